@@ -2,6 +2,8 @@
 // cage: its uniform refinement with limit positions (the same result as ours without the display
 // buffers), and its stencil evaluator alone (the per-frame cost once tables are built). Two cages: a
 // torus of quads (every vertex regular) and a quadball (extraordinary vertices at the cube corners).
+// `Ours` also shows both sides' level-3 point counts and how far our points lie from OpenSubdiv's limit
+// positions.
 #include <benchmark/benchmark.h>
 
 #include <opensubdiv/far/primvarRefiner.h>
@@ -10,9 +12,12 @@
 #include <opensubdiv/osd/cpuEvaluator.h>
 #include <opensubdiv/osd/cpuVertexBuffer.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
+#include <unordered_map>
 #include <vector>
 
 #include "freeform/display_mesh.hpp"
@@ -92,6 +97,58 @@ std::unique_ptr<osd::TopologyRefiner> refine(const Descriptor& d, int levels) {
   return r;
 }
 
+// Our level-3 points beside OpenSubdiv's limit positions of the same cage, computed once outside the
+// timing: both counts and the largest distance from one of ours to the nearest of theirs (found through
+// a grid of cells a little larger than that distance may be; a point with none near counts the cell).
+struct LimitCheck {
+  double ours = 0, theirs = 0, max_apart = 0;
+};
+const LimitCheck& limit_check(int which) {
+  static LimitCheck computed[2];
+  static bool done[2] = {false, false};
+  if (done[which]) return computed[which];
+  done[which] = true;
+  const Cage cage = which == 0 ? torus_5000() : quadball_5046();
+  const SmoothMesh m = subdivide_cage(cage, 3);
+  const auto d = describe(cage);
+  const auto r = refine(*d, 3);
+  OpenSubdiv::Far::PrimvarRefinerReal<double> primvar(*r);
+  std::vector<Point> a(cage.vertices.size()), b;
+  for (std::size_t v = 0; v < a.size(); ++v) a[v] = Point{{cage.vertices[v][0], cage.vertices[v][1], cage.vertices[v][2]}};
+  for (int l = 1; l <= 3; ++l) {
+    b.resize(r->GetLevel(l).GetNumVertices());
+    primvar.Interpolate(l, a, b);
+    std::swap(a, b);
+  }
+  std::vector<Point> limit(a.size());
+  primvar.Limit(a, limit);
+  constexpr double cell = 1e-3;
+  auto key = [](double x, double y, double z) {
+    auto q = [](double v) { return static_cast<std::int64_t>(std::floor(v / cell)) & 0x1fffff; };
+    return (q(x) << 42) | (q(y) << 21) | q(z);
+  };
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> grid;
+  for (std::size_t i = 0; i < limit.size(); ++i) grid[key(limit[i].p[0], limit[i].p[1], limit[i].p[2])].push_back(i);
+  LimitCheck& c = computed[which];
+  c.ours = static_cast<double>(m.positions.size());
+  c.theirs = static_cast<double>(limit.size());
+  for (const Vec3& p : m.positions) {
+    double best = cell;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          auto it = grid.find(key(p[0] + dx * cell, p[1] + dy * cell, p[2] + dz * cell));
+          if (it == grid.end()) continue;
+          for (std::size_t i : it->second) {
+            const double e = std::hypot(p[0] - limit[i].p[0], p[1] - limit[i].p[1], p[2] - limit[i].p[2]);
+            best = std::min(best, e);
+          }
+        }
+    c.max_apart = std::max(c.max_apart, best);
+  }
+  return c;
+}
+
 void Ours(benchmark::State& state) {
   const Cage cage = cage_for(state);
   for (auto _ : state) {
@@ -100,6 +157,10 @@ void Ours(benchmark::State& state) {
     benchmark::DoNotOptimize(d.positions.data());
   }
   state.counters["faces"] = static_cast<double>(cage.faces.size());
+  const LimitCheck& check = limit_check(static_cast<int>(state.range(0)));
+  state.counters["points"] = check.ours;
+  state.counters["osd_points"] = check.theirs;
+  state.counters["max_apart"] = check.max_apart;
 }
 
 void OursWithoutDisplayMesh(benchmark::State& state) {
