@@ -127,8 +127,12 @@ std::expected<std::string, PersistError> envelope_text_from(const EnvelopeConten
   // Written member by member rather than through a record holding copies of the two trees, which would
   // double the memory of a large document.
   std::string text;
-  // The blobs are most of a large file: room for them up front spares the copies of a growing text.
-  text.reserve(blob_chars + blob_chars / 8 + 4096);
+  // The blobs and embedded files are most of a large file and are written last, so the room for them is
+  // made once the trees are written: a guess made up front from the blobs alone would not hold the trees
+  // as well (they are written unfolded), and the text would then double, holding both copies at once.
+  std::size_t file_chars = 0;
+  for (const EmbeddedFile& file : content.files)
+    file_chars += file.content.size() + file.content.size() / 16 + file.path.size() + file.name.size() + 256;
   record::PrettyWriter w(text);
   w.begin_object();
   w.key("format");
@@ -145,6 +149,7 @@ std::expected<std::string, PersistError> envelope_text_from(const EnvelopeConten
   w.value_tree(document);
   w.key("history");
   w.value_tree(history);
+  text.reserve(text.size() + file_chars + blob_chars + 4096);
   if (!content.files.empty()) {
     w.key("files");
     record::Codec<std::vector<EmbeddedFile>>::stream(content.files, w);
@@ -166,7 +171,12 @@ std::expected<std::string, PersistError> envelope_text_from(const EnvelopeConten
 std::expected<std::string, PersistError> envelope_text_of(const EnvelopeContent& content, const Json& document,
                                                           const Json& history) {
   std::size_t blob_chars = 0;
-  for (const StoredBlob& blob : content.blobs) blob_chars += blob.content.size() + blob.id.size() + 64;
+  // Each blob's members, keys and indentation take about 100 characters beside its id and content; a
+  // text content also grows by its escapes.
+  for (const StoredBlob& blob : content.blobs) {
+    blob_chars += blob.content.size() + blob.id.size() + 128;
+    if (blob.encoding == Encoding::Text) blob_chars += blob.content.size() / 16;
+  }
   return envelope_text_from(content, document, history, blob_chars, !content.blobs.empty(),
                             [&](record::PrettyWriter& w) { record::Codec<std::vector<StoredBlob>>::stream(content.blobs, w); });
 }
@@ -305,7 +315,7 @@ std::expected<SavedDocument, PersistError> write_converted_document(const Conver
     std::string_view view = bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())
                                   : std::string_view();
     blobs.emplace_back(&id, view);
-    blob_chars += (view.size() + 2) / 3 * 4 + id.size() + 64;  // as base64, the longer encoding
+    blob_chars += (view.size() + 2) / 3 * 4 + id.size() + 128;  // as base64, the longer encoding
   }
   auto text = envelope_text_from(content, converted.document, converted.history, blob_chars, !blobs.empty(),
                                  [&](record::PrettyWriter& w) {
