@@ -531,6 +531,8 @@ TEST(FeatureWindow, DraggedByItsTitleItStaysWhereLeft) {
     w.h.release();
     w.frames(3);
   };
+  w.click("drag-handle", "feature-properties-title");
+  EXPECT_FALSE(w.app.dialog->window_moved) << "a click on the title is no move: the window keeps its default place";
   drag_title({-300, 200});
   EXPECT_FLOAT_EQ(window().x0, home.x0 - 300);
   EXPECT_FLOAT_EQ(window().y0, home.y0 + 200);
