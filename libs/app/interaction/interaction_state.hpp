@@ -159,6 +159,7 @@ struct TreeHover {
 struct ModelVertex {
   std::array<double, 3> position{};
   doc::PointRef point;
+  std::vector<std::uint32_t> faces;  // the model faces of the edges that meet there, ascending
 };
 
 struct HandleDrag;

@@ -90,6 +90,7 @@ std::optional<SnapTarget> snap_target_at(const AppState& app, const render::Scre
   if (!app.tree_view->bodies.contains(active_part(app))) {
     const std::string vertex(i18n::ui("Sommet", "Vertex"));
     for (const ModelVertex& v : *model_vertex_points(app)) {
+      if (!vertex_shown(app, v)) continue;
       const auto s = view.visible({float(v.position[0]), float(v.position[1]), float(v.position[2])});
       if (!s || (*s)[0] < rect.x - reach || (*s)[0] > rect.x + rect.width + reach || (*s)[1] < rect.y - reach ||
           (*s)[1] > rect.y + rect.height + reach)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -69,6 +70,12 @@ float polyline_distance(const std::vector<ScreenPoint>& polyline, ScreenPoint p)
   return best;
 }
 
+bool vertex_shown(const AppState& app, const ModelVertex& v) {
+  const std::vector<std::uint32_t>& hidden = app.viewport.hidden_faces;
+  if (hidden.empty()) return true;
+  return std::ranges::any_of(v.faces, [&](std::uint32_t f) { return !std::ranges::binary_search(hidden, f); });
+}
+
 ModelVertices model_vertex_points(const AppState& app) {
   auto& cache = app.interaction->vertex_cache;
   const void* source = app.evaluation && app.evaluation->model ? app.evaluation->model.get() : nullptr;
@@ -76,7 +83,7 @@ ModelVertices model_vertex_points(const AppState& app) {
   auto out = std::make_shared<std::vector<ModelVertex>>();
   if (source) {
     const features::BodyTopology& t = app.evaluation->model->topology;
-    std::set<std::tuple<std::int64_t, std::int64_t, std::int64_t>> seen;
+    std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::size_t> seen;
     auto key = [](double v) -> std::int64_t {
       const double scaled = std::round(v * 1e6);
       if (std::isnan(scaled)) return 0;
@@ -90,10 +97,18 @@ ModelVertices model_vertex_points(const AppState& app) {
       const doc::EdgeRef ref{{std::move(a), std::move(b)}, {e.mid_point.x, e.mid_point.y, e.mid_point.z}};
       for (const bool end : {false, true}) {
         const Point3 p = end ? e.points.back() : e.points.front();
-        if (!seen.insert({key(p.x), key(p.y), key(p.z)}).second) continue;
-        doc::PointRef point = end ? doc::PointRef{doc::point_ref::End{ref}} : doc::PointRef{doc::point_ref::Start{ref}};
-        out->push_back({{p.x, p.y, p.z}, std::move(point)});
+        const auto [at, fresh] = seen.try_emplace({key(p.x), key(p.y), key(p.z)}, out->size());
+        if (fresh) {
+          doc::PointRef point = end ? doc::PointRef{doc::point_ref::End{ref}} : doc::PointRef{doc::point_ref::Start{ref}};
+          out->push_back({{p.x, p.y, p.z}, std::move(point), {}});
+        }
+        auto& faces = (*out)[at->second].faces;
+        for (const std::uint64_t f : {*e.face_a, second}) faces.push_back(static_cast<std::uint32_t>(f));
       }
+    }
+    for (ModelVertex& v : *out) {
+      std::ranges::sort(v.faces);
+      v.faces.erase(std::unique(v.faces.begin(), v.faces.end()), v.faces.end());
     }
   }
   cache = {source, out};
@@ -170,6 +185,7 @@ std::vector<ScreenCandidate> reference_candidates(const AppState& app, const Scr
   if (include_vertices && bodies_shown(app)) {
     const float grow = 8.0f;
     for (const ModelVertex& v : *model_vertex_points(app)) {
+      if (!vertex_shown(app, v)) continue;
       const auto at = view.visible({float(v.position[0]), float(v.position[1]), float(v.position[2])});
       if (!at || (*at)[0] < rect.x - grow || (*at)[0] > rect.x + rect.width + grow || (*at)[1] < rect.y - grow ||
           (*at)[1] > rect.y + rect.height + grow)

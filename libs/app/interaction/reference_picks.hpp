@@ -29,8 +29,12 @@ struct ScreenCandidate {
 using ModelVertices = std::shared_ptr<const std::vector<ModelVertex>>;
 
 // Each vertex of the model once (positions met again on 1e-6 units are left out), named Start or End of
-// the first edge that reaches it; kept until the evaluated model changes.
+// the first edge that reaches it, with the faces of every edge that meets there; kept until the evaluated
+// model changes.
 ModelVertices model_vertex_points(const AppState& app);
+// Whether a face of the vertex is left in the view: a vertex of hidden bodies only is neither picked nor
+// snapped to.
+bool vertex_shown(const AppState& app, const ModelVertex& v);
 
 // In history order before the roll-back marker, visible sketches (the selected one even when hidden):
 // points but the axis lines' ends, lines but the axis lines, splines; 3D-sketch points and curves; then,

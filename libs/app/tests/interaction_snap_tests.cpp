@@ -81,6 +81,13 @@ TEST(PointSnap, StagesConstructionPointsThenVerticesThenSketchPoints) {
   EXPECT_EQ(snapped(h.app, pointer), "Sommet");
   const ScreenPoint bottom = h.at(0, 0, 0);
   EXPECT_EQ(snapped(h.app, {bottom[0] + 1, bottom[1]}), "Sommet");
+  // A body hidden by its eye takes its faces out of the view, and its vertices out of the snaps.
+  const std::size_t faces = h.app.evaluation->model->topology.faces.size();
+  for (std::uint32_t f = 0; f < faces; ++f) h.app.viewport.hidden_faces.push_back(f);
+  EXPECT_NE(snapped(h.app, {bottom[0] + 1, bottom[1]}), "Sommet");
+  h.app.viewport.hidden_faces = {0};
+  EXPECT_EQ(snapped(h.app, {bottom[0] + 1, bottom[1]}), "Sommet") << "a face of the corner still shown";
+  h.app.viewport.hidden_faces.clear();
   // With the bodies hidden, the sketch's own point.
   h.app.tree_view->bodies.insert(0);
   const auto sketch = snap_target_at(h.app, kRect, {bottom[0] + 1, bottom[1]});
