@@ -1,5 +1,7 @@
 #include "kernel/model/base/face_cache_kernel.hpp"
 
+#include <BRep_CurveRepresentation.hxx>
+#include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
@@ -16,6 +18,19 @@ bool same_placement(const TopoDS_Shape& a, const TopoDS_Shape& b) {
   return a.TShape() == b.TShape() && a.Location().IsEqual(b.Location()) && a.Orientation() == b.Orientation();
 }
 
+// Whether the edge holds a curve on the face's surface. One that does not has a curve on a plane
+// projected from its 3D curve on demand, a new object every time: what it is made of is in the source
+// already, and projecting it on every lookup would cost more than the box.
+bool stores_curve_on(const TopoDS_Edge& edge, const opencascade::handle<Geom_Surface>& surface,
+                     const TopLoc_Location& face_location) {
+  const TopLoc_Location location = face_location.Predivided(edge.Location());
+  const auto* data = static_cast<const BRep_TEdge*>(edge.TShape().get());
+  for (BRep_ListIteratorOfListOfCurveRepresentation it(data->Curves()); it.More(); it.Next()) {
+    if (it.Value()->IsCurveOnSurface(surface, location)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool FaceBoxSource::operator==(const FaceBoxSource& other) const {
@@ -29,11 +44,16 @@ bool FaceBoxSource::operator==(const FaceBoxSource& other) const {
 FaceBoxSource face_box_source(const TopoDS_Face& face) {
   FaceBoxSource s;
   TopLoc_Location location;
-  s.objects.push_back(BRep_Tool::Surface(face, location));
+  const opencascade::handle<Geom_Surface>& surface = BRep_Tool::Surface(face, location);
+  s.objects.push_back(surface);
   s.locations.push_back(location);
   const auto add_on_face = [&](const TopoDS_Edge& edge) {
     double first = 0, last = 0;
-    s.objects.push_back(BRep_Tool::CurveOnSurface(edge, face, first, last));
+    if (stores_curve_on(edge, surface, location)) {
+      s.objects.push_back(BRep_Tool::CurveOnSurface(edge, face, first, last));
+    } else {
+      s.objects.emplace_back();
+    }
     s.values.insert(s.values.end(), {first, last});
   };
   for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {

@@ -8,7 +8,6 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepGProp.hxx>
-#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GProp_GProps.hxx>
@@ -208,9 +207,11 @@ void append_edge_records(const TopoDS_Shape& shape, const TopTools_IndexedMapOfS
 }  // namespace
 
 void write_face_record(const TopoDS_Face& face, std::vector<double>& record) {
+  // The restricted adaptor holds the face's parameter bounds: measuring them again would project every
+  // edge of a plane a second time.
   BRepAdaptor_Surface surface(face, true);
-  double umin = 0.0, umax = 0.0, vmin = 0.0, vmax = 0.0;
-  BRepTools::UVBounds(face, umin, umax, vmin, vmax);
+  const double umin = surface.FirstUParameter(), umax = surface.LastUParameter();
+  const double vmin = surface.FirstVParameter(), vmax = surface.LastVParameter();
   gp_Pnt p;
   gp_Vec du;
   gp_Vec dv;

@@ -7,6 +7,7 @@
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 
@@ -143,6 +144,16 @@ bool boolean_result_plausible(BooleanCheck& check, std::int32_t operation, const
 
 namespace {
 
+// Below this many faces in the smaller operand the kernel's parallel mode wakes its worker threads for
+// a handful of face pairs: the waking costs more than the pairs, and much more on a busy machine.
+constexpr int kParallelBooleanFaces = 32;
+
+bool has_faces(const TopoDS_Shape& shape, int count) {
+  int seen = 0;
+  for (TopExp_Explorer it(shape, TopAbs_FACE); it.More() && seen < count; it.Next()) ++seen;
+  return seen >= count;
+}
+
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> make_boolean(std::int32_t operation) {
   if (operation == 0) return std::make_unique<BRepAlgoAPI_Fuse>();
   if (operation == 1) return std::make_unique<BRepAlgoAPI_Cut>();
@@ -161,6 +172,7 @@ bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shap
   const double d = both.IsVoid() ? 1.0 : std::sqrt(both.SquareExtent());
   BooleanCheck check{first, second, a.box, b.box, a.volume, b.volume, d * 1e-4, -1, {}};
 
+  const bool parallel = has_faces(first, kParallelBooleanFaces) && has_faces(second, kParallelBooleanFaces);
   std::unique_ptr<BRepAlgoAPI_BooleanOperation> accepted;
   for (const double fuzzy : {0.0, d * 1e-5, d * 1e-4, d * 1e-3}) {
     auto builder = make_boolean(operation);
@@ -169,7 +181,7 @@ bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shap
     tools.Append(second);
     builder->SetArguments(arguments);
     builder->SetTools(tools);
-    builder->SetRunParallel(true);
+    builder->SetRunParallel(parallel);
     if (fuzzy > 0) builder->SetFuzzyValue(fuzzy);
     builder->Build();
     if (builder->IsDone() && !builder->HasErrors() &&

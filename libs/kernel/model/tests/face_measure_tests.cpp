@@ -1,6 +1,7 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepGProp.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 
 #include "kernel/model/base/face_cache_kernel.hpp"
 #include "kernel/model/measure/face_measure_kernel.hpp"
@@ -135,6 +137,59 @@ TEST(FaceMeasure, ExactBoxesAreReusedOnlyWhileTheFaceGeometryIsUnchanged) {
     EXPECT_LT(after.box.CornerMax().X(), 100) << c.change;
     EXPECT_TRUE(after.box.CornerMin().IsEqual(fresh.CornerMin(), 0)) << c.change;
     EXPECT_TRUE(after.box.CornerMax().IsEqual(fresh.CornerMax(), 0)) << c.change;
+  }
+}
+
+// A plane face whose edges hold no curve on it (their curves on the plane are projected on demand, a new
+// object every time) keeps its cached box too; storing a curve on it, or moving an edge's range, measures
+// it again.
+TEST(FaceMeasure, PlaneFacesWithoutStoredCurvesReuseTheirBoxes) {
+  const auto make_face = [] {
+    BRepBuilderAPI_MakePolygon polygon(gp_Pnt(0, 0, 0), gp_Pnt(4, 0, 0), gp_Pnt(4, 3, 0), gp_Pnt(0, 3, 0), true);
+    return BRepBuilderAPI_MakeFace(polygon.Wire(), true).Face();
+  };
+  const auto first_edge = [](const TopoDS_Face& face) { return TopoDS::Edge(TopExp_Explorer(face, TopAbs_EDGE).Current()); };
+  struct Case {
+    const char* change;
+    void (*apply)(const TopoDS_Face& face, const TopoDS_Edge& edge);
+  };
+  const Case cases[] = {
+      {"nothing", [](const TopoDS_Face&, const TopoDS_Edge&) {}},
+      {"curve on the face stored",
+       [](const TopoDS_Face& face, const TopoDS_Edge& edge) {
+         double first = 0, last = 0;
+         const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+         BRep_Builder().UpdateEdge(edge, curve, face, BRep_Tool::Tolerance(edge));
+       }},
+      {"range changed",
+       [](const TopoDS_Face&, const TopoDS_Edge& edge) {
+         double first = 0, last = 0;
+         BRep_Tool::Range(edge, first, last);
+         BRep_Builder().Range(edge, first, first + (last - first) / 2);
+       }},
+  };
+  for (const Case& c : cases) {
+    clear_cache();
+    const TopoDS_Face face = make_face();
+    const TopoDS_Edge edge = first_edge(face);
+    double f = 0, l = 0;
+    ASSERT_NE(BRep_Tool::CurveOnSurface(edge, face, f, l), BRep_Tool::CurveOnSurface(edge, face, f, l))
+        << "the edge was expected to hold no curve on the plane";
+    PropertySums first;
+    ASSERT_TRUE(properties_by_faces(face, false, false, first, true));
+    {
+      std::lock_guard lock(face_cache().mutex);
+      FaceCacheEntry* entry = find_cached_face(face);
+      ASSERT_TRUE(entry != nullptr && entry->exact_box != nullptr);
+      auto marked = std::make_shared<FaceBox>(*entry->exact_box);
+      marked->box.Add(gp_Pnt(100, 100, 100));
+      entry->exact_box = marked;
+    }
+    c.apply(face, edge);
+    PropertySums after;
+    ASSERT_TRUE(properties_by_faces(face, false, false, after, true));
+    const bool changed = std::string_view(c.change) != "nothing";
+    EXPECT_EQ(after.box.CornerMax().X() >= 100, !changed) << c.change;
   }
 }
 
