@@ -111,6 +111,15 @@ AffineTransform axis_rotation(Point3 origin, Point3 direction, double degrees, P
 
 Box3 transformed_box(const Box3& box, const AffineTransform& t) {
   const double inf = std::numeric_limits<double>::infinity();
+  // A shift of a finite box moves its corners by adding, as the full product does.
+  const bool shift = t.m[0] == 1 && t.m[1] == 0 && t.m[2] == 0 && t.m[4] == 0 && t.m[5] == 1 && t.m[6] == 0 &&
+                     t.m[8] == 0 && t.m[9] == 0 && t.m[10] == 1;
+  if (shift && std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z) &&
+      std::isfinite(box.max.x) && std::isfinite(box.max.y) && std::isfinite(box.max.z) && box.min.x <= box.max.x &&
+      box.min.y <= box.max.y && box.min.z <= box.max.z) {
+    const Point3 d{t.m[3], t.m[7], t.m[11]};
+    return {{box.min.x + d.x, box.min.y + d.y, box.min.z + d.z}, {box.max.x + d.x, box.max.y + d.y, box.max.z + d.z}};
+  }
   Box3 out{{inf, inf, inf}, {-inf, -inf, -inf}};
   for (int i = 0; i < 8; ++i) {
     const Point3 c{(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y, (i & 4) ? box.max.z : box.min.z};

@@ -48,6 +48,11 @@ TEST(Transforms, RotationsAndReflections) {
   const Box3 box = transformed_box({{0, 0, 0}, {1, 2, 3}}, quarter);
   expect_point(box.min, {-1, -1, 5});
   expect_point(box.max, {1, 0, 8});
+  AffineTransform shift = shift_x(0.1);
+  shift.m[11] = -3;
+  const Box3 shifted = transformed_box({{0.2, -1, 0}, {1, 2, 3}}, shift);
+  EXPECT_EQ(shifted.min, (Point3{0.2 + 0.1, -1, -3}));
+  EXPECT_EQ(shifted.max, (Point3{1 + 0.1, 2, 0}));
   EXPECT_FALSE(polyline_end_direction({{1, 1, 1}, {1, 1, 1}}, true));
   expect_point(*polyline_end_direction({{0, 0, 0}, {2, 0, 0}, {2, 3, 0}}, false), {0, 1, 0});
   expect_point(*polyline_end_direction({{0, 0, 0}, {2, 0, 0}}, true), {-1, 0, 0});
