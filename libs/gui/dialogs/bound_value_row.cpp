@@ -112,11 +112,12 @@ RowOutcome bound_value_row(BindingContext& context, Ui& ui, std::string_view lab
         const double v = clamp(*number);
         field.changed = v != value;
         value = v;
-      } else if (context.app) {
-        // An expression typed where a number stood: it binds the field when it evaluates.
+      } else if (context.app && !edit.text.empty()) {
+        // An expression typed where a number stood binds the field. One that does not evaluate keeps the
+        // number and is still kept as typed: the field then shows it with its error, rather than losing it.
+        context.changes.push_back({std::string(key), edit.text});
         if (const auto v = app::evaluate_in_part(*context.app, edit.text)) {
           value = clamp(*v);
-          context.changes.push_back({std::string(key), edit.text});
           field.changed = true;
         }
       }

@@ -59,9 +59,13 @@ TEST(FeatureParams, ATypedExpressionBindsTheNumberAndFxFreesIt) {
   w.frames(2);
   EXPECT_TRUE(w.h.widget("number-field", "depth"));
 
-  w.type_into("number-field", "depth", "nothing+1");  // evaluates to nothing: no binding, no change
-  EXPECT_TRUE(w.app.document->parts[0].bindings.empty());
-  EXPECT_EQ(w.app.journal->done.size(), 2u);
+  // An expression that does not evaluate keeps the number, and is kept as typed, with its error shown.
+  w.type_into("number-field", "depth", "nothing+1");
+  ASSERT_EQ(w.app.document->parts[0].bindings.size(), 1u);
+  EXPECT_EQ(w.app.document->parts[0].bindings[0], (doc::Binding{doc::FeatureId{2}, "depth", "nothing+1"}));
+  EXPECT_EQ(std::get<fk::Extrude>(w.feature(2).kind).value.depth, 30.0);
+  w.frames(2);
+  EXPECT_TRUE(w.h.widget("text-field", "depth"));
 }
 
 // The depth row's label drags it 0.1 mm per point, the whole drag one undo step; a bound number has no
