@@ -10,8 +10,10 @@ namespace vx::raytrace {
 namespace {
 
 constexpr int BINS = 16;
-// Binary subtrees of at most this many triangles become one leaf of the wide hierarchy.
-constexpr std::uint32_t WIDE_LEAF = 8;
+// Binary subtrees of at most this many triangles become one leaf of the wide hierarchy (split again
+// while their node has slots free): fewer, fuller levels cost fewer dependent loads per ray than the
+// extra triangle tests.
+constexpr std::uint32_t WIDE_LEAF = 24;
 
 struct Box {
   Vec3 min{INFINITY, INFINITY, INFINITY};
@@ -137,8 +139,8 @@ struct Widener {
     first[k] = first[k + 1];
     total[k] = total[k + 1] + total[n.offset];
   }
-  // A binary leaf stays whole even above WIDE_LEAF (the builder keeps up to 16 when no split pays):
-  // its offset is a triangle, not a child to open.
+  // A binary leaf stays whole whatever its size (the depth limit may leave more than WIDE_LEAF): its
+  // offset is a triangle, not a child to open.
   bool leaf(std::uint32_t k) const { return nodes[k].count > 0 || total[k] <= WIDE_LEAF; }
 
   std::uint32_t wide(std::array<std::uint32_t, WIDE> kids, int n) {

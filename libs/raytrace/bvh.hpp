@@ -26,7 +26,7 @@ inline constexpr std::uint32_t BVH_MAX_DEPTH = 60;
 Bvh build_bvh(std::span<const TriangleBox> boxes);
 
 // The eight-wide nodes of a built hierarchy: each wide node takes the two children of a binary node and
-// opens its inner child of the largest surface until it has eight, a subtree of at most eight triangles
+// opens its inner child of the largest surface until it has eight, a subtree of at most 24 triangles
 // being one leaf; slots still free then split such leaves of more than four triangles (one pack). A
 // binary leaf stays one leaf whatever its size. Children stay in
 // the binary tree's left-to-right order, so a left-first walk meets the leaves in the same order. A

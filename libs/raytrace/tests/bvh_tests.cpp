@@ -268,10 +268,10 @@ TEST(WideBvh, FreeSlotsSplitLeavesOfMoreThanOnePack) {
   for (auto [first, count] : runs) EXPECT_EQ(count, 4u) << first;
 }
 
-TEST(WideBvh, BinaryLeafLargerThanAWideLeafStaysOneLeaf) {
+TEST(WideBvh, BinaryLeafOfManyTrianglesStaysOneLeaf) {
   // Twelve slivers that no split makes cheaper (as in SmallNodeStaysLeafWhenSplittingCostsMore) beside
-  // small boxes: the hierarchy has an inner root and a binary leaf of twelve, more than a wide leaf
-  // gathers, which must not be opened like an inner node.
+  // small boxes: the hierarchy has an inner root and a binary leaf of twelve, three packs, which the
+  // wide node's free slots must not open like an inner node.
   std::vector<TriangleBox> boxes;
   for (int i = 0; i < 12; ++i) {
     float x = static_cast<float>(i);
