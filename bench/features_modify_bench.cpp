@@ -13,7 +13,8 @@
 //   topology read computes afresh: of those faces and of the edges the fillet made (the read keeps the
 //   records of the faces and edges it has met before).
 //   pattern: a 10 x 10 x 10 block with a bore of radius 3, copied 10 x 10: 99 copies 15 apart (a
-//   compound) or 10 apart (fused one by one). Bare OCCT places each copy by a location, as the feature
+//   compound) or 10 apart (fused one by one); the copies set apart also on grids of 5 x 5 and 20 x 20, for
+//   the growth (`us_per_copy`). Bare OCCT places each copy by a location, as the feature
 //   places a rigid copy (the geometry is shared, not copied), and fuses with BRepAlgoAPI_Fuse in its
 //   parallel mode, the mode the feature's boolean runs in; these are the feature's kernel calls, so there
 //   the ratio is ours / bare.
@@ -326,12 +327,13 @@ TopoDS_Shape drilled_block() {
 
 void BM_LinearPatternRatio(benchmark::State& state) {
   const double spacing = state.range(0) != 0 ? 10 : 15;
+  const int side = static_cast<int>(state.range(1));
   const TopoDS_Shape block = drilled_block();
   const features::SharedBody body = body_of(block);
   std::vector<features::Instance> instances;
   std::vector<gp_Trsf> placements;
-  for (int i = 0; i < 10; ++i) {
-    for (int j = 0; j < 10; ++j) {
+  for (int i = 0; i < side; ++i) {
+    for (int j = 0; j < side; ++j) {
       if (i == 0 && j == 0) continue;
       features::AffineTransform t;
       t.m[3] = spacing * i;
@@ -402,11 +404,24 @@ void BM_LinearPatternRatio(benchmark::State& state) {
   compare_sides(state, run_ours, {{"calls", run_calls}, {"bare", run_bare}}, "bare");
   if (ours_faces != calls_faces || ours_faces != bare_faces) state.SkipWithError("the patterns differ in faces");
   state.counters["result_faces"] = static_cast<double>(ours_faces);
+  state.counters["us_per_copy"] = 1e6 * state.counters["ours_s"] / static_cast<double>(instances.size());
 }
 
 BENCHMARK(BM_FilletGroupsRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 // The copies set apart take well under a millisecond a side: more iterations steady their medians.
-BENCHMARK(BM_LinearPatternRatio)->Arg(0)->ArgName("touching")->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(60);
-BENCHMARK(BM_LinearPatternRatio)->Arg(1)->ArgName("touching")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_LinearPatternRatio)
+    ->ArgNames({"touching", "side"})
+    ->Args({0, 5})
+    ->Args({0, 10})
+    ->Args({0, 20})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(60);
+BENCHMARK(BM_LinearPatternRatio)
+    ->ArgNames({"touching", "side"})
+    ->Args({1, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace
