@@ -88,6 +88,19 @@ FaceCacheEntry* find_cached_face(const TopoDS_Shape& face) {
   return nullptr;
 }
 
+FaceCacheEntry* find_cached_opposite_face(const TopoDS_Shape& face) {
+  const TopAbs_Orientation o = face.Orientation();
+  if (o != TopAbs_FORWARD && o != TopAbs_REVERSED) return nullptr;
+  auto& map = face_cache().entries;
+  const auto it = map.find(face.TShape().get());
+  if (it == map.end()) return nullptr;
+  const TopAbs_Orientation opposite = o == TopAbs_FORWARD ? TopAbs_REVERSED : TopAbs_FORWARD;
+  for (FaceCacheEntry& entry : it->second) {
+    if (entry.face.Orientation() == opposite && entry.face.Location().IsEqual(face.Location())) return &entry;
+  }
+  return nullptr;
+}
+
 FaceCacheEntry& cached_face_entry(const TopoDS_Shape& face) {
   auto& map = face_cache().entries;
   const TopoDS_TShape* key = face.TShape().get();

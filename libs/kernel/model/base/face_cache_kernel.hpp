@@ -62,6 +62,11 @@ FaceCache& face_cache();
 // The entry matching the face (same face data, equal location, same orientation), or null.
 FaceCacheEntry* find_cached_face(const TopoDS_Shape& face);
 
+// The entry of the same face data and location placed the other way round (forward for reversed and
+// back), or null. A cut keeps the tool's faces it does not split, reversed: what their records and
+// integrals hold is the same but for the normal's sign, exactly.
+FaceCacheEntry* find_cached_opposite_face(const TopoDS_Shape& face);
+
 // Finds or adds the face's entry. Past the key limit, a new key first clears the whole map; a fifth
 // placement of one key drops the oldest.
 FaceCacheEntry& cached_face_entry(const TopoDS_Shape& face);

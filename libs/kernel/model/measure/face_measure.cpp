@@ -32,6 +32,15 @@ void RefitFaceBox::operator()(std::int32_t i) const {
 
 namespace {
 
+// The integrals of a face placed the other way round: the normal's sign flips the volume and the
+// inertia, and leaves the centre where it is.
+struct OppositeFace : GProp_GProps {
+  explicit OppositeFace(const GProp_GProps& props) : GProp_GProps(props) {
+    dim = -dim;
+    inertia.Multiply(-1.0);
+  }
+};
+
 struct FaceSlots {
   std::vector<GProp_GProps> volume, area;
   std::vector<Bnd_Box> mesh_box, exact_box;
@@ -136,6 +145,14 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
         slots.volume[i] = entry->volume;
         slots.from_cache[i] = 1;
       }
+    }
+    for (std::size_t i = 0; with_volume && i < n; ++i) {
+      if (slots.from_cache[i] || (!solid_faces.IsEmpty() && !solid_faces.Contains(faces[i]))) continue;
+      const FaceCacheEntry* opposite = find_cached_opposite_face(faces[i]);
+      if (opposite == nullptr || !opposite->volume_valid) continue;
+      slots.volume[i] = OppositeFace(opposite->volume);
+      slots.from_cache[i] = 1;
+      slots.computed[i] = 1;
     }
   }
 

@@ -28,6 +28,10 @@
 namespace vx::kernel::model {
 namespace {
 
+// Where a face record holds its normal, after the kind and the point: the only values that differ
+// between the two orientations of one face.
+constexpr std::size_t kFaceNormalAt = 4;
+
 void append_axis(std::vector<double>& out, const gp_Ax3& axis, double radius) {
   out.push_back(1.0);
   append_xyz(out, axis.Location().XYZ());
@@ -104,8 +108,10 @@ EdgeCache& edge_cache() {
   return *cache;
 }
 
+// An edge record does not depend on the edge's orientation (its curve, range and samples are the data's
+// own), so both orientations of one placement share it: a cut meets the tool's edges reversed.
 bool same_edge_placement(const TopoDS_Shape& a, const TopoDS_Shape& b) {
-  return a.TShape() == b.TShape() && a.Location().IsEqual(b.Location()) && a.Orientation() == b.Orientation();
+  return a.TShape() == b.TShape() && a.Location().IsEqual(b.Location());
 }
 
 // With the cache's mutex held. Keys whose edges no shape outside the cache uses are dropped once the
@@ -298,7 +304,15 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
       for (int i = 0; i < face_count; ++i) {
         const TopoDS_Face& face = TopoDS::Face(face_map(i + 1));
         const FaceCacheEntry* entry = find_cached_face(face);
-        if (entry != nullptr && !entry->export_values.empty()) face_records[i] = entry->export_values;
+        if (entry != nullptr && !entry->export_values.empty()) {
+          face_records[i] = entry->export_values;
+          continue;
+        }
+        const FaceCacheEntry* opposite = find_cached_opposite_face(face);
+        if (opposite == nullptr || opposite->export_values.size() < kFaceNormalAt + 3) continue;
+        face_records[i] = opposite->export_values;
+        for (std::size_t k = kFaceNormalAt; k < kFaceNormalAt + 3; ++k) face_records[i][k] = -face_records[i][k];
+        face_computed[i] = 1;
       }
     }
 

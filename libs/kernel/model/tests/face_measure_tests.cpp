@@ -73,6 +73,42 @@ TEST(FaceMeasure, CubeOfSide10MatchesTheWholeShapeAndReusesTheCache) {
   }
 }
 
+// A face met the other way round takes the cached integrals of the placement the cache holds, negated:
+// the very values its own integration gives.
+TEST(FaceMeasure, ReversedFacesTakeTheCachedVolumeNegated) {
+  const TopoDS_Shape shapes[] = {BRepPrimAPI_MakeBox(gp_Pnt(1, 2, 3), 2, 3, 4).Shape(),
+                                 BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 0, 0), gp_Dir(0, 1, 0)), 1.5, 4).Shape()};
+  for (const TopoDS_Shape& shape : shapes) {
+    const TopoDS_Shape reversed = shape.Reversed();
+    clear_cache();
+    PropertySums fresh;
+    ASSERT_TRUE(properties_by_faces(reversed, true, false, fresh, false));
+    clear_cache();
+    PropertySums forward, turned;
+    ASSERT_TRUE(properties_by_faces(shape, true, false, forward, false));
+    ASSERT_TRUE(properties_by_faces(reversed, true, false, turned, false));
+    EXPECT_EQ(turned.volume.Mass(), fresh.volume.Mass());
+    EXPECT_EQ(turned.volume.Mass(), -forward.volume.Mass());
+    EXPECT_TRUE(turned.volume.CentreOfMass().IsEqual(fresh.volume.CentreOfMass(), 0));
+    const gp_Mat a = turned.volume.MatrixOfInertia(), b = fresh.volume.MatrixOfInertia();
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c) EXPECT_EQ(a(r, c), b(r, c)) << r << c;
+    EXPECT_EQ(cached_volumes(reversed), cached_volumes(shape));
+
+    // Taken from the cache: the forward faces' integrals emptied, the reversed ones sum to nothing.
+    clear_cache();
+    ASSERT_TRUE(properties_by_faces(shape, true, false, forward, false));
+    {
+      std::lock_guard lock(face_cache().mutex);
+      for (auto& [key, list] : face_cache().entries)
+        for (FaceCacheEntry& entry : list) entry.volume = GProp_GProps();
+    }
+    PropertySums emptied;
+    ASSERT_TRUE(properties_by_faces(reversed, true, false, emptied, false));
+    EXPECT_EQ(emptied.volume.Mass(), 0.0);
+  }
+}
+
 // An exact face box is kept in the face cache and reused while the face's geometry is the one it was
 // measured from; a curve on the face replaced or a range changed in place, under the same face data,
 // measures it again.

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -225,6 +226,51 @@ TEST(TopologyExport, FaceRecordsAreReusedFromTheFaceCache) {
   EXPECT_EQ(second[1 + 7], 99.0);
   second[1 + 7] = first[1 + 7];
   EXPECT_EQ(second, first);
+}
+
+// A face met the other way round (a cut keeps the tool's unsplit faces, reversed) takes the record of the
+// placement the cache holds, its normal turned: the very values a fresh record of it holds.
+TEST(TopologyExport, ReversedFacesTakeTheCachedRecordWithTheNormalTurned) {
+  const TopoDS_Shape shapes[] = {BRepPrimAPI_MakeBox(gp_Pnt(1, 2, 3), 2.0, 3.0, 4.0).Shape(),
+                                 BRepPrimAPI_MakeCylinder(1.5, 4.0).Shape(), BRepPrimAPI_MakeSphere(2.0).Shape()};
+  for (const TopoDS_Shape& shape : shapes) {
+    {
+      const std::lock_guard lock(face_cache().mutex);
+      face_cache().entries.clear();
+    }
+    std::vector<double> forward;
+    ASSERT_TRUE(export_topology(shape, forward));
+    const TopoDS_Shape reversed = shape.Reversed();
+    std::vector<double> turned;
+    ASSERT_TRUE(export_topology(reversed, turned));
+    const Topology f = parse(forward), t = parse(turned);
+    ASSERT_TRUE(t.complete);
+    ASSERT_EQ(t.faces.size(), f.faces.size());
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(reversed, TopAbs_FACE, faces);
+    for (int i = 1; i <= faces.Extent(); ++i) {
+      std::vector<double> fresh;
+      write_face_record(TopoDS::Face(faces(i)), fresh);
+      EXPECT_EQ(t.faces[i - 1], fresh) << i;
+    }
+    EXPECT_EQ(t.edges, f.edges);
+
+    // The record came from the cache: a marker only the cached one carries reaches the turned face.
+    {
+      const std::lock_guard lock(face_cache().mutex);
+      FaceCacheEntry* entry = find_cached_face(TopoDS::Face(faces(1)).Reversed());
+      ASSERT_NE(entry, nullptr);
+      entry->export_values[7] = 99.0;
+      face_cache().entries[faces(1).TShape().get()].erase(
+          std::remove_if(face_cache().entries[faces(1).TShape().get()].begin(),
+                         face_cache().entries[faces(1).TShape().get()].end(),
+                         [&](const FaceCacheEntry& e) { return e.face.IsEqual(faces(1)); }),
+          face_cache().entries[faces(1).TShape().get()].end());
+    }
+    std::vector<double> again;
+    ASSERT_TRUE(export_topology(reversed, again));
+    EXPECT_EQ(parse(again).faces[0][7], 99.0);
+  }
 }
 
 // Edge records are kept for the edges a later export meets again, and never outlive what they were
