@@ -1,10 +1,12 @@
 // The simulation workspace's two per-result costs beside the plain work they cannot avoid, in alternated
-// pairs of one run: the results view of a solved study of about 50,000 ten-node elements (the skin moved
-// and coloured) beside the nodal field it colours by plus a copy of the boundary triangles, and the VTU
-// file beside the base64 blocks of the same arrays. Targets: 1.5 and 1.2 times. Beside them, with no
-// target, the view's two real updates: a switch of quantity and a skin made from nothing.
+// pairs of one run: the results view of a solved study of about 50,000 ten-node elements after a new solve
+// (the skin moved and coloured again) beside the nodal field it colours by plus a copy of the boundary
+// triangles, and the VTU file beside the base64 blocks of the same arrays. Targets: 1.5 and 1.2 times.
+// Beside them: a switch of quantity (target 1.5 too) and, with no target, a skin made from nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -67,42 +69,70 @@ SolvedStudy& study() {
   return s;
 }
 
+// The plain side of the results-view pairs: the field of the shown quantity and a copy of the skin.
+struct FieldAndSkin {
+  std::vector<double> values;
+  std::vector<quorlax::BoundaryTriangle> skin;
+};
+
+FieldAndSkin field_and_skin(const app::StudyResults& r, quorlax::ResultQuantity quantity) {
+  FieldAndSkin out{quorlax::nodal_result_field(r.outcome->solution.cases.front(), quantity,
+                                               r.outcome->solution.body_node_offsets, r.outcome->yield_strengths),
+                   r.meshes.front()->boundary_triangles};
+  benchmark::DoNotOptimize(out.values.data());
+  benchmark::DoNotOptimize(out.skin.data());
+  return out;
+}
+
+// Both sides made the same picture: four shown triangles per quadratic boundary triangle, and every
+// vertex in the colour of its node's band of the plain side's field. An empty answer when they agree.
+std::string display_mismatch(SolvedStudy& s, const FieldAndSkin& plain, app::ShownQuantity quantity) {
+  const app::SimulationState& state = *s.app.simulation;
+  const tessellate::DisplayMesh* mesh = state.viewport.mesh.get();
+  if (!mesh || !state.result_display_range) return "no coloured skin shown";
+  const std::size_t subs = s.results().meshes.front()->quadratic ? 4 : 1;
+  if (mesh->triangles.size() != 3 * subs * plain.skin.size()) return "another number of triangles";
+  const std::vector<std::uint32_t>& nodes = state.skin_cache.node_numbers;
+  if (nodes.size() != mesh->positions.size() || mesh->colors.size() != mesh->positions.size())
+    return "vertices without a node or a colour";
+  const auto [low, high] = *state.result_display_range;
+  for (std::size_t v = 0; v < nodes.size(); ++v)
+    if (mesh->colors[v] != app::mesh_display_colour(plain.values.at(nodes[v]), low, high, quantity))
+      return "a vertex out of its band";
+  return {};
+}
+
+// The view after a new solve of the same mesh (a new outcome, as a solve hands over): the skin moved and
+// coloured again, beside the field it colours by plus a copy of the boundary triangles.
 void BM_ResultDisplayBesideField(benchmark::State& state) {
   SolvedStudy& s = study();
   if (!s.solved) return state.SkipWithError("the study did not solve");
-  const app::StudyResults& r = s.results();
+  app::StudyResults& r = *s.app.simulation->results;
   const quorlax::FemMesh& mesh = *r.meshes.front();
+  s.app.simulation->result_quantity = app::ShownQuantity::VonMises;
+  app::refresh_result_display(s.app);
+  FieldAndSkin plain;
+  // The outcomes replaced are let go outside the timed calls: the view holds the one it last showed,
+  // up to two resets back.
+  std::array<std::shared_ptr<const app::SolveOutcome>, 3> previous;
   vx::bench::alternate(
       state,
       [&] {
-        s.app.simulation->result_display_key.clear();
         app::refresh_result_display(s.app);
         benchmark::DoNotOptimize(s.app.simulation->viewport.mesh.get());
       },
+      [&] { plain = field_and_skin(r, quorlax::ResultQuantity::VonMises); },
       [&] {
-        std::vector<double> values = quorlax::nodal_result_field(r.outcome->solution.cases.front(),
-                                                                 quorlax::ResultQuantity::VonMises,
-                                                                 r.outcome->solution.body_node_offsets,
-                                                                 r.outcome->yield_strengths);
-        std::vector<quorlax::BoundaryTriangle> skin = mesh.boundary_triangles;
-        benchmark::DoNotOptimize(values.data());
-        benchmark::DoNotOptimize(skin.data());
+        std::rotate(previous.begin(), previous.begin() + 1, previous.end());
+        previous.back() = r.outcome;
+        r.outcome = std::make_shared<const app::SolveOutcome>(*r.outcome);
       });
+  if (const std::string why = display_mismatch(s, plain, app::ShownQuantity::VonMises); !why.empty())
+    return state.SkipWithError(why.c_str());
   state.counters["elements"] = static_cast<double>(mesh.element_count());
   state.counters["boundary_triangles"] = static_cast<double>(mesh.boundary_triangles.size());
 }
-BENCHMARK(BM_ResultDisplayBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-
-// The plain side of the two results-view updates below: the field of the shown quantity and a copy of
-// the skin.
-void field_and_skin(const app::StudyResults& r, quorlax::ResultQuantity quantity) {
-  std::vector<double> values = quorlax::nodal_result_field(r.outcome->solution.cases.front(), quantity,
-                                                           r.outcome->solution.body_node_offsets,
-                                                           r.outcome->yield_strengths);
-  std::vector<quorlax::BoundaryTriangle> skin = r.meshes.front()->boundary_triangles;
-  benchmark::DoNotOptimize(values.data());
-  benchmark::DoNotOptimize(skin.data());
-}
+BENCHMARK(BM_ResultDisplayBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // A switch of the shown quantity: the moved skin is kept, only its colours are made again.
 void BM_QuantitySwitchBesideField(benchmark::State& state) {
@@ -110,6 +140,8 @@ void BM_QuantitySwitchBesideField(benchmark::State& state) {
   if (!s.solved) return state.SkipWithError("the study did not solve");
   const app::StudyResults& r = s.results();
   bool stress = false;
+  FieldAndSkin plain;
+  app::refresh_result_display(s.app);
   vx::bench::alternate(
       state,
       [&] {
@@ -118,12 +150,15 @@ void BM_QuantitySwitchBesideField(benchmark::State& state) {
         app::refresh_result_display(s.app);
         benchmark::DoNotOptimize(s.app.simulation->viewport.mesh.get());
       },
-      [&] { field_and_skin(r, stress ? quorlax::ResultQuantity::VonMises : quorlax::ResultQuantity::Displacement); });
+      [&] { plain = field_and_skin(r, stress ? quorlax::ResultQuantity::VonMises : quorlax::ResultQuantity::Displacement); });
+  const app::ShownQuantity shown = s.app.simulation->result_quantity;
+  plain = field_and_skin(r, app::nodal_field(shown));
+  if (const std::string why = display_mismatch(s, plain, shown); !why.empty()) return state.SkipWithError(why.c_str());
   s.app.simulation->result_quantity = app::ShownQuantity::VonMises;
 }
-BENCHMARK(BM_QuantitySwitchBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_QuantitySwitchBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
-// The skin moved and coloured from nothing, as after a new solve.
+// The skin moved and coloured from nothing, as when the study view opens on its results.
 void BM_SkinRebuildBesideField(benchmark::State& state) {
   SolvedStudy& s = study();
   if (!s.solved) return state.SkipWithError("the study did not solve");

@@ -36,6 +36,7 @@ using Box = std::pair<std::array<float, 3>, std::array<float, 3>>;
 // Positions handed to one task of the box and one block of the face areas.
 constexpr std::size_t kBoxGrain = 16384;
 constexpr std::size_t kAreaBlock = 4096;
+constexpr std::size_t kSerialAreaBlocks = 8;
 
 // The box of the positions: a NaN never widens it, and a tie keeps the earlier value, so that the
 // halves joined left to right give what one pass in order gives.
@@ -98,7 +99,7 @@ std::vector<float> scene_face_areas(const tessellate::DisplayMesh& mesh) {
   const std::size_t blocks = (faces.size() + kAreaBlock - 1) / kAreaBlock;
   std::vector<std::vector<AreaRun>> runs(blocks);
   std::vector<std::uint32_t> largest(blocks, 0);
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, blocks, 1), [&](const tbb::blocked_range<std::size_t>& r) {
+  auto sum_blocks = [&](const tbb::blocked_range<std::size_t>& r) {
     for (std::size_t b = r.begin(); b != r.end(); ++b) {
       std::vector<AreaRun>& out = runs[b];
       const std::size_t end = std::min(faces.size(), (b + 1) * kAreaBlock);
@@ -122,7 +123,15 @@ std::vector<float> scene_face_areas(const tessellate::DisplayMesh& mesh) {
         }
       }
     }
-  });
+  };
+  // A few blocks are summed on the calling thread: waking the pool (and waiting for its busy threads on a
+  // loaded machine) costs more than they take. The blocks are the same either way.
+  const tbb::blocked_range<std::size_t> all(0, blocks, 1);
+  if (blocks <= kSerialAreaBlocks) {
+    sum_blocks(all);
+  } else {
+    tbb::parallel_for(all, sum_blocks);
+  }
   std::vector<float> areas(std::size_t{*std::max_element(largest.begin(), largest.end())} + 1, 0.0f);
   for (const std::vector<AreaRun>& block : runs)
     for (const AreaRun& run : block) areas[run.face] += run.area;

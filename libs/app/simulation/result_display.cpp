@@ -29,6 +29,12 @@ F3 cross(const F3& a, const F3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
+F3 flat_normal(const F3& p0, const F3& p1, const F3& p2) {
+  const F3 n = cross(sub(p1, p0), sub(p2, p0));
+  const float length = std::max(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1e-20f);
+  return F3{n[0] / length, n[1] / length, n[2] / length};
+}
+
 float linear_channel(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
 const std::array<std::array<float, 4>, 12>& linear_bands() {
@@ -155,11 +161,6 @@ void fill_skin(const quorlax::FemMesh& mesh, const SkinContext& context, const S
                 static_cast<float>(p[2] + context.scale * d[2])};
     }
     return F3{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-  };
-  auto flat_normal = [](const F3& p0, const F3& p1, const F3& p2) {
-    const F3 n = cross(sub(p1, p0), sub(p2, p0));
-    const float length = std::max(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1e-20f);
-    return F3{n[0] / length, n[1] / length, n[2] / length};
   };
   const std::vector<quorlax::BoundaryTriangle>& skin = mesh.boundary_triangles;
   const std::size_t count = skin.size();
@@ -336,6 +337,21 @@ Extent join_extents(const Extent& left, const Extent& right) {
   return {right.low < left.low ? right.low : left.low, right.high > left.high ? right.high : left.high};
 }
 
+// The largest squared length of the displacements.
+double largest_squared(std::span<const quorlax::Vec3> displacements) {
+  return reduce_blocks(
+      displacements.size(), 8192, kParallelValues, 0.0,
+      [&](std::size_t begin, std::size_t end, double largest) {
+        for (std::size_t i = begin; i != end; ++i) {
+          const quorlax::Vec3& d = displacements[i];
+          const double n = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+          if (n > largest) largest = n;
+        }
+        return largest;
+      },
+      [](double a, double b) { return b > a ? b : a; });
+}
+
 std::optional<std::pair<double, double>> finite_range(std::span<const double> values) {
   const Extent e = reduce_blocks(
       values.size(), 8192, kParallelValues, Extent{},
@@ -366,6 +382,8 @@ void fill_result_ranges(SolveOutcome& outcome) {
   for (const ShownQuantity q : {ShownQuantity::Displacement, ShownQuantity::VonMises, ShownQuantity::MaxPrincipal,
                                 ShownQuantity::MinPrincipal, ShownQuantity::Safety})
     outcome.ranges[static_cast<std::size_t>(q)] = finite_range(quantity_values(outcome, q));
+  outcome.largest_displacement_squared =
+      outcome.solution.cases.empty() ? 0.0 : largest_squared(outcome.solution.cases.front().displacements);
   outcome.ranges_known = true;
 }
 
@@ -474,26 +492,16 @@ std::optional<ViewBox> positions_box(std::span<const F3> positions) {
       });
 }
 
-std::optional<double> scale_for(DeformationMode mode, std::span<const quorlax::Vec3> displacements,
-                                const std::optional<ViewBox>& model_box) {
+// `squared` is asked for only by the scaled view.
+template <class Squared>
+std::optional<double> scale_for(DeformationMode mode, Squared&& squared, const std::optional<ViewBox>& model_box) {
   switch (mode) {
     case DeformationMode::None: return std::nullopt;
     case DeformationMode::True: return 1.0;
     case DeformationMode::Scaled: break;
   }
   // The largest length from the largest square: one root.
-  const double squared = reduce_blocks(
-      displacements.size(), 8192, kParallelValues, 0.0,
-      [&](std::size_t begin, std::size_t end, double largest) {
-        for (std::size_t i = begin; i != end; ++i) {
-          const quorlax::Vec3& d = displacements[i];
-          const double n = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-          if (n > largest) largest = n;
-        }
-        return largest;
-      },
-      [](double a, double b) { return b > a ? b : a; });
-  const double u = std::sqrt(squared);
+  const double u = std::sqrt(squared());
   double s = 5.0;
   if (model_box) {
     const auto& [lo, hi] = *model_box;
@@ -508,8 +516,9 @@ std::optional<double> scale_for(DeformationMode mode, std::span<const quorlax::V
 
 std::optional<double> deformation_scale(DeformationMode mode, std::span<const quorlax::Vec3> displacements,
                                         const tessellate::DisplayMesh* model) {
-  return scale_for(mode, displacements,
-                   mode == DeformationMode::Scaled && model ? positions_box(model->positions) : std::nullopt);
+  return scale_for(
+      mode, [&] { return largest_squared(displacements); },
+      mode == DeformationMode::Scaled && model ? positions_box(model->positions) : std::nullopt);
 }
 
 std::shared_ptr<const quorlax::IsoSurface> optimized_shape_mesh(AppState& app) {
@@ -543,13 +552,20 @@ void show_result_mesh(SimulationState& state, std::shared_ptr<const tessellate::
   }
 }
 
-// The skin's distinct nodes in their first vertex's order, and every vertex's place among them.
-void index_skin_nodes(ResultSkinCache& cache, std::size_t node_count) {
+// The skin's distinct nodes in their first vertex's order, every vertex's place among them, and where
+// each body's nodes start among them (`body_firsts` holds each body's first vertex).
+void index_skin_nodes(ResultSkinCache& cache, std::size_t node_count, std::span<const std::uint32_t> body_firsts) {
   constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
   std::vector<std::uint32_t> slot_of(node_count, kNone);
   cache.skin_nodes.clear();
+  cache.body_slots.clear();
   cache.vertex_slots.resize(cache.node_numbers.size());
+  std::size_t body = 0;
   for (std::size_t v = 0; v < cache.node_numbers.size(); ++v) {
+    while (body < body_firsts.size() && body_firsts[body] <= v) {
+      cache.body_slots.push_back(cache.skin_nodes.size());
+      ++body;
+    }
     const std::uint32_t node = cache.node_numbers[v];
     if (node >= node_count) {  // cannot happen for a sound mesh: such a vertex takes the low end
       cache.vertex_slots[v] = static_cast<std::uint32_t>(cache.skin_nodes.size());
@@ -563,6 +579,7 @@ void index_skin_nodes(ResultSkinCache& cache, std::size_t node_count) {
     }
     cache.vertex_slots[v] = slot;
   }
+  while (cache.body_slots.size() <= body_firsts.size()) cache.body_slots.push_back(cache.skin_nodes.size());
 }
 
 // Colours every vertex by the band of its node's value over [low, high]: each node's band once, then
@@ -587,6 +604,118 @@ void colour_skin(tessellate::DisplayMesh& mesh, ResultSkinCache& cache, std::spa
   });
 }
 
+// A body of the shown skin: its mesh, where its nodes start in the global numbering, its first face.
+struct ShownBody {
+  const quorlax::FemMesh* mesh = nullptr;
+  std::uint32_t node_offset = 0;
+  std::uint32_t face_offset = 0;
+};
+
+// The field a move colours by, with its colour range.
+struct Colouring {
+  std::span<const double> values;
+  double low = 0.0;
+  ValueBands band_of;
+};
+
+// The move's loops are light: they use the pool only from these counts of skin nodes and triangles, as
+// waking it (and waiting for its busy threads on a loaded machine) costs more than a skin of a few
+// thousand triangles takes on one thread.
+constexpr std::size_t kMoveGrain = 8192;
+constexpr std::size_t kParallelMove = 1 << 17;
+constexpr std::size_t kParallelMoveTriangles = 1 << 15;
+
+// Moves the kept layout's vertices to a new solve: each skin node moved (and banded) once, then every
+// triangle's positions, flat normals and colours in one pass over the flat arrays; the positions and
+// normals `fill_skin` writes.
+void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
+               std::span<const quorlax::Vec3> displacements, std::optional<double> scale,
+               const std::optional<Colouring>& colouring, tessellate::DisplayMesh& out) {
+  const std::vector<std::uint32_t>& nodes = cache.skin_nodes;
+  const std::vector<std::uint32_t>& slots = cache.vertex_slots;
+  std::vector<F3>& moved = cache.moved_nodes;
+  std::vector<std::uint8_t>& band = cache.node_bands;
+  moved.resize(nodes.size());
+  if (colouring) band.resize(nodes.size());
+  const std::size_t vertices = slots.size();
+  out.positions.resize(vertices);
+  out.normals.resize(vertices);
+  if (colouring) {
+    out.colors.resize(vertices);
+  } else {
+    out.colors.clear();
+  }
+  const auto& colours = linear_bands();
+  const double factor = scale.value_or(0.0);
+  const std::span<const quorlax::Vec3> shift = scale ? displacements : std::span<const quorlax::Vec3>{};
+  for (std::size_t b = 0; b < bodies.size(); ++b) {
+    const quorlax::FemMesh& mesh = *bodies[b].mesh;
+    const std::uint32_t offset = bodies[b].node_offset;
+    auto position = [&](std::uint32_t node) {
+      const quorlax::Point& p = mesh.nodes[node];
+      const std::size_t global = std::size_t{node} + offset;
+      if (global < shift.size()) {
+        const quorlax::Vec3& d = shift[global];
+        return F3{static_cast<float>(p[0] + factor * d[0]), static_cast<float>(p[1] + factor * d[1]),
+                  static_cast<float>(p[2] + factor * d[2])};
+      }
+      return F3{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    };
+    const std::size_t first_slot = cache.body_slots[b];
+    const std::size_t slot_count = cache.body_slots[b + 1] - first_slot;
+    for_blocks(slot_count, kMoveGrain, kParallelMove, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t s = first_slot + begin; s != first_slot + end; ++s) {
+        const std::uint32_t node = nodes[s];
+        const std::uint32_t local = node - offset;
+        moved[s] = local < mesh.nodes.size() ? position(local) : F3{};
+        if (colouring) band[s] = colouring->band_of(node < colouring->values.size() ? colouring->values[node] : colouring->low);
+      }
+    });
+    const std::vector<std::uint32_t>& starts = cache.body_starts[b];
+    const std::vector<quorlax::BoundaryTriangle>& skin = mesh.boundary_triangles;
+    const std::uint32_t full = mesh.quadratic ? 6 : 3;
+    for_blocks(skin.size(), kSkinGrain, kParallelMoveTriangles, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i != end; ++i) {
+        const std::uint32_t first = starts[i];
+        const std::uint32_t count = starts[i + 1] - first;
+        if (count == full) {
+          std::array<F3, 6> p{};
+          for (std::uint32_t k = 0; k < count; ++k) p[k] = moved[slots[first + k]];
+          if (mesh.quadratic) {
+            const F3 n0 = flat_normal(p[0], p[1], p[2]), n1 = flat_normal(p[1], p[3], p[4]), n2 = flat_normal(p[2], p[4], p[5]);
+            const F3 normals[6] = {n0, n0, n0, n1, n1, n2};
+            for (std::uint32_t k = 0; k < 6; ++k) out.normals[first + k] = normals[k];
+          } else {
+            const F3 n0 = flat_normal(p[0], p[1], p[2]);
+            for (std::uint32_t k = 0; k < 3; ++k) out.normals[first + k] = n0;
+          }
+          for (std::uint32_t k = 0; k < count; ++k) out.positions[first + k] = p[k];
+        } else {
+          // A triangle that repeats a node: its vertices again as `fill_skin` makes them, in the order its
+          // sub-triangles first use their nodes.
+          const TriangleNodes n = triangle_nodes(skin[i], mesh.quadratic);
+          std::array<std::uint32_t, 6> seen{};
+          std::uint32_t next = 0;
+          for (std::size_t sub = 0; sub < n.sub_count; ++sub) {
+            const F3 corners[3] = {position(n.subs[sub][0]), position(n.subs[sub][1]), position(n.subs[sub][2])};
+            const F3 normal = flat_normal(corners[0], corners[1], corners[2]);
+            for (int c = 0; c < 3; ++c) {
+              const std::uint32_t node = n.subs[sub][c];
+              if (std::find(seen.begin(), seen.begin() + next, node) != seen.begin() + next || next >= count) continue;
+              seen[next] = node;
+              out.positions[first + next] = corners[c];
+              out.normals[first + next] = normal;
+              ++next;
+            }
+          }
+        }
+        if (colouring)
+          for (std::uint32_t k = 0; k < count; ++k) out.colors[first + k] = colours[band[slots[first + k]]];
+      }
+    });
+  }
+}
+
 }  // namespace
 
 void refresh_result_display(AppState& app) {
@@ -595,6 +724,15 @@ void refresh_result_display(AppState& app) {
   // The view is framed on the model: on the part's (or the assembly's) mesh, which names it in the keys.
   const std::shared_ptr<const tessellate::DisplayMesh> model =
       app.edit_mode == EditMode::Assembly ? app.assembly_viewport.mesh : app.viewport.mesh;
+  ResultSkinCache& cache = state.skin_cache;
+  auto box_of_model = [&]() -> std::optional<ViewBox> {
+    if (!model) return std::nullopt;
+    if (cache.boxed_model.lock() != model) {
+      cache.model_box = positions_box(model->positions);
+      cache.boxed_model = model;
+    }
+    return cache.model_box;
+  };
   if (std::shared_ptr<const quorlax::IsoSurface> shape = optimized_shape_mesh(app)) {
     std::string key = fmt::format("shape {} {}", static_cast<const void*>(shape.get()), static_cast<const void*>(model.get()));
     if (key == state.result_display_key) return;
@@ -605,38 +743,47 @@ void refresh_result_display(AppState& app) {
     const std::uint32_t fallback = scope_face_end(*scope);
     auto mesh = std::make_shared<tessellate::DisplayMesh>(shape_display_mesh(
         *shape, [&](std::uint32_t label) { return remap_face_index(segments, fallback, label); }, fallback));
-    show_result_mesh(state, std::move(mesh), model ? positions_box(model->positions) : std::nullopt, false);
+    show_result_mesh(state, std::move(mesh), box_of_model(), false);
     return;
   }
   const bool shown = simulation_results_current(app);
-  std::string key = "skin";
+  std::string layout_key = "skin";
   std::vector<std::shared_ptr<const void>> holds;
+  std::vector<ShownBody> bodies;
+  std::uint32_t node_count = 0;
   for (std::size_t i = 0; i < state.meshes.size(); ++i) {
     const auto* mesh = std::get_if<SharedFemMesh>(&state.meshes[i].outcome);
     const std::size_t face_start = i < scope->size() ? (*scope)[i].face_start : 0;
-    key += mesh && *mesh ? fmt::format(" {}@{}", static_cast<const void*>(mesh->get()), face_start) : std::string(" -");
-    if (mesh && *mesh) holds.push_back(*mesh);
+    if (!mesh || !*mesh) {
+      layout_key += " -";
+      continue;
+    }
+    layout_key += fmt::format(" {}@{}", static_cast<const void*>(mesh->get()), face_start);
+    holds.push_back(*mesh);
+    bodies.push_back({mesh->get(), node_count, static_cast<std::uint32_t>(face_start)});
+    node_count += static_cast<std::uint32_t>((*mesh)->nodes.size());
   }
+  layout_key += fmt::format(" {}", state.show_element_edges);
   const std::shared_ptr<const SolveOutcome> outcome = shown ? state.results->outcome : nullptr;
-  key += fmt::format(" | {} {} {} {}", static_cast<const void*>(outcome.get()), static_cast<const void*>(model.get()),
-                     state.show_element_edges, static_cast<int>(state.deformation_mode));
-  const std::string geometry_key = key;
-  key += fmt::format(" {}", static_cast<int>(state.result_quantity));
+  const std::string geometry_key =
+      fmt::format("{} | {} {} {}", layout_key, static_cast<const void*>(outcome.get()),
+                  static_cast<const void*>(model.get()), static_cast<int>(state.deformation_mode));
+  std::string key = fmt::format("{} {}", geometry_key, static_cast<int>(state.result_quantity));
   if (key == state.result_display_key) return;
   state.result_display_key = key;
   if (outcome) holds.push_back(outcome);
   if (model) holds.push_back(model);
   // The key names records by address: holding them keeps those addresses from being reused meanwhile.
   state.display_holds = std::move(holds);
-  ResultSkinCache& cache = state.skin_cache;
   if (state.shown_skin && cache.shown_key == key && state.viewport.mesh == state.shown_skin) {
     state.result_display_range = cache.shown_range;
     return;
   }
 
   // The new skin takes the storage of the shown one when nothing else holds it (no copy, no allocation),
-  // and its moved geometry too when only the colours change.
-  const bool keep_geometry = state.shown_skin && cache.geometry_key == geometry_key;
+  // and what stands of it (the layout, the moved geometry) when another holder keeps the shown one.
+  const bool same_layout = state.shown_skin && cache.layout_key == layout_key;
+  const bool keep_geometry = same_layout && cache.geometry_key == geometry_key;
   std::shared_ptr<tessellate::DisplayMesh> old = std::move(state.shown_skin);
   const bool shown_was_skin = old && state.viewport.mesh == old;
   if (shown_was_skin) state.viewport.mesh.reset();
@@ -645,75 +792,23 @@ void refresh_result_display(AppState& app) {
     mesh = std::make_shared<tessellate::DisplayMesh>(std::move(*old));
   } else {
     mesh = std::make_shared<tessellate::DisplayMesh>();
-    if (keep_geometry) {
-      mesh->positions = old->positions;
-      mesh->normals = old->normals;
+    if (same_layout) {
       mesh->triangles = old->triangles;
       mesh->triangle_faces = old->triangle_faces;
       mesh->edges = old->edges;
     }
+    if (keep_geometry) {
+      mesh->positions = old->positions;
+      mesh->normals = old->normals;
+    }
   }
   old.reset();
 
-  const std::optional<ViewBox> model_box = model ? positions_box(model->positions) : std::nullopt;
-  if (!keep_geometry) {
-    std::span<const quorlax::Vec3> displacements;
-    std::optional<double> scale;
-    if (outcome && !outcome->solution.cases.empty()) {
-      displacements = outcome->solution.cases.front().displacements;
-      scale = scale_for(state.deformation_mode, displacements, model_box);
-    }
-    // Every body's place first, then the arrays sized once (kept storage of the same size is written over
-    // as it stands), then the bodies written in parallel.
-    struct Body {
-      const quorlax::FemMesh* mesh;
-      SkinContext context;
-      std::vector<std::uint32_t> starts;
-      SkinPlace place;
-    };
-    std::vector<Body> bodies;
-    std::uint32_t node_offset = 0;
-    std::size_t vertices = 0, triangles = 0, faces = 0;
-    for (std::size_t i = 0; i < state.meshes.size(); ++i) {
-      const auto* body = std::get_if<SharedFemMesh>(&state.meshes[i].outcome);
-      if (!body || !*body) continue;
-      SkinContext context;
-      if (scale) {
-        context.displacements = displacements;
-        context.scale = *scale;
-      }
-      context.node_offset = node_offset;
-      context.face_offset = i < scope->size() ? static_cast<std::uint32_t>((*scope)[i].face_start) : 0;
-      context.edges = state.show_element_edges;
-      node_offset += static_cast<std::uint32_t>((*body)->nodes.size());
-      std::vector<std::uint32_t> starts = skin_starts(**body, static_cast<std::uint32_t>(vertices));
-      const std::size_t subs = (*body)->quadratic ? 4 : 1;
-      const std::size_t count = (*body)->boundary_triangles.size();
-      bodies.push_back({body->get(), context, std::move(starts), SkinPlace{{}, vertices, triangles, faces}});
-      vertices = bodies.back().starts.back();
-      triangles += 3 * subs * count;
-      faces += subs * count;
-    }
-    mesh->positions.resize(vertices);
-    mesh->normals.resize(vertices);
-    mesh->triangles.resize(triangles);
-    mesh->triangle_faces.resize(faces);
-    mesh->edges.clear();
-    mesh->silhouettes.clear();
-    cache.node_numbers.resize(vertices);
-    for (Body& body : bodies) {
-      body.place.starts = body.starts;
-      fill_skin(*body.mesh, body.context, body.place, *mesh, cache.node_numbers);
-      if (body.context.edges) append_skin_edges(*body.mesh, body.context, body.place, *mesh, cache.node_numbers);
-    }
-    index_skin_nodes(cache, node_offset);
-    cache.geometry_key = geometry_key;
-  }
+  // The colours' field: Von Mises stresses straight from the solution, the other quantities derived.
+  std::vector<double> derived;
+  std::optional<Colouring> colouring;
   state.result_display_range.reset();
-  bool coloured = false;
   if (outcome) {
-    // Von Mises stresses are coloured straight from the solution; the other quantities are derived.
-    std::vector<double> derived;
     std::span<const double> values;
     if (state.result_quantity == ShownQuantity::VonMises && !outcome->solution.cases.empty()) {
       values = outcome->solution.cases.front().von_mises;
@@ -725,10 +820,74 @@ void refresh_result_display(AppState& app) {
                                              : finite_range(values);
     if (range) {
       const auto [low, high] = colour_range(*range, state.result_quantity);
-      colour_skin(*mesh, cache, values, low, high, state.result_quantity);
+      colouring = Colouring{values, low, value_bands(low, high, state.result_quantity)};
       state.result_display_range = std::pair{low, high};
-      coloured = true;
     }
+  }
+
+  const std::optional<ViewBox> model_box = box_of_model();
+  bool coloured = false;
+  if (!keep_geometry) {
+    std::span<const quorlax::Vec3> displacements;
+    std::optional<double> scale;
+    if (outcome && !outcome->solution.cases.empty()) {
+      displacements = outcome->solution.cases.front().displacements;
+      scale = scale_for(
+          state.deformation_mode,
+          [&] { return outcome->ranges_known ? outcome->largest_displacement_squared : largest_squared(displacements); },
+          model_box);
+    }
+    if (same_layout) {
+      move_skin(bodies, cache, displacements, scale, colouring, *mesh);
+      coloured = colouring.has_value();
+    } else {
+      // Every body's place first, then the arrays sized once (kept storage of the same size is written
+      // over as it stands), then the bodies written in parallel.
+      std::vector<SkinContext> contexts;
+      std::vector<SkinPlace> places;
+      cache.body_starts.clear();
+      std::size_t vertices = 0, triangles = 0, faces = 0;
+      for (const ShownBody& body : bodies) {
+        SkinContext context;
+        if (scale) {
+          context.displacements = displacements;
+          context.scale = *scale;
+        }
+        context.node_offset = body.node_offset;
+        context.face_offset = body.face_offset;
+        context.edges = state.show_element_edges;
+        contexts.push_back(context);
+        cache.body_starts.push_back(skin_starts(*body.mesh, static_cast<std::uint32_t>(vertices)));
+        const std::size_t subs = body.mesh->quadratic ? 4 : 1;
+        const std::size_t count = body.mesh->boundary_triangles.size();
+        places.push_back(SkinPlace{{}, vertices, triangles, faces});
+        vertices = cache.body_starts.back().back();
+        triangles += 3 * subs * count;
+        faces += subs * count;
+      }
+      mesh->positions.resize(vertices);
+      mesh->normals.resize(vertices);
+      mesh->triangles.resize(triangles);
+      mesh->triangle_faces.resize(faces);
+      mesh->edges.clear();
+      mesh->silhouettes.clear();
+      cache.node_numbers.resize(vertices);
+      std::vector<std::uint32_t> body_firsts;
+      for (std::size_t b = 0; b < bodies.size(); ++b) {
+        places[b].starts = cache.body_starts[b];
+        body_firsts.push_back(cache.body_starts[b].front());
+        fill_skin(*bodies[b].mesh, contexts[b], places[b], *mesh, cache.node_numbers);
+        if (contexts[b].edges) append_skin_edges(*bodies[b].mesh, contexts[b], places[b], *mesh, cache.node_numbers);
+      }
+      index_skin_nodes(cache, node_count, body_firsts);
+      cache.layout_key = layout_key;
+    }
+    cache.geometry_key = geometry_key;
+  }
+  if (colouring && !coloured) {
+    colour_skin(*mesh, cache, colouring->values, colouring->low, state.result_display_range->second,
+                state.result_quantity);
+    coloured = true;
   }
   if (!coloured) mesh->colors.clear();
   cache.shown_key = key;

@@ -40,6 +40,9 @@ struct SolveOutcome {
   // quantity's index, none without any: found once by the solve, read by the view, the panel and the
   // tools without going over the nodes again. Unknown in an outcome made otherwise.
   std::array<std::optional<std::pair<double, double>>, 5> ranges{};
+  // The largest squared length of a displacement of the first load case, which scales the deformed view;
+  // known with the ranges.
+  double largest_displacement_squared = 0.0;
   bool ranges_known = false;
 };
 

@@ -124,8 +124,19 @@ enum class DeformationMode : std::uint8_t { None = 0, Scaled = 1, True = 2 };
 // each vertex. A change of quantity only recolours the geometry; a view made again from the same inputs
 // is the shown mesh itself.
 struct ResultSkinCache {
+  // What the skin's layout was made from (the meshes, their face offsets, the element edges): while it
+  // stands, a new solve only moves and colours the vertices, whose places, triangles, faces and edges stay.
+  std::string layout_key;
   std::string geometry_key;
   std::vector<std::uint32_t> node_numbers;
+  // Per shown body, where each boundary triangle's vertices start (the last entry is the body's end), and
+  // where its skin nodes start among `skin_nodes` (the last entry is the end of all).
+  std::vector<std::vector<std::uint32_t>> body_starts;
+  std::vector<std::size_t> body_slots;
+  std::vector<std::array<float, 3>> moved_nodes;  // scratch of the move, one position per skin node
+  // The model's box the view is framed on, and the model it was found for.
+  std::weak_ptr<const tessellate::DisplayMesh> boxed_model;
+  std::optional<std::array<std::array<float, 3>, 2>> model_box;
   // The distinct nodes of the skin and each vertex's place among them: a change of quantity colours
   // every node once and hands its colour to the node's vertices.
   std::vector<std::uint32_t> skin_nodes;
