@@ -7,9 +7,19 @@
 //   one body: a 1000 x 10 x 10 bar extruded, then 99 square holes cut through it;
 //   several bodies: 50 blocks apart, each a new body, and 50 cuts, one through each block.
 // bare_full and bare_edit compare with bare OCCT prisms and booleans (BRepPrimAPI_MakePrism,
-// BRepAlgoAPI_Fuse/Cut), which read no topology: the price of the naming data, for information.
+// BRepAlgoAPI_Fuse/Cut), which read no topology: the price of the naming data (target <= 1.3 full,
+// <= 1.2 edit). The first full run and the first edit check that the three sides made the same solids:
+// as many, with the same face counts and volumes.
+//
+// For callgrind, whose counts do not move with the machine's load, the environment narrows a run:
+// VX_PROFILE_SIDE=ours|calls|bare runs that side alone, VX_PROFILE_FULL_ONLY=1 skips the edits,
+// VX_PROFILE_ONCE=1 makes one iteration and VX_PROFILE_HOLES=n cuts n - 1 holes in the bar.
 #include <benchmark/benchmark.h>
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -17,7 +27,11 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
@@ -33,6 +47,29 @@ namespace {
 
 using namespace vx;
 
+// What the environment asks of a profiling run; all sides, six iterations with edits otherwise.
+struct Profile {
+  int side = -1;  // 0 ours, 1 calls, 2 bare
+  bool full_only = false;
+  bool once = false;
+  int holes = 100;
+};
+
+const Profile& profile() {
+  static const Profile p = [] {
+    Profile r;
+    if (const char* s = std::getenv("VX_PROFILE_SIDE")) {
+      const std::string_view v(s);
+      r.side = v == "ours" ? 0 : v == "calls" ? 1 : v == "bare" ? 2 : -1;
+    }
+    r.full_only = std::getenv("VX_PROFILE_FULL_ONLY") != nullptr;
+    r.once = std::getenv("VX_PROFILE_ONCE") != nullptr;
+    if (const char* h = std::getenv("VX_PROFILE_HOLES")) r.holes = std::clamp(std::atoi(h), 2, 100);
+    return r;
+  }();
+  return p;
+}
+
 struct Block {
   double x, y, w, h, z, depth;
   bool cut;
@@ -42,7 +79,7 @@ std::vector<Block> layout(bool several) {
   std::vector<Block> blocks;
   if (!several) {
     blocks.push_back({0, 0, 1000, 10, 0, 10, false});
-    for (int i = 1; i < 100; ++i) blocks.push_back({10.0 * i - 2, 3, 4, 4, 10, 10, true});
+    for (int i = 1; i < profile().holes; ++i) blocks.push_back({10.0 * i - 2, 3, 4, 4, 10, 10, true});
     return blocks;
   }
   for (int i = 0; i < 50; ++i) blocks.push_back({20.0 * i, 0, 10, 10, 0, 10, false});
@@ -187,6 +224,51 @@ void check(const features::PartEvaluation& e) {
   }
 }
 
+// Face count and volume of each solid, in order.
+struct Solid {
+  std::size_t faces = 0;
+  double volume = 0;
+};
+
+Solid solid_of(const TopoDS_Shape& shape) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(shape, props);
+  return {static_cast<std::size_t>(faces.Extent()), std::abs(props.Mass())};
+}
+
+Solid solid_of(const ShapeHandle& shape, std::size_t faces) { return {faces, ko::measure_volume(shape).volume}; }
+
+std::vector<Solid> solids_of(const features::PartEvaluation& e) {
+  std::vector<Solid> out;
+  for (const features::EvaluatedBody& b : e.bodies) out.push_back(solid_of(b.data->shape, b.data->topology.faces.size()));
+  return out;
+}
+std::vector<Solid> solids_of(const std::vector<KernelBody>& bodies) {
+  std::vector<Solid> out;
+  for (const KernelBody& b : bodies) out.push_back(solid_of(b.shape, b.topology.faces.size()));
+  return out;
+}
+std::vector<Solid> solids_of(const std::vector<TopoDS_Shape>& bodies) {
+  std::vector<Solid> out;
+  for (const TopoDS_Shape& b : bodies) out.push_back(solid_of(b));
+  return out;
+}
+
+// The three sides' solids agree: as many, the same face counts, volumes within 1e-9 relative.
+void check_same(const std::vector<Solid>& ours, const std::vector<Solid>& calls, const std::vector<Solid>& bare) {
+  const auto same = [](const std::vector<Solid>& a, const std::vector<Solid>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i].faces != b[i].faces) return false;
+      if (!(std::abs(a[i].volume - b[i].volume) <= 1e-9 * std::max(a[i].volume, 1.0))) return false;
+    }
+    return true;
+  };
+  if (!same(ours, calls) || !same(ours, bare)) throw std::runtime_error("the sides made different solids");
+}
+
 void edit_last(doc::Part& part, int round) {
   auto& e = std::get<doc::feature_kind::Extrude>(part.features.back().kind).value;
   e.depth = round % 2 ? 12 : 10;
@@ -198,6 +280,12 @@ double seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 // so that none always runs on the caches another one warmed or cooled.
 template <class A, class B, class C>
 void in_turn(int round, A& a, B& b, C& c) {
+  if (profile().side >= 0) {
+    if (profile().side == 0) a();
+    else if (profile().side == 1) b();
+    else c();
+    return;
+  }
   const int first = round % 3;
   for (int i = 0; i < 3; ++i) {
     switch ((first + i) % 3) {
@@ -217,8 +305,15 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
   int round = 0;
   int iteration = 0;
   // The bodies before the last feature, which the direct edits start from.
-  const std::vector<KernelBody> prior_calls = kernel_calls(blocks, 0, blocks.size() - 1, {});
-  const std::vector<TopoDS_Shape> prior_bare = direct(blocks, several, 0, blocks.size() - 1, {});
+  const Profile& p = profile();
+  const bool edits = !p.full_only;
+  const std::vector<KernelBody> prior_calls =
+      edits && (p.side < 0 || p.side == 1) ? kernel_calls(blocks, 0, blocks.size() - 1, {}) : std::vector<KernelBody>{};
+  const std::vector<TopoDS_Shape> prior_bare =
+      edits && (p.side < 0 || p.side == 2) ? direct(blocks, several, 0, blocks.size() - 1, {}) : std::vector<TopoDS_Shape>{};
+  // The first full run and the first edit keep what each side made, for the check.
+  std::vector<Solid> ours_solids, calls_solids, bare_solids;
+  const bool checked = p.side < 0;
   for (auto _ : state) {
     // The three sides take turns to go first from one iteration to the next.
     features::EvaluationCache cache;
@@ -228,28 +323,34 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
       const features::PartEvaluation full = features::evaluate_part(cache, part, {});
       const auto b = clock::now();
       check(full);
+      if (checked && iteration == 0) ours_solids = solids_of(full);
       ours_full += seconds(b - a);
       full_time += seconds(b - a);
     };
     const auto calls = [&] {
       const auto a = clock::now();
-      benchmark::DoNotOptimize(kernel_calls(blocks, 0, blocks.size(), {}));
+      const std::vector<KernelBody> made = kernel_calls(blocks, 0, blocks.size(), {});
       const auto b = clock::now();
+      if (checked && iteration == 0) calls_solids = solids_of(made);
       calls_full += seconds(b - a);
       full_time += seconds(b - a);
     };
     const auto bare = [&] {
       const auto a = clock::now();
-      benchmark::DoNotOptimize(direct(blocks, several, 0, blocks.size(), {}));
+      const std::vector<TopoDS_Shape> made = direct(blocks, several, 0, blocks.size(), {});
       const auto b = clock::now();
+      if (checked && iteration == 0) bare_solids = solids_of(made);
       bare_full += seconds(b - a);
       full_time += seconds(b - a);
     };
-    in_turn(iteration++, ours, calls, bare);
+    in_turn(iteration, ours, calls, bare);
+    if (checked && iteration == 0) check_same(ours_solids, calls_solids, bare_solids);
+    ++iteration;
 
     // Edits are short: several per iteration, the three sides taking turns to go first.
     double edit_time = 0;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < (edits ? 6 : 0); ++k) {
+      const bool check_edit = checked && iteration == 1 && k == 0;
       edit_last(part, ++round);
       std::vector<Block> last = blocks;
       last.back().depth = round % 2 ? 12 : 10;
@@ -261,24 +362,28 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
         const auto b = clock::now();
         if (edited.recomputed != 1) throw std::runtime_error("the edit re-ran more than one feature");
         check(edited);
+        if (check_edit) ours_solids = solids_of(edited);
         ours_edit += seconds(b - a);
         edit_time += seconds(b - a);
       };
       const auto calls_edit_run = [&] {
         const auto a = clock::now();
-        benchmark::DoNotOptimize(kernel_calls(last, blocks.size() - 1, blocks.size(), std::move(from_calls)));
+        const std::vector<KernelBody> made = kernel_calls(last, blocks.size() - 1, blocks.size(), std::move(from_calls));
         const auto b = clock::now();
+        if (check_edit) calls_solids = solids_of(made);
         calls_edit += seconds(b - a);
         edit_time += seconds(b - a);
       };
       const auto bare_edit_run = [&] {
         const auto a = clock::now();
-        benchmark::DoNotOptimize(direct(last, several, blocks.size() - 1, blocks.size(), std::move(from_bare)));
+        const std::vector<TopoDS_Shape> made = direct(last, several, blocks.size() - 1, blocks.size(), std::move(from_bare));
         const auto b = clock::now();
+        if (check_edit) bare_solids = solids_of(made);
         bare_edit += seconds(b - a);
         edit_time += seconds(b - a);
       };
       in_turn(k, ours_edit_run, calls_edit_run, bare_edit_run);
+      if (check_edit) check_same(ours_solids, calls_solids, bare_solids);
     }
 
     state.SetIterationTime(full_time + edit_time);
@@ -300,7 +405,7 @@ BENCHMARK(BM_FeatureOverheadRatio)
     ->ArgName("several")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(6);
+    ->Iterations(profile().once ? 1 : 6);
 
 }  // namespace
 
