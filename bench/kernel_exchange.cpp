@@ -3,9 +3,9 @@
 // overhead ratios (ours / plain, target <= 1.1, median of alternated pairs) are reported by
 // BM_ReadOverheadRatio and BM_WriteOverheadRatio; BM_ReadParallelRepairRatio shows the read with the
 // kernel's repair replaced by the parallel one, split into its read-and-transfer and its repair
-// (read_s, repair_s). The kernel's own repair costs next to nothing on this clean model, so the
-// parallel repair's time is added healing, not time taken off the plain read: the read and transfer
-// alone are already about the plain read's time.
+// (read_s, repair_s). On this clean model the kernel's own repair is about a tenth of the plain read
+// (read_s is 0.8-0.9 of it), while the parallel repair heals at the precision asked, about a second of
+// work per plate: the read with it stays above the plain one, its floor being read_s.
 //
 // Both sides' results are checked: the write pair reads both files back (entities, solids, faces,
 // volume) and the read pairs compare the bodies' faces and volume with the plain read's, the repaired
