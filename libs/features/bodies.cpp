@@ -121,6 +121,15 @@ void append_topology(BodyTopology& into, BodyTopology&& source, std::uint64_t& s
 
 BodyData join_topologies(std::span<const SharedBody> bodies, ShapeHandle shape) {
   BodyData joined;
+  // Room for all at once: growing the lists body by body would move every record made so far each time.
+  std::size_t faces = 0, edges = 0;
+  for (const SharedBody& body : bodies) {
+    faces += body->topology.faces.size();
+    edges += body->topology.edges.size();
+  }
+  joined.topology.faces.reserve(faces);
+  joined.topology.names.reserve(faces);
+  joined.topology.edges.reserve(edges);
   std::uint64_t solids = 0;
   for (const SharedBody& body : bodies) append_topology(joined.topology, body->topology, solids);
   joined.shape = std::move(shape);
