@@ -552,34 +552,37 @@ void show_result_mesh(SimulationState& state, std::shared_ptr<const tessellate::
   }
 }
 
-// The skin's distinct nodes in their first vertex's order, every vertex's place among them, and where
-// each body's nodes start among them (`body_firsts` holds each body's first vertex).
-void index_skin_nodes(ResultSkinCache& cache, std::size_t node_count, std::span<const std::uint32_t> body_firsts) {
+// The skin's distinct nodes in ascending order, every vertex's place among them, and where each body's
+// nodes start among them (the bodies' nodes are numbered one body after the other). In node order, a
+// move or a colouring reads the solution's arrays forwards instead of jumping about them.
+void index_skin_nodes(ResultSkinCache& cache, std::size_t node_count, std::span<const std::uint32_t> body_node_starts) {
   constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
   std::vector<std::uint32_t> slot_of(node_count, kNone);
+  for (const std::uint32_t node : cache.node_numbers)
+    if (node < node_count) slot_of[node] = 0;
   cache.skin_nodes.clear();
   cache.body_slots.clear();
-  cache.vertex_slots.resize(cache.node_numbers.size());
   std::size_t body = 0;
-  for (std::size_t v = 0; v < cache.node_numbers.size(); ++v) {
-    while (body < body_firsts.size() && body_firsts[body] <= v) {
+  for (std::uint32_t node = 0; node < node_count; ++node) {
+    while (body < body_node_starts.size() && body_node_starts[body] <= node) {
       cache.body_slots.push_back(cache.skin_nodes.size());
       ++body;
     }
+    if (slot_of[node] == kNone) continue;
+    slot_of[node] = static_cast<std::uint32_t>(cache.skin_nodes.size());
+    cache.skin_nodes.push_back(node);
+  }
+  while (cache.body_slots.size() <= body_node_starts.size()) cache.body_slots.push_back(cache.skin_nodes.size());
+  cache.vertex_slots.resize(cache.node_numbers.size());
+  for (std::size_t v = 0; v < cache.node_numbers.size(); ++v) {
     const std::uint32_t node = cache.node_numbers[v];
     if (node >= node_count) {  // cannot happen for a sound mesh: such a vertex takes the low end
       cache.vertex_slots[v] = static_cast<std::uint32_t>(cache.skin_nodes.size());
       cache.skin_nodes.push_back(node);
       continue;
     }
-    std::uint32_t& slot = slot_of[node];
-    if (slot == kNone) {
-      slot = static_cast<std::uint32_t>(cache.skin_nodes.size());
-      cache.skin_nodes.push_back(node);
-    }
-    cache.vertex_slots[v] = slot;
+    cache.vertex_slots[v] = slot_of[node];
   }
-  while (cache.body_slots.size() <= body_firsts.size()) cache.body_slots.push_back(cache.skin_nodes.size());
 }
 
 // Colours every vertex by the band of its node's value over [low, high]: each node's band once, then
@@ -646,6 +649,11 @@ void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
     out.colors.clear();
   }
   const auto& colours = linear_bands();
+  // Nodes past every body (none in a sound mesh) stay where nothing is, at the low end.
+  for (std::size_t s = cache.body_slots.back(); s < nodes.size(); ++s) {
+    moved[s] = F3{};
+    if (colouring) band[s] = colouring->band_of(colouring->low);
+  }
   const double factor = scale.value_or(0.0);
   const std::span<const quorlax::Vec3> shift = scale ? displacements : std::span<const quorlax::Vec3>{};
   for (std::size_t b = 0; b < bodies.size(); ++b) {
@@ -872,14 +880,14 @@ void refresh_result_display(AppState& app) {
       mesh->edges.clear();
       mesh->silhouettes.clear();
       cache.node_numbers.resize(vertices);
-      std::vector<std::uint32_t> body_firsts;
+      std::vector<std::uint32_t> body_node_starts;
       for (std::size_t b = 0; b < bodies.size(); ++b) {
         places[b].starts = cache.body_starts[b];
-        body_firsts.push_back(cache.body_starts[b].front());
+        body_node_starts.push_back(bodies[b].node_offset);
         fill_skin(*bodies[b].mesh, contexts[b], places[b], *mesh, cache.node_numbers);
         if (contexts[b].edges) append_skin_edges(*bodies[b].mesh, contexts[b], places[b], *mesh, cache.node_numbers);
       }
-      index_skin_nodes(cache, node_count, body_firsts);
+      index_skin_nodes(cache, node_count, body_node_starts);
       cache.layout_key = layout_key;
     }
     cache.geometry_key = geometry_key;

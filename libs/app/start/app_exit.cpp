@@ -7,6 +7,7 @@
 #include "app/edit/display_refiner.hpp"
 #include "app/render/render_commands.hpp"
 #include "app/render/render_panel_state.hpp"
+#include "app/simulation/simulation_actions.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/state/interface_state.hpp"
 #include "app/web/update_state.hpp"
@@ -40,6 +41,8 @@ bool close_application(AppState& app, std::chrono::milliseconds limit) {
   }
   // The 3D mouse reader ends within one read time-out once its handle is gone.
   app.menus->space_mouse.reset();
+  // The simulation jobs stop at their next look at their flags; their messages go nowhere.
+  start_simulation_action(app, SimAction::Cancel);
   // The rebuild and assembly jobs have no stop: they end with their evaluation.
   const bool ended = jobs::wait_for_threads(limit);
   if (!ended)

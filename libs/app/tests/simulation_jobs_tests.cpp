@@ -27,6 +27,7 @@
 #include "app/simulation/simulation_state.hpp"
 #include "app/simulation/study_edits.hpp"
 #include "app/simulation/study_panel_rules.hpp"
+#include "app/start/app_exit.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -496,6 +497,20 @@ TEST(ResultDisplay, ANewSolveMovesTheKeptSkinAsARebuildWould) {
       EXPECT_TRUE(jobs::wait_for_threads(30s));
     }
   }
+}
+
+// Closing the program stops a running solve instead of waiting for it to finish.
+TEST(SimulationJobs, ClosingTheProgramCancelsARunningSolve) {
+  AppState app = box_state();
+  hold_and_pull(app, -100.0);
+  start_simulation_action(app, SimAction::Mesh);
+  poll_until_idle(app);
+  ASSERT_TRUE(study_meshes_current(app));
+  start_simulation_action(app, SimAction::Solve);
+  ASSERT_TRUE(app.simulation->solve_job);
+  const jobs::CancelFlag cancel = app.simulation->solve_job->cancel;
+  EXPECT_TRUE(close_application(app, 60s));
+  EXPECT_TRUE(jobs::cancelled(cancel));
 }
 
 // The results view frames the model once: an orbit and a face picked there outlast a switch of quantity,
