@@ -102,6 +102,14 @@ std::string display_mismatch(SolvedStudy& s, const FieldAndSkin& plain, app::Sho
   return {};
 }
 
+// Writes over more memory than the caches hold: after a solve neither side finds its arrays cached, as
+// the solve ran on other threads and frames were drawn meanwhile.
+void evict_caches() {
+  static std::vector<std::uint64_t> sweep(std::size_t{96} << 17);  // 96 MiB
+  for (std::size_t i = 0; i < sweep.size(); i += 8) sweep[i] += i;
+  benchmark::DoNotOptimize(sweep.data());
+}
+
 // The view after a new solve of the same mesh (a new outcome, as a solve hands over): the skin moved and
 // coloured again, beside the field it colours by plus a copy of the boundary triangles.
 void BM_ResultDisplayBesideField(benchmark::State& state) {
@@ -126,6 +134,7 @@ void BM_ResultDisplayBesideField(benchmark::State& state) {
         std::rotate(previous.begin(), previous.begin() + 1, previous.end());
         previous.back() = r.outcome;
         r.outcome = std::make_shared<const app::SolveOutcome>(*r.outcome);
+        evict_caches();
       });
   if (const std::string why = display_mismatch(s, plain, app::ShownQuantity::VonMises); !why.empty())
     return state.SkipWithError(why.c_str());

@@ -585,9 +585,53 @@ void index_skin_nodes(ResultSkinCache& cache, std::size_t node_count, std::span<
   }
 }
 
+// A quantity's value at one node of the first load case, as `nodal_result_field` makes it for every node
+// (or read from that field when it was made): the view needs it at the skin's nodes only.
+struct NodeValues {
+  const quorlax::LoadCaseResult* c = nullptr;
+  ShownQuantity quantity = ShownQuantity::VonMises;
+  std::span<const std::uint32_t> offsets;
+  std::span<const double> yield;
+  std::span<const double> all;  // the whole field, when it was made
+
+  std::size_t size() const {
+    if (!c) return all.size();
+    switch (quantity) {
+      case ShownQuantity::Displacement: return c->displacements.size();
+      case ShownQuantity::MaxPrincipal:
+      case ShownQuantity::MinPrincipal: return c->principal.size();
+      case ShownQuantity::VonMises:
+      case ShownQuantity::Safety: break;
+    }
+    return c->von_mises.size();
+  }
+  // The value of a node below `size()`.
+  double at(std::uint32_t node) const {
+    if (!c) return all[node];
+    switch (quantity) {
+      case ShownQuantity::Displacement: {
+        const quorlax::Vec3& d = c->displacements[node];
+        return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      }
+      case ShownQuantity::VonMises: return c->von_mises[node];
+      case ShownQuantity::MaxPrincipal: return c->principal[node][0];
+      case ShownQuantity::MinPrincipal: return c->principal[node][2];
+      case ShownQuantity::Safety: {
+        const auto after = std::upper_bound(offsets.begin(), offsets.end(), node);
+        if (after == offsets.begin() || after == offsets.end()) return std::numeric_limits<double>::infinity();
+        const std::size_t b = static_cast<std::size_t>(after - offsets.begin()) - 1;
+        const double y = b < yield.size() ? yield[b] : 0.0;
+        return c->von_mises[node] > 1e-12 ? y / c->von_mises[node] : std::numeric_limits<double>::infinity();
+      }
+    }
+    return c->von_mises[node];
+  }
+  double value_or(std::uint32_t node, double fallback) const { return node < size() ? at(node) : fallback; }
+};
+
 // Colours every vertex by the band of its node's value over [low, high]: each node's band once, then
 // the band's colour to each of its vertices.
-void colour_skin(tessellate::DisplayMesh& mesh, ResultSkinCache& cache, std::span<const double> values, double low,
+void colour_skin(tessellate::DisplayMesh& mesh, ResultSkinCache& cache, const NodeValues& values, double low,
                  double high, ShownQuantity quantity) {
   const auto& bands = linear_bands();
   const ValueBands band_of = value_bands(low, high, quantity);
@@ -595,10 +639,7 @@ void colour_skin(tessellate::DisplayMesh& mesh, ResultSkinCache& cache, std::spa
   std::vector<std::uint8_t>& band = cache.node_bands;
   band.resize(nodes.size());
   for_blocks(nodes.size(), 8192, kParallelValues, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t s = begin; s != end; ++s) {
-      const std::uint32_t node = nodes[s];
-      band[s] = band_of(node < values.size() ? values[node] : low);
-    }
+    for (std::size_t s = begin; s != end; ++s) band[s] = band_of(values.value_or(nodes[s], low));
   });
   const std::vector<std::uint32_t>& slots = cache.vertex_slots;
   mesh.colors.resize(slots.size());
@@ -616,7 +657,7 @@ struct ShownBody {
 
 // The field a move colours by, with its colour range.
 struct Colouring {
-  std::span<const double> values;
+  NodeValues values;
   double low = 0.0;
   ValueBands band_of;
 };
@@ -676,7 +717,7 @@ void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
         const std::uint32_t node = nodes[s];
         const std::uint32_t local = node - offset;
         moved[s] = local < mesh.nodes.size() ? position(local) : F3{};
-        if (colouring) band[s] = colouring->band_of(node < colouring->values.size() ? colouring->values[node] : colouring->low);
+        if (colouring) band[s] = colouring->band_of(colouring->values.value_or(node, colouring->low));
       }
     });
     const std::vector<std::uint32_t>& starts = cache.body_starts[b];
@@ -812,20 +853,22 @@ void refresh_result_display(AppState& app) {
   }
   old.reset();
 
-  // The colours' field: Von Mises stresses straight from the solution, the other quantities derived.
+  // The colours' field, read at the skin's nodes when the solve found its range, else made whole for it.
   std::vector<double> derived;
   std::optional<Colouring> colouring;
   state.result_display_range.reset();
-  if (outcome) {
-    std::span<const double> values;
-    if (state.result_quantity == ShownQuantity::VonMises && !outcome->solution.cases.empty()) {
-      values = outcome->solution.cases.front().von_mises;
+  if (outcome && !outcome->solution.cases.empty()) {
+    NodeValues values;
+    std::optional<std::pair<double, double>> range;
+    if (outcome->ranges_known) {
+      values = NodeValues{&outcome->solution.cases.front(), state.result_quantity, outcome->solution.body_node_offsets,
+                          outcome->yield_strengths, {}};
+      range = outcome->ranges[static_cast<std::size_t>(state.result_quantity)];
     } else {
       derived = quantity_values(*outcome, state.result_quantity);
-      values = derived;
+      values.all = derived;
+      range = finite_range(derived);
     }
-    const auto range = outcome->ranges_known ? outcome->ranges[static_cast<std::size_t>(state.result_quantity)]
-                                             : finite_range(values);
     if (range) {
       const auto [low, high] = colour_range(*range, state.result_quantity);
       colouring = Colouring{values, low, value_bands(low, high, state.result_quantity)};

@@ -494,6 +494,23 @@ TEST(ResultDisplay, ANewSolveMovesTheKeptSkinAsARebuildWould) {
       EXPECT_EQ(moved->edges, alone.edges);
       EXPECT_EQ(moved->colors, alone.colors);
       EXPECT_EQ(state.result_display_range, range);
+
+      // Every quantity colours each vertex in the band of its node's value in the whole nodal field.
+      for (const ShownQuantity q : {ShownQuantity::Displacement, ShownQuantity::VonMises, ShownQuantity::MaxPrincipal,
+                                    ShownQuantity::MinPrincipal, ShownQuantity::Safety}) {
+        state.result_quantity = q;
+        refresh_result_display(app);
+        const std::vector<double> field = quantity_values(*outcome, q);
+        const tessellate::DisplayMesh& shown = *state.viewport.mesh;
+        const std::vector<std::uint32_t>& nodes = state.skin_cache.node_numbers;
+        ASSERT_TRUE(state.result_display_range);
+        ASSERT_EQ(shown.colors.size(), nodes.size());
+        const auto [low, high] = *state.result_display_range;
+        std::size_t wrong = 0;
+        for (std::size_t v = 0; v < nodes.size(); ++v)
+          wrong += shown.colors[v] != mesh_display_colour(field.at(nodes[v]), low, high, q) ? 1 : 0;
+        EXPECT_EQ(wrong, 0u) << static_cast<int>(q);
+      }
       EXPECT_TRUE(jobs::wait_for_threads(30s));
     }
   }
