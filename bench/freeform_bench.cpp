@@ -97,6 +97,26 @@ std::unique_ptr<osd::TopologyRefiner> refine(const Descriptor& d, int levels) {
   return r;
 }
 
+std::vector<Point> cage_points(const Cage& cage) {
+  std::vector<Point> out(cage.vertices.size());
+  for (std::size_t v = 0; v < out.size(); ++v) out[v] = Point{{cage.vertices[v][0], cage.vertices[v][1], cage.vertices[v][2]}};
+  return out;
+}
+
+// OpenSubdiv's level-3 limit positions: interpolation level by level, then the limit of the last level.
+std::vector<Point> limit_points(const OpenSubdiv::Far::TopologyRefiner& r, std::vector<Point> a) {
+  OpenSubdiv::Far::PrimvarRefinerReal<double> primvar(r);
+  std::vector<Point> b;
+  for (int l = 1; l <= 3; ++l) {
+    b.resize(r.GetLevel(l).GetNumVertices());
+    primvar.Interpolate(l, a, b);
+    std::swap(a, b);
+  }
+  std::vector<Point> limit(a.size());
+  primvar.Limit(a, limit);
+  return limit;
+}
+
 // Our level-3 points beside OpenSubdiv's limit positions of the same cage, computed once outside the
 // timing: both counts and the largest distance from one of ours to the nearest of theirs (found through
 // a grid of cells a little larger than that distance may be; a point with none near counts the cell).
@@ -112,16 +132,7 @@ const LimitCheck& limit_check(int which) {
   const SmoothMesh m = subdivide_cage(cage, 3);
   const auto d = describe(cage);
   const auto r = refine(*d, 3);
-  OpenSubdiv::Far::PrimvarRefinerReal<double> primvar(*r);
-  std::vector<Point> a(cage.vertices.size()), b;
-  for (std::size_t v = 0; v < a.size(); ++v) a[v] = Point{{cage.vertices[v][0], cage.vertices[v][1], cage.vertices[v][2]}};
-  for (int l = 1; l <= 3; ++l) {
-    b.resize(r->GetLevel(l).GetNumVertices());
-    primvar.Interpolate(l, a, b);
-    std::swap(a, b);
-  }
-  std::vector<Point> limit(a.size());
-  primvar.Limit(a, limit);
+  const std::vector<Point> limit = limit_points(*r, cage_points(cage));
   constexpr double cell = 1e-3;
   auto key = [](double x, double y, double z) {
     auto q = [](double v) { return static_cast<std::int64_t>(std::floor(v / cell)) & 0x1fffff; };
@@ -175,20 +186,10 @@ void OursWithoutDisplayMesh(benchmark::State& state) {
 void OpenSubdivRefineAndLimit(benchmark::State& state) {
   const Cage cage = cage_for(state);
   const auto d = describe(cage);
-  std::vector<Point> base(cage.vertices.size());
-  for (std::size_t v = 0; v < base.size(); ++v)
-    base[v] = Point{{cage.vertices[v][0], cage.vertices[v][1], cage.vertices[v][2]}};
+  const std::vector<Point> base = cage_points(cage);
   for (auto _ : state) {
     const auto r = refine(*d, 3);
-    OpenSubdiv::Far::PrimvarRefinerReal<double> primvar(*r);
-    std::vector<Point> a = base, b;
-    for (int l = 1; l <= 3; ++l) {
-      b.resize(r->GetLevel(l).GetNumVertices());
-      primvar.Interpolate(l, a, b);
-      std::swap(a, b);
-    }
-    std::vector<Point> limit(a.size());
-    primvar.Limit(a, limit);
+    const std::vector<Point> limit = limit_points(*r, base);
     benchmark::DoNotOptimize(limit.data());
   }
 }

@@ -120,18 +120,8 @@ TEST_F(BrowserPanelWindowTest, APhoneSearchMatchingNothingSaysSo) {
   ASSERT_EQ(features.size(), 1u);
   const std::string box = features[0]["name"].get<std::string>();
   const std::size_t edits = steps();
-  const auto tablet = wait_widget("toggle", "t-tablet");
-  ASSERT_TRUE(tablet);
-  click(*tablet);
-  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "400", "800"}));
-  std::optional<Widget> search;
-  for (int i = 0; i < 100 && !search; ++i) {
-    for (const Widget& w : widgets())
-      if (w.role == "phone-nav" && w.label == "Chercher") search = w;
-    if (!search) std::this_thread::sleep_for(50ms);
-  }
+  const auto search = phone_cell("Chercher");
   ASSERT_TRUE(search) << "the phone's Search cell";
-  search = settled_widget("phone-nav", "Chercher");
   click(*search);
   const auto field = settled_widget("text-field", "phone-search");
   ASSERT_TRUE(field);

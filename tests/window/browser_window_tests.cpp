@@ -244,18 +244,8 @@ TEST_F(BrowserWindowTest, OnAPhoneTheTimelineRollsBackAndSelects) {
     ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10 + i}, {"depth", 10}, {"height", 10}}));
   const Json features = (*call("list_features", Json::object()))["features"];
   ASSERT_EQ(features.size(), 3u);
-  const auto tablet = wait_widget("toggle", "t-tablet");
-  ASSERT_TRUE(tablet);
-  click(*tablet);
-  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "400", "800"}));
-  std::optional<Widget> tree;
-  for (int i = 0; i < 100 && !tree; ++i) {
-    for (const Widget& w : widgets())
-      if (w.role == "phone-nav" && w.label == "Arbre") tree = w;
-    if (!tree) std::this_thread::sleep_for(50ms);
-  }
+  const auto tree = phone_cell("Arbre");
   ASSERT_TRUE(tree) << "the phone's Tree cell";
-  tree = settled_widget("phone-nav", "Arbre");
   click(*tree);
   const auto tab = settled_widget("segment", "Chronologie");
   ASSERT_TRUE(tab);

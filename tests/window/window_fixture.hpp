@@ -219,6 +219,17 @@ class WindowTest : public ::testing::Test {
     return last;
   }
 
+  // The window turned into a phone (the tablet toggle, then 400 x 800) and the named cell of its bottom
+  // bar once it stands still.
+  std::optional<Widget> phone_cell(const std::string& label) {
+    const auto tablet = wait_widget("toggle", "t-tablet");
+    if (!tablet) return std::nullopt;
+    click(*tablet);
+    if (!xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "400", "800"})) return std::nullopt;
+    if (!wait_widget("phone-nav", label)) return std::nullopt;
+    return settled_widget("phone-nav", label);
+  }
+
   std::optional<Picture> picture() {
     const fs::path path = home_.path() / "frame.png";
     if (!call("ui_debug", {{"png", path.string()}})) return std::nullopt;
