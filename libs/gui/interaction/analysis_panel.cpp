@@ -14,7 +14,7 @@
 #include "doc-model/document/document.hpp"
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/part_properties.hpp"
-#include "gui/interaction/inspect_readouts.hpp"
+#include "gui/interaction/inspect_figures.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"

@@ -1,4 +1,4 @@
-#include "gui/interaction/inspect_readouts.hpp"
+#include "gui/interaction/inspect_figures.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The inspect pane's read-only sections in the widget harness, on the 40 x 30 x 10 plate.
-#include "gui/interaction/inspect_readouts.hpp"
+#include "gui/interaction/inspect_figures.hpp"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ struct Pane {
   }
 };
 
-TEST(InspectReadouts, PhysicalPropertiesWithAndWithoutAMaterial) {
+TEST(InspectFigures, PhysicalPropertiesWithAndWithoutAMaterial) {
   Pane p;
   const auto physical = [&](Ui& ui) { physical_properties_section(p.app, ui); };
   p.app.mass_properties.reset();
@@ -80,7 +80,7 @@ TEST(InspectReadouts, PhysicalPropertiesWithAndWithoutAMaterial) {
   EXPECT_TRUE(Pane::has(shown, "7.850 ; 15.700 ; 23.550"));
 }
 
-TEST(InspectReadouts, PickedFacesThenEdgesInTheirOrderOrTheHint) {
+TEST(InspectFigures, PickedFacesThenEdgesInTheirOrderOrTheHint) {
   Pane p;
   const auto selection = [&](Ui& ui) { selection_section(p.app, ui); };
   EXPECT_TRUE(Pane::has(p.texts(selection), "Click a face or an edge in the view (Ctrl or Shift: add / remove)."));
@@ -97,7 +97,7 @@ TEST(InspectReadouts, PickedFacesThenEdgesInTheirOrderOrTheHint) {
   EXPECT_TRUE(Pane::has(shown, a + " | " + b));
 }
 
-TEST(InspectReadouts, TheFeatureHintShowsOnlyWithNothingSelected) {
+TEST(InspectFigures, TheFeatureHintShowsOnlyWithNothingSelected) {
   Pane p;
   const auto hint = [&](Ui& ui) { feature_hint_section(p.app, ui); };
   p.app.selected_feature.reset();
@@ -128,7 +128,7 @@ struct Blocks : Pane {
   }
 };
 
-TEST(InspectReadouts, TheBodyBlockNamesSizesAndDeletesTheSelectedBody) {
+TEST(InspectFigures, TheBodyBlockNamesSizesAndDeletesTheSelectedBody) {
   Blocks p;
   const std::string second = p.app.evaluation->bodies[1].name;
   auto shown = p.draw();
@@ -169,7 +169,7 @@ TEST(InspectReadouts, TheBodyBlockNamesSizesAndDeletesTheSelectedBody) {
   EXPECT_FALSE(p.app.selected_body);
 }
 
-TEST(InspectReadouts, ThePartColourIsTickedOnAndEditedByItsFields) {
+TEST(InspectFigures, ThePartColourIsTickedOnAndEditedByItsFields) {
   Blocks p;
   (void)p.draw();
   EXPECT_FALSE(p.h.widget("number-field", "part-color-r"));
@@ -193,7 +193,7 @@ TEST(InspectReadouts, ThePartColourIsTickedOnAndEditedByItsFields) {
 
 // The material rows follow the body block's colour when it shows, else they close the physical properties,
 // built or not.
-TEST(InspectReadouts, TheMaterialRowsShowOnceUnderTheBodyOrTheProperties) {
+TEST(InspectFigures, TheMaterialRowsShowOnceUnderTheBodyOrTheProperties) {
   Blocks p;
   const auto physical = [&](Ui& ui) { physical_properties_section(p.app, ui); };
   const auto both = [&](Ui& ui) {
@@ -225,7 +225,7 @@ TEST(InspectReadouts, TheMaterialRowsShowOnceUnderTheBodyOrTheProperties) {
   p.app.evaluation = evaluation;
 }
 
-TEST(InspectReadouts, TheMeasureShowsItsFrameAndTheReportOrTheHint) {
+TEST(InspectFigures, TheMeasureShowsItsFrameAndTheReportOrTheHint) {
   Pane p;
   const auto measure = [&](Ui& ui) { measure_section(p.app, ui); };
   auto shown = p.texts(measure);
