@@ -31,7 +31,7 @@ bool body_section(app::AppState& app, pennox::Ui& ui);
 
 // The hint, unless a feature is selected.
 void feature_hint_section(const app::AppState& app, pennox::Ui& ui);
-// The material rows close it when no body block shows them.
+// The material rows close it when no body group shows them.
 void physical_properties_section(app::AppState& app, pennox::Ui& ui);
 void selection_section(const app::AppState& app, pennox::Ui& ui);
 // "Mesure" / "Measure": the frame of the coordinates ("part-measure-frame") and the report's rows and

@@ -128,7 +128,7 @@ struct Blocks : Pane {
   }
 };
 
-TEST(InspectFigures, TheBodyBlockNamesSizesAndDeletesTheSelectedBody) {
+TEST(InspectFigures, TheBodyGroupNamesSizesAndDeletesTheSelectedBody) {
   Blocks p;
   const std::string second = p.app.evaluation->bodies[1].name;
   auto shown = p.draw();
@@ -191,7 +191,7 @@ TEST(InspectFigures, ThePartColourIsTickedOnAndEditedByItsFields) {
   EXPECT_FALSE(p.app.document->parts[0].color);
 }
 
-// The material rows follow the body block's colour when it shows, else they close the physical properties,
+// The material rows follow the body group's colour when it shows, else they close the physical properties,
 // built or not.
 TEST(InspectFigures, TheMaterialRowsShowOnceUnderTheBodyOrTheProperties) {
   Blocks p;
@@ -203,7 +203,7 @@ TEST(InspectFigures, TheMaterialRowsShowOnceUnderTheBodyOrTheProperties) {
   (void)p.draw();
   ASSERT_TRUE(p.h.widget("drop-down", "material-choice")) << "under the body's colour";
   (void)p.texts(physical);
-  EXPECT_FALSE(p.h.widget("drop-down", "material-choice")) << "the body block has them";
+  EXPECT_FALSE(p.h.widget("drop-down", "material-choice")) << "the body group has them";
   (void)p.texts(both);
   const auto* choice = p.h.widget("drop-down", "material-choice");
   const auto* colour = p.h.widget("check-box", "part-color");
@@ -216,7 +216,7 @@ TEST(InspectFigures, TheMaterialRowsShowOnceUnderTheBodyOrTheProperties) {
   p.app.mass_properties.reset();
   EXPECT_TRUE(Pane::has(p.texts(physical), "No solid built."));
   EXPECT_TRUE(p.h.widget("drop-down", "material-choice"));
-  // A body chosen while nothing is built: no body block, so the properties keep the rows.
+  // A body chosen while nothing is built: no body group, so the properties keep the rows.
   p.app.body_selected = true;
   const auto evaluation = p.app.evaluation;
   p.app.evaluation.reset();
