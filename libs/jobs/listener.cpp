@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,6 +41,13 @@ i18n::TextPair socket_error(std::string_view fr, std::string_view en, std::uint1
   std::string reason = std::error_code(error, std::generic_category()).message();
   return {fmt::format("{} 127.0.0.1:{} : {}", fr, port, reason),
           fmt::format("{} 127.0.0.1:{}: {}", en, port, reason)};
+}
+
+// Requests and answers are small and each waits for the other: without this, a reply written in two
+// pieces can sit behind the peer's delayed acknowledgement.
+void no_delay(const Socket& socket) {
+  int on = 1;
+  ::setsockopt(socket.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 }  // namespace
@@ -93,6 +101,7 @@ std::expected<Socket, i18n::TextPair> connect_loopback(std::uint16_t port) {
   if (result != 0) {
     return std::unexpected(socket_error("connexion impossible a", "cannot connect to", port, errno));
   }
+  no_delay(socket);
   return socket;
 }
 
@@ -112,6 +121,7 @@ void accept_loop(const Socket& listening, const std::atomic<bool>& stop, const C
       if (errno != EAGAIN && errno != EWOULDBLOCK) std::this_thread::sleep_for(kAcceptPause);
       continue;
     }
+    no_delay(connection);
     // On failure the closure comes back and the connection closes with it.
     (void)spawn_thread("", [serve, connection = std::move(connection)]() mutable {
       serve(std::move(connection));
