@@ -4,6 +4,7 @@
 // precision and overlay switch, and the caches of the measurement report and the pinned measures.
 // Boxed in AppState; nothing of it is saved with the document.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,8 @@
 
 namespace vx::features {
 struct BodyData;
+struct CosmeticThread;
+struct PartEvaluation;
 }  // namespace vx::features
 
 namespace vx::app {
@@ -162,6 +165,18 @@ struct ModelVertex {
   std::vector<std::uint32_t> faces;  // the model faces of the edges that meet there, ascending
 };
 
+// What the Body filter's rows were made for: the measured bodies in order, the model, the precision, the
+// measure frame, the language and the part's material.
+struct BodyRowsKey {
+  std::vector<std::size_t> bodies;
+  std::uint64_t model_generation = 0;
+  std::uint32_t decimals = 2;
+  PointTargetKey frame;
+  bool english = false;
+  std::optional<std::pair<std::string, double>> material;
+  bool operator==(const BodyRowsKey&) const = default;
+};
+
 struct HandleDrag;
 struct RingDrag;
 struct BodyBoxes;
@@ -180,6 +195,7 @@ struct InteractionState {
   // The last report and the inputs it was made from (an absent report is kept too).
   std::optional<std::pair<MeasureInputs, std::optional<MeasureReport>>> report_cache;
   std::optional<std::pair<std::string, std::vector<PinnedMeasureView>>> pinned_cache;
+  std::optional<std::pair<BodyRowsKey, std::vector<std::pair<std::string, std::string>>>> body_rows_cache;
   // The model's vertices and the evaluated model they were read from (compared by identity only).
   mutable std::pair<const void*, std::shared_ptr<const std::vector<ModelVertex>>> vertex_cache{};
   HoverTarget hover_target;
@@ -210,6 +226,10 @@ struct InteractionState {
   std::shared_ptr<DesktopOpeners> desktop_openers;
   // The evaluated bodies' boxes and the final snapshot they were measured on.
   mutable std::pair<std::weak_ptr<const features::BodyData>, std::shared_ptr<const BodyBoxes>> body_box_cache;
+  // The drawn threads of the shown evaluation, found once per evaluation.
+  mutable std::pair<std::weak_ptr<const features::PartEvaluation>,
+                    std::shared_ptr<const std::vector<features::CosmeticThread>>>
+      thread_cache;
 };
 
 }  // namespace vx::app

@@ -17,6 +17,7 @@
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
+#include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -253,6 +254,32 @@ TEST(MeasureReport, DirectionsThatCannotBeNormalisedMeasureNoGapOrAngle) {
   EXPECT_FALSE(measure_angle(measure_direction_of(t, 0, 0), measure_direction_of(t, 0, 1)));
   // A line parallel to a plane is at 0 degrees to it.
   EXPECT_NEAR(*measure_angle(measure_direction_of(t, 0, 1), measure_direction_of(t, 1, 1)), 0.0, 1e-12);
+}
+
+// A distance the kernel cannot compute (here a face the kernel's shape does not have) becomes a "Distance" row
+// carrying the build error in the model's language, with no line; the pair's other rows are still there.
+TEST(MeasureReport, AFailedDistanceShowsTheBuildErrorInBothLanguages) {
+  AppState app = state_of(plate());
+  auto evaluation = std::make_shared<features::PartEvaluation>(*app.evaluation);
+  features::BodyData model{evaluation->model->topology, kernel::bridge::clone_shape_handle(evaluation->model->shape)};
+  const ModelPick top = plane_face(app, {0, 0, 1}, 10);
+  model.topology.faces.push_back(model.topology.faces[top.index]);
+  model.topology.names.push_back(model.topology.names[top.index]);
+  const ModelPick ghost = render::face_pick(std::uint32_t(model.topology.faces.size() - 1));
+  evaluation->model = features::share(std::move(model));
+  app.evaluation = evaluation;
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english);
+    i18n::LanguageScope language(english);
+    const auto r = report_of(app, {top, ghost});
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->line);
+    const auto rows = rows_of(*r);
+    EXPECT_EQ(rows.at("Distance"), english ? "the build failed: distance cannot be computed"
+                                           : "la construction a echoue : distance incalculable");
+    EXPECT_FALSE(rows.contains("Distance mini"));
+    EXPECT_EQ(rows.at("Angle"), english ? "0.00 deg" : "0,00 deg");
+  }
 }
 
 TEST(MeasureReport, ClosestPointOnPolylineKeepsTheEarlierOfEqualSegments) {
@@ -537,14 +564,54 @@ TEST(MeasurePanelState, PinsRestartsAndCloses) {
   EXPECT_EQ(app.commands.measure_pick, MeasureFilter::Edge);
   EXPECT_TRUE(app.interaction->measure_items.empty());
   EXPECT_TRUE(app.viewport.selection.picks.empty());
+}
 
-  // The Body filter lists each body's volume and area, with nothing to tick.
+// The Body filter: per measured body, in pick order, its volume, area and centre of gravity, and its mass once the
+// part has a material; totals from two bodies on; nothing to tick. The rows follow the precision and language.
+TEST(MeasurePanelState, BodyRowsAndTotals) {
+  i18n::LanguageScope english(true);
+  AppState app = state_of(two_blocks());
+  ASSERT_EQ(app.evaluation->bodies.size(), 2u);
+  toggle_measure_tool(app);
   app.commands.measure_pick = MeasureFilter::Body;
-  click(app, {top});
-  panel = measure_panel_state(app);
-  ASSERT_EQ(panel.rows.size(), 2u);
-  EXPECT_EQ(panel.rows[0].second, "12000.00 mm3");
+  const auto [first0, end0] = app.evaluation->body_face_ranges[0];
+  const auto [first1, end1] = app.evaluation->body_face_ranges[1];
+  // The second block first: the rows keep the order of the picks.
+  click(app, {render::face_pick(std::uint32_t(first1))});
+  std::vector<ModelPick> both = app.viewport.selection.picks;
+  both.push_back(render::face_pick(std::uint32_t(first0 + 2)));
+  click(app, both);
+  ASSERT_EQ(app.interaction->measure_items, (std::vector<MeasureItem>{measure_item::Body{1}, measure_item::Body{0}}));
+  const std::string a = app.evaluation->bodies[1].name + " : ", b = app.evaluation->bodies[0].name + " : ";
+  using Rows = std::vector<std::pair<std::string, std::string>>;
+  MeasurePanelState panel = measure_panel_state(app);
+  EXPECT_EQ(panel.rows, (Rows{{a + "volume", "1000.0 mm3"},
+                              {a + "area", "600.0 mm2"},
+                              {a + "center of mass", "35.000 ; 5.000 ; 5.000"},
+                              {b + "volume", "1000.0 mm3"},
+                              {b + "area", "600.0 mm2"},
+                              {b + "center of mass", "5.000 ; 5.000 ; 5.000"},
+                              {"Total volume", "2000.0 mm3"},
+                              {"Total area", "1200.0 mm2"}}));
   EXPECT_TRUE(panel.keys.empty());
+  EXPECT_FALSE(panel.note);
+
+  // Steel: 1000 mm3 at 7850 kg/m3 is 7.85 g a block. In French at precision 0.
+  app.document->parts[0].material = doc::Material{"Acier", 7850};
+  app.interaction->measure_decimals = 0;
+  i18n::LanguageScope french(false);
+  panel = measure_panel_state(app);
+  ASSERT_EQ(panel.rows.size(), 11u);
+  EXPECT_EQ(panel.rows[0], (std::pair<std::string, std::string>{a + "volume", "1000 mm3"}));
+  EXPECT_EQ(panel.rows[1], (std::pair<std::string, std::string>{a + "aire", "600 mm2"}));
+  EXPECT_EQ(panel.rows[2], (std::pair<std::string, std::string>{a + "centre de gravite", "35,000 ; 5,000 ; 5,000"}));
+  EXPECT_EQ(panel.rows[3], (std::pair<std::string, std::string>{a + "masse", "7,85 g"}));
+  EXPECT_EQ(panel.rows[10], (std::pair<std::string, std::string>{"Masse totale", "15,70 g"}));
+
+  // One body alone: no totals.
+  click(app, {render::face_pick(std::uint32_t(first1))});
+  ASSERT_EQ(app.interaction->measure_items, (std::vector<MeasureItem>{measure_item::Body{0}}));
+  EXPECT_EQ(measure_panel_state(app).rows.size(), 4u);
 }
 
 }  // namespace

@@ -71,6 +71,36 @@ std::vector<pennox::Shape> point_marker_shapes(app::ScreenPoint at, const std::s
   return out;
 }
 
+namespace {
+
+render::Point3f float3(const app::CirclePoint& p) {
+  return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+}
+
+}  // namespace
+
+std::vector<pennox::Shape> thread_shapes(const render::OrbitCamera& camera, const render::ScreenRect& rect,
+                                         std::span<const app::ThreadCircle> circles) {
+  std::vector<pennox::Shape> out;
+  const pennox::Color ink = theme::active_palette().text_secondary();
+  for (const app::ThreadCircle& circle : circles)
+    for (std::size_t k = 0; k + 1 < circle.size(); ++k)
+      if (const auto s = render::project_segment(camera, rect, float3(circle[k]), float3(circle[k + 1])))
+        out.push_back(pennox::Shape::segment({s->first[0], s->first[1]}, {s->second[0], s->second[1]}, ink, 1.2f));
+  return out;
+}
+
+std::vector<pennox::Shape> origin_axis_shapes(const render::OrbitCamera& camera, const render::ScreenRect& rect,
+                                              std::uint8_t axis) {
+  if (axis > 2) return {};
+  render::Point3f end{0.0f, 0.0f, 0.0f};
+  end[axis] = 18.0f;
+  const auto s = render::project_segment(camera, rect, {0.0f, 0.0f, 0.0f}, end);
+  if (!s) return {};
+  return {pennox::Shape::segment({s->first[0], s->first[1]}, {s->second[0], s->second[1]},
+                                 theme::active_palette().accent().scaled(0.6f), 5.0f)};
+}
+
 BeforeViewClick before_view_click(app::AppState& app) {
   const app::HoverPermissions allowed = app::hover_permissions(app);
   app.viewport.pick_edges = allowed.edges;
@@ -153,6 +183,12 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
     const std::vector<app::PinnedMeasureView> views = app::pinned_measure_views(app);
     for (pennox::Shape& s : pinned_measure_shapes(app.viewport.camera, screen, views, fonts, measure))
       view.paint(std::move(s));
+  }
+  const std::vector<app::ThreadCircle> threads = app::cosmetic_thread_circles(app);
+  for (pennox::Shape& s : thread_shapes(app.viewport.camera, screen, threads)) view.paint(std::move(s));
+  if (pointer_known) {
+    const std::uint8_t axis = app::highlighted_origin_axis(app, screen, {io.MousePos.x, io.MousePos.y}, origin_axes);
+    for (pennox::Shape& s : origin_axis_shapes(app.viewport.camera, screen, axis)) view.paint(std::move(s));
   }
   // Hovered, not picked: the pick orange at 60 %.
   const pennox::Color lit = pennox::Color{240, 140, 32, 255}.scaled(0.6f);

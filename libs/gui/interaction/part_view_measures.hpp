@@ -2,10 +2,13 @@
 // The measure tool's share of the part view's frame: the selection and picked references from before
 // the view handled the pointer, the click handed to the measure tool, the dimension and pinned measures
 // drawn over the view, and the tool's window.
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/interaction/interaction_state.hpp"
+#include "app/interaction/part_overlays.hpp"
 #include "app/interaction/point_snap.hpp"
 #include "gui/interaction/measure_overlay.hpp"
 #include "pennox/core/ui.hpp"
@@ -32,6 +35,14 @@ std::vector<pennox::Shape> snap_marker_shapes(const app::SnapTarget& snap, app::
 // The marker of a point being placed: a ring and a cross in orange, the label above right.
 std::vector<pennox::Shape> point_marker_shapes(app::ScreenPoint at, const std::string& label, pennox::FontId font,
                                                const MeasureText& measure);
+
+// The drawn threads' circles as thin lines in the secondary text colour, each segment cut at the eye.
+std::vector<pennox::Shape> thread_shapes(const render::OrbitCamera& camera, const render::ScreenRect& rect,
+                                         std::span<const app::ThreadCircle> circles);
+
+// An origin axis lit for the open dialog: its 18 units from the origin, wide, in the accent darkened.
+std::vector<pennox::Shape> origin_axis_shapes(const render::OrbitCamera& camera, const render::ScreenRect& rect,
+                                              std::uint8_t axis);
 
 // After the view's widget: `clicked` is a click (not a drag) in it this frame. The hover follows the
 // pointer while no button is held; the hovered item is lit over the view.

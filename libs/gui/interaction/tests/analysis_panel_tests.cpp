@@ -132,6 +132,35 @@ TEST(AnalysisPanel, TheOffsetSliderSpansTheRangeAndTheDraftFlips) {
   EXPECT_TRUE(t.app.surface_analysis->flip_pull);
 }
 
+// A section plane or a pull plane the model no longer has stays chosen and says so, in either language; the
+// curvature never asks for a direction.
+TEST(AnalysisPanel, PlanesNotFoundSaySoInBothLanguages) {
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english);
+    Panel t;
+    i18n::UI_ENGLISH.store(english ? 1 : 0);
+    t.app.section.plane = doc::PlaneRef{doc::plane_ref::Datum{doc::FeatureId{99}}};
+    t.app.surface_analysis = app::SurfaceAnalysis{};
+    t.draw();
+    const std::string plane = english ? "Plane not found in the current model" : "Plan introuvable dans le modele courant";
+    const std::string direction =
+        english ? "Direction not found in the current model" : "Direction introuvable dans le modele courant";
+    EXPECT_TRUE(t.h.widget("callout", plane));
+    EXPECT_FALSE(t.h.widget("callout", direction));  // curvature
+    EXPECT_TRUE(t.h.widget("drop-down", "section-plane"));
+    t.app.surface_analysis->kind = app::AnalysisKind::Draft;
+    t.app.surface_analysis->reference = doc::plane_ref::Datum{doc::FeatureId{99}};
+    t.draw();
+    EXPECT_TRUE(t.h.widget("callout", direction));
+    // A base plane is always there.
+    t.app.section.plane = doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XY}};
+    t.app.surface_analysis->reference = doc::plane_ref::Base{doc::BasePlane::XY};
+    t.draw();
+    EXPECT_FALSE(t.h.widget("callout", plane));
+    EXPECT_FALSE(t.h.widget("callout", direction));
+  }
+}
+
 // The grid edits a copy of the part's texts; typing in bursts over several frames writes them as one undo step that
 // leaves the other texts alone, and undoing it brings the part back.
 TEST(AnalysisPanel, ThePartPropertiesGridWritesTheTypingAsOneStep) {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <span>
+
 #include "gui/interaction/measure_overlay.hpp"
+#include "gui/interaction/part_view_measures.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -78,6 +82,13 @@ TEST(MeasurePanel, ItemsResultsPinsAndRemovals) {
   p.draw();
   EXPECT_FALSE(p.h.widget("check-box", "measure-pin:Distance mini"));
   EXPECT_EQ(p.labels("measure-row").size(), 2u);
+
+  // In French the lost measure reads "introuvable" and the empty item rows "a choisir".
+  i18n::LanguageScope french(false);
+  p.state.item_labels.clear();
+  p.draw();
+  EXPECT_EQ(p.labels("measure-pinned"), (std::vector<std::string>{"Mesure1 : introuvable", "Mesure2 : Angle 90.0 deg"}));
+  EXPECT_EQ(p.labels("measure-item"), (std::vector<std::string>{"a choisir", "a choisir"}));
 }
 
 TEST(MeasurePanel, PrecisionEntriesFollowTheLanguage) {
@@ -160,6 +171,33 @@ TEST(MeasureOverlay, PinnedLabels) {
   const auto anchor = render::project_point(camera, rect, {0, 0, 0});
   const auto first = of_kind(shapes, pennox::ShapeKind::Text)[0];
   EXPECT_LT(first.rect.y1, anchor[1]);
+}
+
+// A thread's circle in front of the eye is 72 thin segments; one about the eye keeps only the segments in front of
+// it, never mirrored ones. The lit origin axis is one wide segment from the origin, in the accent darkened.
+TEST(MeasureOverlay, ThreadCirclesAndTheLitOriginAxis) {
+  render::OrbitCamera camera;
+  camera.orthographic = false;
+  const render::ScreenRect rect{0, 0, 800, 600};
+  const app::ThreadCircle ahead = app::thread_circle({0, 0, 0}, {0, 0, 1}, 3);
+  const auto lines = of_kind(thread_shapes(camera, rect, std::span(&ahead, 1)), pennox::ShapeKind::Line);
+  ASSERT_EQ(lines.size(), 72u);
+  EXPECT_EQ(lines[0].color, theme::active_palette().text_secondary());
+  EXPECT_FLOAT_EQ(lines[0].width, 1.2f);
+  // Centred on the eye, across the view's right axis: half of it lies behind the eye.
+  const render::Point3f eye = render::camera_eye(camera), right = render::camera_view(camera);
+  const app::ThreadCircle about = app::thread_circle({eye[0], eye[1], eye[2]}, {right[0], right[1], right[2]}, 5);
+  const auto cut = of_kind(thread_shapes(camera, rect, std::span(&about, 1)), pennox::ShapeKind::Line);
+  EXPECT_GT(cut.size(), 0u);
+  EXPECT_LT(cut.size(), 40u);
+  for (const pennox::Shape& s : cut)
+    for (const float v : {s.rect.x0, s.rect.y0, s.rect.x1, s.rect.y1}) EXPECT_TRUE(std::isfinite(v));
+
+  const auto axis = origin_axis_shapes(camera, rect, 1);
+  ASSERT_EQ(axis.size(), 1u);
+  EXPECT_FLOAT_EQ(axis[0].width, 5.0f);
+  EXPECT_EQ(axis[0].color, theme::active_palette().accent().scaled(0.6f));
+  EXPECT_TRUE(origin_axis_shapes(camera, rect, 255).empty());
 }
 
 }  // namespace
