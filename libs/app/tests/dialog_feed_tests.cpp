@@ -559,9 +559,10 @@ TEST(SelectionTransfer, ACombineTogglesThePickedBodyAmongItsTools) {
   click(app, {face_of_body(1)});
   EXPECT_TRUE(record_of<fk::Combine>(app, id).tools.empty()) << "every listing of the body goes";
   EXPECT_TRUE(app.viewport.selection.picks.empty());
+  const std::size_t steps = app.journal->done.size();
   click(app, {face_of_body(1)});
   EXPECT_EQ(record_of<fk::Combine>(app, id).tools, (std::vector{other}));
-  const std::size_t steps = app.journal->done.size();
+  EXPECT_EQ(app.journal->done.size(), steps) << "the picks' toggles merge into one step";
   click(app, {face_of_body(0)});  // the target stays the target
   EXPECT_EQ(record_of<fk::Combine>(app, id).target, target);
   EXPECT_EQ(record_of<fk::Combine>(app, id).tools, (std::vector{other}));
