@@ -54,7 +54,7 @@ void ring_48_on_screen(const OrbitCamera& camera, const ScreenRect& rect, const 
 void gizmo_arc(const OrbitCamera& camera, const ScreenRect& rect, const Point3d& centre, double size,
                const Point3d& u, const Point3d& v, int first, int last, std::vector<std::pair<Point3d, Point2f>>& out) {
   for (int i = first; i <= last; ++i) {
-    const double a = (12.0 + i * 66.0 / 16.0) * std::numbers::pi / 180.0;
+    const double a = (12.0 + i * 66.0 / 16.0) * (std::numbers::pi / 180.0);
     const Point3d o = on_circle({0, 0, 0}, 0.72 * size, u, v, a);
     out.emplace_back(o, screen_point(camera, rect, {centre[0] + o[0], centre[1] + o[1], centre[2] + o[2]}));
   }

@@ -14,21 +14,6 @@ Vec3d unit_axis(int k) {
   return e;
 }
 
-struct PointerRay {
-  Vec3d start{}, direction{};
-};
-
-// The view's one pointer ray, its direction normalised again in double precision.
-std::optional<PointerRay> pointer_ray(const OrbitCamera& camera, const ScreenRect& rect, Point2f pointer) {
-  const Ray ray = screen_ray(camera, rect, pointer);
-  if (!ray.valid) return std::nullopt;
-  PointerRay out{{ray.origin[0], ray.origin[1], ray.origin[2]}, {ray.direction[0], ray.direction[1], ray.direction[2]}};
-  const double length = std::sqrt(dot(out.direction, out.direction));
-  if (!(length > 0) || !std::isfinite(length) || !std::isfinite(out.start[0] + out.start[1] + out.start[2])) return std::nullopt;
-  for (double& c : out.direction) c /= length;
-  return out;
-}
-
 double snapped(double value, double step) { return std::round(value / step) * step; }
 
 }  // namespace

@@ -91,6 +91,18 @@ Ray screen_ray(const OrbitCamera& camera, const ScreenRect& rect, Point2f point)
   return ray;
 }
 
+std::optional<PointerRay> pointer_ray(const OrbitCamera& camera, const ScreenRect& rect, Point2f pointer) {
+  const Ray ray = screen_ray(camera, rect, pointer);
+  if (!ray.valid) return std::nullopt;
+  PointerRay out{{ray.origin[0], ray.origin[1], ray.origin[2]}, {ray.direction[0], ray.direction[1], ray.direction[2]}};
+  const double length = std::sqrt(out.direction[0] * out.direction[0] + out.direction[1] * out.direction[1] +
+                                  out.direction[2] * out.direction[2]);
+  if (!(length > 0) || !std::isfinite(length) || !std::isfinite(out.start[0] + out.start[1] + out.start[2]))
+    return std::nullopt;
+  for (double& c : out.direction) c /= length;
+  return out;
+}
+
 Point2f project_point(const OrbitCamera& camera, const ScreenRect& rect, Point3f p) {
   return to_screen(transform(view_projection(camera, rect), {p[0], p[1], p[2], 1.0f}), rect);
 }

@@ -2,6 +2,7 @@
 // Between the 3D scene and the screen: the ray through a screen point, the projection of points, the
 // world vector under a drag, the screen runs of an edge polyline and dashed polylines clipped to a
 // rectangle. Screen points are in points with y down; shapes come back as data for a painter.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,6 +19,13 @@ struct Ray {
 
 // Through the near and far points under (x, y) of the view `rect`.
 Ray screen_ray(const OrbitCamera& camera, const ScreenRect& rect, Point2f point);
+// The pointer's ray in double precision, its direction normalised again: the one ray of the gizmos, the
+// 3D sketch and the plane handles. None when the view cannot be inverted (its start is then not finite).
+struct PointerRay {
+  std::array<double, 3> start{};
+  std::array<double, 3> direction{};
+};
+std::optional<PointerRay> pointer_ray(const OrbitCamera& camera, const ScreenRect& rect, Point2f pointer);
 // Points behind the eye are not rejected: their clip w is clamped at 1e-6.
 Point2f project_point(const OrbitCamera& camera, const ScreenRect& rect, Point3f point);
 // The screen point of a point in front of the eye; none for one on or behind the camera plane (clip w at

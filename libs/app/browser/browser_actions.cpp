@@ -11,11 +11,13 @@
 #include "app/documents/open_documents.hpp"
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
+#include "app/dialogs/loft_picking.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/form/form_tools.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/state/form_state.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/selection/selection.hpp"
@@ -124,6 +126,10 @@ void select(AppState& app, doc::FeatureId id) {
           return;
         }
   }
+  // An open loft dialog takes a sketch of the tree as a whole section, a rail or its centerline.
+  if (app.dialog->feature && app.selected_feature == app.dialog->feature && feature_dialog_active(app) &&
+      feed_loft_sketch(app, *app.dialog->feature, id))
+    return;
   select_feature(app, id);
 }
 

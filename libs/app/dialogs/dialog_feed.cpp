@@ -6,6 +6,7 @@
 #include "app/dialogs/body_rows.hpp"
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/dialogs/face_rows.hpp"
+#include "app/dialogs/loft_picking.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
 #include "app/selection/surface_from_selection.hpp"
@@ -700,11 +701,13 @@ void feed_selection_changes(AppState& app) {
   const std::optional<PickBaseline> previous = std::exchange(d.baseline, PickBaseline{id, current});
   if (!previous || previous->feature != id || previous->picks == current) return;
   const doc::Feature* f = feature_in_active_part(app, id);
-  // Lofts build their sections from picks of their own.
+  // Lofts build their sections, rails and centerline from picks of their own.
   if (f && (std::holds_alternative<fk::Loft>(f->kind) ||
             (std::holds_alternative<fk::Surface>(f->kind) &&
-             std::holds_alternative<so::Loft>(std::get<fk::Surface>(f->kind).value))))
+             std::holds_alternative<so::Loft>(std::get<fk::Surface>(f->kind).value)))) {
+    if (feed_loft_model_picks(app, id, previous->picks, current)) d.baseline = PickBaseline{id, {}};
     return;
+  }
   const bool active = feature_dialog_active(app);
   const bool consumes = f && ((active && !doc::feature_inputs(f->kind).empty()) || takes_face_lists(*f));
   if (current.empty()) return;

@@ -8,10 +8,12 @@
 
 #include "app/base/status.hpp"
 #include "app/dialogs/dialog_caches.hpp"
+#include "app/dialogs/dialog_geometry.hpp"
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/dialogs/profile_picking.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
+#include "app/selection/selection_refs.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/dependencies.hpp"
@@ -301,6 +303,278 @@ bool loft_section_click(AppState& app, const render::ScreenRect& rect, float x, 
   panel.focus = LoftListFocus::None;
   panel.row = 0;
   commit_feature_edit(app, edited, false);
+  return true;
+}
+
+std::vector<std::size_t> face_edge_indices(const features::BodyTopology& topology, std::size_t face) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < topology.edges.size(); ++i) {
+    const features::TopologyEdge& e = topology.edges[i];
+    if (e.points.size() >= 2 && (e.face_a == face || e.face_b == face)) out.push_back(i);
+  }
+  return out;
+}
+
+namespace {
+
+bool ends_meet(const features::TopologyEdge& a, const features::TopologyEdge& b) {
+  for (const features::Point3& p : {a.points.front(), a.points.back()})
+    for (const features::Point3& q : {b.points.front(), b.points.back()})
+      if (features::distance(p, q) <= kJoin) return true;
+  return false;
+}
+
+double chain_span(const features::BodyTopology& topology, const std::vector<std::size_t>& chain) {
+  features::Point3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+  for (const std::size_t i : chain)
+    for (const features::Point3& p : topology.edges[i].points) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+  return features::distance(lo, hi);
+}
+
+// The unit direction leaving `edge` at its end `at`: toward its second point from its first, or toward
+// its last but one from its last; none when the polyline is too short or the direction not finite.
+std::optional<features::Point3> leaving(const features::TopologyEdge& edge, const features::Point3& at) {
+  if (edge.points.size() < 2) return std::nullopt;
+  const bool first = features::distance(at, edge.points.front()) <= kJoin;
+  const features::Point3& from = first ? edge.points.front() : edge.points.back();
+  const features::Point3& to = first ? edge.points[1] : edge.points[edge.points.size() - 2];
+  const features::Point3 d = to - from;
+  const double length = features::length(d);
+  if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+  return d * (1.0 / length);
+}
+
+}  // namespace
+
+std::vector<std::size_t> face_outer_contour(const features::BodyTopology& topology, std::size_t face) {
+  std::vector<std::size_t> left = face_edge_indices(topology, face);
+  std::vector<std::size_t> best;
+  double best_span = -1.0;
+  while (!left.empty()) {
+    std::vector<std::size_t> chain{left.back()};
+    left.pop_back();
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+      const features::TopologyEdge& member = topology.edges[chain[k]];
+      for (auto it = left.begin(); it != left.end();) {
+        if (ends_meet(member, topology.edges[*it])) {
+          chain.push_back(*it);
+          it = left.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    if (const double span = chain_span(topology, chain); span >= best_span) {
+      best_span = span;
+      best = std::move(chain);
+    }
+  }
+  return best;
+}
+
+std::vector<std::size_t> edge_chain(const features::BodyTopology& topology, std::size_t edge) {
+  if (edge >= topology.edges.size()) return {};
+  std::vector<std::size_t> chain{edge};
+  const auto in_chain = [&](std::size_t i) { return std::ranges::find(chain, i) != chain.end(); };
+  for (std::size_t k = 0; k < chain.size(); ++k) {
+    const features::TopologyEdge& member = topology.edges[chain[k]];
+    if (member.points.empty()) continue;
+    const bool boundary = member.face_a.has_value() && !member.face_b.has_value();
+    for (const features::Point3 end : {member.points.front(), member.points.back()}) {
+      std::vector<std::size_t> meeting;
+      for (std::size_t i = 0; i < topology.edges.size(); ++i) {
+        const features::TopologyEdge& e = topology.edges[i];
+        if (i == chain[k] || e.points.empty() || e.degenerate) continue;
+        if (features::distance(e.points.front(), end) <= kJoin || features::distance(e.points.back(), end) <= kJoin)
+          meeting.push_back(i);
+      }
+      std::vector<std::size_t> next;
+      if (boundary) {
+        for (const std::size_t i : meeting)
+          if (!topology.edges[i].face_b) next.push_back(i);
+      } else if (const auto out = leaving(member, end)) {
+        for (const std::size_t i : meeting)
+          if (const auto in = leaving(topology.edges[i], end); in && features::dot(*out, *in) < -0.98) next.push_back(i);
+      }
+      if (next.size() == 1 && !in_chain(next.front())) chain.push_back(next.front());
+    }
+  }
+  return chain;
+}
+
+namespace {
+
+std::vector<doc::EdgeRef> edge_refs(const features::BodyTopology& topology, const std::vector<std::size_t>& edges) {
+  std::vector<doc::EdgeRef> out;
+  for (const std::size_t i : edges)
+    if (auto ref = features::edge_ref_of(topology, i); ref && std::ranges::find(out, *ref) == out.end())
+      out.push_back(std::move(*ref));
+  return out;
+}
+
+bool same_edges(const std::vector<doc::EdgeRef>& a, const std::vector<doc::EdgeRef>& b) {
+  return a.size() == b.size() &&
+         std::ranges::all_of(b, [&](const doc::EdgeRef& e) { return std::ranges::find(a, e) != a.end(); });
+}
+
+std::vector<doc::EdgeRef>* edges_of(std::vector<doc::LoftSection>& sections) {
+  if (sections.empty()) return nullptr;
+  auto* e = std::get_if<doc::loft_section::Edges>(&sections.back());
+  return e ? &e->value : nullptr;
+}
+
+// Loose segments, one at a time: the one continuing (or already in) the last contour first, each taken
+// out of the last contour when already there, else added to it when it touches it, else a contour of
+// its own.
+void add_loose_segments(const features::BodyTopology& topology, std::vector<doc::LoftSection>& sections,
+                        std::vector<doc::EdgeRef> loose) {
+  const auto touches = [&](const std::vector<doc::EdgeRef>& contour, const doc::EdgeRef& e) {
+    return std::ranges::any_of(contour, [&](const doc::EdgeRef& c) { return edges_share_end(topology, c, e); });
+  };
+  while (!loose.empty()) {
+    std::vector<doc::EdgeRef>* last = edges_of(sections);
+    std::size_t k = 0;
+    if (last)
+      for (std::size_t i = 0; i < loose.size(); ++i)
+        if (std::ranges::find(*last, loose[i]) != last->end() || touches(*last, loose[i])) {
+          k = i;
+          break;
+        }
+    const doc::EdgeRef segment = loose[k];
+    loose.erase(loose.begin() + static_cast<std::ptrdiff_t>(k));
+    if (last && std::ranges::find(*last, segment) != last->end()) {
+      std::erase(*last, segment);
+      if (last->empty()) sections.pop_back();
+    } else if (last && touches(*last, segment)) {
+      last->push_back(segment);
+    } else {
+      sections.emplace_back(doc::loft_section::Edges{{segment}});
+    }
+  }
+}
+
+void warn_open_contour(AppState& app) {
+  set_status(app.status,
+             i18n::ui("Contour ouvert : un lissage de volume demande des contours fermes",
+                      "Open contour: a solid loft needs closed profiles"),
+             StatusKind::Warn);
+}
+
+}  // namespace
+
+bool feed_loft_model_picks(AppState& app, doc::FeatureId loft_id, const std::vector<tessellate::ModelPick>& previous,
+                           const std::vector<tessellate::ModelPick>& current) {
+  const std::size_t part_index = active_part(app);
+  if (part_index >= app.document->parts.size()) return false;
+  const doc::Feature* loft = doc::find_feature(app.document->parts[part_index], loft_id);
+  if (!loft) return false;
+  doc::Feature edited = *loft;
+  const std::optional<LoftLists> lists = loft_lists(edited.kind);
+  if (!lists) return false;
+  std::vector<std::uint32_t> faces, edges;
+  for (const tessellate::ModelPick& p : current) {
+    if (std::ranges::find(previous, p) != previous.end()) continue;
+    if (p.kind == tessellate::kFacePick) faces.push_back(p.index);
+    if (p.kind == tessellate::kEdgePick) edges.push_back(p.index);
+  }
+  if (faces.empty() && edges.empty()) return false;
+  app.viewport.selection.picks.clear();
+  app.saved_selection.clear();
+  const features::BodyTopology* topology = topology_of(app);
+  if (!topology) return true;
+  const auto edge_ref = [&](std::uint32_t i) {
+    return i < topology->edges.size() ? features::edge_ref_of(*topology, i) : std::nullopt;
+  };
+  LoftPanelState& panel = loft_panel(app);
+  bool open = false;
+  switch (panel.target) {
+    case LoftPickTarget::Profiles: {
+      std::vector<std::vector<doc::EdgeRef>> contours;
+      std::vector<doc::EdgeRef> loose;
+      for (const std::uint32_t f : faces)
+        if (f < topology->faces.size()) contours.push_back(edge_refs(*topology, face_outer_contour(*topology, f)));
+      for (const std::uint32_t e : edges) {
+        if (panel.chain) contours.push_back(edge_refs(*topology, edge_chain(*topology, e)));
+        else if (auto ref = edge_ref(e)) loose.push_back(std::move(*ref));
+      }
+      std::vector<doc::LoftSection>& sections = *lists->sections;
+      for (std::vector<doc::EdgeRef>& contour : contours) {
+        if (contour.empty()) continue;
+        doc::LoftSection section{doc::loft_section::Edges{contour}};
+        if (lists->solid && profile_closed_state(app, section) == ClosedState::Open) {
+          open = true;
+          continue;
+        }
+        const auto same = std::ranges::find_if(sections, [&](const doc::LoftSection& s) {
+          const auto* e = std::get_if<doc::loft_section::Edges>(&s);
+          return e && same_edges(e->value, contour);
+        });
+        if (same != sections.end()) sections.erase(same);
+        else sections.push_back(std::move(section));
+      }
+      add_loose_segments(*topology, sections, std::move(loose));
+      break;
+    }
+    case LoftPickTarget::Rails:
+      for (const std::uint32_t e : edges)
+        if (auto ref = edge_ref(e)) {
+          const doc::PathRef rail{doc::path_ref::Edge{std::move(*ref)}};
+          if (const auto it = std::ranges::find(*lists->rails, rail); it != lists->rails->end()) lists->rails->erase(it);
+          else lists->rails->push_back(rail);
+        }
+      break;
+    case LoftPickTarget::Centerline:
+      if (!edges.empty())
+        if (auto ref = edge_ref(edges.back())) {
+          const doc::PathRef line{doc::path_ref::Edge{std::move(*ref)}};
+          if (*lists->centerline == line) lists->centerline->reset();
+          else *lists->centerline = line;
+        }
+      break;
+  }
+  if (open) warn_open_contour(app);
+  panel.focus = LoftListFocus::None;
+  panel.row = 0;
+  if (edited != *loft) commit_feature_edit(app, edited, true);
+  return true;
+}
+
+bool feed_loft_sketch(AppState& app, doc::FeatureId loft_id, doc::FeatureId sketch) {
+  const std::size_t part_index = active_part(app);
+  if (part_index >= app.document->parts.size()) return false;
+  const doc::Part& part = app.document->parts[part_index];
+  const doc::Feature* loft = doc::find_feature(part, loft_id);
+  const doc::Feature* picked = doc::find_feature(part, sketch);
+  if (!loft || !picked || !loft_lists(doc::Feature(*loft).kind) ||
+      (!std::holds_alternative<fk::Sketch>(picked->kind) && !std::holds_alternative<fk::Sketch3d>(picked->kind)))
+    return false;
+  if (built_on(part, loft_id).contains(sketch.value)) return false;
+  // The picked sketch must come first: the loft goes just after it.
+  const std::optional<std::size_t> sketch_at = index_of(part, sketch), loft_at = index_of(part, loft_id);
+  if (sketch_at && loft_at && *sketch_at >= *loft_at) (void)move_feature(app, loft_id, *sketch_at);
+  const doc::Feature* stored = doc::find_feature(app.document->parts[part_index], loft_id);
+  if (!stored) return true;
+  doc::Feature edited = *stored;
+  const std::optional<LoftLists> lists = loft_lists(edited.kind);
+  LoftPanelState& panel = loft_panel(app);
+  const std::optional<doc::PathRef> curves = feature_curve_chain(app, sketch);
+  switch (panel.target) {
+    case LoftPickTarget::Profiles: {
+      const doc::LoftSection whole{doc::loft_section::Sketch{sketch}};
+      if (std::ranges::find(*lists->sections, whole) == lists->sections->end()) lists->sections->push_back(whole);
+      break;
+    }
+    case LoftPickTarget::Rails:
+      if (curves && std::ranges::find(*lists->rails, *curves) == lists->rails->end()) lists->rails->push_back(*curves);
+      break;
+    case LoftPickTarget::Centerline:
+      if (curves) *lists->centerline = *curves;
+      break;
+  }
+  if (edited != *stored) commit_feature_edit(app, edited, true);
   return true;
 }
 

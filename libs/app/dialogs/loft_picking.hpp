@@ -13,6 +13,11 @@
 #include "doc-model/records/feature_records.hpp"
 #include "features/vec.hpp"
 #include "render/viewport.hpp"
+#include "tessellate/model_pick.hpp"
+
+namespace vx::features {
+struct BodyTopology;
+}
 
 namespace vx::app {
 
@@ -105,5 +110,29 @@ std::string path_row_label(const doc::PathRef& path, const std::vector<FeatureCh
 // loft's (no loft dialog, no evaluation, nothing under the pointer); the loft and what is built on it
 // are never picked.
 bool loft_section_click(AppState& app, const render::ScreenRect& rect, float x, float y, LoftClick click);
+
+// The edges bounding `face` (one of their two faces is it) with at least two polyline points, ascending.
+std::vector<std::size_t> face_edge_indices(const features::BodyTopology& topology, std::size_t face);
+// The face's edges gathered into chains that meet end to end within 1e-4; the chain whose points span the
+// largest box (the last made among equal ones): a face with holes gives its outer boundary.
+std::vector<std::size_t> face_outer_contour(const features::BodyTopology& topology, std::size_t face);
+// From `edge` on, the edges that continue it at its ends: along a boundary (an edge with one face) the one
+// other boundary edge meeting there; else the one edge meeting there whose direction runs on within
+// cos 0.98 (a tangent continuation). Each edge once, `edge` first.
+std::vector<std::size_t> edge_chain(const features::BodyTopology& topology, std::size_t edge);
+
+// New model picks (faces and edges in `current` not in `previous`) while the dialog of the solid or
+// surface loft `loft` is open, as the panel's target says: for profiles each face gives its outer contour
+// and each edge its chain (chain selection) or a loose segment that extends, shrinks or starts the last
+// contour; a contour already chosen goes again; an open contour is refused for a solid loft with a
+// warning. Rails toggle each edge; the centerline toggles the last edge. The picks are consumed and the
+// edit merges into the previous pick's step. False when `loft` is no loft or nothing new was picked.
+bool feed_loft_model_picks(AppState& app, doc::FeatureId loft, const std::vector<tessellate::ModelPick>& previous,
+                           const std::vector<tessellate::ModelPick>& current);
+// A sketch chosen (in the tree) while the loft's dialog is open: for profiles the whole sketch becomes a
+// section (once), for rails its curves are added as a rail (once), for the centerline they become it. A
+// sketch at or after the loft takes the loft after it first. False when `loft` is no loft, or `sketch` no
+// sketch of the active part.
+bool feed_loft_sketch(AppState& app, doc::FeatureId loft, doc::FeatureId sketch);
 
 }  // namespace vx::app

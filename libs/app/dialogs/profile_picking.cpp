@@ -141,10 +141,10 @@ SketchRegionList cached_sketch_regions(const AppState& app, doc::FeatureId sketc
 
 std::optional<doc::Vec2> click_to_sketch_point(const AppState& app, const features::SketchFrame& plane,
                                                const render::ScreenRect& rect, float x, float y) {
-  const render::Ray ray = render::screen_ray(app.viewport.camera, rect, {x, y});
-  if (!ray.valid) return std::nullopt;
-  const Point3 start{ray.origin[0], ray.origin[1], ray.origin[2]};
-  const Point3 direction{ray.direction[0], ray.direction[1], ray.direction[2]};
+  const auto ray = render::pointer_ray(app.viewport.camera, rect, {x, y});
+  if (!ray) return std::nullopt;
+  const Point3 start{ray->start[0], ray->start[1], ray->start[2]};
+  const Point3 direction{ray->direction[0], ray->direction[1], ray->direction[2]};
   const Point3 normal = features::normalize_or_zero(features::cross(plane.x_axis, plane.y_axis));
   const double along = features::dot(direction, normal);
   if (!(std::abs(along) >= 1e-9)) return std::nullopt;

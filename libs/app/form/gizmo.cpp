@@ -16,6 +16,7 @@
 #include "freeform/vec3.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/camera_ops.hpp"
+#include "render/circle_samples.hpp"
 
 namespace vx::app {
 namespace {
@@ -69,13 +70,7 @@ Vec3 point3(const render::Point3f& p) { return {p[0], p[1], p[2]}; }
 }  // namespace
 
 std::array<float, 2> form_screen_point(const FormEditState& state, const ViewRect& view, const FormVec3& p) {
-  const float w = view[2] - view[0], h = view[3] - view[1];
-  const render::Matrix4f m = render::projection_matrix(state.viewport.camera, w / std::max(h, 1.0f));
-  const float x = float(p[0]), y = float(p[1]), z = float(p[2]);
-  const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
-  const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
-  const float cw = std::max(m[3] * x + m[7] * y + m[11] * z + m[15], 1e-6f);
-  return {view[0] + (cx / cw + 1.0f) * 0.5f * w, view[1] + (1.0f - cy / cw) * 0.5f * h};
+  return render::screen_point(state.viewport.camera, {view[0], view[1], view[2] - view[0], view[3] - view[1]}, p);
 }
 
 FormVec3 face_unit_normal(const Cage& cage, std::size_t face) {

@@ -6,6 +6,7 @@
 
 #include "freeform/vec3.hpp"
 #include "render/camera_ops.hpp"
+#include "render/circle_samples.hpp"
 
 namespace vx::app {
 namespace {
@@ -15,8 +16,6 @@ using freeform::operator+;
 using freeform::operator-;
 using freeform::operator*;
 using HK = GizmoHandleKind;
-
-constexpr double kDegree = 0.017453292519943295;
 
 float distance2d(ScreenPoint a, ScreenPoint b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 
@@ -77,11 +76,10 @@ GizmoLayout gizmo_layout(const FormEditState& state, const ViewRect& view, const
     for (std::size_t i = 0; i < 3; ++i) {
       const Vec3& u = frame.axes[(i + 1) % 3];
       const Vec3& v = frame.axes[(i + 2) % 3];
-      for (int k = 0; k <= 16; ++k) {
-        const double theta = (12.0 + k * 66.0 / 16.0) * kDegree;
-        const Vec3 lever = (u * std::cos(theta) + v * std::sin(theta)) * (0.72 * L);
-        out.arcs[i].push_back({lever, at(P + lever)});
-      }
+      std::vector<std::pair<render::Point3d, render::Point2f>> arc;
+      render::gizmo_arc(state.viewport.camera, render::ScreenRect{view[0], view[1], view[2] - view[0], view[3] - view[1]},
+                        P, L, u, v, 0, 16, arc);
+      for (const auto& [lever, point] : arc) out.arcs[i].push_back({lever, point});
       double d = 1.25 * L;
       if (scale_drag && scale_drag->handle.kind == HK::ScaleAxis && scale_drag->handle.axis == i) d = scale_drag->distance;
       out.cubes[i] = GizmoLayout::Placed{d, at(P + frame.axes[i] * d)};

@@ -213,9 +213,9 @@ void draw(Canvas& c, HelpIllustration id, float t, HelpRect rect) {
       section(1, 1.5f, c.line);
       for (int j = 1; j <= 4; ++j) section(g * j / 4.0f, 1.5f * g * j / 4.0f, j == 4 ? c.accent : c.thin);
       for (int i : {0, 8, 16, 24}) {
-        std::vector<P3> rail;
-        for (int j = 0; j <= 10; ++j) rail.push_back(point(i, g * j / 10.0f, 1.5f * g * j / 10.0f));
-        c.polyline(rail, false, c.line);
+        std::vector<render::Point3f> samples;
+        render::help_loft_ruling(i, g, 0, 10, samples);
+        c.polyline(help_points(samples), false, c.line);
       }
       return;
     }

@@ -32,14 +32,10 @@ render::Point3f narrowed(const Vec3& p) { return {float(p[0]), float(p[1]), floa
 Vec3 widened(const render::Point3f& p) { return {p[0], p[1], p[2]}; }
 float screen_distance(ScreenPoint a, ScreenPoint b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 
-struct PointerRay {
-  Vec3 origin{};
-  Vec3 direction{};
-};
-std::optional<PointerRay> pointer_ray(const render::OrbitCamera& camera, const ViewRect& rect, ScreenPoint pointer) {
-  const render::Ray ray = render::screen_ray(camera, screen_rect(rect), pointer);
-  if (!ray.valid) return std::nullopt;
-  return PointerRay{widened(ray.origin), widened(ray.direction)};
+// The view's one pointer ray.
+std::optional<render::PointerRay> pointer_ray(const render::OrbitCamera& camera, const ViewRect& rect,
+                                              ScreenPoint pointer) {
+  return render::pointer_ray(camera, screen_rect(rect), pointer);
 }
 
 // The distance from a screen point to a screen segment, and the segment's parameter there.
@@ -394,8 +390,8 @@ std::optional<Vec3> pointer_on_plane(const render::OrbitCamera& camera, const Vi
   if (!ray) return std::nullopt;
   const double q = dot(plane.normal, ray->direction);
   if (std::abs(q) < 1e-9) return std::nullopt;
-  const double t = dot(plane.normal, sub(plane.origin, ray->origin)) / q;
-  const Vec3 hit = add(ray->origin, scale(ray->direction, t));
+  const double t = dot(plane.normal, sub(plane.origin, ray->start)) / q;
+  const Vec3 hit = add(ray->start, scale(ray->direction, t));
   const Vec3 target{camera.target[0], camera.target[1], camera.target[2]};
   const Vec3 off = sub(hit, target);
   if (!finite(hit) || t <= 0.0 || std::sqrt(dot(off, off)) >= 100.0 * std::max(model_size, 10.0)) return std::nullopt;
@@ -405,7 +401,7 @@ std::optional<Vec3> pointer_on_plane(const render::OrbitCamera& camera, const Vi
 std::optional<Vec3> label_drag_point(const Sketch3dEditState& s, const render::OrbitCamera& camera, const ViewRect& rect,
                                      ScreenPoint pointer, std::size_t relation) {
   const std::optional<RelationGlyph> glyph = relation_glyph(s, relation);
-  const std::optional<PointerRay> ray = glyph ? pointer_ray(camera, rect, pointer) : std::nullopt;
+  const std::optional<render::PointerRay> ray = glyph ? pointer_ray(camera, rect, pointer) : std::nullopt;
   if (!ray) return std::nullopt;
   const Vec3 eye = widened(render::camera_eye(camera));
   const Vec3 target{camera.target[0], camera.target[1], camera.target[2]};
@@ -415,7 +411,7 @@ std::optional<Vec3> label_drag_point(const Sketch3dEditState& s, const render::O
   const Vec3 f = scale(view, 1.0 / length);
   const double along = dot(ray->direction, f);
   if (std::abs(along) < 1e-9) return std::nullopt;
-  const Vec3 hit = add(ray->origin, scale(ray->direction, dot(sub(glyph->label, ray->origin), f) / along));
+  const Vec3 hit = add(ray->start, scale(ray->direction, dot(sub(glyph->label, ray->start), f) / along));
   if (!finite(hit)) return std::nullopt;
   return hit;
 }
@@ -424,7 +420,7 @@ std::optional<double> pointer_segment_param(const render::OrbitCamera& camera, c
                                             ScreenPoint pointer, const Vec3& a, const Vec3& b) {
   const auto ray = pointer_ray(camera, rect, pointer);
   if (!ray) return std::nullopt;
-  const Vec3 g = sub(b, a), d = ray->direction, w0 = sub(a, ray->origin);
+  const Vec3 g = sub(b, a), d = ray->direction, w0 = sub(a, ray->start);
   const double gg = dot(g, g), dd = dot(d, d), gd = dot(g, d);
   const double det = gg * dd - gd * gd;
   // The ray comes from single-precision matrices: parallel within their rounding counts as parallel.

@@ -1,6 +1,7 @@
 // A loft's sections built by clicks in the part view: closed profiles clicked inside, the list toggled,
-// an open contour refused for a solid loft, a sketch after the loft moved before it; and the closed-chain
-// test behind the sections' "open" mark.
+// an open contour refused for a solid loft, a sketch after the loft moved before it; model faces and
+// edges picked into profiles, rails and centerline, and a sketch of the tree taken whole; the contour and
+// chain walks over a body's edges; and the closed-chain test behind the sections' "open" mark.
 #include <gtest/gtest.h>
 
 #include "app/base/status.hpp"
@@ -16,6 +17,8 @@
 #include "pennox/i18n/text.hpp"
 #include "render/camera_ops.hpp"
 #include "render/projection.hpp"
+#include "app/selection/selection.hpp"
+#include "features/topology.hpp"
 #include "sketch/model/model.hpp"
 
 namespace vx::app {
@@ -157,6 +160,231 @@ TEST(LoftPanelState, OpeningADialogResetsAllButTheChainChoice) {
   s.app.dialog->feature.reset();
   ASSERT_TRUE(open_feature_dialog(s.app, doc::FeatureId{1}));
   EXPECT_EQ(loft_panel(s.app), (LoftPanelState{.chain = true}));
+}
+
+// Edges as polylines; `faces` the edge's one or two faces.
+features::TopologyEdge edge_of(std::vector<P> points, std::optional<std::uint64_t> a = 0,
+                               std::optional<std::uint64_t> b = 1) {
+  features::TopologyEdge e;
+  e.points = std::move(points);
+  e.face_a = a;
+  e.face_b = b;
+  return e;
+}
+
+TEST(FaceOuterContour, TheChainSpanningTheLargestBoxBoundsTheFace) {
+  features::BodyTopology t;
+  t.faces.resize(3);
+  t.names = {"F0", "F1", "F2"};
+  std::vector<P> ring;
+  for (int i = 0; i <= 16; ++i) ring.push_back({5 + 2 * std::cos(i * 0.3926990817), 5 + 2 * std::sin(i * 0.3926990817), 0});
+  t.edges = {edge_of(ring, 0, 2),                              // 0: the hole
+             edge_of({{0, 0, 0}, {10, 0, 0}}, 0, 1),           // 1
+             edge_of({{10, 0, 0}, {10, 10, 0}}, 1, 0),         // 2
+             edge_of({{7, 7, 0}}, 0, 1),                       // 3: a single point bounds nothing
+             edge_of({{10, 10, 0}, {0, 10, 0}}, 0, 1),         // 4
+             edge_of({{0, 10, 0}, {0, 0, 0}}, 0, 1),           // 5
+             edge_of({{20, 0, 0}, {30, 0, 0}}, 1, 2)};         // 6: another face's
+  EXPECT_EQ(face_edge_indices(t, 0), (std::vector<std::size_t>{0, 1, 2, 4, 5}));
+  std::vector<std::size_t> outer = face_outer_contour(t, 0);
+  std::ranges::sort(outer);
+  EXPECT_EQ(outer, (std::vector<std::size_t>{1, 2, 4, 5})) << "the square, not the hole";
+  EXPECT_EQ(face_outer_contour(t, 2), (std::vector<std::size_t>{6})) << "the longer of two chains";
+  EXPECT_TRUE(face_outer_contour(t, 9).empty());
+}
+
+TEST(EdgeChain, TangentEdgesContinueAndBoundariesFollowBoundaries) {
+  features::BodyTopology t;
+  t.edges = {edge_of({{0, 0, 0}, {1, 0, 0}}),              // 0
+             edge_of({{1, 0, 0}, {2, 0, 0}}),              // 1: runs on from 0
+             edge_of({{1, 0, 0}, {1, 1, 0}}),              // 2: a corner at 0's end
+             edge_of({{2, 0, 0}, {2.5, 0.9, 0}}),          // 3: turns off 1
+             edge_of({{5, 0, 0}, {6, 0, 0}}, 0, std::nullopt),  // 4: a boundary
+             edge_of({{6, 0, 0}, {6, 1, 0}}, 0, std::nullopt),  // 5: the boundary goes on round a corner
+             edge_of({{6, 0, 0}, {7, 0, 0}}),              // 6: an inner edge at that corner
+             edge_of({{9, 0, 0}})};                        // 7: too short to have a direction
+  EXPECT_EQ(edge_chain(t, 0), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(edge_chain(t, 2), (std::vector<std::size_t>{2})) << "no edge runs on from a corner";
+  EXPECT_EQ(edge_chain(t, 4), (std::vector<std::size_t>{4, 5}));
+  EXPECT_EQ(edge_chain(t, 7), (std::vector<std::size_t>{7}));
+  EXPECT_TRUE(edge_chain(t, 8).empty());
+}
+
+// The drilled plate (1 to 4) and an empty loft (5) with its dialog open, or a surface loft.
+struct ModelLoft {
+  AppState app;
+  explicit ModelLoft(bool solid = true) : app(test::state_of(part(solid))) {
+    app.selected_feature = doc::FeatureId{5};
+    EXPECT_TRUE(open_feature_dialog(app, doc::FeatureId{5}));
+  }
+  static doc::Part part(bool solid) {
+    doc::Part p = drilled_plate();
+    if (solid) p.features.push_back(doc::Feature{doc::FeatureId{5}, "Loft5", false, fk::Loft{doc::LoftFeature{}}, std::nullopt});
+    else
+      p.features.push_back(doc::Feature{doc::FeatureId{5}, "Surface5", false,
+                                        fk::Surface{doc::SurfaceOp{doc::surface_op::Loft{}}}, std::nullopt});
+    p.next_id = 6;
+    return p;
+  }
+  const features::BodyTopology& topology() { return *topology_of(app); }
+  // The top face, its four outer edges in polyline order, and the hole's rim on it.
+  std::uint32_t top() {
+    for (std::size_t i = 0; i < topology().faces.size(); ++i)
+      if (topology().faces[i].kind == 0 && std::abs(topology().faces[i].mid_point.z - 10) < 1e-6) return std::uint32_t(i);
+    ADD_FAILURE() << "no top face";
+    return 0;
+  }
+  std::vector<std::uint32_t> top_square() {
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i < topology().edges.size(); ++i) {
+      const features::TopologyEdge& e = topology().edges[i];
+      if (!e.circle && !e.points.empty() && std::ranges::all_of(e.points, [](const P& p) { return std::abs(p.z - 10) < 1e-6; }))
+        out.push_back(std::uint32_t(i));
+    }
+    return out;
+  }
+  std::uint32_t top_rim() {
+    for (std::size_t i = 0; i < topology().edges.size(); ++i)
+      if (topology().edges[i].circle && std::abs(topology().edges[i].points.front().z - 10) < 1e-6) return std::uint32_t(i);
+    ADD_FAILURE() << "no rim";
+    return 0;
+  }
+  // The view's selection grows by `picks` and the frame's feed runs.
+  bool pick(std::vector<tessellate::ModelPick> picks) {
+    const std::vector<tessellate::ModelPick> before = app.viewport.selection.picks;
+    std::vector<tessellate::ModelPick> now = before;
+    now.insert(now.end(), picks.begin(), picks.end());
+    app.viewport.selection.picks = now;
+    return feed_loft_model_picks(app, doc::FeatureId{5}, before, now);
+  }
+  bool face(std::uint32_t f) { return pick({{tessellate::kFacePick, f}}); }
+  bool edge(std::uint32_t e) { return pick({{tessellate::kEdgePick, e}}); }
+  doc::Feature& stored() { return *doc::find_feature(app.document->parts[0], doc::FeatureId{5}); }
+  std::vector<doc::LoftSection>& sections() {
+    if (auto* l = std::get_if<fk::Loft>(&stored().kind)) return l->value.sections;
+    return std::get<doc::surface_op::Loft>(std::get<fk::Surface>(stored().kind).value).sections;
+  }
+  std::size_t edges_in(std::size_t section) { return std::get<doc::loft_section::Edges>(sections()[section]).value.size(); }
+};
+
+TEST(LoftModelPicks, AFaceGivesItsOuterContourOnceAndASecondPickTakesItAway) {
+  ModelLoft s;
+  const std::size_t steps = s.app.journal->done.size();
+  ASSERT_TRUE(s.face(s.top()));
+  EXPECT_TRUE(s.app.viewport.selection.picks.empty()) << "the pick is consumed";
+  ASSERT_EQ(s.sections().size(), 1u);
+  EXPECT_EQ(s.edges_in(0), 4u) << "the outer square, not the hole";
+  EXPECT_EQ(profile_closed_state(s.app, s.sections()[0]), ClosedState::Closed);
+  loft_panel(s.app).chain = true;
+  ASSERT_TRUE(s.edge(s.top_rim()));
+  ASSERT_EQ(s.sections().size(), 2u);
+  EXPECT_EQ(s.edges_in(1), 1u) << "the rim is a closed chain of its own";
+  ASSERT_TRUE(s.face(s.top()));
+  ASSERT_EQ(s.sections().size(), 1u) << "the square chosen again goes";
+  EXPECT_EQ(s.edges_in(0), 1u);
+  EXPECT_EQ(s.app.journal->done.size(), steps + 1) << "consecutive picks merge into one step";
+  EXPECT_FALSE(s.pick({})) << "nothing new";
+  wait_for_rebuild(s.app);
+}
+
+TEST(LoftModelPicks, LooseSegmentsExtendShrinkOrStartTheLastContour) {
+  ModelLoft s;
+  const std::vector<std::uint32_t> square = s.top_square();
+  ASSERT_EQ(square.size(), 4u);
+  // Two edges of the square that meet, and the one opposite the first.
+  const features::BodyTopology& t = s.topology();
+  const auto meet = [&](std::uint32_t a, std::uint32_t b) {
+    return edges_share_end(t, *features::edge_ref_of(t, a), *features::edge_ref_of(t, b));
+  };
+  const std::uint32_t a = square[0];
+  std::uint32_t b = a;
+  for (const std::uint32_t e : square)
+    if (e != a && meet(a, e)) b = e;
+  ASSERT_NE(b, a);
+  ASSERT_TRUE(s.edge(a));
+  ASSERT_EQ(s.sections().size(), 1u) << "an open segment is a contour being built";
+  ASSERT_TRUE(s.edge(b));
+  ASSERT_EQ(s.sections().size(), 1u);
+  EXPECT_EQ(s.edges_in(0), 2u) << "a touching segment extends it";
+  ASSERT_TRUE(s.edge(s.top_rim()));
+  EXPECT_EQ(s.sections().size(), 2u) << "a distant one starts another";
+  ASSERT_TRUE(s.edge(s.top_rim()));
+  EXPECT_EQ(s.sections().size(), 1u) << "picked again, it goes with its contour";
+  // The segment the last contour holds is taken first, though picked second: b leaves it, then the rim
+  // starts a contour of its own.
+  ASSERT_TRUE(s.pick({{tessellate::kEdgePick, s.top_rim()}, {tessellate::kEdgePick, b}}));
+  ASSERT_EQ(s.sections().size(), 2u);
+  EXPECT_EQ(s.edges_in(0), 1u);
+  EXPECT_EQ(s.edges_in(1), 1u);
+  wait_for_rebuild(s.app);
+}
+
+TEST(LoftModelPicks, AnOpenChainIsRefusedForASolidLoftOnly) {
+  i18n::LanguageScope english(true);
+  for (const bool solid : {true, false}) {
+    ModelLoft s(solid);
+    loft_panel(s.app).chain = true;
+    ASSERT_TRUE(s.edge(s.top_square().front()));
+    if (solid) {
+      EXPECT_TRUE(s.sections().empty());
+      ASSERT_TRUE(s.app.status.current);
+      EXPECT_EQ(s.app.status.current->text, "Open contour: a solid loft needs closed profiles");
+    } else {
+      EXPECT_EQ(s.sections().size(), 1u) << "a surface loft takes it";
+      EXPECT_FALSE(s.app.status.current && s.app.status.current->kind == StatusKind::Warn);
+    }
+    wait_for_rebuild(s.app);
+  }
+}
+
+TEST(LoftModelPicks, RailsToggleEachEdgeAndTheCenterlineTakesTheLast) {
+  ModelLoft s;
+  const std::vector<std::uint32_t> square = s.top_square();
+  const auto lists = [&] { return std::get<fk::Loft>(s.stored().kind).value; };
+  loft_panel(s.app).target = LoftPickTarget::Rails;
+  ASSERT_TRUE(s.pick({{tessellate::kEdgePick, square[0]}, {tessellate::kEdgePick, square[1]}, {tessellate::kFacePick, s.top()}}));
+  EXPECT_EQ(lists().rails.size(), 2u) << "faces are no rails";
+  ASSERT_TRUE(s.edge(square[0]));
+  ASSERT_EQ(lists().rails.size(), 1u);
+  EXPECT_EQ(lists().rails[0], doc::PathRef{doc::path_ref::Edge{*features::edge_ref_of(s.topology(), square[1])}});
+  loft_panel(s.app).target = LoftPickTarget::Centerline;
+  ASSERT_TRUE(s.pick({{tessellate::kEdgePick, square[2]}, {tessellate::kEdgePick, square[3]}}));
+  EXPECT_EQ(lists().centerline, doc::PathRef{doc::path_ref::Edge{*features::edge_ref_of(s.topology(), square[3])}});
+  ASSERT_TRUE(s.edge(square[3]));
+  EXPECT_FALSE(lists().centerline) << "the same edge again clears it";
+  EXPECT_TRUE(lists().sections.empty());
+  wait_for_rebuild(s.app);
+}
+
+TEST(LoftTreeSketch, AWholeSketchIsASectionOnceAndTheLoftFollowsASketchAfterIt) {
+  ModelLoft s;
+  ASSERT_TRUE(feed_loft_sketch(s.app, doc::FeatureId{5}, doc::FeatureId{1}));
+  ASSERT_TRUE(feed_loft_sketch(s.app, doc::FeatureId{5}, doc::FeatureId{1}));
+  EXPECT_EQ(s.sections(), (std::vector<doc::LoftSection>{doc::loft_section::Sketch{doc::FeatureId{1}}}));
+  EXPECT_FALSE(feed_loft_sketch(s.app, doc::FeatureId{5}, doc::FeatureId{2})) << "an extrusion is no sketch";
+  EXPECT_FALSE(feed_loft_sketch(s.app, doc::FeatureId{2}, doc::FeatureId{1})) << "nor an extrusion a loft";
+  loft_panel(s.app).target = LoftPickTarget::Rails;
+  ASSERT_TRUE(feed_loft_sketch(s.app, doc::FeatureId{5}, doc::FeatureId{3}));
+  const auto& rails = std::get<fk::Loft>(s.stored().kind).value.rails;
+  ASSERT_EQ(rails.size(), 1u);
+  EXPECT_EQ(std::get<doc::path_ref::Sketch>(rails[0]).sketch, doc::FeatureId{3});
+  wait_for_rebuild(s.app);
+
+  // A sketch after the loft: the loft moves after it, a step of its own.
+  doc::Part p = ModelLoft::part(true);
+  std::rotate(p.features.begin() + 2, p.features.begin() + 4, p.features.end());  // 1, 2, loft, 3, 4
+  AppState app = test::state_of(std::move(p));
+  app.selected_feature = doc::FeatureId{5};
+  ASSERT_TRUE(open_feature_dialog(app, doc::FeatureId{5}));
+  const std::size_t steps = app.journal->done.size();
+  ASSERT_TRUE(feed_loft_sketch(app, doc::FeatureId{5}, doc::FeatureId{3}));
+  const auto& features = app.document->parts[0].features;
+  const auto at = [&](std::uint32_t id) {
+    return std::ranges::find_if(features, [&](const doc::Feature& f) { return f.id.value == id; }) - features.begin();
+  };
+  EXPECT_GT(at(5), at(3));
+  EXPECT_EQ(app.journal->done.size(), steps + 2);
+  wait_for_rebuild(app);
 }
 
 }  // namespace

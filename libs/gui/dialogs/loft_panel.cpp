@@ -1,6 +1,7 @@
 #include "gui/dialogs/loft_panel.hpp"
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -37,7 +38,70 @@ bool selectable(Ui& u, std::string_view role_label, std::string_view text, bool 
   return r.clicked;
 }
 
-// The list's rows, then its Add, Remove, Move up and Move down buttons; the one action asked for.
+// A dialog row: the label in a cell of 150 x 26 in 13-point text, then its widgets.
+void dialog_row(Ui& u, std::string_view label, const std::function<void(Ui&)>& editor) {
+  const pennox::Rect a = u.available_rect();
+  Ui row = u.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kit::kDialogRowHeight)}, pennox::Layout::row());
+  const pennox::Rect r = row.available_rect();
+  Ui cell = row.child(pennox::Rect{r.x0, r.y0, std::min(r.x1, r.x0 + 150.0f), r.y1}, pennox::Layout::row());
+  (void)cell.label(label, widgets::font(cell, theme::PROPORTIONAL, 13.0f), theme::active_palette().text());
+  cell.expand_min({std::min(150.0f, r.width()), kit::kDialogRowHeight});
+  row.take(cell);
+  Ui right = row.child(row.available_rect(), pennox::Layout::row());
+  editor(right);
+  row.take(right);
+  u.take(row);
+}
+
+// The list card's outline and fill: corners of 6 at the top and 4 at the bottom.
+void paint_card(Ui::Behind& behind, pennox::Rect r) {
+  const theme::Palette& p = theme::active_palette();
+  const float mid = 0.5f * (r.y0 + r.y1);
+  behind.paint(pennox::Shape::filled({r.x0, r.y0, r.x1, std::min(r.y1, mid + 6.0f)}, p.panel(), 6.0f));
+  behind.paint(pennox::Shape::filled({r.x0, std::max(r.y0, mid - 4.0f), r.x1, r.y1}, p.panel(), 4.0f));
+  // The border as one closed path of segments, each corner a quarter circle of four.
+  std::vector<pennox::Vec2> path;
+  const auto corner = [&](float cx, float cy, float radius, float from) {
+    for (int i = 0; i <= 4; ++i) {
+      const float t = from + 1.5707964f * static_cast<float>(i) / 4.0f;
+      path.push_back({cx + radius * std::cos(t), cy + radius * std::sin(t)});
+    }
+  };
+  const float pi = 3.1415927f;
+  corner(r.x0 + 6.0f, r.y0 + 6.0f, 6.0f, pi);
+  corner(r.x1 - 6.0f, r.y0 + 6.0f, 6.0f, 1.5f * pi);
+  corner(r.x1 - 4.0f, r.y1 - 4.0f, 4.0f, 0.0f);
+  corner(r.x0 + 4.0f, r.y1 - 4.0f, 4.0f, 0.5f * pi);
+  for (std::size_t i = 0; i < path.size(); ++i)
+    behind.paint(pennox::Shape::segment(path[i], path[(i + 1) % path.size()], p.border(), 1.0f));
+}
+
+// One of the list's 22 x 22 buttons: the icon in the secondary text colour, muted and silent while it
+// cannot act, a rounded background under the pointer.
+bool small_button(Ui& bar, std::string_view id, std::string_view icon, std::string_view name, std::string_view hint,
+                  bool enabled) {
+  const theme::Palette& p = theme::active_palette();
+  Ui::Behind behind(bar);
+  widgets::ButtonOptions b;
+  b.icon = icon;
+  b.icon_size = 14.0f;
+  b.icon_tint = enabled ? p.text_secondary() : p.text_muted();
+  b.frame = false;
+  b.min_size = {22.0f, 22.0f};
+  const bool was = bar.enabled();
+  bar.set_enabled(was && enabled);
+  const pennox::Response r = widgets::button(bar, b);
+  widgets::register_widget(bar, "button", std::string(id) + ":" + std::string(name), r);
+  bar.set_enabled(was);
+  if (r.enabled && r.hovered) behind.paint(pennox::Shape::filled(r.rect, p.hover_fill(), 3.0f));
+  behind.close();
+  if (!r.enabled) return false;
+  kit::tooltip(bar, r, hint);
+  return r.clicked;
+}
+
+// The list's rows, then its Add, Remove, Move up and Move down buttons, each enabled only where it can
+// act; the one action asked for.
 struct ListAsk {
   ListAction action = ListAction::Deselect;
   std::size_t row = 0;
@@ -48,39 +112,40 @@ ListAsk list_widget(Ui& u, std::string_view id, const std::vector<app::LoftRow>&
                     std::optional<std::size_t> selected, const std::function<void(Ui&, std::size_t)>& after_row = {}) {
   ListAsk ask;
   std::optional<std::size_t> select;
+  if (selected && *selected >= rows.size()) selected.reset();
+  const pennox::Rect outer = u.available_rect();
+  Ui::Behind behind(u);
+  Ui card = u.child(pennox::Rect{outer.x0 + 3.0f, outer.y0 + 3.0f, outer.x1 - 3.0f, outer.y1}, pennox::Layout::column());
+  Ui list = card.child(pennox::Layout::column());
+  list.expand_min({list.available_rect().width(), 64.0f});
+  if (rows.empty()) list.add_space(30.0f);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const pennox::Rect a = u.available_rect();
-    Ui line = u.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kit::kDialogRowHeight)}, pennox::Layout::row());
+    const pennox::Rect a = list.available_rect();
+    Ui line = list.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kit::kDialogRowHeight)}, pennox::Layout::row());
     kit::loft_list_row(line, i, rows[i].label, selected, select,
                        rows[i].detail ? std::optional<std::string_view>(*rows[i].detail) : std::nullopt);
-    u.take(line);
-    if (after_row) after_row(u, i);
+    list.take(line);
+    if (after_row) after_row(list, i);
   }
+  card.take(list);
   if (select) ask = {ListAction::Select, *select, false, true};
-  const pennox::Rect a = u.available_rect();
-  Ui bar = u.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kit::kDialogRowHeight)}, pennox::Layout::row());
-  const theme::Palette& p = theme::active_palette();
-  const std::array<std::tuple<std::string_view, std::string_view, std::string_view>, 4> buttons{{
-      {"plus", "add", ui("Ajouter (choisir dans la vue)", "Add (pick in the view)")},
-      {"x", "remove", ui("Retirer la ligne choisie (sinon la derniere)", "Remove the chosen row (else the last)")},
-      {"chevron-up", "up", ui("Monter", "Move up")},
-      {"chevron-down", "down", ui("Descendre", "Move down")},
-  }};
-  for (std::size_t k = 0; k < buttons.size(); ++k) {
-    const auto& [icon, name, hint] = buttons[k];
-    widgets::ButtonOptions b;
-    b.icon = icon;
-    b.icon_tint = p.text_secondary();
-    b.min_size = {22.0f, 22.0f};
-    b.radius = 4.0f;
-    const pennox::Response r = widgets::button(bar, b);
-    widgets::register_widget(bar, "button", std::string(id) + ":" + std::string(name), r);
-    kit::tooltip(bar, r, hint);
-    if (!r.clicked) continue;
-    if (k == 0) ask = {ListAction::Deselect, 0, true, true};
-    else ask = {k == 1 ? ListAction::Remove : k == 2 ? ListAction::MoveUp : ListAction::MoveDown, 0, false, true};
-  }
-  u.take(bar);
+  const pennox::Rect a = card.available_rect();
+  Ui bar = card.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 22.0f)}, pennox::Layout::row());
+  const bool up = selected && *selected > 0;
+  const bool down = selected && *selected + 1 < rows.size();
+  if (small_button(bar, id, "plus", "add", ui("Ajouter (choisir dans la vue)", "Add (pick in the view)"), true))
+    ask = {ListAction::Deselect, 0, true, true};
+  if (small_button(bar, id, "x", "remove",
+                   ui("Retirer la ligne choisie (sinon la derniere)", "Remove the chosen row (else the last)"), !rows.empty()))
+    ask = {ListAction::Remove, 0, false, true};
+  if (small_button(bar, id, "arrow-up", "up", ui("Monter", "Move up"), up)) ask = {ListAction::MoveUp, 0, false, true};
+  if (small_button(bar, id, "arrow-down", "down", ui("Descendre", "Move down"), down))
+    ask = {ListAction::MoveDown, 0, false, true};
+  card.take(bar);
+  const pennox::Rect frame{outer.x0, outer.y0, outer.x1, card.min_rect().y1 + 3.0f};
+  paint_card(behind, frame);
+  behind.close();
+  u.allocate_rect(frame);
   return ask;
 }
 
@@ -107,7 +172,7 @@ RowOutcome loft_sections_panel(app::AppState& app, Ui& u, std::vector<doc::LoftS
   G guide = centerline ? G::Centerline : !rails.empty() ? G::Rails : panel.guide;
   const theme::Palette& p = theme::active_palette();
 
-  kit::labelled_row(u, ui("Contours", "Profiles"), [&](Ui& right) {
+  dialog_row(u, ui("Contours", "Profiles"), [&](Ui& right) {
     if (selectable(right, "loft-pick-profiles", ui("Choisir les contours dans la vue", "Pick the profiles in the view"),
                    panel.target == LoftPickTarget::Profiles))
       panel.target = LoftPickTarget::Profiles;
@@ -135,11 +200,11 @@ RowOutcome loft_sections_panel(app::AppState& app, Ui& u, std::vector<doc::LoftS
     widgets::register_widget(u, "label", "loft-needs-two", r);
   }
 
-  kit::labelled_row(u, ui("Type de guidage", "Guide type"), [&](Ui& right) {
+  dialog_row(u, ui("Type de guidage", "Guide type"), [&](Ui& right) {
     const std::array<std::tuple<G, std::string_view, std::string_view>, 2> kinds{{
+        {G::Rails, "route", ui("Rails : courbes qui touchent chaque contour", "Rails: curves touching every profile")},
         {G::Centerline, "waypoints",
          ui("Ligne mediane : courbe qui passe dans les contours", "Centerline: curve passing through the profiles")},
-        {G::Rails, "route", ui("Rails : courbes qui touchent chaque contour", "Rails: curves touching every profile")},
     }};
     for (const auto& [kind, icon, hint] : kinds) {
       const pennox::Response r = widgets::icon_button(right, icon, guide == kind);
@@ -163,7 +228,7 @@ RowOutcome loft_sections_panel(app::AppState& app, Ui& u, std::vector<doc::LoftS
     }
   });
   const auto guide_target = static_cast<LoftPickTarget>(guide);
-  kit::labelled_row(u, guide == G::Rails ? std::string_view("Rails") : ui("Ligne mediane", "Centerline"), [&](Ui& right) {
+  dialog_row(u, guide == G::Rails ? std::string_view("Rails") : ui("Ligne mediane", "Centerline"), [&](Ui& right) {
     if (selectable(right, "loft-pick-guides", ui("Choisir dans la vue", "Pick in the view"), panel.target == guide_target))
       panel.target = guide_target;
   });
@@ -189,14 +254,25 @@ RowOutcome loft_sections_panel(app::AppState& app, Ui& u, std::vector<doc::LoftS
     }
   }
 
-  const auto check = [&](std::string_view id, std::string_view label, bool& value) {
-    const pennox::Rect a = u.available_rect();
-    Ui row = u.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kit::kDialogRowHeight)}, pennox::Layout::row());
-    const bool toggled = widgets::check_box(row, id, label, value);
-    u.take(row);
+  // A labelled row holding a box without text.
+  const auto check = [&](std::string_view id, std::string_view label, bool& value, std::string_view hint = {}) {
+    bool toggled = false;
+    dialog_row(u, label, [&](Ui& right) {
+      toggled = widgets::check_box(right, id, "", value);
+      if (!hint.empty())
+        if (const pennox::WidgetInfo* w = right.ctx().widget("check-box", id)) {
+          pennox::Response r;
+          r.rect = w->rect;
+          r.hovered = w->hovered;
+          r.enabled = true;
+          kit::tooltip(right, r, hint);
+        }
+    });
     return toggled;
   };
-  (void)check("loft-chain", ui("Selection en chaine", "Chain selection"), panel.chain);
+  (void)check("loft-chain", ui("Selection en chaine", "Chain selection"), panel.chain,
+              ui("Un clic sur un segment prend tout le contour forme des segments adjacents",
+                 "One click on a segment takes the whole contour of adjacent segments"));
   changed = check("closed", ui("Ferme", "Closed"), closed) || changed;
   changed = check("ruled", ui("Regle (droit)", "Ruled"), ruled) || changed;
 

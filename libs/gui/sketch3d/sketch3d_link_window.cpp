@@ -6,11 +6,13 @@
 #include <fmt/format.h>
 
 #include "app/sketch3d/sketch3d_link.hpp"
+#include "gui/kit/tooltip.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 
@@ -21,9 +23,8 @@ using app::LinkAction;
 using app::LinkField;
 using pennox::Ui;
 
-constexpr float kWidth = 290.0f;
+constexpr float kWidth = 270.0f;
 constexpr float kRowHeight = 26.0f;
-constexpr float kCaptionWidth = 78.0f;
 
 Ui line_of(Ui& ui, float height = kRowHeight) {
   const pennox::Rect a = ui.available_rect();
@@ -32,91 +33,114 @@ Ui line_of(Ui& ui, float height = kRowHeight) {
 
 pennox::FontId body_font(Ui& ui) { return widgets::font(ui, theme::PROPORTIONAL, 12.0f); }
 
-void caption(Ui& row, std::string_view words) {
-  Ui cell = row.child(pennox::Rect{row.available_rect().x0, row.available_rect().y0, row.available_rect().x0 + kCaptionWidth,
-                                   row.available_rect().y1},
-                      pennox::Layout::row());
-  (void)cell.label(words, body_font(cell), theme::active_palette().text_secondary());
-  row.take(cell);
+void caption(Ui& ui, std::string_view words) {
+  Ui row = line_of(ui, 20.0f);
+  (void)row.label(words, body_font(row), theme::active_palette().text_secondary());
+  ui.take(row);
 }
 
-// A field: its value as a button that makes it the one the next click fills (lit while it is), and a
-// cross that empties it.
-void field_row(Ui& ui, std::string_view id, std::string_view words, std::string_view value, bool active, bool clearable,
-               LinkField field, LinkAction& out) {
+// A button of at least 214 x 24, lit while `on`.
+pennox::Response selectable(Ui& row, std::string_view id, std::string_view text, bool on, std::string_view hint,
+                            std::string_view role = "field") {
   const theme::Palette& p = theme::active_palette();
-  Ui row = line_of(ui);
-  caption(row, words);
-  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-  if (clearable) {
-    const pennox::Response clear = widgets::icon_button(right, "x", false);
-    widgets::register_widget(right, "button", fmt::format("{}-clear", id), clear);
-    if (clear.clicked) out = {LinkAction::Kind::Clear, false, field, 0, {}};
-  }
   widgets::ButtonOptions options;
-  options.text = value.empty() ? std::string_view("—") : value;
-  options.text_color = active ? p.on_accent() : p.text();
-  if (active) options.fill = p.accent();
-  options.min_size = {right.available_rect().width(), 22.0f};
-  const pennox::Response pick = widgets::button(right, options);
-  widgets::register_widget(right, "field", id, pick, active);
-  if (pick.clicked && out.kind == LinkAction::Kind::None) out = {LinkAction::Kind::Activate, false, field, 0, {}};
-  row.take(right);
-  ui.take(row);
+  options.text = text;
+  options.text_color = on ? p.accent() : p.text();
+  options.fill = on ? p.accent_soft() : pennox::kTransparent;
+  options.radius = 4.0f;
+  options.min_size = {214.0f, 24.0f};
+  const pennox::Response r = widgets::button(row, options);
+  widgets::register_widget(row, role, id, r, on);
+  kit::tooltip(row, r, hint);
+  return r;
 }
 
-// The directions offered without a click in the view: the closest one, the ready plane's normal and the
-// three axes.
-std::vector<app::LinkDirection> offered_directions(const app::Sketch3dEditState& s, const app::LinkElement& ready) {
-  std::vector<doc::Direction3d> all{doc::direction3d::Closest{}};
-  if (const auto* plane = std::get_if<doc::element3d::Plane>(&ready.element))
-    all.push_back(doc::direction3d::Normal{plane->plane});
-  for (doc::BaseAxis axis : {doc::BaseAxis::X, doc::BaseAxis::Y, doc::BaseAxis::Z})
-    all.push_back(doc::direction3d::Axis{doc::axis_ref::Base{axis}});
-  std::vector<app::LinkDirection> out;
-  for (doc::Direction3d& d : all) {
-    std::string label = app::direction_label(s, d);
-    out.push_back({std::move(d), std::move(label)});
-  }
-  return out;
+// A small cross in the muted colour that takes something out.
+bool remove_button(Ui& row, std::string_view id, float size) {
+  widgets::ButtonOptions options;
+  options.icon = "x";
+  options.icon_size = size;
+  options.icon_tint = theme::active_palette().text_muted();
+  options.frame = false;
+  options.min_size = {size + 6.0f, size + 6.0f};
+  const pennox::Response r = widgets::button(row, options);
+  widgets::register_widget(row, "button", id, r);
+  kit::tooltip(row, r, i18n::ui("Retirer", "Remove"));
+  return r.clicked;
 }
 
-void direction_row(const app::Sketch3dEditState& s, Ui& ui, const app::LinkElement& ready, LinkAction& out) {
-  const app::LinkWindow& w = *s.link_window;
-  const std::vector<app::LinkDirection> offered = offered_directions(s, ready);
-  std::vector<std::string> items;
-  std::size_t index = offered.size();
-  for (std::size_t i = 0; i < offered.size(); ++i) {
-    items.push_back(offered[i].label);
-    if (offered[i].direction == w.direction.direction) index = i;
-  }
-  // A line picked in the view is listed too, so the box shows it.
-  if (index == offered.size()) items.push_back(w.direction.label);
+// A pick slot: its label, then the field the next click in the view fills (lit while it is), and a cross
+// that empties it once something is picked.
+void pick_slot_row(Ui& ui, std::string_view id, std::string_view label, const std::optional<app::LinkElement>& picked,
+                   bool active, LinkField field, LinkAction& out) {
+  caption(ui, label);
   Ui row = line_of(ui);
-  caption(row, "Direction");
-  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-  const bool picking = w.active_field == LinkField::Direction;
-  const pennox::Response pick = widgets::icon_button(right, "crosshair", picking);
-  widgets::register_widget(right, "button", "sketch3d-link-direction-pick", pick, picking);
-  if (pick.clicked) out = {LinkAction::Kind::Activate, false, LinkField::Direction, 0, {}};
-  if (widgets::drop_down(right, "sketch3d-link-direction", index, items, right.available_rect().width()) &&
-      index < offered.size())
-    out = {LinkAction::Kind::SetDirection, false, LinkField::Direction, 0, offered[index]};
-  row.take(right);
+  const std::string_view text = picked ? std::string_view(picked->label)
+                                : active ? i18n::ui("Cliquez dans la vue", "Click in the view")
+                                         : i18n::ui("Non choisi", "Not chosen");
+  if (selectable(row, id, text, active, i18n::ui("Cliquez puis choisissez dans la vue", "Click, then pick in the view")).clicked)
+    out = {LinkAction::Kind::Activate, false, field, 0, {}};
+  if (picked && remove_button(row, fmt::format("{}-clear", id), 14.0f)) out = {LinkAction::Kind::Clear, false, field, 0, {}};
   ui.take(row);
 }
 
-void curve_list(const app::LinkWindow& w, Ui& ui, LinkAction& out) {
+bool is_line(const doc::Direction3d& d) {
+  return std::holds_alternative<doc::direction3d::Line>(d) || std::holds_alternative<doc::direction3d::Axis>(d);
+}
+
+// Closest, the work plane's normal when there is one, and a line clicked in the view.
+void direction_rows(const app::Sketch3dEditState& s, Ui& ui, const app::LinkElement& ready, LinkAction& out) {
+  const app::LinkWindow& w = *s.link_window;
+  ui.add_space(4.0f);
+  caption(ui, "Direction");
+  const auto option = [&](std::string_view id, std::string_view text, bool on, std::string_view hint) {
+    Ui row = line_of(ui);
+    const bool clicked = selectable(row, id, text, on, hint, "button").clicked;
+    ui.take(row);
+    return clicked;
+  };
+  const doc::Direction3d closest = doc::direction3d::Closest{};
+  const std::string closest_text(i18n::ui("Au plus pres", "Closest"));
+  if (option("sketch3d-link-closest", closest_text, w.direction.direction == closest, {}))
+    out = {LinkAction::Kind::SetDirection, false, LinkField::Direction, 0, {closest, closest_text}};
+  if (const auto* plane = std::get_if<doc::element3d::Plane>(&ready.element)) {
+    const doc::Direction3d normal = doc::direction3d::Normal{plane->plane};
+    std::string text = app::direction_label(s, normal);
+    if (option("sketch3d-link-normal", text, w.direction.direction == normal,
+               i18n::ui("Normale du plan de travail", "Work plane normal")))
+      out = {LinkAction::Kind::SetDirection, false, LinkField::Direction, 0, {normal, std::move(text)}};
+  }
+  const bool picking = w.active_field == LinkField::Direction;
+  const std::string text = is_line(w.direction.direction)
+                               ? fmt::format("{} : {}", i18n::ui("Selon", "Along"), w.direction.label)
+                           : picking ? std::string(i18n::ui("Selon une ligne : cliquez-la", "Along a line: click it"))
+                                     : std::string(i18n::ui("Selon une ligne", "Along a line"));
+  if (option("sketch3d-link-direction-pick", text, is_line(w.direction.direction) || picking,
+             i18n::ui("Ligne de l'esquisse, arete droite, segment d'une autre esquisse ou axe de construction",
+                      "Sketch line, straight edge, segment of another sketch or construction axis")))
+    out = {LinkAction::Kind::Activate, false, LinkField::Direction, 0, {}};
+}
+
+void curve_rows(const app::LinkWindow& w, Ui& ui, LinkAction& out) {
   const theme::Palette& p = theme::active_palette();
+  caption(ui, i18n::ui("Courbes", "Curves"));
+  {
+    Ui row = line_of(ui);
+    if (selectable(row, "sketch3d-link-curves",
+                   fmt::format("{} ({})", i18n::ui("Courbes a projeter", "Curves to project"), w.curves.size()),
+                   w.active_field == LinkField::Curves,
+                   i18n::ui("Clic : ajouter ou retirer une courbe ; double-clic : toute son esquisse",
+                            "Click: add or remove a curve; double-click: its whole sketch"))
+            .clicked)
+      out = {LinkAction::Kind::Activate, false, LinkField::Curves, 0, {}};
+    ui.take(row);
+  }
   for (std::size_t i = 0; i < w.curves.size(); ++i) {
     Ui row = line_of(ui, 22.0f);
-    row.add_space(kCaptionWidth);
-    (void)row.label(w.curves[i].label, body_font(row), p.text());
-    Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-    const pennox::Response remove = widgets::small_icon_button(right, "x", p.text_secondary());
-    widgets::register_widget(right, "button", fmt::format("sketch3d-link-curve-{}-remove", i + 1), remove);
-    if (remove.clicked) out = {LinkAction::Kind::RemoveCurve, false, LinkField::Curves, i, {}};
-    row.take(right);
+    row.add_space(8.0f);
+    (void)row.label(w.curves[i].label, body_font(row), p.text_secondary());
+    if (remove_button(row, fmt::format("sketch3d-link-curve-{}-remove", i + 1), 12.0f))
+      out = {LinkAction::Kind::RemoveCurve, false, LinkField::Curves, i, {}};
     ui.take(row);
   }
 }
@@ -144,7 +168,8 @@ bool sketch3d_link_window(app::Sketch3dEditState& s, pennox::Context& ctx, penno
     ui.paint(pennox::Shape::stroked(ui.max_rect(), p.border(), 1.0f, 6.0f));
     Ui body = ui.child(ui.available_rect().shrink(8.0f, 8.0f, 8.0f, 0.0f), pennox::Layout::column());
     Ui title = line_of(body, 28.0f);
-    (void)title.label(project ? "Projection" : "Intersection", widgets::font(title, theme::PROPORTIONAL, 13.0f), p.text());
+    (void)title.label(project ? i18n::ui("Projection", "Project") : i18n::ui("Intersection", "Intersect"),
+                      widgets::font(title, theme::PROPORTIONAL, 13.0f), p.text());
     Ui buttons = title.child(title.available_rect(), pennox::Layout::rtl());
     const pennox::Response cancel = widgets::icon_button(buttons, "x", false);
     const pennox::Response apply = widgets::icon_button(buttons, "check", false);
@@ -154,20 +179,21 @@ bool sketch3d_link_window(app::Sketch3dEditState& s, pennox::Context& ctx, penno
     if (cancel.clicked) action = {LinkAction::Kind::Close, false, LinkField::ElementA, 0, {}};
     title.take(buttons);
     body.take(title);
-    const auto label_of = [](const std::optional<app::LinkElement>& e) { return e ? std::string_view(e->label) : ""; };
     if (project) {
-      field_row(body, "sketch3d-link-target", i18n::ui("Cible", "Target"), label_of(w.element_a),
-                w.active_field == LinkField::ElementA, w.element_a.has_value(), LinkField::ElementA, action);
-      field_row(body, "sketch3d-link-curves", i18n::ui("Courbes", "Curves"),
-                fmt::format("{} {}", w.curves.size(), i18n::ui("courbe(s)", "curve(s)")),
-                w.active_field == LinkField::Curves, !w.curves.empty(), LinkField::Curves, action);
-      curve_list(w, body, action);
-      direction_row(s, body, ready, action);
+      pick_slot_row(body, "sketch3d-link-target", i18n::ui("Cible", "Target"), w.element_a,
+                    w.active_field == LinkField::ElementA, LinkField::ElementA, action);
+      curve_rows(w, body, action);
+      direction_rows(s, body, ready, action);
     } else {
-      field_row(body, "sketch3d-link-a", i18n::ui("Element A", "Element A"), label_of(w.element_a),
-                w.active_field == LinkField::ElementA, w.element_a.has_value(), LinkField::ElementA, action);
-      field_row(body, "sketch3d-link-b", i18n::ui("Element B", "Element B"), label_of(w.element_b),
-                w.active_field == LinkField::ElementB, w.element_b.has_value(), LinkField::ElementB, action);
+      pick_slot_row(body, "sketch3d-link-a", i18n::ui("Premier element", "First element"), w.element_a,
+                    w.active_field == LinkField::ElementA, LinkField::ElementA, action);
+      pick_slot_row(body, "sketch3d-link-b", "Second element", w.element_b, w.active_field == LinkField::ElementB,
+                    LinkField::ElementB, action);
+      (void)widgets::show_callout(body, widgets::StatusKind::Info,
+                                  i18n::ui("Faces (solides ou surfaces), plans de construction ; un clic dans le vide "
+                                           "prend le plan de travail.",
+                                           "Faces (solids or surfaces), construction planes; a click in empty space "
+                                           "takes the work plane."));
     }
     ui.take(body);
     ui.add_space(8.0f);

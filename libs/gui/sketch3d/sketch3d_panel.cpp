@@ -13,6 +13,7 @@
 #include "app/sketch3d/sketch3d_measures.hpp"
 #include "app/sketch3d/sketch3d_state.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
+#include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/value_rows.hpp"
 #include "gui/sketch3d/sketch3d_workspace.hpp"
@@ -76,36 +77,45 @@ std::string_view curve_kind_name(doc::Curve3dKind kind) {
 std::string coordinates(const Vec3& p) { return fmt::format("{:.3f}  {:.3f}  {:.3f}", p[0], p[1], p[2]); }
 
 // Pitch (read only when the helix runs along a line: its length over the turns), turns, taper, the height
-// they make, and the hand. True when a value changed.
-bool helix_fields(Ui& ui, std::string_view id, doc::Helix3d& helix, std::optional<double> computed_pitch) {
+// they make, and the hand. `changed` when a value changed; `dragging` while a caption's drag goes on past
+// its first move, which the drag's first step already holds.
+struct HelixChange {
   bool changed = false;
-  widgets::NumberFieldOptions range;
-  range.min = 0.001;
-  range.max = 1000000.0;
-  range.decimals = 3;
-  labelled(ui, i18n::ui("Pas", "Pitch"), [&](Ui& right) {
-    if (computed_pitch) {
+  bool dragging = false;
+};
+HelixChange helix_fields(Ui& ui, std::string_view id, doc::Helix3d& helix, std::optional<double> computed_pitch) {
+  bool changed = false, dragging = false;
+  // A caption that drags the value by 0.1 a point, beside the field that types it.
+  const auto value_row = [&](std::string_view caption, std::string_view key, double& value, double min, double max,
+                             std::string_view suffix) {
+    widgets::NumberFieldOptions range;
+    range.min = min;
+    range.max = max;
+    range.decimals = 3;
+    range.suffix = suffix;
+    const std::string name = fmt::format("{}-{}", id, key);
+    const kit::DraggedRow row = kit::dragged_row(ui, caption, name, value, 0.1, min, max, [&](Ui& right) {
+      changed |= widgets::number_field(right, name, value, kFieldWidth, range).changed;
+    });
+    changed |= row.changed;
+    dragging |= row.changed && !row.first_move;
+  };
+  if (computed_pitch) {
+    labelled(ui, i18n::ui("Pas", "Pitch"), [&](Ui& right) {
       (void)right.label(fmt::format("{} mm", i18n::format_number(*computed_pitch, 3)),
                         widgets::font(right, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
-      return;
-    }
-    changed |= widgets::number_field(right, fmt::format("{}-pitch", id), helix.pitch, kFieldWidth, range).changed;
-  });
-  labelled(ui, i18n::ui("Tours", "Turns"), [&](Ui& right) {
-    changed |= widgets::number_field(right, fmt::format("{}-turns", id), helix.turns, kFieldWidth, range).changed;
-  });
-  labelled(ui, i18n::ui("Conicite", "Taper"), [&](Ui& right) {
-    widgets::NumberFieldOptions taper;
-    taper.min = -80.0;
-    taper.max = 80.0;
-    changed |= widgets::number_field(right, fmt::format("{}-taper", id), helix.taper, kFieldWidth, taper).changed;
-  });
+    });
+  } else {
+    value_row(i18n::ui("Pas", "Pitch"), "pitch", helix.pitch, 0.001, 1000000.0, " mm");
+  }
+  value_row(i18n::ui("Tours", "Turns"), "turns", helix.turns, 0.001, 1000000.0, "");
+  value_row(i18n::ui("Conicite", "Taper"), "taper", helix.taper, -80.0, 80.0, " deg");
   kit::caption_value_row(ui, i18n::ui("Hauteur", "Height"),
                          fmt::format("{} mm", i18n::format_number(computed_pitch.value_or(helix.pitch) * helix.turns, 2)));
   Ui row = line_of(ui);
   changed |= widgets::check_box(row, fmt::format("{}-clockwise", id), i18n::ui("Sens horaire", "Clockwise"), helix.clockwise);
   ui.take(row);
-  return changed;
+  return {changed, dragging && changed};
 }
 
 // What the rows asked for; applied in this order after the last row.
@@ -119,6 +129,7 @@ struct Requests {
   bool detach = false;
   std::optional<std::size_t> edit_link;
   std::optional<std::pair<std::size_t, doc::Helix3d>> helix;
+  bool helix_dragging = false;
   bool remove = false;
   std::optional<std::size_t> remove_relation;
   std::optional<std::pair<std::size_t, double>> relation_value;
@@ -222,10 +233,12 @@ void selection_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
           computed = *line_length / std::max(edited.turns, 0.01);
         }
       }
-      if (helix_fields(ui, "sketch3d-selected-helix", edited, computed)) {
+      const HelixChange change = helix_fields(ui, "sketch3d-selected-helix", edited, computed);
+      if (change.changed) {
         // Along a line the pitch follows the turns: the line's length over them.
         if (line_length) edited.pitch = *line_length / std::max(edited.turns, 0.01);
         out.helix = {one.index, edited};
+        out.helix_dragging = change.dragging;
       }
     }
     if (const auto link = doc::link_of_curve3d(sk, one.index)) {
@@ -366,9 +379,9 @@ void apply(Sketch3dEditState& s, const Requests& r) {
   if (r.construction) app::toggle_construction(s);
   if (r.detach) app::detach_selection(s);
   if (r.edit_link) app::open_link_for_edit(s, *r.edit_link);
-  // A committed helix value is one step; the helix follows it at the solve.
+  // A committed helix value is one step, a caption's whole drag too; the helix follows it at the solve.
   if (r.helix && r.helix->first < s.sketch.curves.size()) {
-    app::push_undo_snapshot(s);
+    if (!r.helix_dragging) app::push_undo_snapshot(s);
     doc::Helix3d& h = *s.sketch.curves[r.helix->first].helix;
     const doc::Helix3d typed = r.helix->second;
     h.pitch = typed.pitch;

@@ -113,7 +113,8 @@ FieldResponse number_field(Ui& ui, std::string_view id, double& value, float wid
   // The typed text lives in the id memory while the field is being edited; otherwise the value shows.
   const ImGuiID item = ImGui::GetID(label_of(id).c_str());
   std::string& edit = ui.ctx().memory().get<std::string>(item, std::string{});
-  if (ImGui::GetActiveID() != item) edit = trimmed_number(value, options.decimals);
+  const auto shown = [&] { return trimmed_number(value, options.decimals) + std::string(options.suffix); };
+  if (ImGui::GetActiveID() != item) edit = shown();
   TextFieldOptions text_options;
   text_options.focus_request = options.focus_request;
   text_options.select_all = true;
@@ -124,6 +125,10 @@ FieldResponse number_field(Ui& ui, std::string_view id, double& value, float wid
     for (char c : edit)
       if (c != ' ') typed += c == ',' ? '.' : c;
     if (!typed.empty() && typed.front() == '+') typed.erase(0, 1);
+    std::string unit;
+    for (char c : options.suffix)
+      if (c != ' ') unit += c;
+    if (!unit.empty() && typed.size() > unit.size() && typed.ends_with(unit)) typed.resize(typed.size() - unit.size());
     double parsed = 0.0;
     const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), parsed);
     if (error == std::errc{} && end == typed.data() + typed.size() && std::isfinite(parsed)) {
@@ -131,7 +136,7 @@ FieldResponse number_field(Ui& ui, std::string_view id, double& value, float wid
       out.changed = parsed != value;
       value = parsed;
     }
-    edit = trimmed_number(value, options.decimals);
+    edit = shown();
   }
   register_widget(ui, "number-field", id, out, out.active);
   return out;

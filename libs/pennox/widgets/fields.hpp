@@ -41,6 +41,7 @@ struct NumberFieldOptions {
   double max = std::numeric_limits<double>::infinity();
   int decimals = 6;  // at most; trailing zeros are not shown
   bool* focus_request = nullptr;
+  std::string_view suffix;  // shown after the number (" mm"); typed back with it or without
 };
 
 // The value shown trimmed; what is typed is read on Enter or when the focus leaves, with "," or "." as the

@@ -1,10 +1,11 @@
 // How a loft leaves its first profile and reaches its last: Free or Tangent, the weight shown only while
 // tangent and kept within 0 to 10, a change of mode reported over a change of weight; the Start and End
-// rows in the profile list once it holds two profiles.
+// rows in the profile list once it holds two profiles; the list buttons enabled only where they can act.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "app/start/app_start.hpp"
@@ -113,6 +114,70 @@ TEST(LoftEnds, StartAndEndFollowTheFirstAndLastOfTwoProfilesOrMore) {
     return -1.0f;
   };
   EXPECT_LT(below("Start"), below("End"));
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(LoftListButtons, EachIsEnabledOnlyWhereItCanActAndADisabledOneDoesNothing) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h;
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  const auto sketch_section = [](std::uint32_t id) { return doc::LoftSection{doc::loft_section::Sketch{doc::FeatureId{id}}}; };
+  std::vector<doc::LoftSection> sections;
+  std::vector<doc::PathRef> rails;
+  std::optional<doc::PathRef> centerline;
+  bool ruled = false, closed = false;
+  const auto frames = [&](int n = 2) {
+    h.frames(n, [&](Ui& root) {
+      Ui panel = root.child(pennox::Rect{20, 20, 340, 900}, pennox::Layout::column());
+      (void)loft_sections_panel(app, panel, sections, rails, centerline, ruled, closed, {}, true);
+      root.take(panel);
+    });
+  };
+  const auto enabled = [&](const char* button) {
+    const pennox::WidgetInfo* w = h.widget("button", std::string("loft-profiles:") + button);
+    EXPECT_TRUE(w) << button;
+    return w && w->enabled;
+  };
+  struct Case {
+    const char* name;
+    std::size_t rows;
+    std::optional<std::size_t> selected;
+    bool remove, up, down;
+  };
+  const std::vector<Case> cases{
+      {"empty", 0, std::nullopt, false, false, false},
+      {"two, none chosen", 2, std::nullopt, true, false, false},
+      {"the first chosen", 3, 0, true, false, true},
+      {"the middle chosen", 3, 1, true, true, true},
+      {"the last chosen", 3, 2, true, true, false},
+      {"a stale choice", 2, 5, true, false, false},
+  };
+  app::LoftPanelState& panel = app::loft_panel(app);
+  for (const Case& c : cases) {
+    sections.assign(c.rows, sketch_section(1));
+    for (std::size_t i = 0; i < c.rows; ++i) sections[i] = sketch_section(std::uint32_t(i + 1));
+    panel.focus = c.selected ? app::LoftListFocus::Profiles : app::LoftListFocus::None;
+    panel.row = c.selected.value_or(0);
+    frames();
+    EXPECT_TRUE(enabled("add")) << c.name;
+    EXPECT_EQ(enabled("remove"), c.remove) << c.name;
+    EXPECT_EQ(enabled("up"), c.up) << c.name;
+    EXPECT_EQ(enabled("down"), c.down) << c.name;
+  }
+  // The first row chosen: Move up is off and its click changes nothing; Move down works.
+  sections = {sketch_section(1), sketch_section(2)};
+  panel.focus = app::LoftListFocus::Profiles;
+  panel.row = 0;
+  frames();
+  h.click(h.widget("button", "loft-profiles:up")->rect.center());
+  frames();
+  EXPECT_EQ(sections.front(), sketch_section(1));
+  h.click(h.widget("button", "loft-profiles:down")->rect.center());
+  frames();
+  EXPECT_EQ(sections.front(), sketch_section(2));
+  EXPECT_EQ(panel.row, 1u) << "the moved row stays chosen";
+  EXPECT_FALSE(enabled("down"));
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 

@@ -1,6 +1,6 @@
-// The Intersect and Project window in the toolkit's harness: where it stands, its fields by mode, what
-// its buttons ask (a field made active, an entry removed, Apply closing it), and the side panel's Edit
-// row reopening the window on a link.
+// The Intersect and Project window in the toolkit's harness: where it stands, its fields by mode and
+// their placeholders, what its buttons ask (a field made active, an entry removed, a direction chosen,
+// Apply closing it), and the side panel's Edit row reopening the window on a link.
 #include <gtest/gtest.h>
 
 #include "app/sketch3d/sketch3d_edit.hpp"
@@ -57,7 +57,9 @@ TEST(Sketch3dLinkWindowUi, AProjectionsFieldsAndButtons) {
   ASSERT_TRUE(window);
   EXPECT_FLOAT_EQ(window->rect.x0, 114.0f);
   EXPECT_FLOAT_EQ(window->rect.y0, 98.0f);
-  for (const char* text : {"Projection", "Target", "XY plane", "Curve 1", "Direction"}) EXPECT_TRUE(t.shows(text)) << text;
+  for (const char* text : {"Project", "Target", "XY plane", "Curves", "Curves to project (1)", "Curve 1", "Direction",
+                           "Closest", "Along a line"})
+    EXPECT_TRUE(t.shows(text)) << text;
   ASSERT_TRUE(t.h.widget("field", "sketch3d-link-curves"));
   EXPECT_TRUE(t.h.widget("field", "sketch3d-link-curves")->selected) << "the active field is lit";
 
@@ -80,12 +82,18 @@ TEST(Sketch3dLinkWindowUi, AnIntersectionsTwoElements) {
   LinkWindowHarness t;
   app::set_sketch3d_tool(t.state, app::Tool3::Intersect, "");
   t.frames();
-  for (const char* text : {"Intersection", "Element A", "Element B"}) EXPECT_TRUE(t.shows(text)) << text;
+  for (const char* text : {"Intersection", "Premier element", "Second element", "Cliquez dans la vue", "Non choisi"})
+    EXPECT_TRUE(t.shows(text)) << text;
   EXPECT_FALSE(t.shows("Direction"));
   ASSERT_TRUE(t.h.widget("field", "sketch3d-link-a"));
   EXPECT_TRUE(t.h.widget("field", "sketch3d-link-a")->selected);
+  EXPECT_FALSE(t.h.widget("button", "sketch3d-link-a-clear")) << "nothing to take out yet";
   t.press("field", "sketch3d-link-b");
   EXPECT_EQ(t.state.link_window->active_field, app::LinkField::ElementB);
+  t.state.link_window->element_b = app::LinkElement{kXY, "Plan XY"};
+  t.frames();
+  EXPECT_TRUE(t.shows("Plan XY")) << "the picked name, though the slot is active";
+  EXPECT_TRUE(t.h.widget("button", "sketch3d-link-b-clear"));
   t.press("button", "sketch3d-link-cancel");
   EXPECT_TRUE(t.closed);
 }
@@ -110,6 +118,29 @@ TEST(Sketch3dLinkWindowUi, ThePanelsEditRowReopensTheLink) {
   EXPECT_EQ(t.state.tool, app::Tool3::Project);
   EXPECT_EQ(t.state.link_window->editing, 0u);
   EXPECT_EQ(t.state.link_window->curves.size(), 1u);
+}
+
+TEST(Sketch3dLinkWindowUi, TheDirectionIsClosestTheWorkPlanesNormalOrALineClickedInTheView) {
+  i18n::LanguageScope english(true);
+  LinkWindowHarness t;
+  app::set_sketch3d_tool(t.state, app::Tool3::Project, "");
+  t.frames();
+  EXPECT_TRUE(t.shows("Curves to project (0)"));
+  ASSERT_TRUE(t.h.widget("button", "sketch3d-link-closest"));
+  EXPECT_TRUE(t.h.widget("button", "sketch3d-link-closest")->selected);
+  const pennox::WidgetInfo* normal = t.h.widget("button", "sketch3d-link-normal");
+  ASSERT_TRUE(normal) << "the XY work plane offers its normal";
+  t.press("button", "sketch3d-link-normal");
+  EXPECT_TRUE(std::holds_alternative<doc::direction3d::Normal>(t.state.link_window->direction.direction));
+  EXPECT_TRUE(t.h.widget("button", "sketch3d-link-normal")->selected);
+  EXPECT_FALSE(t.h.widget("button", "sketch3d-link-closest")->selected);
+  t.press("button", "sketch3d-link-direction-pick");
+  EXPECT_EQ(t.state.link_window->active_field, app::LinkField::Direction);
+  EXPECT_TRUE(t.shows("Along a line: click it"));
+  t.state.link_window->direction = {doc::direction3d::Line{0}, "Line 1"};
+  t.frames();
+  EXPECT_TRUE(t.shows("Along : Line 1"));
+  EXPECT_TRUE(t.h.widget("button", "sketch3d-link-direction-pick")->selected);
 }
 
 }  // namespace

@@ -408,5 +408,39 @@ TEST(Sketch3dPanel, ASelectedHelixIsEditedInOneStep) {
   EXPECT_TRUE(p.shows("Taper"));
 }
 
+// The helix grid: pitch in mm and taper in degrees shown with their units, typed with or without them,
+// kept within their ranges; a caption dragged sideways moves its value by 0.1 a point.
+TEST(Sketch3dPanel, TheHelixGridShowsItsUnitsAndKeepsItsRanges) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  p.state.tool = app::Tool3::Helix;
+  p.frames();
+  EXPECT_TRUE(p.shows("5 mm"));
+  EXPECT_TRUE(p.shows("0 deg"));
+  EXPECT_TRUE(p.shows("4")) << "turns have no unit";
+  p.type_into("sketch3d-helix-pitch", "12.5 mm");
+  EXPECT_DOUBLE_EQ(p.state.helix_defaults.pitch, 12.5);
+  EXPECT_TRUE(p.shows("12.5 mm"));
+  p.type_into("sketch3d-helix-pitch", "0");
+  EXPECT_DOUBLE_EQ(p.state.helix_defaults.pitch, 0.001);
+  p.type_into("sketch3d-helix-taper", "95deg");
+  EXPECT_DOUBLE_EQ(p.state.helix_defaults.taper, 80.0);
+  p.type_into("sketch3d-helix-taper", "-95");
+  EXPECT_DOUBLE_EQ(p.state.helix_defaults.taper, -80.0);
+
+  const pennox::WidgetInfo* caption = p.h.widget("drag-label", "sketch3d-helix-turns");
+  ASSERT_TRUE(caption);
+  const pennox::Vec2 at = caption->rect.center();
+  p.h.move(at);
+  p.frames(1);
+  p.h.press();
+  p.frames(1);
+  p.h.move({at.x + 20.0f, at.y});
+  p.frames(2);
+  p.h.release();
+  p.frames(1);
+  EXPECT_NEAR(p.state.helix_defaults.turns, 6.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace vx::gui::sketch3d
