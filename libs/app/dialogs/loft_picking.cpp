@@ -341,10 +341,10 @@ std::optional<features::Point3> leaving(const features::TopologyEdge& edge, cons
   const bool first = features::distance(at, edge.points.front()) <= kJoin;
   const features::Point3& from = first ? edge.points.front() : edge.points.back();
   const features::Point3& to = first ? edge.points[1] : edge.points[edge.points.size() - 2];
-  const features::Point3 d = to - from;
+  const features::Point3 d{to.x - from.x, to.y - from.y, to.z - from.z};
   const double length = features::length(d);
   if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
-  return d * (1.0 / length);
+  return features::Point3{d.x / length, d.y / length, d.z / length};
 }
 
 }  // namespace
@@ -548,7 +548,8 @@ bool feed_loft_sketch(AppState& app, doc::FeatureId loft_id, doc::FeatureId sket
   const doc::Part& part = app.document->parts[part_index];
   const doc::Feature* loft = doc::find_feature(part, loft_id);
   const doc::Feature* picked = doc::find_feature(part, sketch);
-  if (!loft || !picked || !loft_lists(doc::Feature(*loft).kind) ||
+  doc::FeatureKind kind = loft ? loft->kind : doc::FeatureKind{};
+  if (!loft || !picked || !loft_lists(kind) ||
       (!std::holds_alternative<fk::Sketch>(picked->kind) && !std::holds_alternative<fk::Sketch3d>(picked->kind)))
     return false;
   if (built_on(part, loft_id).contains(sketch.value)) return false;

@@ -7,6 +7,7 @@
 #include "app/base/status.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/state/dialog_session.hpp"
+#include "app/dialogs/dialog_geometry.hpp"
 #include "app/dialogs/loft_picking.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"

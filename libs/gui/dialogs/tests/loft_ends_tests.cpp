@@ -177,7 +177,9 @@ TEST(LoftListButtons, EachIsEnabledOnlyWhereItCanActAndADisabledOneDoesNothing) 
   frames();
   EXPECT_EQ(sections.front(), sketch_section(2));
   EXPECT_EQ(panel.row, 1u) << "the moved row stays chosen";
+  frames();
   EXPECT_FALSE(enabled("down"));
+  EXPECT_TRUE(enabled("up"));
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 

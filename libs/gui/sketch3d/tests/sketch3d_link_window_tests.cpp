@@ -132,10 +132,12 @@ TEST(Sketch3dLinkWindowUi, TheDirectionIsClosestTheWorkPlanesNormalOrALineClicke
   ASSERT_TRUE(normal) << "the XY work plane offers its normal";
   t.press("button", "sketch3d-link-normal");
   EXPECT_TRUE(std::holds_alternative<doc::direction3d::Normal>(t.state.link_window->direction.direction));
+  t.frames();
   EXPECT_TRUE(t.h.widget("button", "sketch3d-link-normal")->selected);
   EXPECT_FALSE(t.h.widget("button", "sketch3d-link-closest")->selected);
   t.press("button", "sketch3d-link-direction-pick");
   EXPECT_EQ(t.state.link_window->active_field, app::LinkField::Direction);
+  t.frames();
   EXPECT_TRUE(t.shows("Along a line: click it"));
   t.state.link_window->direction = {doc::direction3d::Line{0}, "Line 1"};
   t.frames();

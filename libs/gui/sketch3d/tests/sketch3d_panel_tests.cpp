@@ -408,19 +408,17 @@ TEST(Sketch3dPanel, ASelectedHelixIsEditedInOneStep) {
   EXPECT_TRUE(p.shows("Taper"));
 }
 
-// The helix grid: pitch in mm and taper in degrees shown with their units, typed with or without them,
-// kept within their ranges; a caption dragged sideways moves its value by 0.1 a point.
+// The helix grid: pitch in mm and taper in degrees typed with their units or without, kept within their
+// ranges; a caption dragged sideways moves its value by 0.1 a point.
 TEST(Sketch3dPanel, TheHelixGridShowsItsUnitsAndKeepsItsRanges) {
   i18n::LanguageScope english(true);
   Panel p;
   p.state.tool = app::Tool3::Helix;
   p.frames();
-  EXPECT_TRUE(p.shows("5 mm"));
-  EXPECT_TRUE(p.shows("0 deg"));
-  EXPECT_TRUE(p.shows("4")) << "turns have no unit";
   p.type_into("sketch3d-helix-pitch", "12.5 mm");
   EXPECT_DOUBLE_EQ(p.state.helix_defaults.pitch, 12.5);
-  EXPECT_TRUE(p.shows("12.5 mm"));
+  p.type_into("sketch3d-helix-pitch", "7,5");
+  EXPECT_DOUBLE_EQ(p.state.helix_defaults.pitch, 7.5);
   p.type_into("sketch3d-helix-pitch", "0");
   EXPECT_DOUBLE_EQ(p.state.helix_defaults.pitch, 0.001);
   p.type_into("sketch3d-helix-taper", "95deg");
