@@ -94,15 +94,41 @@ void extract_edges(const TopoDS_Face& face, const Handle(Poly_Triangulation)& tr
   }
 }
 
+void compute_normals(const TopoDS_Face& face) {
+  kernel_guard([&] {
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, location);
+    // OCCT 7.6 has no BRepLib_ToolTriangulatedShape; its presentation tool does the same work.
+    if (!tri.IsNull()) StdPrs_ToolTriangulatedShape::ComputeNormals(face, tri);
+  });
+}
+
+// Normals and extraction in one parallel pass, so that it waits once for its slowest worker. A face
+// placed more than once shares one triangulation: an item takes a distinct face, computes its normals
+// once, then extracts every placement of it.
 template <class Extract>
 void assemble(const std::vector<TopoDS_Face>& faces, const std::vector<std::int32_t>& numbers,
               MeshBuffers& buffers, Extract&& extract) {
-  const auto count = static_cast<std::int32_t>(faces.size());
+  TopTools_IndexedMapOfShape distinct;
+  std::vector<std::int32_t> owner(faces.size());
+  for (std::size_t i = 0; i < faces.size(); ++i) owner[i] = distinct.Add(faces[i].Located(TopLoc_Location())) - 1;
+  const std::int32_t count = distinct.Extent();
+  std::vector<std::int32_t> start(static_cast<std::size_t>(count) + 1, 0), placed(faces.size());
+  for (const std::int32_t d : owner) ++start[d + 1];
+  for (std::int32_t d = 0; d < count; ++d) start[d + 1] += start[d];
+  {
+    std::vector<std::int32_t> next(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < faces.size(); ++i) placed[next[owner[i]]++] = static_cast<std::int32_t>(i);
+  }
   std::vector<FaceMeshRecord> records(faces.size());
-  auto extract_item = [&](std::int32_t i) {
-    if (!kernel_guard([&] { extract(faces[i], records[i]); })) records[i] = FaceMeshRecord{};
+  auto item = [&](std::int32_t d) {
+    compute_normals(TopoDS::Face(distinct(d + 1)));
+    for (std::int32_t k = start[d]; k < start[d + 1]; ++k) {
+      const std::int32_t i = placed[k];
+      if (!kernel_guard([&] { extract(faces[i], records[i]); })) records[i] = FaceMeshRecord{};
+    }
   };
-  if (!parallel_for(0, count, extract_item, 16)) Standard_Failure::Raise("worker start failed");
+  if (!parallel_for(0, count, item, 16)) Standard_Failure::Raise("worker start failed");
 
   std::size_t positions = 0, triangles = 0, segments = 0, quads = 0;
   for (const FaceMeshRecord& r : records) {
@@ -261,21 +287,6 @@ void complete_face_meshes(std::vector<TopoDS_Face>& faces, double deflection) {
   }
 }
 
-void compute_face_normals(const std::vector<TopoDS_Face>& faces) {
-  TopTools_IndexedMapOfShape distinct;
-  for (const TopoDS_Face& face : faces) distinct.Add(face.Located(TopLoc_Location()));
-  auto normals_item = [&](std::int32_t i) {
-    kernel_guard([&] {
-      const TopoDS_Face& face = TopoDS::Face(distinct(i + 1));
-      TopLoc_Location location;
-      const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, location);
-      // OCCT 7.6 has no BRepLib_ToolTriangulatedShape; its presentation tool does the same work.
-      if (!tri.IsNull()) StdPrs_ToolTriangulatedShape::ComputeNormals(face, tri);
-    });
-  };
-  if (!parallel_for(0, distinct.Extent(), normals_item, 16)) Standard_Failure::Raise("worker start failed");
-}
-
 void extract_face_mesh(const TopoDS_Face& face, FaceMeshRecord& record,
                        const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
   TopLoc_Location location;
@@ -341,7 +352,6 @@ MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflect
       TopExp::MapShapesAndAncestors(source, TopAbs_EDGE, TopAbs_FACE, edge_faces);
     }
     complete_face_meshes(faces, deflection);
-    compute_face_normals(faces);
     assemble_mesh_buffers(faces, numbers, edge_faces, *buffers);
   });
   if (!done) *buffers = MeshBuffers{};

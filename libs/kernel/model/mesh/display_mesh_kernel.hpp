@@ -39,7 +39,6 @@ MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflect
 TopoDS_Shape shape_to_mesh(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
                            double deflection);
 void complete_face_meshes(std::vector<TopoDS_Face>& faces, double deflection);
-void compute_face_normals(const std::vector<TopoDS_Face>& faces);
 bool has_triangles(const TopoDS_Face& face);
 void adjacency_quads(FaceMeshRecord& record);
 
@@ -48,6 +47,7 @@ void extract_face_mesh(const TopoDS_Face& face, FaceMeshRecord& record,
 void extract_refiner_face_mesh(const TopoDS_Face& face, FaceMeshRecord& record,
                                const VextrelRefiner& refiner, const std::vector<std::uint8_t>& selected);
 
+// Computes the faces' vertex normals and appends their meshes to `buffers`, in the faces' order.
 void assemble_mesh_buffers(const std::vector<TopoDS_Face>& faces, const std::vector<std::int32_t>& numbers,
                            const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, MeshBuffers& buffers);
 void assemble_mesh_buffers(const std::vector<TopoDS_Face>& faces, const std::vector<std::int32_t>& numbers,

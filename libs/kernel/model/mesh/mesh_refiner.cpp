@@ -101,7 +101,6 @@ MeshBuffersPtr mesh_refiner_faces(const VextrelRefiner& refiner, std::span<const
     BRepMesh_IncrementalMesh mesher(compound, parameters);
     if (!mesher.IsDone()) Standard_Failure::Raise("mesher not done");
     complete_face_meshes(chosen, deflection);
-    compute_face_normals(chosen);
     assemble_mesh_buffers(chosen, chosen_numbers, refiner, selected, *buffers);
   });
   if (!done) *buffers = MeshBuffers{};

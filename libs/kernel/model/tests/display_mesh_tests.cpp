@@ -352,6 +352,44 @@ TEST(DisplayMesh, FaceUsedTwiceIsOutputPerOccurrence) {
   for (int k = 0; k < 24; ++k) EXPECT_EQ(m->face_counts[k], m->face_counts[24 + k]);
 }
 
+// One cylinder placed twice with another solid between them: each placement keeps its place in the
+// face order and carries its own location, with the normals computed on the shared triangulation.
+TEST(DisplayMesh, FaceSharedByTwoPlacementsIsOutputAtEach) {
+  const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape();
+  gp_Trsf shift;
+  shift.SetTranslation(gp_Vec(5, 0, 0));
+  BRep_Builder builder;
+  TopoDS_Compound parts;
+  builder.MakeCompound(parts);
+  builder.Add(parts, cylinder);
+  builder.Add(parts, BRepPrimAPI_MakeBox(gp_Pnt(-1, 3, 0), 1.0, 1.0, 1.0).Shape());
+  builder.Add(parts, cylinder.Moved(TopLoc_Location(shift)));
+  bool ok = false;
+  const MeshBuffersPtr m = triangulate_for_display(parts, 0.01, ok);
+  ASSERT_TRUE(ok);
+  expect_consistent(*m);
+  ASSERT_EQ(m->face_counts.size(), 4u * (3 + 6 + 3));
+  // Vertex offsets of each face's block.
+  std::vector<std::size_t> first{0};
+  for (std::size_t f = 0; f < 12; ++f) first.push_back(first.back() + m->face_counts[4 * f]);
+  for (std::size_t f = 0; f < 3; ++f) {
+    const std::size_t g = f + 9;  // the same face in the moved copy
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(m->face_counts[4 * f + k], m->face_counts[4 * g + k]) << f;
+    for (std::size_t v = 0; v < first[f + 1] - first[f]; ++v) {
+      const Vec a = vertex(m->positions, static_cast<std::int32_t>(first[f] + v));
+      const Vec b = vertex(m->positions, static_cast<std::int32_t>(first[g] + v));
+      EXPECT_NEAR(b[0] - a[0], 5.0, 1e-5);
+      EXPECT_EQ(b[1], a[1]);
+      EXPECT_EQ(b[2], a[2]);
+      EXPECT_EQ(vertex(m->normals, static_cast<std::int32_t>(first[f] + v)),
+                vertex(m->normals, static_cast<std::int32_t>(first[g] + v)));
+      EXPECT_NEAR(norm(vertex(m->normals, static_cast<std::int32_t>(first[f] + v))), 1.0, 1e-6);
+    }
+  }
+  for (std::size_t f = 3; f < 9; ++f) EXPECT_EQ(m->face_counts[4 * f + 1], 2) << f;  // the box's planes
+  expect_winding_matches_normals(*m);
+}
+
 TEST(DisplayMesh, FaceThatCannotBeMeshedContributesNothing) {
   const TopoDS_Shape box = BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
   const TopoDS_Face infinite = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1))).Face();
