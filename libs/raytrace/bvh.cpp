@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/mman.h>
+
 namespace vx::raytrace {
 
 namespace {
@@ -209,12 +211,20 @@ struct Widener {
 
 }  // namespace
 
+void advise_huge_pages(const void* data, std::size_t bytes) {
+  constexpr std::uintptr_t huge = 2u << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(huge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 std::vector<WideNode> widen_bvh(std::span<const BvhNode> nodes) {
   std::vector<WideNode> out;
   if (nodes.empty()) return out;
   const BvhNode& root = nodes[0];
   if (root.count == 0 && nodes.size() == 1) return out;  // the empty hierarchy
-  out.reserve(nodes.size() / 3 + 1);
+  reserve_huge(out, nodes.size() / 3 + 1);
   Widener w{nodes, out, std::vector<std::uint32_t>(nodes.size()), std::vector<std::uint32_t>(nodes.size())};
   w.ranges(0);
   if (root.count > 0) w.wide({0}, 1);
@@ -223,7 +233,11 @@ std::vector<WideNode> widen_bvh(std::span<const BvhNode> nodes) {
 }
 
 std::vector<TrianglePack> pack_wide_leaves(std::vector<WideNode>& nodes, std::span<const Triangle> triangles) {
+  std::size_t total = 0;
+  for (const WideNode& n : nodes)
+    for (int i = 0; i < WIDE; ++i) total += (n.count[i] + 3) / 4;
   std::vector<TrianglePack> packs;
+  reserve_huge(packs, total);
   for (WideNode& n : nodes)
     for (int i = 0; i < WIDE; ++i) {
       if (n.count[i] == 0) continue;
@@ -256,7 +270,9 @@ Bvh build_bvh(std::span<const TriangleBox> boxes) {
   std::uint32_t n = static_cast<std::uint32_t>(boxes.size());
   bvh.order.resize(n);
   for (std::uint32_t i = 0; i < n; ++i) bvh.order[i] = i;
-  bvh.nodes.reserve(n / 2 + 1);
+  // Leaves of a few triangles make about 0.7 nodes a triangle; pages of the room not used are never
+  // touched.
+  reserve_huge(bvh.nodes, std::size_t{n} + 1);
   Builder b{boxes, {}, bvh.nodes, bvh.order};
   b.centroids.resize(n);
   for (std::uint32_t i = 0; i < n; ++i) b.centroids[i] = (boxes[i].min + boxes[i].max) * 0.5f;

@@ -22,6 +22,17 @@ struct Bvh {
 
 inline constexpr std::uint32_t BVH_MAX_DEPTH = 60;
 
+// Reserves room for `n` elements and asks for transparent huge pages over it while it is not yet
+// written: traversals jump all over tens of megabytes of nodes and triangles, and small pages would
+// spend much of that time in the TLB. The hierarchy's arrays are built in place this way and moved
+// into the scene, never copied.
+void advise_huge_pages(const void* data, std::size_t bytes);
+template <class T>
+void reserve_huge(std::vector<T>& v, std::size_t n) {
+  v.reserve(n);
+  advise_huge_pages(v.data(), n * sizeof(T));
+}
+
 // With no boxes: one all-zero node and an empty order.
 Bvh build_bvh(std::span<const TriangleBox> boxes);
 

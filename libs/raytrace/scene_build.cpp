@@ -1,7 +1,5 @@
 #include "raytrace/scene_build.hpp"
 
-#include <sys/mman.h>
-
 #include <cmath>
 #include <cstdint>
 
@@ -14,76 +12,83 @@ namespace {
 
 Vec3 vec(const std::array<float, 3>& a) { return {a[0], a[1], a[2]}; }
 
-// Asks for transparent huge pages over a large array that is not yet written: traversals jump all over
-// tens of megabytes of nodes and triangles, and small pages would spend much of that time in the TLB.
-template <class T>
-void reserve_huge(std::vector<T>& v, std::size_t n) {
-  v.reserve(n);
-  constexpr std::uintptr_t huge = 2u << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
-  const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-  const std::uintptr_t last = (begin + n * sizeof(T)) & ~(huge - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
+// Input triangle `t` as the scene stores it, or false when it is hidden, badly indexed or degenerate.
+struct MeshReader {
+  const SceneMesh& mesh;
+  const std::vector<std::int32_t>& slot_map;
+  std::uint32_t last_material;
+
+  bool read(std::size_t t, Triangle& tri, TriangleBox& box, Shading* shading) const {
+    const std::uint32_t id = t < mesh.triangle_ids.size() ? mesh.triangle_ids[t] : 0;
+    const std::int32_t slot = id < slot_map.size() ? slot_map[id] : 0;
+    if (slot == -1) return false;
+    const std::size_t vertex_count = mesh.positions.size();
+    const std::uint32_t* ix = &mesh.indices[t * 3];
+    if (ix[0] >= vertex_count || ix[1] >= vertex_count || ix[2] >= vertex_count) return false;
+    const Vec3 v0 = vec(mesh.positions[ix[0]]), v1 = vec(mesh.positions[ix[1]]), v2 = vec(mesh.positions[ix[2]]);
+    const Vec3 e1 = v1 - v0, e2 = v2 - v0;
+    const Vec3 c = materials::cross(e1, e2);
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) return false;
+    const float c2 = materials::dot(c, c);
+    if (!(c2 > 0)) return false;
+    tri = {v0, e1, e2};
+    box = {materials::vmin(v0, materials::vmin(v1, v2)), materials::vmax(v0, materials::vmax(v1, v2))};
+    if (shading == nullptr) return true;
+    const Vec3 face = c / std::sqrt(c2);
+    for (int k = 0; k < 3; ++k) {
+      Vec3& n = k == 0 ? shading->n0 : k == 1 ? shading->n1 : shading->n2;
+      n = face;
+      if (ix[k] < mesh.normals.size()) {
+        const Vec3 vn = vec(mesh.normals[ix[k]]);
+        const float inv = 1.0f / materials::length(vn);
+        if (std::isfinite(inv) && inv > 0) n = vn * inv;
+      }
+    }
+    shading->material =
+        static_cast<std::uint32_t>(slot) < last_material ? static_cast<std::uint32_t>(slot) : last_material;
+    return true;
+  }
+};
 
 }  // namespace
 
+// The triangles are read twice, for their boxes and then in the hierarchy's order, rather than kept in
+// input order beside their reordered copies: reading is cheap and the build's peak memory is lower.
 TraceScene build_trace_scene(const SceneMesh& mesh, const std::vector<std::int32_t>& slot_map,
                              std::vector<RenderMaterial> materials, std::vector<SharedMapSet> map_sets) {
   TraceScene scene;
   scene.materials = std::move(materials);
   if (scene.materials.empty()) scene.materials.push_back(default_render_material());
-  const std::uint32_t last_material = static_cast<std::uint32_t>(scene.materials.size() - 1);
+  const MeshReader reader{mesh, slot_map, static_cast<std::uint32_t>(scene.materials.size() - 1)};
 
-  std::vector<Triangle> triangles;
-  std::vector<Shading> shading;
+  std::vector<std::uint32_t> kept;
   std::vector<TriangleBox> boxes;
-  const std::size_t vertex_count = mesh.positions.size();
   const std::size_t triangle_count = mesh.indices.size() / 3;
   for (std::size_t t = 0; t < triangle_count; ++t) {
-    std::uint32_t id = t < mesh.triangle_ids.size() ? mesh.triangle_ids[t] : 0;
-    std::int32_t slot = id < slot_map.size() ? slot_map[id] : 0;
-    if (slot == -1) continue;
-    const std::uint32_t* ix = &mesh.indices[t * 3];
-    if (ix[0] >= vertex_count || ix[1] >= vertex_count || ix[2] >= vertex_count) continue;
-    Vec3 v0 = vec(mesh.positions[ix[0]]), v1 = vec(mesh.positions[ix[1]]), v2 = vec(mesh.positions[ix[2]]);
-    Vec3 e1 = v1 - v0, e2 = v2 - v0;
-    Vec3 c = materials::cross(e1, e2);
-    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) continue;
-    float c2 = materials::dot(c, c);
-    if (!(c2 > 0)) continue;
-    Vec3 face = c / std::sqrt(c2);
-    triangles.push_back({v0, e1, e2});
-    Vec3 n[3];
-    for (int k = 0; k < 3; ++k) {
-      n[k] = face;
-      if (ix[k] < mesh.normals.size()) {
-        Vec3 vn = vec(mesh.normals[ix[k]]);
-        float inv = 1.0f / materials::length(vn);
-        if (std::isfinite(inv) && inv > 0) n[k] = vn * inv;
-      }
-    }
-    std::uint32_t material =
-        static_cast<std::uint32_t>(slot) < last_material ? static_cast<std::uint32_t>(slot) : last_material;
-    shading.push_back({n[0], n[1], n[2], material});
-    boxes.push_back({materials::vmin(v0, materials::vmin(v1, v2)), materials::vmax(v0, materials::vmax(v1, v2))});
+    Triangle tri;
+    TriangleBox box;
+    if (!reader.read(t, tri, box, nullptr)) continue;
+    kept.push_back(static_cast<std::uint32_t>(t));
+    boxes.push_back(box);
   }
 
   Bvh bvh = build_bvh(boxes);
-  reserve_huge(scene.nodes, bvh.nodes.size());
-  scene.nodes.assign(bvh.nodes.begin(), bvh.nodes.end());
-  reserve_huge(scene.triangles, triangles.size());
-  reserve_huge(scene.shading, shading.size());
+  boxes = {};
+  scene.nodes = std::move(bvh.nodes);
+  reserve_huge(scene.triangles, bvh.order.size());
+  reserve_huge(scene.shading, bvh.order.size());
   for (std::uint32_t k : bvh.order) {
-    scene.triangles.push_back(triangles[k]);
-    scene.shading.push_back(shading[k]);
+    Triangle tri;
+    TriangleBox box;
+    Shading shading;
+    reader.read(kept[k], tri, box, &shading);
+    scene.triangles.push_back(tri);
+    scene.shading.push_back(shading);
   }
-  std::vector<WideNode> wide = widen_bvh(scene.nodes);
-  std::vector<TrianglePack> packs = pack_wide_leaves(wide, scene.triangles);
-  reserve_huge(scene.wide_nodes, wide.size());
-  scene.wide_nodes.assign(wide.begin(), wide.end());
-  reserve_huge(scene.packs, packs.size());
-  scene.packs.assign(packs.begin(), packs.end());
+  bvh.order = {};
+  kept = {};
+  scene.wide_nodes = widen_bvh(scene.nodes);
+  scene.packs = pack_wide_leaves(scene.wide_nodes, scene.triangles);
   if (!scene.triangles.empty()) {
     scene.bounds_min = scene.nodes[0].bmin;
     scene.bounds_max = scene.nodes[0].bmax;
