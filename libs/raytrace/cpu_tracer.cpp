@@ -426,9 +426,12 @@ TraceHit closest_walk(const TraceScene& scene, const Ray& r) {
     stack_near[sp] = near;
     ++sp;
 #if defined(__SSE2__)
-    // Start the loads of the children that wait on the stack.
-    const char* p = k > 0 ? reinterpret_cast<const char*>(packs + c) : reinterpret_cast<const char*>(nodes + c);
-    for (int line = 0; line < 4; ++line) _mm_prefetch(p + 64 * line, _MM_HINT_T0);
+    // Start the loads of the children that wait on the stack: a node's four lines, or every line of a
+    // leaf's packs.
+    const auto p = k > 0 ? reinterpret_cast<std::uintptr_t>(packs + c) : reinterpret_cast<std::uintptr_t>(nodes + c);
+    const std::uintptr_t end = p + (k > 0 ? sizeof(TrianglePack) * k : sizeof(WideNode));
+    for (std::uintptr_t line = p & ~std::uintptr_t{63}; line < end; line += 64)
+      _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T0);
 #endif
   };
   for (;;) {
@@ -455,6 +458,10 @@ TraceHit closest_walk(const TraceScene& scene, const Ray& r) {
       }
     } else {
       const WideNode& n = nodes[child];
+#if defined(__SSE2__)
+      // The children's line is read only once the boxes are tested: its load starts with theirs.
+      _mm_prefetch(reinterpret_cast<const char*>(n.child), _MM_HINT_T0);
+#endif
       alignas(32) float near[WIDE];
       unsigned mask = boxes.enter(n, closest, near);
       if (mask != 0) {
