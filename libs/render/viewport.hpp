@@ -99,8 +99,8 @@ struct AnalysisSlot {
   std::optional<AnalysisCache> cache;
 };
 
-// The ray pick's spatial index of a viewport's mesh, built by the first pick on a new mesh and kept for
-// the next ones (render/pick_index.hpp).
+// The ray pick's spatial index of a viewport's mesh, kept for every pick on that mesh: a large mesh is
+// indexed on a worker as soon as it is installed, a small one by its first pick (render/pick_index.hpp).
 struct PickIndexSlot;
 std::shared_ptr<PickIndexSlot> new_pick_index_slot();
 

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/dialogs/dialog_picks.hpp"
+#include "app/dialogs/point_placement.hpp"
 #include "app/edit/edits.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/state/app_state.hpp"
@@ -13,6 +14,7 @@
 #include "features/construction/face_point.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
+#include "pennox/i18n/number.hpp"
 #include "render/picking.hpp"
 #include "render/projection.hpp"
 
@@ -78,13 +80,25 @@ bool place_face_point_click(AppState& app, const render::ScreenRect& rect, std::
 }
 
 std::optional<PointHover> face_point_hover(const AppState& app, const render::ScreenRect& rect, std::array<float, 2> pointer) {
-  if (!face_point_dialog(app)) return std::nullopt;
-  const auto hit = face_under_pointer(app, rect, pointer);
-  if (!hit) return std::nullopt;
-  const auto at = render::visible_point(app.viewport.camera, rect, {float(hit->at[0]), float(hit->at[1]), float(hit->at[2])});
+  std::array<double, 3> point{};
+  std::string label;
+  if (face_point_dialog(app)) {
+    const auto hit = face_under_pointer(app, rect, pointer);
+    if (!hit) return std::nullopt;
+    point = hit->at;
+    label = "Face " + hit->name;
+  } else if (const auto target = plane_point_target(app)) {
+    const auto snap = snap_on_plane(app, target->second, rect, pointer[0], pointer[1]);
+    if (!snap) return std::nullopt;
+    point = snap->point;
+    label = "X " + i18n::format_number(snap->uv[0], 2) + "  Y " + i18n::format_number(snap->uv[1], 2);
+  } else {
+    return std::nullopt;
+  }
+  const auto at = render::visible_point(app.viewport.camera, rect, {float(point[0]), float(point[1]), float(point[2])});
   if (!at || (*at)[0] < rect.x || (*at)[1] < rect.y || (*at)[0] > rect.x + rect.width || (*at)[1] > rect.y + rect.height)
     return std::nullopt;
-  return PointHover{*at, "Face " + hit->name};
+  return PointHover{*at, std::move(label)};
 }
 
 }  // namespace vx::app

@@ -1,7 +1,8 @@
 #pragma once
 // A construction point on a face placed where the part view is clicked while its dialog is open: the
 // face under the pointer becomes its face and the hit its position, and a marker with the face's name
-// follows the pointer meanwhile.
+// follows the pointer meanwhile; so does one with the snapped coordinates while a point on a plane awaits
+// its click.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -28,8 +29,9 @@ std::optional<FaceHit> face_under_pointer(const AppState& app, const render::Scr
 // click was taken; a click beside the model is not.
 bool place_face_point_click(AppState& app, const render::ScreenRect& rect, std::array<float, 2> pointer);
 
-// What the marker shows under the pointer: "Face" and the face's name at the hit, only while the open
-// dialog is a point on a face and the hit shows inside the view.
+// What the marker shows under the pointer: "Face" and the face's name at the hit while the open dialog is a
+// point on a face; the snapped place and its coordinates ("X 1.50  Y -2.00") while a point on a plane awaits
+// its click; only when that place shows inside the view.
 struct PointHover {
   std::array<float, 2> at{};
   std::string label;
