@@ -92,10 +92,9 @@ HelixChange helix_fields(Ui& ui, std::string_view id, doc::Helix3d& helix, std::
     range.min = min;
     range.max = max;
     range.decimals = 3;
-    range.suffix = suffix;
     const std::string name = fmt::format("{}-{}", id, key);
     const kit::DraggedRow row = kit::dragged_row(ui, caption, name, value, 0.1, min, max, [&](Ui& right) {
-      changed |= widgets::number_field(right, name, value, kFieldWidth, range).changed;
+      changed |= widgets::number_field(right, name, value, kFieldWidth, range, suffix).changed;
     });
     changed |= row.changed;
     dragging |= row.changed && !row.first_move;

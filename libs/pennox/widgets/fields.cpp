@@ -110,10 +110,15 @@ std::string trimmed_number(double value, int decimals) {
 }
 
 FieldResponse number_field(Ui& ui, std::string_view id, double& value, float width, const NumberFieldOptions& options) {
+  return number_field(ui, id, value, width, options, {});
+}
+
+FieldResponse number_field(Ui& ui, std::string_view id, double& value, float width, const NumberFieldOptions& options,
+                           std::string_view suffix) {
   // The typed text lives in the id memory while the field is being edited; otherwise the value shows.
   const ImGuiID item = ImGui::GetID(label_of(id).c_str());
   std::string& edit = ui.ctx().memory().get<std::string>(item, std::string{});
-  const auto shown = [&] { return trimmed_number(value, options.decimals) + std::string(options.suffix); };
+  const auto shown = [&] { return trimmed_number(value, options.decimals) + std::string(suffix); };
   if (ImGui::GetActiveID() != item) edit = shown();
   TextFieldOptions text_options;
   text_options.focus_request = options.focus_request;
@@ -126,7 +131,7 @@ FieldResponse number_field(Ui& ui, std::string_view id, double& value, float wid
       if (c != ' ') typed += c == ',' ? '.' : c;
     if (!typed.empty() && typed.front() == '+') typed.erase(0, 1);
     std::string unit;
-    for (char c : options.suffix)
+    for (char c : suffix)
       if (c != ' ') unit += c;
     if (!unit.empty() && typed.size() > unit.size() && typed.ends_with(unit)) typed.resize(typed.size() - unit.size());
     double parsed = 0.0;

@@ -41,13 +41,15 @@ struct NumberFieldOptions {
   double max = std::numeric_limits<double>::infinity();
   int decimals = 6;  // at most; trailing zeros are not shown
   bool* focus_request = nullptr;
-  std::string_view suffix;  // shown after the number (" mm"); typed back with it or without
 };
 
 // The value shown trimmed; what is typed is read on Enter or when the focus leaves, with "," or "." as the
 // decimal point, and clamped to the range. A text that is no number leaves the value as it was.
 FieldResponse number_field(Ui& ui, std::string_view id, double& value, float width,
                            const NumberFieldOptions& options = {});
+// With `suffix` shown after the number (" mm"); the number is typed back with it or without.
+FieldResponse number_field(Ui& ui, std::string_view id, double& value, float width, const NumberFieldOptions& options,
+                           std::string_view suffix);
 
 // True when a click toggled the value.
 bool check_box(Ui& ui, std::string_view id, std::string_view label, bool& value);
