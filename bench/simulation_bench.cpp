@@ -143,6 +143,48 @@ void BM_ResultDisplayBesideField(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultDisplayBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
+// The floor under the new-solve pair: only storing the skin's vertices (a position, a normal and a colour
+// for every corner of a flat-shaded sub-triangle, into storage kept from the last time) and reading the new
+// displacement of each skin node, with nothing computed, beside the same plain side. The plain side reads
+// one array and writes its copy; a skin cannot be shown with less than these writes, so this ratio is the
+// least the results view can reach in this vertex format.
+void BM_SkinStoresBesideField(benchmark::State& state) {
+  SolvedStudy& s = study();
+  if (!s.solved) return state.SkipWithError("the study did not solve");
+  app::StudyResults& r = *s.app.simulation->results;
+  s.app.simulation->result_quantity = app::ShownQuantity::VonMises;
+  app::refresh_result_display(s.app);
+  const std::vector<std::uint32_t> nodes = s.app.simulation->skin_cache.skin_nodes;
+  const std::size_t vertices = s.app.simulation->skin_cache.vertex_slots.size();
+  tessellate::DisplayMesh out;
+  out.positions.resize(vertices);
+  out.normals.resize(vertices);
+  out.colors.resize(vertices);
+  FieldAndSkin plain;
+  double sum = 0;
+  vx::bench::alternate(
+      state,
+      [&] {
+        const std::vector<quorlax::Vec3>& d = r.outcome->solution.cases.front().displacements;
+        for (const std::uint32_t n : nodes) sum += d[n][0];
+        const float f = static_cast<float>(sum);
+        std::fill(out.positions.begin(), out.positions.end(), std::array<float, 3>{f, f, f});
+        std::fill(out.normals.begin(), out.normals.end(), std::array<float, 3>{f, 0, 0});
+        std::fill(out.colors.begin(), out.colors.end(), std::array<float, 4>{f, 0, 0, 1});
+        benchmark::DoNotOptimize(out.positions.data());
+        benchmark::DoNotOptimize(out.normals.data());
+        benchmark::DoNotOptimize(out.colors.data());
+      },
+      [&] { plain = field_and_skin(r, quorlax::ResultQuantity::VonMises); },
+      [&] {
+        r.outcome = std::make_shared<const app::SolveOutcome>(*r.outcome);
+        evict_caches();
+      });
+  state.counters["vertices"] = static_cast<double>(vertices);
+  state.counters["skin_nodes"] = static_cast<double>(nodes.size());
+}
+BENCHMARK(BM_SkinStoresBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
 // A switch of the shown quantity: the moved skin is kept, only its colours are made again.
 void BM_QuantitySwitchBesideField(benchmark::State& state) {
   SolvedStudy& s = study();

@@ -585,6 +585,31 @@ void index_skin_nodes(ResultSkinCache& cache, std::size_t node_count, std::span<
   }
 }
 
+// A body of the shown skin: its mesh, where its nodes start in the global numbering, its first face.
+struct ShownBody {
+  const quorlax::FemMesh* mesh = nullptr;
+  std::uint32_t node_offset = 0;
+  std::uint32_t face_offset = 0;
+};
+
+// Each skin node's undeformed position, in the order of `skin_nodes`.
+void keep_rest_positions(std::span<const ShownBody> bodies, ResultSkinCache& cache) {
+  const std::vector<std::uint32_t>& nodes = cache.skin_nodes;
+  cache.rest_nodes.assign(nodes.size(), std::array<double, 3>{});
+  cache.stray_slots.clear();
+  for (std::size_t b = 0; b < bodies.size() && b + 1 < cache.body_slots.size(); ++b) {
+    const quorlax::FemMesh& mesh = *bodies[b].mesh;
+    for (std::size_t s = cache.body_slots[b]; s < cache.body_slots[b + 1]; ++s) {
+      const std::uint32_t local = nodes[s] - bodies[b].node_offset;
+      if (local < mesh.nodes.size()) {
+        cache.rest_nodes[s] = mesh.nodes[local];
+      } else {
+        cache.stray_slots.push_back(s);
+      }
+    }
+  }
+}
+
 // A quantity's value at one node of the first load case, as `nodal_result_field` makes it for every node
 // (or read from that field when it was made): the view needs it at the skin's nodes only.
 struct NodeValues {
@@ -648,13 +673,6 @@ void colour_skin(tessellate::DisplayMesh& mesh, ResultSkinCache& cache, const No
   });
 }
 
-// A body of the shown skin: its mesh, where its nodes start in the global numbering, its first face.
-struct ShownBody {
-  const quorlax::FemMesh* mesh = nullptr;
-  std::uint32_t node_offset = 0;
-  std::uint32_t face_offset = 0;
-};
-
 // The field a move colours by, with its colour range.
 struct Colouring {
   NodeValues values;
@@ -712,14 +730,23 @@ void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
     };
     const std::size_t first_slot = cache.body_slots[b];
     const std::size_t slot_count = cache.body_slots[b + 1] - first_slot;
+    const std::array<double, 3>* rest = cache.rest_nodes.data();
     for_blocks(slot_count, kMoveGrain, kParallelMove, [&](std::size_t begin, std::size_t end) {
       for (std::size_t s = first_slot + begin; s != first_slot + end; ++s) {
         const std::uint32_t node = nodes[s];
-        const std::uint32_t local = node - offset;
-        moved[s] = local < mesh.nodes.size() ? position(local) : F3{};
+        const std::array<double, 3>& p = rest[s];
+        if (node < shift.size()) {
+          const quorlax::Vec3& d = shift[node];
+          moved[s] = F3{static_cast<float>(p[0] + factor * d[0]), static_cast<float>(p[1] + factor * d[1]),
+                        static_cast<float>(p[2] + factor * d[2])};
+        } else {
+          moved[s] = F3{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+        }
         if (colouring) band[s] = colouring->band_of(colouring->values.value_or(node, colouring->low));
       }
     });
+    for (const std::size_t s : cache.stray_slots)
+      if (s >= first_slot && s < first_slot + slot_count) moved[s] = F3{};
     const std::vector<std::uint32_t>& starts = cache.body_starts[b];
     const std::vector<quorlax::BoundaryTriangle>& skin = mesh.boundary_triangles;
     const std::uint32_t full = mesh.quadratic ? 6 : 3;
@@ -786,7 +813,7 @@ void refresh_result_display(AppState& app) {
     std::string key = fmt::format("shape {} {}", static_cast<const void*>(shape.get()), static_cast<const void*>(model.get()));
     if (key == state.result_display_key) return;
     state.result_display_key = std::move(key);
-    state.display_holds = {shape, model};
+    release_elsewhere(std::exchange(state.display_holds, {shape, model}));
     state.result_display_range.reset();
     const std::vector<FaceSegment> segments = face_segments(*scope);
     const std::uint32_t fallback = scope_face_end(*scope);
@@ -814,20 +841,37 @@ void refresh_result_display(AppState& app) {
   }
   layout_key += fmt::format(" {}", state.show_element_edges);
   const std::shared_ptr<const SolveOutcome> outcome = shown ? state.results->outcome : nullptr;
-  const std::string geometry_key =
-      fmt::format("{} | {} {} {}", layout_key, static_cast<const void*>(outcome.get()),
-                  static_cast<const void*>(model.get()), static_cast<int>(state.deformation_mode));
-  std::string key = fmt::format("{} {}", geometry_key, static_cast<int>(state.result_quantity));
+  std::string key = fmt::format("{} | {} {} {} {}", layout_key, static_cast<const void*>(outcome.get()),
+                                static_cast<const void*>(model.get()), static_cast<int>(state.deformation_mode),
+                                static_cast<int>(state.result_quantity));
   if (key == state.result_display_key) return;
   state.result_display_key = key;
   if (outcome) holds.push_back(outcome);
   if (model) holds.push_back(model);
   // The key names records by address: holding them keeps those addresses from being reused meanwhile.
-  state.display_holds = std::move(holds);
+  std::swap(state.display_holds, holds);
+  release_elsewhere(std::move(holds));
   if (state.shown_skin && cache.shown_key == key && state.viewport.mesh == state.shown_skin) {
     state.result_display_range = cache.shown_range;
     return;
   }
+
+  const std::optional<ViewBox> model_box = box_of_model();
+  std::span<const quorlax::Vec3> displacements;
+  std::optional<double> scale;
+  if (outcome && !outcome->solution.cases.empty()) {
+    displacements = outcome->solution.cases.front().displacements;
+    scale = scale_for(
+        state.deformation_mode,
+        [&] { return outcome->ranges_known ? outcome->largest_displacement_squared : largest_squared(displacements); },
+        model_box);
+  }
+  // The moved geometry follows from the displacements and their scale only: without a deformation the
+  // skin stands where the mesh puts it, so a new solve (or stale results) only recolours it.
+  const std::string geometry_key =
+      scale ? fmt::format("{} | {} {:x}", layout_key, static_cast<const void*>(outcome.get()),
+                          std::bit_cast<std::uint64_t>(*scale))
+            : fmt::format("{} | rest", layout_key);
 
   // The new skin takes the storage of the shown one when nothing else holds it (no copy, no allocation),
   // and what stands of it (the layout, the moved geometry) when another holder keeps the shown one.
@@ -876,18 +920,8 @@ void refresh_result_display(AppState& app) {
     }
   }
 
-  const std::optional<ViewBox> model_box = box_of_model();
   bool coloured = false;
   if (!keep_geometry) {
-    std::span<const quorlax::Vec3> displacements;
-    std::optional<double> scale;
-    if (outcome && !outcome->solution.cases.empty()) {
-      displacements = outcome->solution.cases.front().displacements;
-      scale = scale_for(
-          state.deformation_mode,
-          [&] { return outcome->ranges_known ? outcome->largest_displacement_squared : largest_squared(displacements); },
-          model_box);
-    }
     if (same_layout) {
       move_skin(bodies, cache, displacements, scale, colouring, *mesh);
       coloured = colouring.has_value();
@@ -931,6 +965,7 @@ void refresh_result_display(AppState& app) {
         if (contexts[b].edges) append_skin_edges(*bodies[b].mesh, contexts[b], places[b], *mesh, cache.node_numbers);
       }
       index_skin_nodes(cache, node_count, body_node_starts);
+      keep_rest_positions(bodies, cache);
       cache.layout_key = layout_key;
     }
     cache.geometry_key = geometry_key;

@@ -316,6 +316,11 @@ void poll_solve(AppState& app) {
                      StatusKind::Critical);
     return;
   }
+  if (state.results) {
+    std::vector<std::shared_ptr<const void>> replaced;
+    replaced.push_back(std::move(state.results->outcome));
+    release_elsewhere(std::move(replaced));
+  }
   state.results = StudyResults{std::move(job.study_text), std::move(job.meshes), std::move(message.outcome)};
   state.result_display_key.clear();
   std::string summary = results_summary_text(app);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <tbb/task_arena.h>
+
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 
@@ -15,6 +17,17 @@ const doc::Simulation& checked_study(const AppState& app) {
 }
 
 namespace {
+
+// A study equal by the record's comparison has the same text, but for the sign of a zero: such studies
+// are the same to the checks.
+const std::string& cached_text(StudyTextCache& cache, const doc::Simulation& study,
+                               std::string (*make)(const doc::Simulation&)) {
+  if (!cache.study || !(*cache.study == study)) {
+    cache.text = make(study);
+    cache.study = study;
+  }
+  return cache.text;
+}
 
 const SharedFemMesh* mesh_of(const StudyBodyMesh& entry) { return std::get_if<SharedFemMesh>(&entry.outcome); }
 
@@ -50,7 +63,7 @@ bool study_meshes_current(AppState& app) {
 bool simulation_results_current(AppState& app) {
   const std::optional<StudyResults>& results = app.simulation->results;
   if (!results || !study_meshes_current(app)) return false;
-  if (study_text(checked_study(app)) != results->study_text) return false;
+  if (cached_text(app.simulation->study_text_cache, checked_study(app), study_text) != results->study_text) return false;
   const std::vector<StudyBodyMesh>& meshes = app.simulation->meshes;
   if (results->meshes.size() != meshes.size()) return false;
   for (std::size_t i = 0; i < meshes.size(); ++i) {
@@ -58,6 +71,14 @@ bool simulation_results_current(AppState& app) {
     if (!mesh || *mesh != results->meshes[i]) return false;
   }
   return true;
+}
+
+void release_elsewhere(std::vector<std::shared_ptr<const void>> held) {
+  std::erase_if(held, [](const std::shared_ptr<const void>& p) { return !p || p.use_count() > 1; });
+  if (held.empty()) return;
+  // One slot and none kept for the caller: a pool thread always serves it, never the UI thread.
+  static tbb::task_arena releaser(1, 0);
+  releaser.enqueue([box = std::make_shared<std::vector<std::shared_ptr<const void>>>(std::move(held))] { box->clear(); });
 }
 
 bool simulation_busy(const SimulationState& state) {
@@ -68,7 +89,8 @@ bool simulation_busy(const SimulationState& state) {
 bool topology_results_current(AppState& app) {
   const std::optional<StudyTopologyResult>& result = app.simulation->topology;
   if (!result || !study_meshes_current(app)) return false;
-  if (study_fingerprint(checked_study(app)) != result->topology_text) return false;
+  if (cached_text(app.simulation->fingerprint_cache, checked_study(app), study_fingerprint) != result->topology_text)
+    return false;
   const std::vector<StudyBodyMesh>& meshes = app.simulation->meshes;
   if (result->meshes.size() != meshes.size()) return false;
   for (std::size_t i = 0; i < meshes.size(); ++i) {

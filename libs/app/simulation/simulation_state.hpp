@@ -134,6 +134,11 @@ struct ResultSkinCache {
   std::vector<std::vector<std::uint32_t>> body_starts;
   std::vector<std::size_t> body_slots;
   std::vector<std::array<float, 3>> moved_nodes;  // scratch of the move, one position per skin node
+  // Each skin node's undeformed position, in skin order: a move reads them in one forward sweep instead
+  // of picking them out of the whole node list. Slots whose node lies outside its body's mesh
+  // (none in a sound mesh) are listed apart and stay at the origin.
+  std::vector<std::array<double, 3>> rest_nodes;
+  std::vector<std::size_t> stray_slots;
   // The model's box the view is framed on, and the model it was found for.
   std::weak_ptr<const tessellate::DisplayMesh> boxed_model;
   std::optional<std::array<std::array<float, 3>, 2>> model_box;
@@ -146,8 +151,17 @@ struct ResultSkinCache {
   std::optional<std::pair<double, double>> shown_range;
 };
 
+// A text of the study the checks last read, kept while the study stays equal to the one it was made
+// from: the checks run every frame, and making the text takes tens of microseconds.
+struct StudyTextCache {
+  std::optional<doc::Simulation> study;
+  std::string text;
+};
+
 struct SimulationState {
   ScopeCache scope_cache;
+  StudyTextCache study_text_cache;
+  StudyTextCache fingerprint_cache;
   std::vector<StudyBodyMesh> meshes;  // in scope order once meshing has run; replaced only as a whole
   std::optional<StudyResults> results;
   std::optional<StudyTopologyResult> topology;
@@ -184,6 +198,10 @@ struct SimulationState {
 
 // A job runs or an action waits.
 bool simulation_busy(const SimulationState& state);
+
+// Lets go of `held` on a pool thread: the last reference to a solve's results frees tens of thousands of
+// small arrays (its element stresses), which the frame that replaces them should not wait for.
+void release_elsewhere(std::vector<std::shared_ptr<const void>> held);
 
 // The scope of the study, cached in `app`'s simulation state.
 StudyScope current_study_scope(AppState& app);

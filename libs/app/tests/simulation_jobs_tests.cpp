@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -481,19 +483,21 @@ TEST(ResultDisplay, ANewSolveMovesTheKeptSkinAsARebuildWould) {
       EXPECT_NE(moved->positions, before.positions);
       EXPECT_NE(moved->colors, before.colors);
       EXPECT_EQ(moved->triangles, before.triangles);
-      const auto range = state.result_display_range;
-
-      state.result_display_key.clear();
-      state.skin_cache = {};
-      tbb::task_arena(1).execute([&] { refresh_result_display(app); });
-      const tessellate::DisplayMesh& alone = *state.viewport.mesh;
-      EXPECT_EQ(moved->positions, alone.positions);
-      EXPECT_EQ(moved->normals, alone.normals);
-      EXPECT_EQ(moved->triangles, alone.triangles);
-      EXPECT_EQ(moved->triangle_faces, alone.triangle_faces);
-      EXPECT_EQ(moved->edges, alone.edges);
-      EXPECT_EQ(moved->colors, alone.colors);
-      EXPECT_EQ(state.result_display_range, range);
+      auto expect_as_rebuilt = [&](const std::shared_ptr<const tessellate::DisplayMesh>& shown) {
+        const auto range = state.result_display_range;
+        state.result_display_key.clear();
+        state.skin_cache = {};
+        tbb::task_arena(1).execute([&] { refresh_result_display(app); });
+        const tessellate::DisplayMesh& alone = *state.viewport.mesh;
+        EXPECT_EQ(shown->positions, alone.positions);
+        EXPECT_EQ(shown->normals, alone.normals);
+        EXPECT_EQ(shown->triangles, alone.triangles);
+        EXPECT_EQ(shown->triangle_faces, alone.triangle_faces);
+        EXPECT_EQ(shown->edges, alone.edges);
+        EXPECT_EQ(shown->colors, alone.colors);
+        EXPECT_EQ(state.result_display_range, range);
+      };
+      expect_as_rebuilt(moved);
 
       // Every quantity colours each vertex in the band of its node's value in the whole nodal field.
       for (const ShownQuantity q : {ShownQuantity::Displacement, ShownQuantity::VonMises, ShownQuantity::MaxPrincipal,
@@ -511,9 +515,67 @@ TEST(ResultDisplay, ANewSolveMovesTheKeptSkinAsARebuildWould) {
           wrong += shown.colors[v] != mesh_display_colour(field.at(nodes[v]), low, high, q) ? 1 : 0;
         EXPECT_EQ(wrong, 0u) << static_cast<int>(q);
       }
+
+      // Without a deformation the next solve leaves the skin where the mesh puts it and recolours it.
+      state.result_quantity = ShownQuantity::VonMises;
+      state.deformation_mode = DeformationMode::None;
+      refresh_result_display(app);
+      const tessellate::DisplayMesh rest = *state.viewport.mesh;
+      auto next = std::make_shared<SolveOutcome>(*outcome);
+      std::vector<double>& stress = next->solution.cases.front().von_mises;
+      for (std::size_t n = 0; n < stress.size(); ++n) stress[n] *= 1.0 + double(n % 4);
+      fill_result_ranges(*next);
+      state.results->outcome = next;
+      refresh_result_display(app);
+      const std::shared_ptr<const tessellate::DisplayMesh> recoloured = state.viewport.mesh;
+      EXPECT_EQ(recoloured->positions, rest.positions);
+      EXPECT_EQ(recoloured->normals, rest.normals);
+      EXPECT_NE(recoloured->colors, rest.colors);
+      expect_as_rebuilt(recoloured);
       EXPECT_TRUE(jobs::wait_for_threads(30s));
     }
   }
+}
+
+// The results a new solve replaces are freed on a pool thread, after the view has let them go too, and
+// the view shows the new ones.
+TEST(ResultDisplay, ReplacedResultsAreFreedOffTheCallingThread) {
+  AppState app = box_state();
+  hold_and_pull(app, -100.0);
+  start_simulation_action(app, SimAction::Solve);
+  poll_until_idle(app);
+  ASSERT_TRUE(simulation_results_current(app));
+  SimulationState& state = *app.simulation;
+  struct Freed {
+    std::mutex lock;
+    std::optional<std::thread::id> on;
+  };
+  auto freed = std::make_shared<Freed>();
+  state.results->outcome = std::shared_ptr<const SolveOutcome>(
+      new SolveOutcome(*state.results->outcome), [freed](const SolveOutcome* outcome) {
+        delete outcome;
+        std::lock_guard guard(freed->lock);
+        freed->on = std::this_thread::get_id();
+      });
+  const std::weak_ptr<const SolveOutcome> first = state.results->outcome;
+  refresh_result_display(app);
+
+  hold_and_pull(app, -200.0);
+  start_simulation_action(app, SimAction::Solve);
+  poll_until_idle(app);
+  ASSERT_TRUE(simulation_results_current(app));
+  refresh_result_display(app);
+  EXPECT_NE(state.results->outcome, first.lock());
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<std::thread::id> on;
+  while (!on && std::chrono::steady_clock::now() - start < 30s) {
+    std::this_thread::sleep_for(1ms);
+    std::lock_guard guard(freed->lock);
+    on = freed->on;
+  }
+  ASSERT_TRUE(on) << "the replaced results were never freed";
+  EXPECT_NE(*on, std::this_thread::get_id());
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
 // Closing the program stops a running solve instead of waiting for it to finish.

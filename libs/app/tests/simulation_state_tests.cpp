@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,16 @@ TEST_F(SolvedStudy, StudyEditsMakeMeshesOrResultsStale) {
   EXPECT_TRUE(study_meshes_current(app));
   EXPECT_FALSE(simulation_results_current(app));
   mesh_and_solve(app);
+  EXPECT_TRUE(simulation_results_current(app));
+  // The checks keep the study's text between frames: an edit undone and done again is seen each time.
+  app.simulation_copy->material.reset();
+  EXPECT_FALSE(simulation_results_current(app));
+  app.simulation_copy->material = doc::SimMaterial{"Steel", 210000, 0.3, 7.85e-9, 250};
+  EXPECT_TRUE(simulation_results_current(app));
+  app.simulation_copy->material->fy = NAN;  // never equal to itself: the text is made again every time
+  EXPECT_FALSE(simulation_results_current(app));
+  EXPECT_FALSE(simulation_results_current(app));
+  app.simulation_copy->material->fy = 250;
   EXPECT_TRUE(simulation_results_current(app));
 
   // A local size on the first body's face makes both bodies' meshes stale.
