@@ -1,6 +1,7 @@
 #include "kernel/model/mesh/remesh_kernel.hpp"
 
 #include "kernel/model/mesh/display_mesh_kernel.hpp"
+#include "kernel/model/mesh/flat_face_mesh_kernel.hpp"
 
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -13,6 +14,7 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 
 namespace vx::kernel::model {
@@ -83,6 +85,49 @@ std::vector<TopoDS_Face> faces_on_broken_edges(const TopTools_IndexedDataMapOfSh
   return broken;
 }
 
+bool fine_enough(const TopoDS_Face& face, double deflection) {
+  TopLoc_Location location;
+  const Handle(Poly_Triangulation)& tri = BRep_Tool::Triangulation(face, location);
+  return !tri.IsNull() && tri->NbTriangles() > 0 && tri->Deflection() <= 1.1 * deflection;
+}
+
+TopoDS_Compound compound_of(const std::vector<TopoDS_Face>& faces, const TopTools_MapOfShape& left_out) {
+  BRep_Builder builder;
+  TopoDS_Compound compound;
+  builder.MakeCompound(compound);
+  TopTools_MapOfShape added;
+  for (const TopoDS_Face& face : faces)
+    if (!left_out.Contains(face) && added.Add(face)) builder.Add(compound, face);
+  return compound;
+}
+
+// What the general mesher gets when the flat faces are left to our own: the other faces needing a mesh
+// alone, unless one of them borders a meshed face outside them (the flat ones are meshed after, on its
+// nodes), then every face but the flat ones, which keeps the faces that still fit.
+TopoDS_Shape others_to_mesh(const std::vector<TopoDS_Face>& faces, const TopTools_MapOfShape& flat,
+                            const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, double deflection) {
+  TopTools_MapOfShape outside = flat;
+  std::vector<TopoDS_Face> needing;
+  for (const TopoDS_Face& face : faces) {
+    if (flat.Contains(face)) continue;
+    if (fine_enough(face, deflection)) outside.Add(face);
+    else needing.push_back(face);
+  }
+  const TopTools_MapOfShape none;
+  if (needing.empty()) return compound_of({}, none);
+  TopTools_MapOfShape chosen;
+  for (const TopoDS_Face& face : needing) chosen.Add(face);
+  for (const TopoDS_Face& face : needing) {
+    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+      const int at = edge_faces.FindIndex(it.Current());
+      if (at == 0) continue;
+      for (const TopoDS_Shape& other : edge_faces(at))
+        if (!chosen.Contains(other) && !flat.Contains(other) && has_triangulation(other)) return compound_of(faces, flat);
+    }
+  }
+  return compound_of(needing, none);
+}
+
 }  // namespace
 
 // Faces whose meshes no longer match their edges (also after other shapes sharing faces with this one
@@ -92,8 +137,23 @@ TopoDS_Shape mesh_with_matching_edges(const TopoDS_Shape& shape, const std::vect
                                       const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces,
                                       double deflection, bool& done) {
   done = true;
-  const TopoDS_Shape to_mesh = safe_shape_to_mesh(shape, shape_to_mesh(shape, faces, deflection), edge_faces);
+  // Flat faces bounded by straight edges are triangulated here on their boundary nodes, after the faces
+  // around them, whose nodes on shared edges they take; the general mesher does the rest.
+  TopTools_MapOfShape flat;
+  std::vector<TopoDS_Face> flat_faces;
+  for (const TopoDS_Face& face : faces)
+    if (!fine_enough(face, deflection) && !flat.Contains(face) && is_flat_polygon_face(face)) {
+      flat.Add(face);
+      flat_faces.push_back(face);
+    }
+  const TopoDS_Shape to_mesh = flat_faces.empty()
+                                   ? safe_shape_to_mesh(shape, shape_to_mesh(shape, faces, deflection), edge_faces)
+                                   : others_to_mesh(faces, flat, edge_faces, deflection);
   if (TopoDS_Iterator(to_mesh).More()) done = mesh(to_mesh, deflection);
+  TopTools_MapOfShape ours;
+  for (const TopoDS_Face& face : flat_faces)
+    if (mesh_flat_polygon_face(face, edge_faces)) ours.Add(face);
+  if (ours.Extent() < static_cast<int>(flat_faces.size())) done = mesh(compound_of(faces, ours), deflection) && done;
   const std::vector<TopoDS_Face> broken = faces_on_broken_edges(edge_faces);
   if (broken.empty()) return shape;
   BRep_Builder builder;

@@ -1,5 +1,7 @@
 #include "kernel/model/mesh/display_mesh_kernel.hpp"
 
+#include "kernel/model/mesh/flat_face_mesh_kernel.hpp"
+
 #include "kernel/model/mesh/discrete_brep.hpp"
 #include "kernel/model/measure/measure.hpp"
 #include "kernel/model/mesh/mesh_refiner.hpp"
@@ -7,6 +9,11 @@
 #include "kernel/model/mesh/topology_export.hpp"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -16,7 +23,10 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <ShapeAnalysis_Curve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -245,6 +255,10 @@ std::vector<Vec> nodes_on_edge(const MeshBuffers& m, std::size_t f, const TopoDS
     gp_Pnt foot;
     double parameter = 0.0;
     if (ShapeAnalysis_Curve().Project(curve, gp_Pnt(p[0], p[1], p[2]), 1e-7, foot, parameter, false) >= 1e-5)
+      continue;
+    // A line's projection runs past its ends, onto the next edge of a collinear run.
+    if (curve.GetType() == GeomAbs_Line &&
+        (parameter < curve.FirstParameter() - 1e-7 || parameter > curve.LastParameter() + 1e-7))
       continue;
     if (std::none_of(on.begin(), on.end(), [&](const Vec& q) { return norm(sub(p, q)) < 1e-5; })) on.push_back(p);
   }
@@ -545,6 +559,169 @@ TEST(DisplayMesh, ReadersOfCallerShapesWaitForMeshing) {
     job.join();
     EXPECT_TRUE(finished.load()) << name;
   }
+}
+
+// Prism of a closed polygon in the z = 0 plane, `height` high.
+TopoDS_Shape polygon_prism(const std::vector<gp_Pnt>& outline, double height) {
+  BRepBuilderAPI_MakePolygon polygon;
+  for (const gp_Pnt& p : outline) polygon.Add(p);
+  polygon.Close();
+  const TopoDS_Face base = BRepBuilderAPI_MakeFace(polygon.Wire(), true).Face();
+  return BRepPrimAPI_MakePrism(base, gp_Vec(0, 0, height)).Shape();
+}
+
+int wire_count(const TopoDS_Face& face) {
+  int wires = 0;
+  for (TopExp_Explorer it(face, TopAbs_WIRE); it.More(); it.Next()) ++wires;
+  return wires;
+}
+
+// Flat faces bounded by straight edges take triangles on their boundary nodes only (n - 2 + 2 holes of
+// them), covering the face's area; the whole mesh stays free of cracks and wound along its normals.
+TEST(DisplayMesh, FlatPolygonFacesMeshOnTheirBoundaryNodes) {
+  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10.0, 10.0, 5.0).Shape();
+  const TopoDS_Shape slot = BRepPrimAPI_MakeBox(gp_Pnt(3, 3, -1), 4.0, 2.0, 7.0).Shape();
+  const TopoDS_Shape notch = BRepPrimAPI_MakeBox(gp_Pnt(7, 6, -1), 2.0, 2.0, 7.0).Shape();
+  const struct {
+    const char* name;
+    TopoDS_Shape shape;
+  } cases[] = {
+      {"concave outline", polygon_prism({{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}}, 2.0)},
+      {"collinear vertices", polygon_prism({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 2, 0}, {1.5, 2, 0}, {0, 2, 0}}, 1.0)},
+      {"holes", BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(plate, slot).Shape(), notch).Shape()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool ok = false;
+    const MeshBuffersPtr m = triangulate_for_display(c.shape, 0.01, ok);
+    ASSERT_TRUE(ok);
+    expect_consistent(*m);
+    expect_winding_matches_normals(*m);
+    expect_no_cracks(c.shape, *m);
+    const std::vector<TopoDS_Face> faces = faces_of(c.shape);
+    std::int32_t first_triangle = 0;
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+      const std::int32_t nodes = m->face_counts[4 * f], triangles = m->face_counts[4 * f + 1];
+      EXPECT_EQ(triangles, nodes - 2 + 2 * (wire_count(faces[f]) - 1)) << "face " << f;
+      double area = 0;
+      for (std::int32_t t = first_triangle; t < first_triangle + triangles; ++t) {
+        const std::int32_t* v = &m->triangles[3 * t];
+        area += 0.5 * norm(cross(sub(vertex(m->positions, v[1]), vertex(m->positions, v[0])),
+                                 sub(vertex(m->positions, v[2]), vertex(m->positions, v[0]))));
+      }
+      GProp_GProps props;
+      BRepGProp::SurfaceProperties(faces[f], props);
+      EXPECT_NEAR(area, props.Mass(), 1e-9 * props.Mass()) << "face " << f;
+      first_triangle += triangles;
+    }
+  }
+}
+
+TEST(DisplayMesh, OnlyPlanesBoundedByLinesAreFlatPolygonFaces) {
+  const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(2.0, 3.0).Shape();
+  const TopoDS_Shape half = BRepPrimAPI_MakeCylinder(2.0, 3.0, M_PI).Shape();
+  const TopoDS_Shape drilled = BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(gp_Pnt(-5, -5, 0), 10.0, 10.0, 3.0).Shape(), cylinder).Shape();
+  int flat = 0, other = 0;
+  for (const TopoDS_Shape* shape : {&cylinder, &half, &drilled}) {
+    for (const TopoDS_Face& face : faces_of(*shape)) {
+      bool lines = true;
+      for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next())
+        lines = lines && BRepAdaptor_Curve(TopoDS::Edge(it.Current())).GetType() == GeomAbs_Line;
+      const bool expected = lines && BRepAdaptor_Surface(face).GetType() == GeomAbs_Plane;
+      EXPECT_EQ(is_flat_polygon_face(face), expected);
+      (expected ? flat : other) += 1;
+    }
+  }
+  EXPECT_EQ(flat, 6);  // the half cylinder's two radial faces and the drilled block's four sides
+  EXPECT_GT(other, 0);
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(cylinder, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  for (const TopoDS_Face& face : faces_of(cylinder)) {
+    EXPECT_FALSE(mesh_flat_polygon_face(face, edge_faces));
+    EXPECT_FALSE(has_triangles(face));
+  }
+}
+
+// A neighbour meshed elsewhere (a finer mesher, an earlier run) may carry more nodes on a straight edge
+// than its two ends: the flat face across takes them, so that the two meshes still meet node for node.
+TEST(DisplayMesh, FlatFacesTakeTheNodesAMeshedNeighbourHasOnTheirEdges) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(2.0, 1.0, 1.0).Shape();
+  const std::vector<TopoDS_Face> faces = faces_of(box);
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(box, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  const TopoDS_Face& neighbour = faces[0];
+  TopExp_Explorer first_edge(neighbour, TopAbs_EDGE);
+  const TopoDS_Edge split = TopoDS::Edge(first_edge.Current());
+  std::size_t across = 0;
+  for (const TopoDS_Shape& face : edge_faces.FindFromKey(split))
+    for (std::size_t f = 0; f < faces.size(); ++f)
+      if (faces[f].IsSame(face) && f != 0) across = f;
+  ASSERT_NE(across, 0u);
+
+  // The neighbour's own mesh: its corners and the split edge's midpoint, fanned from that midpoint.
+  std::vector<gp_Pnt> nodes;
+  const auto node_of = [&](const gp_Pnt& p) {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].Distance(p) < 1e-12) return static_cast<int>(i) + 1;
+    nodes.push_back(p);
+    return static_cast<int>(nodes.size());
+  };
+  double first = 0, last = 0;
+  BRep_Tool::Range(split, first, last);
+  const int middle = node_of(BRepAdaptor_Curve(split).Value(0.5 * (first + last)));
+  gp_Pnt origin;
+  gp_Vec du, dv;
+  BRep_Tool::Surface(neighbour)->D1(0, 0, origin, du, dv);
+  const gp_Vec up = du.Crossed(dv);
+  std::vector<Poly_Triangle> triangles;
+  std::vector<std::pair<TopoDS_Edge, std::vector<int>>> polygons;
+  for (TopExp_Explorer it(neighbour, TopAbs_EDGE); it.More(); it.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+    const int a = node_of(BRep_Tool::Pnt(TopExp::FirstVertex(edge))), b = node_of(BRep_Tool::Pnt(TopExp::LastVertex(edge)));
+    if (edge.IsSame(split)) {
+      polygons.push_back({edge, {a, middle, b}});
+      continue;
+    }
+    polygons.push_back({edge, {a, b}});
+    const gp_Vec n = gp_Vec(nodes[middle - 1], nodes[a - 1]).Crossed(gp_Vec(nodes[middle - 1], nodes[b - 1]));
+    triangles.push_back(n.Dot(up) > 0 ? Poly_Triangle(middle, a, b) : Poly_Triangle(middle, b, a));
+  }
+  Handle(Poly_Triangulation) mesh = new Poly_Triangulation(static_cast<int>(nodes.size()), static_cast<int>(triangles.size()), false);
+  for (std::size_t i = 0; i < nodes.size(); ++i) mesh->SetNode(static_cast<int>(i) + 1, nodes[i]);
+  for (std::size_t t = 0; t < triangles.size(); ++t) mesh->SetTriangle(static_cast<int>(t) + 1, triangles[t]);
+  BRep_Builder builder;
+  builder.UpdateFace(neighbour, mesh);
+  for (const auto& [edge, on] : polygons) {
+    TColStd_Array1OfInteger indices(1, static_cast<int>(on.size()));
+    TColStd_Array1OfReal parameters(1, static_cast<int>(on.size()));
+    for (std::size_t k = 0; k < on.size(); ++k) {
+      indices(static_cast<int>(k) + 1) = on[k];
+      double f = 0, l = 0;
+      BRep_Tool::Range(edge, f, l);
+      parameters(static_cast<int>(k) + 1) = f + (l - f) * static_cast<double>(k) / static_cast<double>(on.size() - 1);
+    }
+    builder.UpdateEdge(edge, new Poly_PolygonOnTriangulation(indices, parameters), mesh, neighbour.Location());
+  }
+
+  // Our triangulation of the face across, on the neighbour's three nodes.
+  ASSERT_TRUE(mesh_flat_polygon_face(faces[across], edge_faces));
+  TopLoc_Location location;
+  const Handle(Poly_Triangulation) ours = BRep_Tool::Triangulation(faces[across], location);
+  ASSERT_FALSE(ours.IsNull());
+  EXPECT_EQ(ours->NbNodes(), 5);
+  EXPECT_EQ(ours->NbTriangles(), 3);
+
+  bool ok = false;
+  const MeshBuffersPtr m = triangulate_for_display(box, 0.01, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(BRep_Tool::Triangulation(neighbour, location), mesh);  // kept as they were
+  EXPECT_EQ(BRep_Tool::Triangulation(faces[across], location), ours);
+  expect_consistent(*m);
+  expect_winding_matches_normals(*m);
+  expect_no_cracks(box, *m);
+  EXPECT_EQ(m->face_counts[4 * across], 5);
+  EXPECT_EQ(m->face_counts[4 * across + 1], 3);
+  EXPECT_EQ(nodes_on_edge(*m, across, split).size(), 3u);
 }
 
 }  // namespace
