@@ -116,7 +116,7 @@ void section_block(app::AppState& app, Ui& ui) {
             kit::drag_label(row, i18n::ui("Decalage", "Offset"), "section-offset", offset, span / 400.0, -unbounded, unbounded);
         drag.value)
       offset = *drag.value;
-    (void)widgets::number_field(row, "section-offset", offset, 90.0f, {.decimals = 3, .suffix = {}});
+    (void)widgets::number_field(row, "section-offset", offset, 90.0f, {.decimals = 3});
     row.add_space(4);
     muted(row, i18n::ui("mm", "mm"));
     ui.take(row);
@@ -164,7 +164,7 @@ void surface_block(app::AppState& app, Ui& ui) {
       Ui row = row_of(ui);
       muted(row, i18n::ui("Angle mini (deg)", "Min angle (deg)"));
       (void)widgets::number_field(row, "draft-min-angle", angle, 70.0f,
-                                  {.min = 0, .max = 89, .decimals = 1, .suffix = {}});
+                                  {.min = 0, .max = 89, .decimals = 1});
       ui.take(row);
     }
     app::set_draft_min_angle(app, angle);

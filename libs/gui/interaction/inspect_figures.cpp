@@ -78,7 +78,7 @@ ColorChange body_color_row(pennox::Ui& ui, bool& enabled, doc::Color& color) {
   static constexpr std::string_view kFields[] = {"part-color-r", "part-color-g", "part-color-b"};
   for (std::size_t c = 0; c < 3; ++c) {
     double value = byte(color[c]);
-    if (widgets::number_field(row, kFields[c], value, 52.0f, {.min = 0, .max = 255, .decimals = 0, .suffix = {}})
+    if (widgets::number_field(row, kFields[c], value, 52.0f, {.min = 0, .max = 255, .decimals = 0})
             .changed) {
       color[c] = static_cast<float>(std::clamp(value, 0.0, 255.0) / 255.0);
       if (change == ColorChange::None) change = ColorChange::Merge;
