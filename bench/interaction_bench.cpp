@@ -109,6 +109,21 @@ bool pick_and_hover_step(View& view, render::Point2f p) {
   return hit.found;
 }
 
+// A ray's hit as both sides name it: the triangle's place in the mesh, none for a miss.
+constexpr std::uint32_t kMissed = 0xffffffffu;
+
+// The triangle the view's pick meets under `p`, through the index it searches; kMissed for a miss, or
+// when the pick's own answer is not that triangle's.
+std::uint32_t picked_triangle(const View& view, render::Point2f p) {
+  const render::Viewport& v = view.app.viewport;
+  const auto index = render::ready_pick_index(v.pick_index, v.mesh);
+  if (!index) return kMissed;
+  const render::PickIndex::Nearest n =
+      index->nearest(render::screen_ray(v.camera, kRect, p), v.clip_plane, v.hidden_faces);
+  if (!n.hit.found || !(render::pick_at(v, v.camera, kRect, p) == n.hit)) return kMissed;
+  return n.triangle;
+}
+
 void pick_and_hover(benchmark::State& state, View& view) {
   std::size_t step = 0, hits = 0;
   for (auto _ : state) hits += pick_and_hover_step(view, pointer_at(step++));
@@ -157,8 +172,8 @@ EmbreeScene& embree_scene() {
   return embree;
 }
 
-// Embree's nearest hit of the ray under `p`.
-bool embree_step(const View& view, render::Point2f p) {
+// Embree's nearest hit of the ray under `p`: the triangle hit.
+std::uint32_t embree_step(const View& view, render::Point2f p) {
   RTCIntersectContext ctx;
   rtcInitIntersectContext(&ctx);
   const render::Ray r = render::screen_ray(view.app.viewport.camera, kRect, p);
@@ -175,7 +190,7 @@ bool embree_step(const View& view, render::Point2f p) {
   rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
   rtcIntersect1(embree_scene().scene, &ctx, &rh);
   benchmark::DoNotOptimize(rh);
-  return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+  return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID ? rh.hit.primID : kMissed;
 }
 
 // The same rays: through the same pointer positions of the same camera.
@@ -208,20 +223,24 @@ void BM_EmbreeIntersect1(benchmark::State& state) {
 BENCHMARK(BM_EmbreeIntersect1)->Unit(benchmark::kMicrosecond);
 
 // Both sides in alternated pairs, a sweep of 600 pointer steps each: per step, ours (pick and hover) and
-// Embree's, and their ratio. Argument 1: the part with sketches and construction features.
+// Embree's, and their ratio; then the rays of the sweep on which the two name different triangles (or
+// one misses). Argument 1: the part with sketches and construction features.
 void BM_PickAndHoverBesideEmbree(benchmark::State& state) {
   View& view = state.range(0) ? features_view() : shared_view();
   (void)embree_scene();
   constexpr std::size_t kSweep = 600;
-  std::size_t ours_step = 0;
-  std::size_t hits = 0, embree_hits = 0;
+  std::size_t hits = 0;
   const vx::bench::PairTimes times = vx::bench::time_pairs(
-      state, [&] { for (std::size_t i = 0; i < kSweep; ++i) hits += pick_and_hover_step(view, pointer_at(ours_step++)); },
-      [&] { for (std::size_t i = 0; i < kSweep; ++i) embree_hits += embree_step(view, pointer_at(i)); }, [] {});
+      state, [&] { for (std::size_t i = 0; i < kSweep; ++i) hits += pick_and_hover_step(view, pointer_at(i)); },
+      [&] { for (std::size_t i = 0; i < kSweep; ++i) benchmark::DoNotOptimize(embree_step(view, pointer_at(i))); },
+      [] {});
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < kSweep; ++i) differing += picked_triangle(view, pointer_at(i)) != embree_step(view, pointer_at(i));
   state.counters["ours_us"] = 1e6 * vx::bench::median(times.ours) / kSweep;
   state.counters["embree_us"] = 1e6 * vx::bench::median(times.plain) / kSweep;
   state.counters["ratio"] = vx::bench::median(times.ratios);
-  state.counters["same_hits"] = hits == embree_hits ? 1 : 0;
+  state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(kSweep * state.iterations());
+  state.counters["differing_rays"] = static_cast<double>(differing);
 }
 BENCHMARK(BM_PickAndHoverBesideEmbree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
 

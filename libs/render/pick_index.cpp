@@ -1,9 +1,15 @@
 #include "render/pick_index.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "jobs/thread.hpp"
 #include "tessellate/display_mesh.hpp"
@@ -18,7 +24,7 @@ F3 sub(F3 a, F3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 float dot(F3 a, F3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 F3 cross(F3 a, F3 b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
 
-constexpr std::uint32_t kLeafSize = 4;  // one pack of four lanes
+constexpr std::uint32_t kLeafSize = PickIndex::kWidth;  // one pack
 constexpr int kCostDepth = 48;  // below it the tree is at most 32 levels deeper (2^32 triangles)
 
 bool finite(const F3& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
@@ -151,13 +157,6 @@ struct Builder {
   }
 };
 
-// The ray as the box test takes it: per axis the inverse direction and which bound it meets first.
-struct Probe {
-  F3 origin;
-  F3 inverse;
-  int negative[3];
-};
-
 }  // namespace
 
 std::optional<float> ray_triangle_distance(const Ray& ray, const Point3f& a, const Point3f& e1, const Point3f& e2) {
@@ -226,12 +225,12 @@ std::uint32_t PickIndex::pack(std::uint32_t first, std::uint32_t count) {
   return static_cast<std::uint32_t>(packs_.size() - 1);
 }
 
-// Gathers up to four descendants of the binary node (opening the largest inner one while there is room)
+// Gathers up to eight descendants of the binary node (opening the largest inner one while there is room)
 // into one wide node; the inner ones are gathered in turn. The index of the wide node.
 std::uint32_t PickIndex::collapse(std::uint32_t node) {
   const auto at = static_cast<std::uint32_t>(wide_.size());
   wide_.emplace_back();
-  std::uint32_t kids[4] = {node, 0, 0, 0};
+  std::uint32_t kids[kWidth] = {node};
   int n = 1;
   const auto area = [&](std::uint32_t k) {
     const Node& b = nodes_[k];
@@ -242,13 +241,13 @@ std::uint32_t PickIndex::collapse(std::uint32_t node) {
     int open = -1;
     for (int i = 0; i < n; ++i)
       if (nodes_[kids[i]].count == 0 && (open < 0 || area(kids[i]) > area(kids[open]))) open = i;
-    if (open < 0 || n == 4) break;
+    if (open < 0 || n == kWidth) break;
     const std::uint32_t k = kids[open];
     kids[open] = k + 1;
     kids[n++] = nodes_[k].first;
   }
   Wide w;
-  for (int c = 0; c < 4; ++c)
+  for (int c = 0; c < kWidth; ++c)
     for (int k = 0; k < 3; ++k) {
       w.lo[k][c] = std::numeric_limits<float>::infinity();
       w.hi[k][c] = -std::numeric_limits<float>::infinity();
@@ -259,7 +258,7 @@ std::uint32_t PickIndex::collapse(std::uint32_t node) {
       w.lo[k][c] = b.lo[k];
       w.hi[k][c] = b.hi[k];
     }
-    w.count[c] = b.count;
+    if (b.count > 0) w.leaves |= 1u << c;
     w.child[c] = b.count > 0 ? pack(b.first, b.count) : collapse(kids[c]);
   }
   wide_[at] = w;
@@ -268,116 +267,286 @@ std::uint32_t PickIndex::collapse(std::uint32_t node) {
 
 namespace {
 
+// A pending child of the search: a wide node, or a pack when kLeaf is set.
+constexpr std::uint32_t kLeaf = 0x80000000u;
+// Each wide level (at most 80: the build's depth) leaves at most seven children pending.
+constexpr int kPending = (PickIndex::kWidth - 1) * 80 + PickIndex::kWidth;
+
 using V4 = float __attribute__((vector_size(16)));
 using M4 = int __attribute__((vector_size(16)));
 
-V4 load(const float (&v)[4]) {
-  V4 r;
-  std::memcpy(&r, v, sizeof r);
-  return r;
-}
-V4 splat(float x) { return V4{x, x, x, x}; }
+// The ray's values in every lane, and per axis which bound of a box it meets first.
+struct Lanes4 {
+  V4 o[3], d[3], inverse[3];
+  int negative[3];
 
-// Where the ray enters each of the four children's boxes, flagged for those it enters no later than
-// `limit`. A direction of zero along an axis gives infinite or NaN bounds there, which the comparisons
-// below pass over: the axis constrains nothing when the origin lies within the slab and rejects the box
-// otherwise. An unused slot's inverted box is never entered.
-M4 enters4(const PickIndex::Wide& node, const Probe& ray, float limit, V4& entry) {
-  V4 near = {0.0f, 0.0f, 0.0f, 0.0f};
-  V4 far = {limit, limit, limit, limit};
-  for (int k = 0; k < 3; ++k) {
-    const V4 lo = load(node.lo[k]), hi = load(node.hi[k]);
-    const V4 a = ray.negative[k] ? hi : lo, b = ray.negative[k] ? lo : hi;
-    const V4 ta = (a - ray.origin[k]) * ray.inverse[k], tb = (b - ray.origin[k]) * ray.inverse[k];
-    near = ta > near ? ta : near;
-    far = tb < far ? tb : far;
+  explicit Lanes4(const Ray& ray) {
+    for (int k = 0; k < 3; ++k) {
+      const float inv = 1.0f / ray.direction[k];
+      for (int i = 0; i < 4; ++i) {
+        o[k][i] = ray.origin[k];
+        d[k][i] = ray.direction[k];
+        inverse[k][i] = inv;
+      }
+      negative[k] = std::signbit(ray.direction[k]) ? 1 : 0;
+    }
   }
-  entry = near;
-  return near <= far;
-}
 
-}  // namespace
+  static V4 load(const float* v) {
+    V4 r;
+    std::memcpy(&r, v, sizeof r);
+    return r;
+  }
+  static unsigned bits(M4 m) {
+    return (m[0] ? 1u : 0u) | (m[1] ? 2u : 0u) | (m[2] ? 4u : 0u) | (m[3] ? 8u : 0u);
+  }
 
-MeshHit PickIndex::hit(const Ray& ray, const std::optional<SectionPlane>& plane,
-                       const std::vector<std::uint32_t>& hidden_faces) const {
-  MeshHit best;
-  if (wide_.empty()) return best;
-  std::uint32_t best_index = 0;
-  Probe probe{ray.origin, {1.0f / ray.direction[0], 1.0f / ray.direction[1], 1.0f / ray.direction[2]}, {}};
-  for (int k = 0; k < 3; ++k) probe.negative[k] = std::signbit(ray.direction[k]) ? 1 : 0;
-  const float unbounded = std::numeric_limits<float>::infinity();
-  const V4 dx = splat(ray.direction[0]), dy = splat(ray.direction[1]), dz = splat(ray.direction[2]);
-  const V4 ox = splat(ray.origin[0]), oy = splat(ray.origin[1]), oz = splat(ray.origin[2]);
-  // The ray test of four triangles at once, as ray_triangle_distance does it for one.
-  const auto leaf = [&](std::uint32_t pack) {
-    const Pack& t = packs_[pack];
-    const V4 e1x = load(t.e1[0]), e1y = load(t.e1[1]), e1z = load(t.e1[2]);
-    const V4 e2x = load(t.e2[0]), e2y = load(t.e2[1]), e2z = load(t.e2[2]);
+  // Where the ray enters the four boxes from `first`, flagged for those it enters no later than `limit`.
+  // A direction of zero along an axis gives infinite or NaN bounds there, which the comparisons pass
+  // over: the axis constrains nothing when the origin lies within the slab and rejects the box
+  // otherwise. An unused slot's inverted box is never entered.
+  unsigned enter4(const PickIndex::Wide& node, int first, float limit, float* entry) const {
+    V4 near = {0.0f, 0.0f, 0.0f, 0.0f};
+    V4 far = {limit, limit, limit, limit};
+    for (int k = 0; k < 3; ++k) {
+      const V4 lo = load(node.lo[k] + first), hi = load(node.hi[k] + first);
+      const V4 a = negative[k] ? hi : lo, b = negative[k] ? lo : hi;
+      const V4 ta = (a - o[k]) * inverse[k], tb = (b - o[k]) * inverse[k];
+      near = ta > near ? ta : near;
+      far = tb < far ? tb : far;
+    }
+    std::memcpy(entry + first, &near, sizeof near);
+    return bits(near <= far) << first;
+  }
+  unsigned enter(const PickIndex::Wide& node, float limit, float* entry) const {
+    return enter4(node, 0, limit, entry) | enter4(node, 4, limit, entry);
+  }
+
+  // The ray test of four triangles at once, with ray_triangle_distance's operations in its order: the
+  // lanes crossed ahead of the origin, their distances in `distance`.
+  unsigned hit4(const PickIndex::Pack& t, int first, float* distance) const {
+    const V4 dx = d[0], dy = d[1], dz = d[2];
+    const V4 e1x = load(t.e1[0] + first), e1y = load(t.e1[1] + first), e1z = load(t.e1[2] + first);
+    const V4 e2x = load(t.e2[0] + first), e2y = load(t.e2[1] + first), e2z = load(t.e2[2] + first);
     const V4 px = dy * e2z - dz * e2y, py = dz * e2x - dx * e2z, pz = dx * e2y - dy * e2x;
     const V4 det = e1x * px + e1y * py + e1z * pz;
-    const V4 zero = splat(0.0f);
-    const V4 sign = det < zero ? splat(-1.0f) : splat(1.0f);
+    const V4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const V4 sign = det < zero ? V4{-1.0f, -1.0f, -1.0f, -1.0f} : V4{1.0f, 1.0f, 1.0f, 1.0f};
     const V4 scaled = det * sign;
-    const V4 sx = ox - load(t.a[0]), sy = oy - load(t.a[1]), sz = oz - load(t.a[2]);
+    const V4 sx = o[0] - load(t.a[0] + first), sy = o[1] - load(t.a[1] + first), sz = o[2] - load(t.a[2] + first);
     const V4 un = (sx * px + sy * py + sz * pz) * sign;
     const V4 qx = sy * e1z - sz * e1y, qy = sz * e1x - sx * e1z, qz = sx * e1y - sy * e1x;
     const V4 vn = (dx * qx + dy * qy + dz * qz) * sign;
-    M4 ok = scaled >= splat(1e-9f);
+    M4 ok = scaled >= V4{1e-9f, 1e-9f, 1e-9f, 1e-9f};
     ok &= un >= zero;
     ok &= un <= scaled;
     ok &= vn >= zero;
     ok &= un + vn <= scaled;
-    if (!(ok[0] | ok[1] | ok[2] | ok[3])) return;
-    const V4 d = (e2x * qx + e2y * qy + e2z * qz) / det;
-    ok &= d > splat(1e-6f);
-    for (int i = 0; i < 4; ++i) {
-      if (!ok[i]) continue;
-      const float di = d[i];
-      if (best.found && (di > best.distance || (di == best.distance && t.index[i] > best_index))) continue;
-      if (std::binary_search(hidden_faces.begin(), hidden_faces.end(), t.face[i])) continue;
-      const F3 h{ray.origin[0] + di * ray.direction[0], ray.origin[1] + di * ray.direction[1],
-                 ray.origin[2] + di * ray.direction[2]};
-      if (plane && dot(plane->normal, h) > plane->offset) continue;
-      best = MeshHit{true, t.face[i], h, di};
-      best_index = t.index[i];
-    }
-  };
-  // The pending nodes and where the ray enters them; each level (at most 80) leaves at most three. Kept
-  // apart, each written and read whole.
-  std::uint32_t pending[256];
-  float pending_entry[256];
-  int depth = 0;
-  pending[0] = 0;
-  pending_entry[0] = 0.0f;
-  ++depth;
-  while (depth > 0) {
-    --depth;
-    // Ties go to the lower triangle index, so a box entered exactly at the best distance still counts.
-    if (best.found && pending_entry[depth] > best.distance) continue;
-    const Wide& node = wide_[pending[depth]];
-    V4 entry;
-    const M4 in = enters4(node, probe, best.found ? best.distance : unbounded, entry);
-    // The children entered, nearest first.
-    int order[4], n = 0;
-    for (int c = 0; c < 4; ++c) {
-      if (!in[c]) continue;
-      int at = n++;
-      while (at > 0 && entry[order[at - 1]] > entry[c]) {
-        order[at] = order[at - 1];
-        --at;
-      }
-      order[at] = c;
-    }
-    // Leaves are searched at once, nearest first; inner nodes go on the stack, the nearest on top.
-    for (int i = 0; i < n; ++i)
-      if (node.count[order[i]] > 0) leaf(node.child[order[i]]);
-    for (int i = n - 1; i >= 0; --i)
-      if (node.count[order[i]] == 0) {
-        pending[depth] = node.child[order[i]];
-        pending_entry[depth++] = entry[order[i]];
-      }
+    if (!(ok[0] | ok[1] | ok[2] | ok[3])) return 0;
+    const V4 dist = (e2x * qx + e2y * qy + e2z * qz) / det;
+    ok &= dist > V4{1e-6f, 1e-6f, 1e-6f, 1e-6f};
+    std::memcpy(distance + first, &dist, sizeof dist);
+    return bits(ok) << first;
   }
-  return best;
+  unsigned hit(const PickIndex::Pack& t, float* distance) const { return hit4(t, 0, distance) | hit4(t, 4, distance); }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VX_PICK_AVX 1
+// The same tests on eight lanes in one AVX step, with the same operations in the same order (no fused
+// multiply-add), so the same entry distances and hits.
+struct Lanes8 {
+  __m256 o[3], d[3], inverse[3];
+  int negative[3];
+
+  [[gnu::target("avx")]] explicit Lanes8(const Ray& ray) {
+    for (int k = 0; k < 3; ++k) {
+      o[k] = _mm256_set1_ps(ray.origin[k]);
+      d[k] = _mm256_set1_ps(ray.direction[k]);
+      inverse[k] = _mm256_set1_ps(1.0f / ray.direction[k]);
+      negative[k] = std::signbit(ray.direction[k]) ? 1 : 0;
+    }
+  }
+
+  [[gnu::target("avx")]] unsigned enter(const PickIndex::Wide& node, float limit, float* entry) const {
+    __m256 near = _mm256_setzero_ps();
+    __m256 far = _mm256_set1_ps(limit);
+    for (int k = 0; k < 3; ++k) {
+      const __m256 lo = _mm256_load_ps(node.lo[k]), hi = _mm256_load_ps(node.hi[k]);
+      const __m256 a = negative[k] ? hi : lo, b = negative[k] ? lo : hi;
+      const __m256 ta = _mm256_mul_ps(_mm256_sub_ps(a, o[k]), inverse[k]);
+      const __m256 tb = _mm256_mul_ps(_mm256_sub_ps(b, o[k]), inverse[k]);
+      near = _mm256_max_ps(ta, near);  // ta > near ? ta : near
+      far = _mm256_min_ps(tb, far);    // tb < far ? tb : far
+    }
+    _mm256_store_ps(entry, near);
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(near, far, _CMP_LE_OQ)));
+  }
+
+  [[gnu::target("avx")]] unsigned hit(const PickIndex::Pack& t, float* distance) const {
+    const __m256 dx = d[0], dy = d[1], dz = d[2];
+    const __m256 e1x = _mm256_load_ps(t.e1[0]), e1y = _mm256_load_ps(t.e1[1]), e1z = _mm256_load_ps(t.e1[2]);
+    const __m256 e2x = _mm256_load_ps(t.e2[0]), e2y = _mm256_load_ps(t.e2[1]), e2z = _mm256_load_ps(t.e2[2]);
+    const __m256 px = _mm256_sub_ps(_mm256_mul_ps(dy, e2z), _mm256_mul_ps(dz, e2y));
+    const __m256 py = _mm256_sub_ps(_mm256_mul_ps(dz, e2x), _mm256_mul_ps(dx, e2z));
+    const __m256 pz = _mm256_sub_ps(_mm256_mul_ps(dx, e2y), _mm256_mul_ps(dy, e2x));
+    const __m256 det =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e1x, px), _mm256_mul_ps(e1y, py)), _mm256_mul_ps(e1z, pz));
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 sign =
+        _mm256_blendv_ps(_mm256_set1_ps(1.0f), _mm256_set1_ps(-1.0f), _mm256_cmp_ps(det, zero, _CMP_LT_OQ));
+    const __m256 scaled = _mm256_mul_ps(det, sign);
+    const __m256 sx = _mm256_sub_ps(o[0], _mm256_load_ps(t.a[0]));
+    const __m256 sy = _mm256_sub_ps(o[1], _mm256_load_ps(t.a[1]));
+    const __m256 sz = _mm256_sub_ps(o[2], _mm256_load_ps(t.a[2]));
+    const __m256 un = _mm256_mul_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sx, px), _mm256_mul_ps(sy, py)), _mm256_mul_ps(sz, pz)), sign);
+    const __m256 qx = _mm256_sub_ps(_mm256_mul_ps(sy, e1z), _mm256_mul_ps(sz, e1y));
+    const __m256 qy = _mm256_sub_ps(_mm256_mul_ps(sz, e1x), _mm256_mul_ps(sx, e1z));
+    const __m256 qz = _mm256_sub_ps(_mm256_mul_ps(sx, e1y), _mm256_mul_ps(sy, e1x));
+    const __m256 vn = _mm256_mul_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, qx), _mm256_mul_ps(dy, qy)), _mm256_mul_ps(dz, qz)), sign);
+    __m256 ok = _mm256_cmp_ps(scaled, _mm256_set1_ps(1e-9f), _CMP_GE_OQ);
+    ok = _mm256_and_ps(ok, _mm256_cmp_ps(un, zero, _CMP_GE_OQ));
+    ok = _mm256_and_ps(ok, _mm256_cmp_ps(un, scaled, _CMP_LE_OQ));
+    ok = _mm256_and_ps(ok, _mm256_cmp_ps(vn, zero, _CMP_GE_OQ));
+    ok = _mm256_and_ps(ok, _mm256_cmp_ps(_mm256_add_ps(un, vn), scaled, _CMP_LE_OQ));
+    if (_mm256_movemask_ps(ok) == 0) return 0;
+    const __m256 dist = _mm256_div_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e2x, qx), _mm256_mul_ps(e2y, qy)), _mm256_mul_ps(e2z, qz)), det);
+    ok = _mm256_and_ps(ok, _mm256_cmp_ps(dist, _mm256_set1_ps(1e-6f), _CMP_GT_OQ));
+    _mm256_storeu_ps(distance, dist);
+    return static_cast<unsigned>(_mm256_movemask_ps(ok));
+  }
+};
+#endif
+
+// The nearest hit, the lower triangle index among equal distances: the children a node's boxes let in
+// are searched nearest first, the others kept pending and passed over once they lie beyond the best hit
+// (a box entered exactly at its distance still counts, for the tie).
+template <class Lanes>
+PickIndex::Nearest walk(const Lanes& lanes, const PickIndex::Wide* wide, const PickIndex::Pack* packs, const Ray& ray,
+                        const std::optional<SectionPlane>& plane, const std::vector<std::uint32_t>& hidden_faces) {
+  MeshHit best;
+  std::uint32_t best_triangle = 0;
+  float limit = std::numeric_limits<float>::infinity();
+  std::uint32_t pending[kPending];
+  float pending_entry[kPending];
+  int depth = 0;
+  std::uint32_t current = 0;
+  const auto push = [&](std::uint32_t child, float entry) {
+    pending[depth] = child;
+    pending_entry[depth++] = entry;
+    const void* at = child & kLeaf ? static_cast<const void*>(packs + (child & ~kLeaf)) : static_cast<const void*>(wide + child);
+    __builtin_prefetch(at);
+    __builtin_prefetch(static_cast<const char*>(at) + 64);
+    __builtin_prefetch(static_cast<const char*>(at) + 128);
+  };
+  for (;;) {
+    if (current & kLeaf) {
+      const PickIndex::Pack& t = packs[current & ~kLeaf];
+      alignas(32) float distance[PickIndex::kWidth];
+      for (unsigned m = lanes.hit(t, distance); m != 0; m &= m - 1) {
+        const int i = std::countr_zero(m);
+        const float di = distance[i];
+        if (best.found && (di > best.distance || (di == best.distance && t.index[i] > best_triangle))) continue;
+        if (!hidden_faces.empty() && std::binary_search(hidden_faces.begin(), hidden_faces.end(), t.face[i])) continue;
+        const F3 h{ray.origin[0] + di * ray.direction[0], ray.origin[1] + di * ray.direction[1],
+                   ray.origin[2] + di * ray.direction[2]};
+        if (plane && dot(plane->normal, h) > plane->offset) continue;
+        best = MeshHit{true, t.face[i], h, di};
+        best_triangle = t.index[i];
+        limit = di;
+      }
+    } else {
+      const PickIndex::Wide& node = wide[current];
+      alignas(32) float entry[PickIndex::kWidth];
+      unsigned in = lanes.enter(node, limit, entry);
+      if (in != 0) {
+        const auto tagged = [&](int c) { return node.child[c] | (node.leaves >> c & 1u ? kLeaf : 0u); };
+        const int a = std::countr_zero(in);
+        in &= in - 1;
+        if (in == 0) {
+          current = tagged(a);
+          continue;
+        }
+        const int b = std::countr_zero(in);
+        in &= in - 1;
+        if (in == 0) {
+          const bool swap = entry[b] < entry[a];
+          push(tagged(swap ? a : b), entry[swap ? a : b]);
+          current = tagged(swap ? b : a);
+          continue;
+        }
+        // The children entered, nearest first (equal ones in slot order); all but the nearest pending,
+        // the nearest of them on top.
+        int order[PickIndex::kWidth] = {a};
+        int n = 1;
+        for (unsigned rest = in | (1u << b); rest != 0; rest &= rest - 1) {
+          const int c = std::countr_zero(rest);
+          int at = n++;
+          while (at > 0 && entry[order[at - 1]] > entry[c]) {
+            order[at] = order[at - 1];
+            --at;
+          }
+          order[at] = c;
+        }
+        for (int i = n - 1; i >= 1; --i) push(tagged(order[i]), entry[order[i]]);
+        current = tagged(order[0]);
+        continue;
+      }
+    }
+    for (;;) {
+      if (depth == 0) return {best, best_triangle};
+      --depth;
+      if (!(pending_entry[depth] > limit)) break;
+    }
+    current = pending[depth];
+  }
+}
+
+[[gnu::flatten]] PickIndex::Nearest walk_four(const PickIndex::Wide* wide, const PickIndex::Pack* packs, const Ray& ray,
+                                   const std::optional<SectionPlane>& plane, const std::vector<std::uint32_t>& hidden) {
+  return walk(Lanes4(ray), wide, packs, ray, plane, hidden);
+}
+
+#if defined(VX_PICK_AVX)
+[[gnu::target("avx"), gnu::flatten]] PickIndex::Nearest walk_eight(const PickIndex::Wide* wide,
+                                                                   const PickIndex::Pack* packs, const Ray& ray,
+                                                                   const std::optional<SectionPlane>& plane,
+                                                                   const std::vector<std::uint32_t>& hidden) {
+  return walk(Lanes8(ray), wide, packs, ray, plane, hidden);
+}
+
+const bool kHasAvx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
+#else
+constexpr bool kHasAvx = false;
+#endif
+std::atomic<bool> avx_walks{true};
+
+}  // namespace
+
+bool allow_avx_pick_walks(bool allowed) {
+  avx_walks.store(allowed, std::memory_order_relaxed);
+  return kHasAvx;
+}
+
+MeshHit PickIndex::hit(const Ray& ray, const std::optional<SectionPlane>& plane,
+                       const std::vector<std::uint32_t>& hidden_faces) const {
+  return nearest(ray, plane, hidden_faces).hit;
+}
+
+PickIndex::Nearest PickIndex::nearest(const Ray& ray, const std::optional<SectionPlane>& plane,
+                                      const std::vector<std::uint32_t>& hidden_faces) const {
+  if (wide_.empty()) return {};
+#if defined(VX_PICK_AVX)
+  if (kHasAvx && avx_walks.load(std::memory_order_relaxed))
+    return walk_eight(wide_.data(), packs_.data(), ray, plane, hidden_faces);
+#endif
+  return walk_four(wide_.data(), packs_.data(), ray, plane, hidden_faces);
 }
 
 std::shared_ptr<const PickIndex> pick_index_for(PickIndexSlot& slot,

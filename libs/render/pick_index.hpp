@@ -30,6 +30,14 @@ class PickIndex {
   MeshHit hit(const Ray& ray, const std::optional<SectionPlane>& plane,
               const std::vector<std::uint32_t>& hidden_faces) const;
 
+  // The same hit with the triangle it lies on, by its place in the mesh's triangle list (0 for none).
+  struct Nearest {
+    MeshHit hit;
+    std::uint32_t triangle = 0;
+  };
+  Nearest nearest(const Ray& ray, const std::optional<SectionPlane>& plane,
+                  const std::vector<std::uint32_t>& hidden_faces) const;
+
   std::size_t triangle_count() const { return count_; }
 
   struct Triangle {
@@ -45,24 +53,25 @@ class PickIndex {
     std::uint32_t count = 0;
   };
 
-  // What the search walks, the binary tree gathered four children to a node (boxes by axis, then child):
-  // a child with a count is a leaf, the pack `child` of that many triangles; one without is the node
-  // `child`; an unused slot has an inverted box, which no ray enters.
+  static constexpr int kWidth = 8;
+  // What the search walks, the binary tree gathered eight children to a node (boxes by axis, then child):
+  // a child flagged in `leaves` is the pack `child`; any other is the node `child`; an unused slot has an
+  // inverted box, which no ray enters.
   struct Wide {
-    alignas(16) float lo[3][4];
-    alignas(16) float hi[3][4];
-    std::uint32_t child[4] = {};
-    std::uint32_t count[4] = {};
+    alignas(32) float lo[3][kWidth];
+    alignas(32) float hi[3][kWidth];
+    std::uint32_t child[kWidth] = {};
+    std::uint32_t leaves = 0;
   };
 
   // A leaf's triangles, one per lane (coordinates by axis, then lane), tested together; unused lanes have
   // no area.
   struct Pack {
-    alignas(16) float a[3][4];
-    alignas(16) float e1[3][4];
-    alignas(16) float e2[3][4];
-    std::uint32_t index[4];
-    std::uint32_t face[4];
+    alignas(32) float a[3][kWidth];
+    alignas(32) float e1[3][kWidth];
+    alignas(32) float e2[3][kWidth];
+    std::uint32_t index[kWidth];
+    std::uint32_t face[kWidth];
   };
 
  private:
@@ -75,6 +84,11 @@ class PickIndex {
   std::vector<Pack> packs_;
   std::size_t count_ = 0;
 };
+
+// The search tests a node's eight boxes and a leaf's eight triangles in one AVX step where the processor
+// has it, four lanes at a time otherwise; both give the same hits. Tests turn the AVX search off (false)
+// to reach the other; the answer tells whether this processor has AVX.
+bool allow_avx_pick_walks(bool allowed);
 
 // Below this many triangles an index takes a few milliseconds: the first pick builds it on the spot.
 inline constexpr std::size_t kPickIndexWorkerTriangles = 32768;

@@ -8,6 +8,7 @@
 #include <future>
 #include <limits>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "cube_fixture.hpp"
@@ -60,6 +61,21 @@ DisplayMesh soup() {
   return m;
 }
 
+// The index's hit, the triangle it names checked to be the one met there.
+MeshHit named_hit(const PickIndex& index, const DisplayMesh& m, const Ray& ray, const std::optional<SectionPlane>& plane,
+                  const std::vector<std::uint32_t>& hidden) {
+  const PickIndex::Nearest n = index.nearest(ray, plane, hidden);
+  if (!n.hit.found) return n.hit;
+  const std::size_t t = 3 * std::size_t{n.triangle};
+  EXPECT_LT(t + 2, m.triangles.size());
+  if (t + 2 >= m.triangles.size()) return {};
+  const Point3f a = m.positions[m.triangles[t]], b = m.positions[m.triangles[t + 1]], c = m.positions[m.triangles[t + 2]];
+  const auto d = ray_triangle_distance(ray, a, {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, {c[0] - a[0], c[1] - a[1], c[2] - a[2]});
+  EXPECT_EQ(d, std::optional(n.hit.distance));
+  EXPECT_EQ(n.triangle < m.triangle_faces.size() ? m.triangle_faces[n.triangle] : 0u, n.hit.face);
+  return n.hit;
+}
+
 TEST(PickIndex, FindsTheSameHitsAsTheWalkOverEveryTriangle) {
   struct Case {
     const char* name;
@@ -75,34 +91,41 @@ TEST(PickIndex, FindsTheSameHitsAsTheWalkOverEveryTriangle) {
       {"soup", soup(), std::nullopt, {}},
       {"soup hidden", soup(), std::nullopt, {2, 5}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const PickIndex index(c.mesh);
-    std::size_t hits = 0;
-    for (const float yaw : {-0.785f, 2.0f, 3.9f})
-      for (const float pitch : {0.615f, -1.1f, 1.5707963f}) {
-        OrbitCamera camera;
-        camera.yaw = yaw;
-        camera.pitch = pitch;
-        camera.distance = 8.0f;
-        camera.target = {0.5f, 0.4f, 0.3f};
-        const ScreenRect rect{0, 0, 120, 80};
-        for (float x = 0.5f; x < 120.0f; x += 4.0f)
-          for (float y = 0.5f; y < 80.0f; y += 4.0f) {
-            const Ray ray = screen_ray(camera, rect, {x, y});
-            const MeshHit walked = ray_mesh_hit(c.mesh, ray, c.plane, c.hidden);
-            ASSERT_EQ(index.hit(ray, c.plane, c.hidden), walked) << x << ", " << y;
-            hits += walked.found;
-          }
-      }
-    // Rays along the axes and through vertices and edges, where boxes are flat and ties are common.
-    for (const auto& p : c.mesh.positions)
-      for (const Point3f direction : {Point3f{0, 0, -1}, Point3f{1, 0, 0}, Point3f{0.6f, -0.8f, 0}}) {
-        const Ray ray{{p[0] - 5 * direction[0], p[1] - 5 * direction[1], p[2] - 5 * direction[2]}, direction, true};
-        ASSERT_EQ(index.hit(ray, c.plane, c.hidden), ray_mesh_hit(c.mesh, ray, c.plane, c.hidden));
-      }
-    EXPECT_GT(hits, 50u);  // enough rays met the mesh for the comparison to mean something
+  // Both searches: eight lanes at a time (where the processor has AVX) and four.
+  const bool has_avx = allow_avx_pick_walks(true);
+  for (const bool avx : {true, false}) {
+    if (avx && !has_avx) continue;
+    allow_avx_pick_walks(avx);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (avx ? ", eight lanes" : ", four lanes"));
+      const PickIndex index(c.mesh);
+      std::size_t hits = 0;
+      for (const float yaw : {-0.785f, 2.0f, 3.9f})
+        for (const float pitch : {0.615f, -1.1f, 1.5707963f}) {
+          OrbitCamera camera;
+          camera.yaw = yaw;
+          camera.pitch = pitch;
+          camera.distance = 8.0f;
+          camera.target = {0.5f, 0.4f, 0.3f};
+          const ScreenRect rect{0, 0, 120, 80};
+          for (float x = 0.5f; x < 120.0f; x += 4.0f)
+            for (float y = 0.5f; y < 80.0f; y += 4.0f) {
+              const Ray ray = screen_ray(camera, rect, {x, y});
+              const MeshHit walked = ray_mesh_hit(c.mesh, ray, c.plane, c.hidden);
+              ASSERT_EQ(named_hit(index, c.mesh, ray, c.plane, c.hidden), walked) << x << ", " << y;
+              hits += walked.found;
+            }
+        }
+      // Rays along the axes and through vertices and edges, where boxes are flat and ties are common.
+      for (const auto& p : c.mesh.positions)
+        for (const Point3f direction : {Point3f{0, 0, -1}, Point3f{1, 0, 0}, Point3f{0.6f, -0.8f, 0}}) {
+          const Ray ray{{p[0] - 5 * direction[0], p[1] - 5 * direction[1], p[2] - 5 * direction[2]}, direction, true};
+          ASSERT_EQ(named_hit(index, c.mesh, ray, c.plane, c.hidden), ray_mesh_hit(c.mesh, ray, c.plane, c.hidden));
+        }
+      EXPECT_GT(hits, 50u);  // enough rays met the mesh for the comparison to mean something
+    }
   }
+  allow_avx_pick_walks(true);
 }
 
 TEST(PickIndex, AnEmptyOrBrokenMeshHitsNothing) {
