@@ -4,6 +4,8 @@
 #include "app/commands/new_sketch.hpp"
 #include "app/dialogs/reference_labels.hpp"
 #include "app/interaction/hover_targets.hpp"
+#include "app/interaction/interaction_state.hpp"
+#include "app/state/app_state.hpp"
 #include "app/selection/selection.hpp"
 #include "app/view/section_view.hpp"
 #include "doc-model/document/document.hpp"
@@ -58,22 +60,27 @@ bool take_picked_section_plane(AppState& app, doc::PlaneRef plane) {
 
 void section_command(AppState& app) {
   repaint(app);
-  if (auto chosen = selected_section_plane(app); chosen && set_section(app, std::move(*chosen))) {
-    end_plane_pick(app);
-    return;
-  }
+  // A section on goes off, whatever is selected; a plane pick it awaited ends with it.
   if (app.section.plane) {
     app.section = SectionState{};
-    end_plane_pick(app);
+    if (app.commands.plane_pick_for_section) {
+      end_plane_pick(app);
+      app.interaction->hover_target = {};
+    }
     return;
   }
-  if (!app.section.plane) app.section = SectionState{doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}}, 0.0, false};
+  // Its controls are in the right pane.
+  app.right_pane_visible = true;
+  if (auto chosen = selected_section_plane(app); chosen && set_section(app, std::move(*chosen))) return;
+  app.section = SectionState{doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}}, 0.0, false};
+  if (app.edit_mode != EditMode::Part) return;
   app.commands.plane_pick = true;
   app.commands.plane_pick_for_section = true;
+  app.interaction->hover_target = {};
   set_status(app.status,
              i18n::ui("Coupe : cliquez un plan ou une face plane, dans la vue ou l'arbre (Echap pour garder le plan)",
                       "Section: click a plane or a planar face, in the view or the tree (Esc to keep the plane)"),
-             StatusKind::Neutral);
+             StatusKind::Info);
 }
 
 bool plane_pick_after_click(AppState& app) {

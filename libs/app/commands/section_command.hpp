@@ -8,9 +8,9 @@
 
 namespace vx::app {
 
-// The selected construction plane or planar face becomes the section plane (offset 0, not flipped).
-// With neither, a section that is on goes off, and one that is off starts on XZ while a click in the view
-// or the tree picks another plane (Esc keeps XZ).
+// A section that is on goes off (with the plane pick it awaited). One that is off starts on the selected
+// construction plane or planar face (offset 0, not flipped), or else on XZ while, in the part view, a click
+// in the view or the tree picks another plane (Esc keeps XZ); the right pane shows its controls.
 void section_command(AppState& app);
 
 // After the part view has put a clicked face in the selection: while a plane is awaited, a planar face

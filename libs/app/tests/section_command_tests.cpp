@@ -65,19 +65,31 @@ TEST(SectionCommand, WithNothingSelectedItStartsOnXzAndAClickedPlanarFaceMovesIt
   EXPECT_FALSE(app.viewport.clip_plane);
   app.render_workspace = false;
 
-  section_command(app);  // on with nothing selected: off
+  section_command(app);  // on: off
   EXPECT_FALSE(app.section.plane);
+  // Off while the pick waits: the pick ends too.
+  section_command(app);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Info);
+  EXPECT_TRUE(app.commands.plane_pick_for_section);
+  section_command(app);
+  EXPECT_FALSE(app.section.plane);
+  EXPECT_FALSE(app.commands.plane_pick || app.commands.plane_pick_for_section);
   sync_view_tools(app);
   EXPECT_FALSE(app.viewport.clip_plane);
 }
 
 TEST(SectionCommand, ASelectedPlanarFaceIsTakenAtOnceAndACurvedFaceLeavesThePickWaiting) {
   AppState plate_app = state_of(plate());
+  plate_app.right_pane_visible = false;
   click_face(plate_app, top_face(plate_app));
   section_command(plate_app);
   ASSERT_TRUE(plate_app.section.plane);
   EXPECT_TRUE(std::holds_alternative<doc::plane_ref::Face>(*plate_app.section.plane));
   EXPECT_FALSE(plate_app.commands.plane_pick);
+  EXPECT_TRUE(plate_app.right_pane_visible);
+  // The face still selected, the command turns the section off rather than taking the face again.
+  section_command(plate_app);
+  EXPECT_FALSE(plate_app.section.plane);
 
   AppState shaft_app = state_of(shaft());
   section_command(shaft_app);
