@@ -25,6 +25,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The view's picks as names in the model they were made on; read when the result comes in, so that
+// a pick made while the rebuild ran is carried over like the others.
+std::vector<SelectionRef> selection_refs(const AppState& app) {
+  std::vector<SelectionRef> refs;
+  if (!app.evaluation || !app.evaluation->snapshot) return refs;
+  const features::BodyTopology& topology = app.evaluation->snapshot->topology;
+  for (const render::ModelPick& pick : app.viewport.selection.picks) {
+    if (pick.kind == render::kFacePick) {
+      if (auto ref = features::face_ref_of(topology, pick.index)) refs.emplace_back(std::move(*ref));
+    } else if (pick.kind == render::kEdgePick) {
+      if (auto ref = features::edge_ref_of(topology, pick.index)) refs.emplace_back(std::move(*ref));
+    }
+  }
+  return refs;
+}
+
 std::optional<ModelBox> mesh_box(const tessellate::DisplayMesh& mesh) {
   std::optional<ModelBox> box;
   for (const auto& p : mesh.positions) {
@@ -211,7 +227,7 @@ void apply_evaluated(AppState& app, RebuildEvaluated evaluated) {
   else display_refiner_restart(*app.display_refiner, app.viewport.mesh);
   ++app.results_applied;
 
-  std::vector<SelectionRef> saved = std::exchange(app.saved_selection, {});
+  const std::vector<SelectionRef> saved = selection_refs(app);
   app.viewport.selection.picks =
       model ? features::restore_selection(saved, model->topology) : std::vector<render::ModelPick>{};
 

@@ -37,20 +37,6 @@ bool is_cut(const doc::Feature* f) {
 }
 bool is_combine(const doc::Feature* f) { return f && std::holds_alternative<doc::feature_kind::Combine>(f->kind); }
 
-std::vector<SelectionRef> selection_refs(const AppState& app) {
-  std::vector<SelectionRef> refs;
-  if (!app.evaluation || !app.evaluation->snapshot) return refs;
-  const features::BodyTopology& topology = app.evaluation->snapshot->topology;
-  for (const render::ModelPick& pick : app.viewport.selection.picks) {
-    if (pick.kind == render::kFacePick) {
-      if (auto ref = features::face_ref_of(topology, pick.index)) refs.emplace_back(std::move(*ref));
-    } else if (pick.kind == render::kEdgePick) {
-      if (auto ref = features::edge_ref_of(topology, pick.index)) refs.emplace_back(std::move(*ref));
-    }
-  }
-  return refs;
-}
-
 // Takes every message the running rebuild has ready (or, waiting, until it has ended) and applies it.
 void drain(AppState& app, bool wait) {
   PartState& state = *app.part_state;
@@ -100,7 +86,6 @@ bool request_rebuild(AppState& app) {
     app.part_state->rebuild_again = true;
     return false;
   }
-  app.saved_selection = selection_refs(app);
 
   auto resolved = doc::resolve_part(*app.document, active_part(app));
   if (!resolved) {

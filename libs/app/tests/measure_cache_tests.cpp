@@ -72,7 +72,7 @@ TEST(MeasureCache, ARunningRebuildShowsTheLastMeasurementUntilItsResultIsIn) {
   const std::uint32_t decimals = before->inputs.decimals;
 
   ASSERT_TRUE(request_rebuild(app));
-  // The decimals, which the result leaves alone (the picks it would bring back as they were).
+  // The decimals, which the result leaves alone.
   app.interaction->measure_decimals = 4;
   const MeasureReport* during = measure_selection(app);
   ASSERT_TRUE(during);

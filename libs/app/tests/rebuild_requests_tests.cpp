@@ -9,6 +9,8 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
+#include "features/selection_restore.hpp"
+#include "features/topology.hpp"
 #include "features/tests/fixtures.hpp"
 #include "sketch/model/model.hpp"
 
@@ -53,6 +55,39 @@ TEST(RebuildRequests, ARollbackMarkerShowsTheFirstFeaturesAndOneAtTheEndSwitches
   wait_for_rebuild(app);
   EXPECT_FALSE(app.rollback_marker.active);
   EXPECT_EQ(app.evaluation->statuses.size(), 4u);
+}
+
+// Picks made while a rebuild runs are carried over by name like the others: those whose target the
+// new model lacks are dropped, and a selection emptied meanwhile stays empty.
+TEST(RebuildRequests, PicksMadeWhileARebuildRunsSurviveItsResult) {
+  AppState app = state_of({drilled_plate()});
+  const features::BodyTopology before = app.evaluation->snapshot->topology;
+  app.viewport.selection.picks = {render::face_pick(0)};
+
+  app.rollback_marker = {true, 2};  // the plate without its hole
+  ASSERT_TRUE(request_rebuild(app));
+  std::vector<render::ModelPick> clicked;
+  std::vector<features::SavedPick> names;
+  for (std::uint32_t f = before.faces.size(); f-- > 0;) {
+    clicked.push_back(render::face_pick(f));
+    names.emplace_back(features::face_ref_of(before, f).value());
+  }
+  clicked.push_back(render::edge_pick(0));
+  names.emplace_back(features::edge_ref_of(before, 0).value());
+  app.viewport.selection.picks = clicked;
+  wait_for_rebuild(app);
+
+  const std::vector<render::ModelPick> expected =
+      features::restore_selection(names, app.evaluation->snapshot->topology);
+  EXPECT_EQ(app.viewport.selection.picks, expected);
+  EXPECT_LT(expected.size(), clicked.size()) << "the hole's faces are gone";
+  EXPECT_GT(expected.size(), 1u);
+
+  app.rollback_marker = {true, 4};
+  ASSERT_TRUE(request_rebuild(app));
+  app.viewport.selection.picks.clear();
+  wait_for_rebuild(app);
+  EXPECT_TRUE(app.viewport.selection.picks.empty());
 }
 
 TEST(RebuildRequests, AnOpenCombineStopsTheRebuildBeforeItAndClosingItBringsTheHistoryBack) {
