@@ -67,9 +67,13 @@ bool straight_edges_once(const TopoDS_Face& face) {
   TopTools_MapOfShape seen_many;
   int edges = 0;
   for (TopoDS_Iterator wires(face); wires.More(); wires.Next()) {
-    if (wires.Value().ShapeType() != TopAbs_WIRE) return false;
+    // An internal or external wire or edge is no boundary: a closed one would read as a hole.
+    const auto bounding = [](const TopoDS_Shape& s) {
+      return s.Orientation() == TopAbs_FORWARD || s.Orientation() == TopAbs_REVERSED;
+    };
+    if (wires.Value().ShapeType() != TopAbs_WIRE || !bounding(wires.Value())) return false;
     for (TopoDS_Iterator it(wires.Value()); it.More(); it.Next()) {
-      if (it.Value().ShapeType() != TopAbs_EDGE) return false;
+      if (it.Value().ShapeType() != TopAbs_EDGE || !bounding(it.Value())) return false;
       const TopoDS_Edge& edge = TopoDS::Edge(it.Value());
       gp_Lin line;
       double first = 0, last = 0;

@@ -634,6 +634,14 @@ TEST(DisplayMesh, OnlyPlanesBoundedByLinesAreFlatPolygonFaces) {
   }
   EXPECT_EQ(flat, 6);  // the half cylinder's two radial faces and the drilled block's four sides
   EXPECT_GT(other, 0);
+  // A closed internal wire is no hole: the face is left to the general mesher.
+  TopoDS_Face inner = BRepBuilderAPI_MakeFace(
+      BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(4, 0, 0), gp_Pnt(4, 4, 0), gp_Pnt(0, 4, 0), true).Wire(), true).Face();
+  EXPECT_TRUE(is_flat_polygon_face(inner));
+  BRep_Builder builder;
+  inner.Free(true);
+  builder.Add(inner, BRepBuilderAPI_MakePolygon(gp_Pnt(1, 1, 0), gp_Pnt(2, 1, 0), gp_Pnt(2, 2, 0), true).Wire().Oriented(TopAbs_INTERNAL));
+  EXPECT_FALSE(is_flat_polygon_face(inner));
   TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
   TopExp::MapShapesAndAncestors(cylinder, TopAbs_EDGE, TopAbs_FACE, edge_faces);
   for (const TopoDS_Face& face : faces_of(cylinder)) {
