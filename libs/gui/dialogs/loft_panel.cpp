@@ -25,17 +25,45 @@ using app::ListAction;
 using app::LoftPickTarget;
 using i18n::ui;
 
-// A button that shows selected while its choice is the one in effect.
-bool selectable(Ui& u, std::string_view role_label, std::string_view text, bool on) {
+// A 26 x 26 square that frames itself while selected (accent border) or hovered; `paint` draws its
+// content in the colour given. Registered under `id` with its selected state; the hover text shows.
+bool square_button(Ui& u, std::string_view id, bool on, std::string_view hint,
+                   const std::function<void(Ui::Behind&, pennox::Rect, pennox::Color)>& paint) {
   const theme::Palette& p = theme::active_palette();
-  widgets::ButtonOptions b;
-  b.text = text;
-  b.text_color = on ? p.accent() : p.text();
-  b.fill = on ? p.accent_soft() : pennox::kTransparent;
-  b.radius = 4.0f;
-  const pennox::Response r = widgets::button(u, b);
-  widgets::register_widget(u, "button", role_label, r, on);
-  return r.clicked;
+  const pennox::Rect r = u.allocate({26.0f, 26.0f});
+  const pennox::Response resp = u.interact(r, pennox::hash_id(u.id(), id), pennox::Sense::Click);
+  Ui::Behind content(u);
+  if (on) {
+    content.paint(pennox::Shape::filled(r, p.accent_soft(), 3.0f));
+    content.paint(pennox::Shape::stroked(r, p.accent(), 1.0f, 3.0f));
+  } else if (resp.hovered) {
+    content.paint(pennox::Shape::filled(r, p.hover_fill(), 3.0f));
+    content.paint(pennox::Shape::stroked(r, p.border(), 1.0f, 3.0f));
+  }
+  paint(content, r, on ? p.accent() : p.text_secondary());
+  content.close();
+  widgets::register_widget(u, "button", id, resp, on);
+  kit::tooltip(u, resp, hint);
+  return resp.clicked;
+}
+
+// The button that starts picking in the view: a mouse pointer's arrow, its tip up left of the centre.
+bool pointer_pick_button(Ui& u, std::string_view id, bool on, std::string_view hint) {
+  return square_button(u, id, on, hint, [](Ui::Behind& b, pennox::Rect r, pennox::Color ink) {
+    const pennox::Vec2 c = r.center(), tip{c.x - 4.5f, c.y - 7.0f};
+    const std::array<pennox::Vec2, 7> outline{{{0, 0}, {0, 13}, {3.4f, 9.8f}, {6, 15}, {8, 14}, {5.5f, 9}, {10, 9}}};
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+      const pennox::Vec2 a = outline[i], z = outline[(i + 1) % outline.size()];
+      b.paint(pennox::Shape::segment({tip.x + a.x, tip.y + a.y}, {tip.x + z.x, tip.y + z.y}, ink, 1.3f));
+    }
+  });
+}
+
+bool square_icon_toggle(Ui& u, std::string_view id, std::string_view icon, bool on, std::string_view hint) {
+  return square_button(u, id, on, hint, [&](Ui::Behind& b, pennox::Rect r, pennox::Color ink) {
+    const pennox::Vec2 c = r.center();
+    b.paint(widgets::icon_shape(u, icon, {c.x - 8.0f, c.y - 8.0f, c.x + 8.0f, c.y + 8.0f}, ink));
+  });
 }
 
 // A dialog row: the label in a cell of 150 x 26 in 13-point text, then its widgets.
@@ -173,8 +201,8 @@ RowOutcome loft_sections_panel(app::AppState& app, Ui& u, std::vector<doc::LoftS
   const theme::Palette& p = theme::active_palette();
 
   dialog_row(u, ui("Contours", "Profiles"), [&](Ui& right) {
-    if (selectable(right, "loft-pick-profiles", ui("Choisir les contours dans la vue", "Pick the profiles in the view"),
-                   panel.target == LoftPickTarget::Profiles))
+    if (pointer_pick_button(right, "loft-pick-profiles", panel.target == LoftPickTarget::Profiles,
+                            ui("Choisir les contours dans la vue", "Pick the profiles in the view")))
       panel.target = LoftPickTarget::Profiles;
   });
   const std::optional<std::size_t> profile_row =
@@ -207,11 +235,9 @@ RowOutcome loft_sections_panel(app::AppState& app, Ui& u, std::vector<doc::LoftS
          ui("Ligne mediane : courbe qui passe dans les contours", "Centerline: curve passing through the profiles")},
     }};
     for (const auto& [kind, icon, hint] : kinds) {
-      const pennox::Response r = widgets::icon_button(right, icon, guide == kind);
-      widgets::register_widget(right, "button", kind == G::Rails ? "loft-guide-rails" : "loft-guide-centerline", r,
-                               guide == kind);
-      kit::tooltip(right, r, hint);
-      if (!r.clicked || kind == guide) continue;
+      const bool clicked = square_icon_toggle(right, kind == G::Rails ? "loft-guide-rails" : "loft-guide-centerline",
+                                              icon, guide == kind, hint);
+      if (!clicked || kind == guide) continue;
       panel.guide = kind;
       if (kind == G::Rails && centerline) {
         centerline.reset();
@@ -229,7 +255,8 @@ RowOutcome loft_sections_panel(app::AppState& app, Ui& u, std::vector<doc::LoftS
   });
   const auto guide_target = static_cast<LoftPickTarget>(guide);
   dialog_row(u, guide == G::Rails ? std::string_view("Rails") : ui("Ligne mediane", "Centerline"), [&](Ui& right) {
-    if (selectable(right, "loft-pick-guides", ui("Choisir dans la vue", "Pick in the view"), panel.target == guide_target))
+    if (pointer_pick_button(right, "loft-pick-guides", panel.target == guide_target,
+                            ui("Choisir dans la vue", "Pick in the view")))
       panel.target = guide_target;
   });
   std::vector<app::LoftRow> guide_rows;

@@ -39,6 +39,22 @@ TEST(Projection, RayAndPointAgreeAtTheCentreAndCorners) {
   EXPECT_NEAR(r.origin[2] + t * r.direction[2], p[2], 1e-3);
 }
 
+TEST(Projection, ThePointerRayIsUnitInDoublePrecisionAndNoneForASingularView) {
+  const OrbitCamera c = front_camera();
+  const auto ray = pointer_ray(c, kRect, {150, 80});
+  ASSERT_TRUE(ray);
+  const auto& d = ray->direction;
+  EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1.0, 1e-15);
+  const Ray single = screen_ray(c, kRect, {150, 80});
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(ray->start[k], single.origin[k], 1e-6);
+    EXPECT_NEAR(d[k], single.direction[k], 1e-6);
+  }
+  OrbitCamera singular = c;
+  singular.fov_y = 0;
+  EXPECT_FALSE(pointer_ray(singular, kRect, {150, 80}));
+}
+
 TEST(Projection, HandleScaleShowsTheSameScreenLengthAtAnyZoom) {
   OrbitCamera c = front_camera();
   for (const float distance : {10.0f, 80.0f, 400.0f}) {

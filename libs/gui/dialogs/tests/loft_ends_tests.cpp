@@ -180,6 +180,15 @@ TEST(LoftListButtons, EachIsEnabledOnlyWhereItCanActAndADisabledOneDoesNothing) 
   frames();
   EXPECT_FALSE(enabled("down"));
   EXPECT_TRUE(enabled("up"));
+
+  // The pointer buttons choose what a click in the view adds, the one in effect shown selected.
+  EXPECT_TRUE(h.widget("button", "loft-pick-profiles")->selected);
+  h.click(h.widget("button", "loft-pick-guides")->rect.center());
+  frames();
+  EXPECT_EQ(panel.target, app::LoftPickTarget::Rails);
+  frames();
+  EXPECT_TRUE(h.widget("button", "loft-pick-guides")->selected);
+  EXPECT_FALSE(h.widget("button", "loft-pick-profiles")->selected);
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
