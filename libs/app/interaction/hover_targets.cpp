@@ -389,6 +389,7 @@ struct HoverScreensKey {
   render::OrbitCamera camera;
   render::ScreenRect rect;
   std::weak_ptr<const features::PartEvaluation> evaluation;
+  const features::PartEvaluation* address = nullptr;
   bool evaluated = false;
   std::uint64_t results = 0, revision = 0, document = 0;
   std::size_t part = 0;
@@ -404,7 +405,7 @@ struct HoverScreensKey {
 
 HoverScreensKey hover_screens_key(const AppState& app, const render::ScreenRect& rect) {
   const DocumentViewState& shown = *app.tree_view;
-  return {app.viewport.camera, rect, app.evaluation, app.evaluation != nullptr, app.results_applied,
+  return {app.viewport.camera, rect, app.evaluation, app.evaluation.get(), app.evaluation != nullptr, app.results_applied,
           app.journal->revision, app.document_key, active_part(app), app.rollback_marker, app.selected_feature,
           app.model_bounds, shown.planes, shown.objects, shown.toggled, shown.bodies};
 }
@@ -416,9 +417,11 @@ bool same_key(const HoverScreensKey& k, const AppState& app, const render::Scree
         k.rollback == app.rollback_marker && k.selected == app.selected_feature && k.bounds == app.model_bounds &&
         k.planes == shown.planes && k.objects == shown.objects && k.toggled == shown.toggled && k.bodies == shown.bodies))
     return false;
-  // A freed result's address may have been taken again: the kept one must still be alive.
+  // A freed result's address may have been taken again: the kept one is matched by its control block,
+  // which the weak reference keeps alive, so no reference count is touched under a moving pointer.
   if (k.evaluated != (app.evaluation != nullptr)) return false;
-  return !k.evaluated || (!k.evaluation.expired() && k.evaluation.lock() == app.evaluation);
+  return !k.evaluated || (k.address == app.evaluation.get() && !k.evaluation.owner_before(app.evaluation) &&
+                          !app.evaluation.owner_before(k.evaluation));
 }
 
 }  // namespace
@@ -469,14 +472,14 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
   // anew (something hidden or shown, a new document revision) decide anew under a still pointer.
   const HoverScreens* before = state.hover_screens.get();
   const HoverScreens& screens = hover_screens(app, rect);
-  const render::Matrix4f& m = screens.view.matrix();
-  std::ranges::copy(m, key.begin());
+  // The pointer first: under a moving pointer the comparison ends there.
   const double rest[] = {(*pointer)[0], (*pointer)[1], rect.width, rect.height, double(app.results_applied),
                          app.selected_feature ? double(app.selected_feature->value) : -1.0,
                          app.rollback_marker.active ? double(app.rollback_marker.position) : -1.0,
                          model_under ? 1.0 : 0.0, dialog ? 1.0 : 0.0, plane_pick ? 1.0 : 0.0};
   static_assert(std::size(rest) + 16 == std::tuple_size_v<decltype(key)>);
-  std::ranges::copy(rest, key.begin() + 16);
+  std::ranges::copy(rest, key.begin());
+  std::ranges::copy(screens.view.matrix(), key.begin() + std::size(rest));
   if (&screens == before && std::ranges::equal(key, state.hover_key)) return;
   if (plane_pick) {
     // A face is not lit here; the view's own hover is off meanwhile.

@@ -68,12 +68,17 @@ SegmentGrid::SegmentGrid(std::vector<ScreenSegment> segments, const render::Scre
 
 std::optional<std::pair<float, std::uint32_t>> SegmentGrid::nearest(ScreenPoint p, float tolerance) const {
   std::optional<std::pair<float, std::uint32_t>> best;
+  const float reach = tolerance + kSlack;
   const auto offer = [&](const ScreenSegment& s) {
+    // Most segments the cells hold pass well beside the pointer: a point beyond the segment's box by more
+    // than the reach is beyond the tolerance, whatever the rounding of the distance.
+    if (p[0] + reach < std::min(s.a[0], s.b[0]) || p[0] - reach > std::max(s.a[0], s.b[0]) ||
+        p[1] + reach < std::min(s.a[1], s.b[1]) || p[1] - reach > std::max(s.a[1], s.b[1]))
+      return;
     const float d = segment_distance(s.a, s.b, p);
     if (!(d <= tolerance)) return;
     if (!best || d < best->first || (d == best->first && s.owner < best->second)) best = std::pair{d, s.owner};
   };
-  const float reach = tolerance + kSlack;
   const bool inside = columns_ > 0 && finite(p) && std::isfinite(reach) && p[0] - reach > x0_ &&
                       p[0] + reach < x1_ && p[1] - reach > y0_ && p[1] + reach < y1_;
   if (!inside) {

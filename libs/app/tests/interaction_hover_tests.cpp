@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "app/edit/rebuild_requests.hpp"
 #include "app/interaction/hover_targets.hpp"
 #include "app/interaction/interaction_state.hpp"
+#include "app/interaction/screen_segments.hpp"
 #include "app/view/view_state.hpp"
 #include "features/evaluate.hpp"
 #include "render/projection.hpp"
@@ -241,6 +243,46 @@ TEST(HoverPass, SketchThenConstructionThenBasePlane) {
 }
 
 // The screen lists are made once for a still camera and view; a camera move or a new result makes them anew.
+// The grid answers as the walk over every segment does: the same owner at the same distance, ties to the
+// lower owner, at every reach, about the view's edges and far outside it, for points, slivers and long
+// segments crossing many cells.
+TEST(HoverPass, TheSegmentGridFindsWhatTheWalkFinds) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> x(-60.0f, 460.0f), y(-60.0f, 360.0f), step(-30.0f, 30.0f);
+  std::vector<ScreenSegment> segments;
+  for (std::uint32_t i = 0; i < 400; ++i) {
+    const ScreenPoint a{x(random), y(random)};
+    const ScreenPoint b = i % 5 == 0 ? a : i % 7 == 0 ? ScreenPoint{x(random), y(random)}
+                                                      : ScreenPoint{a[0] + step(random), a[1] + step(random)};
+    segments.push_back({a, b, i / 2});  // owners shared by pairs
+  }
+  segments.push_back({{100, 100}, {100, 100}, 7});  // the same point twice: owner 3 is kept
+  segments.push_back({{100, 100}, {100, 100}, 3});
+  segments.push_back({{std::nanf(""), 0}, {10, 10}, 0});  // never near
+  const render::ScreenRect rect{0, 0, 400, 300};
+  const SegmentGrid grid(segments, rect);
+  const auto walked = [&](ScreenPoint p, float tolerance) {
+    std::optional<std::pair<float, std::uint32_t>> best;
+    for (const ScreenSegment& s : segments) {
+      const float d = segment_distance(s.a, s.b, p);
+      if (d <= tolerance && (!best || d < best->first || (d == best->first && s.owner < best->second)))
+        best = std::pair{d, s.owner};
+    }
+    return best;
+  };
+  std::size_t found = 0;
+  for (int k = 0; k < 4000; ++k) {
+    const ScreenPoint p = k == 0 ? ScreenPoint{100, 100} : ScreenPoint{x(random), y(random)};
+    for (const float tolerance : {0.0f, 6.0f, 8.0f, 14.0f, 40.0f}) {
+      const auto expected = walked(p, tolerance);
+      ASSERT_EQ(grid.nearest(p, tolerance), expected) << p[0] << ", " << p[1] << " within " << tolerance;
+      found += expected.has_value();
+    }
+  }
+  EXPECT_EQ(grid.nearest({100, 100}, 0.0f), (std::pair{0.0f, 3u}));
+  EXPECT_GT(found, 2000u);  // enough searches met a segment for the comparison to mean something
+}
+
 TEST(HoverPass, ScreenListsFollowTheCameraAndTheModel) {
   Constructions c;
   auto& features = c.app.document->parts[0].features;
