@@ -189,6 +189,8 @@ void BM_OurBvhClosestHit(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
   state.counters["triangles"] = static_cast<double>(scene.triangles.size());
+  state.counters["wide_nodes"] = static_cast<double>(scene.wide_nodes.size());
+  state.counters["packs"] = static_cast<double>(scene.packs.size());
   state.counters["other_triangle"] = same.other_triangle;
   state.counters["other_distance"] = same.other_distance;
   state.counters["avx"] = avx;

@@ -436,6 +436,15 @@ TraceHit closest_walk(const TraceScene& scene, const Ray& r) {
   };
   for (;;) {
     if (count > 0) {
+#if defined(__SSE2__)
+      // A leaf of more than two packs: the loads of those after the first test start with it.
+      if (count > 2) {
+        const auto p = reinterpret_cast<std::uintptr_t>(packs + child + 2);
+        const std::uintptr_t end = p + sizeof(TrianglePack) * (count - 2);
+        for (std::uintptr_t line = p & ~std::uintptr_t{63}; line < end; line += 64)
+          _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T0);
+      }
+#endif
       // Two packs tested together meet the same closest distance; the lanes' distances are compared
       // in order, so the hit is the one the packs tested one by one give.
       for (std::uint32_t k = child; k < child + count;) {

@@ -44,9 +44,9 @@ struct BvhNode {
 };
 static_assert(sizeof(BvhNode) == 32);
 
-// The processor's four-wide form of the same hierarchy: each node holds the boxes of up to four
+// The processor's eight-wide form of the same hierarchy: each node holds the boxes of up to eight
 // children side by side, one row per bound (min x, max x, min y, max y, min z, max z), so that one
-// node costs two cache lines and one test of four boxes. A child with count > 0 is a leaf over
+// node costs four cache lines and one test of eight boxes (two of four without AVX). A child with count > 0 is a leaf over
 // triangles child .. child + count - 1; with count 0 it is wide node `child`. An unused slot has an
 // empty box (min +inf, max -inf), which no ray enters.
 inline constexpr int WIDE = 8;
