@@ -210,6 +210,11 @@ struct InteractionState {
   std::shared_ptr<const HoverScreens> hover_screens;
   // The snap marker's last search: its key and the point found (label, point, screen position).
   std::vector<double> snap_key;
+  // The reference under the pointer as the view marks it: the key it was searched for, what was found,
+  // and the camera of the last frame (a search waits for the camera to stand still).
+  std::vector<double> reference_hover_key;
+  std::optional<ElementRef> reference_hovered;
+  std::array<float, 16> reference_hover_camera{};
   std::optional<std::tuple<std::string, doc::PointRef, std::array<float, 2>>> snap_found;
   // The arrow being pulled, kept whole as it was at the press; none when idle.
   std::shared_ptr<const HandleDrag> handle_drag;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "app/interaction/part_overlays.hpp"
+#include "app/interaction/reference_overlay.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
@@ -123,6 +124,43 @@ TEST(OriginAxisHighlight, OnlyForAnOpenCoordinateSystemDialog) {
   app.selected_feature = doc::FeatureId{2};
   app.dialog->feature = doc::FeatureId{2};
   EXPECT_EQ(highlighted_origin_axis(app, view, x_axis, true), kNoOriginAxis);
+}
+
+// The reference under the pointer is looked for once the camera has stood still for a frame, then kept while
+// nothing of its key changes; the marks are the picked references and the hovered one.
+TEST(ReferenceOverlay, TheHoverWaitsForAStillCameraAndTheMarksFollowThePicks) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = plate();
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  const render::ScreenRect view{0, 0, 800, 600};
+  const auto vertices = model_vertex_points(app);
+  ASSERT_FALSE(vertices->empty());
+  const ModelVertex& v = vertices->front();
+  const auto at = render::visible_point(app.viewport.camera, view,
+                                        {float(v.position[0]), float(v.position[1]), float(v.position[2])});
+  ASSERT_TRUE(at);
+  const ScreenPoint near{(*at)[0] + 3, (*at)[1]};
+  const ElementRef vertex = element_ref::Point{v.point};
+  EXPECT_FALSE(hovered_reference(app, view, near));  // the first frame of this camera
+  EXPECT_EQ(hovered_reference(app, view, near), vertex);
+  EXPECT_EQ(hovered_reference(app, view, near), vertex);  // kept
+  EXPECT_FALSE(hovered_reference(app, view, std::nullopt));
+  EXPECT_FALSE(hovered_reference(app, view, ScreenPoint{(*at)[0] + 30, (*at)[1] + 30}));
+  // Orbiting: nothing hovered in the frame the camera moved.
+  app.viewport.camera.yaw += 0.01f;
+  EXPECT_FALSE(hovered_reference(app, view, near));
+  app.viewport.camera.yaw -= 0.01f;
+
+  EXPECT_TRUE(reference_marks(app, view, std::nullopt).empty());
+  const auto hovered = reference_marks(app, view, vertex);
+  ASSERT_EQ(hovered.size(), 1u);
+  EXPECT_FALSE(hovered[0].picked);
+  ASSERT_EQ(hovered[0].polyline.size(), 1u);
+  EXPECT_NEAR(hovered[0].polyline[0][0], (*at)[0], 1e-3);
+  app.interaction->reference_picks = {vertex};
+  const auto picked = reference_marks(app, view, std::nullopt);
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_TRUE(picked[0].picked);
 }
 
 }  // namespace

@@ -101,6 +101,26 @@ std::vector<pennox::Shape> origin_axis_shapes(const render::OrbitCamera& camera,
                                  theme::active_palette().accent().scaled(0.6f), 5.0f)};
 }
 
+std::vector<pennox::Shape> reference_mark_shapes(const std::vector<app::ReferenceMark>& marks) {
+  std::vector<pennox::Shape> out;
+  const pennox::Color orange{240, 140, 32, 255};
+  const pennox::Color ring = theme::active_palette().panel();
+  for (const app::ReferenceMark& m : marks) {
+    const pennox::Color c = m.picked ? orange : orange.scaled(0.6f);
+    if (m.polyline.size() == 1) {
+      const Vec2 p{m.polyline[0][0], m.polyline[0][1]};
+      const pennox::Rect disc{p.x - 4.5f, p.y - 4.5f, p.x + 4.5f, p.y + 4.5f};
+      out.push_back(pennox::Shape::filled(disc, c, 4.5f));
+      out.push_back(pennox::Shape::stroked(disc, ring, 1.5f, 4.5f));
+      continue;
+    }
+    for (std::size_t k = 0; k + 1 < m.polyline.size(); ++k)
+      out.push_back(pennox::Shape::segment({m.polyline[k][0], m.polyline[k][1]},
+                                           {m.polyline[k + 1][0], m.polyline[k + 1][1]}, c, 3.0f));
+  }
+  return out;
+}
+
 BeforeViewClick before_view_click(app::AppState& app) {
   const app::HoverPermissions allowed = app::hover_permissions(app);
   app.viewport.pick_edges = allowed.edges;
@@ -193,6 +213,12 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   // Hovered, not picked: the pick orange at 60 %.
   const pennox::Color lit = pennox::Color{240, 140, 32, 255}.scaled(0.6f);
   for (const auto& [a, b] : app::hover_outline(app, screen)) view.paint(pennox::Shape::segment({a[0], a[1]}, {b[0], b[1]}, lit, 2.0f));
+  {
+    const bool resting = pointer_known && !ImGui::IsAnyMouseDown() && rect.contains({io.MousePos.x, io.MousePos.y});
+    const auto hovered = app::hovered_reference(
+        app, screen, resting ? std::optional<app::ScreenPoint>{{io.MousePos.x, io.MousePos.y}} : std::nullopt);
+    for (pennox::Shape& s : reference_mark_shapes(app::reference_marks(app, screen, hovered))) view.paint(std::move(s));
+  }
   if (pointer_known && rect.contains({io.MousePos.x, io.MousePos.y}))
     if (const auto hover = app::face_point_hover(app, screen, {io.MousePos.x, io.MousePos.y}))
       for (pennox::Shape& s : point_marker_shapes(hover->at, hover->label, widgets::font(view, theme::PROPORTIONAL, 12.0f), measure))

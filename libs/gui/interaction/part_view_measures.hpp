@@ -10,6 +10,7 @@
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/part_overlays.hpp"
 #include "app/interaction/point_snap.hpp"
+#include "app/interaction/reference_overlay.hpp"
 #include "gui/interaction/measure_overlay.hpp"
 #include "pennox/core/ui.hpp"
 
@@ -43,6 +44,10 @@ std::vector<pennox::Shape> thread_shapes(const render::OrbitCamera& camera, cons
 // An origin axis lit for the open dialog: its 18 units from the origin, wide, in the accent darkened.
 std::vector<pennox::Shape> origin_axis_shapes(const render::OrbitCamera& camera, const render::ScreenRect& rect,
                                               std::uint8_t axis);
+
+// The marked references: picked ones in the pick orange, the hovered one at 60 %; a point a disc of 4.5 ringed
+// in the panel colour, a line or curve an open polyline 3 wide.
+std::vector<pennox::Shape> reference_mark_shapes(const std::vector<app::ReferenceMark>& marks);
 
 // After the view's widget: `clicked` is a click (not a drag) in it this frame. The hover follows the
 // pointer while no button is held; the hovered item is lit over the view.

@@ -200,5 +200,21 @@ TEST(MeasureOverlay, ThreadCirclesAndTheLitOriginAxis) {
   EXPECT_TRUE(origin_axis_shapes(camera, rect, 255).empty());
 }
 
+// A picked point is a disc in the pick orange ringed in the panel colour; a hovered line is segments 3 wide at 60 %.
+TEST(MeasureOverlay, ReferenceMarks) {
+  const std::vector<app::ReferenceMark> marks = {{{{10, 20}}, true}, {{{0, 0}, {10, 0}, {10, 10}}, false}};
+  const auto shapes = reference_mark_shapes(marks);
+  const auto fills = of_kind(shapes, pennox::ShapeKind::Fill), rings = of_kind(shapes, pennox::ShapeKind::Stroke);
+  const auto lines = of_kind(shapes, pennox::ShapeKind::Line);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].color, (pennox::Color{240, 140, 32, 255}));
+  EXPECT_FLOAT_EQ(fills[0].rect.x1 - fills[0].rect.x0, 9.0f);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_EQ(rings[0].color, theme::active_palette().panel());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].color, (pennox::Color{144, 84, 19, 153}));
+  EXPECT_FLOAT_EQ(lines[0].width, 3.0f);
+}
+
 }  // namespace
 }  // namespace vx::gui::interaction
