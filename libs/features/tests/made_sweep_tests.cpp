@@ -163,6 +163,24 @@ TEST(Sweep, AProfileAlongASketchPath) {
   EXPECT_TRUE(has_name(e.model, "F3/start"));
 }
 
+// A sketch of one circle is a closed path: a pipe or a profile taken round it makes a ring.
+TEST(Sweep, AlongASketchOfOneCircle) {
+  constexpr double ring = 2 * pi * pi * 20 * 2 * 2;  // a torus of radii 20 and 2
+  doc::SweepFeature r;
+  r.profile = doc::FeatureId{1};
+  r.path = doc::FeatureId{2};
+  const PartEvaluation swept =
+      run(part_of({sketch_feature(1, circle(20, 0, 2), doc::sketch_plane::Base{doc::BasePlane::XZ}),
+                   sketch_feature(2, circle(0, 0, 20)), feature(3, doc::feature_kind::Sweep{r})}));
+  ASSERT_EQ(failure_of(swept, 3), nullptr) << failure_of(swept, 3)->text;
+  EXPECT_NEAR(volume(swept.model), ring, 0.01 * ring);
+
+  const PartEvaluation piped =
+      run(part_of({sketch_feature(1, circle(0, 0, 20)), feature(2, doc::feature_kind::Pipe{pipe_on(1, 4)})}));
+  ASSERT_EQ(failure_of(piped, 2), nullptr) << failure_of(piped, 2)->text;
+  EXPECT_NEAR(volume(piped.model), ring, 0.01 * ring);
+}
+
 // ---- paths drawn in a 3D sketch
 
 doc::Feature sketch3d_feature(std::uint32_t id, doc::Sketch3dFeature s) {
