@@ -143,6 +143,48 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   EXPECT_EQ(close(), 0);
 }
 
+// Opening a feature dialog leaves the camera where the user put it: the Sweep, with nothing selected
+// and then with its profile sketch picked in the tree, over a part seen in its default view.
+TEST_F(DialogWindowTest, TheSweepDialogOpensWithoutTurningTheCamera) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+  ASSERT_TRUE(call("create_sketch",
+                   {{"plane", "YZ"}, {"entities", Json::parse(R"([{"type": "circle", "center": [15, 20], "radius": 2}])")}}));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XZ"},
+                                     {"entities", Json::parse(R"([{"type": "line", "from": [0, 20], "to": [30, 20]}])")}}));
+  const auto camera = [&] { return (*call("get_ui_state", Json::object()))["camera"]; };
+  const auto same_view = [](const Json& a, const Json& b) {
+    for (const char* k : {"yaw", "pitch", "distance"})
+      if (std::abs(a[k].get<double>() - b[k].get<double>()) > 1e-3) return false;
+    return a["orthographic"] == b["orthographic"];
+  };
+  for (const bool from_tree : {false, true}) {
+    SCOPED_TRACE(from_tree ? "the profile sketch picked in the tree" : "nothing selected");
+    if (from_tree) {
+      const auto row = settled_widget("tree-row", "p0/f3");
+      ASSERT_TRUE(row);
+      click(*row);
+    }
+    std::this_thread::sleep_for(500ms);
+    const Json before = camera();
+    const auto tool = settled_widget("ribbon-tool", "Balayage");
+    ASSERT_TRUE(tool);
+    click(*tool);
+    ASSERT_TRUE(settled_widget("window", "feature-properties"));
+    std::this_thread::sleep_for(1s);  // the new feature's rebuild in and drawn
+    EXPECT_TRUE(same_view(camera(), before)) << before.dump() << " then " << camera().dump();
+    const auto discard = settled_widget("button", "feature-discard");
+    ASSERT_TRUE(discard);
+    click(*discard);
+    for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_FALSE(widget("window", "feature-properties"));
+  }
+  EXPECT_EQ(close(), 0);
+}
+
 int colour_gap(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
 TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInTheLanguage) {
