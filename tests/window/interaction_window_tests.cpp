@@ -397,13 +397,15 @@ TEST_F(InteractionWindowTest, TheSectionsCutIsFilledAndHatched) {
   ASSERT_TRUE(before);
   EXPECT_EQ(dark_runs(*before).second, 0);  // the front face is plain
 
-  const auto scissors = wait_widget("view-band", "section");
+  const auto scissors = settled_widget("view-band", "section");
   ASSERT_TRUE(scissors);
   click(*scissors);
   key("Escape");
+  ASSERT_FALSE(wait_state([](const Json& s) { return !s["section"].is_null(); })["section"].is_null());
   move_to(view_->x0 - 40, view_->cy());
   std::pair<Rgb, int> seen;
-  for (int i = 0; i < 100; ++i) {
+  // The caps are cut on a worker once the view holds still; on a loaded machine that takes a while.
+  for (int i = 0; i < 400; ++i) {
     if (auto shot = picture()) seen = dark_runs(*shot);
     if (seen.second >= 4) break;
     std::this_thread::sleep_for(50ms);
