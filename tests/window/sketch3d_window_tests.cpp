@@ -333,9 +333,15 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   const std::size_t features_before = features.size();
   const auto bare = settled_widget("view", "part-view");
   ASSERT_TRUE(bare);
-  click(bare->x0 + 30.0f, bare->y1 - 30.0f);  // nothing chosen: the dialog waits for both sketches
+  const Json camera_before = ui_state()["camera"];
+  // Nothing chosen: the dialog waits for both sketches. Left of the model, above the view's own toolbar,
+  // whose Top button lies near the bottom corner.
+  click(bare->x0 + 30.0f, bare->cy());
   for (int i = 0; i < 50 && !ui_state()["selected_feature"].is_null(); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(ui_state()["selected_feature"].is_null()) << ui_state().dump();
+  std::this_thread::sleep_for(300ms);
+  for (const char* k : {"yaw", "pitch"})
+    EXPECT_EQ(ui_state()["camera"][k], camera_before[k]) << "a click on bare space leaves the camera";
   const auto tool = settled_widget("ribbon-tool", text("Balayage", "Sweep"));
   ASSERT_TRUE(tool);
   click(*tool);
