@@ -44,7 +44,7 @@ const features::BodyTopology* final_topology(const app::AppState& app) {
   return app.evaluation && app.evaluation->snapshot ? &app.evaluation->snapshot->topology : nullptr;
 }
 
-bool body_block_shown(const app::AppState& app) {
+bool body_group_shown(const app::AppState& app) {
   return app.body_selected && final_topology(app) && app::active_part_record(app);
 }
 
@@ -89,7 +89,7 @@ ColorChange body_color_row(pennox::Ui& ui, bool& enabled, doc::Color& color) {
 }
 
 bool body_section(app::AppState& app, pennox::Ui& ui) {
-  if (!body_block_shown(app)) return false;
+  if (!body_group_shown(app)) return false;
   const doc::Part* part = app::active_part_record(app);
   widgets::section_heading(ui, i18n::ui("Corps", "Body"));
   ui.add_space(4);
@@ -124,7 +124,7 @@ void feature_hint_section(const app::AppState& app, pennox::Ui& ui) {
 namespace {
 
 void part_material_rows(app::AppState& app, pennox::Ui& ui) {
-  if (body_block_shown(app)) return;  // it shows them
+  if (body_group_shown(app)) return;  // it shows them
   ui.add_space(4);
   dialogs::material_rows(app, ui);
 }
