@@ -1,7 +1,6 @@
 #include "app/interaction/part_overlays.hpp"
 
-#include <cmath>
-#include <numbers>
+#include <algorithm>
 
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/interaction/interaction_state.hpp"
@@ -12,14 +11,13 @@
 #include "features/evaluate.hpp"
 #include "features/made/hole_geometry.hpp"
 #include "features/vec.hpp"
+#include "render/circle_samples.hpp"
 
 namespace vx::app {
 
 namespace {
 
 using features::Point3;
-using features::operator+;
-using features::operator*;
 
 // The threads of one evaluation, found once: the model they sit on does not change under it.
 std::shared_ptr<const std::vector<features::CosmeticThread>> threads_of(const AppState& app, const doc::Part& part) {
@@ -37,13 +35,11 @@ ThreadCircle thread_circle(const CirclePoint& centre, const CirclePoint& axis, d
   const Point3 a = features::normalize_or_zero({axis[0], axis[1], axis[2]});
   const Point3 u = features::perpendicular_unit(a);
   const Point3 v = features::cross(a, u);
-  const Point3 c{centre[0], centre[1], centre[2]};
+  std::vector<render::Point3d> samples;
+  samples.reserve(73);
+  render::circle_72(centre, radius, {u.x, u.y, u.z}, {v.x, v.y, v.z}, 0, 72, samples);
   ThreadCircle out{};
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    const double angle = static_cast<double>(k) * 2.0 * std::numbers::pi / 72.0;
-    const Point3 p = c + (u * std::cos(angle) + v * std::sin(angle)) * radius;
-    out[k] = {p.x, p.y, p.z};
-  }
+  std::copy(samples.begin(), samples.end(), out.begin());
   return out;
 }
 

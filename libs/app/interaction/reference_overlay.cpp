@@ -36,9 +36,11 @@ std::vector<ReferenceMark> reference_marks(const AppState& app, const render::Sc
   std::vector<ReferenceMark> out;
   const std::vector<ElementRef>& picks = app.interaction->reference_picks;
   if (!hovered && picks.empty()) return out;
-  for (ScreenCandidate& c : reference_candidates(app, rect, true)) {
-    const bool picked = std::ranges::find(picks, c.element) != picks.end();
-    if (c.polyline.empty() || (!picked && c.element != hovered)) continue;
+  const auto is_picked = [&](const ElementRef& e) { return std::ranges::find(picks, e) != picks.end(); };
+  const auto wanted = [&](const ElementRef& e) { return e == hovered || is_picked(e); };
+  for (ScreenCandidate& c : reference_candidates(app, rect, true, wanted)) {
+    if (c.polyline.empty()) continue;
+    const bool picked = is_picked(c.element);
     out.push_back({std::move(c.polyline), picked});
   }
   return out;

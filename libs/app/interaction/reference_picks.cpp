@@ -116,12 +116,12 @@ ModelVertices model_vertex_points(const AppState& app) {
 }
 
 std::vector<ScreenCandidate> reference_candidates(const AppState& app, const render::ScreenRect& rect,
-                                                  bool include_vertices) {
-  return reference_candidates(app, ScreenProjector(app.viewport.camera, rect), include_vertices);
+                                                  bool include_vertices, const CandidateFilter& wanted) {
+  return reference_candidates(app, ScreenProjector(app.viewport.camera, rect), include_vertices, wanted);
 }
 
 std::vector<ScreenCandidate> reference_candidates(const AppState& app, const ScreenProjector& view,
-                                                  bool include_vertices) {
+                                                  bool include_vertices, const CandidateFilter& wanted) {
   std::vector<ScreenCandidate> out;
   const doc::Part* part = active_part_of(app);
   if (!app.evaluation || !part) return out;
@@ -129,6 +129,8 @@ std::vector<ScreenCandidate> reference_candidates(const AppState& app, const Scr
   const render::ScreenRect& rect = view.rect();
   const std::size_t count = counted_features(app, *part);
   const ProfileSketches profiles = profile_sketches(*part);
+  // Projecting is what costs: an unwanted candidate is left out before it.
+  const auto skip = [&](const ElementRef& element) { return wanted && !wanted(element); };
   for (std::size_t i = 0; i < count; ++i) {
     const doc::Feature& f = part->features[i];
     if (f.suppressed) continue;
@@ -143,41 +145,53 @@ std::vector<ScreenCandidate> reference_candidates(const AppState& app, const Scr
         if (is_axis_line(sk, l)) axis_ends.insert(sk.lines[l].b.index);
       for (std::size_t p = 0; p < sk.points.size(); ++p) {
         if (axis_ends.contains(p)) continue;
+        ElementRef element = element_ref::Point{doc::point_ref::SketchPoint{f.id, p}};
+        if (skip(element)) continue;
         auto at = screen_polyline(view, {place(sk.points[p].pos)});
         if (at.empty()) continue;
-        out.push_back({std::move(at), element_ref::Point{doc::point_ref::SketchPoint{f.id, p}}});
+        out.push_back({std::move(at), std::move(element)});
       }
       for (std::size_t l = 0; l < sk.lines.size(); ++l) {
         if (is_axis_line(sk, l)) continue;
         const auto& line = sk.lines[l];
         if (line.a.index >= sk.points.size() || line.b.index >= sk.points.size()) continue;
+        ElementRef element = element_ref::Axis{doc::axis_ref::SketchLine{f.id, "L" + std::to_string(l)}};
+        if (skip(element)) continue;
         const Point3 a = place(sk.points[line.a.index].pos), b = place(sk.points[line.b.index].pos);
         const auto seg = view.segment(float3(a), float3(b));
         if (!seg) continue;
-        out.push_back({{seg->first, seg->second}, element_ref::Axis{doc::axis_ref::SketchLine{f.id, "L" + std::to_string(l)}}});
+        out.push_back({{seg->first, seg->second}, std::move(element)});
       }
       for (std::size_t k = 0; k < sk.splines.size(); ++k) {
         if (sk.splines[k].points.size() < 2) continue;
+        ElementRef element = element_ref::Curve{f.id, "S" + std::to_string(k)};
+        if (skip(element)) continue;
         std::vector<Point3> points;
         for (const sketch::DVec2& p : sketch::spline_curve(sk, sketch::SplineId{k}, 12)) points.push_back(place(p));
-        out.push_back({screen_polyline(view, points), element_ref::Curve{f.id, "S" + std::to_string(k)}});
+        out.push_back({screen_polyline(view, points), std::move(element)});
       }
     } else if (std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) {
       const auto found = e.sketches3d.find(f.id);
       if (found == e.sketches3d.end() || !found->second) continue;
       const features::SolvedSketch3d& s3 = *found->second;
       for (std::size_t p = 0; p < s3.points.size(); ++p) {
+        ElementRef element = element_ref::Point{doc::point_ref::SketchPoint{f.id, p}};
+        if (skip(element)) continue;
         auto at = screen_polyline(view, {s3.points[p]});
         if (at.empty()) continue;
-        out.push_back({std::move(at), element_ref::Point{doc::point_ref::SketchPoint{f.id, p}}});
+        out.push_back({std::move(at), std::move(element)});
       }
       for (const features::NamedCurve3d& c : s3.curves) {
         if (const auto* line = std::get_if<kernel::traits::space::Line>(&c.geometry)) {
+          ElementRef element = element_ref::Axis{doc::axis_ref::SketchLine{f.id, c.name}};
+          if (skip(element)) continue;
           const auto seg = view.segment(float3(line->start), float3(line->end));
           if (!seg) continue;
-          out.push_back({{seg->first, seg->second}, element_ref::Axis{doc::axis_ref::SketchLine{f.id, c.name}}});
+          out.push_back({{seg->first, seg->second}, std::move(element)});
         } else {
-          out.push_back({screen_polyline(view, features::sample_curve3d(c.geometry)), element_ref::Curve{f.id, c.name}});
+          ElementRef element = element_ref::Curve{f.id, c.name};
+          if (skip(element)) continue;
+          out.push_back({screen_polyline(view, features::sample_curve3d(c.geometry)), std::move(element)});
         }
       }
     }
@@ -186,11 +200,13 @@ std::vector<ScreenCandidate> reference_candidates(const AppState& app, const Scr
     const float grow = 8.0f;
     for (const ModelVertex& v : *model_vertex_points(app)) {
       if (!vertex_shown(app, v)) continue;
+      ElementRef element = element_ref::Point{v.point};
+      if (skip(element)) continue;
       const auto at = view.visible({float(v.position[0]), float(v.position[1]), float(v.position[2])});
       if (!at || (*at)[0] < rect.x - grow || (*at)[0] > rect.x + rect.width + grow || (*at)[1] < rect.y - grow ||
           (*at)[1] > rect.y + rect.height + grow)
         continue;
-      out.push_back({{*at}, element_ref::Point{v.point}});
+      out.push_back({{*at}, std::move(element)});
     }
   }
   return out;

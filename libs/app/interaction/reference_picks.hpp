@@ -5,6 +5,7 @@
 // doubled once touch input was seen; a point wins over a curve that passes nearer while it is within
 // its own reach.
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -38,11 +39,13 @@ bool vertex_shown(const AppState& app, const ModelVertex& v);
 
 // In history order before the roll-back marker, visible sketches (the selected one even when hidden):
 // points but the axis lines' ends, lines but the axis lines, splines; 3D-sketch points and curves; then,
-// when asked and the bodies are shown, the vertices inside the view grown by 8.
+// when asked and the bodies are shown, the vertices inside the view grown by 8. With `wanted`, only the
+// candidates it keeps.
+using CandidateFilter = std::function<bool(const ElementRef&)>;
 std::vector<ScreenCandidate> reference_candidates(const AppState& app, const render::ScreenRect& rect,
-                                                  bool include_vertices);
+                                                  bool include_vertices, const CandidateFilter& wanted = {});
 std::vector<ScreenCandidate> reference_candidates(const AppState& app, const ScreenProjector& view,
-                                                  bool include_vertices);
+                                                  bool include_vertices, const CandidateFilter& wanted = {});
 // The nearest candidate of one class within `tolerance`; the earlier of equal ones.
 std::optional<ElementRef> nearest_candidate(const std::vector<ScreenCandidate>& candidates, bool points_only,
                                             ScreenPoint pointer, float tolerance);

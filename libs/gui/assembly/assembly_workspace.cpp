@@ -47,6 +47,7 @@
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "render/projection.hpp"
+#include "gui/kit/pick_colour.hpp"
 
 namespace vx::gui::assembly {
 
@@ -60,7 +61,7 @@ using pennox::Vec2;
 
 constexpr Color kHover{168, 98, 22, 179};
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
-constexpr Color kHandleHot{240, 140, 32, 255};
+constexpr Color kHandleHot = kit::kPickOrange;
 
 // A row of the given height at the top of what is left: its items centre across that height only.
 Ui bounded_row(Ui& ui, float height = 26.0f) {

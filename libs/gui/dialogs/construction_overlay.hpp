@@ -10,6 +10,7 @@
 #include "app/interaction/construction_overlay.hpp"
 #include "gui/kit/cap_fill.hpp"
 #include "pennox/core/shapes.hpp"
+#include "gui/kit/pick_colour.hpp"
 
 namespace vx::app {
 struct AppState;
@@ -20,7 +21,7 @@ class Ui;
 
 namespace vx::gui::dialogs {
 
-inline constexpr pennox::Color kConstructionOrange{240, 140, 32, 255};
+inline constexpr pennox::Color kConstructionOrange = kit::kPickOrange;
 
 struct ConstructionLook {
   pennox::Color selected;  // an item selected in the tree

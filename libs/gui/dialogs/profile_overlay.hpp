@@ -11,6 +11,7 @@
 #include "features/profile_chains.hpp"
 #include "gui/kit/cap_fill.hpp"
 #include "pennox/core/geometry.hpp"
+#include "gui/kit/pick_colour.hpp"
 
 namespace vx::app {
 struct AppState;
@@ -24,7 +25,7 @@ class Ui;
 
 namespace vx::gui::dialogs {
 
-inline constexpr pennox::Color kProfileHighlight{240, 140, 32, 255};
+inline constexpr pennox::Color kProfileHighlight = kit::kPickOrange;
 
 struct ProfileOverlayColours {
   pennox::Color highlight = kProfileHighlight;

@@ -20,6 +20,7 @@
 #include "pennox/widgets/draw.hpp"
 #include "render/camera_ops.hpp"
 #include "render/widget_input.hpp"
+#include "gui/kit/pick_colour.hpp"
 
 namespace vx::gui::form {
 namespace {
@@ -35,7 +36,7 @@ using pennox::Color;
 using pennox::Vec2;
 using Kind = CageElement::Kind;
 
-constexpr Color kOrange{240, 140, 32, 255};
+constexpr Color kOrange = kit::kPickOrange;
 constexpr float kPointsPerNotch = 50.0f;
 
 // What the view remembers between frames of one press.

@@ -17,6 +17,7 @@
 #include "pennox/widgets/draw.hpp"
 #include "render/viewport.hpp"
 #include "render/widget_input.hpp"
+#include "gui/kit/pick_colour.hpp"
 
 namespace vx::gui::interaction {
 namespace {
@@ -79,7 +80,7 @@ void paint_ring(const app::AppState& app, pennox::Ui& view, const render::Screen
   const theme::Palette& palette = theme::active_palette();
   const bool lit = hovered || app.interaction->ring_drag != nullptr;
   pennox::Color colour = ring->axis == 0 ? palette.danger() : ring->axis == 1 ? palette.success() : palette.accent();
-  if (lit) colour = pennox::Color{240, 140, 32, 255};
+  if (lit) colour = kit::kPickOrange;
   float x0 = outline[0][0], y0 = outline[0][1], x1 = x0, y1 = y0;
   for (std::size_t i = 1; i < outline.size(); ++i) {
     view.paint(Shape::segment({outline[i - 1][0], outline[i - 1][1]}, {outline[i][0], outline[i][1]}, colour, lit ? 3.0f : 2.0f));
@@ -159,7 +160,7 @@ bool show_feature_handles(app::AppState& app, pennox::Ui& view, pennox::Rect rec
     pennox::Color colour = palette.accent();
     if (h.kind == app::HandleKind::AxisOffset && h.sub == 0) colour = palette.danger();
     if (h.kind == app::HandleKind::AxisOffset && h.sub == 1) colour = palette.success();
-    if (lit) colour = pennox::Color{240, 140, 32, 255};
+    if (lit) colour = kit::kPickOrange;
     paint_handle(view, *p, colour, lit ? 3.0f : 2.0f);
     if (const std::string_view number = handle_number(app, h); !number.empty()) {
       const pennox::FontId font = widgets::font(view, theme::GEIST_SEMIBOLD, 12.0f);

@@ -30,12 +30,13 @@
 #include "render/projection.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "gui/kit/pick_colour.hpp"
 
 namespace vx::gui::interaction {
 
 std::vector<pennox::Shape> snap_marker_shapes(const app::SnapTarget& snap, app::ScreenPoint pointer, pennox::FontId font,
                                               const MeasureText& measure) {
-  const pennox::Color orange{240, 140, 32, 255};
+  const pennox::Color orange = kit::kPickOrange;
   const Vec2 c{snap.at[0], snap.at[1]};
   std::vector<pennox::Shape> out;
   out.push_back(pennox::Shape::segment({pointer[0], pointer[1]}, c, pennox::Color{120, 70, 16, 128}, 1.0f));
@@ -54,7 +55,7 @@ std::vector<pennox::Shape> snap_marker_shapes(const app::SnapTarget& snap, app::
 
 std::vector<pennox::Shape> point_marker_shapes(app::ScreenPoint at, const std::string& label, pennox::FontId font,
                                                const MeasureText& measure) {
-  const pennox::Color orange{240, 140, 32, 255};
+  const pennox::Color orange = kit::kPickOrange;
   const Vec2 c{at[0], at[1]};
   std::vector<pennox::Shape> out;
   out.push_back(pennox::Shape::stroked({c.x - 5.0f, c.y - 5.0f, c.x + 5.0f, c.y + 5.0f}, orange, 1.6f, 5.0f));
@@ -103,7 +104,7 @@ std::vector<pennox::Shape> origin_axis_shapes(const render::OrbitCamera& camera,
 
 std::vector<pennox::Shape> reference_mark_shapes(const std::vector<app::ReferenceMark>& marks) {
   std::vector<pennox::Shape> out;
-  const pennox::Color orange{240, 140, 32, 255};
+  const pennox::Color orange = kit::kPickOrange;
   const pennox::Color ring = theme::active_palette().panel();
   for (const app::ReferenceMark& m : marks) {
     const pennox::Color c = m.picked ? orange : orange.scaled(0.6f);
@@ -211,7 +212,7 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
     for (pennox::Shape& s : origin_axis_shapes(app.viewport.camera, screen, axis)) view.paint(std::move(s));
   }
   // Hovered, not picked: the pick orange at 60 %.
-  const pennox::Color lit = pennox::Color{240, 140, 32, 255}.scaled(0.6f);
+  const pennox::Color lit = kit::kPickOrange.scaled(0.6f);
   for (const auto& [a, b] : app::hover_outline(app, screen)) view.paint(pennox::Shape::segment({a[0], a[1]}, {b[0], b[1]}, lit, 2.0f));
   {
     const bool resting = pointer_known && !ImGui::IsAnyMouseDown() && rect.contains({io.MousePos.x, io.MousePos.y});

@@ -11,6 +11,7 @@
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "render/widget_input.hpp"
+#include "gui/kit/pick_colour.hpp"
 
 namespace vx::gui::interaction {
 
@@ -26,7 +27,7 @@ std::vector<pennox::Shape> plane_handle_shapes(const std::vector<app::PlaneHandl
                                                pennox::Color accent, pennox::Color fill) {
   std::vector<pennox::Shape> out;
   for (const app::PlaneHandle& h : handles) {
-    const pennox::Color colour = lit == h.kind ? pennox::Color{240, 140, 32, 255} : accent;
+    const pennox::Color colour = lit == h.kind ? kit::kPickOrange : accent;
     if (h.kind == app::kPlaneCentre) {
       const float r = 5.5f;
       const pennox::Rect disc{h.at[0] - r, h.at[1] - r, h.at[0] + r, h.at[1] + r};

@@ -7,6 +7,7 @@
 
 #include "pennox/core/geometry.hpp"
 #include "pennox/core/shapes.hpp"
+#include "gui/kit/pick_colour.hpp"
 
 namespace vx::pennox {
 class Ui;
@@ -33,7 +34,7 @@ struct SketchShape {
 };
 
 // The selection orange, and a premultiplied colour at a fraction of its strength.
-inline constexpr Color kOrange{240, 140, 32, 255};
+inline constexpr Color kOrange = kit::kPickOrange;
 inline Color faded(Color c, float f) { return c.scaled(f); }
 
 struct Shapes {

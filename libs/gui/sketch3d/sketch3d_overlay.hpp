@@ -11,10 +11,11 @@
 #include "app/sketch3d/sketch3d_view.hpp"
 #include "gui/kit/cap_fill.hpp"
 #include "pennox/core/shapes.hpp"
+#include "gui/kit/pick_colour.hpp"
 
 namespace vx::gui::sketch3d {
 
-inline constexpr pennox::Color kHighlight{240, 140, 32, 255};
+inline constexpr pennox::Color kHighlight = kit::kPickOrange;
 inline constexpr pennox::Color kPlaneFill{43, 25, 6, 46};       // a hovered plane's square
 inline constexpr pennox::Color kLinkPlaneFill{29, 17, 4, 31};   // a plane chosen in the link window
 
