@@ -419,6 +419,71 @@ bool affine_constraint(const Constraint& c) {
       c);
 }
 
+DirectResiduals direct_residuals(const Sketch& s, const VariableLayout& L, const Constraint& c) {
+  using namespace kind;
+  using Form = DirectResiduals::Form;
+  DirectResiduals d;
+  auto point = [&](std::size_t slot, PointId p) {
+    const PointSlot& ps = L.points[p.index];
+    if (ps.free) {
+      d.at[slot] = ps.index;
+      d.at[slot + 1] = ps.index + 1;
+    } else {
+      d.fixed[slot] = s.points[p.index].pos.x;
+      d.fixed[slot + 1] = s.points[p.index].pos.y;
+    }
+  };
+  // a, then b: the forms read b - a, or a - b for Difference.
+  auto points = [&](Form form, PointId a, PointId b, double value) {
+    d.form = form;
+    point(0, a);
+    point(2, b);
+    d.value = value;
+  };
+  auto line = [&](Form form, LineId l, double value) {
+    points(form, s.lines[l.index].a, s.lines[l.index].b, value);
+  };
+  auto radius = [&](std::size_t index, double value) {
+    d.form = Form::Value;
+    d.at[0] = index;
+    d.value = value;
+  };
+  std::visit(
+      [&](const auto& k) {
+        using T = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<T, Coincident>) points(Form::Difference, k.p, k.q, 0.0);
+        else if constexpr (std::is_same_v<T, Horizontal>) line(Form::DifferenceY, k.l, 0.0);
+        else if constexpr (std::is_same_v<T, Vertical>) line(Form::DifferenceX, k.l, 0.0);
+        else if constexpr (std::is_same_v<T, HorizontalPoints>) points(Form::DifferenceY, k.q, k.p, 0.0);
+        else if constexpr (std::is_same_v<T, VerticalPoints>) points(Form::DifferenceX, k.q, k.p, 0.0);
+        else if constexpr (std::is_same_v<T, Length>) line(Form::Norm, k.l, k.v);
+        else if constexpr (std::is_same_v<T, Distance>) points(Form::Norm, k.q, k.p, k.v);
+        else if constexpr (std::is_same_v<T, HorizontalDistance>) points(Form::DifferenceX, k.p, k.q, k.v);
+        else if constexpr (std::is_same_v<T, VerticalDistance>) points(Form::DifferenceY, k.p, k.q, k.v);
+        else if constexpr (std::is_same_v<T, Radius>) radius(L.circles[k.c.index], k.v);
+        else if constexpr (std::is_same_v<T, ArcRadius>) radius(L.arcs[k.a.index], k.v);
+      },
+      c);
+  return d;
+}
+
+void evaluate_direct(const DirectResiduals& d, const double* x, double* out) {
+  using Form = DirectResiduals::Form;
+  auto at = [&](std::size_t k) { return d.at[k] == DirectResiduals::fixed_slot ? d.fixed[k] : x[d.at[k]]; };
+  // Subtracting a zero value changes no bit, so the relations without one share the forms.
+  switch (d.form) {
+    case Form::None: break;
+    case Form::Difference:
+      out[0] = at(0) - at(2);
+      out[1] = at(1) - at(3);
+      break;
+    case Form::DifferenceX: out[0] = (at(2) - at(0)) - d.value; break;
+    case Form::DifferenceY: out[0] = (at(3) - at(1)) - d.value; break;
+    case Form::Norm: out[0] = norm(DVec2{at(2) - at(0), at(3) - at(1)}) - d.value; break;
+    case Form::Value: out[0] = at(0) - d.value; break;
+  }
+}
+
 void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constraint& c,
                           const double* x, std::vector<double>& out, SplineMemo* memo) {
   const Eval E{s, L, x, memo};

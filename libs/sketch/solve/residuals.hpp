@@ -62,6 +62,25 @@ inline void constraint_residuals(const Sketch& s, const VariableLayout& layout, 
   constraint_residuals(s, layout, c, x.data(), out, memo);
 }
 
+// The simplest kinds (coincidences, horizontal and vertical relations, lengths, distances, radii)
+// read straight from the few values they use, which the numeric Jacobian does many times a solve.
+// The arithmetic is that of constraint_residuals, so the results are the same to the bit.
+struct DirectResiduals {
+  enum class Form : std::uint8_t { None, Difference, DifferenceX, DifferenceY, Norm, Value };
+  static constexpr std::size_t fixed_slot = std::size_t(-1);
+  Form form = Form::None;
+  // a.x, a.y, b.x, b.y: an index into the variable vector, or fixed_slot for a fixed coordinate,
+  // whose value is in `fixed`.
+  std::size_t at[4] = {fixed_slot, fixed_slot, fixed_slot, fixed_slot};
+  double fixed[4] = {0.0, 0.0, 0.0, 0.0};
+  double value = 0.0;
+  std::size_t rows() const { return form == Form::None ? 0 : form == Form::Difference ? 2 : 1; }
+};
+// Form::None for the other kinds.
+DirectResiduals direct_residuals(const Sketch& s, const VariableLayout& layout, const Constraint& c);
+// Writes d.rows() residuals, evaluated on the full variable vector x.
+void evaluate_direct(const DirectResiduals& d, const double* x, double* out);
+
 // Whether the constraint's residuals are affine in the variables (point coordinates and radii):
 // coincidences, horizontal and vertical relations and distances, radii, midpoints, copies.
 bool affine_constraint(const Constraint& c);

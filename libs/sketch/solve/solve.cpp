@@ -90,6 +90,7 @@ SketchProblem::SketchProblem(const Sketch& s, const VariableLayout& layout,
   read_.resize(constraints_.size());
   for (std::size_t k = 0; k < constraints_.size(); ++k) {
     const Constraint& c = s.constraints[constraints_[k]];
+    direct_.push_back(direct_residuals(s, layout, c));
     offsets_.push_back(equations_);
     equations_ += equation_count(c);
     for (std::size_t v : constraint_variables(s, c, layout)) {
@@ -134,8 +135,14 @@ solver::Vector SketchProblem::residuals(const solver::Vector& x) const {
   solver::Vector out;
   out.reserve(equations_);
   memo_.hold(true);
-  for (std::size_t c : constraints_)
-    constraint_residuals(sketch_, layout_, sketch_.constraints[c], work_.data(), out, &memo_);
+  for (std::size_t k = 0; k < constraints_.size(); ++k) {
+    if (const DirectResiduals& d = direct_[k]; d.form != DirectResiduals::Form::None) {
+      out.resize(out.size() + d.rows());
+      evaluate_direct(d, work_.data(), out.data() + out.size() - d.rows());
+    } else {
+      constraint_residuals(sketch_, layout_, sketch_.constraints[constraints_[k]], work_.data(), out, &memo_);
+    }
+  }
   return out;
 }
 
@@ -186,26 +193,44 @@ solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) con
     double xj = x[col];
     double h = std::isnan(xj) ? 1e-6 : 1e-6 * std::max(std::abs(xj), 1.0);
     memo_.hold(!moves_spline_[col]);
+    // The simple kinds are evaluated on their own below; the others together, so that those reading
+    // one spline share its moved fit.
+    bool generic = false;
     auto evaluate = [&](std::vector<double>& out, std::vector<std::size_t>& at) {
       out.clear();
       at.clear();
       for (std::size_t k : readers) {
         at.push_back(out.size());
-        constraint_residuals(sketch_, layout_, sketch_.constraints[constraints_[k]], work_.data(), out, &memo_);
+        if (direct_[k].form == DirectResiduals::Form::None)
+          constraint_residuals(sketch_, layout_, sketch_.constraints[constraints_[k]], work_.data(), out, &memo_);
       }
       at.push_back(out.size());
     };
-    work_[var] = xj + h;
-    evaluate(plus, plus_at);
-    work_[var] = xj - h;
-    evaluate(minus, minus_at);
-    work_[var] = xj;
+    for (std::size_t k : readers) generic = generic || direct_[k].form == DirectResiduals::Form::None;
+    if (generic) {
+      work_[var] = xj + h;
+      evaluate(plus, plus_at);
+      work_[var] = xj - h;
+      evaluate(minus, minus_at);
+      work_[var] = xj;
+    }
     for (std::size_t i = 0; i < readers.size(); ++i) {
       std::size_t k = readers[i], e = reader_slot_[col][i], width = read_[k].size();
       std::size_t rows = offsets_[k + 1] - offsets_[k];
+      double* block = blocks_.data() + block_at_[k] + e;
+      if (const DirectResiduals& d = direct_[k]; d.form != DirectResiduals::Form::None) {
+        double p[2], q[2];
+        work_[var] = xj + h;
+        evaluate_direct(d, work_.data(), p);
+        work_[var] = xj - h;
+        evaluate_direct(d, work_.data(), q);
+        work_[var] = xj;
+        for (std::size_t r = 0; r < rows; ++r) block[r * width] = (p[r] - q[r]) / (h + h);
+        continue;
+      }
       std::size_t got = plus_at[i + 1] - plus_at[i];
       for (std::size_t r = 0; r < rows && r < got; ++r)
-        blocks_[block_at_[k] + r * width + e] = (plus[plus_at[i] + r] - minus[minus_at[i] + r]) / (h + h);
+        block[r * width] = (plus[plus_at[i] + r] - minus[minus_at[i] + r]) / (h + h);
     }
   }
   for (std::size_t k = 0; k < constraints_.size(); ++k) {

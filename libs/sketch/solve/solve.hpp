@@ -97,6 +97,7 @@ class SketchProblem : public solver::LeastSquaresProblem {
   std::vector<bool> moves_spline_;                     // per group variable: a spline's fit reads it
   mutable SplineMemo memo_;
   mutable std::vector<double> work_;                   // values_ with the group's variables patched
+  std::vector<DirectResiduals> direct_;                // per constraint: Form::None unless a simple kind
   std::vector<std::size_t> block_at_;                  // per constraint and one past: its block in blocks_
   mutable std::vector<double> blocks_;                 // per constraint, its rows by read_ (row-major)
 };

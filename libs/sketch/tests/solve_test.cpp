@@ -310,6 +310,16 @@ TEST(SketchProblem, SparseJacobianHasTheDenseEntries) {
   p.s.constraints.push_back(ArcRadius{arc, 1.0});
   p.s.constraints.push_back(Angle{p.lines[2], p.lines[10], 30.0});
   p.s.constraints.push_back(Midpoint{a1, p.lines[4]});
+  // The kinds evaluated straight from their values, between free points and against fixed ones.
+  PointId fixed = add_point(p.s, 7.5, -2.25);
+  p.s.points[fixed.index].fixed = true;
+  p.s.constraints.push_back(Distance{p.ends[2], p.starts[6], 5.0});
+  p.s.constraints.push_back(Distance{fixed, p.ends[8], 3.0});
+  p.s.constraints.push_back(HorizontalDistance{p.ends[1], fixed, 2.5});
+  p.s.constraints.push_back(VerticalDistance{fixed, p.ends[10], -1.5});
+  p.s.constraints.push_back(HorizontalPoints{p.ends[0], p.ends[11]});
+  p.s.constraints.push_back(VerticalPoints{fixed, p.starts[4]});
+  p.s.constraints.push_back(Coincident{p.ends[6], fixed});
   VariableLayout L = build_variable_layout(p.s);
   std::vector<double> x0 = initial_point(p.s, L);
   std::vector<std::size_t> vars(L.count), cons(p.s.constraints.size());
@@ -321,6 +331,13 @@ TEST(SketchProblem, SparseJacobianHasTheDenseEntries) {
   EXPECT_EQ(sparse, solver::sparse_rows(problem.jacobian(x)));
   EXPECT_EQ(sparse, solver::sparse_rows(solver::numeric_jacobian(problem, x)));
   EXPECT_GT(sparse.values.size(), problem.residual_count());
+  // The residuals are those of every constraint evaluated on its own, to the bit.
+  std::vector<double> each;
+  for (const Constraint& c : p.s.constraints) constraint_residuals(p.s, L, c, x0, each);
+  solver::Vector r = problem.residuals(x);
+  ASSERT_EQ(r.size(), each.size());
+  for (std::size_t i = 0; i < r.size(); ++i)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(r[i]), std::bit_cast<std::uint64_t>(each[i])) << i;
 }
 
 // Spline sketches, where the residuals of one spline share its fits. The reference below evaluates
