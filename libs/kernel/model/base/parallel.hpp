@@ -31,6 +31,9 @@ unsigned hardware_threads() noexcept;
 
 // How long the calling thread runs items alone before any worker is started.
 inline constexpr std::chrono::microseconds kSerialStart{2000};
+// The same for a pass that usually adds up to several milliseconds (meshing a whole part): a short look
+// at the pace is enough to size the workers, and each millisecond alone is one the pass waits for.
+inline constexpr std::chrono::microseconds kShortSerialStart{200};
 
 namespace detail {
 
@@ -128,9 +131,10 @@ ParallelStats parallel_for_with(unsigned hardware, std::int32_t first, std::int3
 }  // namespace detail
 
 template <class Item>
-[[nodiscard]] bool parallel_for(std::int32_t first, std::int32_t end, Item&& item, std::int32_t grain) {
+[[nodiscard]] bool parallel_for(std::int32_t first, std::int32_t end, Item&& item, std::int32_t grain,
+                                std::chrono::nanoseconds serial_start = kSerialStart) {
   auto start = []<class Body>(Body&& body) { return std::thread(std::forward<Body>(body)); };
-  return !detail::parallel_for_with(hardware_threads(), first, end, item, grain, start, kSerialStart).start_failed;
+  return !detail::parallel_for_with(hardware_threads(), first, end, item, grain, start, serial_start).start_failed;
 }
 
 }  // namespace vx::kernel::model

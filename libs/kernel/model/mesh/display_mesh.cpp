@@ -103,12 +103,13 @@ void compute_normals(const TopoDS_Face& face) {
   });
 }
 
-// Normals and extraction in one parallel pass, so that it waits once for its slowest worker. A face
-// placed more than once shares one triangulation: an item takes a distinct face, computes its normals
-// once, then extracts every placement of it.
-template <class Extract>
-void assemble(const std::vector<TopoDS_Face>& faces, const std::vector<std::int32_t>& numbers,
-              MeshBuffers& buffers, Extract&& extract) {
+// Normals, extraction and the edge check in one parallel pass, so that it waits once for its slowest
+// worker. A face placed more than once shares one triangulation: an item takes a distinct face, computes
+// its normals once, then checks and extracts every placement of it. `fits(face)` is false when an edge
+// of the face needs mending: the pass then returns false with `buffers` untouched.
+template <class Extract, class Fits>
+bool assemble(const std::vector<TopoDS_Face>& faces, const std::vector<std::int32_t>& numbers,
+              MeshBuffers& buffers, Extract&& extract, Fits&& fits) {
   TopTools_IndexedMapOfShape distinct;
   std::vector<std::int32_t> owner(faces.size());
   for (std::size_t i = 0; i < faces.size(); ++i) owner[i] = distinct.Add(faces[i].Located(TopLoc_Location())) - 1;
@@ -121,14 +122,17 @@ void assemble(const std::vector<TopoDS_Face>& faces, const std::vector<std::int3
     for (std::size_t i = 0; i < faces.size(); ++i) placed[next[owner[i]]++] = static_cast<std::int32_t>(i);
   }
   std::vector<FaceMeshRecord> records(faces.size());
+  std::atomic<bool> broken{false};
   auto item = [&](std::int32_t d) {
     compute_normals(TopoDS::Face(distinct(d + 1)));
     for (std::int32_t k = start[d]; k < start[d + 1]; ++k) {
       const std::int32_t i = placed[k];
+      if (!broken.load(std::memory_order_relaxed) && !fits(faces[i])) broken.store(true, std::memory_order_relaxed);
       if (!kernel_guard([&] { extract(faces[i], records[i]); })) records[i] = FaceMeshRecord{};
     }
   };
-  if (!parallel_for(0, count, item, 16)) Standard_Failure::Raise("worker start failed");
+  if (!parallel_for(0, count, item, 16, kShortSerialStart)) Standard_Failure::Raise("worker start failed");
+  if (broken.load()) return false;
 
   std::size_t positions = 0, triangles = 0, segments = 0, quads = 0;
   for (const FaceMeshRecord& r : records) {
@@ -166,6 +170,22 @@ void assemble(const std::vector<TopoDS_Face>& faces, const std::vector<std::int3
                                 static_cast<std::int32_t>(r.segments.size() / 2),
                                 static_cast<std::int32_t>(r.quads.size() / 4)});
   }
+  return true;
+}
+
+// Whether the polygons of the edges this face checks match on all their faces: each edge is checked by
+// the first face the map gives it, so that the pass looks at every edge once.
+bool edges_fit(const TopoDS_Face& face, const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+  bool fit = true;
+  const bool read = kernel_guard([&] {
+    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More() && fit; it.Next()) {
+      const int index = edge_faces.FindIndex(it.Current());
+      if (index == 0) continue;
+      const TopTools_ListOfShape& ancestors = edge_faces(index);
+      if (ancestors.First().IsSame(face)) fit = edge_polygons_match(TopoDS::Edge(edge_faces.FindKey(index)), ancestors);
+    }
+  });
+  return read && fit;
 }
 
 void mesh_single_face(const TopoDS_Face& face, double deflection) {
@@ -314,17 +334,32 @@ void extract_refiner_face_mesh(const TopoDS_Face& face, FaceMeshRecord& record,
 
 void assemble_mesh_buffers(const std::vector<TopoDS_Face>& faces, const std::vector<std::int32_t>& numbers,
                            const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, MeshBuffers& buffers) {
-  assemble(faces, numbers, buffers, [&](const TopoDS_Face& face, FaceMeshRecord& record) {
-    extract_face_mesh(face, record, edge_faces);
-  });
+  assemble(
+      faces, numbers, buffers,
+      [&](const TopoDS_Face& face, FaceMeshRecord& record) { extract_face_mesh(face, record, edge_faces); },
+      [](const TopoDS_Face&) { return true; });
 }
+
+namespace {
+
+// assemble_mesh_buffers with the edge check; false, with `buffers` untouched, when an edge needs mending.
+bool assemble_checked_mesh_buffers(const std::vector<TopoDS_Face>& faces, const std::vector<std::int32_t>& numbers,
+                                   const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, MeshBuffers& buffers) {
+  return assemble(
+      faces, numbers, buffers,
+      [&](const TopoDS_Face& face, FaceMeshRecord& record) { extract_face_mesh(face, record, edge_faces); },
+      [&](const TopoDS_Face& face) { return edges_fit(face, edge_faces); });
+}
+
+}  // namespace
 
 void assemble_mesh_buffers(const std::vector<TopoDS_Face>& faces, const std::vector<std::int32_t>& numbers,
                            const VextrelRefiner& refiner, const std::vector<std::uint8_t>& selected,
                            MeshBuffers& buffers) {
-  assemble(faces, numbers, buffers, [&](const TopoDS_Face& face, FaceMeshRecord& record) {
-    extract_refiner_face_mesh(face, record, refiner, selected);
-  });
+  assemble(
+      faces, numbers, buffers,
+      [&](const TopoDS_Face& face, FaceMeshRecord& record) { extract_refiner_face_mesh(face, record, refiner, selected); },
+      [](const TopoDS_Face&) { return true; });
 }
 
 MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflection, bool& ok) {
@@ -341,8 +376,12 @@ MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflect
     }
     TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
     TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
-    bool meshed = false;
-    const TopoDS_Shape source = mesh_with_matching_edges(shape, faces, edge_faces, deflection, meshed);
+    bool meshed = mesh_needing_faces(shape, faces, edge_faces, deflection);
+    // Usually every face is meshed and every edge matches: the edges are then checked in the pass that
+    // extracts the faces, and mended (the pass run again) only when one does not.
+    const bool all_meshed = meshed && std::all_of(faces.begin(), faces.end(), [](const TopoDS_Face& f) { return has_triangles(f); });
+    if (all_meshed && assemble_checked_mesh_buffers(faces, numbers, edge_faces, *buffers)) return;
+    const TopoDS_Shape source = mend_broken_edges(shape, edge_faces, deflection, meshed);
     if (!meshed) Standard_Failure::Raise("mesher not done");
     if (!source.IsSame(shape)) {
       // A copy meshed on its own: same faces in the same order, but its own triangulations and edges.

@@ -1,6 +1,8 @@
 #include "kernel/model/mesh/flat_face_mesh_kernel.hpp"
 
 #include "kernel/model/mesh/polygon_triangulation.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/base/parallel.hpp"
 
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vx::kernel::model {
@@ -99,12 +102,14 @@ struct EdgeRun {
   std::vector<double> parameters;
 };
 
-// The nodes the edge already has on a meshed face across it, else its two end vertices.
+// The nodes the edge already has on a meshed face across it, else its two end vertices. Faces in
+// `renewed` are about to be meshed anew and are passed over.
 void edge_nodes(const TopoDS_Face& face, const TopoDS_Edge& edge, const gp_Lin& line, double first, double last,
-                const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, EdgeRun& run) {
+                const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, const TopTools_MapOfShape* renewed,
+                EdgeRun& run) {
   if (const int at = edge_faces.FindIndex(edge); at != 0) {
     for (const TopoDS_Shape& other : edge_faces(at)) {
-      if (other.IsSame(face)) continue;
+      if (other.IsSame(face) || (renewed != nullptr && renewed->Contains(other))) continue;
       TopLoc_Location location;
       const Handle(Poly_Triangulation)& tri = BRep_Tool::Triangulation(TopoDS::Face(other), location);
       if (tri.IsNull() || tri->NbTriangles() == 0) continue;
@@ -152,14 +157,15 @@ struct Ring {
   std::vector<EdgeRun> runs;
 };
 
-}  // namespace
+// A face's triangulation and its edges' polygons on it, worked out before anything is stored, so that
+// faces can work theirs out side by side.
+struct FlatFaceMesh {
+  Handle(Poly_Triangulation) triangulation;
+  std::vector<std::pair<TopoDS_Edge, Handle(Poly_PolygonOnTriangulation)>> polygons;
+};
 
-bool is_flat_polygon_face(const TopoDS_Face& face) {
-  gp_Pln plane;
-  return model_plane(face, plane) && straight_edges_once(face);
-}
-
-bool mesh_flat_polygon_face(const TopoDS_Face& face, const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+bool plan_flat_face(const TopoDS_Face& face, const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces,
+                    const TopTools_MapOfShape* renewed, FlatFaceMesh& out) {
   gp_Pln plane;
   if (!model_plane(face, plane) || !straight_edges_once(face)) return false;
   const TopLoc_Location& placed = face.Location();
@@ -177,7 +183,7 @@ bool mesh_flat_polygon_face(const TopoDS_Face& face, const TopTools_IndexedDataM
       if (!model_line(run.edge, line, first, last)) return false;
       TopExp::Vertices(run.edge, run.start, run.end, true);
       if (run.start.IsNull() || run.end.IsNull() || run.start.IsSame(run.end)) return false;
-      edge_nodes(face, run.edge, line, first, last, edge_faces, run);
+      edge_nodes(face, run.edge, line, first, last, edge_faces, renewed, run);
       if (run.points.size() < 2) return false;
       ring.runs.push_back(std::move(run));
     }
@@ -223,9 +229,8 @@ bool mesh_flat_polygon_face(const TopoDS_Face& face, const TopTools_IndexedDataM
     tri->SetTriangle(t + 1, Poly_Triangle(triangles[3 * t] + 1, triangles[3 * t + 1] + 1, triangles[3 * t + 2] + 1));
   tri->Deflection(0.0);
 
-  BRep_Builder builder;
-  TopLoc_Location old_location;
-  const Handle(Poly_Triangulation) old = BRep_Tool::Triangulation(face, old_location);
+  out.triangulation = tri;
+  out.polygons.reserve(nodes.size());
   std::int32_t base = 0;
   for (const Ring& ring : rings) {
     const std::int32_t ring_size = ring_ends[&ring - rings.data()] - base;
@@ -241,14 +246,55 @@ bool mesh_flat_polygon_face(const TopoDS_Face& face, const TopTools_IndexedDataM
         polygon->SetParameter(k + 1, run.parameters[k]);
       }
       polygon->Deflection(0.0);
-      if (!old.IsNull()) builder.UpdateEdge(run.edge, Handle(Poly_PolygonOnTriangulation)(), old, old_location);
-      builder.UpdateEdge(run.edge, polygon, tri, placed);
+      out.polygons.emplace_back(run.edge, polygon);
       at += n - 1;
     }
     base += ring_size;
   }
-  builder.UpdateFace(face, tri);
   return true;
+}
+
+void store_flat_face(const TopoDS_Face& face, const FlatFaceMesh& mesh) {
+  BRep_Builder builder;
+  TopLoc_Location old_location;
+  const Handle(Poly_Triangulation) old = BRep_Tool::Triangulation(face, old_location);
+  for (const auto& [edge, polygon] : mesh.polygons) {
+    if (!old.IsNull()) builder.UpdateEdge(edge, Handle(Poly_PolygonOnTriangulation)(), old, old_location);
+    builder.UpdateEdge(edge, polygon, mesh.triangulation, face.Location());
+  }
+  builder.UpdateFace(face, mesh.triangulation);
+}
+
+}  // namespace
+
+bool is_flat_polygon_face(const TopoDS_Face& face) {
+  gp_Pln plane;
+  return model_plane(face, plane) && straight_edges_once(face);
+}
+
+bool mesh_flat_polygon_face(const TopoDS_Face& face, const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+  FlatFaceMesh mesh;
+  if (!plan_flat_face(face, edge_faces, nullptr, mesh)) return false;
+  store_flat_face(face, mesh);
+  return true;
+}
+
+std::vector<std::uint8_t> mesh_flat_polygon_faces(const std::vector<TopoDS_Face>& faces,
+                                                  const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+  std::vector<std::uint8_t> planned(faces.size(), 0);
+  if (faces.empty()) return planned;
+  TopTools_MapOfShape renewed;
+  for (const TopoDS_Face& face : faces) renewed.Add(face);
+  std::vector<FlatFaceMesh> meshes(faces.size());
+  auto item = [&](std::int32_t f) {
+    bool fits = false;
+    if (kernel_guard([&] { fits = plan_flat_face(faces[f], edge_faces, &renewed, meshes[f]); }) && fits) planned[f] = 1;
+  };
+  // Every item has run even when a worker failed to start; the calling thread took its share.
+  (void)parallel_for(0, static_cast<std::int32_t>(faces.size()), item, 8, kShortSerialStart);
+  for (std::size_t f = 0; f < faces.size(); ++f)
+    if (planned[f] != 0) store_flat_face(faces[f], meshes[f]);
+  return planned;
 }
 
 }  // namespace vx::kernel::model

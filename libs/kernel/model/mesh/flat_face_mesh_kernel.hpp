@@ -5,6 +5,9 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS_Face.hxx>
 
+#include <cstdint>
+#include <vector>
+
 namespace vx::kernel::model {
 
 // A plane bounded by wires of straight, non-degenerate edges, each on the face once.
@@ -15,5 +18,11 @@ bool is_flat_polygon_face(const TopoDS_Face& face);
 // nodes of that face's polygon. False, with the face untouched, when the face does not qualify or its
 // outline cannot be triangulated. The caller holds triangulation_mutex() exclusively.
 bool mesh_flat_polygon_face(const TopoDS_Face& face, const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces);
+
+// mesh_flat_polygon_face for each of `faces`, the outlines worked out in parallel and stored after in
+// the faces' order. A face of the list across an edge counts as unmeshed, being meshed anew; nodes come
+// from the other meshed faces there, else the edge's ends. One flag a face: 1 when meshed here.
+std::vector<std::uint8_t> mesh_flat_polygon_faces(const std::vector<TopoDS_Face>& faces,
+                                                  const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces);
 
 }  // namespace vx::kernel::model

@@ -17,6 +17,8 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 
+#include <cstdint>
+
 namespace vx::kernel::model {
 namespace {
 
@@ -46,43 +48,11 @@ TopoDS_Shape safe_shape_to_mesh(const TopoDS_Shape& shape, const TopoDS_Shape& s
   return selected;
 }
 
-bool edge_polygons_match(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces) {
-  int nodes = -1;
-  for (const TopoDS_Shape& face : faces) {
-    TopLoc_Location location;
-    const Handle(Poly_Triangulation)& tri = BRep_Tool::Triangulation(TopoDS::Face(face), location);
-    if (tri.IsNull()) continue;
-    const Handle(Poly_PolygonOnTriangulation) polygon = BRep_Tool::PolygonOnTriangulation(edge, tri, location);
-    if (polygon.IsNull()) return false;
-    if (nodes >= 0 && polygon->NbNodes() != nodes) return false;
-    nodes = polygon->NbNodes();
-    const TColStd_Array1OfInteger& indices = polygon->Nodes();
-    for (int i = indices.Lower(); i <= indices.Upper(); ++i) {
-      if (indices(i) < 1 || indices(i) > tri->NbNodes()) return false;
-    }
-  }
-  return true;
-}
-
 bool mesh(const TopoDS_Shape& shape, double deflection) {
   int faces = 0;
   for (TopExp_Explorer it(shape, TopAbs_FACE); it.More() && faces < kParallelMeshFaces; it.Next()) ++faces;
   BRepMesh_IncrementalMesh mesher(shape, deflection, false, 0.5, faces >= kParallelMeshFaces);
   return mesher.IsDone();
-}
-
-// The faces on edges whose polygons are missing, leave their triangulation's nodes or differ in node
-// count between the edge's meshed faces; faces without a triangulation are not looked at.
-std::vector<TopoDS_Face> faces_on_broken_edges(const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
-  TopTools_MapOfShape seen;
-  std::vector<TopoDS_Face> broken;
-  for (int e = 1; e <= edge_faces.Extent(); ++e) {
-    if (edge_polygons_match(TopoDS::Edge(edge_faces.FindKey(e)), edge_faces(e))) continue;
-    for (const TopoDS_Shape& face : edge_faces(e)) {
-      if (seen.Add(face)) broken.push_back(TopoDS::Face(face));
-    }
-  }
-  return broken;
 }
 
 bool fine_enough(const TopoDS_Face& face, double deflection) {
@@ -103,57 +73,103 @@ TopoDS_Compound compound_of(const std::vector<TopoDS_Face>& faces, const TopTool
 
 // What the general mesher gets when the flat faces are left to our own: the other faces needing a mesh
 // alone, unless one of them borders a meshed face outside them (the flat ones are meshed after, on its
-// nodes), then every face but the flat ones, which keeps the faces that still fit.
-TopoDS_Shape others_to_mesh(const std::vector<TopoDS_Face>& faces, const TopTools_MapOfShape& flat,
-                            const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, double deflection) {
-  TopTools_MapOfShape outside = flat;
-  std::vector<TopoDS_Face> needing;
-  for (const TopoDS_Face& face : faces) {
-    if (flat.Contains(face)) continue;
-    if (fine_enough(face, deflection)) outside.Add(face);
-    else needing.push_back(face);
+// nodes), then every face but the flat ones, which keeps the faces that still fit. The edges walked are
+// those of the smaller side: a first mesh has no fine faces and walks none.
+TopoDS_Shape others_to_mesh(const std::vector<TopoDS_Face>& faces, const std::vector<std::uint8_t>& fine,
+                            const TopTools_MapOfShape& flat,
+                            const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+  TopTools_MapOfShape needing, kept;
+  std::vector<TopoDS_Face> needing_faces, kept_faces;
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    if (flat.Contains(faces[f])) continue;
+    if (fine[f] != 0) {
+      if (kept.Add(faces[f])) kept_faces.push_back(faces[f]);
+    } else if (needing.Add(faces[f])) {
+      needing_faces.push_back(faces[f]);
+    }
   }
   const TopTools_MapOfShape none;
-  if (needing.empty()) return compound_of({}, none);
-  TopTools_MapOfShape chosen;
-  for (const TopoDS_Face& face : needing) chosen.Add(face);
-  for (const TopoDS_Face& face : needing) {
+  if (needing_faces.empty()) return compound_of({}, none);
+  const bool from_needing = needing_faces.size() <= kept_faces.size();
+  const std::vector<TopoDS_Face>& walked = from_needing ? needing_faces : kept_faces;
+  const TopTools_MapOfShape& across = from_needing ? kept : needing;
+  for (const TopoDS_Face& face : walked) {
     for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
       const int at = edge_faces.FindIndex(it.Current());
       if (at == 0) continue;
       for (const TopoDS_Shape& other : edge_faces(at))
-        if (!chosen.Contains(other) && !flat.Contains(other) && has_triangulation(other)) return compound_of(faces, flat);
+        if (across.Contains(other)) return compound_of(faces, flat);
     }
   }
-  return compound_of(needing, none);
+  return compound_of(needing_faces, none);
 }
 
 }  // namespace
 
+bool edge_polygons_match(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces) {
+  int nodes = -1;
+  for (const TopoDS_Shape& face : faces) {
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation)& tri = BRep_Tool::Triangulation(TopoDS::Face(face), location);
+    if (tri.IsNull()) continue;
+    const Handle(Poly_PolygonOnTriangulation) polygon = BRep_Tool::PolygonOnTriangulation(edge, tri, location);
+    if (polygon.IsNull()) return false;
+    if (nodes >= 0 && polygon->NbNodes() != nodes) return false;
+    nodes = polygon->NbNodes();
+    const TColStd_Array1OfInteger& indices = polygon->Nodes();
+    for (int i = indices.Lower(); i <= indices.Upper(); ++i) {
+      if (indices(i) < 1 || indices(i) > tri->NbNodes()) return false;
+    }
+  }
+  return true;
+}
+
+// The faces on edges whose polygons are missing, leave their triangulation's nodes or differ in node
+// count between the edge's meshed faces; faces without a triangulation are not looked at.
+std::vector<TopoDS_Face> faces_on_broken_edges(const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+  TopTools_MapOfShape seen;
+  std::vector<TopoDS_Face> broken;
+  for (int e = 1; e <= edge_faces.Extent(); ++e) {
+    if (edge_polygons_match(TopoDS::Edge(edge_faces.FindKey(e)), edge_faces(e))) continue;
+    for (const TopoDS_Shape& face : edge_faces(e)) {
+      if (seen.Add(face)) broken.push_back(TopoDS::Face(face));
+    }
+  }
+  return broken;
+}
+
+bool mesh_needing_faces(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
+                        const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, double deflection) {
+  bool done = true;
+  // Flat faces bounded by straight edges are triangulated here on their boundary nodes, after the faces
+  // around them, whose nodes on shared edges they take; the general mesher does the rest.
+  std::vector<std::uint8_t> fine(faces.size());
+  TopTools_MapOfShape flat;
+  std::vector<TopoDS_Face> flat_faces;
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    fine[f] = fine_enough(faces[f], deflection) ? 1 : 0;
+    if (fine[f] == 0 && !flat.Contains(faces[f]) && is_flat_polygon_face(faces[f])) {
+      flat.Add(faces[f]);
+      flat_faces.push_back(faces[f]);
+    }
+  }
+  const TopoDS_Shape to_mesh = flat_faces.empty()
+                                   ? safe_shape_to_mesh(shape, shape_to_mesh(shape, faces, deflection), edge_faces)
+                                   : others_to_mesh(faces, fine, flat, edge_faces);
+  if (TopoDS_Iterator(to_mesh).More()) done = mesh(to_mesh, deflection);
+  const std::vector<std::uint8_t> meshed = mesh_flat_polygon_faces(flat_faces, edge_faces);
+  TopTools_MapOfShape ours;
+  for (std::size_t f = 0; f < flat_faces.size(); ++f)
+    if (meshed[f] != 0) ours.Add(flat_faces[f]);
+  if (ours.Extent() < static_cast<int>(flat_faces.size())) done = mesh(compound_of(faces, ours), deflection) && done;
+  return done;
+}
+
 // Faces whose meshes no longer match their edges (also after other shapes sharing faces with this one
 // were re-meshed) lose their triangulation and are meshed again with the whole shape, since the mesher
 // keeps any mesh that is fine enough; if that still leaves a mismatch, a fresh copy is meshed on its own.
-TopoDS_Shape mesh_with_matching_edges(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
-                                      const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces,
-                                      double deflection, bool& done) {
-  done = true;
-  // Flat faces bounded by straight edges are triangulated here on their boundary nodes, after the faces
-  // around them, whose nodes on shared edges they take; the general mesher does the rest.
-  TopTools_MapOfShape flat;
-  std::vector<TopoDS_Face> flat_faces;
-  for (const TopoDS_Face& face : faces)
-    if (!fine_enough(face, deflection) && !flat.Contains(face) && is_flat_polygon_face(face)) {
-      flat.Add(face);
-      flat_faces.push_back(face);
-    }
-  const TopoDS_Shape to_mesh = flat_faces.empty()
-                                   ? safe_shape_to_mesh(shape, shape_to_mesh(shape, faces, deflection), edge_faces)
-                                   : others_to_mesh(faces, flat, edge_faces, deflection);
-  if (TopoDS_Iterator(to_mesh).More()) done = mesh(to_mesh, deflection);
-  TopTools_MapOfShape ours;
-  for (const TopoDS_Face& face : flat_faces)
-    if (mesh_flat_polygon_face(face, edge_faces)) ours.Add(face);
-  if (ours.Extent() < static_cast<int>(flat_faces.size())) done = mesh(compound_of(faces, ours), deflection) && done;
+TopoDS_Shape mend_broken_edges(const TopoDS_Shape& shape, const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces,
+                               double deflection, bool& done) {
   const std::vector<TopoDS_Face> broken = faces_on_broken_edges(edge_faces);
   if (broken.empty()) return shape;
   BRep_Builder builder;
@@ -163,6 +179,13 @@ TopoDS_Shape mesh_with_matching_edges(const TopoDS_Shape& shape, const std::vect
   const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, true, false).Shape();
   done = mesh(copy, deflection) && done;
   return copy;
+}
+
+TopoDS_Shape mesh_with_matching_edges(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
+                                      const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces,
+                                      double deflection, bool& done) {
+  done = mesh_needing_faces(shape, faces, edge_faces, deflection);
+  return mend_broken_edges(shape, edge_faces, deflection, done);
 }
 
 }  // namespace vx::kernel::model

@@ -3,6 +3,8 @@
 // deflection, or through other shapes sharing faces) so that every edge between meshed faces ends up
 // with matching polygons on both. For the unit's own sources and tests.
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -23,5 +25,17 @@ inline constexpr int kParallelMeshFaces = 32;
 TopoDS_Shape mesh_with_matching_edges(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
                                       const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces,
                                       double deflection, bool& done);
+
+// The two halves of mesh_with_matching_edges, for a caller that checks the edges itself on the way:
+// the meshing (false when a mesher run reported failure), then the mending, which finds the broken
+// edges again and returns the shape to read as mesh_with_matching_edges does, clearing `done` on failure.
+bool mesh_needing_faces(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
+                        const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, double deflection);
+TopoDS_Shape mend_broken_edges(const TopoDS_Shape& shape, const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces,
+                               double deflection, bool& done);
+
+// Whether the edge's polygons on its meshed faces `faces` exist, stay within their triangulations' nodes
+// and have one node count; faces without a triangulation are not looked at. Reads only.
+bool edge_polygons_match(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces);
 
 }  // namespace vx::kernel::model

@@ -9,6 +9,7 @@
 #include "kernel/model/mesh/topology_export.hpp"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepGProp.hxx>
@@ -46,6 +47,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <thread>
 
 namespace vx::kernel::model {
@@ -307,6 +309,7 @@ TEST(DisplayMesh, FinerMeshAfterACoarserOneHasNoCracks) {
     const char* name;
     std::function<void(const TopoDS_Shape&)> before;
     double deflection;
+    std::function<TopoDS_Shape()> make = [] { return BRepPrimAPI_MakeCylinder(5.0, 10.0).Shape(); };
   };
   auto mesh_at = [](const TopoDS_Shape& shape, double deflection) {
     bool ok = false;
@@ -319,12 +322,26 @@ TEST(DisplayMesh, FinerMeshAfterACoarserOneHasNoCracks) {
          mesh_at(c, 0.04);
          mesh_at(side_face(c), 0.01);
        }, 0.04},
+      // Flat sides of our own around the drilled faces: the hole is re-meshed with the faces it borders.
+      {"drilled block, coarser before", [&](const TopoDS_Shape& c) { mesh_at(c, 0.04); }, 0.01, [] {
+         return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(gp_Pnt(-8, -8, 0), 16.0, 16.0, 10.0).Shape(),
+                                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -1), gp_Dir(0, 0, 1)), 5.0, 12.0).Shape())
+             .Shape();
+       }},
+      {"drilled block, hole alone finer between", [&](const TopoDS_Shape& c) {
+         mesh_at(c, 0.04);
+         mesh_at(side_face(c), 0.01);
+       }, 0.04, [] {
+         return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(gp_Pnt(-8, -8, 0), 16.0, 16.0, 10.0).Shape(),
+                                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -1), gp_Dir(0, 0, 1)), 5.0, 12.0).Shape())
+             .Shape();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(5.0, 10.0).Shape();
+    const TopoDS_Shape cylinder = c.make();
     bool ok = false;
-    const MeshBuffersPtr fresh = triangulate_for_display(BRepPrimAPI_MakeCylinder(5.0, 10.0).Shape(), c.deflection, ok);
+    const MeshBuffersPtr fresh = triangulate_for_display(c.make(), c.deflection, ok);
     ASSERT_TRUE(ok);
     c.before(cylinder);
     const MeshBuffersPtr m = triangulate_for_display(cylinder, c.deflection, ok);
@@ -730,6 +747,82 @@ TEST(DisplayMesh, FlatFacesTakeTheNodesAMeshedNeighbourHasOnTheirEdges) {
   EXPECT_EQ(m->face_counts[4 * across], 5);
   EXPECT_EQ(m->face_counts[4 * across + 1], 3);
   EXPECT_EQ(nodes_on_edge(*m, across, split).size(), 3u);
+}
+
+// Flat faces meshed side by side give what meshing them one at a time gives: same nodes, triangles and
+// edge polygons, whether the face across an edge is another flat face of the batch or one the general
+// mesher made. Enough faces that the batch is spread over threads.
+TEST(DisplayMesh, FlatFacesMeshedTogetherMatchOneAtATime) {
+  std::vector<gp_Pnt> comb;
+  for (int k = 0; k < 60; ++k) {
+    comb.emplace_back(2.0 * k, 0, 0);
+    comb.emplace_back(2.0 * k + 1, 3.0 + (k % 3), 0);
+  }
+  comb.emplace_back(120.0, -2.0, 0);
+  comb.emplace_back(0.0, -2.0, 0);
+  BRep_Builder builder;
+  TopoDS_Compound parts;
+  builder.MakeCompound(parts);
+  builder.Add(parts, polygon_prism(comb, 4.0));
+  for (int k = 0; k < 8; ++k)
+    builder.Add(parts, BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(gp_Pnt(20.0 * k, 20, 0), 10.0, 10.0, 5.0).Shape(),
+                                       BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20.0 * k + 5, 25, -1), gp_Dir(0, 0, 1)), 2.0, 7.0).Shape())
+                           .Shape());
+  const TopoDS_Shape together = parts;
+  const TopoDS_Shape alone = BRepBuilderAPI_Copy(parts, true, false).Shape();
+
+  struct Prepared {
+    std::vector<TopoDS_Face> flat;
+    TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  };
+  const auto prepare = [](const TopoDS_Shape& shape) {
+    Prepared p;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, p.edge_faces);
+    for (const TopoDS_Face& face : faces_of(shape)) {
+      if (is_flat_polygon_face(face)) p.flat.push_back(face);
+      else BRepMesh_IncrementalMesh(face, 0.01, false, 0.5, false);
+    }
+    return p;
+  };
+  const Prepared a = prepare(together), b = prepare(alone);
+  ASSERT_EQ(a.flat.size(), b.flat.size());
+  ASSERT_EQ(a.flat.size(), 2u + 122u + 8u * 4u);
+
+  const std::vector<std::uint8_t> meshed = mesh_flat_polygon_faces(a.flat, a.edge_faces);
+  for (const TopoDS_Face& face : b.flat) ASSERT_TRUE(mesh_flat_polygon_face(face, b.edge_faces));
+  ASSERT_EQ(meshed, std::vector<std::uint8_t>(a.flat.size(), 1));
+
+  for (std::size_t f = 0; f < a.flat.size(); ++f) {
+    SCOPED_TRACE(f);
+    TopLoc_Location la, lb;
+    const Handle(Poly_Triangulation) ta = BRep_Tool::Triangulation(a.flat[f], la);
+    const Handle(Poly_Triangulation) tb = BRep_Tool::Triangulation(b.flat[f], lb);
+    ASSERT_FALSE(ta.IsNull());
+    ASSERT_FALSE(tb.IsNull());
+    ASSERT_EQ(ta->NbNodes(), tb->NbNodes());
+    ASSERT_EQ(ta->NbTriangles(), tb->NbTriangles());
+    for (int i = 1; i <= ta->NbNodes(); ++i) EXPECT_EQ(ta->Node(i).Distance(tb->Node(i)), 0.0);
+    for (int t = 1; t <= ta->NbTriangles(); ++t) {
+      int a1 = 0, a2 = 0, a3 = 0, b1 = 0, b2 = 0, b3 = 0;
+      ta->Triangle(t).Get(a1, a2, a3);
+      tb->Triangle(t).Get(b1, b2, b3);
+      EXPECT_EQ(std::make_tuple(a1, a2, a3), std::make_tuple(b1, b2, b3));
+    }
+    TopExp_Explorer ea(a.flat[f], TopAbs_EDGE), eb(b.flat[f], TopAbs_EDGE);
+    for (; ea.More() && eb.More(); ea.Next(), eb.Next()) {
+      const Handle(Poly_PolygonOnTriangulation) pa = BRep_Tool::PolygonOnTriangulation(TopoDS::Edge(ea.Current()), ta, la);
+      const Handle(Poly_PolygonOnTriangulation) pb = BRep_Tool::PolygonOnTriangulation(TopoDS::Edge(eb.Current()), tb, lb);
+      ASSERT_FALSE(pa.IsNull());
+      ASSERT_FALSE(pb.IsNull());
+      ASSERT_EQ(pa->NbNodes(), pb->NbNodes());
+      for (int k = 1; k <= pa->NbNodes(); ++k) EXPECT_EQ(pa->Node(k), pb->Node(k));
+    }
+    EXPECT_FALSE(ea.More() || eb.More());
+  }
+  bool ok = false;
+  const MeshBuffersPtr m = triangulate_for_display(together, 0.01, ok);
+  ASSERT_TRUE(ok);
+  expect_no_cracks(together, *m);
 }
 
 }  // namespace
