@@ -8,46 +8,55 @@
 namespace vx::solver {
 
 bool band_lu_solve(BandMatrix& a, std::vector<double>& b) {
-  const std::size_t n = a.n, kl = a.kl, ku = a.kl + a.ku;
+  const std::size_t n = a.n, kl = a.kl, ku = a.kl + a.ku, stride = a.stride();
+  double* data = a.data.data();
+  // Entry (i, j) is data[at(j) + i].
+  auto at = [&](std::size_t j) { return j * stride + a.kl + a.ku - j; };
   // Mirrors lu_solve step by step: rows below the band and columns right of the filled band are zero
   // there too, and lu_solve's swaps of finished multipliers are never read again.
   for (std::size_t k = 0; k < n; ++k) {
     std::size_t bottom = std::min(n - 1, k + kl), right = std::min(n - 1, k + ku);
+    double* colk = data + at(k);
     std::size_t last = k;
     for (std::size_t i = bottom; i > k; --i)
-      if (a(i, k) != 0.0 || std::isnan(a(i, k))) {
+      if (colk[i] != 0.0 || std::isnan(colk[i])) {
         last = i;
         break;
       }
     std::size_t p = k;
-    double best = std::abs(a(k, k));
+    double best = std::abs(colk[k]);
     for (std::size_t i = k + 1; i <= last; ++i) {
-      double v = std::abs(a(i, k));
+      double v = std::abs(colk[i]);
       if (v > best) {
         best = v;
         p = i;
       }
     }
-    if (a(p, k) == 0.0) return false;
+    if (colk[p] == 0.0) return false;
     if (p != k) {
-      for (std::size_t j = k; j <= right; ++j) std::swap(a(k, j), a(p, j));
+      for (std::size_t j = k; j <= right; ++j) std::swap(data[at(j) + k], data[at(j) + p]);
       std::swap(b[k], b[p]);
     }
-    double pivot = a(k, k);
-    for (std::size_t i = k + 1; i <= last; ++i) a(i, k) /= pivot;
+    double pivot = colk[k];
+    for (std::size_t i = k + 1; i <= last; ++i) colk[i] /= pivot;
+    // Columns do not overlap, and each entry takes the one update it takes in lu_solve.
+    const double* __restrict below = colk + k + 1;
+    const std::size_t count = last - k;
     for (std::size_t j = k + 1; j <= right; ++j) {
-      double f = a(k, j);
+      double* colj = data + at(j);
+      double f = colj[k];
       if (f == 0.0) continue;
-      for (std::size_t i = k + 1; i <= last; ++i) a(i, j) -= a(i, k) * f;
+      double* __restrict target = colj + k + 1;
+      for (std::size_t i = 0; i < count; ++i) target[i] -= below[i] * f;
     }
     double bk = b[k];
-    for (std::size_t i = k + 1; i <= last; ++i) b[i] -= a(i, k) * bk;
+    for (std::size_t i = k + 1; i <= last; ++i) b[i] -= colk[i] * bk;
   }
   for (std::size_t k = n; k-- > 0;) {
     double s = b[k];
     std::size_t right = std::min(n - 1, k + ku);
-    for (std::size_t j = k + 1; j <= right; ++j) s -= a(k, j) * b[j];
-    b[k] = s / a(k, k);
+    for (std::size_t j = k + 1; j <= right; ++j) s -= data[at(j) + k] * b[j];
+    b[k] = s / data[at(k) + k];
   }
   return true;
 }

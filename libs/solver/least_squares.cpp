@@ -99,21 +99,26 @@ std::vector<std::size_t> narrow_order(const SparseMatrix& j) {
   }
   for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
   std::vector<std::size_t> adjacent(start[n]);
-  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  // Each neighbour once: a variable's segment keeps its first `degree` entries. The order within a
+  // segment is of no consequence, since the neighbours found from one variable are sorted below.
+  std::vector<std::size_t> degree(n, 0), marked(n, std::size_t(-1));
   for (std::size_t i = 0; i < j.rows; ++i)
-    for (std::size_t x = j.row_start[i]; x < j.row_start[i + 1]; ++x)
+    for (std::size_t x = j.row_start[i]; x < j.row_start[i + 1]; ++x) {
+      const std::size_t a = j.columns[x];
+      marked[a] = a;
+      for (std::size_t e = start[a]; e < start[a] + degree[a]; ++e) marked[adjacent[e]] = a;
       for (std::size_t y = j.row_start[i]; y < j.row_start[i + 1]; ++y)
-        if (x != y) adjacent[fill[j.columns[x]]++] = j.columns[y];
-  std::vector<std::size_t> degree(n);
-  for (std::size_t v = 0; v < n; ++v) {
-    auto first = adjacent.begin() + std::ptrdiff_t(start[v]);
-    std::sort(first, adjacent.begin() + std::ptrdiff_t(start[v + 1]));
-    degree[v] = std::size_t(std::unique(first, adjacent.begin() + std::ptrdiff_t(start[v + 1])) - first);
-  }
+        if (const std::size_t b = j.columns[y]; marked[b] != a) {
+          marked[b] = a;
+          adjacent[start[a] + degree[a]++] = b;
+        }
+    }
   auto lighter = [&](std::size_t a, std::size_t b) { return degree[a] != degree[b] ? degree[a] < degree[b] : a < b; };
-  std::vector<std::size_t> by_degree(n);
-  for (std::size_t v = 0; v < n; ++v) by_degree[v] = v;
-  std::sort(by_degree.begin(), by_degree.end(), lighter);
+  // By degree, then index: a counting sort.
+  std::vector<std::size_t> by_degree(n), first_of(n + 2, 0);
+  for (std::size_t v = 0; v < n; ++v) ++first_of[degree[v] + 1];
+  for (std::size_t d = 0; d + 1 < first_of.size(); ++d) first_of[d + 1] += first_of[d];
+  for (std::size_t v = 0; v < n; ++v) by_degree[first_of[degree[v]]++] = v;
   std::vector<std::size_t> order;
   order.reserve(n);
   std::vector<char> seen(n, 0);
@@ -172,14 +177,19 @@ SparseMatrix permute_columns(const SparseMatrix& j, const std::vector<std::size_
   p.row_start = j.row_start;
   p.columns.resize(j.columns.size());
   p.values.resize(j.values.size());
-  std::vector<std::pair<std::size_t, double>> row;
+  // Rows hold a few entries: sorted in place by insertion (columns within a row are distinct).
   for (std::size_t i = 0; i < j.rows; ++i) {
-    row.clear();
-    for (std::size_t e = j.row_start[i]; e < j.row_start[i + 1]; ++e) row.push_back({position[j.columns[e]], j.values[e]});
-    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t e = 0; e < row.size(); ++e) {
-      p.columns[j.row_start[i] + e] = row[e].first;
-      p.values[j.row_start[i] + e] = row[e].second;
+    const std::size_t first = j.row_start[i];
+    for (std::size_t e = first; e < j.row_start[i + 1]; ++e) {
+      const std::size_t c = position[j.columns[e]];
+      const double v = j.values[e];
+      std::size_t at = e;
+      for (; at > first && p.columns[at - 1] > c; --at) {
+        p.columns[at] = p.columns[at - 1];
+        p.values[at] = p.values[at - 1];
+      }
+      p.columns[at] = c;
+      p.values[at] = v;
     }
   }
   return p;

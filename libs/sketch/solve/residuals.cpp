@@ -17,13 +17,7 @@ namespace {
 
 using plane::dot;
 using plane::cross;
-// Residuals are evaluated many times per solve, and std::hypot, which guards against overflow and
-// underflow, costs several times the plain root of the squares; it is kept for the extreme ranges.
-double norm(DVec2 a) {
-  const double m = std::max(std::abs(a.x), std::abs(a.y));
-  if (m > 1e-150 && m < 1e150) return std::sqrt(a.x * a.x + a.y * a.y);
-  return std::hypot(a.x, a.y);
-}
+double norm(DVec2 a) { return residual_norm(a.x, a.y); }
 
 constexpr double eps = 2.220446049250313e-16;
 constexpr double pi = std::numbers::pi;
@@ -419,7 +413,8 @@ bool affine_constraint(const Constraint& c) {
       c);
 }
 
-DirectResiduals direct_residuals(const Sketch& s, const VariableLayout& L, const Constraint& c) {
+DirectResiduals direct_residuals(const Sketch& s, const VariableLayout& L, const Constraint& c,
+                                 std::vector<double>& values) {
   using namespace kind;
   using Form = DirectResiduals::Form;
   DirectResiduals d;
@@ -429,8 +424,10 @@ DirectResiduals direct_residuals(const Sketch& s, const VariableLayout& L, const
       d.at[slot] = ps.index;
       d.at[slot + 1] = ps.index + 1;
     } else {
-      d.fixed[slot] = s.points[p.index].pos.x;
-      d.fixed[slot + 1] = s.points[p.index].pos.y;
+      d.at[slot] = values.size();
+      d.at[slot + 1] = values.size() + 1;
+      values.push_back(s.points[p.index].pos.x);
+      values.push_back(s.points[p.index].pos.y);
     }
   };
   // a, then b: the forms read b - a, or a - b for Difference.
@@ -465,23 +462,6 @@ DirectResiduals direct_residuals(const Sketch& s, const VariableLayout& L, const
       },
       c);
   return d;
-}
-
-void evaluate_direct(const DirectResiduals& d, const double* x, double* out) {
-  using Form = DirectResiduals::Form;
-  auto at = [&](std::size_t k) { return d.at[k] == DirectResiduals::fixed_slot ? d.fixed[k] : x[d.at[k]]; };
-  // Subtracting a zero value changes no bit, so the relations without one share the forms.
-  switch (d.form) {
-    case Form::None: break;
-    case Form::Difference:
-      out[0] = at(0) - at(2);
-      out[1] = at(1) - at(3);
-      break;
-    case Form::DifferenceX: out[0] = (at(2) - at(0)) - d.value; break;
-    case Form::DifferenceY: out[0] = (at(3) - at(1)) - d.value; break;
-    case Form::Norm: out[0] = norm(DVec2{at(2) - at(0), at(3) - at(1)}) - d.value; break;
-    case Form::Value: out[0] = at(0) - d.value; break;
-  }
 }
 
 void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constraint& c,

@@ -1,6 +1,8 @@
 #pragma once
 // The variable vector of a sketch, the residual equations of every constraint kind, dimension
 // measurement and the angle conventions of angle dimensions.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,19 +69,42 @@ inline void constraint_residuals(const Sketch& s, const VariableLayout& layout, 
 // The arithmetic is that of constraint_residuals, so the results are the same to the bit.
 struct DirectResiduals {
   enum class Form : std::uint8_t { None, Difference, DifferenceX, DifferenceY, Norm, Value };
-  static constexpr std::size_t fixed_slot = std::size_t(-1);
   Form form = Form::None;
-  // a.x, a.y, b.x, b.y: an index into the variable vector, or fixed_slot for a fixed coordinate,
-  // whose value is in `fixed`.
-  std::size_t at[4] = {fixed_slot, fixed_slot, fixed_slot, fixed_slot};
-  double fixed[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t at[4] = {0, 0, 0, 0};  // a.x, a.y, b.x, b.y: indices into the values
   double value = 0.0;
   std::size_t rows() const { return form == Form::None ? 0 : form == Form::Difference ? 2 : 1; }
 };
-// Form::None for the other kinds.
-DirectResiduals direct_residuals(const Sketch& s, const VariableLayout& layout, const Constraint& c);
-// Writes d.rows() residuals, evaluated on the full variable vector x.
-void evaluate_direct(const DirectResiduals& d, const double* x, double* out);
+// Form::None for the other kinds. `values` is the full variable vector; the fixed coordinates the
+// constraint reads are appended to it, past the layout's variables, and read from there.
+DirectResiduals direct_residuals(const Sketch& s, const VariableLayout& layout, const Constraint& c,
+                                 std::vector<double>& values);
+
+// The length of a vector as every residual takes it: std::hypot, which guards against overflow and
+// underflow, costs several times the plain root of the squares, so it is kept for the extreme ranges.
+inline double residual_norm(double x, double y) {
+  const double m = std::max(std::abs(x), std::abs(y));
+  if (m > 1e-150 && m < 1e150) return std::sqrt(x * x + y * y);
+  return std::hypot(x, y);
+}
+
+struct DirectValues {
+  double first = 0.0, second = 0.0;  // second only for Form::Difference
+};
+// The d.rows() residuals at the values direct_residuals was given (or later ones).
+inline DirectValues evaluate_direct(const DirectResiduals& d, const double* x) {
+  using Form = DirectResiduals::Form;
+  const std::size_t* at = d.at;
+  // Subtracting a zero value changes no bit, so the relations without one share the forms.
+  switch (d.form) {
+    case Form::None: break;
+    case Form::Difference: return {x[at[0]] - x[at[2]], x[at[1]] - x[at[3]]};
+    case Form::DifferenceX: return {(x[at[2]] - x[at[0]]) - d.value};
+    case Form::DifferenceY: return {(x[at[3]] - x[at[1]]) - d.value};
+    case Form::Norm: return {residual_norm(x[at[2]] - x[at[0]], x[at[3]] - x[at[1]]) - d.value};
+    case Form::Value: return {x[at[0]] - d.value};
+  }
+  return {};
+}
 
 // Whether the constraint's residuals are affine in the variables (point coordinates and radii):
 // coincidences, horizontal and vertical relations and distances, radii, midpoints, copies.

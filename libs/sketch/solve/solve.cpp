@@ -90,7 +90,7 @@ SketchProblem::SketchProblem(const Sketch& s, const VariableLayout& layout,
   read_.resize(constraints_.size());
   for (std::size_t k = 0; k < constraints_.size(); ++k) {
     const Constraint& c = s.constraints[constraints_[k]];
-    direct_.push_back(direct_residuals(s, layout, c));
+    direct_.push_back(direct_residuals(s, layout, c, work_));
     offsets_.push_back(equations_);
     equations_ += equation_count(c);
     for (std::size_t v : constraint_variables(s, c, layout)) {
@@ -104,6 +104,9 @@ SketchProblem::SketchProblem(const Sketch& s, const VariableLayout& layout,
     }
   }
   offsets_.push_back(equations_);
+  generic_reader_.assign(variables_.size(), 0);
+  for (std::size_t col = 0; col < variables_.size(); ++col)
+    for (std::size_t k : readers_[col]) generic_reader_[col] |= direct_[k].form == DirectResiduals::Form::None;
   block_at_.assign(1, 0);
   for (std::size_t k = 0; k < constraints_.size(); ++k)
     block_at_.push_back(block_at_.back() + (offsets_[k + 1] - offsets_[k]) * read_[k].size());
@@ -137,8 +140,9 @@ solver::Vector SketchProblem::residuals(const solver::Vector& x) const {
   memo_.hold(true);
   for (std::size_t k = 0; k < constraints_.size(); ++k) {
     if (const DirectResiduals& d = direct_[k]; d.form != DirectResiduals::Form::None) {
-      out.resize(out.size() + d.rows());
-      evaluate_direct(d, work_.data(), out.data() + out.size() - d.rows());
+      const DirectValues v = evaluate_direct(d, work_.data());
+      out.push_back(v.first);
+      if (d.form == DirectResiduals::Form::Difference) out.push_back(v.second);
     } else {
       constraint_residuals(sketch_, layout_, sketch_.constraints[constraints_[k]], work_.data(), out, &memo_);
     }
@@ -184,18 +188,42 @@ solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) con
   j.values.reserve(block_at_.back());
   // Reused between calls: filled anew, one block per constraint.
   blocks_.assign(block_at_.back(), 0.0);
+  steps_.resize(n);
+  for (std::size_t col = 0; col < n; ++col) {
+    const double xj = x[col];
+    steps_[col] = std::isnan(xj) ? 1e-6 : 1e-6 * std::max(std::abs(xj), 1.0);
+  }
+  // The simple kinds constraint by constraint: each moved variable changes only the constraint's own
+  // residuals, so the order of the moves does not matter.
+  for (std::size_t k = 0; k < constraints_.size(); ++k) {
+    const DirectResiduals& d = direct_[k];
+    if (d.form == DirectResiduals::Form::None) continue;
+    const std::vector<std::size_t>& cols = read_[k];
+    const std::size_t width = cols.size(), rows = d.rows();
+    double* block = blocks_.data() + block_at_[k];
+    for (std::size_t e = 0; e < width; ++e) {
+      const std::size_t col = cols[e], var = variables_[col];
+      const double xj = x[col], h = steps_[col];
+      work_[var] = xj + h;
+      const DirectValues p = evaluate_direct(d, work_.data());
+      work_[var] = xj - h;
+      const DirectValues q = evaluate_direct(d, work_.data());
+      work_[var] = xj;
+      block[e] = (p.first - q.first) / (h + h);
+      if (rows == 2) block[width + e] = (p.second - q.second) / (h + h);
+    }
+  }
+  // The other kinds variable by variable, all those reading it together, so that those reading one
+  // spline share its moved fit.
   std::vector<double> plus, minus;
   std::vector<std::size_t> plus_at, minus_at;
   for (std::size_t col = 0; col < n; ++col) {
+    if (!generic_reader_[col]) continue;
     const std::vector<std::size_t>& readers = readers_[col];
-    if (readers.empty()) continue;
     std::size_t var = variables_[col];
     double xj = x[col];
-    double h = std::isnan(xj) ? 1e-6 : 1e-6 * std::max(std::abs(xj), 1.0);
+    double h = steps_[col];
     memo_.hold(!moves_spline_[col]);
-    // The simple kinds are evaluated on their own below; the others together, so that those reading
-    // one spline share its moved fit.
-    bool generic = false;
     auto evaluate = [&](std::vector<double>& out, std::vector<std::size_t>& at) {
       out.clear();
       at.clear();
@@ -206,31 +234,18 @@ solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) con
       }
       at.push_back(out.size());
     };
-    for (std::size_t k : readers) generic = generic || direct_[k].form == DirectResiduals::Form::None;
-    if (generic) {
-      work_[var] = xj + h;
-      evaluate(plus, plus_at);
-      work_[var] = xj - h;
-      evaluate(minus, minus_at);
-      work_[var] = xj;
-    }
+    work_[var] = xj + h;
+    evaluate(plus, plus_at);
+    work_[var] = xj - h;
+    evaluate(minus, minus_at);
+    work_[var] = xj;
     for (std::size_t i = 0; i < readers.size(); ++i) {
       std::size_t k = readers[i], e = reader_slot_[col][i], width = read_[k].size();
+      if (direct_[k].form != DirectResiduals::Form::None) continue;
       std::size_t rows = offsets_[k + 1] - offsets_[k];
-      double* block = blocks_.data() + block_at_[k] + e;
-      if (const DirectResiduals& d = direct_[k]; d.form != DirectResiduals::Form::None) {
-        double p[2], q[2];
-        work_[var] = xj + h;
-        evaluate_direct(d, work_.data(), p);
-        work_[var] = xj - h;
-        evaluate_direct(d, work_.data(), q);
-        work_[var] = xj;
-        for (std::size_t r = 0; r < rows; ++r) block[r * width] = (p[r] - q[r]) / (h + h);
-        continue;
-      }
       std::size_t got = plus_at[i + 1] - plus_at[i];
       for (std::size_t r = 0; r < rows && r < got; ++r)
-        block[r * width] = (plus[plus_at[i] + r] - minus[minus_at[i] + r]) / (h + h);
+        blocks_[block_at_[k] + r * width + e] = (plus[plus_at[i] + r] - minus[minus_at[i] + r]) / (h + h);
     }
   }
   for (std::size_t k = 0; k < constraints_.size(); ++k) {

@@ -96,8 +96,11 @@ class SketchProblem : public solver::LeastSquaresProblem {
   std::vector<std::vector<std::size_t>> reader_slot_;  // per group variable: its position in each reader's read_
   std::vector<bool> moves_spline_;                     // per group variable: a spline's fit reads it
   mutable SplineMemo memo_;
-  mutable std::vector<double> work_;                   // values_ with the group's variables patched
+  mutable std::vector<double> work_;                   // values_ with the group's variables patched, then the
+                                                       // fixed coordinates the simple kinds read
   std::vector<DirectResiduals> direct_;                // per constraint: Form::None unless a simple kind
+  std::vector<char> generic_reader_;                   // per group variable: read by another kind
+  mutable std::vector<double> steps_;                  // per group variable: its difference step
   std::vector<std::size_t> block_at_;                  // per constraint and one past: its block in blocks_
   mutable std::vector<double> blocks_;                 // per constraint, its rows by read_ (row-major)
 };
