@@ -52,11 +52,20 @@ bool band_lu_solve(BandMatrix& a, std::vector<double>& b) {
     double bk = b[k];
     for (std::size_t i = k + 1; i <= last; ++i) b[i] -= colk[i] * bk;
   }
+  // The fill room right of the band, and most of the band, holds exact zeros. Subtracting their
+  // products changes no bit while s is not zero and the solved values are finite, so those terms are
+  // passed over then; the chain of dependent subtractions is what the solve waits on.
+  bool finite = true;
   for (std::size_t k = n; k-- > 0;) {
     double s = b[k];
     std::size_t right = std::min(n - 1, k + ku);
-    for (std::size_t j = k + 1; j <= right; ++j) s -= data[at(j) + k] * b[j];
+    for (std::size_t j = k + 1; j <= right; ++j) {
+      const double u = data[at(j) + k];
+      if (u == 0.0 && finite && s != 0.0) continue;
+      s -= u * b[j];
+    }
     b[k] = s / data[at(k) + k];
+    finite = finite && std::isfinite(b[k]);
   }
   return true;
 }

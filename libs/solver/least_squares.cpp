@@ -167,8 +167,9 @@ std::vector<std::size_t> order_for(const SparseMatrix& j, OrderCache* cache) {
   return cache ? cache->order_of(j) : narrow_order(j);
 }
 
-// J with its columns in the given order.
-SparseMatrix permute_columns(const SparseMatrix& j, const std::vector<std::size_t>& order) {
+// J with its columns in the given order; with `destination`, where each entry of J went.
+SparseMatrix permute_columns(const SparseMatrix& j, const std::vector<std::size_t>& order,
+                             std::vector<std::size_t>* destination = nullptr) {
   std::vector<std::size_t> position(j.cols);
   for (std::size_t k = 0; k < order.size(); ++k) position[order[k]] = k;
   SparseMatrix p;
@@ -178,6 +179,7 @@ SparseMatrix permute_columns(const SparseMatrix& j, const std::vector<std::size_
   p.columns.resize(j.columns.size());
   p.values.resize(j.values.size());
   // Rows hold a few entries: sorted in place by insertion (columns within a row are distinct).
+  std::vector<std::size_t> source(destination ? j.columns.size() : 0);
   for (std::size_t i = 0; i < j.rows; ++i) {
     const std::size_t first = j.row_start[i];
     for (std::size_t e = first; e < j.row_start[i + 1]; ++e) {
@@ -187,10 +189,16 @@ SparseMatrix permute_columns(const SparseMatrix& j, const std::vector<std::size_
       for (; at > first && p.columns[at - 1] > c; --at) {
         p.columns[at] = p.columns[at - 1];
         p.values[at] = p.values[at - 1];
+        if (destination) source[at] = source[at - 1];
       }
       p.columns[at] = c;
       p.values[at] = v;
+      if (destination) source[at] = e;
     }
+  }
+  if (destination) {
+    destination->resize(source.size());
+    for (std::size_t e = 0; e < source.size(); ++e) (*destination)[source[e]] = e;
   }
   return p;
 }
@@ -811,22 +819,27 @@ class NormalEquations {
   NormalEquations(std::size_t n, OrderCache* cache) : n_(n), cache_(cache), g_(n), rhs_(n) {}
 
   void assemble(const SparseMatrix& jac, const double* r) {
-    std::size_t kd = normal_bandwidth(jac);
-    order_.clear();
-    if (!narrow(kd, n_) && worth_reordering(jac)) {
-      // The pattern seldom changes from pass to pass; its order is kept while it holds.
-      if (jac.row_start != pattern_.row_start || jac.columns != pattern_.columns) {
-        pattern_.row_start = jac.row_start;
-        pattern_.columns = jac.columns;
-        pattern_order_ = order_for(jac, cache_);
+    // The pattern seldom changes from pass to pass; its band, order and permuted pattern are kept
+    // while it holds, and only the values are moved to their permuted places.
+    if (!held_ || jac.row_start != pattern_.row_start || jac.columns != pattern_.columns) {
+      held_ = true;
+      pattern_.row_start = jac.row_start;
+      pattern_.columns = jac.columns;
+      kd_ = normal_bandwidth(jac);
+      order_.clear();
+      if (!narrow(kd_, n_) && worth_reordering(jac)) {
+        std::vector<std::size_t> order = order_for(jac, cache_);
+        reordered_ = permute_columns(jac, order, &destination_);
+        std::size_t kd2 = normal_bandwidth(reordered_);
+        if (narrow(kd2, n_)) {
+          kd_ = kd2;
+          order_ = std::move(order);
+        }
       }
-      reordered_ = permute_columns(jac, pattern_order_);
-      std::size_t kd2 = normal_bandwidth(reordered_);
-      if (narrow(kd2, n_)) {
-        kd = kd2;
-        order_ = pattern_order_;
-      }
+    } else if (!order_.empty()) {
+      for (std::size_t e = 0; e < jac.values.size(); ++e) reordered_.values[destination_[e]] = jac.values[e];
     }
+    const std::size_t kd = kd_;
     const SparseMatrix& js = order_.empty() ? jac : reordered_;
     banded_ = narrow(kd, n_);
     if (banded_) {
@@ -875,8 +888,10 @@ class NormalEquations {
   Eigen::MatrixXd dense_;
   std::vector<double> a_, permuted_g_;
   Vector g_, rhs_;
+  bool held_ = false;
+  std::size_t kd_ = 0;
   SparseMatrix pattern_, reordered_;
-  std::vector<std::size_t> order_, pattern_order_;
+  std::vector<std::size_t> order_, destination_;
 };
 
 // Levenberg-Marquardt passes from x, which is left at the point reached. Returns the passes made:

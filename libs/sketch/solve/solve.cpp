@@ -78,32 +78,46 @@ EntityFreedom entity_freedom(const Sketch& s, const std::vector<bool>& free) {
 
 SketchProblem::SketchProblem(const Sketch& s, const VariableLayout& layout,
                              const std::vector<double>& values, std::vector<std::size_t> variables,
-                             std::vector<std::size_t> constraints)
+                             std::vector<std::size_t> constraints,
+                             const std::vector<std::vector<std::size_t>>* constraint_vars)
     : sketch_(s),
       layout_(layout),
       values_(values),
       variables_(std::move(variables)),
       constraints_(std::move(constraints)),
       work_(values) {
-  readers_.resize(variables_.size());
-  reader_slot_.resize(variables_.size());
-  read_.resize(constraints_.size());
+  std::vector<std::size_t> read_count(variables_.size(), 0);
+  std::vector<std::size_t> own;
   for (std::size_t k = 0; k < constraints_.size(); ++k) {
     const Constraint& c = s.constraints[constraints_[k]];
     direct_.push_back(direct_residuals(s, layout, c, work_));
     offsets_.push_back(equations_);
     equations_ += equation_count(c);
-    for (std::size_t v : constraint_variables(s, c, layout)) {
+    if (!constraint_vars) own = constraint_variables(s, c, layout);
+    for (std::size_t v : constraint_vars ? (*constraint_vars)[constraints_[k]] : own) {
       auto it = std::lower_bound(variables_.begin(), variables_.end(), v);
       if (it != variables_.end() && *it == v) {
         std::size_t col = std::size_t(it - variables_.begin());
-        readers_[col].push_back(k);
-        reader_slot_[col].push_back(read_[k].size());
-        read_[k].push_back(col);
+        read_.items.push_back(col);
+        ++read_count[col];
       }
     }
+    read_.start.push_back(read_.items.size());
   }
   offsets_.push_back(equations_);
+  // Each variable's readers in the order of the constraints.
+  readers_.start.assign(variables_.size() + 1, 0);
+  for (std::size_t col = 0; col < variables_.size(); ++col) readers_.start[col + 1] = readers_.start[col] + read_count[col];
+  readers_.items.resize(read_.items.size());
+  reader_slot_.start = readers_.start;
+  reader_slot_.items.resize(read_.items.size());
+  std::vector<std::size_t> fill(readers_.start.begin(), readers_.start.end() - 1);
+  for (std::size_t k = 0; k < constraints_.size(); ++k)
+    for (std::size_t e = 0; e < read_[k].size(); ++e) {
+      const std::size_t col = read_[k][e], at = fill[col]++;
+      readers_.items[at] = k;
+      reader_slot_.items[at] = e;
+    }
   generic_reader_.assign(variables_.size(), 0);
   for (std::size_t col = 0; col < variables_.size(); ++col)
     for (std::size_t k : readers_[col]) generic_reader_[col] |= direct_[k].form == DirectResiduals::Form::None;
@@ -198,7 +212,7 @@ solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) con
   for (std::size_t k = 0; k < constraints_.size(); ++k) {
     const DirectResiduals& d = direct_[k];
     if (d.form == DirectResiduals::Form::None) continue;
-    const std::vector<std::size_t>& cols = read_[k];
+    const std::span<const std::size_t> cols = read_[k];
     const std::size_t width = cols.size(), rows = d.rows();
     double* block = blocks_.data() + block_at_[k];
     for (std::size_t e = 0; e < width; ++e) {
@@ -219,7 +233,7 @@ solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) con
   std::vector<std::size_t> plus_at, minus_at;
   for (std::size_t col = 0; col < n; ++col) {
     if (!generic_reader_[col]) continue;
-    const std::vector<std::size_t>& readers = readers_[col];
+    const std::span<const std::size_t> readers = readers_[col];
     std::size_t var = variables_[col];
     double xj = x[col];
     double h = steps_[col];
@@ -249,7 +263,7 @@ solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) con
     }
   }
   for (std::size_t k = 0; k < constraints_.size(); ++k) {
-    const std::vector<std::size_t>& cols = read_[k];
+    const std::span<const std::size_t> cols = read_[k];
     const double* block = blocks_.data() + block_at_[k];
     std::size_t rows = offsets_[k + 1] - offsets_[k];
     for (std::size_t r = 0; r < rows; ++r) {
@@ -353,7 +367,7 @@ SolveReport solve_sketch(Sketch& s, const SolveOptions& options, const SolveHint
       report.groups.push_back(hint->previous.groups[g]);
       continue;
     }
-    SketchProblem problem(s, L, x0, grp.variables, grp.constraints);
+    SketchProblem problem(s, L, x0, grp.variables, grp.constraints, &cvars);
     solver::SolveResult r = solver::solve_least_squares(problem, options);
     GroupReport gr;
     gr.variables = grp.variables;

@@ -2,6 +2,7 @@
 // The sketch solve: one least-squares problem per independent group of constraints, the solution
 // written back, and a report of redundant and conflicting constraints and remaining freedom.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "sketch/solve/residuals.hpp"
@@ -67,8 +68,10 @@ EntityFreedom entity_freedom(const Sketch& s, const std::vector<bool>& free);
 // One group of a sketch as a least-squares problem; the variables outside the group stay constant.
 class SketchProblem : public solver::LeastSquaresProblem {
  public:
+  // constraint_vars, when given: constraint_variables of every constraint of the sketch.
   SketchProblem(const Sketch& s, const VariableLayout& layout, const std::vector<double>& values,
-                std::vector<std::size_t> variables, std::vector<std::size_t> constraints);
+                std::vector<std::size_t> variables, std::vector<std::size_t> constraints,
+                const std::vector<std::vector<std::size_t>>* constraint_vars = nullptr);
   std::size_t variable_count() const override { return variables_.size(); }
   std::size_t residual_count() const override { return equations_; }
   solver::Vector initial_point() const override;
@@ -91,9 +94,16 @@ class SketchProblem : public solver::LeastSquaresProblem {
   std::vector<std::size_t> constraints_;
   std::size_t equations_ = 0;
   std::vector<std::size_t> offsets_;                   // first residual row of each constraint
-  std::vector<std::vector<std::size_t>> readers_;      // per group variable: positions in constraints_
-  std::vector<std::vector<std::size_t>> read_;         // per constraint: group variables it reads, ascending
-  std::vector<std::vector<std::size_t>> reader_slot_;  // per group variable: its position in each reader's read_
+  // Lists of indices held in one array, a segment each.
+  struct Lists {
+    std::vector<std::size_t> start{0}, items;
+    std::span<const std::size_t> operator[](std::size_t i) const {
+      return {items.data() + start[i], start[i + 1] - start[i]};
+    }
+  };
+  Lists readers_;      // per group variable: positions in constraints_
+  Lists read_;         // per constraint: group variables it reads, ascending
+  Lists reader_slot_;  // per group variable: its position in each reader's read_
   std::vector<bool> moves_spline_;                     // per group variable: a spline's fit reads it
   mutable SplineMemo memo_;
   mutable std::vector<double> work_;                   // values_ with the group's variables patched, then the
