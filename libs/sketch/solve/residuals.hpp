@@ -90,20 +90,25 @@ inline double residual_norm(double x, double y) {
 struct DirectValues {
   double first = 0.0, second = 0.0;  // second only for Form::Difference
 };
-// The d.rows() residuals at the values direct_residuals was given (or later ones).
-inline DirectValues evaluate_direct(const DirectResiduals& d, const double* x) {
+// The d.rows() residuals from the coordinates they read: c[k] is the value at d.at[k].
+inline DirectValues evaluate_direct_at(const DirectResiduals& d, const double (&c)[4]) {
   using Form = DirectResiduals::Form;
-  const std::size_t* at = d.at;
   // Subtracting a zero value changes no bit, so the relations without one share the forms.
   switch (d.form) {
     case Form::None: break;
-    case Form::Difference: return {x[at[0]] - x[at[2]], x[at[1]] - x[at[3]]};
-    case Form::DifferenceX: return {(x[at[2]] - x[at[0]]) - d.value};
-    case Form::DifferenceY: return {(x[at[3]] - x[at[1]]) - d.value};
-    case Form::Norm: return {residual_norm(x[at[2]] - x[at[0]], x[at[3]] - x[at[1]]) - d.value};
-    case Form::Value: return {x[at[0]] - d.value};
+    case Form::Difference: return {c[0] - c[2], c[1] - c[3]};
+    case Form::DifferenceX: return {(c[2] - c[0]) - d.value};
+    case Form::DifferenceY: return {(c[3] - c[1]) - d.value};
+    case Form::Norm: return {residual_norm(c[2] - c[0], c[3] - c[1]) - d.value};
+    case Form::Value: return {c[0] - d.value};
   }
   return {};
+}
+
+// The same at the values direct_residuals was given (or later ones).
+inline DirectValues evaluate_direct(const DirectResiduals& d, const double* x) {
+  const double c[4] = {x[d.at[0]], x[d.at[1]], x[d.at[2]], x[d.at[3]]};
+  return evaluate_direct_at(d, c);
 }
 
 // Whether the constraint's residuals are affine in the variables (point coordinates and radii):

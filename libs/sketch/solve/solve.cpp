@@ -215,14 +215,18 @@ solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) con
     const std::span<const std::size_t> cols = read_[k];
     const std::size_t width = cols.size(), rows = d.rows();
     double* block = blocks_.data() + block_at_[k];
+    const double c[4] = {work_[d.at[0]], work_[d.at[1]], work_[d.at[2]], work_[d.at[3]]};
     for (std::size_t e = 0; e < width; ++e) {
       const std::size_t col = cols[e], var = variables_[col];
       const double xj = x[col], h = steps_[col];
-      work_[var] = xj + h;
-      const DirectValues p = evaluate_direct(d, work_.data());
-      work_[var] = xj - h;
-      const DirectValues q = evaluate_direct(d, work_.data());
-      work_[var] = xj;
+      // The moved variable in every coordinate it is; the values stay out of memory.
+      double plus[4], minus[4];
+      for (std::size_t t = 0; t < 4; ++t) {
+        plus[t] = d.at[t] == var ? xj + h : c[t];
+        minus[t] = d.at[t] == var ? xj - h : c[t];
+      }
+      const DirectValues p = evaluate_direct_at(d, plus);
+      const DirectValues q = evaluate_direct_at(d, minus);
       block[e] = (p.first - q.first) / (h + h);
       if (rows == 2) block[width + e] = (p.second - q.second) / (h + h);
     }
