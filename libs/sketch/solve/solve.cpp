@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "sketch/model/constraint_info.hpp"
 
@@ -21,6 +22,38 @@ void append_spline_points(const Spline& sp, std::vector<std::uint64_t>& pts) {
 
 std::vector<std::size_t> constraint_variables(const Sketch& s, const Constraint& c,
                                               const VariableLayout& L) {
+  // The commonest kinds read two points: their list is made without the entity lists.
+  std::optional<std::pair<PointId, PointId>> two = std::visit(
+      [&](const auto& k) -> std::optional<std::pair<PointId, PointId>> {
+        using T = std::decay_t<decltype(k)>;
+        using namespace kind;
+        if constexpr (std::is_same_v<T, Coincident> || std::is_same_v<T, HorizontalPoints> ||
+                      std::is_same_v<T, VerticalPoints> || std::is_same_v<T, Distance> ||
+                      std::is_same_v<T, HorizontalDistance> || std::is_same_v<T, VerticalDistance>)
+          return std::pair{k.p, k.q};
+        else if constexpr (std::is_same_v<T, Horizontal> || std::is_same_v<T, Vertical> || std::is_same_v<T, Length>)
+          return std::pair{s.lines[k.l.index].a, s.lines[k.l.index].b};
+        else
+          return std::nullopt;
+      },
+      c);
+  if (two) {
+    std::vector<std::size_t> vars;
+    vars.reserve(4);
+    for (PointId p : {two->first, two->second})
+      if (const PointSlot& slot = L.points[p.index]; slot.free) {
+        vars.push_back(slot.index);
+        vars.push_back(slot.index + 1);
+      }
+    if (vars.size() == 4) {
+      if (vars[0] > vars[2]) {
+        std::swap(vars[0], vars[2]);
+        std::swap(vars[1], vars[3]);
+      }
+      if (vars[0] == vars[2]) vars.resize(2);
+    }
+    return vars;
+  }
   ConstraintEntities e = constraint_entities(c);
   std::vector<std::uint64_t> pts = e.points;
   std::vector<std::size_t> vars;

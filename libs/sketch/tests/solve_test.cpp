@@ -195,6 +195,31 @@ TEST(SketchProblem, LayoutOfAGroup) {
   EXPECT_EQ(constraint_variables(s, s.constraints[1], L), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
 }
 
+TEST(SketchProblem, VariablesOfTwoPointKinds) {
+  // Ascending and without repeats, whatever the order of the points and whether one is fixed.
+  Sketch s = empty_sketch();
+  PointId a = add_point(s, 1, 2), b = add_point(s, 3, 4);
+  LineId back = add_line(s, b, a);
+  struct Case {
+    const char* name;
+    Constraint c;
+    std::vector<std::size_t> vars;
+  };
+  const std::vector<Case> cases = {
+      {"in layout order", Coincident{a, b}, {0, 1, 2, 3}},
+      {"reversed", Distance{b, a, 2.0}, {0, 1, 2, 3}},
+      {"the same point twice", Coincident{b, b}, {2, 3}},
+      {"with a fixed point", HorizontalDistance{s.origin, b, 1.0}, {2, 3}},
+      {"a line drawn backwards", Length{back, 2.0}, {0, 1, 2, 3}},
+      {"a line's direction", Vertical{back}, {0, 1, 2, 3}},
+  };
+  VariableLayout L = build_variable_layout(s);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(constraint_variables(s, c.c, L), c.vars);
+  }
+}
+
 // A path of separate segments, each joined to the previous end by a coincidence and held by a length
 // and a horizontal or vertical relation: three constraints per segment (coincidence, length, relation).
 struct Path {
