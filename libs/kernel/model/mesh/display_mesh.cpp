@@ -22,6 +22,7 @@
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <Geom_Plane.hxx>
 
 #include <atomic>
 #include <mutex>
@@ -32,10 +33,12 @@
 namespace vx::kernel::model {
 namespace {
 
-void append(std::vector<float>& out, const gp_XYZ& xyz) {
-  out.push_back(static_cast<float>(xyz.X()));
-  out.push_back(static_cast<float>(xyz.Y()));
-  out.push_back(static_cast<float>(xyz.Z()));
+// Whether the face lies on a plane; the plain surface is answered without building an adaptor.
+bool on_plane(const TopoDS_Face& face) {
+  TopLoc_Location location;
+  const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
+  if (!surface.IsNull() && surface->DynamicType() == STANDARD_TYPE(Geom_Plane)) return true;
+  return BRepAdaptor_Surface(face, false).GetType() == GeomAbs_Plane;
 }
 
 // Nodes, normals and triangles of the face's stored triangulation; empty when it has none.
@@ -44,31 +47,45 @@ Handle(Poly_Triangulation) extract_triangles(const TopoDS_Face& face, FaceMeshRe
   const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, location);
   if (tri.IsNull()) return tri;
   const gp_Trsf trsf = location.Transformation();
+  const bool moved = !location.IsIdentity();
   const bool forward = face.Orientation() == TopAbs_FORWARD;
   const int nodes = tri->NbNodes();
-  record.positions.reserve(3 * nodes);
-  record.normals.reserve(3 * nodes);
-  for (int i = 1; i <= nodes; ++i) append(record.positions, tri->Node(i).Transformed(trsf).XYZ());
+  const auto put = [](float* to, const gp_XYZ& xyz) {
+    to[0] = static_cast<float>(xyz.X());
+    to[1] = static_cast<float>(xyz.Y());
+    to[2] = static_cast<float>(xyz.Z());
+  };
+  record.positions.resize(3 * static_cast<std::size_t>(nodes));
+  record.normals.resize(3 * static_cast<std::size_t>(nodes));
+  float* position = record.positions.data();
+  for (int i = 1; i <= nodes; ++i, position += 3) {
+    gp_Pnt p = tri->Node(i);
+    if (moved) p.Transform(trsf);
+    put(position, p.XYZ());
+  }
+  float* normal = record.normals.data();
   if (tri->HasNormals()) {
-    for (int i = 1; i <= nodes; ++i) {
-      gp_Dir n = tri->Normal(i).Transformed(trsf);
+    for (int i = 1; i <= nodes; ++i, normal += 3) {
+      gp_Dir n = tri->Normal(i);
+      if (moved) n.Transform(trsf);
       if (!forward) n.Reverse();
-      append(record.normals, n.XYZ());
+      put(normal, n.XYZ());
     }
   } else {
-    for (int i = 1; i <= nodes; ++i) record.normals.insert(record.normals.end(), {0.0f, 0.0f, 1.0f});
+    for (int i = 1; i <= nodes; ++i, normal += 3) put(normal, gp_XYZ(0.0, 0.0, 1.0));
   }
   const int triangles = tri->NbTriangles();
-  record.triangles.reserve(3 * triangles);
-  for (int t = 1; t <= triangles; ++t) {
+  record.triangles.resize(3 * static_cast<std::size_t>(triangles));
+  std::int32_t* corner = record.triangles.data();
+  for (int t = 1; t <= triangles; ++t, corner += 3) {
     int a = 0, b = 0, c = 0;
     tri->Triangle(t).Get(a, b, c);
     if (!forward) std::swap(a, c);
-    record.triangles.push_back(a - 1);
-    record.triangles.push_back(b - 1);
-    record.triangles.push_back(c - 1);
+    corner[0] = a - 1;
+    corner[1] = b - 1;
+    corner[2] = c - 1;
   }
-  if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane) adjacency_quads(record);
+  if (!on_plane(face)) adjacency_quads(record);
   return tri;
 }
 
@@ -79,18 +96,20 @@ void extract_edges(const TopoDS_Face& face, const Handle(Poly_Triangulation)& tr
                    const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, Draw&& draw) {
   for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
     const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
-    if (BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, face)) continue;
+    if (BRep_Tool::Degenerated(edge)) continue;
+    // Which face draws the edge is the cheapest question, asked first; the seam and smoothness tests only
+    // run for the face that draws it.
     const int index = edge_faces.FindIndex(edge);
-    if (index != 0) {
-      const TopTools_ListOfShape& ancestors = edge_faces(index);
-      // Which face draws the edge is the cheaper question; the smoothness test only runs for that face.
-      if (!draw(ancestors) || is_smooth_edge(edge, ancestors)) continue;
-    }
+    if (index != 0 && !draw(edge_faces(index))) continue;
+    if (BRep_Tool::IsClosed(edge, face)) continue;
+    if (index != 0 && is_smooth_edge(edge, edge_faces(index))) continue;
     const Handle(Poly_PolygonOnTriangulation)& polygon = BRep_Tool::PolygonOnTriangulation(edge, tri, location);
     if (polygon.IsNull()) continue;
     const TColStd_Array1OfInteger& nodes = polygon->Nodes();
-    for (int k = nodes.Lower(); k < nodes.Upper(); ++k)
-      record.segments.insert(record.segments.end(), {nodes(k) - 1, nodes(k + 1) - 1});
+    for (int k = nodes.Lower(); k < nodes.Upper(); ++k) {
+      record.segments.push_back(nodes(k) - 1);
+      record.segments.push_back(nodes(k + 1) - 1);
+    }
   }
 }
 
@@ -234,6 +253,10 @@ void adjacency_quads(FaceMeshRecord& record) {
   while ((std::size_t{1} << bits) < 2 * halves) ++bits;
   const std::size_t mask = (std::size_t{1} << bits) - 1;
   std::vector<Slot> slots(mask + 1, Slot{kEmpty, 0, 0, 0});
+  // At most one quad for every two half-edges; the list is cut to what was found at the end.
+  const std::size_t first = record.quads.size();
+  record.quads.resize(first + 2 * halves);
+  std::int32_t* out = record.quads.data() + first;
   const auto key = [](std::int32_t a, std::int32_t b) {
     const auto hi = static_cast<std::uint32_t>(std::max(a, b));
     const auto lo = static_cast<std::uint32_t>(std::min(a, b));
@@ -251,7 +274,13 @@ void adjacency_quads(FaceMeshRecord& record) {
         continue;
       }
       if (s.key != k) continue;
-      if (s.from == to && s.to == from) record.quads.insert(record.quads.end(), {s.from, s.to, s.opposite, opposite});
+      if (s.from == to && s.to == from) {
+        out[0] = s.from;
+        out[1] = s.to;
+        out[2] = s.opposite;
+        out[3] = opposite;
+        out += 4;
+      }
       s.key = kTaken;
       return;
     }
@@ -263,6 +292,7 @@ void adjacency_quads(FaceMeshRecord& record) {
     pair_or_wait(q, r, p);
     pair_or_wait(r, p, q);
   }
+  record.quads.resize(static_cast<std::size_t>(out - record.quads.data()));
 }
 
 TopoDS_Shape shape_to_mesh(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
