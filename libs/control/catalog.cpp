@@ -297,12 +297,14 @@ std::vector<ToolSpec> build_tool_catalog() {
 bool ui_debug_enabled() { return std::getenv("VEXTREL_UI_DEBUG") != nullptr; }
 
 bool is_catalog_tool(std::string_view name) {
+  // Asked on every tool call: the names sorted once, then searched by halves.
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> out;
     for (const auto& tool : build_tool_catalog()) out.push_back(tool.name);
+    std::sort(out.begin(), out.end());
     return out;
   }();
-  return std::find(names.begin(), names.end(), name) != names.end();
+  return std::binary_search(names.begin(), names.end(), name);
 }
 
 const ToolSpec* find_tool(const std::vector<ToolSpec>& catalog, std::string_view name) {

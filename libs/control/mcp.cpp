@@ -53,16 +53,74 @@ Json tools_list_result() {
   return Json::object({{"tools", std::move(tools)}});
 }
 
-Json tools_call(const Json& id, const Json& params, ToolCaller& caller) {
+// The tool a "tools/call" names and its arguments (null when absent), or the error answer.
+struct NamedToolCall {
+  const std::string* tool = nullptr;
+  const Json* args = nullptr;
+};
+std::expected<NamedToolCall, Json> read_tool_call(const Json& id, const Json& params) {
   const Json* name = member(params, "name");
   if (!name || !name->is_string())
-    return jsonrpc_error(id, -32602, std::string(i18n::ui("nom d'outil manquant", "missing tool name")));
+    return std::unexpected(
+        jsonrpc_error(id, -32602, std::string(i18n::ui("nom d'outil manquant", "missing tool name"))));
   const std::string& tool = name->get_ref<const std::string&>();
   if (!is_catalog_tool(tool))
-    return jsonrpc_error(id, -32602, std::string(i18n::ui("outil inconnu", "unknown tool")) + " : " + tool);
-  const Json* args = member(params, "arguments");
-  ToolResult result = caller.call(tool, args ? *args : Json::object());
-  return jsonrpc_result(id, mcp_tool_result(result));
+    return std::unexpected(
+        jsonrpc_error(id, -32602, std::string(i18n::ui("outil inconnu", "unknown tool")) + " : " + tool));
+  return NamedToolCall{&tool, member(params, "arguments")};
+}
+
+ToolResult run_tool_call(const NamedToolCall& call, ToolCaller& caller) {
+  return caller.call(*call.tool, call.args ? *call.args : Json::object());
+}
+
+Json tools_call(const Json& id, const Json& params, ToolCaller& caller) {
+  auto call = read_tool_call(id, params);
+  if (!call) return std::move(call.error());
+  return jsonrpc_result(id, mcp_tool_result(run_tool_call(*call, caller)));
+}
+
+void append_wire_string(std::string& out, std::string_view text) {
+  if (is_valid_utf8(text))
+    record::append_json_string(out, text);
+  else
+    record::append_json_string(out, replace_invalid_utf8(text));
+}
+
+// wire_json(jsonrpc_result(id, mcp_tool_result(result))) written straight, without building either tree:
+// the members in the trees' key order, each text mended on its own as wire_json mends them.
+std::string tool_call_answer_text(const Json& id, ToolResult result) {
+  std::string out = R"({"id":)";
+  out += wire_json(id);
+  out += R"(,"jsonrpc":"2.0","result":{"content":[{"text":)";
+  if (!result) {
+    append_wire_string(out, result.error());
+    out += R"(,"type":"text"}],"isError":true}})";
+    return out;
+  }
+  Json& value = *result;
+  std::optional<std::string> image;
+  if (value.is_object()) {
+    auto it = value.find("png_base64");
+    if (it != value.end()) {
+      if (it->is_string()) image = std::move(it->get_ref<std::string&>());
+      value.erase(it);
+    }
+  }
+  append_wire_string(out, pretty_text(value));
+  out += R"(,"type":"text"})";
+  if (image) {
+    out += R"(,{"data":)";
+    append_wire_string(out, *image);
+    out += R"(,"mimeType":"image/png","type":"image"})";
+  }
+  out += R"(],"isError":false)";
+  if (value.is_object()) {
+    out += R"(,"structuredContent":)";
+    out += wire_json(value);
+  }
+  out += "}}";
+  return out;
 }
 
 Json answer(const Json& id, std::expected<Json, McpError> r) {
@@ -172,19 +230,19 @@ std::optional<std::pair<bool, std::string>> parse_subscription(const Json& messa
   return std::pair{subscribe, params ? string_member(*params, "uri") : std::string()};
 }
 
-Json mcp_tool_result(const ToolResult& result) {
+Json mcp_tool_result(ToolResult result) {
   Json out = Json::object();
   if (!result) {
     out["content"] = Json::array({Json::object({{"type", "text"}, {"text", result.error()}})});
     out["isError"] = true;
     return out;
   }
-  Json value = *result;
+  Json value = std::move(*result);
   std::optional<std::string> image;
   if (value.is_object()) {
     auto it = value.find("png_base64");
     if (it != value.end()) {
-      if (it->is_string()) image = it->get<std::string>();
+      if (it->is_string()) image = std::move(it->get_ref<std::string&>());
       value.erase(it);
     }
   }
@@ -284,6 +342,28 @@ std::vector<Json> mcp_handle_read(const std::expected<WireRequest, record::Error
   if (auto r = handle_checked_request(value, request->repeated_keys, caller, subscriptions))
     out.push_back(std::move(*r));
   return out;
+}
+
+std::optional<std::string> mcp_answer_text(const std::expected<WireRequest, record::Error>& request,
+                                           ToolCaller& caller, bool subscriptions) {
+  // A lone tool call, what nearly every message is, has its answer written as text.
+  if (request && request->repeated_keys.empty() && request->value.is_object()) {
+    const Json& message = request->value;
+    const Json* id = member(message, "id");
+    if (id && string_member(message, "method") == "tools/call") {
+      static const Json kNull;
+      const Json* params = member(message, "params");
+      auto call = read_tool_call(*id, params ? *params : kNull);
+      if (!call) return wire_json(call.error());
+      return tool_call_answer_text(*id, run_tool_call(*call, caller));
+    }
+  }
+  auto answers = mcp_handle_read(request, caller, subscriptions);
+  if (answers.empty()) return std::nullopt;
+  if (answers.size() == 1 && !(request && request->value.is_array())) return wire_json(answers.front());
+  Json all = Json::array();
+  for (auto& a : answers) all.push_back(std::move(a));
+  return wire_json(all);
 }
 
 }  // namespace vx::control

@@ -28,6 +28,11 @@ std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, boo
 std::vector<Json> mcp_handle_read(const std::expected<WireRequest, record::Error>& request, ToolCaller& caller,
                                   bool subscriptions);
 
+// The wire text of what mcp_handle_read answers: one answer alone, a batch's answers as an array;
+// nothing when no answer is due.
+std::optional<std::string> mcp_answer_text(const std::expected<WireRequest, record::Error>& request,
+                                           ToolCaller& caller, bool subscriptions);
+
 // One parsed message; nothing for a notification or a value that is not a request.
 std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, bool subscriptions);
 
@@ -39,7 +44,7 @@ Json jsonrpc_result(const Json& id, Json result);
 Json jsonrpc_error(const Json& id, int code, std::string_view message);
 
 // The result object of "tools/call" for a tool's answer.
-Json mcp_tool_result(const ToolResult& result);
+Json mcp_tool_result(ToolResult result);
 
 // One tool of the "tools/list" answer: name, title, description, a copy of the input schema, hints.
 Json mcp_tool_entry(const ToolSpec& tool);

@@ -121,16 +121,11 @@ HttpResponse answer_post(const HttpRequest& request, McpHttpEndpoint& endpoint, 
     endpoint.sessions.subscribe(std::string(*session), sub->second, sub->first);
     return json_response(jsonrpc_result(id, Json::object()));
   }
-  auto answers = mcp_handle_read(read, caller, true);
-  if (answers.empty()) return status_only(202, "Accepted");
+  auto answer = mcp_answer_text(read, caller, true);
+  if (!answer) return status_only(202, "Accepted");
   HttpResponse r;
-  if (answers.size() == 1 && !value.is_array()) {
-    r = json_response(answers.front());
-  } else {
-    Json all = Json::array();
-    for (auto& a : answers) all.push_back(std::move(a));
-    r = json_response(all);
-  }
+  r.headers.emplace_back("Content-Type", "application/json");
+  r.body = std::move(*answer);
   if (clean && is_initialize_message(value)) r.headers.emplace_back("Mcp-Session-Id", endpoint.sessions.create());
   return r;
 }
@@ -329,9 +324,28 @@ std::optional<std::string_view> HttpRequest::header(std::string_view name) const
 }
 
 std::string http_response_text(const HttpResponse& response) {
-  std::string out = fmt::format("HTTP/1.1 {} {}\r\n", response.status, response.reason);
-  for (const auto& [k, v] : response.headers) out += k + ": " + v + "\r\n";
-  out += fmt::format("Content-Length: {}\r\n\r\n", response.body.size());
+  char number[24];
+  const auto decimal = [&](std::size_t v) {
+    return std::string_view(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, v).ptr - number));
+  };
+  std::size_t size = 64 + response.reason.size() + response.body.size();
+  for (const auto& [k, v] : response.headers) size += k.size() + v.size() + 4;
+  std::string out;
+  out.reserve(size);
+  out += "HTTP/1.1 ";
+  out += decimal(response.status);
+  out += ' ';
+  out += response.reason;
+  out += "\r\n";
+  for (const auto& [k, v] : response.headers) {
+    out += k;
+    out += ": ";
+    out += v;
+    out += "\r\n";
+  }
+  out += "Content-Length: ";
+  out += decimal(response.body.size());
+  out += "\r\n\r\n";
   out += response.body;
   return out;
 }

@@ -143,11 +143,26 @@ std::string replace_invalid_utf8(std::string_view text) {
 bool is_white_space(std::int32_t c) { return c >= 0 && u_isUWhiteSpace(c); }
 
 std::string_view trim_white_space(std::string_view text) {
-  auto words = split_white_space(text);
-  if (words.empty()) return text.substr(0, 0);
-  const char* begin = words.front().data();
-  const char* end = words.back().data() + words.back().size();
-  return std::string_view(begin, static_cast<std::size_t>(end - begin));
+  // Every header line and request line passes here: one forward pass, nothing allocated, ASCII decided
+  // without ICU (its white space is tab to carriage return and the blank).
+  std::int32_t i = 0, n = static_cast<std::int32_t>(text.size());
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::int32_t first = -1, last_end = 0;
+  while (i < n) {
+    const std::int32_t start = i;
+    if (s[i] < 0x80) {
+      const std::uint8_t b = s[i++];
+      if (b == ' ' || (b >= '\t' && b <= '\r')) continue;
+    } else {
+      UChar32 c;
+      U8_NEXT(s, i, n, c);
+      if (is_white_space(c)) continue;
+    }
+    if (first < 0) first = start;
+    last_end = i;
+  }
+  if (first < 0) return text.substr(0, 0);
+  return text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last_end - first));
 }
 
 std::vector<std::string_view> split_white_space(std::string_view text) {

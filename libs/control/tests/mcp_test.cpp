@@ -256,6 +256,99 @@ TEST(McpTools, ToolAnswersBecomeContent) {
             R"({"content":[{"text":"outil en panne","type":"text"}],"isError":true})");
 }
 
+// The answer written straight as text for a lone tool call must be byte for byte the wire text of the
+// answer trees, whatever the tool gives back: images, values that are not objects, failures, and bytes
+// that are not UTF-8 in texts and keys (mended on their own, as the tree's printer mends them).
+TEST(McpTools, AnswerTextIsTheWireTextOfTheAnswers) {
+  const std::vector<ToolResult> results = {
+      Json::object({{"pong", true}}),
+      *record::parse(R"({"png_base64":"iVBO","w":2,"nested":{"a":[1,2.5,null,"x"]}})"),
+      *record::parse(R"({"png_base64":5,"w":2})"),
+      Json::object({{"png_base64", "\xff\x41"}}),
+      Json::object({{"bad\xc3", "v\xe2\x82"}, {"ok", "caf\xc3\xa9 \"q\"\n\t"}}),
+      Json(42),
+      Json::array({1, Json::array()}),
+      Json("texte \xf0\x9f\x98\x80 et \xc0"),
+      Json(),
+      std::unexpected(std::string("outil en panne")),
+      std::unexpected(std::string("octet \xfe perdu")),
+  };
+  const auto answer = [&](std::string_view, const Json& args) -> ToolResult {
+    if (!args.is_object() || !args.contains("case")) return std::unexpected(std::string("sans cas"));
+    return results.at(args.at("case").get<std::size_t>());
+  };
+  FakeCaller caller(answer), reference_caller(answer);
+  std::vector<std::string> messages;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    for (const char* id : {"7", R"("a-b")", "null"})
+      messages.push_back(std::string(R"({"jsonrpc":"2.0","id":)") + id +
+                         R"(,"method":"tools/call","params":{"name":"ping","arguments":{"case":)" +
+                         std::to_string(i) + "}}}");
+    messages.push_back(R"([{"id":1,"method":"tools/call","params":{"name":"ping","arguments":{"case":)" +
+                       std::to_string(i) + "}}}]");
+  }
+  for (const char* other : {
+           R"({"id":3,"method":"tools/call","params":{"name":"Ping"}})",
+           R"({"id":4,"method":"tools/call"})",
+           R"({"id":5,"method":"tools/call","params":{"name":"ping","arguments":{"a":1,"a":2}}})",
+           R"({"method":"tools/call","params":{"name":"ping","arguments":{"case":0}}})",
+           R"({"id":6,"method":"ping"})",
+           R"([{"id":8,"method":"ping"},{"method":"ping"}])",
+           R"([{"method":"ping"}])",
+           R"({"id":9,"method":"tools/call","params":{"name":"ping","arguments":null}})",
+           "{\"id\":1,",
+       }) {
+    messages.push_back(other);
+  }
+  for (const auto& m : messages) {
+    SCOPED_TRACE(m);
+    std::optional<std::string> want;
+    try {
+      const auto read = read_wire_request(m);
+      auto trees = mcp_handle_read(read, reference_caller, true);
+      if (!trees.empty()) {
+        if (trees.size() == 1 && !(read && read->value.is_array())) {
+          want = wire_json(trees.front());
+        } else {
+          Json all = Json::array();
+          for (auto& t : trees) all.push_back(std::move(t));
+          want = wire_json(all);
+        }
+      }
+      EXPECT_EQ(mcp_answer_text(read, caller, true), want);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  EXPECT_EQ(caller.calls.size(), reference_caller.calls.size());
+  EXPECT_EQ(*mcp_answer_text(read_wire_request(messages.front()), caller, true),
+            R"({"id":7,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"pong\": true\n}","type":"text"}],)"
+            R"("isError":false,"structuredContent":{"pong":true}}})");
+}
+
+// Header and request lines are trimmed of Unicode white space at both ends; bytes that are not UTF-8
+// count as text.
+TEST(ControlWire, TrimWhiteSpace) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {" \t\r\n\v\f", ""},
+      {"  Bearer abc \r\n", "Bearer abc"},
+      {"x", "x"},
+      {"\x1c\x1f", "\x1c\x1f"},
+      {"\xc2\xa0mot\xe3\x80\x80", "mot"},
+      {"\xe2\x80\x85 a b \xc2\x85", "a b"},
+      {" \xff ", "\xff"},
+      {"\xe2\x80 ", "\xe2\x80"},
+      {" a\xe2\x80\x8b ", "a\xe2\x80\x8b"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(trim_white_space(in), want) << in;
+  // Every ASCII byte alone: white space exactly where the Unicode property says so.
+  for (int b = 1; b < 128; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    EXPECT_EQ(trim_white_space(one).empty(), is_white_space(b)) << b;
+  }
+}
+
 TEST(McpSubscriptions, Recognised) {
   auto sub = parse_subscription(
       parsed(R"({"id":1,"method":"resources/subscribe","params":{"uri":"vextrel://part"}})"));
