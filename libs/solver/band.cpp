@@ -14,6 +14,14 @@ bool band_lu_solve(BandMatrix& a, std::vector<double>& b) {
   auto at = [&](std::size_t j) { return j * stride + a.kl + a.ku - j; };
   // Mirrors lu_solve step by step: rows below the band and columns right of the filled band are zero
   // there too, and lu_solve's swaps of finished multipliers are never read again.
+  // Per row, the last column that may hold a nonzero: past it every entry is an exact zero, whose
+  // column step lu_solve passes over too. A row that a step changes reaches as far as the pivot row.
+  std::vector<std::size_t> row_end(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t r = std::min(n - 1, i + a.ku);
+    while (r > i && data[at(r) + i] == 0.0) --r;
+    row_end[i] = r;
+  }
   for (std::size_t k = 0; k < n; ++k) {
     std::size_t bottom = std::min(n - 1, k + kl), right = std::min(n - 1, k + ku);
     double* colk = data + at(k);
@@ -36,19 +44,22 @@ bool band_lu_solve(BandMatrix& a, std::vector<double>& b) {
     if (p != k) {
       for (std::size_t j = k; j <= right; ++j) std::swap(data[at(j) + k], data[at(j) + p]);
       std::swap(b[k], b[p]);
+      std::swap(row_end[k], row_end[p]);
     }
     double pivot = colk[k];
     for (std::size_t i = k + 1; i <= last; ++i) colk[i] /= pivot;
     // Columns do not overlap, and each entry takes the one update it takes in lu_solve.
     const double* __restrict below = colk + k + 1;
     const std::size_t count = last - k;
-    for (std::size_t j = k + 1; j <= right; ++j) {
+    const std::size_t reach = row_end[k];
+    for (std::size_t j = k + 1; j <= reach; ++j) {
       double* colj = data + at(j);
       double f = colj[k];
       if (f == 0.0) continue;
       double* __restrict target = colj + k + 1;
       for (std::size_t i = 0; i < count; ++i) target[i] -= below[i] * f;
     }
+    for (std::size_t i = k + 1; i <= last; ++i) row_end[i] = std::max(row_end[i], reach);
     double bk = b[k];
     for (std::size_t i = k + 1; i <= last; ++i) b[i] -= colk[i] * bk;
   }
@@ -59,11 +70,13 @@ bool band_lu_solve(BandMatrix& a, std::vector<double>& b) {
   for (std::size_t k = n; k-- > 0;) {
     double s = b[k];
     std::size_t right = std::min(n - 1, k + ku);
-    for (std::size_t j = k + 1; j <= right; ++j) {
+    for (std::size_t j = k + 1; j <= row_end[k]; ++j) {
       const double u = data[at(j) + k];
       if (u == 0.0 && finite && s != 0.0) continue;
       s -= u * b[j];
     }
+    if (!finite || s == 0.0)
+      for (std::size_t j = row_end[k] + 1; j <= right; ++j) s -= data[at(j) + k] * b[j];
     b[k] = s / data[at(k) + k];
     finite = finite && std::isfinite(b[k]);
   }

@@ -373,23 +373,32 @@ TEST(LeastSquares, RankAgreesWithSingularValuesNearTheThreshold) {
 
 TEST(LeastSquares, BandLuDoesTheDenseArithmetic) {
   // Systems whose small diagonal forces row swaps; the band solve must give the dense solve's bits.
+  // With holes, the band holds exact zeros (some negative) inside it, as normal matrices do, and the
+  // right-hand side zeros; the band solve passes over zero terms only where that changes no value.
   Noise noise{7};
-  for (std::size_t kd : {0u, 1u, 2u, 5u}) {
-    const std::size_t n = 40;
-    BandMatrix band(n, kd, kd);
-    std::vector<double> dense(n * n, 0.0), b(n);
-    for (std::size_t j = 0; j < n; ++j)
-      for (std::size_t i = j >= kd ? j - kd : 0; i <= std::min(n - 1, j + kd); ++i) {
-        double v = i == j ? 1e-3 * noise.next() : noise.next();
-        band(i, j) = v;
-        dense[j * n + i] = v;
+  for (bool holes : {false, true})
+    for (std::size_t kd : {0u, 1u, 2u, 5u, 9u}) {
+      const std::size_t n = 40;
+      BandMatrix band(n, kd, kd);
+      std::vector<double> dense(n * n, 0.0), b(n);
+      for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t i = j >= kd ? j - kd : 0; i <= std::min(n - 1, j + kd); ++i) {
+          double v = i == j ? 1e-3 * noise.next() : noise.next();
+          if (holes && i != j && v < 0.3) v = v < -0.6 ? -0.0 : 0.0;
+          band(i, j) = v;
+          dense[j * n + i] = v;
+        }
+      for (double& v : b) {
+        v = noise.next();
+        if (holes && v < -0.5) v = v < -0.75 ? -0.0 : 0.0;
       }
-    for (double& v : b) v = noise.next();
-    std::vector<double> xb = b, xd = b;
-    ASSERT_TRUE(band_lu_solve(band, xb));
-    ASSERT_TRUE(lu_solve(dense, n, xd));
-    EXPECT_EQ(xb, xd) << kd;
-  }
+      std::vector<double> xb = b, xd = b;
+      ASSERT_TRUE(band_lu_solve(band, xb));
+      ASSERT_TRUE(lu_solve(dense, n, xd));
+      // (The band solve leaves out the dense solve's zero terms right of its band, which can only
+      // change the sign of a zero.)
+      EXPECT_EQ(xb, xd) << kd << " " << holes;
+    }
   // Both report an exactly zero pivot.
   BandMatrix singular(3, 1, 1);
   singular(0, 0) = 1;
