@@ -14,6 +14,7 @@
 // For callgrind, whose counts do not move with the machine's load, the environment narrows a run:
 // VX_PROFILE_SIDE=ours|calls|bare runs that side alone, VX_PROFILE_FULL_ONLY=1 skips the edits,
 // VX_PROFILE_ONCE=1 makes one iteration and VX_PROFILE_HOLES=n cuts n - 1 holes in the bar.
+// VX_PROFILE_EDITS=1 instruments the edits alone, under valgrind --tool=callgrind --instr-atstart=no.
 #include <benchmark/benchmark.h>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepGProp.hxx>
@@ -43,6 +44,13 @@
 #include "kernel/bridge/shape.hpp"
 #include "sketch/model/model.hpp"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 namespace {
 
 using namespace vx;
@@ -52,6 +60,7 @@ struct Profile {
   int side = -1;  // 0 ours, 1 calls, 2 bare
   bool full_only = false;
   bool once = false;
+  bool edits_only = false;
   int holes = 100;
 };
 
@@ -64,6 +73,7 @@ const Profile& profile() {
     }
     r.full_only = std::getenv("VX_PROFILE_FULL_ONLY") != nullptr;
     r.once = std::getenv("VX_PROFILE_ONCE") != nullptr;
+    r.edits_only = std::getenv("VX_PROFILE_EDITS") != nullptr;
     if (const char* h = std::getenv("VX_PROFILE_HOLES")) r.holes = std::clamp(std::atoi(h), 2, 100);
     return r;
   }();
@@ -382,7 +392,9 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
         bare_edit += seconds(b - a);
         edit_time += seconds(b - a);
       };
+      if (p.edits_only) CALLGRIND_START_INSTRUMENTATION;
       in_turn(k, ours_edit_run, calls_edit_run, bare_edit_run);
+      if (p.edits_only) CALLGRIND_STOP_INSTRUMENTATION;
       if (check_edit) check_same(ours_solids, calls_solids, bare_solids);
     }
 

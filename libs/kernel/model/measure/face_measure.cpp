@@ -5,6 +5,9 @@
 #include <BRepGProp_Vinert.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <GeomAbs_SurfaceType.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -18,6 +21,7 @@
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "kernel/model/base/parallel.hpp"
 #include "kernel/model/measure/face_measure_kernel.hpp"
+#include "kernel/model/mesh/topology_export_kernel.hpp"
 
 namespace vx::kernel::model {
 
@@ -41,6 +45,33 @@ struct OppositeFace : GProp_GProps {
   }
 };
 
+// Where a face record holds what the volume of a plane face follows from: its kind, its normal, its
+// area and its centroid.
+constexpr std::size_t kRecordNormalAt = 4, kRecordAreaAt = 7, kRecordCentroidAt = 8;
+
+bool plane_record(const std::vector<double>& record) {
+  return record.size() > kRecordCentroidAt + 2 && record[0] == static_cast<double>(GeomAbs_Plane);
+}
+
+bool on_plane(const TopoDS_Face& face) {
+  TopLoc_Location location;
+  Handle(Geom_Surface) surface = BRep_Tool::Surface(face, location);
+  if (const auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface)) surface = trimmed->BasisSurface();
+  return !surface.IsNull() && surface->IsKind(STANDARD_TYPE(Geom_Plane));
+}
+
+// The volume a plane face adds about the origin, from its record: every point of the plane is as far
+// along the normal as its centroid, so the cone from the origin holds area x (centroid . normal) / 3.
+// Equal to the face's integrals but for rounding, and never cached as them.
+struct PlaneFaceVolume : GProp_GProps {
+  explicit PlaneFaceVolume(const std::vector<double>& r) {
+    const gp_XYZ n(r[kRecordNormalAt], r[kRecordNormalAt + 1], r[kRecordNormalAt + 2]);
+    const gp_XYZ c(r[kRecordCentroidAt], r[kRecordCentroidAt + 1], r[kRecordCentroidAt + 2]);
+    dim = r[kRecordAreaAt] * c.Dot(n) / 3.0;
+    g = gp_Pnt(0.75 * c);
+  }
+};
+
 struct FaceSlots {
   std::vector<GProp_GProps> volume, area;
   std::vector<Bnd_Box> mesh_box, exact_box;
@@ -48,6 +79,9 @@ struct FaceSlots {
   std::vector<unsigned char> failed, from_cache, computed;
   // Exact boxes found in the face cache (checked against the face before use) and those measured here.
   std::vector<std::shared_ptr<const FaceBox>> cached_box, measured_box;
+  // Face records found in the face cache, or written here for a plane face's volume (new_record).
+  std::vector<std::vector<double>> record;
+  std::vector<unsigned char> new_record;
 
   explicit FaceSlots(std::size_t n)
       : volume(n),
@@ -59,7 +93,9 @@ struct FaceSlots {
         from_cache(n, 0),
         computed(n, 0),
         cached_box(n),
-        measured_box(n) {}
+        measured_box(n),
+        record(n),
+        new_record(n, 0) {}
 
   const Bnd_Box& box(std::size_t i) const { return margin[i] < 0 ? exact_box[i] : mesh_box[i]; }
 };
@@ -67,8 +103,23 @@ struct FaceSlots {
 struct FaceProperties {
   const std::vector<TopoDS_Shape>& faces;
   const TopTools_IndexedMapOfShape& solid_faces;
-  bool with_volume, with_area, with_box;
+  bool with_volume, with_area, with_box, plane_volume_from_record;
   FaceSlots& slots;
+
+  // A plane face's volume from its record, written now when the cache had none; false for any other
+  // face, or when its record cannot be made.
+  bool volume_from_record(std::size_t i, const TopoDS_Face& face) const {
+    if (slots.record[i].empty()) {
+      if (!on_plane(face)) return false;
+      std::vector<double> record;
+      if (!kernel_guard([&] { write_face_record(face, record); })) return false;
+      slots.record[i] = std::move(record);
+      slots.new_record[i] = 1;
+    }
+    if (!plane_record(slots.record[i])) return false;
+    slots.volume[i] = PlaneFaceVolume(slots.record[i]);
+    return true;
+  }
 
   void operator()(std::int32_t index) const {
     const auto i = static_cast<std::size_t>(index);
@@ -81,7 +132,8 @@ struct FaceProperties {
       const TopoDS_Face& face = TopoDS::Face(shape);
       const bool counts_for_volume = with_volume && (solid_faces.IsEmpty() || solid_faces.Contains(face));
       if (counts_for_volume && !slots.from_cache[i] &&
-          (face.Orientation() == TopAbs_FORWARD || face.Orientation() == TopAbs_REVERSED)) {
+          (face.Orientation() == TopAbs_FORWARD || face.Orientation() == TopAbs_REVERSED) &&
+          !(plane_volume_from_record && volume_from_record(i, face))) {
         BRepGProp_Face surface(face);
         const gp_Pnt origin(0, 0, 0);
         if (TopExp_Explorer(face, TopAbs_WIRE).More()) {
@@ -122,7 +174,7 @@ struct FaceProperties {
 };
 
 bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with_area, PropertySums& sums,
-                          bool with_box) {
+                          bool with_box, bool plane_volume_from_record) {
   std::vector<TopoDS_Shape> faces;
   for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) faces.push_back(ex.Current());
   TopTools_IndexedMapOfShape solid_faces;
@@ -154,10 +206,22 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
       slots.from_cache[i] = 1;
       slots.computed[i] = 1;
     }
+    for (std::size_t i = 0; plane_volume_from_record && i < n; ++i) {
+      if (slots.from_cache[i] || (!solid_faces.IsEmpty() && !solid_faces.Contains(faces[i]))) continue;
+      if (const FaceCacheEntry* entry = find_cached_face(faces[i]); entry && !entry->export_values.empty()) {
+        slots.record[i] = entry->export_values;
+      } else if (const FaceCacheEntry* opposite = find_cached_opposite_face(faces[i]);
+                 opposite && plane_record(opposite->export_values)) {
+        slots.record[i] = opposite->export_values;
+        for (std::size_t k = kRecordNormalAt; k < kRecordNormalAt + 3; ++k) slots.record[i][k] = -slots.record[i][k];
+      }
+    }
   }
 
   const auto count = static_cast<std::int32_t>(n);
-  if (!parallel_for(0, count, FaceProperties{faces, solid_faces, with_volume, with_area, with_box, slots}, 4)) {
+  if (!parallel_for(0, count,
+                    FaceProperties{faces, solid_faces, with_volume, with_area, with_box, plane_volume_from_record, slots},
+                    4)) {
     return false;
   }
 
@@ -198,6 +262,10 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
         entry.volume_valid = true;
       }
       if (slots.measured_box[i]) cached_face_entry(faces[i]).exact_box = slots.measured_box[i];
+      if (slots.new_record[i]) {
+        FaceCacheEntry& entry = cached_face_entry(faces[i]);
+        if (entry.export_values.empty()) entry.export_values = std::move(slots.record[i]);
+      }
     }
   }
 
@@ -212,9 +280,11 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
 }  // namespace
 
 bool properties_by_faces(const TopoDS_Shape& shape, bool with_volume, bool with_area, PropertySums& sums,
-                         bool with_box) noexcept {
+                         bool with_box, bool plane_volume_from_record) noexcept {
   bool result = false;
-  if (!kernel_guard([&] { result = properties_unguarded(shape, with_volume, with_area, sums, with_box); })) {
+  if (!kernel_guard([&] {
+        result = properties_unguarded(shape, with_volume, with_area, sums, with_box, plane_volume_from_record);
+      })) {
     return false;
   }
   return result;

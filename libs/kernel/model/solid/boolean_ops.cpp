@@ -49,7 +49,7 @@ constexpr std::size_t kBoxVolumeEntries = 4;
 
 BoxAndVolume shape_box_and_volume(const TopoDS_Shape& shape) {
   PropertySums sums;
-  if (properties_by_faces(shape, true, false, sums, true)) return {sums.box, std::abs(sums.volume.Mass())};
+  if (properties_by_faces(shape, true, false, sums, true, true)) return {sums.box, std::abs(sums.volume.Mass())};
   BoxAndVolume out;
   BRepBndLib::AddOptimal(shape, out.box, false, false);
   GProp_GProps props;

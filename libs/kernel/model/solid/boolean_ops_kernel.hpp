@@ -14,7 +14,8 @@ struct BoxAndVolume {
   double volume = 0;  // absolute value
 };
 
-// Face-wise first, whole-shape kernel computations when that fails. Not cached.
+// Face-wise first, whole-shape kernel computations when that fails. Not cached. Plane faces may add the
+// volume their face records give, which differs from their integrals by rounding only: for the checks.
 BoxAndVolume shape_box_and_volume(const TopoDS_Shape& shape);
 
 // Through the process-wide cache of the 4 most recent shapes (same shape: same topology, equal

@@ -6,6 +6,7 @@
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
@@ -18,10 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numbers>
 #include <string_view>
 
 #include "kernel/model/base/face_cache_kernel.hpp"
 #include "kernel/model/measure/face_measure_kernel.hpp"
+#include "kernel/model/mesh/topology_export_kernel.hpp"
 
 namespace vx::kernel::model {
 namespace {
@@ -286,6 +289,59 @@ TEST(FaceMeasure, MeshedFacesOnlyRefitWhenTheyMayHoldAnExtreme) {
   sums.box.Get(x0, y0, z0, x1, y1, z1);
   EXPECT_NEAR(x0, 0, 1e-9);
   EXPECT_NEAR(z1, 10, 1e-9);
+}
+
+// For the boolean check a plane face takes its volume from its face record, written once for the
+// topology export too: within rounding of the integrals, neither cached as them nor changing what the
+// export or an exact measure then give, and read from the other orientation's record when only that one
+// is cached.
+TEST(FaceMeasure, PlaneFacesTakeTheCheckVolumeFromTheirRecords) {
+  TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(1, 2, 3), 20, 10, 2).Shape();
+  for (int i = 0; i < 3; ++i) {
+    plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 + 5 * i, 7, 0), gp_Dir(0, 0, 1)), 1, 9).Shape())
+                .Shape();
+  }
+  const auto plane = [](const TopoDS_Shape& f) { return BRepAdaptor_Surface(TopoDS::Face(f)).GetType() == GeomAbs_Plane; };
+  clear_cache();
+  std::vector<double> exported_fresh;
+  ASSERT_TRUE(export_topology(plate, exported_fresh));
+  PropertySums exact_fresh;
+  clear_cache();
+  ASSERT_TRUE(properties_by_faces(plate, true, false, exact_fresh, false));
+  const double volume = exact_fresh.volume.Mass();
+  EXPECT_NEAR(volume, 400 - 3 * 2 * std::numbers::pi, 1e-9);
+
+  for (const bool reversed : {false, true}) {
+    clear_cache();
+    const TopoDS_Shape shape = reversed ? plate.Reversed() : plate;
+    if (reversed) {
+      // Only the forward faces' records cached: the reversed faces read them with the normal turned.
+      std::vector<double> forward;
+      ASSERT_TRUE(export_topology(plate, forward));
+    }
+    PropertySums check;
+    ASSERT_TRUE(properties_by_faces(shape, true, false, check, false, true));
+    EXPECT_NEAR(check.volume.Mass(), reversed ? -volume : volume, 1e-12 * volume) << reversed;
+    {
+      std::lock_guard lock(face_cache().mutex);
+      for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+        const FaceCacheEntry* entry = find_cached_face(ex.Current());
+        EXPECT_EQ(entry != nullptr && entry->volume_valid, !plane(ex.Current())) << reversed;
+        if (!plane(ex.Current()) || reversed) continue;
+        ASSERT_TRUE(entry != nullptr);
+        std::vector<double> record;
+        write_face_record(TopoDS::Face(ex.Current()), record);
+        EXPECT_EQ(entry->export_values, record);
+      }
+    }
+    if (reversed) continue;
+    std::vector<double> exported;
+    ASSERT_TRUE(export_topology(plate, exported));
+    EXPECT_EQ(exported, exported_fresh);
+    PropertySums exact;
+    ASSERT_TRUE(properties_by_faces(plate, true, false, exact, false));
+    EXPECT_EQ(exact.volume.Mass(), volume);
+  }
 }
 
 TEST(FaceMeasure, NothingAskedAddsNothing) {
