@@ -14,7 +14,8 @@
 // For callgrind, whose counts do not move with the machine's load, the environment narrows a run:
 // VX_PROFILE_SIDE=ours|calls|bare runs that side alone, VX_PROFILE_FULL_ONLY=1 skips the edits,
 // VX_PROFILE_ONCE=1 makes one iteration and VX_PROFILE_HOLES=n cuts n - 1 holes in the bar.
-// VX_PROFILE_EDITS=1 instruments the edits alone, under valgrind --tool=callgrind --instr-atstart=no.
+// VX_PROFILE_EDITS=1 instruments the edits alone, under valgrind --tool=callgrind --instr-atstart=no;
+// VX_PROFILE_EDIT_ROUNDS=n makes n edits an iteration instead of 6 (for a sampling profiler started late).
 #include <benchmark/benchmark.h>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepGProp.hxx>
@@ -61,6 +62,7 @@ struct Profile {
   bool full_only = false;
   bool once = false;
   bool edits_only = false;
+  int edit_rounds = 6;
   int holes = 100;
 };
 
@@ -74,6 +76,7 @@ const Profile& profile() {
     r.full_only = std::getenv("VX_PROFILE_FULL_ONLY") != nullptr;
     r.once = std::getenv("VX_PROFILE_ONCE") != nullptr;
     r.edits_only = std::getenv("VX_PROFILE_EDITS") != nullptr;
+    if (const char* n = std::getenv("VX_PROFILE_EDIT_ROUNDS")) r.edit_rounds = std::clamp(std::atoi(n), 1, 10000);
     if (const char* h = std::getenv("VX_PROFILE_HOLES")) r.holes = std::clamp(std::atoi(h), 2, 100);
     return r;
   }();
@@ -327,6 +330,9 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
   for (auto _ : state) {
     // The three sides take turns to go first from one iteration to the next.
     features::EvaluationCache cache;
+    // What the direct sides made last, freed when their next edit replaces it.
+    std::vector<KernelBody> calls_result;
+    std::vector<TopoDS_Shape> bare_result;
     double full_time = 0;
     const auto ours = [&] {
       const auto a = clock::now();
@@ -339,17 +345,19 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
     };
     const auto calls = [&] {
       const auto a = clock::now();
-      const std::vector<KernelBody> made = kernel_calls(blocks, 0, blocks.size(), {});
+      std::vector<KernelBody> made = kernel_calls(blocks, 0, blocks.size(), {});
       const auto b = clock::now();
       if (checked && iteration == 0) calls_solids = solids_of(made);
+      calls_result = std::move(made);
       calls_full += seconds(b - a);
       full_time += seconds(b - a);
     };
     const auto bare = [&] {
       const auto a = clock::now();
-      const std::vector<TopoDS_Shape> made = direct(blocks, several, 0, blocks.size(), {});
+      std::vector<TopoDS_Shape> made = direct(blocks, several, 0, blocks.size(), {});
       const auto b = clock::now();
       if (checked && iteration == 0) bare_solids = solids_of(made);
+      bare_result = std::move(made);
       bare_full += seconds(b - a);
       full_time += seconds(b - a);
     };
@@ -357,9 +365,11 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
     if (checked && iteration == 0) check_same(ours_solids, calls_solids, bare_solids);
     ++iteration;
 
-    // Edits are short: several per iteration, the three sides taking turns to go first.
+    // Edits are short: several per iteration, the three sides taking turns to go first. Each side
+    // replaces the result of its previous edit, as the evaluation replaces its cached one: the old result
+    // is freed within the timed edit on all three sides.
     double edit_time = 0;
-    for (int k = 0; k < (edits ? 6 : 0); ++k) {
+    for (int k = 0; k < (edits ? p.edit_rounds : 0); ++k) {
       const bool check_edit = checked && iteration == 1 && k == 0;
       edit_last(part, ++round);
       std::vector<Block> last = blocks;
@@ -378,17 +388,17 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
       };
       const auto calls_edit_run = [&] {
         const auto a = clock::now();
-        const std::vector<KernelBody> made = kernel_calls(last, blocks.size() - 1, blocks.size(), std::move(from_calls));
+        calls_result = kernel_calls(last, blocks.size() - 1, blocks.size(), std::move(from_calls));
         const auto b = clock::now();
-        if (check_edit) calls_solids = solids_of(made);
+        if (check_edit) calls_solids = solids_of(calls_result);
         calls_edit += seconds(b - a);
         edit_time += seconds(b - a);
       };
       const auto bare_edit_run = [&] {
         const auto a = clock::now();
-        const std::vector<TopoDS_Shape> made = direct(last, several, blocks.size() - 1, blocks.size(), std::move(from_bare));
+        bare_result = direct(last, several, blocks.size() - 1, blocks.size(), std::move(from_bare));
         const auto b = clock::now();
-        if (check_edit) bare_solids = solids_of(made);
+        if (check_edit) bare_solids = solids_of(bare_result);
         bare_edit += seconds(b - a);
         edit_time += seconds(b - a);
       };
@@ -403,8 +413,8 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
   const auto avg = [](double v) { return benchmark::Counter(v, benchmark::Counter::kAvgIterations); };
   state.counters["ours_full_s"] = avg(ours_full);
   state.counters["calls_full_s"] = avg(calls_full);
-  state.counters["ours_edit_s"] = avg(ours_edit / 6);
-  state.counters["calls_edit_s"] = avg(calls_edit / 6);
+  state.counters["ours_edit_s"] = avg(ours_edit / profile().edit_rounds);
+  state.counters["calls_edit_s"] = avg(calls_edit / profile().edit_rounds);
   state.counters["ratio_full"] = calls_full > 0 ? ours_full / calls_full : 0;
   state.counters["ratio_edit"] = calls_edit > 0 ? ours_edit / calls_edit : 0;
   state.counters["bare_full"] = bare_full > 0 ? ours_full / bare_full : 0;
