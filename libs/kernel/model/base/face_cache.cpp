@@ -1,6 +1,7 @@
 #include "kernel/model/base/face_cache_kernel.hpp"
 
 #include <BRep_CurveRepresentation.hxx>
+#include <BRep_GCurve.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
@@ -18,19 +19,6 @@ bool same_placement(const TopoDS_Shape& a, const TopoDS_Shape& b) {
   return a.TShape() == b.TShape() && a.Location().IsEqual(b.Location()) && a.Orientation() == b.Orientation();
 }
 
-// Whether the edge holds a curve on the face's surface. One that does not has a curve on a plane
-// projected from its 3D curve on demand, a new object every time: what it is made of is in the source
-// already, and projecting it on every lookup would cost more than the box.
-bool stores_curve_on(const TopoDS_Edge& edge, const opencascade::handle<Geom_Surface>& surface,
-                     const TopLoc_Location& face_location) {
-  const TopLoc_Location location = face_location.Predivided(edge.Location());
-  const auto* data = static_cast<const BRep_TEdge*>(edge.TShape().get());
-  for (BRep_ListIteratorOfListOfCurveRepresentation it(data->Curves()); it.More(); it.Next()) {
-    if (it.Value()->IsCurveOnSurface(surface, location)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool FaceBoxSource::operator==(const FaceBoxSource& other) const {
@@ -41,33 +29,38 @@ bool FaceBoxSource::operator==(const FaceBoxSource& other) const {
   return true;
 }
 
+// The surface, and per edge its data, placement and orientation with the curves it holds that the box
+// is measured from: its 3D curve and those on the face's surface, each with its range, read in one pass
+// over the edge's curve list. A curve on a plane that the edge does not hold is projected on demand, a new
+// object every time: what it is made of is in the source already, and projecting it on every lookup would
+// cost more than the box.
 FaceBoxSource face_box_source(const TopoDS_Face& face) {
   FaceBoxSource s;
   TopLoc_Location location;
   const opencascade::handle<Geom_Surface>& surface = BRep_Tool::Surface(face, location);
   s.objects.push_back(surface);
   s.locations.push_back(location);
-  const auto add_on_face = [&](const TopoDS_Edge& edge) {
-    double first = 0, last = 0;
-    if (stores_curve_on(edge, surface, location)) {
-      s.objects.push_back(BRep_Tool::CurveOnSurface(edge, face, first, last));
-    } else {
-      s.objects.emplace_back();
-    }
-    s.values.insert(s.values.end(), {first, last});
-  };
   for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
     const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
     s.objects.push_back(edge.TShape());
     s.locations.push_back(edge.Location());
     s.values.push_back(static_cast<double>(edge.Orientation()));
-    double first = 0, last = 0;
-    TopLoc_Location curve_location;
-    s.objects.push_back(BRep_Tool::Curve(edge, curve_location, first, last));
-    s.locations.push_back(curve_location);
-    s.values.insert(s.values.end(), {first, last});
-    add_on_face(edge);
-    if (BRep_Tool::IsClosed(edge, face)) add_on_face(TopoDS::Edge(edge.Reversed()));
+    const TopLoc_Location on_face = location.Predivided(edge.Location());
+    const auto* data = static_cast<const BRep_TEdge*>(edge.TShape().get());
+    for (BRep_ListIteratorOfListOfCurveRepresentation c(data->Curves()); c.More(); c.Next()) {
+      const opencascade::handle<BRep_CurveRepresentation>& curve = c.Value();
+      const bool on_surface = curve->IsCurveOnSurface(surface, on_face);
+      if (!on_surface && !curve->IsCurve3D()) continue;
+      if (on_surface) {
+        s.objects.push_back(curve->PCurve());
+        if (curve->IsCurveOnClosedSurface()) s.objects.push_back(curve->PCurve2());
+      } else {
+        s.objects.push_back(curve->Curve3D());
+      }
+      s.locations.push_back(curve->Location());
+      const auto* ranged = dynamic_cast<const BRep_GCurve*>(curve.get());
+      s.values.insert(s.values.end(), {ranged ? ranged->First() : 0.0, ranged ? ranged->Last() : 0.0});
+    }
   }
   return s;
 }
