@@ -99,20 +99,25 @@ std::vector<std::size_t> narrow_order(const SparseMatrix& j) {
   }
   for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
   std::vector<std::size_t> adjacent(start[n]);
+  {
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < j.rows; ++i)
+      for (std::size_t x = j.row_start[i]; x < j.row_start[i + 1]; ++x)
+        for (std::size_t y = j.row_start[i]; y < j.row_start[i + 1]; ++y)
+          if (x != y) adjacent[fill[j.columns[x]]++] = j.columns[y];
+  }
   // Each neighbour once: a variable's segment keeps its first `degree` entries. The order within a
   // segment is of no consequence, since the neighbours found from one variable are sorted below.
-  std::vector<std::size_t> degree(n, 0), marked(n, std::size_t(-1));
-  for (std::size_t i = 0; i < j.rows; ++i)
-    for (std::size_t x = j.row_start[i]; x < j.row_start[i + 1]; ++x) {
-      const std::size_t a = j.columns[x];
-      marked[a] = a;
-      for (std::size_t e = start[a]; e < start[a] + degree[a]; ++e) marked[adjacent[e]] = a;
-      for (std::size_t y = j.row_start[i]; y < j.row_start[i + 1]; ++y)
-        if (const std::size_t b = j.columns[y]; marked[b] != a) {
-          marked[b] = a;
-          adjacent[start[a] + degree[a]++] = b;
-        }
-    }
+  std::vector<std::size_t> degree(n, 0), marked(n, n);
+  for (std::size_t v = 0; v < n; ++v) {
+    std::size_t count = start[v];
+    for (std::size_t e = start[v]; e < start[v + 1]; ++e)
+      if (const std::size_t w = adjacent[e]; marked[w] != v) {
+        marked[w] = v;
+        adjacent[count++] = w;
+      }
+    degree[v] = count - start[v];
+  }
   auto lighter = [&](std::size_t a, std::size_t b) { return degree[a] != degree[b] ? degree[a] < degree[b] : a < b; };
   // By degree, then index: a counting sort.
   std::vector<std::size_t> by_degree(n), first_of(n + 2, 0);
@@ -135,8 +140,10 @@ std::vector<std::size_t> narrow_order(const SparseMatrix& j) {
           seen[w] = 1;
           next.push_back(w);
         }
-      std::sort(next.begin(), next.end(), lighter);
-      order.insert(order.end(), next.begin(), next.end());
+      // A few at a time: sorted by insertion, in the same order.
+      for (std::size_t a = 1; a < next.size(); ++a)
+        for (std::size_t b = a; b > 0 && lighter(next[b], next[b - 1]); --b) std::swap(next[b], next[b - 1]);
+      for (std::size_t w : next) order.push_back(w);
     }
   }
   std::reverse(order.begin(), order.end());
