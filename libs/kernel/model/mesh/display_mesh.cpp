@@ -25,6 +25,8 @@
 #include <Geom_Plane.hxx>
 
 #include <atomic>
+#include <system_error>
+#include <thread>
 #include <mutex>
 #include <algorithm>
 #include <cstdint>
@@ -404,9 +406,29 @@ MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflect
       numbers.push_back(static_cast<std::int32_t>(faces.size()));
       faces.push_back(TopoDS::Face(it.Current()));
     }
+    // The edge-to-face map is built beside the sorting and meshing of the faces, which only read the
+    // topology it walks; it is waited for where it is first needed.
     TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
-    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
-    bool meshed = mesh_needing_faces(shape, faces, edge_faces, deflection);
+    bool mapped = false;
+    const auto map_edges = [&] {
+      mapped = kernel_guard([&] { TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces); });
+    };
+    std::jthread mapper;
+    try {
+      mapper = std::jthread([&] {
+        prepare_kernel_thread();
+        map_edges();
+      });
+    } catch (const std::system_error&) {
+      map_edges();
+    }
+    const auto edge_map = [&]() -> const TopTools_IndexedDataMapOfShapeListOfShape& {
+      if (mapper.joinable()) mapper.join();
+      if (!mapped) Standard_Failure::Raise("edge map failed");
+      return edge_faces;
+    };
+    bool meshed = mesh_needing_faces(shape, faces, edge_map, deflection);
+    edge_map();
     // Usually every face is meshed and every edge matches: the edges are then checked in the pass that
     // extracts the faces, and mended (the pass run again) only when one does not.
     const bool all_meshed = meshed && std::all_of(faces.begin(), faces.end(), [](const TopoDS_Face& f) { return has_triangles(f); });

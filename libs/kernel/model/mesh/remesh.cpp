@@ -33,9 +33,9 @@ bool has_triangulation(const TopoDS_Shape& face) {
 // compound is only meshed alone when none of its faces borders a meshed face outside it; otherwise the
 // mesher gets the whole shape, which keeps the faces that still fit and re-meshes the neighbours whose
 // edges change.
-TopoDS_Shape safe_shape_to_mesh(const TopoDS_Shape& shape, const TopoDS_Shape& selected,
-                                const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+TopoDS_Shape safe_shape_to_mesh(const TopoDS_Shape& shape, const TopoDS_Shape& selected, const EdgeFacesReady& ready) {
   if (selected.IsSame(shape)) return shape;
+  const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces = ready();
   TopTools_MapOfShape chosen;
   for (TopExp_Explorer it(selected, TopAbs_FACE); it.More(); it.Next()) chosen.Add(it.Current());
   for (TopExp_Explorer it(selected, TopAbs_EDGE); it.More(); it.Next()) {
@@ -76,8 +76,7 @@ TopoDS_Compound compound_of(const std::vector<TopoDS_Face>& faces, const TopTool
 // nodes), then every face but the flat ones, which keeps the faces that still fit. The edges walked are
 // those of the smaller side: a first mesh has no fine faces and walks none.
 TopoDS_Shape others_to_mesh(const std::vector<TopoDS_Face>& faces, const std::vector<std::uint8_t>& fine,
-                            const TopTools_MapOfShape& flat,
-                            const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+                            const TopTools_MapOfShape& flat, const EdgeFacesReady& ready) {
   TopTools_MapOfShape needing, kept;
   std::vector<TopoDS_Face> needing_faces, kept_faces;
   for (std::size_t f = 0; f < faces.size(); ++f) {
@@ -90,6 +89,8 @@ TopoDS_Shape others_to_mesh(const std::vector<TopoDS_Face>& faces, const std::ve
   }
   const TopTools_MapOfShape none;
   if (needing_faces.empty()) return compound_of({}, none);
+  if (kept_faces.empty()) return compound_of(needing_faces, none);
+  const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces = ready();
   const bool from_needing = needing_faces.size() <= kept_faces.size();
   const std::vector<TopoDS_Face>& walked = from_needing ? needing_faces : kept_faces;
   const TopTools_MapOfShape& across = from_needing ? kept : needing;
@@ -139,7 +140,7 @@ std::vector<TopoDS_Face> faces_on_broken_edges(const TopTools_IndexedDataMapOfSh
 }
 
 bool mesh_needing_faces(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
-                        const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, double deflection) {
+                        const EdgeFacesReady& edge_faces, double deflection) {
   bool done = true;
   // Flat faces bounded by straight edges are triangulated here on their boundary nodes, after the faces
   // around them, whose nodes on shared edges they take; the general mesher does the rest.
@@ -157,7 +158,8 @@ bool mesh_needing_faces(const TopoDS_Shape& shape, const std::vector<TopoDS_Face
                                    ? safe_shape_to_mesh(shape, shape_to_mesh(shape, faces, deflection), edge_faces)
                                    : others_to_mesh(faces, fine, flat, edge_faces);
   if (TopoDS_Iterator(to_mesh).More()) done = mesh(to_mesh, deflection);
-  const std::vector<std::uint8_t> meshed = mesh_flat_polygon_faces(flat_faces, edge_faces);
+  const std::vector<std::uint8_t> meshed =
+      flat_faces.empty() ? std::vector<std::uint8_t>{} : mesh_flat_polygon_faces(flat_faces, edge_faces());
   TopTools_MapOfShape ours;
   for (std::size_t f = 0; f < flat_faces.size(); ++f)
     if (meshed[f] != 0) ours.Add(flat_faces[f]);
@@ -184,7 +186,8 @@ TopoDS_Shape mend_broken_edges(const TopoDS_Shape& shape, const TopTools_Indexed
 TopoDS_Shape mesh_with_matching_edges(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
                                       const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces,
                                       double deflection, bool& done) {
-  done = mesh_needing_faces(shape, faces, edge_faces, deflection);
+  done = mesh_needing_faces(shape, faces, [&]() -> const TopTools_IndexedDataMapOfShapeListOfShape& { return edge_faces; },
+                            deflection);
   return mend_broken_edges(shape, edge_faces, deflection, done);
 }
 

@@ -8,6 +8,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <functional>
 #include <vector>
 
 namespace vx::kernel::model {
@@ -26,11 +27,15 @@ TopoDS_Shape mesh_with_matching_edges(const TopoDS_Shape& shape, const std::vect
                                       const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces,
                                       double deflection, bool& done);
 
+// Gives the shape's edge-to-face map, waiting for it if it is still being built; called only where the
+// map is read, so that a caller can build it while the faces are sorted and meshed.
+using EdgeFacesReady = std::function<const TopTools_IndexedDataMapOfShapeListOfShape&()>;
+
 // The two halves of mesh_with_matching_edges, for a caller that checks the edges itself on the way:
 // the meshing (false when a mesher run reported failure), then the mending, which finds the broken
 // edges again and returns the shape to read as mesh_with_matching_edges does, clearing `done` on failure.
 bool mesh_needing_faces(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
-                        const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, double deflection);
+                        const EdgeFacesReady& edge_faces, double deflection);
 TopoDS_Shape mend_broken_edges(const TopoDS_Shape& shape, const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces,
                                double deflection, bool& done);
 
