@@ -243,9 +243,10 @@ bool has_triangles(const TopoDS_Face& face) {
 // third triangle on the edge start anew. No half-edge is inserted twice, so a table of twice the half-edges
 // never fills past half and needs no growth.
 void adjacency_quads(FaceMeshRecord& record) {
+  // The edge's two vertices are the key; of the waiting half-edge only its start and opposite vertex are kept.
   struct Slot {
     std::uint64_t key;
-    std::int32_t from, to, opposite;
+    std::int32_t from, opposite;
   };
   constexpr std::uint64_t kEmpty = ~std::uint64_t{0}, kTaken = kEmpty - 1;  // no edge key reaches these
   const std::vector<std::int32_t>& t = record.triangles;
@@ -254,7 +255,7 @@ void adjacency_quads(FaceMeshRecord& record) {
   int bits = 1;
   while ((std::size_t{1} << bits) < 2 * halves) ++bits;
   const std::size_t mask = (std::size_t{1} << bits) - 1;
-  std::vector<Slot> slots(mask + 1, Slot{kEmpty, 0, 0, 0});
+  std::vector<Slot> slots(mask + 1, Slot{kEmpty, 0, 0});
   // At most one quad for every two half-edges; the list is cut to what was found at the end.
   const std::size_t first = record.quads.size();
   record.quads.resize(first + 2 * halves);
@@ -276,9 +277,10 @@ void adjacency_quads(FaceMeshRecord& record) {
         continue;
       }
       if (s.key != k) continue;
-      if (s.from == to && s.to == from) {
-        out[0] = s.from;
-        out[1] = s.to;
+      // Same key: the waiting half-edge runs the other way exactly when it starts where this one ends.
+      if (s.from == to) {
+        out[0] = to;
+        out[1] = from;
         out[2] = s.opposite;
         out[3] = opposite;
         out += 4;
@@ -286,7 +288,7 @@ void adjacency_quads(FaceMeshRecord& record) {
       s.key = kTaken;
       return;
     }
-    *(free_slot != nullptr ? free_slot : &slots[at]) = Slot{k, from, to, opposite};
+    *(free_slot != nullptr ? free_slot : &slots[at]) = Slot{k, from, opposite};
   };
   for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
     const std::int32_t p = t[i], q = t[i + 1], r = t[i + 2];
