@@ -37,6 +37,12 @@ void run_control_server(net::Socket& socket, const ControlShared& shared) {
   net::set_receive_timeout(socket, kIdleTimeout);
   net::Reader reader(socket);
   std::string line;
+  // The thread that runs a call writes its answer to the socket itself (see DirectAnswer); this thread
+  // writes only what the socket did not take then. Answers written here (refusals) come after the
+  // answer before them, since the next line is read only once that one is out.
+  auto direct = std::make_shared<DirectAnswer>();
+  direct->socket = socket.fd();
+  direct->text = reply_text;
   for (;;) {
     if (reader.read_line(line, kMaxLineBytes) != net::Reader::Status::Ok) return;
     if (!is_valid_utf8(line)) return;
@@ -75,8 +81,14 @@ void run_control_server(net::Socket& socket, const ControlShared& shared) {
     auto args_it = read->value.find("args");
     Json args = args_it != read->value.end() ? std::move(*args_it) : Json();
     shared.requests.fetch_add(1);
-    auto result = shared.call(tool, std::move(args));
+    auto result = shared.call(tool, std::move(args), direct);
     if (!result) return;  // the server stopped: no answer
+    if (direct->written) {
+      if (direct->sent < direct->answer.size() &&
+          !net::send_all(socket, std::string_view(direct->answer).substr(direct->sent)))
+        return;
+      continue;
+    }
     if (!net::send_all(socket, reply_text(*result))) return;
   }
 }

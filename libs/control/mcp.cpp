@@ -89,7 +89,7 @@ void append_wire_string(std::string& out, std::string_view text) {
 
 // wire_json(jsonrpc_result(id, mcp_tool_result(result))) written straight, without building either tree:
 // the members in the trees' key order, each text mended on its own as wire_json mends them.
-std::string tool_call_answer_text(const Json& id, ToolResult result) {
+std::string tool_call_answer_text(const Json& id, const ToolResult& result) {
   std::string out = R"({"id":)";
   out += wire_json(id);
   out += R"(,"jsonrpc":"2.0","result":{"content":[{"text":)";
@@ -98,26 +98,32 @@ std::string tool_call_answer_text(const Json& id, ToolResult result) {
     out += R"(,"type":"text"}],"isError":true}})";
     return out;
   }
-  Json& value = *result;
-  std::optional<std::string> image;
-  if (value.is_object()) {
-    auto it = value.find("png_base64");
-    if (it != value.end()) {
-      if (it->is_string()) image = std::move(it->get_ref<std::string&>());
-      value.erase(it);
+  // An image goes into content apart: the rest of the object is copied without it (the image is the
+  // large part), anything else is read where it lies.
+  const Json* image = nullptr;
+  Json rest;
+  const Json* value = &*result;
+  if (value->is_object()) {
+    auto it = value->find("png_base64");
+    if (it != value->end()) {
+      if (it->is_string()) image = &*it;
+      rest = Json::object();
+      for (auto m = value->begin(); m != value->end(); ++m)
+        if (m != it) rest[m.key()] = *m;
+      value = &rest;
     }
   }
-  append_wire_string(out, pretty_text(value));
+  append_wire_string(out, pretty_text(*value));
   out += R"(,"type":"text"})";
   if (image) {
     out += R"(,{"data":)";
-    append_wire_string(out, *image);
+    append_wire_string(out, image->get_ref<const std::string&>());
     out += R"(,"mimeType":"image/png","type":"image"})";
   }
   out += R"(],"isError":false)";
-  if (value.is_object()) {
+  if (value->is_object()) {
     out += R"(,"structuredContent":)";
-    out += wire_json(value);
+    out += wire_json(*value);
   }
   out += "}}";
   return out;
@@ -355,7 +361,9 @@ std::optional<std::string> mcp_answer_text(const std::expected<WireRequest, reco
       const Json* params = member(message, "params");
       auto call = read_tool_call(*id, params ? *params : kNull);
       if (!call) return wire_json(call.error());
-      return tool_call_answer_text(*id, run_tool_call(*call, caller));
+      const AnswerText text = [id](const ToolResult& r) { return tool_call_answer_text(*id, r); };
+      return tool_call_answer_text(
+          *id, caller.call_answered_as(*call->tool, call->args ? *call->args : Json::object(), text));
     }
   }
   auto answers = mcp_handle_read(request, caller, subscriptions);

@@ -350,6 +350,33 @@ std::string http_response_text(const HttpResponse& response) {
   return out;
 }
 
+HttpToolCaller::HttpToolCaller(const ControlShared& control, int socket) : control_(control) {
+  if (socket < 0) return;
+  direct_ = std::make_shared<DirectAnswer>();
+  direct_->socket = socket;
+}
+
+ToolResult HttpToolCaller::call_answered_as(std::string_view tool, Json args, const AnswerText& text) {
+  if (!direct_) return call(tool, std::move(args));
+  // The response answer_post makes of a lone tool call's answer.
+  direct_->text = [&text](const ToolResult& result) {
+    HttpResponse r;
+    r.headers.emplace_back("Content-Type", "application/json");
+    r.body = text(result);
+    return http_response_text(r);
+  };
+  control_.requests.fetch_add(1);
+  auto result = control_.call(tool, std::move(args), direct_);
+  direct_->text = nullptr;
+  if (!result) return std::unexpected(kControlStoppedText.text());
+  return std::move(*result);
+}
+
+std::optional<std::string_view> HttpToolCaller::take_written() {
+  if (!direct_ || !std::exchange(direct_->written, false)) return std::nullopt;
+  return std::string_view(direct_->answer).substr(direct_->sent);
+}
+
 ToolResult HttpToolCaller::call(std::string_view tool, Json args) {
   control_.requests.fetch_add(1);
   auto result = control_.call(tool, std::move(args));
@@ -374,7 +401,7 @@ void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint) {
   net::set_blocking(socket);
   net::set_receive_timeout(socket, kIdleTimeout);
   net::Reader reader(socket);
-  HttpToolCaller caller(*endpoint.control);
+  HttpToolCaller caller(*endpoint.control, socket.fd());
   for (;;) {
     HttpRequest request;
     if (read_request(reader, request) != ReadResult::Ok) return;
@@ -384,7 +411,11 @@ void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint) {
       return;
     }
     HttpResponse response = answer_mcp_request(request, endpoint, caller);
-    if (!net::send_all(socket, http_response_text(response))) return;
+    if (auto rest = caller.take_written()) {
+      if (!net::send_all(socket, *rest)) return;
+    } else if (!net::send_all(socket, http_response_text(response))) {
+      return;
+    }
     if (auto c = request.header("Connection"); c && iequals(*c, "close")) return;
   }
 }

@@ -93,14 +93,20 @@ struct McpHttpEndpoint {
   std::optional<jobs::Listener> listener;
 };
 
-// The transport's ToolCaller: counts the call, queues it for the UI thread and waits.
+// The transport's ToolCaller: counts the call, queues it for the UI thread and waits. Given the client's
+// socket, a call whose response is its answer alone has that response written there by the thread that
+// runs the tool (see DirectAnswer); the connection then writes only what the socket did not take.
 class HttpToolCaller : public ToolCaller {
  public:
-  explicit HttpToolCaller(const ControlShared& control) : control_(control) {}
+  explicit HttpToolCaller(const ControlShared& control, int socket = -1);
   ToolResult call(std::string_view tool, Json args) override;
+  ToolResult call_answered_as(std::string_view tool, Json args, const AnswerText& text) override;
+  // The response the last call had written to the client, if it did (once): what is left to write.
+  std::optional<std::string_view> take_written();
 
  private:
   const ControlShared& control_;
+  std::shared_ptr<DirectAnswer> direct_;
 };
 
 // Binds 127.0.0.1 at `port` (0: any) and starts the accept thread; the port bound, or

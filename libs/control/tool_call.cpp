@@ -1,5 +1,8 @@
 #include "control/tool_call.hpp"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <vector>
 
 #include "control/spin_wait.hpp"
@@ -14,13 +17,14 @@ constexpr std::chrono::microseconds kReplySpin{200};
 
 }  // namespace
 
-std::optional<std::uint64_t> PendingReplies::park(jobs::Sender<ToolResult> reply, LaterAnswer later) {
+std::optional<std::uint64_t> PendingReplies::park(jobs::Sender<ToolResult> reply, LaterAnswer later,
+                                                   std::shared_ptr<DirectAnswer> direct) {
   if (auto now = later()) {
-    (void)reply.send(std::move(*now));
+    answer_call(reply, direct.get(), std::move(*now));
     return std::nullopt;
   }
   const std::uint64_t request = next_request_++;
-  entries_.push_back(Entry{request, std::move(reply), std::move(later)});
+  entries_.push_back(Entry{request, std::move(reply), std::move(later), std::move(direct)});
   return request;
 }
 
@@ -33,7 +37,7 @@ std::size_t PendingReplies::answer_ready() {
     const bool gone = entry.reply.disconnected();
     if (!gone) answer = entry.later();
     if (gone || answer) {
-      if (answer) (void)entry.reply.send(std::move(*answer));
+      if (answer) answer_call(entry.reply, entry.direct.get(), std::move(*answer));
       entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
       ++done;
     } else {
@@ -63,17 +67,40 @@ std::size_t drain_tool_calls(ToolCallReceiver& calls, const ToolDispatch& dispat
   for (auto& call : batch) {
     ToolOutcome outcome = dispatch(call.tool, call.args);
     if (auto* later = std::get_if<LaterAnswer>(&outcome))
-      (void)parked.park(std::move(call.reply), std::move(*later));
+      (void)parked.park(std::move(call.reply), std::move(*later), std::move(call.direct));
     else
-      (void)call.reply.send(std::move(std::get<ToolResult>(outcome)));
+      answer_call(call.reply, call.direct.get(), std::move(std::get<ToolResult>(outcome)));
   }
   return batch.size();
 }
 
+void answer_call(const jobs::Sender<ToolResult>& reply, DirectAnswer* direct, ToolResult result) {
+  // A waiting thread that is gone takes no answer: its socket may be closed by now.
+  if (direct && direct->text && !reply.disconnected()) {
+    direct->answer = direct->text(result);
+    direct->sent = 0;
+    while (direct->sent < direct->answer.size()) {
+      const ssize_t n = ::send(direct->socket, direct->answer.data() + direct->sent, direct->answer.size() - direct->sent,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      direct->sent += static_cast<std::size_t>(n);
+    }
+    direct->written = true;
+  }
+  (void)reply.send(std::move(result));
+}
+
 std::optional<ToolResult> queue_call(const ToolCallSender& calls, const UiWaker& wake, std::string_view tool,
-                                     Json args) {
+                                     Json args, std::shared_ptr<DirectAnswer> direct) {
   auto reply = jobs::make_channel<ToolResult>();
-  if (!calls.send(ToolCall{std::move(reply.sender), std::string(tool), std::move(args)})) return std::nullopt;
+  if (direct) {
+    direct->written = false;
+    direct->answer.clear();
+    direct->sent = 0;
+  }
+  if (!calls.send(ToolCall{std::move(reply.sender), std::string(tool), std::move(args), std::move(direct)}))
+    return std::nullopt;
   if (wake) wake();
   std::optional<jobs::RecvError> ended;
   if (auto early = yield_for(reply.receiver, kReplySpin, &ended)) return std::move(*early);

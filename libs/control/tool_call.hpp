@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,11 +21,25 @@ namespace vx::control {
 // Asks the UI thread for a frame soon, from any thread (the application's waker).
 using UiWaker = std::function<void()>;
 
+// The answer of a call whose client reads it from a socket, written there by the thread that ran the call
+// as soon as it has it, as far as the socket takes it without blocking: the client then does not wait
+// for the waiting thread to wake first. The waiting thread, woken by the reply as before, writes what
+// the socket did not take. One per connection, reused call after call.
+struct DirectAnswer {
+  int socket = -1;
+  AnswerText text;  // the answer as the transport writes it; empty: written by the waiting thread
+  // Set by the thread that ran the call before it sends the reply; read by the waiting thread after.
+  bool written = false;
+  std::string answer;
+  std::size_t sent = 0;
+};
+
 // One call in transit. Dropping `reply` unanswered tells the waiting thread the call was lost.
 struct ToolCall {
   jobs::Sender<ToolResult> reply;
   std::string tool;
   Json args;
+  std::shared_ptr<DirectAnswer> direct;  // null: the waiting thread writes the answer
 };
 
 using ToolCallSender = jobs::Sender<ToolCall>;
@@ -45,7 +60,8 @@ class PendingReplies {
  public:
   // Keeps the call; asks `later` at once, so work that is already over answers in the same drain.
   // The request number, or nothing when it answered at once.
-  std::optional<std::uint64_t> park(jobs::Sender<ToolResult> reply, LaterAnswer later);
+  std::optional<std::uint64_t> park(jobs::Sender<ToolResult> reply, LaterAnswer later,
+                                    std::shared_ptr<DirectAnswer> direct = nullptr);
   // Asks every parked call, answers those whose work has ended, in whatever order they end; a call whose
   // client went away is dropped unasked. Returns the number answered or dropped.
   std::size_t answer_ready();
@@ -58,6 +74,7 @@ class PendingReplies {
     std::uint64_t request = 0;
     jobs::Sender<ToolResult> reply;
     LaterAnswer later;
+    std::shared_ptr<DirectAnswer> direct;
   };
   std::vector<Entry> entries_;
   std::uint64_t next_request_ = 1;
@@ -98,9 +115,13 @@ inline constexpr std::chrono::microseconds kCallSpin{200};
 // kControlStopped with its English half.
 inline constexpr FixedText kControlStoppedText{kControlStopped, "external control stopped"};
 
+// Writes `result` through `direct` when there is one (see DirectAnswer), then sends it on `reply`.
+void answer_call(const jobs::Sender<ToolResult>& reply, DirectAnswer* direct, ToolResult result);
+
 // Queues one call, wakes the UI and waits without a time limit. The answer, or kControlStoppedText when the
-// UI dropped the call unanswered; nothing when the queue is closed and the call could not be sent.
+// UI dropped the call unanswered; nothing when the queue is closed and the call could not be sent. With
+// `direct`, the answer may already be written (direct->written) when this returns.
 std::optional<ToolResult> queue_call(const ToolCallSender& calls, const UiWaker& wake, std::string_view tool,
-                                     Json args);
+                                     Json args, std::shared_ptr<DirectAnswer> direct = nullptr);
 
 }  // namespace vx::control

@@ -1,6 +1,7 @@
 #pragma once
 // What a control tool answers and what a transport gives the MCP handler to run one.
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,20 @@ using Json = record::Json;
 // The tool's JSON value, or its error text (already in the UI language).
 using ToolResult = std::expected<Json, std::string>;
 
+// An answer as a transport writes it to its client.
+using AnswerText = std::function<std::string(const ToolResult&)>;
+
 // Runs one control tool by name and blocks until it has answered: the MCP handler's only way to the tools.
 class ToolCaller {
  public:
   virtual ~ToolCaller() = default;
   virtual ToolResult call(std::string_view tool, Json args) = 0;
+  // The same call, when what the client receives is `text` of the answer and nothing else: a transport
+  // may then have it written to the client by the thread that runs the tool.
+  virtual ToolResult call_answered_as(std::string_view tool, Json args, const AnswerText& text) {
+    (void)text;
+    return call(tool, std::move(args));
+  }
 };
 
 // The answer of a transport whose UI side went away before answering.

@@ -183,6 +183,27 @@ TEST(ControlProtocol, LinesAndReplies) {
   EXPECT_GE(host.wakes(), 10u);
 }
 
+// The thread that runs a call writes its answer to the socket as far as the socket takes it; the rest,
+// and the refusals the connection writes itself, follow in order.
+TEST(ControlProtocol, LargeAnswersComeWholeAndInOrder) {
+  Host host;
+  ConnectionInfo info = info_of(host);
+  Client c(info.port);
+  const std::string big(6 << 20, 'x');
+  const std::string args = R"({"text":")" + big + R"("})";
+  // Written from another thread while this one reads: neither side's buffers hold all of it.
+  std::thread writer([&] { EXPECT_TRUE(c.send(request(info, "echo", args) + "{}\n" + request(info, "ping") +
+                                              request(info, "echo", args))); });
+  const std::string want_big = R"({"ok":true,"result":{"text":")" + big + R"("}})";
+  EXPECT_TRUE(c.line() == want_big);
+  EXPECT_EQ(c.line(), R"({"error":"jeton invalide","ok":false})");
+  EXPECT_EQ(c.line(), R"({"ok":true,"result":{"pong":true}})");
+  EXPECT_TRUE(c.line() == want_big);
+  writer.join();
+  ASSERT_TRUE(c.send(request(info, "ping")));
+  EXPECT_EQ(c.line(), R"({"ok":true,"result":{"pong":true}})");
+}
+
 TEST(ControlProtocol, BadBytesCloseTheConnection) {
   Host host;
   ConnectionInfo info = info_of(host);

@@ -136,6 +136,29 @@ TEST_F(McpHttp, ToolCallsCrossToTheUiThread) {
   EXPECT_EQ(host_.ran(), 2u);
 }
 
+// A lone tool call's response is written by the thread that runs the tool, as far as the socket takes
+// it: a large one still comes whole, and the requests after it on the connection are answered in turn.
+TEST_F(McpHttp, LargeToolAnswersComeWholeAndInOrder) {
+  Client c(host_.mcp_port());
+  const std::string big(5 << 20, 'y');
+  const std::string call =
+      R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"get_feature","arguments":{"id":")" + big +
+      R"("}}})";
+  const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  const std::string want = R"({"id":9,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"id\": \")" + big +
+                           R"(\"\n}","type":"text"}],"isError":false,"structuredContent":{"id":")" + big + R"("}}})";
+  // Written from another thread while this one reads: neither side's buffers hold all of it.
+  std::thread writer([&] { EXPECT_TRUE(c.send(post_text(call) + post_text(ping) + post_text(call))); });
+  Response first = read(c);
+  EXPECT_EQ(first.status(), "HTTP/1.1 200 OK");
+  EXPECT_EQ(first.header("Content-Type"), "application/json");
+  EXPECT_TRUE(first.body == want);
+  EXPECT_EQ(read(c).body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+  EXPECT_TRUE(read(c).body == want);
+  writer.join();
+  EXPECT_EQ(host_.ran(), 2u);
+}
+
 TEST_F(McpHttp, Refusals) {
   const std::string port = std::to_string(host_.mcp_port());
   const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";

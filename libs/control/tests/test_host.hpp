@@ -68,7 +68,7 @@ inline ToolResult fake_dispatch(std::string_view tool, const Json& args) {
     return std::unexpected(std::string("les arguments doivent former un objet JSON"));
   if (args.is_null()) return std::unexpected(std::string("les arguments doivent former un objet JSON"));
   if (tool == "ping") return Json::object({{"pong", true}});
-  if (tool == "echo") return args;
+  if (tool == "echo" || tool == "get_feature") return args;
   if (tool == "info") return Json::object({{"document", "Sans titre"}});
   if (tool == "screenshot") return Json::object({{"png_base64", "iVBORw0KGgo="}, {"width", 8}});
   if (tool == "fail") return std::unexpected(std::string("outil en panne"));

@@ -3,6 +3,8 @@
 #include "control/tool_call.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <map>
@@ -19,7 +21,7 @@ TEST(ToolCallQueue, DrainsInArrivalOrderAndLeavesLateCallsForTheNextDrain) {
   for (int i = 0; i < 3; ++i) {
     auto reply = jobs::make_channel<ToolResult>();
     ASSERT_TRUE(
-        calls.sender.send(ToolCall{std::move(reply.sender), "t" + std::to_string(i), Json::object()}));
+        calls.sender.send(ToolCall{std::move(reply.sender), "t" + std::to_string(i), Json::object(), nullptr}));
     replies.push_back(std::move(reply.receiver));
   }
   std::vector<std::string> order;
@@ -30,7 +32,7 @@ TEST(ToolCallQueue, DrainsInArrivalOrderAndLeavesLateCallsForTheNextDrain) {
     if (!late) {
       // A call pushed while this drain runs waits for the next one.
       auto reply = jobs::make_channel<ToolResult>();
-      (void)calls.sender.send(ToolCall{std::move(reply.sender), "late", Json::object()});
+      (void)calls.sender.send(ToolCall{std::move(reply.sender), "late", Json::object(), nullptr});
       late.emplace(std::move(reply.receiver));
     }
     return name_of(tool, args);
@@ -46,10 +48,10 @@ TEST(ToolCallQueue, AClientThatGaveUp) {
   auto calls = jobs::make_channel<ToolCall>();
   {
     auto reply = jobs::make_channel<ToolResult>();
-    (void)calls.sender.send(ToolCall{std::move(reply.sender), "gone", Json::object()});
+    (void)calls.sender.send(ToolCall{std::move(reply.sender), "gone", Json::object(), nullptr});
   }  // its receiver is dropped here
   auto reply = jobs::make_channel<ToolResult>();
-  (void)calls.sender.send(ToolCall{std::move(reply.sender), "kept", Json::object()});
+  (void)calls.sender.send(ToolCall{std::move(reply.sender), "kept", Json::object(), nullptr});
   std::vector<std::string> ran;
   PendingReplies parked;
   drain_tool_calls(calls.receiver, [&](std::string_view tool, const Json& args) -> ToolOutcome {
@@ -122,8 +124,78 @@ struct Queued {
 };
 Queued send_call(const ToolCallSender& calls, std::string tool) {
   auto reply = jobs::make_channel<ToolResult>();
-  EXPECT_TRUE(calls.send(ToolCall{std::move(reply.sender), std::move(tool), Json::object()}));
+  EXPECT_TRUE(calls.send(ToolCall{std::move(reply.sender), std::move(tool), Json::object(), nullptr}));
   return Queued{std::move(reply.receiver)};
+}
+
+// The thread that runs a call writes its answer to the client's socket before the reply wakes the waiting
+// thread, as far as the socket takes it without blocking; parked calls too, when they end; nothing for a
+// waiter that is gone.
+TEST(DirectAnswers, WrittenBeforeTheReplyAsFarAsTheSocketTakesIt) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  const auto read_all = [&] {
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fds[1], buf, sizeof buf, MSG_DONTWAIT)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    return out;
+  };
+  auto direct = std::make_shared<DirectAnswer>();
+  direct->socket = fds[0];
+  direct->text = [](const ToolResult& r) { return "<" + r->get<std::string>() + ">"; };
+  auto calls = jobs::make_channel<ToolCall>();
+  PendingReplies parked;
+  bool done = false;
+  const auto dispatch = [&](std::string_view tool, const Json&) -> ToolOutcome {
+    if (tool == "long") return LaterAnswer([&]() -> std::optional<ToolResult> {
+        if (!done) return std::nullopt;
+        return Json("long done");
+      });
+    if (tool == "big") return Json(std::string(4 << 20, 'b'));
+    return Json(std::string(tool));
+  };
+
+  auto reply = jobs::make_channel<ToolResult>();
+  (void)calls.sender.send(ToolCall{std::move(reply.sender), "ping", Json::object(), direct});
+  EXPECT_EQ(drain_tool_calls(calls.receiver, dispatch, parked), 1u);
+  EXPECT_EQ(read_all(), "<ping>");
+  EXPECT_EQ(*reply.receiver.try_recv(), ToolResult(Json("ping")));
+  EXPECT_TRUE(direct->written);
+  EXPECT_EQ(direct->sent, direct->answer.size());
+
+  direct->written = false;
+  auto later = jobs::make_channel<ToolResult>();
+  (void)calls.sender.send(ToolCall{std::move(later.sender), "long", Json::object(), direct});
+  (void)drain_tool_calls(calls.receiver, dispatch, parked);
+  EXPECT_EQ(read_all(), "");
+  EXPECT_FALSE(direct->written);
+  done = true;
+  (void)drain_tool_calls(calls.receiver, dispatch, parked);
+  EXPECT_EQ(read_all(), "<long done>");
+  EXPECT_EQ(*later.receiver.try_recv(), ToolResult(Json("long done")));
+
+  direct->written = false;
+  {
+    auto gone = jobs::make_channel<ToolResult>();
+    (void)calls.sender.send(ToolCall{std::move(gone.sender), "gone", Json::object(), direct});
+  }
+  (void)drain_tool_calls(calls.receiver, dispatch, parked);
+  EXPECT_EQ(read_all(), "");
+  EXPECT_FALSE(direct->written);
+
+  // A socket that takes less than the answer: the drain does not block, and says how far it got.
+  const int small = 4096;
+  ASSERT_EQ(::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+  auto big = jobs::make_channel<ToolResult>();
+  (void)calls.sender.send(ToolCall{std::move(big.sender), "big", Json::object(), direct});
+  (void)drain_tool_calls(calls.receiver, dispatch, parked);
+  EXPECT_TRUE(direct->written);
+  EXPECT_GT(direct->sent, 0u);
+  EXPECT_LT(direct->sent, direct->answer.size());
+  EXPECT_EQ(read_all(), direct->answer.substr(0, direct->sent));
+  EXPECT_TRUE(big.receiver.try_recv().has_value());
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 TEST(ParkedCalls, AnsweredByTheDrainAfterTheWorkEndsWhileLaterCallsGoOn) {
