@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 #include <stdexcept>
 #include <vector>
@@ -289,6 +290,18 @@ void edit_last(doc::Part& part, int round) {
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The wall clock and the processor time of the whole process (every thread), in seconds. On a loaded
+// machine the wall clock also counts the waits for a processor; the processor time does not.
+struct Stamp {
+  double wall = 0, cpu = 0;
+};
+Stamp stamp() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  const double cpu = static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  return {seconds(std::chrono::steady_clock::now().time_since_epoch()), cpu};
+}
+
 // The three sides of one round, each going first, second and third in turn from one round to the next,
 // so that none always runs on the caches another one warmed or cooled.
 template <class A, class B, class C>
@@ -313,8 +326,8 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
   const bool several = state.range(0) != 0;
   const std::vector<Block> blocks = layout(several);
   doc::Part part = part_of(blocks);
-  using clock = std::chrono::steady_clock;
   double ours_full = 0, calls_full = 0, bare_full = 0, ours_edit = 0, calls_edit = 0, bare_edit = 0;
+  double ours_full_cpu = 0, calls_full_cpu = 0, bare_full_cpu = 0, ours_edit_cpu = 0, calls_edit_cpu = 0, bare_edit_cpu = 0;
   int round = 0;
   int iteration = 0;
   // The bodies before the last feature, which the direct edits start from.
@@ -335,31 +348,34 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
     std::vector<TopoDS_Shape> bare_result;
     double full_time = 0;
     const auto ours = [&] {
-      const auto a = clock::now();
+      const Stamp a = stamp();
       const features::PartEvaluation full = features::evaluate_part(cache, part, {});
-      const auto b = clock::now();
+      const Stamp b = stamp();
       check(full);
       if (checked && iteration == 0) ours_solids = solids_of(full);
-      ours_full += seconds(b - a);
-      full_time += seconds(b - a);
+      ours_full += b.wall - a.wall;
+      ours_full_cpu += b.cpu - a.cpu;
+      full_time += (b.wall - a.wall);
     };
     const auto calls = [&] {
-      const auto a = clock::now();
+      const Stamp a = stamp();
       std::vector<KernelBody> made = kernel_calls(blocks, 0, blocks.size(), {});
-      const auto b = clock::now();
+      const Stamp b = stamp();
       if (checked && iteration == 0) calls_solids = solids_of(made);
       calls_result = std::move(made);
-      calls_full += seconds(b - a);
-      full_time += seconds(b - a);
+      calls_full += b.wall - a.wall;
+      calls_full_cpu += b.cpu - a.cpu;
+      full_time += (b.wall - a.wall);
     };
     const auto bare = [&] {
-      const auto a = clock::now();
+      const Stamp a = stamp();
       std::vector<TopoDS_Shape> made = direct(blocks, several, 0, blocks.size(), {});
-      const auto b = clock::now();
+      const Stamp b = stamp();
       if (checked && iteration == 0) bare_solids = solids_of(made);
       bare_result = std::move(made);
-      bare_full += seconds(b - a);
-      full_time += seconds(b - a);
+      bare_full += b.wall - a.wall;
+      bare_full_cpu += b.cpu - a.cpu;
+      full_time += (b.wall - a.wall);
     };
     in_turn(iteration, ours, calls, bare);
     if (checked && iteration == 0) check_same(ours_solids, calls_solids, bare_solids);
@@ -377,30 +393,33 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
       std::vector<KernelBody> from_calls = copy_bodies(prior_calls);
       std::vector<TopoDS_Shape> from_bare = prior_bare;
       const auto ours_edit_run = [&] {
-        const auto a = clock::now();
+        const Stamp a = stamp();
         const features::PartEvaluation edited = features::evaluate_part(cache, part, {});
-        const auto b = clock::now();
+        const Stamp b = stamp();
         if (edited.recomputed != 1) throw std::runtime_error("the edit re-ran more than one feature");
         check(edited);
         if (check_edit) ours_solids = solids_of(edited);
-        ours_edit += seconds(b - a);
-        edit_time += seconds(b - a);
+        ours_edit += b.wall - a.wall;
+        ours_edit_cpu += b.cpu - a.cpu;
+        edit_time += (b.wall - a.wall);
       };
       const auto calls_edit_run = [&] {
-        const auto a = clock::now();
+        const Stamp a = stamp();
         calls_result = kernel_calls(last, blocks.size() - 1, blocks.size(), std::move(from_calls));
-        const auto b = clock::now();
+        const Stamp b = stamp();
         if (check_edit) calls_solids = solids_of(calls_result);
-        calls_edit += seconds(b - a);
-        edit_time += seconds(b - a);
+        calls_edit += b.wall - a.wall;
+        calls_edit_cpu += b.cpu - a.cpu;
+        edit_time += (b.wall - a.wall);
       };
       const auto bare_edit_run = [&] {
-        const auto a = clock::now();
+        const Stamp a = stamp();
         bare_result = direct(last, several, blocks.size() - 1, blocks.size(), std::move(from_bare));
-        const auto b = clock::now();
+        const Stamp b = stamp();
         if (check_edit) bare_solids = solids_of(bare_result);
-        bare_edit += seconds(b - a);
-        edit_time += seconds(b - a);
+        bare_edit += b.wall - a.wall;
+        bare_edit_cpu += b.cpu - a.cpu;
+        edit_time += (b.wall - a.wall);
       };
       if (p.edits_only) CALLGRIND_START_INSTRUMENTATION;
       in_turn(k, ours_edit_run, calls_edit_run, bare_edit_run);
@@ -419,6 +438,10 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
   state.counters["ratio_edit"] = calls_edit > 0 ? ours_edit / calls_edit : 0;
   state.counters["bare_full"] = bare_full > 0 ? ours_full / bare_full : 0;
   state.counters["bare_edit"] = bare_edit > 0 ? ours_edit / bare_edit : 0;
+  // The same ratios in processor time.
+  state.counters["bare_full_cpu"] = bare_full_cpu > 0 ? ours_full_cpu / bare_full_cpu : 0;
+  state.counters["bare_edit_cpu"] = bare_edit_cpu > 0 ? ours_edit_cpu / bare_edit_cpu : 0;
+  state.counters["ratio_edit_cpu"] = calls_edit_cpu > 0 ? ours_edit_cpu / calls_edit_cpu : 0;
 }
 
 BENCHMARK(BM_FeatureOverheadRatio)
