@@ -173,29 +173,39 @@ struct RecordMotion {
     return f;
   }
 
-  // The polyline is copied whole, then moved in place.
-  TopologyEdge edge(const TopologyEdge& in) const {
-    TopologyEdge e = in;
+  // The moved polyline is written into room taken from `block`, which holds the points of all of a body's
+  // edges: one allocation for the body instead of one per edge.
+  TopologyEdge edge(const TopologyEdge& in, kernel::adapter::PolylineBlock& block) const {
+    TopologyEdge e;
+    e.degenerate = in.degenerate;
     e.mid_point = point(in.mid_point);
     e.length = in.length * s;
-    if (e.circle) {
-      e.circle->centre = point(e.circle->centre);
-      e.circle->axis = direction(e.circle->axis);
+    e.face_a = in.face_a;
+    e.face_b = in.face_b;
+    if (in.circle) {
+      e.circle = in.circle;
+      e.circle->centre = point(in.circle->centre);
+      e.circle->axis = direction(in.circle->axis);
       e.circle->radius *= s;
     }
+    auto [points, out] = block.take(in.points.size());
+    const Point3* from = in.points.data();
     if (shift_only) {
       const double dx = t.m[3], dy = t.m[7], dz = t.m[11];
-      for (Point3& p : e.points) {
-        p.x += dx;
-        p.y += dy;
-        p.z += dz;
-      }
+      for (std::size_t i = 0; i < out.size(); ++i) out[i] = {from[i].x + dx, from[i].y + dy, from[i].z + dz};
     } else {
-      for (Point3& p : e.points) p = t.apply(p);
+      for (std::size_t i = 0; i < out.size(); ++i) out[i] = t.apply(from[i]);
     }
+    e.points = std::move(points);
     return e;
   }
 };
+
+std::size_t edge_points(const std::vector<TopologyEdge>& edges) {
+  std::size_t n = 0;
+  for (const TopologyEdge& e : edges) n += e.points.size();
+  return n;
+}
 
 }  // namespace
 
@@ -207,7 +217,8 @@ std::optional<BodyTopology> transform_topology(const BodyTopology& topology, con
   out.faces.reserve(topology.faces.size());
   for (const TopologyFace& f : topology.faces) out.faces.push_back(motion.face(f));
   out.edges.reserve(topology.edges.size());
-  for (const TopologyEdge& e : topology.edges) out.edges.push_back(motion.edge(e));
+  kernel::adapter::PolylineBlock block(edge_points(topology.edges));
+  for (const TopologyEdge& e : topology.edges) out.edges.push_back(motion.edge(e, block));
   return out;
 }
 
@@ -234,8 +245,9 @@ bool append_transformed_topology(BodyTopology& into, const BodyTopology& source,
     suffixed.append(name).append(suffix);
   }
   into.names.resize(into.faces.size());
+  kernel::adapter::PolylineBlock block(edge_points(source.edges));
   for (const TopologyEdge& edge : source.edges) {
-    TopologyEdge& e = into.edges.emplace_back(motion.edge(edge));
+    TopologyEdge& e = into.edges.emplace_back(motion.edge(edge, block));
     if (e.face_a) *e.face_a += f0;
     if (e.face_b) *e.face_b += f0;
   }

@@ -94,9 +94,11 @@ bool read_edge(Reader& in, EdgeRecord& edge) {
   }
   std::uint64_t n = 0;
   if (!in.count(n) || !in.room_for(n, 3)) return false;
-  edge.points.resize(n);
-  for (Point3& p : edge.points) in.point(p);
-  return true;
+  bool read = true;
+  edge.points = Polyline::filled(n, [&](std::span<Point3> points) {
+    for (Point3& p : points) read = in.point(p) && read;
+  });
+  return read;
 }
 
 bool read_edges(Reader& in, std::vector<EdgeRecord>& edges) {

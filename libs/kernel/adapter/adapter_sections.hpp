@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/polyline.hpp"
 #include "kernel/traits/profile_input.hpp"
 
 namespace vx::kernel::adapter {
@@ -26,7 +27,7 @@ struct EdgeRecord {
   std::optional<std::uint64_t> face_a;
   std::optional<std::uint64_t> face_b;
   std::optional<CircleData> circle;
-  std::vector<Point3> points;
+  Polyline points;
   bool operator==(const EdgeRecord&) const = default;
 };
 

@@ -147,6 +147,43 @@ TEST(TopologyDecoder, KindsSolidsAndRejections) {
   for (const auto& values : bad) EXPECT_EQ(decode_topology(values).error(), inconsistent);
 }
 
+// Polylines cut from one block keep their own points; copies share them and compare by value.
+TEST(Polyline, BlocksCopiesAndComparisons) {
+  PolylineBlock block(5);
+  auto [first, room_a] = block.take(2);
+  auto [second, room_b] = block.take(3);
+  room_a[0] = {1, 0, 0};
+  room_a[1] = {2, 0, 0};
+  for (std::size_t i = 0; i < room_b.size(); ++i) room_b[i] = {0, 0, 10.0 + static_cast<double>(i)};
+  EXPECT_EQ(first, (Polyline{{1, 0, 0}, {2, 0, 0}}));
+  EXPECT_EQ(second.to_vector(), (std::vector<Point3>{{0, 0, 10}, {0, 0, 11}, {0, 0, 12}}));
+  EXPECT_EQ(second.front(), (Point3{0, 0, 10}));
+  EXPECT_EQ(second.back(), (Point3{0, 0, 12}));
+  EXPECT_THROW(block.take(1), std::length_error);
+  EXPECT_TRUE(block.take(0).first.empty());
+
+  // The block lives on while a polyline cut from it does.
+  Polyline kept;
+  {
+    PolylineBlock scoped(1);
+    auto [line, room] = scoped.take(1);
+    room[0] = {7, 8, 9};
+    kept = line;
+  }
+  EXPECT_EQ(kept, (Polyline{{7, 8, 9}}));
+
+  const Polyline copy = first;
+  EXPECT_EQ(copy.data(), first.data());
+  EXPECT_NE(first, second);
+  EXPECT_NE(first, (Polyline{{1, 0, 0}}));
+  EXPECT_EQ(Polyline{}, Polyline(std::vector<Point3>{}));
+  EXPECT_TRUE(Polyline{}.empty());
+  const Polyline from_vector(std::vector<Point3>{{1, 2, 3}, {4, 5, 6}});
+  const std::span<const Point3> view = from_vector;
+  ASSERT_EQ(view.size(), 2u);
+  EXPECT_EQ(view[1], (Point3{4, 5, 6}));
+}
+
 TEST(ReadShapeTopology, BoxAndCylinder) {
   auto topology = read_shape_topology(box());
   ASSERT_TRUE(topology.has_value());
