@@ -162,10 +162,13 @@ std::optional<InPlaceEdit> build_in_place_edit(const AppState& app, std::size_t 
       const features::TopologyEdge& edge = topology.edges[e];
       if (edge.degenerate || edge.points.size() < 2) continue;
       features::TopologyEdge moved = edge;
-      for (auto& p : moved.points) {
-        const Vec3 w = place_point(m, {p.x, p.y, p.z});
-        p = {w[0], w[1], w[2]};
-      }
+      moved.points = kernel::adapter::Polyline::filled(edge.points.size(), [&](std::span<features::Point3> out) {
+        for (std::size_t i = 0; i < out.size(); ++i) {
+          const features::Point3& p = edge.points[i];
+          const Vec3 w = place_point(m, {p.x, p.y, p.z});
+          out[i] = {w[0], w[1], w[2]};
+        }
+      });
       edit.context_edge_lines.push_back(std::move(moved));
       edit.context_edges.push_back({inst.path, inst.part, e});
     }

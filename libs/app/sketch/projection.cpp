@@ -57,7 +57,9 @@ bool curve_offered(const SketchEditor& e, const ReferenceCurve& c) {
 // A reference curve as an edge for the projection helpers.
 features::TopologyEdge edge_of(const ReferenceCurve& c) {
   features::TopologyEdge edge;
-  for (const auto& p : c.points) edge.points.push_back(point3(p));
+  edge.points = kernel::adapter::Polyline::filled(c.points.size(), [&](std::span<Point3> out) {
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = point3(c.points[i]);
+  });
   for (std::size_t i = 1; i < edge.points.size(); ++i)
     edge.length += features::distance(edge.points[i - 1], edge.points[i]);
   edge.mid_point = edge.points.empty() ? Point3{} : edge.points[edge.points.size() / 2];

@@ -45,9 +45,12 @@ TEST(BodySummary, EachBodyIsBoxedByTheEdgesOfItsFacesOncePerSnapshot) {
   auto evaluation = std::make_shared<features::PartEvaluation>(*app.evaluation);
   auto data = std::make_shared<features::BodyData>();
   data->topology = evaluation->snapshot->topology;
-  for (auto& e : data->topology.edges)
-    for (auto& q : e.points)
+  for (auto& e : data->topology.edges) {
+    std::vector<features::Point3> points = e.points.to_vector();
+    for (auto& q : points)
       if (q.x <= 10) q.x *= 2;
+    e.points = points;
+  }
   evaluation->snapshot = data;
   app.evaluation = evaluation;
   const auto again = body_boxes(app);
