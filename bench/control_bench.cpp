@@ -1,8 +1,9 @@
-// The cost of the control layer on one call: a ping-sized request over the TCP line protocol (read,
-// token check, queue, drain on the "UI" thread, reply) and the same tool call as MCP over HTTP, each
-// against a bare 127.0.0.1 echo of the same bytes on one kept-open connection. The two ratios are printed
-// at the end, and the HTTP request's answer made in process is timed beside them. The paired runs time
-// both sides in alternation, with the replies checked, and give the ratio as a counter.
+// The cost of the control layer on one call: a ping-sized request over the TCP line protocol (read and
+// token check on the connection's thread, queue, run on the "UI" thread of a headless pump, which writes
+// the answer to the socket) and the same tool call as MCP over HTTP, each against a bare 127.0.0.1 echo
+// of the same bytes on one kept-open connection. The two ratios are printed at the end, and the HTTP
+// request's answer made in process is timed beside them. The paired runs time both sides in alternation,
+// with the replies checked, and give the ratio and each side's peak memory as counters.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -197,6 +198,13 @@ BENCHMARK(HttpAnswerInProcess)->Unit(benchmark::kMicrosecond);
 // the median of the pairs' own ratios, so a load that comes and goes weighs on both sides alike.
 constexpr int kCallsPerSide = 16;
 
+template <class Ours, class Plain>
+void pair_counters_with_peaks(benchmark::State& state, Ours& ours, Plain& plain) {
+  vx::bench::pair_counters(state, vx::bench::time_pairs(state, ours, plain, [] {}), "echo");
+  state.counters["ours_MiB"] = vx::bench::peak_mib(ours);
+  state.counters["echo_MiB"] = vx::bench::peak_mib(plain);
+}
+
 void TcpCallPaired(benchmark::State& state) {
   auto& f = fixture();
   auto call = connect(f.server->port());
@@ -220,7 +228,7 @@ void TcpCallPaired(benchmark::State& state) {
       same = same && reply == request;
     }
   };
-  vx::bench::pair_counters(state, vx::bench::time_pairs(state, ours, plain, [] {}), "echo");
+  pair_counters_with_peaks(state, ours, plain);
   if (!same) state.SkipWithError("a reply differs from the one expected");
 }
 BENCHMARK(TcpCallPaired)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -247,7 +255,7 @@ void HttpCallPaired(benchmark::State& state) {
       same = same && reply == request;
     }
   };
-  vx::bench::pair_counters(state, vx::bench::time_pairs(state, ours, plain, [] {}), "echo");
+  pair_counters_with_peaks(state, ours, plain);
   if (!same) state.SkipWithError("a reply differs from the one expected");
 }
 BENCHMARK(HttpCallPaired)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,6 +1,7 @@
 // The hand-off to the UI thread: calls drained in arrival order, one drain at a time, answers dropped
 // when nobody waits, and a closed queue.
 #include "control/tool_call.hpp"
+#include "control/spin_wait.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -196,6 +197,21 @@ TEST(DirectAnswers, WrittenBeforeTheReplyAsFarAsTheSocketTakesIt) {
   EXPECT_TRUE(big.receiver.try_recv().has_value());
   ::close(fds[0]);
   ::close(fds[1]);
+}
+
+// Once a yield came back late (another program's task took the processor), waits stop waiting awake for
+// a while: a queued message is still taken, an empty queue is left at once, however long the spin asked.
+TEST(ToolCallQueue, AfterALateYieldWaitsSleepAtOnceForAWhile) {
+  const auto now = AwakeWaits::Clock::now();
+  AwakeWaits::yield_came_back_late(now);
+  EXPECT_FALSE(AwakeWaits::allowed(now));
+  EXPECT_FALSE(AwakeWaits::allowed(now + AwakeWaits::kAsleepFor / 2));
+  EXPECT_TRUE(AwakeWaits::allowed(now + AwakeWaits::kAsleepFor));
+  auto channel = jobs::make_channel<int>();
+  (void)channel.sender.send(7);
+  EXPECT_EQ(yield_for(channel.receiver, std::chrono::hours(1)), 7);
+  EXPECT_EQ(yield_for(channel.receiver, std::chrono::hours(1)), std::nullopt);
+  AwakeWaits::yield_came_back_late(now - AwakeWaits::kAsleepFor);
 }
 
 TEST(ParkedCalls, AnsweredByTheDrainAfterTheWorkEndsWhileLaterCallsGoOn) {
