@@ -14,12 +14,13 @@ namespace vx::control {
 // Waiting awake pays only while the waiting thread keeps its processor. When every processor is busy, a
 // yield hands it to another program's task for a whole time slice (milliseconds, on every call); a thread
 // that sleeps instead is woken ahead of such tasks. So a yield that comes back late makes every such wait
-// in the process sleep at once for a while before they try waiting awake again.
+// in the process sleep at once for a while before they try waiting awake again. Late means longer than a
+// ping takes on the thread that answers: another task had the processor.
 class AwakeWaits {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::microseconds kLateYield{200};
-  static constexpr std::chrono::milliseconds kAsleepFor{100};
+  static constexpr std::chrono::microseconds kLateYield{1000};
+  static constexpr std::chrono::milliseconds kAsleepFor{50};
 
   static bool allowed(Clock::time_point now) {
     return now.time_since_epoch().count() >= asleep_until().load(std::memory_order_relaxed);
