@@ -1,4 +1,5 @@
 #include "render/viewport.hpp"
+#include "render/scene_areas.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -139,7 +140,15 @@ std::vector<float> scene_face_areas(const tessellate::DisplayMesh& mesh) {
 }
 
 void set_scene_mesh(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh) {
-  viewport.face_areas = mesh ? scene_face_areas(*mesh) : std::vector<float>{};
+  set_scene_mesh(viewport, std::move(mesh), FaceAreas::Summed);
+}
+
+void set_scene_mesh(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh, FaceAreas areas) {
+  if (mesh && areas == FaceAreas::Summed) {
+    viewport.face_areas = scene_face_areas(*mesh);
+  } else {
+    viewport.face_areas.clear();
+  }
   viewport.mesh = std::move(mesh);
   viewport.mesh_generation = next_generation();
   viewport.last_click_hit = MeshHit{};
@@ -147,8 +156,12 @@ void set_scene_mesh(Viewport& viewport, std::shared_ptr<const tessellate::Displa
 }
 
 void set_scene_mesh_fitted(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh) {
+  set_scene_mesh_fitted(viewport, std::move(mesh), FaceAreas::Summed);
+}
+
+void set_scene_mesh_fitted(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh, FaceAreas areas) {
   if (mesh) fit_camera(viewport.camera, mesh->positions);
-  set_scene_mesh(viewport, std::move(mesh));
+  set_scene_mesh(viewport, std::move(mesh), areas);
   viewport.selection.picks.clear();
   viewport.hover.reset();
 }

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "app/state/app_state.hpp"
+#include "render/scene_areas.hpp"
 #include "render/viewport.hpp"
 
 namespace vx::app {
@@ -538,17 +539,18 @@ std::shared_ptr<const quorlax::IsoSurface> optimized_shape_mesh(AppState& app) {
 namespace {
 
 // Installs a new view: framed again when the model's box is not the one the view was framed on (the
-// selection and hover go with it), else under the user's camera.
+// selection and hover go with it), else under the user's camera. Nothing reads the face areas of this
+// view, so they are not summed for every solve.
 void show_result_mesh(SimulationState& state, std::shared_ptr<const tessellate::DisplayMesh> mesh,
                       std::optional<ViewBox> extent, bool recoloured) {
   if (!extent) extent = positions_box(mesh->positions);
   if (extent != state.framed_extent) {
     state.framed_extent = extent;
-    render::set_scene_mesh_fitted(state.viewport, std::move(mesh));
+    render::set_scene_mesh_fitted(state.viewport, std::move(mesh), render::FaceAreas::Skipped);
   } else if (recoloured) {
     render::set_scene_mesh_recoloured(state.viewport, std::move(mesh));
   } else {
-    render::set_scene_mesh(state.viewport, std::move(mesh));
+    render::set_scene_mesh(state.viewport, std::move(mesh), render::FaceAreas::Skipped);
   }
 }
 
@@ -652,6 +654,19 @@ struct NodeValues {
     return c->von_mises[node];
   }
   double value_or(std::uint32_t node, double fallback) const { return node < size() ? at(node) : fallback; }
+  // Where `at` reads the node's value first, to fetch it ahead; none past the field.
+  const void* address(std::uint32_t node) const {
+    if (node >= size()) return nullptr;
+    if (!c) return all.data() + node;
+    switch (quantity) {
+      case ShownQuantity::Displacement: return c->displacements.data() + node;
+      case ShownQuantity::MaxPrincipal:
+      case ShownQuantity::MinPrincipal: return c->principal.data() + node;
+      case ShownQuantity::VonMises:
+      case ShownQuantity::Safety: break;
+    }
+    return c->von_mises.data() + node;
+  }
 };
 
 // Colours every vertex by the band of its node's value over [low, high]: each node's band once, then
@@ -686,6 +701,7 @@ struct Colouring {
 constexpr std::size_t kMoveGrain = 8192;
 constexpr std::size_t kParallelMove = 1 << 17;
 constexpr std::size_t kParallelMoveTriangles = 1 << 15;
+constexpr std::size_t kFetchAhead = 16;
 
 // Moves the kept layout's vertices to a new solve: each skin node moved (and banded) once, then every
 // triangle's positions, flat normals and colours in one pass over the flat arrays; the positions and
@@ -732,7 +748,16 @@ void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
     const std::size_t slot_count = cache.body_slots[b + 1] - first_slot;
     const std::array<double, 3>* rest = cache.rest_nodes.data();
     for_blocks(slot_count, kMoveGrain, kParallelMove, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t s = first_slot + begin; s != first_slot + end; ++s) {
+      const std::size_t stop = first_slot + end;
+      for (std::size_t s = first_slot + begin; s != stop; ++s) {
+        // The skin's nodes are a sparse rising part of all nodes, a pattern the processor's own prefetch
+        // misses: their displacements and values are fetched a few nodes ahead.
+        if (s + kFetchAhead < stop) {
+          const std::uint32_t ahead = nodes[s + kFetchAhead];
+          if (ahead < shift.size()) __builtin_prefetch(shift.data() + ahead);
+          if (colouring)
+            if (const void* value = colouring->values.address(ahead)) __builtin_prefetch(value);
+        }
         const std::uint32_t node = nodes[s];
         const std::array<double, 3>& p = rest[s];
         if (node < shift.size()) {

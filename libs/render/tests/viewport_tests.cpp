@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "pennox/i18n/text.hpp"
+#include "render/scene_areas.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::render {
@@ -73,6 +74,32 @@ TEST(Viewport, TheFitFramesTheBoxAndKeepsTheDirection) {
   EXPECT_EQ(v.camera, before);
   EXPECT_TRUE(v.selection.picks.empty());
   EXPECT_TRUE(v.mesh);
+}
+
+// A view that skips its face areas gets the mesh installed as the others do, and drops the areas it had.
+TEST(Viewport, AMeshInstalledWithoutAreasIsStillInstalledAndFitted) {
+  Viewport v = new_viewport();
+  set_scene_mesh(v, box_mesh({0, 0, 0}, {10, 10, 10}));
+  ASSERT_EQ(v.face_areas.size(), 4u);
+  std::uint64_t generation = v.mesh_generation;
+  v.last_click_hit.found = true;
+  const auto plain = box_mesh({0, 0, 0}, {1, 1, 1});
+  set_scene_mesh(v, plain, FaceAreas::Skipped);
+  EXPECT_EQ(v.mesh, plain);
+  EXPECT_TRUE(v.face_areas.empty());
+  EXPECT_GT(v.mesh_generation, generation);
+  EXPECT_FALSE(v.last_click_hit.found);
+
+  generation = v.mesh_generation;
+  v.selection.picks.push_back(face_pick(3));
+  set_scene_mesh_fitted(v, box_mesh({-20, 0, 0}, {20, 10, 4}), FaceAreas::Skipped);
+  EXPECT_EQ(v.camera.target, (std::array<float, 3>{0, 5, 2}));
+  EXPECT_TRUE(v.selection.picks.empty());
+  EXPECT_TRUE(v.face_areas.empty());
+  EXPECT_GT(v.mesh_generation, generation);
+
+  set_scene_mesh_fitted(v, box_mesh({0, 0, 0}, {1, 1, 1}), FaceAreas::Summed);
+  EXPECT_EQ(v.face_areas.size(), 4u);
 }
 
 TEST(Viewport, OnlyTheFitAndClearingDropTheSelection) {
