@@ -695,12 +695,12 @@ struct Colouring {
   ValueBands band_of;
 };
 
-// The move's loops are light: they use the pool only from these counts of skin nodes and triangles, as
-// waking it (and waiting for its busy threads on a loaded machine) costs more than a skin of a few
-// thousand triangles takes on one thread.
-constexpr std::size_t kMoveGrain = 8192;
-constexpr std::size_t kParallelMove = 1 << 17;
-constexpr std::size_t kParallelMoveTriangles = 1 << 15;
+// The move's loops wait on memory more than they compute (the skin nodes' scattered displacements, a
+// megabyte and a half of vertices written): split over the pool from a few thousand skin nodes or a
+// thousand triangles, where more cores fetching and storing at once outweigh waking the pool.
+constexpr std::size_t kMoveGrain = 1024;
+constexpr std::size_t kParallelMove = 4096;
+constexpr std::size_t kParallelMoveTriangles = 1024;
 constexpr std::size_t kFetchAhead = 16;
 
 // Moves the kept layout's vertices to a new solve: each skin node moved (and banded) once, then every
