@@ -29,22 +29,25 @@ bool FaceBoxSource::operator==(const FaceBoxSource& other) const {
   return true;
 }
 
+namespace {
+
 // The surface, and per edge its data, placement and orientation with the curves it holds that the box
 // is measured from: its 3D curve and those on the face's surface, each with its range, read in one pass
 // over the edge's curve list. A curve on a plane that the edge does not hold is projected on demand, a new
 // object every time: what it is made of is in the source already, and projecting it on every lookup would
-// cost more than the box.
-FaceBoxSource face_box_source(const TopoDS_Face& face) {
-  FaceBoxSource s;
+// cost more than the box. `sink` takes each object, location and value in that order and may stop the
+// walk by returning false.
+template <class Sink>
+bool walk_face_box_source(const TopoDS_Face& face, Sink& sink) {
   TopLoc_Location location;
   const opencascade::handle<Geom_Surface>& surface = BRep_Tool::Surface(face, location);
-  s.objects.push_back(surface);
-  s.locations.push_back(location);
+  if (!sink.object(surface) || !sink.location(location)) return false;
   for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
     const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
-    s.objects.push_back(edge.TShape());
-    s.locations.push_back(edge.Location());
-    s.values.push_back(static_cast<double>(edge.Orientation()));
+    if (!sink.object(edge.TShape()) || !sink.location(edge.Location()) ||
+        !sink.value(static_cast<double>(edge.Orientation()))) {
+      return false;
+    }
     const TopLoc_Location on_face = location.Predivided(edge.Location());
     const auto* data = static_cast<const BRep_TEdge*>(edge.TShape().get());
     for (BRep_ListIteratorOfListOfCurveRepresentation c(data->Curves()); c.More(); c.Next()) {
@@ -52,17 +55,65 @@ FaceBoxSource face_box_source(const TopoDS_Face& face) {
       const bool on_surface = curve->IsCurveOnSurface(surface, on_face);
       if (!on_surface && !curve->IsCurve3D()) continue;
       if (on_surface) {
-        s.objects.push_back(curve->PCurve());
-        if (curve->IsCurveOnClosedSurface()) s.objects.push_back(curve->PCurve2());
-      } else {
-        s.objects.push_back(curve->Curve3D());
+        if (!sink.object(curve->PCurve())) return false;
+        if (curve->IsCurveOnClosedSurface() && !sink.object(curve->PCurve2())) return false;
+      } else if (!sink.object(curve->Curve3D())) {
+        return false;
       }
-      s.locations.push_back(curve->Location());
       const auto* ranged = dynamic_cast<const BRep_GCurve*>(curve.get());
-      s.values.insert(s.values.end(), {ranged ? ranged->First() : 0.0, ranged ? ranged->Last() : 0.0});
+      if (!sink.location(curve->Location()) || !sink.value(ranged ? ranged->First() : 0.0) ||
+          !sink.value(ranged ? ranged->Last() : 0.0)) {
+        return false;
+      }
     }
   }
+  return true;
+}
+
+struct SourceBuilder {
+  FaceBoxSource& s;
+  bool object(const opencascade::handle<Standard_Transient>& o) {
+    s.objects.push_back(o);
+    return true;
+  }
+  bool location(const TopLoc_Location& l) {
+    s.locations.push_back(l);
+    return true;
+  }
+  bool value(double v) {
+    s.values.push_back(v);
+    return true;
+  }
+};
+
+// Compares as it walks: no handle is copied and nothing is allocated for a source that still holds.
+struct SourceMatcher {
+  const FaceBoxSource& s;
+  std::size_t objects = 0, locations = 0, values = 0;
+  bool object(const opencascade::handle<Standard_Transient>& o) {
+    return objects < s.objects.size() && s.objects[objects++] == o;
+  }
+  bool location(const TopLoc_Location& l) {
+    return locations < s.locations.size() && s.locations[locations++].IsEqual(l);
+  }
+  bool value(double v) { return values < s.values.size() && s.values[values++] == v; }
+  bool complete() const {
+    return objects == s.objects.size() && locations == s.locations.size() && values == s.values.size();
+  }
+};
+
+}  // namespace
+
+FaceBoxSource face_box_source(const TopoDS_Face& face) {
+  FaceBoxSource s;
+  SourceBuilder builder{s};
+  walk_face_box_source(face, builder);
   return s;
+}
+
+bool face_box_source_is(const TopoDS_Face& face, const FaceBoxSource& source) {
+  SourceMatcher matcher{source};
+  return walk_face_box_source(face, matcher) && matcher.complete();
 }
 
 FaceCache& face_cache() {

@@ -31,6 +31,8 @@ struct FaceBoxSource {
   bool operator==(const FaceBoxSource& other) const;
 };
 FaceBoxSource face_box_source(const TopoDS_Face& face);
+// Whether `face_box_source(face) == source`, found without building the face's source.
+bool face_box_source_is(const TopoDS_Face& face, const FaceBoxSource& source);
 
 struct FaceBox {
   Bnd_Box box;  // BRepBndLib::AddOptimal, neither triangulation nor tolerances used

@@ -159,12 +159,12 @@ struct FaceProperties {
           for (int n = 1; n <= mesh->NbNodes(); ++n) slots.mesh_box[i].Add(mesh->Node(n).Transformed(move));
           slots.margin[i] = 2 * mesh->Deflection();
         } else {
-          FaceBoxSource source = face_box_source(face);
-          if (slots.cached_box[i] && slots.cached_box[i]->source == source) {
+          if (slots.cached_box[i] && face_box_source_is(face, slots.cached_box[i]->source)) {
             slots.exact_box[i] = slots.cached_box[i]->box;
           } else {
             BRepBndLib::AddOptimal(face, slots.exact_box[i], false, false);
-            slots.measured_box[i] = std::make_shared<const FaceBox>(FaceBox{slots.exact_box[i], std::move(source)});
+            slots.measured_box[i] =
+                std::make_shared<const FaceBox>(FaceBox{slots.exact_box[i], face_box_source(face)});
           }
         }
       }
@@ -177,9 +177,13 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
                           bool with_box, bool plane_volume_from_record) {
   std::vector<TopoDS_Shape> faces;
   for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) faces.push_back(ex.Current());
+  // The faces of the shape's solids, needed only when some face lies outside them: otherwise every face
+  // counts, as it does for a shape without solids, and the map of them all is not built.
   TopTools_IndexedMapOfShape solid_faces;
-  for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) {
-    TopExp::MapShapes(ex.Current(), TopAbs_FACE, solid_faces);
+  if (TopExp_Explorer(shape, TopAbs_SOLID).More() && TopExp_Explorer(shape, TopAbs_FACE, TopAbs_SOLID).More()) {
+    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) {
+      TopExp::MapShapes(ex.Current(), TopAbs_FACE, solid_faces);
+    }
   }
   const std::size_t n = faces.size();
   FaceSlots slots(n);

@@ -197,6 +197,10 @@ void append_edge_records(const TopoDS_Shape& shape, const TopTools_IndexedMapOfS
     const std::lock_guard lock(cache.mutex);
     remember_edge_records(cache, edge_map, sources, computed);
   }
+  std::size_t values = 0;
+  for (std::size_t i = 0; i < n; ++i) values += computed[i] ? computed[i]->size() : cached[i]->size();
+  // Room for the edges and the faces' solid numbers that follow them.
+  out.reserve(out.size() + values + static_cast<std::size_t>(face_map.Extent()));
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t at = out.size();
     if (computed[i]) {
@@ -296,16 +300,24 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
     const int face_count = face_map.Extent();
     out.push_back(face_count);
 
+    // Records found in the cache are copied into one list, in face order, rather than one vector each:
+    // after a boolean nearly every face has its record there. Only the others get their own.
+    std::vector<double> cached_records;
+    std::vector<std::size_t> cached_at(static_cast<std::size_t>(face_count) + 1, 0);
     std::vector<std::vector<double>> face_records(face_count);
+    const auto face_cached = std::make_unique<std::uint8_t[]>(face_count);
     const auto face_computed = std::make_unique<std::uint8_t[]>(face_count);
     const auto face_failed = std::make_unique<std::uint8_t[]>(face_count);
     {
       const std::lock_guard lock(face_cache().mutex);
       for (int i = 0; i < face_count; ++i) {
+        cached_at[i] = cached_records.size();
         const TopoDS_Face& face = TopoDS::Face(face_map(i + 1));
         const FaceCacheEntry* entry = find_cached_face(face);
         if (entry != nullptr && !entry->export_values.empty()) {
-          face_records[i] = entry->export_values;
+          if (cached_records.empty()) cached_records.reserve(static_cast<std::size_t>(face_count) * 13);
+          cached_records.insert(cached_records.end(), entry->export_values.begin(), entry->export_values.end());
+          face_cached[i] = 1;
           continue;
         }
         const FaceCacheEntry* opposite = find_cached_opposite_face(face);
@@ -314,10 +326,11 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
         for (std::size_t k = kFaceNormalAt; k < kFaceNormalAt + 3; ++k) face_records[i][k] = -face_records[i][k];
         face_computed[i] = 1;
       }
+      cached_at[face_count] = cached_records.size();
     }
 
     auto face_record_item = [&](std::int32_t i) {
-      if (!face_records[i].empty()) return;
+      if (face_cached[i] || !face_records[i].empty()) return;
       const bool done = kernel_guard([&] { write_face_record(TopoDS::Face(face_map(i + 1)), face_records[i]); });
       if (done) face_computed[i] = 1;
       else face_failed[i] = 1;
@@ -333,7 +346,17 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
         if (face_computed[i]) cached_face_entry(TopoDS::Face(face_map(i + 1))).export_values = face_records[i];
     }
 
-    for (const auto& record : face_records) out.insert(out.end(), record.begin(), record.end());
+    std::size_t face_values = cached_records.size();
+    for (const auto& record : face_records) face_values += record.size();
+    out.reserve(out.size() + face_values);
+    for (int i = 0; i < face_count; ++i) {
+      if (face_cached[i]) {
+        out.insert(out.end(), cached_records.begin() + static_cast<std::ptrdiff_t>(cached_at[i]),
+                   cached_records.begin() + static_cast<std::ptrdiff_t>(cached_at[i + 1]));
+      } else {
+        out.insert(out.end(), face_records[i].begin(), face_records[i].end());
+      }
+    }
 
     append_edge_records(shape, face_map, out);
 

@@ -106,5 +106,30 @@ TEST_F(FaceCacheTest, ANewKeyPastTheLimitClearsTheMap) {
   EXPECT_NE(find_cached_face(faces[1]), nullptr);
 }
 
+// The in-place comparison answers as comparing a freshly built source would, including for a stored
+// source that is a prefix of the face's or runs past it.
+TEST_F(FaceCacheTest, BoxSourceComparedInPlaceAgreesWithABuiltOne) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(1, 2, 3).Shape();
+  std::vector<TopoDS_Face> faces;
+  for (TopExp_Explorer ex(box, TopAbs_FACE); ex.More(); ex.Next()) faces.push_back(TopoDS::Face(ex.Current()));
+  ASSERT_EQ(faces.size(), 6u);
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const FaceBoxSource own = face_box_source(faces[i]);
+    EXPECT_TRUE(face_box_source_is(faces[i], own)) << i;
+    const FaceBoxSource other = face_box_source(faces[(i + 1) % faces.size()]);
+    EXPECT_EQ(face_box_source_is(faces[i], other), own == other) << i;
+
+    FaceBoxSource shorter = own;
+    shorter.values.pop_back();
+    EXPECT_FALSE(face_box_source_is(faces[i], shorter)) << i;
+    FaceBoxSource longer = own;
+    longer.locations.push_back(TopLoc_Location());
+    EXPECT_FALSE(face_box_source_is(faces[i], longer)) << i;
+    FaceBoxSource moved_range = own;
+    moved_range.values.back() += 1e-9;
+    EXPECT_FALSE(face_box_source_is(faces[i], moved_range)) << i;
+  }
+}
+
 }  // namespace
 }  // namespace vx::kernel::model

@@ -246,6 +246,16 @@ TEST(FaceMeasure, LooseFacesCountOnlyWithoutSolids) {
   EXPECT_NEAR(with_solid.volume.Mass(), 8, 1e-9);
   EXPECT_NEAR(with_solid.surface.Mass(), 25, 1e-9);
 
+  // Solids alone in a compound: every face counts, those of both solids.
+  TopoDS_Compound solids;
+  b.MakeCompound(solids);
+  b.Add(solids, cube);
+  b.Add(solids, BRepPrimAPI_MakeBox(gp_Pnt(5, 0, 0), 1, 1, 1).Shape());
+  PropertySums both_solids;
+  ASSERT_TRUE(properties_by_faces(solids, true, true, both_solids, false));
+  EXPECT_NEAR(both_solids.volume.Mass(), 9, 1e-9);
+  EXPECT_NEAR(both_solids.surface.Mass(), 30, 1e-9);
+
   // An open shell: the five faces of the cube without its top still sum their integrals.
   TopoDS_Compound open;
   b.MakeCompound(open);
