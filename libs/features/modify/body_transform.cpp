@@ -6,6 +6,7 @@
 
 #include "features/bodies.hpp"
 #include "features/combine.hpp"
+#include "features/modify/placed_boxes.hpp"
 #include "features/modify/shell.hpp"
 #include "features/naming.hpp"
 #include "kernel/adapter/measurement.hpp"
@@ -31,26 +32,6 @@ bool is_rigid_motion(const AffineTransform& t) {
 Box3 box_of(const ShapeHandle& shape) {
   const kernel::adapter::BoundingBox b = kernel::adapter::bounding_box(shape);
   return {b.min, b.max};
-}
-
-// A box with the larger of 1 and its longest side, which sets the tolerance of the apart test.
-struct PlacedBox {
-  Box3 box;
-  double largest = 1;
-};
-
-PlacedBox placed_box(const Box3& b) {
-  return {b, std::max({1.0, b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z})};
-}
-
-bool apart(const Box3& a, const Box3& b, double q) {
-  return b.min.x > a.max.x + q || a.min.x > b.max.x + q || b.min.y > a.max.y + q || a.min.y > b.max.y + q ||
-         b.min.z > a.max.z + q || a.min.z > b.max.z + q;
-}
-
-// Apart by more than a millionth of the longest side of either box.
-bool apart(const PlacedBox& a, const PlacedBox& b) {
-  return apart(a.box, b.box, 1e-6 * std::max(a.largest, b.largest));
 }
 
 }  // namespace
@@ -87,21 +68,33 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
   // After a union only the shape and its names are kept; the topology is read once the result is needed.
   std::optional<ShapeWithOrigins> fused;
   std::vector<std::string> fused_names;
+  // Where each copy would lie, moved as a whole box.
+  std::vector<Box3> predicted;
+  predicted.reserve(instances.size());
+  for (const Instance& instance : instances) predicted.push_back(transformed_box(s, instance.transform));
   // The boxes of the pieces placed so far: a copy apart from each of them is set beside the result, which
   // a test against the result's overall box would send to a boolean for every copy of a grid. Copies
   // set beside wait to be joined in one compound.
-  std::vector<PlacedBox> placed{placed_box(s)};
-  // A copy set beside keeps its shape; its records are the source's, moved by its transform when they are
-  // joined (`instance` set), or were read from the kernel (`body`).
+  PlacedBoxes placed(placed_box(s), predicted);
+  // A copy set beside goes into the compound at once; its records are the source's, moved by its
+  // transform when they are joined (`instance` set), or were read from the kernel.
   struct Beside {
-    ShapeHandle shape;
     const Instance* instance = nullptr;
     BodyTopology topology;
   };
   std::vector<Beside> beside;
-  const auto apart_from_all = [&](const PlacedBox& b) {
-    return std::all_of(placed.begin(), placed.end(), [&](const PlacedBox& c) { return apart(c, b); });
+  beside.reserve(instances.size());
+  // The compound of the piece the copies are set beside (the result, or the union that will be read as
+  // it), then the copies in turn, each placed without a handle of its own.
+  std::optional<kernel::bridge::CompoundHandle> compound;
+  const auto compound_for_copy = [&]() -> kernel::bridge::CompoundHandle& {
+    if (!compound) {
+      compound = kernel::bridge::new_compound();
+      kernel::bridge::compound_add(*compound, fused ? fused->shape : result->shape);
+    }
+    return *compound;
   };
+  const auto apart_from_all = [&](const PlacedBox& b) { return placed.apart_from_all(b); };
   const auto read_fused = [&]() -> Outcome<void> {
     if (!fused) return {};
     auto body = body_with_names(std::move(fused->shape), std::move(fused_names));
@@ -126,9 +119,6 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
     joined.topology.edges.reserve(edges);
     std::uint64_t solids = 0;
     append_topology(joined.topology, result->topology, solids);
-    std::vector<ShapeHandle> shapes;
-    shapes.reserve(beside.size() + 1);
-    shapes.push_back(kernel::bridge::clone_shape_handle(result->shape));
     for (Beside& b : beside) {
       if (b.instance) {
         append_transformed_topology(joined.topology, source->topology, b.instance->transform, b.instance->suffix,
@@ -136,30 +126,31 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
       } else {
         append_topology(joined.topology, std::move(b.topology), solids);
       }
-      shapes.push_back(std::move(b.shape));
     }
-    joined.shape = kernel::adapter::make_compound(shapes);
+    joined.shape = kernel::bridge::compound_to_shape(std::move(*compound));
+    compound.reset();
     result = share(std::move(joined));
     beside.clear();
     return {};
   };
   // Checked once for all the copies placed anew; an empty source fails as transform_body fails it.
   const bool source_placeable = !kernel::adapter::is_empty_shape(source->shape);
-  for (const Instance& instance : instances) {
-    const Box3 p = transformed_box(s, instance.transform);
-    const PlacedBox predicted = placed_box(p);
-    if (apart_from_all(predicted)) {
+  for (std::size_t k = 0; k < instances.size(); ++k) {
+    const Instance& instance = instances[k];
+    const PlacedBox expected = placed_box(predicted[k]);
+    if (apart_from_all(expected)) {
       if (source_placeable && is_rigid_motion(instance.transform) && is_similarity(instance.transform)) {
-        auto shape = kernel::adapter::place_nonempty_shape(source->shape, instance.transform.m);
-        if (!shape) return failure(shape.error());
-        placed.push_back(predicted);
-        beside.push_back(Beside{std::move(*shape), &instance, {}});
+        auto added = kernel::adapter::compound_add_placed(compound_for_copy(), source->shape, instance.transform.m);
+        if (!added) return failure(added.error());
+        placed.add(expected);
+        beside.push_back(Beside{&instance, {}});
         continue;
       }
       auto copy = transform_body(*source, instance.transform, instance.suffix, true);
       if (!copy) return std::unexpected(std::move(copy.error()));
-      placed.push_back(predicted);
-      beside.push_back(Beside{std::move(copy->shape), nullptr, std::move(copy->topology)});
+      kernel::bridge::compound_add(compound_for_copy(), copy->shape);
+      placed.add(expected);
+      beside.push_back(Beside{nullptr, std::move(copy->topology)});
       continue;
     }
     auto copy = transform_body(*source, instance.transform, instance.suffix, false);
@@ -174,11 +165,12 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
       fused_names =
           name_faces(id, united->origins.size(), united->origins, naming::TwoInputs{before, copy->topology.names});
       fused = std::move(*united);
-      placed.push_back(b);
+      placed.add(b);
       continue;
     }
-    placed.push_back(b);
-    beside.push_back(Beside{std::move(copy->shape), nullptr, std::move(copy->topology)});
+    kernel::bridge::compound_add(compound_for_copy(), copy->shape);
+    placed.add(b);
+    beside.push_back(Beside{nullptr, std::move(copy->topology)});
   }
   if (auto joined = join_beside(); !joined) return std::unexpected(std::move(joined.error()));
   if (auto read = read_fused(); !read) return std::unexpected(std::move(read.error()));

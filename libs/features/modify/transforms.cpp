@@ -1,6 +1,7 @@
 #include "features/modify/transforms.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -159,8 +160,9 @@ struct RecordMotion {
   Point3 point(Point3 p) const { return shift_only ? Point3{p.x + t.m[3], p.y + t.m[7], p.z + t.m[11]} : t.apply(p); }
   Point3 direction(Point3 v) const { return shift_only ? v : t.linear(v) * (1 / s); }
 
-  TopologyFace face(const TopologyFace& in) const {
-    TopologyFace f = in;
+  // In place, on a copy of the record already in its list: a moved copy built aside and then copied in
+  // writes each record twice, and reads it back in pieces wider than its writes, which stalls.
+  void move(TopologyFace& f) const {
     f.mid_point = point(f.mid_point);
     f.centroid = point(f.centroid);
     f.normal = direction(f.normal);
@@ -170,13 +172,11 @@ struct RecordMotion {
       f.axis->direction = direction(f.axis->direction);
       f.axis->radius *= s;
     }
-    return f;
   }
 
   // The moved polyline is written into room taken from `block`, which holds the points of all of a body's
-  // edges: one allocation for the body instead of one per edge.
-  TopologyEdge edge(const TopologyEdge& in, kernel::adapter::PolylineBlock& block) const {
-    TopologyEdge e;
+  // edges: one allocation for the body instead of one per edge. `e` is a new record in its list.
+  void move(const TopologyEdge& in, TopologyEdge& e, kernel::adapter::PolylineBlock& block) const {
     e.degenerate = in.degenerate;
     e.mid_point = point(in.mid_point);
     e.length = in.length * s;
@@ -197,8 +197,31 @@ struct RecordMotion {
       for (std::size_t i = 0; i < out.size(); ++i) out[i] = t.apply(from[i]);
     }
     e.points = std::move(points);
-    return e;
   }
+};
+
+// The solids of a body numbered in the order their faces come, with no list on the heap for the few a
+// body mostly holds: each copy of a pattern numbers its solids anew.
+class SolidNumbers {
+ public:
+  std::uint64_t operator()(std::uint64_t solid) {
+    for (std::size_t k = 0; k < count_; ++k) {
+      if (at(k) == solid) return k;
+    }
+    if (count_ < few_.size()) {
+      few_[count_] = solid;
+    } else {
+      more_.push_back(solid);
+    }
+    return count_++;
+  }
+  std::size_t size() const { return count_; }
+
+ private:
+  std::uint64_t at(std::size_t k) const { return k < few_.size() ? few_[k] : more_[k - few_.size()]; }
+  std::array<std::uint64_t, 8> few_{};
+  std::vector<std::uint64_t> more_;
+  std::size_t count_ = 0;
 };
 
 std::size_t edge_points(const std::vector<TopologyEdge>& edges) {
@@ -215,10 +238,10 @@ std::optional<BodyTopology> transform_topology(const BodyTopology& topology, con
   BodyTopology out;
   out.names = topology.names;
   out.faces.reserve(topology.faces.size());
-  for (const TopologyFace& f : topology.faces) out.faces.push_back(motion.face(f));
+  for (const TopologyFace& f : topology.faces) motion.move(out.faces.emplace_back(f));
   out.edges.reserve(topology.edges.size());
   kernel::adapter::PolylineBlock block(edge_points(topology.edges));
-  for (const TopologyEdge& e : topology.edges) out.edges.push_back(motion.edge(e, block));
+  for (const TopologyEdge& e : topology.edges) motion.move(e, out.edges.emplace_back(), block);
   return out;
 }
 
@@ -227,17 +250,12 @@ bool append_transformed_topology(BodyTopology& into, const BodyTopology& source,
   if (!is_similarity(t)) return false;
   const RecordMotion motion{t, length(t.column(0))};
   const std::uint64_t f0 = into.faces.size();
-  // Solids numbered on from `solids_seen` in the order their faces come; a body holds few.
-  std::vector<std::uint64_t> solids;
+  // Solids numbered on from `solids_seen` in the order their faces come.
+  SolidNumbers solids;
   for (const TopologyFace& face : source.faces) {
-    TopologyFace f = motion.face(face);
-    if (f.solid) {
-      const auto it = std::find(solids.begin(), solids.end(), *f.solid);
-      const auto k = static_cast<std::uint64_t>(it - solids.begin());
-      if (it == solids.end()) solids.push_back(*f.solid);
-      f.solid = solids_seen + k;
-    }
-    into.faces.push_back(std::move(f));
+    TopologyFace& f = into.faces.emplace_back(face);
+    motion.move(f);
+    if (f.solid) f.solid = solids_seen + solids(*f.solid);
   }
   for (const std::string& name : source.names) {
     std::string& suffixed = into.names.emplace_back();
@@ -247,7 +265,8 @@ bool append_transformed_topology(BodyTopology& into, const BodyTopology& source,
   into.names.resize(into.faces.size());
   kernel::adapter::PolylineBlock block(edge_points(source.edges));
   for (const TopologyEdge& edge : source.edges) {
-    TopologyEdge& e = into.edges.emplace_back(motion.edge(edge, block));
+    TopologyEdge& e = into.edges.emplace_back();
+    motion.move(edge, e, block);
     if (e.face_a) *e.face_a += f0;
     if (e.face_b) *e.face_b += f0;
   }

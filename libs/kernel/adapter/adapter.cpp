@@ -46,6 +46,15 @@ Built<ShapeHandle> place_nonempty_shape(const ShapeHandle& shape, std::span<cons
   return transform_shape(shape, matrix);
 }
 
+Built<void> compound_add_placed(bridge::CompoundHandle& compound, const ShapeHandle& shape,
+                                std::span<const double> matrix) {
+  if (bridge::compound_add_placed(compound, shape, matrix)) return {};
+  auto moved = transform_shape(shape, matrix);
+  if (!moved) return std::unexpected(std::move(moved.error()));
+  bridge::compound_add(compound, *moved);
+  return {};
+}
+
 ShapeHandle make_compound(std::span<const ShapeHandle> shapes) {
   bridge::CompoundHandle compound = bridge::new_compound();
   for (const ShapeHandle& shape : shapes) bridge::compound_add(compound, shape);

@@ -35,6 +35,10 @@ Built<ShapeHandle> transform_shape(const ShapeHandle& shape, std::span<const dou
 Built<ShapeHandle> place_shape(const ShapeHandle& shape, std::span<const double> matrix);
 // The same for a shape the caller found not empty (`is_empty_shape`), as when placing many copies of it.
 Built<ShapeHandle> place_nonempty_shape(const ShapeHandle& shape, std::span<const double> matrix);
+// Adds to the compound the copy `place_nonempty_shape` makes, without a handle of its own for it: the
+// copies of a pattern go into their compound one by one.
+Built<void> compound_add_placed(kernel::bridge::CompoundHandle& compound, const ShapeHandle& shape,
+                                std::span<const double> matrix);
 
 // One compound of all the shapes; an empty list gives an empty compound.
 ShapeHandle make_compound(std::span<const ShapeHandle> shapes);

@@ -22,6 +22,10 @@ std::optional<ShapeHandle> place(const ShapeHandle& shape, F64Slice matrix) {
   return ShapeHandle(std::move(result));
 }
 
+bool compound_add_placed(CompoundHandle& compound, const ShapeHandle& shape, F64Slice matrix) {
+  return model::vextrel_add_placed(compound.write(), shape.read(), matrix.span());
+}
+
 std::expected<ShapeWithHistory, BindingError> press_pull(const ShapeHandle& body, I32Slice faces,
                                                          double distance) {
   bool ok = false;

@@ -15,6 +15,8 @@ namespace vx::kernel::bridge {
 std::expected<ShapeHandle, BindingError> transform(const ShapeHandle& shape, F64Slice matrix);
 // Rigid motions only; none for any other matrix.
 std::optional<ShapeHandle> place(const ShapeHandle& shape, F64Slice matrix);
+// Adds what `place` gives to the compound; false, adding nothing, where it gives none.
+bool compound_add_placed(CompoundHandle& compound, const ShapeHandle& shape, F64Slice matrix);
 
 // Fuse 0, cut 1 (body minus tool), any other value common.
 std::expected<ShapeWithHistory, BindingError> boolean(const ShapeHandle& body, const ShapeHandle& tool,

@@ -1,6 +1,7 @@
 #include "kernel/model/base/shape_transform.hpp"
 
 #include <BRepBuilderAPI_GTransform.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <TopLoc_Location.hxx>
 #include <gp_GTrsf.hxx>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "kernel/model/base/model_shape_impl.hpp"
 
@@ -56,6 +58,15 @@ gp_Trsf trsf_from(const Mat3& r, std::span<const double> m) {
   return trsf;
 }
 
+// The linear part of a rigid motion; none for a matrix of another length or any other motion.
+std::optional<Mat3> rigid_part(std::span<const double> matrix) {
+  if (matrix.size() != 12) return std::nullopt;
+  const Mat3 l = linear_part(matrix);
+  if (!(std::abs(determinant(l) - 1.0) <= 1e-9)) return std::nullopt;
+  if (!gram_is(l, 1.0, 1e-9)) return std::nullopt;
+  return l;
+}
+
 }  // namespace
 
 Shape vextrel_transform(const Shape& shape, std::span<const double> matrix, bool& ok) {
@@ -97,17 +108,38 @@ Shape vextrel_transform(const Shape& shape, std::span<const double> matrix, bool
 
 Shape vextrel_place(const Shape& shape, std::span<const double> matrix, bool& ok) {
   ok = false;
-  if (matrix.size() != 12) return nullptr;
-  const Mat3 l = linear_part(matrix);
-  if (!(std::abs(determinant(l) - 1.0) <= 1e-9)) return nullptr;
-  if (!gram_is(l, 1.0, 1e-9)) return nullptr;
+  const std::optional<Mat3> l = rigid_part(matrix);
+  if (!l) return nullptr;
   TopoDS_Shape result;
   // The kernel refuses a location whose scale is not 1 within its own tolerance; that raise is a failure.
   const bool finished = kernel_guard(
-      [&] { result = shape_of(shape).Moved(TopLoc_Location(trsf_from(l, matrix)), true); });
+      [&] { result = shape_of(shape).Moved(TopLoc_Location(trsf_from(*l, matrix)), true); });
   if (!finished) return nullptr;
   ok = true;
   return make_shape(result);
+}
+
+bool vextrel_add_placed(Shape& compound, const Shape& shape, std::span<const double> matrix) {
+  const std::optional<Mat3> l = rigid_part(matrix);
+  if (!l || !compound) return false;
+  const auto add = [&] {
+    const TopoDS_Shape& part = shape_of(shape);
+    const TopoDS_Shape moved = part.Moved(TopLoc_Location(trsf_from(*l, matrix)), true);
+    compound->measures.has_box = false;
+    compound->measures.has_box_and_volume = false;
+    if (!moved.IsNull()) BRep_Builder().Add(compound->shape, moved);  // the builder refuses a null shape
+  };
+  // A shift has a scale of exactly 1, so the kernel raises nothing here: it runs without the guard's
+  // error frame, whose set-up and removal each take a process-wide lock, once per copy of a pattern.
+  if (*l == Mat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}) {
+    try {
+      add();
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+  return kernel_guard(add);
 }
 
 }  // namespace vx::kernel::model

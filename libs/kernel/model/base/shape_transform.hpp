@@ -5,7 +5,8 @@
 // vextrel_transform makes a transformed geometric copy for any invertible affine map; vextrel_place
 // relocates a shape by a rigid motion only, copying nothing. Both clear `ok` on entry and set it only
 // when a shape is returned; a null handle means none. Neither writes a face history: the result keeps the
-// input's faces one for one.
+// input's faces one for one. vextrel_add_placed adds what vextrel_place would give to a compound being
+// filled, without a handle of its own, and answers false, adding nothing, where vextrel_place gives none.
 #include <span>
 
 #include "kernel/model/base/model_common.hpp"
@@ -14,5 +15,6 @@ namespace vx::kernel::model {
 
 Shape vextrel_transform(const Shape& shape, std::span<const double> matrix, bool& ok);
 Shape vextrel_place(const Shape& shape, std::span<const double> matrix, bool& ok);
+bool vextrel_add_placed(Shape& compound, const Shape& shape, std::span<const double> matrix);
 
 }  // namespace vx::kernel::model

@@ -3,6 +3,9 @@
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 
@@ -73,6 +76,20 @@ TEST(ShapeTransform, MatrixTable) {
       EXPECT_TRUE(shape_of(placed).IsPartner(shape_of(input)));  // the same topology, another location
       EXPECT_NEAR(box_of(placed).CornerMin().X(), tc.xmin, 1e-6);
     }
+    // Added to a compound, the copy is the one vextrel_place makes; a refused matrix adds nothing.
+    TopoDS_Compound filled;
+    BRep_Builder().MakeCompound(filled);
+    Shape compound = make_shape(filled);
+    EXPECT_EQ(vextrel_add_placed(compound, input, tc.matrix), tc.place_ok);
+    TopoDS_Iterator parts(shape_of(compound));
+    EXPECT_EQ(parts.More(), tc.place_ok);
+    if (placed && parts.More()) {
+      EXPECT_TRUE(parts.Value().IsPartner(shape_of(input)));
+      EXPECT_TRUE(parts.Value().Location().Transformation().TranslationPart().IsEqual(
+          shape_of(placed).Location().Transformation().TranslationPart(), 1e-12));
+      EXPECT_NEAR(box_of(compound).CornerMin().X(), tc.xmin, 1e-6);
+      EXPECT_NEAR(box_of(compound).CornerMax().X(), tc.xmax, 1e-6);
+    }
   }
 }
 
@@ -86,6 +103,10 @@ TEST(ShapeTransform, WrongLengthFailsBoth) {
     ok = true;
     EXPECT_FALSE(vextrel_place(input, m, ok));
     EXPECT_FALSE(ok);
+    TopoDS_Compound filled;
+    BRep_Builder().MakeCompound(filled);
+    Shape compound = make_shape(filled);
+    EXPECT_FALSE(vextrel_add_placed(compound, input, m));
   }
 }
 
