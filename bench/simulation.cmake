@@ -2,4 +2,4 @@
 # a copy of its skin (target 1.5x), and the VTU file beside the base64 blocks of its arrays (target 1.2x),
 # each pair alternated in one run.
 vx_bench(NAME vx_simulation_bench SOURCES "${CMAKE_CURRENT_LIST_DIR}/simulation_bench.cpp"
-         DEPS vx_app vx_quorlax_solver vx_quorlax_core vx_jobs)
+         DEPS vx_app vx_quorlax_solver vx_quorlax_core vx_jobs TBB::tbb)

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include <tbb/task_arena.h>
+
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/simulation/result_display.hpp"
@@ -102,6 +104,23 @@ std::string display_mismatch(SolvedStudy& s, const FieldAndSkin& plain, app::Sho
   return {};
 }
 
+// The shown skin is the one a rebuild from nothing on one thread makes, bit for bit (the move's parallel
+// stores included). An empty answer when they agree.
+std::string rebuild_mismatch(SolvedStudy& s) {
+  app::SimulationState& state = *s.app.simulation;
+  const std::shared_ptr<const tessellate::DisplayMesh> shown = state.viewport.mesh;
+  if (!shown) return "no skin shown";
+  state.result_display_key.clear();
+  state.skin_cache = {};
+  tbb::task_arena(1).execute([&] { app::refresh_result_display(s.app); });
+  const tessellate::DisplayMesh& alone = *state.viewport.mesh;
+  if (shown->positions != alone.positions) return "positions other than a rebuild's";
+  if (shown->normals != alone.normals) return "normals other than a rebuild's";
+  if (shown->colors != alone.colors) return "colours other than a rebuild's";
+  if (shown->triangles != alone.triangles) return "triangles other than a rebuild's";
+  return {};
+}
+
 // Writes over more memory than the caches hold: after a solve neither side finds its arrays cached, as
 // the solve ran on other threads and frames were drawn meanwhile.
 void evict_caches() {
@@ -138,6 +157,7 @@ void BM_ResultDisplayBesideField(benchmark::State& state) {
       });
   if (const std::string why = display_mismatch(s, plain, app::ShownQuantity::VonMises); !why.empty())
     return state.SkipWithError(why.c_str());
+  if (const std::string why = rebuild_mismatch(s); !why.empty()) return state.SkipWithError(why.c_str());
   state.counters["elements"] = static_cast<double>(mesh.element_count());
   state.counters["boundary_triangles"] = static_cast<double>(mesh.boundary_triangles.size());
 }
@@ -205,6 +225,7 @@ void BM_QuantitySwitchBesideField(benchmark::State& state) {
   const app::ShownQuantity shown = s.app.simulation->result_quantity;
   plain = field_and_skin(r, app::nodal_field(shown));
   if (const std::string why = display_mismatch(s, plain, shown); !why.empty()) return state.SkipWithError(why.c_str());
+  if (const std::string why = rebuild_mismatch(s); !why.empty()) return state.SkipWithError(why.c_str());
   s.app.simulation->result_quantity = app::ShownQuantity::VonMises;
 }
 BENCHMARK(BM_QuantitySwitchBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);

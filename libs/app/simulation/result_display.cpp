@@ -4,7 +4,12 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <unordered_set>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -49,6 +54,92 @@ const std::array<std::array<float, 4>, 12>& linear_bands() {
   }();
   return bands;
 }
+
+using F4 = std::array<float, 4>;
+
+// The vertex arrays of a large skin are written whole, past what a core's cache holds, and read by nothing
+// before the frame draws them: stored past the caches, the lines written over are not fetched first. A
+// small skin is stored as usual and stays cached for the frame. A colour takes one store when its array is
+// 16-byte aligned, as the allocator hands it.
+constexpr std::size_t kStreamedVertices = std::size_t{1} << 14;
+
+struct VertexStores {
+  bool streamed = false;
+  bool aligned_colours = false;
+
+  VertexStores(std::size_t vertices, const std::vector<F4>& colours)
+      : streamed(vertices >= kStreamedVertices),
+        aligned_colours(reinterpret_cast<std::uintptr_t>(colours.data()) % 16 == 0) {}
+
+  void put(F3& at, const F3& v) const {
+#if defined(__SSE2__)
+    if (streamed) {
+      int* p = reinterpret_cast<int*>(at.data());
+      _mm_stream_si32(p, std::bit_cast<int>(v[0]));
+      _mm_stream_si32(p + 1, std::bit_cast<int>(v[1]));
+      _mm_stream_si32(p + 2, std::bit_cast<int>(v[2]));
+      return;
+    }
+#endif
+    at = v;
+  }
+  void put(F4& at, const F4& v) const {
+#if defined(__SSE2__)
+    if (streamed && aligned_colours) {
+      _mm_stream_ps(at.data(), _mm_loadu_ps(v.data()));
+      return;
+    }
+#endif
+    at = v;
+  }
+  // Such stores are not ordered with the others: each task fences its own before the loop's join hands
+  // the arrays to the calling thread.
+  void fence() const {
+#if defined(__SSE2__)
+    if (streamed) _mm_sfence();
+#endif
+  }
+};
+
+// The flat normals of four triangles at once, each as `flat_normal` makes it: the same operations in the
+// same order, so the same bits, one triangle in each lane.
+class FourNormals {
+ public:
+  // Corners `a`, `b`, `c` of each of the four triangles.
+  void operator()(const std::array<const F3*, 4>& a, const std::array<const F3*, 4>& b,
+                  const std::array<const F3*, 4>& c, std::array<F3, 4>& out) const {
+#if defined(__SSE2__)
+    const Lanes p0 = lanes(a), p1 = lanes(b), p2 = lanes(c);
+    const __m128 ax = _mm_sub_ps(p1.x, p0.x), ay = _mm_sub_ps(p1.y, p0.y), az = _mm_sub_ps(p1.z, p0.z);
+    const __m128 bx = _mm_sub_ps(p2.x, p0.x), by = _mm_sub_ps(p2.y, p0.y), bz = _mm_sub_ps(p2.z, p0.z);
+    const __m128 nx = _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
+    const __m128 ny = _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz));
+    const __m128 nz = _mm_sub_ps(_mm_mul_ps(ax, by), _mm_mul_ps(ay, bx));
+    const __m128 square = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
+    // max(root, 1e-20) as std::max takes it: the root where it is not below the floor, NaN included.
+    const __m128 length = _mm_max_ps(_mm_set1_ps(1e-20f), _mm_sqrt_ps(square));
+    alignas(16) float x[4], y[4], z[4];
+    _mm_store_ps(x, _mm_div_ps(nx, length));
+    _mm_store_ps(y, _mm_div_ps(ny, length));
+    _mm_store_ps(z, _mm_div_ps(nz, length));
+    for (int t = 0; t < 4; ++t) out[t] = F3{x[t], y[t], z[t]};
+#else
+    for (int t = 0; t < 4; ++t) out[t] = flat_normal(*a[t], *b[t], *c[t]);
+#endif
+  }
+
+ private:
+#if defined(__SSE2__)
+  struct Lanes {
+    __m128 x, y, z;
+  };
+  static Lanes lanes(const std::array<const F3*, 4>& p) {
+    return {_mm_set_ps((*p[3])[0], (*p[2])[0], (*p[1])[0], (*p[0])[0]),
+            _mm_set_ps((*p[3])[1], (*p[2])[1], (*p[1])[1], (*p[0])[1]),
+            _mm_set_ps((*p[3])[2], (*p[2])[2], (*p[1])[2], (*p[0])[2])};
+  }
+#endif
+};
 
 }  // namespace
 
@@ -653,46 +744,40 @@ struct NodeValues {
     }
     return c->von_mises[node];
   }
-  double value_or(std::uint32_t node, double fallback) const { return node < size() ? at(node) : fallback; }
-  // Where `at` reads the node's value first, to fetch it ahead; none past the field.
-  const void* address(std::uint32_t node) const {
-    if (node >= size()) return nullptr;
-    if (!c) return all.data() + node;
+  // Calls `f(value, address)` with the readers of this quantity alone, for nodes below `size()`: `at`, and
+  // where it reads the node's value first, to fetch it ahead. A sweep over many nodes picks its array once
+  // instead of at every node.
+  template <class F>
+  void read(F&& f) const {
+    if (!c) {
+      const double* a = all.data();
+      return f([a](std::uint32_t n) { return a[n]; }, [a](std::uint32_t n) -> const void* { return a + n; });
+    }
     switch (quantity) {
-      case ShownQuantity::Displacement: return c->displacements.data() + node;
+      case ShownQuantity::Displacement: {
+        const quorlax::Vec3* d = c->displacements.data();
+        return f(
+            [d](std::uint32_t n) {
+              const quorlax::Vec3& v = d[n];
+              return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            },
+            [d](std::uint32_t n) -> const void* { return d + n; });
+      }
+      case ShownQuantity::VonMises: {
+        const double* v = c->von_mises.data();
+        return f([v](std::uint32_t n) { return v[n]; }, [v](std::uint32_t n) -> const void* { return v + n; });
+      }
       case ShownQuantity::MaxPrincipal:
-      case ShownQuantity::MinPrincipal: return c->principal.data() + node;
-      case ShownQuantity::VonMises:
+      case ShownQuantity::MinPrincipal: {
+        const std::array<double, 3>* p = c->principal.data();
+        const std::size_t k = quantity == ShownQuantity::MaxPrincipal ? 0 : 2;
+        return f([p, k](std::uint32_t n) { return p[n][k]; }, [p](std::uint32_t n) -> const void* { return p + n; });
+      }
       case ShownQuantity::Safety: break;
     }
-    return c->von_mises.data() + node;
+    const double* v = c->von_mises.data();
+    return f([this](std::uint32_t n) { return at(n); }, [v](std::uint32_t n) -> const void* { return v + n; });
   }
-};
-
-// Colours every vertex by the band of its node's value over [low, high]: each node's band once, then
-// the band's colour to each of its vertices.
-void colour_skin(tessellate::DisplayMesh& mesh, ResultSkinCache& cache, const NodeValues& values, double low,
-                 double high, ShownQuantity quantity) {
-  const auto& bands = linear_bands();
-  const ValueBands band_of = value_bands(low, high, quantity);
-  const std::vector<std::uint32_t>& nodes = cache.skin_nodes;
-  std::vector<std::uint8_t>& band = cache.node_bands;
-  band.resize(nodes.size());
-  for_blocks(nodes.size(), 8192, kParallelValues, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t s = begin; s != end; ++s) band[s] = band_of(values.value_or(nodes[s], low));
-  });
-  const std::vector<std::uint32_t>& slots = cache.vertex_slots;
-  mesh.colors.resize(slots.size());
-  for_blocks(slots.size(), 16384, kParallelValues, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t v = begin; v != end; ++v) mesh.colors[v] = bands[band[slots[v]]];
-  });
-}
-
-// The field a move colours by, with its colour range.
-struct Colouring {
-  NodeValues values;
-  double low = 0.0;
-  ValueBands band_of;
 };
 
 // The move's loops wait on memory more than they compute (the skin nodes' scattered displacements, a
@@ -702,6 +787,46 @@ constexpr std::size_t kMoveGrain = 1024;
 constexpr std::size_t kParallelMove = 4096;
 constexpr std::size_t kParallelMoveTriangles = 1024;
 constexpr std::size_t kFetchAhead = 16;
+// A colour stored is lighter than a triangle moved: a recolouring's vertices go in larger blocks.
+constexpr std::size_t kColourGrain = 4096;
+constexpr std::size_t kParallelColours = 8192;
+
+// Colours every vertex by the band of its node's value over [low, high]: each node's band once, then
+// the band's colour to each of its vertices. Both wait on memory (the nodes' scattered values, the
+// colours stored) as the move does, and go on the pool from as few items.
+void colour_skin(tessellate::DisplayMesh& mesh, ResultSkinCache& cache, const NodeValues& values, double low,
+                 double high, ShownQuantity quantity) {
+  const auto& bands = linear_bands();
+  const ValueBands band_of = value_bands(low, high, quantity);
+  const std::vector<std::uint32_t>& nodes = cache.skin_nodes;
+  std::vector<std::uint8_t>& band = cache.node_bands;
+  band.resize(nodes.size());
+  const std::size_t limit = values.size();
+  for_blocks(nodes.size(), kMoveGrain, kParallelMove, [&](std::size_t begin, std::size_t end) {
+    values.read([&](auto&& value_of, auto&& address_of) {
+      for (std::size_t s = begin; s != end; ++s) {
+        if (s + kFetchAhead < end)
+          if (const std::uint32_t ahead = nodes[s + kFetchAhead]; ahead < limit) __builtin_prefetch(address_of(ahead));
+        const std::uint32_t node = nodes[s];
+        band[s] = band_of(node < limit ? value_of(node) : low);
+      }
+    });
+  });
+  const std::vector<std::uint32_t>& slots = cache.vertex_slots;
+  mesh.colors.resize(slots.size());
+  const VertexStores stores(slots.size(), mesh.colors);
+  for_blocks(slots.size(), kColourGrain, kParallelColours, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t v = begin; v != end; ++v) stores.put(mesh.colors[v], bands[band[slots[v]]]);
+    stores.fence();
+  });
+}
+
+// The field a move colours by, with its colour range.
+struct Colouring {
+  NodeValues values;
+  double low = 0.0;
+  ValueBands band_of;
+};
 
 // Moves the kept layout's vertices to a new solve: each skin node moved (and banded) once, then every
 // triangle's positions, flat normals and colours in one pass over the flat arrays; the positions and
@@ -724,6 +849,7 @@ void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
     out.colors.clear();
   }
   const auto& colours = linear_bands();
+  const VertexStores stores(vertices, out.colors);
   // Nodes past every body (none in a sound mesh) stay where nothing is, at the low end.
   for (std::size_t s = cache.body_slots.back(); s < nodes.size(); ++s) {
     moved[s] = F3{};
@@ -749,25 +875,37 @@ void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
     const std::array<double, 3>* rest = cache.rest_nodes.data();
     for_blocks(slot_count, kMoveGrain, kParallelMove, [&](std::size_t begin, std::size_t end) {
       const std::size_t stop = first_slot + end;
-      for (std::size_t s = first_slot + begin; s != stop; ++s) {
-        // The skin's nodes are a sparse rising part of all nodes, a pattern the processor's own prefetch
-        // misses: their displacements and values are fetched a few nodes ahead.
-        if (s + kFetchAhead < stop) {
-          const std::uint32_t ahead = nodes[s + kFetchAhead];
-          if (ahead < shift.size()) __builtin_prefetch(shift.data() + ahead);
-          if (colouring)
-            if (const void* value = colouring->values.address(ahead)) __builtin_prefetch(value);
+      // `coloured` and the readers fixed for the whole block: the loop asks nothing else per node.
+      auto sweep = [&](auto coloured, auto&& value_of, auto&& address_of, std::size_t limit) {
+        for (std::size_t s = first_slot + begin; s != stop; ++s) {
+          // The skin's nodes are a sparse rising part of all nodes, a pattern the processor's own prefetch
+          // misses: their displacements and values are fetched a few nodes ahead.
+          if (s + kFetchAhead < stop) {
+            const std::uint32_t ahead = nodes[s + kFetchAhead];
+            if (ahead < shift.size()) __builtin_prefetch(shift.data() + ahead);
+            if constexpr (coloured)
+              if (ahead < limit) __builtin_prefetch(address_of(ahead));
+          }
+          const std::uint32_t node = nodes[s];
+          const std::array<double, 3>& p = rest[s];
+          if (node < shift.size()) {
+            const quorlax::Vec3& d = shift[node];
+            moved[s] = F3{static_cast<float>(p[0] + factor * d[0]), static_cast<float>(p[1] + factor * d[1]),
+                          static_cast<float>(p[2] + factor * d[2])};
+          } else {
+            moved[s] = F3{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+          }
+          if constexpr (coloured) band[s] = colouring->band_of(node < limit ? value_of(node) : colouring->low);
         }
-        const std::uint32_t node = nodes[s];
-        const std::array<double, 3>& p = rest[s];
-        if (node < shift.size()) {
-          const quorlax::Vec3& d = shift[node];
-          moved[s] = F3{static_cast<float>(p[0] + factor * d[0]), static_cast<float>(p[1] + factor * d[1]),
-                        static_cast<float>(p[2] + factor * d[2])};
-        } else {
-          moved[s] = F3{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-        }
-        if (colouring) band[s] = colouring->band_of(colouring->values.value_or(node, colouring->low));
+      };
+      if (colouring) {
+        colouring->values.read([&](auto&& value_of, auto&& address_of) {
+          sweep(std::true_type{}, value_of, address_of, colouring->values.size());
+        });
+      } else {
+        auto none = [](std::uint32_t) { return 0.0; };
+        auto nowhere = [](std::uint32_t) -> const void* { return nullptr; };
+        sweep(std::false_type{}, none, nowhere, 0);
       }
     });
     for (const std::size_t s : cache.stray_slots)
@@ -775,44 +913,73 @@ void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
     const std::vector<std::uint32_t>& starts = cache.body_starts[b];
     const std::vector<quorlax::BoundaryTriangle>& skin = mesh.boundary_triangles;
     const std::uint32_t full = mesh.quadratic ? 6 : 3;
+    // A block's vertices take their node's moved place and colour in one sweep; then the flat normals,
+    // four whole triangles at a time, and those of the triangles that repeat a node one by one.
     for_blocks(skin.size(), kSkinGrain, kParallelMoveTriangles, [&](std::size_t begin, std::size_t end) {
+      const std::uint32_t stop = starts[end];
+      for (std::uint32_t v = starts[begin]; v != stop; ++v) stores.put(out.positions[v], moved[slots[v]]);
+      if (colouring)
+        for (std::uint32_t v = starts[begin]; v != stop; ++v) stores.put(out.colors[v], colours[band[slots[v]]]);
+      auto corner = [&](std::uint32_t first, std::uint32_t k) { return &moved[slots[first + k]]; };
+      // The sub-triangles' corners among a whole triangle's vertices and the vertices that take each one's
+      // normal: a vertex keeps the normal of the first sub-triangle that uses it.
+      static constexpr std::uint32_t kQuadraticSubs[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
+      static constexpr std::uint32_t kQuadraticOwners[6] = {0, 0, 0, 1, 1, 2};
+      const std::size_t normal_count = mesh.quadratic ? 3 : 1;
+      auto put_normals = [&](std::uint32_t first, const F3* normals) {
+        if (mesh.quadratic) {
+          for (std::uint32_t k = 0; k < 6; ++k) stores.put(out.normals[first + k], normals[kQuadraticOwners[k]]);
+        } else {
+          for (std::uint32_t k = 0; k < 3; ++k) stores.put(out.normals[first + k], normals[0]);
+        }
+      };
+      const FourNormals four;
+      std::array<std::uint32_t, 4> group{};
+      std::size_t grouped = 0;
       for (std::size_t i = begin; i != end; ++i) {
         const std::uint32_t first = starts[i];
         const std::uint32_t count = starts[i + 1] - first;
         if (count == full) {
-          std::array<F3, 6> p{};
-          for (std::uint32_t k = 0; k < count; ++k) p[k] = moved[slots[first + k]];
-          if (mesh.quadratic) {
-            const F3 n0 = flat_normal(p[0], p[1], p[2]), n1 = flat_normal(p[1], p[3], p[4]), n2 = flat_normal(p[2], p[4], p[5]);
-            const F3 normals[6] = {n0, n0, n0, n1, n1, n2};
-            for (std::uint32_t k = 0; k < 6; ++k) out.normals[first + k] = normals[k];
-          } else {
-            const F3 n0 = flat_normal(p[0], p[1], p[2]);
-            for (std::uint32_t k = 0; k < 3; ++k) out.normals[first + k] = n0;
+          group[grouped++] = first;
+          if (grouped < 4) continue;
+          grouped = 0;
+          std::array<std::array<F3, 4>, 3> normals{};
+          for (std::size_t n = 0; n < normal_count; ++n) {
+            std::array<std::array<const F3*, 4>, 3> corners{};
+            for (std::size_t t = 0; t < 4; ++t)
+              for (std::size_t c = 0; c < 3; ++c) corners[c][t] = corner(group[t], kQuadraticSubs[n][c]);
+            four(corners[0], corners[1], corners[2], normals[n]);
           }
-          for (std::uint32_t k = 0; k < count; ++k) out.positions[first + k] = p[k];
-        } else {
-          // A triangle that repeats a node: its vertices again as `fill_skin` makes them, in the order its
-          // sub-triangles first use their nodes.
-          const TriangleNodes n = triangle_nodes(skin[i], mesh.quadratic);
-          std::array<std::uint32_t, 6> seen{};
-          std::uint32_t next = 0;
-          for (std::size_t sub = 0; sub < n.sub_count; ++sub) {
-            const F3 corners[3] = {position(n.subs[sub][0]), position(n.subs[sub][1]), position(n.subs[sub][2])};
-            const F3 normal = flat_normal(corners[0], corners[1], corners[2]);
-            for (int c = 0; c < 3; ++c) {
-              const std::uint32_t node = n.subs[sub][c];
-              if (std::find(seen.begin(), seen.begin() + next, node) != seen.begin() + next || next >= count) continue;
-              seen[next] = node;
-              out.positions[first + next] = corners[c];
-              out.normals[first + next] = normal;
-              ++next;
-            }
+          for (std::size_t t = 0; t < 4; ++t) {
+            const F3 own[3] = {normals[0][t], normals[1][t], normals[2][t]};
+            put_normals(group[t], own);
+          }
+          continue;
+        }
+        // A triangle that repeats a node: its normals again as `fill_skin` makes them, its vertices in the
+        // order its sub-triangles first use their nodes.
+        const TriangleNodes n = triangle_nodes(skin[i], mesh.quadratic);
+        std::array<std::uint32_t, 6> seen{};
+        std::uint32_t next = 0;
+        for (std::size_t sub = 0; sub < n.sub_count; ++sub) {
+          const F3 normal = flat_normal(position(n.subs[sub][0]), position(n.subs[sub][1]), position(n.subs[sub][2]));
+          for (int c = 0; c < 3; ++c) {
+            const std::uint32_t node = n.subs[sub][c];
+            if (std::find(seen.begin(), seen.begin() + next, node) != seen.begin() + next || next >= count) continue;
+            seen[next] = node;
+            stores.put(out.normals[first + next], normal);
+            ++next;
           }
         }
-        if (colouring)
-          for (std::uint32_t k = 0; k < count; ++k) out.colors[first + k] = colours[band[slots[first + k]]];
       }
+      for (std::size_t t = 0; t < grouped; ++t) {
+        F3 own[3]{};
+        for (std::size_t n = 0; n < normal_count; ++n)
+          own[n] = flat_normal(*corner(group[t], kQuadraticSubs[n][0]), *corner(group[t], kQuadraticSubs[n][1]),
+                               *corner(group[t], kQuadraticSubs[n][2]));
+        put_normals(group[t], own);
+      }
+      stores.fence();
     });
   }
 }

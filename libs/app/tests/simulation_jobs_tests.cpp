@@ -436,104 +436,113 @@ TEST(ResultDisplay, AQuantitySwitchRecoloursTheKeptSkin) {
 
 // A new solve of the same meshes moves and colours the kept layout: the skin shown is the one a rebuild
 // from nothing on one thread makes, whether the shown skin's storage is free to take or still held (as a
-// renderer may), on 4- and 10-node meshes with element edges and triangles that repeat a node.
+// renderer may), on 4- and 10-node meshes with element edges and triangles that repeat a node, and on a
+// skin fine enough that its triangles are moved on the pool, in blocks that split the groups of four.
 TEST(ResultDisplay, ANewSolveMovesTheKeptSkinAsARebuildWould) {
-  for (const doc::ElementOrder order : {doc::ElementOrder::Linear, doc::ElementOrder::Quadratic}) {
-    for (const bool held : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << "quadratic " << (order == doc::ElementOrder::Quadratic) << " held " << held);
-      AppState app = box_state();
-      doc::Simulation study = active_study(app);
-      study.mesh.order = order;
-      commit_study_change(app, std::move(study), "order", false);
-      hold_and_pull(app, -100.0);
-      start_simulation_action(app, SimAction::Solve);
-      poll_until_idle(app);
-      ASSERT_TRUE(simulation_results_current(app));
-      SimulationState& state = *app.simulation;
-      // One boundary triangle in seven repeats a node, in the mesh the view and the results share.
-      auto repeated = std::make_shared<quorlax::FemMesh>(*state.results->meshes.front());
-      for (std::size_t t = 3; t < repeated->boundary_triangles.size(); t += 7) {
-        quorlax::BoundaryTriangle& tri = repeated->boundary_triangles[t];
-        (repeated->quadratic ? tri.mid12 : tri.corner1) = tri.corner0;
-      }
-      state.meshes.front().outcome = SharedFemMesh(repeated);
-      state.results->meshes.front() = repeated;
-      ASSERT_TRUE(simulation_results_current(app));
-      state.show_element_edges = true;
-      refresh_result_display(app);
-      ASSERT_TRUE(state.viewport.mesh && !state.viewport.mesh->colors.empty());
-      const tessellate::DisplayMesh before = *state.viewport.mesh;
-      // A renderer still drawing the shown skin keeps its storage from being taken.
-      std::shared_ptr<const tessellate::DisplayMesh> renderer = held ? state.viewport.mesh : nullptr;
-
-      // The next solve: other displacements, another stress field.
-      auto outcome = std::make_shared<SolveOutcome>(*state.results->outcome);
-      quorlax::LoadCaseResult& c = outcome->solution.cases.front();
-      for (std::size_t n = 0; n < c.displacements.size(); ++n)
-        c.displacements[n] = {-2.0 * c.displacements[n][1], 1.5 * c.displacements[n][0], 1e-3 * double(n % 5)};
-      for (std::size_t n = 0; n < c.von_mises.size(); ++n) c.von_mises[n] *= 1.0 + double(n % 3);
-      fill_result_ranges(*outcome);
-      state.results->outcome = outcome;
-      refresh_result_display(app);
-      const std::shared_ptr<const tessellate::DisplayMesh> moved = state.viewport.mesh;
-      ASSERT_TRUE(moved && moved != renderer);
-      if (held) {
-        EXPECT_EQ(*renderer, before) << "the held skin is left as it was";
-      }
-      EXPECT_NE(moved->positions, before.positions);
-      EXPECT_NE(moved->colors, before.colors);
-      EXPECT_EQ(moved->triangles, before.triangles);
-      auto expect_as_rebuilt = [&](const std::shared_ptr<const tessellate::DisplayMesh>& shown) {
-        const auto range = state.result_display_range;
-        state.result_display_key.clear();
-        state.skin_cache = {};
-        tbb::task_arena(1).execute([&] { refresh_result_display(app); });
-        const tessellate::DisplayMesh& alone = *state.viewport.mesh;
-        EXPECT_EQ(shown->positions, alone.positions);
-        EXPECT_EQ(shown->normals, alone.normals);
-        EXPECT_EQ(shown->triangles, alone.triangles);
-        EXPECT_EQ(shown->triangle_faces, alone.triangle_faces);
-        EXPECT_EQ(shown->edges, alone.edges);
-        EXPECT_EQ(shown->colors, alone.colors);
-        EXPECT_EQ(state.result_display_range, range);
-      };
-      expect_as_rebuilt(moved);
-
-      // Every quantity colours each vertex in the band of its node's value in the whole nodal field.
-      for (const ShownQuantity q : {ShownQuantity::Displacement, ShownQuantity::VonMises, ShownQuantity::MaxPrincipal,
-                                    ShownQuantity::MinPrincipal, ShownQuantity::Safety}) {
-        state.result_quantity = q;
-        refresh_result_display(app);
-        const std::vector<double> field = quantity_values(*outcome, q);
-        const tessellate::DisplayMesh& shown = *state.viewport.mesh;
-        const std::vector<std::uint32_t>& nodes = state.skin_cache.node_numbers;
-        ASSERT_TRUE(state.result_display_range);
-        ASSERT_EQ(shown.colors.size(), nodes.size());
-        const auto [low, high] = *state.result_display_range;
-        std::size_t wrong = 0;
-        for (std::size_t v = 0; v < nodes.size(); ++v)
-          wrong += shown.colors[v] != mesh_display_colour(field.at(nodes[v]), low, high, q) ? 1 : 0;
-        EXPECT_EQ(wrong, 0u) << static_cast<int>(q);
-      }
-
-      // Without a deformation the next solve leaves the skin where the mesh puts it and recolours it.
-      state.result_quantity = ShownQuantity::VonMises;
-      state.deformation_mode = DeformationMode::None;
-      refresh_result_display(app);
-      const tessellate::DisplayMesh rest = *state.viewport.mesh;
-      auto next = std::make_shared<SolveOutcome>(*outcome);
-      std::vector<double>& stress = next->solution.cases.front().von_mises;
-      for (std::size_t n = 0; n < stress.size(); ++n) stress[n] *= 1.0 + double(n % 4);
-      fill_result_ranges(*next);
-      state.results->outcome = next;
-      refresh_result_display(app);
-      const std::shared_ptr<const tessellate::DisplayMesh> recoloured = state.viewport.mesh;
-      EXPECT_EQ(recoloured->positions, rest.positions);
-      EXPECT_EQ(recoloured->normals, rest.normals);
-      EXPECT_NE(recoloured->colors, rest.colors);
-      expect_as_rebuilt(recoloured);
-      EXPECT_TRUE(jobs::wait_for_threads(30s));
+  struct Case {
+    doc::ElementOrder order;
+    bool held;
+    double size;
+  };
+  for (const Case& test : {Case{doc::ElementOrder::Linear, false, 4.0}, Case{doc::ElementOrder::Linear, true, 4.0},
+                           Case{doc::ElementOrder::Quadratic, false, 4.0}, Case{doc::ElementOrder::Quadratic, true, 4.0},
+                           Case{doc::ElementOrder::Quadratic, false, 1.1}}) {
+    const auto [order, held, size] = test;
+    SCOPED_TRACE(::testing::Message() << "quadratic " << (order == doc::ElementOrder::Quadratic) << " held " << held
+                                      << " size " << size);
+    AppState app = box_state();
+    doc::Simulation study = active_study(app);
+    study.mesh.order = order;
+    study.mesh.size = size;
+    commit_study_change(app, std::move(study), "order", false);
+    hold_and_pull(app, -100.0);
+    start_simulation_action(app, SimAction::Solve);
+    poll_until_idle(app);
+    ASSERT_TRUE(simulation_results_current(app));
+    SimulationState& state = *app.simulation;
+    // One boundary triangle in seven repeats a node, in the mesh the view and the results share.
+    auto repeated = std::make_shared<quorlax::FemMesh>(*state.results->meshes.front());
+    for (std::size_t t = 3; t < repeated->boundary_triangles.size(); t += 7) {
+      quorlax::BoundaryTriangle& tri = repeated->boundary_triangles[t];
+      (repeated->quadratic ? tri.mid12 : tri.corner1) = tri.corner0;
     }
+    state.meshes.front().outcome = SharedFemMesh(repeated);
+    state.results->meshes.front() = repeated;
+    ASSERT_TRUE(simulation_results_current(app));
+    state.show_element_edges = true;
+    refresh_result_display(app);
+    ASSERT_TRUE(state.viewport.mesh && !state.viewport.mesh->colors.empty());
+    const tessellate::DisplayMesh before = *state.viewport.mesh;
+    // A renderer still drawing the shown skin keeps its storage from being taken.
+    std::shared_ptr<const tessellate::DisplayMesh> renderer = held ? state.viewport.mesh : nullptr;
+
+    // The next solve: other displacements, another stress field.
+    auto outcome = std::make_shared<SolveOutcome>(*state.results->outcome);
+    quorlax::LoadCaseResult& c = outcome->solution.cases.front();
+    for (std::size_t n = 0; n < c.displacements.size(); ++n)
+      c.displacements[n] = {-2.0 * c.displacements[n][1], 1.5 * c.displacements[n][0], 1e-3 * double(n % 5)};
+    for (std::size_t n = 0; n < c.von_mises.size(); ++n) c.von_mises[n] *= 1.0 + double(n % 3);
+    fill_result_ranges(*outcome);
+    state.results->outcome = outcome;
+    refresh_result_display(app);
+    const std::shared_ptr<const tessellate::DisplayMesh> moved = state.viewport.mesh;
+    ASSERT_TRUE(moved && moved != renderer);
+    if (held) {
+      EXPECT_EQ(*renderer, before) << "the held skin is left as it was";
+    }
+    EXPECT_NE(moved->positions, before.positions);
+    EXPECT_NE(moved->colors, before.colors);
+    EXPECT_EQ(moved->triangles, before.triangles);
+    auto expect_as_rebuilt = [&](const std::shared_ptr<const tessellate::DisplayMesh>& shown) {
+      const auto range = state.result_display_range;
+      state.result_display_key.clear();
+      state.skin_cache = {};
+      tbb::task_arena(1).execute([&] { refresh_result_display(app); });
+      const tessellate::DisplayMesh& alone = *state.viewport.mesh;
+      EXPECT_EQ(shown->positions, alone.positions);
+      EXPECT_EQ(shown->normals, alone.normals);
+      EXPECT_EQ(shown->triangles, alone.triangles);
+      EXPECT_EQ(shown->triangle_faces, alone.triangle_faces);
+      EXPECT_EQ(shown->edges, alone.edges);
+      EXPECT_EQ(shown->colors, alone.colors);
+      EXPECT_EQ(state.result_display_range, range);
+    };
+    expect_as_rebuilt(moved);
+
+    // Every quantity colours each vertex in the band of its node's value in the whole nodal field.
+    for (const ShownQuantity q : {ShownQuantity::Displacement, ShownQuantity::VonMises, ShownQuantity::MaxPrincipal,
+                                  ShownQuantity::MinPrincipal, ShownQuantity::Safety}) {
+      state.result_quantity = q;
+      refresh_result_display(app);
+      const std::vector<double> field = quantity_values(*outcome, q);
+      const tessellate::DisplayMesh& shown = *state.viewport.mesh;
+      const std::vector<std::uint32_t>& nodes = state.skin_cache.node_numbers;
+      ASSERT_TRUE(state.result_display_range);
+      ASSERT_EQ(shown.colors.size(), nodes.size());
+      const auto [low, high] = *state.result_display_range;
+      std::size_t wrong = 0;
+      for (std::size_t v = 0; v < nodes.size(); ++v)
+        wrong += shown.colors[v] != mesh_display_colour(field.at(nodes[v]), low, high, q) ? 1 : 0;
+      EXPECT_EQ(wrong, 0u) << static_cast<int>(q);
+    }
+
+    // Without a deformation the next solve leaves the skin where the mesh puts it and recolours it.
+    state.result_quantity = ShownQuantity::VonMises;
+    state.deformation_mode = DeformationMode::None;
+    refresh_result_display(app);
+    const tessellate::DisplayMesh rest = *state.viewport.mesh;
+    auto next = std::make_shared<SolveOutcome>(*outcome);
+    std::vector<double>& stress = next->solution.cases.front().von_mises;
+    for (std::size_t n = 0; n < stress.size(); ++n) stress[n] *= 1.0 + double(n % 4);
+    fill_result_ranges(*next);
+    state.results->outcome = next;
+    refresh_result_display(app);
+    const std::shared_ptr<const tessellate::DisplayMesh> recoloured = state.viewport.mesh;
+    EXPECT_EQ(recoloured->positions, rest.positions);
+    EXPECT_EQ(recoloured->normals, rest.normals);
+    EXPECT_NE(recoloured->colors, rest.colors);
+    expect_as_rebuilt(recoloured);
+    EXPECT_TRUE(jobs::wait_for_threads(30s));
   }
 }
 
