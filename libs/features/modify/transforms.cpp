@@ -160,43 +160,49 @@ struct RecordMotion {
   Point3 point(Point3 p) const { return shift_only ? Point3{p.x + t.m[3], p.y + t.m[7], p.z + t.m[11]} : t.apply(p); }
   Point3 direction(Point3 v) const { return shift_only ? v : t.linear(v) * (1 / s); }
 
-  // In place, on a copy of the record already in its list: a moved copy built aside and then copied in
-  // writes each record twice, and reads it back in pieces wider than its writes, which stalls.
-  void move(TopologyFace& f) const {
-    f.mid_point = point(f.mid_point);
-    f.centroid = point(f.centroid);
-    f.normal = direction(f.normal);
-    f.area *= s * s;
-    if (f.axis) {
-      f.axis->point = point(f.axis->point);
-      f.axis->direction = direction(f.axis->direction);
-      f.axis->radius *= s;
+  // Each record is put at the end of its list as a copy of the source's, then moved where it lies: a
+  // moved copy built aside and then copied in is written twice and read back in wider pieces than it
+  // was written, which stalls, and a record made empty first is cleared by a string instruction slow to
+  // start.
+  // The moved values are read from the source record: the copy's fields straddle the pieces the copy
+  // was written in. `solid`, when given, numbers the copy's solid.
+  template <class Solid>
+  void append(const TopologyFace& in, std::vector<TopologyFace>& out, Solid&& solid) const {
+    TopologyFace& f = out.emplace_back(in);
+    f.mid_point = point(in.mid_point);
+    f.centroid = point(in.centroid);
+    f.normal = direction(in.normal);
+    f.area = in.area * (s * s);
+    if (in.axis) {
+      f.axis->point = point(in.axis->point);
+      f.axis->direction = direction(in.axis->direction);
+      f.axis->radius = in.axis->radius * s;
     }
+    if (in.solid) *f.solid = solid(*in.solid);
   }
 
   // The moved polyline is written into room taken from `block`, which holds the points of all of a body's
-  // edges: one allocation for the body instead of one per edge. `e` is a new record in its list.
-  void move(const TopologyEdge& in, TopologyEdge& e, kernel::adapter::PolylineBlock& block) const {
-    e.degenerate = in.degenerate;
-    e.mid_point = point(in.mid_point);
-    e.length = in.length * s;
-    e.face_a = in.face_a;
-    e.face_b = in.face_b;
-    if (in.circle) {
-      e.circle = in.circle;
-      e.circle->centre = point(in.circle->centre);
-      e.circle->axis = direction(in.circle->axis);
-      e.circle->radius *= s;
-    }
-    auto [points, out] = block.take(in.points.size());
+  // edges: one allocation for the body instead of one per edge. The faces are numbered on from `f0`.
+  void append(const TopologyEdge& in, std::vector<TopologyEdge>& out, kernel::adapter::PolylineBlock& block,
+              std::uint64_t f0) const {
+    auto [points, moved] = block.take(in.points.size());
     const Point3* from = in.points.data();
     if (shift_only) {
       const double dx = t.m[3], dy = t.m[7], dz = t.m[11];
-      for (std::size_t i = 0; i < out.size(); ++i) out[i] = {from[i].x + dx, from[i].y + dy, from[i].z + dz};
+      for (std::size_t i = 0; i < moved.size(); ++i) moved[i] = {from[i].x + dx, from[i].y + dy, from[i].z + dz};
     } else {
-      for (std::size_t i = 0; i < out.size(); ++i) out[i] = t.apply(from[i]);
+      for (std::size_t i = 0; i < moved.size(); ++i) moved[i] = t.apply(from[i]);
     }
-    e.points = std::move(points);
+    TopologyEdge& e =
+        out.emplace_back(in.degenerate, in.mid_point, in.length * s, in.face_a, in.face_b, in.circle, std::move(points));
+    e.mid_point = point(in.mid_point);
+    if (in.face_a) *e.face_a = *in.face_a + f0;
+    if (in.face_b) *e.face_b = *in.face_b + f0;
+    if (in.circle) {
+      e.circle->centre = point(in.circle->centre);
+      e.circle->axis = direction(in.circle->axis);
+      e.circle->radius = in.circle->radius * s;
+    }
   }
 };
 
@@ -238,10 +244,10 @@ std::optional<BodyTopology> transform_topology(const BodyTopology& topology, con
   BodyTopology out;
   out.names = topology.names;
   out.faces.reserve(topology.faces.size());
-  for (const TopologyFace& f : topology.faces) motion.move(out.faces.emplace_back(f));
+  for (const TopologyFace& f : topology.faces) motion.append(f, out.faces, [](std::uint64_t solid) { return solid; });
   out.edges.reserve(topology.edges.size());
   kernel::adapter::PolylineBlock block(edge_points(topology.edges));
-  for (const TopologyEdge& e : topology.edges) motion.move(e, out.edges.emplace_back(), block);
+  for (const TopologyEdge& e : topology.edges) motion.append(e, out.edges, block, 0);
   return out;
 }
 
@@ -252,10 +258,9 @@ bool append_transformed_topology(BodyTopology& into, const BodyTopology& source,
   const std::uint64_t f0 = into.faces.size();
   // Solids numbered on from `solids_seen` in the order their faces come.
   SolidNumbers solids;
+  const std::uint64_t first_solid = solids_seen;
   for (const TopologyFace& face : source.faces) {
-    TopologyFace& f = into.faces.emplace_back(face);
-    motion.move(f);
-    if (f.solid) f.solid = solids_seen + solids(*f.solid);
+    motion.append(face, into.faces, [&](std::uint64_t solid) { return first_solid + solids(solid); });
   }
   for (const std::string& name : source.names) {
     std::string& suffixed = into.names.emplace_back();
@@ -264,12 +269,7 @@ bool append_transformed_topology(BodyTopology& into, const BodyTopology& source,
   }
   into.names.resize(into.faces.size());
   kernel::adapter::PolylineBlock block(edge_points(source.edges));
-  for (const TopologyEdge& edge : source.edges) {
-    TopologyEdge& e = into.edges.emplace_back();
-    motion.move(edge, e, block);
-    if (e.face_a) *e.face_a += f0;
-    if (e.face_b) *e.face_b += f0;
-  }
+  for (const TopologyEdge& edge : source.edges) motion.append(edge, into.edges, block, f0);
   solids_seen += solids.size();
   return true;
 }
