@@ -10,13 +10,27 @@ namespace vx::kernel::adapter {
 Built<ShapeWithOrigins> extrude(const kernel::traits::ProfileInput& profile, double start, double end) {
   if (std::abs(end - start) < 1e-9) return std::unexpected(failed(msg::zero_depth));
   const Point3 n = placement_normal(profile.placement);
+  // A span that ends on the sketch plane is swept from there, backwards: the profile face, whose edges
+  // carry no placement, then lies where the sketch usually meets a face of the body, and the copy the
+  // sweep places at the far end meets nothing. A boolean on a placed copy's edges composes placements at
+  // every turn.
+  const bool backwards = end == 0 && start < 0;
+  const double from = backwards ? end : start;
   kernel::traits::Placement moved = profile.placement;
-  moved.origin = {moved.origin.x + start * n.x, moved.origin.y + start * n.y, moved.origin.z + start * n.z};
+  moved.origin = {moved.origin.x + from * n.x, moved.origin.y + from * n.y, moved.origin.z + from * n.z};
   auto stream = encode_regions(profile.regions, moved);
   if (!stream) return std::unexpected(std::move(stream.error()));
-  const double depth = end - start;
-  return convert_result(kernel::bridge::extrude(*stream, {depth * n.x, depth * n.y, depth * n.z}),
-                        OriginRule::SolidSweep, msg::extrude_failed);
+  const double depth = backwards ? start - end : end - start;
+  auto made = convert_result(kernel::bridge::extrude(*stream, {depth * n.x, depth * n.y, depth * n.z}),
+                             OriginRule::SolidSweep, msg::extrude_failed);
+  if (made && backwards) {
+    // The profile face is then the end cap and its copy the start cap.
+    for (FaceOrigin& origin : made->origins) {
+      if (origin.tag == FaceOriginTag::StartCap) origin = {FaceOriginTag::EndCap, 1};
+      else if (origin.tag == FaceOriginTag::EndCap) origin = {FaceOriginTag::StartCap, 0};
+    }
+  }
+  return made;
 }
 
 Built<ShapeWithOrigins> revolve(const kernel::traits::ProfileInput& profile, kernel::traits::Point2 axis_point,

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "kernel/adapter/adapter_sections.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "kernel/adapter/profile_ops.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -62,6 +65,34 @@ TEST(Extrude, EncodedRegionsBetweenTheOffsets) {
   }
   const double area = bridge::shape_area(extrude(square_with_hole(), 0, 10)->shape);
   EXPECT_NEAR(area, 2 * (16 - std::numbers::pi) + 4 * 40 + 2 * std::numbers::pi * 10, 1e-6);
+}
+
+// The start cap lies at the span's start and the end cap at its end, whichever way the span runs and
+// from wherever the profile is swept: a span ending on the sketch plane is swept from it, backwards.
+TEST(Extrude, CapsLieAtTheirEndsOfTheSpan) {
+  struct Case {
+    double start, end;
+  };
+  for (const Case& c : {Case{-5, 0}, Case{1, 3}, Case{0, -5}, Case{-2, 4}, Case{-7, -3}}) {
+    auto solid = extrude(square_with_hole(), c.start, c.end);
+    ASSERT_TRUE(solid.has_value()) << c.start << " " << c.end;
+    auto topology = read_shape_topology(solid->shape);
+    ASSERT_TRUE(topology.has_value());
+    ASSERT_EQ(topology->faces.size(), solid->origins.size());
+    int caps = 0;
+    for (std::size_t i = 0; i < solid->origins.size(); ++i) {
+      const FaceOrigin& o = solid->origins[i];
+      if (o.tag != T::StartCap && o.tag != T::EndCap) continue;
+      ++caps;
+      const double z = o.tag == T::StartCap ? c.start : c.end;
+      EXPECT_NEAR(topology->faces[i].centroid.z, z, 1e-9) << c.start << " " << c.end;
+      EXPECT_EQ(o.index, o.tag == T::StartCap ? 0u : 1u);
+      // Outward: up at the upper cap, down at the lower one.
+      EXPECT_NEAR(topology->faces[i].normal.z, z == std::max(c.start, c.end) ? 1.0 : -1.0, 1e-9);
+    }
+    EXPECT_EQ(caps, 2);
+    EXPECT_NEAR(measure_volume(solid->shape).volume, (16 - std::numbers::pi) * std::abs(c.end - c.start), 1e-6);
+  }
 }
 
 TEST(Extrude, Refusals) {
