@@ -14,7 +14,8 @@
 //   records of the faces and edges it has met before).
 //   pattern: a 10 x 10 x 10 block with a bore of radius 3, copied 10 x 10: 99 copies 15 apart (a
 //   compound) or 10 apart (fused one by one); the copies set apart also on grids of 5 x 5 and 20 x 20, for
-//   the growth (`us_per_copy`). Bare OCCT places each copy by a location, as the feature
+//   the growth (`us_per_copy`), with the resident memory a run of ours and of bare OCCT adds at its peak
+//   (`ours_MiB`, `bare_MiB`). Bare OCCT places each copy by a location, as the feature
 //   places a rigid copy (the geometry is shared, not copied), and fuses with BRepAlgoAPI_Fuse in its
 //   parallel mode, the mode the feature's boolean runs in; these are the feature's kernel calls, so there
 //   the ratio is ours / bare.
@@ -403,6 +404,9 @@ void BM_LinearPatternRatio(benchmark::State& state) {
   };
   compare_sides(state, run_ours, {{"calls", run_calls}, {"bare", run_bare}}, "bare");
   if (ours_faces != calls_faces || ours_faces != bare_faces) state.SkipWithError("the patterns differ in faces");
+  // What one run adds to the resident memory at its peak, once each after the timed runs.
+  state.counters["ours_MiB"] = vx::bench::peak_mib(run_ours);
+  state.counters["bare_MiB"] = vx::bench::peak_mib(run_bare);
   state.counters["result_faces"] = static_cast<double>(ours_faces);
   state.counters["us_per_copy"] = 1e6 * state.counters["ours_s"] / static_cast<double>(instances.size());
 }

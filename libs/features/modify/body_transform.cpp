@@ -17,6 +17,7 @@ namespace vx::features {
 namespace {
 
 bool is_rigid_motion(const AffineTransform& t) {
+  if (is_shift(t)) return true;  // the checks below pass exactly
   const Point3 r0{t.m[0], t.m[1], t.m[2]}, r1{t.m[4], t.m[5], t.m[6]}, r2{t.m[8], t.m[9], t.m[10]};
   const double det = dot(r0, cross(r1, r2));
   if (!(std::abs(det - 1) <= 1e-9)) return false;
@@ -108,12 +109,17 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
     if (beside.empty()) return {};
     if (auto read = read_fused(); !read) return read;
     BodyData joined;
-    std::size_t faces = result->topology.faces.size(), edges = result->topology.edges.size();
+    std::size_t faces = result->topology.faces.size(), edges = result->topology.edges.size(), moved = 0;
     for (const Beside& b : beside) {
       const BodyTopology& t = b.instance ? source->topology : b.topology;
       faces += t.faces.size();
       edges += t.edges.size();
+      moved += b.instance ? 1 : 0;
     }
+    // The moved copies' points in one allocation rather than one each.
+    std::size_t points = 0;
+    for (const TopologyEdge& e : source->topology.edges) points += e.points.size();
+    kernel::adapter::PolylineBlock block(points * moved);
     joined.topology.faces.reserve(faces);
     joined.topology.names.reserve(faces);
     joined.topology.edges.reserve(edges);
@@ -122,7 +128,7 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
     for (Beside& b : beside) {
       if (b.instance) {
         append_transformed_topology(joined.topology, source->topology, b.instance->transform, b.instance->suffix,
-                                    solids);
+                                    solids, block);
       } else {
         append_topology(joined.topology, std::move(b.topology), solids);
       }

@@ -113,8 +113,7 @@ AffineTransform axis_rotation(Point3 origin, Point3 direction, double degrees, P
 Box3 transformed_box(const Box3& box, const AffineTransform& t) {
   const double inf = std::numeric_limits<double>::infinity();
   // A shift of a finite box moves its corners by adding, as the full product does.
-  const bool shift = t.m[0] == 1 && t.m[1] == 0 && t.m[2] == 0 && t.m[4] == 0 && t.m[5] == 1 && t.m[6] == 0 &&
-                     t.m[8] == 0 && t.m[9] == 0 && t.m[10] == 1;
+  const bool shift = is_shift(t);
   if (shift && std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z) &&
       std::isfinite(box.max.x) && std::isfinite(box.max.y) && std::isfinite(box.max.z) && box.min.x <= box.max.x &&
       box.min.y <= box.max.y && box.min.z <= box.max.z) {
@@ -132,7 +131,13 @@ Box3 transformed_box(const Box3& box, const AffineTransform& t) {
   return out;
 }
 
+bool is_shift(const AffineTransform& t) {
+  return t.m[0] == 1 && t.m[1] == 0 && t.m[2] == 0 && t.m[4] == 0 && t.m[5] == 1 && t.m[6] == 0 && t.m[8] == 0 &&
+         t.m[9] == 0 && t.m[10] == 1;
+}
+
 bool is_similarity(const AffineTransform& t) {
+  if (is_shift(t)) return true;  // the checks below pass exactly, once per copy of a pattern
   const Point3 c0 = t.column(0), c1 = t.column(1), c2 = t.column(2);
   const double s = length(c0);
   if (!(s >= 1e-12)) return false;
@@ -150,8 +155,7 @@ struct RecordMotion {
   RecordMotion(const AffineTransform& transform, double scale)
       : t(transform),
         s(scale),
-        shift_only(t.m[0] == 1 && t.m[1] == 0 && t.m[2] == 0 && t.m[4] == 0 && t.m[5] == 1 && t.m[6] == 0 &&
-                   t.m[8] == 0 && t.m[9] == 0 && t.m[10] == 1) {}
+        shift_only(is_shift(transform)) {}
 
   const AffineTransform& t;
   double s;
@@ -252,7 +256,8 @@ std::optional<BodyTopology> transform_topology(const BodyTopology& topology, con
 }
 
 bool append_transformed_topology(BodyTopology& into, const BodyTopology& source, const AffineTransform& t,
-                                 std::string_view suffix, std::uint64_t& solids_seen) {
+                                 std::string_view suffix, std::uint64_t& solids_seen,
+                                 kernel::adapter::PolylineBlock& block) {
   if (!is_similarity(t)) return false;
   const RecordMotion motion{t, length(t.column(0))};
   const std::uint64_t f0 = into.faces.size();
@@ -268,10 +273,15 @@ bool append_transformed_topology(BodyTopology& into, const BodyTopology& source,
     suffixed.append(name).append(suffix);
   }
   into.names.resize(into.faces.size());
-  kernel::adapter::PolylineBlock block(edge_points(source.edges));
   for (const TopologyEdge& edge : source.edges) motion.append(edge, into.edges, block, f0);
   solids_seen += solids.size();
   return true;
+}
+
+bool append_transformed_topology(BodyTopology& into, const BodyTopology& source, const AffineTransform& t,
+                                 std::string_view suffix, std::uint64_t& solids_seen) {
+  kernel::adapter::PolylineBlock block(is_similarity(t) ? edge_points(source.edges) : 0);
+  return append_transformed_topology(into, source, t, suffix, solids_seen, block);
 }
 
 std::optional<Point3> polyline_end_direction(const std::vector<Point3>& points, bool at_start) {

@@ -70,7 +70,13 @@ std::optional<BodyTopology> transform_topology(const BodyTopology& topology, con
 // `solids_seen`); false, appending nothing, when the transform is not a similarity.
 bool append_transformed_topology(BodyTopology& into, const BodyTopology& source, const AffineTransform& t,
                                  std::string_view suffix, std::uint64_t& solids_seen);
+// The same, the moved points taken from `block`: room made once for the points of many copies.
+bool append_transformed_topology(BodyTopology& into, const BodyTopology& source, const AffineTransform& t,
+                                 std::string_view suffix, std::uint64_t& solids_seen,
+                                 kernel::adapter::PolylineBlock& block);
 bool is_similarity(const AffineTransform& t);
+// True when the linear part is exactly the identity: the transform only shifts.
+bool is_shift(const AffineTransform& t);
 
 // Away from the polyline at its start or end; none for fewer than two points or coincident ends.
 std::optional<Point3> polyline_end_direction(const std::vector<Point3>& points, bool at_start);
