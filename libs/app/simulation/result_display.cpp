@@ -874,38 +874,48 @@ void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
     const std::size_t slot_count = cache.body_slots[b + 1] - first_slot;
     const std::array<double, 3>* rest = cache.rest_nodes.data();
     for_blocks(slot_count, kMoveGrain, kParallelMove, [&](std::size_t begin, std::size_t end) {
-      const std::size_t stop = first_slot + end;
+      // The block's arrays and figures in locals: its stores cannot then change them, so they stay in
+      // registers (the band bounds among them) instead of being read again at every node.
+      const std::uint32_t* const node_at = nodes.data();
+      const std::array<double, 3>* const rest_at = rest;
+      F3* const moved_at = moved.data();
+      std::uint8_t* const band_at = band.data();
+      const quorlax::Vec3* const shift_at = shift.data();
+      const std::size_t shifted = shift.size();
+      const double by = factor;
+      const std::size_t from = first_slot + begin, stop = first_slot + end;
       // `coloured` and the readers fixed for the whole block: the loop asks nothing else per node.
-      auto sweep = [&](auto coloured, auto&& value_of, auto&& address_of, std::size_t limit) {
-        for (std::size_t s = first_slot + begin; s != stop; ++s) {
+      auto sweep = [&](auto coloured, auto value_of, auto address_of, std::size_t limit, const ValueBands band_of,
+                       const double low) {
+        for (std::size_t s = from; s != stop; ++s) {
           // The skin's nodes are a sparse rising part of all nodes, a pattern the processor's own prefetch
           // misses: their displacements and values are fetched a few nodes ahead.
           if (s + kFetchAhead < stop) {
-            const std::uint32_t ahead = nodes[s + kFetchAhead];
-            if (ahead < shift.size()) __builtin_prefetch(shift.data() + ahead);
+            const std::uint32_t ahead = node_at[s + kFetchAhead];
+            if (ahead < shifted) __builtin_prefetch(shift_at + ahead);
             if constexpr (coloured)
               if (ahead < limit) __builtin_prefetch(address_of(ahead));
           }
-          const std::uint32_t node = nodes[s];
-          const std::array<double, 3>& p = rest[s];
-          if (node < shift.size()) {
-            const quorlax::Vec3& d = shift[node];
-            moved[s] = F3{static_cast<float>(p[0] + factor * d[0]), static_cast<float>(p[1] + factor * d[1]),
-                          static_cast<float>(p[2] + factor * d[2])};
+          const std::uint32_t node = node_at[s];
+          const std::array<double, 3>& p = rest_at[s];
+          if (node < shifted) {
+            const quorlax::Vec3& d = shift_at[node];
+            moved_at[s] = F3{static_cast<float>(p[0] + by * d[0]), static_cast<float>(p[1] + by * d[1]),
+                             static_cast<float>(p[2] + by * d[2])};
           } else {
-            moved[s] = F3{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+            moved_at[s] = F3{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
           }
-          if constexpr (coloured) band[s] = colouring->band_of(node < limit ? value_of(node) : colouring->low);
+          if constexpr (coloured) band_at[s] = band_of(node < limit ? value_of(node) : low);
         }
       };
       if (colouring) {
-        colouring->values.read([&](auto&& value_of, auto&& address_of) {
-          sweep(std::true_type{}, value_of, address_of, colouring->values.size());
+        colouring->values.read([&](auto value_of, auto address_of) {
+          sweep(std::true_type{}, value_of, address_of, colouring->values.size(), colouring->band_of, colouring->low);
         });
       } else {
         auto none = [](std::uint32_t) { return 0.0; };
         auto nowhere = [](std::uint32_t) -> const void* { return nullptr; };
-        sweep(std::false_type{}, none, nowhere, 0);
+        sweep(std::false_type{}, none, nowhere, 0, ValueBands{}, 0.0);
       }
     });
     for (const std::size_t s : cache.stray_slots)
@@ -916,29 +926,39 @@ void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
     // A block's vertices take their node's moved place and colour in one sweep; then the flat normals,
     // four whole triangles at a time, and those of the triangles that repeat a node one by one.
     for_blocks(skin.size(), kSkinGrain, kParallelMoveTriangles, [&](std::size_t begin, std::size_t end) {
-      const std::uint32_t stop = starts[end];
-      for (std::uint32_t v = starts[begin]; v != stop; ++v) stores.put(out.positions[v], moved[slots[v]]);
+      // The arrays in locals, which the stores cannot change: read once, not at every vertex.
+      F3* const positions = out.positions.data();
+      F3* const normal_at = out.normals.data();
+      F4* const colour_at = out.colors.data();
+      const std::uint32_t* const slot_at = slots.data();
+      const std::uint32_t* const start_at = starts.data();
+      const F3* const moved_at = moved.data();
+      const std::uint8_t* const band_at = band.data();
+      const bool quadratic = mesh.quadratic;
+      const VertexStores store = stores;
+      const std::uint32_t stop = start_at[end];
+      for (std::uint32_t v = start_at[begin]; v != stop; ++v) store.put(positions[v], moved_at[slot_at[v]]);
       if (colouring)
-        for (std::uint32_t v = starts[begin]; v != stop; ++v) stores.put(out.colors[v], colours[band[slots[v]]]);
-      auto corner = [&](std::uint32_t first, std::uint32_t k) { return &moved[slots[first + k]]; };
+        for (std::uint32_t v = start_at[begin]; v != stop; ++v) store.put(colour_at[v], colours[band_at[slot_at[v]]]);
+      auto corner = [&](std::uint32_t first, std::uint32_t k) { return &moved_at[slot_at[first + k]]; };
       // The sub-triangles' corners among a whole triangle's vertices and the vertices that take each one's
       // normal: a vertex keeps the normal of the first sub-triangle that uses it.
       static constexpr std::uint32_t kQuadraticSubs[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
       static constexpr std::uint32_t kQuadraticOwners[6] = {0, 0, 0, 1, 1, 2};
-      const std::size_t normal_count = mesh.quadratic ? 3 : 1;
+      const std::size_t normal_count = quadratic ? 3 : 1;
       auto put_normals = [&](std::uint32_t first, const F3* normals) {
-        if (mesh.quadratic) {
-          for (std::uint32_t k = 0; k < 6; ++k) stores.put(out.normals[first + k], normals[kQuadraticOwners[k]]);
+        if (quadratic) {
+          for (std::uint32_t k = 0; k < 6; ++k) store.put(normal_at[first + k], normals[kQuadraticOwners[k]]);
         } else {
-          for (std::uint32_t k = 0; k < 3; ++k) stores.put(out.normals[first + k], normals[0]);
+          for (std::uint32_t k = 0; k < 3; ++k) store.put(normal_at[first + k], normals[0]);
         }
       };
       const FourNormals four;
       std::array<std::uint32_t, 4> group{};
       std::size_t grouped = 0;
       for (std::size_t i = begin; i != end; ++i) {
-        const std::uint32_t first = starts[i];
-        const std::uint32_t count = starts[i + 1] - first;
+        const std::uint32_t first = start_at[i];
+        const std::uint32_t count = start_at[i + 1] - first;
         if (count == full) {
           group[grouped++] = first;
           if (grouped < 4) continue;
@@ -958,7 +978,7 @@ void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
         }
         // A triangle that repeats a node: its normals again as `fill_skin` makes them, its vertices in the
         // order its sub-triangles first use their nodes.
-        const TriangleNodes n = triangle_nodes(skin[i], mesh.quadratic);
+        const TriangleNodes n = triangle_nodes(skin[i], quadratic);
         std::array<std::uint32_t, 6> seen{};
         std::uint32_t next = 0;
         for (std::size_t sub = 0; sub < n.sub_count; ++sub) {
@@ -967,7 +987,7 @@ void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
             const std::uint32_t node = n.subs[sub][c];
             if (std::find(seen.begin(), seen.begin() + next, node) != seen.begin() + next || next >= count) continue;
             seen[next] = node;
-            stores.put(out.normals[first + next], normal);
+            store.put(normal_at[first + next], normal);
             ++next;
           }
         }
@@ -979,7 +999,7 @@ void move_skin(std::span<const ShownBody> bodies, ResultSkinCache& cache,
                                *corner(group[t], kQuadraticSubs[n][2]));
         put_normals(group[t], own);
       }
-      stores.fence();
+      store.fence();
     });
   }
 }
