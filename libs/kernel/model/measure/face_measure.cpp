@@ -15,9 +15,7 @@
 #include <TopoDS_Compound.hxx>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
-#include <utility>
 
 #include "kernel/model/base/face_cache_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
@@ -73,9 +71,6 @@ struct PlaneFaceVolume : GProp_GProps {
     g = gp_Pnt(0.75 * c);
   }
 };
-
-// From this many edges a face missing from the cache is measured on a worker of its own.
-constexpr std::size_t kHeavyFaceEdges = 64;
 
 struct FaceSlots {
   std::vector<GProp_GProps> volume, area;
@@ -227,35 +222,12 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
     }
   }
 
-  const FaceProperties properties{faces, solid_faces, with_volume, with_area, with_box, plane_volume_from_record, slots};
-  // Faces of many edges that the cache held nothing for (after a boolean, the faces it cut a hole in) each
-  // cost more than a worker's start: two or more of them are measured at once, on workers started at
-  // once, before the others, which are mostly cache hits. Measured in turn, each would wait for the last.
-  std::vector<std::pair<std::size_t, std::int32_t>> heavy;  // (edges, face), most edges first
-  for (std::size_t i = 0; i < n; ++i) {
-    const bool volume_missing = with_volume && !slots.from_cache[i] &&
-                                (solid_faces.IsEmpty() || solid_faces.Contains(faces[i]));
-    if (!volume_missing && !(with_box && !slots.cached_box[i])) continue;
-    std::size_t edges = 0;
-    for (TopExp_Explorer ex(faces[i], TopAbs_EDGE); ex.More(); ex.Next()) ++edges;
-    if (edges >= kHeavyFaceEdges) heavy.emplace_back(edges, static_cast<std::int32_t>(i));
+  const auto count = static_cast<std::int32_t>(n);
+  if (!parallel_for(0, count,
+                    FaceProperties{faces, solid_faces, with_volume, with_area, with_box, plane_volume_from_record, slots},
+                    4)) {
+    return false;
   }
-  std::sort(heavy.begin(), heavy.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<unsigned char> done(n, 0);
-  if (heavy.size() >= 2) {
-    const auto first = [&](std::int32_t k) {
-      const std::int32_t i = heavy[static_cast<std::size_t>(k)].second;
-      properties(i);
-      done[static_cast<std::size_t>(i)] = 1;
-    };
-    if (!parallel_for(0, static_cast<std::int32_t>(heavy.size()), first, 1, std::chrono::nanoseconds::zero())) {
-      return false;
-    }
-  }
-  const auto rest = [&](std::int32_t i) {
-    if (!done[static_cast<std::size_t>(i)]) properties(i);
-  };
-  if (!parallel_for(0, static_cast<std::int32_t>(n), rest, 4)) return false;
 
   Bnd_Box total;
   for (std::size_t i = 0; i < n; ++i) total.Add(slots.box(i));

@@ -354,42 +354,6 @@ TEST(FaceMeasure, PlaneFacesTakeTheCheckVolumeFromTheirRecords) {
   }
 }
 
-// A plate cut by twenty square holes at once: its top and bottom faces, of 84 edges each, are measured on
-// workers of their own before the other faces. Every face is measured once either way: the check's volume,
-// the exact box and each face's cached record and box are those of a cold cache, then of a warm one.
-TEST(FaceMeasure, FacesOfManyEdgesMeasuredFirstCountOnce) {
-  TopoDS_Compound holes;
-  BRep_Builder b;
-  b.MakeCompound(holes);
-  for (int i = 0; i < 20; ++i) b.Add(holes, BRepPrimAPI_MakeBox(gp_Pnt(2 + 5 * i, 2, -1), 2, 2, 4).Shape());
-  const TopoDS_Shape plate = BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(101, 6, 2).Shape(), holes).Shape();
-  int big = 0;
-  for (TopExp_Explorer ex(plate, TopAbs_FACE); ex.More(); ex.Next()) {
-    int edges = 0;
-    for (TopExp_Explorer e(ex.Current(), TopAbs_EDGE); e.More(); e.Next()) ++edges;
-    big += edges >= 64;
-  }
-  ASSERT_EQ(big, 2);
-  clear_cache();
-  for (const char* pass : {"cold", "warm"}) {
-    PropertySums sums;
-    ASSERT_TRUE(properties_by_faces(plate, true, false, sums, true, true)) << pass;
-    EXPECT_NEAR(sums.volume.Mass(), 101 * 6 * 2 - 20 * 2 * 2 * 2, 1e-9) << pass;
-    double x0, y0, z0, x1, y1, z1;
-    sums.box.Get(x0, y0, z0, x1, y1, z1);
-    EXPECT_NEAR(x0, 0, 1e-9) << pass;
-    EXPECT_NEAR(y1, 6, 1e-9) << pass;
-    EXPECT_NEAR(z1, 2, 1e-9) << pass;
-    std::lock_guard lock(face_cache().mutex);
-    for (TopExp_Explorer ex(plate, TopAbs_FACE); ex.More(); ex.Next()) {
-      const FaceCacheEntry* entry = find_cached_face(ex.Current());
-      ASSERT_TRUE(entry != nullptr) << pass;
-      EXPECT_FALSE(entry->export_values.empty()) << pass;
-      EXPECT_TRUE(entry->exact_box != nullptr) << pass;
-    }
-  }
-}
-
 TEST(FaceMeasure, NothingAskedAddsNothing) {
   const TopoDS_Shape cube = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
   PropertySums sums;
