@@ -87,28 +87,6 @@ class PendingReplies {
 std::size_t drain_tool_calls(ToolCallReceiver& calls, const ToolDispatch& dispatch, PendingReplies& parked,
                              std::optional<ToolCall> first = std::nullopt);
 
-// Looks for a message without sleeping for at most `spin`: the message, or nothing when none came in
-// that time or the channel ended (then `ended` is set, when given).
-template <class T>
-std::optional<T> poll_for(jobs::Receiver<T>& receiver, std::chrono::microseconds spin,
-                          std::optional<jobs::RecvError>* ended = nullptr) {
-  const auto until = std::chrono::steady_clock::now() + spin;
-  do {
-    for (int i = 0; i < 64; ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
-    auto message = receiver.try_recv();
-    if (message) return std::move(*message);
-    if (message.error() == jobs::RecvError::Disconnected) {
-      if (ended) *ended = message.error();
-      return std::nullopt;
-    }
-  } while (std::chrono::steady_clock::now() < until);
-  return std::nullopt;
-}
-
 // How long a headless pump stays awake for the next call after one, before it sleeps.
 inline constexpr std::chrono::microseconds kCallSpin{200};
 

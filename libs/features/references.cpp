@@ -110,7 +110,7 @@ Outcome<std::vector<Point3>> edge_polyline(const ReferenceContext& context, cons
   auto edge = reference_edge(context, ref);
   if (!edge) return std::unexpected(std::move(edge.error()));
   if ((*edge)->points.size() < 2) return failure(std::string(model("arete degeneree", "degenerate edge")));
-  return (*edge)->points;
+  return (*edge)->points.to_vector();
 }
 
 Outcome<std::pair<Point3, Point3>> sketch_line_ends(const ReferenceContext& context, doc::FeatureId sketch,

@@ -1,5 +1,4 @@
 #include "render/viewport.hpp"
-#include "render/scene_areas.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +12,7 @@
 
 #include "pennox/i18n/text.hpp"
 #include "render/pick_index.hpp"
+#include "render/scene_areas.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::render {

@@ -48,7 +48,7 @@ std::vector<std::vector<features::Point3>> face_edge_polylines(std::span<const C
   std::vector<std::vector<features::Point3>> out;
   for (const ComponentEdge& e : edges) {
     if (!e.edge || !std::equal(e.path.begin(), e.path.end(), path.begin(), path.end())) continue;
-    if (e.edge->face_a == face || e.edge->face_b == face) out.push_back(e.edge->points);
+    if (e.edge->face_a == face || e.edge->face_b == face) out.push_back(e.edge->points.to_vector());
   }
   return out;
 }
@@ -59,7 +59,7 @@ std::vector<EdgeShape> edges_between_faces(std::span<const features::TopologyEdg
     const bool same = e.face_a == faces.first && e.face_b == faces.second;
     const bool swapped = e.face_a == faces.second && e.face_b == faces.first;
     if (!(same || swapped) || e.degenerate || e.points.size() < 2) continue;
-    out.push_back({e.circle, e.points});
+    out.push_back({e.circle, e.points.to_vector()});
   }
   return out;
 }

@@ -73,7 +73,7 @@ Outcome<PathCurve3d> edge_path_curve(const BodyTopology& topology, const doc::Ed
     if (std::all_of(p.begin(), p.end(), [&](Point3 q) { return length(cross(q - p.front(), d)) <= tol; }))
       return space::Line{p.front(), p.back()};
   }
-  return space::Spline{p};
+  return space::Spline{p.to_vector()};
 }
 
 Outcome<PlaneFrame> section_edges_plane(const std::vector<TopologyEdge>& edges) {

@@ -70,7 +70,7 @@ Outcome<Outline> outline_of(const FeatureContext& c, const doc::LoftSection& sec
       const auto index = find_edge(c.snapshot->topology, ref);
       if (!index) return failure(std::string(model("arete introuvable", "edge not found")));
       const auto& points = c.snapshot->topology.edges[*index].points;
-      if (points.size() >= 2) pieces.push_back({points, *index});
+      if (points.size() >= 2) pieces.push_back({points.to_vector(), *index});
     }
     auto chained = chain_section_edges(std::move(pieces));
     if (!chained) return std::unexpected(std::move(chained.error()));

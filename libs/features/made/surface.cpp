@@ -365,7 +365,7 @@ struct Surfaces {
         return failure(fmt::format(fmt::runtime(model("arete introuvable : {} | {}", "edge not found: {} | {}")),
                                    ref.faces[0], ref.faces[1]));
       }
-      if (t.edges[*edge].points.size() >= 2) pieces.push_back({t.edges[*edge].points, *edge});
+      if (t.edges[*edge].points.size() >= 2) pieces.push_back({t.edges[*edge].points.to_vector(), *edge});
     }
     if (pieces.empty()) return text_failure("aretes sans surface", "edges without surface");
     auto chained = chain_section_edges(std::move(pieces));

@@ -15,7 +15,7 @@ std::unexpected<FeatureError> no_body() { return failure(std::string(i18n::model
 LinkCurve link_curve_of(const TopologyEdge& edge) {
   LinkCurve c;
   if (edge.circle) c.circle = kernel::traits::space::Circle{edge.circle->centre, edge.circle->axis, edge.circle->radius};
-  c.points = edge.points;
+  c.points = edge.points.to_vector();
   return c;
 }
 

@@ -54,7 +54,7 @@ class Polyline {
   operator std::span<const Point3>() const { return {data(), size_}; }
   // A copy the caller may change.
   std::vector<Point3> to_vector() const { return {begin(), end()}; }
-  operator std::vector<Point3>() const { return to_vector(); }
+  explicit operator std::vector<Point3>() const { return to_vector(); }
 
   friend bool operator==(const Polyline& a, const Polyline& b) { return std::ranges::equal(a, b); }
 

@@ -299,12 +299,12 @@ TEST(EntryBuilders, EdgeListsSkipTheUnnameable) {
   EXPECT_TRUE(edges_between_faces(between, {3, 4}).empty());
   between[1].degenerate = true;
   EXPECT_EQ(edges_between_faces(between, {3, std::nullopt}),
-            (std::vector<EdgeShape>{{std::nullopt, between[0].points}}));
+            (std::vector<EdgeShape>{{std::nullopt, between[0].points.to_vector()}}));
 
   const std::vector<doc::ComponentId> outer{{1}}, inner{{1}, {2}};
   const std::vector<ComponentEdge> owned = {{inner, &edges[2]}, {outer, &edges[3]}, {inner, &edges[3]}};
   EXPECT_EQ(face_edge_polylines(owned, inner, 3).size(), 2u);
-  EXPECT_EQ(face_edge_polylines(owned, outer, 3), (std::vector<std::vector<features::Point3>>{edges[3].points}));
+  EXPECT_EQ(face_edge_polylines(owned, outer, 3), (std::vector<std::vector<features::Point3>>{edges[3].points.to_vector()}));
   EXPECT_TRUE(face_edge_polylines(owned, outer, 2).empty());
 }
 
