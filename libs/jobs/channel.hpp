@@ -60,9 +60,10 @@ class Sender {
   std::expected<void, T> send(T message) const {
     if (!state_) return std::unexpected(std::move(message));
     {
-      std::lock_guard lock(state_->mutex);
+      std::unique_lock lock(state_->mutex);
       if (state_->receiver_alive) {
         state_->queue.push_back(std::move(message));
+        lock.unlock();  // the woken receiver finds the lock free; our share of the state keeps it alive
         state_->ready.notify_one();
         return {};
       }
@@ -89,10 +90,12 @@ class Sender {
   }
   void release() {
     if (!state_) return;
+    bool last = false;
     {
       std::lock_guard lock(state_->mutex);
-      if (--state_->senders == 0) state_->ready.notify_all();
+      last = --state_->senders == 0;
     }
+    if (last) state_->ready.notify_all();  // before our share of the state goes
     state_.reset();
   }
 

@@ -73,6 +73,30 @@ TEST(Channel, BlockingReceiveWakesOnSendAndOnLastSenderGone) {
   EXPECT_EQ(got.back(), "99");
 }
 
+// A receiver often drops its end as soon as it wakes: the sender, still waking it, must not touch
+// anything that went with it (the sanitizer build sees such a use).
+TEST(Channel, TheReceiverMayDropItsEndAsSoonAsItWakes) {
+  for (int round = 0; round < 300; ++round) {
+    auto channel = make_channel<std::unique_ptr<int>>();
+    auto rx = std::make_unique<Receiver<std::unique_ptr<int>>>(std::move(channel.receiver));
+    const bool by_message = round % 2 == 0;
+    std::thread sender([tx = std::move(channel.sender), by_message]() mutable {
+      if (by_message) (void)tx.send(std::make_unique<int>(1));
+      Sender<std::unique_ptr<int>> gone = std::move(tx);  // the last sender goes: a wake too
+    });
+    auto got = rx->recv();
+    rx.reset();
+    sender.join();
+    if (by_message) {
+      ASSERT_TRUE(got) << round;
+      EXPECT_EQ(**got, 1);
+    } else {
+      ASSERT_FALSE(got) << round;
+      EXPECT_EQ(got.error(), RecvError::Disconnected);
+    }
+  }
+}
+
 TEST(Channel, TimedReceiveAnswersEmptyWhenNothingCame) {
   auto [tx, rx] = make_channel<int>();
   EXPECT_EQ(rx.recv_for(std::chrono::milliseconds(5)).error(), RecvError::Empty);
