@@ -46,6 +46,40 @@ void log_exception(const char* context) {
 // The document's length unit, in millimetres, for a file unit name.
 double unit_in_mm(double scale) { return 1.0 / scale; }
 
+// The kernel's STEP write parameters are process-wide and also read by its other writers (the IGES
+// writer takes its resolution from the precision ones): they are set for one write and given back after
+// it on every path.
+class StepParameters {
+ public:
+  StepParameters()
+      : schema_(text_of("write.step.schema")),
+        unit_(text_of("write.step.unit")),
+        mode_(Interface_Static::IVal("write.precision.mode")),
+        value_(Interface_Static::RVal("write.precision.val")) {}
+  ~StepParameters() {
+    try {
+      Interface_Static::SetCVal("write.step.schema", schema_.c_str());
+      Interface_Static::SetCVal("write.step.unit", unit_.c_str());
+      Interface_Static::SetIVal("write.precision.mode", mode_);
+      Interface_Static::SetRVal("write.precision.val", value_);
+    } catch (...) {
+    }
+  }
+  StepParameters(const StepParameters&) = delete;
+  StepParameters& operator=(const StepParameters&) = delete;
+
+ private:
+  static std::string text_of(const char* name) {
+    const char* value = Interface_Static::CVal(name);
+    return value != nullptr ? std::string(value) : std::string();
+  }
+
+  std::string schema_;
+  std::string unit_;
+  int mode_;
+  double value_;
+};
+
 }  // namespace
 
 VextrelXdeWriter::VextrelXdeWriter() : data_(std::make_unique<Data>()) {
@@ -129,6 +163,7 @@ bool VextrelXdeWriter::write_step(std::string_view path_view, std::string_view s
       const std::string path(path_view);
       data_->shape_tool->UpdateAssemblies();
       STEPCAFControl_Controller::Init();
+      const StepParameters restored;
       Interface_Static::SetCVal("write.step.schema", std::string(schema).c_str());
       Interface_Static::SetCVal("write.step.unit", std::string(unit).c_str());
       Interface_Static::SetIVal("write.precision.mode", 2);

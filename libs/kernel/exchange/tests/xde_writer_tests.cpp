@@ -2,7 +2,6 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
-#include <Interface_Static.hxx>
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
 
@@ -10,6 +9,10 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "exchange_test_support.hpp"
 #include "kernel/exchange/xde_reader.hpp"
@@ -25,6 +28,41 @@ using testing::handle_of;
 using testing::volume;
 
 constexpr std::array<double, 12> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+
+std::string text_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The text with every run of the shape ('#' a digit, anything else itself) replaced by "DATE".
+std::string without(std::string text, std::string_view shape) {
+  const auto at = [&](std::size_t i) {
+    for (std::size_t k = 0; k < shape.size(); ++k) {
+      const char c = text[i + k];
+      if (shape[k] == '#' ? c < '0' || c > '9' : c != shape[k]) return false;
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i + shape.size() <= text.size(); ++i)
+    if (at(i)) text.replace(i, shape.size(), "DATE");
+  return text;
+}
+
+// The file without its time stamps, which are all that differ between two writes of the same model.
+std::string undated_step(const std::string& text) { return without(text, "####-##-##T##:##:##"); }
+
+// IGES wraps its global section at column 72, dates included: the section is joined before the dates go.
+std::string undated_iges(const std::string& text) {
+  std::string global, rest;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() > 72 && line[72] == 'G')
+      global.append(line, 0, 72);
+    else
+      rest.append(line).push_back('\n');
+  }
+  return without(without(global, "########.######"), "######.######") + rest;
+}
 
 TEST(XdeWriter, UnitScaleIsExactAndCaseSensitive) {
   const struct {
@@ -80,7 +118,28 @@ TEST(XdeWriter, MetreScalesShapesAndPrecision) {
   const TopoDS_Shape added = XCAFDoc_ShapeTool::GetShape(writer.data().labels[0]);
   EXPECT_NEAR(volume(added), 1e-6, 1e-15);  // a 0.01 cube
   ASSERT_TRUE(writer.write_step(dir.file("cube.step"), "AP214IS", "M", 0.01));
-  EXPECT_NEAR(Interface_Static::RVal("write.precision.val"), 1e-5, 1e-18);
+  // The file's length uncertainty is the precision in the file unit.
+  EXPECT_NE(text_of(dir.file("cube.step")).find("UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(1.E-05)"),
+            std::string::npos);
+}
+
+// A STEP write's kernel parameters (precision, schema, unit) are its own: a later write that sets none
+// of them, our IGES or the kernel's own STEP writer, gives the file it gives without the earlier write.
+TEST(XdeWriter, AStepWriteLeavesTheKernelParametersAsItFoundThem) {
+  testing::ScratchDir dir;
+  VextrelXdeWriter writer;
+  ASSERT_EQ(writer.add_shape(handle_of(box(10, 20, 30)), "part", 0, 0, 0, false), 0);
+  const std::string iges = dir.file("plain.igs"), step = dir.file("plain.step");
+  const auto plain_files = [&] {
+    EXPECT_TRUE(writer.write_iges(iges, "MM"));
+    EXPECT_TRUE(testing::kernel_write_step(writer.data().document, step));
+    return std::pair(undated_iges(text_of(iges)), undated_step(text_of(step)));
+  };
+  const auto alone = plain_files();
+  ASSERT_TRUE(writer.write_step(dir.file("precise.step"), "AP242DIS", "INCH", 0.25));
+  const auto after = plain_files();
+  EXPECT_EQ(after.first, alone.first) << "the IGES resolution";
+  EXPECT_EQ(after.second, alone.second) << "the STEP uncertainty and schema";
 }
 
 // What a file written in each unit reads back as, in millimetres.
