@@ -5,7 +5,6 @@
 // first pick once a new mesh is installed (while its index is built on a worker), that build, and the
 // first hover after a new result (its screen lists made again).
 #include <benchmark/benchmark.h>
-#include <embree3/rtcore.h>
 
 #include <chrono>
 #include <cmath>
@@ -20,6 +19,7 @@
 #include "doc-model/document/document.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
+#include "embree_peer.hpp"
 #include "paired.hpp"
 #include "ratios.hpp"
 #include "render/pick_index.hpp"
@@ -141,34 +141,8 @@ View& features_view() {
 void BM_PartViewPickAndHoverFeatures(benchmark::State& state) { pick_and_hover(state, features_view()); }
 BENCHMARK(BM_PartViewPickAndHoverFeatures)->Unit(benchmark::kMicrosecond);
 
-struct EmbreeScene {
-  RTCDevice device = nullptr;
-  RTCScene scene = nullptr;
-  EmbreeScene() {
-    const auto& m = *million_triangles();
-    device = rtcNewDevice(nullptr);
-    scene = rtcNewScene(device);
-    RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                          3 * sizeof(float), m.positions.size()));
-    for (std::size_t i = 0; i < m.positions.size(); ++i)
-      for (int k = 0; k < 3; ++k) v[3 * i + k] = m.positions[i][k];
-    auto* ix = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                              3 * sizeof(unsigned), m.triangles.size() / 3));
-    for (std::size_t i = 0; i < m.triangles.size(); ++i) ix[i] = m.triangles[i];
-    rtcCommitGeometry(g);
-    rtcAttachGeometry(scene, g);
-    rtcReleaseGeometry(g);
-    rtcCommitScene(scene);
-  }
-  ~EmbreeScene() {
-    rtcReleaseScene(scene);
-    rtcReleaseDevice(device);
-  }
-};
-
-EmbreeScene& embree_scene() {
-  static EmbreeScene embree;
+vx::bench::EmbreeScene& embree_scene() {
+  static vx::bench::EmbreeScene embree(million_triangles()->positions, million_triangles()->triangles);
   return embree;
 }
 
@@ -177,18 +151,7 @@ std::uint32_t embree_step(const View& view, render::Point2f p) {
   RTCIntersectContext ctx;
   rtcInitIntersectContext(&ctx);
   const render::Ray r = render::screen_ray(view.app.viewport.camera, kRect, p);
-  RTCRayHit rh{};
-  rh.ray.org_x = r.origin[0];
-  rh.ray.org_y = r.origin[1];
-  rh.ray.org_z = r.origin[2];
-  rh.ray.dir_x = r.direction[0];
-  rh.ray.dir_y = r.direction[1];
-  rh.ray.dir_z = r.direction[2];
-  rh.ray.tnear = 0;
-  rh.ray.tfar = INFINITY;
-  rh.ray.mask = 0xffffffffu;
-  rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-  rtcIntersect1(embree_scene().scene, &ctx, &rh);
+  const RTCRayHit rh = embree_scene().nearest(ctx, r.origin, r.direction);
   benchmark::DoNotOptimize(rh);
   return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID ? rh.hit.primID : kMissed;
 }
@@ -196,24 +159,13 @@ std::uint32_t embree_step(const View& view, render::Point2f p) {
 // The same rays: through the same pointer positions of the same camera.
 void BM_EmbreeIntersect1(benchmark::State& state) {
   const View& view = shared_view();
-  EmbreeScene& embree = embree_scene();
+  const vx::bench::EmbreeScene& embree = embree_scene();
   RTCIntersectContext ctx;
   rtcInitIntersectContext(&ctx);
   std::size_t step = 0, hits = 0;
   for (auto _ : state) {
     const render::Ray r = render::screen_ray(view.app.viewport.camera, kRect, pointer_at(step++));
-    RTCRayHit rh{};
-    rh.ray.org_x = r.origin[0];
-    rh.ray.org_y = r.origin[1];
-    rh.ray.org_z = r.origin[2];
-    rh.ray.dir_x = r.direction[0];
-    rh.ray.dir_y = r.direction[1];
-    rh.ray.dir_z = r.direction[2];
-    rh.ray.tnear = 0;
-    rh.ray.tfar = INFINITY;
-    rh.ray.mask = 0xffffffffu;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rtcIntersect1(embree.scene, &ctx, &rh);
+    const RTCRayHit rh = embree.nearest(ctx, r.origin, r.direction);
     hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
     benchmark::DoNotOptimize(rh);
   }

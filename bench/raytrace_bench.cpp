@@ -3,7 +3,6 @@
 // ratio, which a loaded machine disturbs less), and samples per second of a 512 x 512 render on the
 // processor and on the graphics card (Mesa's llvmpipe where there is no other).
 #include <benchmark/benchmark.h>
-#include <embree3/rtcore.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,7 @@
 #include "raytrace/gpu_tracer.hpp"
 #include "raytrace/path_model.hpp"
 #include "raytrace/scene_build.hpp"
+#include "embree_peer.hpp"
 #include "paired.hpp"
 #include "ratios.hpp"
 
@@ -84,34 +84,8 @@ const std::vector<Ray>& rays() {
   return list;
 }
 
-struct EmbreeScene {
-  RTCDevice device = nullptr;
-  RTCScene scene = nullptr;
-  EmbreeScene() {
-    const auto& m = million_triangles();
-    device = rtcNewDevice(nullptr);
-    scene = rtcNewScene(device);
-    RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                          3 * sizeof(float), m.positions.size()));
-    for (std::size_t i = 0; i < m.positions.size(); ++i)
-      for (int k = 0; k < 3; ++k) v[3 * i + k] = m.positions[i][k];
-    auto* ix = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                              3 * sizeof(unsigned), m.indices.size() / 3));
-    for (std::size_t i = 0; i < m.indices.size(); ++i) ix[i] = m.indices[i];
-    rtcCommitGeometry(g);
-    rtcAttachGeometry(scene, g);
-    rtcReleaseGeometry(g);
-    rtcCommitScene(scene);
-  }
-  ~EmbreeScene() {
-    rtcReleaseScene(scene);
-    rtcReleaseDevice(device);
-  }
-};
-
-EmbreeScene& embree_scene() {
-  static EmbreeScene embree;
+vx::bench::EmbreeScene& embree_scene() {
+  static vx::bench::EmbreeScene embree(million_triangles().positions, million_triangles().indices);
   return embree;
 }
 
@@ -121,19 +95,7 @@ RTCRayHit embree_hit(const Ray& r) {
     rtcInitIntersectContext(&c);
     return c;
   }();
-  RTCRayHit rh{};
-  rh.ray.org_x = r.o.x;
-  rh.ray.org_y = r.o.y;
-  rh.ray.org_z = r.o.z;
-  rh.ray.dir_x = r.d.x;
-  rh.ray.dir_y = r.d.y;
-  rh.ray.dir_z = r.d.z;
-  rh.ray.tnear = 0;
-  rh.ray.tfar = INFINITY;
-  rh.ray.mask = 0xffffffffu;
-  rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-  rtcIntersect1(embree_scene().scene, &ctx, &rh);
-  return rh;
+  return embree_scene().nearest(ctx, r.o, r.d);
 }
 
 // Both sides' answers for every ray, outside the timed loops: the rays on which they differ on hit or
@@ -246,7 +208,7 @@ void BM_ClosestHitPairs(benchmark::State& state) {
     vx::raytrace::TraceScene s = vx::raytrace::build_trace_scene(million_triangles(), {}, {}, {});
     benchmark::DoNotOptimize(s);
   });
-  static const double embree_mib = vx::bench::peak_mib([] { EmbreeScene e; });
+  static const double embree_mib = vx::bench::peak_mib([] { vx::bench::EmbreeScene e(million_triangles().positions, million_triangles().indices); });
   state.counters["ours_MiB"] = ours_mib;
   state.counters["embree_MiB"] = embree_mib;
   state.counters["ours_Mrays_s"] = 1e-3 * static_cast<double>(batch) / state.counters["ours_ms"].value;
