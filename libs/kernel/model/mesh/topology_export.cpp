@@ -7,11 +7,14 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepGProp.hxx>
+#include <BRepGProp_Domain.hxx>
+#include <BRepGProp_Face.hxx>
+#include <BRepGProp_Sinert.hxx>
 #include <BRep_Tool.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_Curve.hxx>
+#include <Poly_Triangulation.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -216,23 +219,59 @@ void append_edge_records(const TopoDS_Shape& shape, const TopTools_IndexedMapOfS
 
 }  // namespace
 
+namespace {
+
+// Where the kernel's surface measure integrates about: the mean of the face's vertex points, each counted
+// as often as the explorer meets it; without vertices, the first node of its triangulation or the origin.
+gp_Pnt integration_point(const TopoDS_Face& face) {
+  gp_XYZ sum(0, 0, 0);
+  int count = 0;
+  for (TopExp_Explorer ex(face, TopAbs_VERTEX); ex.More(); ex.Next(), ++count)
+    sum += BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())).XYZ();
+  if (count > 0) {
+    sum /= count;
+    return gp_Pnt(sum);
+  }
+  TopLoc_Location location;
+  const Handle(Poly_Triangulation)& mesh = BRep_Tool::Triangulation(face, location);
+  if (!mesh.IsNull() && mesh->NbNodes() > 0) {
+    gp_XYZ node = mesh->Node(1).XYZ();
+    if (!location.IsIdentity()) location.Transformation().Transforms(node);
+    return gp_Pnt(node);
+  }
+  return gp_Pnt(0, 0, 0);
+}
+
+}  // namespace
+
 void write_face_record(const TopoDS_Face& face, std::vector<double>& record) {
-  // The restricted adaptor holds the face's parameter bounds: measuring them again would project every
-  // edge of a plane a second time.
-  BRepAdaptor_Surface surface(face, true);
-  const double umin = surface.FirstUParameter(), umax = surface.LastUParameter();
-  const double vmin = surface.FirstVParameter(), vmax = surface.LastVParameter();
+  // One restricted surface serves the mid point and the area integrals: its parameter bounds cost a pass
+  // over every edge's curve on the face, which the kernel's surface measure would make a second time.
+  // The steps are those of BRepGProp::SurfaceProperties for one face, so the values are the same bits.
+  BRepGProp_Face restricted(face);
+  double umin = 0, umax = 0, vmin = 0, vmax = 0;
+  restricted.Bounds(umin, umax, vmin, vmax);
   gp_Pnt p;
-  gp_Vec du;
-  gp_Vec dv;
-  surface.D1((umin + umax) / 2.0, (vmin + vmax) / 2.0, p, du, dv);
-  gp_Vec n = du.Crossed(dv);
+  gp_Vec n;
+  // The surface normal, turned for a reversed face.
+  restricted.Normal((umin + umax) / 2.0, (vmin + vmax) / 2.0, p, n);
   if (n.Magnitude() > 1e-12) n.Normalize();
-  if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
 
-  GProp_GProps props;
-  BRepGProp::SurfaceProperties(face, props, false, false);
+  gp_Pnt origin(0, 0, 0);
+  origin.Transform(face.Location());
+  GProp_GProps props(origin);
+  BRepGProp_Sinert integrals;
+  integrals.SetLocation(integration_point(face));
+  if (face.NbChildren() == 0) {
+    integrals.Perform(restricted);
+  } else {
+    BRepGProp_Domain domain(face);
+    integrals.Perform(restricted, domain);
+  }
+  props.Add(integrals);
 
+  // The kind and the axis do not depend on the parameter bounds.
+  const BRepAdaptor_Surface surface(face, false);
   const GeomAbs_SurfaceType kind = surface.GetType();
   record.push_back(static_cast<double>(kind));
   append_xyz(record, p.XYZ());

@@ -3,16 +3,24 @@
 #include "kernel/model/base/face_cache_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_PointsToBSpline.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <GProp_GProps.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <Precision.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <OSD.hxx>
@@ -25,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -157,6 +167,65 @@ TEST(TopologyExport, ReversedFaceFlipsItsNormal) {
   write_face_record(TopoDS::Face(faces(1).Reversed()), b);
   for (int k = 4; k <= 6; ++k) EXPECT_EQ(a[k], -b[k]);
   EXPECT_EQ(a[7], b[7]);
+}
+
+// A face record holds the kernel's own measures of the face, to the bit: its area and centroid as
+// BRepGProp::SurfaceProperties gives them, its point and normal at the middle of its parameter bounds.
+// Faces of every kind, with holes, seams and poles, reversed, moved, and one without any wire.
+TEST(TopologyExport, FaceRecordsHoldTheKernelsSurfaceMeasuresExactly) {
+  TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0.3, -0.7, 0.1), 40.0, 10.0, 3.0).Shape();
+  for (int i = 0; i < 6; ++i)
+    plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeBox(gp_Pnt(2.0 + 6.1 * i, 3.0, -1.0), 2.3, 1.7, 5.0).Shape()).Shape();
+  plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20.0, 8.5, -1.0), gp_Dir(0, 0, 1)), 0.8, 5.0).Shape())
+              .Shape();
+  gp_Trsf turn;
+  turn.SetRotation(gp_Ax1(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 0)), 0.7);
+  turn.SetTranslationPart(gp_Vec(5.5, -3.25, 9.0));
+  TColgp_Array1OfPnt poles(1, 5);
+  for (int i = 1; i <= 5; ++i) poles(i) = gp_Pnt(i, 0.3 * i * i, std::sin(i));
+  const Handle(Geom_BSplineCurve) spline = GeomAPI_PointsToBSpline(poles).Curve();
+  const TopoDS_Shape swept =
+      BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeEdge(spline).Edge(), gp_Vec(0.2, 0.1, 3.0)).Shape();
+  TopoDS_Face bare_face;
+  BRep_Builder().MakeFace(bare_face, new Geom_Plane(gp_Pln(gp_Pnt(1, 2, 3), gp_Dir(0, 0, 1))), 1e-7);
+  const TopoDS_Shape shapes[] = {
+      plate,
+      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 2, 3), gp_Dir(0.2, 0.3, 1)), 1.5, 4.0).Shape(),
+      BRepPrimAPI_MakeCone(1.0, 0.4, 2.0).Shape(),
+      BRepPrimAPI_MakeSphere(gp_Pnt(-1, 4, 2), 2.0).Shape(),
+      BRepPrimAPI_MakeTorus(3.0, 0.5).Shape(),
+      swept,
+      bare_face,
+      plate.Moved(TopLoc_Location(turn)),
+      BRepPrimAPI_MakeCylinder(1.5, 4.0).Shape().Moved(TopLoc_Location(turn)).Reversed(),
+  };
+  int checked = 0;
+  for (const TopoDS_Shape& shape : shapes) {
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next(), ++checked) {
+      const TopoDS_Face& face = TopoDS::Face(ex.Current());
+      std::vector<double> record;
+      write_face_record(face, record);
+      BRepAdaptor_Surface surface(face, true);
+      gp_Pnt p;
+      gp_Vec du, dv;
+      surface.D1((surface.FirstUParameter() + surface.LastUParameter()) / 2.0,
+                 (surface.FirstVParameter() + surface.LastVParameter()) / 2.0, p, du, dv);
+      gp_Vec n = du.Crossed(dv);
+      if (n.Magnitude() > 1e-12) n.Normalize();
+      if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
+      GProp_GProps props;
+      BRepGProp::SurfaceProperties(face, props, false, false);
+      const gp_Pnt c = props.CentreOfMass();
+      const std::vector<double> expected{static_cast<double>(surface.GetType()), p.X(), p.Y(), p.Z(), n.X(), n.Y(),
+                                         n.Z(), props.Mass(), c.X(), c.Y(), c.Z()};
+      ASSERT_GE(record.size(), expected.size());
+      for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(record[k]), std::bit_cast<std::uint64_t>(expected[k]))
+            << "face " << checked << " value " << k << ": " << record[k] << " against " << expected[k];
+      }
+    }
+  }
+  EXPECT_GT(checked, 40);
 }
 
 TEST(TopologyExport, WireHasEdgesWithoutFacesOrSolids) {
