@@ -60,9 +60,10 @@ bool walk_face_box_source(const TopoDS_Face& face, Sink& sink) {
       } else if (!sink.object(curve->Curve3D())) {
         return false;
       }
-      const auto* ranged = dynamic_cast<const BRep_GCurve*>(curve.get());
-      if (!sink.location(curve->Location()) || !sink.value(ranged ? ranged->First() : 0.0) ||
-          !sink.value(ranged ? ranged->Last() : 0.0)) {
+      // Only a 3D curve or a curve on a surface gets here, and both kinds hold a range: the cast needs no
+      // run-time check, which cost more than the rest of the walk over an edge.
+      const auto* ranged = static_cast<const BRep_GCurve*>(curve.get());
+      if (!sink.location(curve->Location()) || !sink.value(ranged->First()) || !sink.value(ranged->Last())) {
         return false;
       }
     }
