@@ -17,7 +17,6 @@
 #include <Poly_Triangulation.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
@@ -42,21 +41,55 @@ void append_axis(std::vector<double>& out, const gp_Ax3& axis, double radius) {
   out.push_back(radius);
 }
 
-// The first two distinct faces of an edge's ancestor list, as face numbers.
-void edge_face_pair(const TopTools_ListOfShape& ancestors, const TopTools_IndexedMapOfShape& faces, int& face_a,
-                    int& face_b) {
-  face_a = -1;
-  face_b = -1;
-  for (const TopoDS_Shape& face : ancestors) {
-    const int index = faces.FindIndex(face) - 1;
-    if (index < 0 || index == face_a) continue;
-    if (face_a < 0) {
-      face_a = index;
-    } else {
-      face_b = index;
-      return;
+// The shape's edges, each once (both orientations of one placement are one edge), in the order the
+// kernel's ancestor map of edges by faces lists them: face by face in face order, each face's edges as it
+// holds them, then the edges outside every face. With each edge, the numbers of the first two distinct
+// faces holding it (-1 when none). Built without the ancestor lists, which cost a node per edge and face.
+struct ShapeEdges {
+  std::vector<TopoDS_Edge> edges;
+  std::vector<int> faces;  // two per edge
+
+  int size() const { return static_cast<int>(edges.size()); }
+};
+
+ShapeEdges shape_edges(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& face_map) {
+  ShapeEdges out;
+  // Per edge data, the first edge of it met; later placements of the same data chain through `next`.
+  std::unordered_map<const TopoDS_TShape*, int> first_of;
+  std::vector<int> next;
+  const auto add = [&](const TopoDS_Edge& edge, int face) {
+    const auto found = first_of.try_emplace(edge.TShape().get(), out.size());
+    bool inserted = found.second;
+    int at = found.first->second;
+    if (!inserted) {
+      while (!out.edges[static_cast<std::size_t>(at)].Location().IsEqual(edge.Location()) &&
+             next[static_cast<std::size_t>(at)] >= 0) {
+        at = next[static_cast<std::size_t>(at)];
+      }
+      if (!out.edges[static_cast<std::size_t>(at)].Location().IsEqual(edge.Location())) {
+        next[static_cast<std::size_t>(at)] = out.size();
+        inserted = true;
+        at = out.size();
+      }
     }
+    if (inserted) {
+      out.edges.push_back(edge);
+      out.faces.push_back(-1);
+      out.faces.push_back(-1);
+      next.push_back(-1);
+    }
+    if (face < 0) return;
+    int& a = out.faces[2 * static_cast<std::size_t>(at)];
+    int& b = out.faces[2 * static_cast<std::size_t>(at) + 1];
+    if (a < 0) a = face;
+    else if (b < 0 && face != a) b = face;
+  };
+  first_of.reserve(static_cast<std::size_t>(face_map.Extent()) * 4);
+  for (int f = 1; f <= face_map.Extent(); ++f) {
+    for (TopExp_Explorer ex(face_map(f), TopAbs_EDGE); ex.More(); ex.Next()) add(TopoDS::Edge(ex.Current()), f - 1);
   }
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) add(TopoDS::Edge(ex.Current()), -1);
+  return out;
 }
 
 // What an edge record is computed from: the edge's 3D curve with its location and range, and the curve's
@@ -119,7 +152,7 @@ bool same_edge_placement(const TopoDS_Shape& a, const TopoDS_Shape& b) {
 
 // With the cache's mutex held. Keys whose edges no shape outside the cache uses are dropped once the
 // cache has doubled since the last pass, so that a pass costs little per export.
-void remember_edge_records(EdgeCache& cache, const TopTools_IndexedDataMapOfShapeListOfShape& edge_map,
+void remember_edge_records(EdgeCache& cache, const ShapeEdges& edge_map,
                            const std::vector<std::optional<EdgeSource>>& sources,
                            const std::vector<std::shared_ptr<const std::vector<double>>>& computed) {
   auto& map = cache.entries;
@@ -133,7 +166,7 @@ void remember_edge_records(EdgeCache& cache, const TopTools_IndexedDataMapOfShap
   }
   for (std::size_t i = 0; i < computed.size(); ++i) {
     if (!computed[i] || !sources[i]) continue;
-    const TopoDS_Shape& edge = edge_map.FindKey(static_cast<int>(i) + 1);
+    const TopoDS_Shape& edge = edge_map.edges[i];
     const TopoDS_TShape* key = edge.TShape().get();
     if (map.size() > kEdgeCacheKeyLimit && !map.contains(key)) {
       map.clear();
@@ -152,9 +185,8 @@ void remember_edge_records(EdgeCache& cache, const TopTools_IndexedDataMapOfShap
 // placement and curve is reused, with this shape's face numbers.
 void append_edge_records(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& face_map,
                          std::vector<double>& out) {
-  TopTools_IndexedDataMapOfShapeListOfShape edge_map;
-  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_map);
-  const int edge_count = edge_map.Extent();
+  const ShapeEdges edge_map = shape_edges(shape, face_map);
+  const int edge_count = edge_map.size();
   out.push_back(edge_count);
   const auto n = static_cast<std::size_t>(edge_count);
   // Per edge: the record cached for its key with what that came from (the item checks it against the
@@ -167,7 +199,7 @@ void append_edge_records(const TopoDS_Shape& shape, const TopTools_IndexedMapOfS
   {
     const std::lock_guard lock(cache.mutex);
     for (std::size_t i = 0; i < n; ++i) {
-      const TopoDS_Shape& edge = edge_map.FindKey(static_cast<int>(i) + 1);
+      const TopoDS_Shape& edge = edge_map.edges[i];
       const auto it = cache.entries.find(edge.TShape().get());
       if (it == cache.entries.end()) continue;
       for (const EdgeCacheEntry& entry : it->second) {
@@ -182,8 +214,9 @@ void append_edge_records(const TopoDS_Shape& shape, const TopTools_IndexedMapOfS
   auto edge_record_item = [&](std::int32_t index) {
     const auto i = static_cast<std::size_t>(index);
     const bool done = kernel_guard([&] {
-      const TopoDS_Edge& edge = TopoDS::Edge(edge_map.FindKey(index + 1));
-      edge_face_pair(edge_map(index + 1), face_map, faces[2 * i], faces[2 * i + 1]);
+      const TopoDS_Edge& edge = edge_map.edges[i];
+      faces[2 * i] = edge_map.faces[2 * i];
+      faces[2 * i + 1] = edge_map.faces[2 * i + 1];
       sources[i] = edge_source(edge);
       if (cached[i] && sources[i] && sources[i]->same(cached_sources[i])) return;
       cached[i].reset();

@@ -5,6 +5,7 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
@@ -26,9 +27,11 @@
 #include <OSD.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +269,57 @@ TEST(TopologyExport, SharedFaceBelongsToTheFirstSolid) {
   ASSERT_TRUE(export_topology(twice, out));
   t = parse(out);
   EXPECT_EQ(t.solids, std::vector<double>(6, 0.0));
+}
+
+// Edges come in the order of the kernel's map of edges by their faces, each with the first two distinct
+// faces of its list: a seam and poles, a wire beside a solid, a solid placed twice and moved, two solids
+// sharing a face, a face met in both orientations.
+TEST(TopologyExport, EdgesFollowTheKernelsAncestorOrder) {
+  BRep_Builder builder;
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(2.0, 3.0, 4.0).Shape();
+  gp_Trsf shift;
+  shift.SetTranslation(gp_Vec(5, 0, 0));
+  TopoDS_Compound placed;
+  builder.MakeCompound(placed);
+  builder.Add(placed, box);
+  builder.Add(placed, box.Moved(TopLoc_Location(shift)));
+  builder.Add(placed, BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 9), gp_Pnt(1, 0, 9), gp_Pnt(1, 1, 9), true).Wire());
+  TopTools_IndexedMapOfShape box_faces;
+  TopExp::MapShapes(box, TopAbs_FACE, box_faces);
+  TopoDS_Shell turned;
+  builder.MakeShell(turned);
+  builder.Add(turned, box_faces(1));
+  builder.Add(turned, box_faces(2));
+  builder.Add(turned, box_faces(1).Reversed());
+  TopoDS_Compound sharing;
+  builder.MakeCompound(sharing);
+  builder.Add(sharing, box);
+  builder.Add(sharing, BRepAlgoAPI_Fuse(box, BRepPrimAPI_MakeBox(gp_Pnt(2, 0, 0), 1.0, 3.0, 4.0).Shape()).Shape());
+  const TopoDS_Shape shapes[] = {BRepPrimAPI_MakeCylinder(1.5, 4.0).Shape(), BRepPrimAPI_MakeSphere(2.0).Shape(),
+                                 placed, turned, sharing};
+  for (const TopoDS_Shape& shape : shapes) {
+    std::vector<double> out;
+    ASSERT_TRUE(export_topology(shape, out));
+    const Topology t = parse(out);
+    ASSERT_TRUE(t.complete);
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    TopTools_IndexedDataMapOfShapeListOfShape ancestors;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, ancestors);
+    ASSERT_EQ(t.edges.size(), static_cast<std::size_t>(ancestors.Extent()));
+    for (int i = 1; i <= ancestors.Extent(); ++i) {
+      std::vector<double> expected;
+      int a = -1, b = -1;
+      for (const TopoDS_Shape& face : ancestors(i)) {
+        const int f = faces.FindIndex(face) - 1;
+        if (f < 0 || f == a) continue;
+        if (a < 0) a = f;
+        else if (b < 0) b = f;
+      }
+      write_edge_record(TopoDS::Edge(ancestors.FindKey(i)), a, b, expected);
+      EXPECT_EQ(t.edges[static_cast<std::size_t>(i - 1)], expected) << "edge " << i;
+    }
+  }
 }
 
 TEST(TopologyExport, SameShapeTwiceGivesTheSameStream) {
