@@ -85,10 +85,12 @@ ShapeEdges shape_edges(const TopoDS_Shape& shape, const TopTools_IndexedMapOfSha
     else if (b < 0 && face != a) b = face;
   };
   first_of.reserve(static_cast<std::size_t>(face_map.Extent()) * 4);
+  // One explorer for all the faces: each new one allocates its stack.
+  TopExp_Explorer ex;
   for (int f = 1; f <= face_map.Extent(); ++f) {
-    for (TopExp_Explorer ex(face_map(f), TopAbs_EDGE); ex.More(); ex.Next()) add(TopoDS::Edge(ex.Current()), f - 1);
+    for (ex.Init(face_map(f), TopAbs_EDGE); ex.More(); ex.Next()) add(TopoDS::Edge(ex.Current()), f - 1);
   }
-  for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) add(TopoDS::Edge(ex.Current()), -1);
+  for (ex.Init(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) add(TopoDS::Edge(ex.Current()), -1);
   return out;
 }
 
