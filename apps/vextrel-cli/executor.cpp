@@ -9,7 +9,6 @@
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 #include "persist/preferences.hpp"
-#include "quorlax/solver/abandonable.hpp"
 #include "render-gl/headless.hpp"
 #include "tools/dispatch.hpp"
 
@@ -27,8 +26,6 @@ ToolExecutor::ToolExecutor(bool headless) : headless_(headless) {}
 ToolExecutor::~ToolExecutor() {
   if (!engine_) return;
   (void)app::close_application(engine_->app);
-  // A solve cancelled in its factorisation left that to end alone: it ends before the process does.
-  (void)quorlax::wait_for_abandoned_work(std::chrono::seconds(60));
 }
 
 Json with_absolute_path(const Json& args) {

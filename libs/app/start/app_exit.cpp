@@ -1,5 +1,8 @@
 #include "app/start/app_exit.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/session_state.hpp"
@@ -13,6 +16,7 @@
 #include "app/web/update_state.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
+#include "quorlax/solver/abandonable.hpp"
 
 namespace vx::app {
 
@@ -43,8 +47,12 @@ bool close_application(AppState& app, std::chrono::milliseconds limit) {
   app.menus->space_mouse.reset();
   // The simulation jobs stop at their next look at their flags; their messages go nowhere.
   start_simulation_action(app, SimAction::Cancel);
-  // The rebuild and assembly jobs have no stop: they end with their evaluation.
-  const bool ended = jobs::wait_for_threads(limit);
+  // The rebuild and assembly jobs have no stop: they end with their evaluation. A factorisation that a
+  // cancelled solve gave up ends alone: it ends, and its thread is joined, before the program does.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const bool ended = jobs::wait_for_threads(limit) &&
+                     quorlax::wait_for_abandoned_work(std::chrono::ceil<std::chrono::milliseconds>(
+                         std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero())));
   if (!ended)
     log_operation("Application", i18n::model("des taches tournent encore a la sortie", "jobs still running at exit"));
   log_operation("Application", i18n::ui("Fin", "End"));

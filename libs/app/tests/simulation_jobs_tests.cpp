@@ -36,6 +36,7 @@
 #include "doc-model/document/journal.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
+#include "quorlax/solver/abandonable.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::app {
@@ -44,8 +45,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace ac = app_command;
 
-// A 20 x 10 x 4 box meshed coarsely with 4-node elements: the jobs run in well under a second.
-AppState box_state() {
+// A 20 x 10 x 4 box, by default meshed coarsely with 4-node elements: the jobs run in well under a second.
+AppState box_state(double size = 4.0, doc::ElementOrder order = doc::ElementOrder::Linear) {
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
   doc::PrimitiveFeature box;
   box.shape = doc::primitive::Box{20, 10, 4};
@@ -56,8 +57,8 @@ AppState box_state() {
   EXPECT_TRUE(insert_feature(app, std::move(feature)));
   wait_for_rebuild(app);
   doc::Simulation study = active_study(app);
-  study.mesh.order = doc::ElementOrder::Linear;
-  study.mesh.size = 4.0;
+  study.mesh.order = order;
+  study.mesh.size = size;
   commit_study_change(app, std::move(study), "setup", false);
   return app;
 }
@@ -70,6 +71,32 @@ void hold_and_pull(AppState& app, double fz) {
   study.supports = {{"Fixed1", {face(app, 0)}, doc::support_type::Fixed{}}};
   study.loads = {{"Force1", {face(app, 1)}, doc::load_type::Force{{0.0, 0.0, fz}}}};
   commit_study_change(app, std::move(study), "conditions", false);
+}
+
+// The element size at which the box's quadratic mesh takes the direct factorisation seconds.
+constexpr double kFactorisingSize = 1.2;
+
+// Whether a thread of this process bears the name.
+bool thread_named(std::string_view name) {
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream in(task.path() / "comm");
+    std::string comm;
+    if (std::getline(in, comm) && comm == name) return true;
+  }
+  return false;
+}
+
+// Until the running solve's factorisation, which has a thread of its own, has started.
+void wait_for_factorisation(AppState& app) {
+  ASSERT_TRUE(app.simulation->solve_job);
+  const jobs::JobProgressHandle progress = app.simulation->solve_job->progress;
+  while (!thread_named("vextrel-factor")) {
+    // The solve stage, from 0.5 on, comes after the factorisation.
+    ASSERT_LT(progress->read().value_or(jobs::ProgressState{}).fraction.value_or(0.0f), 0.5f)
+        << "the factorisation ended unseen";
+    std::this_thread::sleep_for(1ms);
+  }
 }
 
 void poll_until_idle(AppState& app) {
@@ -599,6 +626,49 @@ TEST(SimulationJobs, ClosingTheProgramCancelsARunningSolve) {
   const jobs::CancelFlag cancel = app.simulation->solve_job->cancel;
   EXPECT_TRUE(close_application(app, 60s));
   EXPECT_TRUE(jobs::cancelled(cancel));
+}
+
+// The direct solve's analysis and factorisation look at no flag: a cancel while they run answers at once
+// and keeps the earlier results, the work ending alone; the next solve waits for it and gives what it
+// gives without the cancel (twice the earlier load: twice the earlier displacements). Closing the program
+// waits for such work.
+TEST(SimulationJobs, ACancelDuringTheFactorisationAnswersAtOnceAndTheNextSolveIsUnchanged) {
+  i18n::LanguageScope english(true);
+  // Fine enough for the factorisation to take a good while, far longer than a cancel's answer.
+  AppState app = box_state(kFactorisingSize, doc::ElementOrder::Quadratic);
+  hold_and_pull(app, -100.0);
+  start_simulation_action(app, SimAction::Solve);
+  poll_until_idle(app);
+  ASSERT_TRUE(simulation_results_current(app)) << status(app);
+  const std::shared_ptr<const SolveOutcome> before = app.simulation->results->outcome;
+  ASSERT_EQ(before->solution.statistics.method, quorlax::SolveMethod::Direct);
+
+  hold_and_pull(app, -200.0);
+  start_simulation_action(app, SimAction::Solve);
+  ASSERT_NO_FATAL_FAILURE(wait_for_factorisation(app));
+  start_simulation_action(app, SimAction::Cancel);
+  poll_until_idle(app);
+  EXPECT_EQ(status(app), "Solve cancelled");
+  EXPECT_EQ(quorlax::abandoned_work_running(), 1u) << "the answer waited for the factorisation";
+  EXPECT_EQ(app.simulation->results->outcome, before);
+
+  start_simulation_action(app, SimAction::Solve);
+  poll_until_idle(app);
+  ASSERT_TRUE(simulation_results_current(app)) << status(app);
+  EXPECT_EQ(quorlax::abandoned_work_running(), 0u);
+  const std::vector<double> once = quantity_values(*before, ShownQuantity::Displacement);
+  const std::vector<double> twice = quantity_values(*app.simulation->results->outcome, ShownQuantity::Displacement);
+  ASSERT_EQ(twice.size(), once.size());
+  for (std::size_t i = 0; i < once.size(); ++i) ASSERT_NEAR(twice[i], 2 * once[i], 1e-9 * once[i] + 1e-15) << i;
+
+  // Closing the program during a factorisation cancels the solve, lets the factorisation end and joins
+  // its thread.
+  hold_and_pull(app, -300.0);
+  start_simulation_action(app, SimAction::Solve);
+  ASSERT_NO_FATAL_FAILURE(wait_for_factorisation(app));
+  EXPECT_TRUE(close_application(app, 60s));
+  EXPECT_EQ(quorlax::abandoned_work_running(), 0u);
+  EXPECT_FALSE(thread_named("vextrel-factor"));
 }
 
 // The results view frames the model once: an orbit and a face picked there outlast a switch of quantity,

@@ -2,8 +2,11 @@
 // Work that its caller may give up on, for the long calls that look at no flag (a sparse
 // factorisation): the work runs on a thread of its own and owns what it reads, while the caller asks
 // its stop question every few milliseconds. Given up, the call answers at once; the work goes on alone
-// to its end, where its result is destroyed on its own thread. Such work runs one piece at a time, so
-// that a factorisation given up and the next one never hold their memory together.
+// to its end, where its result is destroyed on its own thread, and the thread is kept until someone
+// waits for such work (the programs do before they exit) and joins it there. Such work runs one piece
+// at a time, so that a factorisation given up and the next one never hold their memory together.
+#include <pthread.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -20,14 +23,15 @@ namespace vx::quorlax {
 
 // Work given up that has not ended yet.
 std::size_t abandoned_work_running();
-// Waits until no such work is left; false when `timeout` passed first.
+// Waits until no such work is left and joins the threads it ran on; false when `timeout` passed first.
 bool wait_for_abandoned_work(std::chrono::milliseconds timeout);
 
 namespace detail {
 
-// The count above; the turn the work pieces take one after another. Both live as long as the process,
-// so that work ending while the program exits finds them whole.
-void abandoned_work_started();
+// The count above, with the threads of the work given up; the turn the work pieces take one after
+// another. They live as long as the process, so that work ending while the program exits finds them
+// whole.
+void abandoned_work_started(std::thread thread);
 void abandoned_work_ended();
 std::mutex& abandonable_work_turn();
 
@@ -45,10 +49,11 @@ struct AbandonableSlot {
 
 // `work()`, or none when `stop()` answered true before it ended (without a stop question, `work()` on
 // the calling thread). An exception of the work reaches the caller that still waits; one of a piece
-// given up goes nowhere.
+// given up goes nowhere. `thread_name` (15 bytes at most) names the work's own thread.
 template <class T, class Work>
 std::optional<T> run_abandonable(Work work, const std::function<bool()>& stop,
-                                 std::chrono::milliseconds poll = std::chrono::milliseconds(20)) {
+                                 std::chrono::milliseconds poll = std::chrono::milliseconds(20),
+                                 const char* thread_name = nullptr) {
   if (!stop) {
     std::lock_guard turn(detail::abandonable_work_turn());
     return work();
@@ -91,8 +96,12 @@ std::optional<T> run_abandonable(Work work, const std::function<bool()>& stop,
   };
   // The thread takes the body once it has started; without a thread the body runs here, to its end.
   auto task = std::make_unique<decltype(body)>(std::move(body));
+  std::thread thread;
   try {
-    std::thread([raw = task.get()] { std::unique_ptr<decltype(body)>(raw)->operator()(); }).detach();
+    thread = std::thread([raw = task.get(), thread_name] {
+      if (thread_name) (void)pthread_setname_np(pthread_self(), thread_name);
+      std::unique_ptr<decltype(body)>(raw)->operator()();
+    });
     (void)task.release();
   } catch (const std::system_error&) {
     (*task)();
@@ -104,10 +113,14 @@ std::optional<T> run_abandonable(Work work, const std::function<bool()>& stop,
     lock.lock();
     if (stopped && !slot->done) {
       slot->abandoned = true;
-      detail::abandoned_work_started();
+      // Counted before the lock goes, so that the work cannot count its end first.
+      detail::abandoned_work_started(std::move(thread));
       return std::nullopt;
     }
   }
+  lock.unlock();
+  // Done: the thread has nothing left to do but end.
+  if (thread.joinable()) thread.join();
   if (slot->error) std::rethrow_exception(slot->error);
   return std::move(slot->result);
 }

@@ -40,19 +40,37 @@ std::vector<double> full_load_vector(const LoadCase& c, std::size_t node_count) 
   return f;
 }
 
-std::expected<SolveMethod, SolverError> choose_solve_method(const StaticSolveOptions& options,
-                                                            const SparseMatrix& matrix, std::uint64_t n,
-                                                            SolveStatistics& statistics) {
+namespace {
+
+// The method choice; `analyse()` gives the analysis of the matrix when the choice needs one, or why
+// there is none (Stopped: the caller gave it up).
+template <class Analyse>
+std::expected<SolveMethod, SolverError> choose_method(const StaticSolveOptions& options, const SparseMatrix& matrix,
+                                                      std::uint64_t n, SolveStatistics& statistics, Analyse analyse) {
   if (options.method != SolveMethod::Auto) return options.method;
   if (n < 150001) return SolveMethod::Direct;
   const SolveMethod iterative = options.gpu ? SolveMethod::PcgGpu : SolveMethod::PcgCpu;
   if (n >= 600000) return iterative;
-  auto symbolic = symbolic_cholesky(matrix);
+  std::expected<std::shared_ptr<const SymbolicCholesky>, FactorError> symbolic = analyse();
+  if (!symbolic && symbolic.error() == FactorError::Stopped) return std::unexpected(cancelled());
   if (!symbolic) return std::unexpected(SolverError{SolverError::OutOfMemory{}});
   statistics.factor_nonzeros = (*symbolic)->factor_nonzeros();
   // The factorisation's workspace counts as well as the matrix and the factor.
   const std::uint64_t need = direct_memory_need(matrix, **symbolic);
   return need > direct_memory_budget(options) ? iterative : SolveMethod::Direct;
+}
+
+}  // namespace
+
+std::expected<SolveMethod, SolverError> choose_solve_method(const StaticSolveOptions& options,
+                                                            const SparseMatrix& matrix, std::uint64_t n,
+                                                            SolveStatistics& statistics) {
+  return choose_method(options, matrix, n, statistics,
+                       [&]() -> std::expected<std::shared_ptr<const SymbolicCholesky>, FactorError> {
+                         auto symbolic = symbolic_cholesky(matrix);
+                         if (!symbolic) return std::unexpected(FactorError::OutOfMemory);
+                         return std::move(*symbolic);
+                       });
 }
 
 std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh& mesh,
@@ -107,7 +125,16 @@ std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh&
   if (!report(progress, 2, 0.0f)) return std::unexpected(cancelled());
   const auto factor_start = Clock::now();
   const std::uint64_t n = dofs.equation_count;
-  auto method = choose_solve_method(options, k, n, stats);
+  // The analysis and the factorisation look at no flag: a cancel gives them up at once. The analysis
+  // that chooses the method of a large system is the factorisation's.
+  const FactorStop stop = progress ? FactorStop([&] { return !progress(2, 0.0f); }) : FactorStop();
+  auto matrix = std::make_shared<SparseMatrix>(std::move(k));
+  std::shared_ptr<const SymbolicCholesky> analysis;
+  auto method = choose_method(options, *matrix, n, stats, [&] {
+    auto symbolic = symbolic_cholesky(matrix, stop);
+    if (symbolic) analysis = *symbolic;
+    return symbolic;
+  });
   if (!method) return std::unexpected(method.error());
   stats.method = *method;
 
@@ -115,19 +142,19 @@ std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh&
   if (n == 0) {
     solutions.assign(cases.size(), {});
   } else if (*method == SolveMethod::Direct) {
-    // The analysis and the factorisation look at no flag: a cancel gives them up at once.
-    const FactorStop stop = progress ? FactorStop([&] { return !progress(2, 0.0f); }) : FactorStop();
-    auto matrix = std::make_shared<const SparseMatrix>(std::move(k));
-    auto symbolic = symbolic_cholesky(matrix, stop);
-    if (!symbolic && symbolic.error() == FactorError::Stopped) return std::unexpected(cancelled());
-    if (!symbolic) return std::unexpected(SolverError{SolverError::OutOfMemory{}});
+    if (!analysis) {
+      auto symbolic = symbolic_cholesky(matrix, stop);
+      if (!symbolic && symbolic.error() == FactorError::Stopped) return std::unexpected(cancelled());
+      if (!symbolic) return std::unexpected(SolverError{SolverError::OutOfMemory{}});
+      analysis = std::move(*symbolic);
+    }
     // Refused before any numeric work when the factorisation would not fit.
-    const std::uint64_t need = direct_memory_need(*matrix, **symbolic);
+    const std::uint64_t need = direct_memory_need(*matrix, *analysis);
     const std::uint64_t budget = direct_memory_budget(options);
     if (need > budget) return std::unexpected(SolverError{SolverError::OutOfMemory{need, budget}});
     stats.direct_memory_estimate = need;
-    const std::uint64_t analysis_bytes = (*symbolic)->held_bytes();
-    auto factor = numeric_cholesky(std::move(*symbolic), matrix, stop);
+    const std::uint64_t analysis_bytes = analysis->held_bytes();
+    auto factor = numeric_cholesky(std::move(analysis), matrix, stop);
     if (!factor) {
       if (factor.error() == FactorError::Stopped) return std::unexpected(cancelled());
       if (factor.error() == FactorError::NotPositiveDefinite)
@@ -143,7 +170,9 @@ std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh&
     solutions = cholesky_solve(*factor, rhs);
     stats.solve_seconds = seconds_since(solve_start);
   } else {
-    const CsrMatrix a = full_symmetric_matrix(std::move(k));
+    // An analysis that chose this method has ended and let go of the matrix.
+    const CsrMatrix a = full_symmetric_matrix(std::move(*matrix));
+    matrix.reset();
     const PcgHierarchy h = build_pcg_hierarchy(mesh, dofs, a);
     stats.coarse_size = h.coarse_size();
     std::unique_ptr<Preconditioner> gpu;

@@ -4,6 +4,7 @@
 
 #include <cholmod.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -184,10 +185,14 @@ std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<cons
   return CholeskyFactor(std::move(symbolic), std::move(impl));
 }
 
+// How often a stoppable analysis or factorisation asks its stop question.
+constexpr std::chrono::milliseconds kStopPoll(20);
+
 std::expected<std::shared_ptr<const SymbolicCholesky>, FactorError> symbolic_cholesky(
     std::shared_ptr<const SparseMatrix> matrix, const FactorStop& stop) {
   using Result = std::expected<std::shared_ptr<const SymbolicCholesky>, OutOfMemoryError>;
-  std::optional<Result> r = run_abandonable<Result>([matrix] { return symbolic_cholesky(*matrix); }, stop);
+  std::optional<Result> r =
+      run_abandonable<Result>([matrix] { return symbolic_cholesky(*matrix); }, stop, kStopPoll, "vextrel-analyse");
   if (!r) return std::unexpected(FactorError::Stopped);
   if (!*r) return std::unexpected(FactorError::OutOfMemory);
   return std::move(**r);
@@ -198,7 +203,8 @@ std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<cons
                                                             const FactorStop& stop) {
   using Result = std::expected<CholeskyFactor, FactorError>;
   std::optional<Result> r = run_abandonable<Result>(
-      [symbolic = std::move(symbolic), matrix] { return numeric_cholesky(symbolic, *matrix); }, stop);
+      [symbolic = std::move(symbolic), matrix] { return numeric_cholesky(symbolic, *matrix); }, stop, kStopPoll,
+      "vextrel-factor");
   if (!r) return std::unexpected(FactorError::Stopped);
   return std::move(*r);
 }

@@ -4,8 +4,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "quorlax/solver/linsys.hpp"
@@ -26,6 +31,17 @@ struct Tracked {
   }
 };
 
+// Whether a thread of this process bears the name.
+bool thread_named(std::string_view name) {
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream in(task.path() / "comm");
+    std::string comm;
+    if (std::getline(in, comm) && comm == name) return true;
+  }
+  return false;
+}
+
 // A stop question that gives the work up once it has started.
 std::function<bool()> stop_once(const std::atomic<bool>& started) {
   return [&started] { return started.load(); };
@@ -43,7 +59,7 @@ TEST(AbandonableWork, GivenUpItAnswersAtOnceAndItsResultIsFreedOnItsOwnThreadWhe
         ended = true;
         return std::make_shared<Tracked>(Tracked{&freed, &freed_on});
       },
-      stop_once(started), 1ms);
+      stop_once(started), 1ms, "vx-given-up");
   EXPECT_FALSE(r);
   EXPECT_FALSE(ended.load()) << "the caller waited for the work";
   EXPECT_EQ(abandoned_work_running(), 1u);
@@ -53,6 +69,7 @@ TEST(AbandonableWork, GivenUpItAnswersAtOnceAndItsResultIsFreedOnItsOwnThreadWhe
   EXPECT_TRUE(freed.load());
   EXPECT_NE(freed_on, std::this_thread::get_id());
   EXPECT_EQ(abandoned_work_running(), 0u);
+  EXPECT_FALSE(thread_named("vx-given-up")) << "the wait joined the work's thread";
 }
 
 TEST(AbandonableWork, KeptItGivesTheResultOrTheException) {
