@@ -170,7 +170,9 @@ std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh&
     solutions = cholesky_solve(*factor, rhs);
     stats.solve_seconds = seconds_since(solve_start);
   } else {
-    // An analysis that chose this method has ended and let go of the matrix.
+    // An analysis that chose this method has ended and let go of the matrix; its structure is not
+    // needed by the iterations.
+    analysis.reset();
     const CsrMatrix a = full_symmetric_matrix(std::move(*matrix));
     matrix.reset();
     const PcgHierarchy h = build_pcg_hierarchy(mesh, dofs, a);
