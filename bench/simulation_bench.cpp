@@ -130,8 +130,9 @@ void evict_caches() {
 }
 
 // The view after a new solve of the same mesh (a new outcome, as a solve hands over): the skin moved and
-// coloured again, beside the field it colours by plus a copy of the boundary triangles.
-void BM_ResultDisplayBesideField(benchmark::State& state) {
+// coloured again, beside the field it colours by plus a copy of the boundary triangles. `one_thread`: ours
+// on the calling thread alone, the work the pool shares out, which a loaded machine changes less.
+void result_display_beside_field(benchmark::State& state, bool one_thread) {
   SolvedStudy& s = study();
   if (!s.solved) return state.SkipWithError("the study did not solve");
   app::StudyResults& r = *s.app.simulation->results;
@@ -142,10 +143,15 @@ void BM_ResultDisplayBesideField(benchmark::State& state) {
   // The outcomes replaced are let go outside the timed calls: the view holds the one it last showed,
   // up to two resets back.
   std::array<std::shared_ptr<const app::SolveOutcome>, 3> previous;
+  tbb::task_arena alone(1);
   vx::bench::alternate(
       state,
       [&] {
-        app::refresh_result_display(s.app);
+        if (one_thread) {
+          alone.execute([&] { app::refresh_result_display(s.app); });
+        } else {
+          app::refresh_result_display(s.app);
+        }
         benchmark::DoNotOptimize(s.app.simulation->viewport.mesh.get());
       },
       [&] { plain = field_and_skin(r, quorlax::ResultQuantity::VonMises); },
@@ -161,7 +167,10 @@ void BM_ResultDisplayBesideField(benchmark::State& state) {
   state.counters["elements"] = static_cast<double>(mesh.element_count());
   state.counters["boundary_triangles"] = static_cast<double>(mesh.boundary_triangles.size());
 }
+void BM_ResultDisplayBesideField(benchmark::State& state) { result_display_beside_field(state, false); }
 BENCHMARK(BM_ResultDisplayBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+void BM_ResultDisplayOneThreadBesideField(benchmark::State& state) { result_display_beside_field(state, true); }
+BENCHMARK(BM_ResultDisplayOneThreadBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // The floor under the new-solve pair: only storing the skin's vertices (a position, a normal and a colour
 // for every corner of a flat-shaded sub-triangle, into storage kept from the last time) and reading the new
@@ -174,8 +183,11 @@ void BM_SkinStoresBesideField(benchmark::State& state) {
   app::StudyResults& r = *s.app.simulation->results;
   s.app.simulation->result_quantity = app::ShownQuantity::VonMises;
   app::refresh_result_display(s.app);
-  const std::vector<std::uint32_t> nodes = s.app.simulation->skin_cache.skin_nodes;
-  const std::size_t vertices = s.app.simulation->skin_cache.vertex_slots.size();
+  // The skin's distinct nodes in ascending order, each read once.
+  std::vector<std::uint32_t> nodes = s.app.simulation->skin_cache.node_numbers;
+  const std::size_t vertices = nodes.size();
+  std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
   tessellate::DisplayMesh out;
   out.positions.resize(vertices);
   out.normals.resize(vertices);

@@ -524,6 +524,24 @@ ValueBands value_bands(double low, double high, ShownQuantity quantity) {
     };
     std::uint64_t below = static_cast<std::uint64_t>(ordered_key(-INFINITY));
     std::uint64_t above = static_cast<std::uint64_t>(ordered_key(INFINITY));
+    // The bound lies within a few doubles of where the band's share of the range ends: steps doubling
+    // away from there bracket it closely before the bisection. The band rises with the value wherever
+    // the range's width is finite (else the guess is not), so any bracket leads to the same bound.
+    const double share = static_cast<double>(k) / 12.0;
+    if (const double guess = low + (bands.falling ? 1.0 - share : share) * (high - low); std::isfinite(guess)) {
+      const auto at = static_cast<std::uint64_t>(ordered_key(guess));
+      const bool up = !reached(static_cast<std::int64_t>(at));
+      (up ? below : above) = at;
+      std::uint64_t step = 1;
+      for (int i = 0; i < 62 && step < (up ? above - at : at - below); ++i, step <<= 1) {
+        const std::uint64_t next = up ? at + step : at - step;
+        if (reached(static_cast<std::int64_t>(next)) == up) {
+          (up ? above : below) = next;
+          break;
+        }
+        (up ? below : above) = next;
+      }
+    }
     while (above - below > 1) {
       const std::uint64_t mid = below + (above - below) / 2;
       (reached(static_cast<std::int64_t>(mid)) ? above : below) = mid;
@@ -791,13 +809,21 @@ constexpr std::size_t kFetchAhead = 16;
 constexpr std::size_t kColourGrain = 4096;
 constexpr std::size_t kParallelColours = 8192;
 
-// Colours every vertex by the band of its node's value over [low, high]: each node's band once, then
-// the band's colour to each of its vertices. Both wait on memory (the nodes' scattered values, the
-// colours stored) as the move does, and go on the pool from as few items.
-void colour_skin(tessellate::DisplayMesh& mesh, ResultSkinCache& cache, const NodeValues& values, double low,
-                 double high, ShownQuantity quantity) {
+// The field a skin is coloured by, with its colour range.
+struct Colouring {
+  NodeValues values;
+  double low = 0.0;
+  ValueBands band_of;
+};
+
+// Colours every vertex by the band of its node's value: each node's band once, then the band's colour to
+// each of its vertices. Both wait on memory (the nodes' scattered values, the colours stored) as the move
+// does, and go on the pool from as few items.
+void colour_skin(tessellate::DisplayMesh& mesh, ResultSkinCache& cache, const Colouring& colouring) {
   const auto& bands = linear_bands();
-  const ValueBands band_of = value_bands(low, high, quantity);
+  const NodeValues& values = colouring.values;
+  const ValueBands band_of = colouring.band_of;
+  const double low = colouring.low;
   const std::vector<std::uint32_t>& nodes = cache.skin_nodes;
   std::vector<std::uint8_t>& band = cache.node_bands;
   band.resize(nodes.size());
@@ -820,13 +846,6 @@ void colour_skin(tessellate::DisplayMesh& mesh, ResultSkinCache& cache, const No
     stores.fence();
   });
 }
-
-// The field a move colours by, with its colour range.
-struct Colouring {
-  NodeValues values;
-  double low = 0.0;
-  ValueBands band_of;
-};
 
 // Moves the kept layout's vertices to a new solve: each skin node moved (and banded) once, then every
 // triangle's positions, flat normals and colours in one pass over the flat arrays; the positions and
@@ -1183,8 +1202,7 @@ void refresh_result_display(AppState& app) {
     cache.geometry_key = geometry_key;
   }
   if (colouring && !coloured) {
-    colour_skin(*mesh, cache, colouring->values, colouring->low, state.result_display_range->second,
-                state.result_quantity);
+    colour_skin(*mesh, cache, *colouring);
     coloured = true;
   }
   if (!coloured) mesh->colors.clear();

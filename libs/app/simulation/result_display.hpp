@@ -53,7 +53,7 @@ std::array<float, 3> band_colour(std::size_t band);
 // The band of a value over [low, high] (the safety factor reversed, so that low factors are red).
 std::size_t value_band(double v, double low, double high, ShownQuantity quantity);
 // `value_band` for many values over one [low, high]: the band rises with the value (falls for the safety
-// factor), so the least value of each band is found once by bisection over the doubles, and a value's
+// factor), so the least value of each band is found once by a search over the doubles, and a value's
 // band is the number of those bounds it passes; the same band as `value_band` for every value.
 struct ValueBands {
   std::array<double, 11> cuts{};
