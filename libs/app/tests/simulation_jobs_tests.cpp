@@ -38,6 +38,7 @@
 #include "pennox/i18n/text.hpp"
 #include "quorlax/solver/abandonable.hpp"
 #include "testing/temp_folder.hpp"
+#include "testing/thread_names.hpp"
 
 namespace vx::app {
 namespace {
@@ -76,16 +77,7 @@ void hold_and_pull(AppState& app, double fz) {
 // The element size at which the box's quadratic mesh takes the direct factorisation seconds.
 constexpr double kFactorisingSize = 1.2;
 
-// Whether a thread of this process bears the name.
-bool thread_named(std::string_view name) {
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-    std::ifstream in(task.path() / "comm");
-    std::string comm;
-    if (std::getline(in, comm) && comm == name) return true;
-  }
-  return false;
-}
+using vx::testing::thread_named;
 
 // Until the running solve's factorisation, which has a thread of its own, has started.
 void wait_for_factorisation(AppState& app) {

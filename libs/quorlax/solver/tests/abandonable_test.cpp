@@ -4,17 +4,14 @@
 
 #include <atomic>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <string>
-#include <string_view>
-#include <system_error>
 #include <thread>
 
 #include "quorlax/solver/linsys.hpp"
 #include "quorlax/solver/tests/tet_grid.hpp"
+#include "testing/thread_names.hpp"
 
 namespace vx::quorlax {
 namespace {
@@ -31,16 +28,7 @@ struct Tracked {
   }
 };
 
-// Whether a thread of this process bears the name.
-bool thread_named(std::string_view name) {
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-    std::ifstream in(task.path() / "comm");
-    std::string comm;
-    if (std::getline(in, comm) && comm == name) return true;
-  }
-  return false;
-}
+using vx::testing::thread_named;
 
 // A stop question that gives the work up once it has started.
 std::function<bool()> stop_once(const std::atomic<bool>& started) {
