@@ -38,7 +38,6 @@
 #include "pennox/i18n/text.hpp"
 #include "quorlax/solver/abandonable.hpp"
 #include "testing/temp_folder.hpp"
-#include "testing/thread_names.hpp"
 
 namespace vx::app {
 namespace {
@@ -77,13 +76,16 @@ void hold_and_pull(AppState& app, double fz) {
 // The element size at which the box's quadratic mesh takes the direct factorisation seconds.
 constexpr double kFactorisingSize = 1.2;
 
-using vx::testing::thread_named;
-
 // Until the running solve's factorisation, which has a thread of its own, has started.
 void wait_for_factorisation(AppState& app) {
   ASSERT_TRUE(app.simulation->solve_job);
   const jobs::JobProgressHandle progress = app.simulation->solve_job->progress;
-  while (!thread_named("vextrel-factor")) {
+  // The work's name, not a thread's: the factorisation's own threads keep its name after it ends.
+  const auto factorising = [] {
+    const char* running = quorlax::abandonable_work_running_now();
+    return running != nullptr && std::string_view(running) == "vextrel-factor";
+  };
+  while (!factorising()) {
     // The solve stage, from 0.5 on, comes after the factorisation.
     ASSERT_LT(progress->read().value_or(jobs::ProgressState{}).fraction.value_or(0.0f), 0.5f)
         << "the factorisation ended unseen";
@@ -660,7 +662,7 @@ TEST(SimulationJobs, ACancelDuringTheFactorisationAnswersAtOnceAndTheNextSolveIs
   ASSERT_NO_FATAL_FAILURE(wait_for_factorisation(app));
   EXPECT_TRUE(close_application(app, 60s));
   EXPECT_EQ(quorlax::abandoned_work_running(), 0u);
-  EXPECT_FALSE(thread_named("vextrel-factor"));
+  EXPECT_EQ(quorlax::abandoned_threads_kept(), 0u);
 }
 
 // The results view frames the model once: an orbit and a face picked there outlast a switch of quantity,

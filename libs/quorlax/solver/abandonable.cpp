@@ -1,5 +1,6 @@
 #include "quorlax/solver/abandonable.hpp"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,8 @@ void join_ended(std::unique_lock<std::mutex>& lock, WorkCount& c) {
   lock.lock();
 }
 
+std::atomic<const char*> running_now{nullptr};
+
 // Never destroyed: work given up may end while the program's statics are torn down.
 WorkCount& work_count() {
   static WorkCount* const count = new WorkCount;
@@ -35,6 +38,8 @@ WorkCount& work_count() {
 }  // namespace
 
 namespace detail {
+
+void work_runs(const char* thread_name) { running_now.store(thread_name); }
 
 void abandoned_work_started(std::thread thread) {
   WorkCount& c = work_count();
@@ -57,6 +62,14 @@ void abandoned_work_ended() {
 std::mutex& abandonable_work_turn() { return work_count().turn; }
 
 }  // namespace detail
+
+std::size_t abandoned_threads_kept() {
+  WorkCount& c = work_count();
+  std::lock_guard lock(c.mutex);
+  return c.threads.size();
+}
+
+const char* abandonable_work_running_now() { return running_now.load(); }
 
 std::size_t abandoned_work_running() {
   WorkCount& c = work_count();

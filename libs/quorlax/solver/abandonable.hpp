@@ -25,6 +25,11 @@ namespace vx::quorlax {
 std::size_t abandoned_work_running();
 // Waits until no such work is left and joins the threads it ran on; false when `timeout` passed first.
 bool wait_for_abandoned_work(std::chrono::milliseconds timeout);
+// The threads of work given up that no wait has joined yet.
+std::size_t abandoned_threads_kept();
+// The thread name of the piece whose work runs now (pieces take turns), or none. Threads that the work
+// starts bear its name too, so the name alone does not tell whether the work still runs.
+const char* abandonable_work_running_now();
 
 namespace detail {
 
@@ -34,6 +39,7 @@ namespace detail {
 void abandoned_work_started(std::thread thread);
 void abandoned_work_ended();
 std::mutex& abandonable_work_turn();
+void work_runs(const char* thread_name);
 
 template <class T>
 struct AbandonableSlot {
@@ -60,7 +66,7 @@ std::optional<T> run_abandonable(Work work, const std::function<bool()>& stop,
   }
   if (stop()) return std::nullopt;
   auto slot = std::make_shared<detail::AbandonableSlot<T>>();
-  auto body = [slot, work = std::optional<Work>(std::move(work))]() mutable {
+  auto body = [slot, work = std::optional<Work>(std::move(work)), thread_name]() mutable {
     bool abandoned = false;
     {
       std::lock_guard turn(detail::abandonable_work_turn());
@@ -71,11 +77,13 @@ std::optional<T> run_abandonable(Work work, const std::function<bool()>& stop,
       std::optional<T> result;
       std::exception_ptr error;
       if (!abandoned) {
+        detail::work_runs(thread_name != nullptr ? thread_name : "");
         try {
           result.emplace((*work)());
         } catch (...) {
           error = std::current_exception();
         }
+        detail::work_runs(nullptr);
       }
       // The inputs go with the work, before the caller hears of its end.
       work.reset();
