@@ -176,13 +176,14 @@ void dimension_section(app::AppState& app, Ui& column, const doc::Dimension& dim
   {
     Ui row = panel_row(column);
     if (widgets::check_box(row, fmt::format("dimension-tolerance-{}", dimension.id), "Tolerance", toleranced))
-      edited.tolerance = toleranced ? std::optional<doc::Vec2>(doc::Vec2{0.1, -0.1}) : std::nullopt;
+      edited.tolerance = toleranced ? std::optional<doc::Vec2>(doc::Vec2{-0.1, 0.1}) : std::nullopt;
     column.take(row);
   }
   if (edited.tolerance) {
-    // Typed deviations are read once, on Enter or when the field is left: one step each.
+    // Typed deviations are read once, on Enter or when the field is left: one step each. The record holds
+    // (lower, upper); the upper row comes first.
     for (const auto& [index, label] :
-         {std::pair{0, text("Ecart superieur", "Upper")}, std::pair{1, text("Ecart inferieur", "Lower")}})
+         {std::pair{1, text("Ecart superieur", "Upper")}, std::pair{0, text("Ecart inferieur", "Lower")}})
       control_row(column, label, [&](Ui& cell) {
         (void)widgets::number_field(cell, fmt::format("dimension-deviation-{}-{}", index, dimension.id),
                                     (*edited.tolerance)[static_cast<std::size_t>(index)], 90.0f, {.decimals = 4});

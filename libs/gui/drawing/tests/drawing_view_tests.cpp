@@ -13,6 +13,7 @@
 
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_state.hpp"
+#include "app/drawing/sheet_painters.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -181,22 +182,41 @@ TEST(DrawingPanel, ARadiusOrADeviationTypedIsOneStep) {
     const char* what;
     app::DrawingSelection selection;
     std::string field;
+    const char* typed;
     const char* step;
   };
+  // The upper row ("Ecart superieur") writes the record's second number, the lower row its first.
   const Case cases[] = {
-      {"detail radius", {detail, {}, {}, {}}, "detail-radius-" + std::to_string(detail), "Edit view"},
-      {"upper deviation", {{}, {}, 1, {}}, "dimension-deviation-0-1", "Edit dimension"},
+      {"detail radius", {detail, {}, {}, {}}, "detail-radius-" + std::to_string(detail), "0.25", "Edit view"},
+      {"upper deviation", {{}, {}, 1, {}}, "dimension-deviation-1-1", "0.25", "Edit dimension"},
+      {"lower deviation", {{}, {}, 1, {}}, "dimension-deviation-0-1", "-0.05", "Edit dimension"},
   };
   for (const Case& c : cases) {
     app.drawing->selection = c.selection;
     const std::size_t steps = app.journal->done.size();
-    type_into(c.field, "0.25");
+    type_into(c.field, c.typed);
     ASSERT_EQ(app.journal->done.size(), steps + 1) << c.what;
     EXPECT_EQ(doc::step_label(app.journal->done.back()), c.step) << c.what;
   }
   const doc::Sheet& stored = app.document->drawings[0].sheets[0];
   EXPECT_EQ(std::get<doc::view_kind::Detail>(doc::find_view(stored, detail)->kind).radius, 0.25);
-  EXPECT_EQ((*stored.dimensions[0].tolerance)[0], 0.25);
+  EXPECT_EQ(*stored.dimensions[0].tolerance, (doc::Vec2{-0.05, 0.25}));
+  EXPECT_EQ(app::dimension_text(stored.dimensions[0], {60.0, false}), "60 +0.25/-0.05");
+
+  // Ticked off and on, the tolerance starts again from the symmetric 0.1, shown as such.
+  const auto tick = [&] {
+    frames(2);
+    const pennox::WidgetInfo* box = h.widget("check-box", "dimension-tolerance-1");
+    ASSERT_TRUE(box);
+    h.click(box->rect.center());
+    frames(3);
+  };
+  tick();
+  EXPECT_FALSE(app.document->drawings[0].sheets[0].dimensions[0].tolerance);
+  tick();
+  const doc::Dimension& ticked = app.document->drawings[0].sheets[0].dimensions[0];
+  EXPECT_EQ(*ticked.tolerance, (doc::Vec2{-0.1, 0.1}));
+  EXPECT_EQ(app::dimension_text(ticked, {60.0, false}), "60 \u00B10.1");
 }
 
 }  // namespace
