@@ -510,6 +510,32 @@ void sync_name_text(FileDialog& d) {
   if (d.worker) d.worker->start_preview(path);
 }
 
+void choose_filter(FileDialog& d, std::size_t index) {
+  if (index >= d.filters.size()) return;
+  const std::optional<FileFilter> before =
+      d.filter_index < d.filters.size() ? std::optional(d.filters[d.filter_index]) : std::nullopt;
+  d.custom_filter.reset();
+  d.filter_index = index;
+  if (d.mode == FileDialogMode::SaveAs && before) d.name_text = swap_filter_extension(d.name_text, *before, d.filters[index]);
+}
+
+std::string status_text(FileDialog& d) {
+  const std::size_t total = visible_entries(d).size();
+  if (d.selection.empty())
+    return i18n::ui_english() ? fmt::format("{} item(s)", total) : fmt::format("{} élément(s)", total);
+  std::string out = i18n::ui_english()
+                        ? fmt::format("{} of {} item(s) selected", d.selection.size(), total)
+                        : fmt::format("{} élément(s) sélectionné(s) sur {}", d.selection.size(), total);
+  // Sizes come from the whole listing, so a selected entry the search hides still counts.
+  std::uint64_t bytes = 0;
+  for (const std::string& name : d.selection) {
+    const auto e = std::find_if(d.entries.begin(), d.entries.end(), [&](const ListEntry& x) { return x.name == name; });
+    if (e != d.entries.end() && e->size) bytes += *e->size;
+  }
+  if (bytes > 0) out += "  \u00B7  " + size_text(bytes);
+  return out;
+}
+
 std::vector<std::string> name_suggestions(FileDialog& d) {
   std::vector<std::string> out;
   std::string_view typed = d.name_text;

@@ -249,6 +249,10 @@ const ListEntry* find_entry(const FileDialog& d, std::string_view name);
 // order, whose lower-cased name begins with the trimmed, lower-cased text without being equal to it.
 std::vector<std::string> name_suggestions(FileDialog& d);
 bool is_selected(const FileDialog& d, std::string_view name);
+// Picks file type `index` from the type list; in Save as the name's extension follows the type.
+void choose_filter(FileDialog& d, std::size_t index);
+// The status row's text: the count, or what of it is selected and, when that has a size, "  ·  " and the sum.
+std::string status_text(FileDialog& d);
 void set_selection(FileDialog& d, std::vector<std::string> names);
 
 void click_entry(FileDialog& d, std::string_view name, bool ctrl, bool shift);

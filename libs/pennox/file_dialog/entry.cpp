@@ -349,6 +349,21 @@ std::string with_filter_extension(std::string_view name, const FileFilter& filte
   return std::string(name) + "." + *ext;
 }
 
+std::string filter_display_text(const FileFilter& filter) {
+  std::string out = filter.name + " (";
+  for (std::size_t i = 0; i < filter.patterns.size(); ++i) out += (i ? ", " : "") + filter.patterns[i];
+  return out + ")";
+}
+
+std::string swap_filter_extension(std::string_view name, const FileFilter& from, const FileFilter& to) {
+  const auto old_ext = filter_default_extension(from);
+  const auto new_ext = filter_default_extension(to);
+  if (!old_ext || !new_ext) return std::string(name);
+  const std::string ending = "." + *old_ext;
+  if (!name.ends_with(ending)) return std::string(name);
+  return std::string(name.substr(0, name.size() - ending.size())) + "." + *new_ext;
+}
+
 std::vector<std::string> filter_extensions(const std::vector<std::string>& patterns) {
   std::vector<std::string> out;
   for (const auto& p : patterns) {

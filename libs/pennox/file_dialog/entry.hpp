@@ -70,6 +70,11 @@ FileFilter default_file_filter();
 bool filter_matches(const FileFilter& filter, std::string_view name);
 std::optional<std::string> filter_default_extension(const FileFilter& filter);
 std::string with_filter_extension(std::string_view name, const FileFilter& filter);
+// "STEP (*.step, *.stp)": the name, then the patterns between parentheses.
+std::string filter_display_text(const FileFilter& filter);
+// The name with the first plain extension of `from` at its end (exactly, case kept) turned into that of `to`;
+// unchanged when either has none or the name does not end so.
+std::string swap_filter_extension(std::string_view name, const FileFilter& from, const FileFilter& to);
 // "*.step" gives "step"; "*", "*.*" and patterns with wildcards after "*." give nothing.
 std::vector<std::string> filter_extensions(const std::vector<std::string>& patterns);
 

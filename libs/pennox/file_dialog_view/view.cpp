@@ -1070,13 +1070,15 @@ void name_row(FileDialog& d, Ui& body, float width) {
   const std::string_view label = d.mode == FileDialogMode::ChooseFolder ? ui("Dossier :", "Folder:") : ui("Nom du fichier :", "File name:");
   const Rect label_rect = row.allocate({120.0f, 24.0f});
   paint_text(row, label, row.style().font("Body"), pal().text_secondary(), label_rect);
-  const float filter_width = d.mode == FileDialogMode::ChooseFolder ? 0.0f : 220.0f;
+  const float filter_width = d.mode == FileDialogMode::ChooseFolder ? 0.0f : 280.0f;
   bool focus = d.focus_name_text;
-  const Rect field_rect{row.cursor().x, row.cursor().y, row.cursor().x + row.available_size().x - filter_width - 8.0f,
+  const Rect field_rect{row.cursor().x, row.cursor().y,
+                        row.cursor().x + std::max(row.available_size().x - filter_width - 10.0f, 120.0f),
                         row.cursor().y + 24.0f};
   widgets::TextFieldOptions options;
   options.select_all = true;
   options.focus_request = &focus;
+  options.select_stem = true;  // Save as's first focus: "part" of "part.step", so typing keeps the type
   // Tab puts the first suggestion into the box; with none it leaves the text.
   options.complete = [&](std::string_view) {
     const std::vector<std::string> names = name_suggestions(d);
@@ -1096,15 +1098,17 @@ void name_row(FileDialog& d, Ui& body, float width) {
     ImGui::SetCursorScreenPos({r.x0, r.y0});
     ImGui::SetNextItemWidth(r.width());
     const std::string current = d.custom_filter ? d.custom_filter->name
-                                : d.filter_index < d.filters.size() ? d.filters[d.filter_index].name
+                                : d.filter_index < d.filters.size() ? filter_display_text(d.filters[d.filter_index])
                                                                     : std::string();
     if (ImGui::BeginCombo("##pennox_file_dialog_filter", current.c_str())) {
       for (std::size_t i = 0; i < d.filters.size(); ++i) {
         const bool chosen = !d.custom_filter && i == d.filter_index;
-        if (ImGui::Selectable(d.filters[i].name.c_str(), chosen)) {
-          d.filter_index = i;
-          d.custom_filter.reset();
-        }
+        const std::string row_text = filter_display_text(d.filters[i]);
+        if (ImGui::Selectable(row_text.c_str(), chosen)) choose_filter(d, i);
+        Response item;
+        item.rect = {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x,
+                     ImGui::GetItemRectMax().y};
+        widgets::register_widget(row, "filter-row", row_text, item, chosen);
       }
       ImGui::EndCombo();
     }
@@ -1127,12 +1131,7 @@ void status_row(FileDialog& d, Ui& body, float width) {
   const Response cancel = widgets::icon_text_button(row, "", ui("Annuler", "Cancel"));
   widgets::register_widget(row, "button", "pennox_file_dialog_cancel", cancel);
   if (cancel.clicked && !d.response) cancel_dialog(d);
-  const std::size_t total = visible_entries(d).size();
-  const std::string count =
-      d.selection.empty()
-          ? (i18n::ui_english() ? fmt::format("{} item(s)", total) : fmt::format("{} élément(s)", total))
-          : (i18n::ui_english() ? fmt::format("{} of {} item(s) selected", d.selection.size(), total)
-                                : fmt::format("{} élément(s) sélectionné(s) sur {}", d.selection.size(), total));
+  const std::string count = status_text(d);
   Ui left = row.child(row.available_rect(), Layout::row());
   left.label(count, left.style().font("Body"), pal().text_muted());
   row.take(left);

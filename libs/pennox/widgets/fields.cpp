@@ -24,6 +24,7 @@ constexpr float kBoxGap = 6.0f;
 struct Edit {
   std::string* text;
   const TextFieldOptions* options;
+  bool* stem_pending = nullptr;  // the stem is still to be selected, once the field is active
 };
 
 // Lets ImGui grow the caller's string as the text grows, instead of a fixed buffer, and completes on Tab.
@@ -32,6 +33,15 @@ int edit_callback(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
     edit->text->resize(static_cast<std::size_t>(data->BufTextLen));
     data->Buf = edit->text->data();
+  } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways) {
+    if (edit->stem_pending && *edit->stem_pending) {
+      *edit->stem_pending = false;
+      const std::string_view shown(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+      const std::size_t dot = shown.rfind('.');
+      const int end = dot == std::string_view::npos || dot == 0 ? data->BufTextLen : static_cast<int>(dot);
+      data->SelectionStart = 0;
+      data->SelectionEnd = data->CursorPos = end;
+    }
   } else if (data->EventFlag == ImGuiInputTextFlags_CallbackCompletion && !ImGui::GetIO().KeyCtrl) {
     const std::string done =
         edit->options->complete(std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen)));
@@ -56,18 +66,22 @@ FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float w
   const Rect r = ui.allocate({width, height});
   ImGui::SetCursorScreenPos({r.x0, r.y0});
   ImGui::SetNextItemWidth(r.width());
+  const std::string label = label_of(id);
+  // Kept in the id memory: the focus may reach the field a frame after it is asked for.
+  bool& stem_pending = ui.ctx().memory().get<bool>(ImGui::GetID((label + "#stem").c_str()), false);
   if (options.focus_request && *options.focus_request) {
     ImGui::SetKeyboardFocusHere();
     *options.focus_request = false;
+    stem_pending = options.select_stem;
   }
-  const std::string label = label_of(id);
   const std::string before = text;
   ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
   if (options.select_all) flags |= ImGuiInputTextFlags_AutoSelectAll;
   if (options.read_only) flags |= ImGuiInputTextFlags_ReadOnly;
   if (options.password && rows == 1) flags |= ImGuiInputTextFlags_Password;
   if (options.complete && rows == 1) flags |= ImGuiInputTextFlags_CallbackCompletion;
-  Edit edit{&text, &options};
+  if (stem_pending) flags |= ImGuiInputTextFlags_CallbackAlways;
+  Edit edit{&text, &options, &stem_pending};
   const bool disabled = !ui.enabled();
   if (disabled) ImGui::BeginDisabled();
   // Without EnterReturnsTrue, so that the text follows every key (that flag holds it back until Enter).

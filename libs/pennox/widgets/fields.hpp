@@ -26,6 +26,9 @@ struct TextFieldOptions {
   std::string_view hint;          // shown while the text is empty
   bool select_all = false;        // the whole text selected when the focus comes
   bool* focus_request = nullptr;  // when it points at true: the field takes the focus and clears it
+  // With a focus request: the text up to its last "." is what the focus selects ("part" of "part.step"),
+  // the whole text when it has no "." past its first character.
+  bool select_stem = false;
   int rows = 1;                   // above 1: a box of that many lines, where Enter starts a new line
   bool read_only = false;
   bool password = false;  // shown masked

@@ -130,6 +130,30 @@ TEST(Filters, MatchesExtensionsAndDefaultExtension) {
             (std::vector<std::string>{"stp", "step", "tar.gz", ""}));
 }
 
+TEST(Filters, DisplayTextAndTheExtensionThatFollowsTheType) {
+  const FileFilter step{"STEP", {"*.step", "*.stp"}};
+  const FileFilter iges{"IGES", {"*.igs"}};
+  const FileFilter all{"All files", {"*.*"}};
+  EXPECT_EQ(filter_display_text(step), "STEP (*.step, *.stp)");
+  EXPECT_EQ(filter_display_text(all), "All files (*.*)");
+  struct Case {
+    const char* name;
+    const FileFilter& from;
+    const FileFilter& to;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"part.step", step, iges, "part.igs"},
+      {"part.STEP", step, iges, "part.STEP"},  // the ending is compared with its case
+      {"part.stp", step, iges, "part.stp"},    // only the first extension of the old type
+      {"part", step, iges, "part"},
+      {"part.step", all, iges, "part.step"},   // a type that takes every file has no extension
+      {"part.step", step, all, "part.step"},
+      {"a.b.step", step, iges, "a.b.igs"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(swap_filter_extension(c.name, c.from, c.to), c.expected) << c.name;
+}
+
 TEST(Preview, TextOnlyWhenFewReplacementsAndNoZeroByte) {
   std::string text(99, 'a');
   text += '\xff';

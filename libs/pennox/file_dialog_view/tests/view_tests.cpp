@@ -216,6 +216,34 @@ TEST_F(ViewTest, AnEmptyFolderSaysSoAndATypedWildcardShowsItsChip) {
   EXPECT_TRUE(row("plate.vxtl"));
 }
 
+TEST_F(ViewTest, SaveAsSelectsTheStemFirstAndTheTypeListSwapsTheExtension) {
+  d_ = new_file_dialog(FileDialogMode::SaveAs);
+  d_.sources = PlaceSources{home_.path().string(), (home_.path() / ".config").string()};
+  d_.initial_folder = parts().string();
+  d_.default_name = "bracket.step";
+  d_.filters = {make_file_filter("STEP", {"*.step", "*.stp"}), make_file_filter("IGES", {"*.igs"})};
+  settle();
+  h_.type("gear");  // over the selected stem: the extension stays
+  frames(3);
+  EXPECT_EQ(d_.name_text, "gear.step");
+
+  click(h_.widget("combo", "pennox_file_dialog_filter"));
+  frames(2);
+  ASSERT_TRUE(h_.widget("filter-row", "STEP (*.step, *.stp)"));
+  click(h_.widget("filter-row", "IGES (*.igs)"));
+  EXPECT_EQ(d_.filter_index, 1u);
+  EXPECT_EQ(d_.name_text, "gear.igs");
+}
+
+TEST_F(ViewTest, TheStatusRowSumsTheSelectedSizes) {
+  settle();
+  EXPECT_EQ(status_text(d_), "4 item(s)");
+  set_selection(d_, {"bracket.vxtl", "plate.vxtl"});
+  EXPECT_EQ(status_text(d_), "2 of 4 item(s) selected  \u00B7  " + size_text(310));
+  set_selection(d_, {"fixtures"});
+  EXPECT_EQ(status_text(d_), "1 of 4 item(s) selected") << "a folder has no size";
+}
+
 TEST_F(ViewTest, TheNameBoxSuggestsNamesAndASuggestedFolderOpens) {
   for (int i = 0; i < 10; ++i) write_all(parts() / ("part" + std::to_string(i) + ".vxtl"), "x");
   settle();
