@@ -100,11 +100,12 @@ double seconds_now(pennox::Context& ctx) {
 
 // The dialog's one-line field: true when Enter was pressed in it.
 bool text_field(Ui& ui, std::string_view id, std::string& text, float width, bool& focus_request,
-                std::string_view hint = {}, bool select_all = false) {
+                std::string_view hint = {}, bool select_all = false, bool select_stem = false) {
   widgets::TextFieldOptions options;
   options.hint = hint;
   options.select_all = select_all;
   options.focus_request = &focus_request;
+  options.select_stem = select_stem;
   return widgets::text_field(ui, id, text, width, options).entered;
 }
 
@@ -640,7 +641,9 @@ void entry_menu(FileDialog& d, Ui& owner) {
 void rename_box(FileDialog& d, Ui& ui_, Rect cell) {
   Ui box = ui_.child(cell, Layout::row());
   bool focus = d.focus_rename;
-  const bool entered = text_field(box, "pennox_file_dialog_rename", d.rename->text, cell.width(), focus, {}, true);
+  // The stem first, so that typing renames without changing the type.
+  const bool entered =
+      text_field(box, "pennox_file_dialog_rename", d.rename->text, cell.width(), focus, {}, true, true);
   d.focus_rename = focus;
   if (entered || (!ImGui::IsItemActive() && !focus && ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered()))
     commit_rename(d);

@@ -321,6 +321,30 @@ TEST_F(ViewTest, RecentLocationsPinnedRowsAndTheNetworkNote) {
   EXPECT_TRUE(has_text("This application was built")) << "the note wraps inside the pane";
 }
 
+TEST_F(ViewTest, ARenameStartsWithTheStemSelected) {
+  write_all(parts() / ".profile", "x");
+  settle();
+  struct Case {
+    const char* name;
+    const char* typed;
+    const char* renamed;
+  };
+  // The stem is what typing replaces; a name whose only "." comes first is selected whole.
+  for (const Case& c : {Case{"bracket.vxtl", "gear", "gear.vxtl"}, Case{".profile", "dot", "dot"}}) {
+    d_.store.show_hidden = true;
+    settle();
+    click(row(c.name));
+    key(GLFW_KEY_F2);
+    frames(2);
+    h_.type(c.typed);
+    frames(2);
+    key(GLFW_KEY_ENTER);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(parts() / c.renamed) && std::chrono::steady_clock::now() < until) frames(1);
+    EXPECT_TRUE(fs::exists(parts() / c.renamed)) << c.name;
+  }
+}
+
 TEST_F(ViewTest, KeysSearchRenameAndEscapeInTheirOrder) {
   settle();
   click(row("plate.vxtl"));
