@@ -20,10 +20,16 @@
 #include <TopoDS_Solid.hxx>
 
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/model/base/model_shape_impl.hpp"
@@ -32,51 +38,231 @@ namespace vx::kernel::exchange {
 
 namespace {
 
-// The nodes and triangles the kernel's STL reader hands over, equal nodes already merged.
-class TriangleCollector : public RWStl_Reader {
- public:
+// One mesh of the file: its corners, equal ones merged, and its triangles as indices into them.
+struct TriangleMesh {
   std::vector<gp_XYZ> nodes;
   std::vector<std::array<Standard_Integer, 3>> triangles;
   bool out_of_range = false;
 
-  Standard_Integer AddNode(const gp_XYZ& point) override {
+  Standard_Integer add_node(const gp_XYZ& point) {
     for (const double x : {point.X(), point.Y(), point.Z()})
       if (!(std::abs(x) <= kStlCoordinateLimit)) out_of_range = true;
     nodes.push_back(point);
     return static_cast<Standard_Integer>(nodes.size() - 1);
   }
+};
+
+// The nodes and triangles the kernel's binary reader hands over, equal nodes already merged.
+class TriangleCollector : public RWStl_Reader {
+ public:
+  TriangleMesh mesh;
+
+  Standard_Integer AddNode(const gp_XYZ& point) override { return mesh.add_node(point); }
   void AddTriangle(Standard_Integer a, Standard_Integer b, Standard_Integer c) override {
-    triangles.push_back({a, b, c});
+    mesh.triangles.push_back({a, b, c});
   }
 };
 
+// Corners merged by exact coordinates within one block, as the kernel's reader does for binary files;
+// -0 and +0 are one corner.
+class CornerMerger {
+ public:
+  TriangleMesh take() && { return std::move(mesh_); }
+
+  void add_triangle(const std::array<gp_XYZ, 3>& corners) {
+    std::array<Standard_Integer, 3> t{};
+    for (std::size_t k = 0; k < 3; ++k) t[k] = node(corners[k]);
+    if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) mesh_.triangles.push_back(t);
+  }
+
+ private:
+  using Key = std::array<double, 3>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const noexcept {
+      std::size_t h = 0;
+      for (const double x : k) h = h * 1000003u ^ std::hash<double>{}(x);
+      return h;
+    }
+  };
+
+  Standard_Integer node(const gp_XYZ& p) {
+    const Key key{p.X() + 0.0, p.Y() + 0.0, p.Z() + 0.0};
+    const auto [it, added] = index_.try_emplace(key, 0);
+    if (added) it->second = mesh_.add_node(p);
+    return it->second;
+  }
+
+  TriangleMesh mesh_;
+  std::unordered_map<Key, Standard_Integer, KeyHash> index_;
+};
+
+// The lines of a file read in chunks, a carriage return before the line end dropped. A line longer
+// than kLongestLine makes the file unreadable, so that no line is ever held whole beyond it.
+class LineReader {
+ public:
+  static constexpr std::size_t kLongestLine = 1 << 16;
+
+  explicit LineReader(std::istream& in) : in_(in) {}
+
+  // The next line, or false at the end of the file or on a failure (`failed`).
+  bool next(std::string_view& line) {
+    for (;;) {
+      const std::size_t end = buffer_.find('\n', scanned_);
+      if (end != std::string::npos) return take(line, end, end + 1);
+      scanned_ = buffer_.size();
+      if (buffer_.size() - start_ > kLongestLine) {
+        failed = true;
+        return false;
+      }
+      if (at_end_) return start_ < buffer_.size() && take(line, buffer_.size(), buffer_.size());
+      buffer_.erase(0, start_);
+      scanned_ -= start_;
+      start_ = 0;
+      const std::size_t held = buffer_.size();
+      buffer_.resize(held + kChunk);
+      in_.read(buffer_.data() + held, static_cast<std::streamsize>(kChunk));
+      buffer_.resize(held + static_cast<std::size_t>(in_.gcount()));
+      if (in_.bad()) {
+        failed = true;
+        return false;
+      }
+      if (!in_) at_end_ = true;
+    }
+  }
+
+  bool failed = false;
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 16;
+
+  bool take(std::string_view& line, std::size_t end, std::size_t next) {
+    line = std::string_view(buffer_).substr(start_, end - start_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start_ = scanned_ = next;
+    return true;
+  }
+
+  std::istream& in_;
+  std::string buffer_;
+  std::size_t start_ = 0, scanned_ = 0;
+  bool at_end_ = false;
+};
+
+// The words of a line, split at white space.
+class Words {
+ public:
+  explicit Words(std::string_view line) : rest_(line) {}
+
+  std::string_view next() {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    std::size_t b = 0;
+    while (b < rest_.size() && space(rest_[b])) ++b;
+    std::size_t e = b;
+    while (e < rest_.size() && !space(rest_[e])) ++e;
+    const std::string_view word = rest_.substr(b, e - b);
+    rest_.remove_prefix(e);
+    return word;
+  }
+  bool done() {
+    Words copy = *this;
+    return copy.next().empty();
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+bool keyword(std::string_view word, std::string_view expected) {
+  if (word.size() != expected.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(word[k])) != expected[k]) return false;
+  return true;
+}
+
+bool number(std::string_view word, double& value) {
+  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+  if (word.empty()) return false;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  return error == std::errc() && end == word.data() + word.size();
+}
+
+// Every `solid ... endsolid` block of a text file, each its own mesh: several bodies are often written
+// as one block each. The file is unreadable unless each block holds only whole facets of exactly three
+// corners of three numbers each and ends with its "endsolid": a file cut short, or a facet whose
+// corners are fewer or more, is refused rather than read in part. Blank lines are passed over.
+bool read_text_blocks(std::istream& stream, std::vector<TriangleMesh>& blocks) {
+  enum class Next : std::uint8_t { Solid, Facet, Outer, Vertex, EndLoop, EndFacet };
+  LineReader lines(stream);
+  Next next = Next::Solid;
+  std::optional<CornerMerger> merger;
+  std::array<gp_XYZ, 3> corners;
+  std::size_t corner = 0;
+  std::string_view line;
+  while (lines.next(line)) {
+    Words words(line);
+    const std::string_view first = words.next();
+    if (first.empty()) continue;
+    switch (next) {
+      case Next::Solid:
+        if (!keyword(first, "solid")) return false;
+        merger.emplace();
+        next = Next::Facet;
+        break;
+      case Next::Facet:
+        if (keyword(first, "endsolid")) {
+          blocks.push_back(std::move(*merger).take());
+          next = Next::Solid;
+          break;
+        }
+        if (!keyword(first, "facet")) return false;
+        next = Next::Outer;
+        break;
+      case Next::Outer:
+        if (!keyword(first, "outer") || !keyword(words.next(), "loop")) return false;
+        corner = 0;
+        next = Next::Vertex;
+        break;
+      case Next::Vertex: {
+        if (!keyword(first, "vertex")) return false;
+        double xyz[3] = {};
+        for (double& x : xyz)
+          if (!number(words.next(), x)) return false;
+        if (!words.done()) return false;
+        corners[corner++] = gp_XYZ(xyz[0], xyz[1], xyz[2]);
+        if (corner == 3) next = Next::EndLoop;
+        break;
+      }
+      case Next::EndLoop:
+        if (!keyword(first, "endloop")) return false;
+        next = Next::EndFacet;
+        break;
+      case Next::EndFacet:
+        if (!keyword(first, "endfacet")) return false;
+        merger->add_triangle(corners);
+        next = Next::Facet;
+        break;
+    }
+  }
+  return !lines.failed && next == Next::Solid && !blocks.empty();
+}
+
 // Reads the file as the layout says, never as the kernel's own guess: a binary file whose header starts
-// with "solid" is not read as text, a text that does not start with it is not read at all.
-bool read_triangles(const std::string& path, const StlFileLayout& layout, TriangleCollector& into) {
+// with "solid" is not read as text, a text that does not start with it is not read at all. A binary
+// file is one mesh; a text file one per block.
+bool read_meshes(const std::string& path, const StlFileLayout& layout, std::vector<TriangleMesh>& meshes) {
   std::ifstream stream(path, std::ios::binary);
   if (!stream) return false;
-  if (layout.layout == StlLayout::Binary) return into.ReadBinary(stream, Message_ProgressRange());
-  if (layout.layout != StlLayout::Ascii) return false;
-  Standard_ReadLineBuffer buffer(1 << 16);
-  // The kernel's text reader hands its number parser a last line that lacks a line end without a
-  // terminating zero, and reads past it: such a file is read from memory with the line end added.
-  char last = '\n';
-  if (layout.bytes > 0) {
-    stream.seekg(static_cast<std::streamoff>(layout.bytes) - 1);
-    stream.get(last);
-    stream.seekg(0);
+  if (layout.layout == StlLayout::Binary) {
+    Handle(TriangleCollector) collector = new TriangleCollector();
+    if (!collector->ReadBinary(stream, Message_ProgressRange())) return false;
+    meshes.push_back(std::move(collector->mesh));
+    return true;
   }
-  if (!stream) return false;
-  if (last == '\n') return into.ReadAscii(stream, buffer, static_cast<std::streamoff>(layout.bytes), Message_ProgressRange());
-  std::string text(static_cast<std::size_t>(layout.bytes), '\0');
-  if (!stream.read(text.data(), static_cast<std::streamsize>(text.size()))) return false;
-  text.push_back('\n');
-  std::istringstream memory(std::move(text));
-  return into.ReadAscii(memory, buffer, static_cast<std::streamoff>(layout.bytes) + 1, Message_ProgressRange());
+  return layout.layout == StlLayout::Ascii && read_text_blocks(stream, meshes);
 }
 
 // One planar face per triangle over vertices shared by node; degenerate triangles are left out.
-TopoDS_Shape triangle_faces(const TriangleCollector& mesh) {
+TopoDS_Shape triangle_faces(const TriangleMesh& mesh) {
   BRep_Builder builder;
   TopoDS_Compound faces;
   builder.MakeCompound(faces);
@@ -164,16 +350,38 @@ model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance,
   layout = stl_file_layout(path);
   if (layout.layout != StlLayout::Binary && layout.layout != StlLayout::Ascii) return result;
   model::kernel_guard([&] {
-    Handle(TriangleCollector) mesh = new TriangleCollector();
+    std::vector<TriangleMesh> meshes;
+    if (!read_meshes(path, layout, meshes)) return;
     // A corner that is not a number stalls the kernel's sewing, and astronomic ones fault its face
     // merging: such a file is unreadable.
-    if (!read_triangles(path, layout, *mesh) || mesh->triangles.empty() || mesh->out_of_range) return;
-    const TopoDS_Shape triangles = triangle_faces(*mesh);
-    if (TopoDS_Iterator(triangles).More() == 0) return;
-    BRepBuilderAPI_Sewing sewing(sewing_tolerance, true, true, true, false);
-    sewing.Add(triangles);
-    sewing.Perform();
-    TopoDS_Shape shape = solids_of(sewing.SewedShape());
+    for (const TriangleMesh& mesh : meshes)
+      if (mesh.out_of_range) return;
+    // Each mesh sewn on its own: bodies written as blocks of their own stay apart where they touch.
+    std::vector<TopoDS_Shape> bodies;
+    for (const TriangleMesh& mesh : meshes) {
+      if (mesh.triangles.empty()) continue;
+      const TopoDS_Shape triangles = triangle_faces(mesh);
+      if (TopoDS_Iterator(triangles).More() == 0) continue;
+      BRepBuilderAPI_Sewing sewing(sewing_tolerance, true, true, true, false);
+      sewing.Add(triangles);
+      sewing.Perform();
+      bodies.push_back(solids_of(sewing.SewedShape()));
+    }
+    if (bodies.empty()) return;
+    TopoDS_Shape shape = bodies.front();
+    if (bodies.size() > 1) {
+      TopoDS_Compound all;
+      BRep_Builder builder;
+      builder.MakeCompound(all);
+      for (const TopoDS_Shape& body : bodies) {
+        if (body.ShapeType() != TopAbs_COMPOUND) {
+          builder.Add(all, body);
+          continue;
+        }
+        for (TopoDS_Iterator it(body); it.More(); it.Next()) builder.Add(all, it.Value());
+      }
+      shape = all;
+    }
     ShapeUpgrade_UnifySameDomain unify(shape, true, true, false);
     unify.Build();
     if (!unify.Shape().IsNull()) shape = unify.Shape();

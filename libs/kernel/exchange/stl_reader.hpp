@@ -13,7 +13,9 @@ namespace vx::kernel::exchange {
 inline constexpr double kStlCoordinateLimit = 1e9;
 
 // The shape read, with `ok` true; a null shape with `ok` false for an unreadable file or an empty
-// mesh. A mesh that cannot be closed comes back as its sewn shell or shells. The file's layout is
+// mesh. A text file's every `solid ... endsolid` block is read and sewn on its own, each closed mesh
+// a solid of its own; a block cut short or holding other than whole three-corner facets makes the file
+// unreadable. A mesh that cannot be closed comes back as its sewn shell or shells. The file's layout is
 // checked first (stl_layout.hpp): nothing is read from a file whose layout is neither binary nor
 // ASCII, and `layout` tells the caller why.
 model::Shape read_stl_solid(std::string_view path, double sewing_tolerance, bool& ok,

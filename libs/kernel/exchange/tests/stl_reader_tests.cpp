@@ -163,8 +163,7 @@ TEST(StlSolid, ClosedCubeBecomesASixFaceSolid) {
   EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid());
 }
 
-// A text file whose last line has no line end: the kernel's reader would read past that line (the
-// sanitizers' strict string checks see it); the file still reads, whatever its last line holds.
+// A text file whose last line has no line end reads; one that ends in a torn facet is refused.
 TEST(StlSolid, TextWithoutAFinalLineEndReads) {
   testing::ScratchDir dir;
   struct Case {
@@ -179,8 +178,8 @@ TEST(StlSolid, TextWithoutAFinalLineEndReads) {
     testing::write_text(path, c.text);
     bool ok = false;
     const model::Shape shape = read_stl_solid(path, 1e-6, ok);
-    if (!c.solid) continue;  // a torn last facet: a refusal or a shape, never a read past the line
-    ASSERT_TRUE(ok);
+    ASSERT_EQ(ok, c.solid);
+    if (!c.solid) continue;
     ASSERT_TRUE(shape);
     EXPECT_NEAR(testing::volume(model::shape_of(shape)), 1000.0, 1e-6);
   }
@@ -226,6 +225,104 @@ TEST(StlSolid, DisjointMeshesBecomeSeparateSolids) {
   EXPECT_NEAR(testing::volume(s), 9.0, 1e-6);
   TopExp_Explorer solids(s, TopAbs_SOLID);
   for (; solids.More(); solids.Next()) EXPECT_EQ(count_of(solids.Current(), TopAbs_SHELL), 1);
+}
+
+// Several bodies written one block each: every block is read, each closed mesh its own solid, also
+// where two blocks' cubes share a face (each block is sewn on its own), with blank lines and CRLF.
+TEST(StlSolid, EveryBlockOfATextFileIsItsOwnBody) {
+  testing::ScratchDir dir;
+  const auto crlf = [](std::string text) {
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.insert(at, 1, '\r');
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    int solids;
+    double volume;
+  };
+  const Case cases[] = {
+      {"two blocks", solid(cube_facets(0, 1)) + solid(cube_facets(5, 2)), 2, 9.0},
+      {"touching blocks", solid(cube_facets(0, 1)) + solid(cube_facets(1, 1)), 2, 2.0},
+      {"three blocks, blank lines and CRLF",
+       crlf(solid(cube_facets(0, 1)) + "\n\n" + solid(cube_facets(3, 1)) + "  \n" + solid(cube_facets(6, 1))), 3, 3.0},
+      {"one block of two meshes, then an empty block, no final line end",
+       solid(cube_facets(0, 1) + cube_facets(5, 2)) + "solid empty\nendsolid empty", 2, 9.0},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file("blocks.stl");
+    testing::write_text(path, c.text);
+    bool ok = false;
+    const model::Shape shape = read_stl_solid(path, 1e-6, ok);
+    ASSERT_TRUE(ok) << c.what;
+    const TopoDS_Shape& s = model::shape_of(shape);
+    EXPECT_EQ(count_of(s, TopAbs_SOLID), c.solids) << c.what;
+    EXPECT_EQ(count_of(s, TopAbs_FACE), 6 * c.solids) << c.what;
+    EXPECT_NEAR(testing::volume(s), c.volume, 1e-6) << c.what;
+    for (TopExp_Explorer it(s, TopAbs_SOLID); it.More(); it.Next()) {
+      EXPECT_EQ(count_of(it.Current(), TopAbs_SHELL), 1) << c.what;
+      EXPECT_TRUE(BRepCheck_Analyzer(it.Current()).IsValid()) << c.what;
+    }
+  }
+}
+
+// A second block that says less or more than it holds: a facet of two or four corners, a corner of two
+// or four numbers or one that is no number, a block that never ends before the next, lines that are no
+// block at all. The whole file is refused, never read up to the fault.
+TEST(StlSolid, ABlockWhoseCountsLieMakesTheFileUnreadable) {
+  testing::ScratchDir dir;
+  const std::string first = solid(cube_facets(0, 1));
+  const std::string corner = "   vertex 0 0 0\n";
+  const auto with_facet = [](const std::string& corners) {
+    return " facet normal 0 0 1\n  outer loop\n" + corners + "  endloop\n endfacet\n";
+  };
+  const std::string three = "   vertex 0 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n";
+  const struct {
+    const char* what;
+    std::string second;
+  } cases[] = {
+      {"two corners", solid(cube_facets(3, 1) + with_facet("   vertex 0 0 0\n   vertex 1 0 0\n"))},
+      {"four corners", solid(cube_facets(3, 1) + with_facet(three + corner))},
+      {"a corner of two numbers", solid(with_facet("   vertex 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n"))},
+      {"a corner of four numbers", solid(with_facet("   vertex 0 0 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n"))},
+      {"a corner that is no number", solid(with_facet("   vertex 0 0 x\n   vertex 1 0 0\n   vertex 0 1 0\n"))},
+      {"a facet without its end", solid(" facet normal 0 0 1\n  outer loop\n" + three + "  endloop\n")},
+      {"a block opened inside a block", "solid a\n" + cube_facets(3, 1) + solid(cube_facets(6, 1))},
+      {"lines that are no block", "garbage\n" + solid(cube_facets(3, 1))},
+      {"an end without its block", "endsolid test\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file("lies.stl");
+    testing::write_text(path, first + c.second);
+    bool ok = true;
+    StlFileLayout layout;
+    EXPECT_FALSE(read_stl_solid(path, 1e-6, ok, layout)) << c.what;
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_EQ(layout.layout, StlLayout::Ascii) << c.what;
+  }
+}
+
+// A two-block file cut anywhere inside its second block, up to the last letter of its "endsolid": the
+// second body is not whole, so the file is refused rather than read as one body with success.
+TEST(StlSolid, AFileCutInItsSecondBlockIsRefused) {
+  testing::ScratchDir dir;
+  const std::string first = solid(cube_facets(0, 1));
+  const std::string whole = first + solid(cube_facets(3, 1));
+  const std::size_t last_end = whole.rfind("endsolid");
+  const std::string path = dir.file("cut.stl");
+  // Every position through the first facet and the last lines, every third one between.
+  const std::size_t from = first.size() + 1, to = last_end + 8;
+  for (std::size_t cut = from; cut < to; cut += cut < from + 120 || cut + 40 > to ? 1 : 3) {
+    testing::write_text(path, whole.substr(0, cut));
+    bool ok = true;
+    if (read_stl_solid(path, 1e-6, ok) || ok) ADD_FAILURE() << "read with success when cut at " << cut;
+  }
+  // Cut after its keyword, the second block is whole.
+  testing::write_text(path, whole.substr(0, last_end + 8));
+  bool ok = false;
+  const model::Shape shape = read_stl_solid(path, 1e-6, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(count_of(model::shape_of(shape), TopAbs_SOLID), 2);
 }
 
 TEST(StlSolid, OpenMeshStaysAShell) {
