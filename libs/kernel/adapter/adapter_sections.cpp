@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "kernel/adapter/adapter_display.hpp"
 #include "kernel/adapter/bound_ops_surfaces.hpp"
@@ -78,7 +79,10 @@ std::optional<std::uint64_t> index_if_present(double value) {
   return saturated_unsigned(value);
 }
 
-bool read_edge(Reader& in, EdgeRecord& edge) {
+// One edge record. Its `n` points go to the span `place(n, edge.points)` gives, or are only passed over
+// when that span is empty (the counting pass).
+template <class Place>
+bool read_edge(Reader& in, EdgeRecord& edge, Place&& place) {
   double type = 0, a = 0, b = 0, circle_flag = 0;
   if (!in.take(type) || !in.point(edge.mid_point) || !in.take(edge.length) || !in.take(a) || !in.take(b) ||
       !in.take(circle_flag)) {
@@ -94,20 +98,36 @@ bool read_edge(Reader& in, EdgeRecord& edge) {
   }
   std::uint64_t n = 0;
   if (!in.count(n) || !in.room_for(n, 3)) return false;
-  bool read = true;
-  edge.points = Polyline::filled(n, [&](std::span<Point3> points) {
-    for (Point3& p : points) read = in.point(p) && read;
-  });
-  return read;
+  const std::span<Point3> points = place(static_cast<std::size_t>(n), edge.points);
+  Point3 passed;
+  for (std::size_t k = 0; k < n; ++k)
+    if (!in.point(points.empty() ? passed : points[k])) return false;
+  return true;
 }
 
+// A first pass counts the points, so that the points of all edges sit in one allocation.
 bool read_edges(Reader& in, std::vector<EdgeRecord>& edges) {
   std::uint64_t count = 0;
   if (!in.count(count) || !in.room_for(count, kMinEdgeValues)) return false;
+  Reader scan = in;
+  std::size_t points = 0;
+  EdgeRecord scratch;
+  const auto count_points = [&](std::size_t n, Polyline&) {
+    points += n;
+    return std::span<Point3>();
+  };
+  for (std::uint64_t i = 0; i < count; ++i)
+    if (!read_edge(scan, scratch, count_points)) return false;
+  PolylineBlock block(points);
+  const auto place = [&](std::size_t n, Polyline& into) {
+    auto [line, room] = block.take(n);
+    into = std::move(line);
+    return room;
+  };
   edges.reserve(count);
   for (std::uint64_t i = 0; i < count; ++i) {
     EdgeRecord edge;
-    if (!read_edge(in, edge)) return false;
+    if (!read_edge(in, edge, place)) return false;
     edges.push_back(std::move(edge));
   }
   return true;

@@ -90,6 +90,24 @@ TEST(SectionDecoder, CountsFlagsAndRejections) {
   for (const auto& values : bad) EXPECT_EQ(decode_section(values).error(), inconsistent);
 }
 
+// The points of all edges are cut from one allocation in edge order, an edge without points between.
+TEST(SectionDecoder, EdgesShareOnePointBlock) {
+  const std::vector<double> three{3,
+                                  1, 0, 0, 0, 1.0, 0, 1, 0.4, 2, 0, 0, 0, 1, 0, 0,
+                                  1, 0, 0, 0, 1.0, 0, 1, 0.4, 0,
+                                  1, 0, 0, 0, 1.0, 0, 1, 0.4, 3, 1, 0, 0, 1, 1, 0, 2, 2, 2};
+  auto edges = decode_section(three);
+  ASSERT_TRUE(edges.has_value());
+  ASSERT_EQ(edges->size(), 3u);
+  const auto& e = *edges;
+  ASSERT_EQ(e[0].points.size(), 2u);
+  EXPECT_TRUE(e[1].points.empty());
+  ASSERT_EQ(e[2].points.size(), 3u);
+  EXPECT_EQ(e[0].points.data() + 2, e[2].points.data());
+  EXPECT_EQ(e[0].points[1], (Point3{1, 0, 0}));
+  EXPECT_EQ(e[2].points[2], (Point3{2, 2, 2}));
+}
+
 TEST(SectionDecoder, FrenchTexts) {
   const i18n::LanguageScope french(false);
   EXPECT_EQ(decode_section({}).error(), BuildError::kernel("section vide"));

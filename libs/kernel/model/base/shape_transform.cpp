@@ -67,6 +67,15 @@ std::optional<Mat3> rigid_part(std::span<const double> matrix) {
   return l;
 }
 
+// The location of a rigid motion (`r` from rigid_part). The kernel derives a scale from the matrix's
+// determinant and refuses a location whose scale is off 1 by more than 1e-14, while a rotation rounded
+// to 1e-9 is rigid: the scale is set to exactly 1, so moving a shape by it never raises.
+TopLoc_Location rigid_location(const Mat3& r, std::span<const double> m) {
+  gp_Trsf trsf = trsf_from(r, m);
+  if (trsf.ScaleFactor() != 1.0) trsf.SetScaleFactor(1.0);
+  return TopLoc_Location(trsf);
+}
+
 }  // namespace
 
 Shape vextrel_transform(const Shape& shape, std::span<const double> matrix, bool& ok) {
@@ -111,9 +120,7 @@ Shape vextrel_place(const Shape& shape, std::span<const double> matrix, bool& ok
   const std::optional<Mat3> l = rigid_part(matrix);
   if (!l) return nullptr;
   TopoDS_Shape result;
-  // The kernel refuses a location whose scale is not 1 within its own tolerance; that raise is a failure.
-  const bool finished = kernel_guard(
-      [&] { result = shape_of(shape).Moved(TopLoc_Location(trsf_from(*l, matrix)), true); });
+  const bool finished = kernel_guard([&] { result = shape_of(shape).Moved(rigid_location(*l, matrix), true); });
   if (!finished) return nullptr;
   ok = true;
   return make_shape(result);
@@ -122,24 +129,18 @@ Shape vextrel_place(const Shape& shape, std::span<const double> matrix, bool& ok
 bool vextrel_add_placed(Shape& compound, const Shape& shape, std::span<const double> matrix) {
   const std::optional<Mat3> l = rigid_part(matrix);
   if (!l || !compound) return false;
-  const auto add = [&] {
-    const TopoDS_Shape& part = shape_of(shape);
-    const TopoDS_Shape moved = part.Moved(TopLoc_Location(trsf_from(*l, matrix)), true);
+  // A rigid motion's location has a scale of exactly 1, so the kernel raises nothing here: it runs
+  // without the guard's error frame, whose set-up and removal each take a process-wide lock, once per
+  // copy of a pattern.
+  try {
+    const TopoDS_Shape moved = shape_of(shape).Moved(rigid_location(*l, matrix), true);
     compound->measures.has_box = false;
     compound->measures.has_box_and_volume = false;
     if (!moved.IsNull()) BRep_Builder().Add(compound->shape, moved);  // the builder refuses a null shape
-  };
-  // A shift has a scale of exactly 1, so the kernel raises nothing here: it runs without the guard's
-  // error frame, whose set-up and removal each take a process-wide lock, once per copy of a pattern.
-  if (*l == Mat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}) {
-    try {
-      add();
-      return true;
-    } catch (...) {
-      return false;
-    }
+    return true;
+  } catch (...) {
+    return false;
   }
-  return kernel_guard(add);
 }
 
 }  // namespace vx::kernel::model

@@ -248,7 +248,9 @@ void adjacency_quads(FaceMeshRecord& record) {
     std::uint64_t key;
     std::int32_t from, opposite;
   };
-  constexpr std::uint64_t kEmpty = ~std::uint64_t{0}, kTaken = kEmpty - 1;  // no edge key reaches these
+  // An edge's key puts the larger end (as unsigned) high, so no key has a high half below its low one:
+  // these two do not collide with any pair of vertex numbers, whatever their sign.
+  constexpr std::uint64_t kEmpty = 1, kTaken = 2;
   const std::vector<std::int32_t>& t = record.triangles;
   const std::size_t halves = t.size() / 3 * 3;
   if (halves == 0) return;
@@ -261,8 +263,8 @@ void adjacency_quads(FaceMeshRecord& record) {
   record.quads.resize(first + 2 * halves);
   std::int32_t* out = record.quads.data() + first;
   const auto key = [](std::int32_t a, std::int32_t b) {
-    const auto hi = static_cast<std::uint32_t>(std::max(a, b));
-    const auto lo = static_cast<std::uint32_t>(std::min(a, b));
+    const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+    const std::uint32_t hi = std::max(ua, ub), lo = std::min(ua, ub);
     return (std::uint64_t{hi} << 32) | lo;
   };
   const auto pair_or_wait = [&](std::int32_t from, std::int32_t to, std::int32_t opposite) {

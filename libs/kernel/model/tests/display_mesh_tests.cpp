@@ -465,6 +465,9 @@ TEST(DisplayMesh, AdjacencyQuadsPairConsistentNeighboursOnly) {
       {"third on one edge starts anew", {0, 1, 2, 2, 1, 3, 1, 2, 4}, {1, 2, 0, 3}},
       {"fourth pairs with the third", {0, 1, 2, 2, 1, 3, 1, 2, 4, 2, 1, 5}, {1, 2, 0, 3, 1, 2, 4, 5}},
       {"fan of three", {0, 1, 2, 0, 2, 3, 0, 3, 4}, {2, 0, 1, 3, 3, 0, 2, 4}},
+      // Numbers whose keys once read as the empty or taken slot.
+      {"ends -1 and -2", {-1, -2, 0, -2, -1, 1}, {-1, -2, 0, 1}},
+      {"one end -1", {-1, 5, 0, 5, -1, 1}, {-1, 5, 0, 1}},
   };
   for (const QuadCase& c : cases) {
     FaceMeshRecord record;

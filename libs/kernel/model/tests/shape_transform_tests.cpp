@@ -43,7 +43,7 @@ struct TransformCase {
 };
 
 TEST(ShapeTransform, MatrixTable) {
-  const double c = std::cos(0.3), s = std::sin(0.3);
+  const double c = std::cos(0.3), s = std::sin(0.3), k = 1 + 5e-13;
   const TransformCase cases[] = {
       {"identity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, true, true, 1, 0, 1},
       {"translation", {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0}, true, true, 1, 5, 6},
@@ -52,6 +52,8 @@ TEST(ShapeTransform, MatrixTable) {
       {"shear", {1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, true, false, 1, 0, 2},
       {"mirror x = 0", {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, true, false, 1, -1, 0},
       {"rotation about z", {c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0}, true, true, 1, -s, c},
+      // Rigid within 1e-9, its determinant 1 + 1e-12: a location the kernel refuses unless its scale is 1.
+      {"rounded rotation", {c * k, -s * k, 0, 0, s * k, c * k, 0, 0, 0, 0, 1, 0}, true, true, 1, -s, c},
       {"singular", {1e-5, 0, 0, 0, 0, 1e-4, 0, 0, 0, 0, 1e-4, 0}, false, false, 0, 0, 0},
   };
   for (const TransformCase& tc : cases) {
