@@ -182,9 +182,11 @@ void unequal_chamfer_handles(const AppState& app, const doc::Feature& f, const d
     if (dot(a, a) < dot(b, b)) i = k;
   }
   const V tangent = unit(sub(vec(e.points[std::min(i + 1, e.points.size() - 1)]), vec(e.points[i > 0 ? i - 1 : 0])));
-  auto first = e.face_a, second = e.face_b;
-  if (chamfer.flip) std::swap(first, second);
-  const auto add_handle = [&](HandleKind kind, std::string_view key, std::optional<std::uint64_t> face, double value) {
+  // Chosen by reference rather than swapped copies, which g++ 12 at -O3 takes for read before set.
+  const std::optional<std::uint64_t>& first = chamfer.flip ? e.face_b : e.face_a;
+  const std::optional<std::uint64_t>& second = chamfer.flip ? e.face_a : e.face_b;
+  const auto add_handle = [&](HandleKind kind, std::string_view key, const std::optional<std::uint64_t>& face,
+                              double value) {
     if (is_field_bound(app, f.id, key)) return;
     const auto w = direction_across_face(t, face, tangent, mid);
     if (!w) return;

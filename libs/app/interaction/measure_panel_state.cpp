@@ -44,7 +44,10 @@ Rows measure_body_rows(const AppState& app, const BodyRowsKey& key) {
   const int d = static_cast<int>(std::min<std::uint32_t>(key.decimals, 6));
   const int fewer = std::max(d - 1, 0);
   const TargetFrame frame = picked_point_frame(app);
-  const std::optional<double> density = key.material ? std::optional(key.material->second) : std::nullopt;
+  // The part's material's density in kg/m³, when it has one: a flag and a number, since g++ 12 at -O3
+  // takes an optional's value here for one read before it is set.
+  const bool has_mass = key.material.has_value();
+  const double density = has_mass ? key.material->second : 0.0;
   double volume = 0, area = 0, mass = 0;
   std::size_t listed = 0;
   for (const std::size_t index : key.bodies) {
@@ -64,16 +67,16 @@ Rows measure_body_rows(const AppState& app, const BodyRowsKey& key) {
                       i18n::format_vec3(features::dot(d3, frame.x_dir), features::dot(d3, frame.y_dir),
                                         features::dot(d3, frame.z_dir), 3));
     // The kernel measures at unit density, in mm³; a density in kg/m³ turns it into kilograms.
-    if (density) rows.emplace_back(name + std::string(i18n::ui("masse", "mass")), i18n::format_mass(v * *density * 1e-9));
+    if (has_mass) rows.emplace_back(name + std::string(i18n::ui("masse", "mass")), i18n::format_mass(v * density * 1e-9));
     volume += v;
     area += faces;
-    if (density) mass += v * *density * 1e-9;
+    if (has_mass) mass += v * density * 1e-9;
     ++listed;
   }
   if (listed >= 2) {
     rows.emplace_back(i18n::ui("Volume total", "Total volume"), i18n::format_number(volume, fewer) + " mm3");
     rows.emplace_back(i18n::ui("Aire totale", "Total area"), i18n::format_number(area, fewer) + " mm2");
-    if (density) rows.emplace_back(i18n::ui("Masse totale", "Total mass"), i18n::format_mass(mass));
+    if (has_mass) rows.emplace_back(i18n::ui("Masse totale", "Total mass"), i18n::format_mass(mass));
   }
   return rows;
 }

@@ -60,22 +60,28 @@ bool show_plane_handles(app::AppState& app, pennox::Ui& view, pennox::Rect rect,
   if (dragging && pointer_known) app::drag_plane_handle_to(app, screen, {io.MousePos.x, io.MousePos.y});
   if (dragging && !io.MouseDown[0]) app::end_plane_handle_drag(app);
 
-  const auto hovered = pointer_known ? app::plane_handle_at(app, screen, {io.MousePos.x, io.MousePos.y}) : std::nullopt;
+  // The hovered handle's kind, -1 for none: a plain number, since g++ 12 at -O3 takes the reads of an
+  // optional handle here for reads before it is set.
+  int hovered_kind = -1;
+  if (pointer_known)
+    if (const auto hovered = app::plane_handle_at(app, screen, {io.MousePos.x, io.MousePos.y})) hovered_kind = hovered->kind;
   const theme::Palette& palette = theme::active_palette();
   const pennox::Rect old_clip = view.clip();
   view.set_clip(rect.intersect(old_clip));
   const std::vector<app::PlaneHandle> handles = app::plane_handles(app, screen);
   const std::optional<std::uint8_t> dragged = app::dragged_plane_handle(app);
-  const std::optional<std::uint8_t> lit = dragged ? dragged : hovered ? std::optional<std::uint8_t>(hovered->kind) : std::nullopt;
+  const std::optional<std::uint8_t> lit =
+      dragged ? dragged
+              : hovered_kind >= 0 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(hovered_kind)) : std::nullopt;
   for (pennox::Shape& s : plane_handle_shapes(handles, lit, palette.accent(), palette.window())) view.paint(std::move(s));
   for (const app::PlaneHandle& h : handles) {
     pennox::Response r;
     r.rect = {h.at[0] - 4.5f, h.at[1] - 4.5f, h.at[0] + 4.5f, h.at[1] + 4.5f};
-    r.hovered = hovered && hovered->kind == h.kind;
+    r.hovered = hovered_kind == h.kind;
     widgets::register_widget(view, "plane-handle", handle_name(h.kind), r, r.hovered);
   }
   view.set_clip(old_clip);
-  return dragging || (clicked && hovered.has_value());
+  return dragging || (clicked && hovered_kind >= 0);
 }
 
 }  // namespace vx::gui::interaction

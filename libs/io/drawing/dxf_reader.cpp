@@ -165,19 +165,21 @@ void entity_curves(const EntityView& e, std::vector<ProfileCurve>& out, std::opt
     }
   } else if (type == "LWPOLYLINE") {
     std::vector<Vertex> vertices;
-    std::optional<double> pending_x;
+    double pending_x = 0.0;
+    bool x_pending = false;
     for (const Pair& p : e) {
       if (p.code != 10 && p.code != 20 && p.code != 42) continue;
       const double v = parse_f64(trim_unicode(p.value)).value_or(0.0);
       if (p.code == 10) {
         pending_x = v;
-      } else if (p.code == 20 && pending_x) {
+        x_pending = true;
+      } else if (p.code == 20 && x_pending) {
         if (vertices.size() >= max_polyline_vertices) {
           error = too_many_vertices(line);
           return;
         }
-        vertices.push_back({*pending_x, v, 0.0});
-        pending_x.reset();
+        vertices.push_back({pending_x, v, 0.0});
+        x_pending = false;
       } else if (p.code == 42 && !vertices.empty()) {
         vertices.back().bulge = v;
       }
