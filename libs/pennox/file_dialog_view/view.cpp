@@ -707,15 +707,24 @@ FileDialog::CellTexts& cell_texts(FileDialog& d, std::uint32_t index) {
   return t;
 }
 
-// What an empty list shows: loading, the listing's error, or an empty folder.
-void empty_listing(const FileDialog& d, Ui& area, Rect list) {
+// What an empty list shows: loading, the listing's error with a retry, a search that matches nothing, or an
+// empty folder.
+void empty_listing(FileDialog& d, Ui& area, Rect list) {
   Ui block = area.child({list.x0, list.y0, list.x1, std::min(list.y1, list.y0 + 220.0f)}, Layout::column());
-  if (d.loading)
+  if (d.loading) {
     (void)widgets::empty_state(block, "loader-circle", std::nullopt, ui("Chargement…", "Loading…"));
-  else if (d.listing_error)
-    (void)widgets::empty_state(block, "triangle-alert", pal().danger(), *d.listing_error);
-  else
-    (void)widgets::empty_state(block, "folder-open", std::nullopt, ui("Ce dossier est vide.", "This folder is empty."));
+  } else if (d.listing_error) {
+    const std::string detail = *d.listing_error;
+    const auto retry = widgets::empty_state(block, "shield-alert", pal().warning(),
+                                            ui("Ce dossier est inaccessible", "This folder cannot be opened"), detail,
+                                            ui("Réessayer", "Try again"));
+    if (retry && retry->clicked) refresh_listing(d);
+  } else if (d.search_text.find_first_not_of(" \t") != std::string::npos) {
+    (void)widgets::empty_state(block, "folder-open", std::nullopt,
+                               ui("Aucun élément ne correspond à la recherche", "No items match your search"));
+  } else {
+    (void)widgets::empty_state(block, "folder-open", std::nullopt, ui("Ce dossier est vide", "This folder is empty"));
+  }
 }
 
 void details_view(FileDialog& d, Ui& area, Rect rect) {
@@ -734,6 +743,12 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   area.paint(pennox::Shape::segment({rect.x0, rect.y0 + kHeaderHeight - 0.5f}, {rect.x1, rect.y0 + kHeaderHeight - 0.5f},
                                     pal().separator()));
   const Rect list{rect.x0, rect.y0 + kHeaderHeight, rect.x1, rect.y1};
+  // Drawn without the list's scroll area, which would take the pointer from the retry button.
+  if (visible_entries(d).empty()) {
+    empty_listing(d, area, list);
+    entry_menu(d, area);
+    return;
+  }
   ImGui::SetCursorScreenPos({list.x0, list.y0});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::BeginChild("pennox_file_dialog_table", ImVec2(list.width(), std::max(list.height(), 1.0f)), false,
@@ -800,7 +815,6 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   }
   ImGui::Dummy(ImVec2(list.width(), total));
   ImGui::EndChild();
-  if (rows.empty()) empty_listing(d, area, list);
   if (used) entry_clicked(d, used->first, used->second);
   entry_menu(d, area);
 }
@@ -808,6 +822,11 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
 void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
   const Vec2 tile = large ? Vec2{132.0f, 150.0f} : Vec2{96.0f, 84.0f};
   const float icon_size = large ? 64.0f : 32.0f;
+  if (visible_entries(d).empty()) {
+    empty_listing(d, area, rect);
+    entry_menu(d, area);
+    return;
+  }
   ImGui::SetCursorScreenPos({rect.x0, rect.y0});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::BeginChild("pennox_file_dialog_icons", ImVec2(rect.width(), std::max(rect.height(), 1.0f)), false,

@@ -197,7 +197,7 @@ TEST_F(ViewTest, AnEmptyFolderSaysSoAndATypedWildcardShowsItsChip) {
   settle();
   go_to_place(d_, local_place((parts() / "fixtures").string()));
   settle();
-  EXPECT_TRUE(h_.widget("label", "This folder is empty."));
+  EXPECT_TRUE(h_.widget("label", "This folder is empty"));
   go_to_place(d_, local_place(parts().string()));
   settle();
   d_.name_text = "*.txt";
@@ -214,6 +214,32 @@ TEST_F(ViewTest, AnEmptyFolderSaysSoAndATypedWildcardShowsItsChip) {
   EXPECT_FALSE(d_.custom_filter);
   EXPECT_FALSE(h_.widget("chip", "pennox_file_dialog_filter_chip"));
   EXPECT_TRUE(row("plate.vxtl"));
+}
+
+TEST_F(ViewTest, EmptyStatesSayWhyAndAFailedFolderIsTriedAgain) {
+  settle();
+  d_.search_text = "nothing-like-this";
+  frames(3);
+  EXPECT_TRUE(h_.widget("label", "No items match your search"));
+  d_.store.view = ViewMode::Icons;
+  frames(3);
+  EXPECT_TRUE(h_.widget("label", "No items match your search")) << "the icon views say it too";
+  d_.store.view = ViewMode::Details;
+  d_.search_text.clear();
+
+  // A folder that cannot be listed, then made readable: "Try again" lists it.
+  const fs::path locked = parts() / "fixtures";
+  write_all(locked / "inside.txt", "x");
+  go_to_place(d_, local_place((locked / "missing").string()));
+  settle();
+  ASSERT_TRUE(d_.listing_error);
+  EXPECT_TRUE(h_.widget("label", "This folder cannot be opened"));
+  fs::create_directories(locked / "missing");
+  write_all(locked / "missing" / "found.txt", "x");
+  click(h_.widget("button", "Try again"));
+  settle();
+  EXPECT_FALSE(d_.listing_error);
+  EXPECT_TRUE(row("found.txt"));
 }
 
 TEST_F(ViewTest, SaveAsSelectsTheStemFirstAndTheTypeListSwapsTheExtension) {
