@@ -2,7 +2,8 @@
 // and the iterative method of our driver and by ccx on the same deck and as many threads (time, the
 // equations' own time, peak resident memory, ccx's displacements against ours node by node), the
 // factor each of CHOLMOD's orderings gives the smaller block, and the bandwidth of the PCG matrix
-// product as a fraction of a STREAM triad on this machine.
+// product as a fraction of a STREAM triad on this machine; the smaller block's PCG solve also beside one
+// busy process per core.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 #include "quorlax/solver/driver.hpp"
 #include "quorlax/solver/pcg.hpp"
 #include "quorlax/solver/solver_error.hpp"
+#include "busy_load.hpp"
 #include "ratios.hpp"
 
 namespace {
@@ -227,6 +229,13 @@ void BM_Ordering(benchmark::State& state) {
 
 void BM_Direct(benchmark::State& s) { solve(s, SolveMethod::Direct); }
 void BM_Pcg(benchmark::State& s) { solve(s, SolveMethod::PcgCpu); }
+// The same solve beside one busy process per core (target: 1.5 times the idle time).
+void BM_PcgUnderLoad(benchmark::State& s) {
+  cached(static_cast<int>(s.range(0)));
+  vx::bench::BusyLoad busy;
+  solve(s, SolveMethod::PcgCpu);
+  s.counters["load"] = vx::bench::load_average();
+}
 
 // The same deck through ccx, as a child process on as many threads as our solves use; its peak memory
 // from the child's resource usage. ccx prints no timings of its own: its equations are timed from the
@@ -388,6 +397,7 @@ void BM_PcgProductBandwidth(benchmark::State& state) {
 BENCHMARK(BM_Ordering)->ArgsProduct({{0}, {0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Pcg)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PcgUnderLoad)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CalculiX)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PcgProductBandwidth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
@@ -398,6 +408,7 @@ int main(int argc, char** argv) {
       {"BM_Direct/0", "BM_CalculiX/0"},
       {"BM_Pcg/0", "BM_CalculiX/0"},
       {"BM_Direct/0", "BM_Pcg/0"},
+      {"BM_PcgUnderLoad/0", "BM_Pcg/0"},
       {"BM_Direct/0", "BM_CalculiX/0", "peak_MB"},
       {"BM_Direct/0", "BM_CalculiX/0", "equations_s"},
       {"BM_Pcg/0", "BM_CalculiX/0", "equations_s"},

@@ -2,13 +2,15 @@
 // pairs of one run: the results view of a solved study of about 50,000 ten-node elements after a new solve
 // (the skin moved and coloured again) beside the nodal field it colours by plus a copy of the boundary
 // triangles, and the VTU file beside the base64 blocks of the same arrays. Targets: 1.5 and 1.2 times.
-// Beside them: a switch of quantity (target 1.5 too) and, with no target, a skin made from nothing.
+// Beside them: a switch of quantity (target 1.5 too) and, with no target, a skin made from nothing; and a
+// beam's topology optimisation through its job, idle and beside one busy process per core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <tbb/task_arena.h>
@@ -24,6 +26,7 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "jobs/thread.hpp"
+#include "busy_load.hpp"
 #include "paired.hpp"
 #include "quorlax/core/fem_mesh.hpp"
 #include "quorlax/solver/results.hpp"
@@ -320,10 +323,80 @@ void BM_VtuBesideBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_VtuBesideBlocks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
+// The topology optimisation of a 20 x 20 x 100 steel beam (about 2,700 ten-node elements) held at one
+// end and loaded at the other, through the job a `simulation_run` with action "optimize" starts: 40
+// iterations (target 10 s), idle and under one busy process per core (target 1.5 times idle).
+struct BeamStudy {
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  bool meshed = false;
+
+  BeamStudy() {
+    doc::PrimitiveFeature box;
+    box.shape = doc::primitive::Box{100, 20, 20};
+    doc::Feature feature;
+    feature.id = doc::FeatureId{1};
+    feature.name = "Box1";
+    feature.kind = doc::feature_kind::Primitive{std::move(box)};
+    if (!app::insert_feature(app, std::move(feature))) return;
+    app::wait_for_rebuild(app);
+    doc::Simulation study = app::active_study(app);
+    study.material = doc::SimMaterial{"Steel", 210000.0, 0.3, 7.85e-9, 250.0};
+    study.mesh.order = doc::ElementOrder::Quadratic;
+    study.mesh.size = 5.0;
+    study.supports = {{"Fixed1", {*app::sim_face_at(app, 0)}, doc::support_type::Fixed{}}};
+    study.loads = {{"Force1", {*app::sim_face_at(app, 1)}, doc::load_type::Force{{0.0, 0.0, -1000.0}}}};
+    study.topology.max_iterations = 40;
+    app::commit_study_change(app, std::move(study), "bench", false);
+    app::start_simulation_action(app, app::SimAction::Mesh);
+    settle();
+    meshed = !app.simulation->meshes.empty();
+  }
+
+  void settle() {
+    while (app::simulation_busy(*app.simulation) || app.simulation->action_after_meshing) {
+      std::this_thread::sleep_for(2ms);
+      app::poll_simulation_jobs(app);
+    }
+  }
+};
+
+BeamStudy& beam() {
+  static BeamStudy b;
+  return b;
+}
+
+void beam_optimisation(benchmark::State& state, bool loaded) {
+  BeamStudy& b = beam();
+  if (!b.meshed) return state.SkipWithError("the beam did not mesh");
+  std::size_t iterations = 0;
+  double load = 0;
+  for (auto _ : state) {
+    std::optional<vx::bench::BusyLoad> busy;
+    if (loaded) busy.emplace();
+    b.app.simulation->topology.reset();
+    const auto start = std::chrono::steady_clock::now();
+    app::start_simulation_action(b.app, app::SimAction::Optimize);
+    b.settle();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    load = vx::bench::load_average();
+    if (!b.app.simulation->topology) return state.SkipWithError("the optimisation gave no result");
+    iterations = b.app.simulation->topology->history.size();
+  }
+  std::size_t elements = 0;
+  for (const app::SharedFemMesh& m : b.app.simulation->topology->meshes) elements += m->element_count();
+  state.counters["elements"] = static_cast<double>(elements);
+  state.counters["iterations"] = static_cast<double>(iterations);
+  state.counters["load"] = load;
+}
+void BM_BeamOptimisation(benchmark::State& state) { beam_optimisation(state, false); }
+BENCHMARK(BM_BeamOptimisation)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+void BM_BeamOptimisationUnderLoad(benchmark::State& state) { beam_optimisation(state, true); }
+BENCHMARK(BM_BeamOptimisationUnderLoad)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int status = vx::bench::run_with_ratios(argc, argv, {});
+  const int status = vx::bench::run_with_ratios(argc, argv, {{"BM_BeamOptimisationUnderLoad", "BM_BeamOptimisation"}});
   (void)jobs::wait_for_threads(std::chrono::milliseconds(60000));
   return status;
 }

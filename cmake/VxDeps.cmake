@@ -119,7 +119,8 @@ if(NOT VX_CHOLMOD_INCLUDE OR NOT VX_CHOLMOD_LIBRARY)
 endif()
 add_library(vx_cholmod INTERFACE)
 target_include_directories(vx_cholmod SYSTEM INTERFACE "${VX_CHOLMOD_INCLUDE}")
-target_link_libraries(vx_cholmod INTERFACE "${VX_CHOLMOD_LIBRARY}" PkgConfig::VX_OPENBLAS)
+# libgomp: the solver keeps CHOLMOD's OpenMP loops on the calling thread (omp_set_max_active_levels).
+target_link_libraries(vx_cholmod INTERFACE "${VX_CHOLMOD_LIBRARY}" PkgConfig::VX_OPENBLAS gomp)
 
 # OCCT: one interface target per kernel library group, headers as SYSTEM so their warnings stay theirs.
 add_library(vx_occt INTERFACE)

@@ -1,6 +1,8 @@
 #include "cli.hpp"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "control/script.hpp"
 #include "pennox/i18n/text.hpp"
@@ -177,6 +179,7 @@ int cli_main(std::span<const std::string> args) {
   if (command == "completion") return run_completion(out, rest);
 
   int code = 0;
+  bool ended = true;
   {
     ToolExecutor executor(options.headless);
     OpenStep open_first = [&] {
@@ -203,7 +206,15 @@ int cli_main(std::span<const std::string> args) {
     } else {
       code = run_call(executor, out, command, rest, options.pretty, open_first);
     }
+    ended = executor.close();
   }  // the headless engine ends here, before the output closes
+  // Work still running past the wait (a factorisation given up) is inside libraries that the process's
+  // exit would tear down under it, which left it spinning: the process ends here instead, its output
+  // written (results go out unbuffered) and stdio flushed.
+  if (!ended) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
   return code;
 }
 

@@ -57,6 +57,9 @@ class ToolExecutor {
 
   bool headless() const { return headless_; }
   bool has_engine() const { return engine_ != nullptr; }
+  // Stops the headless engine's jobs and waits for them (close_application); false when some work still
+  // runs after the wait. The destructor does it too. Safe to call twice.
+  bool close();
   HeadlessEngine* engine() { return engine_.get(); }
 
  private:

@@ -23,10 +23,9 @@ struct HeadlessEngine {
 
 ToolExecutor::ToolExecutor(bool headless) : headless_(headless) {}
 // The headless engine's jobs end before the kernel is torn down with the process.
-ToolExecutor::~ToolExecutor() {
-  if (!engine_) return;
-  (void)app::close_application(engine_->app);
-}
+ToolExecutor::~ToolExecutor() { (void)close(); }
+
+bool ToolExecutor::close() { return !engine_ || app::close_application(engine_->app); }
 
 Json with_absolute_path(const Json& args) {
   Json copy = args;

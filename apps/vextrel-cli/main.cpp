@@ -13,6 +13,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/posix/fd.hpp"
 #include "pennox/posix/heap.hpp"
+#include "pennox/posix/thread_policy.hpp"
 
 namespace {
 
@@ -29,6 +30,8 @@ std::string engine_path(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the engine, and the kernel module with the solver's libraries that it loads, read it.
+  vx::posix::set_thread_policy();
   vx::posix::keep_freed_heap();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const auto line = vx::cli::parse_command_line(args);

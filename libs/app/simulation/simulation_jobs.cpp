@@ -257,7 +257,8 @@ void run_topology_job(TopologySnapshot snapshot, PreviewSlot preview, jobs::Canc
           jobs::store_in(*preview, std::optional<TopologyPreview>(TopologyPreview{
                                        std::move(shape), record.iteration + 1, record.compliance, record.volume_fraction}));
         return !jobs::cancelled(cancel);
-      });
+      },
+      [&] { return jobs::cancelled(cancel); });
   if (!result) {
     const quorlax::TopologyError& e = result.error();
     std::string text;

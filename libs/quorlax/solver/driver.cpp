@@ -73,6 +73,18 @@ std::expected<SolveMethod, SolverError> choose_solve_method(const StaticSolveOpt
                        });
 }
 
+std::expected<SolveMethod, SolverError> choose_solve_method(const StaticSolveOptions& options,
+                                                            std::shared_ptr<const SparseMatrix> matrix,
+                                                            std::uint64_t n, SolveStatistics& statistics,
+                                                            const FactorStop& stop,
+                                                            std::shared_ptr<const SymbolicCholesky>& analysis) {
+  return choose_method(options, *matrix, n, statistics, [&] {
+    auto symbolic = symbolic_cholesky(matrix, stop);
+    if (symbolic) analysis = *symbolic;
+    return symbolic;
+  });
+}
+
 std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh& mesh,
                                                                std::span<const ElasticConstants> materials,
                                                                std::span<const PrescribedValue> prescribed,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "quorlax/solver/assembly.hpp"
+#include "quorlax/solver/linsys.hpp"
 #include "quorlax/solver/pcg.hpp"
 #include "quorlax/solver/results.hpp"
 #include "quorlax/solver/solver_error.hpp"
@@ -47,6 +48,13 @@ std::uint64_t direct_memory_budget(const StaticSolveOptions& options);
 std::expected<SolveMethod, SolverError> choose_solve_method(const StaticSolveOptions& options,
                                                             const SparseMatrix& matrix, std::uint64_t n,
                                                             SolveStatistics& statistics);
+// The same with the analysis run so that `stop` gives it up (Cancelled); the analysis the choice made,
+// if it needed one, is handed to `analysis`. The analysis shares the matrix while it runs.
+std::expected<SolveMethod, SolverError> choose_solve_method(const StaticSolveOptions& options,
+                                                            std::shared_ptr<const SparseMatrix> matrix,
+                                                            std::uint64_t n, SolveStatistics& statistics,
+                                                            const FactorStop& stop,
+                                                            std::shared_ptr<const SymbolicCholesky>& analysis);
 
 // The solve on an already merged mesh, one material per body.
 std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh& mesh,

@@ -1,10 +1,16 @@
 #include "quorlax/solver/linsys.hpp"
 
+#include <sched.h>
 #include <sys/sysinfo.h>
 
+#include <cblas.h>
 #include <cholmod.h>
+#include <omp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -89,16 +95,29 @@ struct Analysis {
   cholmod_factor* factor = nullptr;
   std::uint64_t entries = 0;
   std::uint64_t bytes = 0;  // what CHOLMOD holds for the symbolic factor
+  double flops = 0.0;
 };
 
+// The threads of the libraries under CHOLMOD for work of `flops` on this thread. CHOLMOD's OpenMP loops
+// (a team of four) run here alone: their threads would only wait for the BLAS calls between them, and
+// the setting is this thread's own. The BLAS count is the process's: the factorisations take turns
+// (abandonable.hpp), and the solves that set it between them are one thread's work.
+void use_threads(double flops) {
+  omp_set_max_active_levels(0);
+  // The load is read only for work worth more than one thread (not for the coarse solves of each PCG step).
+  const std::size_t wanted = factor_threads(flops, static_cast<std::size_t>(-1));
+  openblas_set_num_threads(static_cast<int>(wanted > 1 ? factor_threads(flops, idle_cores()) : 1));
+}
+
 std::optional<Analysis> analyze(cholmod_sparse& a, int ordering) {
+  use_threads(0.0);
   Common c(ordering);
   cholmod_factor* f = cholmod_l_analyze(&a, c.get());
   if (!f || c.get()->status < CHOLMOD_OK) {
     if (f) cholmod_l_free_factor(&f, c.get());
     return std::nullopt;
   }
-  return Analysis{f, stored_entries(f, c.get()->lnz), static_cast<std::uint64_t>(c.get()->memory_inuse)};
+  return Analysis{f, stored_entries(f, c.get()->lnz), static_cast<std::uint64_t>(c.get()->memory_inuse), c.get()->fl};
 }
 
 }  // namespace
@@ -107,6 +126,7 @@ struct SymbolicCholesky::Impl {
   cholmod_factor* factor = nullptr;
   std::uint64_t nonzeros = 0;
   std::uint64_t bytes = 0;
+  double flops = 0.0;
   ~Impl() { free_factor(factor); }
 };
 
@@ -129,6 +149,7 @@ std::uint64_t SymbolicCholesky::workspace_bytes() const {
   return bytes;
 }
 std::uint64_t SymbolicCholesky::held_bytes() const { return impl_->bytes; }
+double SymbolicCholesky::flops() const { return impl_->flops; }
 
 CholeskyFactor::CholeskyFactor(std::shared_ptr<const SymbolicCholesky> symbolic, std::unique_ptr<Impl> impl)
     : symbolic_(std::move(symbolic)), impl_(std::move(impl)) {}
@@ -152,6 +173,7 @@ std::expected<std::shared_ptr<const SymbolicCholesky>, OutOfMemoryError> symboli
   auto impl = std::make_unique<SymbolicCholesky::Impl>();
   impl->nonzeros = best->entries;
   impl->bytes = best->bytes;
+  impl->flops = best->flops;
   impl->factor = best->factor;
   return std::make_shared<const SymbolicCholesky>(std::move(impl));
 }
@@ -164,6 +186,7 @@ std::expected<std::uint64_t, OutOfMemoryError> factor_nonzeros(const SparseMatri
 
 std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<const SymbolicCholesky> symbolic,
                                                             const SparseMatrix& matrix) {
+  use_threads(symbolic->flops());
   Common c;
   cholmod_sparse a = view(matrix);
   cholmod_factor* f = cholmod_l_copy_factor(symbolic->impl().factor, c.get());
@@ -221,6 +244,8 @@ std::vector<std::vector<double>> cholesky_solve(const CholeskyFactor& factor,
   if (rhs.empty()) return out;
   const std::size_t n = factor.order();
   const std::size_t k = rhs.size();
+  // Forward and back substitution: four operations per stored entry and right-hand side.
+  use_threads(4.0 * static_cast<double>(factor.symbolic()->factor_nonzeros()) * static_cast<double>(k));
   Common c;
   cholmod_dense* b = cholmod_l_allocate_dense(n, k, n, CHOLMOD_REAL, c.get());
   if (!b) std::abort();
@@ -242,6 +267,27 @@ std::uint64_t direct_memory_need(const SparseMatrix& matrix, const SymbolicChole
   // and row indices). The factor it fills is a copy of the analysis, which stays held meanwhile.
   const std::uint64_t matrix_bytes = 16 * static_cast<std::uint64_t>(matrix.row_idx.size());
   return 2 * matrix_bytes + 2 * symbolic.held_bytes() + 8 * symbolic.factor_nonzeros() + symbolic.workspace_bytes();
+}
+
+std::size_t factor_threads(double flops, std::size_t idle_cores) {
+  constexpr double kFlopsPerThread = 2e10;
+  if (!(flops > 0.0)) return 1;
+  const double wanted = 1.0 + std::floor(flops / kFlopsPerThread);
+  const double cap = static_cast<double>(std::max<std::size_t>(idle_cores, 1));
+  return static_cast<std::size_t>(std::min(wanted, cap));
+}
+
+std::size_t idle_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  double load = 0.0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0.0;
+    std::fclose(f);
+  }
+  const double idle = static_cast<double>(std::max(usable, 1)) - std::round(std::max(load, 0.0));
+  return idle < 1.0 ? 1 : static_cast<std::size_t>(idle);
 }
 
 std::optional<std::uint64_t> total_physical_memory() {

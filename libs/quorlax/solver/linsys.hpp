@@ -2,6 +2,7 @@
 // Sparse Cholesky of the reduced stiffness (CHOLMOD behind a small interface): factor size before any
 // numeric work, a symbolic analysis reusable for matrices of the same pattern, numeric factorisation
 // and solves for several right-hand sides.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -36,6 +37,8 @@ class SymbolicCholesky {
   std::uint64_t workspace_bytes() const;
   // Bytes CHOLMOD holds for this analysis.
   std::uint64_t held_bytes() const;
+  // Floating-point operations of the numeric factorisation.
+  double flops() const;
 
   struct Impl;
   explicit SymbolicCholesky(std::unique_ptr<Impl> impl);
@@ -93,6 +96,15 @@ std::vector<std::vector<double>> cholesky_solve(const CholeskyFactor& factor,
 // copy of it, the analysis and the factor's copy of its structure, the factor's values (8 per entry)
 // and the factorisation's workspace.
 std::uint64_t direct_memory_need(const SparseMatrix& matrix, const SymbolicCholesky& symbolic);
+
+// How many BLAS threads dense work of `flops` takes with `idle_cores` cores free: one more per 2e10
+// operations, never more than the idle cores. OpenBLAS's threads wait for each other by yielding: on a
+// loaded machine, or on the small factorisations of a topology optimisation (a few 1e9 operations),
+// every thread beyond the first cost more than it did (15 threads: 7 times the time of one).
+std::size_t factor_threads(double flops, std::size_t idle_cores);
+
+// The cores of this process's affinity that stand idle by the one-minute load average, at least 1.
+std::size_t idle_cores();
 
 // Total physical memory of the machine in bytes, or nothing when it cannot be read.
 std::optional<std::uint64_t> total_physical_memory();

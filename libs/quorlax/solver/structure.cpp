@@ -92,7 +92,8 @@ std::expected<Structure, SolverError> build_structure_merged(SolverMesh mesh,
                                                              std::span<const PrescribedValue> prescribed,
                                                              std::span<const NodeConstraint> constraints,
                                                              std::span<const LoadCase> cases,
-                                                             const StaticSolveOptions& options) {
+                                                             const StaticSolveOptions& options,
+                                                             const FactorStop& stop) {
   Structure s;
   s.options = options;
   if (mesh.element_count() == 0) return std::unexpected(SolverError{SolverError::NoElement{}});
@@ -116,9 +117,15 @@ std::expected<Structure, SolverError> build_structure_merged(SolverMesh mesh,
   st.conflicting_values = s.dofs.conflicting_values;
   st.skipped_constraints = s.dofs.skipped_constraints;
   st.relations = s.dofs.relations.size();
-  auto method = choose_solve_method(options, s.pattern, s.dofs.equation_count, st);
+  auto pattern = std::make_shared<SparseMatrix>(std::move(s.pattern));
+  std::shared_ptr<const SymbolicCholesky> analysis;
+  auto method = choose_solve_method(options, pattern, s.dofs.equation_count, st, stop, analysis);
   if (!method) return std::unexpected(method.error());
+  // An analysis that ended has let go of its share of the pattern.
+  s.pattern = pattern.use_count() == 1 ? std::move(*pattern) : *pattern;
+  pattern.reset();
   s.method = *method;
+  if (s.method == SolveMethod::Direct) s.symbolic = std::move(analysis);
   st.method = s.method;
   for (const LoadCase& c : cases) s.load_vectors.push_back(full_load_vector(c, n_nodes));
   s.constants = dof_constants(s.dofs, 0, s.dofs.entries.size());
@@ -132,9 +139,10 @@ std::expected<Structure, SolverError> build_topology_structure(std::span<const S
                                                                std::span<const PrescribedValue> prescribed,
                                                                std::span<const NodeConstraint> constraints,
                                                                std::span<const LoadCase> cases,
-                                                               const StaticSolveOptions& options) {
+                                                               const StaticSolveOptions& options,
+                                                               const FactorStop& stop) {
   return build_structure_merged(build_solver_mesh(bodies), elastic_constants(bodies), prescribed, constraints, cases,
-                                options);
+                                options, stop);
 }
 
 std::expected<std::vector<std::vector<double>>, SolverError> solve_with_factors(Structure& s,

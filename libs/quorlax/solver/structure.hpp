@@ -32,11 +32,14 @@ struct Structure {
   SolveMethod method = SolveMethod::Direct;
 };
 
+// `stop` gives up the analysis that chooses the method of a large system (Cancelled); the analysis it
+// made is kept for the direct method's factorisations.
 std::expected<Structure, SolverError> build_topology_structure(std::span<const SolveBody> bodies,
                                                                std::span<const PrescribedValue> prescribed,
                                                                std::span<const NodeConstraint> constraints,
                                                                std::span<const LoadCase> cases,
-                                                               const StaticSolveOptions& options);
+                                                               const StaticSolveOptions& options,
+                                                               const FactorStop& stop = {});
 
 // The same from a merged mesh and its materials.
 std::expected<Structure, SolverError> build_structure_merged(SolverMesh mesh,
@@ -44,7 +47,8 @@ std::expected<Structure, SolverError> build_structure_merged(SolverMesh mesh,
                                                              std::span<const PrescribedValue> prescribed,
                                                              std::span<const NodeConstraint> constraints,
                                                              std::span<const LoadCase> cases,
-                                                             const StaticSolveOptions& options);
+                                                             const StaticSolveOptions& options,
+                                                             const FactorStop& stop = {});
 
 // One full displacement vector (3N) per load case.
 std::expected<std::vector<std::vector<double>>, SolverError> solve_with_factors(Structure& s,

@@ -135,7 +135,8 @@ std::vector<bool> kept_element_mask(std::span<const FemMesh* const> meshes, std:
 }
 
 std::expected<TopologyResult, TopologyError> optimize_topology(const TopologyProblem& problem, TopologyOptions o,
-                                                               const TopologyProgress& progress) {
+                                                               const TopologyProgress& progress,
+                                                               const std::function<bool()>& stopped) {
   o.volume_fraction = std::clamp(o.volume_fraction, 0.01, 1.0);
   o.penalty = std::max(o.penalty, 1.0);
   if (o.max_iterations == 0) o.max_iterations = 1;
@@ -143,7 +144,8 @@ std::expected<TopologyResult, TopologyError> optimize_topology(const TopologyPro
   o.max_sharpness = std::max(o.max_sharpness, 1.0);
 
   auto built = build_topology_structure(problem.bodies, problem.prescribed, problem.constraints, problem.cases,
-                                        problem.settings);
+                                        problem.settings, stopped ? FactorStop(stopped) : FactorStop());
+  const ProgressFn solve_progress = stopped ? ProgressFn([&](std::uint8_t, float) { return !stopped(); }) : ProgressFn();
   if (!built) return std::unexpected(TopologyError{TopologyError::Solver{built.error()}});
   Structure& s = *built;
 
@@ -197,7 +199,7 @@ std::expected<TopologyResult, TopologyError> optimize_topology(const TopologyPro
     detail::parallel_for_each(
         n, [&](std::size_t i) { factors[i] = o.min_stiffness + (1.0 - o.min_stiffness) * std::pow(rho[i], o.penalty); },
         4096);
-    auto solved = solve_with_factors(s, factors, nullptr);
+    auto solved = solve_with_factors(s, factors, solve_progress);
     if (!solved) return std::unexpected(TopologyError{TopologyError::Solver{solved.error()}});
     const auto& u = *solved;
     if (u.size() != s.load_vectors.size())

@@ -90,7 +90,10 @@ double mean_element_size(std::span<const FemMesh* const> meshes);
 std::vector<bool> kept_element_mask(std::span<const FemMesh* const> meshes, std::span<const std::uint32_t> seeds,
                                     double depth);
 
+// `stopped` is asked while the analysis and each factorisation run, which look at no flag otherwise:
+// true gives them up at once and the run ends with the solver's Cancelled.
 std::expected<TopologyResult, TopologyError> optimize_topology(const TopologyProblem& problem, TopologyOptions options,
-                                                               const TopologyProgress& progress);
+                                                               const TopologyProgress& progress,
+                                                               const std::function<bool()>& stopped = {});
 
 }  // namespace vx::quorlax

@@ -238,17 +238,18 @@ TEST(Driver, EveryDofPrescribed) {
   EXPECT_EQ(r->cases[0].displacements[0][0], 0.01);
 }
 
+SparseMatrix diagonal(std::uint64_t n) {
+  SparseMatrix m;
+  m.n = n;
+  m.col_ptr.resize(n + 1);
+  m.row_idx.resize(n);
+  m.values.assign(n, 1.0);
+  for (std::uint64_t i = 0; i <= n; ++i) m.col_ptr[i] = i;
+  for (std::uint64_t i = 0; i < n; ++i) m.row_idx[i] = i;
+  return m;
+}
+
 TEST(Driver, MethodChoiceBySizeAndBudget) {
-  auto diagonal = [](std::uint64_t n) {
-    SparseMatrix m;
-    m.n = n;
-    m.col_ptr.resize(n + 1);
-    m.row_idx.resize(n);
-    m.values.assign(n, 1.0);
-    for (std::uint64_t i = 0; i <= n; ++i) m.col_ptr[i] = i;
-    for (std::uint64_t i = 0; i < n; ++i) m.row_idx[i] = i;
-    return m;
-  };
   StaticSolveOptions o;
   SolveStatistics s;
   const SparseMatrix small = diagonal(1);
@@ -264,6 +265,28 @@ TEST(Driver, MethodChoiceBySizeAndBudget) {
   EXPECT_EQ(*choose_solve_method(o, mid, 150001, s), SolveMethod::Direct);
   o.method = SolveMethod::PcgGpu;
   EXPECT_EQ(*choose_solve_method(o, small, 10, s), SolveMethod::PcgGpu);
+}
+
+// The analysis that chooses the method of a mid-sized system can be given up, and the one made is
+// handed on for the factorisation instead of being made again.
+TEST(Driver, MethodChoiceAnalysisStopsAndIsHandedOn) {
+  const auto mid = std::make_shared<const SparseMatrix>(diagonal(150001));
+  StaticSolveOptions o;
+  SolveStatistics s;
+  std::shared_ptr<const SymbolicCholesky> analysis;
+  auto stopped = choose_solve_method(o, mid, 150001, s, [] { return true; }, analysis);
+  ASSERT_FALSE(stopped);
+  EXPECT_TRUE(stopped.error().is<SolverError::Cancelled>());
+  EXPECT_FALSE(analysis);
+  auto chosen = choose_solve_method(o, mid, 150001, s, [] { return false; }, analysis);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, SolveMethod::Direct);
+  ASSERT_TRUE(analysis);
+  EXPECT_EQ(analysis->order(), 150001u);
+  // Small systems need no analysis to choose.
+  std::shared_ptr<const SymbolicCholesky> none;
+  EXPECT_EQ(*choose_solve_method(o, mid, 150000, s, [] { return true; }, none), SolveMethod::Direct);
+  EXPECT_FALSE(none);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +125,39 @@ TEST(Cholesky, MemoryEstimateMatchesWhatTheFactorisationHolds) {
     RecordProperty("estimate_over_used", std::to_string(estimate / used));
     EXPECT_NEAR(estimate / used, 1.0, 0.2) << "estimate " << estimate << " B, used " << used << " B, equations " << k.n;
   }
+}
+
+TEST(SolverThreads, BlasThreadsFollowTheWorkAndTheIdleCores) {
+  const struct {
+    double flops;
+    std::size_t idle;
+    std::size_t threads;
+  } cases[] = {
+      {0.0, 15, 1},  {-1.0, 15, 1},  {std::numeric_limits<double>::quiet_NaN(), 15, 1},
+      {5e9, 15, 1},  // a topology optimisation's factorisation
+      {2e10, 15, 2}, {9e10, 15, 5},  {1e13, 15, 15}, {1e13, 3, 3}, {1e13, 1, 1}, {1e13, 0, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(factor_threads(c.flops, c.idle), c.threads) << c.flops << " " << c.idle;
+  EXPECT_GE(idle_cores(), 1u);
+}
+
+std::size_t process_threads() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// CHOLMOD's OpenMP loops stay on the factorising thread, and a factorisation that one BLAS thread
+// serves starts no other: the process has as many threads after it as before.
+TEST(SolverThreads, ASmallFactorisationStartsNoThreadOfItsLibraries) {
+  const auto k = std::make_shared<const SparseMatrix>(clamped_block(true, 8, 4));
+  auto s = symbolic_cholesky(*k);
+  ASSERT_TRUE(s);
+  ASSERT_LT((*s)->flops(), 2e10);
+  const std::size_t before = process_threads();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(numeric_cholesky(*s, *k));
+  ASSERT_TRUE(numeric_cholesky(*s, k, [] { return false; }));
+  EXPECT_EQ(process_threads(), before);
 }
 
 TEST(Memory, PhysicalMemoryIsKnownHere) {
