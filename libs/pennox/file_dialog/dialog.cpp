@@ -259,6 +259,33 @@ void resort_entries(FileDialog& d) {
   set_listing(d, std::move(listing));
 }
 
+void apply_address_text(FileDialog& d, std::string_view typed) {
+  const std::size_t from = typed.find_first_not_of(" \t\r\n");
+  const std::string t = from == std::string_view::npos
+                            ? std::string()
+                            : std::string(typed.substr(from, typed.find_last_not_of(" \t\r\n") - from + 1));
+  if (t.empty()) {
+    if (!is_computer(d.place)) go_to_place(d, computer_place());
+    return;
+  }
+  if (const auto* remote = as_remote(d.place); remote && t.starts_with('/')) {
+    if (remote->path != t) go_to_place(d, place::Remote{remote->fav, t});
+    return;
+  }
+  std::string path = t;
+  if (path.starts_with("~"))
+    if (const char* home = std::getenv("HOME")) path = std::string(home) + path.substr(1);
+  if (!path.starts_with("/") && as_local(d.place)) path = join_path(as_local(d.place)->value, path);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(path, ec)) {
+    d.message = i18n::ui_english() ? fmt::format("Folder \u201c{}\u201d cannot be found.", t)
+                                   : fmt::format("Le dossier \u00ab {} \u00bb est introuvable.", t);
+    return;
+  }
+  const Place target = local_place(path);
+  if (!places_equal(target, d.place)) go_to_place(d, target);
+}
+
 void refuse_remote_place(FileDialog& d) { d.message = no_network_text(); }
 
 void navigate(FileDialog& d, const Place& target, bool record_history) {

@@ -236,6 +236,10 @@ void go_up(FileDialog& d);
 void go_to_place(FileDialog& d, const Place& place);
 void activate_entry(FileDialog& d, std::string_view name);
 void refuse_remote_place(FileDialog& d);
+// A path typed into the address bar and confirmed: blank goes to This PC, "/…" in a remote place stays on
+// its server, anything else must be a folder of this machine ("~" is the home folder, a relative path is
+// read from the current folder); otherwise the error banner says it cannot be found.
+void apply_address_text(FileDialog& d, std::string_view typed);
 void toggle_pin(FileDialog& d, const Place& place);
 std::string entry_path_text(const FileDialog& d, std::string_view name);
 

@@ -243,26 +243,23 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
   }
   if (tool_button(row, "arrow-up", ui("Dossier parent (Alt+↑)", "Up (Alt+↑)"), place_parent(d.place).has_value()).clicked)
     go_up(d);
-  if (tool_button(row, "rotate-cw", ui("Actualiser (F5)", "Refresh (F5)")).clicked) refresh_listing(d);
   const float search_width = 200.0f;
-  const float address_width = std::max(row.available_size().x - search_width - 8.0f, 80.0f);
+  // The address bar, then Refresh, then the search box.
+  const float address_width = std::max(row.available_size().x - search_width - 8.0f - 30.0f, 80.0f);
   if (d.address_edit) {
     bool focus = d.focus_address;
-    if (text_field(row, "pennox_file_dialog_address", *d.address_edit, address_width, focus)) {
-      std::string typed = *d.address_edit;
+    widgets::TextFieldOptions options;
+    options.focus_request = &focus;
+    options.select_all = true;
+    const widgets::FieldResponse field =
+        widgets::text_field(row, "pennox_file_dialog_address", *d.address_edit, address_width, options);
+    // Enter applies the typed path; any other loss of the focus drops it.
+    if (field.entered) {
+      const std::string typed = *d.address_edit;
       d.address_edit.reset();
-      if (!typed.empty()) {
-        if (typed.starts_with("~")) {
-          if (const char* home = std::getenv("HOME")) typed = std::string(home) + typed.substr(1);
-        }
-        if (!typed.starts_with("/") && as_local(d.place)) typed = join_path(as_local(d.place)->value, typed);
-        std::error_code ec;
-        if (std::filesystem::is_directory(typed, ec))
-          go_to_place(d, local_place(typed));
-        else
-          d.message = i18n::ui_english() ? fmt::format("Folder “{}” cannot be found.", typed)
-                                         : fmt::format("Le dossier « {} » est introuvable.", typed);
-      }
+      apply_address_text(d, typed);
+    } else if (!field.active && !focus && !d.focus_address) {
+      d.address_edit.reset();
     }
     d.focus_address = focus;
   } else {
@@ -292,6 +289,7 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     crumbs.allocate_rect(rest);
     row.take(crumbs);
   }
+  if (tool_button(row, "rotate-cw", ui("Actualiser (F5)", "Refresh (F5)")).clicked) refresh_listing(d);
   const std::string& hint = address_texts(d).search_hint;
   bool focus = d.focus_search;
   (void)text_field(row, "pennox_file_dialog_search", d.search_text, search_width, focus, hint);

@@ -452,6 +452,38 @@ TEST_F(ViewTest, ABreadcrumbOpensItsFolderAndThePlaceAfterThemTakesATypedPath) {
   click(h_.widget("button", "pennox_file_dialog_address"));
   EXPECT_EQ(d_.address_edit, home_.path().string());
   EXPECT_TRUE(h_.widget("text-field", "pennox_file_dialog_address"));
+  // Refresh stands after the address bar.
+  EXPECT_GT(h_.widget("button", "Refresh (F5)")->rect.x0, h_.widget("text-field", "pennox_file_dialog_address")->rect.x1);
+  key(GLFW_KEY_ESCAPE);
+  ASSERT_FALSE(d_.address_edit);
+
+  const auto type_address = [&](const std::string& text) {
+    click(h_.widget("button", "pennox_file_dialog_address"));  // the shown path selected: typing replaces it
+    frames(3);  // the field takes the focus it asked for
+    h_.type(text);
+    frames(static_cast<int>(text.size()) + 4);  // the characters reach the frames one by one
+    key(GLFW_KEY_ENTER);
+    settle();
+  };
+  type_address((parts() / "fixtures").string() + "  ");  // the spaces around it are dropped
+  EXPECT_TRUE(places_equal(d_.place, local_place((parts() / "fixtures").string())));
+  type_address((parts() / "notes.txt").string());  // a file is no folder
+  EXPECT_EQ(d_.message, "Folder \u201c" + (parts() / "notes.txt").string() + "\u201d cannot be found.");
+  EXPECT_TRUE(places_equal(d_.place, local_place((parts() / "fixtures").string())));
+  type_address("   ");  // blank: This PC
+  EXPECT_TRUE(is_computer(d_.place));
+
+  // A click elsewhere drops what was typed, without a word.
+  d_.message.reset();
+  click(h_.widget("button", "pennox_file_dialog_address"));
+  frames(3);
+  h_.type("/nowhere");
+  frames(12);
+  h_.click({5, 790});
+  frames(3);
+  EXPECT_FALSE(d_.address_edit);
+  EXPECT_FALSE(d_.message);
+  EXPECT_TRUE(is_computer(d_.place));
 }
 
 TEST_F(ViewTest, TheCommandBarSitsUnderTheAddressBarAndTheListUnderIt) {
