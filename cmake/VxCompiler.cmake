@@ -23,6 +23,15 @@ if(VX_WERROR)
     list(APPEND VX_WARNINGS -Wno-error=restrict)
   endif()
 endif()
+# g++ 12's false positives inside the libstdc++ code it inlines at -O3, off in Release builds only, so that
+# VX_WERROR=ON builds them; the test build's command lines, and so its compiler cache, stay as they are.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # Overlapping copies in std::string's insert and replace behind `"text" + std::move(s)`, which never
+  # overlap there (GCC bug 105329): about a hundred lines of every build.
+  list(APPEND VX_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
+  # Writes past the end of storage that std::vector and std::string have just sized for them.
+  list(APPEND VX_WARNINGS $<$<CONFIG:Release>:-Wno-stringop-overflow>)
+endif()
 
 # Archives only name their objects and programs keep their debug sections compressed: a sanitizer build
 # folder shrinks by about a third, which counts when several checkouts build side by side.

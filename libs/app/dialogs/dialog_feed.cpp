@@ -230,7 +230,8 @@ std::vector<PickedElement> selection_candidates(const AppState& app, bool faces)
       const auto ref = features::edge_ref_of(*t, it->index);
       if (!ref) continue;
       if (straight_or_circular(t->edges[it->index])) out.emplace_back(doc::AxisRef{doc::axis_ref::Edge{*ref}});
-      out.emplace_back(doc::PathRef{doc::path_ref::Edge{*ref}});
+      // Made in place: moving a whole path reference in, g++ 12 at -O3 takes its sketch alternative for unset.
+      out.emplace_back(std::in_place_type<doc::PathRef>, doc::path_ref::Edge{*ref});
       out.emplace_back(doc::PointRef{doc::point_ref::Start{*ref}});
     } else if (faces && it->kind == tessellate::kFacePick) {
       if (it->index >= t->faces.size()) continue;
