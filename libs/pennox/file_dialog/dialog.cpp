@@ -367,8 +367,8 @@ void toggle_pin(FileDialog& d, const Place& place) {
   save_dialog_store(d);
 }
 
-std::string entry_path_text(const FileDialog& d, std::string_view name) {
-  const Place child = place_child(d.place, name);
+namespace {
+std::string place_path_text(const FileDialog& d, const Place& child) {
   if (const auto* l = as_local(child)) return l->value;
   if (const auto* r = as_remote(child)) {
     const RemoteFavorite* f = find_remote(d.store, r->fav);
@@ -377,7 +377,36 @@ std::string entry_path_text(const FileDialog& d, std::string_view name) {
     if (f->port == default_port(f->protocol)) return fmt::format("{}://{}{}", scheme, f->host, r->path);
     return fmt::format("{}://{}:{}{}", scheme, f->host, f->port, r->path);
   }
-  return std::string(name);
+  return {};
+}
+}  // namespace
+
+std::string entry_path_text(const FileDialog& d, std::string_view name) {
+  const Place child = place_child(d.place, name);
+  if (is_computer(child)) return std::string(name);
+  return place_path_text(d, child);
+}
+
+std::string folder_path_text(const FileDialog& d) { return place_path_text(d, d.place); }
+
+void choose_sort_key(FileDialog& d, SortKey key) {
+  if (d.store.sort == key) return;
+  d.store.sort = key;
+  d.store.sort_descending = false;
+  resort_entries(d);
+  save_dialog_store(d);
+}
+
+void choose_sort_direction(FileDialog& d, bool descending) {
+  if (d.store.sort_descending == descending) return;
+  d.store.sort_descending = descending;
+  resort_entries(d);
+  save_dialog_store(d);
+}
+
+void choose_view(FileDialog& d, ViewMode view) {
+  d.store.view = view;
+  save_dialog_store(d);
 }
 
 std::optional<FileFilter> active_filter(const FileDialog& d) {

@@ -229,6 +229,12 @@ void save_dialog_store(const FileDialog& d);
 
 void refresh_listing(FileDialog& d);
 void resort_entries(FileDialog& d);
+// The sort menu's rows: another key sorts ascending by it, another direction reverses; the listing is
+// sorted again at once and the settings are written. The current choice changes nothing.
+void choose_sort_key(FileDialog& d, SortKey key);
+void choose_sort_direction(FileDialog& d, bool descending);
+// The view menu's rows: the settings are written even when the view stays.
+void choose_view(FileDialog& d, ViewMode view);
 void navigate(FileDialog& d, const Place& place, bool record_history);
 void go_back(FileDialog& d);
 void go_forward(FileDialog& d);
@@ -242,6 +248,8 @@ void refuse_remote_place(FileDialog& d);
 void apply_address_text(FileDialog& d, std::string_view typed);
 void toggle_pin(FileDialog& d, const Place& place);
 std::string entry_path_text(const FileDialog& d, std::string_view name);
+// The folder shown: its local path, or its server's address and the remote path; empty at This PC.
+std::string folder_path_text(const FileDialog& d);
 
 // Indices into `entries` of what the views show, in listing order; cached per listing, filter, search
 // and hidden switch.

@@ -589,6 +589,32 @@ void entry_clicked(FileDialog& d, const std::string& name, bool double_click) {
   click_entry(d, name, io.KeyCtrl, io.KeyShift);
 }
 
+// A menu row registered for the tests and the control server, with its shortcut text and check mark.
+bool menu_row(Ui& owner, std::string_view label, std::string_view shortcut = {}, bool checked = false,
+              std::optional<Color> colour = std::nullopt) {
+  const std::string text(label);
+  if (colour) ImGui::PushStyleColor(ImGuiCol_Text, colour->to_imgui());
+  const bool chosen = ImGui::MenuItem((text + "##" + text).c_str(),
+                                      shortcut.empty() ? nullptr : std::string(shortcut).c_str(), checked);
+  if (colour) ImGui::PopStyleColor();
+  Response r;
+  r.rect = {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y};
+  r.hovered = ImGui::IsItemHovered();
+  widgets::register_widget(owner, "menu_item", text, r, checked);
+  return chosen;
+}
+
+// A row that opens a nested menu; true while that menu is open (close it with ImGui::EndMenu).
+bool submenu_row(Ui& owner, std::string_view label) {
+  const std::string text(label);
+  const bool open = ImGui::BeginMenu((text + "##" + text).c_str());
+  Response r;
+  r.rect = {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y};
+  r.hovered = ImGui::IsItemHovered();
+  widgets::register_widget(owner, "submenu", text, r, open);
+  return open;
+}
+
 // The entry's menu, opened by a right click: a name not selected becomes the selection first.
 std::string& menu_entry() {
   static std::string name;
@@ -615,25 +641,104 @@ void entry_menu(FileDialog& d, Ui& owner) {
   widgets::register_widget(owner, "menu", "pennox_file_dialog_entry_menu", menu);
   const std::string name = menu_entry();
   const ListEntry* e = find_entry(d, name);
-  const bool local = !is_computer(d.place);
-  if (e && e->is_dir) {
-    if (ImGui::MenuItem(std::string(ui("Ouvrir", "Open")).c_str())) activate_entry(d, name);
+  if (!e) {
+    ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    return;
+  }
+  const std::string_view enter = ui("Entrée", "Enter");
+  const std::string_view first = e->is_dir                            ? ui("Ouvrir", "Open")
+                                 : d.mode == FileDialogMode::SaveAs ? ui("Remplacer ce fichier", "Replace this file")
+                                                                    : ui("Choisir", "Choose");
+  if (menu_row(owner, first, enter)) activate_entry(d, name);
+  if (!is_computer(d.place)) {
+    ImGui::Separator();
+    if (menu_row(owner, ui("Renommer", "Rename"), "F2")) {
+      select_only(d, name);
+      begin_rename(d);
+    }
+    if (menu_row(owner, ui("Supprimer", "Delete"), ui("Suppr", "Del"), false, pal().danger())) {
+      if (!is_selected(d, name)) select_only(d, name);
+      ask_delete(d);
+    }
+  }
+  ImGui::Separator();
+  if (menu_row(owner, ui("Copier le chemin", "Copy path")))
+    ImGui::SetClipboardText((e->drive ? e->drive->root : entry_path_text(d, name)).c_str());
+  if (e->is_dir) {
     const Place target = e->drive ? local_place(e->drive->root) : place_child(d.place, name);
     const bool pinned = place_in_list(target, d.store.pinned);
-    if (ImGui::MenuItem(std::string(pinned ? ui("Retirer de l'accès rapide", "Unpin from Quick access")
-                                           : ui("Épingler à l'accès rapide", "Pin to Quick access"))
-                            .c_str()))
+    if (menu_row(owner, pinned ? ui("Retirer de l'accès rapide", "Unpin from Quick access")
+                               : ui("Épingler à l'accès rapide", "Pin to Quick access")))
       toggle_pin(d, target);
   }
-  if (e && ImGui::MenuItem(std::string(ui("Copier le chemin", "Copy path")).c_str()))
-    ImGui::SetClipboardText(entry_path_text(d, name).c_str());
-  if (local && e) {
-    ImGui::Separator();
-    if (ImGui::MenuItem(std::string(ui("Renommer", "Rename")).c_str(), "F2", false, d.selection.size() == 1)) begin_rename(d);
-    if (ImGui::MenuItem(std::string(ui("Supprimer", "Delete")).c_str(), std::string(ui("Suppr", "Del")).c_str()))
-      ask_delete(d);
+  ImGui::EndPopup();
+}
+
+// The folder's menu, opened by a right click on the list's background.
+bool& folder_menu_requested() {
+  static bool requested = false;
+  return requested;
+}
+
+void view_menu(FileDialog& d, Ui& owner) {
+  const std::pair<ViewMode, std::string_view> rows[] = {{ViewMode::Details, ui("Détails", "Details")},
+                                                        {ViewMode::Icons, ui("Icônes", "Icons")},
+                                                        {ViewMode::LargeIcons, ui("Grandes icônes", "Large icons")}};
+  for (const auto& [view, label] : rows)
+    if (menu_row(owner, label, {}, d.store.view == view)) choose_view(d, view);
+}
+
+void sort_menu(FileDialog& d, Ui& owner) {
+  const std::pair<SortKey, std::string_view> keys[] = {{SortKey::Name, ui("Nom", "Name")},
+                                                       {SortKey::Modified, ui("Date de modification", "Date modified")},
+                                                       {SortKey::Type, ui("Type", "Type")},
+                                                       {SortKey::Size, ui("Taille", "Size")}};
+  for (const auto& [key, label] : keys)
+    if (menu_row(owner, label, {}, d.store.sort == key)) choose_sort_key(d, key);
+  ImGui::Separator();
+  if (menu_row(owner, ui("Croissant", "Ascending"), {}, !d.store.sort_descending)) choose_sort_direction(d, false);
+  if (menu_row(owner, ui("Décroissant", "Descending"), {}, d.store.sort_descending)) choose_sort_direction(d, true);
+}
+
+void folder_menu(FileDialog& d, Ui& owner) {
+  if (std::exchange(folder_menu_requested(), false)) ImGui::OpenPopup("pennox_file_dialog_folder_menu");
+  if (!ImGui::BeginPopup("pennox_file_dialog_folder_menu")) return;
+  Response menu;
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  menu.rect = {pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+  widgets::register_widget(owner, "menu", "pennox_file_dialog_folder_menu", menu);
+  if (submenu_row(owner, ui("Affichage", "View"))) {
+    view_menu(d, owner);
+    ImGui::EndMenu();
+  }
+  if (submenu_row(owner, ui("Trier par", "Sort by"))) {
+    sort_menu(d, owner);
+    ImGui::EndMenu();
+  }
+  if (menu_row(owner, ui("Actualiser", "Refresh"), "F5")) refresh_listing(d);
+  ImGui::Separator();
+  if (!is_computer(d.place)) {
+    if (menu_row(owner, ui("Nouveau dossier", "New folder"), ui("Ctrl+Maj+N", "Ctrl+Shift+N"))) start_new_folder(d);
+    if (menu_row(owner, ui("Copier le chemin du dossier", "Copy folder path")))
+      ImGui::SetClipboardText(folder_path_text(d).c_str());
+  }
+  if (menu_row(owner, ui("Éléments masqués", "Hidden items"), {}, d.store.show_hidden)) {
+    d.store.show_hidden = !d.store.show_hidden;
+    save_dialog_store(d);
   }
   ImGui::EndPopup();
+}
+
+// A click on the list's background, outside every row: the left button clears the selection, the right one
+// opens the folder's menu. Nothing while a rename is open.
+void background_clicks(FileDialog& d, bool over_background) {
+  if (!over_background || d.rename) return;
+  if (ImGui::IsMouseClicked(0)) {
+    set_selection(d, {});
+    sync_name_text(d);
+  }
+  if (ImGui::IsMouseClicked(1)) folder_menu_requested() = true;
 }
 
 void rename_box(FileDialog& d, Ui& ui_, Rect cell) {
@@ -744,7 +849,9 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   // Drawn without the list's scroll area, which would take the pointer from the retry button.
   if (visible_entries(d).empty()) {
     empty_listing(d, area, list);
+    background_clicks(d, ImGui::IsMouseHoveringRect({list.x0, list.y0}, {list.x1, list.y1}) && !any_popup_open());
     entry_menu(d, area);
+    folder_menu(d, area);
     return;
   }
   ImGui::SetCursorScreenPos({list.x0, list.y0});
@@ -779,6 +886,7 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
               secondary = pal().text_secondary(), selected_fill = pal().accent_soft(), hover_fill = pal().hover_fill();
   RowPainter painter(body);
   std::optional<std::pair<std::string, bool>> used;
+  bool row_hovered = false;
   for (std::size_t k = first; k < std::min(rows.size(), first + count); ++k) {
     const ListEntry& e = d.entries[rows[k]];
     const float y = origin.y + static_cast<float>(k) * kRowHeight;
@@ -810,11 +918,14 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
                  {cx, y, cx + cols[3].width, y + kRowHeight}, true);
     if (r.clicked || (dbl && r.hovered)) used = {e.name, dbl && r.hovered};
     if (r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
+    row_hovered = row_hovered || r.hovered;
   }
   ImGui::Dummy(ImVec2(list.width(), total));
+  background_clicks(d, ImGui::IsWindowHovered() && !row_hovered);
   ImGui::EndChild();
   if (used) entry_clicked(d, used->first, used->second);
   entry_menu(d, area);
+  folder_menu(d, area);
 }
 
 void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
@@ -822,7 +933,9 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
   const float icon_size = large ? 64.0f : 32.0f;
   if (visible_entries(d).empty()) {
     empty_listing(d, area, rect);
+    background_clicks(d, ImGui::IsMouseHoveringRect({rect.x0, rect.y0}, {rect.x1, rect.y1}) && !any_popup_open());
     entry_menu(d, area);
+    folder_menu(d, area);
     return;
   }
   ImGui::SetCursorScreenPos({rect.x0, rect.y0});
@@ -854,6 +967,7 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
   const bool dbl = ImGui::IsMouseDoubleClicked(0);
   const pennox::FontId font = body.style().font("Body");
   std::optional<std::pair<std::string, bool>> used;
+  bool row_hovered = false;
   // Only the tiles of the lines in view are handled.
   for (std::size_t k = first_line * columns; k < std::min(rows.size(), (first_line + visible_lines) * columns); ++k) {
     const ListEntry& e = d.entries[rows[k]];
@@ -874,11 +988,14 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
       paint_text(body, shown_name(e), font, pal().text(), label);
     if (r.clicked || (dbl && r.hovered)) used = {e.name, dbl && r.hovered};
     if (r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
+    row_hovered = row_hovered || r.hovered;
   }
   ImGui::Dummy(ImVec2(rect.width(), total));
+  background_clicks(d, ImGui::IsWindowHovered() && !row_hovered);
   ImGui::EndChild();
   if (used) entry_clicked(d, used->first, used->second);
   entry_menu(d, area);
+  folder_menu(d, area);
 }
 
 // The one texture of the picture preview, uploaded once per decoded picture on the UI thread.

@@ -427,13 +427,69 @@ TEST_F(ViewTest, ARightClickMenuPinsAFolderAndAsksBeforeDeleting) {
   frames(3);
   EXPECT_EQ(d_.selection, std::vector<std::string>{"fixtures"});
   EXPECT_TRUE(h_.widget("menu", "pennox_file_dialog_entry_menu"));
-  // The menu's rows are ImGui's own: chosen here through the same operations they call.
-  toggle_pin(d_, place_child(d_.place, "fixtures"));
-  frames(2);
+  EXPECT_TRUE(h_.widget("menu_item", "Open"));
+  click(h_.widget("menu_item", "Pin to Quick access"));
   EXPECT_TRUE(h_.widget("nav", "fixtures"));
-  ask_delete(d_);
-  frames(2);
+
+  // A file's first row chooses it; Delete asks first.
+  const auto right_click = [&](const pennox::WidgetInfo* w) {
+    ASSERT_TRUE(w);
+    h_.move({(w->rect.x0 + w->rect.x1) / 2, (w->rect.y0 + w->rect.y1) / 2});
+    frames(1);
+    h_.press(1);
+    h_.release(1);
+    frames(3);
+  };
+  right_click(row("plate.vxtl"));
+  EXPECT_EQ(d_.selection, std::vector<std::string>{"plate.vxtl"});
+  EXPECT_TRUE(h_.widget("menu_item", "Choose"));
+  click(h_.widget("menu_item", "Delete"));
   EXPECT_TRUE(h_.widget("button", "pennox_file_dialog_delete_confirm"));
+}
+
+TEST_F(ViewTest, TheBackgroundMenuSortsAndABackgroundClickClearsTheSelection) {
+  write_all(parts() / "big.txt", std::string(5000, 'x'));
+  settle();
+  click(row("notes.txt"));
+  ASSERT_EQ(d_.selection, std::vector<std::string>{"notes.txt"});
+  // Below the last row: the list's background.
+  const auto* last = row("plate.vxtl");
+  ASSERT_TRUE(last);
+  const Vec2 background{(last->rect.x0 + last->rect.x1) / 2, last->rect.y1 + 120.0f};
+  h_.click(background);
+  frames(3);
+  EXPECT_TRUE(d_.selection.empty());
+
+  h_.move(background);
+  frames(1);
+  h_.press(1);
+  h_.release(1);
+  frames(3);
+  ASSERT_TRUE(h_.widget("menu", "pennox_file_dialog_folder_menu"));
+  EXPECT_TRUE(h_.widget("menu_item", "Hidden items"));
+  const auto open_submenu = [&](const char* label) {
+    const auto* sub = h_.widget("submenu", label);
+    ASSERT_TRUE(sub) << label;
+    h_.move({(sub->rect.x0 + sub->rect.x1) / 2, (sub->rect.y0 + sub->rect.y1) / 2});
+    frames(4);
+  };
+  open_submenu("Sort by");
+  click(h_.widget("menu_item", "Size"));
+  EXPECT_EQ(d_.store.sort, SortKey::Size);
+  EXPECT_FALSE(d_.store.sort_descending);
+  h_.move(background);
+  frames(1);
+  h_.press(1);
+  h_.release(1);
+  frames(3);
+  open_submenu("Sort by");
+  click(h_.widget("menu_item", "Descending"));
+  EXPECT_TRUE(d_.store.sort_descending);
+  frames(2);
+  // Largest first among the files, folders still first.
+  EXPECT_LT(row("fixtures")->rect.y0, row("big.txt")->rect.y0);
+  EXPECT_LT(row("big.txt")->rect.y0, row("bracket.vxtl")->rect.y0);
+  EXPECT_LT(row("bracket.vxtl")->rect.y0, row("plate.vxtl")->rect.y0);
 }
 
 }  // namespace
