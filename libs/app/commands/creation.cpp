@@ -152,7 +152,7 @@ void start_combine(AppState& app) {
                       "Combine: click the tool bodies in the view or the tree; applied when the window closes"),
              StatusKind::Neutral);
   // The rebuilds that show the bodies before the Combine end with their routine report: the hint stays.
-  dialog_caches(*app.dialog).held_note = app.status.current;
+  app.dialog->held_note = app.status.current;
 }
 
 }  // namespace vx::app

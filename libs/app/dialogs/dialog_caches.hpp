@@ -1,8 +1,8 @@
 #pragma once
 // What the dialogs keep from frame to frame beside their session: the closed regions of one sketch,
 // valid for the document revision, evaluation, active part and sketch they were made for, the profile
-// overlay, the body rows and surface bodies of the active part, the loft panel's state, the click mode
-// of a shell's dialog and the note of the last discard.
+// overlay, the body rows and surface bodies of the active part, the loft panel's state and the click mode
+// of a shell's dialog.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,9 +74,6 @@ struct DialogCaches {
   SharedSurfaceTable surfaces;
   LoftPanelState loft;
   ShellPickMode shell_pick = ShellPickMode::OpenFaces;  // back to open faces with every other feature
-  // A note the dialog gave (a discard, a Combine's hint, a new feature's removal) shown again over the routine report of the
-  // rebuild it asked for, until that rebuild is in.
-  std::optional<StatusMessage> held_note;
 };
 
 // The session's caches, made at the first call.

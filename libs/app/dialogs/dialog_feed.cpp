@@ -543,6 +543,17 @@ bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements)
       const auto* face = std::get_if<doc::FaceRef>(&e);
       return !face || !cylindrical_face(app, *face);
     });
+  // A hole drills at a face's centre only where the face has one (a sphere, a torus); a click on any other
+  // face drills where it landed (place_hole_face_click), never at a centre that cannot be found.
+  if (std::holds_alternative<fk::Hole>(edited.kind))
+    std::erase_if(offered, [&](const PickedElement& e) {
+      const auto* p = std::get_if<doc::PointRef>(&e);
+      const auto* centre = p ? std::get_if<doc::point_ref::FaceCenter>(p) : nullptr;
+      if (!centre) return false;
+      const auto i = face_index(app, centre->value);
+      const auto kind = i ? features::surface_kind(current_topology(app)->faces[*i]) : features::SurfaceKind::Other;
+      return kind != features::SurfaceKind::Sphere && kind != features::SurfaceKind::Torus;
+    });
   if (std::holds_alternative<fk::Pipe>(edited.kind) &&
       (app.commands.pipe_limit_pick == 1 || app.commands.pipe_limit_pick == 2))
     return false;

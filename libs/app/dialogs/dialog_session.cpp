@@ -3,6 +3,8 @@
 #include "app/dialogs/face_rows.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "app/base/status.hpp"
@@ -47,14 +49,44 @@ bool kept_without_geometry(const doc::Feature& f) {
   return thread && thread->value.cosmetic;
 }
 
-// A feature still waiting for an input, one the installed result does not know, or one that failed, made
-// nothing.
+features::FeatureSnapshot snapshot_after(const features::PartEvaluation& e, doc::FeatureId id) {
+  const auto it = e.snapshots.find(id);
+  return it == e.snapshots.end() ? nullptr : it->second;
+}
+
+bool near(double a, double b) { return std::abs(a - b) <= 1e-9 * (1.0 + std::abs(a) + std::abs(b)); }
+bool near(const features::Point3& a, const features::Point3& b) { return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z); }
+
+// The model after a feature as it was before it: the same snapshot, or the same face names with faces and
+// edges where they were. A kernel boolean that cut nothing gives a new snapshot of the same model.
+bool same_model(const features::FeatureSnapshot& before, const features::FeatureSnapshot& after) {
+  if (before == after) return true;
+  if (!before || !after) return (before ? before : after)->topology.faces.empty();
+  const features::BodyTopology& a = before->topology;
+  const features::BodyTopology& b = after->topology;
+  if (a.names != b.names || a.faces.size() != b.faces.size() || a.edges.size() != b.edges.size()) return false;
+  for (std::size_t i = 0; i < a.faces.size(); ++i) {
+    const features::TopologyFace& x = a.faces[i];
+    const features::TopologyFace& y = b.faces[i];
+    if (x.kind != y.kind || !near(x.area, y.area) || !near(x.centroid, y.centroid)) return false;
+  }
+  for (std::size_t i = 0; i < a.edges.size(); ++i)
+    if (!near(a.edges[i].length, b.edges[i].length) || !near(a.edges[i].mid_point, b.edges[i].mid_point)) return false;
+  return true;
+}
+
+// A feature still waiting for an input, one the installed result does not know, one that failed, or one
+// that left the model as the feature before it left it (a fillet without edges, a shell without faces, a
+// cut beside the body), made nothing.
 bool creates_no_geometry(const AppState& app, const doc::Feature& f) {
   const doc::FeatureId id = f.id;
   if (!app.evaluation || doc::feature_missing_input(f.kind)) return true;
   const auto& statuses = app.evaluation->statuses;
   const auto it = std::ranges::find_if(statuses, [&](const auto& s) { return s.first == id; });
-  return it == statuses.end() || std::holds_alternative<features::feature_status::Failed>(it->second);
+  if (it == statuses.end() || std::holds_alternative<features::feature_status::Failed>(it->second)) return true;
+  const features::FeatureSnapshot before =
+      it == statuses.begin() ? nullptr : snapshot_after(*app.evaluation, std::prev(it)->first);
+  return same_model(before, snapshot_after(*app.evaluation, id));
 }
 
 // Only called with the result covering the feature's last edit installed.
@@ -70,7 +102,7 @@ void judge_new_feature(AppState& app, doc::FeatureId id, std::size_t mark) {
                                                " removed: it creates no geometry")),
                    StatusKind::Warn);
   // Kept over the routine report of the rebuild just asked for, as a discard's note is.
-  dialog_caches(*app.dialog).held_note = app.status.current;
+  app.dialog->held_note = app.status.current;
 }
 
 void close_session(AppState& app) {
@@ -134,7 +166,7 @@ void drop_empty_new_feature(AppState& app) {
 
 void judge_pending_feature(AppState& app) {
   DialogSession& d = *app.dialog;
-  if (std::optional<StatusMessage>& note = dialog_caches(d).held_note; note && !rebuild_busy(app)) {
+  if (std::optional<StatusMessage>& note = d.held_note; note && !rebuild_busy(app)) {
     // The rebuild the discard asked for ends with its routine "Piece reconstruite", which would cover the
     // discard's note a few frames after it showed: the note comes back for the rest of its time. An error
     // or a warning of that rebuild stays.
@@ -164,7 +196,7 @@ bool cancel_dialog(AppState& app) {
   if (!open || !doc::rewind_history(*app.journal, *app.document, mark)) return false;
   request_rebuild(app);
   set_status(app.status, i18n::ui("Modifications abandonnees", "Changes discarded"), StatusKind::Neutral);
-  dialog_caches(*app.dialog).held_note = app.status.current;
+  app.dialog->held_note = app.status.current;
   return true;
 }
 

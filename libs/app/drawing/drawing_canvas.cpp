@@ -861,19 +861,16 @@ std::optional<std::pair<doc::DimKind, std::vector<doc::DimRef>>> dimension_from_
     const Vec2 u1 = u(*s1), u2 = u(*s2);
     if (std::abs(u1[0] * u2[1] - u1[1] * u2[0]) >= 0.02) return std::pair{K::Angle, refs};
   }
-  // Circles are measured from their centres; the painters measure between the elements' middles.
-  std::array<Vec2, 2> at{};
-  for (std::size_t i = 0; i < 2; ++i) {
+  // Circles are measured from their centres; the kind follows the points the painter measures between:
+  // two parallel edges, the first one's start and its foot on the second (square to them).
+  for (std::size_t i = 0; i < 2; ++i)
     if (const auto* c = std::get_if<ref_geometry::Circle>(&g[i])) {
-      at[i] = c->centre;
+      g[i] = ref_geometry::Point{c->centre};
       if (auto* edge = std::get_if<doc::dim_target::Edge>(&refs[i].target)) edge->point = doc::DimPoint::Center;
-    } else if (const auto* seg = std::get_if<ref_geometry::Segment>(&g[i])) {
-      at[i] = {(seg->a[0] + seg->b[0]) / 2, (seg->a[1] + seg->b[1]) / 2};
-    } else {
-      at[i] = std::get<ref_geometry::Point>(g[i]).at;
     }
-  }
-  return std::pair{by_place(at[0], at[1], s1 && s2), refs};
+  const auto points = measured_points(g);
+  if (!points) return std::nullopt;
+  return std::pair{by_place(points->first, points->second, s1 && s2), refs};
 }
 
 void end_drawing_tool(DrawingUiState& state) {

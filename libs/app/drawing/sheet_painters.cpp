@@ -57,6 +57,51 @@ std::vector<std::vector<Vec2>> clip_polyline_to_circle(const std::vector<Vec2>& 
   return out;
 }
 
+std::optional<std::pair<Vec2, Vec2>> measured_points(const std::vector<RefGeometry>& g) {
+  const auto point_of = [](const RefGeometry& r) -> std::optional<Vec2> {
+    if (const auto* c = std::get_if<ref_geometry::Circle>(&r)) return c->centre;
+    if (const auto* p = std::get_if<ref_geometry::Point>(&r)) return p->at;
+    return std::nullopt;
+  };
+  const auto foot = [](Vec2 e, const ref_geometry::Segment& s) {
+    const Vec2 u{s.b[0] - s.a[0], s.b[1] - s.a[1]};
+    const double uu = u[0] * u[0] + u[1] * u[1];
+    if (uu < 1e-24) return s.a;
+    const double t = ((e[0] - s.a[0]) * u[0] + (e[1] - s.a[1]) * u[1]) / uu;
+    return Vec2{s.a[0] + t * u[0], s.a[1] + t * u[1]};
+  };
+  if (g.size() == 1) {
+    if (const auto* s = std::get_if<ref_geometry::Segment>(&g[0])) return std::pair{s->a, s->b};
+    if (const auto* c = std::get_if<ref_geometry::Circle>(&g[0]))
+      return std::pair{Vec2{c->centre[0] - c->radius, c->centre[1]}, Vec2{c->centre[0] + c->radius, c->centre[1]}};
+    return std::nullopt;
+  }
+  if (g.size() != 2) return std::nullopt;
+  const auto* s1 = std::get_if<ref_geometry::Segment>(&g[0]);
+  const auto* s2 = std::get_if<ref_geometry::Segment>(&g[1]);
+  if (s1 && s2) {
+    const auto unit_of = [](const ref_geometry::Segment& s) {
+      const Vec2 d{s.b[0] - s.a[0], s.b[1] - s.a[1]};
+      const double l = std::max(std::hypot(d[0], d[1]), 1e-300);
+      return Vec2{d[0] / l, d[1] / l};
+    };
+    const Vec2 u1 = unit_of(*s1), u2 = unit_of(*s2);
+    if (!(std::abs(u2[0] * u1[1] - u2[1] * u1[0]) < 0.02)) return std::nullopt;
+    return std::pair{s1->a, foot(s1->a, *s2)};
+  }
+  if (s1) {
+    const auto p = point_of(g[1]);
+    if (!p) return std::nullopt;
+    return std::pair{*p, foot(*p, *s1)};
+  }
+  const auto p = point_of(g[0]);
+  if (!p) return std::nullopt;
+  if (s2) return std::pair{*p, foot(*p, *s2)};
+  const auto q = point_of(g[1]);
+  if (!q) return std::nullopt;
+  return std::pair{*p, *q};
+}
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -284,20 +329,6 @@ std::optional<Vec2> ref_point(const RefGeometry& g) {
   if (const auto* s = std::get_if<ref_geometry::Segment>(&g)) return mul(add(s->a, s->b), 0.5);
   if (const auto* c = std::get_if<ref_geometry::Circle>(&g)) return c->centre;
   return std::get<ref_geometry::Point>(g).at;
-}
-
-// The two measured points of a linear dimension, in view coordinates.
-std::optional<std::pair<Vec2, Vec2>> measured_points(const std::vector<RefGeometry>& g) {
-  if (g.size() == 1) {
-    if (const auto* s = std::get_if<ref_geometry::Segment>(&g[0])) return std::pair{s->a, s->b};
-    if (const auto* c = std::get_if<ref_geometry::Circle>(&g[0]))
-      return std::pair{Vec2{c->centre[0] - c->radius, c->centre[1]}, Vec2{c->centre[0] + c->radius, c->centre[1]}};
-    return std::nullopt;
-  }
-  if (g.size() != 2) return std::nullopt;
-  auto a = ref_point(g[0]), b = ref_point(g[1]);
-  if (!a || !b) return std::nullopt;
-  return std::pair{*a, *b};
 }
 
 // The resolved geometry of the dimension's references; an annotation reference stands for its point.

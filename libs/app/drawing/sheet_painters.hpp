@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/drawing/drawing_state.hpp"
 #include "app/drawing/drawing_view_rules.hpp"
 #include "app/drawing/sheet_shapes.hpp"
 
@@ -68,6 +69,12 @@ void paint_annotations(const AppState& app, const PaintTarget& target, SheetShap
 void paint_parts_lists(const AppState& app, const PaintTarget& target, SheetShapes& out);
 // All four, in order.
 SheetShapes paint_all(const AppState& app, const PaintTarget& target);
+
+// The two points a linear dimension measures between, in view coordinates: a segment's ends; two points or
+// circle centres; a point and its foot on a segment's line; two parallel segments (within 0.02 of a sine)
+// the first one's start and its foot on the second's line, so the distance is square to them. A circle alone
+// gives its horizontal diameter. None for anything else.
+std::optional<std::pair<Vec2, Vec2>> measured_points(const std::vector<RefGeometry>& g);
 
 // A dimension's measured value in model units (degrees for an angle) and its painted text; none while
 // a reference is not resolved yet, orphan when one is gone from the model.

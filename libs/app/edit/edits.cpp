@@ -179,6 +179,9 @@ void undo_redo(AppState& app, bool redo) {
   set_status_owned(app.status,
                    fmt::format("{} : {}", redo ? i18n::ui("Retabli", "Redone") : i18n::ui("Annule", "Undone"), *label),
                    StatusKind::Neutral);
+  // The history is the document's: a step of another workspace (an assembly's mate undone from the part)
+  // changes nothing here to see, so what was undone stays named over the routine report of the rebuild.
+  app.dialog->held_note = app.status.current;
 }
 
 void undo(AppState& app) { undo_redo(app, false); }

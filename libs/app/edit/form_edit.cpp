@@ -11,6 +11,7 @@
 #include "features/profile_chains.hpp"
 #include "features/regions.hpp"
 #include "features/topology.hpp"
+#include "pennox/i18n/text.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::app {
@@ -144,6 +145,12 @@ void close_form_edit(AppState& app, bool keep) {
   state.depth_dragging = false;
   if (app.editing_feature) {
     const doc::FeatureId id = *app.editing_feature;
+    // A new Form discarded goes with the step that added it (its cage is written only when kept). Kept,
+    // even empty, it stays: leaving to draw a sketch for it keeps it too.
+    if (!keep && discard_new_feature(app, id, i18n::ui("Forme abandonnee", "Form discarded"))) {
+      app.edit_copy->reset();
+      return;
+    }
     if (keep) {
       const doc::Feature* stored = active_feature(app, id);
       const auto* form = stored ? std::get_if<doc::feature_kind::Form>(&stored->kind) : nullptr;

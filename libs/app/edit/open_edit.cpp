@@ -293,6 +293,10 @@ void begin_open_edit(AppState& app, EditMode mode, doc::Feature working) {
 }
 
 bool discard_new_sketch(AppState& app, doc::FeatureId id) {
+  return discard_new_feature(app, id, i18n::ui("Esquisse vide abandonnee", "Empty sketch discarded"));
+}
+
+bool discard_new_feature(AppState& app, doc::FeatureId id, std::string_view note) {
   doc::UndoJournal& journal = *app.journal;
   if (journal.done.empty()) return false;
   const auto* added = std::get_if<doc::step::AddFeature>(&journal.done.back());
@@ -307,7 +311,7 @@ bool discard_new_sketch(AppState& app, doc::FeatureId id) {
   if (app.selected_feature == id) app.selected_feature.reset();
   app.editing_feature.reset();
   app.edit_mode = EditMode::Part;
-  set_status(app.status, i18n::ui("Esquisse vide abandonnee", "Empty sketch discarded"), StatusKind::Neutral);
+  set_status(app.status, note, StatusKind::Neutral);
   request_rebuild(app);
   return true;
 }

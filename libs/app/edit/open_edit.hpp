@@ -5,6 +5,7 @@
 // its "c…" bindings), leaving without drops them. A new sketch left empty
 // goes away with the step that added it, so an abandoned sketch leaves no trace in the history.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/state/app_state.hpp"
@@ -23,6 +24,8 @@ void begin_open_edit(AppState& app, EditMode mode, doc::Feature working);
 // Removes the feature again when the last step of the journal is the one that added it: "Esquisse vide
 // abandonnee" / "Empty sketch discarded", back to the part. False, changing nothing, otherwise.
 bool discard_new_sketch(AppState& app, doc::FeatureId id);
+// The same for any feature of an editor, saying `note` instead.
+bool discard_new_feature(AppState& app, doc::FeatureId id, std::string_view note);
 
 // Each puts back a roll-back marker saved when the sketch opened (the Form workspace saves none),
 // writes the working copy back with keep, and returns to the part.

@@ -17,6 +17,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
+#include "app/simulation/simulation_state.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/workspace_tools.hpp"
@@ -115,6 +116,15 @@ void escape(AppState& app) {
     c.plane_pick_for_section = false;
   } else if (app.edit_mode == EditMode::Part && c.measure_mode && nothing_selected(app)) {
     c.measure_mode = false;
+  } else if (app.simulation_workspace && app.simulation->selected_condition) {
+    // The condition lets go first: the next face clicks start the next condition, not this one.
+    SimulationState& s = *app.simulation;
+    s.selected_condition.reset();
+    s.contact_side_b = false;
+    s.mesh_picks.clear();
+    s.viewport.selection.picks.clear();
+    app.assembly_viewport.selection.picks.clear();
+    clear_selection(app);
   } else if (app.edit_mode == EditMode::Assembly) {
     assembly_escape(app);
   } else {

@@ -7,6 +7,8 @@
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/dialogs/point_placement.hpp"
 #include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
@@ -15,6 +17,7 @@
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/number.hpp"
+#include "pennox/i18n/text.hpp"
 #include "render/picking.hpp"
 #include "render/projection.hpp"
 
@@ -76,6 +79,44 @@ bool place_face_point_click(AppState& app, const render::ScreenRect& rect, std::
   app.dialog->is_new = true;
   app.dialog->baseline = PickBaseline{added, app.viewport.selection.picks};
   app.selected_feature = added;
+  return true;
+}
+
+bool place_hole_face_click(AppState& app, const render::ScreenRect& rect, std::array<float, 2> pointer) {
+  if (!feature_dialog_active(app) || !app.dialog->feature || app.selected_feature != app.dialog->feature) return false;
+  const std::size_t index = active_part(app);
+  if (index >= app.document->parts.size()) return false;
+  const doc::Part& part = app.document->parts[index];
+  const doc::Index at = doc::feature_position(part, *app.dialog->feature);
+  if (at >= part.features.size() || !std::holds_alternative<doc::feature_kind::Hole>(part.features[at].kind))
+    return false;
+  const auto hit = face_under_pointer(app, rect, pointer);
+  if (!hit) return false;
+  const features::BodyTopology& t = app.evaluation->snapshot->topology;
+  auto face = features::face_ref_of(t, hit->face);
+  if (!face) return false;
+  const std::string face_name = face->name;
+  doc::construction::FacePoint point;
+  point.face = std::move(*face);
+  point.at = {hit->at[0], hit->at[1], hit->at[2]};
+  // Later moves of the face carry the point from where its reference point stands now.
+  const features::Point3 anchor = features::face_reference_point(t.faces[hit->face]);
+  point.anchor = {anchor.x, anchor.y, anchor.z};
+
+  doc::Part after = part;
+  std::uint32_t id = std::max<std::uint32_t>(after.next_id, 1);
+  for (const doc::Feature& f : after.features) id = std::max(id, f.id.value + 1);
+  doc::FeatureKind kind = doc::feature_kind::Construction{doc::Construction{std::move(point)}};
+  std::string name = doc::unique_feature_name(after, doc::default_feature_name(kind));
+  after.features.insert(after.features.begin() + static_cast<std::ptrdiff_t>(at),
+                        doc::Feature{doc::FeatureId{id}, std::move(name), false, std::move(kind), std::nullopt});
+  after.next_id = id + 1;
+  doc::Feature& hole = after.features[at + 1];
+  std::get<doc::feature_kind::Hole>(hole.kind).value.points.push_back(doc::point_ref::Datum{doc::FeatureId{id}});
+  const std::string label = hole.name + std::string(i18n::ui(" : point sur ", ": point on ")) + face_name;
+  if (!record_replace_part(*app.journal, *app.document, index, std::move(after), label)) return true;
+  if (app.rollback_marker.active && app.rollback_marker.position > at) ++app.rollback_marker.position;
+  request_rebuild(app);
   return true;
 }
 

@@ -29,6 +29,11 @@ std::optional<FaceHit> face_under_pointer(const AppState& app, const render::Scr
 // click was taken; a click beside the model is not.
 bool place_face_point_click(AppState& app, const render::ScreenRect& rect, std::array<float, 2> pointer);
 
+// While the open dialog is a hole's: a click on a face of the model drills there. The clicked place becomes a
+// construction point on that face, put just before the hole, and one of the hole's points, in one step. True
+// when the click was taken; a click beside the model is not.
+bool place_hole_face_click(AppState& app, const render::ScreenRect& rect, std::array<float, 2> pointer);
+
 // What the marker shows under the pointer: "Face" and the face's name at the hit while the open dialog is a
 // point on a face; the snapped place and its coordinates ("X 1.50  Y -2.00") while a point on a plane awaits
 // its click; only when that place shows inside the view.

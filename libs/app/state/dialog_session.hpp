@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/base/status.hpp"
 #include "doc-model/records/reference_records.hpp"
 #include "tessellate/model_pick.hpp"
 
@@ -63,6 +64,9 @@ struct DialogSession {
   float window_chrome_height = 0.0f;
   // The top left the user dragged the window to while this feature is open; none: its default place.
   std::optional<std::array<float, 2>> window_moved;
+  // A note the dialog gave (a discard, a Combine's hint, a new feature's removal) or an undo's, shown again over the
+  // routine report of the rebuild it asked for, until that rebuild is in.
+  std::optional<StatusMessage> held_note;
   mutable std::shared_ptr<DialogCaches> caches;  // made at the first lookup
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/edit/rebuild_requests.hpp"
+#include "app/dialogs/dialog_session.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/rebuild/rebuild.hpp"
@@ -14,6 +15,7 @@
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
 #include "persist/journal_records.hpp"
 #include "record/record.hpp"
 
@@ -209,6 +211,30 @@ TEST(ModelEdits, UndoAndRedoWithNothingToDoShowNothingAndRebuildNothing) {
   redo(app);
   EXPECT_EQ(status_text(app), shown);
   EXPECT_FALSE(app.part_state->running());
+}
+
+// The history is the document's: Ctrl+Z in the part undoes the assembly's last mate, and the status line
+// names it, still after the routine report of the rebuild the undo asked for.
+TEST(ModelEdits, AnUndoOfAnotherWorkspacesStepIsNamedOverTheRebuildsReport) {
+  i18n::LanguageScope english(true);
+  doc::Document d = document_with(plate());
+  d.assemblies.push_back(doc::Assembly{});
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  wait_for_rebuild(app);
+  doc::Assembly mated = app.document->assemblies[0];
+  mated.name = "mated";
+  ASSERT_TRUE(record_replace_assembly(*app.journal, *app.document, 0, mated, "Add Coincidence1"));
+  ASSERT_EQ(app.edit_mode, EditMode::Part);
+  undo(app);
+  EXPECT_NE(app.document->assemblies[0].name, "mated");
+  EXPECT_EQ(status_text(app), "Undone : Add Coincidence1");
+  wait_for_rebuild(app);
+  judge_pending_feature(app);
+  EXPECT_EQ(status_text(app), "Undone : Add Coincidence1");
+  redo(app);
+  wait_for_rebuild(app);
+  judge_pending_feature(app);
+  EXPECT_EQ(status_text(app), "Redone : Add Coincidence1");
 }
 
 TEST(ModelEdits, ReplacingTheDocumentIsOneStepAndEmptiesTheRedoList) {

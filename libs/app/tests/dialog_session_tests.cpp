@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "app/commands/app_command.hpp"
 #include "app/commands/run_command.hpp"
@@ -10,11 +11,13 @@
 #include "app/documents/open_documents.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/frame/shortcuts.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/topology.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -191,6 +194,55 @@ TEST(FeatureDialog, SelectingAnotherFeatureClosesTheFirstAsOkDoes) {
   follow_selected_feature(app);
   EXPECT_FALSE(dialog_feature(app));
   EXPECT_EQ(part0(app).features.size(), 2u);
+  wait_for_rebuild(app);
+}
+
+
+TEST(FeatureDialog, EscapeInANewFinishDialogWithNothingPickedLeavesNoFeature) {
+  Finish finish;
+  i18n::LanguageScope english(true);
+  struct Case {
+    const char* name;
+    AppCommand command;
+    std::string removed;
+  };
+  const std::vector<Case> cases = {{"fillet", app_command::Fillet{}, "Conge1 removed: it creates no geometry"},
+                                   {"chamfer", app_command::Chamfer{}, "Chanfrein1 removed: it creates no geometry"},
+                                   {"shell", app_command::Shell{}, "Coque1 removed: it creates no geometry"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState app = plate_state();
+    const std::size_t features = part0(app).features.size();
+    ASSERT_TRUE(run_app_command(app, c.command));
+    ASSERT_EQ(part0(app).features.size(), features + 1);
+    ASSERT_TRUE(app.dialog->is_new);
+    // Escape clears the selection; the next frame closes the dialog as OK would.
+    escape(app);
+    follow_selected_feature(app);
+    wait_for_rebuild(app);
+    judge_pending_feature(app);
+    EXPECT_EQ(part0(app).features.size(), features);
+    EXPECT_TRUE(app.journal->done.empty());
+    EXPECT_EQ(status_text(app), c.removed);
+    wait_for_rebuild(app);
+  }
+  // One that rounds an edge stays.
+  AppState app = plate_state();
+  ASSERT_TRUE(run_app_command(app, app_command::Fillet{}));
+  const doc::FeatureId fillet = part0(app).features.back().id;
+  wait_for_rebuild(app);
+  doc::Feature f = *doc::find_feature(part0(app), fillet);
+  const features::BodyTopology& t = app.evaluation->snapshot->topology;
+  std::optional<doc::EdgeRef> edge;
+  for (std::size_t i = 0; i < t.edges.size() && !edge; ++i) edge = features::edge_ref_of(t, i);
+  ASSERT_TRUE(edge);
+  std::get<fk::Fillet>(f.kind).value.edges = {*edge};
+  commit_feature_edit(app, f, false);
+  escape(app);
+  follow_selected_feature(app);
+  wait_for_rebuild(app);
+  judge_pending_feature(app);
+  EXPECT_TRUE(doc::find_feature(part0(app), fillet));
   wait_for_rebuild(app);
 }
 

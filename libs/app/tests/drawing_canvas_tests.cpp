@@ -578,6 +578,26 @@ TEST(DrawingDimensions, KindFromThePicksAndThePlace) {
   // Parallel edges measure their distance; edges 2° apart an angle, 1° apart still parallel.
   EXPECT_EQ(kind({seg({0, 0}, {10, 0}), seg({0, 5}, {10, 5})}, {20, 2}), K::Vertical);
   EXPECT_EQ(kind({seg({-40, -5}, {-40, 5}), seg({40, -5}, {40, 5})}, {0, 20}), K::Horizontal);
+  // Parallel edges of other lengths, their middles at other heights: still the distance square to them.
+  const DimensionPick left = seg({-30, -10}, {-30, 15}), right = seg({30, 12.5}, {30, -12.45});
+  EXPECT_EQ(kind({left, right}, {0, -30}), K::Horizontal);
+  EXPECT_EQ(kind({seg({0, 0}, {20, 1}), seg({5, 3}, {40, 4.75})}, {10, 20}), K::Aligned);
+  const auto between = [](std::vector<RefGeometry> g) { return measured_points(g); };
+  const auto square = between({left.geometry, right.geometry});
+  ASSERT_TRUE(square);
+  EXPECT_EQ(square->first, (Vec2{-30, -10}));
+  EXPECT_NEAR(square->second[0], 30, 1e-12);
+  EXPECT_NEAR(square->second[1], -10, 1e-12);
+  // Slanted parallel edges 5 apart measured along their normal; a point and a line by the point's foot.
+  const double c = std::cos(0.3), sn = std::sin(0.3);
+  const auto slant = between({ref_geometry::Segment{{0, 0}, {10 * c, 10 * sn}},
+                              ref_geometry::Segment{{-5 * sn + 3 * c, 5 * c + 3 * sn}, {-5 * sn + 9 * c, 5 * c + 9 * sn}}});
+  ASSERT_TRUE(slant);
+  EXPECT_NEAR(std::hypot(slant->second[0] - slant->first[0], slant->second[1] - slant->first[1]), 5, 1e-9);
+  const auto foot = between({ref_geometry::Point{{4, 7}}, ref_geometry::Segment{{0, 0}, {10, 0}}});
+  ASSERT_TRUE(foot);
+  EXPECT_EQ(foot->second, (Vec2{4, 0}));
+  EXPECT_FALSE(between({ref_geometry::Segment{{0, 0}, {10, 0}}, ref_geometry::Segment{{0, 5}, {10, 8}}}));
   const double r2 = 2 * std::numbers::pi / 180, r1 = std::numbers::pi / 180;
   EXPECT_EQ(kind({seg({0, 0}, {10, 0}), seg({0, 5}, {10 * std::cos(r2), 5 + 10 * std::sin(r2)})}, {5, 9}), K::Angle);
   EXPECT_EQ(kind({seg({0, 0}, {10, 0}), seg({0, 5}, {10 * std::cos(r1), 5 + 10 * std::sin(r1)})}, {5, 9}), K::Aligned);

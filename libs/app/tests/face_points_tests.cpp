@@ -4,6 +4,15 @@
 #include <variant>
 
 #include "app/interaction/face_points.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/dialogs/dialog_feed.hpp"
+#include "app/dialogs/dialog_session.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "features/evaluate.hpp"
+#include "features/topology.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
@@ -108,6 +117,67 @@ TEST(FacePoints, TheMarkerNamesTheFaceUnderThePointer) {
   EXPECT_EQ(hover->label, "Face " + face_under_pointer(p.app, kView, p.at(10, 10, 10))->name);
   EXPECT_NEAR(hover->at[0], p.at(10, 10, 10)[0], 0.5f);
   EXPECT_FALSE(face_point_hover(p.app, kView, p.at(-40, -40, 0)));
+}
+
+
+// A hole's dialog open on the plate: a click on the top face drills there, through a point on that face put
+// just before the hole, both in one step that the dialog's cross takes back.
+TEST(FacePoints, AClickOnAPlanarFaceGivesTheHoleItsPointThere) {
+  doc::Part part = plate();
+  doc::HoleFeature hole;
+  hole.diameter = 5;
+  hole.depth = 4;
+  part.features.push_back(doc::Feature{doc::FeatureId{3}, "Percage1", false, doc::feature_kind::Hole{hole}, std::nullopt});
+  part.next_id = 4;
+  AppState app = test::state_of(std::move(part));
+  app.viewport.camera.target = {20, 15, 5};
+  app.viewport.camera.pitch = 1.2f;
+  const auto at = [&](double x, double y, double z) {
+    return *render::visible_point(app.viewport.camera, kView, {float(x), float(y), float(z)});
+  };
+  EXPECT_FALSE(place_hole_face_click(app, kView, at(10, 10, 10)));  // no dialog open
+  app.selected_feature = doc::FeatureId{3};
+  app.dialog->feature = doc::FeatureId{3};
+  app.dialog->mark = app.journal->done.size();
+  EXPECT_FALSE(place_hole_face_click(app, kView, at(-40, -40, 0)));  // beside the model
+
+  // The top face's centre is no point a hole can drill at: that candidate is not taken.
+  const features::BodyTopology& t = app.evaluation->snapshot->topology;
+  const auto top = face_under_pointer(app, kView, at(10, 10, 10));
+  ASSERT_TRUE(top);
+  const PickedElement centre = doc::PointRef{doc::point_ref::FaceCenter{*features::face_ref_of(t, top->face)}};
+  EXPECT_FALSE(feed_pick_to_dialog(app, {&centre, 1}));
+
+  ASSERT_TRUE(place_hole_face_click(app, kView, at(10, 10, 10)));
+  EXPECT_EQ(app.journal->done.size(), app.dialog->mark + 1);
+  const doc::Part& drilled = app.document->parts[0];
+  ASSERT_EQ(drilled.features.size(), 4u);
+  const doc::Feature& point = drilled.features[2];
+  const auto& placed = std::get<doc::construction::FacePoint>(std::get<doc::feature_kind::Construction>(point.kind).value);
+  EXPECT_EQ(placed.face.name, top->name);
+  EXPECT_NEAR(placed.at[0], 10, 0.02);
+  EXPECT_NEAR(placed.at[1], 10, 0.02);
+  EXPECT_NEAR(placed.at[2], 10, 1e-3);
+  const auto& points = std::get<doc::feature_kind::Hole>(drilled.features[3].kind).value.points;
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0], doc::PointRef{doc::point_ref::Datum{point.id}});
+  EXPECT_GT(drilled.next_id, point.id.value);
+
+  wait_for_rebuild(app);
+  const auto status = std::ranges::find(app.evaluation->statuses, doc::FeatureId{3}, [](const auto& s) { return s.first; });
+  ASSERT_NE(status, app.evaluation->statuses.end());
+  EXPECT_TRUE(std::holds_alternative<features::feature_status::Ok>(status->second));
+  // Drilled 4 deep into the 10 thick plate at (10, 10): the bore's wall stands there.
+  bool bore = false;
+  for (const features::TopologyFace& f : app.evaluation->snapshot->topology.faces)
+    if (f.axis && std::abs(f.axis->radius - 2.5) < 1e-6 && std::abs(f.axis->point.x - 10) < 0.05 &&
+        std::abs(f.axis->point.y - 10) < 0.05)
+      bore = true;
+  EXPECT_TRUE(bore);
+
+  EXPECT_TRUE(cancel_dialog(app));
+  EXPECT_EQ(app.document->parts[0].features.size(), 3u);
+  wait_for_rebuild(app);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "jobs/thread.hpp"
 #include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
+#include "persist/config.hpp"
 #include "persist/document_io.hpp"
 #include "testing/temp_folder.hpp"
 
@@ -66,6 +67,27 @@ TEST(FileActions, OnlyActionsThatWouldLoseWorkWaitForThePrompt) {
 
 // Quitting skips the prompt only once the session writer has the current copy of every modified
 // document on disk; a write that failed keeps the prompt for the rest of the session.
+// The open and export dialogs start in the folder of the document shown once it has one, not in the home folder.
+TEST(FileActions, DialogsStartInTheFolderOfTheSavedDocument) {
+  TempFolder folder;
+  AppState app = fresh();
+  open_document_dialog(app);
+  ASSERT_TRUE(app.files->dialog);
+  EXPECT_FALSE(dialog_start_folder(app, *app.files->dialog)) << "an untitled document leaves it to the dialog";
+  app.document_path = folder.path() / "plate.vxtl";
+  EXPECT_EQ(dialog_start_folder(app, *app.files->dialog), persist::path_text(folder.path()));
+  script_export_dialog(app, 0);
+  ASSERT_TRUE(app.files->dialog);
+  EXPECT_TRUE(app.files->dialog->save);
+  EXPECT_EQ(dialog_start_folder(app, *app.files->dialog), persist::path_text(folder.path()));
+  // A folder choice keeps its own start; a document whose folder is gone leaves it to the dialog.
+  FileDialog chooser = *app.files->dialog;
+  chooser.start_folder = "/somewhere/else";
+  EXPECT_EQ(dialog_start_folder(app, chooser), "/somewhere/else");
+  app.document_path = folder.path() / "gone" / "plate.vxtl";
+  EXPECT_FALSE(dialog_start_folder(app, *app.files->dialog));
+}
+
 TEST(FileActions, QuitTrustsOnlyRecoveryCopiesTheWriterConfirmed) {
   TempFolder config;
   {

@@ -133,6 +133,43 @@ TEST(FormEntry, TheFormTabAfterFinishReopensTheFinishedForm) {
   }
 }
 
+TEST(FormEntry, ANewFormDiscardedGoesWithItsInsertion) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    const char* name;
+    bool keep;
+    bool shaped;
+    std::size_t features;
+  };
+  for (const Case& c : {Case{"discarded", false, false, 2}, Case{"discarded after shaping", false, true, 2},
+                        Case{"finished empty", true, false, 3}, Case{"finished", true, true, 3}}) {
+    SCOPED_TRACE(c.name);
+    AppState app = form_app();
+    switch_workspace(app, WorkspaceTab::Form);  // nothing selected: a new empty Form
+    ASSERT_EQ(app.edit_mode, EditMode::Form);
+    ASSERT_EQ(app.document->parts[0].features.size(), 3u);
+    if (c.shaped) app.form->cage = cube(0, 5);
+    close_form_edit(app, c.keep);
+    EXPECT_EQ(app.edit_mode, EditMode::Part);
+    EXPECT_EQ(app.document->parts[0].features.size(), c.features);
+    if (c.features == 2) {
+      EXPECT_TRUE(app.journal->done.empty());
+      EXPECT_FALSE(app.selected_feature);
+      EXPECT_EQ(app.status.current ? app.status.current->text : "", "Form discarded");
+    }
+    if (c.keep && c.shaped) {
+      EXPECT_EQ(stored_form(app, 3).cage, cube(0, 5));
+    }
+  }
+  // An existing Form discarded stays as it was.
+  AppState app = form_app();
+  edit_form_feature(app, doc::FeatureId{2});
+  app.form->cage = cube(0, 5);
+  close_form_edit(app, false);
+  EXPECT_EQ(app.document->parts[0].features.size(), 2u);
+  EXPECT_EQ(stored_form(app, 2).cage, grid(2, 1));
+}
+
 TEST(FormEntry, LeavingKeepsAnotherSelectionAndEndsAnyDrag) {
   AppState app = form_app();
   edit_form_feature(app, doc::FeatureId{1});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/frame/shortcuts.hpp"
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "app/document/titles.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/edit/edits.hpp"
+#include "app/frame/shortcuts.hpp"
 #include "app/ribbon/ribbon.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/simulation/result_display.hpp"
@@ -256,6 +259,25 @@ TEST(SimulationJobs, AddedItemsAreNamedSelectedAndOneUndoStepEach) {
   delete_study_item(app, SelectedCondition{ConditionKind::Support, 0});
   EXPECT_EQ(active_study(app).supports.size(), 1u);
   EXPECT_FALSE(app.simulation->selected_condition);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+// Escape lets the condition just added go: the next face clicks are the next condition's, not its own.
+TEST(SimulationJobs, EscapeLetsTheSelectedConditionGo) {
+  i18n::LanguageScope english(true);
+  AppState app = box_state();
+  app.simulation_workspace = true;
+  app.viewport.selection.picks = {render::face_pick(0)};
+  add_study_item(app, static_cast<std::uint8_t>(StudyItemKind::FixedSupport));
+  ASSERT_TRUE(app.simulation->selected_condition);
+  escape(app);
+  EXPECT_FALSE(app.simulation->selected_condition);
+  app.viewport.selection.picks = {render::face_pick(2)};
+  toggle_condition_faces(app);
+  EXPECT_EQ(active_study(app).supports[0].faces, std::vector<doc::SimFace>{face(app, 0)});
+  add_study_item(app, static_cast<std::uint8_t>(StudyItemKind::Force));
+  ASSERT_EQ(active_study(app).loads.size(), 1u);
+  EXPECT_EQ(active_study(app).loads[0].faces, std::vector<doc::SimFace>{face(app, 2)});
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 

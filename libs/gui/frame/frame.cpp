@@ -209,7 +209,7 @@ void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
     d.title = pending->title;
     for (const app::FileFilter& f : pending->filters) d.filters.push_back({f.name, f.patterns});
     d.default_name = pending->proposed_name;
-    d.initial_folder = pending->start_folder;
+    d.initial_folder = app::dialog_start_folder(app, *pending);
     d.id = pending->id;
     d.allow_remote = false;
     frame.file_dialog = std::move(open);

@@ -23,6 +23,7 @@
 #include "gui/frame/ui_debug.hpp"
 #include "gui/frame/window_icon.hpp"
 #include "gui/kit/viewport.hpp"
+#include "jobs/stop_signal.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/assets/embedded.hpp"
 #include "pennox/core/glfw_platform.hpp"
@@ -182,8 +183,18 @@ int gui_main(int argc, char** argv) {
     // A parked call is answered by a later frame: the frames go on until it is.
     if (app.control_server->parked() > 0) ctx->repaint().request_repaint(std::chrono::milliseconds(30));
   };
+  // SIGTERM (a logout) ends the program as a granted close request does: the session is closed in order,
+  // recovery copies of unsaved work included, so the next start does not report an unexpected stop. No
+  // prompt can be answered then, so none is asked.
+  (void)jobs::watch_stop_signal([] { glfwPostEmptyEvent(); });
   ctx->repaint().request_frames(2);
   while (!(host.closing() && glfwWindowShouldClose(window))) {
+    if (jobs::stop_signal_received() && !host.closing()) {
+      app::log_operation("Application", i18n::ui("Fermeture de l'application (signal d'arret)",
+                                                 "Closing the application (stop signal)"));
+      host.close();
+      break;
+    }
     pennox::wait_for_next_frame(ctx->repaint());
     pennox::update_window_metrics(window, input);
     const auto now = pennox::Context::Clock::now();

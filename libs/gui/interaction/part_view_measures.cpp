@@ -156,9 +156,14 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const bool origin_axes = app.browser->origin_axes;
   if (clicked && !awaiting_plane && pointer_known) {
     const app::ScreenPoint at{io.MousePos.x, io.MousePos.y};
+    // An edge the click picked stays the edge's for the dialog, not a point on the face beside it.
+    const bool edge_picked = std::ranges::any_of(app.viewport.selection.picks, [&](const tessellate::ModelPick& p) {
+      return p.kind == tessellate::kEdgePick && std::ranges::find(before.selection, p) == before.selection.end();
+    });
     // A point placed on a face or snapped for the open dialog takes the click; what the view picked
     // under it is dropped.
-    if (app::place_face_point_click(app, screen, at) || app::click_snap_point(app, screen, at))
+    if (app::place_face_point_click(app, screen, at) || app::click_snap_point(app, screen, at) ||
+        (!edge_picked && app::place_hole_face_click(app, screen, at)))
       app.viewport.selection.picks = before.selection;
     else if (!app::part_view_reference_click(app, screen, at, before.selection, io.KeyShift || io.KeyCtrl))
       (void)app::part_view_construction_click(app, screen, at, origin_axes);
