@@ -27,6 +27,7 @@ void forget_hover(AppState& app) {
 }  // namespace
 
 std::vector<PlaneChoiceItem> plane_choice_items(const AppState& app, const doc::PlaneRef& current) {
+  // Alternatives made in place: moving whole references in, g++ 12 at -O3 takes a face's name for unset.
   std::vector<doc::PlaneRef> planes{doc::plane_ref::Base{doc::BasePlane::XY}, doc::plane_ref::Base{doc::BasePlane::XZ},
                                     doc::plane_ref::Base{doc::BasePlane::YZ}};
   if (const doc::Part* part = active_part_record(app); part && app.evaluation) {
@@ -35,14 +36,14 @@ std::vector<PlaneChoiceItem> plane_choice_items(const AppState& app, const doc::
       const auto found = app.evaluation->construction.find(f.id);
       if (found != app.evaluation->construction.end() &&
           std::holds_alternative<features::construction_value::Plane>(found->second))
-        planes.push_back(doc::plane_ref::Datum{f.id});
+        planes.emplace_back(std::in_place_type<doc::plane_ref::Datum>, doc::plane_ref::Datum{f.id});
     }
     if (app.evaluation->model) {
       const features::BodyTopology& t = app.evaluation->model->topology;
       for (std::size_t i = 0; i < t.faces.size() && i < t.names.size(); ++i)
         if (features::surface_kind(t.faces[i]) == features::SurfaceKind::Plane) {
           const auto& c = t.faces[i].centroid;
-          planes.push_back(doc::plane_ref::Face{doc::FaceRef{t.names[i], {c.x, c.y, c.z}}});
+          planes.emplace_back(std::in_place_type<doc::plane_ref::Face>, doc::FaceRef{t.names[i], {c.x, c.y, c.z}});
         }
     }
   }
