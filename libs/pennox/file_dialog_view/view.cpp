@@ -831,12 +831,15 @@ void empty_listing(FileDialog& d, Ui& area, Rect list) {
 }
 
 void details_view(FileDialog& d, Ui& area, Rect rect) {
-  const float other = 150.0f + 130.0f + 90.0f;
+  const float other = 134.0f + 112.0f + 88.0f;
   const float name_width = std::max(rect.width() - other - 14.0f, kNameColumnMin);
-  const Column cols[] = {{SortKey::Name, ui("Nom", "Name"), name_width},
-                         {SortKey::Modified, ui("Date de modification", "Date modified"), 150.0f},
-                         {SortKey::Type, ui("Type", "Type"), 130.0f},
-                         {SortKey::Size, ui("Taille", "Size"), 90.0f}};
+  // At This PC the rows are drives: the second and fourth columns give their free and total space.
+  const bool drives = is_computer(d.place);
+  const Column cols[] = {
+      {SortKey::Name, ui("Nom", "Name"), name_width},
+      {SortKey::Modified, drives ? ui("Espace libre", "Free space") : ui("Modifié le", "Date modified"), 134.0f},
+      {SortKey::Type, ui("Type", "Type"), 112.0f},
+      {SortKey::Size, drives ? ui("Taille totale", "Total size") : ui("Taille", "Size"), 88.0f}};
   float x = rect.x0;
   Ui head = area.child(Rect{rect.x0, rect.y0, rect.x1, rect.y0 + kHeaderHeight}, Layout::row());
   for (const auto& c : cols) {
@@ -901,23 +904,41 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
       body.paint(pennox::Shape::filled(row.shrink(2, 2, 1, 1), hover_fill, 4.0f));
     widgets::register_widget(body, "row", e.name, r, selected);
     float cx = row.x0;
-    painter.icon(texts.icon, Rect::from_size({cx + 8.0f, y + 5.0f}, {16, 16}), e.is_dir ? accent : muted);
+    // A hidden entry is muted: its name in the muted colour, its icon at half strength.
+    const Color tint = e.is_dir ? accent : muted;
+    painter.icon(texts.icon, Rect::from_size({cx + 8.0f, y + 5.0f}, {16, 16}), e.hidden ? tint.scaled(0.5f) : tint);
     const Rect name_cell{cx + 28.0f, y, cx + cols[0].width, y + kRowHeight};
     if (d.rename && d.rename->old_name == e.name)
       rename_box(d, body, name_cell.shrink(0, 6, 1, 1));
     else
       row_fitted(painter, body, texts.name_fit, e.drive ? std::string_view(texts.shown) : std::string_view(e.name),
-                 body_font, text_colour, name_cell);
+                 body_font, e.hidden ? muted : text_colour, name_cell);
     cx += cols[0].width;
-    if (e.modified) row_short_text(painter, texts.date, mono, muted, {cx, y, cx + cols[1].width, y + kRowHeight});
+    if (e.drive && e.drive->free && e.drive->total && *e.drive->total > 0) {
+      // The usage bar, in the danger colour past 90 % used, then the free space.
+      const double used = 1.0 - static_cast<double>(*e.drive->free) / static_cast<double>(*e.drive->total);
+      const Rect track = Rect::from_size({cx + 6.0f, y + kRowHeight / 2 - 2.0f}, {40.0f, 4.0f});
+      body.paint(pennox::Shape::filled(track, pal().separator(), 2.0f));
+      const float filled = static_cast<float>(std::clamp(used, 0.0, 1.0)) * track.width();
+      if (filled > 0.0f)
+        body.paint(pennox::Shape::filled(Rect{track.x0, track.y0, track.x0 + filled, track.y1},
+                                         used > 0.9 ? pal().danger() : accent, 2.0f));
+      Response bar;
+      bar.rect = track;
+      widgets::register_widget(body, used > 0.9 ? "usage-bar-full" : "usage-bar", e.name, bar);
+      row_short_text(painter, size_text(*e.drive->free), mono, muted, {track.x1, y, cx + cols[1].width, y + kRowHeight});
+    } else if (e.modified) {
+      row_short_text(painter, texts.date, mono, muted, {cx, y, cx + cols[1].width, y + kRowHeight});
+    }
     cx += cols[1].width;
     row_short_text(painter, texts.type, body_font, muted, {cx, y, cx + cols[2].width, y + kRowHeight});
     cx += cols[2].width;
     if (e.size)
-      row_fitted(painter, body, texts.size_fit, texts.size, body_font, e.is_dir && !e.drive ? secondary : text_colour,
+      row_fitted(painter, body, texts.size_fit, texts.size, mono, e.is_dir && !e.drive ? secondary : text_colour,
                  {cx, y, cx + cols[3].width, y + kRowHeight}, true);
-    if (r.clicked || (dbl && r.hovered)) used = {e.name, dbl && r.hovered};
-    if (r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
+    // While a rename is open the other rows take no click and open no menu.
+    if (!d.rename && (r.clicked || (dbl && r.hovered))) used = {e.name, dbl && r.hovered};
+    if (!d.rename && r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
     row_hovered = row_hovered || r.hovered;
   }
   ImGui::Dummy(ImVec2(list.width(), total));
@@ -986,8 +1007,8 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
       rename_box(d, body, label);
     else
       paint_text(body, shown_name(e), font, pal().text(), label);
-    if (r.clicked || (dbl && r.hovered)) used = {e.name, dbl && r.hovered};
-    if (r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
+    if (!d.rename && (r.clicked || (dbl && r.hovered))) used = {e.name, dbl && r.hovered};
+    if (!d.rename && r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
     row_hovered = row_hovered || r.hovered;
   }
   ImGui::Dummy(ImVec2(rect.width(), total));

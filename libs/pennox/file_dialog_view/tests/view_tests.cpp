@@ -242,6 +242,40 @@ TEST_F(ViewTest, EmptyStatesSayWhyAndAFailedFolderIsTriedAgain) {
   EXPECT_TRUE(row("found.txt"));
 }
 
+TEST_F(ViewTest, ThisPcShowsEachVolumesSpaceAndHiddenEntriesAreMuted) {
+  write_all(parts() / ".hidden.txt", "x");
+  settle();
+  d_.store.show_hidden = true;
+  frames(3);
+  const auto* hidden = row(".hidden.txt");
+  ASSERT_TRUE(hidden);
+  bool muted_name = false;
+  for (const auto& shape : h_.ctx().shapes())
+    if (shape.kind == pennox::ShapeKind::Text && shape.color == theme::active_palette().text_muted() &&
+        shape.rect.y0 >= hidden->rect.y0 && shape.rect.y1 <= hidden->rect.y1 && shape.rect.x0 < hidden->rect.x0 + 300)
+      muted_name = true;
+  EXPECT_TRUE(muted_name);
+
+  go_to_place(d_, computer_place());
+  settle();
+  EXPECT_TRUE(h_.widget("button", "pennox_sort:Free space"));
+  EXPECT_TRUE(h_.widget("button", "pennox_sort:Total size"));
+  ASSERT_FALSE(d_.entries.empty());
+  ListEntry& first = d_.entries[0];
+  ASSERT_TRUE(first.drive);
+  if (!first.drive->total || *first.drive->total == 0) GTEST_SKIP() << "the first volume tells no size";
+  EXPECT_TRUE(h_.widget("usage-bar", first.name) || h_.widget("usage-bar-full", first.name));
+  // Past 90 % used the bar turns to the danger colour.
+  first.drive->free = *first.drive->total / 20;
+  ++d_.entries_version;
+  frames(2);
+  EXPECT_TRUE(h_.widget("usage-bar-full", first.name));
+  first.drive->free = *first.drive->total / 2;
+  ++d_.entries_version;
+  frames(2);
+  EXPECT_TRUE(h_.widget("usage-bar", first.name));
+}
+
 TEST_F(ViewTest, SaveAsSelectsTheStemFirstAndTheTypeListSwapsTheExtension) {
   d_ = new_file_dialog(FileDialogMode::SaveAs);
   d_.sources = PlaceSources{home_.path().string(), (home_.path() / ".config").string()};
