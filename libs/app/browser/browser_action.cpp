@@ -14,7 +14,8 @@ constexpr std::array<std::string_view, std::variant_size_v<BrowserAction>> kWord
     "ToggleSolid",  "SelectSurface", "RemoveSurface", "ToggleSurface", "RemoveBody",  "CombineFrom",
     "BodyColor",    "Coloring",     "Edit",          "SketchOn",      "SketchOnBase", "ChoosePlane",
     "ToggleFeature", "ToggleBody",  "ToggleAxes",    "TogglePlane",   "Suppress",    "Delete",
-    "Parameters",   "OpenPart",     "SelectPath",    "Revealed",      "RevealedBody", "ToggleComponent"};
+    "Parameters",   "OpenPart",     "SelectPath",    "Revealed",      "RevealedBody", "ToggleComponent",
+    "ChooseAxis"};
 
 std::string body_text(const doc::BodyId& b) { return fmt::format("{}:{}", b.feature.value, b.index); }
 
@@ -67,6 +68,8 @@ std::string payload(const BrowserAction& action) {
         } else if constexpr (std::is_same_v<A, ba::SketchOnBase> || std::is_same_v<A, ba::ChoosePlane> ||
                              std::is_same_v<A, ba::TogglePlane>)
           return plane_text(a.plane);
+        else if constexpr (std::is_same_v<A, ba::ChooseAxis>)
+          return a.axis == doc::BaseAxis::X ? "X" : a.axis == doc::BaseAxis::Y ? "Y" : "Z";
         else if constexpr (std::is_same_v<A, ba::ToggleFeature>) return fmt::format("{}, {}", a.part, a.feature.value);
         else if constexpr (std::is_same_v<A, ba::ToggleBody>) return std::to_string(a.part);
         else if constexpr (std::is_same_v<A, ba::OpenPart>)

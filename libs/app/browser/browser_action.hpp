@@ -59,6 +59,8 @@ struct Edit { doc::FeatureId feature; bool operator==(const Edit&) const = defau
 struct SketchOn { doc::FeatureId feature; bool operator==(const SketchOn&) const = default; };
 struct SketchOnBase { doc::BasePlane plane{}; bool operator==(const SketchOnBase&) const = default; };
 struct ChoosePlane { doc::BasePlane plane{}; bool operator==(const ChoosePlane&) const = default; };
+// A base axis of the origin clicked: only an open dialog takes it.
+struct ChooseAxis { doc::BaseAxis axis{}; bool operator==(const ChooseAxis&) const = default; };
 struct ToggleFeature { doc::Index part = 0; doc::FeatureId feature; bool operator==(const ToggleFeature&) const = default; };
 struct ToggleBody { doc::Index part = 0; bool operator==(const ToggleBody&) const = default; };
 struct ToggleAxes { bool operator==(const ToggleAxes&) const = default; };
@@ -87,7 +89,7 @@ using BrowserAction = std::variant<
     browser_action::ToggleFeature, browser_action::ToggleBody, browser_action::ToggleAxes,
     browser_action::TogglePlane, browser_action::Suppress, browser_action::Delete, browser_action::Parameters,
     browser_action::OpenPart, browser_action::SelectPath, browser_action::Revealed, browser_action::RevealedBody,
-    browser_action::ToggleComponent>;
+    browser_action::ToggleComponent, browser_action::ChooseAxis>;
 
 // The action's own word ("Flip", "StartRename", ...), the one the operation log shows.
 std::string_view action_word(const BrowserAction& action);

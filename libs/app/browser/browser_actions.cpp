@@ -130,6 +130,8 @@ void select(AppState& app, doc::FeatureId id) {
   if (app.dialog->feature && app.selected_feature == app.dialog->feature && feature_dialog_active(app) &&
       feed_loft_sketch(app, *app.dialog->feature, id))
     return;
+  // An open dialog waiting for a sketch, a plane, an axis or a point takes the feature clicked.
+  if (tree_feature_to_dialog(app, id)) return;
   select_feature(app, id);
 }
 
@@ -352,8 +354,12 @@ std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, cons
           app.selected_feature.reset();
           clear_model_selection(app);
           (void)new_sketch(app);
+        } else if constexpr (std::is_same_v<A, ba::ChooseAxis>) {
+          (void)tree_axis_to_dialog(app, a.axis);
         } else if constexpr (std::is_same_v<A, ba::ChoosePlane>) {
-          if (app.commands.plane_pick && app.commands.plane_pick_for_section && app.section.plane) {
+          if (tree_plane_to_dialog(app, a.plane)) {
+            // The open dialog took the plane.
+          } else if (app.commands.plane_pick && app.commands.plane_pick_for_section && app.section.plane) {
             app.section.plane = doc::PlaneRef{doc::plane_ref::Base{a.plane}};
           } else {
             app.commands.sketch_plane = a.plane;

@@ -7,14 +7,18 @@
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/dialogs/face_rows.hpp"
 #include "app/dialogs/loft_picking.hpp"
+#include "app/dialogs/profile_choice.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
+#include "app/selection/selection_refs.hpp"
 #include "app/selection/surface_from_selection.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
+#include "features/vec.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::app {
 namespace {
@@ -75,6 +79,17 @@ bool cylindrical_face(const AppState& app, const doc::FaceRef& ref) {
   return i && features::surface_kind(current_topology(app)->faces[*i]) == features::SurfaceKind::Cylinder;
 }
 
+// "L12" names the sketch's line 12.
+std::optional<std::size_t> line_index(std::string_view curve) {
+  if (curve.size() < 2 || curve.front() != 'L') return std::nullopt;
+  std::size_t index = 0;
+  for (const char c : curve.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    index = index * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return index;
+}
+
 // The length of the straight edge or sketch segment an axis designates; none for anything else.
 std::optional<double> reference_length(const AppState& app, const doc::AxisRef& axis) {
   if (const auto* edge = std::get_if<doc::axis_ref::Edge>(&axis)) {
@@ -93,15 +108,11 @@ std::optional<double> reference_length(const AppState& app, const doc::AxisRef& 
   if (const auto* line = std::get_if<doc::axis_ref::SketchLine>(&axis)) {
     const doc::Feature* f = feature_in_active_part(app, line->sketch);
     const doc::SketchFeature* sketch = f ? displayed_sketch(app, *f) : nullptr;
-    if (!sketch || line->curve.size() < 2 || line->curve.front() != 'L') return std::nullopt;
-    std::size_t index = 0;
-    for (const char c : std::string_view(line->curve).substr(1)) {
-      if (c < '0' || c > '9') return std::nullopt;
-      index = index * 10 + static_cast<std::size_t>(c - '0');
-    }
+    const auto index = line_index(line->curve);
+    if (!sketch || !index) return std::nullopt;
     const auto& s = sketch->sketch;
-    if (index >= s.lines.size()) return std::nullopt;
-    const auto& l = s.lines[index];
+    if (*index >= s.lines.size()) return std::nullopt;
+    const auto& l = s.lines[*index];
     if (l.a.index >= s.points.size() || l.b.index >= s.points.size()) return std::nullopt;
     const auto& p = s.points[l.a.index].pos;
     const auto& q = s.points[l.b.index].pos;
@@ -150,13 +161,73 @@ std::optional<bool> feed_points_and_directions(AppState& app, doc::Feature edite
   return true;
 }
 
-// A new sketch in a profile slot drops the closed profiles chosen on the old one.
+// A new sketch in a profile slot drops the profiles or curves chosen on the old one: the whole new sketch.
 void forget_profiles_of_old_sketch(doc::Feature& edited, const doc::Feature& stored) {
-  if (auto* e = std::get_if<fk::Extrude>(&edited.kind)) {
-    if (e->value.sketch != std::get<fk::Extrude>(stored.kind).value.sketch) e->value.profiles.clear();
-  } else if (auto* r = std::get_if<fk::Revolve>(&edited.kind)) {
-    if (r->value.sketch != std::get<fk::Revolve>(stored.kind).value.sketch) r->value.profiles.clear();
+  const std::vector<doc::FeatureId> before = profile_slot_sketches(stored.kind);
+  std::vector<ProfileSlot> slots = profile_slots(edited.kind);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (i < before.size() && slots[i].sketch == before[i]) continue;
+    if (slots[i].points) slots[i].points->clear();
+    if (slots[i].keys) slots[i].keys->clear();
   }
+}
+
+// The revolve axis a picked axis stands for: a line of the revolve's own sketch that lies along the
+// sketch's X or Y axis, or its first centre line; a construction axis; a base axis that is the sketch's
+// X or Y axis. Any other line is no axis the record can hold.
+std::optional<doc::RevolveAxis> revolve_axis_of(const AppState& app, doc::FeatureId sketch_id, const doc::AxisRef& axis) {
+  if (const auto* datum = std::get_if<doc::axis_ref::Datum>(&axis)) {
+    if (datum->value.value == 0) return std::nullopt;
+    return doc::revolve_axis::Datum{datum->value};
+  }
+  if (const auto* line = std::get_if<doc::axis_ref::SketchLine>(&axis)) {
+    if (line->sketch != sketch_id) return std::nullopt;
+    const doc::Feature* f = feature_in_active_part(app, sketch_id);
+    const doc::SketchFeature* record = f ? displayed_sketch(app, *f) : nullptr;
+    const auto index = line_index(line->curve);
+    if (!record || !index || *index >= record->sketch.lines.size()) return std::nullopt;
+    const auto& s = record->sketch;
+    if (const auto centre = ::vx::sketch::first_centerline(s); centre && centre->index == *index)
+      return doc::revolve_axis::Centerline{};
+    const auto& l = s.lines[*index];
+    if (l.a.index >= s.points.size() || l.b.index >= s.points.size()) return std::nullopt;
+    const auto& p = s.points[l.a.index].pos;
+    const auto& q = s.points[l.b.index].pos;
+    const double tolerance = 1e-9 * (1.0 + std::max({std::abs(p.x), std::abs(p.y), std::abs(q.x), std::abs(q.y)}));
+    if (std::hypot(q.x - p.x, q.y - p.y) <= tolerance) return std::nullopt;
+    if (std::abs(p.y) <= tolerance && std::abs(q.y) <= tolerance) return doc::revolve_axis::SketchX{};
+    if (std::abs(p.x) <= tolerance && std::abs(q.x) <= tolerance) return doc::revolve_axis::SketchY{};
+    return std::nullopt;
+  }
+  if (const auto* base = std::get_if<doc::axis_ref::Base>(&axis)) {
+    if (!app.evaluation) return std::nullopt;
+    const auto frame = app.evaluation->sketch_frames.find(sketch_id);
+    if (frame == app.evaluation->sketch_frames.end()) return std::nullopt;
+    const features::Point3 direction = base->value == doc::BaseAxis::X   ? features::Point3{1, 0, 0}
+                                       : base->value == doc::BaseAxis::Y ? features::Point3{0, 1, 0}
+                                                                         : features::Point3{0, 0, 1};
+    const auto& o = frame->second.origin;
+    if (std::hypot(o.x, o.y, o.z) > 1e-9) return std::nullopt;
+    const auto along = [&](const features::Point3& v) {
+      const double cx = v.y * direction.z - v.z * direction.y, cy = v.z * direction.x - v.x * direction.z,
+                   cz = v.x * direction.y - v.y * direction.x;
+      return std::hypot(cx, cy, cz) <= 1e-9 * std::max(1.0, std::hypot(v.x, v.y, v.z));
+    };
+    if (along(frame->second.x_axis)) return doc::revolve_axis::SketchX{};
+    if (along(frame->second.y_axis)) return doc::revolve_axis::SketchY{};
+  }
+  return std::nullopt;
+}
+
+// A revolve takes the first picked axis it can hold. True when one was taken.
+bool take_revolve_axis(const AppState& app, doc::RevolveFeature& revolve, std::span<const PickedElement> elements) {
+  for (const PickedElement& e : elements)
+    if (const auto* axis = std::get_if<doc::AxisRef>(&e))
+      if (auto taken = revolve_axis_of(app, revolve.sketch, *axis)) {
+        revolve.axis = std::move(*taken);
+        return true;
+      }
+  return false;
 }
 
 // A coil given a straight axis takes the segment's length as its scale.
@@ -569,7 +640,10 @@ bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements)
   const auto point = std::ranges::find_if(offered, [](const PickedElement& e) {
     return std::holds_alternative<doc::PointRef>(e);
   });
-  if (auto* hole = std::get_if<fk::Hole>(&edited.kind); hole && point != offered.end()) {
+  auto* revolve = std::get_if<fk::Revolve>(&edited.kind);
+  if (revolve && take_revolve_axis(app, revolve->value, offered)) {
+    // The axis is what the revolve's pick was for; its sketch stays.
+  } else if (auto* hole = std::get_if<fk::Hole>(&edited.kind); hole && point != offered.end()) {
     // A drilling point picked again is taken out.
     auto& points = hole->value.points;
     const doc::PointRef& p = std::get<doc::PointRef>(*point);
@@ -733,6 +807,101 @@ void feed_selection_changes(AppState& app) {
     clear_view_selection(app);
     d.baseline = PickBaseline{id, {}};
   }
+}
+
+namespace {
+
+// The index of a feature in the active part; none when it is not there.
+std::optional<std::size_t> feature_position(const AppState& app, doc::FeatureId id) {
+  const doc::Part* part = active_part_record(app);
+  if (!part) return std::nullopt;
+  const auto at = std::ranges::find(part->features, id, &doc::Feature::id);
+  if (at == part->features.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - part->features.begin());
+}
+
+// The open dialog's feature while it takes picks from the tree.
+std::optional<doc::FeatureId> tree_pick_target(const AppState& app) {
+  if (!app.dialog->feature || app.selected_feature != app.dialog->feature || !feature_dialog_active(app))
+    return std::nullopt;
+  return app.dialog->feature;
+}
+
+}  // namespace
+
+std::vector<PickedElement> sketch_elements(const AppState& app, doc::FeatureId id) {
+  const doc::Feature* f = feature_in_active_part(app, id);
+  if (!f) return {};
+  const bool sketch3d = std::holds_alternative<fk::Sketch3d>(f->kind);
+  if (!sketch3d && !std::holds_alternative<fk::Sketch>(f->kind)) return {};
+  std::vector<PickedElement> out{SketchPick{id, sketch3d}};
+  if (auto chain = feature_curve_chain(app, id)) out.emplace_back(std::move(*chain));
+  return out;
+}
+
+std::vector<PickedElement> construction_ref(const AppState& app, doc::FeatureId id) {
+  const doc::Feature* f = feature_in_active_part(app, id);
+  const auto* c = f ? std::get_if<fk::Construction>(&f->kind) : nullptr;
+  if (!c) return {};
+  const std::size_t kind = c->value.index();
+  const PickedElement plane = doc::PlaneRef{doc::plane_ref::Datum{id}};
+  const PickedElement axis = doc::AxisRef{doc::axis_ref::Datum{id}};
+  const PickedElement point = doc::PointRef{doc::point_ref::Datum{id}};
+  if (const auto* external = std::get_if<doc::construction::External>(&c->value)) {
+    const auto& g = external->value.geometry;
+    if (std::holds_alternative<doc::external_geometry::Plane>(g)) return {plane};
+    if (std::holds_alternative<doc::external_geometry::Axis>(g)) return {axis};
+    return {point};
+  }
+  // In the order of the constructions: eight planes, five axes, then the points and the coordinate system.
+  if (kind <= 7) return {plane};
+  if (kind <= 12) return {axis};
+  return {point};
+}
+
+bool plane_limit_from_tree(AppState& app, const doc::PlaneRef& plane) {
+  const auto target = tree_pick_target(app);
+  const doc::Feature* stored = target ? feature_in_active_part(app, *target) : nullptr;
+  if (!stored || !std::holds_alternative<fk::Extrude>(stored->kind)) return false;
+  doc::Feature edited = *stored;
+  doc::ExtrudeLimit& limit = std::get<fk::Extrude>(edited.kind).value.limit;
+  const doc::ExtrudeLimit to = doc::extrude_limit::To{plane};
+  if (limit == to) return true;
+  limit = to;
+  commit_feature_edit(app, edited, true);
+  return true;
+}
+
+bool tree_feature_to_dialog(AppState& app, doc::FeatureId id) {
+  const auto target = tree_pick_target(app);
+  if (!target || *target == id) return false;
+  const auto picked = feature_position(app, id), edited = feature_position(app, *target);
+  // A feature after the edited one cannot be its reference.
+  if (!picked || !edited || *picked > *edited) return false;
+  const doc::Feature* f = feature_in_active_part(app, id);
+  if (std::holds_alternative<fk::Construction>(f->kind)) {
+    const std::vector<PickedElement> elements = construction_ref(app, id);
+    if (elements.size() == 1 && std::holds_alternative<doc::PlaneRef>(elements.front()) &&
+        plane_limit_from_tree(app, std::get<doc::PlaneRef>(elements.front())))
+      return true;
+    return feed_pick_to_dialog(app, elements);
+  }
+  const std::vector<PickedElement> elements = sketch_elements(app, id);
+  return !elements.empty() && feed_pick_to_dialog(app, elements);
+}
+
+bool tree_plane_to_dialog(AppState& app, doc::BasePlane plane) {
+  if (!tree_pick_target(app)) return false;
+  const doc::PlaneRef ref = doc::plane_ref::Base{plane};
+  if (plane_limit_from_tree(app, ref)) return true;
+  const PickedElement element = ref;
+  return feed_pick_to_dialog(app, {&element, 1});
+}
+
+bool tree_axis_to_dialog(AppState& app, doc::BaseAxis axis) {
+  if (!tree_pick_target(app)) return false;
+  const PickedElement element = doc::AxisRef{doc::axis_ref::Base{axis}};
+  return feed_pick_to_dialog(app, {&element, 1});
 }
 
 }  // namespace vx::app

@@ -36,6 +36,25 @@ bool fill_feature_input(doc::Feature& feature, std::span<const PickedElement> el
 // when the caller may use the click otherwise.
 bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements);
 
+// What a sketch picked in the tree or the view stands for: the sketch, then its whole curve chain as a
+// path when it has one.
+std::vector<PickedElement> sketch_elements(const AppState& app, doc::FeatureId id);
+
+// What a construction feature picked in the tree stands for, by what it constructs: a plane, an axis or a
+// point (a coordinate system is its origin); empty for any other feature.
+std::vector<PickedElement> construction_ref(const AppState& app, doc::FeatureId id);
+
+// A plane picked in the tree while an extrusion's dialog takes picks: the extrusion goes up to that plane.
+// True when handled (also when it went there already: then nothing is recorded).
+bool plane_limit_from_tree(AppState& app, const doc::PlaneRef& plane);
+
+// A sketch, construction feature, base plane or base axis clicked in the tree or the timeline while the
+// open dialog takes picks. True when the dialog took it: the click then selects nothing. Features after
+// the edited one, and the edited one itself, are never offered.
+bool tree_feature_to_dialog(AppState& app, doc::FeatureId id);
+bool tree_plane_to_dialog(AppState& app, doc::BasePlane plane);
+bool tree_axis_to_dialog(AppState& app, doc::BaseAxis axis);
+
 // "F4/blend(A|B)" with the prefix "F4/" gives (A, B), split at the first bar outside parentheses.
 std::optional<std::pair<std::string, std::string>> split_blend_face_name(std::string_view name,
                                                                          std::string_view prefix);

@@ -5,6 +5,7 @@
 
 #include "app/dialogs/dialog_caches.hpp"
 #include "app/dialogs/dialog_feed.hpp"
+#include "app/dialogs/dialog_picks.hpp"
 #include "app/dialogs/profile_choice.hpp"
 #include "app/dialogs/reference_labels.hpp"
 #include "app/edit/edits.hpp"
@@ -103,11 +104,36 @@ bool unset_sketch_input_click(AppState& app, const doc::Feature& feature, const 
   const DialogChoices choices = dialog_choices(app, feature.id);
   std::vector<doc::FeatureId> offered;
   for (const FeatureChoice& c : path_waits ? choices.path_sketches : choices.sketches) offered.push_back(c.id);
-  const auto hit = nearest_sketch_curve(app, offered, rect, x, y);
-  if (!hit) return false;
-  const doc::Feature* sketch = active_feature(app, hit->sketch);
-  const PickedElement pick = SketchPick{hit->sketch, sketch && std::holds_alternative<fk::Sketch3d>(sketch->kind)};
+  std::optional<doc::FeatureId> picked;
+  if (const auto hit = nearest_sketch_curve(app, offered, rect, x, y)) picked = hit->sketch;
+  // A click inside a closed profile means its sketch as well as a click on its outline does.
+  if (!picked && profile_waits)
+    for (const doc::FeatureId id : offered)
+      if (pick_closed_profile(app, id, rect, x, y)) {
+        picked = id;
+        break;
+      }
+  if (!picked) return false;
+  const doc::Feature* sketch = active_feature(app, *picked);
+  const PickedElement pick = SketchPick{*picked, sketch && std::holds_alternative<fk::Sketch3d>(sketch->kind)};
   return feed_pick_to_dialog(app, {&pick, 1});
+}
+
+// The open dialog's feature while it waits for a sketch none of its slots has yet.
+std::optional<doc::Feature> unset_sketch_feature(const AppState& app) {
+  if (!app.dialog->feature || app.selected_feature != app.dialog->feature || !feature_dialog_active(app))
+    return std::nullopt;
+  const doc::Feature* f = active_feature(app, *app.dialog->feature);
+  if (!f || (std::holds_alternative<fk::Pipe>(f->kind) && app.commands.pipe_limit_pick != 0)) return std::nullopt;
+  const std::vector<doc::FeatureInput> inputs = doc::feature_inputs(f->kind);
+  const bool waiting = std::ranges::any_of(inputs, [](const doc::FeatureInput& input) {
+    return input.kind == doc::InputKind::Sketch && doc::input_is_unset(input);
+  });
+  const bool any_set = std::ranges::any_of(inputs, [](const doc::FeatureInput& input) {
+    return input.kind == doc::InputKind::Sketch && !doc::input_is_unset(input);
+  });
+  if (!waiting || any_set) return std::nullopt;
+  return *f;
 }
 
 }  // namespace
@@ -244,6 +270,8 @@ std::optional<doc::Feature> profile_choice_feature(const AppState& app) {
 bool profile_choice_click(AppState& app, const render::ScreenRect& rect, float x, float y, bool add,
                           bool double_click) {
   if (std::isnan(x) || std::isnan(y)) return false;
+  // No sketch chosen yet (an extrusion started with nothing selected): the click chooses it.
+  if (const auto waiting = unset_sketch_feature(app)) return unset_sketch_input_click(app, *waiting, rect, x, y);
   std::optional<doc::Feature> feature = profile_choice_feature(app);
   if (!feature) return false;
   std::vector<ProfileSlot> slots = profile_slots(feature->kind);

@@ -5,10 +5,14 @@
 #include "app/assembly/export_window.hpp"
 #include "app/commands/file_menu.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_session.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
 #include "app/state/form_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -25,10 +29,9 @@ UndoButton undo_button(const AppState& app, bool redo) {
     case EditMode::Sketch:
       return redo ? editor_button(!app.sketch_editor->redo.empty(), i18n::ui("Retablir dans l'esquisse", "Redo in sketch"))
                   : editor_button(!app.sketch_editor->undo.empty(), i18n::ui("Annuler dans l'esquisse", "Undo in sketch"));
-    // The 3D sketcher keeps no history of its own yet: nothing to undo there.
     case EditMode::Sketch3d:
-      return redo ? editor_button(false, i18n::ui("Retablir dans l'esquisse", "Redo in sketch"))
-                  : editor_button(false, i18n::ui("Annuler dans l'esquisse", "Undo in sketch"));
+      return redo ? editor_button(!app.sketch3d->redo.empty(), i18n::ui("Retablir dans l'esquisse", "Redo in sketch"))
+                  : editor_button(!app.sketch3d->undo.empty(), i18n::ui("Annuler dans l'esquisse", "Undo in sketch"));
     case EditMode::Form:
       return redo ? editor_button(!app.form->redo_stack.empty(), i18n::ui("Retablir dans la forme", "Redo in form"))
                   : editor_button(!app.form->undo_stack.empty(), i18n::ui("Annuler dans la forme", "Undo in form"));
@@ -43,6 +46,17 @@ UndoButton undo_button(const AppState& app, bool redo) {
                                              : i18n::ui("Rien a annuler", "Nothing to undo"))};
   return {true, fmt::format("{} : {} ({})", redo ? i18n::ui("Retablir", "Redo") : i18n::ui("Annuler", "Undo"), label,
                             redo ? "Ctrl Y" : "Ctrl Z")};
+}
+
+void undo_in_editor(AppState& app, bool redo) {
+  if (app.edit_mode == EditMode::Sketch3d) {
+    if (Sketch3dEditState* s = open_sketch3d_state(app)) {
+      (void)(redo ? sketch3d_redo(*s) : sketch3d_undo(*s));
+      sync_sketch3d_state(app);
+    }
+    return;
+  }
+  undo_redo(app, redo);
 }
 
 bool command_bar_file_menu(EditMode mode) {

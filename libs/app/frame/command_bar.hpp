@@ -14,10 +14,13 @@ struct UndoButton {
   std::string tooltip;
   bool operator==(const UndoButton&) const = default;
 };
-// The editing mode's undo (redo false) or redo: the sketcher's and the Form editor's own histories in
+// The editing mode's undo (redo false) or redo: the sketchers' and the Form editor's own histories in
 // their modes, the document's journal with the step's label otherwise ("Undo : {label} (Ctrl Z)",
 // "Nothing to undo" when there is none).
 UndoButton undo_button(const AppState& app, bool redo);
+// Undo (redo false) or redo in whatever is being edited: the sketcher's, the 3D sketcher's and the Form
+// editor's own histories while they are open, the document's otherwise.
+void undo_in_editor(AppState& app, bool redo);
 
 // What the bar holds after undo and redo. The File menu in the Part, Assembly and Drawing modes;
 // Rebuild, Import and Export there and in the 3D sketcher; Finish and discard in the Form editor.

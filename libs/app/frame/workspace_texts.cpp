@@ -20,6 +20,15 @@ bool modified(const AppState& app) { return doc::unsaved_since(*app.journal, app
 
 }  // namespace
 
+std::string_view part_view_title(const AppState& app) {
+  using i18n::ui;
+  if (app.edit_mode != EditMode::Part || app.render_workspace || app.simulation_workspace)
+    return ui("Piece \u00b7 Solide", "Part \u00b7 Solid");
+  if (app.inspect_workspace) return ui("Piece \u00b7 Inspecter", "Part \u00b7 Inspect");
+  if (app.part_workspace_tab == PartWorkspaceTab::Surface) return ui("Piece \u00b7 Surface", "Part \u00b7 Surface");
+  return ui("Piece \u00b7 Solide", "Part \u00b7 Solid");
+}
+
 std::pair<std::string, std::string> compact_header_texts(const AppState& app) {
   using i18n::ui;
   const EditMode mode = app.edit_mode;

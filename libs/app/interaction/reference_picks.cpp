@@ -8,8 +8,11 @@
 #include <tuple>
 
 #include "app/dialogs/dialog_picks.hpp"
+#include "app/dialogs/profile_choice.hpp"
+#include "app/edit/open_edit.hpp"
 #include "app/interaction/screen_projector.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
@@ -131,10 +134,18 @@ std::vector<ScreenCandidate> reference_candidates(const AppState& app, const Scr
   const ProfileSketches profiles = profile_sketches(*part);
   // Projecting is what costs: an unwanted candidate is left out before it.
   const auto skip = [&](const ElementRef& element) { return wanted && !wanted(element); };
+  // The sketches the open dialog is built on can be picked though its feature hides them: a revolve's
+  // axis is a line of its own sketch.
+  std::vector<doc::FeatureId> dialog_sketches;
+  if (app.dialog->feature && feature_dialog_active(app))
+    if (const doc::Feature* edited = doc::find_feature(*part, *app.dialog->feature))
+      dialog_sketches = profile_slot_sketches(edited->kind);
   for (std::size_t i = 0; i < count; ++i) {
     const doc::Feature& f = part->features[i];
     if (f.suppressed) continue;
-    if (app.selected_feature != f.id && !feature_visible(*app.tree_view, profiles, active_part(app), f)) continue;
+    if (app.selected_feature != f.id && std::ranges::find(dialog_sketches, f.id) == dialog_sketches.end() &&
+        !feature_visible(*app.tree_view, profiles, active_part(app), f))
+      continue;
     if (const auto* s = std::get_if<doc::feature_kind::Sketch>(&f.kind)) {
       const auto frame = e.sketch_frames.find(f.id);
       if (frame == e.sketch_frames.end()) continue;
@@ -263,18 +274,62 @@ bool click_reference(AppState& app, const render::ScreenRect& rect, ScreenPoint 
   return true;
 }
 
+std::vector<PickedElement> sketch_element_picks(const AppState& app, const ElementRef& pick) {
+  std::vector<PickedElement> out;
+  std::optional<doc::FeatureId> sketch;
+  if (const auto* point = std::get_if<element_ref::Point>(&pick)) {
+    out.emplace_back(point->value);
+    if (const auto* s = std::get_if<doc::point_ref::SketchPoint>(&point->value)) sketch = s->sketch;
+  } else if (const auto* axis = std::get_if<element_ref::Axis>(&pick)) {
+    out.emplace_back(axis->value);
+    if (const auto* line = std::get_if<doc::axis_ref::SketchLine>(&axis->value)) {
+      out.emplace_back(doc::PathRef{doc::path_ref::Sketch{line->sketch, {line->curve}}});
+      sketch = line->sketch;
+    }
+  } else if (const auto* curve = std::get_if<element_ref::Curve>(&pick)) {
+    out.emplace_back(doc::PathRef{doc::path_ref::Sketch{curve->sketch, {curve->curve}}});
+    sketch = curve->sketch;
+  }
+  if (sketch)
+    for (PickedElement& e : sketch_elements(app, *sketch)) out.push_back(std::move(e));
+  return out;
+}
+
+bool feed_reference_picks(AppState& app) {
+  const std::vector<ElementRef>& picks = app.interaction->reference_picks;
+  if (picks.empty()) return false;
+  std::vector<PickedElement> elements;
+  for (auto it = picks.rbegin(); it != picks.rend(); ++it)
+    for (PickedElement& e : sketch_element_picks(app, *it)) elements.push_back(std::move(e));
+  if (!feed_pick_to_dialog(app, elements)) return false;
+  app.interaction->reference_picks.clear();
+  app.viewport.selection.picks.clear();
+  return true;
+}
+
 bool part_view_reference_click(AppState& app, const render::ScreenRect& rect, ScreenPoint click,
-                               const std::vector<tessellate::ModelPick>& selection_before, bool additive) {
+                               const std::vector<tessellate::ModelPick>& selection_before, bool additive,
+                               bool double_click) {
   if (!std::isfinite(click[0]) || !std::isfinite(click[1])) return false;
-  if (!feature_dialog_active(app))
-    if (const auto sketch = pick_sketch_at(app, rect, click)) {
-      if (!click_reference(app, rect, click, selection_before, additive))
-        app.viewport.selection.picks =
-            additive && !selection_before.empty() ? selection_before : std::vector<tessellate::ModelPick>{};
+  if (feature_dialog_active(app)) {
+    if (!click_reference(app, rect, click, selection_before, additive)) return false;
+    (void)feed_reference_picks(app);
+    return true;
+  }
+  if (const auto sketch = pick_sketch_at(app, rect, click)) {
+    if (double_click) {
       app.selected_feature = *sketch;
       app.body_selected = false;
+      (void)open_feature_editor(app, *sketch, false);
       return true;
     }
+    if (!click_reference(app, rect, click, selection_before, additive))
+      app.viewport.selection.picks =
+          additive && !selection_before.empty() ? selection_before : std::vector<tessellate::ModelPick>{};
+    app.selected_feature = *sketch;
+    app.body_selected = false;
+    return true;
+  }
   return click_reference(app, rect, click, selection_before, additive);
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/dialogs/dialog_feed.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/screen_segments.hpp"
 #include "render/viewport.hpp"
@@ -60,10 +61,20 @@ bool click_reference(AppState& app, const render::ScreenRect& rect, ScreenPoint 
 // A primary click in the part view once the view has put what it hit into the selection. Outside a
 // feature dialog that takes references, a visible sketch whose curves pass under the click becomes the
 // selected feature, its point, line or spline under the click going into `reference_picks` (else the
-// selection is `selection_before` when adding to it, empty otherwise). Any other click goes to
-// `click_reference`. True when the click was taken; a click at a NaN position takes nothing.
+// selection is `selection_before` when adding to it, empty otherwise); a double click there opens that
+// sketch in its editor. Any other click goes to `click_reference`, and while a dialog takes references
+// what it put into `reference_picks` is offered to the dialog (`feed_reference_picks`). True when the
+// click was taken; a click at a NaN position takes nothing.
 bool part_view_reference_click(AppState& app, const render::ScreenRect& rect, ScreenPoint click,
-                               const std::vector<tessellate::ModelPick>& selection_before, bool additive);
+                               const std::vector<tessellate::ModelPick>& selection_before, bool additive,
+                               bool double_click = false);
+// The sketch points, lines and curves in `reference_picks`, the last first, offered to the open dialog
+// with the references each stands for (the element, then its sketch); emptied, with the model
+// selection, when the dialog took them. True then.
+bool feed_reference_picks(AppState& app);
+// What one picked sketch element stands for: the element itself (a line also as a one-curve path), then
+// its sketch and the sketch's whole curve chain.
+std::vector<PickedElement> sketch_element_picks(const AppState& app, const ElementRef& pick);
 // The sketch or 3D sketch whose drawn curves pass within 7 points of the pointer, nearest first.
 std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer);
 std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const ScreenProjector& view, ScreenPoint pointer);

@@ -108,7 +108,7 @@ Sketch3dRibbonInput sketch3d_ribbon_input(const Sketch3dEditState& s) {
   using DT = DimensionTool;
   for (DT k : {DT::Length, DT::Distance, DT::PointLine, DT::LineLine, DT::Angle, DT::Radius, DT::Diameter})
     in.dimensions.emplace_back(k, dimension_from_selection(s, k).has_value());
-  in.dimensions.emplace_back(DT::Reference, in.has_selection);
+  in.dimensions.emplace_back(DT::Reference, one_dimension_selected(s));
   in.work_plane = s.work_plane.kind == WorkPlane3d::Kind::Base ? std::optional(s.work_plane.base) : std::nullopt;
   return in;
 }

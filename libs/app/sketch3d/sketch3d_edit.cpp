@@ -939,11 +939,17 @@ void add_dimension(Sketch3dEditState& s, doc::Constraint3d constraint) {
   inform(s, "Cote ajoutee : modifiez sa valeur dans l'inspecteur", "Dimension added: edit its value in the inspector");
 }
 
+bool one_dimension_selected(const Sketch3dEditState& s) {
+  if (s.selection.size() != 1 || s.selection[0].kind != SketchSelKind::Relation ||
+      s.selection[0].index >= s.sketch.relations.size())
+    return false;
+  doc::Constraint3d constraint = s.sketch.relations[s.selection[0].index].constraint;
+  return dimension_value(constraint) != nullptr;
+}
+
 void apply_dimension_command(Sketch3dEditState& s, DimensionTool kind) {
   if (kind == DimensionTool::Reference) {
-    const bool one = s.selection.size() == 1 && s.selection[0].kind == SketchSelKind::Relation &&
-                     s.selection[0].index < s.sketch.relations.size();
-    if (!one || !dimension_value(s.sketch.relations[s.selection[0].index].constraint))
+    if (!one_dimension_selected(s))
       return warn(s, "Une cote selectionnee : bascule pilotante / reference",
                   "A selected dimension: toggles driving / reference");
     push_undo_snapshot(s);

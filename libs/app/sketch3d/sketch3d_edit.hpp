@@ -60,6 +60,8 @@ bool lines_parallel(const Sketch3dEditState& s, std::size_t a, std::size_t b);
 std::optional<doc::Constraint3d> dimension_from_selection(const Sketch3dEditState& s, DimensionTool kind);
 void add_dimension(Sketch3dEditState& s, doc::Constraint3d constraint);
 void apply_dimension_command(Sketch3dEditState& s, DimensionTool kind);
+// The selection is exactly one dimension: the Reference command can toggle it.
+bool one_dimension_selected(const Sketch3dEditState& s);
 
 // The selection's points: points, then the points of selected curves, each once, in selection order.
 std::vector<std::size_t> selected_points(const Sketch3dEditState& s);

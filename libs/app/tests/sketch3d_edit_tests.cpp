@@ -6,6 +6,7 @@
 
 #include "app/commands/run_command.hpp"
 #include "app/edit/open_edit.hpp"
+#include "app/frame/command_bar.hpp"
 #include "app/ribbon/ribbon.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_measures.hpp"
@@ -273,8 +274,15 @@ TEST(Sketch3dDimensions, CommandsAndTheDimensionTool) {
   EXPECT_EQ(s.status, "Two parallel lines");
   EXPECT_EQ(s.sketch.relations.size(), 1u);
 
+  // Reference is offered for exactly one dimension: not for a line, nor for the dimension and a line.
+  EXPECT_FALSE(one_dimension_selected(s));
+  s.selection = {{SketchSelKind::Relation, 0}, {SketchSelKind::Curve, 0}};
+  EXPECT_FALSE(one_dimension_selected(s));
+  s.selection = {{SketchSelKind::Relation, 7}};
+  EXPECT_FALSE(one_dimension_selected(s));
   // Reference flips driving and back, then measures again.
   s.selection = {{SketchSelKind::Relation, 0}};
+  EXPECT_TRUE(one_dimension_selected(s));
   apply_dimension_command(s, DimensionTool::Reference);
   EXPECT_TRUE(s.sketch.relations[0].driven);
 
@@ -398,6 +406,31 @@ TEST(Sketch3dEdit, RunCommandRowsAndFinish) {
 
 namespace vx::app {
 namespace {
+
+// The command bar's and the touch layouts' undo and redo reach the 3D sketcher's own history, never
+// the document's journal.
+TEST(Sketch3dUndo, TheBarsUndoAndRedoAreTheSketchersOwn) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_TRUE(run_app_command(app, ac::NewSketch3d{}));
+  Sketch3dEditState* s = open_sketch3d_state(app);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(undo_button(app, false), (UndoButton{false, "Undo in sketch (Ctrl Z)"}));
+  s->tool = Tool3::Line;
+  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{10, 0, 0}}) sketch3d_tool_click(*s, at(p));
+  finish_chain(*s);
+  const std::size_t points = s->sketch.points.size(), steps = app.journal->done.size();
+  ASSERT_GT(points, 0u);
+  EXPECT_EQ(undo_button(app, false), (UndoButton{true, "Undo in sketch (Ctrl Z)"}));
+  while (undo_button(app, false).enabled) undo_in_editor(app, false);
+  EXPECT_LT(s->sketch.points.size(), points);
+  EXPECT_EQ(app.journal->done.size(), steps) << "the document's history is untouched";
+  EXPECT_EQ(undo_button(app, true), (UndoButton{true, "Redo in sketch (Ctrl Y)"}));
+  while (undo_button(app, true).enabled) undo_in_editor(app, true);
+  EXPECT_EQ(s->sketch.points.size(), points);
+  EXPECT_EQ(app.edit_mode, EditMode::Sketch3d);
+  finish_sketch3d_edit(app, false);
+}
 
 TEST(Sketch3dElements, ConstructionAndDetachRows) {
   AppState app = init_app_state(doc::Settings{}, doc::new_document());

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/base/feature_icon.hpp"
+#include "app/dialogs/dialog_feed.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -94,7 +95,8 @@ bool set_rollback_marker(AppState& app, std::size_t position) {
 void apply_timeline_requests(AppState& app, const TimelineRequests& r) {
   const std::size_t n = timeline_feature_count(app);
   if (r.replay) app.replay_next_step = *r.replay;
-  if (r.clicked) select(app, *r.clicked);
+  // A chip clicked while the open dialog waits for a sketch or a construction feature goes to the dialog.
+  if (r.clicked && !tree_feature_to_dialog(app, *r.clicked)) select(app, *r.clicked);
   if (r.move) {
     select(app, r.move->feature);
     if (move_feature(app, r.move->feature, r.move->target))

@@ -88,8 +88,8 @@ void command_bar(app::AppState& app, Ui& bar) {
     widgets::vertical_separator(bar);
   }
   const app::UndoButton undo = app::undo_button(app, false), redo = app::undo_button(app, true);
-  if (bar_button(bar, "undo-2", undo.enabled, undo.tooltip)) app::undo_redo(app, false);
-  if (bar_button(bar, "redo-2", redo.enabled, redo.tooltip)) app::undo_redo(app, true);
+  if (bar_button(bar, "undo-2", undo.enabled, undo.tooltip)) app::undo_in_editor(app, false);
+  if (bar_button(bar, "redo-2", redo.enabled, redo.tooltip)) app::undo_in_editor(app, true);
   widgets::vertical_separator(bar);
 
   if (const std::string label = app::editing_label(app); !label.empty())

@@ -10,6 +10,7 @@
 #include "app/state/app_state.hpp"
 #include "gui/kit/text_styles.hpp"
 #include "pennox/core/panels.hpp"
+#include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/bars.hpp"
@@ -70,11 +71,26 @@ bool job_progress_panel(Ui& ui, const JobPanelInput& input) {
   bar.rect = track;
   widgets::register_widget(ui, "job-bar", input.progress ? "known" : "moving", bar);
   ui.add_space(12.0f);
+  // The footer, from the right: Cancel when the job can stop, then the time taken so far.
   const std::string time = elapsed_text(input.elapsed);
-  widgets::register_widget(ui, "label", time,
-                           kit::styled_label(ui, kit::mono_text(time, p.text_muted())));
+  bool footer_asked = false;
+  {
+    const Rect a = ui.available_rect();
+    Ui row = ui.child(Rect{a.x0, a.y0, a.x0 + width, a.y0 + 26.0f}, pennox::Layout::rtl());
+    if (input.cancellable) {
+      widgets::ButtonOptions cancel_button;
+      cancel_button.text = i18n::ui("Annuler", "Cancel");
+      cancel_button.role = "job-footer-cancel";
+      footer_asked = widgets::button(row, cancel_button).clicked;
+      row.add_space(8.0f);
+    }
+    Ui left = row.child(row.available_rect(), pennox::Layout::row());
+    widgets::register_widget(left, "label", time, kit::styled_label(left, kit::mono_text(time, p.text_muted())));
+    row.take(left);
+    ui.take(row);
+  }
   ui.add_space(6.0f);
-  return asked;
+  return asked || footer_asked;
 }
 
 void job_window(app::AppState& app, pennox::Context& ctx) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/frame/workspace_texts.hpp"
 #include "app/view/view_commands.hpp"
 #include "gui/chrome/view_band.hpp"
 #include "gui/chrome/view_cube.hpp"
@@ -17,9 +18,7 @@ CubeHover part_view_cube(app::AppState& app, pennox::Ui& view, pennox::Rect room
 }
 
 void part_view_overlay(app::AppState& app, pennox::Ui& view, pennox::Rect room, const CubeHover& hover) {
-  const bool surface = app.part_workspace_tab == app::PartWorkspaceTab::Surface;
-  view_titles(view, room, surface ? i18n::ui("Piece · Surface", "Part · Surface") : i18n::ui("Piece · Solide", "Part · Solid"),
-              app.view_name);
+  view_titles(view, room, app::part_view_title(app), app.view_name);
   view_cube_paint(view, room, app.viewport.camera, hover);
   part_view_band(app, view, room);
 }

@@ -13,6 +13,8 @@
 #include "app/dialogs/loft_picking.hpp"
 #include "app/dialogs/point_placement.hpp"
 #include "app/dialogs/profile_picking.hpp"
+#include "app/interaction/point_snap.hpp"
+#include "app/touch/touch_bar.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/dialog_session.hpp"
@@ -223,10 +225,13 @@ bool dialog_view_click(app::AppState& app, const pennox::Rect& view) {
   if (!ImGui::IsMousePosValid(&io.MousePos)) return false;
   const render::ScreenRect screen{view.x0, view.y0, view.width(), view.height()};
   if (app::place_plane_point(app, screen, io.MousePos.x, io.MousePos.y)) return true;
+  // A point the dialog waits for (a hole's drilling point) goes before the profiles its sketch may close.
+  if (app::click_snap_point(app, screen, {io.MousePos.x, io.MousePos.y})) return true;
   const bool twice = io.MouseClickedLastCount[0] >= 2;
+  const bool add = io.KeyShift || io.KeyCtrl || app::touch_multi_select();
   if (app::loft_section_click(app, screen, io.MousePos.x, io.MousePos.y, {io.KeyShift, io.KeyCtrl, twice}))
     return true;
-  if (app::profile_choice_click(app, screen, io.MousePos.x, io.MousePos.y, io.KeyShift || io.KeyCtrl, twice))
+  if (app::profile_choice_click(app, screen, io.MousePos.x, io.MousePos.y, add, twice))
     return true;
   return app::take_model_click(app);
 }

@@ -18,6 +18,7 @@
 #include "app/interaction/point_targets.hpp"
 #include "app/interaction/reference_picks.hpp"
 #include "app/state/app_state.hpp"
+#include "app/touch/touch_bar.hpp"
 #include "app/view/view_state.hpp"
 #include "gui/interaction/feature_handles.hpp"
 #include "gui/kit/frame_marker.hpp"
@@ -165,7 +166,9 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
     if (app::place_face_point_click(app, screen, at) || app::click_snap_point(app, screen, at) ||
         (!edge_picked && app::place_hole_face_click(app, screen, at)))
       app.viewport.selection.picks = before.selection;
-    else if (!app::part_view_reference_click(app, screen, at, before.selection, io.KeyShift || io.KeyCtrl))
+    else if (!app::part_view_reference_click(app, screen, at, before.selection,
+                                             io.KeyShift || io.KeyCtrl || app::touch_multi_select(),
+                                             io.MouseClickedLastCount[0] >= 2))
       (void)app::part_view_construction_click(app, screen, at, origin_axes);
   }
   // While a button is held (an orbit, a drag) the lit item stays as it was.

@@ -196,7 +196,7 @@ void portrait_bars(app::AppState& app, Ui& root) {
     panel.take(row);
   });
   if (top.title) app::toggle_tools_sheet(app);
-  if (top.undo) app::undo_redo(app, *top.undo);
+  if (top.undo) app::undo_in_editor(app, *top.undo);
   if (top.finish) app::finish_phone_edit(app, *top.finish);
 
   const std::vector<app::NavEntry> entries = app::phone_nav_entries(app);
@@ -303,7 +303,7 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
   // In the pill's order: the sheet, the right pane, undo, then the editor's end.
   if (sheet) app::apply_nav_entry(app, app::NavAction::OpenSheet, *sheet);
   if (pane) app.right_pane_visible = !app.right_pane_visible;
-  if (out.undo) app::undo_redo(app, *out.undo);
+  if (out.undo) app::undo_in_editor(app, *out.undo);
   if (out.finish) app::finish_phone_edit(app, *out.finish);
 }
 

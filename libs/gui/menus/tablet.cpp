@@ -115,8 +115,8 @@ void top_row(app::AppState& app, Ui& row, bool show_workspaces, std::optional<ap
   const Rect gap = right.allocate({9.0f, 32.0f});
   right.paint(pennox::Shape::segment({gap.center().x, gap.y0}, {gap.center().x, gap.y1}, p.border(), 1.0f));
   const app::UndoButton undo = app::undo_button(app, false), redo = app::undo_button(app, true);
-  if (action("redo-2", false, redo.enabled, i18n::ui("Retablir", "Redo"))) app::undo_redo(app, true);
-  if (action("undo-2", false, undo.enabled, i18n::ui("Annuler", "Undo"))) app::undo_redo(app, false);
+  if (action("redo-2", false, redo.enabled, i18n::ui("Retablir", "Redo"))) app::undo_in_editor(app, true);
+  if (action("undo-2", false, undo.enabled, i18n::ui("Annuler", "Undo"))) app::undo_in_editor(app, false);
   row.take(right);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
 
 namespace vx::gui::chrome {
@@ -71,6 +72,25 @@ TEST(JobPanel, TheHeaderCancelsOnlyWhileTheJobCanStop) {
   EXPECT_FALSE(t.cancelled);
   t.input.cancellable = true;
   t.h.click(t.h.widget("job-cancel", "Import of bracket.step")->rect.center());
+  t.draw(3);
+  EXPECT_TRUE(t.cancelled);
+}
+
+TEST(JobPanel, TheFootersCancelStandsRightOfTheTimeWhileTheJobCanStop) {
+  i18n::LanguageScope french(false);
+  Panel t;
+  t.input.elapsed = 1.0;
+  t.input.cancellable = false;
+  t.draw(2);
+  EXPECT_FALSE(t.h.widget("job-footer-cancel", "Annuler"));
+  t.input.cancellable = true;
+  t.draw(2);
+  const auto* cancel = t.h.widget("job-footer-cancel", "Annuler");
+  const auto* time = t.h.widget("label", "1.0 s");
+  ASSERT_TRUE(cancel && time);
+  EXPECT_LT(time->rect.x1, cancel->rect.x0) << "the time at the left, the button at the right";
+  EXPECT_NEAR(cancel->rect.center().y, time->rect.center().y, 8.0f) << "on one row";
+  t.h.click(cancel->rect.center());
   t.draw(3);
   EXPECT_TRUE(t.cancelled);
 }

@@ -108,9 +108,16 @@ bool origin_tree_node(TreeRows& t, int depth, const std::string& id, bool intera
   if (!row.eye && (row.clicked || row.chevron)) t.actions.push_back(ba::Flip{origin});
   if (!origin_open) return row.eye;
   (void)plain_row(t, origin + "/point", depth + 2, std::nullopt, "crosshair", i18n::ui("Point d'origine", "Origin point"), "O");
-  (void)plain_row(t, origin + "/x", depth + 2, std::nullopt, "minus", i18n::ui("Axe X", "X axis"), "X");
-  (void)plain_row(t, origin + "/y", depth + 2, std::nullopt, "minus", i18n::ui("Axe Y", "Y axis"), "Y");
-  (void)plain_row(t, origin + "/z", depth + 2, std::nullopt, "minus", i18n::ui("Axe Z", "Z axis"), "Z");
+  const std::pair<doc::BaseAxis, std::string_view> axes[] = {{doc::BaseAxis::X, i18n::ui("Axe X", "X axis")},
+                                                             {doc::BaseAxis::Y, i18n::ui("Axe Y", "Y axis")},
+                                                             {doc::BaseAxis::Z, i18n::ui("Axe Z", "Z axis")}};
+  for (const auto& [axis, label] : axes) {
+    const char* const letter = axis == doc::BaseAxis::X ? "x" : axis == doc::BaseAxis::Y ? "y" : "z";
+    const TreeRowAnswer answer = plain_row(t, origin + "/" + letter, depth + 2, std::nullopt, "minus", label,
+                                           axis == doc::BaseAxis::X ? "X" : axis == doc::BaseAxis::Y ? "Y" : "Z");
+    // An open dialog waiting for an axis takes it.
+    if (interactive && answer.clicked) t.actions.push_back(ba::ChooseAxis{axis});
+  }
   const std::pair<doc::BasePlane, std::string_view> planes[] = {{doc::BasePlane::XY, i18n::ui("Plan XY", "XY plane")},
                                                                 {doc::BasePlane::XZ, i18n::ui("Plan XZ", "XZ plane")},
                                                                 {doc::BasePlane::YZ, i18n::ui("Plan YZ", "YZ plane")}};

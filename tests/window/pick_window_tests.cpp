@@ -1,0 +1,286 @@
+// What a new user does first, from an empty document and by clicks and keys only: a sketch on the XY
+// plane of the tree, a rectangle drawn by two clicks, Finish, then Extrude with nothing selected. The
+// dialog waits for its sketch: a click inside the profile in the view, or on the sketch's row in the
+// tree, gives it, the depth is typed, OK, and the body is the rectangle's area times the depth. A revolve
+// takes a sketch line clicked in the view as its axis; a double click on a sketch's curve opens it.
+#include <cmath>
+
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+// The texts the scenarios click, in one interface language.
+struct Texts {
+  const char* language;
+  std::string sketch, rectangle, extrude, revolve;
+};
+const Texts kFrench{"fr", "Esquisse", "Rectangle", "Extrusion", "Revolution"};
+const Texts kEnglish{"en", "Sketch", "Rectangle", "Extrude", "Revolve"};
+
+class PickWindowTest : public WindowTest {
+ protected:
+  // A tall screen: the dialog's rows stand in the feature window without scrolling.
+  static void SetUpTestSuite() {
+    missing_.clear();
+    for (const char* tool : {"Xvfb", "xdotool"})
+      if (!find_program(tool)) missing_ += std::string(missing_.empty() ? "" : ", ") + tool;
+    if (!missing_.empty()) return;
+    server_ = start_xvfb(20s, "1280x1100x24");
+  }
+  void start_in(const Texts& t) {
+    texts_ = t;
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << R"({"language": ")" << t.language << R"("})";
+    WindowTest::start();
+    ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "1280", "1100"}));
+    for (int i = 0; i < 100; ++i) {
+      if (const auto view = widget("panel", "vextrel-view"); view && view->y1 > 900.0f) return;
+      std::this_thread::sleep_for(50ms);
+    }
+    FAIL() << "the window did not grow to 1100";
+  }
+
+  std::optional<Widget> ending(const std::string& role, const std::string& suffix) {
+    for (int i = 0; i < 100; ++i) {
+      for (const Widget& w : widgets())
+        if (w.role == role && w.label.ends_with(suffix)) return w;
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+  std::optional<Widget> tool(const std::string& label) { return settled_widget("ribbon-tool", label); }
+  void double_click(const Widget& w) { double_click(w.cx(), w.cy()); }
+  void double_click(float x, float y) {
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
+                                           std::to_string(int(y))}));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "80", "1"}));
+  }
+  void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }
+
+  // The sketch view's mapping: origin pixel and pixels per unit.
+  struct Mapping {
+    float ox = 0, oy = 0, ppu = 0;
+    std::pair<float, float> at(double u, double v) const {
+      return {ox + static_cast<float>(u) * ppu, oy - static_cast<float>(v) * ppu};
+    }
+  };
+  std::optional<Mapping> mapping() {
+    for (int i = 0; i < 100; ++i) {
+      for (const Widget& w : widgets())
+        if (w.role == "sketch-view") {
+          Mapping m;
+          std::istringstream in(w.label);
+          in >> m.ox >> m.oy >> m.ppu;
+          return m;
+        }
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+  bool sketch_open() {
+    for (const Widget& w : widgets())
+      if (w.role == "sketch-view") return true;
+    return false;
+  }
+  Json feature(std::uint64_t id) {
+    const auto got = call("get_feature", {{"id", id}});
+    return got ? (*got)["feature"]["kind"] : Json();
+  }
+  // Waits until the feature's record reads as wanted.
+  Json wait_field(std::uint64_t id, const std::string& kind, const std::string& key, const Json& value) {
+    Json seen;
+    for (int i = 0; i < 100; ++i) {
+      seen = feature(id)[kind];
+      if (seen.is_object() && seen[key] == value) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
+  double wait_volume(double want) {
+    double seen = -1.0;
+    for (int i = 0; i < 150; ++i) {
+      if (const auto mass = call("mass_properties", Json::object()); mass && (*mass)["volume_mm3"].is_number())
+        seen = (*mass)["volume_mm3"].get<double>();
+      if (std::abs(seen - want) <= 1e-3 * std::max(1.0, want)) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
+
+  // The XY plane chosen in the tree (its origin opened first), Sketch on the ribbon, a rectangle by two
+  // clicks on the grid, Finish.
+  void sketch_rectangle(std::pair<double, double> a, std::pair<double, double> b) {
+    const auto origin = ending("tree-row", "/datums/origin");
+    ASSERT_TRUE(origin);
+    if (!ending("tree-row", "/datums/origin/0").has_value()) click(*origin);
+    const auto xy = ending("tree-row", "/datums/origin/0");
+    ASSERT_TRUE(xy) << "the origin's planes are not listed";
+    click(*settled_widget("tree-row", xy->label));
+    const auto sketch = tool(texts_.sketch);
+    ASSERT_TRUE(sketch);
+    click(*sketch);
+    const auto m = mapping();
+    ASSERT_TRUE(m) << "the sketch did not open";
+    const auto rectangle = tool(texts_.rectangle);
+    ASSERT_TRUE(rectangle);
+    click(*rectangle);
+    for (int i = 0; i < 100 && !widget("sketch-header", texts_.rectangle); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(widget("sketch-header", texts_.rectangle)) << "the rectangle tool is not active";
+    const auto p = m->at(a.first, a.second), q = m->at(b.first, b.second);
+    click(p.first, p.second);
+    std::this_thread::sleep_for(300ms);
+    click(q.first, q.second);
+    int lines = 0;
+    for (int i = 0; i < 100 && lines < 4; ++i) {
+      lines = 0;
+      for (const Widget& w : widgets()) lines += w.role == "sketch-line";
+      if (lines < 4) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_GE(lines, 4) << "no rectangle";
+    key("Escape");
+    const auto finish = wait_widget("button", "sketch-finish");
+    ASSERT_TRUE(finish);
+    click(*finish);
+    for (int i = 0; i < 100 && sketch_open(); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_FALSE(sketch_open());
+  }
+
+  // A point of the rectangle's inside, in the part view, that no window covers.
+  std::optional<std::array<float, 2>> inside(std::pair<double, double> a, std::pair<double, double> b) {
+    const auto view = settled_widget("view", "part-view");
+    if (!view) return std::nullopt;
+    const auto window = widget("window", "feature-properties");
+    for (double s = 0.5; s > 0.05; s -= 0.1)
+      for (const double u : {s, 1.0 - s})
+        for (const double v : {0.5, 0.3, 0.7}) {
+          const auto p = project_in(*view, {float(a.first + u * (b.first - a.first)),
+                                            float(a.second + v * (b.second - a.second)), 0.0f});
+          const bool covered = window && p[0] >= window->x0 - 8 && p[0] <= window->x1 + 8 &&
+                               p[1] >= window->y0 - 8 && p[1] <= window->y1 + 8;
+          if (!covered && p[0] > view->x0 + 10 && p[0] < view->x1 - 10 && p[1] > view->y0 + 10 && p[1] < view->y1 - 10)
+            return p;
+        }
+    return std::nullopt;
+  }
+
+  // Extrude with nothing selected: the dialog of a new extrusion without its sketch.
+  void extrude_unset() {
+    const auto extrude = tool(texts_.extrude);
+    ASSERT_TRUE(extrude);
+    click(*extrude);
+    ASSERT_TRUE(settled_widget("window", "feature-properties"));
+    const Json e = feature(2)["Extrude"];
+    ASSERT_TRUE(e.is_object()) << feature(2).dump();
+    ASSERT_EQ(e["sketch"], 0) << "the extrusion already has its sketch";
+  }
+  // The depth typed, OK, and the body's volume.
+  void depth_and_ok(const std::string& depth) {
+    const auto field = settled_widget("number-field", "depth");
+    ASSERT_TRUE(field);
+    click(*field);
+    key("ctrl+a");
+    type(depth);
+    key("Return");
+    EXPECT_EQ(wait_field(2, "Extrude", "depth", std::stod(depth))["depth"], std::stod(depth));
+    const auto ok = settled_widget("button", "feature-ok");
+    ASSERT_TRUE(ok);
+    click(*ok);
+    for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(widget("window", "feature-properties"));
+  }
+
+  void extrusion_by_a_click_in_the_profile(const Texts& t);
+  Texts texts_ = kFrench;
+};
+
+constexpr std::pair<double, double> kA{-60, -40}, kB{-20, -20};
+
+void PickWindowTest::extrusion_by_a_click_in_the_profile(const Texts& t) {
+  start_in(t);
+  sketch_rectangle(kA, kB);
+  extrude_unset();
+  const auto at = inside(kA, kB);
+  ASSERT_TRUE(at) << "the profile is out of sight";
+  click((*at)[0], (*at)[1]);
+  EXPECT_EQ(wait_field(2, "Extrude", "sketch", 1)["sketch"], 1) << "the click inside the profile gave no sketch";
+  EXPECT_TRUE(widget("window", "feature-properties")) << "the dialog stays open";
+  depth_and_ok("25");
+  EXPECT_NEAR(wait_volume(40.0 * 20.0 * 25.0), 40.0 * 20.0 * 25.0, 1e-3);
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(PickWindowTest, TheWaitingExtrusionTakesTheProfileClickedInTheView) { extrusion_by_a_click_in_the_profile(kFrench); }
+TEST_F(PickWindowTest, TheWaitingExtrusionTakesTheProfileClickedInTheViewInEnglish) {
+  extrusion_by_a_click_in_the_profile(kEnglish);
+}
+
+TEST_F(PickWindowTest, TheWaitingExtrusionTakesTheSketchClickedInTheTree) {
+  start_in(kFrench);
+  sketch_rectangle(kA, kB);
+  extrude_unset();
+  const auto row = settled_widget("tree-row", "p0/f1");
+  ASSERT_TRUE(row);
+  click(*row);
+  EXPECT_EQ(wait_field(2, "Extrude", "sketch", 1)["sketch"], 1);
+  EXPECT_TRUE(widget("window", "feature-properties")) << "the extrusion's dialog stays open";
+  EXPECT_FALSE(widget("sketch-view", "")) << "no sketch window";
+  depth_and_ok("15");
+  EXPECT_NEAR(wait_volume(40.0 * 20.0 * 15.0), 40.0 * 20.0 * 15.0, 1e-3);
+  const Json list = *call("list_features", Json::object());
+  EXPECT_NE(list.dump().find("Extrusion1"), std::string::npos) << "the extrusion was dropped: " << list.dump();
+  EXPECT_EQ(close(), 0);
+}
+
+// A 20 x 20 square whose bottom side lies on the sketch's X axis, revolved: about the sketch's Y axis at
+// first, then about its bottom side clicked in the view, a cylinder of radius 20 and length 20.
+TEST_F(PickWindowTest, ARevolveTakesTheSketchLineClickedInTheViewAsItsAxis) {
+  start_in(kFrench);
+  sketch_rectangle({10, 0}, {30, 20});
+  const auto row = settled_widget("tree-row", "p0/f1");
+  ASSERT_TRUE(row);
+  click(*row);
+  const auto revolve = tool(kFrench.revolve);
+  ASSERT_TRUE(revolve);
+  click(*revolve);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const Json first = feature(2)["Revolve"];
+  ASSERT_TRUE(first.is_object()) << feature(2).dump();
+  EXPECT_NEAR(wait_volume(M_PI * (30.0 * 30.0 - 10.0 * 10.0) * 20.0), M_PI * (30.0 * 30.0 - 10.0 * 10.0) * 20.0, 1.0);
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  // Just beside the side, outside the square: the line is under the pointer, the profile is not.
+  const auto window = widget("window", "feature-properties");
+  std::optional<std::array<float, 2>> at;
+  for (const double x : {20.0, 14.0, 26.0, 12.0, 28.0}) {
+    const auto p = project_in(*view, {float(x), -0.3f, 0.0f});
+    if (!window || p[0] < window->x0 - 8 || p[0] > window->x1 + 8 || p[1] < window->y0 - 8 || p[1] > window->y1 + 8) {
+      at = p;
+      break;
+    }
+  }
+  ASSERT_TRUE(at) << "the side is under the feature window";
+  click((*at)[0], (*at)[1]);
+  EXPECT_NEAR(wait_volume(M_PI * 20.0 * 20.0 * 20.0), M_PI * 20.0 * 20.0 * 20.0, 1.0) << feature(2).dump();
+  EXPECT_TRUE(feature(2)["Revolve"]["axis"].dump().find("SketchX") != std::string::npos) << feature(2).dump();
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(PickWindowTest, ADoubleClickOnASketchsCurveOpensItsEditor) {
+  start_in(kFrench);
+  sketch_rectangle(kA, kB);
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  // The middle of the rectangle's bottom side.
+  const auto at = project_in(*view, {float((kA.first + kB.first) / 2), float(kA.second), 0.0f});
+  double_click(at[0], at[1]);
+  bool opened = false;
+  for (int i = 0; i < 100 && !(opened = sketch_open()); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(opened) << "the sketch editor did not open";
+  EXPECT_EQ(call("get_ui_state", Json::object()).value_or(Json::object())["selected_feature"]["id"], 1);
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
