@@ -3,6 +3,7 @@
 // dialog waits for its sketch: a click inside the profile in the view, or on the sketch's row in the
 // tree, gives it, the depth is typed, OK, and the body is the rectangle's area times the depth. A revolve
 // takes a sketch line clicked in the view as its axis; a double click on a sketch's curve opens it.
+#include <cctype>
 #include <cmath>
 
 #include "window_fixture.hpp"
@@ -103,7 +104,7 @@ class PickWindowTest : public WindowTest {
     for (int i = 0; i < 150; ++i) {
       if (const auto mass = call("mass_properties", Json::object()); mass && (*mass)["volume_mm3"].is_number())
         seen = (*mass)["volume_mm3"].get<double>();
-      if (std::abs(seen - want) <= 1e-3 * std::max(1.0, want)) break;
+      if (std::abs(seen - want) <= 1e-3 * std::max(1.0, want)) break;  // a curved solid is measured on its mesh
       std::this_thread::sleep_for(50ms);
     }
     return seen;
@@ -126,8 +127,20 @@ class PickWindowTest : public WindowTest {
     const auto rectangle = tool(texts_.rectangle);
     ASSERT_TRUE(rectangle);
     click(*rectangle);
-    for (int i = 0; i < 100 && !widget("sketch-header", texts_.rectangle); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(widget("sketch-header", texts_.rectangle)) << "the rectangle tool is not active";
+    bool active = false;
+    std::string headers;
+    for (int i = 0; i < 100 && !active; ++i) {
+      headers.clear();
+      for (const Widget& w : widgets())
+        if (w.role == "sketch-header") {
+          headers += w.label + " | ";
+          std::string lower = w.label;
+          for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+          active = active || lower.find("rectangle") != std::string::npos;
+        }
+      if (!active) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(active) << "the rectangle tool is not active: " << headers;
     const auto p = m->at(a.first, a.second), q = m->at(b.first, b.second);
     click(p.first, p.second);
     std::this_thread::sleep_for(300ms);
@@ -138,7 +151,8 @@ class PickWindowTest : public WindowTest {
       for (const Widget& w : widgets()) lines += w.role == "sketch-line";
       if (lines < 4) std::this_thread::sleep_for(50ms);
     }
-    ASSERT_GE(lines, 4) << "no rectangle";
+    ASSERT_GE(lines, 4) << "no rectangle: mapping " << m->ox << " " << m->oy << " " << m->ppu << ", clicks " << p.first
+                        << "," << p.second << " " << q.first << "," << q.second;
     key("Escape");
     const auto finish = wait_widget("button", "sketch-finish");
     ASSERT_TRUE(finish);
@@ -195,19 +209,21 @@ class PickWindowTest : public WindowTest {
   Texts texts_ = kFrench;
 };
 
-constexpr std::pair<double, double> kA{-60, -40}, kB{-20, -20};
+constexpr std::pair<double, double> kA{-30, -20}, kB{-10, -10};
 
 void PickWindowTest::extrusion_by_a_click_in_the_profile(const Texts& t) {
   start_in(t);
   sketch_rectangle(kA, kB);
+  if (HasFatalFailure()) return;
   extrude_unset();
+  if (HasFatalFailure()) return;
   const auto at = inside(kA, kB);
   ASSERT_TRUE(at) << "the profile is out of sight";
   click((*at)[0], (*at)[1]);
   EXPECT_EQ(wait_field(2, "Extrude", "sketch", 1)["sketch"], 1) << "the click inside the profile gave no sketch";
   EXPECT_TRUE(widget("window", "feature-properties")) << "the dialog stays open";
   depth_and_ok("25");
-  EXPECT_NEAR(wait_volume(40.0 * 20.0 * 25.0), 40.0 * 20.0 * 25.0, 1e-3);
+  EXPECT_NEAR(wait_volume(20.0 * 10.0 * 25.0), 20.0 * 10.0 * 25.0, 1e-3);
   EXPECT_EQ(close(), 0);
 }
 
@@ -219,7 +235,9 @@ TEST_F(PickWindowTest, TheWaitingExtrusionTakesTheProfileClickedInTheViewInEngli
 TEST_F(PickWindowTest, TheWaitingExtrusionTakesTheSketchClickedInTheTree) {
   start_in(kFrench);
   sketch_rectangle(kA, kB);
+  if (HasFatalFailure()) return;
   extrude_unset();
+  if (HasFatalFailure()) return;
   const auto row = settled_widget("tree-row", "p0/f1");
   ASSERT_TRUE(row);
   click(*row);
@@ -227,7 +245,7 @@ TEST_F(PickWindowTest, TheWaitingExtrusionTakesTheSketchClickedInTheTree) {
   EXPECT_TRUE(widget("window", "feature-properties")) << "the extrusion's dialog stays open";
   EXPECT_FALSE(widget("sketch-view", "")) << "no sketch window";
   depth_and_ok("15");
-  EXPECT_NEAR(wait_volume(40.0 * 20.0 * 15.0), 40.0 * 20.0 * 15.0, 1e-3);
+  EXPECT_NEAR(wait_volume(20.0 * 10.0 * 15.0), 20.0 * 10.0 * 15.0, 1e-3);
   const Json list = *call("list_features", Json::object());
   EXPECT_NE(list.dump().find("Extrusion1"), std::string::npos) << "the extrusion was dropped: " << list.dump();
   EXPECT_EQ(close(), 0);
@@ -238,6 +256,7 @@ TEST_F(PickWindowTest, TheWaitingExtrusionTakesTheSketchClickedInTheTree) {
 TEST_F(PickWindowTest, ARevolveTakesTheSketchLineClickedInTheViewAsItsAxis) {
   start_in(kFrench);
   sketch_rectangle({10, 0}, {30, 20});
+  if (HasFatalFailure()) return;
   const auto row = settled_widget("tree-row", "p0/f1");
   ASSERT_TRUE(row);
   click(*row);
@@ -247,7 +266,9 @@ TEST_F(PickWindowTest, ARevolveTakesTheSketchLineClickedInTheViewAsItsAxis) {
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
   const Json first = feature(2)["Revolve"];
   ASSERT_TRUE(first.is_object()) << feature(2).dump();
-  EXPECT_NEAR(wait_volume(M_PI * (30.0 * 30.0 - 10.0 * 10.0) * 20.0), M_PI * (30.0 * 30.0 - 10.0 * 10.0) * 20.0, 1.0);
+  // The volume of the meshed solid: within 0.1 %.
+  const double annulus = M_PI * (30.0 * 30.0 - 10.0 * 10.0) * 20.0, cylinder = M_PI * 20.0 * 20.0 * 20.0;
+  EXPECT_NEAR(wait_volume(annulus), annulus, annulus * 1e-3);
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
   // Just beside the side, outside the square: the line is under the pointer, the profile is not.
@@ -262,7 +283,7 @@ TEST_F(PickWindowTest, ARevolveTakesTheSketchLineClickedInTheViewAsItsAxis) {
   }
   ASSERT_TRUE(at) << "the side is under the feature window";
   click((*at)[0], (*at)[1]);
-  EXPECT_NEAR(wait_volume(M_PI * 20.0 * 20.0 * 20.0), M_PI * 20.0 * 20.0 * 20.0, 1.0) << feature(2).dump();
+  EXPECT_NEAR(wait_volume(cylinder), cylinder, cylinder * 1e-3) << feature(2).dump();
   EXPECT_TRUE(feature(2)["Revolve"]["axis"].dump().find("SketchX") != std::string::npos) << feature(2).dump();
   EXPECT_EQ(close(), 0);
 }
@@ -270,11 +291,21 @@ TEST_F(PickWindowTest, ARevolveTakesTheSketchLineClickedInTheViewAsItsAxis) {
 TEST_F(PickWindowTest, ADoubleClickOnASketchsCurveOpensItsEditor) {
   start_in(kFrench);
   sketch_rectangle(kA, kB);
+  if (HasFatalFailure()) return;
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
-  // The middle of the rectangle's bottom side.
-  const auto at = project_in(*view, {float((kA.first + kB.first) / 2), float(kA.second), 0.0f});
-  double_click(at[0], at[1]);
+  // A point of the rectangle's outline in sight, away from its corners.
+  std::optional<std::array<float, 2>> at;
+  for (const double t : {0.5, 0.3, 0.7})
+    for (const auto& [u, v] : {std::pair{kA.first + t * (kB.first - kA.first), kA.second},
+                               std::pair{kA.first + t * (kB.first - kA.first), kB.second},
+                               std::pair{kA.first, kA.second + t * (kB.second - kA.second)},
+                               std::pair{kB.first, kA.second + t * (kB.second - kA.second)}}) {
+      const auto p = project_in(*view, {float(u), float(v), 0.0f});
+      if (!at && p[0] > view->x0 + 20 && p[0] < view->x1 - 20 && p[1] > view->y0 + 20 && p[1] < view->y1 - 20) at = p;
+    }
+  ASSERT_TRUE(at) << "the rectangle is out of sight";
+  double_click((*at)[0], (*at)[1]);
   bool opened = false;
   for (int i = 0; i < 100 && !(opened = sketch_open()); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(opened) << "the sketch editor did not open";

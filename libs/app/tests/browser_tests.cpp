@@ -63,12 +63,14 @@ TEST(BrowserActions, WordsFollowTheVariantsAndTheFrameByFrameOnesStayOutOfTheLog
       {ba::SelectPath{{doc::ComponentId{4}, doc::ComponentId{7}}}, "SelectPath(4.7)"},
       {ba::ToggleComponent{}, "ToggleComponent()"},
       {ba::RevealedBody{}, "RevealedBody(none)"},
+      {ba::ChooseAxis{doc::BaseAxis::Z}, "ChooseAxis(Z)"},
   };
   for (const auto& [action, text] : cases) EXPECT_EQ(action_text(action), text);
   // Every variant has its own word, the last one included.
   EXPECT_EQ(action_word(BrowserAction{ba::ToggleComponent{}}), "ToggleComponent");
+  EXPECT_EQ(action_word(BrowserAction{ba::ChooseAxis{}}), "ChooseAxis");
   EXPECT_EQ(action_word(BrowserAction{ba::OpenPart{}}), "OpenPart");
-  EXPECT_EQ(std::variant_size_v<BrowserAction>, 30u);
+  EXPECT_EQ(std::variant_size_v<BrowserAction>, 31u);
   for (const BrowserAction& quiet : {BrowserAction{ba::Flip{}}, BrowserAction{ba::Coloring{}},
                                      BrowserAction{ba::Revealed{}}, BrowserAction{ba::RevealedBody{}}})
     EXPECT_FALSE(action_logged(quiet)) << action_word(quiet);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/interaction/reference_picks.hpp"
 #include "app/start/app_start.hpp"
 #include "app/view/view_state.hpp"
@@ -131,6 +132,12 @@ TEST(ReferencePicks, AViewClickSelectsTheSketchUnderItOrPicksAReference) {
   PlateWithRing p;
   EXPECT_FALSE(part_view_reference_click(p.app, kRect, {std::nanf(""), 10}, face, false));
   EXPECT_FALSE(p.app.selected_feature);
+  // A double click on the ring opens it in the sketcher.
+  EXPECT_TRUE(part_view_reference_click(p.app, kRect, p.at(30, 15, 10), face, false, true));
+  EXPECT_EQ(p.app.selected_feature, doc::FeatureId{3});
+  EXPECT_EQ(p.app.edit_mode, EditMode::Sketch);
+  EXPECT_EQ(p.app.editing_feature, doc::FeatureId{3});
+  wait_for_rebuild(p.app);
 }
 
 TEST(ReferencePicks, ModelVerticesOnceEachAndOnlyWhileTheBodiesShow) {

@@ -184,7 +184,7 @@ TEST(TreePicks, AConstructionFeatureStandsForWhatItConstructs) {
   EXPECT_TRUE(construction_ref(app, doc::FeatureId{9}).empty());
   const std::vector<PickedElement> sketch = sketch_elements(app, doc::FeatureId{4});
   ASSERT_EQ(sketch.size(), 2u);
-  EXPECT_EQ(sketch[0], PickedElement{SketchPick{doc::FeatureId{4}, false}});
+  EXPECT_EQ(sketch[0], (PickedElement{SketchPick{doc::FeatureId{4}, false}}));
   EXPECT_TRUE(std::holds_alternative<doc::PathRef>(sketch[1])) << "then its whole curve chain";
 }
 
@@ -246,14 +246,14 @@ TEST(ViewPicks, ASketchElementStandsForItselfThenItsSketch) {
   const std::vector<PickedElement> line =
       sketch_element_picks(t.app, element_ref::Axis{doc::axis_ref::SketchLine{doc::FeatureId{1}, side}});
   ASSERT_GE(line.size(), 3u);
-  EXPECT_EQ(line[0], PickedElement{doc::AxisRef{doc::axis_ref::SketchLine{doc::FeatureId{1}, side}}});
-  EXPECT_EQ(line[1], PickedElement{doc::PathRef{doc::path_ref::Sketch{doc::FeatureId{1}, {side}}}});
-  EXPECT_EQ(line[2], PickedElement{SketchPick{doc::FeatureId{1}, false}});
+  EXPECT_EQ(line[0], (PickedElement{doc::AxisRef{doc::axis_ref::SketchLine{doc::FeatureId{1}, side}}}));
+  EXPECT_EQ(line[1], (PickedElement{doc::PathRef{doc::path_ref::Sketch{doc::FeatureId{1}, {side}}}}));
+  EXPECT_EQ(line[2], (PickedElement{SketchPick{doc::FeatureId{1}, false}}));
   const doc::PointRef corner = doc::point_ref::SketchPoint{doc::FeatureId{1}, 3};
   const std::vector<PickedElement> point = sketch_element_picks(t.app, element_ref::Point{corner});
   ASSERT_GE(point.size(), 2u);
   EXPECT_EQ(point[0], PickedElement{corner});
-  EXPECT_EQ(point[1], PickedElement{SketchPick{doc::FeatureId{1}, false}});
+  EXPECT_EQ(point[1], (PickedElement{SketchPick{doc::FeatureId{1}, false}}));
   const doc::PointRef vertex = doc::point_ref::Origin{};
   EXPECT_EQ(sketch_element_picks(t.app, element_ref::Point{vertex}).size(), 1u) << "a model point has no sketch";
 }
