@@ -290,10 +290,27 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     row.take(crumbs);
   }
   if (tool_button(row, "rotate-cw", ui("Actualiser (F5)", "Refresh (F5)")).clicked) refresh_listing(d);
+  // The search box: its icon, the field, and a clear button while something is typed.
   const std::string& hint = address_texts(d).search_hint;
+  const Rect box_rect = row.allocate({search_width, 24.0f});
+  row.paint(pennox::Shape::filled(box_rect, pal().field(), 4.0f));
+  row.paint(pennox::Shape::stroked(box_rect, pal().border(), 1.0f, 4.0f));
+  Ui box = row.child(box_rect.shrink(6, 2, 0, 0), Layout::row());
+  const Rect glass = box.allocate({13.0f, 20.0f});
+  box.paint(widgets::icon_shape(box, "search", Rect::from_size({glass.x0, glass.y0 + 3.5f}, {13.0f, 13.0f}),
+                                pal().text_muted()));
+  box.add_space(4.0f);
+  const bool typed = !d.search_text.empty();
   bool focus = d.focus_search;
-  (void)text_field(row, "pennox_file_dialog_search", d.search_text, search_width, focus, hint);
+  (void)text_field(box, "pennox_file_dialog_search", d.search_text,
+                   std::max(box.available_size().x - (typed ? 24.0f : 0.0f), 40.0f), focus, hint);
   d.focus_search = focus;
+  if (typed) {
+    const Response clear = widgets::small_icon_button(box, "x", pal().text_muted());
+    widgets::register_widget(box, "button", "pennox_file_dialog_search_clear", clear);
+    if (clear.clicked) d.search_text.clear();
+  }
+  row.take(box);
   body.take(row);
 }
 

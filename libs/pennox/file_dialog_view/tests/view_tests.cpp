@@ -225,7 +225,10 @@ TEST_F(ViewTest, EmptyStatesSayWhyAndAFailedFolderIsTriedAgain) {
   frames(3);
   EXPECT_TRUE(h_.widget("label", "No items match your search")) << "the icon views say it too";
   d_.store.view = ViewMode::Details;
-  d_.search_text.clear();
+  click(h_.widget("button", "pennox_file_dialog_search_clear"));
+  EXPECT_TRUE(d_.search_text.empty());
+  EXPECT_FALSE(h_.widget("button", "pennox_file_dialog_search_clear"));
+  EXPECT_TRUE(row("plate.vxtl"));
 
   // A folder that cannot be listed, then made readable: "Try again" lists it.
   const fs::path locked = parts() / "fixtures";
