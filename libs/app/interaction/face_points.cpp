@@ -112,7 +112,9 @@ bool place_hole_face_click(AppState& app, const render::ScreenRect& rect, std::a
                         doc::Feature{doc::FeatureId{id}, std::move(name), false, std::move(kind), std::nullopt});
   after.next_id = id + 1;
   doc::Feature& hole = after.features[at + 1];
-  std::get<doc::feature_kind::Hole>(hole.kind).value.points.push_back(doc::point_ref::Datum{doc::FeatureId{id}});
+  // Made in place, as a whole point reference moved in reads to g++ 12 at -O3 as unset names.
+  std::get<doc::feature_kind::Hole>(hole.kind).value.points.emplace_back(std::in_place_type<doc::point_ref::Datum>,
+                                                                          doc::point_ref::Datum{doc::FeatureId{id}});
   const std::string label = hole.name + std::string(i18n::ui(" : point sur ", ": point on ")) + face_name;
   if (!record_replace_part(*app.journal, *app.document, index, std::move(after), label)) return true;
   if (app.rollback_marker.active && app.rollback_marker.position > at) ++app.rollback_marker.position;

@@ -71,7 +71,9 @@ doc::HoleFeature hole(const AppState& app) {
   doc::HoleFeature h;
   h.sketch = or_unset(selected_sketch(app));
   if (auto point = selected_construction(app, ConstructionClass::Point))
-    h.points.push_back(doc::point_ref::Datum{*point});
+    // Made in place: moving a whole point reference in, g++ 12 at -O3 takes its other alternatives' names
+    // for unset.
+    h.points.emplace_back(std::in_place_type<doc::point_ref::Datum>, doc::point_ref::Datum{*point});
   for (const doc::PointRef& p : selection_summary(app).points)
     if (std::find(h.points.begin(), h.points.end(), p) == h.points.end()) h.points.push_back(p);
   h.diameter = 5.0;
