@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "pennox/i18n/natural_order.hpp"
+#include "pennox/i18n/search_text.hpp"
 #include "record/record.hpp"
 
 VX_RECORD_INSTANTIATE(vx::app::AppCommand)
@@ -35,7 +35,7 @@ std::optional<ToolEntry> find_command_entry(std::span<const ToolEntry> entries, 
 
 bool command_matches_query(const ToolEntry& entry, std::string_view query, std::optional<std::uint8_t> category) {
   if (query.empty()) return category && entry.category == *category;
-  return i18n::to_lower_utf8(entry.name).find(query) != std::string::npos;
+  return i18n::search_matches(entry.name, query);
 }
 
 }  // namespace vx::app

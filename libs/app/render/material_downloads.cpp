@@ -12,14 +12,12 @@
 #include "app/settings/material_library.hpp"
 #include "jobs/guarded.hpp"
 #include "materials/library_jobs.hpp"
-#include "pennox/i18n/natural_order.hpp"
+#include "pennox/i18n/search_text.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 
 namespace vx::app {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 template <class Item, class Group, class Name>
 std::vector<FilteredGroup> filtered_runs(const std::vector<Item>& items, std::string_view search, Group group,
@@ -30,7 +28,7 @@ std::vector<FilteredGroup> filtered_runs(const std::vector<Item>& items, std::st
     std::size_t end = i;
     FilteredGroup run{group(items[i]), {}};
     while (end < items.size() && group(items[end]) == run.name) {
-      if (filter.empty() || i18n::to_lower_utf8(name(items[end])).find(filter) != std::string::npos)
+      if (filter.empty() || i18n::search_matches(name(items[end]), filter))
         run.items.push_back(end);
       ++end;
     }
@@ -42,11 +40,7 @@ std::vector<FilteredGroup> filtered_runs(const std::vector<Item>& items, std::st
 
 }  // namespace
 
-std::string search_filter(std::string_view search) {
-  while (!search.empty() && is_blank(search.front())) search.remove_prefix(1);
-  while (!search.empty() && is_blank(search.back())) search.remove_suffix(1);
-  return i18n::to_lower_utf8(search);
-}
+std::string search_filter(std::string_view search) { return i18n::search_query(search); }
 
 std::vector<FilteredGroup> library_categories(const materials::MaterialLibrary& entries, std::string_view search) {
   return filtered_runs(

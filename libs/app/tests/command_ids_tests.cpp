@@ -139,10 +139,10 @@ TEST(CommandEntries, QueryAndCategoryFilter) {
   EXPECT_FALSE(command_matches_query(extrude, "", 1));
   EXPECT_TRUE(command_matches_query(extrude, "ext", 3));  // the category does not count with a query
   EXPECT_TRUE(command_matches_query(extrude, "ext", std::nullopt));
-  EXPECT_FALSE(command_matches_query(extrude, "Ext", std::nullopt));  // the query is not lower-cased
+  EXPECT_FALSE(command_matches_query(extrude, "Ext", std::nullopt));  // the query comes normalised
   EXPECT_FALSE(command_matches_query(extrude, "exd", std::nullopt));
   ToolEntry accented = tool_entry(ac::Fillet{}, "fillet", "CONGÉ", 1);
-  EXPECT_TRUE(command_matches_query(accented, "congé", std::nullopt));
+  EXPECT_TRUE(command_matches_query(accented, "conge", std::nullopt));
 }
 
 TEST(CommandPayloads, PlacementEqualityComparesEveryField) {

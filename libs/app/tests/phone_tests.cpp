@@ -155,6 +155,30 @@ TEST(PhoneSearch, CommandsOfTheSolidSurfaceAndInspectListsThenFeaturesWhateverTh
   EXPECT_TRUE(phone_search_results(app).empty()) << "a drawing has no part features";
 }
 
+// The phone search, the tool sheet and the command filter read one normalisation: case and French accents
+// never count, on the typed side or on the label's.
+TEST(PhoneSearch, EverySearchFindsTheDraftToolWhateverTheAccentsAndCase) {
+  i18n::LanguageScope french(false);
+  AppState app = fresh();
+  app.document->parts[active_part(app)].features.push_back(named(7, "Dépouille avant"));
+  const std::vector<ToolEntry> solid = workspace_commands(app, WorkspaceTab::Solid).value();
+  for (std::string_view typed : {"dépouille", "DEPOUILLE", "depouille", " DÉPOUILLE "}) {
+    app.menus->tool_search = std::string(typed);
+    std::vector<std::string> commands;
+    for (const SearchResult& r : phone_search_results(app))
+      if (const auto* c = std::get_if<CommandResult>(&r)) commands.push_back(c->entry.name);
+    EXPECT_NE(std::ranges::find(commands, "Depouille"), commands.end()) << typed;
+    EXPECT_EQ(feature_names(phone_search_results(app)), (std::vector<std::string>{"Dépouille avant"})) << typed;
+    const auto sheet = tool_sheet_entries(solid, typed, 255);
+    EXPECT_NE(std::ranges::find(sheet, std::string("Depouille"), &ToolEntry::name), sheet.end()) << typed;
+    for (const ToolEntry& e : solid) {
+      if (e.name == "Depouille") {
+        EXPECT_TRUE(command_matches_query(e, tool_query(typed), std::nullopt)) << typed;
+      }
+    }
+  }
+}
+
 TEST(PhoneSearch, ATappedSurfaceCommandSwitchesWorkspaceFirst_AFeatureIsSelected) {
   i18n::LanguageScope english(true);
   AppState app = fresh();

@@ -1,7 +1,6 @@
 #include "app/touch/phone.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "app/base/feature_icon.hpp"
 #include "app/commands/run_command.hpp"
@@ -13,6 +12,7 @@
 #include "app/state/interface_state.hpp"
 #include "app/touch/tool_sheet.hpp"
 #include "doc-model/document/document.hpp"
+#include "pennox/i18n/search_text.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -20,12 +20,6 @@ namespace vx::app {
 namespace {
 
 bool sketching(EditMode mode) { return mode == EditMode::Sketch || mode == EditMode::Sketch3d; }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 }  // namespace
 
@@ -116,14 +110,14 @@ std::vector<SearchResult> phone_search_results(const AppState& app) {
     for (const std::uint8_t code : codes)
       if (const auto list = workspace_commands(app, static_cast<WorkspaceTab>(code)))
         for (const ToolEntry& e : *list)
-          if (lower(e.name).find(query) != std::string::npos) out.emplace_back(CommandResult{e, code});
+          if (i18n::search_matches(e.name, query)) out.emplace_back(CommandResult{e, code});
   }
   const bool part_mode = app.edit_mode == EditMode::Part || app.edit_mode == EditMode::Sketch ||
                          app.edit_mode == EditMode::Form || app.edit_mode == EditMode::Sketch3d;
   if ((scope == 0 || scope == 2) && part_mode)
     if (const doc::Part* part = active_part_record(app))
       for (const doc::Feature& f : part->features)
-        if (lower(f.name).find(query) != std::string::npos)
+        if (i18n::search_matches(f.name, query))
           out.emplace_back(FeatureResult{f.name, feature_icon(f.kind), f.id});
   return out;
 }

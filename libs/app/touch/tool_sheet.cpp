@@ -1,7 +1,6 @@
 #include "app/touch/tool_sheet.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "app/commands/workspace_commands.hpp"
@@ -10,6 +9,7 @@
 #include "app/settings/settings.hpp"
 #include "app/state/interface_state.hpp"
 #include "persist/preferences.hpp"
+#include "pennox/i18n/search_text.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -92,14 +92,7 @@ std::string_view tool_category_label(std::uint8_t category) {
   }
 }
 
-std::string tool_query(std::string_view search) {
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!search.empty() && blank(search.front())) search.remove_prefix(1);
-  while (!search.empty() && blank(search.back())) search.remove_suffix(1);
-  std::string out(search);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string tool_query(std::string_view search) { return i18n::search_query(search); }
 
 std::vector<ToolEntry> tool_sheet_entries(const std::vector<ToolEntry>& all, std::string_view search,
                                           std::uint8_t category) {
