@@ -10,6 +10,8 @@
 #include "features/kind_hooks.hpp"
 #include "features/naming.hpp"
 #include "features/regions.hpp"
+#include "features/topology.hpp"
+#include "features/vec.hpp"
 #include "kernel/adapter/adapter_local_ops.hpp"
 #include "kernel/adapter/import_cache.hpp"
 #include "kernel/adapter/measurement.hpp"
@@ -33,6 +35,27 @@ std::unexpected<FeatureError> text_failure(std::string_view fr, std::string_view
 
 std::string with_tag(std::string_view fr, std::string_view en, doc::FeatureId id) {
   return fmt::format(fmt::runtime(model(fr, en)), feature_tag(id));
+}
+
+// Each face of a primitive by the side it faces from the primitive's centre, so that faces tell apart and
+// keep their names when the sizes change. Curved faces are the side; a sphere's or a torus's single face
+// keeps the plain name.
+void name_primitive_faces(doc::FeatureId id, Point3 centre, BodyTopology& topology) {
+  const std::size_t n = std::min(topology.names.size(), topology.faces.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const TopologyFace& f = topology.faces[i];
+    const SurfaceKind kind = surface_kind(f);
+    if (kind == SurfaceKind::Sphere || kind == SurfaceKind::Torus) continue;
+    std::string_view word = "side";
+    if (kind == SurfaceKind::Plane) {
+      const Point3 d = f.centroid - centre;
+      const double ax = std::abs(d.x), ay = std::abs(d.y), az = std::abs(d.z);
+      if (az >= ax && az >= ay) word = d.z < 0 ? "bottom" : "top";
+      else if (ax >= ay) word = d.x < 0 ? "left" : "right";
+      else word = d.y < 0 ? "front" : "back";
+    }
+    topology.names[i] = fmt::format("{}/{}", feature_tag(id), word);
+  }
 }
 
 Outcome<SharedBody> read_named_shape(doc::FeatureId id, ShapeHandle shape) {
@@ -126,7 +149,10 @@ kernel::adapter::Primitive kernel_primitive(const doc::Primitive& p) {
 Outcome<SharedBody> primitive_tool(doc::FeatureId id, const doc::PrimitiveFeature& r) {
   auto shape = kernel::adapter::make_primitive(kernel_primitive(r.shape), {r.translation[0], r.translation[1], r.translation[2]});
   if (!shape) return failure(shape.error());
-  return read_named_shape(id, std::move(*shape));
+  auto body = make_named_body(id, ShapeWithOrigins{std::move(*shape), {}}, naming::Kept{});
+  if (!body) return std::unexpected(std::move(body.error()));
+  name_primitive_faces(id, {r.translation[0], r.translation[1], r.translation[2]}, body->topology);
+  return share(std::move(*body));
 }
 
 Outcome<SharedBody> import_tool(doc::FeatureId id, const doc::ImportFeature& r) {

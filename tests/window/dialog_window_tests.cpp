@@ -348,7 +348,7 @@ TEST_F(DialogWindowTest, AShellOpensTheFaceClickedInTheViewAndItsRowGivesItBack)
   EXPECT_TRUE(wait_faces(0).empty());
   click(view->cx(), view->cy());
   EXPECT_EQ(wait_faces(1).size(), 1u);
-  ASSERT_TRUE(settled_widget("face-row", "F1/new"));
+  ASSERT_TRUE(settled_widget("face-row", "F1/front")) << "the face the front view looks at";
   std::this_thread::sleep_for(800ms);  // the opening shown: the back wall's inner face under the pointer
   click(view->cx(), view->cy());
   std::this_thread::sleep_for(500ms);

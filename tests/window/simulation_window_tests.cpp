@@ -183,7 +183,7 @@ TEST_F(SimulationWindowTest, ThePanelChoosesAMaterialAndSelectsASupport) {
   }
   EXPECT_EQ(chosen, "Alu 6060-T6");
 
-  ASSERT_TRUE(call("simulation_add", {{"kind", "fixed"}, {"faces", Json::array({"F1/new"})}}));
+  ASSERT_TRUE(call("simulation_add", {{"kind", "fixed"}, {"faces", Json::array({"F1/bottom"})}}));
   const auto support = settled_widget("nav_item", "Encastrement1 · 1 face(s)");
   ASSERT_TRUE(support) << study().dump();
   click(*support);

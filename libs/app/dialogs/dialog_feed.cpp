@@ -330,7 +330,7 @@ double hint_distance(const doc::EdgeRef& a, const doc::EdgeRef& b) {
 }
 
 // A picked edge as the finish lists compare it. Its two face names are enough while no other edge of the
-// model has them; faces of one name (a primitive's all are "F1/new") make many edges alike, and then a
+// model has them; faces of one name (a side swept in two pieces) make edges alike, and then a
 // listed edge is this one only when its hint lies within half the edge's length of its midpoint.
 struct PickedEdge {
   doc::EdgeRef ref;

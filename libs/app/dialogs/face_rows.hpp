@@ -24,7 +24,7 @@ ShellPickMode shell_pick_mode(const AppState& app);
 void set_shell_pick_mode(AppState& app, ShellPickMode mode);
 
 // Whether a listed face is the picked one: the same name, and where other faces of the model bear that name
-// too (a primitive's all are "F1/new"), the same place.
+// too (two side faces swept by one curve in two pieces), the same place.
 bool same_listed_face(const doc::FaceRef& listed, const doc::FaceRef& picked, const features::BodyTopology* model);
 
 // The face a shell's inner face came from: named `outer`, and where the model has several such, the one

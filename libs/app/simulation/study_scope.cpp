@@ -227,17 +227,15 @@ std::optional<std::uint64_t> global_face_index(const AppState& app, const doc::S
     const StudyScope scope = assembly_study_scope(app);
     const auto body = std::ranges::find_if(*scope, [&](const ScopeBody& b) { return b.path == face.path; });
     if (body == scope->end() || !body->shared) return std::nullopt;
-    const features::BodyTopology& topology = body->shared->topology;
-    const auto first = std::ranges::find(topology.names, face.face.name);
-    if (first == topology.names.end()) return std::nullopt;
-    return body->face_offset +
-           features::nearest_face_with_name(topology, static_cast<std::size_t>(first - topology.names.begin()), face.face);
+    const auto found = features::find_face(body->shared->topology, face.face);
+    if (!found) return std::nullopt;
+    return body->face_offset + *found;
   }
   const features::BodyTopology* naming = part_naming(app);
   if (!naming || !face.path.empty()) return std::nullopt;
-  const auto first = std::ranges::find(naming->names, face.face.name);
-  if (first == naming->names.end()) return std::nullopt;
-  return features::nearest_face_with_name(*naming, static_cast<std::size_t>(first - naming->names.begin()), face.face);
+  const auto found = features::find_face(*naming, face.face);
+  if (!found) return std::nullopt;
+  return *found;
 }
 
 std::vector<FaceSegment> face_segments(std::span<const ScopeBody> scope) {

@@ -22,6 +22,8 @@
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
 #include "jobs/thread.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/import_cache.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/viewport.hpp"
 
@@ -244,12 +246,22 @@ TEST(DialogPicks, FilletEdgesToggleOncePerClickAndABlendFaceTakesItsEdgeOff) {
   wait_for_rebuild(app);
 }
 
-// Every face of a primitive box is named alike, so its edges differ only by where they lie.
+// A box kept as a stored solid: every face of it bears the one name F1/new, as a body read from a file does.
+doc::Part stored_box_part() {
+  auto shape = kernel::adapter::make_primitive(kernel::adapter::primitive::Box{20, 20, 30}, {0, 0, 0});
+  EXPECT_TRUE(shape);
+  auto bytes = kernel::adapter::write_brep(*shape, [](double) { return true; });
+  EXPECT_TRUE(bytes);
+  doc::SolidFeature solid;
+  solid.brep.bytes = std::make_shared<const doc::Bytes>(bytes->begin(), bytes->end());
+  solid.brep.binary = true;
+  return part_of({doc::Feature{doc::FeatureId{1}, "Boite", false, fk::Solid{std::move(solid)}, std::nullopt}});
+}
+
+// Every face of a stored box is named alike, so its edges differ only by where they lie.
 TEST(DialogPicks, EdgesOfABoxWhoseFacesShareOneNameStayApart) {
   Finish finish;
-  doc::PrimitiveFeature box;
-  box.shape = doc::primitive::Box{20, 20, 30};
-  AppState app = state_of(part_of({doc::Feature{doc::FeatureId{1}, "Boite", false, fk::Primitive{box}, std::nullopt}}));
+  AppState app = state_of(stored_box_part());
   ASSERT_TRUE(run_app_command(app, app_command::Fillet{}));
   const doc::FeatureId id = *dialog_feature(app);
   wait_for_rebuild(app);
@@ -429,9 +441,7 @@ TEST(FaceLists, ThickenPressPullAndDraftGatherTheirFacesOneClickAtATime) {
 
 TEST(FaceLists, TheFacesOfABoxWhoseNamesAreAllAlikeAreOpenedOneByOne) {
   Finish finish;
-  doc::PrimitiveFeature box;
-  box.shape = doc::primitive::Box{20, 20, 30};
-  AppState app = state_of(part_of({doc::Feature{doc::FeatureId{1}, "Boite", false, fk::Primitive{box}, std::nullopt}}));
+  AppState app = state_of(stored_box_part());
   const doc::FeatureId shell = open_new(app, fk::Shell{doc::ShellFeature{{}, 1.0, false, {}}});
   ASSERT_EQ(topology(app).names[0], topology(app).names[1]);
   const doc::FaceRef first = *features::face_ref_of(topology(app), 0), second = *features::face_ref_of(topology(app), 1);

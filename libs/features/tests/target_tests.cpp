@@ -98,7 +98,7 @@ TEST(TargetDispatch, ToolKindsAndTheirFailures) {
     EXPECT_EQ(status_text(e, 7), english ? "sketch not found" : "esquisse introuvable");
     ASSERT_EQ(e.bodies.size(), 2u);
     EXPECT_EQ(e.bodies[1].name, "Corps2");
-    EXPECT_EQ(e.bodies[1].data->topology.names[0], "F5/new");
+    EXPECT_TRUE(e.bodies[1].data->topology.names[0].starts_with("F5/"));
     EXPECT_NEAR(kernel::adapter::measure_volume(e.bodies[0].data->shape).volume, 40.0 * 30.0 * 5.0, 1e-6);
   }
 }
