@@ -453,6 +453,38 @@ TEST_F(InteractionWindowTest, CurvatureColoursFlatFacesBlue) {
   EXPECT_EQ(close(), 0);
 }
 
+// The draft analysis's least angle is a drag field: a drag to the right raises it by 0.1 a point, a drag
+// far to the left stops it at 0, and a click opens it for typing.
+TEST_F(InteractionWindowTest, TheDraftAnglesFieldDragsByATenthAPointAndTypesAfterAClick) {
+  open_box(false);
+  const auto tab = settled_widget("workspace-tab", "Inspect");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  ASSERT_EQ(wait_state([](const Json& s) { return s["workspace"] == "inspect"; })["workspace"], "inspect");
+  const auto draft = settled_widget("ribbon-tool", "Draft");
+  ASSERT_TRUE(draft);
+  click(*draft);
+  const auto angle_of = [](const Json& s) { return s["analysis"].is_object() ? s["analysis"].value("min_angle", -1.0) : -1.0; };
+  const double first = angle_of(wait_state([&](const Json& s) { return angle_of(s) >= 0; }));
+  ASSERT_GE(first, 0.0);
+  const auto field = settled_widget("drag-field", "draft-min-angle");
+  ASSERT_TRUE(field);
+  drag(field->cx(), field->cy(), 60, 0);
+  const double raised = angle_of(wait_state([&](const Json& s) { return angle_of(s) > first + 1; }));
+  EXPECT_NEAR(raised, first + 6.0, 0.15) << "60 points at 0.1";
+  const auto again = settled_widget("drag-field", "draft-min-angle");
+  ASSERT_TRUE(again);
+  drag(again->cx(), again->cy(), -(again->cx() - 4), 0);
+  EXPECT_EQ(angle_of(wait_state([&](const Json& s) { return angle_of(s) == 0.0; })), 0.0) << "held at 0";
+  click(*again);
+  ASSERT_TRUE(wait_widget("text-field", "draft-min-angle")) << "a click opens it for typing";
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", "95"}));
+  key("Return");
+  EXPECT_EQ(angle_of(wait_state([&](const Json& s) { return angle_of(s) == 89.0; })), 89.0) << "typed past 89, held at 89";
+  EXPECT_EQ(close(), 0);
+}
+
 // A selected construction plane shows its handles; pulling a corner away from the centre grows the plane
 // as drawn, kept in the part's plane views as one step.
 TEST_F(InteractionWindowTest, PullingAPlanesCornerGrowsIt) {

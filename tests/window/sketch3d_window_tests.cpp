@@ -256,9 +256,10 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   // The corner filleted with a radius of 5: an arc and its relations.
   ASSERT_TRUE(call("run_command", {{"command", "Tool3(Fillet)"}}));
   EXPECT_EQ(wait_tool("Fillet"), "Fillet");
-  const auto radius = wait_widget("number-field", "sketch3d-corner-size");
+  const auto radius = wait_widget("drag-field", "sketch3d-corner-size");
   ASSERT_TRUE(radius);
   click(*radius);
+  ASSERT_TRUE(wait_widget("text-field", "sketch3d-corner-size")) << "a click opens the drag field for typing";
   key("ctrl+a");
   type("5");
   key("Return");

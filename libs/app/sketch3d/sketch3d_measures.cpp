@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_view.hpp"
 #include "doc-model/records/vec3_ops.hpp"
 #include "features/space_curves.hpp"
@@ -70,6 +71,26 @@ double total_length(const Sketch3dEditState& s) {
 }
 
 }  // namespace
+
+bool circle_resizable(const Sketch3dEditState& s, std::size_t curve) {
+  if (curve >= s.sketch.curves.size() || s.sketch.curves[curve].kind != doc::Curve3dKind::Circle) return false;
+  return std::ranges::all_of(s.sketch.curves[curve].points,
+                             [&](doc::Index p) { return p < s.sketch.points.size() && !s.sketch.points[p].anchor; });
+}
+
+bool resize_circle(Sketch3dEditState& s, std::size_t curve, double diameter, bool undo) {
+  if (!circle_resizable(s, curve) || !std::isfinite(diameter) || !(diameter > 0.0)) return false;
+  const auto circle = curve_circle(s, curve);
+  if (!circle || !(circle->radius > 1e-9)) return false;
+  const double factor = 0.5 * diameter / circle->radius;
+  if (undo) push_undo_snapshot(s);
+  for (const doc::Index p : s.sketch.curves[curve].points) {
+    Vec3& at = s.sketch.points[p].position;
+    at = doc::vec3::add(circle->centre, scale(sub(at, circle->centre), factor));
+  }
+  solve_and_report(s);
+  return true;
+}
 
 std::optional<CurveCircle> curve_circle(const Sketch3dEditState& s, std::size_t curve) {
   if (curve >= s.sketch.curves.size()) return std::nullopt;

@@ -17,6 +17,12 @@ struct CurveCircle {
 };
 // An arc's or a circle's circle, from the current positions.
 std::optional<CurveCircle> curve_circle(const Sketch3dEditState& s, std::size_t curve);
+// True when every point of the circle is free, so that its diameter can be typed or dragged.
+bool circle_resizable(const Sketch3dEditState& s, std::size_t curve);
+// Moves the circle's points along their radii so that its diameter is `diameter`, the centre staying, and
+// solves; with `undo` it first keeps a copy for undo. False, with nothing changed or kept, for a curve that is
+// no resizable circle, a radius at or below 1e-9 or a diameter that is not positive and finite.
+bool resize_circle(Sketch3dEditState& s, std::size_t curve, double diameter, bool undo);
 // A full circle's 2πr, else the length of the curve's sampled shape; none without a shape.
 std::optional<double> curve_length(const Sketch3dEditState& s, std::size_t curve);
 

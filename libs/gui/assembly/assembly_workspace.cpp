@@ -43,6 +43,7 @@
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -451,9 +452,10 @@ void move_component_window(app::AppState& app, Ui& ui, Rect room) {
       Ui row = bounded_row(box);
       row.label(labels[k], font, p.text_secondary());
       row.add_space(std::max(0.0f, 80.0f - row.text_size(font, labels[k]).x));
-      const auto r = widgets::number_field(row, fmt::format("assembly-move-{}", k), values[k], 110.0f);
-      changed = changed || r.committed;
-      row.label(k < 3 ? " mm" : " deg", font, p.text_secondary());
+      // The whole move is one undo step, so every dragged frame is applied as it comes.
+      const auto r = widgets::drag_field(row, fmt::format("assembly-move-{}", k), values[k], 110.0f,
+                                         {.speed = k < 3 ? 0.5 : 1.0, .decimals = 3, .suffix = k < 3 ? " mm" : " deg"});
+      changed = changed || r.changed;
       box.take(row);
     }
     // Wrapped within the window's width, which the hint would otherwise widen.

@@ -9,7 +9,7 @@
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/draw.hpp"
-#include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/drag_field.hpp"
 
 namespace vx::gui::dialogs {
 
@@ -20,13 +20,10 @@ EndChange tangency_choice(pennox::Ui& ui, std::string_view key, std::string_view
   if (choice_of<bool>(ui, end.tangent, {{false, i18n::ui("Libre", "Free")}, {true, "Tangent"}})) change = EndChange::Mode;
   // The weight stays as it was while the end is free, for a later switch back.
   if (!end.tangent) return change;
-  widgets::NumberFieldOptions range;
-  range.min = 0.0;
-  range.max = 10.0;
-  range.decimals = 3;
   const pennox::Rect a = ui.available_rect();
   pennox::Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 26.0f)}, pennox::Layout::row());
-  const widgets::FieldResponse weight = widgets::number_field(row, key, end.weight, 110.0f, range);
+  const widgets::DragFieldResponse weight =
+      widgets::drag_field(row, key, end.weight, 110.0f, {.speed = 0.02, .min = 0.0, .max = 10.0, .decimals = 3});
   kit::tooltip(row, weight, i18n::ui("Coefficient de tangence", "Tangency weight"));
   ui.take(row);
   if (weight.changed) change = stronger(change, EndChange::Weight);

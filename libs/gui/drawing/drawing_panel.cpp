@@ -27,6 +27,7 @@
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/choice.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/rows.hpp"
@@ -221,11 +222,19 @@ void annotation_section(app::AppState& app, Ui& column, const doc::Annotation& a
       if (widgets::text_field(cell, fmt::format("annotation-text-{}", edited.id), *field, 150.0f).changed)
         continuing = true;
     });
+  bool dragged_on = false;  // a drag's later frames join the step its first frame made
+  if (auto* t = std::get_if<doc::annotation_kind::Text>(&edited.kind))
+    control_row(column, i18n::ui("Hauteur (mm)", "Height (mm)"), [&](Ui& cell) {
+      const widgets::DragFieldResponse r = widgets::drag_field(cell, fmt::format("annotation-height-{}", edited.id),
+                                                               t->height, 90.0f,
+                                                               {.speed = 0.1, .min = 1.8, .max = 20.0, .decimals = 1});
+      dragged_on = r.changed && r.dragging && !r.drag_started;
+    });
   if (!(edited == annotation))
     commit_element(
         app, &doc::Sheet::annotations, edited,
         continuing ? text("Texte d'annotation", "Annotation text") : text("Modifier l'annotation", "Edit annotation"),
-        continuing);
+        continuing || dragged_on);
   if (delete_button(column, i18n::ui("Supprimer", "Delete"))) (void)app::delete_drawing_selection(app);
 }
 

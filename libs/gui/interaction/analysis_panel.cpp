@@ -22,6 +22,7 @@
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/slider.hpp"
@@ -163,8 +164,7 @@ void surface_block(app::AppState& app, Ui& ui) {
     {
       Ui row = row_of(ui);
       muted(row, i18n::ui("Angle mini (deg)", "Min angle (deg)"));
-      (void)widgets::number_field(row, "draft-min-angle", angle, 70.0f,
-                                  {.min = 0, .max = 89, .decimals = 1});
+      (void)widgets::drag_field(row, "draft-min-angle", angle, 70.0f, {.speed = 0.1, .min = 0, .max = 89, .decimals = 3});
       ui.take(row);
     }
     app::set_draft_min_angle(app, angle);

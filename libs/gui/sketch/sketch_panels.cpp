@@ -16,6 +16,7 @@
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -58,11 +59,11 @@ void constraint_row(const app::SketchEditor& e, Ui& pane, std::size_t i, app::Co
   if (remove.clicked) requests.remove = i;
   if (vx::sketch::is_dimensional(c)) {
     double value = c.index() == 17 ? app::shown_dimension_value(e.sketch, c) : vx::sketch::dimension_value(c).value_or(0.0);
-    widgets::NumberFieldOptions options;
-    options.decimals = 4;
-    const widgets::FieldResponse field = widgets::number_field(right, fmt::format("sketch-value{}", i), value, 70.0f, options);
+    // A drag holds the gesture open like typing does, so that it is one undo step.
+    const widgets::DragFieldResponse field =
+        widgets::drag_field(right, fmt::format("sketch-value{}", i), value, 56.0f, {.speed = 0.25, .decimals = 4});
     if (field.changed) requests.value = std::pair{static_cast<std::uint64_t>(i), value};
-    requests.field_active = requests.field_active || field.active;
+    requests.field_active = requests.field_active || field.active || field.dragging;
   }
   row.take(right);
 }

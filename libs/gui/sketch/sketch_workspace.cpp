@@ -30,6 +30,7 @@
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -203,11 +204,8 @@ void drawing_import_popup(app::SketchEditor& e, Ui& ui, Rect room) {
     {
       Ui line = row(i18n::ui("Echelle", "Scale"), "scale");
       Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
-      widgets::NumberFieldOptions options;
-      options.min = 0.0001;
-      options.max = 10000.0;
-      options.decimals = 4;
-      widgets::number_field(right, "drawing-import-scale", pending.scale, 96.0f, options);
+      (void)widgets::drag_field(right, "drawing-import-scale", pending.scale, 96.0f,
+                                {.speed = 0.01, .min = 0.0001, .max = 10000.0, .decimals = 4});
       line.take(right);
     }
     if (!pending.drawing.layers.empty()) {

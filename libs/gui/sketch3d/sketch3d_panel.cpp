@@ -23,6 +23,7 @@
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -124,6 +125,8 @@ struct Requests {
   std::optional<double> offset;
   bool add_point = false;
   std::optional<std::pair<std::size_t, Vec3>> move_point;
+  std::optional<std::pair<std::size_t, double>> diameter;
+  bool drag_going_on = false;  // a drag's later frame: its first frame already kept the undo copy
   bool construction = false;
   bool detach = false;
   std::optional<std::size_t> edit_link;
@@ -159,7 +162,8 @@ void work_plane_rows(Sketch3dEditState& s, Ui& ui, Requests& out) {
     out.toggle_picking = true;
   labelled(ui, i18n::ui("Decalage", "Offset"), [&](Ui& right) {
     double offset = s.plane_offset;
-    if (widgets::number_field(right, "sketch3d-plane-offset", offset, kFieldWidth).changed) out.offset = offset;
+    if (widgets::drag_field(right, "sketch3d-plane-offset", offset, kFieldWidth, {.speed = 0.5, .suffix = " mm"}).changed)
+      out.offset = offset;
   });
   {
     Ui row = line_of(ui);
@@ -174,7 +178,12 @@ void coordinate_rows(Sketch3dEditState& s, Ui& ui, Requests& out) {
   widgets::section_heading(ui, i18n::ui("Point par coordonnees", "Point by coordinates"));
   Ui row = line_of(ui);
   static constexpr const char* ids[] = {"sketch3d-coordinate-x", "sketch3d-coordinate-y", "sketch3d-coordinate-z"};
-  for (int k = 0; k < 3; ++k) (void)widgets::number_field(row, ids[k], s.coordinate_point[k], 56.0f);
+  static constexpr const char* axes[] = {"X", "Y", "Z"};
+  const pennox::FontId font = widgets::font(row, theme::PROPORTIONAL, 11.0f);
+  for (int k = 0; k < 3; ++k) {
+    (void)row.label(axes[k], font, theme::active_palette().text_secondary());
+    (void)widgets::drag_field(row, ids[k], s.coordinate_point[k], 56.0f, {.speed = 0.5});
+  }
   ui.take(row);
   if (button(ui, "sketch3d-add-point", "plus", i18n::ui("Ajouter le point", "Add point"))) out.add_point = true;
 }
@@ -199,7 +208,12 @@ void selection_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
       for (int k = 0; k < 3; ++k)
         labelled(ui, axes[k], [&](Ui& right) {
           Vec3 moved = p.position;
-          if (widgets::number_field(right, ids[k], moved[k], kFieldWidth).changed) out.move_point = {one.index, moved};
+          const widgets::DragFieldResponse r =
+              widgets::drag_field(right, ids[k], moved[k], kFieldWidth, {.speed = 0.1, .suffix = " mm"});
+          if (r.changed) {
+            out.move_point = {one.index, moved};
+            out.drag_going_on = r.dragging && !r.drag_started;
+          }
         });
     } else {
       std::string attached(i18n::ui("reference du modele", "model reference"));
@@ -221,6 +235,19 @@ void selection_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
       if (widgets::check_box(row, "sketch3d-construction", "Construction", construction)) out.construction = true;
       ui.take(row);
     }
+    if (c.kind == doc::Curve3dKind::Circle)
+      if (const auto circle = app::curve_circle(s, one.index))
+        labelled(ui, i18n::ui("Diametre", "Diameter"), [&](Ui& right) {
+          double diameter = 2.0 * circle->radius;
+          right.set_enabled(app::circle_resizable(s, one.index));
+          const widgets::DragFieldResponse r = widgets::drag_field(
+              right, "sketch3d-circle-diameter", diameter, kFieldWidth,
+              {.speed = 0.1, .min = 0.001, .max = 1000000.0, .suffix = " mm"});
+          if (r.changed) {
+            out.diameter = {one.index, diameter};
+            out.drag_going_on = r.dragging && !r.drag_started;
+          }
+        });
     if (c.kind == doc::Curve3dKind::Helix && c.helix) {
       doc::Helix3d edited = *c.helix;
       std::optional<double> computed, line_length;
@@ -360,8 +387,9 @@ void apply(Sketch3dEditState& s, const Requests& r) {
     s.selection = {{SketchSelKind::Point, p}};
     app::solve_and_report(s);
   }
+  if (r.diameter) (void)app::resize_circle(s, r.diameter->first, r.diameter->second, !r.drag_going_on);
   if (r.move_point && r.move_point->first < s.sketch.points.size()) {
-    app::push_undo_snapshot(s);
+    if (!r.drag_going_on) app::push_undo_snapshot(s);
     s.sketch.points[r.move_point->first].position = r.move_point->second;
     app::solve_and_report(s, r.move_point->first);
   }
@@ -416,9 +444,8 @@ void sketch3d_panel(Sketch3dEditState& s, Ui& ui) {
   }
   if (s.tool == app::Tool3::Fillet || s.tool == app::Tool3::Chamfer) {
     labelled(ui, s.tool == app::Tool3::Fillet ? i18n::ui("Rayon", "Radius") : "Distance", [&](Ui& right) {
-      widgets::NumberFieldOptions options;
-      options.min = 0.0;
-      (void)widgets::number_field(right, "sketch3d-corner-size", s.corner_size, kFieldWidth, options);
+      (void)widgets::drag_field(right, "sketch3d-corner-size", s.corner_size, kFieldWidth,
+                                {.speed = 0.1, .min = 0.001, .max = 1000000.0, .suffix = " mm"});
     });
     ui.add_space(6.0f);
   }

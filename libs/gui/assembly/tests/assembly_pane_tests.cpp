@@ -230,10 +230,10 @@ TEST(AssemblyMoveHarness, TypedValuesMoveAndTheCrossTakesThemBack) {
   EXPECT_FLOAT_EQ(area->rect.y0, 58.0f);
   EXPECT_NEAR(area->rect.width(), 250.0f, 0.5f);
   const std::size_t steps = pane.app.journal->done.size();
-  const auto* x = pane.h.widget("number-field", "assembly-move-0");
+  const auto* x = pane.h.widget("drag-field", "assembly-move-0");
   ASSERT_TRUE(x);
   pane.h.click(x->rect.center());
-  draw(2);
+  draw(4);
   pane.h.type("5");
   draw(1);
   pane.h.key(GLFW_KEY_ENTER);
@@ -242,6 +242,19 @@ TEST(AssemblyMoveHarness, TypedValuesMoveAndTheCrossTakesThemBack) {
   EXPECT_NEAR(x_of(), 65.0, 1e-6);
   ASSERT_EQ(pane.app.journal->done.size(), steps + 1);
   EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Move");
+  // A drag of Y 20 points to the right: 0.5 mm a point, in the same step.
+  const pennox::Vec2 y = pane.h.widget("drag-field", "assembly-move-1")->rect.center();
+  pane.h.move(y);
+  pane.h.press();
+  draw(2);
+  for (float dx : {5.0f, 12.0f, 20.0f}) {
+    pane.h.move({y.x + dx, y.y});
+    draw(1);
+  }
+  pane.h.release();
+  draw(3);
+  EXPECT_NEAR(pane.assembly().components[1].transform.translation[1], 10.0, 1e-6);
+  EXPECT_EQ(pane.app.journal->done.size(), steps + 1);
   pane.h.click(pane.h.widget("button", "assembly-move-reset")->rect.center());
   draw(3);
   EXPECT_NEAR(x_of(), 60.0, 1e-6);

@@ -48,14 +48,30 @@ TEST(LoftEnds, TangentShowsTheWeightAtOnceWhichStaysWithinItsRange) {
   i18n::LanguageScope english(true);
   Row r;
   r.frames(2);
-  EXPECT_FALSE(r.h.widget("number-field", "start-weight")) << "free: no weight";
+  EXPECT_FALSE(r.h.widget("drag-field", "start-weight")) << "free: no weight";
   r.click("segment", "Tangent");
   EXPECT_TRUE(r.end.tangent);
   EXPECT_EQ(r.last, EndChange::Mode);
-  EXPECT_TRUE(r.h.widget("number-field", "start-weight")) << "in the frame of the switch";
+  EXPECT_TRUE(r.h.widget("drag-field", "start-weight")) << "in the frame of the switch";
+
+  // Dragged 100 points to the right: 0.02 a point.
+  r.last = EndChange::None;
+  const pennox::Vec2 at = r.h.widget("drag-field", "start-weight")->rect.center();
+  r.h.move(at);
+  r.h.press();
+  r.frames(2);
+  for (float dx : {10.0f, 50.0f, 100.0f}) {
+    r.h.move({at.x + dx, at.y});
+    r.frames(1);
+  }
+  r.h.release();
+  r.frames(2);
+  EXPECT_NEAR(r.end.weight, 1.0 + 100 * 0.02, 1e-9);
+  EXPECT_EQ(r.last, EndChange::Weight);
 
   r.last = EndChange::None;
-  r.click("number-field", "start-weight");
+  r.click("drag-field", "start-weight");
+  r.frames(2);
   r.h.key(GLFW_KEY_A, GLFW_MOD_CONTROL);
   r.h.type("25");
   r.frames(1);
@@ -66,7 +82,7 @@ TEST(LoftEnds, TangentShowsTheWeightAtOnceWhichStaysWithinItsRange) {
 
   r.click("segment", "Free");
   EXPECT_FALSE(r.end.tangent);
-  EXPECT_FALSE(r.h.widget("number-field", "start-weight"));
+  EXPECT_FALSE(r.h.widget("drag-field", "start-weight"));
   EXPECT_EQ(r.end.weight, 10.0) << "kept for a switch back";
 }
 

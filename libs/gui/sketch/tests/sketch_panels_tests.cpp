@@ -60,15 +60,30 @@ TEST_F(Panel, RowClicksSelectAndClearTheConstraint) {
 
 TEST_F(Panel, TheValueFieldSetsADimensionAndRemoveTakesItOut) {
   const std::size_t d = first_dimension();
-  const auto* field = h.widget("number-field", "sketch-value" + std::to_string(d));
+  const auto* field = h.widget("drag-field", "sketch-value" + std::to_string(d));
   ASSERT_TRUE(field);
-  h.click({(field->rect.x0 + field->rect.x1) / 2, (field->rect.y0 + field->rect.y1) / 2});
-  frames(2);
+  const pennox::Vec2 at = field->rect.center();
+  h.click(at);
+  frames(4);
   h.type("45");
   frames(1);
   h.key(257);
   frames(3);
   EXPECT_DOUBLE_EQ(*vx::sketch::dimension_value(editor.sketch.constraints[d]), 45.0);
+
+  // Dragged 40 points to the right: 0.25 a point, the whole drag one undo step.
+  const std::size_t typed = editor.undo.size();
+  h.move(at);
+  h.press();
+  frames(2);
+  for (float dx : {6.0f, 20.0f, 40.0f}) {
+    h.move({at.x + dx, at.y});
+    frames(1);
+  }
+  h.release();
+  frames(3);
+  EXPECT_DOUBLE_EQ(*vx::sketch::dimension_value(editor.sketch.constraints[d]), 55.0);
+  EXPECT_EQ(editor.undo.size(), typed + 1);
 
   const std::size_t before = editor.sketch.constraints.size();
   const std::size_t steps = editor.undo.size();

@@ -9,6 +9,7 @@
 
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_glyphs.hpp"
+#include "app/sketch3d/sketch3d_measures.hpp"
 #include "app/sketch3d/sketch3d_state.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "gui/sketch3d/sketch3d_overlay.hpp"
@@ -58,7 +59,10 @@ struct Panel {
     frames();
   }
   void type_into(const char* id, const char* text) {
-    press("number-field", id);  // the whole text selected as the focus comes
+    // A drag field opens for typing at a click; the whole text is selected as the focus comes.
+    const bool drag = h.widget("drag-field", id) != nullptr;
+    press(drag ? "drag-field" : "number-field", id);
+    if (drag) frames();
     h.type(text);
     frames(1);
     h.key(kEnter);
@@ -77,7 +81,7 @@ TEST(Sketch3dPanel, RowsBySelection) {
   const Case cases[] = {
       {"nothing", {}, {"Nothing selected (Select tool).", "XY plane"}, {"Delete"}},
       {"a free point: its coordinates", {{SketchSelKind::Point, 1}}, {"Point", "2", "X", "Y", "Z", "Delete"}, {"Attached to"}},
-      {"an anchored point: where it is held", {{SketchSelKind::Point, 2}}, {"Attached to", "Origine", "10.000  5.000  2.000", "Detach"}, {"X"}},
+      {"an anchored point: where it is held", {{SketchSelKind::Point, 2}}, {"Attached to", "Origine", "10.000  5.000  2.000", "Detach"}, {}},
       {"a curve: its kind and number", {{SketchSelKind::Curve, 1}}, {"Curve", "Line 2", "Construction"}, {"Follows"}},
       {"two items: their count", {{SketchSelKind::Curve, 0}, {SketchSelKind::Point, 2}}, {"Items", "2"}, {"Construction"}},
   };
@@ -87,6 +91,9 @@ TEST(Sketch3dPanel, RowsBySelection) {
     p.frames();
     for (const char* text : c.shown) EXPECT_TRUE(p.shows(text)) << c.what << ": " << text;
     for (const char* text : c.absent) EXPECT_FALSE(p.shows(text)) << c.what << ": " << text;
+    const bool free_point = c.selection.size() == 1 && c.selection[0].kind == SketchSelKind::Point &&
+                            !p.state.sketch.points[c.selection[0].index].anchor;
+    EXPECT_EQ(p.h.widget("drag-field", "sketch3d-point-x") != nullptr, free_point) << c.what;
   }
   // A curve a link made follows it, and can be detached from it.
   Panel p;
@@ -100,6 +107,56 @@ TEST(Sketch3dPanel, RowsBySelection) {
   EXPECT_TRUE(p.state.sketch.links.empty());
   EXPECT_EQ(p.state.sketch.curves, curves);
   EXPECT_EQ(p.state.undo.size(), 1u);
+}
+
+// A drag sideways on a field: 0.1 mm a point for a free point's X and for a circle's diameter, which moves
+// the circle's points along their radii about the centre; one undo copy for the whole drag. A circle with
+// a point attached to the model shows its diameter greyed out.
+TEST(Sketch3dPanel, DraggedFieldsMoveAPointAndResizeACircleInOneUndoStep) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  const auto drag = [&](std::string_view id, float dx) {
+    const pennox::WidgetInfo* w = p.h.widget("drag-field", id);
+    ASSERT_TRUE(w) << id;
+    const pennox::Vec2 at = w->rect.center();
+    p.h.move(at);
+    p.h.press();
+    p.frames();
+    for (float step : {0.25f, 0.5f, 1.0f}) {
+      p.h.move({at.x + dx * step, at.y});
+      p.frames(1);
+    }
+    p.h.release();
+    p.frames();
+  };
+  p.state.selection = {{SketchSelKind::Point, 0}};
+  p.frames();
+  std::size_t depth = p.state.undo.size();
+  drag("sketch3d-point-x", 40.0f);
+  EXPECT_NEAR(p.state.sketch.points[0].position[0], 4.0, 1e-9);
+  EXPECT_EQ(p.state.undo.size(), depth + 1);
+
+  const doc::Index a = doc::add_point3d(p.state.sketch, {30, 0, 0});
+  const doc::Index b = doc::add_point3d(p.state.sketch, {20, 10, 0});
+  const doc::Index c = doc::add_point3d(p.state.sketch, {10, 0, 0});
+  const doc::Index circle = doc::add_curve3d(p.state.sketch, doc::Curve3dKind::Circle, {a, b, c});
+  p.state.selection = {{SketchSelKind::Curve, circle}};
+  p.frames();
+  depth = p.state.undo.size();
+  drag("sketch3d-circle-diameter", 50.0f);
+  for (const doc::Index i : {a, b, c}) {
+    const Vec3 q = p.state.sketch.points[i].position;
+    EXPECT_NEAR(std::hypot(q[0] - 20, q[1], q[2]), 12.5, 1e-6) << "diameter 20 + 50 x 0.1";
+  }
+  EXPECT_EQ(p.state.undo.size(), depth + 1);
+
+  p.state.sketch.points[b].anchor = doc::PointRef{doc::point_ref::Origin{}};
+  p.frames();
+  const pennox::WidgetInfo* greyed = p.h.widget("drag-field", "sketch3d-circle-diameter");
+  ASSERT_TRUE(greyed);
+  EXPECT_FALSE(greyed->enabled);
+  EXPECT_FALSE(app::resize_circle(p.state, circle, 40.0, true));
+  EXPECT_EQ(p.state.undo.size(), depth + 1);
 }
 
 TEST(Sketch3dPanel, EditsAreUndoSteps) {

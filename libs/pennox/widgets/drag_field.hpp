@@ -1,0 +1,38 @@
+#pragma once
+// A number field that a sideways drag changes, registered as a "drag-field" under its id: a press and a
+// drag move the value by `speed` per point from where the press was (rounded to the decimals shown,
+// clamped to the range); a click or a double click without moving opens it for typing, read on Enter or
+// when the focus leaves, Escape giving the value back. A drag is one gesture: the caller makes its one
+// undo step from `drag_started` (or from `committed` at its end).
+#include <limits>
+#include <string_view>
+
+#include "pennox/widgets/fields.hpp"
+
+namespace vx::widgets {
+
+struct DragFieldOptions {
+  double speed = 1.0;  // change of the value per point dragged sideways
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  int decimals = 3;  // at most; trailing zeros are not shown
+  std::string_view suffix = {};  // shown after the number (" mm"); typed back with it or without
+};
+
+struct DragFieldResponse : FieldResponse {
+  bool drag_started = false;  // the first frame of a drag that moves the value
+  bool dragging = false;      // a drag goes on after this frame
+  bool drag_ended = false;    // the drag was released this frame
+  bool editing = false;       // open for typing after this frame
+};
+
+// The value a drag of `points` from `start` gives: rounded to `decimals`, clamped to [min, max]; `start`
+// itself for a value or a drag that is not finite.
+double dragged_value(double start, float points, const DragFieldOptions& options);
+
+// `changed` on every frame the value moves, a drag's frames included; `committed` once, when a drag
+// that changed the value is released or a typed value is read.
+DragFieldResponse drag_field(Ui& ui, std::string_view id, double& value, float width,
+                             const DragFieldOptions& options = {});
+
+}  // namespace vx::widgets
