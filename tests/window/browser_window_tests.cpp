@@ -186,7 +186,13 @@ TEST_F(BrowserWindowTest, TheViewBandTurnsTheCameraAndSwitchesTheProjection) {
   EXPECT_NEAR(camera["pitch"].get<double>(), 90.0, 0.5);
   EXPECT_NEAR(camera["yaw"].get<double>(), -90.0, 0.5);
   EXPECT_TRUE(wait_widget("label", "Vue : Dessus"));
-  const auto ortho = settled_widget("segment", "Orthogonale");
+  // The band shows the projection as two segments, or compacted over a narrow view as one button.
+  std::optional<Widget> ortho;
+  for (int i = 0; i < 100 && !ortho; ++i) {
+    ortho = widget("segment", "Orthogonale");
+    if (!ortho) ortho = widget("view-band", "projection");
+    if (!ortho) std::this_thread::sleep_for(50ms);
+  }
   ASSERT_TRUE(ortho);
   click(*ortho);
   bool orthographic = false;

@@ -15,6 +15,7 @@
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/choice.hpp"
+#include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/rows.hpp"
@@ -25,6 +26,8 @@ namespace {
 
 using pennox::Ui;
 namespace vc = app::view_command;
+
+constexpr float kBandInset = 8.0f;  // the least gap between the band and the view's sides
 
 pennox::Response control(Ui& ui, std::string_view key, std::string_view icon, bool selected, std::string_view hover) {
   const pennox::Response r = widgets::icon_button(ui, icon, selected);
@@ -64,14 +67,32 @@ std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
       std::pair{M::ShadedEdges, std::string(i18n::ui("Aretes", "Edges"))},
       std::pair{M::Shaded, std::string(i18n::ui("Ombre", "Shaded"))},
       std::pair{M::Realistic, std::string(i18n::ui("Realiste", "Realistic"))}};
-  (void)widgets::segmented_choice(ui, *in.display_mode, std::span<const std::pair<M, std::string>>(modes));
+  if (in.compact == 0) {
+    (void)widgets::segmented_choice(ui, *in.display_mode, std::span<const std::pair<M, std::string>>(modes));
+  } else {
+    std::vector<std::string> names;
+    std::size_t index = modes.size();
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+      names.push_back(modes[i].second);
+      if (modes[i].first == *in.display_mode) index = i;
+    }
+    if (widgets::drop_down(ui, "view-display-mode", index, names, 118.0f) && index < modes.size())
+      *in.display_mode = modes[index].first;
+  }
   widgets::vertical_separator(ui);
   bool ortho = in.orthographic;
   const std::array<std::pair<bool, std::string>, 2> projections{
       std::pair{false, std::string(i18n::ui("Perspective", "Perspective"))},
       std::pair{true, std::string(i18n::ui("Orthogonale", "Orthographic"))}};
-  if (widgets::segmented_choice(ui, ortho, std::span<const std::pair<bool, std::string>>(projections)))
-    command = vc::SetOrthographic{ortho};
+  if (in.compact < 2) {
+    if (widgets::segmented_choice(ui, ortho, std::span<const std::pair<bool, std::string>>(projections)))
+      command = vc::SetOrthographic{ortho};
+  } else if (control(ui, "projection", ortho ? "square-dashed" : "axis-3d", ortho,
+                     ortho ? i18n::ui("Orthogonale (cliquer : perspective)", "Orthographic (click: perspective)")
+                           : i18n::ui("Perspective (cliquer : orthogonale)", "Perspective (click: orthographic)"))
+                 .clicked) {
+    command = vc::SetOrthographic{!ortho};
+  }
   widgets::vertical_separator(ui);
   if (control(ui, "grid", "grid-3x3", *in.grid, i18n::ui("Grille", "Grid")).clicked) *in.grid = !*in.grid;
   if (!in.kinds.empty()) {
@@ -108,13 +129,26 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   pennox::AreaOptions area;
   area.name = area_name;
   area.id = pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_floating")), std::string_view(area_name));
-  const float cx = 0.5f * (room.x0 + room.x1);
+  // The band's width as last drawn at each compaction, 0 until seen: the widest that fits the view is
+  // drawn, as the ribbon turns its tools into icons when the window narrows.
+  struct Fit {
+    std::array<float, 3> width{};
+    std::uint8_t last = 255;  // the compaction of the last frame: a new one shows its size a frame late
+  };
+  Fit& fit = view.ctx().memory().get<Fit>(pennox::hash_id(area.id, i18n::ui("fr", "en")), Fit{});
+  const float room_width = room.x1 - room.x0 - 2.0f * kBandInset;
+  in.compact = 0;
+  while (in.compact < 2 && fit.width[in.compact] > room_width) ++in.compact;
+  // Too wide even compacted: its left end stays in the view rather than its centre.
+  const float half = 0.5f * fit.width[in.compact];
+  const float cx = half > 0.5f * room_width ? room.x0 + kBandInset + half : 0.5f * (room.x0 + room.x1);
   area.rect = {cx, room.y1 - 18.0f, cx, room.y1 - 18.0f};
   area.pivot = {0.5f, 1.0f};
   area.layer = pennox::Layer::Floating;
   area.auto_size = true;
   std::optional<app::ViewCommand> command;
-  (void)pennox::show_area(view.ctx(), area, pennox::Layout::row(), [&](Ui& body) {
+  const std::uint8_t level = in.compact;
+  const pennox::Response shown = pennox::show_area(view.ctx(), area, pennox::Layout::row(), [&](Ui& body) {
     if (body.sizing_pass()) view.ctx().request_pass();
     const theme::Palette& p = theme::active_palette();
     widgets::Frame frame;
@@ -128,6 +162,9 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
       command = view_band_contents(row, in);
     });
   });
+  if (shown.rect.x1 > shown.rect.x0 && fit.last == level) fit.width[level] = shown.rect.x1 - shown.rect.x0;
+  fit.last = level;
+  widgets::register_widget(view, "area", area_name, shown);
   return command;
 }
 

@@ -26,12 +26,16 @@ struct ViewBandInputs {
   std::uint8_t measure = 2;  // 0 off, 1 on, 2 no such tool
   std::string_view measure_hover;  // the fourth button's hover text where it is not the measure tool's
   std::uint8_t section = 2;
+  // 0 in full; 1 the display modes in a drop-down; 2 also the projection as one button. The floating band
+  // chooses it from the view's width.
+  std::uint8_t compact = 0;
 };
 
 // The row; at most one command a frame.
 std::optional<app::ViewCommand> view_band_contents(pennox::Ui& ui, ViewBandInputs& in);
 
-// The band in its floating frame at the bottom centre of `room`, the area "view-tools-{name}".
+// The band in its floating frame at the bottom centre of `room`, the area "view-tools-{name}", compacted
+// to fit the room's width (its left end kept inside when nothing fits).
 std::optional<app::ViewCommand> floating_view_band(pennox::Ui& view, pennox::Rect room, std::string_view name,
                                                   ViewBandInputs& in);
 // The band over the part view's `room`; its commands applied.

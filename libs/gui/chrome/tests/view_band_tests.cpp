@@ -76,5 +76,47 @@ TEST(ViewBand, ControlsWriteInPlaceOrAnswerACommand) {
   EXPECT_TRUE(t.h.widget("view-band", "measure")->selected);
 }
 
+// Over a narrow view the band compacts until it fits, its display modes in a drop-down and then its
+// projection as one button; over a wide one it is drawn in full; too narrow for any, its left end stays in.
+TEST(ViewBand, TheFloatingBandCompactsToStayInsideItsView) {
+  i18n::LanguageScope french(false);
+  Band t;
+  const auto band_over = [&](float width) {
+    const pennox::Rect room{40, 20, 40 + width, 190};
+    t.h.frames(6, [&](Ui& root) {
+      if (auto command = floating_view_band(root, room, "part", t.in)) t.seen = command;
+    });
+    const auto* area = t.h.widget("area", "view-tools-part");
+    EXPECT_TRUE(area) << width;
+    return area ? area->rect : pennox::Rect{};
+  };
+  const auto level = [&] {
+    if (t.h.widget("segment", "Filaire")) return 0;
+    return t.h.widget("segment", "Orthogonale") ? 1 : 2;
+  };
+  const float full = band_over(1240).width();
+  EXPECT_EQ(level(), 0);
+  EXPECT_EQ(band_over(full + 17).width(), full);
+  EXPECT_EQ(level(), 0);
+  const float display_menu = band_over(full + 15).width();
+  EXPECT_EQ(level(), 1) << "the display modes in a drop-down";
+  EXPECT_TRUE(t.h.widget("drop-down", "view-display-mode"));
+  EXPECT_LT(display_menu, full);
+  const pennox::Rect two = band_over(display_menu - 1);
+  EXPECT_EQ(level(), 2) << "the projection as one button too";
+  EXPECT_GE(two.x0, 40 + 8 - 0.5f);
+  EXPECT_LE(two.x1, 40 + display_menu - 1 - 8 + 0.5f);
+  EXPECT_NEAR(band_over(100).x0, 48.0f, 0.5f) << "too narrow for any: the left end in the view";
+  EXPECT_EQ(band_over(1240).width(), full) << "wide again: in full";
+
+  band_over(100);
+  t.seen.reset();
+  const auto* projection = t.h.widget("view-band", "projection");
+  ASSERT_TRUE(projection);
+  t.h.click(projection->rect.center());
+  band_over(100);
+  EXPECT_EQ(t.seen, app::ViewCommand(vc::SetOrthographic{true}));
+}
+
 }  // namespace
 }  // namespace vx::gui::chrome
