@@ -29,8 +29,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   # Overlapping copies in std::string's insert and replace behind `"text" + std::move(s)`, which never
   # overlap there (GCC bug 105329): about a hundred lines of every build.
   list(APPEND VX_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
-  # Writes past the end of storage that std::vector and std::string have just sized for them.
+  # Writes past the end of storage that std::vector has just sized for them.
   list(APPEND VX_WARNINGS $<$<CONFIG:Release>:-Wno-stringop-overflow>)
+  # A comparison bound of 2^63 in the std::string operator+ it inlines, which never reads that far.
+  list(APPEND VX_WARNINGS $<$<CONFIG:Release>:-Wno-stringop-overread>)
 endif()
 
 # Archives only name their objects and programs keep their debug sections compressed: a sanitizer build

@@ -101,7 +101,8 @@ void note_imported_file(const std::string& path) {
   auto key = regular_file_key(path);
   if (!key) return;
   std::lock_guard lock(noted_mutex);
-  noted_files().insert_or_assign(path, *key);
+  // By operator[]: g++ 12 at -O3 takes insert_or_assign's key for a dangling pointer.
+  noted_files()[path] = *key;
 }
 
 bool is_noted_import(const std::string& path) {

@@ -249,8 +249,8 @@ Outcome<void> refit_link(doc::Sketch3dFeature& sketch, std::size_t link, const s
 
 Outcome<void> reapply_links(doc::Sketch3dFeature& sketch, const LinkEvaluator& evaluator) {
   for (std::size_t i = 0; i < sketch.links.size(); ++i) {
-    const doc::LinkOp3d op = sketch.links[i].op;
-    auto results = evaluator(sketch, op);
+    // The operation read in place: a copy of it, g++ 12 at -O3 takes for read before set.
+    auto results = evaluator(sketch, sketch.links[i].op);
     if (!results) return std::unexpected(std::move(results.error()));
     if (auto fitted = refit_link(sketch, i, *results); !fitted) return fitted;
   }
