@@ -201,6 +201,7 @@ struct FileDialog {
   struct AddressTexts {
     std::optional<Place> place;
     bool english = false;
+    std::size_t drives = 0;
     std::vector<std::pair<std::size_t, Crumb>> crumbs;
     std::string search_hint;
   };

@@ -215,10 +215,22 @@ namespace {
 
 const FileDialog::AddressTexts& address_texts(FileDialog& d) {
   auto& a = d.address_texts;
-  if (a.place != d.place || a.english != i18n::ui_english()) {
+  if (a.place != d.place || a.english != i18n::ui_english() || a.drives != d.drives.size()) {
     a.place = d.place;
     a.english = i18n::ui_english();
-    a.crumbs = elide_breadcrumb(breadcrumb(d.place));
+    a.drives = d.drives.size();
+    std::vector<Crumb> crumbs = breadcrumb(d.place);
+    // A local root reads as its volume, "Local disk (/)", when the volume is known.
+    for (Crumb& c : crumbs) {
+      const auto* local = as_local(c.place);
+      if (!local || !place_parent(c.place) || !is_computer(*place_parent(c.place))) continue;
+      for (const DriveInfo& drive : d.drives)
+        if (places_equal(local_place(drive.root), c.place)) {
+          c.label = drive_text(drive);
+          break;
+        }
+    }
+    a.crumbs = elide_breadcrumb(crumbs);
     a.search_hint = fmt::format("{}{}", ui("Rechercher dans ", "Search "),
                                 place_display_name(d.place).value_or(std::string(ui("Ce PC", "This PC"))));
   }
@@ -267,7 +279,11 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     Ui crumbs = row.child(Rect{row.cursor().x, row.cursor().y, row.cursor().x + address_width, row.cursor().y + 28.0f},
                           Layout::row());
     const auto& segments = address_texts(d).crumbs;
-    const Response computer = widgets::flat_icon_text_button(crumbs, "hard-drive", ui("Ce PC", "This PC"));
+    // The place's own icon first, then This PC and the folders down to this one.
+    const Rect mark = crumbs.allocate({17.0f, 24.0f});
+    crumbs.paint(widgets::icon_shape(crumbs, place_icon(d, d.place), Rect::from_size({mark.x0 + 2.0f, mark.y0 + 5.5f}, {13.0f, 13.0f}),
+                                     pal().text_muted()));
+    const Response computer = widgets::flat_icon_text_button(crumbs, "", ui("Ce PC", "This PC"));
     widgets::register_widget(crumbs, "button", "pennox_file_dialog_crumb:/", computer);
     if (computer.clicked) go_to_place(d, computer_place());
     std::size_t last = 0;
@@ -282,6 +298,11 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     const Rect rest = crumbs.available_rect();
     const Response typing = crumbs.interact(rest, pennox::hash_id(crumbs.id(), std::string_view("address")), pennox::Sense::Click);
     widgets::register_widget(crumbs, "button", "pennox_file_dialog_address", typing);
+    if (typing.hovered) {
+      ImGui::BeginTooltip();
+      ImGui::TextUnformatted(std::string(ui("Cliquer pour saisir un chemin (Ctrl+L)", "Click to type a path (Ctrl+L)")).c_str());
+      ImGui::EndTooltip();
+    }
     if (typing.clicked) {
       d.address_edit = as_local(d.place) ? as_local(d.place)->value : std::string();
       d.focus_address = true;

@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -538,6 +539,11 @@ namespace {
 TEST_F(ViewTest, ABreadcrumbOpensItsFolderAndThePlaceAfterThemTakesATypedPath) {
   settle();
   const std::string home = place_display_name(local_place(home_.path().string())).value();
+  // The root reads as its volume when the volume is listed.
+  const auto root = std::find_if(d_.drives.begin(), d_.drives.end(), [](const DriveInfo& v) { return v.root == "/"; });
+  if (root != d_.drives.end()) {
+    EXPECT_TRUE(h_.widget("button", "pennox_file_dialog_crumb:" + drive_text(*root)));
+  }
   click(h_.widget("button", "pennox_file_dialog_crumb:" + home));
   settle();
   EXPECT_TRUE(places_equal(d_.place, local_place(home_.path().string())));
