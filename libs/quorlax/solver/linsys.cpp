@@ -208,6 +208,23 @@ std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<cons
   return CholeskyFactor(std::move(symbolic), std::move(impl));
 }
 
+namespace {
+
+std::expected<CholeskyFactor, FactorError> refactor_in_place(CholeskyFactor factor, const SparseMatrix& matrix) {
+  use_threads(factor.symbolic()->flops());
+  Common c;
+  cholmod_sparse a = view(matrix);
+  cholmod_factor* f = factor.impl().factor;
+  const int ok = cholmod_l_factorize(&a, f, c.get());
+  const int status = c.get()->status;
+  if (status == CHOLMOD_OUT_OF_MEMORY || (!ok && status != CHOLMOD_NOT_POSDEF))
+    return std::unexpected(FactorError::OutOfMemory);
+  if (status == CHOLMOD_NOT_POSDEF || f->minor < f->n) return std::unexpected(FactorError::NotPositiveDefinite);
+  return factor;
+}
+
+}  // namespace
+
 // How often a stoppable analysis or factorisation asks its stop question.
 constexpr std::chrono::milliseconds kStopPoll(20);
 
@@ -227,6 +244,18 @@ std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<cons
   using Result = std::expected<CholeskyFactor, FactorError>;
   std::optional<Result> r = run_abandonable<Result>(
       [symbolic = std::move(symbolic), matrix] { return numeric_cholesky(symbolic, *matrix); }, stop, kStopPoll,
+      "vextrel-factor");
+  if (!r) return std::unexpected(FactorError::Stopped);
+  return std::move(*r);
+}
+
+std::expected<CholeskyFactor, FactorError> refactor_cholesky(CholeskyFactor factor,
+                                                             std::shared_ptr<const SparseMatrix> matrix,
+                                                             const FactorStop& stop) {
+  using Result = std::expected<CholeskyFactor, FactorError>;
+  auto shared = std::make_shared<CholeskyFactor>(std::move(factor));
+  std::optional<Result> r = run_abandonable<Result>(
+      [shared = std::move(shared), matrix] { return refactor_in_place(std::move(*shared), *matrix); }, stop, kStopPoll,
       "vextrel-factor");
   if (!r) return std::unexpected(FactorError::Stopped);
   return std::move(*r);

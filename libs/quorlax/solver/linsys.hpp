@@ -63,6 +63,7 @@ class CholeskyFactor {
   struct Impl;
   CholeskyFactor(std::shared_ptr<const SymbolicCholesky> symbolic, std::unique_ptr<Impl> impl);
   const Impl& impl() const { return *impl_; }
+  Impl& impl() { return *impl_; }
 
  private:
   std::shared_ptr<const SymbolicCholesky> symbolic_;
@@ -84,6 +85,14 @@ std::expected<std::shared_ptr<const SymbolicCholesky>, FactorError> symbolic_cho
 std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<const SymbolicCholesky> symbolic,
                                                             std::shared_ptr<const SparseMatrix> matrix,
                                                             const FactorStop& stop);
+
+// A matrix of the factor's pattern factorised into the factor's own memory, stoppable as above (the work
+// takes the factor and hands it back): a topology optimisation refactorises one pattern every iteration,
+// and a new factor each time cost its allocation and the faulting-in of its pages. A factor that failed
+// or was given up is spent.
+std::expected<CholeskyFactor, FactorError> refactor_cholesky(CholeskyFactor factor,
+                                                             std::shared_ptr<const SparseMatrix> matrix,
+                                                             const FactorStop& stop);
 
 // Symbolic then numeric; the matrix is consumed.
 std::expected<CholeskyFactor, FactorError> cholesky(SparseMatrix matrix);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "quorlax/solver/multilevel.hpp"
 #include "quorlax/solver/parallel.hpp"
@@ -181,7 +182,9 @@ std::expected<std::vector<std::vector<double>>, SolverError> solve_with_factors(
       if (!sym) return std::unexpected(SolverError{SolverError::OutOfMemory{}});
       s.symbolic = std::move(*sym);
     }
-    auto factor = numeric_cholesky(s.symbolic, std::move(matrix), stop);
+    std::optional<CholeskyFactor> last = std::exchange(s.factor, std::nullopt);
+    auto factor = last ? refactor_cholesky(std::move(*last), std::move(matrix), stop)
+                       : numeric_cholesky(s.symbolic, std::move(matrix), stop);
     if (!factor && factor.error() == FactorError::Stopped) return std::unexpected(SolverError{SolverError::Cancelled{}});
     if (!factor && factor.error() == FactorError::NotPositiveDefinite)
       return std::unexpected(SolverError{SolverError::Mechanism{}});
@@ -191,6 +194,7 @@ std::expected<std::vector<std::vector<double>>, SolverError> solve_with_factors(
     const auto solve_start = Clock::now();
     reduced = cholesky_solve(*factor, rhs);
     st.solve_seconds = seconds_since(solve_start);
+    s.factor = std::move(*factor);
   } else {
     auto r = pcg_solve_cases(s, k, rhs, factor_start, progress);
     if (!r) return std::unexpected(r.error());

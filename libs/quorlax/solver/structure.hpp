@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct Structure {
   std::vector<double> element_volumes;
   SolveStatistics statistics;
   std::shared_ptr<const SymbolicCholesky> symbolic;
+  // The last factorisation's memory, refactorised by the next solve.
+  std::optional<CholeskyFactor> factor;
   SolveMethod method = SolveMethod::Direct;
 };
 

@@ -86,6 +86,32 @@ TEST(Structure, SymbolicFactorisationIsKeptAndZeroFactorsAreAMechanism) {
   }
 }
 
+// Each solve refactorises the last one's factor in place: after other factors, a failed one and a
+// cancelled one, the displacements are those of a structure solving the same factors first.
+TEST(Structure, RefactorisedSolvesMatchAFreshFactorisation) {
+  for (bool quad : {false, true}) {
+    Beam b(quad);
+    auto s = build_structure_merged(b.mesh, b.mats, b.clamp, {}, b.cases, {});
+    ASSERT_TRUE(s);
+    std::vector<double> f(b.mesh.element_count(), 1.0);
+    ASSERT_TRUE(solve_with_factors(*s, f, nullptr));
+    EXPECT_TRUE(s->factor.has_value());
+    ASSERT_FALSE(solve_with_factors(*s, std::vector<double>(f.size(), 0.0), nullptr));
+    ASSERT_TRUE(solve_with_factors(*s, f, nullptr));
+    ASSERT_FALSE(solve_with_factors(*s, f, [](std::uint8_t st, float) { return st != 2; }));
+    for (std::size_t e = 0; e < f.size(); ++e) f[e] = 0.2 + 0.8 * static_cast<double>(e % 5) / 4.0;
+    ASSERT_TRUE(solve_with_factors(*s, f, nullptr));
+    auto again = solve_with_factors(*s, f, [](std::uint8_t, float) { return true; });
+    ASSERT_TRUE(again);
+    auto fresh = build_structure_merged(b.mesh, b.mats, b.clamp, {}, b.cases, {});
+    ASSERT_TRUE(fresh);
+    auto expected = solve_with_factors(*fresh, f, nullptr);
+    ASSERT_TRUE(expected);
+    ASSERT_EQ((*again)[0].size(), (*expected)[0].size());
+    for (std::size_t d = 0; d < (*expected)[0].size(); ++d) EXPECT_NEAR((*again)[0][d], (*expected)[0][d], 1e-12);
+  }
+}
+
 TEST(Structure, BuildChecksAndElementQuantities) {
   Beam b(true);
   std::vector<ElasticConstants> bad{{70000, 0.5, 0}};
