@@ -469,7 +469,8 @@ void start_meshing(AppState& app) {
     BodyMeshSettings settings = body_mesh_settings(app, checked_study(app), *scope, m);
     const double size = settings.mesh.size > 0 ? settings.mesh.size : std::max(box_diagonal(*solid) / 20.0, 0.001);
     // The mesher tessellates its solid: a copy of its own keeps the shown one untouched.
-    requests.push_back({kernel::bridge::copy_shape(*solid), settings, size, body.placement});
+    requests.push_back({kernel::bridge::copy_shape(*solid), settings, size, body.placement,
+                        body.shared ? body.shared->topology.names : std::vector<std::string>{}});
     placeholders.push_back(meshes.size());
     meshes.push_back({study_body_identity(body), body.name, body.shared, std::move(settings), size, std::monostate{}, nullptr});
   }

@@ -9,6 +9,7 @@
 
 #include "app/simulation/result_display.hpp"
 #include "app/simulation/simulation_rules.hpp"
+#include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 #include "quorlax/mesher/contacts.hpp"
 #include "quorlax/mesher/pipeline.hpp"
@@ -76,10 +77,28 @@ std::vector<quorlax::LoadCase> load_cases(const quorlax::StaticProblem& problem)
   return cases;
 }
 
+// The window draws no frame of its own while a job runs: the answer wakes it.
 template <class T>
 void send(const jobs::Sender<T>& out, T message) {
   (void)out.send(std::move(message));  // a dropped job's receiver is gone: nothing to tell
+  jobs::request_repaint();
 }
+
+// Reports the fraction, and wakes the window when the banner's bar would move (by a whole per mille).
+class BannerProgress {
+ public:
+  explicit BannerProgress(jobs::JobProgressHandle progress) : progress_(std::move(progress)) {}
+  void operator()(float fraction) {
+    if (!progress_) return;
+    jobs::report_job_progress(*progress_, {}, fraction);
+    const int shown = static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 1000.0f));
+    if (shown != shown_.exchange(shown)) jobs::request_repaint();
+  }
+
+ private:
+  jobs::JobProgressHandle progress_;
+  std::atomic<int> shown_{-1};
+};
 
 }  // namespace
 
@@ -129,10 +148,12 @@ BodyMeshOutcome mesh_study_body(const BodyMeshRequest& request, const MeshingCon
   const jobs::CancelFlag cancel = context.cancel;
   auto mesh = quorlax::mesh_solid(request.solid, *points, mesh_options(request),
                                   request.settings.mesh.order == doc::ElementOrder::Quadratic,
-                                  [cancel] { return jobs::cancelled(cancel); });
+                                  [cancel] { return jobs::cancelled(cancel); }, request.face_names);
   const std::size_t done = context.finished->fetch_add(1) + 1;
-  if (context.progress)
+  if (context.progress) {
     jobs::report_job_progress(*context.progress, {}, static_cast<float>(done) / static_cast<float>(context.total));
+    jobs::request_repaint();
+  }
   if (!mesh) return std::string(mesh.error().model());
   if (request.placement) place_mesh(*mesh, *request.placement);
   return SharedFemMesh(std::make_shared<const quorlax::FemMesh>(std::move(*mesh)));
@@ -168,10 +189,11 @@ void run_solve_job(StudySnapshot snapshot, jobs::JobProgressHandle progress, job
   quorlax::StaticSolveOptions options;
   options.tolerance = 1e-8;
   options.max_iterations = 5000;
+  BannerProgress banner(progress);
   auto solution = quorlax::solve_static(
       bodies, prepared->problem.prescribed, prepared->problem.constraints, prepared->problem.contacts, cases, options,
       [&](std::uint8_t stage, float fraction) {
-        if (progress) jobs::report_job_progress(*progress, {}, solve_progress_fraction(stage, fraction));
+        banner(solve_progress_fraction(stage, fraction));
         return !jobs::cancelled(cancel);
       });
   if (!solution) return send(out, SolveMessage{nullptr, quorlax::solver_error_text(solution.error())});
@@ -256,6 +278,7 @@ void run_topology_job(TopologySnapshot snapshot, PreviewSlot preview, jobs::Canc
         if (preview)
           jobs::store_in(*preview, std::optional<TopologyPreview>(TopologyPreview{
                                        std::move(shape), record.iteration + 1, record.compliance, record.volume_fraction}));
+        jobs::request_repaint();
         return !jobs::cancelled(cancel);
       },
       [&] { return jobs::cancelled(cancel); });

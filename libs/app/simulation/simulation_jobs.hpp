@@ -95,6 +95,7 @@ struct BodyMeshRequest {
   BodyMeshSettings settings;
   double element_size = 0.0;
   std::optional<std::array<double, 12>> placement;  // assembly bodies: the mesh is moved to its place
+  std::vector<std::string> face_names;  // by the solid's face index, for the mesher's error texts
 };
 
 // The mesh's nodes moved by a row-major [R | t].

@@ -64,13 +64,16 @@ DelaunayMesh DelaunayMesh::with_bounds(const Point& min, const Point& max) {
   return m;
 }
 
-std::expected<DelaunayMesh, InsertError> DelaunayMesh::from_points(std::span<const Point> input) {
+std::expected<DelaunayMesh, InsertError> DelaunayMesh::from_points(std::span<const Point> input,
+                                                                   const CancelFn& cancel) {
+  CancelPoll stop(cancel, 256);
   geo::Box box;
   for (const Point& p : input) box.add(p);
   if (input.empty() || box.empty()) box = geo::Box{{0, 0, 0}, {1, 1, 1}};
   DelaunayMesh m = with_bounds(box.min, box.max);
   m.points.insert(m.points.end(), input.begin(), input.end());
   for (std::size_t i : insertion_order(input)) {
+    if (stop()) return std::unexpected(InsertError::Cancelled);
     const auto r = m.insert_vertex(static_cast<std::uint32_t>(i + 4), nullptr, false);
     if (!r) return std::unexpected(r.error());
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "quorlax/core/fem_mesh.hpp"
+#include "quorlax/mesher/cancel.hpp"
 
 namespace vx::quorlax {
 
@@ -49,7 +50,8 @@ using FaceKeySet = std::unordered_set<FaceKey, FaceKeyHash>;
 // Outside: no containing tetrahedron, or the cavity reached the hull. Rejected: refused for this
 // point (cavity too large, a protected triangle in the way, a vertex would be lost); a driver may try
 // a weaker insertion. Broken: the adjacency lost its symmetry, which fails the body's meshing.
-enum class InsertError : std::uint8_t { Outside, Rejected, Broken };
+// Cancelled: the caller's cancel answered yes while from_points inserted.
+enum class InsertError : std::uint8_t { Outside, Rejected, Broken, Cancelled };
 
 // The three vertices other than position k, in position order.
 std::array<std::uint32_t, 3> face_vertices(const std::array<std::uint32_t, 4>& v, int k);
@@ -60,7 +62,8 @@ class DelaunayMesh {
   static DelaunayMesh with_bounds(const Point& min, const Point& max);
   // The Delaunay tetrahedralisation of the points inside the enclosing tetrahedron; exact duplicates
   // stay in `points` unused. The first failed insertion is the result.
-  static std::expected<DelaunayMesh, InsertError> from_points(std::span<const Point> points);
+  static std::expected<DelaunayMesh, InsertError> from_points(std::span<const Point> points,
+                                                              const CancelFn& cancel = {});
 
   std::expected<std::uint32_t, InsertError> locate(const Point& x);
   // orient3d of the tetrahedron with vertices[k] replaced by x: positive on the inner side of face k.

@@ -224,8 +224,9 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
       tq[i] = quality(pts, s.tets[i]);
     }
   };
+  CancelPoll stop(cancel);
   for (int pass = 0; pass < max_passes; ++pass) {
-    if (cancel && cancel()) break;
+    if (stop.now()) break;
     std::vector<std::pair<double, std::uint32_t>> bad;
     tq.resize(s.tets.size());
     for (std::uint32_t t = 0; t < s.tets.size(); ++t) {
@@ -238,6 +239,7 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
                      [](const auto& x, const auto& y) { return geo::total_less(x.first, y.first); });
     std::uint64_t changes = 0;
     for (const auto& [q0, t] : bad) {
+      if (stop()) break;
       if (!s.alive[t]) continue;
       bool done = false;
       for (int f = 0; f < 4 && s.alive[t] && !done; ++f) {
@@ -303,6 +305,7 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
       }
     }
     for (std::uint32_t u = 0; u < pts.size(); ++u) {
+      if (stop()) break;
       if (!dirty[u] || s.vertex_tets[u].empty()) continue;
       dirty[u] = 0;
       const auto& star = s.vertex_tets[u];

@@ -32,7 +32,8 @@ MeshError internal(i18n::TextPair detail) { return {MeshError::Kind::Internal, 0
 
 MeshError from_volume(const VolumeError& e) {
   switch (e.kind) {
-    case VolumeError::Kind::RecoveryFailed: return {MeshError::Kind::UnrecoveredTriangles, e.missing, e.near, {}};
+    case VolumeError::Kind::RecoveryFailed:
+      return {MeshError::Kind::UnrecoveredTriangles, e.missing, e.near, {}, e.face};
     case VolumeError::Kind::InsertionFailed: return {MeshError::Kind::DuplicateSkinPoint, 0, {}, {}};
     case VolumeError::Kind::SkinNotClosed: return {MeshError::Kind::OpenSkin, 0, {}, {}};
     case VolumeError::Kind::Cancelled: return {MeshError::Kind::Cancelled, 0, {}, {}};
@@ -44,15 +45,19 @@ MeshError from_volume(const VolumeError& e) {
 
 }  // namespace
 
-i18n::TextPair mesh_error_text(const MeshError& e) {
+i18n::TextPair mesh_error_text(const MeshError& e, std::span<const std::string> face_names) {
   switch (e.kind) {
-    case MeshError::Kind::UnrecoveredTriangles:
-      return {fmt::format("{} triangle(s) de peau irrecuperables, dont un pres de ({:.2f} ; {:.2f} ; {:.2f}) mm : "
+    case MeshError::Kind::UnrecoveredTriangles: {
+      const bool named = e.face < face_names.size() && !face_names[e.face].empty();
+      const std::string fr_face = named ? fmt::format(" sur la face {}", face_names[e.face]) : std::string();
+      const std::string en_face = named ? fmt::format(" on face {}", face_names[e.face]) : std::string();
+      return {fmt::format("{} triangle(s) de peau irrecuperables, dont un pres de ({:.2f} ; {:.2f} ; {:.2f}) mm{} : "
                           "surfaces qui se touchent ou angles trop aigus",
-                          e.count, e.point[0], e.point[1], e.point[2]),
-              fmt::format("{} unrecoverable skin triangle(s), one near ({:.2f}, {:.2f}, {:.2f}) mm: touching surfaces "
-                          "or angles too sharp",
-                          e.count, e.point[0], e.point[1], e.point[2])};
+                          e.count, e.point[0], e.point[1], e.point[2], fr_face),
+              fmt::format("{} unrecoverable skin triangle(s), one near ({:.2f}, {:.2f}, {:.2f}) mm{}: touching "
+                          "surfaces or angles too sharp",
+                          e.count, e.point[0], e.point[1], e.point[2], en_face)};
+    }
     case MeshError::Kind::DuplicateSkinPoint: return {"point de peau en double", "duplicate skin point"};
     case MeshError::Kind::OpenSkin: return {"la peau ne ferme pas le volume", "the skin does not close the volume"};
     case MeshError::Kind::Cancelled: return {"maillage annule", "meshing cancelled"};
@@ -116,7 +121,10 @@ std::expected<FemMesh, MeshError> run_pipeline(const Skin& skin, const MeshOptio
     return std::unexpected(internal({fmt::format("taille d'element invalide : {}", options.size),
                                      fmt::format("invalid element size: {}", options.size)}));
   }
+  const MeshError cancelled_error{MeshError::Kind::Cancelled, 0, {}, {}};
+  if (cancelled(cancel)) return std::unexpected(cancelled_error);
   const SizeField size = SizeField::build(skin, options);
+  if (cancelled(cancel)) return std::unexpected(cancelled_error);
   const double estimate = estimated_element_count(skin, size);
   const std::uint64_t memory = available_memory_bytes();
   if (memory > 0 && estimate * kBytesPerTet > static_cast<double>(memory)) {
@@ -134,7 +142,7 @@ std::expected<FemMesh, MeshError> run_pipeline(const Skin& skin, const MeshOptio
   }
   const SkinProjector projector = build_skin_projector(skin);
   const auto remeshed = remesh_surface(skin, size, 8, cancel);
-  if (!remeshed) return std::unexpected(MeshError{MeshError::Kind::Cancelled, 0, {}, {}});
+  if (!remeshed) return std::unexpected(cancelled_error);
   const SurfaceMesh& surface = *remeshed;
   auto volume = mesh_volume(surface, projector, size, cancel);
   if (!volume) return std::unexpected(from_volume(volume.error()));
@@ -157,6 +165,7 @@ std::expected<FemMesh, MeshError> run_pipeline(const Skin& skin, const MeshOptio
           internal({"maillage incoherent : tetraedre retourne", "inconsistent mesh: inverted tetrahedron"}));
     }
   }
+  if (cancelled(cancel)) return std::unexpected(cancelled_error);
   if (quadratic) {
     auto r = make_quadratic(mesh, final_surface, projector);
     if (!r) return std::unexpected(internal(r.error()));
@@ -206,7 +215,8 @@ std::expected<std::vector<Point>, i18n::TextPair> shape_vertex_points(const kern
 
 std::expected<FemMesh, i18n::TextPair> mesh_solid(const kernel::bridge::ShapeHandle& shape,
                                                   std::span<const Point> vertex_points, const MeshOptions& options,
-                                                  bool quadratic, const CancelFn& cancel) {
+                                                  bool quadratic, const CancelFn& cancel,
+                                                  std::span<const std::string> face_names) {
   std::optional<std::array<double, 6>> bounds;
   if (const auto b = tessellate::shape_bounds(shape)) {
     bounds = std::array<double, 6>{b->min.x, b->min.y, b->min.z, b->max.x, b->max.y, b->max.z};
@@ -214,6 +224,7 @@ std::expected<FemMesh, i18n::TextPair> mesh_solid(const kernel::bridge::ShapeHan
   const double base = base_deflection(options, bounds);
   std::optional<Skin> skin;
   for (const double factor : {1.0, 4.0, 16.0}) {
+    if (cancelled(cancel)) return std::unexpected(mesh_error_text({MeshError::Kind::Cancelled, 0, {}, {}}));
     auto brep = tessellate::discrete_brep(shape, factor * base, 0.15);
     if (!brep)
       return std::unexpected(i18n::TextPair::same(std::string(kernel::bridge::binding_error_text(brep.error().error))));
@@ -224,7 +235,7 @@ std::expected<FemMesh, i18n::TextPair> mesh_solid(const kernel::bridge::ShapeHan
     if (skin_open_edge_count(skin->triangles) == 0) break;
   }
   auto mesh = run_pipeline(*skin, options, quadratic, cancel);
-  if (!mesh) return std::unexpected(mesh_error_text(mesh.error()));
+  if (!mesh) return std::unexpected(mesh_error_text(mesh.error(), face_names));
   mesh->assign_vertex_nodes(vertex_points);
   return std::move(*mesh);
 }

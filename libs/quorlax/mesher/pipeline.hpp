@@ -31,11 +31,13 @@ struct MeshError {
   std::size_t count = 0;
   Point point{};
   i18n::TextPair detail;  // TooLarge and Internal
+  std::uint32_t face = kNone;  // UnrecoveredTriangles: the B-rep face the point lies on
   bool operator==(const MeshError&) const = default;
 };
 
-// The user's text: French only for the four kinds of the pipeline, a pair for the other two.
-i18n::TextPair mesh_error_text(const MeshError& error);
+// The user's text: French only for the four kinds of the pipeline, a pair for the other two. Unrecovered
+// triangles name the face they lie on when `face_names` has a name for it.
+i18n::TextPair mesh_error_text(const MeshError& error, std::span<const std::string> face_names = {});
 
 // The skin's volume by the divergence theorem (positive for an outward skin).
 double skin_volume(const Skin& skin);
@@ -54,8 +56,10 @@ double base_deflection(const MeshOptions& options, const std::optional<std::arra
 // The distinct end points of the solid's B-rep edges.
 std::expected<std::vector<Point>, i18n::TextPair> shape_vertex_points(const kernel::bridge::ShapeHandle& shape);
 
+// `face_names`: the user's names of the solid's faces by B-rep face index, for the error texts.
 std::expected<FemMesh, i18n::TextPair> mesh_solid(const kernel::bridge::ShapeHandle& shape,
                                                   std::span<const Point> vertex_points, const MeshOptions& options,
-                                                  bool quadratic, const CancelFn& cancel);
+                                                  bool quadratic, const CancelFn& cancel,
+                                                  std::span<const std::string> face_names = {});
 
 }  // namespace vx::quorlax

@@ -48,10 +48,11 @@ Point unit_or_raw(const Point& n) {
   return l > 0 ? geo::scale(n, 1 / l) : n;
 }
 
-void smoothing_sweep(WorkingSurface& w, const SkinProjector& projector) {
+void smoothing_sweep(WorkingSurface& w, const SkinProjector& projector, CancelPoll& stop) {
   const std::size_t n = w.points.size();
   std::vector<std::optional<Point>> moves(n);
   for (std::uint32_t p = 0; p < n; ++p) {
+    if (stop()) return;
     if (!w.point_alive[p]) continue;
     const PointKind kind = w.point_kinds[p];
     if (kind.tag == PointKind::Tag::Corner) continue;
@@ -179,7 +180,8 @@ bool collapse_edge(WorkingSurface& w, std::uint32_t a, std::uint32_t b, bool for
   return true;
 }
 
-std::uint64_t collapse_short_edges(WorkingSurface& w) {
+std::uint64_t collapse_short_edges(WorkingSurface& w, const CancelFn& cancel) {
+  CancelPoll stop(cancel);
   std::vector<Candidate> c;
   for (const auto& [a, b] : w.unique_edges()) {
     const double l = geo::dist(w.points[a], w.points[b]), h = mean_size(w, a, b);
@@ -188,6 +190,7 @@ std::uint64_t collapse_short_edges(WorkingSurface& w) {
   stable_sort_by_key(c, false);
   std::uint64_t count = 0;
   for (const Candidate& e : c) {
+    if (stop()) break;
     if (!w.point_alive[e.a] || !w.point_alive[e.b] || !manifold(w, e.a, e.b)) continue;
     if (!(geo::dist(w.points[e.a], w.points[e.b]) < 0.8 * mean_size(w, e.a, e.b))) continue;
     if (collapse_by_kind(w, e.a, e.b, false)) ++count;
@@ -195,20 +198,25 @@ std::uint64_t collapse_short_edges(WorkingSurface& w) {
   return count;
 }
 
-std::uint64_t flip_pass(WorkingSurface& w, int max_sweeps) {
+std::uint64_t flip_pass(WorkingSurface& w, int max_sweeps, const CancelFn& cancel) {
+  CancelPoll stop(cancel, 256);
   std::uint64_t total = 0;
   for (int sweep = 0; sweep < max_sweeps; ++sweep) {
     std::uint64_t flips = 0;
-    for (const auto& [a, b] : w.unique_edges()) flips += w.flip_edge(a, b, true);
+    for (const auto& [a, b] : w.unique_edges()) {
+      if (stop()) break;
+      flips += w.flip_edge(a, b, true);
+    }
     total += flips;
-    if (flips == 0) break;
+    if (flips == 0 || stop.seen()) break;
   }
   return total;
 }
 
-std::uint64_t merge_details(WorkingSurface& w, double ratio) {
+std::uint64_t merge_details(WorkingSurface& w, double ratio, const CancelFn& cancel) {
+  CancelPoll stop(cancel);
   std::uint64_t total = 0;
-  for (int sweep = 0; sweep < 20; ++sweep) {
+  for (int sweep = 0; sweep < 20 && !stop.now(); ++sweep) {
     std::vector<Candidate> c;
     for (const auto& [a, b] : w.unique_edges()) {
       const double l = geo::dist(w.points[a], w.points[b]);
@@ -218,6 +226,7 @@ std::uint64_t merge_details(WorkingSurface& w, double ratio) {
     stable_sort_by_key(c, false);
     std::uint64_t merged = 0;
     for (const Candidate& e : c) {
+      if (stop()) break;
       if (!w.point_alive[e.a] || !w.point_alive[e.b] || !manifold(w, e.a, e.b)) continue;
       if (collapse_by_kind(w, e.a, e.b, true)) ++merged;
     }
@@ -227,7 +236,8 @@ std::uint64_t merge_details(WorkingSurface& w, double ratio) {
   return total;
 }
 
-std::uint64_t undo_folds(WorkingSurface& w) {
+std::uint64_t undo_folds(WorkingSurface& w, const CancelFn& cancel) {
+  CancelPoll stop(cancel);
   std::map<std::array<std::uint32_t, 3>, std::uint32_t> first;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> duplicates;
   for (std::uint32_t t = 0; t < w.triangles.size(); ++t) {
@@ -245,7 +255,7 @@ std::uint64_t undo_folds(WorkingSurface& w) {
     }
   }
   std::uint64_t count = duplicates.size();
-  for (int sweep = 0; sweep < 10; ++sweep) {
+  for (int sweep = 0; sweep < 10 && !stop.now(); ++sweep) {
     struct Fold {
       double length;
       std::uint32_t triangle;
@@ -264,6 +274,7 @@ std::uint64_t undo_folds(WorkingSurface& w) {
     std::stable_sort(folds.begin(), folds.end(), [](const Fold& x, const Fold& y) { return geo::total_less(x.length, y.length); });
     std::uint64_t fixed = 0;
     for (const Fold& f : folds) {
+      if (stop()) break;
       if (!w.triangle_alive[f.triangle]) continue;
       const auto v = w.triangles[f.triangle];
       std::vector<Candidate> sides;
@@ -289,21 +300,24 @@ std::vector<double> compute_target_sizes(std::span<const Point> points, const Si
 }
 
 std::optional<SurfaceMesh> remesh_surface(const Skin& skin, const SizeField& size, int cycles, const CancelFn& cancel) {
+  CancelPoll stop(cancel);
+  if (stop.now()) return std::nullopt;
   const SkinProjector projector = build_skin_projector(skin);
   WorkingSurface w = WorkingSurface::from_skin(skin);
   const auto start = trace::Clock::now();
   w.target_size = compute_target_sizes(w.points, size);
   auto live_points = [&] { return std::count(w.point_alive.begin(), w.point_alive.end(), std::uint8_t{1}); };
   for (int i = 0; i < 12; ++i) {
-    const std::uint64_t n = collapse_short_edges(w);
-    flip_pass(w, 10);
+    const std::uint64_t n = collapse_short_edges(w, cancel);
+    flip_pass(w, 10, cancel);
+    if (stop.now()) return std::nullopt;
     if (n == 0) break;
   }
   trace::line("peau : degrossie, {} noeuds, {:.2f} s", live_points(), trace::seconds_since(start));
-  const std::uint64_t details = merge_details(w, 0.05);
+  const std::uint64_t details = merge_details(w, 0.05, cancel);
   trace::line("peau : {} details fusionnes, {:.2f} s", details, trace::seconds_since(start));
   for (int r = 0; r < cycles; ++r) {
-    if (cancel && cancel()) return std::nullopt;
+    if (stop.now()) return std::nullopt;
     trace::line("peau : tour {}, {} noeuds, {:.2f} s", r, live_points(), trace::seconds_since(start));
     const auto cycle_start = trace::Clock::now();
     std::uint64_t splits = 0;
@@ -318,27 +332,27 @@ std::optional<SurfaceMesh> remesh_surface(const Skin& skin, const SizeField& siz
       stable_sort_by_key(c, true);
       std::uint64_t s = 0;
       for (const Candidate& e : c) {
+        if (stop()) return std::nullopt;
         if (w.point_alive[e.a] && w.point_alive[e.b] && w.split_edge(e.a, e.b, projector, &size)) ++s;
       }
       splits += s;
-      std::uint64_t flipped = 0;
-      for (const auto& [a, b] : w.unique_edges()) flipped += w.flip_edge(a, b, true);
-      if (flipped > 0) {
-        for (const auto& [a, b] : w.unique_edges()) w.flip_edge(a, b, true);
-      }
+      if (flip_pass(w, 1, cancel) > 0) flip_pass(w, 1, cancel);
+      if (stop.now()) return std::nullopt;
       trace::line("    passe : {} coupees, {:.2f} s", s, trace::seconds_since(cycle_start));
       if (s == 0 || s * 2000 < edges.size()) break;
     }
     trace::line("  coupees {}, {:.2f} s", splits, trace::seconds_since(start));
-    trace::line("  details {}, {:.2f} s", merge_details(w, 0.05), trace::seconds_since(start));
-    trace::line("  fusionnees {}, {:.2f} s", collapse_short_edges(w), trace::seconds_since(start));
-    trace::line("  retournees {}, {:.2f} s", flip_pass(w, 10), trace::seconds_since(start));
-    smoothing_sweep(w, projector);
+    trace::line("  details {}, {:.2f} s", merge_details(w, 0.05, cancel), trace::seconds_since(start));
+    trace::line("  fusionnees {}, {:.2f} s", collapse_short_edges(w, cancel), trace::seconds_since(start));
+    trace::line("  retournees {}, {:.2f} s", flip_pass(w, 10, cancel), trace::seconds_since(start));
+    smoothing_sweep(w, projector, stop);
+    if (stop.now()) return std::nullopt;
     w.target_size = compute_target_sizes(w.points, size);
     trace::line("  lissage, {:.2f} s", trace::seconds_since(start));
   }
-  trace::line("peau : {} plis defaits", undo_folds(w));
-  flip_pass(w, 10);
+  trace::line("peau : {} plis defaits", undo_folds(w, cancel));
+  flip_pass(w, 10, cancel);
+  if (stop.now()) return std::nullopt;
   return w.to_surface_mesh();
 }
 

@@ -16,10 +16,11 @@ namespace vx::quorlax {
 // Merges `removed` into `kept`; false leaves the surface unchanged.
 bool collapse_edge(WorkingSurface& w, std::uint32_t removed, std::uint32_t kept, bool forced, bool keep_orientation);
 
-std::uint64_t collapse_short_edges(WorkingSurface& w);
-std::uint64_t flip_pass(WorkingSurface& w, int max_sweeps);
-std::uint64_t merge_details(WorkingSurface& w, double ratio);
-std::uint64_t undo_folds(WorkingSurface& w);
+// Each pass stops early once `cancel` answers true, leaving a consistent surface.
+std::uint64_t collapse_short_edges(WorkingSurface& w, const CancelFn& cancel = {});
+std::uint64_t flip_pass(WorkingSurface& w, int max_sweeps, const CancelFn& cancel = {});
+std::uint64_t merge_details(WorkingSurface& w, double ratio, const CancelFn& cancel = {});
+std::uint64_t undo_folds(WorkingSurface& w, const CancelFn& cancel = {});
 std::vector<double> compute_target_sizes(std::span<const Point> points, const SizeField& size);
 
 // Absent when cancelled.

@@ -57,6 +57,24 @@ struct LevelCellHash {
   }
 };
 
+// Pairs (smaller, larger) of the B-rep faces that have a skin point in common.
+std::set<std::pair<std::uint32_t, std::uint32_t>> touching_faces(const Skin& skin, std::size_t tri_count) {
+  std::vector<std::vector<std::uint32_t>> faces_at(skin.points.size());
+  for (std::size_t t = 0; t < tri_count; ++t) {
+    for (std::uint32_t v : skin.triangles[t]) {
+      auto& list = faces_at[v];
+      if (std::find(list.begin(), list.end(), skin.triangle_faces[t]) == list.end()) list.push_back(skin.triangle_faces[t]);
+    }
+  }
+  std::set<std::pair<std::uint32_t, std::uint32_t>> out;
+  for (const auto& list : faces_at) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      for (std::size_t j = i + 1; j < list.size(); ++j) out.insert(std::minmax(list[i], list[j]));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<SizeSource> collect_size_sources(const Skin& skin, const MeshOptions& options) {
@@ -161,6 +179,13 @@ std::vector<SizeSource> collect_size_sources(const Skin& skin, const MeshOptions
   for (const Point& p : skin.points) box.add(p);
   const double eps = 1e-7 * box.diagonal();
   const TriangleBvh bvh(tris);
+  // Faces that share a skin point meet at an edge or a point: the material or the gap between them
+  // closes at that meeting (a wedge, or a pocket wall tangent to an outer face), and across it a ray
+  // measures the closing, not a wall or a gap. Sizes from it would go to nothing at the meeting.
+  const std::set<std::pair<std::uint32_t, std::uint32_t>> touching = touching_faces(skin, tri_count);
+  const auto apart = [&](std::uint32_t f, std::uint32_t g) {
+    return f != g && !touching.contains(std::minmax(f, g));
+  };
   std::vector<std::vector<SizeSource>> found(tri_count);
   tbb::parallel_for(std::size_t{0}, tri_count, [&](std::size_t t) {
     const Point& n = normals[t];
@@ -175,14 +200,14 @@ std::vector<SizeSource> collect_size_sources(const Skin& skin, const MeshOptions
         const double u = (i + 1.0 / 3) / ns, v = (j + 1.0 / 3) / ns;
         const Point q = geo::add(tri[0], geo::add(geo::scale(ab, u), geo::scale(ac, v)));
         if (const auto hit = bvh.ray_hit(q, n, eps, size / 1.5)) {
-          if (skin.triangle_faces[hit->triangle] != face && geo::dot(normals[hit->triangle], n) < -0.82) {
+          if (apart(skin.triangle_faces[hit->triangle], face) && geo::dot(normals[hit->triangle], n) < -0.82) {
             out.push_back({q, 1.5 * hit->t});
             out.push_back({geo::add(q, geo::scale(n, hit->t)), 1.5 * hit->t});
           }
         }
         if (layers > 0) {
           if (const auto hit = bvh.ray_hit(q, geo::scale(n, -1), eps, size * layers)) {
-            if (skin.triangle_faces[hit->triangle] != face && geo::dot(normals[hit->triangle], n) <= -0.82) {
+            if (apart(skin.triangle_faces[hit->triangle], face) && geo::dot(normals[hit->triangle], n) <= -0.82) {
               out.push_back({q, hit->t / layers});
               out.push_back({geo::sub(q, geo::scale(n, hit->t)), hit->t / layers});
             }

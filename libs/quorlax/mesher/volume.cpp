@@ -83,6 +83,7 @@ VolumeError recovery_failed(const WorkingSurface& skin, const std::vector<std::u
     if (t < skin.triangle_alive.size() && skin.triangle_alive[t]) {
       const auto& c = skin.triangles[t];
       e.near = triangle_centroid(skin.points[c[0]], skin.points[c[1]], skin.points[c[2]]);
+      e.face = skin.triangle_faces[t];
       break;
     }
   }
@@ -99,8 +100,9 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
   std::uint64_t stall = 0;
   std::uint32_t rounds = 0;
   const auto fail = [](VolumeError::Kind k) { return std::unexpected(VolumeError{k, 0, {0, 0, 0}}); };
+  CancelPoll stop(cancel);
   for (;;) {
-    if (cancel && cancel()) return fail(VolumeError::Kind::Cancelled);
+    if (stop.now()) return fail(VolumeError::Kind::Cancelled);
     const auto round_start = trace::Clock::now();
     const auto live = skin.live_triangles();
     std::vector<TriangleStatus> statuses(live.size());
@@ -140,6 +142,7 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
     const auto t1 = trace::Clock::now();
     std::size_t flips = 0;
     for (const auto& [a, b] : missing_edges) {
+      if (stop()) return fail(VolumeError::Kind::Cancelled);
       const auto cd = skin.opposite_vertices(a, b);
       if (cd && mesh.has_edge((*cd)[0] + 4, (*cd)[1] + 4) && skin.flip_edge(a, b, false)) ++flips;
     }
@@ -149,6 +152,7 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
     const auto t2 = trace::Clock::now();
     std::size_t restored = 0;
     for (const TriangleStatus& s : statuses) {
+      if (stop()) return fail(VolumeError::Kind::Cancelled);
       if (s.face || !s.edges[0] || !s.edges[1] || !s.edges[2]) continue;
       if (recover_face(mesh, {s.v[0] + 4, s.v[1] + 4, s.v[2] + 4}, protect)) {
         protect.insert(FaceKey(s.v[0] + 4, s.v[1] + 4, s.v[2] + 4));
@@ -162,6 +166,7 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
     const auto t3 = trace::Clock::now();
     std::set<std::uint32_t> touched;
     for (const auto& [a, b] : missing_edges) {
+      if (stop()) return fail(VolumeError::Kind::Cancelled);
       if (skin.triangles_containing(skin.point_triangles[a], b).size() != 2) continue;
       if (skin.has_close_opposite_vertex(a, b) && skin.flip_edge(a, b, false)) continue;
       const auto x = skin.edge_split_point(a, b, geometry);
@@ -178,6 +183,7 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
       ++steiner;
     }
     for (std::uint32_t t : missing) {
+      if (stop()) return fail(VolumeError::Kind::Cancelled);
       if (!skin.triangle_alive[t]) continue;
       const auto& c = skin.triangles[t];
       if (touched.contains(c[0]) || touched.contains(c[1]) || touched.contains(c[2])) continue;
@@ -203,10 +209,17 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
                                                         const SizeField& size, const CancelFn& cancel) {
   const auto t0 = trace::Clock::now();
   const auto fail = [](VolumeError::Kind k) { return std::unexpected(VolumeError{k, 0, {0, 0, 0}}); };
+  CancelPoll stop(cancel);
+  if (stop.now()) return fail(VolumeError::Kind::Cancelled);
   WorkingSurface skin = WorkingSurface::from_surface_mesh(input);
-  auto built = DelaunayMesh::from_points(skin.points);
-  if (!built)
-    return fail(built.error() == InsertError::Broken ? VolumeError::Kind::Broken : VolumeError::Kind::InsertionFailed);
+  auto built = DelaunayMesh::from_points(skin.points, cancel);
+  if (!built) {
+    switch (built.error()) {
+      case InsertError::Broken: return fail(VolumeError::Kind::Broken);
+      case InsertError::Cancelled: return fail(VolumeError::Kind::Cancelled);
+      default: return fail(VolumeError::Kind::InsertionFailed);
+    }
+  }
   DelaunayMesh mesh = std::move(*built);
   std::uint64_t steiner = 0;
   const std::uint64_t budget = 4 * static_cast<std::uint64_t>(skin.points.size()) + 1000;
@@ -296,8 +309,8 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   while (!work.empty()) {
     const std::uint32_t t = work.front();
     work.pop_front();
+    if (stop()) return fail(VolumeError::Kind::Cancelled);
     if (!mesh.alive[t] || !inside[t] || inserted > limit) continue;
-    if (inserted % 1000 == 999 && cancel && cancel()) return fail(VolumeError::Kind::Cancelled);
     const auto& v = mesh.tets[t].vertices;
     const Point& p0 = mesh.points[v[0]];
     const Point a = geo::sub(mesh.points[v[1]], p0), b = geo::sub(mesh.points[v[2]], p0),
@@ -375,7 +388,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   out.skin = final_skin;
   out.steiner_points = steiner;
   optimize_mesh(out, geometry, 8, cancel);
-  if (cancel && cancel()) return fail(VolumeError::Kind::Cancelled);
+  if (stop.now()) return fail(VolumeError::Kind::Cancelled);
   trace::line("optimisation faite, {:.2f} s", trace::seconds_since(t0));
   std::copy(out.points.begin(), out.points.begin() + static_cast<std::ptrdiff_t>(out.skin.points.size()),
             out.skin.points.begin());
@@ -390,9 +403,10 @@ std::expected<VolumeMesh, VolumeError> mesh_volume(const SurfaceMesh& skin, cons
     // Each retry starts again from the surface given, simplified more strongly.
     WorkingSurface w = WorkingSurface::from_surface_mesh(skin);
     w.target_size = compute_target_sizes(w.points, size);
-    const std::uint64_t merged = merge_details(w, amplitude);
-    const std::uint64_t folds = undo_folds(w);
-    flip_pass(w, 10);
+    const std::uint64_t merged = merge_details(w, amplitude, cancel);
+    const std::uint64_t folds = undo_folds(w, cancel);
+    flip_pass(w, 10, cancel);
+    if (cancelled(cancel)) return std::unexpected(VolumeError{VolumeError::Kind::Cancelled, 0, {0, 0, 0}});
     trace::line("peau simplifiee : {} aretes < {} h fusionnees, {} plis defaits", merged, amplitude, folds);
     result = mesh_volume_once(w.to_surface_mesh(), geometry, size, cancel);
   }

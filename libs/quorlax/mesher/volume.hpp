@@ -8,13 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include "quorlax/mesher/cancel.hpp"
 #include "quorlax/mesher/delaunay.hpp"
 #include "quorlax/mesher/size_field.hpp"
 #include "quorlax/mesher/surface.hpp"
 
 namespace vx::quorlax {
-
-using CancelFn = std::function<bool()>;
 
 struct VolumeMesh {
   std::vector<Point> points;  // the surface points first, in surface order, then interior points
@@ -28,6 +27,7 @@ struct VolumeError {
   Kind kind = Kind::InsertionFailed;
   std::uint64_t missing = 0;  // RecoveryFailed: triangles still missing
   Point near{};               // RecoveryFailed: a point near one of them
+  std::uint32_t face = kNone;  // RecoveryFailed: the B-rep face of that triangle
   bool operator==(const VolumeError&) const = default;
 };
 

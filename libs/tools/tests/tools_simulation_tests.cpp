@@ -206,6 +206,64 @@ TEST(SimulationTools, RunFailsWhenItsGoalIsNotMet) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
+// A user's block: 60 x 20 x 25 from a sketch, an R5 fillet on a long top edge, and a pocket 20 across and
+// 10 deep whose circle touches the end face and both long faces. F2/L5 and F2/L3 are the end faces.
+app::AppState tangent_pocket_state() {
+  app::AppState app = fresh_state();
+  ok(app, "create_sketch",
+     R"({"plane": "XY", "entities": [{"type": "rectangle", "corner": [-30, -10], "width": 60, "height": 20}]})");
+  ok(app, "extrude", R"({"sketch": 1, "distance": 25})");
+  ok(app, "fillet", R"({"edges": [{"near": [0, -10, 25]}], "radius": 5})");
+  ok(app, "create_sketch",
+     R"({"plane": "XY", "offset": 25, "entities": [{"type": "circle", "center": [-20, 0], "radius": 10}]})");
+  ok(app, "extrude", R"({"sketch": 4, "distance": 10, "direction": "reversed", "operation": "cut"})");
+  ok(app, "simulation_add", R"({"kind": "fixed", "faces": "F2/L5"})");
+  ok(app, "simulation_add", R"({"kind": "force", "faces": "F2/L3", "vector": [0, 0, -100]})");
+  return app;
+}
+
+// The mesh of the block ends (before, it never did): with a mesh, or with the face it stopped on named by
+// the user's name. Stop ends a 1 mm mesh of it at once, keeps what was there and lets the next job start.
+TEST(SimulationTools, ABlockWithATangentPocketMeshesOrNamesItsFaceAndStopEndsItsFineMesh) {
+  English english(true);
+  app::AppState app = tangent_pocket_state();
+  const std::string first = call(app, "simulation_run", R"({"action": "mesh"})");
+  if (first.starts_with("error: ")) {
+    EXPECT_NE(first.find("triangle(s) de peau irrecuperables, dont un pres de ("), std::string::npos) << first;
+    EXPECT_NE(first.find(" mm sur la face F"), std::string::npos) << first;
+  } else {
+    EXPECT_EQ(json(first)["simulation"]["meshed"], true) << first;
+  }
+  EXPECT_FALSE(app::simulation_busy(*app.simulation));
+  const std::vector<app::StudyBodyMesh> before = app.simulation->meshes;
+
+  ok(app, "simulation_set", R"({"mesh": {"size": 1}})");
+  app::start_simulation_action(app, app::SimAction::Mesh);
+  ASSERT_TRUE(app.simulation->meshing_job);
+  std::this_thread::sleep_for(500ms);  // well into the surface stage
+  ASSERT_TRUE(app.simulation->meshing_job);
+  const auto stop = std::chrono::steady_clock::now();
+  app::start_simulation_action(app, app::SimAction::Cancel);
+  while (app::simulation_busy(*app.simulation)) {
+    // Within a fraction of a second in a release build; the sanitizers' build is some times slower.
+    ASSERT_LT(std::chrono::steady_clock::now() - stop, 10s) << "the mesh went on after Stop";
+    std::this_thread::sleep_for(2ms);
+    app::poll_simulation_jobs(app);
+  }
+  EXPECT_EQ(app.status.current ? app.status.current->text : "", "Meshing cancelled");
+  EXPECT_EQ(app.simulation->meshes.size(), before.size()) << "the earlier meshes went";
+  // The next job is taken.
+  ok(app, "simulation_set", R"({"mesh": {"size": 6}})");
+  app::start_simulation_action(app, app::SimAction::Mesh);
+  EXPECT_TRUE(app.simulation->meshing_job) << (app.status.current ? app.status.current->text : "");
+  app::start_simulation_action(app, app::SimAction::Cancel);
+  while (app::simulation_busy(*app.simulation)) {
+    std::this_thread::sleep_for(2ms);
+    app::poll_simulation_jobs(app);
+  }
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
 TEST(SimulationTools, EditsAreCheckedInOrderAndEachIsOneStep) {
   app::AppState app = bracket_state();
   const ErrorRow rows[] = {

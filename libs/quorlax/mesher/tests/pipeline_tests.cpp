@@ -5,6 +5,10 @@
 #include <map>
 #include <set>
 
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/adapter_local_ops.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "kernel/bridge/modelling.hpp"
 #include "quorlax/mesher/contacts.hpp"
 #include "quorlax/mesher/pipeline.hpp"
@@ -16,6 +20,7 @@ namespace vx::quorlax {
 namespace {
 
 namespace kb = kernel::bridge;
+namespace ka = kernel::adapter;
 
 double mesh_volume_sum(const FemMesh& m) {
   double v = 0;
@@ -95,6 +100,28 @@ double chord_volume(double radius, double height) {
   return 2 * M_PI * radius * height * (radius / 2) * (radius / 2) / (8 * radius);
 }
 
+// A user's block: 60 x 20 x 25, an R5 fillet on its front top edge, and a blind pocket 20 across and 10
+// deep from the top whose circle touches the end face and both long faces. Where the pocket meets the
+// fillet it leaves sliver faces of a few square millimetres and faces that meet at a tangent.
+kb::ShapeHandle pocketed_block() {
+  const kb::ShapeHandle box = kb::make_box({-30, -10, 0}, {30, 10, 25});
+  const auto topology = ka::read_shape_topology(box);
+  EXPECT_TRUE(topology.has_value());
+  std::int32_t front_top = -1;
+  for (std::size_t i = 0; topology && i < topology->edges.size(); ++i) {
+    const auto& m = topology->edges[i].mid_point;
+    if (std::hypot(m.x, m.y + 10, m.z - 25) < 1e-6) front_top = static_cast<std::int32_t>(i);
+  }
+  EXPECT_GE(front_top, 0);
+  const std::int32_t edges[] = {front_top};
+  auto filleted = ka::blend_edges(box, edges, {0, 5, 0});
+  EXPECT_TRUE(filleted.has_value());
+  auto pocketed = ka::boolean_op(filleted->shape, kb::make_cylinder({-20, 0, 15}, {0, 0, 1}, 10, 11),
+                                 ka::BooleanOp::Difference);
+  EXPECT_TRUE(pocketed.has_value());
+  return std::move(pocketed->shape);
+}
+
 std::vector<Solid> solids() {
   std::vector<Solid> out;
   out.push_back({"cube", kb::make_box({0, 0, 0}, {10, 10, 10}), 1000, 4, 1e-9});
@@ -169,6 +196,16 @@ TEST(MeshSolid, CancelAndErrorTexts) {
             "touchent ou angles trop aigus");
   EXPECT_EQ(unrecovered.en,
             "3 unrecoverable skin triangle(s), one near (12.50, 0.00, 4.25) mm: touching surfaces or angles too sharp");
+  // With the user's names of the faces, the face the point lies on.
+  const std::vector<std::string> names = {"F2/L2", "F5/C0"};
+  const i18n::TextPair on_face =
+      mesh_error_text({MeshError::Kind::UnrecoveredTriangles, 3, {12.5, 0, 4.25}, {}, 1}, names);
+  EXPECT_EQ(on_face.fr,
+            "3 triangle(s) de peau irrecuperables, dont un pres de (12.50 ; 0.00 ; 4.25) mm sur la face F5/C0 : "
+            "surfaces qui se touchent ou angles trop aigus");
+  EXPECT_EQ(on_face.en,
+            "3 unrecoverable skin triangle(s), one near (12.50, 0.00, 4.25) mm on face F5/C0: touching surfaces or "
+            "angles too sharp");
   const i18n::TextPair duplicate = mesh_error_text({MeshError::Kind::DuplicateSkinPoint, 0, {}, {}});
   EXPECT_EQ(duplicate.fr, "point de peau en double");
   EXPECT_EQ(duplicate.en, "duplicate skin point");
@@ -180,6 +217,48 @@ TEST(MeshSolid, CancelAndErrorTexts) {
   const auto huge = mesh_solid(cube, {}, options(0.001), false, {});
   ASSERT_FALSE(huge.has_value());
   EXPECT_NE(huge.error().en.find("mesh too fine: about"), std::string::npos) << huge.error().en;
+}
+
+// The pocket's wall touches three outer faces along lines, where the material between them thins to
+// nothing: the run ends in seconds, with a valid mesh or with the unrecovered triangles and the name of
+// the face one of them lies on. The thinning walls ask no sizes of their own: before, they asked for the
+// smallest size all along the touching lines and the surface stage split its way to 25,000 points a
+// cycle, the volume stage after it never ending.
+TEST(MeshSolid, ABlockWithATangentPocketEndsWithAMeshOrTheFaceItStopsOn) {
+  const kb::ShapeHandle block = pocketed_block();
+  const auto vertices = shape_vertex_points(block);
+  ASSERT_TRUE(vertices.has_value());
+  std::vector<std::string> names;
+  for (int f = 0; f < 15; ++f) names.push_back("Face" + std::to_string(f));
+  const auto mesh = mesh_solid(block, *vertices, options(3.4), true, {}, names);
+  if (mesh.has_value()) {
+    expect_valid_mesh(*mesh);
+    EXPECT_NEAR(mesh_volume_sum(*mesh), ka::measure_volume(block).volume, chord_volume(10, 10));
+  } else {
+    EXPECT_NE(mesh.error().fr.find("triangle(s) de peau irrecuperables"), std::string::npos) << mesh.error().fr;
+    EXPECT_NE(mesh.error().fr.find(" mm sur la face Face"), std::string::npos) << mesh.error().fr;
+  }
+}
+
+// The cancel is asked all along the run, not once a stage: whichever question is answered yes first,
+// the run ends there with the cancelled text and no mesh.
+TEST(MeshSolid, ACancelAnsweredAnywhereInTheRunEndsIt) {
+  auto plate = kb::boolean(kb::make_box({0, 0, 0}, {40, 20, 4}), kb::make_cylinder({20, 10, -1}, {0, 0, 1}, 5, 6), 1);
+  const kb::ShapeHandle& block = plate->shape;
+  const auto vertices = shape_vertex_points(block);
+  ASSERT_TRUE(vertices.has_value());
+  std::size_t asked = 0;
+  const auto full = mesh_solid(block, *vertices, options(2), true, [&] { return ++asked, false; });
+  ASSERT_TRUE(full.has_value()) << full.error().fr;
+  ASSERT_GT(asked, 500u);
+  for (const std::size_t k : {std::size_t{1}, std::size_t{2}, asked / 50, asked / 8, asked / 3, asked / 2,
+                              3 * asked / 4, asked - 2, asked}) {
+    SCOPED_TRACE(k);
+    std::size_t n = 0;
+    const auto cut = mesh_solid(block, *vertices, options(2), true, [&] { return ++n >= k; });
+    ASSERT_FALSE(cut.has_value());
+    EXPECT_EQ(cut.error().fr, "maillage annule");
+  }
 }
 
 TEST(MeshSolid, TwoRunsGiveTheSameMesh) {

@@ -59,7 +59,9 @@ TEST(RemeshSurface, CancelAndZeroCycles) {
   const Skin skin = kernel_skin(kernel::bridge::make_box({0, 0, 0}, {10, 10, 10}));
   const SizeField size = SizeField::from_sources({}, 2, 0, 0.3);
   EXPECT_FALSE(remesh_surface(skin, size, 8, [] { return true; }).has_value());
-  const auto none = remesh_surface(skin, size, 0, [] { return true; });
+  // The coarsening and the fold removal are asked too: a cancel ends even a run of no cycle.
+  EXPECT_FALSE(remesh_surface(skin, size, 0, [] { return true; }).has_value());
+  const auto none = remesh_surface(skin, size, 0, [] { return false; });
   ASSERT_TRUE(none.has_value());
   EXPECT_EQ(skin_open_edge_count(none->triangles), 0u);
 }
