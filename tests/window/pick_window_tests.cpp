@@ -2,7 +2,8 @@
 // plane of the tree, a rectangle drawn by two clicks, Finish, then Extrude with nothing selected. The
 // dialog waits for its sketch: a click inside the profile in the view, or on the sketch's row in the
 // tree, gives it, the depth is typed, OK, and the body is the rectangle's area times the depth. A revolve
-// takes a sketch line clicked in the view as its axis; a double click on a sketch's curve opens it.
+// takes a sketch line clicked in the view as its axis; a double click on a sketch's curve opens it; an
+// extrusion goes up to a plane clicked in the tree, and a draft takes its neutral plane from the tree.
 #include <cctype>
 #include <cmath>
 
@@ -310,6 +311,102 @@ TEST_F(PickWindowTest, ADoubleClickOnASketchsCurveOpensItsEditor) {
   for (int i = 0; i < 100 && !(opened = sketch_open()); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(opened) << "the sketch editor did not open";
   EXPECT_EQ(call("get_ui_state", Json::object()).value_or(Json::object())["selected_feature"]["id"], 1);
+  EXPECT_EQ(close(), 0);
+}
+
+// A plane 10 above XY made from the tree, a rectangle on XY, its extrusion turned to "up to" in its
+// dialog: the plane's row clicked in the tree is the limit, and the body reaches it.
+TEST_F(PickWindowTest, AnExtrusionGoesUpToThePlaneClickedInTheTree) {
+  start_in(kFrench);
+  const auto origin = ending("tree-row", "/datums/origin");
+  ASSERT_TRUE(origin);
+  click(*origin);
+  const auto xy = ending("tree-row", "/datums/origin/0");
+  ASSERT_TRUE(xy);
+  click(*settled_widget("tree-row", xy->label));
+  const auto planes = settled_widget("ribbon-tool", "Plan");
+  ASSERT_TRUE(planes);
+  click(*planes);
+  const auto offset = settled_widget("menu_item", "Plan de decalage");
+  ASSERT_TRUE(offset);
+  click(*offset);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  ASSERT_TRUE(feature(1)["Construction"]["OffsetPlane"].is_object()) << feature(1).dump();
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  const double distance = feature(1)["Construction"]["OffsetPlane"]["distance"].get<double>();
+  sketch_rectangle(kA, kB);
+  if (HasFatalFailure()) return;
+  const auto row = settled_widget("tree-row", "p0/f2");
+  ASSERT_TRUE(row);
+  click(*row);
+  const auto extrude = tool(kFrench.extrude);
+  ASSERT_TRUE(extrude);
+  click(*extrude);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  ASSERT_EQ(feature(3)["Extrude"]["sketch"], 2) << feature(3).dump();
+  const auto to = settled_widget("segment", "Jusqu'a");
+  ASSERT_TRUE(to);
+  click(*to);
+  Json limit;
+  for (int i = 0; i < 100 && (limit = feature(3)["Extrude"]["limit"]).dump().find("To") == std::string::npos; ++i)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_NE(limit.dump().find("To"), std::string::npos) << limit.dump();
+  // The construction section of the tree opened, then the plane's row.
+  const auto section = settled_widget("tree-row", "p0/body/construction");
+  ASSERT_TRUE(section);
+  click(*section);
+  const auto plane_row = settled_widget("tree-row", "p0/f1");
+  ASSERT_TRUE(plane_row);
+  click(*plane_row);
+  for (int i = 0; i < 100 && (limit = feature(3)["Extrude"]["limit"]).dump().find("Datum") == std::string::npos; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(limit.dump().find("Datum"), std::string::npos) << limit.dump();
+  EXPECT_TRUE(widget("window", "feature-properties")) << "the extrusion's dialog stays open";
+  EXPECT_NEAR(wait_volume(20.0 * 10.0 * distance), 20.0 * 10.0 * distance, 1e-3) << limit.dump();
+  EXPECT_EQ(close(), 0);
+}
+
+// A box of a 20 x 20 square, one side face picked, Draft: the YZ plane clicked in the tree becomes its
+// neutral plane, and the dialog stays open.
+TEST_F(PickWindowTest, ADraftTakesTheBasePlaneClickedInTheTreeAsItsNeutralPlane) {
+  start_in(kFrench);
+  sketch_rectangle({-10, -10}, {10, 10});
+  if (HasFatalFailure()) return;
+  const auto row = settled_widget("tree-row", "p0/f1");
+  ASSERT_TRUE(row);
+  click(*row);
+  const auto extrude = tool(kFrench.extrude);
+  ASSERT_TRUE(extrude);
+  click(*extrude);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  depth_and_ok("10");
+  EXPECT_NEAR(wait_volume(4000.0), 4000.0, 1e-3);
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto face = project_in(*view, {0.0f, -10.0f, 5.0f});
+  click(face[0], face[1]);
+  Json picks;
+  for (int i = 0; i < 100; ++i) {
+    picks = (*call("get_ui_state", Json::object()))["selection"];
+    if (picks.dump().find("Face") != std::string::npos) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  const auto draft = tool("Depouille");
+  ASSERT_TRUE(draft);
+  click(*draft);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  ASSERT_TRUE(feature(3)["Draft"].is_object()) << feature(3).dump() << picks.dump();
+  const auto yz = ending("tree-row", "/datums/origin/2");
+  ASSERT_TRUE(yz);
+  click(*settled_widget("tree-row", yz->label));
+  Json plane;
+  for (int i = 0; i < 100 && (plane = feature(3)["Draft"]["plane"]).dump().find("YZ") == std::string::npos; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(plane.dump().find("YZ"), std::string::npos) << feature(3).dump();
+  EXPECT_TRUE(widget("window", "feature-properties")) << "the draft's dialog stays open";
   EXPECT_EQ(close(), 0);
 }
 
