@@ -186,6 +186,8 @@ void apply_messages(FileDialog& d, std::vector<DialogMessage> messages) {
       d.pending_select.reset();
       if (!select) continue;
       if (const auto* r = std::get_if<pending::SelectAndRename>(&*select)) {
+        // Gone, or the user went elsewhere before the listing came: nothing to name.
+        if (!find_entry(d, r->name)) continue;
         select_only(d, r->name);
         d.rename = RenameEdit{r->name, r->name};
         d.focus_rename = true;

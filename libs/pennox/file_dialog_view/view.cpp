@@ -340,8 +340,18 @@ void command_bar(FileDialog& d, Ui& body, float width) {
   Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.cursor().x + width, body.cursor().y + 28.0f},
                       Layout::row());
   const bool at_computer = is_computer(d.place);
-  if (tool_button(row, "folder-plus", ui("Nouveau dossier (Ctrl+Maj+N)", "New folder (Ctrl+Shift+N)"), !at_computer).clicked)
-    start_new_folder(d);
+  {
+    // The one command named in full: it is what a save into a new place starts with.
+    const Response add =
+        widgets::flat_icon_text_button(row, "folder-plus", ui("Nouveau dossier", "New folder"), !at_computer);
+    widgets::register_widget(row, "button", ui("Nouveau dossier (Ctrl+Maj+N)", "New folder (Ctrl+Shift+N)"), add);
+    if (add.hovered) {
+      ImGui::BeginTooltip();
+      ImGui::TextUnformatted(std::string(ui("Nouveau dossier (Ctrl+Maj+N)", "New folder (Ctrl+Shift+N)")).c_str());
+      ImGui::EndTooltip();
+    }
+    if (add.clicked && !at_computer) start_new_folder(d);
+  }
   if (tool_button(row, "pencil", ui("Renommer (F2)", "Rename (F2)"), !at_computer && d.selection.size() == 1).clicked)
     begin_rename(d);
   if (tool_button(row, "trash-2", ui("Supprimer (Suppr)", "Delete (Del)"), !at_computer && !d.selection.empty()).clicked)

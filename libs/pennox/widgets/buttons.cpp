@@ -127,10 +127,18 @@ Response icon_text_button_alt(Ui& ui, std::string_view icon, std::string_view te
 }
 
 Response flat_icon_text_button(Ui& ui, std::string_view icon, std::string_view text) {
-  ButtonOptions s = icon_with_text(icon, text, 16.0f, pal().text());
+  return flat_icon_text_button(ui, icon, text, true);
+}
+
+Response flat_icon_text_button(Ui& ui, std::string_view icon, std::string_view text, bool enabled) {
+  ButtonOptions s = icon_with_text(icon, text, 16.0f, enabled ? pal().text() : pal().text_disabled());
   rounded_fill(s, pennox::kTransparent);
   s.min_size = {0, 24};
-  return button(ui, s);
+  const bool was = ui.enabled();
+  ui.set_enabled(was && enabled);
+  const Response r = button(ui, s);
+  ui.set_enabled(was);
+  return r;
 }
 
 Response filled_icon_text_button(Ui& ui, std::string_view icon, std::string_view text, Color fill, Color text_colour) {

@@ -34,6 +34,8 @@ Response small_icon_button(Ui& ui, std::string_view icon, Color colour);
 Response icon_text_button(Ui& ui, std::string_view icon, std::string_view text);
 Response icon_text_button_alt(Ui& ui, std::string_view icon, std::string_view text);
 Response flat_icon_text_button(Ui& ui, std::string_view icon, std::string_view text);
+// Greyed and deaf to the pointer when not enabled.
+Response flat_icon_text_button(Ui& ui, std::string_view icon, std::string_view text, bool enabled);
 Response filled_icon_text_button(Ui& ui, std::string_view icon, std::string_view text, Color fill, Color text_colour);
 // `accent`, or `accent_hover` once the previous frame saw the pointer on it.
 Response dialog_button(Ui& ui, std::string_view icon, std::string_view text);

@@ -280,6 +280,24 @@ TEST_F(ViewTest, ThisPcShowsEachVolumesSpaceAndHiddenEntriesAreMuted) {
   EXPECT_TRUE(h_.widget("usage-bar", first.name));
 }
 
+TEST_F(ViewTest, TheNewFolderButtonNamesItselfAndMakesAFolderToName) {
+  settle();
+  const auto* add = h_.widget("button", "New folder (Ctrl+Shift+N)");
+  ASSERT_TRUE(add);
+  EXPECT_GT(add->rect.x1 - add->rect.x0, 60.0f) << "its text beside the icon";
+  click(add);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(parts() / "New folder") && std::chrono::steady_clock::now() < until) frames(1);
+  EXPECT_TRUE(fs::is_directory(parts() / "New folder"));
+
+  go_to_place(d_, computer_place());
+  settle();
+  click(h_.widget("button", "New folder (Ctrl+Shift+N)"));  // This PC holds no folders of its own
+  frames(3);
+  EXPECT_TRUE(is_computer(d_.place));
+  EXPECT_FALSE(d_.rename);
+}
+
 TEST_F(ViewTest, SaveAsSelectsTheStemFirstAndTheTypeListSwapsTheExtension) {
   d_ = new_file_dialog(FileDialogMode::SaveAs);
   d_.sources = PlaceSources{home_.path().string(), (home_.path() / ".config").string()};
