@@ -1,4 +1,5 @@
 #include "render/camera_ops.hpp"
+#include "render/camera_orbit.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -94,18 +95,11 @@ void camera_pan(OrbitCamera& c, float dx, float dy, float view_height) {
   c.target = add(c.target, mul(add(mul(right, -dx), mul(up, dy)), s));
 }
 
-void camera_orbit(OrbitCamera& c, float turn_up, float turn_right, float turn_view) {
-  const F3 d = camera_direction(c);
-  const F3 up = camera_up(c);
-  const F3 forward = mul(d, -1.0f);
-  const F3 right = cross(forward, up);
-  const auto turn = [&](F3 v) {
-    v = rotate(v, forward, -turn_view);
-    v = rotate(v, right, -turn_right);
-    return rotate(v, up, turn_up);
-  };
-  const F3 d1 = unit_or_zero(turn(d));
-  const F3 up1 = turn(up);
+namespace {
+
+// Stores yaw, pitch and roll for a turned view direction d1 and up vector up1.
+void set_turned(OrbitCamera& c, F3 d1, F3 up1) {
+  d1 = unit_or_zero(d1);
   if (d1 == F3{0, 0, 0} || !std::isfinite(d1[0]) || !std::isfinite(d1[1]) || !std::isfinite(d1[2])) return;
   const float h = std::hypot(d1[0], d1[1]);
   c.pitch = std::atan2(d1[2], h);
@@ -123,6 +117,33 @@ void camera_orbit(OrbitCamera& c, float turn_up, float turn_right, float turn_vi
   r -= pi;
   if (r <= -pi) r += 2.0f * pi;
   c.roll = r;
+}
+
+}  // namespace
+
+void camera_orbit(OrbitCamera& c, float turn_up, float turn_right, float turn_view) {
+  const F3 d = camera_direction(c);
+  const F3 up = camera_up(c);
+  const F3 forward = mul(d, -1.0f);
+  const F3 right = cross(forward, up);
+  const auto turn = [&](F3 v) {
+    v = rotate(v, forward, -turn_view);
+    v = rotate(v, right, -turn_right);
+    return rotate(v, up, turn_up);
+  };
+  set_turned(c, turn(d), turn(up));
+}
+
+void camera_orbit_z_up(OrbitCamera& c, float turn_z, float turn_right) {
+  if (!std::isfinite(turn_z) || !std::isfinite(turn_right)) return;
+  const F3 z{0.0f, 0.0f, 1.0f};
+  F3 d = camera_direction(c), up = camera_up(c);
+  // The tilt first, about the right axis the user sees, then the turn about the world's vertical: the
+  // horizon stays level and a sideways drag never tips the view.
+  const F3 right = cross(mul(d, -1.0f), up);
+  d = rotate(d, right, -turn_right);
+  up = rotate(up, right, -turn_right);
+  set_turned(c, rotate(d, z, turn_z), rotate(up, z, turn_z));
 }
 
 }  // namespace vx::render

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "render/picking.hpp"
+#include "render/camera_orbit.hpp"
 
 namespace vx::render {
 
@@ -89,7 +90,7 @@ ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
       camera_pan(camera, delta[0], delta[1], h);
     } else if (in.primary_down && !v.primary_drag_reserved && !in.ctrl) {
       if (in.shift || v.primary_drag_pans) camera_pan(camera, delta[0], delta[1], h);
-      else camera_orbit(camera, -kOrbitPerPoint * delta[0], kOrbitPerPoint * delta[1], 0.0f);
+      else camera_orbit_z_up(camera, -kOrbitPerPoint * delta[0], kOrbitPerPoint * delta[1]);
     }
   }
 

@@ -14,6 +14,7 @@
 #include "render/camera_ops.hpp"
 #include "render/picking.hpp"
 #include "render/projection.hpp"
+#include "render/camera_orbit.hpp"
 
 namespace vx::app {
 namespace {
@@ -217,7 +218,7 @@ void drag(FormEditState& state, const FormInput& in) {
   } else if (state.drag) {
     apply_gizmo_drag(state, in.rect, dx, dy);
   } else if (dx != 0.0f || dy != 0.0f) {
-    render::camera_orbit(state.viewport.camera, -0.008f * dx, 0.008f * dy, 0.0f);
+    render::camera_orbit_z_up(state.viewport.camera, -0.008f * dx, 0.008f * dy);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/camera_ops.hpp"
+#include "render/camera_orbit.hpp"
 
 namespace vx::app {
 
@@ -39,7 +40,7 @@ bool sketch_camera_input(SketchEditor& e, const ViewRect& rect, const CameraFact
   }
   if (!std::isfinite(f.dx) || !std::isfinite(f.dy)) return false;
   if (f.middle_drag && !f.shift) render::camera_pan(e.camera, f.dx, f.dy, height);
-  else if (f.middle_drag || f.right_drag) render::camera_orbit(e.camera, -0.008f * f.dx, 0.008f * f.dy, 0.0f);
+  else if (f.middle_drag || f.right_drag) render::camera_orbit_z_up(e.camera, -0.008f * f.dx, 0.008f * f.dy);
   else return false;
   update_view_metrics(e, rect);
   return true;

@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "app/view/axis_hover.hpp"
 #include "app/view/display_mode.hpp"
 #include "app/view/view_commands.hpp"
+#include "app/view/view_names.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/record.hpp"
 #include "render/camera_ops.hpp"
+#include "render/camera_orbit.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::app {
@@ -37,8 +40,8 @@ TEST(ViewCommands, SetViewAndOrbitTurnTheCamera) {
   EXPECT_EQ(v.camera.target, (std::array<float, 3>{1, 2, 3}));
   EXPECT_EQ(v.camera.distance, 42.0f);
 
-  // The orbit turns about the camera's own axes, 0.008 rad per point: from the front view a
-  // horizontal drag turns the yaw, a vertical one the pitch.
+  // The orbit turns 0.008 rad per point: from the front view a horizontal drag turns the yaw, a
+  // vertical one the pitch.
   apply_view_command(v, vc::SetView{StandardView::Front, standard_view_label(StandardView::Front)});
   const float yaw = v.camera.yaw, pitch = v.camera.pitch;
   EXPECT_FALSE(apply_view_command(v, vc::Orbit{10, 0}));
@@ -60,6 +63,30 @@ TEST(ViewCommands, SetViewAndOrbitTurnTheCamera) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(standard_view_label(views[i]), labels_fr[i]);
   EXPECT_EQ(standard_view_angles(StandardView::Left).yaw, 3.14159265f);
   EXPECT_EQ(standard_view_angles(StandardView::Back).yaw, 1.57079633f);
+}
+
+// The title names the view in the language of the moment, not the one it was set in, and no longer once
+// an orbit has turned the camera away from it ("Isometrique" stayed over a turned view).
+TEST(ViewCommands, TheShownNameFollowsTheLanguageAndLeavesWithAnOrbit) {
+  render::Viewport v = render::new_viewport();
+  std::string stored;
+  {
+    i18n::LanguageScope french(false);
+    stored = std::string(*apply_view_command(v, vc::Home{}));
+    EXPECT_EQ(shown_view_name(stored, v.camera), "Isometrique");
+  }
+  i18n::LanguageScope english(true);
+  EXPECT_EQ(shown_view_name(stored, v.camera), "Isometric");
+  stored = std::string(*apply_view_command(v, vc::SetView{StandardView::Top, standard_view_label(StandardView::Top)}));
+  EXPECT_EQ(shown_view_name(stored, v.camera), "Top");
+  EXPECT_FALSE(apply_view_command(v, vc::Fit{}));  // the direction stays, so does the name
+  EXPECT_EQ(shown_view_name(stored, v.camera), "Top");
+  (void)apply_view_command(v, vc::Orbit{2, 0});
+  EXPECT_EQ(shown_view_name(stored, v.camera), "");
+  stored = std::string(*apply_view_command(v, vc::SetView{StandardView::Front, "Front"}));
+  render::camera_orbit_z_up(v.camera, 0.0f, 0.01f);
+  EXPECT_EQ(shown_view_name(stored, v.camera), "");
+  EXPECT_EQ(shown_view_name("Sideways", render::new_viewport().camera), "");
 }
 
 TEST(ViewCommands, FitAndHome) {

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
+#include "app/view/view_names.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/camera_ops.hpp"
 #include "tessellate/display_mesh.hpp"
+#include "render/camera_orbit.hpp"
 
 namespace vx::app {
 
@@ -63,7 +66,7 @@ std::optional<std::string_view> apply_view_command(render::Viewport& viewport, c
     return set->label;
   }
   if (const auto* orbit = std::get_if<view_command::Orbit>(&command)) {
-    render::camera_orbit(c, -kOrbitRate * orbit->dx, kOrbitRate * orbit->dy, 0.0f);
+    render::camera_orbit_z_up(c, -kOrbitRate * orbit->dx, kOrbitRate * orbit->dy);
     return std::nullopt;
   }
   if (std::holds_alternative<view_command::Home>(command)) {
@@ -79,6 +82,27 @@ std::optional<std::string_view> apply_view_command(render::Viewport& viewport, c
   }
   if (const auto* ortho = std::get_if<view_command::SetOrthographic>(&command)) c.orthographic = ortho->orthographic;
   return std::nullopt;
+}
+
+std::string_view shown_view_name(std::string_view stored, const render::OrbitCamera& camera) {
+  constexpr StandardView kViews[] = {StandardView::Isometric, StandardView::Top,  StandardView::Front,
+                                     StandardView::Right,     StandardView::Bottom, StandardView::Back,
+                                     StandardView::Left};
+  for (const StandardView view : kViews) {
+    bool named = false;
+    for (const bool english : {false, true}) {
+      const i18n::LanguageScope language(english);
+      named = named || standard_view_label(view) == stored;
+    }
+    if (!named) continue;
+    // Turned by even a fraction of a point's drag, the camera no longer shows that view.
+    constexpr float kSame = 1e-4f, kTurn = 2.0f * std::numbers::pi_v<float>;
+    const StandardViewAngles a = standard_view_angles(view);
+    const bool same = std::abs(std::remainder(camera.yaw - a.yaw, kTurn)) < kSame &&
+                      std::abs(camera.pitch - a.pitch) < kSame && std::abs(std::remainder(camera.roll, kTurn)) < kSame;
+    return same ? standard_view_label(view) : std::string_view{};
+  }
+  return {};
 }
 
 }  // namespace vx::app

@@ -4,6 +4,7 @@
 
 #include "app/frame/workspace_texts.hpp"
 #include "app/view/view_commands.hpp"
+#include "app/view/view_names.hpp"
 #include "gui/chrome/view_band.hpp"
 #include "gui/chrome/view_cube.hpp"
 #include "pennox/i18n/text.hpp"
@@ -18,7 +19,7 @@ CubeHover part_view_cube(app::AppState& app, pennox::Ui& view, pennox::Rect room
 }
 
 void part_view_overlay(app::AppState& app, pennox::Ui& view, pennox::Rect room, const CubeHover& hover) {
-  view_titles(view, room, app::part_view_title(app), app.view_name);
+  view_titles(view, room, app::part_view_title(app), app::shown_view_name(app.view_name, app.viewport.camera));
   view_cube_paint(view, room, app.viewport.camera, hover);
   part_view_band(app, view, room);
 }

@@ -11,6 +11,7 @@
 #include "app/render/render_panel_state.hpp"
 #include "app/render/render_view_rules.hpp"
 #include "app/view/view_commands.hpp"
+#include "app/view/view_names.hpp"
 #include "gui/chrome/view_band.hpp"
 #include "gui/chrome/view_cube.hpp"
 #include "gui/kit/viewport.hpp"
@@ -126,7 +127,7 @@ Rect overlay_box(Rect view, Vec2 text_size) {
 namespace {
 
 void render_band(app::AppState& app, pennox::Ui& view, render::Viewport& viewport, Rect r) {
-  chrome::view_titles(view, r, app::render_view_title(app), app.view_name);
+  chrome::view_titles(view, r, app::render_view_title(app), app::shown_view_name(app.view_name, viewport.camera));
   chrome::ViewBandInputs in;
   in.orthographic = viewport.camera.orthographic;
   in.display_mode = &viewport.display_mode;

@@ -11,7 +11,9 @@
 #include "app/settings/settings.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_commands.hpp"
+#include "app/view/view_names.hpp"
 #include "gui/chrome/view_band.hpp"
+#include "gui/chrome/view_cube.hpp"
 #include "gui/kit/viewport.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
@@ -145,6 +147,11 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
                             : app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport
                                                                        : app.viewport;
   shown.highlighted_faces = lit;
+  // The cube takes the pointer over it before the view does, and is painted over the view's image.
+  const Rect cube_room = view.available_rect();
+  const chrome::CubeInput cube = chrome::view_cube_input(view, cube_room, shown.camera, "simulation");
+  if (cube.command)
+    if (const auto label = app::apply_view_command(shown, *cube.command)) app.simulation->view_label = std::string(*label);
   const auto response =
       kit::show_viewport(shown, view, pennox::hash_id(view.id(), std::string_view("vextrel-simulation-3d")));
   if (!response) return;
@@ -188,13 +195,14 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
   pennox::Response label;
   label.rect = text.rect;
   widgets::register_widget(view, "label", title, label);
-  if (!app.simulation->view_label.empty()) {
+  if (const std::string_view named = app::shown_view_name(app.simulation->view_label, shown.camera); !named.empty()) {
     pennox::Shape name = text;
-    name.text = app.simulation->view_label;
+    name.text = std::string(named);
     const Vec2 extent = view.text_size(font, name.text);
     name.rect = {text.rect.x0, text.rect.y1 + 2.0f, text.rect.x0 + extent.x, text.rect.y1 + 2.0f + extent.y};
     view.paint(std::move(name));
   }
+  chrome::view_cube_paint(view, cube_room, shown.camera, cube.hover);
   study_view_band(app, view, r, shown);
   // While a job runs its banner moves: frames keep coming.
   if (app::simulation_busy(*app.simulation)) view.ctx().repaint().request_after(std::chrono::milliseconds(100));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "render/camera_ops.hpp"
+#include "render/camera_orbit.hpp"
 
 namespace vx::render {
 namespace {
@@ -119,6 +121,36 @@ TEST(CameraOrbit, TurnsAboutTheCameraAxesAndReDerivesTheAngles) {
   camera_orbit(n, 0.1f, 0.1f, 0);
   EXPECT_FLOAT_EQ(n.yaw, new_viewport().camera.yaw);
   EXPECT_FLOAT_EQ(n.pitch, 0.615f);
+}
+
+TEST(CameraOrbit, ThePointersOrbitTurnsAboutTheVerticalAndKeepsTheHorizonLevel) {
+  // A long sideways drag from the isometric view, a point at a time: the old turn about the camera's
+  // own up axis tipped the eye below the horizon (pitch 35 degrees to -25) and rolled the view.
+  Camera c = new_viewport().camera;
+  for (int i = 0; i < 400; ++i) camera_orbit_z_up(c, -0.008f, 0.0f);
+  EXPECT_NEAR(c.pitch, 0.615f, 1e-4);
+  EXPECT_NEAR(c.roll, 0.0f, 1e-4);
+  const float turned = std::remainder(c.yaw - (-0.785398163f + 400 * -0.008f), 2.0f * std::numbers::pi_v<float>);
+  EXPECT_NEAR(turned, 0.0f, 1e-3);
+  // Up and down change the pitch alone; over the pole the angles flip as the free orbit's do.
+  Camera t = new_viewport().camera;
+  camera_orbit_z_up(t, 0.0f, 0.3f);
+  EXPECT_NEAR(t.pitch, 0.915f, 1e-5);
+  EXPECT_NEAR(t.yaw, -0.785398163f, 1e-5);
+  EXPECT_NEAR(t.roll, 0.0f, 1e-5);
+  Camera pole = new_viewport().camera;
+  pole.yaw = 0.0f;
+  pole.pitch = 1.5f;
+  camera_orbit_z_up(pole, 0.0f, 0.2f);
+  EXPECT_NEAR(pole.pitch, std::numbers::pi_v<float> - 1.7f, 1e-4);
+  EXPECT_NEAR(std::abs(pole.roll), std::numbers::pi_v<float>, 1e-4);
+  // Sideways after a tilt stays level too, and a turn that is not finite changes nothing.
+  camera_orbit_z_up(t, 0.5f, 0.0f);
+  EXPECT_NEAR(t.pitch, 0.915f, 1e-5);
+  EXPECT_NEAR(t.roll, 0.0f, 1e-5);
+  const Camera kept = t;
+  camera_orbit_z_up(t, std::nanf(""), 0.0f);
+  EXPECT_EQ(t, kept);
 }
 
 TEST(CameraPan, MovesTheTargetByOnePointsWorthAlongRightAndUp) {

@@ -49,9 +49,10 @@ TEST(WidgetInput, DragsOrbitPanOrDoNothingBySizeButtonsAndModifiers) {
   {
     Viewport v = new_viewport();
     drag(v, {100, 100}, {200, 100}, 5);
-    Camera want = start;
-    camera_orbit(want, -0.8f, 0, 0);
-    EXPECT_NEAR(v.camera.yaw, want.yaw, 1e-3);  // 100 points at 0.008 rad each
+    // 100 points sideways at 0.008 rad each turn about the vertical only: pitch and horizon stay.
+    EXPECT_NEAR(v.camera.yaw, start.yaw - 0.8f, 1e-4);
+    EXPECT_NEAR(v.camera.pitch, start.pitch, 1e-5);
+    EXPECT_NEAR(v.camera.roll, 0.0f, 1e-5);
     EXPECT_EQ(v.camera.target, start.target);
   }
   {

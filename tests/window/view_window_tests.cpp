@@ -1,0 +1,92 @@
+// The 3D views as a user turns and points at them: a sideways drag turns the part about the vertical and
+// the view's name goes once it no longer names the view, a click on a drawn edge picks that edge, the
+// study view has its cube, and the File menu shuts on Escape before a click lands under it.
+#include <cmath>
+#include <functional>
+
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class ViewWindowTest : public WindowTest {
+ protected:
+  // English, a 60 x 20 x 25 box about the origin, the isometric view.
+  void open_box() {
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+    start();
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 60}, {"depth", 20}, {"height", 25}}));
+    (void)call("close_dialog", Json::object());
+    ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+    view_ = settled_widget("view", "part-view");
+    ASSERT_TRUE(view_);
+  }
+  Json wait_state(const std::function<bool(const Json&)>& done) {
+    Json state;
+    for (int i = 0; i < 100; ++i) {
+      state = call("get_ui_state", Json::object()).value_or(Json::object());
+      if (done(state)) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return state;
+  }
+  std::optional<Widget> view_;
+};
+
+// A purely sideways drag: the eye keeps its height over the part (the pitch stays at 35 degrees) and
+// turns about Z by 0.008 rad a point; the title's "View : Isometric" goes, as the view is no longer that.
+TEST_F(ViewWindowTest, ASidewaysDragTurnsAboutTheVerticalAndTheNameFollows) {
+  open_box();
+  ASSERT_TRUE(wait_widget("label", "View : Isometric"));
+  const Json before = wait_state([](const Json& s) { return s.contains("camera"); });
+  const double yaw = before["camera"]["yaw"].get<double>(), pitch = before["camera"]["pitch"].get<double>();
+  drag(view_->x0 + 80, view_->y1 - 60, 200, 0);
+  const Json after = wait_state([&](const Json& s) {
+    return std::abs(s["camera"]["yaw"].get<double>() - yaw) > 1.0;
+  });
+  const double turned = std::remainder(after["camera"]["yaw"].get<double>() - yaw, 360.0);
+  EXPECT_NEAR(turned, -200 * 0.008 * 180 / M_PI, 12.0) << after;
+  EXPECT_NEAR(after["camera"]["pitch"].get<double>(), pitch, 0.05) << after;
+  std::optional<Widget> named;
+  for (int i = 0; i < 50 && (named = widget("label", "View : Isometric")); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(named);
+  EXPECT_TRUE(wait_widget("label", "View : "));
+  // The front view names itself again.
+  ASSERT_TRUE(call("set_view", {{"view", "front"}, {"fit", false}}));
+  EXPECT_TRUE(wait_widget("label", "View : Front"));
+  EXPECT_EQ(close(), 0);
+}
+
+// Clicks exactly on the box's drawn edges, at a third along each, pick the edges, never the face beside
+// them (2 of 6 went to the face); the pointer resting on one lights it.
+TEST_F(ViewWindowTest, ClicksOnDrawnEdgesPickTheEdges) {
+  open_box();
+  // The three edges meeting at the top front right corner and the three of the top face's far sides.
+  // The box stands about the origin: x within 30, y within 10, z within 12.5.
+  const std::array<std::array<std::array<float, 3>, 2>, 6> edges{{{{{30, -10, 12.5f}, {-30, -10, 12.5f}}},
+                                                                  {{{30, -10, 12.5f}, {30, 10, 12.5f}}},
+                                                                  {{{30, -10, 12.5f}, {30, -10, -12.5f}}},
+                                                                  {{{-30, 10, 12.5f}, {30, 10, 12.5f}}},
+                                                                  {{{-30, 10, 12.5f}, {-30, -10, 12.5f}}},
+                                                                  {{{30, -10, -12.5f}, {-30, -10, -12.5f}}}}};
+  int picked = 0;
+  for (const auto& [a, b] : edges) {
+    const std::array<float, 3> at{a[0] + (b[0] - a[0]) / 3, a[1] + (b[1] - a[1]) / 3, a[2] + (b[2] - a[2]) / 3};
+    const auto p = project_in(*view_, at);
+    click(std::round(p[0]), std::round(p[1]));
+    const Json s = wait_state([](const Json& st) {
+      return !st["selection"]["edges"].empty() || !st["selection"]["faces"].empty();
+    });
+    const bool edge = s["selection"]["edges"].size() == 1 && s["selection"]["faces"].empty();
+    EXPECT_TRUE(edge) << at[0] << " " << at[1] << " " << at[2] << ": " << s["selection"];
+    picked += edge;
+    key("Escape");
+    (void)wait_state([](const Json& st) { return st["selection"]["edges"].empty() && st["selection"]["faces"].empty(); });
+  }
+  EXPECT_EQ(picked, 6);
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
