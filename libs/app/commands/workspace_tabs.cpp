@@ -1,5 +1,6 @@
 #include "app/commands/workspace_tabs.hpp"
 
+#include "app/commands/new_sketch.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/form_edit.hpp"
 #include "app/edit/open_edit.hpp"
@@ -38,6 +39,21 @@ void open_form_tab(AppState& app) {
   doc::FeatureId newest{};
   for (const doc::Feature& f : grown.features) newest.value = std::max(newest.value, f.id.value);
   edit_form_feature(app, newest);
+}
+
+// The selected sketch opens; with none selected a new sketch goes on the selected plane or face, else on
+// the chosen base plane. The tab did nothing at all outside a sketch before.
+void open_sketch_tab(AppState& app) {
+  leave_open_edit(app);
+  const std::size_t i = active_part(app);
+  if (i >= app.document->parts.size()) return;
+  if (app.selected_feature)
+    if (const doc::Feature* f = doc::find_feature(app.document->parts[i], *app.selected_feature);
+        f && std::holds_alternative<doc::feature_kind::Sketch>(f->kind)) {
+      (void)open_feature_editor(app, f->id, true);
+      return;
+    }
+  (void)new_sketch(app);
 }
 
 }  // namespace
@@ -122,7 +138,7 @@ void switch_workspace(AppState& app, WorkspaceTab tab) {
       if (app.edit_mode != EditMode::Assembly) app.edit_mode = EditMode::Assembly;
       break;
     case WorkspaceTab::Form: open_form_tab(app); break;
-    case WorkspaceTab::Sketch:  // the sketch editor opens the selected sketch or a new one
+    case WorkspaceTab::Sketch: open_sketch_tab(app); break;
     case WorkspaceTab::Drawing:
     case WorkspaceTab::Render:
     case WorkspaceTab::Simulation: break;

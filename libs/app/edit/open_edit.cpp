@@ -1,4 +1,5 @@
 #include "app/edit/open_edit.hpp"
+#include "app/edit/sketch_plane_follow.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -290,6 +291,12 @@ void begin_open_edit(AppState& app, EditMode mode, doc::Feature working) {
     *app.edit_copy = std::move(working);
   }
   app.edit_mode = mode;
+}
+
+void follow_sketch_plane(AppState& app) {
+  if (app.edit_mode != EditMode::Sketch || !app.editing_feature || !app.evaluation) return;
+  const auto it = app.evaluation->sketch_frames.find(*app.editing_feature);
+  if (it != app.evaluation->sketch_frames.end()) set_sketch_plane(*app.sketch_editor, frame_array(it->second));
 }
 
 bool discard_new_sketch(AppState& app, doc::FeatureId id) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include <fmt/format.h>
 
@@ -253,6 +254,40 @@ void break_click(SketchEditor& e, sketch::DVec2 at) {
   commit_sketch_step(e);
 }
 
+std::vector<sketch::DVec2> three_point_preview(sketch::DVec2 a, sketch::DVec2 b, sketch::DVec2 m, bool whole) {
+  using sketch::DVec2;
+  // The circumcentre of a, m, b; a near-zero determinant (points in a line, or equal) has none.
+  const double bx = m.x - a.x, by = m.y - a.y, cx = b.x - a.x, cy = b.y - a.y;
+  const double d = 2.0 * (bx * cy - by * cx);
+  const double scale = std::max({std::hypot(bx, by), std::hypot(cx, cy), 1e-300});
+  if (!std::isfinite(d) || std::abs(d) <= 1e-9 * scale * scale) return {a, m, b};
+  const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+  const DVec2 o{a.x + (cy * b2 - by * c2) / d, a.y + (bx * c2 - cx * b2) / d};
+  const double r = std::hypot(a.x - o.x, a.y - o.y);
+  constexpr double kTurn = 2.0 * std::numbers::pi;
+  const auto angle = [&](DVec2 p) { return std::atan2(p.y - o.y, p.x - o.x); };
+  const auto ccw = [&](double from, double to) {
+    const double t = std::fmod(to - from, kTurn);
+    return t < 0.0 ? t + kTurn : t;
+  };
+  const double a0 = angle(a);
+  double sweep = kTurn;
+  int n = 128;
+  if (!whole) {
+    // Counter-clockwise from a when m lies on that way to b, else clockwise.
+    const double to_b = ccw(a0, angle(b)), to_m = ccw(a0, angle(m));
+    sweep = to_m <= to_b ? to_b : to_b - kTurn;
+    n = 64;
+  }
+  std::vector<DVec2> out;
+  out.reserve(static_cast<std::size_t>(n) + 1);
+  for (int i = 0; i <= n; ++i) {
+    const double t = a0 + sweep * i / n;
+    out.push_back({o.x + r * std::cos(t), o.y + r * std::sin(t)});
+  }
+  return out;
+}
+
 void begin_gesture(SketchEditor& e) {
   if (!e.current) commit_sketch_step(e);
   e.gesture_open = true;
@@ -297,6 +332,17 @@ void update_drag(SketchEditor& e, sketch::DVec2 p) {
       s.points[id.index].pos.y += dy;
     }
   e.drag_last = p;
+  // The dragged points are held where the pointer put them while the rest follows; a plain solve of
+  // the shared move left a rectangle's corner halfway (15 px for 30). The second solve, from there,
+  // moves nothing when the constraints allow the place and reports the sketch as it stands.
+  std::vector<std::pair<std::size_t, bool>> held;
+  for (sketch::PointId id : e.drag_points)
+    if (id.index < s.points.size()) {
+      held.emplace_back(id.index, s.points[id.index].fixed);
+      s.points[id.index].fixed = true;
+    }
+  (void)sketch::solve_sketch(s, e.solve_options);
+  for (const auto& [index, fixed] : held) s.points[index].fixed = fixed;
   std::optional<sketch::SolveHint> hint;
   if (e.report) hint = sketch::SolveHint{e.drag_points, *e.report};
   publish_solve_status(e, sketch::solve_sketch(s, e.solve_options, hint ? &*hint : nullptr));

@@ -24,6 +24,12 @@ void extend_click(SketchEditor& editor, sketch::DVec2 at);
 std::vector<std::vector<sketch::DVec2>> trim_extend_preview(const SketchEditor& editor, sketch::DVec2 at);
 void break_click(SketchEditor& editor, sketch::DVec2 at);
 
+// The rubber band of the three-point tools before their last click: the arc from `start` to `end`
+// through `through`, or (`whole`) the circle through the three; the broken line through them when they
+// are in a line or not finite. 65 points for the arc, 129 for the circle.
+std::vector<sketch::DVec2> three_point_preview(sketch::DVec2 start, sketch::DVec2 end, sketch::DVec2 through,
+                                               bool whole);
+
 // A gesture: the commits inside it solve and publish but record nothing; its end records one step.
 void begin_gesture(SketchEditor& editor);
 void end_gesture(SketchEditor& editor);

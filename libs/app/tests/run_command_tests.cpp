@@ -11,8 +11,11 @@
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/document/titles.hpp"
+#include "app/interaction/measure_report.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/edit/edits.hpp"
+#include "app/edit/sketch_plane_follow.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/start/app_start.hpp"
@@ -303,6 +306,56 @@ TEST(WorkspaceTabs, Switching) {
   app.edit_mode = EditMode::Drawing;
   switch_workspace(app, WorkspaceTab::Drawing);
   EXPECT_EQ(app.edit_mode, EditMode::Drawing);
+  wait_for_rebuild(app);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+// The Sketch tab opens the selected sketch, or a new one on the base plane; it did nothing before.
+TEST(WorkspaceTabs, TheSketchTabOpensTheSelectedSketchOrANewOne) {
+  AppState app = init_app_state(doc::Settings{}, document_with(plate()));
+  wait_for_rebuild(app);
+  const std::size_t before = app.document->parts[0].features.size();
+  switch_workspace(app, WorkspaceTab::Sketch);
+  EXPECT_EQ(app.edit_mode, EditMode::Sketch);
+  ASSERT_EQ(app.document->parts[0].features.size(), before + 1);
+  const doc::Feature& made = app.document->parts[0].features.back();
+  EXPECT_TRUE(std::holds_alternative<doc::feature_kind::Sketch>(made.kind));
+  EXPECT_EQ(app.editing_feature, made.id);
+  // Back in Solid with that sketch selected, the tab reopens it rather than adding another.
+  switch_workspace(app, WorkspaceTab::Solid);
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+  app.selected_feature = made.id;
+  switch_workspace(app, WorkspaceTab::Sketch);
+  EXPECT_EQ(app.edit_mode, EditMode::Sketch);
+  EXPECT_EQ(app.editing_feature, made.id);
+  EXPECT_EQ(app.document->parts[0].features.size(), before + 1);
+  switch_workspace(app, WorkspaceTab::Solid);
+  wait_for_rebuild(app);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+// A new sketch on the plate's top face lies on that face (z = 10) once the rebuild has placed it; it
+// kept the XY plane through the origin, 10 below, and the model under it showed larger than the sketch.
+TEST(WorkspaceTabs, ANewSketchOnAFaceLiesOnTheFace) {
+  AppState app = init_app_state(doc::Settings{}, document_with(plate()));
+  wait_for_rebuild(app);
+  ASSERT_TRUE(app.evaluation && app.evaluation->model);
+  const auto& faces = app.evaluation->model->topology.faces;
+  std::optional<std::uint32_t> top;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const auto [p, n] = face_plane(faces[i]);
+    if (n.z > 0.999 && std::abs(p.z - 10) < 1e-9) top = static_cast<std::uint32_t>(i);
+  }
+  ASSERT_TRUE(top);
+  app.viewport.selection.picks = {render::face_pick(*top)};
+  switch_workspace(app, WorkspaceTab::Sketch);
+  ASSERT_EQ(app.edit_mode, EditMode::Sketch);
+  wait_for_rebuild(app);
+  follow_sketch_plane(app);
+  const std::array<double, 9>& plane = app.sketch_editor->plane;
+  EXPECT_NEAR(plane[2], 10.0, 1e-9);  // the origin's height
+  EXPECT_NEAR(plane[3] * plane[7] - plane[4] * plane[6], 1.0, 1e-9);  // the normal's z: facing up
+  switch_workspace(app, WorkspaceTab::Solid);
   wait_for_rebuild(app);
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }

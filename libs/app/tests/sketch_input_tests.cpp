@@ -467,6 +467,48 @@ TEST(SketchEdits, RenumberedDimensionsKeepTheirTexts) {
   EXPECT_TRUE(e.snap_records.empty());
 }
 
+// A dragged corner of a constrained rectangle stays under the pointer: it followed only part of the way
+// (15 px for 30), each frame's solve sharing the move with the corners beside it.
+TEST(SketchEdits, ADraggedCornerFollowsThePointerAllTheWay) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const sketch::Rectangle r = sketch::add_rectangle(s, 0, 0, 20, 10);
+  Canvas c(std::move(s));
+  const sketch::PointId corner = r.p2;
+  const DVec2 from = c.e.sketch.points[corner.index].pos;
+  begin_point_drag(c.e, {corner}, from);
+  for (int frame = 1; frame <= 10; ++frame) update_drag(c.e, {from.x + 0.6 * frame, from.y + 0.3 * frame});
+  const DVec2 at = c.e.sketch.points[corner.index].pos;
+  EXPECT_NEAR(at.x, from.x + 6.0, 1e-6);
+  EXPECT_NEAR(at.y, from.y + 3.0, 1e-6);
+  end_drag(c.e);
+  // Still a rectangle: the neighbours moved with it.
+  const auto pos = [&](sketch::PointId p) { return c.e.sketch.points[p.index].pos; };
+  EXPECT_NEAR(pos(r.p1).x, at.x, 1e-6);
+  EXPECT_NEAR(pos(r.p3).y, at.y, 1e-6);
+}
+
+// The three-point tools' rubber band before the last click: the arc through the pointer, the whole circle
+// for the circle tool, and the broken line when the three are in a line.
+TEST(SketchEdits, ThreePointPreviewsBendThroughThePointer) {
+  const auto on_circle = [](const std::vector<DVec2>& pts, DVec2 o, double r) {
+    for (const DVec2 q : pts)
+      if (std::abs(std::hypot(q.x - o.x, q.y - o.y) - r) > 1e-9) return false;
+    return true;
+  };
+  for (const double side : {1.0, -1.0}) {  // the third point above or below the chord
+    const auto arc = three_point_preview({-5, 0}, {5, 0}, {0, 5 * side}, false);
+    ASSERT_EQ(arc.size(), 65u);
+    EXPECT_TRUE(on_circle(arc, {0, 0}, 5));
+    EXPECT_NEAR(arc.front().x, -5, 1e-9);
+    EXPECT_NEAR(arc.back().x, 5, 1e-9);
+    EXPECT_NEAR(arc[32].y, 5 * side, 1e-9);  // the middle passes the pointer's side
+  }
+  const auto circle = three_point_preview({-5, 0}, {5, 0}, {0, 5}, true);
+  ASSERT_EQ(circle.size(), 129u);
+  EXPECT_TRUE(on_circle(circle, {0, 0}, 5));
+  EXPECT_EQ(three_point_preview({0, 0}, {4, 0}, {2, 0}, false), (std::vector<DVec2>{{0, 0}, {2, 0}, {4, 0}}));
+}
+
 TEST(SketchEdits, ADragIsOneUndoStep) {
   sketch::Sketch s = sketch::empty_sketch();
   const auto c0 = sketch::add_circle(s, sketch::add_point(s, 20, 20), 5);

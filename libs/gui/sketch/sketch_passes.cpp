@@ -865,6 +865,17 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
         }
         p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
         break;
+      case T::Arc3:
+      case T::Circle3:
+        // The curve the last click would make, through the pointer, rather than a straight line.
+        if (e.clicked.size() >= 2) {
+          paint_sketch_path(p.shapes, p.rect,
+                            screen_polyline(e, p, app::three_point_preview(F, e.clicked[1], P, e.tool == T::Circle3)),
+                            c, 1.2f);
+          break;
+        }
+        p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
+        break;
       default:
         p.shapes.segment(screen(e, p, e.clicked.back()), ps, c, 1.2f);
         break;

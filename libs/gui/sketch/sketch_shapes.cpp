@@ -118,10 +118,19 @@ void paint_one(ImDrawList& list, const SketchShape& s, pennox::FontCache& fonts)
       else
         list.AddRectFilled(im(s.points[0]), im(s.points[1]), col, s.radius);
       break;
-    case ShapeKind::Triangles:
-      for (std::size_t i = 0; i + 2 < s.points.size(); i += 3)
-        list.AddTriangleFilled(im(s.points[i]), im(s.points[i + 1]), im(s.points[i + 2]), col);
+    case ShapeKind::Triangles: {
+      // One mesh without the anti-aliased fringe that AddTriangleFilled gives each triangle: a fill
+      // made of many pieces would show their fringes, laid twice along every shared side, as streaks.
+      const std::size_t n = s.points.size() / 3 * 3;
+      if (n == 0) break;
+      list.PrimReserve(static_cast<int>(n), static_cast<int>(n));
+      const ImVec2 uv = list._Data->TexUvWhitePixel;
+      for (std::size_t i = 0; i < n; ++i) {
+        list.PrimWriteIdx(static_cast<ImDrawIdx>(list._VtxCurrentIdx));
+        list.PrimWriteVtx(im(s.points[i]), uv, col);
+      }
       break;
+    }
     case ShapeKind::Text:
       if (ImFont* font = fonts.lookup(s.font))
         list.AddText(font, s.font.size, im(s.points[0]), col, s.text.data(), s.text.data() + s.text.size());

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "app/edit/sketch_plane_follow.hpp"
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/select_tool.hpp"
@@ -35,6 +36,7 @@
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "render/camera_ops.hpp"
+#include "render/camera_orbit.hpp"
 
 namespace vx::gui::sketch {
 
@@ -249,7 +251,7 @@ void apply_cube(app::SketchEditor& e, const app::ViewRect& vr, const app::ViewCo
     e.camera.pitch = angles.pitch;
     e.camera.roll = 0.0f;
   } else if (const auto* orbit = std::get_if<vc::Orbit>(&command)) {
-    render::camera_orbit(e.camera, -0.008f * orbit->dx, 0.008f * orbit->dy, 0.0f);
+    render::camera_orbit_z_up(e.camera, -0.008f * orbit->dx, 0.008f * orbit->dy);
   } else if (std::holds_alternative<vc::Home>(command) || std::holds_alternative<vc::Fit>(command)) {
     e.camera_fitted = false;
     return;
@@ -289,6 +291,7 @@ app::PointerFacts pointer_facts(PointerState& state, const RawPointer& raw) {
 }
 
 void sketch_workspace_ui(app::AppState& app, Ui& ui) {
+  app::follow_sketch_plane(app);
   app::SketchEditor& e = *app.sketch_editor;
   // The rebuild while the sketch is open stops at it: its body is the one under the sketch.
   e.model = app.evaluation ? app.evaluation->model : nullptr;

@@ -22,6 +22,7 @@
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "gui/kit/finish_bar.hpp"
+#include "gui/sketch/sketch_passes.hpp"
 #include "gui/sketch/sketch_shapes.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
@@ -281,6 +282,21 @@ TEST_F(DimensionField, UndoKeysWaitWhileTheEntryIsOpen) {
 
 namespace vx::gui::sketch {
 namespace {
+
+// A profile's fill is one mesh of its triangles, without a fringe around each: the fringes of the
+// trapezoids it is cut into lay twice along their shared sides and showed as streaks.
+TEST(PaintShapes, FilledTrianglesCarryNoFringe) {
+  pennox::Harness h({800.0f, 600.0f});
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  Shapes shapes;
+  shapes.triangles(even_odd_triangles({{{100, 100}, {300, 120}, {250, 300}, {120, 260}}}), kOrange.scaled(0.16f));
+  const std::size_t corners = shapes.list.front().points.size();
+  ASSERT_GE(corners, 6u);
+  ShapeMesh mesh;
+  h.frame([&](Ui& ui) { mesh = tessellate_shapes(ui, shapes); });
+  EXPECT_EQ(mesh.vertices.size(), corners);
+  EXPECT_EQ(mesh.indices.size(), corners);
+}
 
 // More shapes than one draw list's 16-bit indices hold go on in further lists instead of overflowing.
 TEST(PaintShapes, ManyShapesSpillIntoFurtherDrawLists) {
