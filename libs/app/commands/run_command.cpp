@@ -166,7 +166,7 @@ void measure(AppState& app, bool vertices) {
   CommandState& c = app.commands;
   if (app.edit_mode != EditMode::Part) {
     switch_workspace(app, WorkspaceTab::Inspect);
-    if (!vertices) c.measure_mode = false;
+    if (!vertices) close_measure_tool(app);
   }
   if (vertices) {
     if (!c.measure_mode) c.measure_mode = true;

@@ -19,6 +19,7 @@
 #include "app/selection/selection.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/state/dialog_session.hpp"
+#include "app/interaction/measure_items.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/workspace_tools.hpp"
 #include "features/evaluate.hpp"
@@ -115,7 +116,7 @@ void escape(AppState& app) {
     c.plane_pick = false;
     c.plane_pick_for_section = false;
   } else if (app.edit_mode == EditMode::Part && c.measure_mode && nothing_selected(app)) {
-    c.measure_mode = false;
+    close_measure_tool(app);
   } else if (app.simulation_workspace && app.simulation->selected_condition) {
     // The condition lets go first: the next face clicks start the next condition, not this one.
     SimulationState& s = *app.simulation;

@@ -54,14 +54,20 @@ void toggle_measure_item(std::vector<MeasureItem>& items, const MeasureItem& x) 
 
 void toggle_measure_tool(AppState& app) {
   bool& open = app.commands.measure_mode;
-  open = !open;
-  if (!open) return;
+  if (open) return close_measure_tool(app);
+  open = true;
   InteractionState& s = *app.interaction;
   s.measure_overlay_shown = true;
   s.measure_items.clear();
   s.reference_picks.clear();
   app.viewport.selection.picks.clear();
   app.selected_feature.reset();
+}
+
+void close_measure_tool(AppState& app) {
+  if (!app.commands.measure_mode) return;
+  app.commands.measure_mode = false;
+  app.interaction->reference_picks.clear();
 }
 
 void measure_after_pick(AppState& app, const std::vector<ModelPick>& previous_selection,

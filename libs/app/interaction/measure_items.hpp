@@ -16,6 +16,9 @@ void toggle_measure_item(std::vector<MeasureItem>& items, const MeasureItem& x);
 
 // The "Measure" command: on, it starts an empty measurement with the overlay shown.
 void toggle_measure_tool(AppState& app);
+// Shuts the measure tool (its button, its panel, Escape, another workspace): the points it picked go
+// with it, so that no vertex stays marked in the view.
+void close_measure_tool(AppState& app);
 
 // After the view's own picking of a click, with the selection and the references from before it.
 void measure_after_pick(AppState& app, const std::vector<tessellate::ModelPick>& previous_selection,

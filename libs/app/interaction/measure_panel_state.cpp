@@ -137,7 +137,7 @@ void apply_measure_panel(AppState& app, const MeasurePanelState& panel) {
   } else {
     s.measure_items = current_measure_items(app);
   }
-  if (panel.close) app.commands.measure_mode = false;
+  if (panel.close) close_measure_tool(app);
 }
 
 }  // namespace vx::app

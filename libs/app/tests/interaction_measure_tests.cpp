@@ -335,6 +335,25 @@ void click(AppState& app, std::vector<ModelPick> selection, std::vector<ElementR
   measure_after_pick(app, before, before_refs);
 }
 
+// A vertex picked for a measure is no longer marked once the tool closes, by its button or otherwise.
+TEST(MeasureItems, ThePointsPickedGoWhenTheToolCloses) {
+  AppState app = state_of(plate());
+  const ElementRef vertex = element_ref::Point{doc::point_ref::Start{}};
+  for (const bool by_button : {true, false}) {
+    toggle_measure_tool(app);
+    ASSERT_TRUE(app.commands.measure_mode);
+    app.interaction->reference_picks = {vertex};
+    if (by_button) toggle_measure_tool(app);
+    else close_measure_tool(app);
+    EXPECT_FALSE(app.commands.measure_mode);
+    EXPECT_TRUE(app.interaction->reference_picks.empty()) << by_button;
+  }
+  // Picks made with the tool shut are left alone.
+  app.interaction->reference_picks = {vertex};
+  close_measure_tool(app);
+  EXPECT_EQ(app.interaction->reference_picks.size(), 1u);
+}
+
 TEST(MeasureItems, ClicksChooseTwoItemsThroughTheFilter) {
   i18n::LanguageScope english(true);
   AppState app = state_of(plate());
