@@ -22,7 +22,9 @@ std::vector<LogLine> frame_log_lines(LogMemory& memory, const FrameLogState& sta
     const bool undone = state.done_count < memory.done_count;
     const std::string_view word = undone ? i18n::ui("Annule", "Undone") : i18n::ui("Historique", "History");
     const std::string_view label = undone ? state.last_undone_label : state.last_done_label;
-    lines.push_back({category, fmt::format("{} : {}", word, label)});
+    // A shorter history with nothing in the undone list was a discarded step (Escape in a new feature's
+    // dialog), not an undo: "Undone : " with no name told nothing.
+    if (!undone || !label.empty()) lines.push_back({category, fmt::format("{} : {}", word, label)});
     memory.history_revision = state.revision;
     memory.done_count = state.done_count;
   }

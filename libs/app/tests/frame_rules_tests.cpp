@@ -103,6 +103,13 @@ TEST(FrameLog, ContextHistoryAndSelectionEntries) {
   // A revision without a new step is history with the current last label.
   EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 3, 0, "", "Extrude1", none}),
             (std::vector<LogLine>{{"Doc - Part1", "History : "}}));
+  // A step dropped without being undone (a new feature's dialog discarded) logs no nameless "Undone".
+  LogMemory dropped;
+  dropped.context_title = "C";
+  EXPECT_FALSE(frame_log_lines(dropped, {"C", 1, 1, "Conge1", "", none}).empty());
+  EXPECT_TRUE(frame_log_lines(dropped, {"C", 2, 0, "", "", none}).empty());
+  EXPECT_EQ(frame_log_lines(dropped, {"C", 3, 1, "Conge1", "", none}),
+            (std::vector<LogLine>{{"C", "History : Conge1"}}));
   // Two faces and three edges; the same picks in another order are a change, the same list is not.
   const Picks picks{{0, 1}, {1, 4}, {0, 2}, {1, 5}, {1, 6}};
   EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 3, 0, "", "", picks}),

@@ -661,7 +661,7 @@ void assembly_panel(app::AppState& app, Ui& pane) {
     Ui row = bounded_row(pane);
     row.set_enabled(chosen != nullptr);
     const std::string_view ground = chosen && chosen->grounded ? i18n::ui("Liberer", "Unground") : i18n::ui("Ancrer", "Ground");
-    const bool flip = widgets::icon_text_button(row, "anchor", ground).clicked && chosen;
+    const bool flip = widgets::icon_text_button(row, "pin", ground).clicked && chosen;
     const bool remove = widgets::icon_text_button(row, "trash-2", i18n::ui("Retirer", "Remove")).clicked && chosen;
     pane.take(row);
     if (flip || remove) {

@@ -200,13 +200,13 @@ RibbonContextAnswer ribbon_context_menu(Ui& ui, float scale, bool custom_order) 
     out.scale = scale + SCALE_STEP;
   if (menu_icon_item(ui, "zoom-out", i18n::ui("Reduire (Ctrl + molette)", "Smaller (Ctrl + wheel)"), scale > 0.625f))
     out.scale = scale - SCALE_STEP;
-  if (menu_icon_item(ui, "scan", i18n::ui("Taille normale", "Normal size"), std::abs(scale - 1.0f) > 0.0001f))
+  if (menu_icon_item(ui, "frame", i18n::ui("Taille normale", "Normal size"), std::abs(scale - 1.0f) > 0.0001f))
     out.scale = 1.0f;
   widgets::separator_line(ui);
   Ui scope = ui.child(pennox::Layout::column());
   scope.set_enabled(custom_order);
   const pennox::Response reset =
-      widgets::menu_item(scope, kit::menu_icon_alias("rotate-ccw"), i18n::ui("Ordre d'origine des outils", "Original tool order"));
+      widgets::menu_item(scope, kit::menu_icon_alias("rotate-ccw-square"), i18n::ui("Ordre d'origine des outils", "Original tool order"));
   ui.take(scope);
   kit::tooltip(ui, reset,
                i18n::ui("Glissez un outil a gauche ou a droite pour le deplacer parmi ses voisins",

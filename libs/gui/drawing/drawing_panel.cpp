@@ -266,7 +266,7 @@ void view_section(app::AppState& app, Ui& column, const doc::Sheet& sheet, const
     value_row(column, i18n::ui("Echelle", "Scale"), doc::format_scale(doc::effective_view_scale(sheet, view.id)));
     letter_row(section->letter);
     Ui row = panel_row(column);
-    if (widgets::icon_text_button(row, "repeat", i18n::ui("Inverser le sens de vue", "Flip viewing direction")).clicked)
+    if (widgets::icon_text_button(row, "arrow-right-left", i18n::ui("Inverser le sens de vue", "Flip viewing direction")).clicked)
       section->look = static_cast<std::int8_t>(-section->look);
     column.take(row);
   } else if (auto* detail = std::get_if<doc::view_kind::Detail>(&edited.kind)) {

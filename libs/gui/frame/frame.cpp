@@ -98,6 +98,7 @@
 #include "pennox/widgets/dialog.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/menu_escape.hpp"
 #include "render-gl/realistic/realistic_frame.hpp"
 #include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/rows.hpp"
@@ -573,6 +574,8 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
     frame.last_window_title = title;
   }
   // Escape belongs to an open menu or dialog first; hover texts keep off an open menu.
+  // An open drop-down (the File menu, a ribbon tool's variants, a context menu) takes Escape first.
+  (void)widgets::close_menus_on_escape(ctx);
   const bool menu_open = any_menu_open(ctx);
   kit::set_menu_open(ctx, menu_open);
   const bool popup_open = menu_open || app::unsaved_prompt_pending(app) || app.files->dialog.has_value() ||

@@ -87,7 +87,7 @@ void space_mouse_window(app::AppState& app, pennox::Context& ctx) {
     pennox::Response shown;
     shown.rect = area;
     widgets::register_widget(body, "spacemouse-preview", "box", shown);
-    const pennox::Response r = widgets::icon_text_button(body, "rotate-ccw", i18n::ui("Reinitialiser la vue", "Reset the view"));
+    const pennox::Response r = widgets::icon_text_button(body, "rotate-ccw-square", i18n::ui("Reinitialiser la vue", "Reset the view"));
     widgets::register_widget(body, "button", "spacemouse-reset", r);
     if (r.clicked) reset = true;
   });

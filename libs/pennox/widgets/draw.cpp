@@ -25,7 +25,8 @@ pennox::Shape icon_shape(Ui& ui, std::string_view name, Rect rect, Color tint) {
 
 Response icon(Ui& ui, std::string_view name, float size, Color tint, pennox::Sense sense, pennox::Id id) {
   const Rect r = ui.allocate({size, size});
-  ui.paint(icon_shape(ui, name, r, tint));
+  // No name: the icon's place is kept, so that rows line up, and nothing is painted (not the "?").
+  if (!name.empty()) ui.paint(icon_shape(ui, name, r, tint));
   if (sense == pennox::Sense::Hover) return Response{0, r, false, false, false, ui.enabled()};
   return ui.interact(r, id != 0 ? id : ui.take_auto_id(), sense);
 }

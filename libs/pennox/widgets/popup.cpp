@@ -1,7 +1,11 @@
 #include "pennox/widgets/popup.hpp"
+#include "pennox/widgets/menu_escape.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
+#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include "pennox/core/context.hpp"
@@ -62,7 +66,37 @@ void show_menu(Ui& ui, pennox::Id id, MenuState& state, Vec2 at, float flip_y, f
     state.open = false;
 }
 
+// The menus opened and not known to be shut since, so that Escape can find them.
+struct OpenMenus {
+  std::vector<pennox::Id> ids;
+};
+OpenMenus& open_menus(pennox::Memory& memory) {
+  return memory.get<OpenMenus>(pennox::hash_id(0, std::string_view("widgets-open-menus")));
+}
+
+void note_open(pennox::Memory& memory, pennox::Id id) {
+  std::vector<pennox::Id>& ids = open_menus(memory).ids;
+  if (std::ranges::find(ids, id) == ids.end()) ids.push_back(id);
+}
+
 }  // namespace
+
+bool any_menu_open(pennox::Context& ctx) {
+  std::vector<pennox::Id>& ids = open_menus(ctx.memory()).ids;
+  std::erase_if(ids, [&](pennox::Id id) {
+    const bool* open = ctx.memory().find<bool>(id);
+    return open == nullptr || !*open;
+  });
+  return !ids.empty();
+}
+
+bool close_menus_on_escape(pennox::Context& ctx) {
+  if (!any_menu_open(ctx) || !ctx.frame_input().consume({GLFW_KEY_ESCAPE, 0})) return false;
+  for (const pennox::Id id : open_menus(ctx.memory()).ids)
+    if (bool* open = ctx.memory().find<bool>(id)) *open = false;
+  open_menus(ctx.memory()).ids.clear();
+  return true;
+}
 
 bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width,
                 const std::function<void(Ui&)>& content) {
@@ -71,6 +105,7 @@ bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width,
   const Vec2 mouse{io.MousePos.x, io.MousePos.y};
   if (anchor.clicked) {
     state.open = !state.open;
+    if (state.open) note_open(ui.ctx().memory(), id);
   } else if (state.open && io.MouseClicked[0] && !anchor.rect.contains(mouse) && !state.last.contains(mouse)) {
     state.open = false;
   }
@@ -89,6 +124,7 @@ bool context_menu(Ui& ui, std::string_view id, const Response& target, const std
     state.open = true;
     state.at = mouse;
     state.last = {};
+    note_open(ui.ctx().memory(), key);
   } else if (state.open && (io.MouseClicked[0] || io.MouseClicked[1]) && !state.last.contains(mouse)) {
     state.open = false;
   }

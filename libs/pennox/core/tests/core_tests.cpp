@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <functional>
+#include <ios>
 #include <string>
 #include <thread>
 
+#include "pennox/core/glyph_ranges.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/core/panels.hpp"
 
@@ -181,6 +183,15 @@ TEST(Fonts, AReusedBufferIsMeasuredAgain) {
   h.frame([&](Ui& ui) { four = ui.text_size(ui.style().font("Body"), text).x; });
   EXPECT_GT(two, 0.0f);
   EXPECT_GT(four, two * 1.5f);
+}
+
+// The signs the interface writes are baked: one outside the atlas's ranges draws as "?" (the draft
+// legend's "Draft ≥ 1.0°" read "Draft ? 1.0°").
+TEST(Fonts, TheInterfacesSignsAreBaked) {
+  for (const std::uint32_t c : {0x2265u /* ≥ */, 0x2264u /* ≤ */, 0x22A5u /* ⊥ */, 0x00B0u /* ° */, 0x00D7u /* × */,
+                                0x00B7u /* · */, 0x2192u /* → */, 0x2713u /* ✓ */, 0x2026u /* … */, 0x00E9u /* é */})
+    EXPECT_TRUE(glyph_baked(c)) << std::hex << c;
+  EXPECT_FALSE(glyph_baked(0x4E00u));  // the ranges stay small: no CJK
 }
 
 // Entries of a pass keep their strings for the next: a shorter label must not keep the longer one's tail.

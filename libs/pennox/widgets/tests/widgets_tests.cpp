@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <utility>
+
 #include "pennox/core/harness.hpp"
 #include "pennox/core/texture_cache.hpp"
 #include "pennox/i18n/text.hpp"
@@ -13,6 +15,7 @@
 #include "pennox/widgets/containers.hpp"
 #include "pennox/widgets/dialog.hpp"
 #include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/menu_escape.hpp"
 #include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/ribbon.hpp"
 #include "pennox/widgets/rows.hpp"
@@ -162,6 +165,34 @@ TEST(Ribbon, TheTitleOpensAndClosesItsMenuWhichMeasuresItsRowsFirst) {
   h.click(title.center());
   h.frames(3, build);
   EXPECT_EQ(h.widget("menu_item", "Enregistrer"), nullptr);
+}
+
+// Escape shuts an open menu and takes the key; with no menu open it is left for the program. The File
+// menu stayed open on Escape, and the next click landed on its "New".
+TEST(Popup, EscapeShutsTheOpenMenuAndTakesTheKey) {
+  Kit h;
+  bool open_click = true, escaped = false, passed_on = false;
+  auto build = [&](Ui& root) {
+    escaped = escaped || close_menus_on_escape(root.ctx());
+    passed_on = passed_on || root.ctx().frame_input().consume({GLFW_KEY_ESCAPE, 0});
+    pennox::Response anchor{1, Rect{0, 0, 60, 24}, false, false, false, true};
+    anchor.clicked = std::exchange(open_click, false);
+    menu_below(root, anchor, 78, 200.0f, [](Ui& m) { menu_item(m, "new", "Nouveau"); });
+  };
+  h.frames(3, build);
+  ASSERT_NE(h.widget("menu_item", "Nouveau"), nullptr);
+  EXPECT_TRUE(any_menu_open(h.ctx()));
+  h.key(GLFW_KEY_ESCAPE);
+  h.frames(2, build);
+  EXPECT_TRUE(escaped);
+  EXPECT_FALSE(passed_on);
+  EXPECT_EQ(h.widget("menu_item", "Nouveau"), nullptr);
+  EXPECT_FALSE(any_menu_open(h.ctx()));
+  escaped = false;
+  h.key(GLFW_KEY_ESCAPE);
+  h.frames(2, build);
+  EXPECT_FALSE(escaped);
+  EXPECT_TRUE(passed_on);
 }
 
 // A menu opened from a button at the screen's right edge or bottom stays whole on the screen.
@@ -433,6 +464,21 @@ TEST(Icons, OneTexturePerIconAndSize) {
   h.frame([&](Ui& root) { icon(root, "Save", 16, h.p().text()); });
   for (const pennox::Shape& s : h.shapes(ShapeKind::Image)) fallback |= s.text == "bytes://lucide/circle-help.svg";
   EXPECT_TRUE(fallback);
+  // Rows given no icon (the study's condition rows, a drop-down's items) keep its place and paint no
+  // "?": only the check mark of the chosen item is an image.
+  Rect plain, with;
+  h.frame([&](Ui& root) {
+    Ui column = root.child({0, 0, 300, 300}, pennox::Layout::column());
+    plain = nav_item(column, "", "Fixe1", false).rect;
+    with = nav_item(column, "save", "Fixe2", false).rect;
+    (void)menu_check(column, "", "Horizontale", true);
+    (void)menu_check(column, "", "Verticale", false);
+  });
+  const auto images = h.shapes(ShapeKind::Image);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0].text, "bytes://lucide/save.svg");
+  EXPECT_EQ(images[1].text, "bytes://lucide/check.svg");
+  EXPECT_FLOAT_EQ(plain.width(), with.width());
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// Escape and the drop-down menus of popup.hpp: an open one is known to the frame and shut by the key.
+namespace vx::pennox {
+class Context;
+}
+
+namespace vx::widgets {
+
+// Whether a menu shown by `menu_below` or `context_menu` is open; its owner may also shut it through
+// its bool.
+bool any_menu_open(pennox::Context& ctx);
+// Escape with a menu open shuts every open menu and takes the key, so that it does nothing else.
+bool close_menus_on_escape(pennox::Context& ctx);
+
+}  // namespace vx::widgets
