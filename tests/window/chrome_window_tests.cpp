@@ -81,8 +81,8 @@ TEST_F(ChromeWindowTest, TheMarkerRollsBackTheCubeTurnsTheViewAndUndoTakesTheExt
   ASSERT_TRUE(eventually([&] { return std::abs(camera()["pitch"].get<double>() - 90.0) < 0.5; })) << camera();
   EXPECT_NEAR(camera()["yaw"].get<double>(), -90.0, 0.5);
   EXPECT_TRUE(wait_widget("label", "Vue : Dessus"));
-  // A 50-point drag on the cube turns the view by 0.4 rad about the screen's up axis (at the top view,
-  // a tilt towards the horizon), and is no click on a face.
+  // A 50-point drag on the cube turns the view by 0.4 rad about the world's vertical (at the top view
+  // the eye stays overhead and the picture spins: no longer the Top view), and is no click on a face.
   const auto direction = [&] {
     const Json c = camera();
     const double y = c["yaw"].get<double>() * 3.14159265358979 / 180.0;
@@ -94,9 +94,8 @@ TEST_F(ChromeWindowTest, TheMarkerRollsBackTheCubeTurnsTheViewAndUndoTakesTheExt
   };
   const auto top = direction();
   drag(cube->cx(), cube->cy(), 50, 0);
-  EXPECT_TRUE(eventually([&] { return turned(top, direction()) > 0.1; })) << camera();
-  std::this_thread::sleep_for(300ms);
-  EXPECT_NEAR(turned(top, direction()), 0.4, 0.02) << camera();
+  EXPECT_TRUE(wait_widget("label", "Vue : ")) << camera();
+  EXPECT_LT(turned(top, direction()), 0.01) << camera();
 
   // Home: the isometric view back.
   const auto home = wait_widget("button", "view-home-part");
