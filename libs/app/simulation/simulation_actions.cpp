@@ -535,7 +535,9 @@ void start_contact_search(AppState& app) {
 
 void poll_simulation_jobs(AppState& app) {
   SimulationState& state = *app.simulation;
-  if (simulation_busy(state) && app.ui) app.ui->request_repaint(100ms);
+  // The jobs wake the window when they answer and when their banner moves: a slow beat besides, so that
+  // the window idles while one runs instead of drawing ten frames a second.
+  if (simulation_busy(state) && app.ui) app.ui->request_repaint(1000ms);
   if (state.pending_action && !simulation_rebuild_running(app)) {
     const PendingAction pending = *std::exchange(state.pending_action, std::nullopt);
     start_simulation_action(app, pending.action, pending.argument);

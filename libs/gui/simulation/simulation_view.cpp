@@ -204,8 +204,7 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
   }
   chrome::view_cube_paint(view, cube_room, shown.camera, cube.hover);
   study_view_band(app, view, r, shown);
-  // While a job runs its banner moves: frames keep coming.
-  if (app::simulation_busy(*app.simulation)) view.ctx().repaint().request_after(std::chrono::milliseconds(100));
+  // A running job wakes the window itself when its banner moves and when it ends (simulation_jobs).
 }
 
 }  // namespace vx::gui::simulation
