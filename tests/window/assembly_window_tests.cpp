@@ -407,6 +407,50 @@ TEST_P(AssemblyWindowTest, AssemblyExportedToStepThroughTheExportWindow) {
   EXPECT_EQ(close(), 0);
 }
 
+// Two components inserted in French, then English chosen from the language menu: the part is rebuilt in the
+// new language and the assembly view still shows both components, without an Update.
+TEST_F(WindowTest, ALanguageSwitchLeavesTheAssemblyShown) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "fr"})";
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}}));
+  ASSERT_TRUE(call("create_part", {{"name", "B"}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
+  ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+  click(*widget("button", "+"));
+  const auto new_assembly = wait_widget("menu_item", "Nouvel assemblage");
+  ASSERT_TRUE(new_assembly);
+  click(*new_assembly);
+  ASSERT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
+  const auto choice = wait_widget("drop-down", "insert-choice");
+  ASSERT_TRUE(choice);
+  click(*choice);
+  const auto b_item = wait_widget("menu_check", "B");
+  ASSERT_TRUE(b_item);
+  click(*b_item);
+  click(*wait_widget("button", "Inserer"));
+  ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+
+  const auto languages = wait_widget("button", "languages");
+  ASSERT_TRUE(languages);
+  click(*languages);
+  const auto english = wait_widget("menu_check", "English");
+  ASSERT_TRUE(english);
+  click(*english);
+  ASSERT_TRUE(wait_widget("workspace-tab", "Assembly")) << "the interface speaks English";
+  // Once the part's rebuild is in and a few frames are drawn after it, both components are still shown.
+  for (int i = 0; i < 200 && (*call("get_ui_state", Json::object()))["busy"].get<bool>(); ++i)
+    std::this_thread::sleep_for(50ms);
+  const auto frame = [&] { return (*call("ui_debug", Json::object()))["frame"].get<std::uint64_t>(); };
+  const std::uint64_t after = frame() + 3;
+  for (int i = 0; i < 200 && frame() < after; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("empty-state", "Empty assembly"));
+  EXPECT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
+  EXPECT_TRUE(wait_widget("assembly-instance", "B:1"));
+  EXPECT_EQ(close(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, AssemblyWindowTest, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 

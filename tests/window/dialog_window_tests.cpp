@@ -859,5 +859,112 @@ TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) 
   EXPECT_EQ(close(), 0);
 }
 
+// Fillet, Chamfer and Shell started with nothing selected and left by Escape leave no feature behind in the
+// tree or the timeline, and the status line says why.
+TEST_F(DialogWindowTest, EscapeInANewFinishDialogLeavesNoFeature) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 30}, {"depth", 30}, {"height", 30}}));
+  const auto count = [&] { return (*call("list_features", Json::object()))["features"].size(); };
+  ASSERT_EQ(count(), 1u);
+  for (const std::string name : {"Conge", "Chanfrein", "Coque"}) {
+    SCOPED_TRACE(name);
+    std::optional<Widget> tool;
+    for (int i = 0; i < 100 && !tool; ++i) {
+      for (const Widget& w : widgets())
+        if (w.role == "ribbon-tool" && w.label == name) tool = w;
+      if (!tool) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(tool);
+    click(*tool);
+    ASSERT_TRUE(settled_widget("window", "feature-properties"));
+    ASSERT_EQ(count(), 2u);
+    key("Escape");
+    for (int i = 0; i < 100 && count() != 1u; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(count(), 1u);
+    EXPECT_FALSE(widget("timeline-chip", name + "1"));
+    EXPECT_TRUE(wait_widget("status", name + "1 retiree : elle ne cree aucune geometrie"));
+  }
+  EXPECT_EQ(close(), 0);
+}
+
+
+// Hole on the ribbon, then a click on the plate's top face: the hole drills where the face was clicked, through
+// a point on that face listed before it, and the plate loses the bore's volume.
+TEST_F(DialogWindowTest, AHoleDrillsWhereItsPlanarFaceIsClicked) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+  const auto volume = [&] {
+    const auto got = call("mass_properties", Json::object());
+    return got ? (*got)["volume_mm3"].get<double>() : -1.0;
+  };
+  for (int i = 0; i < 100 && std::abs(volume() - 12000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_NEAR(volume(), 12000.0, 1e-6);
+  const auto view = settled_widget("panel", "vextrel-view");
+  ASSERT_TRUE(view);
+  const auto tool = settled_widget("ribbon-tool", "Percage");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto at = project_in(*view, {12.0f, 12.0f, 10.0f});
+  click(at[0], at[1]);
+  Json features;
+  for (int i = 0; i < 100; ++i) {
+    features = (*call("list_features", Json::object()))["features"];
+    if (features.size() == 4u) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(features.size(), 4u) << features.dump();
+  EXPECT_NE(features[2].dump().find("Construction"), std::string::npos) << features.dump();
+  for (int i = 0; i < 200 && volume() > 11999.0; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_LT(volume(), 11999.0);
+  EXPECT_EQ((*call("list_features", Json::object())).dump().find("sphere"), std::string::npos);
+  EXPECT_FALSE(widget("callout", "feature-error"));
+  EXPECT_EQ(close(), 0);
+}
+
+// A sketch on the plate's top face extruded as a cut on one side: the cut goes up, out of the plate, and
+// removes nothing. OK takes it out again and the status line says it creates no geometry; the plate is whole.
+TEST_F(DialogWindowTest, ACutThatRemovesNothingIsTakenOutWithAWord) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+  ASSERT_TRUE(call("create_sketch", {{"face", "F2/end"},
+                                     {"entities", Json::parse(R"([{"type": "circle", "center": [5, 5], "radius": 3}])")}}));
+  const auto sketch_row = settled_widget("tree-row", "p0/f3");
+  ASSERT_TRUE(sketch_row);
+  click(*sketch_row);
+  const auto tool = settled_widget("ribbon-tool", "Extrusion");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto cut = settled_widget("segment", "Coupe");
+  ASSERT_TRUE(cut);
+  click(*cut);
+  std::string op;
+  for (int i = 0; i < 100 && op != "\"Difference\""; ++i) {
+    const auto got = call("get_feature", {{"id", 4}});
+    op = got ? (*got)["feature"]["kind"]["Extrude"]["op"].dump() : "";
+    if (op != "\"Difference\"") std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(op, "\"Difference\"");
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  EXPECT_TRUE(wait_widget("status", "Extrusion2 retiree : elle ne cree aucune geometrie"));
+  std::size_t count = 0;
+  for (int i = 0; i < 100 && (count = (*call("list_features", Json::object()))["features"].size()) != 3u; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(count, 3u);
+  const auto mass = call("mass_properties", Json::object());
+  ASSERT_TRUE(mass);
+  EXPECT_NEAR((*mass)["volume_mm3"].get<double>(), 40.0 * 30.0 * 10.0, 1e-6);
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

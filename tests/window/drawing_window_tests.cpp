@@ -451,5 +451,58 @@ TEST_F(DrawingWindowTest, AShadedViewShowsItsPictureOnThePaper) {
   EXPECT_TRUE(pictured) << "no picture inside the shaded view";
 }
 
+
+// A step block, 25 high at one end and 15 at the other: its front view's two end edges, picked and placed
+// below, make a Horizontal dimension of 60, the distance square to the edges, not a slanted one between
+// their middles.
+TEST_F(DrawingWindowTest, TwoParallelEdgesOfUnequalLengthsMeasureSquareToThem) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  ASSERT_TRUE(call("create_sketch",
+                   {{"plane", "XZ"},
+                    {"entities", Json::parse(R"([{"type": "polyline", "closed": true,
+                        "points": [[-30, 0], [30, 0], [30, 15], [0, 15], [0, 25], [-30, 25]]}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 20}}));
+  const auto plus = widget("button", "+");
+  ASSERT_TRUE(plus);
+  click(*plus);
+  const auto new_drawing = wait_widget("menu_item", "New drawing");
+  ASSERT_TRUE(new_drawing);
+  click(*new_drawing);
+  ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
+  ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
+  const auto paper = settled_widget("paper", "Feuille2");
+  ASSERT_TRUE(paper);
+  const auto base_tool = settled_widget("ribbon-tool", "Base view");
+  ASSERT_TRUE(base_tool);
+  click(*base_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Click on the sheet to place the base view (Esc to finish)"));
+  const auto [bx, by] = on_paper(*paper, 420, 297, 150, 180);
+  click(bx, by);
+  ASSERT_EQ(sheet_views(1, 1).size(), 1u);
+  ASSERT_TRUE(call("drawing_info", Json::object()));  // waits for the projection
+  const auto dimension_tool = settled_widget("ribbon-tool", "Dimension");
+  ASSERT_TRUE(dimension_tool);
+  click(*dimension_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Dimension: click an edge, a vertex or a circle of a view (Esc to finish)"));
+  // Both edges stand at the view's middle height whichever way the view shows the step.
+  for (const auto& [x, y] : {std::pair{120.0, 181.0}, std::pair{180.0, 179.0}, std::pair{150.0, 150.0}}) {
+    const auto [sx, sy] = on_paper(*paper, 420, 297, x, y);
+    click(sx, sy);
+    std::this_thread::sleep_for(150ms);
+  }
+  Json dimensions;
+  for (int i = 0; i < 100 && dimensions.size() != 1u; ++i) {
+    const auto drawing = call("get_drawing", Json::object());
+    if (drawing) dimensions = (*drawing)["sheets"][1]["dimensions"];
+    if (dimensions.size() != 1u) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(dimensions.size(), 1u);
+  EXPECT_EQ(dimensions[0]["kind"], "Horizontal") << dimensions.dump();
+  EXPECT_TRUE(wait_widget("value", "60")) << "the side panel's value";
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -431,5 +431,40 @@ TEST_F(SimulationWindowTest, ALongSolveRunsOnItsThreadAndStopKeepsTheEarlierResu
   EXPECT_EQ(close(), 0);
 }
 
+
+// A support added on a clicked face, then Escape and an orbit: the next clicked face is not the support's
+// but the next condition's, and the force starts with it.
+TEST_F(SimulationWindowTest, EscapeLetsTheNewConditionGoSoTheNextFaceStartsTheNext) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XZ", "entities": [{"type": "polyline", "closed": true,
+                 "points": [[0, 0], [60, 0], [60, 5], [5, 5], [5, 60], [0, 60]]}]})")));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 40}}));
+  const auto tab = settled_widget("workspace-tab", "Simulation");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  ASSERT_TRUE(wait_widget("callout", "Not meshed yet"));
+  ASSERT_NO_FATAL_FAILURE(click_face("left", "F2/L7"));
+  const auto fixed = settled_widget("ribbon-tool", "Fixed");
+  ASSERT_TRUE(fixed);
+  click(*fixed);
+  ASSERT_TRUE(settled_widget("nav_item", "Fixed1 · 1 face(s)"));
+  key("Escape");
+  for (int i = 0; i < 100 && widget("segment", "Fixed"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("segment", "Fixed")) << "the support's editor closed";
+  const auto view = settled_widget("view", "simulation-view");
+  ASSERT_TRUE(view);
+  drag(view->cx(), view->cy(), 120, 0);
+  ASSERT_NO_FATAL_FAILURE(click_face("right", "F2/L3"));
+  EXPECT_TRUE(settled_widget("nav_item", "Fixed1 · 1 face(s)"));
+  const auto force = settled_widget("ribbon-tool", "Force");
+  ASSERT_TRUE(force);
+  click(*force);
+  EXPECT_TRUE(wait_widget("nav_item", "Force1 · 1 face(s)"));
+  EXPECT_TRUE(widget("nav_item", "Fixed1 · 1 face(s)"));
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

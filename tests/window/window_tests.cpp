@@ -1,6 +1,8 @@
 // The window program as a user meets it, under a private X server: its chrome, its colours, the theme and
 // language menus, zoom keys and its close, checked through the widget registry (the `ui_debug` tool),
 // the title, pixels of the last frame shown and the files it leaves.
+#include <signal.h>
+
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -210,6 +212,28 @@ TEST_F(WindowTest, NewAssemblyFromThePlusMenuAndItsWorkspace) {
   EXPECT_FALSE(widget("document-tab", "MiseEnPlan1 *"));
   key("ctrl+z");
   EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
+  EXPECT_EQ(close(), 0);
+}
+
+// A SIGTERM (a logout) with unsaved work ends the program as a close does, without a prompt nobody could
+// answer: the log ends in order, and the next start restores the work without speaking of an unexpected stop.
+TEST_F(WindowTest, ASigtermEndsInOrderAndTheNextStartFindsNoUnexpectedStop) {
+  start();
+  const auto plus = widget("button", "+");
+  ASSERT_TRUE(plus);
+  click(*plus);
+  const auto new_assembly = wait_widget("menu_item", "Nouvel assemblage");
+  ASSERT_TRUE(new_assembly);
+  click(*new_assembly);
+  ASSERT_TRUE(wait_widget("document-tab", "Assemblage1 *"));
+  ASSERT_EQ(::kill(app_.pid, SIGTERM), 0);
+  EXPECT_EQ(wait_exit(app_, 60s), 0);
+  expect_log_ends(log_lines(), "Fermeture de l'application (signal d'arret)", "[Application]  Fin");
+
+  start();
+  EXPECT_TRUE(wait_widget("document-tab", "Assemblage1 *")) << "the unsaved work restored";
+  for (const Widget& w : widgets())
+    EXPECT_EQ(w.label.find("arret inattendu"), std::string::npos) << w.role << " " << w.label;
   EXPECT_EQ(close(), 0);
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
+#include <string_view>
 #include <utility>
 
 #include "app/base/status.hpp"
@@ -54,25 +56,50 @@ features::FeatureSnapshot snapshot_after(const features::PartEvaluation& e, doc:
   return it == e.snapshots.end() ? nullptr : it->second;
 }
 
-bool near(double a, double b) { return std::abs(a - b) <= 1e-9 * (1.0 + std::abs(a) + std::abs(b)); }
-bool near(const features::Point3& a, const features::Point3& b) { return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z); }
+bool near(double a, double b) { return std::abs(a - b) <= 1e-7 * (1.0 + std::abs(a) + std::abs(b)); }
 
-// The model after a feature as it was before it: the same snapshot, or the same face names with faces and
-// edges where they were. A kernel boolean that cut nothing gives a new snapshot of the same model.
+// Per face name: the summed area and the area-weighted centre of the faces that bear it.
+struct NamedArea {
+  double area = 0.0;
+  features::Point3 moment{};
+};
+std::map<std::string_view, NamedArea> named_areas(const features::BodyTopology& t) {
+  std::map<std::string_view, NamedArea> out;
+  for (std::size_t i = 0; i < t.faces.size() && i < t.names.size(); ++i) {
+    NamedArea& n = out[t.names[i]];
+    const features::TopologyFace& f = t.faces[i];
+    n.area += f.area;
+    n.moment = {n.moment.x + f.area * f.centroid.x, n.moment.y + f.area * f.centroid.y, n.moment.z + f.area * f.centroid.z};
+  }
+  return out;
+}
+
+bool near(const NamedArea& a, const NamedArea& b) {
+  if (!near(a.area, b.area)) return false;
+  const double reach = 1e-6 * (1.0 + a.area);
+  const auto close = [&](double x, double y) { return std::abs(x - y) <= reach * (1.0 + std::abs(x)); };
+  return close(a.moment.x, b.moment.x) && close(a.moment.y, b.moment.y) && close(a.moment.z, b.moment.z);
+}
+
+// The model after a feature as it was before it: the same snapshot, or a surface of the same area about the
+// same centre that still bears every face name it bore. A kernel boolean that removed nothing gives a new
+// snapshot of the same model: its faces are at most split where the tool touched them, the touched part
+// under the tool's name.
 bool same_model(const features::FeatureSnapshot& before, const features::FeatureSnapshot& after) {
   if (before == after) return true;
   if (!before || !after) return (before ? before : after)->topology.faces.empty();
-  const features::BodyTopology& a = before->topology;
-  const features::BodyTopology& b = after->topology;
-  if (a.names != b.names || a.faces.size() != b.faces.size() || a.edges.size() != b.edges.size()) return false;
-  for (std::size_t i = 0; i < a.faces.size(); ++i) {
-    const features::TopologyFace& x = a.faces[i];
-    const features::TopologyFace& y = b.faces[i];
-    if (x.kind != y.kind || !near(x.area, y.area) || !near(x.centroid, y.centroid)) return false;
+  const auto a = named_areas(before->topology), b = named_areas(after->topology);
+  NamedArea whole_a, whole_b;
+  const auto add = [](NamedArea& sum, const NamedArea& n) {
+    sum.area += n.area;
+    sum.moment = {sum.moment.x + n.moment.x, sum.moment.y + n.moment.y, sum.moment.z + n.moment.z};
+  };
+  for (const auto& [name, n] : a) {
+    if (!b.contains(name)) return false;
+    add(whole_a, n);
   }
-  for (std::size_t i = 0; i < a.edges.size(); ++i)
-    if (!near(a.edges[i].length, b.edges[i].length) || !near(a.edges[i].mid_point, b.edges[i].mid_point)) return false;
-  return true;
+  for (const auto& entry : b) add(whole_b, entry.second);
+  return near(whole_a, whole_b);
 }
 
 // A feature still waiting for an input, one the installed result does not know, one that failed, or one

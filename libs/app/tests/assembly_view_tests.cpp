@@ -5,7 +5,10 @@
 #include "app/assembly/assembly_panes.hpp"
 #include "app/assembly/assembly_picking.hpp"
 #include "app/assembly/assembly_view.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/scene_update.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/settings/settings.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "app/tests/assembly_fixtures.hpp"
@@ -100,6 +103,28 @@ TEST(AssemblyView, JointsModeStepsBackOneStageAtATime) {
   EXPECT_TRUE(s.mate_picks.empty());
   confirm_mate_picker(v.app);  // no preview: nothing
   EXPECT_EQ(v.app.journal->done.size(), steps + 1);
+}
+
+// A language switch rebuilds the part under the shown assembly: the view keeps showing both components
+// once the rebuild and the assembly's jobs are in, as Update would.
+TEST(AssemblyView, ALanguageSwitchKeepsTheComponentsInTheView) {
+  const bool english = i18n::ui_english();
+  View v;
+  ASSERT_TRUE(v.app.assembly_viewport.mesh);
+  const auto faces = v.app.assembly_viewport.mesh->triangle_faces.size();
+  set_language(v.app, !english);
+  for (int round = 0; round < 3; ++round) {
+    wait_for_rebuild(v.app);
+    wait_assembly_jobs(v.app);
+  }
+  set_language(v.app, english);
+  for (int round = 0; round < 3; ++round) {
+    wait_for_rebuild(v.app);
+    wait_assembly_jobs(v.app);
+  }
+  ASSERT_TRUE(v.app.assembly_viewport.mesh) << "the view went empty";
+  EXPECT_EQ(v.app.assembly_viewport.mesh->triangle_faces.size(), faces);
+  EXPECT_EQ(v.app.assembly->instances.size(), 2u);
 }
 
 TEST(AssemblyView, ProbeEscapeDropsThePointThenLeaves) {

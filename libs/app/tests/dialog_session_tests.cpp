@@ -246,5 +246,46 @@ TEST(FeatureDialog, EscapeInANewFinishDialogWithNothingPickedLeavesNoFeature) {
   wait_for_rebuild(app);
 }
 
+// A one-side cut from a sketch on the top face goes up, out of the plate: it removes nothing, and closing its
+// dialog takes it out again with the warning that it creates no geometry. Reversed, into the plate, it stays.
+TEST(FeatureDialog, ACutFromASketchOnAFaceThatRemovesNothingIsTakenOutWithAWarning) {
+  Finish finish;
+  i18n::LanguageScope english(true);
+  for (const bool into : {false, true}) {
+    SCOPED_TRACE(into ? "into the plate" : "out of the plate");
+    AppState app = plate_state();
+    const features::BodyTopology& t = app.evaluation->snapshot->topology;
+    std::optional<doc::FaceRef> top;
+    for (std::size_t i = 0; i < t.faces.size(); ++i)
+      if (std::abs(t.faces[i].centroid.z - 10) < 1e-9 && std::abs(t.faces[i].normal.z - 1) < 1e-9)
+        top = features::face_ref_of(t, i);
+    ASSERT_TRUE(top);
+    ASSERT_TRUE(insert_feature(app, sketch_feature(0, circle(5, 5, 3), doc::sketch_plane::Face{*top})));
+    wait_for_rebuild(app);
+    const doc::FeatureId sketch = part0(app).features.back().id;
+    app.selected_feature = sketch;
+    ASSERT_TRUE(run_app_command(app, app_command::Extrude{}));
+    const doc::FeatureId cut = part0(app).features.back().id;
+    doc::Feature f = *doc::find_feature(part0(app), cut);
+    auto& e = std::get<fk::Extrude>(f.kind).value;
+    ASSERT_EQ(e.sketch, sketch);
+    e.op = doc::BooleanOp::Difference;
+    e.depth = 4;
+    if (into) e.extent = doc::Extent::Reversed;
+    commit_feature_edit(app, f, false);
+    wait_for_rebuild(app);
+    confirm_dialog(app);
+    wait_for_rebuild(app);
+    judge_pending_feature(app);
+    EXPECT_EQ(doc::find_feature(part0(app), cut) != nullptr, into);
+    if (!into) {
+      EXPECT_EQ(status_text(app), "Extrusion1 removed: it creates no geometry");
+      EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+    }
+    wait_for_rebuild(app);
+  }
+}
+
+
 }  // namespace
 }  // namespace vx::app
