@@ -90,6 +90,10 @@ bool place_hole_face_click(AppState& app, const render::ScreenRect& rect, std::a
   const doc::Index at = doc::feature_position(part, *app.dialog->feature);
   if (at >= part.features.size() || !std::holds_alternative<doc::feature_kind::Hole>(part.features[at].kind))
     return false;
+  // An edge under the pointer stays the edge's (its end is a vertex the dialog takes as a point).
+  if (const auto under = render::pick_hover(app.viewport, rect, {pointer[0], pointer[1]});
+      under && under->kind == tessellate::kEdgePick)
+    return false;
   const auto hit = face_under_pointer(app, rect, pointer);
   if (!hit) return false;
   const features::BodyTopology& t = app.evaluation->snapshot->topology;

@@ -13,6 +13,7 @@
 #include "app/dialogs/loft_picking.hpp"
 #include "app/dialogs/point_placement.hpp"
 #include "app/dialogs/profile_picking.hpp"
+#include "app/interaction/face_points.hpp"
 #include "app/interaction/point_snap.hpp"
 #include "app/touch/touch_bar.hpp"
 #include "app/edit/edits.hpp"
@@ -227,6 +228,8 @@ bool dialog_view_click(app::AppState& app, const pennox::Rect& view) {
   if (app::place_plane_point(app, screen, io.MousePos.x, io.MousePos.y)) return true;
   // A point the dialog waits for (a hole's drilling point) goes before the profiles its sketch may close.
   if (app::click_snap_point(app, screen, {io.MousePos.x, io.MousePos.y})) return true;
+  // A hole drills where a face of the model is clicked, not through the sketch seen behind it.
+  if (app::place_hole_face_click(app, screen, {io.MousePos.x, io.MousePos.y})) return true;
   const bool twice = io.MouseClickedLastCount[0] >= 2;
   const bool add = io.KeyShift || io.KeyCtrl || app::touch_multi_select();
   if (app::loft_section_click(app, screen, io.MousePos.x, io.MousePos.y, {io.KeyShift, io.KeyCtrl, twice}))
