@@ -1,6 +1,6 @@
 // The 3D views as a user turns and points at them: a sideways drag turns the part about the vertical and
-// the view's name goes once it no longer names the view, a click on a drawn edge picks that edge, the
-// study view has its cube, and the File menu shuts on Escape before a click lands under it.
+// the view's name goes once it no longer names the view, a click on a drawn edge picks that edge, and
+// the File menu shuts on Escape before a click lands under it.
 #include <cmath>
 #include <functional>
 
@@ -85,6 +85,28 @@ TEST_F(ViewWindowTest, ClicksOnDrawnEdgesPickTheEdges) {
     (void)wait_state([](const Json& st) { return st["selection"]["edges"].empty() && st["selection"]["faces"].empty(); });
   }
   EXPECT_EQ(picked, 6);
+  EXPECT_EQ(close(), 0);
+}
+
+// Escape shuts the File menu: the click after it lands where the pointer is, not on the menu's "New".
+// The tablet button says what it does when the pointer rests on it.
+TEST_F(ViewWindowTest, EscapeShutsTheFileMenuAndTheTabletButtonSaysWhatItDoes) {
+  open_box();
+  const auto file = wait_widget("button", "file-menu");
+  ASSERT_TRUE(file);
+  click(*file);
+  ASSERT_TRUE(wait_widget("menu_item", "New"));
+  key("Escape");
+  std::optional<Widget> row;
+  for (int i = 0; i < 50 && (row = widget("menu_item", "New")); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(row) << "Escape shuts the File menu";
+
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                         std::to_string(int(tablet->cx())), std::to_string(int(tablet->cy()))}));
+  EXPECT_TRUE(wait_widget("tooltip", "Tablet interface"));
+
   EXPECT_EQ(close(), 0);
 }
 
