@@ -1,9 +1,13 @@
 # vx_library(NAME <target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 #   One module: a static library whose include root is libs/, so "expr/parser.hpp".
-# vx_test(NAME <target> SOURCES ... [DEPS ...] [HEAVY_TESTS Suite.Case ...] [HEAVY_UNITS file.cpp ...])
+# vx_test(NAME <target> SOURCES ... [DEPS ...] [HEAVY_TESTS Suite.Case ...] [HEAVY_UNITS file.cpp ...]
+#         [PROCESSORS n] [WHOLE_SHARDS n])
 #   A GoogleTest program registered with CTest, case by case, and once whole (<target>.whole, label
 #   "whole": every case but the heavy ones in one process); HEAVY_TESTS start first in a parallel run.
 #   HEAVY_UNITS (paths as in SOURCES, or relative to the folder) compile in the record pool.
+#   PROCESSORS: the cores one case keeps busy (a parallel ctest counts them against its -j), and its
+#   cases start before the light ones. WHOLE_SHARDS: the whole run split into that many processes, each
+#   every n-th case in the program's order (<target>.whole.0 ...), side by side.
 get_filename_component(VX_INCLUDE_ROOT "${CMAKE_CURRENT_LIST_DIR}/../libs" ABSOLUTE)
 
 # The record-heavy units (descriptor instantiations, the journal step codecs) take several times the memory
@@ -86,7 +90,7 @@ function(vx_test)
   if(NOT VX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "SERIAL" "NAME" "SOURCES;DEPS;HEAVY_TESTS;HEAVY_UNITS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "NAME;PROCESSORS;WHOLE_SHARDS" "SOURCES;DEPS;HEAVY_TESTS;HEAVY_UNITS" ${ARGN})
   set(light ${ARG_SOURCES})
   vx_heavy_units(light heavy ${ARG_NAME} ${ARG_HEAVY_UNITS})
   add_executable(${ARG_NAME} ${light})
@@ -101,10 +105,14 @@ function(vx_test)
     target_sources(${ARG_NAME} PRIVATE $<TARGET_OBJECTS:${ARG_NAME}_heavy>)
   endif()
   # Sanitizer options come from scripts/test.sh, which sets them for the whole run.
-  # SERIAL: each case runs with nothing beside it (the window tests time a real program's frames, which a
-  # loaded machine slows past their waits).
+  # SERIAL: each case runs with nothing beside it. PROCESSORS: each case counts for that many of the
+  # parallel run's slots (the window tests: the program, its software GL threads, its X server) and,
+  # taking tens of seconds, starts ahead of the unit cases so that none is left to run alone at the end.
   if(ARG_SERIAL)
     gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
+  elseif(ARG_PROCESSORS)
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES PROCESSORS ${ARG_PROCESSORS} COST 1000)
   else()
     gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
@@ -116,12 +124,25 @@ function(vx_test)
     list(JOIN ARG_HEAVY_TESTS ":" heavy_list)
     set(whole_filter "-${heavy_list}")
   endif()
-  add_test(NAME ${ARG_NAME}.whole COMMAND ${ARG_NAME} --gtest_filter=${whole_filter})
-  set_tests_properties(${ARG_NAME}.whole PROPERTIES LABELS whole TIMEOUT 3600)
-  # A serial program's cases in one run have the machine to themselves too: beside the other whole runs,
-  # their waits on a real program's frames are what a loaded machine breaks.
-  if(ARG_SERIAL)
-    set_tests_properties(${ARG_NAME}.whole PROPERTIES RUN_SERIAL TRUE)
+  if(ARG_WHOLE_SHARDS GREATER 1)
+    # GoogleTest's own sharding: shard i runs every case whose position modulo the count is i, in order.
+    math(EXPR last "${ARG_WHOLE_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${ARG_NAME}.whole.${shard} COMMAND ${ARG_NAME} --gtest_filter=${whole_filter})
+      set_tests_properties(${ARG_NAME}.whole.${shard} PROPERTIES LABELS whole TIMEOUT 3600 COST 1000
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_WHOLE_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      if(ARG_PROCESSORS)
+        set_tests_properties(${ARG_NAME}.whole.${shard} PROPERTIES PROCESSORS ${ARG_PROCESSORS})
+      endif()
+    endforeach()
+  else()
+    add_test(NAME ${ARG_NAME}.whole COMMAND ${ARG_NAME} --gtest_filter=${whole_filter})
+    set_tests_properties(${ARG_NAME}.whole PROPERTIES LABELS whole TIMEOUT 3600)
+    if(ARG_SERIAL)
+      set_tests_properties(${ARG_NAME}.whole PROPERTIES RUN_SERIAL TRUE)
+    elseif(ARG_PROCESSORS)
+      set_tests_properties(${ARG_NAME}.whole PROPERTIES PROCESSORS ${ARG_PROCESSORS})
+    endif()
   endif()
   # A parallel ctest starts the tests by falling COST, and the others by their time in the last run (none on
   # a fresh clone): the cases that take minutes get a cost above any measured time, so that none of them

@@ -54,10 +54,12 @@ ToolSpec ui_debug_entry() {
   p.add("png", typed_property("string"));
   return tool_spec("ui_debug",
                    "Debogage de la fenetre : les elements de l'interface dont l'identifiant commence par `prefix` "
-                   "(rectangle en points, survol, choix), le numero d'image, et l'image affichee en dernier "
-                   "ecrite en PNG dans `png`.",
+                   "(rectangle en points, survol, choix), le numero d'image, le pointeur et le nombre d'appuis et de "
+                   "relachements des boutons deja vus par les images, et l'image affichee en dernier ecrite en PNG "
+                   "dans `png`.",
                    "Window debugging: the interface elements whose id starts with `prefix` (rectangle in points, "
-                   "hover, choice), the frame number, and the image shown last written as PNG to `png`.",
+                   "hover, choice), the frame number, the pointer and the count of button presses and releases the "
+                   "frames have seen, and the image shown last written as PNG to `png`.",
                    std::move(p), {});
 }
 

@@ -64,7 +64,7 @@ class AssemblyWindowTest : public WindowTest, public ::testing::WithParamInterfa
     return Json();
   }
   std::optional<Widget> row_starting(const std::string& role, const std::string& start) {
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       for (const Widget& w : widgets())
         if (w.role == role && w.label.starts_with(start)) return w;
       std::this_thread::sleep_for(50ms);
@@ -112,7 +112,7 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   // Joint mode: A's top face seen from above, then B's bottom face seen from below.
   ASSERT_NO_FATAL_FAILURE(click_tool(t.joint_tool));
   ASSERT_TRUE(call("set_view", {{"view", "top"}}));
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   const auto a_box = settled_widget("assembly-instance", a_name + ":1");
   ASSERT_TRUE(a_box);
   // Off the middle, where the components' frames stand.
@@ -128,7 +128,7 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   const auto bottom = settled_widget("view-cube-face", "assembly/bottom");
   ASSERT_TRUE(bottom) << "the cube turned over";
   click(*bottom);
-  std::this_thread::sleep_for(300ms);
+  wait_until([&] { return std::abs((*call("get_ui_state", Json::object()))["camera"]["pitch"].get<double>() + 90.0) <= 0.5; });
   EXPECT_NEAR((*call("get_ui_state", Json::object()))["camera"]["pitch"].get<double>(), -90.0, 0.5) << "seen from below";
   const auto b_box = settled_widget("assembly-instance", "B:1");
   ASSERT_TRUE(b_box);
@@ -138,19 +138,19 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   EXPECT_TRUE(widget("mate-pick", "face " + a_name + ":1"));
   EXPECT_TRUE(widget("mate-pick", "face B:1"));
   ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   const auto b_iso = settled_widget("assembly-instance", "B:1");
   ASSERT_TRUE(b_iso);
   const auto before = picture();
   ASSERT_TRUE(before);
   click(*widget("mate-kind", t.coincident));
-  std::this_thread::sleep_for(350ms);
-  const auto during = picture();
+  std::optional<Picture> during;
+  wait_until([&] { return (during = picture()) && changed_pixels(*before, *during, *b_iso) > 20; });
   ASSERT_TRUE(during);
   EXPECT_GT(changed_pixels(*before, *during, *b_iso), 20) << "B moves within the preview's 0.6 s";
   click(*wait_widget("button", "mate-kind-picker-confirm"));
   // The picker goes once the check mark is taken; a control call before that would end the preview.
-  for (int i = 0; i < 100 && widget("mate-kind", t.coincident); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("mate-kind", t.coincident)); });
   const Json info = assembly();
   ASSERT_EQ(info["mates"].size(), 1u);
   EXPECT_EQ(info["mates"][0]["name"].get<std::string>(), "Coincidence1");
@@ -173,7 +173,7 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   const float len = std::hypot(arrow->x1 - arrow->x0, arrow->y1 - arrow->y0);
   const float ux = (arrow->x1 - arrow->x0) / len, uy = (arrow->y1 - arrow->y0) / len;
   drag(ax, ay, 80 * ux, 80 * uy);
-  std::this_thread::sleep_for(200ms);
+  wait_until([&] { return component("B:1")["translation"][0].get<double>() > x0 + 5; });
   const Json moved = component("B:1");
   EXPECT_GT(moved["translation"][0].get<double>(), x0 + 5);
   EXPECT_NEAR(moved["translation"][2].get<double>(), 10.0, 1e-6);
@@ -213,7 +213,7 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent
   click(*row_starting("component-row", "B:1 |"));
   ASSERT_TRUE(call("run_command", {{"command", "EditInPlace"}}));
   ASSERT_TRUE(wait_widget("area", "in-place-bar")) << "the bar shows over B's part";
-  std::this_thread::sleep_for(600ms);
+  wait_frames(10);
   EXPECT_TRUE(widget("area", "in-place-bar")) << "the edit is still open frames later";
   const Json ui = *call("get_ui_state", Json::object());
   EXPECT_EQ(ui["mode"].get<std::string>(), "part") << ui.dump();
@@ -224,7 +224,7 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent
   const auto cube = settled_widget("view-cube", "part");
   ASSERT_TRUE(bar && cube);
   ASSERT_TRUE(call("set_view", {{"view", "bottom"}}));
-  std::this_thread::sleep_for(400ms);
+  wait_idle();
   const float fx = 0.5f * (bar->x0 - 12 + cube->x1), fy = cube->y1 + 200;
   click(fx, fy);
   const auto pick = wait_widget("in-place-pick", a_name + " · face");
@@ -232,7 +232,7 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent
   EXPECT_EQ((*call("get_ui_state", Json::object()))["selection"]["faces"].size(), 0u) << "the part's selection is kept";
   const std::size_t features = (*call("list_features", Json::object()))["features"].size();
   click(*wait_widget("button", t.reference));
-  for (int i = 0; i < 100 && (*call("list_features", Json::object()))["features"].size() == features; ++i)
+  for (Patience waiting; waiting.more() && (*call("list_features", Json::object()))["features"].size() == features;)
     std::this_thread::sleep_for(50ms);
   const Json listed = *call("list_features", Json::object());
   ASSERT_EQ(listed["features"].size(), features + 1);
@@ -271,10 +271,10 @@ TEST_P(AssemblyWindowTest, ComponentEyeHidesItAndTheViewBandTurnsTheView) {
   const auto shown = picture();
   ASSERT_TRUE(shown);
   click(*eye);
-  for (int i = 0; i < 100 && widget("assembly-instance", "B:1"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("assembly-instance", "B:1")); });
   EXPECT_FALSE(widget("assembly-instance", "B:1"));
-  std::this_thread::sleep_for(200ms);
-  const auto hidden = picture();
+  std::optional<Picture> hidden;
+  wait_until([&] { return (hidden = picture()) && changed_pixels(*shown, *hidden, *b_box) > 20; });
   ASSERT_TRUE(hidden);
   EXPECT_GT(changed_pixels(*shown, *hidden, *b_box), 20) << "B's pixels go";
   EXPECT_EQ(assembly()["components"].size(), 2u) << "hiding changes no document";
@@ -286,13 +286,13 @@ TEST_P(AssemblyWindowTest, ComponentEyeHidesItAndTheViewBandTurnsTheView) {
   const auto top = settled_widget("view-band", "top");
   ASSERT_TRUE(top);
   click(*top);
-  for (int i = 0; i < 100 && std::abs(camera_now()["pitch"].get<double>() - 90.0) > 0.5; ++i)
+  for (Patience waiting; waiting.more() && std::abs(camera_now()["pitch"].get<double>() - 90.0) > 0.5;)
     std::this_thread::sleep_for(50ms);
   EXPECT_NEAR(camera_now()["pitch"].get<double>(), 90.0, 0.5);
   const auto ortho = settled_widget("segment", t.orthographic);
   ASSERT_TRUE(ortho);
   click(*ortho);
-  for (int i = 0; i < 100 && !camera_now()["orthographic"].get<bool>(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return camera_now()["orthographic"].get<bool>(); });
   EXPECT_TRUE(camera_now()["orthographic"].get<bool>());
   // Its fourth button is the probe, lit while it is on.
   const auto probe = settled_widget("view-band", "measure");
@@ -300,7 +300,7 @@ TEST_P(AssemblyWindowTest, ComponentEyeHidesItAndTheViewBandTurnsTheView) {
   EXPECT_FALSE(probe->selected);
   click(*probe);
   std::optional<Widget> lit;
-  for (int i = 0; i < 100 && !(lit && lit->selected); ++i) {
+  for (Patience waiting; waiting.more() && !(lit && lit->selected);) {
     std::this_thread::sleep_for(50ms);
     lit = widget("view-band", "measure");
   }
@@ -333,11 +333,11 @@ TEST_P(AssemblyWindowTest, APartComponentOpensOntoItsPartsTree) {
   const auto shown = picture();
   ASSERT_TRUE(shown);
   click(*bodies);
-  for (int i = 0; i < 100 && widget("assembly-instance", "B:1"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("assembly-instance", "B:1")); });
   EXPECT_FALSE(widget("assembly-instance", "B:1")) << "B's part is hidden";
   EXPECT_TRUE(row_starting("assembly-instance", "")) << "A stays";
-  std::this_thread::sleep_for(200ms);
-  const auto hidden = picture();
+  std::optional<Picture> hidden;
+  wait_until([&] { return (hidden = picture()) && changed_pixels(*shown, *hidden, *b_box) > 20; });
   ASSERT_TRUE(hidden);
   EXPECT_GT(changed_pixels(*shown, *hidden, *b_box), 20) << "B's pixels go";
   click(*bodies);
@@ -348,7 +348,7 @@ TEST_P(AssemblyWindowTest, APartComponentOpensOntoItsPartsTree) {
   EXPECT_FALSE(origin->selected);
   click(*origin);
   std::optional<Widget> lit;
-  for (int i = 0; i < 100 && !(lit && lit->selected); ++i) {
+  for (Patience waiting; waiting.more() && !(lit && lit->selected);) {
     std::this_thread::sleep_for(50ms);
     lit = widget("tree-eye", origin->label);
   }
@@ -358,7 +358,7 @@ TEST_P(AssemblyWindowTest, APartComponentOpensOntoItsPartsTree) {
   ASSERT_TRUE(body_row);
   click(*body_row);
   Json info;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     info = *call("info", Json::object());
     if (info["mode"].get<std::string>() == "part") break;
     std::this_thread::sleep_for(50ms);
@@ -386,14 +386,14 @@ TEST_P(AssemblyWindowTest, AssemblyExportedToStepThroughTheExportWindow) {
   ASSERT_TRUE(choose);
   click(*choose);
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   key("ctrl+a");
   const fs::path step = home_.path() / "stack.step";
   ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "stack").string()}));
   key("Return");
-  for (int i = 0; i < 200 && !fs::exists(step); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return fs::exists(step); });
   ASSERT_TRUE(fs::exists(step)) << "the format's extension is added to the typed name";
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
 
   ASSERT_TRUE(call("new_document", Json::object()));
   const auto imported = call("import_document", {{"path", step.string()}});

@@ -18,15 +18,14 @@ class BrowserPanelWindowTest : public WindowTest {
   // The box the tests edit, its window open over the view once the body is in.
   void box_with_its_window() {
     ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
-    for (int i = 0; i < 100 && std::abs(volume() - 8000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return !(std::abs(volume() - 8000.0) > 1e-6); });
     ASSERT_NEAR(volume(), 8000.0, 1e-6);
     ASSERT_TRUE(settled_widget("window", "feature-properties"));
   }
   std::size_t steps() { return (*call("get_history", Json::object()))["done"].size(); }
   // The pointer at rest over the widget, as one reads a hover text.
   void hover(const Widget& w) {
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                           std::to_string(int(w.cx())), std::to_string(int(w.cy()))}));
+    point_at(int(w.cx()), int(w.cy()));
   }
 };
 
@@ -53,7 +52,7 @@ TEST_F(BrowserPanelWindowTest, TheFeatureWindowDraggedByItsTitleStaysWhereLeftAn
   type("30");
   key("Return");
   double v = 0;
-  for (int i = 0; i < 100 && std::abs((v = volume()) - 12000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(std::abs((v = volume()) - 12000.0) > 1e-6); });
   EXPECT_NEAR(v, 30.0 * 20.0 * 20.0, 1e-6);
   after = settled_widget("window", "feature-properties");
   ASSERT_TRUE(after);
@@ -85,7 +84,7 @@ TEST_F(BrowserPanelWindowTest, AnUnknownParameterTypedInAValueFieldLeavesTheBoxA
   ASSERT_TRUE(field);
   EXPECT_TRUE(wait_widget("label", "= 20,000")) << "driven by its own value first";
   click(*field);
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   key("End");
   key("BackSpace");
   key("BackSpace");
@@ -96,7 +95,7 @@ TEST_F(BrowserPanelWindowTest, AnUnknownParameterTypedInAValueFieldLeavesTheBoxA
     return part.contains("part") ? part["part"]["bindings"] : part["bindings"];
   };
   std::string kept;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     const Json list = bindings();
     if (list.is_array() && list.size() == 1 && (kept = list[0]["expression"].get<std::string>()) == "largeur*2") break;
     std::this_thread::sleep_for(50ms);
@@ -126,12 +125,12 @@ TEST_F(BrowserPanelWindowTest, APhoneSearchMatchingNothingSaysSo) {
   const auto field = settled_widget("text-field", "phone-search");
   ASSERT_TRUE(field);
   click(*field);
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   type("zzqx");
   EXPECT_TRUE(wait_widget("label", "Aucun resultat"));
   for (int i = 0; i < 4; ++i) key("BackSpace");
   type("   ");
-  std::this_thread::sleep_for(500ms);
+  wait_frames(10);
   EXPECT_FALSE(widget("label", "Aucun resultat")) << "blanks are no query";
   for (int i = 0; i < 3; ++i) key("BackSpace");
   type(box);

@@ -13,15 +13,13 @@ namespace {
 class BrowserWindowTest : public WindowTest {
  protected:
   void right_click(const Widget& w) {
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                           std::to_string(int(w.cx())), std::to_string(int(w.cy()))}));
-    std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(xdotool(server_->display, {"click", "3"}));
+    point_at(int(w.cx()), int(w.cy()));
+    mouse_buttons({"click", "3"}, 2);
   }
   void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }
   // The first feature row of the tree, once it stands still.
   std::optional<Widget> feature_row() {
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       for (const Widget& w : widgets("p0/f"))
         if (w.role == "tree-row") return settled_widget("tree-row", w.label);
       std::this_thread::sleep_for(50ms);
@@ -33,7 +31,7 @@ class BrowserWindowTest : public WindowTest {
   void close_feature_window() {
     if (const auto ok = wait_widget("button", "feature-ok")) {
       click(*ok);
-      for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+      wait_until([&] { return !(widget("window", "feature-properties")); });
     }
   }
 };
@@ -50,7 +48,7 @@ TEST_F(BrowserWindowTest, AFeatureRenamedAndSuppressedFromItsRowMenu) {
   const auto field = wait_widget("text-field", "tree-rename");
   ASSERT_TRUE(field);
   bool focused = false;
-  for (int i = 0; i < 100 && !focused; ++i) {
+  for (Patience waiting; waiting.more() && !focused;) {
     const auto now = widget("text-field", "tree-rename");
     focused = now && now->selected;
     if (!focused) std::this_thread::sleep_for(50ms);
@@ -59,7 +57,7 @@ TEST_F(BrowserWindowTest, AFeatureRenamedAndSuppressedFromItsRowMenu) {
   type("Bloc");
   key("Return");
   std::string name;
-  for (int i = 0; i < 100 && (name = first_feature()["name"].get<std::string>()) != "Bloc"; ++i)
+  for (Patience waiting; waiting.more() && (name = first_feature()["name"].get<std::string>()) != "Bloc";)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(name, "Bloc");
   EXPECT_FALSE(widget("text-field", "tree-rename"));
@@ -71,7 +69,7 @@ TEST_F(BrowserWindowTest, AFeatureRenamedAndSuppressedFromItsRowMenu) {
   ASSERT_TRUE(suppress);
   click(*suppress);
   bool suppressed = false;
-  for (int i = 0; i < 100 && !(suppressed = first_feature()["suppressed"].get<bool>()); ++i)
+  for (Patience waiting; waiting.more() && !(suppressed = first_feature()["suppressed"].get<bool>());)
     std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(suppressed);
   const Json done = (*call("get_history", Json::object()))["done"];
@@ -91,7 +89,7 @@ TEST_F(BrowserWindowTest, TheFeatureWindowEditsTheSelectedBoxsSizesNameAndSuppre
     const auto r = call("mass_properties", Json::object());
     return r && (*r).contains("volume_mm3") && (*r)["volume_mm3"].is_number() ? (*r)["volume_mm3"].get<double>() : 0.0;
   };
-  for (int i = 0; i < 100 && std::abs(volume() - 8000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(std::abs(volume() - 8000.0) > 1e-6); });
   auto row = feature_row();
   ASSERT_TRUE(row);
   click(*row);
@@ -107,18 +105,18 @@ TEST_F(BrowserWindowTest, TheFeatureWindowEditsTheSelectedBoxsSizesNameAndSuppre
   type("30");
   key("Return");
   double v = 0;
-  for (int i = 0; i < 100 && std::abs((v = volume()) - 12000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(std::abs((v = volume()) - 12000.0) > 1e-6); });
   EXPECT_NEAR(v, 30.0 * 20.0 * 20.0, 1e-6);
 
   // The name field: the whole name replaced, one feature renamed.
   const auto name = settled_widget("text-field", "feature-name:" + std::to_string(id));
   ASSERT_TRUE(name);
   click(*name);
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   type("Bloc");
   key("Return");
   std::string named;
-  for (int i = 0; i < 100 && (named = first_feature()["name"].get<std::string>()) != "Bloc"; ++i)
+  for (Patience waiting; waiting.more() && (named = first_feature()["name"].get<std::string>()) != "Bloc";)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(named, "Bloc");
 
@@ -127,7 +125,7 @@ TEST_F(BrowserWindowTest, TheFeatureWindowEditsTheSelectedBoxsSizesNameAndSuppre
   ASSERT_TRUE(suppress);
   click(*suppress);
   bool suppressed = false;
-  for (int i = 0; i < 100 && !(suppressed = first_feature()["suppressed"].get<bool>()); ++i)
+  for (Patience waiting; waiting.more() && !(suppressed = first_feature()["suppressed"].get<bool>());)
     std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(suppressed);
   EXPECT_TRUE(wait_widget("callout", "feature-suppressed"));
@@ -136,7 +134,7 @@ TEST_F(BrowserWindowTest, TheFeatureWindowEditsTheSelectedBoxsSizesNameAndSuppre
   const auto ok = settled_widget("button", "feature-ok");
   ASSERT_TRUE(ok);
   click(*ok);
-  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("window", "feature-properties")); });
   EXPECT_FALSE(widget("window", "feature-properties"));
   EXPECT_EQ(first_feature()["name"], "Bloc");
   EXPECT_EQ(close(), 0);
@@ -154,13 +152,13 @@ TEST_F(BrowserWindowTest, AParameterAddedAndTypedInTheParametersTab) {
   ASSERT_TRUE(field);
   EXPECT_TRUE(wait_widget("label", "= 0,000"));
   click(*field);
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   key("End");
   key("BackSpace");
   type("2*15");
   key("Return");
   std::string expression;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     const Json part = *call("get_part", Json::object());
     const Json& list = part.contains("part") ? part["part"]["parameters"] : part["parameters"];
     if (!list.empty() && (expression = list[0]["expression"].get<std::string>()) == "2*15") break;
@@ -178,7 +176,7 @@ TEST_F(BrowserWindowTest, TheViewBandTurnsTheCameraAndSwitchesTheProjection) {
   ASSERT_TRUE(top);
   click(*top);
   Json camera;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     camera = (*call("get_ui_state", Json::object()))["camera"];
     if (std::abs(camera["pitch"].get<double>() - 90.0) < 0.5) break;
     std::this_thread::sleep_for(50ms);
@@ -196,7 +194,7 @@ TEST_F(BrowserWindowTest, TheViewBandTurnsTheCameraAndSwitchesTheProjection) {
   ASSERT_TRUE(ortho);
   click(*ortho);
   bool orthographic = false;
-  for (int i = 0; i < 100 && !orthographic; ++i) {
+  for (Patience waiting; waiting.more() && !orthographic;) {
     orthographic = (*call("get_ui_state", Json::object()))["camera"]["orthographic"].get<bool>();
     if (!orthographic) std::this_thread::sleep_for(50ms);
   }
@@ -213,7 +211,7 @@ TEST_F(BrowserWindowTest, TheOperationLogHiddenStaysHiddenAfterARestart) {
   // The log lists what was done; the eraser empties it.
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
   bool rows = false;
-  for (int i = 0; i < 100 && !rows; ++i) {
+  for (Patience waiting; waiting.more() && !rows;) {
     for (const Widget& w : widgets()) rows = rows || w.role == "log-row";
     if (!rows) std::this_thread::sleep_for(50ms);
   }
@@ -221,7 +219,7 @@ TEST_F(BrowserWindowTest, TheOperationLogHiddenStaysHiddenAfterARestart) {
   const auto eraser = wait_widget("button", "Vider le cadre");
   ASSERT_TRUE(eraser);
   click(*eraser);
-  for (int i = 0; i < 100 && rows; ++i) {
+  for (Patience waiting; waiting.more() && rows;) {
     rows = false;
     for (const Widget& w : widgets()) rows = rows || w.role == "log-row";
     if (rows) std::this_thread::sleep_for(50ms);
@@ -232,7 +230,7 @@ TEST_F(BrowserWindowTest, TheOperationLogHiddenStaysHiddenAfterARestart) {
   ASSERT_TRUE(hide);
   click(*hide);
   bool gone = false;
-  for (int i = 0; i < 100 && !(gone = !widget("panel", "vextrel-operation-log")); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (gone = !widget("panel", "vextrel-operation-log")); });
   EXPECT_TRUE(gone);
   EXPECT_EQ(close(), 0);
   start();
@@ -264,11 +262,11 @@ TEST_F(BrowserWindowTest, OnAPhoneTheTimelineRollsBackAndSelects) {
   ASSERT_TRUE(arrow);
   click(*arrow);
   Json at;
-  for (int i = 0; i < 100 && (at = rollback()).is_null(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !((at = rollback()).is_null()); });
   EXPECT_EQ(at, 1);
   // The marker now stands between the first two rows.
   std::optional<Widget> marker, second_row;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     marker = widget("rollback-marker", "Reconstruit jusqu'ici");
     second_row = widget("timeline-row", second);
     if (marker && second_row && std::abs(marker->y1 - second_row->y0) < 0.5f) break;
@@ -277,12 +275,12 @@ TEST_F(BrowserWindowTest, OnAPhoneTheTimelineRollsBackAndSelects) {
   ASSERT_TRUE(marker && second_row);
   EXPECT_NEAR(marker->y1, second_row->y0, 0.5f);
   click(*marker);
-  for (int i = 0; i < 100 && !(at = rollback()).is_null(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (at = rollback()).is_null(); });
   EXPECT_TRUE(at.is_null()) << "the whole history rebuilt";
 
   click(*settled_widget("timeline-row", second));
   std::string selected;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     const Json state = *call("get_ui_state", Json::object());
     if (state["selected_feature"].is_object()) selected = state["selected_feature"]["name"].get<std::string>();
     if (selected == second) break;
@@ -290,7 +288,7 @@ TEST_F(BrowserWindowTest, OnAPhoneTheTimelineRollsBackAndSelects) {
   }
   EXPECT_EQ(selected, second);
   bool closed = false;
-  for (int i = 0; i < 100 && !closed; ++i) {
+  for (Patience waiting; waiting.more() && !closed;) {
     closed = !widget("sheet", "phone-sheet");
     if (!closed) std::this_thread::sleep_for(50ms);
   }
@@ -309,12 +307,12 @@ TEST_F(BrowserWindowTest, ASolidRenamedByADoubleClickAndABoxMovedEarlierFromItsC
   const std::string second = std::to_string(features[1]["id"].get<int>());
   const auto solid = settled_widget("tree-row", "p0/body/" + second + ".0");
   ASSERT_TRUE(solid) << "the second box is a body of its own";
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(solid->cx())),
-                                         std::to_string(int(solid->cy()))}));
-  std::this_thread::sleep_for(150ms);
-  ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "60", "1"}));
+  double_click_until(*solid, [&] {
+    const auto field = widget("text-field", "tree-rename");
+    return field && field->selected;
+  });
   bool focused = false;
-  for (int i = 0; i < 100 && !focused; ++i) {
+  for (Patience waiting; waiting.more() && !focused;) {
     const auto field = widget("text-field", "tree-rename");
     focused = field && field->selected;
     if (!focused) std::this_thread::sleep_for(50ms);
@@ -327,7 +325,7 @@ TEST_F(BrowserWindowTest, ASolidRenamedByADoubleClickAndABoxMovedEarlierFromItsC
     return done.empty() ? std::string() : done.back().get<std::string>();
   };
   std::string step;
-  for (int i = 0; i < 100 && (step = last_step()).find("-> Cadre") == std::string::npos; ++i)
+  for (Patience waiting; waiting.more() && (step = last_step()).find("-> Cadre") == std::string::npos;)
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(step.find("-> Cadre"), std::string::npos) << step;
   const Json part = *call("get_part", Json::object());
@@ -336,7 +334,7 @@ TEST_F(BrowserWindowTest, ASolidRenamedByADoubleClickAndABoxMovedEarlierFromItsC
 
   // The second box's chip: its menu's "Monter" puts it first.
   std::optional<Widget> chip;
-  for (int i = 0; i < 100 && !chip; ++i) {
+  for (Patience waiting; waiting.more() && !chip;) {
     chip = widget("timeline-chip", features[1]["name"].get<std::string>());
     if (!chip) std::this_thread::sleep_for(50ms);
   }
@@ -346,7 +344,7 @@ TEST_F(BrowserWindowTest, ASolidRenamedByADoubleClickAndABoxMovedEarlierFromItsC
   ASSERT_TRUE(earlier);
   click(*earlier);
   std::string first;
-  for (int i = 0; i < 100 && (first = first_feature()["name"].get<std::string>()) != features[1]["name"]; ++i)
+  for (Patience waiting; waiting.more() && (first = first_feature()["name"].get<std::string>()) != features[1]["name"];)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(first, features[1]["name"].get<std::string>());
   EXPECT_EQ(last_step(), "Deplacer");
@@ -370,7 +368,7 @@ TEST_F(BrowserWindowTest, ABoundParameterTypedInTheParametersTabLengthensTheBody
     const auto r = call("mass_properties", Json::object());
     return r && (*r).contains("volume_mm3") && (*r)["volume_mm3"].is_number() ? (*r)["volume_mm3"].get<double>() : 0.0;
   };
-  for (int i = 0; i < 100 && std::abs(volume() - 12000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(std::abs(volume() - 12000.0) > 1e-6); });
   ASSERT_NEAR(volume(), 12000.0, 1e-6);
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
@@ -387,7 +385,7 @@ TEST_F(BrowserWindowTest, ABoundParameterTypedInTheParametersTabLengthensTheBody
   ASSERT_TRUE(field);
   EXPECT_TRUE(wait_widget("label", "= 10,000"));
   click(*field);
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   key("End");
   key("BackSpace");
   key("BackSpace");
@@ -395,14 +393,14 @@ TEST_F(BrowserWindowTest, ABoundParameterTypedInTheParametersTabLengthensTheBody
   key("Return");
   EXPECT_TRUE(wait_widget("label", "= 30,000"));
   double v = 0;
-  for (int i = 0; i < 100 && std::abs((v = volume()) - 36000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(std::abs((v = volume()) - 36000.0) > 1e-6); });
   EXPECT_NEAR(v, 40.0 * 30.0 * 30.0, 1e-6);
   const Json part = *call("get_part", Json::object());
   const Json& list = part.contains("part") ? part["part"]["parameters"] : part["parameters"];
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list[0]["expression"], "30");
   Rgb now = backdrop;
-  for (int i = 0; i < 100 && now == backdrop; ++i) {
+  for (Patience waiting; waiting.more() && now == backdrop;) {
     if (auto p = picture()) now = p->at(int(above[0]), int(above[1]));
     if (now == backdrop) std::this_thread::sleep_for(50ms);
   }
@@ -429,7 +427,7 @@ TEST_F(BrowserWindowTest, ASolidsEyeHidesItsBodyInTheView) {
   // The colour there once it has stood still for a few frames.
   const auto steady = [&] {
     Rgb last{1, 2, 3};
-    for (int i = 0; i < 40; ++i) {
+    for (Patience waiting; waiting.more();) {
       std::this_thread::sleep_for(150ms);
       const auto p = picture();
       if (!p) continue;
@@ -442,7 +440,7 @@ TEST_F(BrowserWindowTest, ASolidsEyeHidesItsBodyInTheView) {
   const auto suppress = [&](bool on) {
     ASSERT_TRUE(call("update_feature", {{"id", second}, {"changes", {{"suppressed", on}}}}));
     bool done = false;
-    for (int i = 0; i < 100 && !done; ++i) {
+    for (Patience waiting; waiting.more() && !done;) {
       done = (*call("list_features", Json::object()))["features"][1]["suppressed"].get<bool>() == on;
       if (!done) std::this_thread::sleep_for(50ms);
     }
@@ -488,7 +486,7 @@ TEST_F(BrowserWindowTest, AFeatureRowDraggedOntoAnotherChangesNothing) {
   }();
   const Json selected = (*call("get_ui_state", Json::object()))["selected_feature"];
   drag(first->cx(), first->cy(), 0.0f, other->cy() - first->cy());
-  std::this_thread::sleep_for(500ms);
+  wait_idle();
   const Json after = (*call("list_features", Json::object()))["features"];
   EXPECT_EQ(after[0]["id"], features[0]["id"]);
   EXPECT_EQ(after[1]["id"], features[1]["id"]);
@@ -511,7 +509,7 @@ TEST_F(BrowserWindowTest, TheBrowsersMessagesInEitherLanguage) {
   const std::string sketch = features[0]["name"], extrusion = features[1]["name"];
   // The status line's message holding `part`, once it shows.
   const auto status_with = [&](const std::string& part) {
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       for (const Widget& w : widgets())
         if (w.role == "status" && w.label.find(part) != std::string::npos) return w.label;
       std::this_thread::sleep_for(50ms);
@@ -526,7 +524,7 @@ TEST_F(BrowserWindowTest, TheBrowsersMessagesInEitherLanguage) {
     ASSERT_TRUE(rename) << item;
     click(*rename);
     bool focused = false;
-    for (int i = 0; i < 100 && !focused; ++i) {
+    for (Patience waiting; waiting.more() && !focused;) {
       const auto field = widget("text-field", "tree-rename");
       focused = field && field->selected;
       if (!focused) std::this_thread::sleep_for(50ms);
@@ -563,7 +561,7 @@ TEST_F(BrowserWindowTest, TheBrowsersMessagesInEitherLanguage) {
   ASSERT_TRUE(call("set_preferences", {{"language", "fr"}}));
   ASSERT_TRUE(call("select", Json::object()));
   std::optional<Widget> tool;
-  for (int i = 0; i < 100 && !tool; ++i) {
+  for (Patience waiting; waiting.more() && !tool;) {
     for (const Widget& w : widgets())
       if (w.role == "ribbon-tool" && w.label == "Extrusion") tool = w;
     if (!tool) std::this_thread::sleep_for(50ms);
@@ -579,7 +577,7 @@ TEST_F(BrowserWindowTest, TheBrowsersMessagesInEitherLanguage) {
   click(*ok);
   EXPECT_EQ(status_with("retiree"), empty + " retiree : elle ne cree aucune geometrie");
   std::size_t left = 3;
-  for (int i = 0; i < 100 && (left = (*call("list_features", Json::object()))["features"].size()) != 2; ++i)
+  for (Patience waiting; waiting.more() && (left = (*call("list_features", Json::object()))["features"].size()) != 2;)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(left, 2u);
   EXPECT_EQ(close(), 0);

@@ -32,7 +32,7 @@ class ChromeWindowTest : public WindowTest {
   // Waits until `ready` holds, a few seconds at most.
   template <class F>
   bool eventually(F ready) {
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       if (ready()) return true;
       std::this_thread::sleep_for(50ms);
     }
@@ -147,7 +147,7 @@ TEST_F(ChromeWindowTest, AnUpdateFoundFromTheFileMenuIsDownloadedVerifiedAndNeve
   const auto copy = settled_widget("button", "Copier le chemin");
   ASSERT_TRUE(copy);
   click(*copy);
-  std::this_thread::sleep_for(300ms);
+  wait_until([&] { return read_text(saved) == installer; });
   EXPECT_EQ(read_text(saved), installer);
   EXPECT_EQ(fs::status(saved).permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_EQ(close(), 0);

@@ -24,7 +24,7 @@ class DialogWindowTest : public WindowTest {
   void start() {
     WindowTest::start();
     ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "1280", "1100"}));
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       if (const auto view = widget("panel", "vextrel-view"); view && view->y1 > 900.0f) return;
       std::this_thread::sleep_for(50ms);
     }
@@ -39,7 +39,7 @@ class DialogWindowTest : public WindowTest {
   // Waits until the extrusion's field reads as wanted.
   Json wait_extrusion(const std::string& key, const Json& value) {
     Json seen;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       seen = extrusion();
       if (seen.is_object() && seen[key] == value) break;
       std::this_thread::sleep_for(50ms);
@@ -74,7 +74,7 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   ASSERT_TRUE(sketch_row);
   click(*sketch_row);
   std::optional<Widget> tool;
-  for (int i = 0; i < 100 && !tool; ++i) {
+  for (Patience waiting; waiting.more() && !tool;) {
     for (const Widget& w : widgets())
       if (w.role == "ribbon-tool" && w.label == "Extrusion") tool = w;
     if (!tool) std::this_thread::sleep_for(50ms);
@@ -93,15 +93,15 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   EXPECT_EQ(wait_extrusion("depth", 25.0)["depth"], 25.0);
   const auto view = widget("panel", "vextrel-view");
   ASSERT_TRUE(view);
-  std::this_thread::sleep_for(500ms);  // the rebuilt mesh installed and drawn
+  wait_idle();  // the rebuilt mesh installed and drawn
   const auto above = picture();
   ASSERT_TRUE(above);
   const auto reversed = settled_widget("segment", "Inverse");
   ASSERT_TRUE(reversed);
   click(*reversed);
   EXPECT_EQ(wait_extrusion("extent", "Reversed")["extent"], "Reversed");
-  std::this_thread::sleep_for(500ms);
-  const auto below = picture();
+  std::optional<Picture> below;
+  wait_until([&] { return (below = picture()) && changed_pixels(*above, *below, *view) > 20; });
   ASSERT_TRUE(below);
   EXPECT_GT(changed_pixels(*above, *below, *view), 20) << "the preview follows the side";
   const auto box = call("mass_properties", Json::object());
@@ -111,7 +111,7 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   const auto ok = settled_widget("button", "feature-ok");
   ASSERT_TRUE(ok);
   click(*ok);
-  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("window", "feature-properties")); });
   EXPECT_FALSE(widget("window", "feature-properties"));
   const Json kept = history();
   EXPECT_EQ(kept["done"].size(), done + 2) << kept.dump();  // the two edits; OK adds none
@@ -122,10 +122,7 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   // history as they were, and the status line says so.
   const auto chip = settled_widget("timeline-chip", "Extrusion1");
   ASSERT_TRUE(chip);
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(chip->cx())),
-                                         std::to_string(int(chip->cy()))}));
-  std::this_thread::sleep_for(150ms);
-  ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "60", "1"}));
+  double_click_until(*chip, [&] { return widget("window", "feature-properties").has_value(); });
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
   type_into("depth", "30");
   EXPECT_EQ(wait_extrusion("depth", 30.0)["depth"], 30.0);
@@ -133,10 +130,10 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   ASSERT_TRUE(discard);
   click(*discard);
   EXPECT_TRUE(wait_widget("status", "Modifications abandonnees"));
-  std::this_thread::sleep_for(600ms);  // the rebuild the discard asked for is in, with its own report
+  wait_idle();  // the rebuild the discard asked for is in, with its own report
   EXPECT_TRUE(widget("status", "Modifications abandonnees")) << "the discard's note stays in sight";
   EXPECT_EQ(wait_extrusion("depth", 25.0)["depth"], 25.0);
-  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("window", "feature-properties")); });
   EXPECT_FALSE(widget("window", "feature-properties"));
   EXPECT_EQ(*call("list_features", Json::object()), part);
   EXPECT_EQ(history()["done"], kept["done"]);
@@ -168,18 +165,18 @@ TEST_F(DialogWindowTest, TheSweepDialogOpensWithoutTurningTheCamera) {
       ASSERT_TRUE(row);
       click(*row);
     }
-    std::this_thread::sleep_for(500ms);
+    wait_idle();
     const Json before = camera();
     const auto tool = settled_widget("ribbon-tool", "Balayage");
     ASSERT_TRUE(tool);
     click(*tool);
     ASSERT_TRUE(settled_widget("window", "feature-properties"));
-    std::this_thread::sleep_for(1s);  // the new feature's rebuild in and drawn
+    wait_idle();  // the new feature's rebuild in and drawn
     EXPECT_TRUE(same_view(camera(), before)) << before.dump() << " then " << camera().dump();
     const auto discard = settled_widget("button", "feature-discard");
     ASSERT_TRUE(discard);
     click(*discard);
-    for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return !(widget("window", "feature-properties")); });
     ASSERT_FALSE(widget("window", "feature-properties"));
   }
   EXPECT_EQ(close(), 0);
@@ -194,7 +191,7 @@ TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInThe
   const auto view = settled_widget("panel", "vextrel-view");
   ASSERT_TRUE(view);
   std::optional<Widget> tool;
-  for (int i = 0; i < 100 && !tool; ++i) {
+  for (Patience waiting; waiting.more() && !tool;) {
     for (const Widget& w : widgets())
       if (w.role == "ribbon-tool" && w.label == "Conge") tool = w;
     if (!tool) std::this_thread::sleep_for(50ms);
@@ -208,7 +205,7 @@ TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInThe
   };
   const auto wait_edges = [&](std::size_t n) {
     Json seen;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       seen = edges();
       if (seen.is_array() && seen.size() == n) break;
       std::this_thread::sleep_for(50ms);
@@ -218,7 +215,7 @@ TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInThe
   EXPECT_TRUE(wait_edges(0).empty());
 
   // The front face's top side, found on the screen from inside the face.
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   const auto shot = picture();
   ASSERT_TRUE(shot);
   const int cy = static_cast<int>(view->cy()), cx = static_cast<int>(view->cx());
@@ -233,7 +230,7 @@ TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInThe
   type_into("value", "50");
   // The feature window's callout: other panes show callouts of their own.
   const auto error_text = [&]() -> std::string {
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       const auto window = widget("window", "feature-properties");
       for (const Widget& w : widgets())
         if (window && w.role == "callout" && w.label != "feature-error" && !w.label.empty() && w.x0 >= window->x0 &&
@@ -249,7 +246,7 @@ TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInThe
       << "the same text as the tools give";
   ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
   std::string english;
-  for (int i = 0; i < 100 && (english.empty() || english == french); ++i) {
+  for (Patience waiting; waiting.more() && (english.empty() || english == french);) {
     english = error_text();
     std::this_thread::sleep_for(50ms);
   }
@@ -271,7 +268,7 @@ TEST_F(DialogWindowTest, AFilletTakesTwoEdgesOfABoxOneNearItsCornerAndLetsOneGo)
   const auto view = settled_widget("panel", "vextrel-view");
   ASSERT_TRUE(view);
   std::optional<Widget> tool;
-  for (int i = 0; i < 100 && !tool; ++i) {
+  for (Patience waiting; waiting.more() && !tool;) {
     for (const Widget& w : widgets())
       if (w.role == "ribbon-tool" && w.label == "Conge") tool = w;
     if (!tool) std::this_thread::sleep_for(50ms);
@@ -281,7 +278,7 @@ TEST_F(DialogWindowTest, AFilletTakesTwoEdgesOfABoxOneNearItsCornerAndLetsOneGo)
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
   const auto wait_edges = [&](std::size_t n) {
     Json seen;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       const auto got = call("get_feature", {{"id", 2}});
       seen = got ? (*got)["feature"]["kind"]["Fillet"]["edges"] : Json();
       if (seen.is_array() && seen.size() == n) break;
@@ -289,7 +286,7 @@ TEST_F(DialogWindowTest, AFilletTakesTwoEdgesOfABoxOneNearItsCornerAndLetsOneGo)
     }
     return seen;
   };
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   const auto shot = picture();
   ASSERT_TRUE(shot);
   const int cy = static_cast<int>(view->cy()), cx = static_cast<int>(view->cx());
@@ -310,7 +307,7 @@ TEST_F(DialogWindowTest, AFilletTakesTwoEdgesOfABoxOneNearItsCornerAndLetsOneGo)
   EXPECT_EQ(two.size(), 2u) << two.dump();
   EXPECT_TRUE(ui()["selection"]["edges"].empty()) << "each click acts once";
 
-  std::this_thread::sleep_for(800ms);  // the preview rounds the side: the click lands on its blend
+  wait_idle();  // the preview rounds the side: the click lands on its blend
   click(static_cast<float>(left), static_cast<float>(cy));
   const Json back = wait_edges(1);
   ASSERT_EQ(back.size(), 1u) << back.dump();
@@ -327,7 +324,7 @@ TEST_F(DialogWindowTest, AShellOpensTheFaceClickedInTheViewAndItsRowGivesItBack)
   const auto view = settled_widget("panel", "vextrel-view");
   ASSERT_TRUE(view);
   std::optional<Widget> tool;
-  for (int i = 0; i < 100 && !tool; ++i) {
+  for (Patience waiting; waiting.more() && !tool;) {
     for (const Widget& w : widgets())
       if (w.role == "ribbon-tool" && w.label == "Coque") tool = w;
     if (!tool) std::this_thread::sleep_for(50ms);
@@ -337,7 +334,7 @@ TEST_F(DialogWindowTest, AShellOpensTheFaceClickedInTheViewAndItsRowGivesItBack)
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
   const auto wait_faces = [&](std::size_t n) {
     Json seen;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       const auto got = call("get_feature", {{"id", 2}});
       seen = got ? (*got)["feature"]["kind"]["Shell"]["faces"] : Json();
       if (seen.is_array() && seen.size() == n) break;
@@ -349,9 +346,9 @@ TEST_F(DialogWindowTest, AShellOpensTheFaceClickedInTheViewAndItsRowGivesItBack)
   click(view->cx(), view->cy());
   EXPECT_EQ(wait_faces(1).size(), 1u);
   ASSERT_TRUE(settled_widget("face-row", "F1/front")) << "the face the front view looks at";
-  std::this_thread::sleep_for(800ms);  // the opening shown: the back wall's inner face under the pointer
+  wait_idle();  // the opening shown: the back wall's inner face under the pointer
   click(view->cx(), view->cy());
-  std::this_thread::sleep_for(500ms);
+  wait_idle();
   EXPECT_EQ(wait_faces(1).size(), 1u);
   const auto cross = settled_widget("button", "shell-face-remove:1");
   ASSERT_TRUE(cross);
@@ -384,7 +381,7 @@ TEST_F(DialogWindowTest, AClickInsideAProfileExtrudesItAloneAndAgainTheWholeSket
   const double depth = extrusion()["depth"].get<double>();
   const auto wait_volume = [&](double want) {
     double seen = -1.0;
-    for (int i = 0; i < 100 && std::abs((seen = volume()) - want) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return !(std::abs((seen = volume()) - want) > 1e-6); });
     return seen;
   };
   EXPECT_NEAR(wait_volume(2 * 30 * 20 * depth), 2 * 30 * 20 * depth, 1e-6);
@@ -397,14 +394,12 @@ TEST_F(DialogWindowTest, AClickInsideAProfileExtrudesItAloneAndAgainTheWholeSket
   EXPECT_EQ(extrusion()["profiles"].size(), 1u);
   // The chosen profile keeps the orange tint, the other one is dimmed; the pointer away from both.
   const auto other = project_in(*view, {25, 0, 0});
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                         std::to_string(int(view->x0) + 20), std::to_string(int(view->y1) - 20)}));
-  std::this_thread::sleep_for(600ms);
+  point_at(int(view->x0) + 20, int(view->y1) - 20);
   const auto frame = picture();
   ASSERT_TRUE(frame);
   const Rgb chosen = frame->at(int(inside[0]), int(inside[1])), dimmed = frame->at(int(other[0]), int(other[1]));
   EXPECT_GT(chosen.r - chosen.b, dimmed.r - dimmed.b + 20) << chosen << " " << dimmed;
-  std::this_thread::sleep_for(500ms);
+  wait_idle();
   click(inside[0], inside[1]);
   EXPECT_NEAR(wait_volume(2 * 30 * 20 * depth), 2 * 30 * 20 * depth, 1e-6) << extrusion().dump();
   EXPECT_EQ(close(), 0);
@@ -427,7 +422,7 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
   const auto sections = [&](std::size_t n) {
     Json seen;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       const auto got = call("get_feature", {{"id", 3}});
       seen = got ? (*got)["feature"]["kind"]["Loft"]["sections"] : Json();
       if (seen.is_array() && seen.size() == n) break;
@@ -446,7 +441,7 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
   click(rectangle[0], rectangle[1]);
   const Json two = sections(2);
   ASSERT_EQ(two.size(), 2u) << two.dump();
-  for (int i = 0; i < 100 && widget("label", "loft-needs-two"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("label", "loft-needs-two")); });
   EXPECT_FALSE(widget("label", "loft-needs-two")) << "two profiles: the warning is gone";
 
   std::optional<Widget> first;
@@ -462,7 +457,7 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
   EXPECT_EQ(left[0]["sketch"], 1) << "the circle left, the rectangle stays";
   // The dialog, taller than the view, stands over the model's middle: the camera's target moves until the
   // circle's centre is in sight left of it, as a user pans.
-  std::this_thread::sleep_for(500ms);
+  wait_idle();
   const auto window = widget("window", "feature-properties");
   ASSERT_TRUE(window);
   const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
@@ -488,7 +483,7 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
   ASSERT_TRUE(call("set_view", {{"fit", false},
                                 {"camera", {{"yaw", c["yaw"]}, {"pitch", c["pitch"]}, {"distance", c["distance"]},
                                             {"target", Json::array({(*moved)[0], (*moved)[1], (*moved)[2]})}}}}));
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   const auto circle = project({0, 0, 30});
   EXPECT_LT(circle[0], window->x0) << "in sight";
   click(circle[0], circle[1]);
@@ -512,10 +507,9 @@ TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptBy
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
   const auto ui_state = [&] { return call("get_ui_state", Json::object()).value_or(Json::object()); };
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                         std::to_string(int(view->x0) + 30), std::to_string(int(view->y1) - 30)}));
+  point_at(int(view->x0) + 30, int(view->y1) - 30);
   key("Escape");
-  for (int i = 0; i < 100 && !ui_state()["selected_feature"].is_null(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return ui_state()["selected_feature"].is_null(); });
   ASSERT_TRUE(ui_state()["selected_feature"].is_null()) << ui_state().dump();
   const std::size_t before = history()["done"].size();
   const auto tool = settled_widget("ribbon-tool", "Lissage");
@@ -524,7 +518,7 @@ TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptBy
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
   const auto sections = [&](std::size_t n) {
     Json seen;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       const auto got = call("get_feature", {{"id", 3}});
       seen = got ? (*got)["feature"]["kind"]["Loft"]["sections"] : Json();
       if (seen.is_array() && seen.size() == n) break;
@@ -566,7 +560,7 @@ TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptBy
                                 {"camera", {{"yaw", c["yaw"]}, {"pitch", c["pitch"]}, {"distance", camera.distance},
                                             {"target", Json::array({camera.target[0], camera.target[1], camera.target[2]})}}}})
                   .has_value();
-          std::this_thread::sleep_for(300ms);
+          wait_idle();
           return moved;
         }
     }
@@ -584,7 +578,7 @@ TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptBy
   ASSERT_EQ(two.size(), 2u) << two.dump();
   EXPECT_EQ(two[0]["sketch"], 1) << two.dump();
   EXPECT_EQ(two[1]["sketch"], 2) << two.dump();
-  for (int i = 0; i < 100 && widget("label", "loft-needs-two"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("label", "loft-needs-two")); });
   EXPECT_FALSE(widget("label", "loft-needs-two")) << "two profiles: the warning is gone";
 
   // The first solid may refit the view: the side is brought back into sight before it is sampled, the
@@ -593,15 +587,13 @@ TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptBy
     const auto got = call("mass_properties", Json::object());
     return got ? (*got)["volume_mm3"].get<double>() : 0.0;
   };
-  for (int i = 0; i < 100 && volume() <= 0.0; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(volume() <= 0.0); });
   ASSERT_GT(volume(), 0.0);
-  std::this_thread::sleep_for(500ms);
+  wait_idle();
   ASSERT_TRUE(pan_into_sight());
   const auto at_side = project_in(*view, side);
   const auto rest_pointer = [&] {
-    EXPECT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                           std::to_string(int(view->x0) + 20), std::to_string(int(view->y1) - 20)}));
-    std::this_thread::sleep_for(600ms);
+    point_at(int(view->x0) + 20, int(view->y1) - 20);
   };
   rest_pointer();
   const auto lofted = picture();
@@ -614,7 +606,7 @@ TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptBy
   ASSERT_EQ(left.size(), 1u) << left.dump();
   EXPECT_EQ(left[0]["sketch"], 1) << "the circle, the last row, left";
   rest_pointer();
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   const auto bare = picture();
   ASSERT_TRUE(bare);
   int changed = 0;
@@ -627,20 +619,18 @@ TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptBy
   const auto again = project_in(*view, in_circle);
   click(again[0], again[1]);
   ASSERT_EQ(sections(2).size(), 2u) << "a click inside the circle brings it back";
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   const std::size_t edited = history()["done"].size();
   EXPECT_EQ(edited, before + 5) << history().dump() << ": the insertion, then one step per click";
   // The loft's rebuild in, the pointer over OK for a moment before the press, as a hand rests.
-  for (int i = 0; i < 200 && ui_state()["busy"] == true; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return ui_state()["busy"] != true; });
   const auto ok = settled_widget("button", "feature-ok");
   ASSERT_TRUE(ok);
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(ok->cx())),
-                                         std::to_string(int(ok->cy()))}));
-  std::this_thread::sleep_for(500ms);
+  point_at(int(ok->cx()), int(ok->cy()));
   click(*ok);
-  for (int i = 0; i < 200 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("window", "feature-properties")); });
   EXPECT_FALSE(widget("window", "feature-properties"));
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   EXPECT_EQ(history()["done"].size(), edited) << "OK adds no step";
   EXPECT_EQ(sections(2).size(), 2u);
   EXPECT_GT(volume(), 0.0);
@@ -671,7 +661,7 @@ TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogg
   };
   const auto wait_tools = [&](std::size_t n) {
     Json seen;
-    for (int i = 0; i < 100 && (seen = combine()["tools"]).size() != n; ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return (seen = combine()["tools"]).size() == n; });
     return seen.size();
   };
   ASSERT_EQ(wait_tools(0), 0u) << "the tools are the user's to click";
@@ -679,16 +669,14 @@ TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogg
                                     "fermeture de la fenetre"));
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
-  std::this_thread::sleep_for(500ms);
+  wait_idle();
   const auto at = project_in(*view, {-40, 0, 10});  // the tool's top face
   const auto window = widget("window", "feature-properties");
   ASSERT_TRUE(window);
   ASSERT_FALSE(at[0] >= window->x0 && at[0] <= window->x1 && at[1] >= window->y0 && at[1] <= window->y1);
   // The pointer away from the box, so that the hover's own tint is not sampled.
   const auto sample = [&] {
-    EXPECT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                           std::to_string(int(view->x0) + 20), std::to_string(int(view->y1) - 20)}));
-    std::this_thread::sleep_for(600ms);
+    point_at(int(view->x0) + 20, int(view->y1) - 20);
     const auto p = picture();
     return p ? p->at(int(at[0]), int(at[1])) : Rgb{};
   };
@@ -698,13 +686,13 @@ TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogg
   const Rgb green = sample();
   EXPECT_GT(int(green.g) - int(green.r), int(untinted.g) - int(untinted.r) + 8) << "the tool's tint";
 
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   click(at[0], at[1]);
   ASSERT_EQ(wait_tools(0), 0u) << combine().dump();
   const Rgb plain = sample();
   EXPECT_GT(int(green.g) - int(green.r), int(plain.g) - int(plain.r) + 8) << "the tool's tint, then none";
 
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   click(at[0], at[1]);
   ASSERT_EQ(wait_tools(1), 1u) << combine().dump();
   EXPECT_LT(colour_gap(sample(), green), 12) << "the tint again";
@@ -713,7 +701,7 @@ TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogg
   const auto cut = settled_widget("segment", "Couper");
   ASSERT_TRUE(cut);
   click(*cut);
-  for (int i = 0; i < 100 && combine()["op"] != "Difference"; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return combine()["op"] == "Difference"; });
   EXPECT_EQ(combine()["op"], "Difference");
   const Rgb red = sample();
   EXPECT_GT(int(red.r) - int(red.g), int(untinted.r) - int(untinted.g) + 8) << "the cut's tint";
@@ -748,10 +736,10 @@ TEST_F(DialogWindowTest, AFreeMovesRingTurnsTheBodyByHalfDegreesInOneStep) {
   const std::size_t before = history()["done"].size();
   drag(ring->cx(), ring->cy(), -40 * ry / n, 40 * rx / n);
   double turned = 0;
-  for (int i = 0; i < 100 && (turned = angle()) == 0.0; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (turned = angle()) != 0.0; });
   EXPECT_GT(std::abs(turned), 5.0) << "the ring's top pulled sideways turns the body";
   EXPECT_EQ(std::fmod(std::abs(turned) * 2, 1.0), 0.0) << turned;
-  std::this_thread::sleep_for(300ms);
+  wait_until([&] { return history()["done"].size() == before + 1; });
   const Json after = history()["done"];
   ASSERT_EQ(after.size(), before + 1) << after.dump();
   EXPECT_EQ(close(), 0);
@@ -765,17 +753,17 @@ TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) 
   ASSERT_TRUE(call("set_view", {{"view", "top"}}));
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
-  std::this_thread::sleep_for(500ms);
+  wait_idle();
   // The new box's feature window closed by its OK first: it stands over the box's top face.
   if (const auto box_ok = wait_widget("button", "feature-ok")) {
     click(*box_ok);
-    for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return !(widget("window", "feature-properties")); });
   }
   ASSERT_FALSE(widget("window", "feature-properties"));
   const auto top = project_in(*view, {8, 12, 5});
   click(top[0], top[1]);
   Json picks;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     picks = (*call("get_ui_state", Json::object()))["selection"];
     if (picks.dump().find("Face") != std::string::npos) break;
     std::this_thread::sleep_for(50ms);
@@ -797,17 +785,17 @@ TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) 
       << "the clicked face: " << plane().dump() << " picked " << picks.dump();
   type_into("distance", "15");
   Json seen;
-  for (int i = 0; i < 100 && (seen = plane())["distance"] != 15.0; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (seen = plane())["distance"] == 15.0; });
   EXPECT_EQ(seen["distance"], 15.0) << seen.dump();
   const auto ok = settled_widget("button", "feature-ok");
   ASSERT_TRUE(ok);
   click(*ok);
-  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("window", "feature-properties")); });
   EXPECT_GT(history()["done"].size(), before);
 
   // The construction group of the tree opens closed: opened, its plane's row.
   std::optional<Widget> group;
-  for (int i = 0; i < 100 && !group; ++i) {
+  for (Patience waiting; waiting.more() && !group;) {
     for (const Widget& w : widgets())
       if (w.role == "tree-row" && w.label.starts_with("p0") && w.label.ends_with("/construction")) group = w;
     if (!group) std::this_thread::sleep_for(50ms);
@@ -818,12 +806,11 @@ TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) 
   ASSERT_TRUE(row);
   // The pointer over the plane's row lights the plane in the view; away, it is plain again.
   const auto plane_pixels = [&](bool on_row) {
-    const std::string win = std::to_string(*window_);
-    EXPECT_TRUE(on_row ? xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(row->cx())),
-                                                    std::to_string(int(row->cy()))})
-                       : xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(view->x0) + 20),
-                                                    std::to_string(int(view->y1) - 20)}));
-    std::this_thread::sleep_for(600ms);
+    if (on_row)
+      point_at(row->cx(), row->cy());
+    else
+      point_at(view->x0 + 20, view->y1 - 20);
+    wait_idle();
     return picture();
   };
   const auto lit = plane_pixels(true), plain = plane_pixels(false);
@@ -845,7 +832,7 @@ TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) 
   const Json done = history()["done"];
   drag(corner->cx(), corner->cy(), 40 * dx / n, 40 * dy / n);
   Json views;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     views = (*call("get_part", Json::object()))["plane_views"];
     if (views.is_array() && !views.empty()) break;
     std::this_thread::sleep_for(50ms);
@@ -853,7 +840,7 @@ TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) 
   ASSERT_TRUE(views.is_array() && views.size() == 1u) << views.dump();
   EXPECT_EQ(views[0]["feature"], 2);
   Json after;
-  for (int i = 0; i < 100 && (after = history()["done"]).size() == done.size(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (after = history()["done"]).size() != done.size(); });
   ASSERT_EQ(after.size(), done.size() + 1) << after.dump();
   EXPECT_EQ(after.back(), "Cadre du plan") << after.dump();
   EXPECT_EQ(close(), 0);

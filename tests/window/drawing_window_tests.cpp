@@ -24,7 +24,7 @@ class DrawingWindowTest : public WindowTest {
   // The sheet's views once the tool's answer (which waits for the projections) has them.
   Json sheet_views(std::size_t sheet, std::size_t count) {
     Json views;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       auto drawing = call("get_drawing", Json::object());
       if (drawing) views = (*drawing)["sheets"][sheet]["views"];
       if (views.size() >= count) return views;
@@ -94,7 +94,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   ASSERT_TRUE(call("drawing_info", Json::object()));
   bool outline = false;
   std::optional<Picture> shot;
-  for (int i = 0; i < 60 && !outline; ++i) {
+  for (Patience waiting; waiting.more() && !outline;) {
     shot = picture();
     ASSERT_TRUE(shot);
     const auto [lx, ly] = on_paper(*paper, 420, 297, 110, 180);
@@ -125,7 +125,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   }
   key("Escape");
   bool ended = false;
-  for (int i = 0; i < 100 && !ended; ++i) {
+  for (Patience waiting; waiting.more() && !ended;) {
     ended = !widget("prompt", "Click around the parent view to place projected views (Esc to finish)");
     if (!ended) std::this_thread::sleep_for(50ms);
   }
@@ -152,7 +152,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   EXPECT_TRUE(wait_widget("view-row", "Section A-A"));
   ASSERT_TRUE(call("drawing_info", Json::object()));
   bool hatched = false;
-  for (int i = 0; i < 60 && !hatched; ++i) {
+  for (Patience waiting; waiting.more() && !hatched;) {
     shot = picture();
     ASSERT_TRUE(shot);
     hatched = ink_near(*shot, cx, cy, 4);
@@ -184,7 +184,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   for (const auto& [x, y] : {std::pair{110.0, 181.0}, std::pair{190.0, 179.0}, std::pair{150.0, 200.0}}) {
     const auto [sx, sy] = on_paper(*paper, 420, 297, x, y);
     click(sx, sy);
-    std::this_thread::sleep_for(150ms);
+    wait_idle();
   }
   EXPECT_TRUE(wait_widget("value", "80")) << "the side panel's value";
   ASSERT_TRUE(call("set_parameter", {{"name", "length"}, {"expression", "120 mm"}}));
@@ -194,7 +194,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   EXPECT_FALSE(widget("sheet-text", "?"));
   ASSERT_TRUE(call("drawing_info", Json::object()));
   bool widened = false;
-  for (int i = 0; i < 60 && !widened; ++i) {
+  for (Patience waiting; waiting.more() && !widened;) {
     shot = picture();
     ASSERT_TRUE(shot);
     const auto [lx, ly] = on_paper(*paper, 420, 297, 90, 180);
@@ -214,7 +214,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   const auto half = wait_widget("menu_check", "1:2");
   ASSERT_TRUE(half);
   click(*half);
-  for (int i = 0; i < 100 && sheet_views(1, 6)[0]["scale"].get<double>() != 0.5; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return sheet_views(1, 6)[0]["scale"].get<double>() == 0.5; });
   EXPECT_EQ(sheet_views(1, 6)[0]["scale"].get<double>(), 0.5);
 
   // A balloon on the half-size view's left edge, placed beside it: it names the plate.
@@ -229,7 +229,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   const auto [ex2, ey2] = on_paper(*paper, 420, 297, 100, 215);
   click(ex2, ey2);
   Json annotations;
-  for (int i = 0; i < 100 && annotations.size() < 1; ++i) {
+  for (Patience waiting; waiting.more() && annotations.size() < 1;) {
     if (auto drawing = call("get_drawing", Json::object())) annotations = (*drawing)["sheets"][1]["annotations"];
     if (annotations.size() < 1) std::this_thread::sleep_for(50ms);
   }
@@ -243,7 +243,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   ASSERT_TRUE(list_tool);
   click(*list_tool);
   Json tables;
-  for (int i = 0; i < 100 && tables.size() < 1; ++i) {
+  for (Patience waiting; waiting.more() && tables.size() < 1;) {
     if (auto drawing = call("get_drawing", Json::object())) tables = (*drawing)["sheets"][1]["tables"];
     if (tables.size() < 1) std::this_thread::sleep_for(50ms);
   }
@@ -255,12 +255,12 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   ASSERT_TRUE(pdf_tool);
   click(*pdf_tool);
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   key("ctrl+a");
   const fs::path pdf = home_.path() / "plate.pdf";
   ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "plate").string()}));
   key("Return");
-  for (int i = 0; i < 200 && !fs::exists(pdf); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return fs::exists(pdf); });
   ASSERT_TRUE(fs::exists(pdf)) << "the extension is added to the typed name";
   EXPECT_EQ(std::system(("qpdf --check '" + pdf.string() + "' > /dev/null").c_str()), 0);
   const fs::path info = home_.path() / "pdfinfo.txt";
@@ -291,12 +291,12 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   ASSERT_TRUE(dxf_tool);
   click(*dxf_tool);
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   key("ctrl+a");
   const fs::path dxf = home_.path() / "plate.dxf";
   ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "plate").string()}));
   key("Return");
-  for (int i = 0; i < 200 && !fs::exists(dxf); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return fs::exists(dxf); });
   ASSERT_TRUE(fs::exists(dxf));
   std::ofstream(home_.path() / "audit.py") << "import sys, ezdxf\n"
                                               "doc = ezdxf.readfile(sys.argv[1])\n"
@@ -324,12 +324,12 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   ASSERT_TRUE(portrait) << "the sheet's Portrait box in the side panel";
   click(*portrait);
   bool upright = false;
-  for (int i = 0; i < 100 && !upright; ++i) {
+  for (Patience waiting; waiting.more() && !upright;) {
     if (auto drawing = call("get_drawing", Json::object())) upright = (*drawing)["sheets"][1]["portrait"] == true;
     if (!upright) std::this_thread::sleep_for(50ms);
   }
   EXPECT_TRUE(upright);
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     const auto now = widget("paper", "Feuille2");
     if (now && now->y1 - now->y0 > now->x1 - now->x0) break;
     std::this_thread::sleep_for(50ms);
@@ -395,7 +395,7 @@ TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
   bool thick = false;
   std::optional<Picture> shot;
   std::optional<Widget> paper;
-  for (int i = 0; i < 200 && !thick; ++i) {
+  for (Patience waiting; waiting.more() && !thick;) {
     paper = widget("paper", "Feuille1");
     shot = picture();
     ASSERT_TRUE(shot);
@@ -440,7 +440,7 @@ TEST_F(DrawingWindowTest, AShadedViewShowsItsPictureOnThePaper) {
   ASSERT_TRUE(shaded);
   click(*shaded);
   bool pictured = false;
-  for (int i = 0; i < 100 && !pictured; ++i) {
+  for (Patience waiting; waiting.more() && !pictured;) {
     shot = picture();
     ASSERT_TRUE(shot);
     const Rgb c = shot->at(static_cast<int>(fx), static_cast<int>(fy));

@@ -22,14 +22,14 @@ class FormWindowTest : public WindowTest, public ::testing::WithParamInterface<b
 
   std::string wait_mode(const std::string& mode) {
     std::string seen;
-    for (int i = 0; i < 200 && (seen = ui_state()["mode"].get<std::string>()) != mode; ++i)
+    for (Patience waiting; waiting.more() && (seen = ui_state()["mode"].get<std::string>()) != mode;)
       std::this_thread::sleep_for(50ms);
     return seen;
   }
   // Waits until the editor's status line starts with `prefix`.
   std::string wait_status(const std::string& prefix) {
     std::string seen;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       const Json f = form();
       if (f.is_object() && (seen = f["status"].get<std::string>()).starts_with(prefix)) return seen;
       std::this_thread::sleep_for(50ms);
@@ -51,7 +51,7 @@ class FormWindowTest : public WindowTest, public ::testing::WithParamInterface<b
   // Clicks the Form's row in the tree until it is the selected feature; that feature.
   Json select_form_row() {
     Json selected;
-    for (int i = 0; i < 50 && !(selected = ui_state()["selected_feature"]).is_object(); ++i) {
+    for (Patience waiting; waiting.more() && !(selected = ui_state()["selected_feature"]).is_object();) {
       for (const Widget& w : widgets())
         if (w.role == "tree-row" && w.label.find("/f") != std::string::npos && !w.selected) click(w);
       std::this_thread::sleep_for(100ms);
@@ -85,7 +85,7 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   EXPECT_EQ(editing["type"], "Form");
   const std::string row_id = "/f" + std::to_string(editing["id"].get<int>());
   bool row = false;
-  for (int i = 0; i < 50 && !row; ++i) {
+  for (Patience waiting; waiting.more() && !row;) {
     for (const Widget& w : widgets()) row |= w.role == "tree-row" && w.label.ends_with(row_id);
     if (!row) std::this_thread::sleep_for(100ms);
   }
@@ -107,7 +107,7 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   click(*finish);
   ASSERT_EQ(wait_mode("part"), "part");
   double v0 = 0;
-  for (int i = 0; i < 100 && (v0 = volume()) <= 0; ++i) std::this_thread::sleep_for(100ms);
+  wait_until([&] { return !((v0 = volume()) <= 0); });
   ASSERT_GT(v0, 0.0);
   const std::size_t steps = history_length();
 
@@ -127,7 +127,7 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   const auto face = project(*view, {10, 10, 20});
   click(face[0], face[1]);
   Json picked;
-  for (int i = 0; i < 100 && (picked = form()["selection"]).empty(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !((picked = form()["selection"]).empty()); });
   ASSERT_EQ(picked.size(), 1u) << picked.dump();
   ASSERT_TRUE(picked[0].contains("face")) << picked.dump();
 
@@ -154,7 +154,7 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   EXPECT_EQ(form()["undo_depth"], 1);
   const Rgb blue_seen = [&] {
     Rgb c;
-    for (int i = 0; i < 100 && !blue(c); ++i) {
+    for (Patience waiting; waiting.more() && !blue(c);) {
       if (auto p = picture()) c = p->at(x, above);
       std::this_thread::sleep_for(50ms);
     }
@@ -163,7 +163,7 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   EXPECT_TRUE(blue(blue_seen)) << blue_seen;
 
   const auto pixel_becomes = [&](bool want) {
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       if (auto p = picture(); p && blue(p->at(x, above)) == want) return true;
       std::this_thread::sleep_for(50ms);
     }
@@ -180,14 +180,14 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   for (const double t : {0.6, 0.4, 0.8, 0.2}) {
     const auto raised = project(*view, {10, 10, float(20 + t * d)});
     click(raised[0], raised[1]);
-    std::this_thread::sleep_for(300ms);
+    wait_idle();
     if (form()["selection"] == picked) break;
   }
   ASSERT_EQ(form()["selection"], picked);
   const auto subdivide = wait_widget("ribbon-tool", text("Subdiviser", "Subdivide"));
   ASSERT_TRUE(subdivide);
   click(*subdivide);
-  for (int i = 0; i < 100 && form()["cage"]["face_count"] != 27; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return form()["cage"]["face_count"] == 27; });
   EXPECT_EQ(form()["cage"]["face_count"], 27);
 
   click(*wait_widget("button", "finish-form"));
@@ -197,7 +197,7 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   EXPECT_EQ((*info)["face_count"], 27);
   EXPECT_EQ(history_length(), steps + 1) << (*call("get_history", Json::object())).dump();
   double v1 = 0;
-  for (int i = 0; i < 100 && ((v1 = volume()) <= v0 * 1.0001); ++i) std::this_thread::sleep_for(100ms);
+  wait_until([&] { return !(((v1 = volume()) <= v0 * 1.0001)); });
   EXPECT_GT(v1, v0);
 
   // The finished Form stays selected: the Form tab right after reopens it (not a new empty Form), and

@@ -40,14 +40,14 @@ class InteractionWindowTest : public WindowTest {
     }
     view_ = settled_widget("panel", "vextrel-view");
     ASSERT_TRUE(view_);
-    std::this_thread::sleep_for(300ms);
+    wait_idle();
   }
   // The pointer over the tree, off the view, so that no hover tints the model.
   void pointer_off_view() { move_to(view_->x0 - 40, view_->cy()); }
   // The state once `done` holds of it, or the last one seen.
   Json wait_state(const std::function<bool(const Json&)>& done) {
     Json state;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       state = *call("get_ui_state", Json::object());
       if (done(state)) break;
       std::this_thread::sleep_for(50ms);
@@ -75,13 +75,12 @@ class InteractionWindowTest : public WindowTest {
     return f;
   }
   void move_to(float x, float y) {
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
-                                           std::to_string(int(y))}));
+    point_at(int(x), int(y));
   }
   // The hover target once it is `kind` (null: none), or what it was last.
   Json wait_hover(const Json& kind) {
     Json seen;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       seen = (*call("get_ui_state", Json::object()))["hover_target"];
       if (kind.is_null() ? seen.is_null() : (seen.is_object() && seen["kind"] == kind)) break;
       std::this_thread::sleep_for(50ms);
@@ -112,7 +111,7 @@ void InteractionWindowTest::measure_two_faces_and_pin(bool english) {
   click(view->cx() + 60, view->cy());
   ASSERT_TRUE(wait_widget("measure-item", text("Face (plan)", "Face (plane)")));
   ASSERT_TRUE(call("set_view", {{"view", "back"}}));
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   click(view->cx() + 60, view->cy());
   const Json state = wait_state([](const Json& s) { return s["selection"]["faces"].size() == 2; });
   ASSERT_EQ(state["measure"]["items"].size(), 2u) << state.dump();
@@ -129,7 +128,7 @@ void InteractionWindowTest::measure_two_faces_and_pin(bool english) {
   ASSERT_TRUE(precision);
   click(*precision);
   std::optional<Widget> three;
-  for (int i = 0; i < 100 && !three; ++i) {
+  for (Patience waiting; waiting.more() && !three;) {
     for (const Widget& w : widgets())
       if (w.label == number(0, 3)) three = w;
     if (!three) std::this_thread::sleep_for(50ms);
@@ -146,7 +145,7 @@ void InteractionWindowTest::measure_two_faces_and_pin(bool english) {
   ASSERT_TRUE(tick);
   click(*tick);
   Json measures;
-  for (int i = 0; i < 100 && (measures = (*call("get_part", Json::object()))["measures"]).is_null(); ++i)
+  for (Patience waiting; waiting.more() && (measures = (*call("get_part", Json::object()))["measures"]).is_null();)
     std::this_thread::sleep_for(50ms);
   ASSERT_EQ(measures.size(), 1u) << measures.dump();
   EXPECT_EQ(measures[0]["name"], "Mesure1");
@@ -159,14 +158,14 @@ void InteractionWindowTest::measure_two_faces_and_pin(bool english) {
   ASSERT_TRUE(wait_state([](const Json& s) { return s["selection"]["faces"].empty(); })["selection"]["faces"].empty());
   key("Escape");
   ASSERT_EQ(wait_state([](const Json& s) { return s["measure"]["open"] == false; })["measure"]["open"], false);
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   const auto pinned = picture();
   ASSERT_TRUE(pinned);
   key("ctrl+z");
-  for (int i = 0; i < 100 && !(*call("get_part", Json::object()))["measures"].empty(); ++i)
+  for (Patience waiting; waiting.more() && !(*call("get_part", Json::object()))["measures"].empty();)
     std::this_thread::sleep_for(50ms);
   ASSERT_TRUE((*call("get_part", Json::object()))["measures"].empty());
-  std::this_thread::sleep_for(400ms);
+  wait_idle();
   const auto plain = picture();
   ASSERT_TRUE(plain);
   const Json& p = (*measured)["points"];
@@ -201,7 +200,7 @@ TEST_F(InteractionWindowTest, ThePointerOnTheTopFaceTintsIt) {
   click(*iso);
   ASSERT_TRUE(wait_state([](const Json& s) { return std::abs(s["camera"]["pitch"].get<double>()) > 10; })
                   ["camera"]["pitch"].is_number());
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   Json top;
   const Json geometry = *call("geometry", Json::object());
   for (const Json& face : geometry["faces"])
@@ -217,7 +216,7 @@ TEST_F(InteractionWindowTest, ThePointerOnTheTopFaceTintsIt) {
   // The tint is the face's: it shows away from the pointer too.
   const auto pointer = on(top, 6.0f, 3.5f), sample = on(top, -6.0f, 2.0f);
   pointer_off_view();
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   const auto before = picture();
   ASSERT_TRUE(before);
   const Rgb plain = before->at(int(sample[0]), int(sample[1]));
@@ -225,7 +224,7 @@ TEST_F(InteractionWindowTest, ThePointerOnTheTopFaceTintsIt) {
 
   move_to(pointer[0], pointer[1]);
   Rgb lit = plain;
-  for (int i = 0; i < 100 && warmth(lit) < warmth(plain) + 25; ++i) {
+  for (Patience waiting; waiting.more() && warmth(lit) < warmth(plain) + 25;) {
     if (auto shot = picture()) lit = shot->at(int(sample[0]), int(sample[1]));
     std::this_thread::sleep_for(50ms);
   }
@@ -234,7 +233,7 @@ TEST_F(InteractionWindowTest, ThePointerOnTheTopFaceTintsIt) {
 
   pointer_off_view();
   Rgb back = lit;
-  for (int i = 0; i < 100 && colour_gap(back, plain) > 12; ++i) {
+  for (Patience waiting; waiting.more() && colour_gap(back, plain) > 12;) {
     if (auto shot = picture()) back = shot->at(int(sample[0]), int(sample[1]));
     std::this_thread::sleep_for(50ms);
   }
@@ -276,7 +275,7 @@ TEST_F(InteractionWindowTest, TheBasePlaneUnderThePointerIsLit) {
   EXPECT_EQ(plane["plane"], "XZ");
   // Its left side, below the face.
   bool lit = false;
-  for (int i = 0; i < 60 && !lit; ++i) {
+  for (Patience waiting; waiting.more() && !lit;) {
     if (auto shot = picture())
       for (int x = cx - 60; x <= cx - 50 && !lit; ++x) lit = orange(shot->at(x, (f.bottom + cy + 55) / 2));
     if (!lit) std::this_thread::sleep_for(50ms);
@@ -299,7 +298,7 @@ TEST_F(InteractionWindowTest, AClickedFaceIsThePlaneAwaited) {
   ASSERT_TRUE(top.is_object());
   const std::string name = top["name"].get<std::string>();
   ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   // Off the centre, on the half that the section's first cut by XZ keeps, and far enough from the origin
   // that the ray meets no base plane's square before the face.
   const auto& c = top["centroid"];
@@ -319,13 +318,13 @@ TEST_F(InteractionWindowTest, AClickedFaceIsThePlaneAwaited) {
 
   // The scissors again: no section. Then a new sketch awaiting its plane.
   click(*scissors);
-  for (int i = 0; i < 100 && !(state = *call("get_ui_state", Json::object()))["section"].is_null(); ++i)
+  for (Patience waiting; waiting.more() && !(state = *call("get_ui_state", Json::object()))["section"].is_null();)
     std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(state["section"].is_null()) << state.dump();
   ASSERT_TRUE(call("run_command", {{"command", "Sketch"}}));
-  std::this_thread::sleep_for(200ms);
+  wait_idle();
   click(at[0], at[1]);
-  for (int i = 0; i < 100 && (state = *call("get_ui_state", Json::object()))["mode"] != "sketch"; ++i)
+  for (Patience waiting; waiting.more() && (state = *call("get_ui_state", Json::object()))["mode"] != "sketch";)
     std::this_thread::sleep_for(50ms);
   ASSERT_EQ(state["mode"], "sketch") << state.dump();
   const Json sketch = *call("get_feature", {{"id", state["editing"]["id"]}});
@@ -354,7 +353,7 @@ TEST_F(InteractionWindowTest, PullingTheSectionArrowMovesTheCut) {
   ASSERT_GT(n, 10.0f);
   drag(x, y, 60 * dx / n, 60 * dy / n);
   Json after;
-  for (int i = 0; i < 60; ++i) {
+  for (Patience waiting; waiting.more();) {
     after = *call("get_ui_state", Json::object());
     if (after["section"].is_object() && after["section"]["offset"].get<double>() != start) break;
     std::this_thread::sleep_for(50ms);
@@ -405,7 +404,7 @@ TEST_F(InteractionWindowTest, TheSectionsCutIsFilledAndHatched) {
   move_to(view_->x0 - 40, view_->cy());
   std::pair<Rgb, int> seen;
   // The caps are cut on a worker once the view holds still; on a loaded machine that takes a while.
-  for (int i = 0; i < 400; ++i) {
+  for (Patience waiting; waiting.more();) {
     if (auto shot = picture()) seen = dark_runs(*shot);
     if (seen.second >= 4) break;
     std::this_thread::sleep_for(50ms);
@@ -437,12 +436,12 @@ TEST_F(InteractionWindowTest, CurvatureColoursFlatFacesBlue) {
   // The pointer off the view, so that no hover tints the face.
   pointer_off_view();
   ASSERT_EQ(wait_state([](const Json& s) { return s["analysis"].is_object(); })["analysis"]["kind"], "curvature");
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   const Face f = front_face();
   const int cx = (f.left + f.right) / 2, cy = (f.top + f.bottom) / 2;
   ASSERT_GT(f.right - f.left, 20);
   Rgb seen;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     if (auto shot = picture()) seen = shot->at(cx, cy);
     if (seen.b > seen.r + 40 && seen.b > seen.g) break;
     std::this_thread::sleep_for(50ms);
@@ -502,7 +501,7 @@ TEST_F(InteractionWindowTest, PullingAPlanesCornerGrowsIt) {
   const std::size_t steps = (*call("get_history", Json::object()))["done"].size();
   drag(corner->cx(), corner->cy(), 40 * dx / n, 40 * dy / n);
   Json views;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     views = (*call("get_part", Json::object()))["plane_views"];
     if (views.is_array() && !views.empty()) break;
     std::this_thread::sleep_for(50ms);

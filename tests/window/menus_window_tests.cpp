@@ -27,10 +27,8 @@ class MenusWindowTest : public WindowTest {
     FAIL() << "the window program did not answer within 120 s";
   }
   void right_click(const Widget& w) {
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                           std::to_string(int(w.cx())), std::to_string(int(w.cy()))}));
-    std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(xdotool(server_->display, {"click", "3"}));
+    point_at(int(w.cx()), int(w.cy()));
+    mouse_buttons({"click", "3"}, 2);
   }
   std::optional<Widget> help_text() {
     for (const Widget& w : widgets())
@@ -48,7 +46,7 @@ class MenusWindowTest : public WindowTest {
     return out;
   }
   bool gone(const std::string& role, const std::string& label) {
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       if (!widget(role, label)) return true;
       std::this_thread::sleep_for(50ms);
     }
@@ -75,9 +73,9 @@ TEST_F(MenusWindowTest, ARightClickOnARibbonToolOpensItsHelpSheetUnderItAndEscap
   right_click(*extrude);
   const auto again = settled_widget("window", "vextrel-help");
   ASSERT_TRUE(again);
-  std::this_thread::sleep_for(400ms);
+  wait_idle();
   click(again->cx(), again->y1 - 6.0f);
-  std::this_thread::sleep_for(400ms);
+  wait_idle();
   EXPECT_TRUE(widget("window", "vextrel-help"));
   click(640.0f, 700.0f);
   EXPECT_TRUE(gone("window", "vextrel-help"));
@@ -117,21 +115,25 @@ TEST_F(MenusWindowTest, AReplayedSpaceMouseTurnsThePreviewAndItsAxesOutliveTheRu
   ASSERT_TRUE(zoom);
   EXPECT_FALSE(zoom->selected);
   click(*zoom);
-  for (int i = 0; i < 100 && read_text(config() / "preferences.json").find("\"zoom\": true") == std::string::npos; ++i)
+  for (Patience waiting; waiting.more() && read_text(config() / "preferences.json").find("\"zoom\": true") == std::string::npos;)
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(read_text(config() / "preferences.json").find("\"zoom\": true"), std::string::npos)
       << read_text(config() / "preferences.json");
 
-  // The held twist turns the box: its pixels change from one picture to the next.
-  std::this_thread::sleep_for(3500ms);
+  // The held twist (three seconds after the connection) turns the box: its pixels change from one
+  // picture to a later one.
   const auto first = picture();
-  std::this_thread::sleep_for(600ms);
-  const auto second = picture();
-  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(first);
   int changed = 0;
-  for (int y = int(preview->y0) + 4; y < int(preview->y1) - 4; y += 4)
-    for (int x = int(preview->x0) + 4; x < int(preview->x1) - 4; x += 4)
-      if (first->at(x, y) != second->at(x, y)) ++changed;
+  wait_until([&] {
+    const auto later = picture();
+    if (!later) return false;
+    changed = 0;
+    for (int y = int(preview->y0) + 4; y < int(preview->y1) - 4; y += 4)
+      for (int x = int(preview->x0) + 4; x < int(preview->x1) - 4; x += 4)
+        if (first->at(x, y) != later->at(x, y)) ++changed;
+    return changed > 20;
+  });
   EXPECT_GT(changed, 20) << "the box turns";
   EXPECT_EQ(close(), 0);
 
@@ -195,9 +197,8 @@ TEST_F(MenusWindowTest, TheTabletDockItsToolSheetSearchAndAPinThatOutlivesTheRun
   const auto search = wait_widget("text-field", "tablet-search");
   ASSERT_TRUE(search);
   click(*search);
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "40", "cong"}));
-  std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(wait_widget("tool-card", "Fillet")) << "the search lists the fillet";
   key("Return");
   const auto side = settled_widget("panel", "tablet-feature");
@@ -214,7 +215,7 @@ TEST_F(MenusWindowTest, TheTabletDockItsToolSheetSearchAndAPinThatOutlivesTheRun
   const auto multi = widget("touch-button", "multi");
   ASSERT_TRUE(multi);
   click(*multi);
-  for (int i = 0; i < 50 && !widget("touch-button", "multi")->selected; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return widget("touch-button", "multi")->selected; });
   EXPECT_TRUE(widget("touch-button", "multi")->selected);
   // The panel's discard closes the dialog.
   const auto discard = widget("button", "feature-discard");
@@ -230,7 +231,7 @@ TEST_F(MenusWindowTest, TheTabletDockItsToolSheetSearchAndAPinThatOutlivesTheRun
   ASSERT_TRUE(create);
   click(*create);
   std::optional<Widget> star;
-  for (int i = 0; i < 100 && !star; ++i) {
+  for (Patience waiting; waiting.more() && !star;) {
     for (const Widget& w : widgets())
       if (w.role == "tool-pin" && !w.selected) {
         star = w;
@@ -240,7 +241,7 @@ TEST_F(MenusWindowTest, TheTabletDockItsToolSheetSearchAndAPinThatOutlivesTheRun
   }
   ASSERT_TRUE(star);
   click(*star);
-  for (int i = 0; i < 100 && read_text(config() / "preferences.json").find(star->label) == std::string::npos; ++i)
+  for (Patience waiting; waiting.more() && read_text(config() / "preferences.json").find(star->label) == std::string::npos;)
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(read_text(config() / "preferences.json").find("\"tablet_pins\""), std::string::npos);
   EXPECT_NE(read_text(config() / "preferences.json").find(star->label), std::string::npos)
@@ -252,11 +253,10 @@ TEST_F(MenusWindowTest, TheTabletDockItsToolSheetSearchAndAPinThatOutlivesTheRun
   ASSERT_TRUE(menu);
   EXPECT_TRUE(gone("sheet", "tablet-sheet")) << "the menu closes the tool sheet";
   // Its last section, scrolled into view; the view band has a segment of that name too.
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                         std::to_string(int(menu->cx())), std::to_string(int(menu->cy()))}));
+  point_at(int(menu->cx()), int(menu->cy()));
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
   std::optional<Widget> ortho;
-  for (int i = 0; i < 100 && !ortho; ++i) {
+  for (Patience waiting; waiting.more() && !ortho;) {
     for (const Widget& w : all("segment"))
       if (w.label == "Orthogonale" && w.x1 <= menu->x1 && w.y1 <= menu->y1) ortho = w;
     if (!ortho) std::this_thread::sleep_for(50ms);
@@ -264,7 +264,7 @@ TEST_F(MenusWindowTest, TheTabletDockItsToolSheetSearchAndAPinThatOutlivesTheRun
   ASSERT_TRUE(ortho);
   EXPECT_FALSE(ortho->selected);
   click(*ortho);
-  for (int i = 0; i < 100 && read_text(config() / "preferences.json").find("\"orthographic\": true") == std::string::npos; ++i)
+  for (Patience waiting; waiting.more() && read_text(config() / "preferences.json").find("\"orthographic\": true") == std::string::npos;)
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(read_text(config() / "preferences.json").find("\"orthographic\": true"), std::string::npos);
   EXPECT_TRUE(widget("sheet", "tablet-menu"));
@@ -308,9 +308,7 @@ TEST_F(MenusWindowTest, ADrawingsRibbonFillsTheTabletDockAndScrollsSideways) {
   ASSERT_FALSE(tools.empty());
   const auto last = *std::max_element(tools.begin(), tools.end(), [](const Widget& a, const Widget& b) { return a.x1 < b.x1; });
   ASSERT_GT(last.x1, narrow->x1) << "the ribbon runs past the window's edge";
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                         std::to_string(int(narrow->cx())), std::to_string(int(narrow->cy()))}));
-  std::this_thread::sleep_for(150ms);
+  point_at(int(narrow->cx()), int(narrow->cy()));
   for (int i = 0; i < 60; ++i) ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
   const auto end = settled_widget("ribbon-tool", last.label);
   ASSERT_TRUE(end);
@@ -346,13 +344,13 @@ TEST_F(MenusWindowTest, OnAPhoneTheSearchSheetFindsAndRunsACommand) {
   click(cells[3]);
   ASSERT_TRUE(settled_widget("sheet", "phone-sheet"));
   ASSERT_TRUE(wait_widget("text-field", "phone-search"));
-  std::this_thread::sleep_for(300ms);
+  wait_frames(3);
   // The field has the keyboard as the sheet opens.
   ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "40", "extru"}));
   // The list follows each typed letter: wait for the one of the whole word, not the first one shown.
   const auto first = [&]() -> std::optional<Widget> {
     std::optional<Widget> shown;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       if (const std::vector<Widget> found = all("search-result"); !found.empty()) {
         shown = found.front();
         if (shown->label == "Extrude") break;
@@ -367,7 +365,7 @@ TEST_F(MenusWindowTest, OnAPhoneTheSearchSheetFindsAndRunsACommand) {
   click(*first);
   EXPECT_TRUE(gone("sheet", "phone-sheet"));
   std::size_t after = before;
-  for (int i = 0; i < 100 && after == before; ++i) {
+  for (Patience waiting; waiting.more() && after == before;) {
     std::this_thread::sleep_for(50ms);
     after = (*call("list_features", Json::object()))["features"].size();
   }

@@ -52,23 +52,21 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
   // Wheels over a point until the widget shows above `bottom` (a list draws only the rows in sight).
   std::optional<Widget> wheeled_to(const std::string& role, const std::string& label, float x, float y, float bottom) {
     auto w = wait_widget(role, label);
-    for (int i = 0; i < 40 && (!w || w->y1 > bottom); ++i) {
-      (void)xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
-                                       std::to_string(int(y))});
+    for (Patience waiting; waiting.more() && (!w || w->y1 > bottom);) {
+      point_at(int(x), int(y));
       (void)xdotool(server_->display, {"click", "5"});
-      std::this_thread::sleep_for(100ms);
+      wait_frames(2);
       w = widget(role, label);
     }
     return settled_widget(role, label);
   }
   void rest_pointer() {
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), "5", "5"}));
-    std::this_thread::sleep_for(200ms);
+    point_at(5, 5);
   }
   // The in-canvas render's label once its image has at least `passes` passes; none after 60 s.
   std::optional<std::string> render_label(int passes) {
     const std::string prefix = text("Rendu \u00b7 ", "Render \u00b7 ");
-    for (int i = 0; i < 600; ++i) {
+    for (Patience waiting; waiting.more();) {
       for (const Widget& w : widgets(prefix))
         if (w.role == "label" && w.label.starts_with(prefix) && std::atoi(w.label.c_str() + prefix.size()) >= passes)
           return w.label;
@@ -82,16 +80,17 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
     if (!capture) return std::nullopt;
     click(*capture);
     if (!wait_widget("text-field", "pennox_file_dialog_name")) return std::nullopt;
-    std::this_thread::sleep_for(200ms);
+    wait_frames(3);
     key("ctrl+a");
     type(file.string());
     key("Return");
-    for (int i = 0; i < 100 && !fs::exists(file); ++i) std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(200ms);
-    return read_png(file);
+    // Read once whole: the file shows before its last bytes are written.
+    std::optional<Picture> read;
+    wait_until([&] { return (read = read_png(file)).has_value(); });
+    return read;
   }
   std::optional<Widget> labelled(const std::string& prefix) {
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       for (const Widget& w : widgets(prefix))
         if (w.role == "label" && w.label.starts_with(prefix)) return w;
       std::this_thread::sleep_for(50ms);
@@ -113,10 +112,9 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
     const auto log = widget("panel", "vextrel-operation-log");
     const float bottom = log ? log->y0 - 4.0f : 760.0f;
     for (int i = 0; w && pane && i < 40 && w->y1 > bottom; ++i) {
-      (void)xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(pane->cx())),
-                                       std::to_string(int(pane->cy()))});
+      point_at(pane->cx(), pane->cy());
       (void)xdotool(server_->display, {"click", "5"});
-      std::this_thread::sleep_for(100ms);
+      wait_frames(2);
       w = wait_widget(role, label);
     }
     return settled_widget(role, label);
@@ -129,7 +127,7 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
     return -1;
   }
   // Render...: Draft at 800 × 600 into the typed file, and the gallery's button once the render has
-  // joined it; none when a step is missing or the render is not written within three minutes.
+  // joined it; none when a step is missing or the render is not written within five minutes.
   std::optional<Widget> draft_render(const fs::path& output, const std::string& gallery) {
     const std::string render_text = text("Rendre...", "Render...");
     const auto render = scrolled_to("button", render_text);
@@ -139,7 +137,7 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
     if (!size) return std::nullopt;
     click(*size);
     std::optional<Widget> entry;
-    for (int i = 0; i < 100 && !entry; ++i) {
+    for (Patience waiting; waiting.more() && !entry;) {
       for (const Widget& w : widgets("800 \u00d7 600"))
         if (w.label == "800 \u00d7 600") entry = w;
       if (!entry) std::this_thread::sleep_for(50ms);
@@ -156,13 +154,13 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
     if (!start) return std::nullopt;
     click(*start);
     if (!wait_widget("text-field", "pennox_file_dialog_name")) return std::nullopt;
-    std::this_thread::sleep_for(200ms);
+    wait_frames(3);
     key("ctrl+a");
     type(output.string());
     key("Return");
     // The render runs as the document job; once written it joins the gallery.
     std::optional<Widget> button;
-    for (int i = 0; i < 360 && !button; ++i) {
+    for (Patience waiting(300s); waiting.more() && !button;) {
       button = widget("button", gallery);
       if (!button) std::this_thread::sleep_for(500ms);
     }
@@ -173,11 +171,11 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
     const auto w = settled_widget("number-field", field);
     ASSERT_TRUE(w) << field;
     click(*w);
-    std::this_thread::sleep_for(300ms);
+    wait_frames(3);
     key("ctrl+a");
     type(std::to_string(value));
     key("Return");
-    for (int i = 0; i < 50; ++i) {
+    for (Patience waiting; waiting.more();) {
       const Json part = *call("get_part", Json::object());
       if (part.contains("appearance") && part["appearance"].is_object() &&
           std::abs(part["appearance"]["color"][channel].get<double>() - value / 255.0) < 1e-3)
@@ -200,7 +198,7 @@ TEST_P(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
   ASSERT_TRUE(view);
   const int cx = static_cast<int>(view->cx()), cy = static_cast<int>(view->cy());
   // The pointer rests outside the view, so that no hover tints the part.
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), "5", "5"}));
+  point_at(5, 5);
   const auto reddish = [](Rgb c) { return c.r - (c.g + c.b) / 2; };
   auto before = picture();
   ASSERT_TRUE(before);
@@ -212,7 +210,7 @@ TEST_P(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
   enter_number("appearance-color-r", 0, 230);
   enter_number("appearance-color-g", 1, 20);
   enter_number("appearance-color-b", 2, 20);
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), "5", "5"}));
+  point_at(5, 5);
 
   const Json part = *call("get_part", Json::object());
   ASSERT_TRUE(part.contains("appearance")) << part.dump();
@@ -225,7 +223,7 @@ TEST_P(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
   const std::size_t after_colour = steps.size();
 
   int red = start_red;
-  for (int i = 0; i < 100 && red < start_red + 40; ++i) {
+  for (Patience waiting; waiting.more() && red < start_red + 40;) {
     std::this_thread::sleep_for(100ms);
     if (auto p = picture()) red = reddish(p->at(cx, cy));
   }
@@ -236,17 +234,12 @@ TEST_P(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
   ASSERT_TRUE(slider);
   const std::string win = std::to_string(*window_);
   const int sy = static_cast<int>(slider->cy());
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(slider->x0) + 20), std::to_string(sy)}));
-  std::this_thread::sleep_for(150ms);
-  ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
+  point_at(int(slider->x0) + 20, sy);
+  mouse_down("1");
   for (int step = 1; step <= 20; ++step) {
-    std::this_thread::sleep_for(40ms);
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(slider->x0) + 20 + 6 * step),
-                                           std::to_string(sy)}));
+    point_at(int(slider->x0) + 20 + 6 * step, sy);
   }
-  std::this_thread::sleep_for(150ms);
-  ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
-  std::this_thread::sleep_for(300ms);
+  mouse_up("1");
   const Json later = done_steps();
   ASSERT_EQ(later.size(), after_colour + 1) << later.dump();
   EXPECT_EQ(later.back(), text("Luminosite", "Brightness"));
@@ -269,7 +262,7 @@ TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
 
   // While the whole part is edited the view takes no pick: Faces afterwards still asks for one.
   click(fx, fy);
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   click(*wait_widget("segment", "Faces"));
   EXPECT_TRUE(wait_widget("callout", text("Cliquer des faces dans la vue (Ctrl : plusieurs)", "Click faces in the view (Ctrl: several)")));
   click(fx, fy);
@@ -291,7 +284,7 @@ TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
   ASSERT_TRUE(address) << "the folder dialog";
   click(*address);
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_address"));
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   key("ctrl+a");
   type(library.string());
   key("Return");
@@ -299,7 +292,7 @@ TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
   click(*settled_widget("button", "pennox_file_dialog_confirm"));
   // The listing arrives on its thread; its category starts closed.
   std::optional<Widget> category;
-  for (int i = 0; i < 100 && !category; ++i) {
+  for (Patience waiting; waiting.more() && !category;) {
     category = widget("section", "Wood (2)");
     if (!category) std::this_thread::sleep_for(100ms);
   }
@@ -313,7 +306,7 @@ TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
   click(*oak);
 
   Json part;
-  for (int i = 0; i < 50; ++i) {
+  for (Patience waiting; waiting.more();) {
     part = *call("get_part", Json::object());
     if (part.contains("appearances") && part["appearances"].size() == 1) break;
     std::this_thread::sleep_for(100ms);
@@ -326,7 +319,7 @@ TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
   rest_pointer();
   const Rgb orange{231, 149, 63};
   int now = distance(start, orange);
-  for (int i = 0; i < 100 && now > distance(start, orange) - 60; ++i) {
+  for (Patience waiting; waiting.more() && now > distance(start, orange) - 60;) {
     std::this_thread::sleep_for(100ms);
     if (auto p = picture()) now = distance(p->at(int(fx), int(fy)), orange);
   }
@@ -360,7 +353,7 @@ TEST_P(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) 
 
   // The catalogue in its groups, each closed until opened.
   std::optional<Widget> wood, metal;
-  for (int i = 0; i < 100 && !(wood && metal); ++i) {
+  for (Patience waiting; waiting.more() && !(wood && metal);) {
     wood = widget("section", "Wood (1)");
     metal = widget("section", "Metal (1)");
     if (!(wood && metal)) std::this_thread::sleep_for(100ms);
@@ -370,7 +363,7 @@ TEST_P(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) 
   ASSERT_TRUE(wait_widget("offer", "Oak Floor"));
   click(*settled_widget("button", text("Telecharger", "Download")));
   std::optional<Widget> done;
-  for (int i = 0; i < 100 && !done; ++i) {
+  for (Patience waiting; waiting.more() && !done;) {
     done = widget("message", text("Oak Floor : telecharge", "Oak Floor: downloaded"));
     if (!done) std::this_thread::sleep_for(100ms);
   }
@@ -382,7 +375,7 @@ TEST_P(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) 
   EXPECT_TRUE(fs::exists(library / "Wood" / "Oak Floor" / "Oak.mtlx"));
   // The library was read again with the new material.
   std::string listing;
-  for (int i = 0; i < 50 && listing.find("Oak Floor") == std::string::npos; ++i) {
+  for (Patience waiting; waiting.more() && listing.find("Oak Floor") == std::string::npos;) {
     if (auto answer = call("material_library", Json::object())) listing = answer->dump();
     std::this_thread::sleep_for(100ms);
   }
@@ -397,7 +390,7 @@ TEST_P(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) 
   ASSERT_TRUE(steel_button);
   click(*steel_button);
   std::optional<Widget> failed;
-  for (int i = 0; i < 100 && !failed; ++i) {
+  for (Patience waiting; waiting.more() && !failed;) {
     for (const Widget& w : widgets("Cut Steel : "))
       if (w.role == "message") failed = w;
     if (!failed) std::this_thread::sleep_for(100ms);
@@ -426,7 +419,7 @@ TEST_P(RenderWindowTest, TheInCanvasRenderShowsItsImageAndGoesWithTheWorkspace) 
   click(*live);
   ASSERT_TRUE(wait_widget("button", text("Arreter le rendu dans la vue", "Stop the in-canvas render")));
   std::optional<Widget> image;
-  for (int i = 0; i < 60 && !image; ++i) {
+  for (Patience waiting; waiting.more() && !image;) {
     image = widget("render-image", "in-canvas");
     if (!image) std::this_thread::sleep_for(500ms);
   }
@@ -434,10 +427,10 @@ TEST_P(RenderWindowTest, TheInCanvasRenderShowsItsImageAndGoesWithTheWorkspace) 
   ASSERT_TRUE(wait_widget("button", text("Capturer", "Capture")));
   // The passes go on rising between two reads of the panel.
   int first = -1;
-  for (int i = 0; i < 100 && (first = passes()) < 1; ++i) std::this_thread::sleep_for(100ms);
+  wait_until([&] { return !((first = passes()) < 1); });
   ASSERT_GE(first, 1) << "the panel's Passes row";
   int later = first;
-  for (int i = 0; i < 200 && later <= first; ++i) {
+  for (Patience waiting; waiting.more() && later <= first;) {
     std::this_thread::sleep_for(100ms);
     later = passes();
   }
@@ -448,7 +441,7 @@ TEST_P(RenderWindowTest, TheInCanvasRenderShowsItsImageAndGoesWithTheWorkspace) 
   ASSERT_TRUE(sketch);
   click(*sketch);
   bool gone = false;
-  for (int i = 0; i < 50 && !gone; ++i) {
+  for (Patience waiting; waiting.more() && !gone;) {
     gone = !widget("render-image", "in-canvas") && !widget("panel", "vextrel-render-view");
     if (!gone) std::this_thread::sleep_for(100ms);
   }
@@ -486,7 +479,7 @@ TEST_P(RenderWindowTest, TheGraphicsCardChoiceRestartsTheRenderAndMatchesTheProc
   // The graphics card is llvmpipe here: the choice names it, and the render starts afresh on it.
   click(*scrolled_to("segment", "GPU"));
   std::optional<Widget> status;
-  for (int i = 0; i < 100 && !status; ++i) {
+  for (Patience waiting; waiting.more() && !status;) {
     for (const Widget& w : widgets())
       if (w.role == "callout" && w.label.starts_with("GPU : ")) status = w;
     if (!status) std::this_thread::sleep_for(100ms);
@@ -531,7 +524,7 @@ TEST_P(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
   ASSERT_TRUE(live);
   click(*live);
   std::optional<Widget> image;
-  for (int i = 0; i < 60 && !image; ++i) {
+  for (Patience waiting; waiting.more() && !image;) {
     image = widget("render-image", "in-canvas");
     if (!image) std::this_thread::sleep_for(500ms);
   }
@@ -542,12 +535,12 @@ TEST_P(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
   ASSERT_TRUE(capture);
   click(*capture);
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   key("ctrl+a");
   const fs::path shot = home_.path() / "capture.png";
   type(shot.string());
   key("Return");
-  for (int i = 0; i < 100 && !fs::exists(shot); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return fs::exists(shot); });
   ASSERT_TRUE(fs::exists(shot));
   if (const auto pngcheck = find_program("pngcheck")) {
     Child check = spawn({*pngcheck, "-q", shot.string()}, {}, (home_.path() / "pngcheck.txt").string());

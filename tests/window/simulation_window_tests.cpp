@@ -21,11 +21,11 @@ class SimulationWindowTest : public WindowTest {
     ASSERT_TRUE(button) << tool;
     click(*button);
     ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-    std::this_thread::sleep_for(200ms);
+    wait_frames(3);
     key("ctrl+a");
     ASSERT_TRUE(xdotool(server_->display, {"type", file.string()}));
     key("Return");
-    for (int i = 0; i < 400 && !fs::exists(file); ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return fs::exists(file); });
     ASSERT_TRUE(fs::exists(file)) << tool << "\n" << read_text(home_.path() / "stderr.txt");
   }
 
@@ -45,7 +45,7 @@ class SimulationWindowTest : public WindowTest {
     ASSERT_TRUE(call("set_view", {{"view", standard_view}}));
     // The camera turns over a few frames: it has settled when two readings agree.
     Json last;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       const Json now = (*call("get_ui_state", Json::object()))["camera"];
       if (now == last) break;
       last = now;
@@ -63,7 +63,7 @@ class SimulationWindowTest : public WindowTest {
     ASSERT_TRUE(at[0] > view->x0 && at[0] < view->x1 && at[1] > view->y0 && at[1] < view->y1) << name;
     click(at[0], at[1]);
     Json faces;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       faces = (*call("get_ui_state", Json::object()))["selection"]["faces"];
       if (faces.size() == 1 && faces[0]["name"] == name) break;
       std::this_thread::sleep_for(50ms);
@@ -79,23 +79,26 @@ class SimulationWindowTest : public WindowTest {
     const auto log = widget("panel", "vextrel-operation-log");
     const float bottom = log ? log->y0 - 4.0f : 760.0f;
     for (int i = 0; w && pane && i < 40 && w->y1 > bottom; ++i) {
-      (void)xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(pane->cx())),
-                                       std::to_string(int(pane->cy()))});
+      point_at(int(pane->cx()), int(pane->cy()));
       (void)xdotool(server_->display, {"click", "5"});
-      std::this_thread::sleep_for(100ms);
+      wait_frames(2);
       w = wait_widget(role, label);
     }
     return settled_widget(role, label);
   }
 
   // The first registered widget of the role whose label starts with `prefix`, waited for.
+  // `tries` rounds of 50 ms at least, and never less than the patience.
   std::optional<Widget> wait_starting(const std::string& role, const std::string& prefix, int tries = 100) {
-    for (int i = 0; i < tries; ++i) {
-      for (const Widget& w : widgets(prefix))
-        if (w.role == role) return w;
-      std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
+    std::optional<Widget> found;
+    wait_until(
+        [&] {
+          for (const Widget& w : widgets(prefix))
+            if (w.role == role) return (found = w).has_value();
+          return false;
+        },
+        std::max(patience(), std::chrono::milliseconds(50 * tries)));
+    return found;
   }
 
   // The number a panel row shows after its key ("Maximum 123.4 MPa" gives 123.4).
@@ -175,7 +178,7 @@ TEST_F(SimulationWindowTest, ThePanelChoosesAMaterialAndSelectsASupport) {
   ASSERT_TRUE(aluminium);
   click(*aluminium);
   std::string chosen;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     const Json s = study()["study"];
     if (s.contains("material") && s["material"].is_object()) chosen = s["material"].value("name", "");
     if (chosen == "Alu 6060-T6") break;
@@ -210,7 +213,7 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
   const auto vtu_tool = settled_widget("ribbon-tool", "VTU");
   ASSERT_TRUE(vtu_tool);
   click(*vtu_tool);
-  std::this_thread::sleep_for(500ms);
+  wait_idle();
   EXPECT_FALSE(widget("text-field", "pennox_file_dialog_name")) << "no dialog without current results";
 
   // The faces clicked in the view, then the ribbon's support and force; the force's components typed
@@ -223,7 +226,7 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
   const auto support = settled_widget("nav_item", "Fixed1 · 1 face(s)");
   ASSERT_TRUE(support);
   click(*support);
-  for (int i = 0; i < 100 && widget("segment", "Fixed"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("segment", "Fixed")); });
   ASSERT_FALSE(widget("segment", "Fixed")) << "the support's editor closed";
   ASSERT_NO_FATAL_FAILURE(click_face("right", "F2/L3"));
   const auto force = settled_widget("ribbon-tool", "Force");
@@ -234,14 +237,14 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
     const auto number = settled_widget("number-field", field);
     ASSERT_TRUE(number) << field;
     click(*number);
-    std::this_thread::sleep_for(200ms);
+    wait_frames(3);
     key("ctrl+a");
     ASSERT_TRUE(xdotool(server_->display, {"type", value}));
     key("Return");
-    std::this_thread::sleep_for(300ms);
+    wait_idle();
   }
   std::string loads;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     loads = study()["study"]["loads"].dump();
     if (loads.find("1000") != std::string::npos && loads.find("-1000") == std::string::npos) break;
     std::this_thread::sleep_for(50ms);
@@ -264,7 +267,7 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
   ASSERT_TRUE(solve);
   click(*solve);
   bool solved = false;
-  for (int i = 0; i < 1200 && !solved; ++i) {
+  for (Patience waiting; waiting.more() && !solved;) {
     solved = widget("callout", "Results up to date").has_value();
     if (!solved) std::this_thread::sleep_for(50ms);
   }
@@ -279,7 +282,7 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
   const auto legend = wait_widget("legend", "Von Mises (MPa)");
   ASSERT_TRUE(legend) << "the legend of the shown quantity";
   std::vector<Rgb> swatches;
-  for (int i = 0; i < 50 && (swatches = legend_swatches(*legend)) != kScreenBands; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (swatches = legend_swatches(*legend)) == kScreenBands; });
   EXPECT_EQ(swatches, kScreenBands);
   const Json results = (*call("simulation_results", {{"quantity", "von_mises"}}))["von_mises"];
   for (const auto& [key, field] : {std::pair{"Minimum", "min"}, std::pair{"Maximum", "max"}}) {
@@ -299,7 +302,7 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
   const auto safety_legend = wait_widget("legend", "Safety factor");
   ASSERT_TRUE(safety_legend);
   std::vector<Rgb> reversed(kScreenBands.rbegin(), kScreenBands.rend());
-  for (int i = 0; i < 50 && (swatches = legend_swatches(*safety_legend)) != reversed; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (swatches = legend_swatches(*safety_legend)) == reversed; });
   EXPECT_EQ(swatches, reversed);
   EXPECT_EQ(swatches.empty() ? Rgb{} : swatches.front(), hex(0xDD4119)) << "the bottom swatch is red";
 
@@ -405,7 +408,7 @@ TEST_F(SimulationWindowTest, ALongSolveRunsOnItsThreadAndStopKeepsTheEarlierResu
   std::vector<std::uint64_t> frames;
   std::vector<float> fills;
   bool named = false, working = false;
-  for (int i = 0; i < 600 && !(named && working && fills.size() >= 2 && fills.back() > fills.front()); ++i) {
+  for (Patience waiting; waiting.more() && !(named && working && fills.size() >= 2 && fills.back() > fills.front());) {
     if (auto answer = call("ui_debug", Json::object())) frames.push_back((*answer)["frame"].get<std::uint64_t>());
     for (const std::string& name : thread_names(app_.pid)) named = named || name == "vextrel-solve";
     working = working || widget("callout", "Working").has_value();

@@ -22,14 +22,14 @@ class Sketch3dWindowTest : public WindowTest, public ::testing::WithParamInterfa
 
   std::string wait_mode(const std::string& mode) {
     std::string seen;
-    for (int i = 0; i < 200 && (seen = ui_state()["mode"].get<std::string>()) != mode; ++i)
+    for (Patience waiting; waiting.more() && (seen = ui_state()["mode"].get<std::string>()) != mode;)
       std::this_thread::sleep_for(50ms);
     return seen;
   }
   // Waits until the edit holds `curves` curves; the count seen.
   std::size_t wait_curves(std::size_t curves) {
     std::size_t seen = 0;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       const Json s = sketch3d();
       if (s.is_object() && (seen = s["counts"]["curves"].get<std::size_t>()) == curves) return seen;
       std::this_thread::sleep_for(50ms);
@@ -38,7 +38,7 @@ class Sketch3dWindowTest : public WindowTest, public ::testing::WithParamInterfa
   }
   std::string wait_tool(const std::string& tool) {
     std::string seen;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       const Json s = sketch3d();
       if (s.is_object() && (seen = s["tool"].get<std::string>()) == tool) return seen;
       std::this_thread::sleep_for(50ms);
@@ -87,12 +87,12 @@ TEST_P(Sketch3dWindowTest, DrawALineByClicksAndFinish) {
   EXPECT_NEAR(end->cy(), b[1], 1.5f);
   // The end point is painted where it was clicked.
   Rgb seen;
-  for (int i = 0; i < 50 && (seen = picture()->at(int(b[0]), int(b[1]))) == before->at(int(b[0]), int(b[1])); ++i)
+  for (Patience waiting; waiting.more() && (seen = picture()->at(int(b[0]), int(b[1]))) == before->at(int(b[0]), int(b[1]));)
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(seen, before->at(int(b[0]), int(b[1])));
 
   key("Return");
-  for (int i = 0; i < 50 && !sketch3d()["chain"].empty(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return sketch3d()["chain"].empty(); });
   EXPECT_TRUE(sketch3d()["chain"].empty());
   EXPECT_EQ(sketch3d()["counts"]["points"], 2);
 
@@ -147,14 +147,14 @@ TEST_P(Sketch3dWindowTest, ProjectABoxEdgeOntoTheWorkPlane) {
   // Bare space below the window: the target is the work plane, and the curve list waits.
   click(window->x0 + 20.0f, window->y1 + 60.0f);
   std::optional<Widget> curves;
-  for (int i = 0; i < 50 && !((curves = widget("field", "sketch3d-link-curves")) && curves->selected); ++i)
+  for (Patience waiting; waiting.more() && !((curves = widget("field", "sketch3d-link-curves")) && curves->selected);)
     std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(curves && curves->selected) << sketch3d().dump();
 
   const auto edge = project(*view, {0, -15, 20});
   click(edge[0], edge[1]);
   std::string status;
-  for (int i = 0; i < 100 && (status = sketch3d()["status"].get<std::string>()) != text("Projection : 1 courbe(s)", "Projection : 1 curve(s)"); ++i)
+  for (Patience waiting; waiting.more() && (status = sketch3d()["status"].get<std::string>()) != text("Projection : 1 courbe(s)", "Projection : 1 curve(s)");)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(status, text("Projection : 1 courbe(s)", "Projection : 1 curve(s)"));
   EXPECT_EQ(wait_curves(1), 1u);
@@ -215,7 +215,7 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   const auto xz = wait_widget("menu_check", text("Plan XZ", "XZ plane"));
   ASSERT_TRUE(xz) << "the list of work planes opened";
   click(*xz);
-  for (int i = 0; i < 50 && sketch3d()["work_plane"]["y_axis"][2].get<double>() != 1.0; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return sketch3d()["work_plane"]["y_axis"][2].get<double>() == 1.0; });
   ASSERT_EQ(sketch3d()["work_plane"]["y_axis"][2].get<double>(), 1.0) << sketch3d().dump();
   const auto c = project(*view, {30, 0, 25});
   click(c[0], c[1]);
@@ -228,11 +228,11 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   const auto first = project(*view, {7.5, 0, 0}), second = project(*view, {30, 0, 6});
   click(first[0], first[1]);
   ctrl_click(second[0], second[1]);
-  for (int i = 0; i < 50 && sketch3d()["selection"].size() != 2; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return sketch3d()["selection"].size() == 2; });
   ASSERT_EQ(sketch3d()["selection"].size(), 2u) << sketch3d().dump();
   const int relations = sketch3d()["counts"]["relations"].get<int>();
   ASSERT_TRUE(call("run_command", {{"command", "Sketch3dGeo(Perpendicular)"}}));
-  for (int i = 0; i < 50 && sketch3d()["counts"]["relations"].get<int>() == relations; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return sketch3d()["counts"]["relations"].get<int>() != relations; });
   EXPECT_EQ(sketch3d()["counts"]["relations"].get<int>(), relations + 1) << sketch3d().dump();
   EXPECT_TRUE(wait_widget("sketch3d-label", "\u22a5")) << "the right angle's sign in the view";
 
@@ -242,7 +242,7 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   click(second[0], second[1]);
   click(view->x1 - 60.0f, view->y1 - 120.0f);
   std::string status;
-  for (int i = 0; i < 60 && (status = sketch3d()["status"].get<std::string>()).rfind(text("Cote ajoutee", "Dimension added"), 0) != 0; ++i)
+  for (Patience waiting; waiting.more() && (status = sketch3d()["status"].get<std::string>()).rfind(text("Cote ajoutee", "Dimension added"), 0) != 0;)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(status.rfind(text("Cote ajoutee", "Dimension added"), 0), 0u) << sketch3d().dump();
   ASSERT_TRUE(sketch3d()["solve"].is_object()) << sketch3d().dump();
@@ -276,12 +276,12 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   ASSERT_TRUE(window);
   click(window->x0 + 20.0f, window->y1 + 60.0f);
   std::optional<Widget> curves;
-  for (int i = 0; i < 50 && !((curves = widget("field", "sketch3d-link-curves")) && curves->selected); ++i)
+  for (Patience waiting; waiting.more() && !((curves = widget("field", "sketch3d-link-curves")) && curves->selected);)
     std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(curves && curves->selected) << sketch3d().dump();
   const auto edge = project(*view, {60, -20, 20});
   click(edge[0], edge[1]);
-  for (int i = 0; i < 100 && (status = sketch3d()["status"].get<std::string>()) != text("Projection : 1 courbe(s)", "Projection : 1 curve(s)"); ++i)
+  for (Patience waiting; waiting.more() && (status = sketch3d()["status"].get<std::string>()) != text("Projection : 1 courbe(s)", "Projection : 1 curve(s)");)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(status, text("Projection : 1 courbe(s)", "Projection : 1 curve(s)"));
   ASSERT_EQ(wait_curves(4), 4u) << sketch3d().dump();
@@ -338,9 +338,9 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   // Nothing chosen: the dialog waits for both sketches. Left of the model, above the view's own toolbar,
   // whose Top button lies near the bottom corner.
   click(bare->x0 + 30.0f, bare->cy());
-  for (int i = 0; i < 50 && !ui_state()["selected_feature"].is_null(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return ui_state()["selected_feature"].is_null(); });
   ASSERT_TRUE(ui_state()["selected_feature"].is_null()) << ui_state().dump();
-  std::this_thread::sleep_for(300ms);
+  wait_idle();
   for (const char* k : {"yaw", "pitch"})
     EXPECT_EQ(ui_state()["camera"][k], camera_before[k]) << "a click on bare space leaves the camera";
   const auto tool = settled_widget("ribbon-tool", text("Balayage", "Sweep"));
@@ -357,7 +357,7 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   };
   const auto wait_sweep = [&](const auto& done) {
     Json seen;
-    for (int i = 0; i < 100 && !done(seen = sweep()); ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return done(seen = sweep()); });
     return seen;
   };
   EXPECT_NE(sweep().value("path", Json()), editing["id"]) << "the path waits for its click";
@@ -393,7 +393,7 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
                                   {"camera", {{"yaw", camera["yaw"]}, {"pitch", camera["pitch"]},
                                               {"distance", camera["distance"]},
                                               {"target", Json::array({*shift, 0.0, 5.0})}}}}));
-    std::this_thread::sleep_for(300ms);
+    wait_idle();
   };
   look();
   const auto outside_dialog = [&](std::array<float, 2> p) {
@@ -421,24 +421,21 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
 
   const auto on_path = project_in(*part_view, {15, 0, 0});
   ASSERT_TRUE(outside_dialog(on_path));
-  std::this_thread::sleep_for(500ms);  // apart from the last click: no double click
   click(on_path[0], on_path[1]);
   EXPECT_EQ(wait_sweep([&](const Json& w) { return w.is_object() && w.value("path", Json()) == editing["id"]; }).value("path", Json()),
             editing["id"]);
-  std::this_thread::sleep_for(500ms);
+  wait_idle();
   look();  // the view may have moved as the first body came in
   const auto again = project_in(*part_view, {15, 0, 0});
   ASSERT_TRUE(outside_dialog(again));
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(again[0])),
-                                         std::to_string(int(again[1]))}));
-  std::this_thread::sleep_for(150ms);
-  ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "60", "1"}));
-  const Json chosen = wait_sweep([&](const Json& w) {
+  const auto chain_taken = [&](const Json& w) {
     if (!w.is_object() || !w.contains("path_curves")) return false;
     std::vector<std::string> keys = w["path_curves"].get<std::vector<std::string>>();
     std::ranges::sort(keys);
     return Json(keys) == path;
-  });
+  };
+  double_click_until(Widget{"", "", again[0], again[1], again[0], again[1]}, [&] { return chain_taken(sweep()); });
+  const Json chosen = wait_sweep(chain_taken);
   ASSERT_TRUE(chosen.is_object() && chosen.contains("path_curves")) << chosen.dump();
   std::vector<std::string> keys = chosen.at("path_curves").get<std::vector<std::string>>();
   std::ranges::sort(keys);
@@ -448,12 +445,12 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   const auto ok = settled_widget("button", "feature-ok");
   ASSERT_TRUE(ok);
   click(*ok);
-  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("window", "feature-properties")); });
   EXPECT_FALSE(widget("window", "feature-properties"));
   EXPECT_EQ(sweep()["op"], "NewBody");
   const double expected = M_PI * 4.0 * length;
   double volume = 0.0;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     if (const auto mass = call("mass_properties", Json::object())) volume = (*mass)["volume_mm3"].get<double>();
     if (std::abs(volume - 40.0 * 40.0 * 20.0 - expected) <= 0.02 * expected) break;
     std::this_thread::sleep_for(50ms);

@@ -34,7 +34,7 @@ class SketchWindow : public WindowTest {
     }
   };
   std::optional<Mapping> mapping() {
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       for (const Widget& w : widgets())
         if (w.role == "sketch-view") {
           Mapping m;
@@ -47,7 +47,7 @@ class SketchWindow : public WindowTest {
     return std::nullopt;
   }
   std::optional<Widget> starting(const std::string& role, const std::string& prefix) {
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       for (const Widget& w : widgets())
         if (w.role == role && w.label.starts_with(prefix)) return w;
       std::this_thread::sleep_for(50ms);
@@ -61,7 +61,7 @@ class SketchWindow : public WindowTest {
   }
   int wait_count(const std::string& role, int expected) {
     int n = 0;
-    for (int i = 0; i < 100 && (n = count(role)) != expected; ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return (n = count(role)) == expected; });
     return n;
   }
   std::string status() {
@@ -71,23 +71,21 @@ class SketchWindow : public WindowTest {
   }
   std::string wait_status(const std::string& expected) {
     std::string seen;
-    for (int i = 0; i < 100 && (seen = status()) != expected; ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return (seen = status()) == expected; });
     return seen;
   }
   void click_at(std::pair<float, float> p) { click(p.first, p.second); }
   void ctrl_click_at(std::pair<float, float> p) { ctrl_click(p.first, p.second); }
 
-  void settle() { std::this_thread::sleep_for(300ms); }
+  void settle() { wait_idle(); }
   // A double click on the sketch's row, as a hand makes it; the editor opened for the user when the
   // tree misses it.
   void open_from_tree(const std::string& feature) {
     const auto row = settled_widget("tree-row", "p0/f" + feature);
     ASSERT_TRUE(row);
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                           std::to_string(int(row->cx())), std::to_string(int(row->cy()))}));
-    std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "80", "1"}));
-    for (int i = 0; i < 12 && count("sketch-view") == 0; ++i) std::this_thread::sleep_for(50ms);
+    point_at(int(row->cx()), int(row->cy()));
+    mouse_buttons({"click", "--repeat", "2", "--delay", "80", "1"}, 4);
+    wait_until([&] { return count("sketch-view") != 0; }, 10s);  // else opened by the call below
     if (count("sketch-view") == 0) {
       const auto opened = call("open_workshop", {{"feature", "f" + feature}});
       ASSERT_TRUE(opened) << opened.error();
@@ -103,7 +101,7 @@ class SketchWindow : public WindowTest {
     const auto button = starting("ribbon-tool", tool);
     ASSERT_TRUE(button) << tool;
     click(*button);
-    for (int i = 0; i < 100 && !widget("sketch-header", tool); ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return widget("sketch-header", tool); });
     ASSERT_TRUE(widget("sketch-header", tool)) << tool << " is not the active tool";
     settle();
   }
@@ -111,9 +109,8 @@ class SketchWindow : public WindowTest {
   void type_value(const std::string& text) {
     const auto field = wait_widget("text-field", "sketch-dimension-edit");
     ASSERT_TRUE(field) << "no value field: " << status();
-    for (int i = 0; i < 100 && !(widget("text-field", "sketch-dimension-edit") &&
-                                 widget("text-field", "sketch-dimension-edit")->selected);
-         ++i)
+    for (Patience waiting; waiting.more() && !(widget("text-field", "sketch-dimension-edit") &&
+                                 widget("text-field", "sketch-dimension-edit")->selected);)
       std::this_thread::sleep_for(50ms);
     key("ctrl+a");
     ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "60", text}));
@@ -131,7 +128,7 @@ void SketchWindow::scenario(const Texts& t) {
   ASSERT_TRUE(made) << made.error();
   // The sketch's row in the tree, opened by a double click.
   std::optional<Widget> row;
-  for (int i = 0; i < 100 && !row; ++i) {
+  for (Patience waiting; waiting.more() && !row;) {
     for (const Widget& w : widgets("p0/f"))
       if (w.role == "tree-row") row = w;
     if (!row) std::this_thread::sleep_for(50ms);
@@ -151,13 +148,12 @@ void SketchWindow::scenario(const Texts& t) {
   const auto opened = mapping();
   ASSERT_TRUE(opened);
   // The wheel zooms out about the origin, which stays under the pointer.
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                         std::to_string(int(opened->ox)), std::to_string(int(opened->oy))}));
-  std::this_thread::sleep_for(150ms);
-  for (int i = 0; i < 8; ++i) {
-    ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
-    std::this_thread::sleep_for(60ms);
-  }
+  point_at(int(opened->ox), int(opened->oy));
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
+  wait_until([&] {
+    const auto now = mapping();
+    return now && now->ppu < 0.7f * opened->ppu;
+  });
   settle();
   const auto m = mapping();
   ASSERT_TRUE(m);
@@ -196,7 +192,7 @@ void SketchWindow::scenario(const Texts& t) {
   ASSERT_TRUE(hv);
   click(*hv);
   bool chip = false;
-  for (int i = 0; i < 100 && !chip; ++i) {
+  for (Patience waiting; waiting.more() && !chip;) {
     for (const Widget& w : widgets())
       chip = chip || (w.role == "sketch-chip" && w.label.ends_with(" V"));
     if (!chip) std::this_thread::sleep_for(50ms);
@@ -222,7 +218,7 @@ void SketchWindow::scenario(const Texts& t) {
   ASSERT_TRUE(fresh);
   const auto side = fresh->at(-60, -55);
   bool green = false;
-  for (int i = 0; i < 50 && !green; ++i) {
+  for (Patience waiting; waiting.more() && !green;) {
     if (auto p = picture())
       for (int dx = -2; dx <= 2 && !green; ++dx) {
         // The stroke is smoothed over the shading: near the success colour, far from amber and orange.
@@ -279,7 +275,7 @@ void SketchWindow::scenario(const Texts& t) {
   ASSERT_TRUE(finish);
   click(*finish);
   bool closed = false;
-  for (int i = 0; i < 100 && !closed; ++i) {
+  for (Patience waiting; waiting.more() && !closed;) {
     closed = !widget("sketch-view", "") && count("sketch-view") == 0;
     if (!closed) std::this_thread::sleep_for(50ms);
   }
@@ -297,7 +293,7 @@ void SketchWindow::scenario(const Texts& t) {
   ASSERT_TRUE(sketch_row);
   click(*sketch_row);
   std::optional<Widget> extrude;
-  for (int i = 0; i < 100 && !extrude; ++i) {
+  for (Patience waiting; waiting.more() && !extrude;) {
     for (const Widget& w : widgets())
       if (w.role == "ribbon-tool" && w.label == t.extrude) extrude = w;
     if (!extrude) std::this_thread::sleep_for(50ms);
@@ -308,10 +304,10 @@ void SketchWindow::scenario(const Texts& t) {
   const auto ok = settled_widget("button", "feature-ok");
   ASSERT_TRUE(ok);
   click(*ok);
-  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("window", "feature-properties")); });
   EXPECT_FALSE(widget("window", "feature-properties"));
   double volume = 0;
-  for (int i = 0; i < 100 && std::abs(volume - 15000.0) > 1e-3; ++i) {
+  for (Patience waiting; waiting.more() && std::abs(volume - 15000.0) > 1e-3;) {
     if (const auto mass = call("mass_properties", Json::object()); mass && (*mass)["volume_mm3"].is_number())
       volume = (*mass)["volume_mm3"].get<double>();
     if (std::abs(volume - 15000.0) > 1e-3) std::this_thread::sleep_for(50ms);
@@ -329,7 +325,7 @@ void SketchWindow::scenario(const Texts& t) {
   const auto finish_again = wait_widget("button", "sketch-finish");
   ASSERT_TRUE(finish_again);
   click(*finish_again);
-  for (int i = 0; i < 100 && count("sketch-view") != 0; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return count("sketch-view") == 0; });
   ASSERT_EQ(count("sketch-view"), 0);
   ASSERT_TRUE(call("save_document", {{"path", file.string()}}));
   const std::string after = bytes_of(file);
@@ -376,7 +372,7 @@ class PartViewSketches : public SketchWindow {
   }
   // Waits until the picture near the point comes within `gap` of the colour, or stays beyond it.
   bool wait_near(std::array<float, 2> at, Rgb want, bool vertical, bool present, int gap = 45) {
-    for (int i = 0; i < 60; ++i) {
+    for (Patience waiting; waiting.more();) {
       if ((nearest(at, want, vertical) <= gap) == present) return true;
       std::this_thread::sleep_for(100ms);
     }
@@ -396,7 +392,7 @@ TEST_F(PartViewSketches, ShownSketchesAreDrawnOverThePartViewUpToTheRollBack) {
       {"type": "line", "from": [-30, -10], "to": [-30, 10]}]})"));
   ASSERT_TRUE(second) << second.error();
   ASSERT_TRUE(call("set_view", {{"view", "top"}}));
-  std::this_thread::sleep_for(500ms);
+  wait_idle();
   const Rgb accent{0x3B, 0x62, 0xC4}, orange{240, 140, 32};
   // Clear of the feature window that opens at the view's right.
   const auto side = project({-10, -10, 0}), line = project({-30, -5, 0});
@@ -412,7 +408,7 @@ TEST_F(PartViewSketches, ShownSketchesAreDrawnOverThePartViewUpToTheRollBack) {
   ASSERT_TRUE(row);
   click(*row);
   Json selected;
-  for (int i = 0; i < 100 && (selected = call("get_ui_state", Json::object()).value_or(Json::object())["selected_feature"]["id"]) != (*first)["id"]; ++i)
+  for (Patience waiting; waiting.more() && (selected = call("get_ui_state", Json::object()).value_or(Json::object())["selected_feature"]["id"]) != (*first)["id"];)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(selected, (*first)["id"]);
   EXPECT_TRUE(wait_near(side, orange, false, true)) << "the selected sketch is not orange: " << nearest(side, orange, false);

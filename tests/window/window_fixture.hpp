@@ -31,15 +31,45 @@ using namespace std::chrono_literals;
 using Json = control::Json;
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using Json = control::Json;
 
-// Each run its own port, so that window tests of several checkouts can run at once; VX_WINDOW_TEST_PORT
-// chooses one.
+// The MCP endpoint's port: 0 lets the system give each program a free one, so that cases side by side
+// (and several checkouts) never meet on one; VX_WINDOW_TEST_PORT chooses one. The tests reach the window
+// through the control file in their own HOME, never through this port.
 inline std::string test_port() {
   if (const char* chosen = std::getenv("VX_WINDOW_TEST_PORT"); chosen && *chosen) return chosen;
-  return std::to_string(40000 + static_cast<int>(::getpid()) % 20000);
+  return "0";
 }
+
+// How long a wait goes on before the case fails. The waits look at the state they expect, so a loaded
+// machine (cases side by side, builds beside them) only makes them slower; VX_WINDOW_TEST_PATIENCE
+// (seconds) changes it.
+inline std::chrono::milliseconds patience() {
+  if (const char* chosen = std::getenv("VX_WINDOW_TEST_PATIENCE"); chosen && *chosen)
+    if (const int s = std::atoi(chosen); s > 0) return std::chrono::seconds(s);
+  return 60s;
+}
+
+// Calls `done` until it holds or `limit` has passed; whether it held. Rounds 20 ms apart: each look is
+// a control call, which the program answers between frames.
+template <class Done>
+bool wait_until(Done&& done, std::chrono::milliseconds limit = patience()) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+// A loop bounded by time instead of by a count of rounds: `for (Patience p; p.more();) { ...; poll; }`.
+class Patience {
+ public:
+  explicit Patience(std::chrono::milliseconds limit = patience()) : until_(std::chrono::steady_clock::now() + limit) {}
+  bool more() const { return std::chrono::steady_clock::now() < until_; }
+
+ private:
+  std::chrono::steady_clock::time_point until_;
+};
 
 inline std::string read_text(const fs::path& path) {
   std::ifstream in(path);
@@ -109,7 +139,7 @@ class WindowTest : public ::testing::Test {
     for (const char* tool : {"Xvfb", "xdotool"})
       if (!find_program(tool)) missing_ += std::string(missing_.empty() ? "" : ", ") + tool;
     if (!missing_.empty()) return;
-    server_ = start_xvfb(20s);
+    server_ = start_xvfb(60s);
   }
   static void TearDownTestSuite() {
     if (server_) kill_child(server_->child);
@@ -129,6 +159,8 @@ class WindowTest : public ::testing::Test {
     std::vector<std::string> out{"DISPLAY=" + server_->display,
                                  "HOME=" + home_.path().string(),
                                  "LIBGL_ALWAYS_SOFTWARE=1",
+                                 // Software GL on as many threads as the case counts for in a parallel run.
+                                 "LP_NUM_THREADS=2",
                                  "VEXTREL_NO_UPDATE=1",
                                  "VEXTREL_MCP_PORT=" + test_port(),
                                  "VEXTREL_UI_DEBUG=1",
@@ -185,13 +217,30 @@ class WindowTest : public ::testing::Test {
       if (w.role == role && w.label == label) return w;
     return std::nullopt;
   }
-  // Bounded: the frame after an action may be a few frames away.
+  // The widget once a frame shows it (the frame after an action may be a few frames away), or none
+  // when it has not shown within the patience.
   std::optional<Widget> wait_widget(const std::string& role, const std::string& label) {
-    for (int i = 0; i < 100; ++i) {
-      if (auto w = widget(role, label)) return w;
-      std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
+    std::optional<Widget> found;
+    wait_until([&] { return (found = widget(role, label)).has_value(); });
+    return found;
+  }
+  // Until no frame shows the widget any more; whether it went.
+  bool wait_widget_gone(const std::string& role, const std::string& label) {
+    return wait_until([&] { return !widget(role, label); });
+  }
+
+  // What the window's debugging tool says of its input, without its widgets.
+  struct Seen {
+    std::uint64_t frame = 0;
+    float pointer_x = -1, pointer_y = -1;  // window pixels
+    std::uint64_t buttons = 0;             // mouse presses and releases taken
+  };
+  std::optional<Seen> input_seen() {
+    auto answer = call("ui_debug", {{"prefix", "~no widget~"}});
+    if (!answer || !answer->contains("pointer")) return std::nullopt;
+    const float ppp = answer->value("pixels_per_point", 1.0f);
+    return Seen{(*answer)["frame"].get<std::uint64_t>(), (*answer)["pointer"][0].get<float>() * ppp,
+                (*answer)["pointer"][1].get<float>() * ppp, (*answer)["buttons_taken"].get<std::uint64_t>()};
   }
 
   // Where a model point shows in the widget's rectangle, seen with the part view's camera as
@@ -207,16 +256,39 @@ class WindowTest : public ::testing::Test {
     return render::project_point(camera, {view.x0, view.y0, view.x1 - view.x0, view.y1 - view.y0}, p);
   }
 
-  // The widget once it stands still: a new window is measured and placed over its first frames.
+  // The widget once it stands still over a few frames: a new window is measured and placed over its first
+  // frames.
   std::optional<Widget> settled_widget(const std::string& role, const std::string& label) {
     auto last = wait_widget(role, label);
-    for (int i = 0; last && i < 50; ++i) {
-      std::this_thread::sleep_for(100ms);
+    if (!last) return last;
+    std::uint64_t since = frame_now();
+    int still = 0;
+    wait_until([&] {
       auto now = widget(role, label);
-      if (now && now->x0 == last->x0 && now->y0 == last->y0 && now->x1 == last->x1 && now->y1 == last->y1) return now;
-      last = now;
-    }
+      const std::uint64_t frame = frame_now();
+      if (!now || now->x0 != last->x0 || now->y0 != last->y0 || now->x1 != last->x1 || now->y1 != last->y1) {
+        last = now, since = frame, still = 0;
+        return false;
+      }
+      if (frame > since) ++still, since = frame;
+      return still >= 3;
+    });
     return last;
+  }
+  // The program's frame counter now (0 when it does not answer).
+  std::uint64_t frame_now() {
+    const auto s = input_seen();
+    return s ? s->frame : 0;
+  }
+  // Until the program has drawn `n` more frames than now: for what shows only on a later frame (a hover
+  // tint, a tooltip) once the input that asks for it is seen.
+  void wait_frames(std::uint64_t n) {
+    const auto from = input_seen();
+    if (!from) return;  // no control server: nothing to wait on
+    wait_until([&] {
+      const auto now = input_seen();
+      return !now || now->frame >= from->frame + n;
+    });
   }
 
   // The window turned into a phone (the tablet toggle, then 400 x 800) and the named cell of its bottom
@@ -235,51 +307,140 @@ class WindowTest : public ::testing::Test {
     if (!call("ui_debug", {{"png", path.string()}})) return std::nullopt;
     return read_png(path);
   }
-  // Waits until the pixel shows the colour (frames follow the actions a little later).
+  // Waits until the pixel shows the colour (frames follow the actions a little later); the colour last seen.
   Rgb wait_pixel(int x, int y, Rgb expected) {
-    Rgb seen;
-    for (int i = 0; i < 100; ++i) {
-      if (auto p = picture()) {
-        seen = p->at(x, y);
-        if (seen == expected) return seen;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return seen;
+    Rgb last;
+    wait_until([&] {
+      auto p = picture();
+      return p && (last = p->at(x, y)) == expected;
+    });
+    return last;
   }
 
-  // As a hand does: the pointer comes to rest over the target, then the button goes down and up.
+  // The pointer moved to (x, y) of the window and a frame has taken it there, so that what follows (a
+  // press, a hover check) happens where it was aimed. A move onto where the pointer already is gives no
+  // event: the pointer steps one pixel aside and back until the program reports it.
+  void point_at(float x, float y) {
+    const std::string win = std::to_string(*window_);
+    int tx = int(x), ty = int(y);
+    const auto move = [&](int px, int py) {
+      return xdotool(server_->display, {"mousemove", "--window", win, std::to_string(px), std::to_string(py)}).has_value();
+    };
+    // A program without a control server (HOME empty) reports nothing: the move is only synced with X,
+    // and its press comes after it in the program's queue all the same.
+    if (!input_seen()) {
+      ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--sync", "--window", win, std::to_string(tx), std::to_string(ty)}));
+      return;
+    }
+    ASSERT_TRUE(move(tx, ty));
+    auto nudge = std::chrono::steady_clock::now() + 2s;
+    const bool there = wait_until([&] {
+      const auto s = input_seen();
+      if (s && std::abs(s->pointer_x - float(tx)) <= 1.0f && std::abs(s->pointer_y - float(ty)) <= 1.0f) return true;
+      if (std::chrono::steady_clock::now() >= nudge) {
+        // A target past the screen's edge: the pointer stops at the edge, which is what the program sees.
+        if (const auto at = pointer_in_window()) tx = at->first, ty = at->second;
+        (void)move(tx + 1, ty), (void)move(tx, ty);
+        nudge = std::chrono::steady_clock::now() + 2s;
+      }
+      return false;
+    });
+    ASSERT_TRUE(there) << "the program never saw the pointer at " << tx << ", " << ty;
+  }
+  // Where the X server holds the pointer, in the window's coordinates.
+  std::optional<std::pair<int, int>> pointer_in_window() const {
+    const auto field = [](const std::string& text, const std::string& name) -> std::optional<int> {
+      const auto at = text.find(name + "=");
+      if (at == std::string::npos) return std::nullopt;
+      return std::atoi(text.c_str() + at + name.size() + 1);
+    };
+    const auto mouse = xdotool(server_->display, {"getmouselocation", "--shell"});
+    const auto place = xdotool(server_->display, {"getwindowgeometry", "--shell", std::to_string(*window_)});
+    if (!mouse || !place) return std::nullopt;
+    const auto mx = field(*mouse, "X"), my = field(*mouse, "Y");
+    const auto wx = field(*place, "X"), wy = field(*place, "Y");
+    if (!mx || !my || !wx || !wy) return std::nullopt;
+    return std::pair{*mx - *wx, *my - *wy};
+  }
+  // Sends the xdotool mouse command and waits until the frames have taken its `transitions` presses and
+  // releases (none when the program ended on it).
+  void mouse_buttons(const std::vector<std::string>& command, std::uint64_t transitions) {
+    const auto before = input_seen();
+    ASSERT_TRUE(xdotool(server_->display, command));
+    if (!before) return;
+    wait_until([&] {
+      const auto s = input_seen();
+      return !s || s->buttons >= before->buttons + transitions;
+    });
+  }
+
+  // A button pressed or released where the pointer is, once the frames have taken it.
+  void mouse_down(const std::string& button = "1") { mouse_buttons({"mousedown", button}, 1); }
+  void mouse_up(const std::string& button = "1") { mouse_buttons({"mouseup", button}, 1); }
+
+  // Until the part's rebuild has ended and a few frames more are drawn: for what follows an action
+  // (a rebuilt mesh installed, a preview drawn) before a picture or a state is read once.
+  void wait_idle() {
+    wait_until([&] {
+      auto state = call("get_ui_state", Json::object());
+      return !state || !state->value("busy", false);
+    });
+    wait_frames(3);
+  }
+
+  // As a hand does: the pointer comes to rest over the target, then the button goes down and up; the
+  // click returns once the program has taken both. A second click on the same spot waits until it can
+  // no longer make a double click with the first.
   void click(float x, float y) {
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
-                                           std::to_string(int(y))}));
-    std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
+    point_at(x, y);
+    apart_from_last_click(x, y);
+    mouse_buttons({"click", "1"}, 2);
+    last_click_x_ = x, last_click_y_ = y, last_click_ = std::chrono::steady_clock::now();
   }
   void click(const Widget& w) { click(w.cx(), w.cy()); }
+  // A press on the spot of the last click only once it can no longer make a double click with it (the
+  // program took that click before the time counted here began).
+  void apart_from_last_click(float x, float y) {
+    if (std::abs(x - last_click_x_) < 8 && std::abs(y - last_click_y_) < 8) {
+      const auto apart = last_click_ + 600ms;
+      if (std::chrono::steady_clock::now() < apart) std::this_thread::sleep_until(apart);
+    }
+  }
+  // Two clicks in quick succession on one spot, as a hand opens or renames; returns once all four
+  // transitions are taken.
+  void double_click(float x, float y) {
+    point_at(x, y);
+    apart_from_last_click(x, y);
+    mouse_buttons({"click", "--repeat", "2", "--delay", "60", "1"}, 4);
+    last_click_x_ = x, last_click_y_ = y, last_click_ = std::chrono::steady_clock::now();
+  }
+  void double_click(const Widget& w) { double_click(w.cx(), w.cy()); }
+  // Double clicks until `done` holds, each try apart from the last: a loaded machine may draw the frames
+  // of the two presses further apart than a double click's time, and they count as two clicks.
+  template <class Done>
+  bool double_click_until(const Widget& w, Done&& done) {
+    return wait_until([&] {
+      if (done()) return true;
+      double_click(w);
+      return wait_until(done, 15s);
+    });
+  }
   // A click with Ctrl held, as one adds to a selection.
   void ctrl_click(float x, float y) {
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
-                                           std::to_string(int(y))}));
-    std::this_thread::sleep_for(150ms);
+    point_at(x, y);
     ASSERT_TRUE(xdotool(server_->display, {"keydown", "ctrl"}));
-    std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
-    std::this_thread::sleep_for(100ms);
+    mouse_buttons({"click", "1"}, 2);
     ASSERT_TRUE(xdotool(server_->display, {"keyup", "ctrl"}));
+    last_click_x_ = x, last_click_y_ = y, last_click_ = std::chrono::steady_clock::now();
   }
-  // A press at (x, y), a move in steps to (x + dx, y + dy), a release: as a hand drags.
+  // A press at (x, y), a move in steps to (x + dx, y + dy), a release: as a hand drags. Each step is
+  // taken by a frame before the next.
   void drag(float x, float y, float dx, float dy) {
-    const std::string win = std::to_string(*window_);
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(x)), std::to_string(int(y))}));
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
-    for (int k = 1; k <= 8; ++k) {
-      std::this_thread::sleep_for(60ms);
-      ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(x + dx * k / 8)),
-                                             std::to_string(int(y + dy * k / 8))}));
-    }
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
+    point_at(x, y);
+    mouse_buttons({"mousedown", "1"}, 1);
+    for (int k = 1; k <= 8; ++k) point_at(x + dx * k / 8, y + dy * k / 8);
+    mouse_buttons({"mouseup", "1"}, 1);
+    last_click_x_ = -1000, last_click_y_ = -1000;
   }
   void key(const std::string& chord) { ASSERT_TRUE(xdotool(server_->display, {"key", chord})); }
 
@@ -288,9 +449,9 @@ class WindowTest : public ::testing::Test {
     return out ? out->substr(0, out->find('\n')) : "";
   }
   std::string wait_title(const std::string& expected) const {
-    std::string seen;
-    for (int i = 0; i < 100 && (seen = title()) != expected; ++i) std::this_thread::sleep_for(50ms);
-    return seen;
+    std::string last;
+    wait_until([&] { return (last = title()) == expected; });
+    return last;
   }
 
   // Closes the window as a window manager would; the exit status.
@@ -314,6 +475,8 @@ class WindowTest : public ::testing::Test {
   std::vector<std::string> extra_env_;  // more NAME=value entries for the program, set before start()
   Child app_;
   std::optional<unsigned long> window_;
+  float last_click_x_ = -1000, last_click_y_ = -1000;
+  std::chrono::steady_clock::time_point last_click_;
 };
 
 }  // namespace vx::window_tests

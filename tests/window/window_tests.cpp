@@ -84,10 +84,10 @@ TEST_F(WindowTest, PaletteLanguageAndZoomAndTheyLastAcrossARestart) {
   // Ctrl+Plus zooms the whole interface by one step; Ctrl+0 goes back.
   const auto zoom = [&] { return (*call("ui_debug", Json::object()))["pixels_per_point"].get<float>(); };
   key("ctrl+plus");
-  for (int i = 0; i < 100 && zoom() == 1.0f; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return zoom() != 1.0f; });
   EXPECT_FLOAT_EQ(zoom(), 1.1f);
   key("ctrl+0");
-  for (int i = 0; i < 100 && zoom() != 1.0f; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return zoom() == 1.0f; });
   EXPECT_FLOAT_EQ(zoom(), 1.0f);
 
   EXPECT_EQ(close(), 0);
@@ -112,11 +112,11 @@ TEST_F(WindowTest, ADocumentItsKeysItsTabsAndTheCloseOfItsTab) {
   // 1 the isometric view, 3 the front view, F fits (with no mesh yet the camera stays).
   const auto camera = [&] { return (*call("get_ui_state", Json::object()))["camera"]; };
   key("3");
-  for (int i = 0; i < 100 && camera()["yaw"].get<double>() != -90.0; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return camera()["yaw"].get<double>() == -90.0; });
   EXPECT_DOUBLE_EQ(camera()["yaw"].get<double>(), -90.0);
   EXPECT_DOUBLE_EQ(camera()["pitch"].get<double>(), 0.0);
   key("1");
-  for (int i = 0; i < 100 && camera()["yaw"].get<double>() != -45.0; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return camera()["yaw"].get<double>() == -45.0; });
   EXPECT_DOUBLE_EQ(camera()["yaw"].get<double>(), -45.0);
 
   // A change by a tool marks the title; Ctrl+Z back to the saved state drops the mark, Ctrl+Y restores it.
@@ -153,7 +153,7 @@ TEST_F(WindowTest, ADocumentItsKeysItsTabsAndTheCloseOfItsTab) {
   ASSERT_TRUE(shot);
   EXPECT_NE(shot->at(5, 400), hex(0xFDFCFA)) << "the backdrop dims the window";
   key("Escape");
-  for (int i = 0; i < 100 && widget("button", "Ne pas enregistrer"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("button", "Ne pas enregistrer")); });
   EXPECT_FALSE(widget("button", "Ne pas enregistrer"));
   EXPECT_EQ(title(), "bracket * - Vextrel");
 
@@ -166,7 +166,7 @@ TEST_F(WindowTest, ADocumentItsKeysItsTabsAndTheCloseOfItsTab) {
   click(*dont);
   EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
 
-  for (int i = 0; i < 100 && widget("document-tab", "bracket *"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("document-tab", "bracket *")); });
   EXPECT_FALSE(widget("document-tab", "bracket *"));
   EXPECT_EQ(close(), 0);
 }
@@ -208,7 +208,7 @@ TEST_F(WindowTest, NewAssemblyFromThePlusMenuAndItsWorkspace) {
 
   // Ctrl+Z takes the drawing back, then the assembly, one step each: the title is clean again.
   key("ctrl+z");
-  for (int i = 0; i < 100 && widget("document-tab", "MiseEnPlan1 *"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("document-tab", "MiseEnPlan1 *")); });
   EXPECT_FALSE(widget("document-tab", "MiseEnPlan1 *"));
   key("ctrl+z");
   EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
@@ -252,7 +252,7 @@ TEST_F(WindowTest, WithAnEmptyHomeClosingWithChangesAsks) {
   const auto assembly_tab = settled_widget("document-tab", "Assemblage1 *");
   ASSERT_TRUE(assembly_tab);
   click(assembly_tab->x1 - 14.0f, assembly_tab->cy());
-  for (int i = 0; i < 100 && widget("document-tab", "Assemblage1 *"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("document-tab", "Assemblage1 *")); });
   click(*widget("button", "+"));
   const auto new_part = wait_widget("menu_item", "Nouvelle piece");
   ASSERT_TRUE(new_part);
@@ -264,7 +264,7 @@ TEST_F(WindowTest, WithAnEmptyHomeClosingWithChangesAsks) {
   const auto dont_save = settled_widget("button", "Ne pas enregistrer");
   ASSERT_TRUE(dont_save);
   key("Escape");
-  for (int i = 0; i < 100 && widget("button", "Ne pas enregistrer"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("button", "Ne pas enregistrer")); });
   EXPECT_EQ(close(), 0);
 
   // HOME empty: no control client, the window found by its title, pixels read from the X server.
@@ -273,7 +273,7 @@ TEST_F(WindowTest, WithAnEmptyHomeClosingWithChangesAsks) {
                 "WAYLAND_DISPLAY", "XDG_CONFIG_HOME"},
                (home_.path() / "stderr.txt").string());
   window_.reset();
-  for (int i = 0; i < 600 && !window_; ++i) {
+  for (Patience waiting(120s); waiting.more() && !window_;) {
     ASSERT_FALSE(wait_exit(app_, 0ms)) << read_text(home_.path() / "stderr.txt");
     window_ = find_window();
     if (!window_) std::this_thread::sleep_for(200ms);
@@ -282,28 +282,30 @@ TEST_F(WindowTest, WithAnEmptyHomeClosingWithChangesAsks) {
   EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
   (void)xdotool(server_->display, {"windowfocus", "--sync", std::to_string(*window_)});
   const auto pixel = [&](int x, int y) { return window_pixel(server_->display, *window_, x, y).value_or(0); };
-  for (int i = 0; i < 100 && pixel(560, 300) != 0xF6F7FA; ++i) std::this_thread::sleep_for(100ms);
+  wait_until([&] { return pixel(560, 300) == 0xF6F7FA; });
   ASSERT_EQ(pixel(560, 300), 0xF6F7FAu) << "the first frames: the view's background";
+  // Without a control client the menu's opening shows in the X server's pixels under its row.
+  const int nx = int(new_assembly->cx()), ny = int(new_assembly->cy());
+  const unsigned closed_menu = pixel(nx, ny);
   click(*plus);
-  std::this_thread::sleep_for(500ms);
+  wait_until([&] { return pixel(nx, ny) != closed_menu; });
   click(*new_assembly);
   EXPECT_EQ(wait_title("Sans titre * - Vextrel"), "Sans titre * - Vextrel");
 
   // The close asks; Escape (Cancel) keeps the window.
   EXPECT_TRUE(request_close(server_->display, *window_));
-  for (int i = 0; i < 100 && pixel(5, 400) == 0xFDFCFA; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return pixel(5, 400) != 0xFDFCFA; });
   EXPECT_NE(pixel(5, 400), 0xFDFCFAu) << "the prompt dims the window";
   EXPECT_FALSE(wait_exit(app_, 500ms));
   key("Escape");
-  for (int i = 0; i < 100 && pixel(5, 400) != 0xFDFCFA; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return pixel(5, 400) == 0xFDFCFA; });
   EXPECT_EQ(pixel(5, 400), 0xFDFCFAu) << "the prompt is gone";
   EXPECT_FALSE(wait_exit(app_, 500ms)) << "Cancel keeps the window";
   EXPECT_EQ(title(), "Sans titre * - Vextrel");
 
   // Again, and Don't save: the program ends, status 0.
   EXPECT_TRUE(request_close(server_->display, *window_));
-  for (int i = 0; i < 100 && pixel(5, 400) == 0xFDFCFA; ++i) std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(500ms);
+  wait_until([&] { return pixel(5, 400) != 0xFDFCFA; });
   click(*dont_save);
   EXPECT_EQ(wait_exit(app_, 60s), 0);
 }
@@ -313,12 +315,12 @@ TEST_F(WindowTest, EscapeClearsTheSelection) {
   ASSERT_TRUE(call("run_command", {{"command", "Primitive:Boite"}}));
   (void)call("close_dialog", Json::object());  // when the command left its dialog open
   const auto state = [&] { return *call("get_ui_state", Json::object()); };
-  for (int i = 0; i < 200 && state()["busy"].get<bool>(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(state()["busy"].get<bool>()); });
   ASSERT_TRUE(call("select", {{"faces", Json::array({0})}}));
   ASSERT_FALSE(state()["selection"]["faces"].empty());
   key("Escape");
   bool cleared = false;
-  for (int i = 0; i < 100 && !cleared; ++i) {
+  for (Patience waiting; waiting.more() && !cleared;) {
     cleared = state()["selection"]["faces"].empty();
     if (!cleared) std::this_thread::sleep_for(50ms);
   }
@@ -333,7 +335,7 @@ TEST_F(WindowTest, TheFeatureTreeSelectsAndClosesThePart) {
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
   const auto state = [&] { return *call("get_ui_state", Json::object()); };
   std::optional<Widget> row;
-  for (int i = 0; i < 100 && !row; ++i) {
+  for (Patience waiting; waiting.more() && !row;) {
     for (const Widget& w : widgets("p0/f"))
       if (w.role == "tree-row") row = w;
     if (!row) std::this_thread::sleep_for(50ms);
@@ -344,11 +346,11 @@ TEST_F(WindowTest, TheFeatureTreeSelectsAndClosesThePart) {
   const std::uint64_t id = std::stoull(row->label.substr(4));
   click(row->cx(), row->cy());
   Json selected;
-  for (int i = 0; i < 100 && (selected = state()["selected_feature"]).is_null(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !((selected = state()["selected_feature"]).is_null()); });
   ASSERT_FALSE(selected.is_null());
   EXPECT_EQ(selected["id"].get<std::uint64_t>(), id);
   bool marked = false;
-  for (int i = 0; i < 100 && !marked; ++i) {
+  for (Patience waiting; waiting.more() && !marked;) {
     const auto now = widget("tree-row", row->label);
     marked = now && now->selected;
     if (!marked) std::this_thread::sleep_for(50ms);
@@ -359,7 +361,7 @@ TEST_F(WindowTest, TheFeatureTreeSelectsAndClosesThePart) {
   ASSERT_TRUE(root);
   click(root->cx(), root->cy());
   bool closed = false;
-  for (int i = 0; i < 100 && !closed; ++i) {
+  for (Patience waiting; waiting.more() && !closed;) {
     closed = !widget("tree-row", row->label);
     if (!closed) std::this_thread::sleep_for(50ms);
   }
@@ -375,19 +377,14 @@ TEST_F(WindowTest, APaneDraggedKeepsItsWidthAcrossARestart) {
   start();
   const auto pane = widget("panel", "pennox_pane");
   ASSERT_TRUE(pane);
-  const std::string w = std::to_string(*window_);
-  const std::string y = std::to_string(int(pane->cy()));
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", w, std::to_string(int(pane->x1) - 2), y}));
-  std::this_thread::sleep_for(200ms);
-  ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
-  std::this_thread::sleep_for(200ms);
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", w, "150", y}));
-  std::this_thread::sleep_for(200ms);
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", w, "200", y}));
-  std::this_thread::sleep_for(200ms);
-  ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
+  const float y = pane->cy();
+  point_at(pane->x1 - 2, y);
+  mouse_down("1");
+  point_at(150, y);
+  point_at(200, y);
+  mouse_up("1");
   float width = 0.0f;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     if (const auto p = widget("panel", "pennox_pane")) width = p->x1 - p->x0;
     if (width == 200.0f) break;
     std::this_thread::sleep_for(50ms);
@@ -405,7 +402,7 @@ TEST_F(WindowTest, SaveAsThroughThePathTypedInTheFileDialog) {
   start();
   key("ctrl+shift+s");
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   key("ctrl+a");
   const fs::path plate = home_.path() / "plate.vxtl";
   ASSERT_TRUE(xdotool(server_->display, {"type", plate.string()}));
@@ -426,21 +423,15 @@ TEST_F(WindowTest, TheFileDialogOpensSavesPinsAndDeletes) {
   ASSERT_TRUE(call("save_document", {{"path", (parts / "bracket.vxtl").string()}}));
   ASSERT_TRUE(call("save_document", {{"path", (parts / "plate.vxtl").string()}}));
   ASSERT_TRUE(call("new_document", Json::object()));
-  const std::string win = std::to_string(*window_);
-  const auto double_click = [&](const Widget& w) {
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(w.cx())), std::to_string(int(w.cy()))}));
-    std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "60", "1"}));
-  };
   const auto settled_row = [&](const std::string& name) { return settled_widget("row", name); };
 
   key("ctrl+o");
   auto fixtures = settled_row("fixtures");
   ASSERT_TRUE(fixtures);
-  double_click(*fixtures);
+  double_click_until(*fixtures, [&] { return widget("row", "parts").has_value(); });
   auto into = settled_row("parts");
   ASSERT_TRUE(into);
-  double_click(*into);
+  double_click_until(*into, [&] { return widget("row", "bracket.vxtl").has_value(); });
   ASSERT_TRUE(settled_row("bracket.vxtl"));
   const auto details = wait_widget("button", "Détails");
   ASSERT_TRUE(details);
@@ -448,33 +439,33 @@ TEST_F(WindowTest, TheFileDialogOpensSavesPinsAndDeletes) {
   const auto size = wait_widget("button", "pennox_sort:Taille");
   ASSERT_TRUE(size);
   click(*size);
-  for (int i = 0; i < 100 && !(widget("button", "pennox_sort:Taille") && widget("button", "pennox_sort:Taille")->selected); ++i)
+  for (Patience waiting; waiting.more() && !(widget("button", "pennox_sort:Taille") && widget("button", "pennox_sort:Taille")->selected);)
     std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(widget("button", "pennox_sort:Taille")->selected);
   key("ctrl+f");
-  std::this_thread::sleep_for(200ms);
+  wait_frames(3);
   ASSERT_TRUE(xdotool(server_->display, {"type", "brack"}));
-  for (int i = 0; i < 100 && widget("row", "plate.vxtl"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("row", "plate.vxtl")); });
   EXPECT_FALSE(widget("row", "plate.vxtl"));
   auto bracket = settled_row("bracket.vxtl");
   ASSERT_TRUE(bracket);
   const int px = int(bracket->x0) + 30, py = int(bracket->cy());
   const Rgb plain = picture()->at(px, py);
   click(*bracket);
-  for (int i = 0; i < 100 && !(bracket = widget("row", "bracket.vxtl"))->selected; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (bracket = widget("row", "bracket.vxtl"))->selected; });
   ASSERT_TRUE(bracket->selected);
   Rgb fill;
-  for (int i = 0; i < 100 && (fill = picture()->at(px, py)) == plain; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (fill = picture()->at(px, py)) != plain; });
   EXPECT_NE(fill, plain);
   EXPECT_GT(fill.b, fill.r) << fill;  // the accent's tint
-  double_click(*bracket);
+  double_click_until(*bracket, [&] { return title() == "bracket - Vextrel"; });
   EXPECT_EQ(wait_title("bracket - Vextrel"), "bracket - Vextrel");
   // The file keys wait while the opening job runs.
   const auto busy = [&] {
     const auto s = call("get_ui_state", Json::object());
     return !s || !s->contains("busy") || (*s)["busy"].get<bool>();
   };
-  for (int i = 0; i < 200 && busy(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(busy()); });
 
   // Save as: a new folder named at once, entered, and the copy's name typed.
   key("ctrl+shift+s");
@@ -482,13 +473,13 @@ TEST_F(WindowTest, TheFileDialogOpensSavesPinsAndDeletes) {
   ASSERT_TRUE(settled_row("bracket.vxtl"));
   key("ctrl+shift+n");
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_rename"));
-  std::this_thread::sleep_for(300ms);
+  wait_frames(3);
   ASSERT_TRUE(xdotool(server_->display, {"type", "exports"}));
   key("Return");
   auto exports = settled_row("exports");
   ASSERT_TRUE(exports);
-  double_click(*exports);
-  for (int i = 0; i < 100 && widget("row", "bracket.vxtl"); ++i) std::this_thread::sleep_for(50ms);
+  double_click_until(*exports, [&] { return !widget("row", "bracket.vxtl"); });
+  wait_until([&] { return !(widget("row", "bracket.vxtl")); });
   const auto name = wait_widget("text-field", "pennox_file_dialog_name");
   ASSERT_TRUE(name);
   click(*name);
@@ -510,7 +501,7 @@ TEST_F(WindowTest, TheFileDialogOpensSavesPinsAndDeletes) {
   click(*pin);
   ASSERT_TRUE(wait_widget("nav", "exports"));
   key("Escape");
-  for (int i = 0; i < 100 && widget("text-field", "pennox_file_dialog_name"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("text-field", "pennox_file_dialog_name")); });
   EXPECT_EQ(close(), 0);
   const fs::path store = home_.path() / ".config" / "Pennox" / "file-dialog.json";
   EXPECT_NE(read_text(store).find((parts / "exports").string()), std::string::npos) << read_text(store);
@@ -522,13 +513,13 @@ TEST_F(WindowTest, TheFileDialogOpensSavesPinsAndDeletes) {
   auto victim = settled_row("copy.vxtl");
   ASSERT_TRUE(victim);
   click(*victim);
-  for (int i = 0; i < 100 && !widget("row", "copy.vxtl")->selected; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return widget("row", "copy.vxtl")->selected; });
   key("Delete");
   const auto confirm = wait_widget("button", "pennox_file_dialog_delete_confirm");
   ASSERT_TRUE(confirm);
   click(*confirm);
   const fs::path trash = home_.path() / ".local" / "share" / "Trash";
-  for (int i = 0; i < 100 && !fs::exists(trash / "files" / "copy.vxtl"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return fs::exists(trash / "files" / "copy.vxtl"); });
   EXPECT_TRUE(fs::exists(trash / "files" / "copy.vxtl"));
   EXPECT_NE(read_text(trash / "info" / "copy.vxtl.trashinfo").find("Path=" + copy.string()), std::string::npos);
   EXPECT_FALSE(fs::exists(copy));
@@ -564,7 +555,7 @@ TEST_F(WindowTest, TheFileDialogsPreviewPaneShowsTheSelectedPicture) {
   const auto shown = wait_widget("image", "red.png");
   ASSERT_TRUE(shown);
   Rgb centre;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     centre = picture()->at(int(shown->cx()), int(shown->cy()));
     if (centre.r > 200 && centre.g < 60 && centre.b < 60) break;
     std::this_thread::sleep_for(50ms);
@@ -605,8 +596,7 @@ TEST_F(WindowTest, TheViewDrawsThePartAndThePointerMovesTheCameraAndSelects) {
   const Rgb background = hex(0xF6F7FA);
   // Seen from the top, the box's top face fills the centre, lit and not the background.
   Rgb face;
-  for (int i = 0; i < 100 && ((face = picture() ? picture()->at(cx, cy) : Rgb{}) == background || face == Rgb{});
-       ++i)
+  for (Patience waiting; waiting.more() && ((face = picture() ? picture()->at(cx, cy) : Rgb{}) == background || face == Rgb{});)
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(face, background);
   EXPECT_LT(face.r, 235) << face;
@@ -618,35 +608,31 @@ TEST_F(WindowTest, TheViewDrawsThePartAndThePointerMovesTheCameraAndSelects) {
   // A click on it selects the top face, which turns orange; a click beside the box clears it.
   click(view->cx(), view->cy());
   Json selection;
-  for (int i = 0; i < 100 && (selection = state()["selection"])["faces"].empty(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !((selection = state()["selection"])["faces"].empty()); });
   ASSERT_EQ(selection["faces"].size(), 1u) << selection;
   Rgb tinted;
-  for (int i = 0; i < 100 && (tinted = picture()->at(cx, cy)) == face; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (tinted = picture()->at(cx, cy)) != face; });
   EXPECT_GT(tinted.r, tinted.b + 40) << tinted;
   click(view->x0 + 20, view->y0 + 20);
-  for (int i = 0; i < 100 && !(selection = state()["selection"])["faces"].empty(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (selection = state()["selection"])["faces"].empty(); });
   EXPECT_TRUE(selection["faces"].empty()) << selection;
 
   // A 100-point drag to the left orbits; the wheel zooms in.
   const double yaw0 = yaw();
   const std::string win = std::to_string(*window_);
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(cx), std::to_string(cy)}));
-  std::this_thread::sleep_for(150ms);
-  ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
+  point_at(cx, cy);
+  mouse_down("1");
   for (int step = 1; step <= 10; ++step) {
-    std::this_thread::sleep_for(40ms);
-    ASSERT_TRUE(
-        xdotool(server_->display, {"mousemove", "--window", win, std::to_string(cx - 10 * step), std::to_string(cy)}));
+    point_at(cx - 10 * step, cy);
   }
-  std::this_thread::sleep_for(150ms);
-  ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
+  mouse_up("1");
   double turned = yaw0;
-  for (int i = 0; i < 100 && (turned = yaw()) == yaw0; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (turned = yaw()) != yaw0; });
   EXPECT_NE(turned, yaw0);
   const double far = distance();
   ASSERT_TRUE(xdotool(server_->display, {"click", "4"}));
   double near = far;
-  for (int i = 0; i < 100 && (near = distance()) == far; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (near = distance()) != far; });
   EXPECT_LT(near, far);
   EXPECT_EQ(close(), 0);
 }
@@ -666,7 +652,7 @@ TEST_F(WindowTest, InTheViewAHoveredEdgeShowsShiftClicksAddAndShiftAndMiddleDrag
   const auto state = [&] { return *call("get_ui_state", Json::object()); };
   const auto faces = [&] { return state()["selection"]["faces"].size(); };
   const auto move = [&](int x, int y) {
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(x), std::to_string(y)}));
+    point_at(x, y);
   };
   // Orange: the hover and selection highlight over the grey model.
   const auto orange = [](Rgb c) { return c.r > 150 && c.r > c.b + 80; };
@@ -676,18 +662,17 @@ TEST_F(WindowTest, InTheViewAHoveredEdgeShowsShiftClicksAddAndShiftAndMiddleDrag
     return false;
   };
   const Rgb background = hex(0xF6F7FA);
-  for (int i = 0; i < 100 && (!picture() || picture()->at(cx, cy - 40) == background); ++i)
+  for (Patience waiting; waiting.more() && (!picture() || picture()->at(cx, cy - 40) == background);)
     std::this_thread::sleep_for(50ms);
 
   // The pointer resting on the upright edge turns it orange.
   move(view->x0 + 20, view->y0 + 20);
-  std::this_thread::sleep_for(300ms);
   auto before = picture();
   ASSERT_TRUE(before);
   ASSERT_FALSE(orange_near_edge(*before));
   move(cx, cy + 40);
   bool lit = false;
-  for (int i = 0; i < 100 && !lit; ++i) {
+  for (Patience waiting; waiting.more() && !lit;) {
     if (auto p = picture()) lit = orange_near_edge(*p);
     if (!lit) std::this_thread::sleep_for(50ms);
   }
@@ -700,37 +685,33 @@ TEST_F(WindowTest, InTheViewAHoveredEdgeShowsShiftClicksAddAndShiftAndMiddleDrag
 
   // A click on the top selects it alone; a Shift-click on a side adds the side.
   click(cx, cy - 40);
-  for (int i = 0; i < 100 && faces() != 1; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return faces() == 1; });
   ASSERT_EQ(faces(), 1u);
   move(cx + 40, cy + 40);
-  std::this_thread::sleep_for(150ms);
   ASSERT_TRUE(xdotool(server_->display, {"keydown", "shift"}));
-  ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
+  mouse_buttons({"click", "1"}, 2);
   ASSERT_TRUE(xdotool(server_->display, {"keyup", "shift"}));
-  for (int i = 0; i < 100 && faces() != 2; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return faces() == 2; });
   EXPECT_EQ(faces(), 2u) << state()["selection"];
 
   // A press and release of `button` with the pointer carried `dx` points in ten steps, `key` held.
   const auto drag = [&](const std::string& button, int dx, const std::string& key) {
     move(cx, cy);
-    std::this_thread::sleep_for(150ms);
     if (!key.empty()) {
       ASSERT_TRUE(xdotool(server_->display, {"keydown", key}));
     }
-    ASSERT_TRUE(xdotool(server_->display, {"mousedown", button}));
+    mouse_down(button);
     for (int step = 1; step <= 10; ++step) {
-      std::this_thread::sleep_for(40ms);
       move(cx + dx * step / 10, cy);
     }
-    std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(xdotool(server_->display, {"mouseup", button}));
+    mouse_up(button);
     if (!key.empty()) {
       ASSERT_TRUE(xdotool(server_->display, {"keyup", key}));
     }
   };
   const auto camera_after = [&](const Json& before_camera) {
     Json now = state()["camera"];
-    for (int i = 0; i < 100 && now == before_camera; ++i) {
+    for (Patience waiting; waiting.more() && now == before_camera;) {
       std::this_thread::sleep_for(50ms);
       now = state()["camera"];
     }
@@ -740,7 +721,7 @@ TEST_F(WindowTest, InTheViewAHoveredEdgeShowsShiftClicksAddAndShiftAndMiddleDrag
   // A 2-point press is a click: the camera stays.
   const Json still = state()["camera"];
   drag("1", 2, "");
-  std::this_thread::sleep_for(500ms);
+  wait_idle();
   EXPECT_EQ(state()["camera"], still);
 
   // Shift with the primary button, and the middle button, move the target and keep the direction.
@@ -770,18 +751,14 @@ TEST_F(WindowTest, TheRealisticViewRefinesAfterAnOrbitAndAScreenshotLeavesIt) {
   const int cx = static_cast<int>(view->cx()), cy = static_cast<int>(view->cy());
 
   const std::string win = std::to_string(*window_);
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(cx), std::to_string(cy)}));
-  std::this_thread::sleep_for(150ms);
-  ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
+  point_at(cx, cy);
+  mouse_down("1");
   for (int step = 1; step <= 5; ++step) {
-    std::this_thread::sleep_for(40ms);
-    ASSERT_TRUE(
-        xdotool(server_->display, {"mousemove", "--window", win, std::to_string(cx - 4 * step), std::to_string(cy)}));
+    point_at(cx - 4 * step, cy);
   }
-  std::this_thread::sleep_for(150ms);
-  ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
+  mouse_up("1");
   // The pointer leaves the view, so that no hover changes the picture.
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(view->x0) + 5), "5"}));
+  point_at(int(view->x0) + 5, 5);
 
   const auto view_pixels = [&](const Picture& p) {
     std::vector<std::uint8_t> out;
@@ -816,7 +793,7 @@ TEST_F(WindowTest, TheRealisticViewRefinesAfterAnOrbitAndAScreenshotLeavesIt) {
   const Json after = state();
   EXPECT_EQ(after["camera"], before["camera"]);
   EXPECT_EQ(after["display"], before["display"]);
-  std::this_thread::sleep_for(500ms);
+  wait_idle();
   auto later = picture();
   ASSERT_TRUE(later);
   EXPECT_EQ(view_pixels(*later), view_pixels(*still));
@@ -865,7 +842,7 @@ class RibbonWindowTest : public WindowTest {
   // The tools once two readings agree (the ribbon is measured, then laid out from its measures).
   std::vector<Tool> settled_tools() {
     std::vector<Tool> last = tools();
-    for (int i = 0; i < 60; ++i) {
+    for (Patience waiting; waiting.more();) {
       std::this_thread::sleep_for(150ms);
       std::vector<Tool> now = tools();
       const bool same = now.size() == last.size() && std::equal(now.begin(), now.end(), last.begin(), [](auto& a, auto& b) {
@@ -880,7 +857,7 @@ class RibbonWindowTest : public WindowTest {
   void resize(int width, int height) {
     ASSERT_TRUE(xdotool(server_->display,
                         {"windowsize", "--sync", std::to_string(*window_), std::to_string(width), std::to_string(height)}));
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       if (auto bar = widget("panel", "vextrel_ribbon"); bar && bar->x1 == static_cast<float>(width)) return;
       std::this_thread::sleep_for(50ms);
     }
@@ -900,7 +877,7 @@ TEST_F(RibbonWindowTest, ExtrudeFromTheRibbonNarrowWindowsAndTheUsersOrder) {
     for (const Tool& t : all) EXPECT_FLOAT_EQ(t.w.y1 - t.w.y0, 54.0f) << t.w.label;
   };
   std::vector<Tool> wide;
-  for (int i = 0; i < 50; ++i) {
+  for (Patience waiting; waiting.more();) {
     wide = settled_tools();
     const auto extrude = std::ranges::find(wide, std::string("Extrude"), [](const Tool& t) { return t.w.label; });
     if (extrude != wide.end() && extrude->enabled) break;
@@ -913,7 +890,7 @@ TEST_F(RibbonWindowTest, ExtrudeFromTheRibbonNarrowWindowsAndTheUsersOrder) {
   ASSERT_TRUE(extrude->enabled) << "the part has a sketch";
   click(extrude->w);
   bool extruded = false;
-  for (int i = 0; i < 100 && !extruded; ++i) {
+  for (Patience waiting; waiting.more() && !extruded;) {
     const auto features = call("list_features", Json::object());
     extruded = features && features->dump().find("xtru") != std::string::npos;
     if (!extruded) std::this_thread::sleep_for(50ms);
@@ -955,19 +932,14 @@ TEST_F(RibbonWindowTest, ExtrudeFromTheRibbonNarrowWindowsAndTheUsersOrder) {
   };
   const Widget fillet = at(before, "Fillet").w, chamfer = at(before, "Chamfer").w;
   const std::string win = std::to_string(*window_);
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(fillet.cx())),
-                                         std::to_string(int(fillet.cy()))}));
-  std::this_thread::sleep_for(150ms);
-  ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
+  point_at(int(fillet.cx()), int(fillet.cy()));
+  mouse_down("1");
   for (float x = fillet.cx(); x <= chamfer.x1 + 6.0f; x += 6.0f) {
-    ASSERT_TRUE(xdotool(server_->display,
-                        {"mousemove", "--window", win, std::to_string(int(x)), std::to_string(int(fillet.cy()))}));
-    std::this_thread::sleep_for(30ms);
+    point_at(int(x), int(fillet.cy()));
   }
-  std::this_thread::sleep_for(150ms);
-  ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
+  mouse_up("1");
   std::string written;
-  for (int i = 0; i < 100 && written.find("ribbon_order") == std::string::npos; ++i) {
+  for (Patience waiting; waiting.more() && written.find("ribbon_order") == std::string::npos;) {
     std::this_thread::sleep_for(50ms);
     written = preferences();
   }
@@ -978,17 +950,15 @@ TEST_F(RibbonWindowTest, ExtrudeFromTheRibbonNarrowWindowsAndTheUsersOrder) {
   // The ribbon's background: right of the last group.
   const auto bar = widget("panel", "vextrel_ribbon");
   ASSERT_TRUE(bar);
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(bar->x1) - 20),
-                                         std::to_string(int(bar->cy()))}));
+  point_at(int(bar->x1) - 20, int(bar->cy()));
   const auto frame = picture();
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->at(int(bar->x1) - 20, int(bar->cy())), hex(0xFDFCFA)) << "the ribbon's own background";
-  std::this_thread::sleep_for(150ms);
-  ASSERT_TRUE(xdotool(server_->display, {"click", "3"}));
+  mouse_buttons({"click", "3"}, 2);
   const auto reset = wait_widget("menu_item", "Original tool order");
   ASSERT_TRUE(reset);
   click(*reset);
-  for (int i = 0; i < 100 && at(tools(), "Fillet").w.x0 > at(tools(), "Chamfer").w.x0; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(at(tools(), "Fillet").w.x0 > at(tools(), "Chamfer").w.x0); });
   const std::vector<Tool> restored = settled_tools();
   EXPECT_LT(at(restored, "Fillet").w.x0, at(restored, "Chamfer").w.x0);
   EXPECT_EQ(preferences().find("fillet#0"), std::string::npos) << preferences();

@@ -220,7 +220,9 @@ TEST(ControlProtocol, StopAnswersQueuedCallsAndClosesIdleConnections) {
   ConnectionInfo info = info_of(host);
   Client waiting(info.port), idle(info.port);
   ASSERT_TRUE(waiting.send(request(info, "ping")));
-  for (int i = 0; i < 500 && host.server().requests() == 0; ++i)
+  // Until the call is queued, however long a loaded machine takes to read it.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (host.server().requests() == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(host.server().requests(), 1u);
   host.stop();

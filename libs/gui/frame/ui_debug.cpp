@@ -48,8 +48,13 @@ control::ToolResult ui_debug_answer(const pennox::Context& ctx, std::uint64_t fr
                        {"selected", w.selected},
                        {"enabled", w.enabled}});
   }
-  control::Json answer = {{"frame", frame}, {"widgets", std::move(widgets)},
-                          {"pixels_per_point", ctx.pixels_per_point()}};
+  // The answer comes between frames: the pointer and the button count are what the frames so far took.
+  const pennox::Vec2 pointer = ctx.input().pointer_taken();
+  control::Json answer = {{"frame", frame},
+                          {"widgets", std::move(widgets)},
+                          {"pixels_per_point", ctx.pixels_per_point()},
+                          {"pointer", {pointer.x, pointer.y}},
+                          {"buttons_taken", ctx.input().buttons_taken()}};
   if (args.is_object() && args.contains("png") && args["png"].is_string()) {
     const std::string path = args["png"].get<std::string>();
     if (auto written = write_capture_png(capture, path); !written) return std::unexpected(written.error());

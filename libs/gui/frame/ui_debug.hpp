@@ -23,8 +23,11 @@ void capture_frame(FrameCapture& capture, int width, int height);
 // Writes the capture, rows from the top, as an RGB PNG; the error text when it cannot.
 std::expected<void, std::string> write_capture_png(const FrameCapture& capture, const std::string& path);
 
-// {"frame", "widgets": [{"id", "role", "label", "rect": [x0, y0, x1, y1], "hovered", "selected", "enabled"}]}
-// for the widgets whose label starts with the "prefix" argument; with "png", the capture written there.
+// {"frame", "widgets": [{"id", "role", "label", "rect": [x0, y0, x1, y1], "hovered", "selected", "enabled"}],
+//  "pixels_per_point", "pointer": [x, y], "buttons_taken"} for the widgets whose label starts with the "prefix"
+// argument; "pointer" (points) and "buttons_taken" (mouse presses and releases) are what the frames so far
+// took of the input, so that a driver can wait until its pointer and clicks are seen; with "png", the
+// capture written there.
 control::ToolResult ui_debug_answer(const pennox::Context& ctx, std::uint64_t frame, const FrameCapture& capture,
                                     const control::Json& args);
 

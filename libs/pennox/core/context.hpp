@@ -57,6 +57,7 @@ class Context {
   Memory& memory() { return memory_; }
   FontCache& fonts() { return fonts_; }
   InputQueue& input() { return input_; }
+  const InputQueue& input() const { return input_; }
   RepaintScheduler& repaint() { return repaint_; }
 
   const Style& style() const { return dark_ ? dark_style_ : light_style_; }

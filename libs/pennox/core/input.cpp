@@ -125,6 +125,8 @@ FrameInput InputQueue::take_frame() {
       if (std::find(seen.begin(), seen.end(), k) != seen.end()) break;
       seen.push_back(k);
     }
+    if (e.kind == EventKind::MouseMove) pointer_taken_ = e.pos;
+    if (e.kind == EventKind::MouseButton) ++buttons_taken_;
     frame.events_.push_back(e);
     queue_.pop_front();
   }

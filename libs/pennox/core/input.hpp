@@ -71,10 +71,16 @@ class InputQueue {
   bool pending() const { return !queue_.empty(); }
   // Takes this frame's events: up to the second transition of one key or button.
   FrameInput take_frame();
+  // What the frames have taken so far: the last pointer position (points) and the count of mouse button
+  // presses and releases, so that a driver can tell its pointer and clicks have been seen.
+  Vec2 pointer_taken() const { return pointer_taken_; }
+  std::uint64_t buttons_taken() const { return buttons_taken_; }
 
  private:
   std::deque<InputEvent> queue_;
   std::vector<Chord> shortcuts_;
+  Vec2 pointer_taken_{-1.0f, -1.0f};
+  std::uint64_t buttons_taken_ = 0;
 };
 
 // Gives one frame's events to ImGui's io (1.86: key states by GLFW code, characters, mouse), shortcuts

@@ -28,7 +28,11 @@ TEST(InputQueue, OneTransitionPerKeyAndButtonPerFrame) {
   FrameInput first = q.take_frame();
   ASSERT_EQ(first.events().size(), 2u);  // the move and the press; the release waits
   EXPECT_TRUE(first.events()[1].down);
+  // What a driver reads back: the pointer and the button transitions the frames took, not the queued ones.
+  EXPECT_EQ(q.pointer_taken().x, 5.0f);
+  EXPECT_EQ(q.buttons_taken(), 1u);
   FrameInput second = q.take_frame();
+  EXPECT_EQ(q.buttons_taken(), 2u);
   ASSERT_EQ(second.events().size(), 2u);  // the button's release, the key's press
   EXPECT_EQ(second.events()[0].kind, EventKind::MouseButton);
   EXPECT_FALSE(second.events()[0].down);
