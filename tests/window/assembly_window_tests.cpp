@@ -386,7 +386,7 @@ TEST_P(AssemblyWindowTest, AssemblyExportedToStepThroughTheExportWindow) {
   ASSERT_TRUE(choose);
   click(*choose);
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  wait_frames(3);
+  (void)wait_focused("pennox_file_dialog_name");
   key("ctrl+a");
   const fs::path step = home_.path() / "stack.step";
   ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "stack").string()}));

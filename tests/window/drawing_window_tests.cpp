@@ -255,7 +255,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   ASSERT_TRUE(pdf_tool);
   click(*pdf_tool);
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  wait_frames(3);
+  (void)wait_focused("pennox_file_dialog_name");
   key("ctrl+a");
   const fs::path pdf = home_.path() / "plate.pdf";
   ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "plate").string()}));
@@ -291,7 +291,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   ASSERT_TRUE(dxf_tool);
   click(*dxf_tool);
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  wait_frames(3);
+  (void)wait_focused("pennox_file_dialog_name");
   key("ctrl+a");
   const fs::path dxf = home_.path() / "plate.dxf";
   ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "plate").string()}));

@@ -80,7 +80,7 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
     if (!capture) return std::nullopt;
     click(*capture);
     if (!wait_widget("text-field", "pennox_file_dialog_name")) return std::nullopt;
-    wait_frames(3);
+    (void)wait_focused("pennox_file_dialog_name");
     key("ctrl+a");
     type(file.string());
     key("Return");
@@ -154,7 +154,7 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
     if (!start) return std::nullopt;
     click(*start);
     if (!wait_widget("text-field", "pennox_file_dialog_name")) return std::nullopt;
-    wait_frames(3);
+    (void)wait_focused("pennox_file_dialog_name");
     key("ctrl+a");
     type(output.string());
     key("Return");
@@ -284,7 +284,7 @@ TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
   ASSERT_TRUE(address) << "the folder dialog";
   click(*address);
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_address"));
-  wait_frames(3);
+  (void)wait_focused("pennox_file_dialog_address");
   key("ctrl+a");
   type(library.string());
   key("Return");
@@ -506,7 +506,8 @@ TEST_P(RenderWindowTest, TheGraphicsCardChoiceRestartsTheRenderAndMatchesTheProc
   ASSERT_TRUE(wait_widget("button", text("Galerie (2)", "Gallery (2)")));
   const fs::path output = home_.path() / "draft.png";
   EXPECT_TRUE(draft_render(output, text("Galerie (3)", "Gallery (3)"))) << "the render written joins the gallery";
-  const auto written = read_png(output);
+  std::optional<Picture> written;
+  wait_until([&] { return (written = read_png(output)).has_value(); });
   ASSERT_TRUE(written);
   EXPECT_EQ(written->width, 800);
   EXPECT_EQ(written->height, 600);
@@ -535,12 +536,13 @@ TEST_P(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
   ASSERT_TRUE(capture);
   click(*capture);
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  wait_frames(3);
+  (void)wait_focused("pennox_file_dialog_name");
   key("ctrl+a");
   const fs::path shot = home_.path() / "capture.png";
   type(shot.string());
   key("Return");
-  wait_until([&] { return fs::exists(shot); });
+  // Whole before it is checked: the file shows before its last bytes are written.
+  wait_until([&] { return read_png(shot).has_value(); });
   ASSERT_TRUE(fs::exists(shot));
   if (const auto pngcheck = find_program("pngcheck")) {
     Child check = spawn({*pngcheck, "-q", shot.string()}, {}, (home_.path() / "pngcheck.txt").string());
@@ -555,8 +557,9 @@ TEST_P(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
   const fs::path output = home_.path() / "draft.png";
   const auto gallery = draft_render(output, text("Galerie (2)", "Gallery (2)"));
   EXPECT_TRUE(gallery) << "the render written joins the gallery";
+  std::optional<Picture> written;
+  wait_until([&] { return (written = read_png(output)).has_value(); });
   ASSERT_TRUE(fs::exists(output));
-  const auto written = read_png(output);
   ASSERT_TRUE(written);
   EXPECT_EQ(written->width, 800);
   EXPECT_EQ(written->height, 600);

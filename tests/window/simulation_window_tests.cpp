@@ -21,7 +21,7 @@ class SimulationWindowTest : public WindowTest {
     ASSERT_TRUE(button) << tool;
     click(*button);
     ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-    wait_frames(3);
+    (void)wait_focused("pennox_file_dialog_name");
     key("ctrl+a");
     ASSERT_TRUE(xdotool(server_->display, {"type", file.string()}));
     key("Return");

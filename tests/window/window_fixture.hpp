@@ -224,6 +224,14 @@ class WindowTest : public ::testing::Test {
     wait_until([&] { return (found = widget(role, label)).has_value(); });
     return found;
   }
+  // Until the text field has the keyboard (a new dialog gives its field the focus a frame or two after
+  // it shows); whether it has.
+  bool wait_focused(const std::string& label) {
+    return wait_until([&] {
+      const auto field = widget("text-field", label);
+      return field && field->selected;
+    });
+  }
   // Until no frame shows the widget any more; whether it went.
   bool wait_widget_gone(const std::string& role, const std::string& label) {
     return wait_until([&] { return !widget(role, label); });

@@ -402,7 +402,7 @@ TEST_F(WindowTest, SaveAsThroughThePathTypedInTheFileDialog) {
   start();
   key("ctrl+shift+s");
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  wait_frames(3);
+  (void)wait_focused("pennox_file_dialog_name");
   key("ctrl+a");
   const fs::path plate = home_.path() / "plate.vxtl";
   ASSERT_TRUE(xdotool(server_->display, {"type", plate.string()}));
@@ -473,7 +473,7 @@ TEST_F(WindowTest, TheFileDialogOpensSavesPinsAndDeletes) {
   ASSERT_TRUE(settled_row("bracket.vxtl"));
   key("ctrl+shift+n");
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_rename"));
-  wait_frames(3);
+  (void)wait_focused("pennox_file_dialog_rename");
   ASSERT_TRUE(xdotool(server_->display, {"type", "exports"}));
   key("Return");
   auto exports = settled_row("exports");
