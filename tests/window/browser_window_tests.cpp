@@ -186,7 +186,7 @@ TEST_F(BrowserWindowTest, TheViewBandTurnsTheCameraAndSwitchesTheProjection) {
   EXPECT_TRUE(wait_widget("label", "Vue : Dessus"));
   // The band shows the projection as two segments, or compacted over a narrow view as one button.
   std::optional<Widget> ortho;
-  for (int i = 0; i < 100 && !ortho; ++i) {
+  for (Patience waiting; waiting.more() && !ortho;) {
     ortho = widget("segment", "Orthogonale");
     if (!ortho) ortho = widget("view-band", "projection");
     if (!ortho) std::this_thread::sleep_for(50ms);

@@ -36,7 +36,7 @@ class PickWindowTest : public WindowTest {
     std::ofstream(config() / "preferences.json") << R"({"language": ")" << t.language << R"("})";
     WindowTest::start();
     ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "1280", "1100"}));
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       if (const auto view = widget("panel", "vextrel-view"); view && view->y1 > 900.0f) return;
       std::this_thread::sleep_for(50ms);
     }
@@ -44,7 +44,7 @@ class PickWindowTest : public WindowTest {
   }
 
   std::optional<Widget> ending(const std::string& role, const std::string& suffix) {
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       for (const Widget& w : widgets())
         if (w.role == role && w.label.ends_with(suffix)) return w;
       std::this_thread::sleep_for(50ms);
@@ -54,10 +54,8 @@ class PickWindowTest : public WindowTest {
   std::optional<Widget> tool(const std::string& label) { return settled_widget("ribbon-tool", label); }
   void double_click(const Widget& w) { double_click(w.cx(), w.cy()); }
   void double_click(float x, float y) {
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
-                                           std::to_string(int(y))}));
-    std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "80", "1"}));
+    point_at(int(x), int(y));
+    mouse_buttons({"click", "--repeat", "2", "--delay", "80", "1"}, 4);
   }
   void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }
 
@@ -69,7 +67,7 @@ class PickWindowTest : public WindowTest {
     }
   };
   std::optional<Mapping> mapping() {
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       for (const Widget& w : widgets())
         if (w.role == "sketch-view") {
           Mapping m;
@@ -93,7 +91,7 @@ class PickWindowTest : public WindowTest {
   // Waits until the feature's record reads as wanted.
   Json wait_field(std::uint64_t id, const std::string& kind, const std::string& key, const Json& value) {
     Json seen;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       seen = feature(id)[kind];
       if (seen.is_object() && seen[key] == value) break;
       std::this_thread::sleep_for(50ms);
@@ -102,7 +100,7 @@ class PickWindowTest : public WindowTest {
   }
   double wait_volume(double want) {
     double seen = -1.0;
-    for (int i = 0; i < 150; ++i) {
+    for (Patience waiting; waiting.more();) {
       if (const auto mass = call("mass_properties", Json::object()); mass && (*mass)["volume_mm3"].is_number())
         seen = (*mass)["volume_mm3"].get<double>();
       if (std::abs(seen - want) <= 1e-3 * std::max(1.0, want)) break;  // a curved solid is measured on its mesh
@@ -130,7 +128,7 @@ class PickWindowTest : public WindowTest {
     click(*rectangle);
     bool active = false;
     std::string headers;
-    for (int i = 0; i < 100 && !active; ++i) {
+    for (Patience waiting; waiting.more() && !active;) {
       headers.clear();
       for (const Widget& w : widgets())
         if (w.role == "sketch-header") {
@@ -144,10 +142,10 @@ class PickWindowTest : public WindowTest {
     ASSERT_TRUE(active) << "the rectangle tool is not active: " << headers;
     const auto p = m->at(a.first, a.second), q = m->at(b.first, b.second);
     click(p.first, p.second);
-    std::this_thread::sleep_for(300ms);
+    wait_idle();
     click(q.first, q.second);
     int lines = 0;
-    for (int i = 0; i < 100 && lines < 4; ++i) {
+    for (Patience waiting; waiting.more() && lines < 4;) {
       lines = 0;
       for (const Widget& w : widgets()) lines += w.role == "sketch-line";
       if (lines < 4) std::this_thread::sleep_for(50ms);
@@ -158,7 +156,7 @@ class PickWindowTest : public WindowTest {
     const auto finish = wait_widget("button", "sketch-finish");
     ASSERT_TRUE(finish);
     click(*finish);
-    for (int i = 0; i < 100 && sketch_open(); ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return !(sketch_open()); });
     ASSERT_FALSE(sketch_open());
   }
 
@@ -202,7 +200,7 @@ class PickWindowTest : public WindowTest {
     const auto ok = settled_widget("button", "feature-ok");
     ASSERT_TRUE(ok);
     click(*ok);
-    for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return !(widget("window", "feature-properties")); });
     EXPECT_FALSE(widget("window", "feature-properties"));
   }
 
@@ -308,7 +306,7 @@ TEST_F(PickWindowTest, ADoubleClickOnASketchsCurveOpensItsEditor) {
   ASSERT_TRUE(at) << "the rectangle is out of sight";
   double_click((*at)[0], (*at)[1]);
   bool opened = false;
-  for (int i = 0; i < 100 && !(opened = sketch_open()); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(!(opened = sketch_open())); });
   EXPECT_TRUE(opened) << "the sketch editor did not open";
   EXPECT_EQ(call("get_ui_state", Json::object()).value_or(Json::object())["selected_feature"]["id"], 1);
   EXPECT_EQ(close(), 0);
@@ -335,7 +333,7 @@ TEST_F(PickWindowTest, AnExtrusionGoesUpToThePlaneClickedInTheTree) {
   const auto ok = settled_widget("button", "feature-ok");
   ASSERT_TRUE(ok);
   click(*ok);
-  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !(widget("window", "feature-properties")); });
   const double distance = feature(1)["Construction"]["OffsetPlane"]["distance"].get<double>();
   sketch_rectangle(kA, kB);
   if (HasFatalFailure()) return;
@@ -351,7 +349,7 @@ TEST_F(PickWindowTest, AnExtrusionGoesUpToThePlaneClickedInTheTree) {
   ASSERT_TRUE(to);
   click(*to);
   Json limit;
-  for (int i = 0; i < 100 && (limit = feature(3)["Extrude"]["limit"]).dump().find("To") == std::string::npos; ++i)
+  for (Patience waiting; waiting.more() && (limit = feature(3)["Extrude"]["limit"]).dump().find("To") == std::string::npos;)
     std::this_thread::sleep_for(50ms);
   ASSERT_NE(limit.dump().find("To"), std::string::npos) << limit.dump();
   // The construction section of the tree opened, then the plane's row.
@@ -361,7 +359,7 @@ TEST_F(PickWindowTest, AnExtrusionGoesUpToThePlaneClickedInTheTree) {
   const auto plane_row = settled_widget("tree-row", "p0/f1");
   ASSERT_TRUE(plane_row);
   click(*plane_row);
-  for (int i = 0; i < 100 && (limit = feature(3)["Extrude"]["limit"]).dump().find("Datum") == std::string::npos; ++i)
+  for (Patience waiting; waiting.more() && (limit = feature(3)["Extrude"]["limit"]).dump().find("Datum") == std::string::npos;)
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(limit.dump().find("Datum"), std::string::npos) << limit.dump();
   EXPECT_TRUE(widget("window", "feature-properties")) << "the extrusion's dialog stays open";
@@ -389,7 +387,7 @@ TEST_F(PickWindowTest, ADraftTakesTheBasePlaneClickedInTheTreeAsItsNeutralPlane)
   const auto face = project_in(*view, {0.0f, -10.0f, 5.0f});
   click(face[0], face[1]);
   Json picks;
-  for (int i = 0; i < 100; ++i) {
+  for (Patience waiting; waiting.more();) {
     picks = (*call("get_ui_state", Json::object()))["selection"];
     if (picks.dump().find("Face") != std::string::npos) break;
     std::this_thread::sleep_for(50ms);
@@ -403,7 +401,7 @@ TEST_F(PickWindowTest, ADraftTakesTheBasePlaneClickedInTheTreeAsItsNeutralPlane)
   ASSERT_TRUE(yz);
   click(*settled_widget("tree-row", yz->label));
   Json plane;
-  for (int i = 0; i < 100 && (plane = feature(3)["Draft"]["plane"]).dump().find("YZ") == std::string::npos; ++i)
+  for (Patience waiting; waiting.more() && (plane = feature(3)["Draft"]["plane"]).dump().find("YZ") == std::string::npos;)
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(plane.dump().find("YZ"), std::string::npos) << feature(3).dump();
   EXPECT_TRUE(widget("window", "feature-properties")) << "the draft's dialog stays open";

@@ -24,7 +24,7 @@ class ViewWindowTest : public WindowTest {
   }
   Json wait_state(const std::function<bool(const Json&)>& done) {
     Json state;
-    for (int i = 0; i < 100; ++i) {
+    for (Patience waiting; waiting.more();) {
       state = call("get_ui_state", Json::object()).value_or(Json::object());
       if (done(state)) break;
       std::this_thread::sleep_for(50ms);
@@ -49,7 +49,7 @@ TEST_F(ViewWindowTest, ASidewaysDragTurnsAboutTheVerticalAndTheNameFollows) {
   EXPECT_NEAR(turned, -200 * 0.008 * 180 / M_PI, 12.0) << after;
   EXPECT_NEAR(after["camera"]["pitch"].get<double>(), pitch, 0.05) << after;
   std::optional<Widget> named;
-  for (int i = 0; i < 50 && (named = widget("label", "View : Isometric")); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return !((named = widget("label", "View : Isometric"))); });
   EXPECT_FALSE(named);
   EXPECT_TRUE(wait_widget("label", "View : "));
   // The front view names itself again.
