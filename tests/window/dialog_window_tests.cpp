@@ -14,13 +14,7 @@ namespace {
 class DialogWindowTest : public WindowTest {
  protected:
   // A tall screen: a dialog's rows stand in the feature window without scrolling.
-  static void SetUpTestSuite() {
-    missing_.clear();
-    for (const char* tool : {"Xvfb", "xdotool"})
-      if (!find_program(tool)) missing_ += std::string(missing_.empty() ? "" : ", ") + tool;
-    if (!missing_.empty()) return;
-    server_ = start_xvfb(20s, "1280x1100x24");
-  }
+  static void SetUpTestSuite() { start_server("1280x1100x24"); }
   void start() {
     WindowTest::start();
     ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "1280", "1100"}));

@@ -23,13 +23,7 @@ const Texts kEnglish{"en", "Sketch", "Rectangle", "Extrude", "Revolve"};
 class PickWindowTest : public WindowTest {
  protected:
   // A tall screen: the dialog's rows stand in the feature window without scrolling.
-  static void SetUpTestSuite() {
-    missing_.clear();
-    for (const char* tool : {"Xvfb", "xdotool"})
-      if (!find_program(tool)) missing_ += std::string(missing_.empty() ? "" : ", ") + tool;
-    if (!missing_.empty()) return;
-    server_ = start_xvfb(20s, "1280x1100x24");
-  }
+  static void SetUpTestSuite() { start_server("1280x1100x24"); }
   void start_in(const Texts& t) {
     texts_ = t;
     fs::create_directories(config());
@@ -59,26 +53,6 @@ class PickWindowTest : public WindowTest {
   }
   void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }
 
-  // The sketch view's mapping: origin pixel and pixels per unit.
-  struct Mapping {
-    float ox = 0, oy = 0, ppu = 0;
-    std::pair<float, float> at(double u, double v) const {
-      return {ox + static_cast<float>(u) * ppu, oy - static_cast<float>(v) * ppu};
-    }
-  };
-  std::optional<Mapping> mapping() {
-    for (Patience waiting; waiting.more();) {
-      for (const Widget& w : widgets())
-        if (w.role == "sketch-view") {
-          Mapping m;
-          std::istringstream in(w.label);
-          in >> m.ox >> m.oy >> m.ppu;
-          return m;
-        }
-      std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
-  }
   bool sketch_open() {
     for (const Widget& w : widgets())
       if (w.role == "sketch-view") return true;

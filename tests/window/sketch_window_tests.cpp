@@ -26,26 +26,6 @@ const Texts kEnglish{"en", "Sketch \xC2\xB7 XY plane", "Sketch", "Line", "Fix", 
 
 class SketchWindow : public WindowTest {
  protected:
-  // The view's mapping from the registry: origin pixel and pixels per unit.
-  struct Mapping {
-    float ox = 0, oy = 0, ppu = 0;
-    std::pair<float, float> at(double u, double v) const {
-      return {ox + static_cast<float>(u) * ppu, oy - static_cast<float>(v) * ppu};
-    }
-  };
-  std::optional<Mapping> mapping() {
-    for (Patience waiting; waiting.more();) {
-      for (const Widget& w : widgets())
-        if (w.role == "sketch-view") {
-          Mapping m;
-          std::istringstream in(w.label);
-          in >> m.ox >> m.oy >> m.ppu;
-          return m;
-        }
-      std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
-  }
   std::optional<Widget> starting(const std::string& role, const std::string& prefix) {
     for (Patience waiting; waiting.more();) {
       for (const Widget& w : widgets())

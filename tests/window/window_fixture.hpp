@@ -134,12 +134,14 @@ inline void expect_log_ends(const std::vector<std::string>& lines, const std::st
 
 class WindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { start_server(); }
+  // The suite's private X server with a screen of that size, once the tools it drives are there.
+  static void start_server(const std::string& screen = "1280x800x24") {
     missing_.clear();
     for (const char* tool : {"Xvfb", "xdotool"})
       if (!find_program(tool)) missing_ += std::string(missing_.empty() ? "" : ", ") + tool;
     if (!missing_.empty()) return;
-    server_ = start_xvfb(60s);
+    server_ = start_xvfb(60s, screen);
   }
   static void TearDownTestSuite() {
     if (server_) kill_child(server_->child);
@@ -475,6 +477,27 @@ class WindowTest : public ::testing::Test {
       for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
     return lines;
+  }
+
+  // The sketch view's mapping from the registry: origin pixel and pixels per unit.
+  struct Mapping {
+    float ox = 0, oy = 0, ppu = 0;
+    std::pair<float, float> at(double u, double v) const {
+      return {ox + static_cast<float>(u) * ppu, oy - static_cast<float>(v) * ppu};
+    }
+  };
+  std::optional<Mapping> mapping() {
+    for (Patience waiting; waiting.more();) {
+      for (const Widget& w : widgets())
+        if (w.role == "sketch-view") {
+          Mapping m;
+          std::istringstream in(w.label);
+          in >> m.ox >> m.oy >> m.ppu;
+          return m;
+        }
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
   }
 
   static inline std::string missing_;

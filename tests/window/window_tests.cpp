@@ -814,13 +814,7 @@ TEST_F(WindowTest, WithoutADisplayOneErrorLineAndStatusOne) {
 // the window narrowed, the tools turn compact and stack without overlapping, and come back large; a tool dragged along its run writes the new order, "Original tool order" takes it back.
 class RibbonWindowTest : public WindowTest {
  protected:
-  static void SetUpTestSuite() {
-    missing_.clear();
-    for (const char* tool : {"Xvfb", "xdotool"})
-      if (!find_program(tool)) missing_ += std::string(missing_.empty() ? "" : ", ") + tool;
-    if (!missing_.empty()) return;
-    server_ = start_xvfb(20s, "2560x900x24");
-  }
+  static void SetUpTestSuite() { start_server("2560x900x24"); }
 
   struct Tool {
     Widget w;

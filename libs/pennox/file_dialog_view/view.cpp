@@ -679,14 +679,20 @@ void open_entry_menu(FileDialog& d, const std::string& name) {
   menu_requested() = true;
 }
 
-// Opened and drawn from the same window, so that both see the same popup id.
-void entry_menu(FileDialog& d, Ui& owner) {
-  if (std::exchange(menu_requested(), false)) ImGui::OpenPopup("pennox_file_dialog_entry_menu");
-  if (!ImGui::BeginPopup("pennox_file_dialog_entry_menu")) return;
+// A context menu asked for by a right click: opened and drawn from the same window, so that both see the same
+// popup id, and registered while open. False when it is not open (nothing to end).
+bool begin_context_menu(Ui& owner, const char* id, bool& requested) {
+  if (std::exchange(requested, false)) ImGui::OpenPopup(id);
+  if (!ImGui::BeginPopup(id)) return false;
   Response menu;
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   menu.rect = {pos.x, pos.y, pos.x + size.x, pos.y + size.y};
-  widgets::register_widget(owner, "menu", "pennox_file_dialog_entry_menu", menu);
+  widgets::register_widget(owner, "menu", id, menu);
+  return true;
+}
+
+void entry_menu(FileDialog& d, Ui& owner) {
+  if (!begin_context_menu(owner, "pennox_file_dialog_entry_menu", menu_requested())) return;
   const std::string name = menu_entry();
   const ListEntry* e = find_entry(d, name);
   if (!e) {
@@ -750,12 +756,7 @@ void sort_menu(FileDialog& d, Ui& owner) {
 }
 
 void folder_menu(FileDialog& d, Ui& owner) {
-  if (std::exchange(folder_menu_requested(), false)) ImGui::OpenPopup("pennox_file_dialog_folder_menu");
-  if (!ImGui::BeginPopup("pennox_file_dialog_folder_menu")) return;
-  Response menu;
-  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  menu.rect = {pos.x, pos.y, pos.x + size.x, pos.y + size.y};
-  widgets::register_widget(owner, "menu", "pennox_file_dialog_folder_menu", menu);
+  if (!begin_context_menu(owner, "pennox_file_dialog_folder_menu", folder_menu_requested())) return;
   if (submenu_row(owner, ui("Affichage", "View"))) {
     view_menu(d, owner);
     ImGui::EndMenu();
