@@ -617,7 +617,11 @@ TEST_F(WindowTest, TheViewDrawsThePartAndThePointerMovesTheCameraAndSelects) {
   wait_until([&] { return (selection = state()["selection"])["faces"].empty(); });
   EXPECT_TRUE(selection["faces"].empty()) << selection;
 
-  // A 100-point drag to the left orbits; the wheel zooms in.
+  // A 100-point drag to the left orbits about the vertical; the wheel zooms in. From the top the drag only
+  // spins the picture (the eye stays overhead, its yaw too), so the turn is read from the iso view.
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  wait_until([&] { return std::abs(state()["camera"]["pitch"].get<double>() - 90.0) > 1.0; });
+  const double pitch0 = state()["camera"]["pitch"].get<double>();
   const double yaw0 = yaw();
   const std::string win = std::to_string(*window_);
   point_at(cx, cy);
@@ -629,6 +633,7 @@ TEST_F(WindowTest, TheViewDrawsThePartAndThePointerMovesTheCameraAndSelects) {
   double turned = yaw0;
   wait_until([&] { return (turned = yaw()) != yaw0; });
   EXPECT_NE(turned, yaw0);
+  EXPECT_NEAR(state()["camera"]["pitch"].get<double>(), pitch0, 1e-3) << "a level drag keeps the tilt";
   const double far = distance();
   ASSERT_TRUE(xdotool(server_->display, {"click", "4"}));
   double near = far;
