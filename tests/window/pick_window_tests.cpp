@@ -88,7 +88,10 @@ class PickWindowTest : public WindowTest {
   void sketch_rectangle(std::pair<double, double> a, std::pair<double, double> b) {
     const auto origin = ending("tree-row", "/datums/origin");
     ASSERT_TRUE(origin);
-    if (!ending("tree-row", "/datums/origin/0").has_value()) click(*origin);
+    // Opened only when its planes are not listed yet: looked at once, not waited for.
+    bool listed = false;
+    for (const Widget& w : widgets()) listed = listed || (w.role == "tree-row" && w.label.ends_with("/datums/origin/0"));
+    if (!listed) click(*origin);
     const auto xy = ending("tree-row", "/datums/origin/0");
     ASSERT_TRUE(xy) << "the origin's planes are not listed";
     click(*settled_widget("tree-row", xy->label));
