@@ -759,7 +759,7 @@ TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) 
   Json picks;
   for (Patience waiting; waiting.more();) {
     picks = (*call("get_ui_state", Json::object()))["selection"];
-    if (picks.dump().find("Face") != std::string::npos) break;
+    if (picks.is_object() && picks.contains("faces") && !picks["faces"].empty()) break;
     std::this_thread::sleep_for(50ms);
   }
   const auto planes = settled_widget("ribbon-tool", "Plan");
