@@ -146,7 +146,6 @@ TEST_F(WindowTest, ADocumentItsKeysItsTabsAndTheCloseOfItsTab) {
   // The bracket's cross: it comes forward and the prompt asks; Escape keeps it.
   const auto cross = [&](const Widget& t) { click(t.x1 - 14.0f, t.cy()); };
   cross(*tab);
-  const auto dialog = wait_widget("panel", "Modifications non enregistrees");
   ASSERT_TRUE(wait_widget("button", "Ne pas enregistrer")) << "the prompt";
   EXPECT_EQ(wait_title("bracket * - Vextrel"), "bracket * - Vextrel");
   const auto shot = picture();
