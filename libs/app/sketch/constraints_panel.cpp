@@ -1,5 +1,7 @@
 #include "app/sketch/constraints_panel.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -7,6 +9,8 @@
 #include <fmt/format.h>
 
 #include "app/sketch/constraints.hpp"
+#include "app/sketch/select_tool.hpp"
+#include "app/sketch/selection_details.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/constraint_info.hpp"
@@ -130,6 +134,70 @@ std::string entity_counts_text(const sketch::Sketch& s) {
   for (const auto& [n, word] : counts)
     if (n > 0) out += fmt::format("{}{} {}", out.empty() ? "" : " \u00b7 ", n, word);
   return out.empty() ? std::string(i18n::ui("aucune", "none")) : out;
+}
+
+std::string_view constraint_glyph(std::size_t kind) {
+  // By kind in declaration order; the kinds past the table (the transformed copies and the joins)
+  // share the fixed glyph.
+  static constexpr std::array<std::string_view, 49> keys{
+      "coi",  "hv",   "hv",  "hv",   "hv",   "len",  "dist", "dist", "dist", "rad",  "dia",  "rad",  "coi",
+      "par",  "perp", "eq",  "eq",   "ang",  "coi",  "ptl",  "ll",   "conc", "conc", "tan",  "col",  "mid",
+      "sym",  "tan",  "coi", "coi",  "coi",  "tan",  "tan",  "tan",  "eq",   "conc", "mid",  "coi",  "rad",
+      "rad",  "eq",   "ll",  "ll",   "fix",  "fix",  "fix",  "tan",  "tan",  "coi"};
+  return kind < keys.size() ? keys[kind] : std::string_view("fix");
+}
+
+ConstraintRowLook constraint_row_look(const SketchEditor& e, std::size_t i) {
+  ConstraintRowLook look;
+  if (i >= e.sketch.constraints.size()) return look;
+  const bool conflicting = e.report && std::ranges::find(e.report->conflicting, i) != e.report->conflicting.end();
+  const bool redundant = e.report && std::ranges::find(e.report->redundant, i) != e.report->redundant.end();
+  const bool selected = e.selected_constraint == i || constraint_touches_selection(e, e.sketch.constraints[i]);
+  if (conflicting) look = {RowColour::Danger, RowColour::Danger, true, {}};
+  else if (selected) look = {RowColour::Orange, redundant ? RowColour::Warning : RowColour::Accent, true, {}};
+  else if (redundant) look = {RowColour::Warning, RowColour::Warning, false, {}};
+  look.tooltip = conflicting ? std::string(i18n::ui("En conflit", "Conflicting"))
+                 : redundant ? std::string(i18n::ui("Redondante", "Redundant"))
+                             : constraint_title(e, i);
+  return look;
+}
+
+bool constraint_row_drawn(float top, float view_top, float view_bottom) {
+  return top <= view_bottom + kConstraintRowHeight && top + kConstraintRowHeight >= view_top - kConstraintRowHeight;
+}
+
+std::string residual_text(double r) {
+  std::string text = fmt::format("{:.1e}", r);
+  // fmt pads the exponent to two digits ("e-09"); the panel reads better without.
+  const std::size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  std::size_t digits = e + 1;
+  if (digits < text.size() && (text[digits] == '-' || text[digits] == '+')) ++digits;
+  if (text[e + 1] == '+') text.erase(e + 1, 1), --digits;
+  while (digits + 1 < text.size() && text[digits] == '0') text.erase(digits, 1);
+  return text;
+}
+
+std::string constraint_titles(const SketchEditor& e, const std::vector<std::size_t>& indices) {
+  std::string out;
+  for (const std::size_t i : indices) {
+    if (i >= e.sketch.constraints.size()) continue;
+    if (!out.empty()) out += ", ";
+    out += constraint_title(e, i);
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> diagnostics_rows(const SketchEditor& e) {
+  if (!e.report) return {};
+  const sketch::SolveReport& r = *e.report;
+  return {{std::string(i18n::ui("Entites", "Entities")), entity_counts_text(e.sketch)},
+          {std::string(i18n::ui("Degres de liberte", "Degrees of freedom")), std::to_string(r.dof)},
+          {std::string(i18n::ui("Residu max", "Max residual")), residual_text(r.max_residual)},
+          {"Iterations", std::to_string(r.iterations)},
+          {std::string(i18n::ui("Sous-systemes", "Sub-systems")), std::to_string(r.groups.size())},
+          {std::string(i18n::ui("Redondantes", "Redundant")), std::to_string(r.redundant.size())},
+          {std::string(i18n::ui("En conflit", "Conflicting")), std::to_string(r.conflicting.size())}};
 }
 
 }  // namespace vx::app

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/sketch/editor.hpp"
 
@@ -34,5 +36,31 @@ double angle_value_from_degrees(const sketch::Sketch& sketch, const sketch::Cons
 // row ("3 points · 4 lines", "none").
 std::pair<std::string, int> diagnostics_callout(const sketch::SolveReport& report);
 std::string entity_counts_text(const sketch::Sketch& sketch);
+
+// The glyph key of a constraint kind (its variant index): the icon layers "g/<key>-a" and "g/<key>-b".
+std::string_view constraint_glyph(std::size_t kind);
+
+// How a constraint row is drawn, from the last solve and the selection: conflicting, then selected (or
+// touching the selected entities), then redundant, then the rest.
+enum class RowColour : std::uint8_t { SecondText, Accent, Warning, Danger, Orange };
+struct ConstraintRowLook {
+  RowColour label = RowColour::SecondText;
+  RowColour glyph = RowColour::Accent;
+  bool emphasised = false;
+  std::string tooltip;  // "Conflicting", "Redundant" or the constraint's title
+};
+ConstraintRowLook constraint_row_look(const SketchEditor& editor, std::size_t index);
+
+inline constexpr float kConstraintRowHeight = 24.0f;
+// A row from `top` is drawn unless it lies more than a row's height beyond the visible band; the
+// others only keep their place.
+bool constraint_row_drawn(float top, float view_top, float view_bottom);
+
+// The rows under the diagnostics callout (label, value), counts and residual; empty before a solve.
+std::vector<std::pair<std::string, std::string>> diagnostics_rows(const SketchEditor& editor);
+// "1.2e-9": one decimal, the exponent without padding.
+std::string residual_text(double residual);
+// The titles of the listed constraints, joined by ", ".
+std::string constraint_titles(const SketchEditor& editor, const std::vector<std::size_t>& indices);
 
 }  // namespace vx::app

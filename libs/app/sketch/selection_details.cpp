@@ -145,7 +145,10 @@ std::string item_label(const SketchEditor& e, SketchItem item) {
 
 std::string constraint_title(const SketchEditor& e, std::uint64_t constraint) {
   if (constraint >= e.sketch.constraints.size()) return {};
-  const sketch::Constraint& c = e.sketch.constraints[constraint];
+  return constraint_title(e, e.sketch.constraints[constraint]);
+}
+
+std::string constraint_title(const SketchEditor& e, const sketch::Constraint& c) {
   const sketch::ConstraintEntities ent = sketch::constraint_entities(c);
   std::vector<std::string> names;
   const auto add = [&](const std::vector<std::uint64_t>& ids, SketchItemKind kind) {

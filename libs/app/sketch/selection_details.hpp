@@ -19,6 +19,8 @@ std::string point_label(const SketchEditor& editor, std::uint64_t point);
 std::string item_label(const SketchEditor& editor, SketchItem item);
 // The kind's name with the labels of the items it names: "Horizontal (L2)".
 std::string constraint_title(const SketchEditor& editor, std::uint64_t constraint);
+// The same for a constraint of the reference list.
+std::string constraint_title(const SketchEditor& editor, const sketch::Constraint& constraint);
 
 struct DetailRow {
   std::string label;

@@ -4,13 +4,19 @@
 #include <numbers>
 
 #include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/sketch/constraints_panel.hpp"
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/selection_details.hpp"
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "gui/chrome/expression_field.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "gui/sketch/constraint_rows.hpp"
 #include "gui/sketch/sketch_passes.hpp"
+#include "gui/sketch/sketch_shapes.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -29,45 +35,114 @@ namespace {
 
 using pennox::Ui;
 
-bool among(const std::vector<std::size_t>& list, std::size_t i) { return std::ranges::find(list, i) != list.end(); }
-
-pennox::Color row_colour(const app::SketchEditor& e, std::size_t i) {
+pennox::Color colour_of(app::RowColour c) {
   const theme::Palette& p = theme::active_palette();
-  const auto& c = e.sketch.constraints[i];
-  if (e.report && among(e.report->conflicting, i)) return p.danger();
-  if (e.selected_constraint == i || app::constraint_touches_selection(e, c)) return kOrange;
-  if (e.report && among(e.report->redundant, i)) return p.warning();
+  switch (c) {
+    case app::RowColour::Accent: return p.accent();
+    case app::RowColour::Warning: return p.warning();
+    case app::RowColour::Danger: return p.danger();
+    case app::RowColour::Orange: return kOrange;
+    case app::RowColour::SecondText: break;
+  }
   return p.text_secondary();
 }
 
-// One constraint: its title (a click selects it), then its value field and remove button.
-void constraint_row(const app::SketchEditor& e, Ui& pane, std::size_t i, app::ConstraintPanelRequests& requests) {
+const std::string* expression_of(const app::SketchEditor& e, std::size_t i) {
+  for (const auto& [index, text] : e.dimension_texts)
+    if (index == i) return &text;
+  return nullptr;
+}
+
+// The right-hand controls of a driving row, right to left: remove, then for a dimension Ref., the ƒx
+// switch and the value (a drag field, or the expression driving it).
+void constraint_row_controls(const app::SketchEditor& e, Ui& right, std::size_t i, app::ConstraintPanelRequests& requests,
+                             std::vector<std::string>& candidates) {
   const theme::Palette& p = theme::active_palette();
   const auto& c = e.sketch.constraints[i];
-  const pennox::Rect place = pane.allocate({pane.available_size().x, 24.0f});
-  Ui row = pane.child(place, pennox::Layout::row(), static_cast<pennox::Id>(i + 1));
-  const std::string title = std::string(vx::sketch::constraint_label(c));
-  const pennox::FontId font = widgets::font(row, theme::PROPORTIONAL, 12.0f);
-  const pennox::Response label = row.label(title, font, row_colour(e, i), 0.0f, pennox::Sense::Click,
-                                           pennox::hash_id(row.id(), std::string_view("title")));
-  widgets::register_widget(row, "sketch-constraint-row", fmt::format("{} #{}", title, i), label,
-                           e.selected_constraint == i);
-  if (label.clicked) requests.row_click = i;
-  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   const pennox::Response remove = widgets::small_icon_button(right, "trash-2", p.text_muted());
   widgets::register_widget(right, "button", fmt::format("sketch-remove-{}", i), remove);
+  kit::tooltip(right, remove, i18n::ui("Retirer", "Remove"));
   if (remove.clicked) requests.remove = i;
-  if (vx::sketch::is_dimensional(c)) {
-    double value = c.index() == 17 ? app::shown_dimension_value(e.sketch, c) : vx::sketch::dimension_value(c).value_or(0.0);
+  if (!vx::sketch::is_dimensional(c)) return;
+  widgets::ButtonOptions ref;
+  ref.text = "Ref.";
+  ref.text_color = p.text_secondary();
+  ref.font = widgets::font(right, theme::PROPORTIONAL, 11.0f);
+  ref.id = pennox::hash_id(right.id(), std::string_view("ref"));
+  const pennox::Response make_ref = widgets::button(right, ref);
+  widgets::register_widget(right, "button", fmt::format("sketch-make-reference-{}", i), make_ref);
+  kit::tooltip(right, make_ref, i18n::ui("Passer en cote de reference", "Make it a reference dimension"));
+  if (make_ref.clicked) requests.make_reference = i;
+  const double shown = app::shown_dimension_value(e.sketch, c);
+  const std::string* expression = expression_of(e, i);
+  const pennox::Response fx = chrome::expression_toggle_button(right, expression != nullptr);
+  widgets::register_widget(right, "button", fmt::format("sketch-expression-{}", i), fx, expression != nullptr);
+  if (!expression) {
+    double value = shown;
     // A drag holds the gesture open like typing does, so that it is one undo step.
     const widgets::DragFieldResponse field =
         widgets::drag_field(right, fmt::format("sketch-value{}", i), value, 56.0f, {.speed = 0.25, .decimals = 4});
     if (field.changed) requests.value = std::pair{static_cast<std::uint64_t>(i), value};
     requests.field_active = requests.field_active || field.active || field.dragging;
+    // The expression starts from the value shown, written with a point whatever the language.
+    if (fx.clicked) requests.expression = std::pair{static_cast<std::uint64_t>(i), std::optional(widgets::trimmed_number(shown, 6))};
+    return;
   }
-  row.take(right);
+  std::string text = *expression;
+  const pennox::Id id = pennox::hash_id(pennox::hash_id(0, std::string_view("sketch-expr")), static_cast<std::uint64_t>(i));
+  const chrome::ExpressionFieldOutput out =
+      chrome::expression_field(right, id, text, e.parameter_names, 70.0f, fmt::format("sketch-expr{}", i));
+  if (out.changed) requests.expression = std::pair{static_cast<std::uint64_t>(i), std::optional(text)};
+  if (!out.candidates.empty()) candidates = out.candidates;
+  requests.field_active = requests.field_active || !out.candidates.empty() || out.changed;
+  if (fx.clicked) requests.expression = std::pair{static_cast<std::uint64_t>(i), std::optional<std::string>()};
 }
 
+// One constraint: its glyph, its title (a click selects it) and its controls.
+void constraint_row(const app::SketchEditor& e, Ui& pane, std::size_t i, app::ConstraintPanelRequests& requests,
+                    std::vector<std::string>& candidates) {
+  const auto& c = e.sketch.constraints[i];
+  const app::ConstraintRowLook look = app::constraint_row_look(e, i);
+  const pennox::Rect place = pane.allocate({pane.available_size().x, app::kConstraintRowHeight});
+  if (e.selected_constraint == i)
+    pane.paint(pennox::Shape::filled({place.x0 - 2.0f, place.y0 - 1.0f, place.x1 + 2.0f, place.y1 + 1.0f},
+                                     theme::active_palette().accent_soft(), 4.0f));
+  Ui row = pane.child(place, pennox::Layout::row(), static_cast<pennox::Id>(i + 1));
+  paint_constraint_glyph(row, row.allocate({14.0f, 14.0f}), c.index(), colour_of(look.glyph));
+  const std::string title = app::constraint_title(e, i);
+  const pennox::FontId font = widgets::font(row, look.emphasised ? theme::GEIST_SEMIBOLD : theme::PROPORTIONAL, 12.0f);
+  // The controls first, right to left, so that the title knows the room it has.
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  constraint_row_controls(e, right, i, requests, candidates);
+  const float room = std::max(0.0f, right.min_rect().x0 - row.cursor().x - 6.0f);
+  Ui left = row.child({row.cursor().x, place.y0, row.cursor().x + room, place.y1}, pennox::Layout::row());
+  left.set_clip(left.clip().intersect(left.max_rect()));
+  const pennox::Response label = left.label(title, font, colour_of(look.label), 0.0f, pennox::Sense::Click,
+                                            pennox::hash_id(row.id(), std::string_view("title")));
+  widgets::register_widget(row, "sketch-constraint-row", fmt::format("{} #{}", title, i), label, e.selected_constraint == i);
+  kit::tooltip(row, label, look.tooltip);
+  if (label.clicked) requests.row_click = i;
+}
+
+// The heading of a section, with a count at its right.
+void heading_row(Ui& pane, std::string_view title, std::optional<std::size_t> count) {
+  const pennox::Rect place = pane.allocate({pane.available_size().x, 18.0f});
+  Ui row = pane.child(place, pennox::Layout::row(), pennox::hash_id(pane.id(), title));
+  widgets::section_heading(row, title);
+  if (!count) return;
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  right.label(std::to_string(*count), widgets::font(right, theme::PROPORTIONAL, 11.0f), theme::active_palette().text_muted());
+}
+
+// Brings the selected row into view when something asked for it; the panel's own child window scrolls.
+void scroll_to(Ui& pane, float top) {
+  ImGuiWindow* w = pane.window();
+  if (!w) return;
+  const float view_top = pane.clip().y0, view_bottom = pane.clip().y1;
+  if (top >= view_top && top + app::kConstraintRowHeight <= view_bottom) return;
+  const float centre = (view_top + view_bottom) * 0.5f;
+  ImGui::SetScrollY(w, std::max(0.0f, w->Scroll.y + top + app::kConstraintRowHeight * 0.5f - centre));
+}
 
 // A label and its value on one 22 point row.
 void property(Ui& pane, std::string_view key, std::string_view value) {
@@ -213,10 +288,6 @@ void field_caption(Ui& pane, std::string_view text) {
   pane.add_space(2.0f);
 }
 
-void inspector_note(Ui& pane, std::string_view text) {
-  widgets::wrapped_label(pane, text, theme::active_palette().text_muted(), widgets::font(pane, theme::PROPORTIONAL, 11.0f));
-}
-
 bool degree_choice(Ui& pane, std::uint64_t& degree) {
   bool five = degree == 5;
   field_caption(pane, i18n::ui("Degre", "Degree"));
@@ -288,9 +359,10 @@ void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
   // The tool, then what is selected; a drawing tool leaves only the selection.
   if (e.tool == app::SketchTool::Select) {
     widgets::section_heading(pane, i18n::ui("Outil", "Tool"));
-    pane.label(app::sketch_tool_display_name(e), widgets::font(pane, theme::GEIST_SEMIBOLD, 12.0f), p.text());
-    for (const std::string& line : widgets::wrap_lines(pane, small, app::sketch_tool_hint(e.tool), pane.available_size().x))
-      pane.label(line, small, p.text_muted());
+    pane.add_space(4.0f);
+    tool_heading_row(pane, e);
+    pane.add_space(2.0f);
+    inspector_note(pane, app::sketch_tool_hint(e.tool));
     pane.add_space(12.0f);
     widgets::separator_line(pane);
   }
@@ -303,47 +375,83 @@ void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
   }
   pane.add_space(12.0f);
   widgets::separator_line(pane);
+  pane.add_space(8.0f);
 
-  // Constraints.
-  widgets::section_heading(pane, fmt::format("{} ({})", i18n::ui("Contraintes", "Constraints"), e.sketch.constraints.size()));
+  // Constraints: the rows out of view only keep their place, so that a long list costs little.
+  heading_row(pane, i18n::ui("Contraintes", "Constraints"), e.sketch.constraints.size());
+  pane.add_space(2.0f);
   app::ConstraintPanelRequests requests;
   requests.field_active = inspector_active;  // the text being typed stays one step
-  if (e.sketch.constraints.empty()) pane.label(i18n::ui("Aucune contrainte.", "No constraint."), small, p.text_muted());
-  for (std::size_t i = 0; i < e.sketch.constraints.size(); ++i) constraint_row(e, pane, i, requests);
+  const bool scroll = e.scroll_constraints;
   e.scroll_constraints = false;
+  std::vector<std::string> candidates;
+  if (e.sketch.constraints.empty()) widgets::show_callout(pane, widgets::StatusKind::Info, i18n::ui("Aucune contrainte.", "No constraint."));
+  const pennox::Rect view = pane.clip();
+  for (std::size_t i = 0; i < e.sketch.constraints.size(); ++i) {
+    const float top = pane.cursor().y + (i == 0 ? 0.0f : pane.spacing().y);
+    if (scroll && e.selected_constraint == i) scroll_to(pane, top);
+    if (app::constraint_row_drawn(top, view.y0, view.y1)) constraint_row(e, pane, i, requests, candidates);
+    else pane.allocate({pane.available_size().x, app::kConstraintRowHeight});
+  }
+  if (!candidates.empty()) chrome::completion_hint(pane, candidates);
   pane.add_space(12.0f);
   widgets::separator_line(pane);
+  pane.add_space(8.0f);
 
   // Reference dimensions.
-  widgets::section_heading(pane, i18n::ui("Cotes de reference", "Reference dimensions"));
+  heading_row(pane, i18n::ui("Cotes de reference", "Reference dimensions"), std::nullopt);
+  pane.add_space(2.0f);
   if (e.sketch.driven.empty())
-    pane.label(i18n::ui("Aucune cote de reference.", "No reference dimension."), small, p.text_muted());
+    widgets::show_callout(pane, widgets::StatusKind::Info, i18n::ui("Aucune cote de reference.", "No reference dimension."));
   for (std::size_t j = 0; j < e.sketch.driven.size(); ++j) {
     const auto& c = e.sketch.driven[j];
-    const pennox::Rect place = pane.allocate({pane.available_size().x, 24.0f});
+    const pennox::Rect place = pane.allocate({pane.available_size().x, app::kConstraintRowHeight});
     Ui row = pane.child(place, pennox::Layout::row(), static_cast<pennox::Id>(10000 + j));
-    const std::string text = "(" + dimension_label_text(c, vx::sketch::dimension_value(c).value_or(0.0)) + ")";
-    const pennox::Response label = row.label(text, widgets::font(row, theme::PROPORTIONAL, 12.0f), p.text_secondary());
+    const std::string text = "(" + dimension_label_text(c, app::shown_dimension_value(e.sketch, c)) + ")";
+    const pennox::Rect shown = row.label(text, widgets::font(row, theme::PROPORTIONAL, 12.0f), p.text_secondary()).rect;
+    const pennox::Response label = row.interact(shown, pennox::hash_id(row.id(), std::string_view("value")), pennox::Sense::Hover);
     widgets::register_widget(row, "sketch-reference-row", text, label);
+    kit::tooltip(row, label, app::constraint_title(e, c));
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-    if (widgets::small_icon_button(right, "trash-2", p.text_muted()).clicked) requests.remove_reference = j;
-    if (widgets::icon_text_button(right, "", i18n::ui("Piloter", "Drive")).clicked) requests.make_driving = j;
+    const pennox::Response remove = widgets::small_icon_button(right, "trash-2", p.text_muted());
+    widgets::register_widget(right, "button", fmt::format("sketch-remove-reference-{}", j), remove);
+    kit::tooltip(right, remove, i18n::ui("Retirer", "Remove"));
+    if (remove.clicked) requests.remove_reference = j;
+    const pennox::Response drive = widgets::flat_icon_text_button(right, "", i18n::ui("Piloter", "Drive"));
+    widgets::register_widget(right, "button", fmt::format("sketch-make-driving-{}", j), drive);
+    kit::tooltip(right, drive, i18n::ui("Repasser en cote pilotante", "Make it a driving dimension"));
+    if (drive.clicked) requests.make_driving = j;
+    const std::string_view kind = vx::sketch::constraint_label(c);
+    const pennox::Response kind_label = right.label(kind, small, p.text_muted());
+    widgets::register_widget(right, "sketch-reference-kind", kind, kind_label);
     row.take(right);
   }
   pane.add_space(12.0f);
   widgets::separator_line(pane);
+  pane.add_space(8.0f);
 
   // Diagnostics.
   widgets::section_heading(pane, i18n::ui("Diagnostic", "Diagnostics"));
+  pane.add_space(4.0f);
   if (e.report) {
     const auto [text, kind] = app::diagnostics_callout(*e.report);
-    const pennox::Color colour = kind == 2 ? p.success() : kind == 3 ? p.warning() : p.danger();
-    for (const std::string& line : widgets::wrap_lines(pane, small, text, pane.available_size().x)) {
-      const pennox::Response r = pane.label(line, small, colour);
-      widgets::register_widget(pane, "sketch-diagnostic", line, r);
+    const pennox::Response callout = widgets::show_callout(pane, static_cast<widgets::StatusKind>(kind), text);
+    widgets::register_widget(pane, "sketch-diagnostic", text, callout);
+    pane.add_space(4.0f);
+    for (const auto& [label, value] : app::diagnostics_rows(e)) {
+      property(pane, label, value);
+      widgets::register_widget(pane, "sketch-diagnostic-row", label + ": " + value, {});
     }
-    property(pane, i18n::ui("Entites", "Entities"), app::entity_counts_text(e.sketch));
-    property(pane, i18n::ui("Degres de liberte", "Degrees of freedom"), std::to_string(e.report->dof));
+    // Which constraints the counts are about, so that the rows in the list need no hunting.
+    for (const auto* list : {&e.report->redundant, &e.report->conflicting}) {
+      if (list->empty()) continue;
+      const std::string names = app::constraint_titles(e, *list);
+      const std::string_view what = list == &e.report->redundant ? i18n::ui("Redondantes", "Redundant") : i18n::ui("En conflit", "Conflicting");
+      inspector_note(pane, fmt::format("{} : {}", what, names));
+      widgets::register_widget(pane, "sketch-diagnostic-names", fmt::format("{}: {}", what, names), {});
+    }
+    pane.add_space(8.0f);
+    constraint_status_legend(pane);
   }
   app::apply_constraint_panel_requests(e, requests);
 }

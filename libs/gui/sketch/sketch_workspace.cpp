@@ -24,6 +24,7 @@
 #include "gui/chrome/view_cube.hpp"
 #include "gui/kit/finish_bar.hpp"
 #include "gui/kit/viewport.hpp"
+#include "gui/sketch/constraint_rows.hpp"
 #include "gui/sketch/sketch_passes.hpp"
 #include "gui/sketch/tool_options_panel.hpp"
 #include "pennox/core/panels.hpp"
@@ -131,7 +132,7 @@ void dimension_entry(app::SketchEditor& e, Ui& ui, const app::ViewRect& vr, cons
   }
 }
 
-// The floating options area under the header: the active tool's hint with a close button.
+// The floating options area under the header: the active tool, the way back to selection and its hint.
 void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
   if (e.drawing_import || e.tool == app::SketchTool::Select) return;
   pennox::AreaOptions area;
@@ -145,15 +146,11 @@ void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
   const pennox::Response shown = pennox::show_area(ui.ctx(), area, pennox::Layout::column(), [&](Ui& box) {
     const Rect r = box.max_rect();
     box.paint(pennox::Shape::filled({r.x0, r.y0, r.x0 + 250.0f, r.y1}, p.panel(), 6.0f));
-    Ui row = box.child(pennox::Layout::row());
-    const pennox::Response x = widgets::small_icon_button(row, "x", p.text_secondary());
-    widgets::register_widget(row, "button", "sketch-tool-options-close", x);
-    close = x.clicked;
-    row.label(app::sketch_tool_name(e.tool), widgets::font(row, theme::GEIST_SEMIBOLD, 12.0f), p.text());
-    box.take(row);
+    close = tool_heading_row_with_exit(box, e);
+    box.add_space(2.0f);
     const pennox::FontId font = widgets::font(box, theme::PROPORTIONAL, 11.0f);
     for (const std::string& line : widgets::wrap_lines(box, font, app::sketch_tool_hint(e.tool), 230.0f))
-      box.label(line, font, p.text_secondary());
+      box.label(line, font, p.text_muted());
     show_tool_options(e, box);
   });
   pennox::Response reg = shown;

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "app/sketch/editor.hpp"
+#include "app/sketch/selection_details.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/scroll.hpp"
+#include "sketch/model/model.hpp"
 #include "sketch/model/constraint_info.hpp"
 
 namespace vx::gui::sketch {
@@ -142,6 +146,119 @@ TEST_F(Panel, TheSplineFormSwitchesTheSplineTool) {
   EXPECT_EQ(editor.tool, app::SketchTool::ControlSpline);
   click(h.widget("sketch-choice", "spline-degree/5"));
   EXPECT_EQ(editor.options.spline_degree, 5u);
+}
+
+// Ref. turns a dimension into a reference one, listed with its kind and the title as its tooltip;
+// Drive brings it back.
+TEST_F(Panel, RefAndDriveMoveADimensionBetweenTheLists) {
+  const std::size_t d = first_dimension();
+  const std::size_t before = editor.sketch.constraints.size();
+  click(h.widget("button", "sketch-make-reference-" + std::to_string(d)));
+  ASSERT_EQ(editor.sketch.driven.size(), 1u);
+  EXPECT_EQ(editor.sketch.constraints.size(), before - 1);
+  const auto* kind = h.widget("sketch-reference-kind", vx::sketch::constraint_label(editor.sketch.driven[0]));
+  ASSERT_TRUE(kind);
+  const pennox::WidgetInfo* row = nullptr;
+  for (const auto& w : h.ctx().widgets())
+    if (w.role == "sketch-reference-row") row = &w;
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->label.starts_with("(") && row->label.ends_with(")")) << row->label;
+  h.move(row->rect.center());
+  frames(2);
+  EXPECT_TRUE(h.widget("tooltip", app::constraint_title(editor, editor.sketch.driven[0]))) << "no title on hover";
+  click(h.widget("button", "sketch-make-driving-0"));
+  EXPECT_TRUE(editor.sketch.driven.empty());
+  EXPECT_EQ(editor.sketch.constraints.size(), before);
+}
+
+// ƒx starts an expression from the value; typing a parameter's first letters offers it, Tab takes it,
+// and the dimension follows the parameter; ƒx again goes back to a fixed value.
+TEST_F(Panel, TheExpressionSwitchBindsADimensionToAParameter) {
+  editor.parameter_values = {{"width", 42.0}};
+  editor.parameter_names = {"width"};
+  const std::size_t d = first_dimension();
+  const std::string fx = "sketch-expression-" + std::to_string(d);
+  const double value = *vx::sketch::dimension_value(editor.sketch.constraints[d]);
+  click(h.widget("button", fx));
+  ASSERT_EQ(editor.dimension_texts.size(), 1u);
+  EXPECT_EQ(editor.dimension_texts[0], (std::pair<std::uint64_t, std::string>{d, widgets::trimmed_number(value, 6)}));
+  const auto* field = h.widget("text-field", "sketch-expr" + std::to_string(d));
+  ASSERT_TRUE(field);
+  h.click({field->rect.x1 - 3, field->rect.center().y});
+  frames(4);
+  for (std::size_t i = 0; i < editor.dimension_texts[0].second.size() + 2; ++i) {
+    h.key(259);  // Backspace
+    frames(1);
+  }
+  h.type("wi");
+  frames(3);
+  EXPECT_EQ(editor.dimension_texts[0].second, "wi");
+  EXPECT_TRUE(h.widget("label", "Tab \u2192 width")) << "no completion offered";
+  h.key(258);  // Tab
+  frames(3);
+  EXPECT_EQ(editor.dimension_texts[0].second, "width");
+  EXPECT_DOUBLE_EQ(*vx::sketch::dimension_value(editor.sketch.constraints[d]), 42.0);
+  click(h.widget("button", fx));
+  EXPECT_TRUE(editor.dimension_texts.empty());
+}
+
+// A long list draws the rows near the view only; a constraint selected elsewhere is scrolled to.
+TEST_F(Panel, ALongListIsCulledAndScrollsToTheSelectedConstraint) {
+  vx::sketch::Sketch s = vx::sketch::empty_sketch();
+  for (int i = 0; i < 250; ++i) {
+    const auto a = vx::sketch::add_point(s, 0, i * 2.0), b = vx::sketch::add_point(s, 10, i * 2.0);
+    const auto l = vx::sketch::add_line(s, a, b);
+    s.constraints.push_back(vx::sketch::kind::Horizontal{l});
+    s.constraints.push_back(vx::sketch::kind::Length{l, 10.0});
+  }
+  app::load_sketch(editor, std::move(s));
+  const auto scrolled = [&](int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui pane = root.child({0, 0, 300, 600}, pennox::Layout::column());
+      widgets::scroll_area(pane, "panel", 600.0f, [&](Ui& body) { sketch_constraints_panel(editor, body); });
+    });
+  };
+  scrolled(3);
+  int drawn = 0;
+  for (const auto& w : h.ctx().widgets()) drawn += w.role == "sketch-constraint-row";
+  EXPECT_GT(drawn, 5);
+  EXPECT_LT(drawn, 40);
+  EXPECT_FALSE(row(400));
+  editor.selected_constraint = 400;
+  editor.scroll_constraints = true;
+  scrolled(4);
+  EXPECT_FALSE(editor.scroll_constraints);
+  const auto* selected = row(400);
+  ASSERT_TRUE(selected) << "the list did not scroll to constraint 400";
+  EXPECT_TRUE(selected->selected);
+  EXPECT_GT(selected->rect.y0, 0.0f);
+  EXPECT_LT(selected->rect.y1, 600.0f);
+  EXPECT_FALSE(row(0));
+}
+
+// The tool heading and the legend, in both languages; a redundant row's tooltip says so.
+TEST_F(Panel, HeadingLegendAndTooltips) {
+  for (const bool english : {true, false}) {
+    i18n::LanguageScope language(english);
+    frames(2);
+    EXPECT_TRUE(h.widget("sketch-tool-heading", app::sketch_tool_display_name(editor)));
+    for (const char* word : {english ? "Constrained" : "Contraint", english ? "Under-constrained" : "Sous-contraint",
+                             english ? "Conflicting" : "En conflit", english ? "Selected" : "Selection"})
+      EXPECT_TRUE(h.widget("legend-entry", word)) << word;
+    EXPECT_TRUE(h.widget("sketch-diagnostic-row", english ? "Sub-systems: " + std::to_string(editor.report->groups.size())
+                                                          : "Sous-systemes: " + std::to_string(editor.report->groups.size())));
+    editor.report->redundant = {0};
+    frames(2);
+    const auto* r = row(0);
+    ASSERT_TRUE(r);
+    h.move(r->rect.center());
+    frames(2);
+    EXPECT_TRUE(h.widget("tooltip", english ? "Redundant" : "Redondante"));
+    EXPECT_TRUE(h.widget("sketch-diagnostic-names",
+                         std::string(english ? "Redundant: " : "Redondantes: ") + app::constraint_title(editor, 0)));
+    editor.report->redundant.clear();
+    h.move({390, 790});
+  }
 }
 
 }  // namespace

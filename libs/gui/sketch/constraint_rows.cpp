@@ -1,0 +1,112 @@
+#include "gui/sketch/constraint_rows.hpp"
+
+#include <string>
+
+#include <imgui.h>
+
+#include "app/commands/workspace_commands.hpp"
+#include "app/sketch/constraints_panel.hpp"
+#include "app/sketch/sketch_tools.hpp"
+#include "gui/kit/paint_icon.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "gui/sketch/sketch_shapes.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/labels.hpp"
+
+namespace vx::gui::sketch {
+
+using pennox::Ui;
+
+pennox::Response code_chip_button(Ui& ui, std::string_view text, std::string_view tooltip) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::FontId font = widgets::font(ui, theme::GEIST_MONO_MEDIUM, 10.5f);
+  const pennox::Vec2 size = ui.text_size(font, text);
+  const pennox::Rect r = ui.allocate({size.x + 10.0f, size.y + 4.0f});
+  const pennox::Response out = ui.interact(r, pennox::hash_id(ui.id(), text), pennox::Sense::Click);
+  const pennox::Color cap = p.border();
+  ui.paint(pennox::Shape::stroked(r, cap, 1.0f, 4.0f));
+  ui.paint(pennox::Shape::segment({r.x0 + 3.0f, r.y1 - 0.5f}, {r.x1 - 3.0f, r.y1 - 0.5f}, cap, 1.0f));
+  const pennox::Vec2 at{r.x0 + (r.width() - size.x) * 0.5f, r.y0 + (r.height() - size.y) * 0.5f - 1.0f};
+  ui.paint_text({at.x, at.y, at.x + size.x, at.y + size.y}, text, font, p.text_secondary());
+  if (out.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  kit::tooltip(ui, out, tooltip);
+  return out;
+}
+
+void legend_entry(Ui& ui, pennox::Color colour, std::string_view text) {
+  const pennox::Rect cell = ui.allocate({8.0f, 8.0f});
+  ui.paint(pennox::Shape::filled(cell, colour, 4.0f));
+  const pennox::Response word =
+      ui.label(text, widgets::font(ui, theme::PROPORTIONAL, 11.0f), theme::active_palette().text_secondary());
+  widgets::register_widget(ui, "legend-entry", text, word);
+  ui.add_space(6.0f);
+}
+
+void inspector_note(Ui& ui, std::string_view text) {
+  widgets::wrapped_label(ui, text, theme::active_palette().text_muted(), widgets::font(ui, theme::PROPORTIONAL, 11.0f));
+}
+
+void constraint_status_legend(Ui& ui) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::Rect place = ui.allocate({ui.available_size().x, 16.0f});
+  Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id(ui.id(), std::string_view("status-legend")));
+  row.set_spacing({5.0f, 0.0f});
+  legend_entry(row, p.success(), i18n::ui("Contraint", "Constrained"));
+  legend_entry(row, p.warning(), i18n::ui("Sous-contraint", "Under-constrained"));
+  legend_entry(row, p.danger(), i18n::ui("En conflit", "Conflicting"));
+  legend_entry(row, kOrange, i18n::ui("Selection", "Selected"));
+}
+
+namespace {
+
+void tool_icon(Ui& row, const app::SketchEditor& e) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::Rect square = row.allocate({16.0f, 16.0f});
+  const auto [icon, overlay] = app::sketch_tool_icon(e.tool);
+  (void)kit::paint_icon(row, square, icon, overlay, p.accent(), p.accent());
+}
+
+}  // namespace
+
+void tool_heading_row(Ui& ui, const app::SketchEditor& e) {
+  const pennox::Rect place = ui.allocate({ui.available_size().x, 22.0f});
+  Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id(ui.id(), std::string_view("tool-heading")));
+  tool_icon(row, e);
+  const std::string_view name = app::sketch_tool_display_name(e);
+  const pennox::Response r =
+      row.label(name, widgets::font(row, theme::GEIST_SEMIBOLD, 14.0f), theme::active_palette().text());
+  widgets::register_widget(row, "sketch-tool-heading", name, r);
+}
+
+bool tool_heading_row_with_exit(Ui& ui, const app::SketchEditor& e) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::Rect place = ui.allocate({ui.available_size().x, 22.0f});
+  Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id(ui.id(), std::string_view("tool-heading")));
+  tool_icon(row, e);
+  const std::string_view name = app::sketch_tool_display_name(e);
+  const pennox::Response title =
+      row.label(name, widgets::font(row, theme::GEIST_SEMIBOLD, 12.0f), p.text());
+  widgets::register_widget(row, "sketch-tool-heading", name, title);
+  // The way back: the words and the key that does the same, both clickable.
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  const std::string_view back = i18n::ui("Revenir a la selection", "Back to selection");
+  const pennox::Response chip = code_chip_button(right, i18n::ui("Echap", "Esc"), back);
+  widgets::register_widget(right, "button", "sketch-back-to-selection-key", chip);
+  const pennox::Response words =
+      right.label(back, widgets::font(right, theme::PROPORTIONAL, 11.0f), p.text_secondary(), 0.0f,
+                  pennox::Sense::Click, pennox::hash_id(right.id(), std::string_view("back-words")));
+  if (words.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  widgets::register_widget(right, "button", "sketch-back-to-selection", words);
+  row.take(right);
+  return chip.clicked || words.clicked;
+}
+
+void paint_constraint_glyph(Ui& ui, pennox::Rect square, std::size_t kind, pennox::Color colour) {
+  const std::string key(app::constraint_glyph(kind));
+  (void)kit::paint_icon(ui, square, "g/" + key + "-a", "g/" + key + "-b", theme::active_palette().text_muted(), colour);
+}
+
+}  // namespace vx::gui::sketch
