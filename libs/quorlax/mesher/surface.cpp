@@ -226,6 +226,13 @@ Point unit_or_raw(const Point& n) {
   return l > 0 ? geo::scale(n, 1 / l) : n;
 }
 
+// A B-rep edge along which two faces touch from opposite sides (a pocket wall tangent to an outer
+// face) carries four triangles: it is split like any edge, all of them with it, so that its points
+// follow the size like the faces around it. Elsewhere an edge must be manifold.
+bool splittable(std::size_t triangles, bool on_edge) {
+  return triangles == 2 || (on_edge && triangles >= 4 && triangles % 2 == 0);
+}
+
 }  // namespace
 
 Point project_on_face(const SkinProjector& projector, std::uint32_t f, const Point& p) {
@@ -250,9 +257,9 @@ double angle_at(const Point& x, const Point& y, const Point& p) {
 bool WorkingSurface::split_edge(std::uint32_t a, std::uint32_t b, const SkinProjector& projector,
                                 const SizeField* size) {
   const auto tris = triangles_containing(point_triangles[a], b);
-  if (tris.size() != 2) return false;
   const auto feature = feature_edges.find(EdgeKey(a, b));
   const bool on_edge = feature != feature_edges.end();
+  if (!splittable(tris.size(), on_edge)) return false;
   const std::uint32_t k = on_edge ? feature->second : 0;
   const std::uint32_t f = triangle_faces[tris[0]];
   if (!on_edge && triangle_faces[tris[1]] != f) return false;
@@ -264,7 +271,7 @@ bool WorkingSurface::split_edge(std::uint32_t a, std::uint32_t b, const SkinProj
   }
   const double u = size ? size->size_at(q) : (target_size[a] + target_size[b]) / 2;
   std::vector<std::uint32_t> close;
-  if (size) {
+  if (size && tris.size() == 2) {
     for (std::uint32_t t : tris) {
       for (std::uint32_t e : triangles[t]) {
         if (e != a && e != b && geo::dist(q, points[e]) < 0.2 * std::min(u, len)) close.push_back(e);
@@ -361,8 +368,8 @@ std::optional<std::uint32_t> WorkingSurface::split_triangle_at_centroid(std::uin
 std::optional<Point> WorkingSurface::edge_split_point(std::uint32_t a, std::uint32_t b,
                                                       const SkinProjector& projector) const {
   const auto tris = triangles_containing(point_triangles[a], b);
-  if (tris.size() != 2) return std::nullopt;
   const auto feature = feature_edges.find(EdgeKey(a, b));
+  if (!splittable(tris.size(), feature != feature_edges.end())) return std::nullopt;
   const Point m = geo::midpoint(points[a], points[b]);
   Point q;
   if (feature != feature_edges.end()) {

@@ -167,9 +167,8 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
     std::set<std::uint32_t> touched;
     for (const auto& [a, b] : missing_edges) {
       if (stop()) return fail(VolumeError::Kind::Cancelled);
-      if (skin.triangles_containing(skin.point_triangles[a], b).size() != 2) continue;
       if (skin.has_close_opposite_vertex(a, b) && skin.flip_edge(a, b, false)) continue;
-      const auto x = skin.edge_split_point(a, b, geometry);
+      const auto x = skin.edge_split_point(a, b, geometry);  // none for an edge it cannot split
       if (!x || skip_point(mesh, *x)) continue;
       const Steiner r = insert_steiner(mesh, *x, protect);
       if (r == Steiner::Dropped) continue;

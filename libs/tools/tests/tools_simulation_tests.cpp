@@ -222,20 +222,18 @@ app::AppState tangent_pocket_state() {
   return app;
 }
 
-// The mesh of the block ends (before, it never did): with a mesh, or with the face it stopped on named by
-// the user's name. Stop ends a 1 mm mesh of it at once, keeps what was there and lets the next job start.
-TEST(SimulationTools, ABlockWithATangentPocketMeshesOrNamesItsFaceAndStopEndsItsFineMesh) {
+// The block meshes and solves (before, its mesh never ended, then failed on the touching lines), and Stop
+// ends a 1 mm mesh of it at once, keeps the earlier meshes and results and lets the next job start.
+TEST(SimulationTools, ABlockWithATangentPocketMeshesAndSolvesAndStopEndsItsFineMesh) {
   English english(true);
   app::AppState app = tangent_pocket_state();
-  const std::string first = call(app, "simulation_run", R"({"action": "mesh"})");
-  if (first.starts_with("error: ")) {
-    EXPECT_NE(first.find("triangle(s) de peau irrecuperables, dont un pres de ("), std::string::npos) << first;
-    EXPECT_NE(first.find(" mm sur la face F"), std::string::npos) << first;
-  } else {
-    EXPECT_EQ(json(first)["simulation"]["meshed"], true) << first;
-  }
+  const Json solved = ok(app, "simulation_run", R"({"action": "solve"})");
+  EXPECT_EQ(solved["simulation"]["meshed"], true) << solved.dump();
+  const Json results = ok(app, "simulation_results", "{}");
+  EXPECT_GT(results["displacement"]["max"].get<double>(), 0.0) << results.dump();
   EXPECT_FALSE(app::simulation_busy(*app.simulation));
   const std::vector<app::StudyBodyMesh> before = app.simulation->meshes;
+  ASSERT_TRUE(app.simulation->results.has_value());
 
   ok(app, "simulation_set", R"({"mesh": {"size": 1}})");
   app::start_simulation_action(app, app::SimAction::Mesh);
@@ -252,6 +250,7 @@ TEST(SimulationTools, ABlockWithATangentPocketMeshesOrNamesItsFaceAndStopEndsIts
   }
   EXPECT_EQ(app.status.current ? app.status.current->text : "", "Meshing cancelled");
   EXPECT_EQ(app.simulation->meshes.size(), before.size()) << "the earlier meshes went";
+  EXPECT_TRUE(app.simulation->results.has_value()) << "the earlier results went";
   // The next job is taken.
   ok(app, "simulation_set", R"({"mesh": {"size": 6}})");
   app::start_simulation_action(app, app::SimAction::Mesh);

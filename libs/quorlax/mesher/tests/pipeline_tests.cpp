@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <set>
@@ -130,6 +131,9 @@ std::vector<Solid> solids() {
   out.push_back({"plate with hole", std::move(plate->shape), 40 * 20 * 4 - M_PI * 25 * 4, 4, chord_volume(5, 4)});
   auto tray = kb::boolean(kb::make_box({0, 0, 0}, {30, 20, 10}), kb::make_box({2, 2, 2}, {28, 18, 12}), 1);
   out.push_back({"thin-walled tray", std::move(tray->shape), 30 * 20 * 10 - 26 * 16 * 8, 5, 1e-9});
+  kb::ShapeHandle block = pocketed_block();
+  const double block_volume = ka::measure_volume(block).volume;
+  out.push_back({"block with a tangent pocket", std::move(block), block_volume, 3.4, chord_volume(10, 10)});
   return out;
 }
 
@@ -219,24 +223,59 @@ TEST(MeshSolid, CancelAndErrorTexts) {
   EXPECT_NE(huge.error().en.find("mesh too fine: about"), std::string::npos) << huge.error().en;
 }
 
-// The pocket's wall touches three outer faces along lines, where the material between them thins to
-// nothing: the run ends in seconds, with a valid mesh or with the unrecovered triangles and the name of
-// the face one of them lies on. The thinning walls ask no sizes of their own: before, they asked for the
-// smallest size all along the touching lines and the surface stage split its way to 25,000 points a
-// cycle, the volume stage after it never ending.
-TEST(MeshSolid, ABlockWithATangentPocketEndsWithAMeshOrTheFaceItStopsOn) {
-  const kb::ShapeHandle block = pocketed_block();
-  const auto vertices = shape_vertex_points(block);
-  ASSERT_TRUE(vertices.has_value());
-  std::vector<std::string> names;
-  for (int f = 0; f < 15; ++f) names.push_back("Face" + std::to_string(f));
-  const auto mesh = mesh_solid(block, *vertices, options(3.4), true, {}, names);
-  if (mesh.has_value()) {
-    expect_valid_mesh(*mesh);
-    EXPECT_NEAR(mesh_volume_sum(*mesh), ka::measure_volume(block).volume, chord_volume(10, 10));
-  } else {
-    EXPECT_NE(mesh.error().fr.find("triangle(s) de peau irrecuperables"), std::string::npos) << mesh.error().fr;
-    EXPECT_NE(mesh.error().fr.find(" mm sur la face Face"), std::string::npos) << mesh.error().fr;
+// Nodes of the mesh on the segment from p to q, by their distance from p.
+std::vector<double> nodes_along(const FemMesh& m, const Point& p, const Point& q) {
+  const double length = std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]);
+  std::vector<double> out;
+  for (const Point& n : m.nodes) {
+    const double t = ((n[0] - p[0]) * (q[0] - p[0]) + (n[1] - p[1]) * (q[1] - p[1]) + (n[2] - p[2]) * (q[2] - p[2])) /
+                     length;
+    const Point f{p[0] + (q[0] - p[0]) * t / length, p[1] + (q[1] - p[1]) * t / length,
+                  p[2] + (q[2] - p[2]) * t / length};
+    if (t >= -1e-9 && t <= length + 1e-9 && std::hypot(n[0] - f[0], n[1] - f[1], n[2] - f[2]) < 1e-6) out.push_back(t);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A pocket wall tangent to outer faces touches them along lines, where the two faces meet from opposite
+// sides and the material on either side is joined by the line alone. The lines are edges of four skin
+// triangles, which no operator split: they stayed one segment 10 mm long among elements of a few
+// millimetres, and the volume stage never recovered them. Now they are split to the size like any edge:
+// the mesh holds at every size, linear and quadratic, with nodes all along each touching line.
+TEST(MeshSolid, PocketsTangentToOuterFacesMeshAtEverySize) {
+  struct Case {
+    const char* name;
+    kb::ShapeHandle shape;
+    std::vector<std::array<Point, 2>> lines;  // where the pocket touches an outer face
+  };
+  std::vector<Case> cases;
+  cases.push_back({"block", pocketed_block(),
+                   {{Point{-30, 0, 15}, Point{-30, 0, 25}}, {Point{-20, 10, 15}, Point{-20, 10, 25}},
+                    {Point{-20, -10, 15}, Point{-20, -10, 20}}}});
+  auto one_side = kb::boolean(kb::make_box({0, 0, 0}, {30, 20, 10}), kb::make_cylinder({10, 10, 4}, {0, 0, 1}, 10, 7), 1);
+  ASSERT_TRUE(one_side.has_value());
+  cases.push_back({"pocket tangent to one side", std::move(one_side->shape), {{Point{0, 10, 4}, Point{0, 10, 10}}}});
+  for (const Case& c : cases) {
+    const auto vertices = shape_vertex_points(c.shape);
+    ASSERT_TRUE(vertices.has_value());
+    const double volume = ka::measure_volume(c.shape).volume;
+    for (const double size : {5.0, 2.0}) {
+      for (const bool quadratic : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", size " << size << (quadratic ? ", quadratic" : ""));
+        const auto mesh = mesh_solid(c.shape, *vertices, options(size), quadratic, {});
+        ASSERT_TRUE(mesh.has_value()) << mesh.error().en;
+        expect_valid_mesh(*mesh);
+        EXPECT_NEAR(mesh_volume_sum(*mesh), volume, chord_volume(10, 10));
+        for (const auto& [p, q] : c.lines) {
+          const std::vector<double> along = nodes_along(*mesh, p, q);
+          ASSERT_GE(along.size(), 2u);
+          EXPECT_NEAR(along.front(), 0, 1e-6);
+          EXPECT_NEAR(along.back(), std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]), 1e-6);
+          for (std::size_t i = 1; i < along.size(); ++i) EXPECT_LT(along[i] - along[i - 1], 1.5 * size);
+        }
+      }
+    }
   }
 }
 
