@@ -19,7 +19,7 @@ packages=(
   # SVG rasterising (icons)
   librsvg2-dev
   # window and GPU
-  libimgui-dev libstb-dev libglfw3-dev libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
+  libimgui-dev libstb-dev libglfw3-dev libxi-dev libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev pngcheck
   # the window tests: a pointer and keys under Xvfb, and Xlib for the close request

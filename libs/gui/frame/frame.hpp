@@ -14,6 +14,7 @@
 #include "app/frame/upkeep.hpp"
 #include "pennox/core/input.hpp"
 #include "pennox/core/touch.hpp"
+#include "pennox/core/xi_touch.hpp"
 #include "app/state/app_state.hpp"
 #include "pennox/core/ui.hpp"
 
@@ -33,13 +34,8 @@ class WindowHost {
   virtual void close() = 0;
 };
 
-// A touch event as a touch screen gives it (GLFW gives none: with it no touch ever arrives).
-struct TouchEvent {
-  std::uint64_t id = 0;
-  pennox::TouchPhase phase = pennox::TouchPhase::Start;
-  float x = 0.0f, y = 0.0f;
-  double seconds = 0.0;
-};
+// A touch event as a touch screen gives it (read from XInput 2.2: GLFW reads no touch).
+using TouchEvent = pennox::TouchPoint;
 
 // The frame's own memory between frames.
 struct FrameState {

@@ -30,6 +30,7 @@
 #include "pennox/core/renderer.hpp"
 #include "pennox/core/texture_cache.hpp"
 #include "pennox/core/touch.hpp"
+#include "pennox/core/xi_touch.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
 #include "persist/config.hpp"
@@ -144,6 +145,11 @@ int gui_main(int argc, char** argv) {
   pennox::WindowInput input{*ctx};
   pennox::install_glfw_input(window, input);
   pennox::update_window_metrics(window, input);
+  // Touch screens, which GLFW does not read: the X server's touch events on a connection of our own.
+  const std::unique_ptr<pennox::TouchSource> touch_source =
+      pennox::open_glfw_touch(window, [] { glfwPostEmptyEvent(); });
+  if (touch_source) input.back_key_code = touch_source->back_key_code();
+  pennox::XiTouchTranslator touch_translator;
   auto uploader = pennox::gl_texture_uploader();
   auto textures = std::make_unique<pennox::TextureCache>(*uploader);
   pennox::install_texture_cache(textures.get());
@@ -197,12 +203,20 @@ int gui_main(int argc, char** argv) {
     }
     pennox::wait_for_next_frame(ctx->repaint());
     pennox::update_window_metrics(window, input);
+    pennox::TouchBatch touch;
+    if (touch_source)
+      for (const pennox::XiTouchRecord& record : touch_source->take())
+        touch_translator.feed(record, input.to_points, touch);
+    if (!touch.empty()) {
+      pennox::feed_pointer_steps(ctx->input(), touch.pointer);
+      ctx->repaint().after_input();
+    }
     const auto now = pennox::Context::Clock::now();
     const bool close_asked = glfwWindowShouldClose(window) && !host.closing();
-    if (!ctx->repaint().due(now) && !close_asked && !ctx->input().pending()) continue;
+    if (!ctx->repaint().due(now) && !close_asked && !ctx->input().pending() && touch.touches.empty()) continue;
     answer_calls();
     const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
-    raw_input_hook(ctx->input(), {}, seconds);
+    raw_input_hook(ctx->input(), touch.touches, seconds);
     // A finger held still becomes a long press without any new event: a frame is due then.
     if (const auto due = pennox::frame_long_press_due_in(seconds))
       ctx->repaint().request_after(std::chrono::milliseconds(static_cast<int>(*due * 1000.0) + 1));

@@ -13,7 +13,9 @@ WindowInput& of(GLFWwindow* w) { return *static_cast<WindowInput*>(glfwGetWindow
 
 }  // namespace
 
-void WindowInput::key(int k, int action, int mods) {
+void WindowInput::key(int k, int scancode, int action, int mods) {
+  // Only the key changes: the press or release, the repeat and the modifiers stay.
+  if (k == GLFW_KEY_UNKNOWN && back_key_code && scancode == *back_key_code) k = GLFW_KEY_ESCAPE;
   // A repeat is one more press: shortcuts held down repeat too.
   ctx.input().key(k, action != GLFW_RELEASE, mods);
   ctx.repaint().after_input();
@@ -46,7 +48,9 @@ void WindowInput::focus(bool focused) {
 
 void install_glfw_input(GLFWwindow* window, WindowInput& input) {
   glfwSetWindowUserPointer(window, &input);
-  glfwSetKeyCallback(window, [](GLFWwindow* w, int k, int, int action, int mods) { of(w).key(k, action, mods); });
+  glfwSetKeyCallback(window, [](GLFWwindow* w, int k, int scancode, int action, int mods) {
+    of(w).key(k, scancode, action, mods);
+  });
   glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) { of(w).character(c); });
   glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) { of(w).cursor(x, y); });
   glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int b, int action, int mods) { of(w).button(b, action, mods); });

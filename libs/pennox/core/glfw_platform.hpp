@@ -2,6 +2,8 @@
 // The window's side of the toolkit on GLFW: its callbacks feed our input queue (positions in points), its
 // size and density set the context's screen, the loop sleeps until input or the scheduler's next
 // deadline, and glfwPostEmptyEvent wakes it from any thread.
+#include <optional>
+
 #include "pennox/core/context.hpp"
 
 struct GLFWwindow;
@@ -12,7 +14,9 @@ namespace vx::pennox {
 struct WindowInput {
   Context& ctx;
   float to_points = 1.0f;
-  void key(int key, int action, int mods);
+  // The X key code of the Back key (which GLFW names no key): it acts as Escape.
+  std::optional<int> back_key_code = std::nullopt;
+  void key(int key, int scancode, int action, int mods);
   void character(unsigned int codepoint);
   void cursor(double x, double y);
   void button(int button, int action, int mods);

@@ -341,8 +341,8 @@ TEST(WindowInput, CallbacksQueuePointsRepeatsAsPressesAndAskForTwoFrames) {
   ctx.set_window({2000, 1000}, 2.0f);  // a dense screen: a window unit is one pixel, a point two
   WindowInput in{ctx, 0.5f};
   in.cursor(100, 40);
-  in.key(GLFW_KEY_Z, GLFW_PRESS, GLFW_MOD_CONTROL);
-  in.key(GLFW_KEY_Z, GLFW_REPEAT, GLFW_MOD_CONTROL);
+  in.key(GLFW_KEY_Z, 52, GLFW_PRESS, GLFW_MOD_CONTROL);
+  in.key(GLFW_KEY_Z, 52, GLFW_REPEAT, GLFW_MOD_CONTROL);
   EXPECT_TRUE(ctx.repaint().due(RepaintScheduler::Clock::now()));
   FrameInput f = ctx.input().take_frame();
   ASSERT_EQ(f.events().size(), 2u);
