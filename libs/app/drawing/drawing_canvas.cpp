@@ -337,14 +337,9 @@ std::optional<ViewMap> annotation_map(const AppState& app, const Shown& s, std::
   return view_map(app, *s.drawing, *s.sheet, view);
 }
 
-// The topmost note or balloon whose anchor lies within 4 mm of the sheet point.
-std::optional<std::uint32_t> hit_annotation_anchor(const AppState& app, const Shown& s, Vec2 p) {
-  for (auto it = s.sheet->annotations.rbegin(); it != s.sheet->annotations.rend(); ++it) {
-    auto at = annotation_anchor(*it);
-    auto map = annotation_map(app, s, it->view);
-    if (at && map && length(sub(view_to_sheet(*map, *at), p)) <= 4.0) return it->id;
-  }
-  return std::nullopt;
+// The topmost annotation under the sheet point, by its shape.
+std::optional<std::uint32_t> hit_annotation_under(const AppState& app, const Shown& s, Vec2 p) {
+  return hit_annotation(app, PaintTarget{s.drawing, s.sheet, app.drawing->active_sheet, false}, p);
 }
 
 // A click without a tool: the dimension under it, else the parts list, else the view; paper clears.
@@ -358,7 +353,7 @@ void select_at(AppState& app, const Shown& s, Vec2 p) {
       break;
     }
   }
-  if (!selection.dimension) selection.annotation = hit_annotation_anchor(app, s, p);
+  if (!selection.dimension) selection.annotation = hit_annotation_under(app, s, p);
   if (!selection.dimension && !selection.annotation) selection.parts_list = hit_parts_list(app, p);
   if (!selection.dimension && !selection.annotation && !selection.parts_list) selection.view = hit_view(app, p);
   app.drawing->selection = selection;
@@ -370,7 +365,7 @@ std::optional<SheetElement> element_at(const AppState& app, const Shown& s, Vec2
     const std::optional<ViewMap>& map = maps(it->view);
     if (map && length(sub(view_to_sheet(*map, it->at), p)) <= 4.0) return SheetElement{SheetElementKind::Dimension, it->id};
   }
-  if (auto note = hit_annotation_anchor(app, s, p)) return SheetElement{SheetElementKind::Annotation, *note};
+  if (auto note = hit_annotation_under(app, s, p)) return SheetElement{SheetElementKind::Annotation, *note};
   if (auto list = hit_parts_list(app, p)) return SheetElement{SheetElementKind::PartsList, *list};
   if (auto view = hit_view(app, p)) return SheetElement{SheetElementKind::View, *view};
   return std::nullopt;

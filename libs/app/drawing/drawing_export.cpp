@@ -24,6 +24,7 @@
 #include "persist/config.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/shade_image.hpp"
+#include "sketch/text/layout.hpp"
 
 namespace vx::app {
 namespace {
@@ -66,12 +67,6 @@ std::vector<std::vector<io::Point2>> dashes(const std::vector<Vec2>& points) {
   }
   if (current.size() >= 2) out.push_back(std::move(current));
   return out;
-}
-
-std::size_t characters(const std::string& text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
-  return n;
 }
 
 }  // namespace
@@ -137,12 +132,12 @@ io::PlotPage plot_shapes(const SheetShapes& shapes, double width, double height)
                                               image->max[1], image->image->width, image->image->height});
     } else if (const auto* text = std::get_if<shape::Text>(&item)) {
       if (text->text.empty()) continue;
-      // The plot's anchor is the middle of the run: a left-anchored text moves by half its advance
-      // (Geist's average advance is close to 0.55 em).
+      // The plot's anchor is the middle of the run: a left-anchored text moves by half its advance in
+      // the sheet font, the one its frames and balloons were sized by.
       const double em = text->height / 0.7;
       Vec2 at = text->at;
       if (text->anchor == TextAnchor::Left) {
-        const double half = 0.55 * em * static_cast<double>(characters(text->text)) / 2;
+        const double half = sketch::text_line_width(text->text, text->height) / 2;
         at = {at[0] + half * std::cos(text->angle), at[1] + half * std::sin(text->angle)};
       }
       page.items.emplace_back(io::plot::Text{text->text, pt(at), em, text->angle});

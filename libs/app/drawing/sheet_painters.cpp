@@ -15,6 +15,7 @@
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/shade_image.hpp"
+#include "sketch/text/layout.hpp"
 
 namespace vx::app {
 
@@ -115,6 +116,31 @@ double length(Vec2 a) { return std::hypot(a[0], a[1]); }
 Vec2 unit(Vec2 a) {
   const double l = std::max(length(a), 1e-300);
   return {a[0] / l, a[1] / l};
+}
+
+// The corner two lines make: their crossing, each segment's end farther from it (the rays the angle
+// is measured between, so that an obtuse corner reads obtuse) and the angle in degrees. None when the
+// lines are parallel.
+struct AngleCorner {
+  Vec2 vertex{}, far1{}, far2{};
+  double degrees = 0.0;
+};
+std::optional<AngleCorner> angle_corner(const ref_geometry::Segment& s1, const ref_geometry::Segment& s2) {
+  const Vec2 u1 = unit(sub(s1.b, s1.a)), u2 = unit(sub(s2.b, s2.a));
+  const double cross = u1[0] * u2[1] - u1[1] * u2[0];
+  if (std::abs(cross) < 0.02) return std::nullopt;
+  const Vec2 d = sub(s2.a, s1.a);
+  const double t = (d[0] * u2[1] - d[1] * u2[0]) / cross;
+  AngleCorner c;
+  c.vertex = add(s1.a, mul(u1, t));
+  const auto farther = [&](const ref_geometry::Segment& s) {
+    return length(sub(s.a, c.vertex)) > length(sub(s.b, c.vertex)) ? s.a : s.b;
+  };
+  c.far1 = farther(s1);
+  c.far2 = farther(s2);
+  const Vec2 r1 = unit(sub(c.far1, c.vertex)), r2 = unit(sub(c.far2, c.vertex));
+  c.degrees = std::acos(std::clamp(r1[0] * r2[0] + r1[1] * r2[1], -1.0, 1.0)) * 57.29577951308232;
+  return c;
 }
 
 // A point moved by the bands it lies beyond; inside a band it lands on the band's start.
@@ -325,12 +351,6 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
   }
 }
 
-std::optional<Vec2> ref_point(const RefGeometry& g) {
-  if (const auto* s = std::get_if<ref_geometry::Segment>(&g)) return mul(add(s->a, s->b), 0.5);
-  if (const auto* c = std::get_if<ref_geometry::Circle>(&g)) return c->centre;
-  return std::get<ref_geometry::Point>(g).at;
-}
-
 // The resolved geometry of the dimension's references; an annotation reference stands for its point.
 std::optional<std::vector<RefGeometry>> dimension_geometry(const AppState& app, const doc::Sheet& sheet,
                                                            const doc::Dimension& dimension, bool& orphan) {
@@ -391,9 +411,9 @@ std::optional<DimensionValue> value_on(const AppState& app, const doc::Sheet& sh
         v.orphan = true;
         break;
       }
-      const Vec2 d0 = unit(sub(s0->b, s0->a)), d1 = unit(sub(s1->b, s1->a));
-      const double c = std::clamp(std::abs(d0[0] * d1[0] + d0[1] * d1[1]), 0.0, 1.0);
-      v.value = std::acos(c) * 180.0 / kPi;
+      const auto corner = angle_corner(*s0, *s1);
+      if (!corner) v.orphan = true;
+      else v.value = corner->degrees;
       break;
     }
     default: {
@@ -598,6 +618,105 @@ void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& ou
   for (const auto& view : target.sheet->views) paint_view(app, target, view, out);
 }
 
+std::optional<DimensionShapes> dimension_shapes(doc::DimKind kind, const std::vector<RefGeometry>& g, Vec2 at,
+                                                const ViewMap& map) {
+  DimensionShapes out;
+  const Vec2 G = view_to_sheet(map, at);
+  switch (kind) {
+    case doc::DimKind::Radius:
+    case doc::DimKind::Diameter: {
+      const auto* c = g.empty() ? nullptr : std::get_if<ref_geometry::Circle>(&g.front());
+      if (!c) return std::nullopt;
+      out.value = kind == doc::DimKind::Diameter ? 2 * c->radius : c->radius;
+      const Vec2 E = view_to_sheet(map, c->centre);
+      const double gap = length(sub(G, E));
+      const Vec2 L = gap < 1e-9 ? Vec2{1, 0} : mul(sub(G, E), 1 / gap);
+      const double rho = c->radius * map.scale;
+      const Vec2 I = mul(L, rho);
+      // A text outside the circle carries the line on to it; inside, the line stops at the rim.
+      const Vec2 J = gap > rho ? G : add(E, I);
+      if (kind == doc::DimKind::Diameter) {
+        out.lines.push_back({sub(E, I), J});
+        out.arrows.push_back({sub(E, I), mul(L, -1)});
+        out.arrows.push_back({add(E, I), L});
+      } else {
+        out.lines.push_back({E, J});
+        out.arrows.push_back({add(E, I), L});
+      }
+      out.text_at = add(G, {0, 1});
+      return out;
+    }
+    case doc::DimKind::Angle: {
+      if (g.size() != 2) return std::nullopt;
+      const auto* s1 = std::get_if<ref_geometry::Segment>(&g[0]);
+      const auto* s2 = std::get_if<ref_geometry::Segment>(&g[1]);
+      if (!s1 || !s2) return std::nullopt;
+      const auto corner = angle_corner(*s1, *s2);
+      if (!corner) return std::nullopt;
+      out.value = corner->degrees;
+      const Vec2 C = view_to_sheet(map, corner->vertex), F1 = view_to_sheet(map, corner->far1),
+                 F2 = view_to_sheet(map, corner->far2);
+      // The arc passes through the text, never nearer the vertex than 2 mm.
+      const double R = std::max(length(sub(G, C)), 2.0);
+      const double alpha = std::atan2(F1[1] - C[1], F1[0] - C[0]);
+      double sigma = std::atan2(F2[1] - C[1], F2[0] - C[0]) - alpha;
+      while (sigma > kPi) sigma -= 2 * kPi;
+      while (sigma <= -kPi) sigma += 2 * kPi;
+      std::vector<Vec2> arc;
+      for (int i = 0; i <= 32; ++i) {
+        const double a = alpha + sigma * i / 32;
+        arc.push_back({C[0] + R * std::cos(a), C[1] + R * std::sin(a)});
+      }
+      // An arc beyond a segment's far end is joined to it by an extension line.
+      if (R > length(sub(F1, C))) out.lines.push_back({F1, arc.front()});
+      if (R > length(sub(F2, C))) out.lines.push_back({F2, arc.back()});
+      const double s = sigma < 0 ? -1.0 : 1.0;
+      out.arrows.push_back({arc.front(), {s * std::sin(alpha), -s * std::cos(alpha)}});
+      out.arrows.push_back({arc.back(), {-s * std::sin(alpha + sigma), s * std::cos(alpha + sigma)}});
+      out.arcs.push_back(std::move(arc));
+      out.text_at = G;
+      return out;
+    }
+    default: break;
+  }
+  const auto points = measured_points(g);
+  if (!points) return std::nullopt;
+  const Vec2 P1 = points->first, P2 = points->second;
+  out.value = kind == doc::DimKind::Horizontal ? std::abs(P2[0] - P1[0])
+              : kind == doc::DimKind::Vertical ? std::abs(P2[1] - P1[1])
+                                               : length(sub(P2, P1));
+  const Vec2 H = view_to_sheet(map, P1), D = view_to_sheet(map, P2);
+  Vec2 t{1, 0};
+  if (kind == doc::DimKind::Vertical) t = {0, 1};
+  if (kind == doc::DimKind::Aligned && length(sub(D, H)) >= 1e-12) t = unit(sub(D, H));
+  const Vec2 w{-t[1], t[0]};
+  const auto dot = [](Vec2 a, Vec2 b) { return a[0] * b[0] + a[1] * b[1]; };
+  const auto foot = [&](Vec2 p) { return add(mul(t, dot(p, t)), mul(w, dot(G, w))); };
+  const Vec2 K = foot(H), M = foot(D);
+  // Extension lines start 1 mm off the feature and pass the dimension line by 2 mm.
+  for (const auto& [from, to] : {std::pair{H, K}, std::pair{D, M}}) {
+    const double gap = length(sub(to, from));
+    if (gap <= 1.0) continue;
+    const Vec2 n = mul(sub(to, from), 1 / gap);
+    out.lines.push_back({add(from, n), add(to, mul(n, 2.0))});
+  }
+  const bool k_first = dot(K, t) <= dot(M, t);
+  const Vec2 lo = k_first ? K : M, hi = k_first ? M : K;
+  out.lines.push_back({lo, hi});
+  // A text placed beyond the arrows has the dimension line carried out to it.
+  if (dot(G, t) < dot(lo, t)) out.lines.push_back({lo, G});
+  if (dot(G, t) > dot(hi, t)) out.lines.push_back({hi, G});
+  out.arrows.push_back({lo, mul(t, -1)});
+  out.arrows.push_back({hi, t});
+  const float pi = static_cast<float>(kPi);
+  float theta = static_cast<float>(std::atan2(-t[1], t[0]));  // clockwise on the screen
+  if (theta > 1.5708964f) theta -= pi;
+  else if (theta <= -1.5708963f) theta += pi;
+  out.text_angle = -static_cast<double>(theta);
+  out.text_at = add(G, {-std::sin(out.text_angle), std::cos(out.text_angle)});
+  return out;
+}
+
 std::optional<DimensionValue> dimension_value(const AppState& app, const doc::Dimension& dimension) {
   const doc::Sheet* sheet = sheet_of_dimension(app, dimension);
   if (!sheet) return std::nullopt;
@@ -646,140 +765,192 @@ void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShape
     auto value = value_on(app, *target.sheet, dimension, &geometry);
     if (!value) continue;
     const bool selected = app.drawing->selection.dimension == dimension.id;
-    // An orphan stays where it was, in red, so that it can still be chosen, moved or deleted.
-    Ink ink = value->orphan ? (selected ? Ink::Accent : Ink::Danger)
-                            : element_ink(app, target, SheetElementKind::Dimension, dimension.id, selected);
-    const std::string text = value->orphan ? std::string(i18n::ui("? cote orpheline", "? orphan dimension"))
-                                           : dimension_text(dimension, *value);
-    const Vec2 at = view_to_sheet(*map, dimension.at);
-    if (dimension.kind == doc::DimKind::Radius || dimension.kind == doc::DimKind::Diameter ||
-        dimension.kind == doc::DimKind::Angle || value->orphan) {
-      std::optional<Vec2> target_point;
-      if (!geometry.empty()) target_point = ref_point(geometry.front());
-      if (target_point && dimension.kind != doc::DimKind::Angle) {
-        Vec2 centre = view_to_sheet(*map, *target_point);
-        Vec2 tip = centre;
-        if (const auto* c = std::get_if<ref_geometry::Circle>(&geometry.front()))
-          tip = add(centre, mul(unit(sub(at, centre)), c->radius * map->scale));
-        leader(out, at, tip, ink);
-      }
-      out.text(text, {at[0], at[1] + 1}, 3.5, TextAnchor::Centre, ink);
+    const std::optional<DimensionShapes> shapes =
+        value->orphan ? std::nullopt : dimension_shapes(dimension.kind, geometry, dimension.at, *map);
+    if (!shapes) {
+      // An orphan stays where it was, in red, so that it can still be chosen, moved or deleted.
+      out.text(std::string(i18n::ui("? cote orpheline", "? orphan dimension")), view_to_sheet(*map, dimension.at),
+               3.5, TextAnchor::Centre, selected ? Ink::Accent : Ink::Danger);
       continue;
     }
-    auto points = measured_points(geometry);
-    if (!points) continue;
-    const Vec2 p1 = view_to_sheet(*map, points->first), p2 = view_to_sheet(*map, points->second);
-    Vec2 d1, d2;  // the dimension line's ends
-    if (dimension.kind == doc::DimKind::Horizontal) {
-      d1 = {p1[0], at[1]};
-      d2 = {p2[0], at[1]};
-    } else if (dimension.kind == doc::DimKind::Vertical) {
-      d1 = {at[0], p1[1]};
-      d2 = {at[0], p2[1]};
-    } else {
-      const Vec2 u = unit(sub(p2, p1));
-      const Vec2 n{-u[1], u[0]};
-      const double offset = (at[0] - p1[0]) * n[0] + (at[1] - p1[1]) * n[1];
-      d1 = add(p1, mul(n, offset));
-      d2 = add(p2, mul(n, offset));
-    }
-    for (const auto& [p, d] : {std::pair{p1, d1}, std::pair{p2, d2}}) {
-      const Vec2 e = sub(d, p);
-      if (length(e) > 1e-9) out.line({add(p, mul(unit(e), 1.0)), add(d, mul(unit(e), 2.0))}, Stroke::Light, ink);
-    }
-    out.line({d1, d2}, Stroke::Light, ink);
-    if (length(sub(d2, d1)) > 1e-9) {
-      arrow(out, d1, sub(d1, d2), ink);
-      arrow(out, d2, sub(d2, d1), ink);
-    }
-    const Vec2 u = unit(sub(d2, d1));
-    double angle = std::atan2(u[1], u[0]);
-    if (angle > kPi / 2 + 1e-9) angle -= kPi;
-    if (angle < -kPi / 2 + 1e-9) angle += kPi;
-    const Vec2 mid = mul(add(d1, d2), 0.5);
-    const Vec2 up{-std::sin(angle), std::cos(angle)};
-    const double along = (at[0] - mid[0]) * std::cos(angle) + (at[1] - mid[1]) * std::sin(angle);
-    out.text(text, add(add(mid, mul({std::cos(angle), std::sin(angle)}, along)), mul(up, 1.0)), 3.5, TextAnchor::Centre,
-             ink, angle);
+    const Ink ink = element_ink(app, target, SheetElementKind::Dimension, dimension.id, selected);
+    const std::string text = dimension_text(dimension, DimensionValue{shapes->value, false});
+    for (const auto& [a, b] : shapes->lines) out.line({a, b}, Stroke::Light, ink);
+    for (const auto& arc : shapes->arcs) out.line(arc, Stroke::Light, ink);
+    for (const auto& [tip, direction] : shapes->arrows) arrow(out, tip, direction, ink);
+    out.text(text, shapes->text_at, 3.5, TextAnchor::Centre, ink, shapes->text_angle);
   }
 }
+
+namespace {
+
+using HitBox = std::array<Vec2, 2>;  // lower-left, upper-right
+
+// A text run's box: `height` is the capitals' height, descenders reach 0.3 of it below the baseline.
+HitBox text_box(const std::string& text, Vec2 at, double height, TextAnchor anchor) {
+  double w = 0.0;
+  std::size_t lines = 0;
+  for (std::size_t from = 0; from <= text.size(); ++lines) {
+    const std::size_t nl = std::min(text.find('\n', from), text.size());
+    w = std::max(w, sketch::text_line_width(std::string_view(text).substr(from, nl - from), height));
+    from = nl + 1;
+  }
+  w = std::max(w, 2.0);
+  const double x0 = anchor == TextAnchor::Centre ? at[0] - w / 2 : at[0];
+  return {Vec2{x0, at[1] - 0.3 * height - 1.4 * height * static_cast<double>(lines - 1)},
+          Vec2{x0 + w, at[1] + height}};
+}
+
+// One annotation's strokes, and the boxes that count as a hit on it besides them.
+void annotation_strokes(const doc::Annotation& annotation, const ViewMap& map, const std::vector<PartsListRow>& rows,
+                        Ink ink, SheetShapes& out, std::vector<HitBox>& boxes) {
+  auto S = [&](Vec2 p) { return view_to_sheet(map, p); };
+  std::visit(
+      [&](const auto& a) {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, doc::annotation_kind::CenterMark>) {
+          const Vec2 c = S(a.center);
+          const double r = a.radius * map.scale;
+          const double arm = r + 3.0;
+          out.line({{c[0] - arm - a.extra[0] * map.scale, c[1]}, {c[0] + arm + a.extra[1] * map.scale, c[1]}},
+                   Stroke::Light, ink, true);
+          out.line({{c[0], c[1] - arm - a.extra[2] * map.scale}, {c[0], c[1] + arm + a.extra[3] * map.scale}},
+                   Stroke::Light, ink, true);
+        } else if constexpr (std::is_same_v<A, doc::annotation_kind::CenterLine>) {
+          const Vec2 from = S(a.from), to = S(a.to);
+          const Vec2 d = unit(sub(to, from));
+          out.line({sub(from, mul(d, 3.0)), add(to, mul(d, 3.0))}, Stroke::Light, ink, true);
+        } else if constexpr (std::is_same_v<A, doc::annotation_kind::Text>) {
+          out.text(a.text, S(a.at), a.height, TextAnchor::Left, ink);
+          boxes.push_back(text_box(a.text, S(a.at), a.height, TextAnchor::Left));
+        } else if constexpr (std::is_same_v<A, doc::annotation_kind::Leader>) {
+          leader(out, S(a.at), S(a.target), ink);
+          out.text(a.text, add(S(a.at), {1, 1}), 3.5, TextAnchor::Left, ink);
+          boxes.push_back(text_box(a.text, add(S(a.at), {1, 1}), 3.5, TextAnchor::Left));
+        } else if constexpr (std::is_same_v<A, doc::annotation_kind::Surface>) {
+          const Vec2 p = S(a.at);
+          leader(out, p, S(a.target), ink);
+          out.line({{p[0] - 3, p[1] + 4}, p, {p[0] + 6, p[1] + 10}}, Stroke::Light, ink);
+          if (a.process == doc::SurfaceProcess::Removal) out.line({{p[0] - 3, p[1] + 4}, {p[0] + 3, p[1] + 4}}, Stroke::Light, ink);
+          if (a.process == doc::SurfaceProcess::NoRemoval)
+            out.items.emplace_back(shape::Circle{{p[0], p[1] + 2.5}, 1.2, Stroke::Light, ink, false});
+          if (a.all_around) out.items.emplace_back(shape::Circle{{p[0] + 6, p[1] + 10}, 1.0, Stroke::Light, ink, false});
+          out.text(a.roughness, {p[0] + 7, p[1] + 10.5}, 2.5, TextAnchor::Left, ink);
+          const HitBox roughness = text_box(a.roughness, {p[0] + 7, p[1] + 10.5}, 2.5, TextAnchor::Left);
+          boxes.push_back({Vec2{p[0] - 4, p[1] - 1}, Vec2{std::max(p[0] + 7, roughness[1][0]), roughness[1][1]}});
+        } else if constexpr (std::is_same_v<A, doc::annotation_kind::Tolerance>) {
+          const Vec2 p = S(a.at);
+          leader(out, p, S(a.target), ink);
+          static constexpr const char* symbols[] = {"\u23E4", "\u23E5", "\u25CB", "\u232D", "\u2312", "\u2313", "\u22A5",
+                                                    "\u2220", "\u2225", "\u2316", "\u25CE", "\u2336", "\u2197", "\u2330"};
+          std::vector<std::string> cells{symbols[static_cast<std::size_t>(a.symbol) % 14],
+                                         (a.diameter ? std::string("\u00D8") : std::string()) + a.value};
+          for (std::size_t i = 0; i < a.datums.size() && i < 3; ++i) cells.push_back(a.datums[i]);
+          double x = p[0];
+          for (const auto& cell : cells) {
+            // Each cell as wide as its text in the sheet font, with 1.5 mm either side.
+            const double w = std::max(8.0, sketch::text_line_width(cell, 2.5) + 3.0);
+            rect(out, {x, p[1] - 3.5}, {x + w, p[1] + 3.5}, Stroke::Light, ink);
+            out.text(cell, {x + w / 2, p[1] - 1.2}, 2.5, TextAnchor::Centre, ink);
+            x += w;
+          }
+          boxes.push_back({Vec2{p[0], p[1] - 3.5}, Vec2{x, p[1] + 3.5}});
+        } else if constexpr (std::is_same_v<A, doc::annotation_kind::Datum>) {
+          const Vec2 p = S(a.at), t = S(a.target);
+          out.line({p, t}, Stroke::Light, ink);
+          out.items.emplace_back(shape::Fill{{t, add(t, {-1.5, 2.6}), add(t, {1.5, 2.6})}, ink});
+          const double half = std::max(3.5, sketch::text_line_width(a.letter, 3.5) / 2 + 1.5);
+          rect(out, {p[0] - half, p[1] - 3.5}, {p[0] + half, p[1] + 3.5}, Stroke::Light, ink);
+          out.text(a.letter, {p[0], p[1] - 1.2}, 3.5, TextAnchor::Centre, ink);
+          boxes.push_back({Vec2{p[0] - half, p[1] - 3.5}, Vec2{p[0] + half, p[1] + 3.5}});
+        } else if constexpr (std::is_same_v<A, doc::annotation_kind::Balloon>) {
+          const Vec2 p = S(a.at), t = S(a.target);
+          auto row = std::find_if(rows.begin(), rows.end(), [&](const PartsListRow& r) { return r.name == a.part; });
+          const std::string number = row != rows.end() ? std::to_string(row->number) : std::string("?");
+          // The circle grows round a number too wide for it.
+          const double r = std::max(5.0, sketch::text_line_width(number, 3.5) / 2 + 1.5);
+          const Vec2 d = unit(sub(t, p));
+          if (length(sub(t, p)) > r) out.line({add(p, mul(d, r)), t}, Stroke::Light, ink);
+          out.items.emplace_back(shape::Circle{t, 0.6, Stroke::Light, ink, true});
+          out.items.emplace_back(shape::Circle{p, r, Stroke::Light, ink, false});
+          out.text(number, {p[0], p[1] - 1.25}, 3.5, TextAnchor::Centre, ink);
+          boxes.push_back({Vec2{p[0] - r, p[1] - r}, Vec2{p[0] + r, p[1] + r}});
+        }
+      },
+      annotation.kind);
+}
+
+double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 u = sub(b, a);
+  const double uu = u[0] * u[0] + u[1] * u[1];
+  const double t = uu > 0 ? std::clamp(((p[0] - a[0]) * u[0] + (p[1] - a[1]) * u[1]) / uu, 0.0, 1.0) : 0.0;
+  return length(sub(p, add(a, mul(u, t))));
+}
+
+// The placement of an annotation: its view's, or the sheet itself for view 0; none once the view is gone.
+std::optional<ViewMap> annotation_placement(const AppState& app, const PaintTarget& target,
+                                            const doc::Annotation& annotation) {
+  if (annotation.view == 0) return ViewMap{};
+  return view_map(app, *target.drawing, *target.sheet, annotation.view);
+}
+
+}  // namespace
 
 void paint_annotations(const AppState& app, const PaintTarget& target, SheetShapes& out) {
   const auto rows = parts_list_rows(app, target.drawing->source,
                                     target.sheet->tables.empty() ? nullptr : &target.sheet->tables.front());
+  std::vector<HitBox> boxes;
   for (const doc::Annotation& annotation : target.sheet->annotations) {
-    ViewMap map;  // the sheet itself
-    if (annotation.view != 0) {
-      auto m = view_map(app, *target.drawing, *target.sheet, annotation.view);
-      if (!m) continue;
-      map = *m;
-    }
-    auto S = [&](Vec2 p) { return view_to_sheet(map, p); };
+    const auto map = annotation_placement(app, target, annotation);
+    if (!map) continue;
     const Ink ink = element_ink(app, target, SheetElementKind::Annotation, annotation.id,
                                 app.drawing->selection.annotation == annotation.id);
-    std::visit(
-        [&](const auto& a) {
-          using A = std::decay_t<decltype(a)>;
-          if constexpr (std::is_same_v<A, doc::annotation_kind::CenterMark>) {
-            const Vec2 c = S(a.center);
-            const double r = a.radius * map.scale;
-            const double arm = r + 3.0;
-            out.line({{c[0] - arm - a.extra[0] * map.scale, c[1]}, {c[0] + arm + a.extra[1] * map.scale, c[1]}},
-                     Stroke::Light, ink, true);
-            out.line({{c[0], c[1] - arm - a.extra[2] * map.scale}, {c[0], c[1] + arm + a.extra[3] * map.scale}},
-                     Stroke::Light, ink, true);
-          } else if constexpr (std::is_same_v<A, doc::annotation_kind::CenterLine>) {
-            const Vec2 from = S(a.from), to = S(a.to);
-            const Vec2 d = unit(sub(to, from));
-            out.line({sub(from, mul(d, 3.0)), add(to, mul(d, 3.0))}, Stroke::Light, ink, true);
-          } else if constexpr (std::is_same_v<A, doc::annotation_kind::Text>) {
-            out.text(a.text, S(a.at), a.height, TextAnchor::Left, ink);
-          } else if constexpr (std::is_same_v<A, doc::annotation_kind::Leader>) {
-            leader(out, S(a.at), S(a.target), ink);
-            out.text(a.text, add(S(a.at), {1, 1}), 3.5, TextAnchor::Left, ink);
-          } else if constexpr (std::is_same_v<A, doc::annotation_kind::Surface>) {
-            const Vec2 p = S(a.at);
-            leader(out, p, S(a.target), ink);
-            out.line({{p[0] - 3, p[1] + 4}, p, {p[0] + 6, p[1] + 10}}, Stroke::Light, ink);
-            if (a.process == doc::SurfaceProcess::Removal) out.line({{p[0] - 3, p[1] + 4}, {p[0] + 3, p[1] + 4}}, Stroke::Light, ink);
-            if (a.process == doc::SurfaceProcess::NoRemoval)
-              out.items.emplace_back(shape::Circle{{p[0], p[1] + 2.5}, 1.2, Stroke::Light, ink, false});
-            if (a.all_around) out.items.emplace_back(shape::Circle{{p[0] + 6, p[1] + 10}, 1.0, Stroke::Light, ink, false});
-            out.text(a.roughness, {p[0] + 7, p[1] + 10.5}, 2.5, TextAnchor::Left, ink);
-          } else if constexpr (std::is_same_v<A, doc::annotation_kind::Tolerance>) {
-            const Vec2 p = S(a.at);
-            leader(out, p, S(a.target), ink);
-            static constexpr const char* symbols[] = {"\u23E4", "\u23E5", "\u25CB", "\u232D", "\u2312", "\u2313", "\u22A5",
-                                                      "\u2220", "\u2225", "\u2316", "\u25CE", "\u2336", "\u2197", "\u2330"};
-            std::vector<std::string> cells{symbols[static_cast<std::size_t>(a.symbol) % 14],
-                                           (a.diameter ? std::string("\u00D8") : std::string()) + a.value};
-            for (std::size_t i = 0; i < a.datums.size() && i < 3; ++i) cells.push_back(a.datums[i]);
-            double x = p[0];
-            for (const auto& cell : cells) {
-              const double w = std::max(8.0, 2.2 * static_cast<double>(cell.size()) + 3.0);
-              rect(out, {x, p[1] - 3.5}, {x + w, p[1] + 3.5}, Stroke::Light, ink);
-              out.text(cell, {x + w / 2, p[1] - 1.2}, 2.5, TextAnchor::Centre, ink);
-              x += w;
-            }
-          } else if constexpr (std::is_same_v<A, doc::annotation_kind::Datum>) {
-            const Vec2 p = S(a.at), t = S(a.target);
-            out.line({p, t}, Stroke::Light, ink);
-            out.items.emplace_back(shape::Fill{{t, add(t, {-1.5, 2.6}), add(t, {1.5, 2.6})}, ink});
-            rect(out, {p[0] - 3.5, p[1] - 3.5}, {p[0] + 3.5, p[1] + 3.5}, Stroke::Light, ink);
-            out.text(a.letter, {p[0], p[1] - 1.2}, 3.5, TextAnchor::Centre, ink);
-          } else if constexpr (std::is_same_v<A, doc::annotation_kind::Balloon>) {
-            const Vec2 p = S(a.at), t = S(a.target);
-            const Vec2 d = unit(sub(t, p));
-            if (length(sub(t, p)) > 5.0) out.line({add(p, mul(d, 5.0)), t}, Stroke::Light, ink);
-            out.items.emplace_back(shape::Circle{t, 0.6, Stroke::Light, ink, true});
-            out.items.emplace_back(shape::Circle{p, 5.0, Stroke::Light, ink, false});
-            auto row = std::find_if(rows.begin(), rows.end(), [&](const PartsListRow& r) { return r.name == a.part; });
-            out.text(row != rows.end() ? std::to_string(row->number) : std::string("?"), {p[0], p[1] - 1.25}, 3.5,
-                     TextAnchor::Centre, ink);
-          }
-        },
-        annotation.kind);
+    annotation_strokes(annotation, *map, rows, ink, out, boxes);
   }
+}
+
+std::optional<std::uint32_t> hit_annotation(const AppState& app, const PaintTarget& target, Vec2 p) {
+  if (!target.drawing || !target.sheet) return std::nullopt;
+  const auto rows = parts_list_rows(app, target.drawing->source,
+                                    target.sheet->tables.empty() ? nullptr : &target.sheet->tables.front());
+  const auto& annotations = target.sheet->annotations;
+  for (auto it = annotations.rbegin(); it != annotations.rend(); ++it) {
+    const auto map = annotation_placement(app, target, *it);
+    if (!map) continue;
+    if (const auto* mark = std::get_if<doc::annotation_kind::CenterMark>(&it->kind)) {
+      const Vec2 c = view_to_sheet(*map, mark->center);
+      const double a = mark->radius * map->scale + 3.0;
+      if (segment_distance(p, {c[0] - a, c[1]}, {c[0] + a, c[1]}) <= 1.5 ||
+          segment_distance(p, {c[0], c[1] - a}, {c[0], c[1] + a}) <= 1.5)
+        return it->id;
+      continue;
+    }
+    if (const auto* line = std::get_if<doc::annotation_kind::CenterLine>(&it->kind)) {
+      if (segment_distance(p, view_to_sheet(*map, line->from), view_to_sheet(*map, line->to)) <= 1.5) return it->id;
+      continue;
+    }
+    SheetShapes shapes;
+    std::vector<HitBox> boxes;
+    annotation_strokes(*it, *map, rows, Ink::Ink, shapes, boxes);
+    const auto hit = [&] {
+      for (const HitBox& b : boxes)
+        if (p[0] >= b[0][0] && p[0] <= b[1][0] && p[1] >= b[0][1] && p[1] <= b[1][1]) return true;
+      for (const SheetShape& shape : shapes.items) {
+        if (const auto* l = std::get_if<shape::Line>(&shape)) {
+          const auto& q = l->points;
+          if (q.size() == 1 && length(sub(p, q[0])) <= 1.2) return true;
+          for (std::size_t i = 1; i < q.size(); ++i)
+            if (segment_distance(p, q[i - 1], q[i]) <= 1.2) return true;
+          if (l->closed && q.size() > 2 && segment_distance(p, q.back(), q.front()) <= 1.2) return true;
+        } else if (const auto* c = std::get_if<shape::Circle>(&shape)) {
+          if (std::abs(length(sub(p, c->centre)) - c->radius) <= 1.2) return true;
+        }
+      }
+      return false;
+    };
+    if (hit()) return it->id;
+  }
+  return std::nullopt;
 }
 
 void paint_parts_lists(const AppState& app, const PaintTarget& target, SheetShapes& out) {

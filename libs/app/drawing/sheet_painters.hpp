@@ -67,6 +67,10 @@ void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& ou
 void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShapes& out);
 void paint_annotations(const AppState& app, const PaintTarget& target, SheetShapes& out);
 void paint_parts_lists(const AppState& app, const PaintTarget& target, SheetShapes& out);
+// The topmost annotation of the sheet under a sheet point: centre marks within 1.5 mm of an arm, centre
+// lines within 1.5 mm of the line; the other kinds within 1.2 mm of a stroke or circle, or inside their
+// text, frame or balloon. An annotation of a view that is gone is never hit.
+std::optional<std::uint32_t> hit_annotation(const AppState& app, const PaintTarget& target, Vec2 p);
 // All four, in order.
 SheetShapes paint_all(const AppState& app, const PaintTarget& target);
 
@@ -75,6 +79,23 @@ SheetShapes paint_all(const AppState& app, const PaintTarget& target);
 // the first one's start and its foot on the second's line, so the distance is square to them. A circle alone
 // gives its horizontal diameter. None for anything else.
 std::optional<std::pair<Vec2, Vec2>> measured_points(const std::vector<RefGeometry>& g);
+
+// A dimension drawn on the sheet: extension and dimension lines, the arc of an angle, the arrowheads
+// (tip on the geometry, head pointing along the unit direction), the middle of the text's bottom edge
+// and the text's slant (counter-clockwise, never upside down), with the value it measures (model
+// units, degrees for an angle). `at` is the text position in view coordinates; none when the
+// geometry cannot be measured that way.
+struct DimensionShapes {
+  std::vector<std::array<Vec2, 2>> lines;
+  std::vector<std::vector<Vec2>> arcs;
+  std::vector<std::array<Vec2, 2>> arrows;
+  Vec2 text_at{};
+  double value = 0.0;
+  double text_angle = 0.0;
+  bool operator==(const DimensionShapes&) const = default;
+};
+std::optional<DimensionShapes> dimension_shapes(doc::DimKind kind, const std::vector<RefGeometry>& g, Vec2 at,
+                                                const ViewMap& map);
 
 // A dimension's measured value in model units (degrees for an angle) and its painted text; none while
 // a reference is not resolved yet, orphan when one is gone from the model.

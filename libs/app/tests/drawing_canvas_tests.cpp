@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <thread>
 
@@ -445,6 +448,43 @@ TEST(DrawingCanvas, NotesOnTheSheetAndAtATarget) {
               1e-3);
 }
 
+// Annotations are found by what is drawn of them, not by one anchor point; the later one wins.
+TEST(DrawingCanvas, AnnotationsAreHitByTheirShape) {
+  namespace ak = doc::annotation_kind;
+  Canvas c;
+  doc::Drawing copy = c.app.document->drawings[0];
+  auto& notes = copy.sheets[0].annotations;
+  notes.push_back({1, 0, ak::Balloon{{100, 100}, {140, 100}, "Box1"}});
+  notes.push_back({2, 0, ak::CenterMark{{200, 100}, 5, {}}});
+  notes.push_back({3, 0, ak::CenterLine{{200, 150}, {260, 150}}});
+  notes.push_back({4, 0, ak::Tolerance{{300, 40}, {300, 60}, doc::GdtSymbol::Position, "0.05", true, {"A", "B"}}});
+  notes.push_back({5, 0, ak::Leader{{60, 200}, {100, 220}, "Note"}});
+  notes.push_back({6, 0, ak::Balloon{{146, 100}, {146, 100}, "Box1"}});  // over the first balloon's right side
+  ASSERT_TRUE(commit_drawing_change(c.app, copy, "marks", false));
+  const PaintTarget target{shown_drawing(c.app), shown_sheet(c.app), 0, false};
+  struct Case {
+    Vec2 at;
+    std::optional<std::uint32_t> hit;
+  };
+  for (const Case& k : {Case{{137, 100}, 1},         // inside the balloon's circle
+                        Case{{120, 101.1}, 1},       // within 1.2 mm of its leader
+                        Case{{120, 102}, {}},        // beside it
+                        Case{{146, 100}, 6},         // where both overlap: the later
+                        Case{{195, 101.4}, 2},       // 1.4 mm beside a centre-mark arm
+                        Case{{195, 101.6}, {}},      // 1.6 mm beside it
+                        Case{{200, 108}, 2},         // the arm's end (radius + 3)
+                        Case{{230, 151.4}, 3},       // along the centre line
+                        Case{{265, 150}, {}},        // past its end: its overshoot does not count
+                        Case{{315, 62}, 4},          // inside the frame
+                        Case{{300, 50}, 4},          // on the frame's leader
+                        Case{{103, 222}, 5},         // on the leader's text
+                        Case{{80, 210}, 5}})         // on its line
+    EXPECT_EQ(hit_annotation(c.app, target, k.at), k.hit) << k.at[0] << ", " << k.at[1];
+  // A click on a balloon's circle away from its anchor selects it.
+  c.click({135, 103});
+  EXPECT_EQ(c.app.drawing->selection.annotation, 1u);
+}
+
 TEST(DrawingCanvas, ExportsThroughTheirSaveDialogs) {
   i18n::LanguageScope english(true);
   Canvas c;
@@ -561,6 +601,81 @@ TEST(DrawingDimensions, TextsByKindPrecisionAndTolerance) {
   EXPECT_EQ(text(K::Horizontal, 12.5, 2), "12,5");
 }
 
+// The strokes a dimension is drawn with, on a view at scale 2 placed at (100, 100) about the origin.
+TEST(DrawingDimensions, ShapesOfLinearDiameterAndAngleDimensions) {
+  using K = doc::DimKind;
+  using S = ref_geometry::Segment;
+  ViewMap map;
+  map.at = {100, 100};
+  map.scale = 2;
+  const auto near = [](Vec2 a, Vec2 b) { return std::hypot(a[0] - b[0], a[1] - b[1]) < 1e-9; };
+  const auto has_line = [&](const DimensionShapes& s, Vec2 a, Vec2 b) {
+    return std::ranges::any_of(s.lines, [&](const auto& l) { return near(l[0], a) && near(l[1], b); });
+  };
+
+  // A horizontal dimension of a 10 mm edge with its text right of both extension lines: the dimension
+  // line is carried out to the text.
+  auto h = dimension_shapes(K::Horizontal, {S{{0, 0}, {10, 0}}}, {15, 5}, map);
+  ASSERT_TRUE(h);
+  EXPECT_DOUBLE_EQ(h->value, 10);
+  EXPECT_TRUE(has_line(*h, {100, 101}, {100, 112})) << "extension line 1 mm off, 2 mm past";
+  EXPECT_TRUE(has_line(*h, {100, 110}, {120, 110}));
+  EXPECT_TRUE(has_line(*h, {120, 110}, {130, 110})) << "carried out to the text";
+  ASSERT_EQ(h->arrows.size(), 2u);
+  EXPECT_TRUE(near(h->arrows[0][1], {-1, 0}) && near(h->arrows[1][1], {1, 0}));
+  EXPECT_TRUE(near(h->text_at, {130, 111}));
+  // Text between the arrows: no line carried out; feet within 1 mm: no extension lines.
+  auto inside = dimension_shapes(K::Horizontal, {S{{0, 0}, {10, 0.2}}}, {5, 0.3}, map);
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->lines.size(), 1u);
+  // A vertical dimension reads upwards, 1 mm left of its line.
+  auto v = dimension_shapes(K::Vertical, {S{{0, 0}, {0, 10}}}, {-5, 5}, map);
+  ASSERT_TRUE(v);
+  EXPECT_NEAR(v->text_angle, std::numbers::pi / 2, 1e-6);
+  EXPECT_NEAR(v->text_at[0], 89, 1e-6);
+
+  // A diameter with its text outside the circle: one line across the circle out to the text, an arrow at
+  // each end of the diameter.
+  auto d = dimension_shapes(K::Diameter, {ref_geometry::Circle{{0, 0}, 5}}, {10, 0}, map);
+  ASSERT_TRUE(d);
+  EXPECT_DOUBLE_EQ(d->value, 10);
+  ASSERT_EQ(d->lines.size(), 1u);
+  EXPECT_TRUE(has_line(*d, {90, 100}, {120, 100}));
+  ASSERT_EQ(d->arrows.size(), 2u);
+  EXPECT_TRUE(near(d->arrows[0][0], {90, 100}) && near(d->arrows[0][1], {-1, 0}));
+  EXPECT_TRUE(near(d->arrows[1][0], {110, 100}) && near(d->arrows[1][1], {1, 0}));
+  // A radius whose text lies inside: from the centre to the rim only.
+  auto r = dimension_shapes(K::Radius, {ref_geometry::Circle{{0, 0}, 5}}, {0, 2}, map);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(has_line(*r, {100, 100}, {100, 110}));
+
+  // An obtuse corner: the rays run to the far ends, so 135 degrees, not 45; the arc passes through the
+  // text and extension lines join it to segments that stop short of it.
+  const double c = std::cos(3 * std::numbers::pi / 4), s = std::sin(3 * std::numbers::pi / 4);
+  auto a = dimension_shapes(K::Angle, {S{{1, 0}, {2, 0}}, S{{c, s}, {2 * c, 2 * s}}}, {0, 5}, map);
+  ASSERT_TRUE(a);
+  EXPECT_NEAR(a->value, 135, 1e-9);
+  ASSERT_EQ(a->arcs.size(), 1u);
+  ASSERT_EQ(a->arcs[0].size(), 33u);
+  EXPECT_TRUE(near(a->arcs[0].front(), {110, 100}));
+  EXPECT_TRUE(near(a->arcs[0].back(), {100 + 10 * c, 100 + 10 * s}));
+  EXPECT_TRUE(near(a->arcs[0][16], {100 + 10 * std::cos(3 * std::numbers::pi / 8), 100 + 10 * std::sin(3 * std::numbers::pi / 8)}));
+  EXPECT_TRUE(has_line(*a, {104, 100}, {110, 100}));
+  EXPECT_EQ(a->lines.size(), 2u);
+  ASSERT_EQ(a->arrows.size(), 2u);
+  EXPECT_TRUE(near(a->arrows[0][1], {0, -1})) << "points away from the arc's middle";
+  EXPECT_TRUE(near(a->text_at, {100, 110}));
+  // Clicked 1 mm from the vertex: an arc of 2 mm.
+  auto tight = dimension_shapes(K::Angle, {S{{1, 0}, {2, 0}}, S{{0, 1}, {0, 2}}}, {0.2, 0.3}, map);
+  ASSERT_TRUE(tight);
+  EXPECT_NEAR(tight->value, 90, 1e-9);
+  EXPECT_TRUE(near(tight->arcs[0].front(), {102, 100}));
+  EXPECT_TRUE(tight->lines.empty());
+  // Parallel lines make no angle; a circle makes no angle.
+  EXPECT_FALSE(dimension_shapes(K::Angle, {S{{0, 0}, {1, 0}}, S{{0, 1}, {1, 1}}}, {0, 5}, map));
+  EXPECT_FALSE(dimension_shapes(K::Radius, {S{{0, 0}, {1, 0}}}, {0, 5}, map));
+}
+
 TEST(DrawingDimensions, KindFromThePicksAndThePlace) {
   using K = doc::DimKind;
   const auto seg = [](Vec2 a, Vec2 b) { return DimensionPick{{}, ref_geometry::Segment{a, b}}; };
@@ -668,6 +783,31 @@ TEST(DrawingDimensions, TheToolPicksEdgesAndTheValueFollowsTheModel) {
   ASSERT_TRUE(value);
   EXPECT_FALSE(value->orphan);
   EXPECT_NEAR(value->value, 120.0, 1e-6);
+
+  // The length toleranced ±0.1, and the corner of the left and top edges measured as an angle: the PDF's
+  // text, read back by poppler, holds both.
+  doc::Drawing toleranced = app.document->drawings[0];
+  toleranced.sheets[0].dimensions[0].tolerance = Vec2{-0.1, 0.1};
+  ASSERT_TRUE(commit_drawing_change(app, toleranced, "tolerance", false));
+  map = view_map(app, app.document->drawings[0], app.document->drawings[0].sheets[0], front);
+  ASSERT_TRUE(map);
+  const Vec2 m = map->anchor;
+  click({m[0] - 60, m[1] + 1});
+  click({m[0] + 10, m[1] + 5});
+  click({m[0] - 50, m[1] + 8});
+  ASSERT_EQ(app.document->drawings[0].sheets[0].dimensions.size(), 2u);
+  EXPECT_EQ(app.document->drawings[0].sheets[0].dimensions[1].kind, doc::DimKind::Angle);
+  wait_for_drawing_projections(app);
+  const auto pdf = build_drawing_export(app, DrawingExportFormat::Pdf, std::chrono::seconds(30));
+  ASSERT_TRUE(pdf);
+  testing::TempFolder folder;
+  const auto file = folder.path() / "plate.pdf", text = folder.path() / "plate.txt";
+  std::ofstream(file, std::ios::binary) << pdf->bytes;
+  ASSERT_EQ(std::system(("pdftotext '" + file.string() + "' '" + text.string() + "'").c_str()), 0);
+  std::ifstream read(text);
+  const std::string words((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
+  EXPECT_NE(words.find("120 \u00B10.1"), std::string::npos) << words;
+  EXPECT_NE(words.find("90\u00B0"), std::string::npos) << words;
 
   // Nothing under the pointer with no pick: the tool says what it wants.
   click({c[0], c[1] + 60});

@@ -179,6 +179,19 @@ TEST(TextLayout, EmbeddedGeistFacesGiveTheirOwnMetrics) {
   EXPECT_NEAR(box->max_y, 10, 1e-9);
 }
 
+TEST(TextLayout, LineWidthIsTheSumOfTheRegularAdvances) {
+  // Geist regular: A 668, B 680, space 250 units; capitals 710 units high; a missing character half an em.
+  struct Case {
+    const char* text;
+    double units;
+  };
+  for (const Case& c : {Case{"AB", 668 + 680}, Case{"A B", 668 + 250 + 680}, Case{"", 0},
+                        Case{"A\xF4\x8F\xBF\xBD", 668 + 500}})
+    EXPECT_NEAR(text_line_width(c.text, 3.5), c.units * 3.5 / 710, 1e-12) << c.text;
+  // Proportional, unlike a fixed width a character: a run of i is far narrower than one of W.
+  EXPECT_LT(text_line_width("iiii", 2.5), 0.5 * text_line_width("WWWW", 2.5));
+}
+
 TEST(TextLayout, LineBreaksCarriageReturnsAndEmptyText) {
   const auto lf = straight(text_of("A\n\nB")), crlf = straight(text_of("A\r\n\r\nB"));
   EXPECT_EQ(lf, crlf);

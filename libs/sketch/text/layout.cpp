@@ -225,6 +225,22 @@ std::vector<OutlineContour> map_contours(const std::vector<OutlineContour>& cont
 
 }  // namespace
 
+double text_line_width(std::string_view text, double height) {
+  // The embedded font's bytes live as long as the program, so one parsed face per thread serves all.
+  thread_local const std::optional<FontFace> face = [] {
+    auto opened = FontFace::open(embedded_text_font(false).bytes);
+    return opened ? std::optional<FontFace>(std::move(*opened)) : std::nullopt;
+  }();
+  if (!face) return 0.5 * height / 0.7 * static_cast<double>(decode_utf8(text).size());
+  const double scale = text_scale(face->units_per_em(), face->cap_height(), height);
+  double units = 0.0;
+  for (char32_t c : decode_utf8(text)) {
+    const auto g = face->glyph(c);
+    units += g ? face->advance(*g) : 0.5 * double(face->units_per_em());
+  }
+  return units * scale;
+}
+
 std::expected<TextLayout, FontError> layout_text_glyphs(const Text& text) {
   const FontChoice choice = select_text_font(text.font, text.bold, text.italic);
   auto face = FontFace::open(choice.font.bytes);

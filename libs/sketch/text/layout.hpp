@@ -3,6 +3,7 @@
 // rotation and synthetic italic, and placement along a path polyline.
 #include <expected>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "pennox/i18n/text.hpp"
@@ -55,6 +56,10 @@ struct FontError {
 
 // Capital height when the font gives one of at least 1, else 0.7 em.
 double text_scale(unsigned units_per_em, std::optional<int> cap_height, double height);
+
+// The advance width of one line of text in the embedded regular font, its capitals `height` high;
+// a character the font lacks counts half an em. Cheap: no outline is built.
+double text_line_width(std::string_view text, double height);
 
 // The glyphs of a text in its chosen font; an error when the font bytes do not parse.
 std::expected<TextLayout, FontError> layout_text_glyphs(const Text& text);
