@@ -27,6 +27,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
 #include "sketch/model/constraint_info.hpp"
+#include "sketch/model/splines.hpp"
 #include "sketch/solve/residuals.hpp"
 #include "sketch/solve/solve.hpp"
 
@@ -136,6 +137,44 @@ void register_polyline(Painter& p, std::string role, std::string label, const st
 
 // The curve pass's stroke of one item: its colour and width by selection and status, dashed when
 // construction.
+// The curvature comb of a spline: a tooth per sample on the convex side, the largest curvature as long
+// as the scale field times a fixed length, and the line through the tips.
+constexpr std::size_t kCombSamples = 120;
+constexpr float kCombTooth = 48.0f;
+
+bool comb_shown(const SketchEditor& e, std::size_t spline) {
+  if (!e.curvature_comb) return false;
+  if (e.tool == app::SketchTool::Spline || e.tool == app::SketchTool::ControlSpline) return true;
+  return std::find(e.selection.items.splines.begin(), e.selection.items.splines.end(), spline) !=
+         e.selection.items.splines.end();
+}
+
+void comb_pass(const SketchEditor& e, Painter& p, std::size_t spline) {
+  const std::vector<vx::sketch::CombSample> comb = vx::sketch::spline_curvature_comb(e.sketch, spline, kCombSamples);
+  double largest = 0.0;
+  for (const auto& c : comb) largest = std::max(largest, std::abs(c.curvature));
+  if (!(largest >= 1e-12) || !std::isfinite(largest)) return;
+  const float reach = kCombTooth * static_cast<float>(std::clamp(e.comb_scale, 0.0, 100.0));
+  const Color tooth = palette().accent().scaled(0.55f), rim = palette().accent();
+  std::vector<Vec2> tips;
+  tips.reserve(comb.size());
+  pennox::Rect box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                   std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+  for (const auto& c : comb) {
+    const Vec2 at = screen(e, p, c.point);
+    const Vec2 n = unit(sub(screen(e, p, {c.point.x + c.normal.x, c.point.y + c.normal.y}), at));
+    const Vec2 tip = add(at, mul(n, -reach * static_cast<float>(c.curvature / largest)));
+    if (!finite(at) || !finite(tip)) continue;
+    p.shapes.segment(at, tip, tooth, 1.0f);
+    tips.push_back(tip);
+    for (const Vec2 q : {at, tip})
+      box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
+  }
+  if (tips.size() < 2) return;
+  paint_sketch_path(p.shapes, p.rect, tips, rim, 1.2f);
+  p.registry.push_back({"sketch-comb", fmt::format("{}", spline), box});
+}
+
 void stroke_curve(Painter& p, const std::vector<Vec2>& pts, bool selected, Color status, bool construction) {
   const Color c = selected ? kOrange : status;
   const float w = selected ? 3.0f : 1.6f;
@@ -357,6 +396,7 @@ void entity_pass(const SketchEditor& e, Painter& p) {
     for (const auto id : sp.points) free = free || st.free_point(id.index);
     stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 3, i)), selected_in(sel.splines, i),
                  st.colour(selected_in(st.conflicts.splines, i), free), sp.construction);
+    if (comb_shown(e, i)) comb_pass(e, p, i);
   }
   for (std::size_t i = 0; i < s.ellipses.size(); ++i) {
     const auto& el = s.ellipses[i];

@@ -89,6 +89,42 @@ std::vector<DVec2> spline_curve(const Sketch& s, SplineId spline, std::size_t de
                               sp.degree, sp.closed, density);
 }
 
+std::optional<BSplineData> sketch_spline_curve(const Sketch& s, std::uint64_t spline) {
+  if (spline >= s.splines.size()) return std::nullopt;
+  const Spline& sp = s.splines[spline];
+  for (PointId p : sp.points)
+    if (p.index >= s.points.size()) return std::nullopt;
+  return spline_from_points(spline_control_points(s, SplineId{spline}), sp.control, sp.degree, sp.closed,
+                            spline_handles(s, SplineId{spline}));
+}
+
+std::vector<CombSample> spline_curvature_comb(const Sketch& s, std::uint64_t spline, std::size_t total) {
+  std::vector<CombSample> out;
+  const std::optional<BSplineData> curve = sketch_spline_curve(s, spline);
+  if (!curve) return out;
+  const std::size_t n = curve->control_points.size();
+  const std::uint64_t p = curve->degree;
+  if (p <= 1 || curve->knots.size() != n + p + 1) return out;
+  std::vector<std::pair<double, double>> spans;
+  for (std::size_t k = p; k < n; ++k)
+    if (curve->knots[k + 1] > curve->knots[k]) spans.emplace_back(curve->knots[k], curve->knots[k + 1]);
+  const std::size_t m = std::max<std::size_t>(total / std::max<std::size_t>(spans.size(), 1), 3);
+  const auto at = [&](double t) { return bspline_point(curve->knots, curve->control_points, p, t); };
+  for (const auto& [u, v] : spans) {
+    const double h = (v - u) * 1e-4;
+    for (std::size_t i = 0; i < m; ++i) {
+      const double t = u + (static_cast<double>(i) + 0.5) * (v - u) / static_cast<double>(m);
+      const DVec2 P = at(t), Pm = at(t - h), Pp = at(t + h);
+      const DVec2 d1{(Pp.x - Pm.x) / (2.0 * h), (Pp.y - Pm.y) / (2.0 * h)};
+      const double speed = std::hypot(d1.x, d1.y);
+      if (speed < 1e-12) continue;
+      const DVec2 d2{(Pp.x - 2.0 * P.x + Pm.x) / (h * h), (Pp.y - 2.0 * P.y + Pm.y) / (h * h)};
+      out.push_back({P, {-d1.y / speed, d1.x / speed}, (d1.x * d2.y - d1.y * d2.x) / (speed * speed * speed)});
+    }
+  }
+  return out;
+}
+
 bool insert_spline_point(Sketch& s, SplineId spline, double x, double y) {
   if (spline.index >= s.splines.size()) return false;
   const Spline& sp = s.splines[spline.index];

@@ -155,5 +155,81 @@ TEST(SampleCounts, CountsFromOutsideAreCapped) {
   EXPECT_LE(per_span.size(), 2 * 4096u + 1);
 }
 
+// A closed interpolated spline through twelve points of a circle of radius 5, anticlockwise or clockwise.
+Sketch circle_spline(bool clockwise) {
+  Sketch s = empty_sketch();
+  std::vector<PointId> pts;
+  for (int k = 0; k < 12; ++k) {
+    const double a = (clockwise ? -1.0 : 1.0) * k * 2.0 * M_PI / 12.0;
+    pts.push_back(add_point(s, 5.0 * std::cos(a), 5.0 * std::sin(a)));
+  }
+  const SplineId sp = add_spline(s, pts);
+  s.splines[sp.index].closed = true;
+  return s;
+}
+
+TEST(SplineCurvatureComb, CircleLikeSplineHasTheCirclesCurvatureAndNormals) {
+  for (const bool clockwise : {false, true}) {
+    const Sketch s = circle_spline(clockwise);
+    const std::vector<CombSample> comb = spline_curvature_comb(s, 0, 120);
+    ASSERT_EQ(comb.size(), 120u) << clockwise;  // 12 spans of 10
+    for (const CombSample& c : comb) {
+      EXPECT_NEAR(std::hypot(c.point.x, c.point.y), 5.0, 0.01);
+      EXPECT_NEAR(c.curvature, clockwise ? -0.2 : 0.2, 0.004);
+      EXPECT_NEAR(std::hypot(c.normal.x, c.normal.y), 1.0, 1e-9);
+      // The left normal points to the centre when the curve turns left, away from it otherwise.
+      const double inward = -(c.normal.x * c.point.x + c.normal.y * c.point.y) / 5.0;
+      EXPECT_NEAR(inward, clockwise ? -1.0 : 1.0, 0.01);
+    }
+  }
+}
+
+TEST(SplineCurvatureComb, InflectionChangesTheSignOnceAtTheMiddle) {
+  Sketch s = empty_sketch();
+  add_spline(s, {add_point(s, 0, 0), add_point(s, 5, 3), add_point(s, 10, 0), add_point(s, 15, -3),
+                 add_point(s, 20, 0)});
+  const std::vector<CombSample> comb = spline_curvature_comb(s, 0, 120);
+  ASSERT_EQ(comb.size(), 120u);
+  int changes = 0;
+  for (std::size_t i = 1; i < comb.size(); ++i)
+    if ((comb[i - 1].curvature < 0) != (comb[i].curvature < 0)) {
+      ++changes;
+      EXPECT_NEAR(comb[i].point.x, 10.0, 0.5);
+    }
+  EXPECT_EQ(changes, 1);
+  EXPECT_LT(comb.front().curvature, 0.0);  // over the hump: turning right
+  EXPECT_GT(comb.back().curvature, 0.0);
+  // Point symmetry about (10, 0): opposite curvatures at mirrored samples.
+  for (std::size_t i = 0; i < comb.size(); ++i)
+    EXPECT_NEAR(comb[i].curvature, -comb[comb.size() - 1 - i].curvature, 1e-6);
+}
+
+TEST(SplineCurvatureComb, SampleCountsAndCurvesWithoutAComb) {
+  Sketch s = empty_sketch();
+  // Collinear points: no curvature, one normal.
+  add_spline(s, {add_point(s, 0, 0), add_point(s, 1, 1), add_point(s, 3, 3)});
+  const auto straight = spline_curvature_comb(s, 0, 120);
+  ASSERT_FALSE(straight.empty());
+  for (const CombSample& c : straight) {
+    EXPECT_NEAR(c.curvature, 0.0, 1e-6);
+    EXPECT_NEAR(c.normal.x, -M_SQRT1_2, 1e-9);
+    EXPECT_NEAR(c.normal.y, M_SQRT1_2, 1e-9);
+  }
+  // A control polygon of degree 1 (or 0) is a polyline.
+  for (const std::uint64_t degree : {0u, 1u}) {
+    const SplineId poly = add_spline(s, {add_point(s, 0, 0), add_point(s, 2, 3), add_point(s, 4, 0)});
+    s.splines[poly.index].control = true;
+    s.splines[poly.index].degree = degree;
+    EXPECT_TRUE(spline_curvature_comb(s, poly.index, 120).empty()) << degree;
+  }
+  // Fifty spans share 120 samples: two each, raised to three.
+  std::vector<PointId> wave;
+  for (int k = 0; k <= 50; ++k) wave.push_back(add_point(s, k, k % 2));
+  const SplineId many = add_spline(s, wave);
+  EXPECT_EQ(spline_curvature_comb(s, many.index, 120).size(), 150u);
+  EXPECT_FALSE(sketch_spline_curve(s, s.splines.size()));
+  EXPECT_TRUE(spline_curvature_comb(s, s.splines.size(), 120).empty());
+}
+
 }  // namespace
 }  // namespace vx::sketch

@@ -17,6 +17,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
 #include "sketch/model/constraint_info.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::gui::sketch {
 namespace {
@@ -401,6 +402,43 @@ TEST_F(Passes, BoxOutlineDashedOnlyForACrossingBox) {
   Painter crossing = painter();
   box_pass(editor, crossing, app::ScreenPoint{200, 350});
   EXPECT_GT(of(crossing, ShapeKind::Path).size(), 4u);
+}
+
+TEST_F(Passes, CurvatureCombOnTheSelectedSplineOnItsConvexSideScaledByItsField) {
+  vx::sketch::Sketch& s = editor.sketch;
+  // An arch over the rectangle: it turns right, so its centre of curvature lies below it.
+  vx::sketch::add_spline(s, {vx::sketch::add_point(s, 0, 30), vx::sketch::add_point(s, 15, 40),
+                             vx::sketch::add_point(s, 30, 30)});
+  const std::uint64_t spline = s.splines.size() - 1;
+  // The longest tooth and whether every tooth points up the screen (away from the centre).
+  const auto teeth = [&]() -> std::pair<float, bool> {
+    Painter p = painter();
+    entity_pass(editor, p);
+    float longest = 0.0f;
+    bool up = true;
+    int segments = 0;
+    for (const auto& sh : of(p, ShapeKind::Segment)) {
+      if (sh.color != theme::active_palette().accent().scaled(0.55f)) continue;
+      ++segments;
+      longest = std::max(longest, std::hypot(sh.points[1].x - sh.points[0].x, sh.points[1].y - sh.points[0].y));
+      up = up && sh.points[1].y <= sh.points[0].y + 1e-3f;
+    }
+    const bool listed = std::any_of(p.registry.begin(), p.registry.end(),
+                                    [&](const Registered& r) { return r.role == "sketch-comb" && r.label == std::to_string(spline); });
+    EXPECT_EQ(listed, segments > 0);
+    return {longest, up};
+  };
+  editor.curvature_comb = true;
+  EXPECT_EQ(teeth().first, 0.0f);  // not selected
+  app::select_add(editor.selection, {app::SketchItemKind::Spline, spline});
+  editor.comb_scale = 1.0;
+  const auto [one, up] = teeth();
+  EXPECT_NEAR(one, 48.0f, 0.5f);
+  EXPECT_TRUE(up);
+  editor.comb_scale = 2.5;
+  EXPECT_NEAR(teeth().first, 2.5f * one, 0.5f);
+  editor.curvature_comb = false;
+  EXPECT_EQ(teeth().first, 0.0f);
 }
 
 }  // namespace
