@@ -2,6 +2,9 @@
 // benchmark's staircase of 1,000 segments (a coincidence, a length and a horizontal or vertical relation
 // each) with its last point dragged: Frame runs `update_drag`, then every pass of the view into an ImGui
 // draw list in the widget harness; Solve runs `solve_sketch` on the same sketch with the same hint.
+// Frame500 and Solve500 do the same on a chain of 500 segments, the frame also snapping the pointer as
+// a drawing tool's hover does, which rebuilds the snap grid at every drag revision; snap_ms is that
+// rebuild alone, timed apart.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +12,9 @@
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_view.hpp"
+#include "app/sketch/snap.hpp"
+#include "app/sketch/snap_index.hpp"
+#include "paired.hpp"
 #include "gui/sketch/sketch_passes.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -48,11 +54,11 @@ sk::Sketch chain(int segments) {
   return s;
 }
 
-void Frame(benchmark::State& state) {
+void drag_frames(benchmark::State& state, int segments, bool snapped) {
   vx::pennox::Harness harness({1280.0f, 800.0f});
   vx::theme::apply_theme(harness.ctx(), vx::theme::Settings{vx::theme::ThemeChoice::Paper});
   app::SketchEditor e = app::new_sketch_editor();
-  app::load_sketch(e, chain(1000));
+  app::load_sketch(e, chain(segments));
   (void)app::prepare_sketch_view(e, e.plane, kView);
   const sk::PointId last{e.sketch.points.size() - 1};
   sk::DVec2 at = e.sketch.points[last.index].pos;
@@ -70,6 +76,10 @@ void Frame(benchmark::State& state) {
     gs::dimension_pass(e, p);
     gs::glyph_pass(e, p);
     gs::feedback_pass(e, p, app::ScreenPoint{640, 400}, false);
+    if (snapped) {
+      const sk::DVec2 pointer = app::pointer_sketch_point(e, 640, 400, kView);
+      benchmark::DoNotOptimize(app::snap_sketch_point(e, pointer.x, pointer.y, false));
+    }
     gs::header_pass(e, p);
     gs::paint_shapes(ui, p.shapes);
   };
@@ -83,11 +93,15 @@ void Frame(benchmark::State& state) {
     app::update_drag(e, at);
     harness.frame(passes);
   }
+  if (snapped) {
+    ++e.revision;
+    state.counters["snap_ms"] = 1e3 * vx::bench::wall_seconds([&] { benchmark::DoNotOptimize(app::snap_index_of(e)); });
+  }
   app::end_drag(e);
 }
 
-void Solve(benchmark::State& state) {
-  sk::Sketch solved = chain(1000);
+void solves(benchmark::State& state, int segments) {
+  sk::Sketch solved = chain(segments);
   const sk::SolveReport first = sk::solve_sketch(solved);
   const sk::PointId last{solved.points.size() - 1};
   double step = 0.5;
@@ -103,5 +117,12 @@ void Solve(benchmark::State& state) {
 
 }  // namespace
 
+void Frame(benchmark::State& state) { drag_frames(state, 1000, false); }
+void Solve(benchmark::State& state) { solves(state, 1000); }
+void Frame500(benchmark::State& state) { drag_frames(state, 500, true); }
+void Solve500(benchmark::State& state) { solves(state, 500); }
+
 BENCHMARK(Frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(Solve)->Unit(benchmark::kMillisecond);
+BENCHMARK(Frame500)->Unit(benchmark::kMillisecond);
+BENCHMARK(Solve500)->Unit(benchmark::kMillisecond);

@@ -18,9 +18,11 @@
 #include "sketch/edit/ellipse_trim.hpp"
 #include "sketch/edit/line_edit.hpp"
 #include "sketch/edit/spline_trim.hpp"
+#include "sketch/model/constraint_info.hpp"
 #include "sketch/model/deletion.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/polylines/uncovered_runs.hpp"
+#include "sketch/solve/residuals.hpp"
 #include "sketch/tools/select.hpp"
 
 namespace vx::app {
@@ -46,6 +48,54 @@ sketch::SketchSelection only(SketchItem item) {
   return sel.items;
 }
 
+// The points that define the curve and that no constraint names: nothing holds them once it goes.
+std::vector<std::uint64_t> loose_points(const sketch::Sketch& s, SketchItem item) {
+  std::vector<std::uint64_t> out;
+  const auto i = item.index;
+  switch (item.kind) {
+    case SketchItemKind::Line:
+      if (i < s.lines.size()) out = {s.lines[i].a.index, s.lines[i].b.index};
+      break;
+    case SketchItemKind::Circle:
+      if (i < s.circles.size()) out = {s.circles[i].center.index};
+      break;
+    case SketchItemKind::Arc:
+      if (i < s.arcs.size()) out = {s.arcs[i].center.index};
+      break;
+    case SketchItemKind::Spline:
+      if (i < s.splines.size()) {
+        for (const sketch::PointId p : s.splines[i].points) out.push_back(p.index);
+        const sketch::Spline& sp = s.splines[i];
+        if (sp.handles.first) out.push_back(sp.handles.first->index);
+        if (sp.handles.second) out.push_back(sp.handles.second->index);
+        for (const auto& [point, handle] : sp.inner) out.push_back(handle.index);
+      }
+      break;
+    case SketchItemKind::Ellipse:
+      if (i < s.ellipses.size()) {
+        out = {s.ellipses[i].center.index, s.ellipses[i].major.index};
+        if (s.ellipses[i].ends) out.insert(out.end(), {s.ellipses[i].ends->first.index, s.ellipses[i].ends->second.index});
+      }
+      break;
+    case SketchItemKind::Conic:
+      if (i < s.conics.size()) out = {s.conics[i].start.index, s.conics[i].end.index, s.conics[i].apex.index};
+      break;
+    default: break;
+  }
+  const auto named = [&](std::uint64_t p) {
+    const auto names = [p](const sketch::Constraint& c) {
+      const auto points = sketch::constraint_entities(c).points;
+      return std::find(points.begin(), points.end(), p) != points.end();
+    };
+    return std::any_of(s.constraints.begin(), s.constraints.end(), names) ||
+           std::any_of(s.driven.begin(), s.driven.end(), names);
+  };
+  std::erase_if(out, [&](std::uint64_t p) { return p == s.origin.index || named(p); });
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 // A curve that has nothing to be cut at goes whole, unless that would take constraints with it: then it
 // becomes construction geometry first.
 void remove_whole(SketchEditor& e, SketchItem item) {
@@ -63,7 +113,11 @@ void remove_whole(SketchEditor& e, SketchItem item) {
                       StatusKind::Neutral);
     return;
   }
-  remap_dimension_expressions(e, sketch::delete_points(e.sketch, sel), {});
+  const std::vector<std::uint64_t> ends = loose_points(e.sketch, item);
+  const sketch::ConstraintMap map = sketch::delete_points(e.sketch, sel);
+  // Removing curves renumbers no point, so the ends keep their indices; left behind they would add
+  // their freedom to a sketch that was fully constrained.
+  remap_dimension_expressions(e, sketch::compose(map, sketch::delete_with_constraint_map(e.sketch, ends)), {});
   clear_selection(e.selection);
   commit_sketch_step(e);
 }
@@ -313,6 +367,23 @@ void begin_radius_drag(SketchEditor& e, sketch::CircleId circle, sketch::DVec2 a
   e.drag_last = at;
 }
 
+namespace {
+
+// False when the last solve of this very structure found none of the dragged points free.
+bool drag_may_move(const SketchEditor& e) {
+  if (!e.report) return true;
+  const sketch::VariableLayout layout = sketch::build_variable_layout(e.sketch);
+  if (e.report->free.size() != layout.count) return true;
+  for (sketch::PointId id : e.drag_points) {
+    if (id.index >= layout.points.size() || !layout.points[id.index].free) continue;
+    const std::size_t v = layout.points[id.index].index;
+    if (v + 1 >= e.report->free.size() || e.report->free[v] || e.report->free[v + 1]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void update_drag(SketchEditor& e, sketch::DVec2 p) {
   sketch::Sketch& s = e.sketch;
   if (e.drag_circle) {
@@ -334,15 +405,19 @@ void update_drag(SketchEditor& e, sketch::DVec2 p) {
   e.drag_last = p;
   // The dragged points are held where the pointer put them while the rest follows; a plain solve of
   // the shared move left a rectangle's corner halfway (15 px for 30). The second solve, from there,
-  // moves nothing when the constraints allow the place and reports the sketch as it stands.
-  std::vector<std::pair<std::size_t, bool>> held;
-  for (sketch::PointId id : e.drag_points)
-    if (id.index < s.points.size()) {
-      held.emplace_back(id.index, s.points[id.index].fixed);
-      s.points[id.index].fixed = true;
-    }
-  (void)sketch::solve_sketch(s, e.solve_options);
-  for (const auto& [index, fixed] : held) s.points[index].fixed = fixed;
+  // moves nothing when the constraints allow the place and reports the sketch as it stands. Points the
+  // last solve left without freedom cannot follow the pointer: holding them would only fight the
+  // constraints, so the one solve pulls them back.
+  if (drag_may_move(e)) {
+    std::vector<std::pair<std::size_t, bool>> held;
+    for (sketch::PointId id : e.drag_points)
+      if (id.index < s.points.size()) {
+        held.emplace_back(id.index, s.points[id.index].fixed);
+        s.points[id.index].fixed = true;
+      }
+    (void)sketch::solve_sketch(s, e.solve_options);
+    for (const auto& [index, fixed] : held) s.points[index].fixed = fixed;
+  }
   std::optional<sketch::SolveHint> hint;
   if (e.report) hint = sketch::SolveHint{e.drag_points, *e.report};
   publish_solve_status(e, sketch::solve_sketch(s, e.solve_options, hint ? &*hint : nullptr));

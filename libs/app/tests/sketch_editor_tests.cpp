@@ -452,13 +452,17 @@ TEST(SketchEditorSession, DrawConstrainDimensionTrimFinishAndReopen) {
   EXPECT_EQ(e.status_text, "Fully constrained (DOF 0)");
   EXPECT_NEAR(e.sketch.points[e.sketch.lines[2].b.index].pos.x, 60, 1e-6);
 
-  // A stray line drawn and trimmed away.
+  // A stray line drawn and trimmed away, its free ends with it: the sketch is whole again.
+  const std::size_t points = e.sketch.points.size();
   set_sketch_tool(e, SketchTool::Line);
   click({70, 50}, true);
   click({90, 50}, true);
+  EXPECT_NE(e.status_text, "Fully constrained (DOF 0)");
   set_sketch_tool(e, SketchTool::Trim);
   click({80, 50});
-  EXPECT_EQ(e.sketch.lines.size(), 6u);  // its two end points stay, free
+  EXPECT_EQ(e.sketch.lines.size(), 6u);
+  EXPECT_EQ(e.sketch.points.size(), points);
+  EXPECT_EQ(e.status_text, "Fully constrained (DOF 0)");
 
   const std::size_t steps = app.journal->done.size();
   close_sketch_edit(app, true);

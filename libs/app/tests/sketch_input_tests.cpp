@@ -402,10 +402,24 @@ TEST(SketchEdits, TrimCutsAtCrossingsAndKeepsConstraintsOfALoneCurve) {
   c.click({25, 50});
   EXPECT_TRUE(c.e.sketch.lines[lone.index].construction);
   EXPECT_EQ(c.e.status_text, "Curve turned into construction: deleting it would remove constraints");
-  const std::size_t lines = c.e.sketch.lines.size();
+  const std::size_t lines = c.e.sketch.lines.size(), points = c.e.sketch.points.size();
   c.click({25, 50});
   EXPECT_EQ(c.e.sketch.lines.size(), lines - 1);
   EXPECT_TRUE(c.e.dimension_texts.empty());
+  EXPECT_EQ(c.e.sketch.points.size(), points - 2);  // its ends went with it: nothing named them
+  // An end that a constraint names stays with it.
+  {
+    sketch::Sketch& t2 = c.e.sketch;
+    const auto anchor = sketch::add_point(t2, 10, 90);
+    const auto end = sketch::add_point(t2, 10, 90);
+    sketch::add_line(t2, end, sketch::add_point(t2, 40, 90));
+    t2.constraints.push_back(sketch::kind::Coincident{end, anchor});
+    commit_sketch_step(c.e);
+    const std::size_t before = t2.points.size();
+    c.click({25, 90});
+    EXPECT_EQ(c.e.sketch.points.size(), before - 1);
+    EXPECT_EQ(c.count<sketch::kind::Coincident>(), 1u);
+  }
 
   sketch::add_line(c.e.sketch, sketch::add_point(c.e.sketch, 50, 60), sketch::add_point(c.e.sketch, 60, 70));
   commit_sketch_step(c.e);
