@@ -42,6 +42,9 @@ packages=(
   libnlopt-dev
   # the system curl that web requests go through
   curl
+  # the file dialog's network places (SFTP, FTP, WebDAV), and the real local servers their tests run
+  # against: OpenSSH's sshd, pyftpdlib, nginx with its DAV modules
+  libcurl4-openssl-dev openssh-server openssh-client python3-pyftpdlib nginx libnginx-mod-http-dav-ext
   # real readers that check the drawing files the writers make (DXF, PDF, SVG)
   python3-ezdxf qpdf poppler-utils librsvg2-bin
   # the real reader that checks the simulation's VTU result file

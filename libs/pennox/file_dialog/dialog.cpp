@@ -16,12 +16,6 @@ namespace vx::file_dialog {
 
 using i18n::ui;
 
-std::string no_network_text() {
-  return i18n::ui_english()
-             ? std::string("This application was built without network access (Pennox's \"remote\" feature).")
-             : std::string("Cette application a été compilée sans l'accès réseau (fonction « remote » de Pennox).");
-}
-
 std::string_view place_icon(const FileDialog& d, const Place& place) {
   if (as_local(place)) {
     const auto parent = place_parent(place);
@@ -208,9 +202,16 @@ void apply_messages(FileDialog& d, std::vector<DialogMessage> messages) {
         d.pending_navigation.reset();
         if (target && !places_equal(*target, d.place)) navigate(d, *target, true);
       } else {
-        d.pending_navigation.reset();
         const RemoteFavorite* f = find_remote(d.store, ended->favourite);
         d.message = fmt::format("{} : {}", f ? remote_display_name(*f) : std::string(), ended->result.error());
+        if (ended->login_refused && f && d.pending_navigation) {
+          // The password typed or remembered was refused: it is forgotten for this run and asked again.
+          for (auto& r : d.store.remotes)
+            if (r.id == ended->favourite) r.entered_password.reset();
+          d.question = question::Password{ended->favourite, {}, false};
+        } else {
+          d.pending_navigation.reset();
+        }
         if (const auto* r = as_remote(d.place); r && r->fav == ended->favourite) {
           d.loading = false;
           d.entries.clear();
@@ -288,11 +289,22 @@ void apply_address_text(FileDialog& d, std::string_view typed) {
   if (!places_equal(target, d.place)) go_to_place(d, target);
 }
 
-void refuse_remote_place(FileDialog& d) { d.message = no_network_text(); }
+void refuse_remote_place(FileDialog& d) {
+  d.message = std::string(i18n::ui("Cet emplacement réseau n'existe plus.", "This network location no longer exists."));
+}
 
 void navigate(FileDialog& d, const Place& target, bool record_history) {
   if (const auto* r = as_remote(target); r && !(d.worker && d.worker->connected(r->fav))) {
-    refuse_remote_place(d);
+    const RemoteFavorite* f = find_remote(d.store, r->fav);
+    if (!f || !d.worker) {
+      refuse_remote_place(d);
+      return;
+    }
+    // The move happens once the server answers (ConnectionEnded); meanwhile the dialog stays where it is.
+    d.pending_navigation = target;
+    d.connecting = r->fav;
+    d.message.reset();
+    if (!d.worker->connecting(r->fav)) d.worker->connect(*f, r->path);
     return;
   }
   const Place place = target;
@@ -924,9 +936,9 @@ void submit_remote_form(FileDialog& d, question::RemoteForm form) {
   protect_password(f, form.remember && !form.password.empty() ? std::optional<std::string>(form.password) : std::nullopt);
   f.entered_password = form.password.empty() ? std::nullopt : std::optional<std::string>(form.password);
   if (!form.is_new && d.worker) d.worker->close_connection(f.id);
-  upsert_remote(d.store, std::move(f));
+  const std::uint64_t id = upsert_remote(d.store, std::move(f));
   save_dialog_store(d);
-  refuse_remote_place(d);
+  open_remote_favorite(d, id);
 }
 
 void answer_password(FileDialog& d, const question::Password& prompt) {
@@ -936,8 +948,11 @@ void answer_password(FileDialog& d, const question::Password& prompt) {
     if (prompt.remember) protect_password(f, prompt.password);
   }
   save_dialog_store(d);
+  auto target = std::move(d.pending_navigation);
   d.pending_navigation.reset();
-  refuse_remote_place(d);
+  if (!target) return;
+  if (const auto* r = as_remote(*target); r && d.worker) d.worker->close_connection(r->fav);
+  navigate(d, *target, true);
 }
 
 void answer_remove_favorite(FileDialog& d, std::uint64_t id, bool confirmed) {
@@ -951,6 +966,7 @@ void answer_remove_favorite(FileDialog& d, std::uint64_t id, bool confirmed) {
 void answer_host_key(FileDialog& d, bool trust) {
   if (!d.host_key_question) return;
   const std::uint64_t favourite = d.host_key_question->favourite;
+  if (d.host_key_question->reply) (void)d.host_key_question->reply->send(trust);
   d.host_key_question.reset();
   if (!trust) {
     if (d.worker) d.worker->close_connection(favourite);
@@ -993,12 +1009,15 @@ void remote_protocol_changed(question::RemoteForm& form, RemoteProtocol before) 
 void open_remote_favorite(FileDialog& d, std::uint64_t id) {
   const RemoteFavorite* f = find_remote(d.store, id);
   if (!f) return;
-  if (!f->username.empty() && !f->entered_password && !f->password_protected) {
-    d.pending_navigation = Place{place::Remote{id, f->root_path.empty() ? std::string("/") : f->root_path}};
+  const Place root{place::Remote{id, f->root_path.empty() ? std::string("/") : f->root_path}};
+  // An SFTP server may take the user's key instead: its password is asked only once it is refused.
+  if (f->protocol != RemoteProtocol::Sftp && !f->username.empty() && !f->entered_password && !f->password_protected &&
+      !(d.worker && d.worker->connected(id))) {
+    d.pending_navigation = root;
     d.question = question::Password{id, {}, false};
     return;
   }
-  refuse_remote_place(d);
+  if (!places_equal(root, d.place)) navigate(d, root, true);
 }
 
 std::string item_display_name(const PickedItem& item) {

@@ -59,8 +59,7 @@ struct ConfirmDelete {
 struct ConfirmReplace {
   PickedItem item;
 };
-// The network forms. This build has no network access: a saved location opens to that message, after
-// the password prompt when it needs a password.
+// The network forms: a saved location connects, after the password prompt when it needs a password.
 struct RemoteForm {
   RemoteFavorite favourite;
   std::string port_text;
@@ -117,6 +116,7 @@ struct FileDialog {
   std::vector<Place> back;
   std::vector<Place> forward;
   std::optional<std::uint64_t> connecting;
+  // The place waiting for `connecting` (or for the password prompt) to open.
   std::optional<Place> pending_navigation;
 
   std::vector<ListEntry> entries;
@@ -157,7 +157,7 @@ struct FileDialog {
   Store store;
   std::optional<FileDialogResponse> response;
   bool initialised = false;
-  // Shows the places pane's Network section (which says that this build has no network access).
+  // Shows the places pane's Network section: the saved servers and the button that adds one.
   bool remote_enabled = true;
   // Where the store is kept; none: the settings folder's file-dialog.json.
   std::optional<std::string> store_file;
@@ -236,12 +236,14 @@ void choose_sort_key(FileDialog& d, SortKey key);
 void choose_sort_direction(FileDialog& d, bool descending);
 // The view menu's rows: the settings are written even when the view stays.
 void choose_view(FileDialog& d, ViewMode view);
+// A remote place whose server is not connected yet starts the connection and moves once it opens.
 void navigate(FileDialog& d, const Place& place, bool record_history);
 void go_back(FileDialog& d);
 void go_forward(FileDialog& d);
 void go_up(FileDialog& d);
 void go_to_place(FileDialog& d, const Place& place);
 void activate_entry(FileDialog& d, std::string_view name);
+// A remote place whose favourite is gone: the error banner says so.
 void refuse_remote_place(FileDialog& d);
 // A path typed into the address bar and confirmed: blank goes to This PC, "/…" in a remote place stays on
 // its server, anything else must be a folder of this machine ("~" is the home folder, a relative path is
@@ -300,7 +302,7 @@ void answer_replace(FileDialog& d, bool replace);
 void submit_remote_form(FileDialog& d, question::RemoteForm form);
 void answer_password(FileDialog& d, const question::Password& prompt);
 void answer_remove_favorite(FileDialog& d, std::uint64_t id, bool confirmed);
-// The server key question: taken out either way; a rejected key ends that location's connection.
+// The server key question: the answer goes to the waiting connection; a rejected key ends it.
 void answer_host_key(FileDialog& d, bool trust);
 // The network location form: a new location (SFTP on its default port), or a stored one to edit.
 question::RemoteForm new_remote_form();
@@ -310,8 +312,9 @@ bool remote_form_valid(const question::RemoteForm& form);
 // After the protocol changed from `before`: a port text still at that protocol's default takes the new
 // one's; a port the user typed stays.
 void remote_protocol_changed(question::RemoteForm& form, RemoteProtocol before);
-// A saved location clicked: the password prompt when it has a user name and no password is known, else
-// the no-network message.
+// A saved location clicked: the password prompt when an FTP or WebDAV location has a user name and no
+// password is known (SFTP tries the user's keys first, and asks once the server refuses), else a move to
+// its start folder, which connects first.
 void open_remote_favorite(FileDialog& d, std::uint64_t id);
 // The port typed in the network form, or the protocol's default when it is not a port.
 std::uint16_t parse_port(std::string_view text, RemoteProtocol protocol);
@@ -324,9 +327,6 @@ void escape_pressed(FileDialog& d);
 // the last four stay, each with its position in the full list.
 std::vector<Crumb> breadcrumb(const Place& place);
 std::vector<std::pair<std::size_t, Crumb>> elide_breadcrumb(const std::vector<Crumb>& crumbs);
-
-// "Cette application a été compilée sans l'accès réseau ..." / "This application was built without ...".
-std::string no_network_text();
 
 // How menus and the places pane show a place: an icon of the icon set and a label.
 std::string_view place_icon(const FileDialog& d, const Place& place);

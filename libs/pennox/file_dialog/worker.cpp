@@ -5,6 +5,7 @@
 #include "jobs/thread.hpp"
 #include "pennox/file_dialog/platform/local_fs.hpp"
 #include "pennox/file_dialog/platform/mounts.hpp"
+#include "pennox/file_dialog/platform/remote_client.hpp"
 #include "pennox/file_dialog/platform/trash.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -27,6 +28,92 @@ void run_job(F body) {
 
 }  // namespace
 
+namespace request {
+struct List {
+  std::uint64_t serial = 0;
+  Place place;
+  SortKey key = SortKey::Name;
+  bool descending = false;
+};
+struct CreateFolder {
+  PendingSelect select_after;
+  std::string path;
+};
+struct Rename {
+  PendingSelect select_after;
+  std::string from, to;
+};
+struct Delete {
+  std::vector<std::pair<std::string, bool>> items;  // path, is a folder
+};
+}  // namespace request
+
+struct DialogWorker::Request {
+  std::variant<request::List, request::CreateFolder, request::Rename, request::Delete> what;
+};
+
+struct DialogWorker::Connection {
+  jobs::Sender<Request> requests;
+  bool open = false;
+};
+
+namespace {
+
+std::expected<void, std::string> as_done(std::expected<void, RemoteError> r) {
+  if (r) return {};
+  return std::unexpected(std::move(r.error().text));
+}
+
+// The connection's thread: the first listing proves the server, the user and the key; then the requests
+// are served in order on the same session until the dialog drops the connection.
+void serve_connection(std::uint64_t favourite, RemoteEndpoint endpoint, std::string start_path,
+                      jobs::Sender<DialogMessage> tx, jobs::Receiver<DialogWorker::Request> rx) {
+  auto ask = [&](const HostKeyState& state) {
+    auto reply = jobs::make_channel<bool>();
+    answer(tx, message::HostKeyQuestion{favourite, state.key_kind, state.fingerprint, state.old_fingerprint,
+                                        std::move(reply.sender)});
+    auto answered = reply.receiver.recv();
+    return answered && *answered;
+  };
+  RemoteSession session(std::move(endpoint), ask);
+  if (auto first = session.list(start_path); !first) {
+    const bool login = first.error().fault == RemoteFault::Login;
+    answer(tx, message::ConnectionEnded{favourite, std::unexpected(std::move(first.error().text)), login});
+    return;
+  }
+  answer(tx, message::ConnectionEnded{favourite, {}, false});
+  while (auto next = rx.recv()) {
+    std::visit(
+        [&](auto& r) {
+          using R = std::decay_t<decltype(r)>;
+          if constexpr (std::is_same_v<R, request::List>) {
+            auto listed = session.list(as_remote(r.place)->path);
+            std::expected<RankedListing, std::string> result = std::unexpected(std::string());
+            if (listed) {
+              RankedListing ranked = rank_listing(std::move(*listed));
+              sort_ranked(ranked, r.key, r.descending);
+              result = std::move(ranked);
+            } else {
+              result = std::unexpected(std::move(listed.error().text));
+            }
+            answer(tx, message::Listing{r.serial, r.place, std::move(result), r.key, r.descending, false});
+          } else if constexpr (std::is_same_v<R, request::CreateFolder>) {
+            answer(tx, message::OperationDone{std::move(r.select_after), as_done(session.make_folder(r.path))});
+          } else if constexpr (std::is_same_v<R, request::Rename>) {
+            answer(tx, message::OperationDone{std::move(r.select_after), as_done(session.rename(r.from, r.to))});
+          } else {
+            std::expected<void, std::string> result;
+            for (const auto& [path, is_dir] : r.items)
+              if (result = as_done(session.remove(path, is_dir)); !result) break;
+            answer(tx, message::OperationDone{pending::Nothing{}, std::move(result)});
+          }
+        },
+        next->what);
+  }
+}
+
+}  // namespace
+
 std::string connection_lost_text() {
   return std::string(i18n::ui("La connexion a été perdue.", "The connection was lost."));
 }
@@ -42,11 +129,34 @@ void DialogWorker::start_drives() {
 
 void DialogWorker::lost_connection(std::uint64_t favourite) {
   connections_.erase(favourite);
-  answer(channel_.sender, message::ConnectionEnded{favourite, std::unexpected(connection_lost_text())});
+  answer(channel_.sender, message::ConnectionEnded{favourite, std::unexpected(connection_lost_text()), false});
+}
+
+void DialogWorker::send_to_connection(std::uint64_t favourite, Request request) {
+  auto it = connections_.find(favourite);
+  if (it != connections_.end() && it->second->requests.send(std::move(request))) return;
+  lost_connection(favourite);
+}
+
+void DialogWorker::connect(const RemoteFavorite& favourite, const std::string& start_path) {
+  auto requests = jobs::make_channel<Request>();
+  auto connection = std::make_shared<Connection>(Connection{std::move(requests.sender), false});
+  connections_[favourite.id] = connection;
+  // A connection lives as long as the dialog keeps it: a service thread, not a job to wait for.
+  auto started = jobs::spawn_service_thread(
+      "", [id = favourite.id, endpoint = endpoint_of(favourite), start_path, tx = channel_.sender,
+           rx = std::move(requests.receiver)]() mutable {
+        serve_connection(id, std::move(endpoint), start_path, tx, std::move(rx));
+      });
+  if (!started) {
+    connections_.erase(favourite.id);
+    answer(channel_.sender, message::ConnectionEnded{favourite.id, std::unexpected(std::string(started.error().text.ui())), false});
+  }
 }
 
 void DialogWorker::start_listing(std::uint64_t serial, const Place& place, SortKey key, bool descending) {
-  if (const auto* r = as_remote(place)) return lost_connection(r->fav);
+  if (const auto* r = as_remote(place))
+    return send_to_connection(r->fav, Request{request::List{serial, place, key, descending}});
   if (is_computer(place)) {
     run_job([tx = channel_.sender, serial, key, descending] {
       std::vector<ListEntry> entries;
@@ -82,7 +192,8 @@ void DialogWorker::start_listing(std::uint64_t serial, const Place& place, SortK
 }
 
 void DialogWorker::start_create_folder(const Place& target, PendingSelect select_after) {
-  if (const auto* r = as_remote(target)) return lost_connection(r->fav);
+  if (const auto* r = as_remote(target))
+    return send_to_connection(r->fav, Request{request::CreateFolder{std::move(select_after), r->path}});
   const auto* l = as_local(target);
   if (!l) return;
   run_job([tx = channel_.sender, path = l->value, select_after = std::move(select_after)]() mutable {
@@ -91,7 +202,9 @@ void DialogWorker::start_create_folder(const Place& target, PendingSelect select
 }
 
 void DialogWorker::start_rename(const Place& from, const Place& to, PendingSelect select_after) {
-  if (as_remote(from) && as_remote(to)) return lost_connection(as_remote(from)->fav);
+  if (as_remote(from) && as_remote(to))
+    return send_to_connection(as_remote(from)->fav,
+                              Request{request::Rename{std::move(select_after), as_remote(from)->path, as_remote(to)->path}});
   const auto* a = as_local(from);
   const auto* b = as_local(to);
   if (!a || !b) return;
@@ -102,7 +215,12 @@ void DialogWorker::start_rename(const Place& from, const Place& to, PendingSelec
 
 void DialogWorker::start_delete_job(const std::vector<DeleteItem>& items) {
   if (items.empty() || is_computer(items.front().place)) return;
-  if (const auto* r = as_remote(items.front().place)) return lost_connection(r->fav);
+  if (const auto* r = as_remote(items.front().place)) {
+    request::Delete del;
+    for (const auto& item : items)
+      if (const auto* ri = as_remote(item.place)) del.items.emplace_back(ri->path, item.is_dir);
+    return send_to_connection(r->fav, Request{std::move(del)});
+  }
   std::vector<std::string> paths;
   for (const auto& item : items)
     if (const auto* l = as_local(item.place)) paths.push_back(l->value);
@@ -127,14 +245,28 @@ void DialogWorker::start_picture_preview(const std::string& path) {
 std::vector<DialogMessage> DialogWorker::take_messages() {
   std::vector<DialogMessage> out;
   while (auto m = channel_.receiver.try_recv()) {
-    if (const auto* ended = std::get_if<message::ConnectionEnded>(&*m); ended && !ended->result)
-      connections_.erase(ended->favourite);
+    if (const auto* ended = std::get_if<message::ConnectionEnded>(&*m)) {
+      auto it = connections_.find(ended->favourite);
+      if (!ended->result) {
+        if (it != connections_.end()) connections_.erase(it);
+      } else if (it != connections_.end()) {
+        it->second->open = true;
+      }
+    }
     out.push_back(std::move(*m));
   }
   return out;
 }
 
-bool DialogWorker::connected(std::uint64_t favourite) const { return connections_.contains(favourite); }
+bool DialogWorker::connected(std::uint64_t favourite) const {
+  auto it = connections_.find(favourite);
+  return it != connections_.end() && it->second->open;
+}
+
+bool DialogWorker::connecting(std::uint64_t favourite) const {
+  auto it = connections_.find(favourite);
+  return it != connections_.end() && !it->second->open;
+}
 
 void DialogWorker::close_connection(std::uint64_t favourite) { connections_.erase(favourite); }
 

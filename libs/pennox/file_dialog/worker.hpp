@@ -1,7 +1,8 @@
 #pragma once
 // The dialog's jobs: each listing, drives read, new folder, rename, trash move and preview runs on a
 // thread of its own and answers with one message (a slow listing also with sorted slices on the way)
-// on the queue the dialog drains at the start of every frame.
+// on the queue the dialog drains at the start of every frame. A saved server's requests go, in order, to
+// that server's connection thread, which answers on the same queue.
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -45,16 +46,21 @@ struct OperationDone {
   PendingSelect select_after;
   std::expected<void, std::string> result;
 };
+// A connection opened (success) or failed or lost (the reason).
 struct ConnectionEnded {
   std::uint64_t favourite = 0;
   std::expected<void, std::string> result;
+  // The server refused the user name or password: the password is asked again.
+  bool login_refused = false;
 };
-// A server key question; no connection of this system ever asks one.
+// A server key that known_hosts does not vouch for; the connection waits for one answer on `reply`
+// (a dropped reply refuses the key).
 struct HostKeyQuestion {
   std::uint64_t favourite = 0;
   std::string key_kind;
   std::string fingerprint;
   std::optional<std::string> old_fingerprint;
+  std::optional<jobs::Sender<bool>> reply;
 };
 struct Drives {
   std::vector<DriveInfo> drives;
@@ -96,14 +102,22 @@ class DialogWorker {
   void start_picture_preview(const std::string& path);
   // Every message waiting, in arrival order, without waiting.
   std::vector<DialogMessage> take_messages();
-  // Whether a favourite has an open connection: never, in this system.
+  // Opens a connection to the server on a thread of its own, which then serves this favourite's
+  // requests; answers ConnectionEnded once `start_path` could be listed, or with the reason it could not.
+  void connect(const RemoteFavorite& favourite, const std::string& start_path);
+  // Whether a favourite's connection is open (its first listing answered).
   bool connected(std::uint64_t favourite) const;
+  bool connecting(std::uint64_t favourite) const;
   void close_connection(std::uint64_t favourite);
+
+  struct Request;
 
  private:
   void lost_connection(std::uint64_t favourite);
+  void send_to_connection(std::uint64_t favourite, Request request);
   jobs::Channel<DialogMessage> channel_;
-  std::map<std::uint64_t, int> connections_;
+  struct Connection;
+  std::map<std::uint64_t, std::shared_ptr<Connection>> connections_;
 };
 
 // "La connexion a été perdue." / "The connection was lost."

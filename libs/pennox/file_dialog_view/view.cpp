@@ -462,12 +462,7 @@ void places_pane(FileDialog& d, Ui& pane) {
   if (d.remote_enabled) {
     pane.add_space(6.0f);
     widgets::small_caption(pane, ui("Réseau", "Network"));
-    Ui row = pane.child(pennox::Layout::row());
-    row.add_space(8.0f);
-    widgets::wrapped_label(row, no_network_text(), pal().text_muted());
-    pane.take(row);
-    // The saved locations still open (to the password prompt or the message above), and can be edited
-    // or removed.
+    // The saved locations: a click connects (after the password prompt when one is needed).
     for (const RemoteFavorite& f : d.store.remotes) {
       const std::string label = remote_display_name(f);
       const Place root{place::Remote{f.id, f.root_path.empty() ? std::string("/") : f.root_path}};

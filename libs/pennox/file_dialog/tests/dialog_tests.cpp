@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "pennox/i18n/text.hpp"
+#include "servers.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::file_dialog {
@@ -214,7 +217,7 @@ TEST_F(DialogTest, NavigationHistoryUpAndPins) {
 
   navigate(d, place::Remote{4, "/srv"}, true);
   EXPECT_TRUE(is_computer(d.place));
-  EXPECT_EQ(d.message, "This application was built without network access (Pennox's \"remote\" feature).");
+  EXPECT_EQ(d.message, "This network location no longer exists.");
 }
 
 TEST_F(DialogTest, ConfirmationPicksOpensAsksOrExplains) {
@@ -474,41 +477,43 @@ TEST(DialogAnswers, TheNetworkFormIsValidOnlyWithAHostAndAPortNumber) {
   EXPECT_EQ(form.port_text, "2222");
 }
 
-TEST_F(DialogTest, SavedNetworkLocationsSaveAskForAPasswordAndGo) {
+TEST_F(DialogTest, SavedNetworkLocationsSaveAskForAPasswordAndConnect) {
   FileDialog d = open(FileDialogMode::Open);
+  const Place start = d.place;
   question::RemoteForm form = new_remote_form();
-  form.favourite.host = " files.example.org ";
+  form.favourite.protocol = RemoteProtocol::Ftp;
+  form.favourite.host = " 127.0.0.1 ";
   form.favourite.username = "ana";
   form.favourite.root_path = "data";
-  form.port_text = " +8022 ";
+  // Nothing listens there: the connection is refused at once.
+  const std::uint16_t closed = servers::free_tcp_port();
+  form.port_text = " +" + std::to_string(closed) + " ";
   submit_remote_form(d, form);
   ASSERT_EQ(d.store.remotes.size(), 1u);
   const RemoteFavorite& f = d.store.remotes[0];
-  EXPECT_EQ(f.host, "files.example.org");
-  EXPECT_EQ(f.port, 8022);
+  EXPECT_EQ(f.host, "127.0.0.1");
+  EXPECT_EQ(f.port, closed);
   EXPECT_EQ(f.root_path, "/data");
   EXPECT_FALSE(f.password_protected);
-  EXPECT_EQ(d.message, no_network_text());
   const std::uint64_t id = f.id;
-  EXPECT_NE(read_all(home_.path() / ".config" / "Pennox" / "file-dialog.json").find("files.example.org"),
+  EXPECT_NE(read_all(home_.path() / ".config" / "Pennox" / "file-dialog.json").find("127.0.0.1"),
             std::string::npos)
       << "saved";
 
-  // Without a known password the location asks for one; the answer keeps it for the run and opens it.
-  d.message.reset();
-  open_remote_favorite(d, id);
+  // Without a known password an FTP location asks for one first; the answer keeps it for the run and connects.
   ASSERT_TRUE(d.question && std::holds_alternative<question::Password>(*d.question));
   EXPECT_TRUE(d.pending_navigation);
   EXPECT_FALSE(d.message);
   d.question.reset();
   answer_password(d, question::Password{id, "secret", false});
   EXPECT_EQ(d.store.remotes[0].entered_password, "secret");
+  EXPECT_EQ(d.connecting, id);
+  settle(d, [&] { return !d.connecting; });
   EXPECT_FALSE(d.pending_navigation);
-  EXPECT_EQ(d.message, no_network_text());
-  d.message.reset();
-  open_remote_favorite(d, id);
-  EXPECT_FALSE(d.question) << "the password is known now";
-  EXPECT_EQ(d.message, no_network_text());
+  EXPECT_TRUE(places_equal(d.place, start)) << "a failed connection moves nowhere";
+  ASSERT_TRUE(d.message);
+  EXPECT_TRUE(d.message->starts_with(fmt::format("ftp://127.0.0.1:{} : ", closed))) << *d.message;
+  EXPECT_FALSE(d.question) << "a refused connection is no refused password";
 
   // Removing it takes its pins with it.
   toggle_pin(d, Place{place::Remote{id, "/data"}});
@@ -529,7 +534,6 @@ TEST(DialogAnswers, NetworkFormPortsAndNames) {
   EXPECT_EQ(split_quoted_names("\"\""), std::vector<std::string>{});
   i18n::LanguageScope fr(false);
   EXPECT_EQ(not_found_message("x"), "« x » est introuvable. Vérifiez le nom et réessayez.");
-  EXPECT_EQ(no_network_text(), "Cette application a été compilée sans l'accès réseau (fonction « remote » de Pennox).");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "pennox/file_dialog_view/view.hpp"
 
 #include <GLFW/glfw3.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <png.h>
@@ -363,7 +367,7 @@ TEST_F(ViewTest, TheNameBoxSuggestsNamesAndASuggestedFolderOpens) {
   EXPECT_TRUE(places_equal(d_.place, local_place((parts() / "fixtures").string())));
 }
 
-TEST_F(ViewTest, RecentLocationsPinnedRowsAndTheNetworkNote) {
+TEST_F(ViewTest, RecentLocationsPinnedRowsAndTheNetworkSection) {
   settle();
   const Place fixtures = local_place((parts() / "fixtures").string());
   go_to_place(d_, fixtures);
@@ -400,7 +404,8 @@ TEST_F(ViewTest, RecentLocationsPinnedRowsAndTheNetworkNote) {
   EXPECT_FALSE(has_text("PINNED"));
 
   EXPECT_TRUE(has_text("NETWORK"));
-  EXPECT_TRUE(has_text("This application was built")) << "the note wraps inside the pane";
+  EXPECT_FALSE(has_text("This application was built")) << "network places work: no notice says otherwise";
+  EXPECT_TRUE(h_.widget("nav", "pennox_file_dialog_add_favorite"));
 }
 
 TEST_F(ViewTest, ARenameStartsWithTheStemSelected) {
@@ -619,6 +624,20 @@ TEST_F(ViewTest, TheCommandBarSitsUnderTheAddressBarAndTheListUnderIt) {
 namespace vx::file_dialog_view {
 namespace {
 
+std::uint16_t free_tcp_port() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  std::uint16_t port = 0;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  ::close(s);
+  return port;
+}
+
 TEST_F(ViewTest, ANetworkLocationIsAddedOpenedThroughItsPasswordAndRemoved) {
   settle();
   click(h_.widget("nav", "pennox_file_dialog_add_favorite"));
@@ -630,33 +649,39 @@ TEST_F(ViewTest, ANetworkLocationIsAddedOpenedThroughItsPasswordAndRemoved) {
   EXPECT_TRUE(d_.store.remotes.empty());
 
   click(h_.widget("text-field", "pennox_file_dialog_favorite_host"));
-  h_.type("  files.example.org ");
+  h_.type("  127.0.0.1 ");
   frames(2);
   click(h_.widget("text-field", "pennox_file_dialog_favorite_user"));
   h_.type("ana");
   frames(2);
+  // An FTP server on a port where nothing listens: the connection is refused at once.
+  const std::uint16_t closed = free_tcp_port();
+  auto& form = std::get<question::RemoteForm>(*d_.question);
+  form.favourite.protocol = RemoteProtocol::Ftp;
+  form.port_text = std::to_string(closed);
+  frames(2);
   ASSERT_TRUE(h_.widget("button", "pennox_file_dialog_favorite_save")->enabled);
   click(h_.widget("button", "pennox_file_dialog_favorite_save"));
   ASSERT_EQ(d_.store.remotes.size(), 1u);
-  EXPECT_FALSE(d_.question);
   const RemoteFavorite saved = d_.store.remotes[0];
-  EXPECT_EQ(saved.host, "files.example.org");
-  EXPECT_EQ(saved.port, 22);
+  EXPECT_EQ(saved.host, "127.0.0.1");
+  EXPECT_EQ(saved.port, closed);
   EXPECT_EQ(saved.username, "ana");
-  EXPECT_EQ(d_.message, no_network_text());
 
-  // The saved location asks for its password, then says there is no network.
-  d_.message.reset();
+  // Saved, the location connects, and first asks for the password it has not got.
   frames(2);
   const std::string label = remote_display_name(saved);
-  click(h_.widget("nav", label));
   ASSERT_TRUE(h_.widget("button", "pennox_file_dialog_password_connect"));
   h_.type("secret");
   frames(2);
   key(GLFW_KEY_ENTER);
   EXPECT_FALSE(d_.question) << "Enter connects";
   EXPECT_EQ(d_.store.remotes[0].entered_password, "secret");
-  EXPECT_EQ(d_.message, no_network_text());
+  EXPECT_EQ(d_.connecting, saved.id);
+  for (int i = 0; i < 2000 && d_.connecting; ++i) frames(1);
+  ASSERT_FALSE(d_.connecting);
+  ASSERT_TRUE(d_.message);
+  EXPECT_TRUE(d_.message->starts_with(label + " : ")) << *d_.message;
 
   const auto* favourite = h_.widget("nav", label);
   ASSERT_TRUE(favourite);
@@ -678,7 +703,7 @@ TEST_F(ViewTest, TheServerKeyQuestionComesFirstAndEscapeRejectsIt) {
     return false;
   };
   d_.question = question::RemoveFavorite{7};
-  d_.host_key_question = message::HostKeyQuestion{7, "ssh-ed25519", "SHA256:first", std::nullopt};
+  d_.host_key_question = message::HostKeyQuestion{7, "ssh-ed25519", "SHA256:first", std::nullopt, std::nullopt};
   frames(2);
   EXPECT_TRUE(has_text("New server"));
   EXPECT_TRUE(has_text("SHA256:first"));
@@ -688,7 +713,7 @@ TEST_F(ViewTest, TheServerKeyQuestionComesFirstAndEscapeRejectsIt) {
   EXPECT_TRUE(d_.question) << "Escape took back only the key question";
 
   d_.question.reset();
-  d_.host_key_question = message::HostKeyQuestion{7, "ssh-ed25519", "SHA256:new", "SHA256:old"};
+  d_.host_key_question = message::HostKeyQuestion{7, "ssh-ed25519", "SHA256:new", "SHA256:old", std::nullopt};
   frames(2);
   EXPECT_TRUE(has_text("The server key has changed"));
   EXPECT_TRUE(has_text("Previous fingerprint"));
