@@ -678,7 +678,8 @@ control::ToolOutcome drawing_tool_start(app::AppState& app, ToolName tool, const
   // The longest a call waits for projections, before its change and again after it.
   const auto limit = tool == ToolName::ExportDrawing ? std::chrono::seconds(60) : std::chrono::seconds(120);
   auto call = std::make_shared<ParkedDrawingCall>();
-  return control::LaterAnswer([&app, tool, args, run = std::move(run), call, limit]() -> std::optional<ToolResult> {
+  app.drawing->queued_calls.push_back(call);
+  auto step = [&app, tool, args, run = std::move(run), call, limit]() -> std::optional<ToolResult> {
     app::poll_drawing_projections(app);
     if (call->export_) {
       // Each sheet is shown and painted once its projections have ended, while frames go on.
@@ -713,6 +714,15 @@ control::ToolOutcome drawing_tool_start(app::AppState& app, ToolName tool, const
       if (app::drawing_projections_busy(app)) return std::nullopt;
     }
     return with_fresh_description(app, std::move(*call->changed));
+  };
+  return control::LaterAnswer([&app, call, step = std::move(step)]() -> std::optional<ToolResult> {
+    auto& queue = app.drawing->queued_calls;
+    std::erase_if(queue, [](const std::weak_ptr<const void>& c) { return c.expired(); });
+    // An earlier call still under way goes first.
+    if (!queue.empty() && queue.front().lock() != call) return std::nullopt;
+    std::optional<ToolResult> answer = step();
+    if (answer && !queue.empty()) queue.erase(queue.begin());
+    return answer;
   });
 }
 

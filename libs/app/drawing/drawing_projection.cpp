@@ -776,7 +776,9 @@ void reset_drawing_state(AppState& app) {
   const std::optional<std::uint64_t> parked = app.drawing->parked_call_from;
   // The dialog's exports end themselves: one whose drawing is no longer shown reports it.
   std::vector<DialogExport> exports = std::move(app.drawing->dialog_exports);
+  std::vector<std::weak_ptr<const void>> queued = std::move(app.drawing->queued_calls);
   *app.drawing = DrawingUiState();
+  app.drawing->queued_calls = std::move(queued);
   app.drawing->changes_stored = changes;
   app.drawing->parked_call_from = parked;
   app.drawing->dialog_exports = std::move(exports);

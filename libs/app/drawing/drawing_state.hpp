@@ -278,6 +278,10 @@ struct DrawingUiState {
   // waits then never hold the frame (see `wait_for_drawing_projections`).
   std::uint64_t changes_stored = 0;
   std::optional<std::uint64_t> parked_call_from;
+  // The drawing tool calls not answered yet, in arrival order: each runs only once those before it have
+  // answered, so that a later call never acts on a sheet an earlier one is still showing or exporting.
+  // A call whose client went away expires.
+  std::vector<std::weak_ptr<const void>> queued_calls;
 
   // The exports chosen in the save dialog, painted between frames, the first one under way.
   std::vector<DialogExport> dialog_exports;

@@ -266,12 +266,19 @@ TEST(DrawingTools, InTheWindowANewDrawingAndAnExportWaitForTheirWorkBetweenFrame
   app::wait_for_drawing_projections(app);
   const std::filesystem::path pdf = folder.path() / "two.pdf";
   control::LaterAnswer exported = parked_call(app, "export_drawing", Json{{"path", pdf.string()}});
+  // A view asked for meanwhile waits behind the export, which shows each sheet in turn: it lands on the
+  // sheet it names, after the export, which does not draw it.
+  const std::size_t first_sheet_views = app.document->drawings[0].sheets[0].views.size();
+  control::LaterAnswer added = parked_call(
+      app, "add_drawing_view", Json{{"kind", "base"}, {"orientation", "top"}, {"at", Json::array({300, 200})}, {"sheet", 0}});
   // The frames the call let go by, and whether one came while the second sheet was projected.
   int frames = 0;
   bool second_sheet_frame = false;
   std::optional<control::ToolResult> answer;
   for (; frames < 12000 && !answer; ++frames) {
     answer = exported();
+    EXPECT_FALSE(added()) << "answered before the export it came after";
+    EXPECT_EQ(app.document->drawings[0].sheets[0].views.size(), first_sheet_views);
     if (!answer) {
       second_sheet_frame = second_sheet_frame || app.drawing->active_sheet == 1;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -288,6 +295,10 @@ TEST(DrawingTools, InTheWindowANewDrawingAndAnExportWaitForTheirWorkBetweenFrame
   for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
     pages += bytes.compare(at, 12, "/Type /Pages") == 0 ? 0 : 1;
   EXPECT_EQ(pages, 2u);
+  const std::vector<Json> after = frames_until_answered(app, {std::move(added)});
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(app.document->drawings[0].sheets[0].views.size(), first_sheet_views + 1);
+  EXPECT_EQ(app.document->drawings[0].sheets[1].views.size(), 1u);
 }
 
 TEST(DrawingTools, Refusals) {
