@@ -169,6 +169,42 @@ TEST_F(BrowserWindowTest, AParameterAddedAndTypedInTheParametersTab) {
   EXPECT_EQ(close(), 0);
 }
 
+// Ctrl+A selects a field's whole text, so what is typed next replaces it: the name "p1" becomes "h", the
+// expression "0" becomes "30" (they read "p1h" and "030" when Ctrl+A did nothing).
+TEST_F(BrowserWindowTest, CtrlAInTheParametersFieldsSelectsTheWholeText) {
+  start();
+  const auto tab = settled_widget("segment", "Parametres");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  const auto add = settled_widget("button", "add/part");
+  ASSERT_TRUE(add);
+  click(*add);
+  const auto parameters = [&] {
+    const Json part = *call("get_part", Json::object());
+    return part.contains("part") ? part["part"]["parameters"] : part["parameters"];
+  };
+  const auto typed_over = [&](const std::string& field, const std::string& text, const std::string& entry,
+                              const std::string& want) {
+    const auto at = settled_widget("text-field", field);
+    ASSERT_TRUE(at) << field;
+    click(*at);
+    wait_frames(3);
+    key("ctrl+a");
+    type(text);
+    key("Return");
+    std::string seen;
+    wait_until([&] {
+      const Json list = parameters();
+      return !list.empty() && (seen = list[0][entry].get<std::string>()) == want;
+    });
+    EXPECT_EQ(seen, want) << field;
+  };
+  typed_over("parameter-name/part/0", "h", "name", "h");
+  typed_over("parameter/part/0", "30", "expression", "30");
+  EXPECT_TRUE(wait_widget("label", "= 30,000"));
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(BrowserWindowTest, TheViewBandTurnsTheCameraAndSwitchesTheProjection) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));

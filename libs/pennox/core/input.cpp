@@ -118,12 +118,17 @@ void InputQueue::inject_text(std::string_view utf8) {
 FrameInput InputQueue::take_frame() {
   FrameInput frame;
   std::vector<std::pair<EventKind, int>> seen;
+  bool key_pressed = false;
   while (!queue_.empty()) {
     const InputEvent& e = queue_.front();
     if (is_transition(e)) {
       const std::pair<EventKind, int> k{e.kind, e.key};
       if (std::find(seen.begin(), seen.end(), k) != seen.end()) break;
+      // ImGui reads one set of modifiers per frame: a key pressed in this frame keeps those it was
+      // pressed with (xdotool lets Ctrl go before the A of Ctrl+A).
+      if (e.kind == EventKind::Key && modifier_of(e.key) != 0 && key_pressed) break;
       seen.push_back(k);
+      key_pressed = key_pressed || (e.kind == EventKind::Key && e.down && modifier_of(e.key) == 0);
     }
     if (e.kind == EventKind::MouseMove) pointer_taken_ = e.pos;
     if (e.kind == EventKind::MouseButton) ++buttons_taken_;

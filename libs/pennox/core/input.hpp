@@ -58,10 +58,11 @@ class InputQueue {
   void mouse_button(int button, bool down, int mods);
   void scroll(Vec2 offset);
   void focus(bool focused);
-  // Injected input (control tools, tests) is appended after what the window gave.
+  // Injected input (control tools, tests) is appended after what the window gave. The chord's modifiers
+  // are let go with its key: nothing else will release them.
   void inject_key(int code, int mods) {
     key(code, true, mods);
-    key(code, false, mods);
+    key(code, false, 0);
   }
   void inject_text(std::string_view utf8);
 

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <ios>
@@ -87,6 +88,28 @@ TEST(InputQueue, ModifiersFollowTheirOwnKeysAndTheButtons) {
   fed([](InputQueue& q) { q.mouse_button(1, true, GLFW_MOD_ALT); });
   EXPECT_TRUE(io.KeyAlt);
   EXPECT_FALSE(io.KeyCtrl);
+  ImGui::DestroyContext(g);
+}
+
+// ImGui reads one set of modifiers per frame, so a key's press and a later modifier change never share
+// one: xdotool's Ctrl+A lets Ctrl go before the A, and an injected chord lets its modifiers go with it.
+TEST(InputQueue, AKeyPressKeepsItsModifiersForItsFrame) {
+  InputQueue q;
+  q.key(GLFW_KEY_LEFT_CONTROL, true, 0);
+  q.key(GLFW_KEY_A, true, GLFW_MOD_CONTROL);
+  q.key(GLFW_KEY_LEFT_CONTROL, false, GLFW_MOD_CONTROL);
+  q.key(GLFW_KEY_A, false, 0);
+  q.inject_key(GLFW_KEY_C, GLFW_MOD_CONTROL);
+  q.inject_text("x");
+  ImGuiContext* g = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  std::vector<std::array<bool, 3>> frames;  // per frame: A held, C held, Ctrl held
+  while (q.pending()) {
+    feed_imgui(io, q.take_frame());
+    frames.push_back({io.KeysDown[GLFW_KEY_A], io.KeysDown[GLFW_KEY_C], io.KeyCtrl});
+  }
+  const std::vector<std::array<bool, 3>> want{{true, false, true}, {false, true, true}, {false, false, false}};
+  EXPECT_EQ(frames, want) << "Ctrl+A; its releases and Ctrl+C injected; C's release with the typed text";
   ImGui::DestroyContext(g);
 }
 

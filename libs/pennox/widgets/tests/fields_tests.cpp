@@ -94,6 +94,42 @@ TEST(TextField, TypingEnterEscapeAndFocus) {
   }
 }
 
+// Ctrl+A selects the whole text, so that what is typed next replaces it: as a test gives the chord and
+// as X11 does (the Ctrl key's own press without its bit, its release with it, maybe frames apart, and
+// from xdotool Ctrl let go before the A).
+TEST(TextField, CtrlASelectsAllSoTypingReplaces) {
+  enum class Chord { Injected, X11SameFrame, X11FramesApart, X11CtrlUpFirst };
+  for (const Chord chord : {Chord::Injected, Chord::X11SameFrame, Chord::X11FramesApart, Chord::X11CtrlUpFirst}) {
+    Kit h;
+    TextScene s;
+    s.text = "p1";
+    h.frames(2, std::ref(s));
+    h.click(h.centre("text-field", "name"));
+    h.frames(3, std::ref(s));
+    ASSERT_TRUE(s.seen.active);
+    pennox::InputQueue& in = h.ctx().input();
+    if (chord == Chord::Injected) {
+      h.key(GLFW_KEY_A, GLFW_MOD_CONTROL);
+    } else if (chord == Chord::X11CtrlUpFirst) {
+      in.key(GLFW_KEY_LEFT_CONTROL, true, 0);
+      in.key(GLFW_KEY_A, true, GLFW_MOD_CONTROL);
+      in.key(GLFW_KEY_LEFT_CONTROL, false, GLFW_MOD_CONTROL);
+      in.key(GLFW_KEY_A, false, 0);
+    } else {
+      in.key(GLFW_KEY_LEFT_CONTROL, true, 0);
+      if (chord == Chord::X11FramesApart) h.frames(2, std::ref(s));
+      in.key(GLFW_KEY_A, true, GLFW_MOD_CONTROL);
+      if (chord == Chord::X11FramesApart) h.frames(2, std::ref(s));
+      in.key(GLFW_KEY_A, false, GLFW_MOD_CONTROL);
+      in.key(GLFW_KEY_LEFT_CONTROL, false, GLFW_MOD_CONTROL);
+    }
+    h.frames(3, std::ref(s));
+    h.type("h");
+    h.frames(3, std::ref(s));
+    EXPECT_EQ(s.text, "h") << static_cast<int>(chord);
+  }
+}
+
 TEST(NumberField, TypedTextIsReadOnCommit) {
   struct Case {
     const char* typed;
