@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <cstdlib>
 
@@ -225,6 +226,11 @@ void apply_messages(FileDialog& d, std::vector<DialogMessage> messages) {
       d.drives = std::move(drives->drives);
     } else if (auto* preview = std::get_if<message::Preview>(&m)) {
       d.preview = PreviewState{std::move(preview->path), std::move(preview->text)};
+    } else if (auto* thumb = std::get_if<message::Thumbnail>(&m)) {
+      if (d.thumbnails_running > 0) --d.thumbnails_running;
+      // A picture of a place left meanwhile is dropped with the place.
+      if (auto it = d.thumbnails.find(thumb->path); it != d.thumbnails.end())
+        it->second = ThumbnailState{true, std::move(thumb->picture)};
     } else if (auto* picture = std::get_if<message::PicturePreview>(&m)) {
       // Only the picture last asked for: an earlier job may answer late.
       if (d.picture_preview && d.picture_preview->path == picture->path)
@@ -289,6 +295,39 @@ void apply_address_text(FileDialog& d, std::string_view typed) {
   if (!places_equal(target, d.place)) go_to_place(d, target);
 }
 
+std::optional<std::string> complete_address(std::string_view typed) {
+  const std::size_t slash = typed.rfind('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const std::string parent(slash == 0 ? std::string_view("/") : typed.substr(0, slash));
+  const std::string_view start = typed.substr(slash + 1);
+  std::error_code ec;
+  std::filesystem::directory_iterator it(parent, std::filesystem::directory_options::skip_permission_denied, ec);
+  if (ec) return std::nullopt;
+  std::optional<std::string> shared;
+  std::size_t matches = 0;
+  // A folder of many thousand entries is looked through only so far: Tab must answer at once.
+  for (std::size_t seen = 0; it != std::filesystem::directory_iterator() && seen < 20000; it.increment(ec), ++seen) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(start) || (name.starts_with('.') && !start.starts_with('.'))) continue;
+    if (!it->is_directory(ec)) continue;
+    ++matches;
+    if (!shared) {
+      shared = name;
+    } else {
+      std::size_t n = 0;
+      while (n < shared->size() && n < name.size() && (*shared)[n] == name[n]) ++n;
+      shared->resize(n);
+    }
+  }
+  if (!shared) return std::nullopt;
+  std::string done(typed.substr(0, slash + 1));
+  done += *shared;
+  if (matches == 1) done += '/';
+  if (done == typed) return std::nullopt;
+  return done;
+}
+
 void refuse_remote_place(FileDialog& d) {
   d.message = std::string(i18n::ui("Cet emplacement réseau n'existe plus.", "This network location no longer exists."));
 }
@@ -325,6 +364,7 @@ void navigate(FileDialog& d, const Place& target, bool record_history) {
   d.search_text.clear();
   d.entries.clear();
   d.entry_keys.clear();
+  d.thumbnails.clear();
   entries_changed(d);
   refresh_listing(d);
 }
@@ -604,6 +644,26 @@ std::string status_text(FileDialog& d) {
   }
   if (bytes > 0) out += "  \u00B7  " + size_text(bytes);
   return out;
+}
+
+bool wants_thumbnail(const FileDialog& d, const ListEntry& e) {
+  constexpr std::uint64_t kLargestThumbnailFile = 40ull << 20;
+  return d.store.view == ViewMode::LargeIcons && !e.is_dir && !e.drive && as_local(d.place) &&
+         is_previewable_image(e.name) && e.size && *e.size < kLargestThumbnailFile;
+}
+
+const ThumbnailState* thumbnail_of(FileDialog& d, const ListEntry& e, int side) {
+  if (!wants_thumbnail(d, e)) return nullptr;
+  const std::string path = join_path(as_local(d.place)->value, e.name);
+  if (auto it = d.thumbnails.find(path); it != d.thumbnails.end()) return &it->second;
+  constexpr std::size_t kThumbnailJobs = 4;
+  if (!d.worker || d.thumbnails_running >= kThumbnailJobs) {
+    jobs::request_repaint();
+    return nullptr;
+  }
+  ++d.thumbnails_running;
+  d.worker->start_thumbnail(path, side);
+  return &d.thumbnails.emplace(path, ThumbnailState{}).first->second;
 }
 
 std::vector<std::string> name_suggestions(FileDialog& d) {

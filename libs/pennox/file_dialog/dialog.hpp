@@ -95,6 +95,12 @@ struct PicturePreviewState {
   std::shared_ptr<const Picture> picture;  // null until arrived, and when the file is no picture
 };
 
+// A Large icons tile's picture: null when it could not be read or decoded.
+struct ThumbnailState {
+  bool arrived = false;
+  std::shared_ptr<const Picture> picture;
+};
+
 struct Crumb {
   std::string label;
   Place place;
@@ -149,6 +155,9 @@ struct FileDialog {
 
   std::optional<PreviewState> preview;
   std::optional<PicturePreviewState> picture_preview;
+  // The Large icons tiles' pictures asked for in this place, by full path; a new place forgets them.
+  std::unordered_map<std::string, ThumbnailState> thumbnails;
+  std::size_t thumbnails_running = 0;
   std::optional<DialogQuestion> question;
   std::optional<message::HostKeyQuestion> host_key_question;
   std::optional<std::string> message;
@@ -249,6 +258,10 @@ void refuse_remote_place(FileDialog& d);
 // its server, anything else must be a folder of this machine ("~" is the home folder, a relative path is
 // read from the current folder); otherwise the error banner says it cannot be found.
 void apply_address_text(FileDialog& d, std::string_view typed);
+// Tab in the address bar: the typed path's last part completed to the one folder it begins, or to what all
+// the folders it begins share; none when no folder of that parent begins it. Hidden folders only for a
+// part that begins with a dot.
+std::optional<std::string> complete_address(std::string_view typed);
 void toggle_pin(FileDialog& d, const Place& place);
 std::string entry_path_text(const FileDialog& d, std::string_view name);
 // The folder shown: its local path, or its server's address and the remote path; empty at This PC.
@@ -264,6 +277,11 @@ const ListEntry* find_entry(const FileDialog& d, std::string_view name);
 // order, whose lower-cased name begins with the trimmed, lower-cased text without being equal to it.
 std::vector<std::string> name_suggestions(FileDialog& d);
 bool is_selected(const FileDialog& d, std::string_view name);
+// Whether a Large icons tile shows the entry's own picture: an image file under 40 MiB in a local folder.
+bool wants_thumbnail(const FileDialog& d, const ListEntry& e);
+// The tile's picture, asked for the first time it is wanted; none while it waits for a free job (a few run
+// at once, so that a folder of photos is read as it scrolls into view, not all at once).
+const ThumbnailState* thumbnail_of(FileDialog& d, const ListEntry& e, int side);
 // Picks file type `index` from the type list; in Save as the name's extension follows the type.
 void choose_filter(FileDialog& d, std::size_t index);
 // The status row's text: the count, or what of it is selected and, when that has a size, "  ·  " and the sum.

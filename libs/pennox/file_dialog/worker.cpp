@@ -242,6 +242,15 @@ void DialogWorker::start_picture_preview(const std::string& path) {
   });
 }
 
+void DialogWorker::start_thumbnail(const std::string& path, int side) {
+  run_job([tx = channel_.sender, path, side] {
+    auto picture = read_picture_preview(path, side);
+    std::shared_ptr<const Picture> shared;
+    if (picture) shared = std::make_shared<const Picture>(std::move(*picture));
+    answer(tx, message::Thumbnail{path, std::move(shared)});
+  });
+}
+
 std::vector<DialogMessage> DialogWorker::take_messages() {
   std::vector<DialogMessage> out;
   while (auto m = channel_.receiver.try_recv()) {

@@ -74,11 +74,16 @@ struct PicturePreview {
   std::string path;
   std::shared_ptr<const Picture> picture;
 };
+// A Large icons tile's picture, reduced to the tile's square; null when it cannot be decoded.
+struct Thumbnail {
+  std::string path;
+  std::shared_ptr<const Picture> picture;
+};
 }  // namespace message
 
 using DialogMessage = std::variant<message::Listing, message::OperationDone, message::ConnectionEnded,
                                    message::HostKeyQuestion, message::Drives, message::Preview,
-                                   message::PicturePreview>;
+                                   message::PicturePreview, message::Thumbnail>;
 
 struct DeleteItem {
   Place place;
@@ -100,6 +105,7 @@ class DialogWorker {
   void start_delete_job(const std::vector<DeleteItem>& items);
   void start_preview(const std::string& path);
   void start_picture_preview(const std::string& path);
+  void start_thumbnail(const std::string& path, int side);
   // Every message waiting, in arrival order, without waiting.
   std::vector<DialogMessage> take_messages();
   // Opens a connection to the server on a thread of its own, which then serves this favourite's

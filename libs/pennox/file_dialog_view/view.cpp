@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -263,8 +266,13 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     widgets::TextFieldOptions options;
     options.focus_request = &focus;
     options.select_all = true;
+    options.complete = [](std::string_view typed) { return complete_address(typed).value_or(std::string()); };
+    // Paths are typed and read in the monospace face.
+    ImFont* mono = row.ctx().fonts().lookup(widgets::font(row, theme::GEIST_MONO_MEDIUM, 12.5f));
+    if (mono) ImGui::PushFont(mono);
     const widgets::FieldResponse field =
         widgets::text_field(row, "pennox_file_dialog_address", *d.address_edit, address_width, options);
+    if (mono) ImGui::PopFont();
     // Enter applies the typed path; any other loss of the focus drops it.
     if (field.entered) {
       const std::string typed = *d.address_edit;
@@ -993,9 +1001,53 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   folder_menu(d, area);
 }
 
+// The Large icons tiles' pictures on the graphics card, while the dialog keeps their decoded pictures.
+struct ThumbnailTextures {
+  struct Held {
+    std::weak_ptr<const Picture> source;
+    pennox::TextureUploader* used = nullptr;
+    pennox::Texture texture;
+  };
+  std::unordered_map<const Picture*, Held> held;
+};
+ThumbnailTextures& thumbnail_textures() {
+  static ThumbnailTextures t;
+  return t;
+}
+pennox::TextureUploader* picture_uploader();
+
+// Textures of pictures the dialog dropped (another place, a closed dialog) go back to the card.
+void release_dropped_thumbnails() {
+  auto& held = thumbnail_textures().held;
+  for (auto it = held.begin(); it != held.end();) {
+    if (it->second.source.expired()) {
+      if (it->second.used && it->second.texture.id != 0) it->second.used->release(it->second.texture);
+      it = held.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::uintptr_t thumbnail_texture(const std::shared_ptr<const Picture>& picture) {
+  auto& held = thumbnail_textures().held;
+  if (auto it = held.find(picture.get()); it != held.end() && !it->second.source.expired())
+    return it->second.texture.id;
+  pennox::TextureUploader* up = picture_uploader();
+  if (!up) return 0;
+  ThumbnailTextures::Held h{picture, up, {}};
+  if (auto texture = up->upload(pennox::Bitmap{picture->width, picture->height, picture->rgba})) h.texture = *texture;
+  const std::uintptr_t id = h.texture.id;
+  held[picture.get()] = std::move(h);
+  return id;
+}
+
 void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
+  // Tile and icon square, in points.
   const Vec2 tile = large ? Vec2{132.0f, 150.0f} : Vec2{96.0f, 84.0f};
-  const float icon_size = large ? 64.0f : 32.0f;
+  const float icon_size = large ? 96.0f : 32.0f;
+  constexpr float kGap = 6.0f;
+  release_dropped_thumbnails();
   if (visible_entries(d).empty()) {
     empty_listing(d, area, rect);
     background_clicks(d, ImGui::IsMouseHoveringRect({rect.x0, rect.y0}, {rect.x1, rect.y1}) && !any_popup_open());
@@ -1009,16 +1061,19 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
                     ImGuiWindowFlags_NoBackground);
   ImGui::PopStyleVar();
   const auto& rows = visible_entries(d);
-  const std::size_t columns = std::max<std::size_t>(1, static_cast<std::size_t>((rect.width() - 14.0f) / tile.x));
+  const float inner_width = ImGui::GetContentRegionAvail().x;
+  const std::size_t columns =
+      std::max<std::size_t>(1, static_cast<std::size_t>(std::floor((inner_width + kGap) / (tile.x + kGap))));
   d.grid_columns = columns;
+  const float pitch_x = tile.x + kGap, pitch_y = tile.y + kGap;
   const std::size_t lines = (rows.size() + columns - 1) / columns;
-  const float total = static_cast<float>(lines) * tile.y;
+  const float total = static_cast<float>(lines) * pitch_y - (lines > 0 ? kGap : 0.0f);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float scroll = ImGui::GetScrollY();
   if (d.scroll_to_focus && d.focus) {
     for (std::size_t k = 0; k < rows.size(); ++k) {
       if (d.entries[rows[k]].name != *d.focus) continue;
-      const float top = static_cast<float>(k / columns) * tile.y;
+      const float top = static_cast<float>(k / columns) * pitch_y;
       if (top < scroll) ImGui::SetScrollY(top);
       if (top + tile.y > scroll + rect.height()) ImGui::SetScrollY(top + tile.y - rect.height());
       break;
@@ -1027,30 +1082,67 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
   }
   Ui body(area.ctx(), ImGui::GetCurrentWindow(), pennox::hash_id(area.id(), std::string_view("tiles")),
           Rect{origin.x, origin.y, origin.x + rect.width(), origin.y + std::max(total, rect.height())}, Layout::column());
-  const std::size_t first_line = static_cast<std::size_t>(std::max(scroll, 0.0f) / tile.y);
-  const std::size_t visible_lines = static_cast<std::size_t>(rect.height() / tile.y) + 2;
+  const std::size_t first_line = static_cast<std::size_t>(std::max(scroll, 0.0f) / pitch_y);
+  const std::size_t visible_lines = static_cast<std::size_t>(rect.height() / pitch_y) + 2;
   const bool dbl = ImGui::IsMouseDoubleClicked(0);
-  const pennox::FontId font = body.style().font("Body");
+  const pennox::FontId font = theme::font(area.ctx(), theme::PROPORTIONAL, 12.0f);
+  const auto width_of = [&](std::string_view t) { return body.text_size(font, t).x; };
+  const int thumb_px = static_cast<int>(std::lround(icon_size * area.ctx().pixels_per_point()));
   std::optional<std::pair<std::string, bool>> used;
   bool row_hovered = false;
   // Only the tiles of the lines in view are handled.
   for (std::size_t k = first_line * columns; k < std::min(rows.size(), (first_line + visible_lines) * columns); ++k) {
     const ListEntry& e = d.entries[rows[k]];
-    const float x = origin.x + static_cast<float>(k % columns) * tile.x;
-    const float y = origin.y + static_cast<float>(k / columns) * tile.y;
-    const Rect cell{x + 2, y + 2, x + tile.x - 2, y + tile.y - 2};
+    const float x = origin.x + static_cast<float>(k % columns) * pitch_x;
+    const float y = origin.y + static_cast<float>(k / columns) * pitch_y;
+    const Rect cell = Rect::from_size({x, y}, tile);
     const Response r = body.interact(cell, pennox::hash_id(body.id(), e.name), pennox::Sense::Click);
     const bool selected = is_selected(d, e.name);
-    if (selected || r.hovered) body.paint(pennox::Shape::filled(cell, selected ? pal().accent_soft() : pal().hover_fill(), 6.0f));
+    if (selected) {
+      body.paint(pennox::Shape::filled(cell, pal().accent_soft(), 6.0f));
+      // Slot 28 is the accent border, the outline of selected items.
+      body.paint(pennox::Shape::stroked(cell.shrink(0.5f, 0.5f, 0.5f, 0.5f), pal().slot(28), 1.0f, 6.0f));
+    } else if (r.hovered) {
+      body.paint(pennox::Shape::filled(cell, pal().hover_fill(), 6.0f));
+    }
     widgets::register_widget(body, "row", e.name, r, selected);
-    body.paint(widgets::icon_shape(body, entry_icon(e),
-                                   Rect::from_size({x + (tile.x - icon_size) / 2, y + 10.0f}, {icon_size, icon_size}),
-                                   e.is_dir ? pal().accent() : pal().text_muted()));
-    const Rect label{x + 2, y + 14.0f + icon_size, x + tile.x - 2, y + 34.0f + icon_size};
-    if (d.rename && d.rename->old_name == e.name)
-      rename_box(d, body, label);
-    else
-      paint_text(body, shown_name(e), font, pal().text(), label);
+    const Rect square = Rect::from_size({x + (tile.x - icon_size) / 2, y + 8.0f}, {icon_size, icon_size});
+    const ThumbnailState* thumb = large ? thumbnail_of(d, e, thumb_px) : nullptr;
+    if (thumb && thumb->arrived && thumb->picture) {
+      pennox::Shape img;
+      img.kind = pennox::ShapeKind::Image;
+      img.rect = square;  // stretched to the square, as the tiles line up
+      img.color = pennox::kWhite;
+      img.texture = thumbnail_texture(thumb->picture);
+      if (area.ctx().record_shapes()) img.text = e.name;
+      body.paint(std::move(img));
+      widgets::register_widget(body, "thumbnail", e.name, Response{0, square, false, false, false, true});
+    } else if (thumb && thumb->arrived) {
+      // Not decodable: the mark says so and the tile stays usable.
+      const float m = icon_size * 0.25f;
+      body.paint(widgets::icon_shape(body, "triangle-alert", square.shrink(m, m, m, m), pal().warning()));
+      widgets::register_widget(body, "thumbnail-error", e.name, Response{0, square, false, false, false, true});
+    } else {
+      body.paint(widgets::icon_shape(body, entry_icon(e), square, e.is_dir ? pal().accent() : pal().text_muted()));
+    }
+    const float label_top = square.y1 + 6.0f;
+    if (d.rename && d.rename->old_name == e.name) {
+      rename_box(d, body, Rect{x + 2.0f, label_top, x + tile.x - 2.0f, label_top + 22.0f});
+    } else {
+      const Color colour = selected ? pal().accent() : pal().text();
+      float line_y = label_top;
+      for (const std::string& line : tile_label_lines(shown_name(e), tile.x - 10.0f, 2, width_of)) {
+        const Vec2 size = body.text_size(font, line);
+        pennox::Shape t;
+        t.kind = pennox::ShapeKind::Text;
+        t.font = font;
+        t.text = line;
+        t.color = colour;
+        t.rect = Rect::from_size({x + (tile.x - size.x) / 2, line_y}, size);
+        body.paint(std::move(t));
+        line_y += size.y;
+      }
+    }
     if (!d.rename && (r.clicked || (dbl && r.hovered))) used = {e.name, dbl && r.hovered};
     if (!d.rename && r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
     row_hovered = row_hovered || r.hovered;
@@ -1355,8 +1447,28 @@ void file_dialog_body(FileDialog& d, Ui& body, float w, float h) {
   const Rect content{places.x1 + 4.0f, main.y0, main.x1 - preview_w, main.y1};
   area.paint(pennox::Shape::filled(content, pal().field(), 6.0f));
   {
-    Ui pane = area.child(places.shrink(0, 6, 0, 0), Layout::column());
+    // The places scroll in their own area when they outgrow the cell (many drives, pins, servers).
+    ImGui::SetCursorScreenPos({places.x0, places.y0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::BeginChild("pennox_file_dialog_nav", ImVec2(places.width(), std::max(places.height(), 1.0f)), false,
+                      ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar();
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float inner = ImGui::GetContentRegionAvail().x;
+    Ui pane(area.ctx(), ImGui::GetCurrentWindow(), pennox::hash_id(area.id(), std::string_view("places")),
+            Rect{origin.x, origin.y, origin.x + inner - 6.0f, origin.y + 100000.0f}, Layout::column());
     places_pane(d, pane);
+    ImGui::Dummy(ImVec2(inner, std::max(pane.cursor().y - origin.y, 1.0f)));
+    ImGui::EndChild();
+  }
+  // Ctrl and the wheel over the listing step through the views, larger upwards, as file managers do.
+  if (ImGuiIO& io = ImGui::GetIO(); io.KeyCtrl && io.MouseWheel != 0.0f && !any_popup_open() &&
+                                    ImGui::IsMouseHoveringRect({content.x0, content.y0}, {content.x1, content.y1})) {
+    const int step = io.MouseWheel > 0.0f ? 1 : -1;
+    const int now = d.store.view == ViewMode::Details ? 0 : d.store.view == ViewMode::Icons ? 1 : 2;
+    const int next = std::clamp(now + step, 0, 2);
+    if (next != now) choose_view(d, next == 0 ? ViewMode::Details : next == 1 ? ViewMode::Icons : ViewMode::LargeIcons);
+    io.MouseWheel = 0.0f;  // the step is the wheel's whole effect: the list does not scroll with it
   }
   if (d.store.view == ViewMode::Details)
     details_view(d, area, content);
@@ -1710,6 +1822,34 @@ void show_prompts(FileDialog& d, pennox::Context& ctx) {
 }
 
 }  // namespace
+
+std::vector<std::string> tile_label_lines(std::string_view text, float width, int rows,
+                                          const std::function<float(std::string_view)>& width_of) {
+  const auto next = [&](std::size_t i) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) ++i;
+    return i;
+  };
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  for (int row = 0; row < rows && pos < text.size(); ++row) {
+    std::size_t end = next(pos);  // a character per line at least, however narrow
+    while (end < text.size() && width_of(text.substr(pos, next(end) - pos)) <= width) end = next(end);
+    if (row == rows - 1 && end < text.size()) {
+      std::string line(text.substr(pos, end - pos));
+      while (!line.empty() && width_of(line + "…") > width) {
+        std::size_t cut = line.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80) --cut;
+        line.resize(cut);
+      }
+      lines.push_back(line + "…");
+      return lines;
+    }
+    lines.emplace_back(text.substr(pos, end - pos));
+    pos = end;
+  }
+  return lines;
+}
 
 FileDialogResponse show_file_dialog(FileDialog& d, pennox::Context& ctx) {
   if (auto held = begin_frame(d)) return *held;

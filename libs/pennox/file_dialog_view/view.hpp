@@ -1,6 +1,11 @@
 #pragma once
 // The file dialog's drawing: one call per frame while the dialog is open. Keys are read before anything
 // is drawn; the dialog is a modal window over the application's, sized from its viewport.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "pennox/core/context.hpp"
 #include "pennox/core/texture_cache.hpp"
 #include "pennox/file_dialog/dialog.hpp"
@@ -19,6 +24,11 @@ Geometry dialog_geometry(float viewport_width, float viewport_height);
 
 // The dialog's keys of this frame, before drawing (Escape first, then the shortcuts, then the list).
 void handle_keys(file_dialog::FileDialog& d, pennox::Context& ctx);
+
+// A tile's label: broken anywhere (inside words too) into at most `rows` lines no wider than `width`, the
+// last one cut and ended with "…" when the text does not fit.
+std::vector<std::string> tile_label_lines(std::string_view text, float width, int rows,
+                                          const std::function<float(std::string_view)>& width_of);
 
 // Where picture previews are uploaded: by default the graphics card's, once the program installed its
 // texture cache (without one there is no graphics context and no picture is drawn); tests give their own.

@@ -605,5 +605,28 @@ TEST(NameSuggestions, TypedStartsOfVisibleNamesAtMostEight) {
   }
 }
 
+TEST(AddressCompletion, TabCompletesTheLastPartToAFolderOrWhatTheFoldersShare) {
+  TempFolder tmp;
+  for (const char* dir : {"parts", "parts-old", "papers", "pictures", ".cache"}) fs::create_directories(tmp.path() / dir);
+  write_all(tmp.path() / "pi.txt", "not a folder");
+  const std::string base = tmp.path().string();
+  struct Case {
+    std::string typed;
+    std::optional<std::string> done;
+  };
+  const Case cases[] = {
+      {base + "/pi", base + "/pictures/"},   // the one folder; the file beside it is no candidate
+      {base + "/part", base + "/parts"},     // parts and parts-old share "parts"
+      {base + "/pap", base + "/papers/"},
+      {base + "/p", std::nullopt},           // nothing more shared than typed
+      {base + "/.c", base + "/.cache/"},     // hidden folders for a dot only
+      {base + "/c", std::nullopt},
+      {base + "/x", std::nullopt},
+      {base + "/nowhere/a", std::nullopt},
+      {"no-slash", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(complete_address(c.typed), c.done) << c.typed;
+}
+
 }  // namespace
 }  // namespace vx::file_dialog

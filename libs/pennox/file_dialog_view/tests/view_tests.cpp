@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "pennox/core/harness.hpp"
@@ -683,6 +684,9 @@ TEST_F(ViewTest, ANetworkLocationIsAddedOpenedThroughItsPasswordAndRemoved) {
   ASSERT_TRUE(d_.message);
   EXPECT_TRUE(d_.message->starts_with(label + " : ")) << *d_.message;
 
+  // The message's banner shortened the scrolling places pane, the row now under its edge.
+  d_.message.reset();
+  frames(2);
   const auto* favourite = h_.widget("nav", label);
   ASSERT_TRUE(favourite);
   h_.move({(favourite->rect.x0 + favourite->rect.x1) / 2, (favourite->rect.y0 + favourite->rect.y1) / 2});
@@ -748,6 +752,108 @@ TEST_F(ViewTest, ALongNameIsCutToItsCellAndRecutWhenTheCellNarrows) {
   const std::string narrow = shown();
   ASSERT_TRUE(narrow.ends_with("…")) << narrow;
   EXPECT_LT(narrow.size(), wide.size());
+}
+
+}  // namespace
+}  // namespace vx::file_dialog_view
+
+namespace vx::file_dialog_view {
+namespace {
+
+TEST(TileLabel, BreaksAnywhereIntoTwoLinesAndCutsTheRest) {
+  // Every character 7 points wide, the ellipsis too.
+  const auto width_of = [](std::string_view t) {
+    float w = 0;
+    for (unsigned char c : t) w += (c & 0xc0) == 0x80 ? 0.0f : 7.0f;
+    return w;
+  };
+  struct Case {
+    std::string_view text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"plate.vxtl", 122, {"plate.vxtl"}},
+      {"a-very-long-bracket-name.vxtl", 122, {"a-very-long-brack", "et-name.vxtl"}},
+      {"a-very-long-bracket-name-with-a-revision.vxtl", 122, {"a-very-long-brack", "et-name-with-a-r…"}},
+      {"étéétéétéétéétéété-été", 35, {"étéét", "éété…"}},  // accents are never split
+      {"abc", 3, {"a", "…"}},                               // narrower than a character: one a line
+      {"", 122, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tile_label_lines(c.text, c.width, 2, width_of), c.lines) << c.text;
+}
+
+TEST_F(ViewTest, LargeIconsShowEachPictureInItsSquareAndLeaveBigFilesAndOtherViewsAlone) {
+  std::vector<std::uint8_t> rgba(6 * 4 * 4, 0x80);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 6;
+  image.height = 4;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, (parts() / "pic.png").c_str(), 0, rgba.data(), 0, nullptr));
+  write_all(parts() / "broken.webp", "RIFF\x10\0\0\0WEBPVP8 junkjunkjunk");
+  {
+    std::ofstream big(parts() / "huge.png");
+  }
+  fs::resize_file(parts() / "huge.png", 41943040);  // 40 MiB: past the limit, never read
+  CountingUploader uploader;
+  set_picture_uploader(&uploader);
+  d_.store.view = ViewMode::Icons;
+  settle();
+  frames(3);
+  EXPECT_TRUE(d_.thumbnails.empty());  // small icons never load pictures
+
+  d_.store.view = ViewMode::LargeIcons;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((!h_.widget("thumbnail", "pic.png") || !h_.widget("thumbnail-error", "broken.webp")) &&
+         std::chrono::steady_clock::now() < until)
+    frame();
+  const pennox::WidgetInfo* thumb = h_.widget("thumbnail", "pic.png");
+  ASSERT_TRUE(thumb);
+  EXPECT_FLOAT_EQ(thumb->rect.width(), 96.0f);  // stretched to the square
+  EXPECT_FLOAT_EQ(thumb->rect.height(), 96.0f);
+  const pennox::WidgetInfo* tile = row("pic.png");
+  ASSERT_TRUE(tile);
+  EXPECT_FLOAT_EQ(tile->rect.width(), 132.0f);
+  EXPECT_FLOAT_EQ(tile->rect.height(), 150.0f);
+  EXPECT_TRUE(h_.widget("thumbnail-error", "broken.webp"));  // marked, the tile still there
+  EXPECT_TRUE(row("broken.webp"));
+  EXPECT_FALSE(h_.widget("thumbnail", "huge.png"));
+  EXPECT_EQ(d_.thumbnails.size(), 2u);
+  frames(3);
+  EXPECT_EQ(uploader.sizes, (std::vector<std::pair<int, int>>{{6, 4}}));  // once, however many frames
+
+  // Another place drops the pictures and their textures.
+  d_.search_text.clear();
+  navigate(d_, local_place(home_.path().string()), true);
+  settle();
+  EXPECT_TRUE(d_.thumbnails.empty());
+  EXPECT_EQ(uploader.released, 1);
+  set_picture_uploader(nullptr);
+}
+
+TEST_F(ViewTest, CtrlAndTheWheelOverTheListStepThroughTheViews) {
+  settle();
+  const pennox::WidgetInfo* r = row("notes.txt");
+  ASSERT_TRUE(r);
+  h_.move({(r->rect.x0 + r->rect.x1) / 2, (r->rect.y0 + r->rect.y1) / 2});
+  frames(2);
+  h_.ctx().input().key(GLFW_KEY_LEFT_CONTROL, true, GLFW_MOD_CONTROL);
+  frames(2);
+  const auto wheel = [&](float dy) {
+    h_.ctx().input().scroll({0.0f, dy});
+    frames(2);
+    return d_.store.view;
+  };
+  EXPECT_EQ(wheel(1.0f), ViewMode::Icons);
+  EXPECT_EQ(wheel(1.0f), ViewMode::LargeIcons);
+  EXPECT_EQ(wheel(1.0f), ViewMode::LargeIcons);  // the largest stays
+  EXPECT_EQ(wheel(-1.0f), ViewMode::Icons);
+  EXPECT_EQ(wheel(-1.0f), ViewMode::Details);
+  EXPECT_EQ(wheel(-1.0f), ViewMode::Details);
+  h_.ctx().input().key(GLFW_KEY_LEFT_CONTROL, false, 0);
+  frames(2);
+  EXPECT_EQ(wheel(1.0f), ViewMode::Details);  // without Ctrl the wheel only scrolls
 }
 
 }  // namespace
