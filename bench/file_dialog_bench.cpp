@@ -1,4 +1,5 @@
-// The file dialog's listing, re-sort and details frame on 100,000 entries, each beside its bare form.
+// The file dialog's listing, re-sort and details frame on 100,000 entries, each beside its bare form, and
+// the Large icons frame over a folder of pictures beside the Icons frame.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -157,5 +158,82 @@ void BM_DetailsFrameMidList(benchmark::State& state) {
   pennox::install_texture_cache(nullptr);
 }
 BENCHMARK(BM_DetailsFrameMidList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A folder of 2,000 small BMP pictures (64 × 64), made once for the run.
+const std::string& picture_folder() {
+  static const std::string path = [] {
+    std::string pattern = (fs::temp_directory_path() / "vx-bench-pictures-XXXXXX").string();
+    const std::string dir = ::mkdtemp(pattern.data());
+    constexpr int kSide = 64, kRow = kSide * 3, kPixels = kRow * kSide;
+    std::string bmp(54, '\0');
+    const auto le32 = [&](std::size_t at, std::uint32_t v) {
+      for (int b = 0; b < 4; ++b) bmp[at + b] = static_cast<char>((v >> (8 * b)) & 0xff);
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    le32(2, 54 + kPixels), le32(10, 54), le32(14, 40), le32(18, kSide), le32(22, kSide);
+    bmp[26] = 1, bmp[28] = 24;
+    le32(34, kPixels);
+    for (int i = 0; i < kPixels; ++i) bmp.push_back(static_cast<char>(i * 37));
+    for (int i = 0; i < 2000; ++i) {
+      const std::string name = dir + "/scan " + std::to_string(i) + ".bmp";
+      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      if (fd >= 0) {
+        (void)!::write(fd, bmp.data(), bmp.size());
+        ::close(fd);
+      }
+    }
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(picture_folder(), ec);
+    });
+    return dir;
+  }();
+  return path;
+}
+
+// A frame of the Large icons view that asks for its pictures (forgotten before every frame, so each one
+// starts their jobs again) against the Icons view of the same folder, which never loads them: the
+// pictures are read beside the frames, not in them (target 1.5× or less).
+void BM_LargeIconsFrameOverPictures(benchmark::State& state) {
+  NoUpload uploader;
+  pennox::TextureCache cache(uploader);
+  pennox::install_texture_cache(&cache);
+  file_dialog_view::set_picture_uploader(&uploader);
+  pennox::Context large_ctx, small_ctx;
+  const auto dialog = [&](pennox::Context& c, file_dialog::ViewMode view) {
+    c.set_window({1280, 800});
+    theme::apply_theme(c, theme::Settings{theme::ThemeChoice::Paper});
+    file_dialog::FileDialog d = file_dialog::new_file_dialog(file_dialog::FileDialogMode::Open);
+    d.initialised = true;
+    d.worker = std::make_unique<file_dialog::DialogWorker>();
+    d.place = file_dialog::local_place(picture_folder());
+    d.filters = {file_dialog::default_file_filter()};
+    d.store.view = view;
+    auto ranked = file_dialog::rank_listing(std::move(*file_dialog::list_directory(picture_folder())));
+    file_dialog::sort_ranked(ranked, file_dialog::SortKey::Name, false);
+    d.entries = std::move(ranked.entries);
+    d.entry_keys = std::move(ranked.keys);
+    ++d.entries_version;
+    return d;
+  };
+  file_dialog::FileDialog large = dialog(large_ctx, file_dialog::ViewMode::LargeIcons);
+  file_dialog::FileDialog small = dialog(small_ctx, file_dialog::ViewMode::Icons);
+  auto now = pennox::Context::Clock::now();
+  const auto frame = [&](pennox::Context& c, file_dialog::FileDialog& d) {
+    now += std::chrono::milliseconds(16);
+    c.frame(now, [&](pennox::Ui&) { (void)file_dialog_view::show_file_dialog(d, c); });
+  };
+  for (int i = 0; i < 3; ++i) frame(large_ctx, large), frame(small_ctx, small);
+  bench::pair_counters(state,
+                       bench::time_pairs(state, [&] { frame(large_ctx, large); }, [&] { frame(small_ctx, small); },
+                                         [&] { large.thumbnails.clear(); }),
+                       "icons");
+  int pictures = 0;
+  for (const auto& w : large_ctx.widgets()) pictures += w.role == "row";
+  state.counters["tiles"] = pictures;
+  file_dialog_view::set_picture_uploader(nullptr);
+  pennox::install_texture_cache(nullptr);
+}
+BENCHMARK(BM_LargeIconsFrameOverPictures)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
