@@ -3,6 +3,8 @@
 // the title, pixels of the last frame shown and the files it leaves.
 #include <signal.h>
 
+#include <webp/encode.h>
+
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -561,6 +563,57 @@ TEST_F(WindowTest, TheFileDialogsPreviewPaneShowsTheSelectedPicture) {
   }
   EXPECT_GT(centre.r, 200) << centre;
   EXPECT_LT(centre.g, 60) << centre;
+  key("Escape");
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(WindowTest, TheFileDialogsLargeIconsShowAGifAndAWebpAndThePreviewPaneTheWebp) {
+  const fs::path docs = home_.path() / "Documents";
+  fs::create_directories(docs);
+  // One red pixel each, which the tiles and the pane stretch.
+  const std::string red_gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
+                            "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                            35);
+  testing::write_all(docs / "red.gif", red_gif);
+  const std::uint8_t red[4] = {255, 0, 0, 255};
+  std::uint8_t* encoded = nullptr;
+  const std::size_t size = WebPEncodeLosslessRGBA(red, 1, 1, 4, &encoded);
+  ASSERT_GT(size, 0u);
+  testing::write_all(docs / "red.webp", std::string(reinterpret_cast<const char*>(encoded), size));
+  WebPFree(encoded);
+  start();
+  key("ctrl+o");
+  const auto name = wait_widget("text-field", "pennox_file_dialog_name");
+  ASSERT_TRUE(name);
+  click(*name);
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "red.*"}));
+  key("Return");
+  ASSERT_TRUE(settled_widget("row", "red.webp"));
+  const auto large = wait_widget("button", "Grandes icônes");
+  ASSERT_TRUE(large);
+  click(*large);
+  const auto is_red = [&](const auto& w) {
+    for (Patience waiting; waiting.more(); std::this_thread::sleep_for(50ms)) {
+      const Rgb c = picture()->at(int(w->cx()), int(w->cy()));
+      if (c.r > 200 && c.g < 60 && c.b < 60) return true;
+    }
+    return false;
+  };
+  for (const char* file : {"red.gif", "red.webp"}) {
+    const auto thumb = wait_widget("thumbnail", file);
+    ASSERT_TRUE(thumb) << file;
+    EXPECT_TRUE(is_red(thumb)) << file;
+  }
+  const auto pane = wait_widget("button", "Volet de visualisation");
+  ASSERT_TRUE(pane);
+  click(*pane);
+  const auto tile = wait_widget("row", "red.webp");
+  ASSERT_TRUE(tile);
+  click(*tile);
+  const auto shown = wait_widget("image", "red.webp");
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(is_red(shown));
   key("Escape");
   EXPECT_EQ(close(), 0);
 }
