@@ -639,8 +639,8 @@ std::string status_text(FileDialog& d) {
   // Sizes come from the whole listing, so a selected entry the search hides still counts.
   std::uint64_t bytes = 0;
   for (const std::string& name : d.selection) {
-    const auto e = std::find_if(d.entries.begin(), d.entries.end(), [&](const ListEntry& x) { return x.name == name; });
-    if (e != d.entries.end() && e->size) bytes += *e->size;
+    const ListEntry* e = find_entry(d, name);  // by the listing's index: the row is drawn each frame
+    if (e && e->size) bytes += *e->size;
   }
   if (bytes > 0) out += "  \u00B7  " + size_text(bytes);
   return out;
