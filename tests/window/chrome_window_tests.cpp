@@ -153,5 +153,40 @@ TEST_F(ChromeWindowTest, AnUpdateFoundFromTheFileMenuIsDownloadedVerifiedAndNeve
   EXPECT_EQ(close(), 0);
 }
 
+// On a tablet the browser starts hidden and leaves a tab on the window's left edge, its label turned
+// upright, in either language; a tap on it shows the browser and the tab goes; the top bar's button hides
+// the browser again and the tab comes back.
+TEST_F(ChromeWindowTest, TheTabletsEdgeTabBringsTheHiddenBrowserBack) {
+  for (const auto& [code, label] : {std::pair{"fr", "Navigateur"}, std::pair{"en", "Browser"}}) {
+    SCOPED_TRACE(code);
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << "{\"language\": \"" << code << "\", \"tablet\": true}";
+    start();
+    const auto tab = settled_widget("browser-tab", label);
+    ASSERT_TRUE(tab);
+    EXPECT_FLOAT_EQ(tab->x0, 0.0f);
+    EXPECT_FLOAT_EQ(tab->x1 - tab->x0, 40.0f);
+    EXPECT_FLOAT_EQ(tab->y1 - tab->y0, 128.0f);
+    EXPECT_NEAR((tab->y0 + tab->y1) * 0.5f, 400.0f, 1.0f) << "halfway down the 800-high window";
+    // The label stands upright: its ink runs down the tab's middle.
+    const auto shot = picture();
+    ASSERT_TRUE(shot);
+    const Rgb fill = shot->at(int(tab->x0) + 4, int(tab->y1) - 6);
+    int down = 0;
+    for (int y = int(tab->y0) + 44; y < int(tab->y1) - 8; ++y)
+      if (shot->at(int(tab->cx()), y) != fill) ++down;
+    EXPECT_GT(down, 20) << "ink along the tab's length";
+    click(*tab);
+    EXPECT_TRUE(wait_widget_gone("browser-tab", label));
+    ASSERT_TRUE(wait_widget("panel", "pennox_pane")) << "the browser's pane";
+    const auto layers = widget("dock-button", "t-layers");
+    ASSERT_TRUE(layers);
+    EXPECT_TRUE(layers->selected);
+    click(*layers);
+    EXPECT_TRUE(settled_widget("browser-tab", label));
+    kill_child(app_);
+  }
+}
+
 }  // namespace
 }  // namespace vx::window_tests

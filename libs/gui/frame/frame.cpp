@@ -611,7 +611,10 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   render_ui::render_windows(app, ctx);
   assembly::export_window(app, ctx);
   if (phone) menus::phone_overlays(app, ctx, *layout == app::LayoutMode::PhoneLandscape);
-  else if (layout) menus::tablet_overlays(app, ctx);
+  else if (layout) {
+    menus::tablet_overlays(app, ctx);
+    menus::tablet_browser_tab_area(app, ctx);
+  }
   menus::help_sheet_step(app, ctx);  // after every button that may ask for a sheet
   // A click acts inside the frame that saw it, after the steps that show its outcome (the title, the
   // tabs): one more frame shows it.

@@ -558,4 +558,43 @@ void tablet_overlays(app::AppState& app, pennox::Context& ctx) {
   main_menu(app, ctx);
 }
 
+bool tablet_browser_tab(Ui& ui) {
+  const theme::Palette& p = theme::active_palette();
+  const Rect rect = ui.allocate({40.0f, 128.0f});
+  const std::string_view label = i18n::ui("Navigateur", "Browser");
+  const pennox::Response r = ui.interact(rect, pennox::hash_id(ui.id(), std::string_view("browser-tab")), pennox::Sense::Click);
+  ui.paint(pennox::Shape::filled(rect, r.hovered ? p.hover_fill() : p.window(), 10.0f));
+  ui.paint(pennox::Shape::stroked(rect, p.border(), 1.0f, 10.0f));
+  const Vec2 c{rect.center().x, rect.y0 + 22.0f};
+  (void)kit::paint_icon(ui, {c.x - 10.0f, c.y - 10.0f, c.x + 10.0f, c.y + 10.0f}, "t-layers", {}, p.text(), p.accent());
+  // The label reads upwards along the edge: painted level, then its vertices turned a quarter turn
+  // about the middle of the space under the icon.
+  const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, 12.0f);
+  const Vec2 size = ui.text_size(font, label);
+  const Vec2 middle{rect.center().x, (rect.y0 + 38.0f + rect.y1) * 0.5f};
+  ImDrawList& draw = ui.draw_list();
+  const int first = draw.VtxBuffer.Size;
+  paint_text(ui, {middle.x - size.x * 0.5f, middle.y - size.y * 0.5f}, label, font, p.text());
+  for (int i = first; i < draw.VtxBuffer.Size; ++i) {
+    ImDrawVert& v = draw.VtxBuffer[i];
+    const float dx = v.pos.x - middle.x, dy = v.pos.y - middle.y;
+    v.pos = {middle.x + dy, middle.y - dx};
+  }
+  widgets::register_widget(ui, "browser-tab", label, r);
+  return r.clicked;
+}
+
+void tablet_browser_tab_area(app::AppState& app, pennox::Context& ctx) {
+  if (app.browser_visible || app.menus->main_menu_open || app.menus->tool_sheet_open) return;
+  const Vec2 screen = ctx.screen_size();
+  pennox::AreaOptions area;
+  area.name = "tablet-browser-tab";
+  area.layer = pennox::Layer::Floating;  // over the view
+  const float y = std::round(screen.y * 0.5f - 64.0f);
+  area.rect = {0.0f, y, 40.0f, y + 128.0f};
+  bool clicked = false;
+  (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) { clicked = tablet_browser_tab(ui); });
+  if (clicked) app.browser_visible = true;
+}
+
 }  // namespace vx::gui::menus

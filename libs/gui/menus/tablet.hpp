@@ -21,6 +21,10 @@ void tablet_panels(app::AppState& app, pennox::Ui& root, bool portrait);
 
 // After the workspace body: the tool sheet and the main menu, over everything but the top bar.
 void tablet_overlays(app::AppState& app, pennox::Context& ctx);
+// The tab at the window's left edge that shows the browser again while it is hidden (tablet layouts only,
+// and not under the main menu or the tool sheet); the widget alone gives whether it was tapped.
+void tablet_browser_tab_area(app::AppState& app, pennox::Context& ctx);
+bool tablet_browser_tab(pennox::Ui& ui);
 
 // The document's workspace tabs as pills, the current one marked; the tab chosen. The desktop's band and
 // the tablet's top bar both show them.
