@@ -108,6 +108,18 @@ io::PlotPage plot_shapes(const SheetShapes& shapes, double width, double height)
       if (line->points.size() < 2) continue;
       std::vector<Vec2> points = line->points;
       if (line->closed) points.push_back(points.front());
+      if (line->chain) {
+        // The pattern the window shows, at the export's zoom.
+        for (std::size_t i = 1; i < points.size(); ++i) {
+          const Vec2 a{points[i - 1][0] * kExportZoom, points[i - 1][1] * kExportZoom};
+          const Vec2 b{points[i][0] * kExportZoom, points[i][1] * kExportZoom};
+          for (const auto& piece : dash_dot_pieces(a, b, kExportZoom))
+            page.items.emplace_back(io::plot::Polyline{{io::Point2{piece[0][0] / kExportZoom, piece[0][1] / kExportZoom},
+                                                        io::Point2{piece[1][0] / kExportZoom, piece[1][1] / kExportZoom}},
+                                                       width_mm(line->stroke)});
+        }
+        continue;
+      }
       if (line->dashed) {
         for (auto& dash : dashes(points)) page.items.emplace_back(io::plot::Polyline{std::move(dash), width_mm(line->stroke)});
         continue;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 #include "app/assembly_scene/assembly_state.hpp"
@@ -11,6 +12,7 @@
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_export.hpp"
 #include "app/drawing/painted_dimensions.hpp"
+#include "app/drawing/view_marks.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
@@ -20,6 +22,7 @@
 #include "doc-model/edits/drawing_frames.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "features/evaluate.hpp"
+#include "features/made/hole_geometry.hpp"
 #include "features/topology.hpp"
 #include "jobs/channel.hpp"
 #include "jobs/thread.hpp"
@@ -64,6 +67,8 @@ double dot(const doc::Vec3& a, const Point3& p) { return a[0] * p.x + a[1] * p.y
 Vec2 in_view(const doc::Frame& f, const Point3& p) { return {dot(f.x, p), dot(f.y, p)}; }
 
 std::string projection_failed_text() { return std::string(i18n::ui("projection impossible", "projection failed")); }
+std::string model_not_found_text() { return std::string(i18n::ui("modele introuvable", "model not found")); }
+std::string no_solid_text() { return std::string(i18n::ui("aucun solide a projeter", "no solid to project")); }
 
 // The model less what lies between the viewer and the cutting plane.
 std::optional<kernel::adapter::ShapeHandle> cut_model(const kernel::adapter::ShapeHandle& model,
@@ -188,6 +193,47 @@ std::vector<std::vector<Vec2>> join_outline_edges(std::vector<std::vector<Vec2>>
 
 namespace {
 
+// A part without a colour of its own is shaded in this grey.
+constexpr std::array<float, 3> kDefaultBodyColour{0.72f, 0.75f, 0.80f};
+
+// One body as a shaded view draws it.
+struct ShadedBody {
+  features::SharedBody body;
+  std::optional<Placement34> placement;
+  std::array<float, 3> colour = kDefaultBodyColour;
+};
+
+// What the marks of every view are made from: the model's hole and boss axes and its cosmetic threads.
+struct MarkSources {
+  std::vector<ModelAxis> axes;
+  std::vector<ThreadRecord> threads;
+};
+
+// A tapped hole's thread lies inside the material: seen from the side its lines are hidden. The side
+// lines run at the thread's thin diameter, the end lines across its full one; an end that runs out
+// into a free face or a through end gets none.
+ThreadRecord thread_record(const features::CosmeticThread& t, const std::optional<Placement34>& placement) {
+  const auto placed = [&](const kernel::traits::Point3& p) {
+    if (!placement) return Vec3{p.x, p.y, p.z};
+    return apply_placement(*placement, {p.x, p.y, p.z});
+  };
+  ThreadRecord out;
+  out.start = placed(t.start);
+  out.end = placed(t.end);
+  out.line_radius = t.thin_radius;
+  out.outer_radius = t.diameter / 2;
+  out.end_marks = {!t.start_open, !t.end_open};
+  out.hidden = t.internal;
+  return out;
+}
+
+// The kept side of a cut view, as the marks see it: the half behind the plane.
+std::optional<CuttingPlane> kept_side(const ViewRequest& request) {
+  if (request.frame.state != doc::FrameState::Cut) return std::nullopt;
+  const auto& n = request.frame.frame.n;
+  return CuttingPlane{request.frame.cut_origin, {-n[0], -n[1], -n[2]}};
+}
+
 SharedProjection project_one(const kernel::adapter::ShapeHandle& model, std::size_t faces, const ViewRequest& request) {
   auto view = std::make_shared<ViewProjection>();
   const kernel::adapter::ShapeHandle* body = &model;
@@ -195,6 +241,8 @@ SharedProjection project_one(const kernel::adapter::ShapeHandle& model, std::siz
   if (request.frame.state == doc::FrameState::Cut) {
     cut = cut_model(model, request.frame);
     if (cut) {
+      // A plane with the whole model on its removed side leaves an empty view, which is no failure.
+      if (kernel::adapter::is_empty_shape(*cut)) return view;
       body = &*cut;
       view->section_outlines = section_outlines(model, request.frame);
     }
@@ -269,25 +317,41 @@ std::optional<RefGeometry> resolve_ref(const features::BodyTopology& topology, c
 }
 
 // The view's picture over its lines' box and 2 % of its longer side around, 1600 pixels along the
-// longer side; a cut view draws the part behind its plane. `whole` keeps the uncut model's mesh.
-SharedShadedImage shade_one(const kernel::adapter::ShapeHandle& model, const ViewRequest& request,
-                            const ViewProjection& view, std::shared_ptr<const tessellate::DisplayMesh>& whole) {
+// longer side; each body in its part's colour. A cut view draws the part behind its plane, in the first
+// body's colour. `whole` keeps the uncut bodies' meshes.
+SharedShadedImage shade_one(const kernel::adapter::ShapeHandle& model, const std::vector<ShadedBody>& bodies,
+                            const ViewRequest& request, const ViewProjection& view,
+                            std::vector<render::ShadeBody>& whole) {
   const double w = view.max[0] - view.min[0], h = view.max[1] - view.min[1];
   if (w <= 0 && h <= 0) return nullptr;
-  std::shared_ptr<const tessellate::DisplayMesh> mesh;
+  std::vector<render::ShadeBody> drawn;
   if (request.frame.state == doc::FrameState::Cut) {
     auto cut = cut_model(model, request.frame);
     if (!cut) return nullptr;
     auto made = tessellate::mesh_shape_auto(*cut);
     if (!made) return nullptr;
-    mesh = std::make_shared<const tessellate::DisplayMesh>(std::move(*made));
+    render::ShadeBody body;
+    body.mesh = std::make_shared<const tessellate::DisplayMesh>(std::move(*made));
+    body.colour = bodies.empty() ? kDefaultBodyColour : bodies.front().colour;
+    drawn.push_back(std::move(body));
   } else {
-    if (!whole) {
-      auto made = tessellate::mesh_shape_auto(model);
-      if (!made) return nullptr;
-      whole = std::make_shared<const tessellate::DisplayMesh>(std::move(*made));
-    }
-    mesh = whole;
+    if (whole.empty())
+      for (const ShadedBody& b : bodies) {
+        auto made = tessellate::mesh_shape_auto(b.body->shape);
+        if (!made) continue;
+        render::ShadeBody body;
+        body.mesh = std::make_shared<const tessellate::DisplayMesh>(std::move(*made));
+        body.colour = b.colour;
+        if (b.placement) {
+          std::array<double, 12> m{};
+          for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) m[static_cast<std::size_t>(4 * r + c)] = (*b.placement)[r][c];
+          body.transform = m;
+        }
+        whole.push_back(std::move(body));
+      }
+    if (whole.empty()) return nullptr;
+    drawn = whole;
   }
   const auto& f = request.frame.frame;
   render::ViewAxes axes;
@@ -295,11 +359,8 @@ SharedShadedImage shade_one(const kernel::adapter::ShapeHandle& model, const Vie
   axes.right = {f.x[0], f.x[1], f.x[2]};
   axes.up = {f.y[0], f.y[1], f.y[2]};
   const double margin = 0.02 * std::max(w, h);
-  render::ShadeBody body;
-  body.mesh = std::move(mesh);
-  body.colour = {0.78f, 0.80f, 0.84f};
   return std::make_shared<const render::ShadedImage>(render::shade_view_image(
-      {body}, axes, {view.min[0] - margin, view.min[1] - margin}, {view.max[0] + margin, view.max[1] + margin}, 1600));
+      drawn, axes, {view.min[0] - margin, view.min[1] - margin}, {view.max[0] + margin, view.max[1] + margin}, 1600));
 }
 
 using PlacedPart = DrawnPart;
@@ -397,6 +458,23 @@ void match_line_parts(ViewProjection& view, const std::vector<PlacedPart>& parts
   }
 }
 
+// One view whole: its lines, its centre marks, axis lines and thread symbols, and in an assembly the
+// part each line belongs to. Reads the model only, so that several views run it at once.
+SharedProjection project_drawing_view(const kernel::adapter::ShapeHandle& model, std::size_t faces,
+                                      const ViewRequest& request, const MarkSources& marks,
+                                      const std::vector<PlacedPart>& placed) {
+  SharedProjection made = project_one(model, faces, request);
+  if (!made) return made;
+  auto view = std::make_shared<ViewProjection>(*made);
+  const auto plane = kept_side(request);
+  AutoCenters centres = build_auto_centers(marks.axes, request.frame.frame, plane);
+  view->auto_centers = std::move(centres.marks);
+  view->auto_center_refs = std::move(centres.references);
+  view->thread_marks = build_thread_marks(marks.threads, request.frame.frame, plane);
+  if (!placed.empty()) match_line_parts(*view, placed, request.frame);
+  return view;
+}
+
 }  // namespace
 
 std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, features::EvaluationCache& cache,
@@ -405,8 +483,10 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
   result.generation = job.generation;
   const auto* part_source = std::get_if<doc::drawing_source::Part>(&job.source);
   const auto* assembly_source = std::get_if<doc::drawing_source::Assembly>(&job.source);
-  if ((!part_source && !assembly_source) || !job.document) {
-    result.error = projection_failed_text();
+  if ((!part_source && !assembly_source) || !job.document ||
+      (part_source && part_source->value >= job.document->parts.size()) ||
+      (assembly_source && assembly_source->value >= job.document->assemblies.size())) {
+    result.error = model_not_found_text();
     return result;
   }
   // The drawn shape: the part's body, or the assembly's parts placed in one compound.
@@ -417,6 +497,12 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
   const features::BodyTopology* naming = nullptr;
   features::PartEvaluation evaluation;
   std::vector<PlacedPart> placed;
+  MarkSources marks;
+  std::vector<ShadedBody> shaded_bodies;
+  const auto colour_of = [&](std::uint64_t part) {
+    const auto& c = job.document->parts[part].color;
+    return c ? std::array<float, 3>{(*c)[0], (*c)[1], (*c)[2]} : kDefaultBodyColour;
+  };
   if (part_source) {
     auto resolved = doc::resolve_part(*job.document, part_source->value);
     if (!resolved) {
@@ -426,11 +512,15 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     evaluation = features::evaluate_part(cache, resolved->part, {});
     if (superseded()) return std::nullopt;
     const features::SharedBody& model = evaluation.model ? evaluation.model : evaluation.snapshot;
-    if (!model) {
-      result.error = projection_failed_text();
+    if (!model || kernel::adapter::is_empty_shape(model->shape)) {
+      result.error = no_solid_text();
       return result;
     }
     shape = &model->shape;
+    marks.axes = collect_model_axes(model->topology, std::nullopt, {});
+    for (const auto& t : features::cosmetic_threads(resolved->part, evaluation))
+      marks.threads.push_back(thread_record(t, std::nullopt));
+    shaded_bodies.push_back({model, std::nullopt, colour_of(part_source->value)});
     faces = model->topology.faces.size();
     naming = evaluation.snapshot ? &evaluation.snapshot->topology : &model->topology;
     state_text += record::text_form(resolved->part);
@@ -440,6 +530,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     const PlacementMatrix identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
     place_parts(*job.document, assembly_source->value, identity, 0, path, occurrences);
     std::map<std::uint64_t, features::SharedBody> bodies;
+    std::map<std::uint64_t, std::vector<features::CosmeticThread>> threads;
     std::vector<kernel::adapter::ShapeHandle> shapes;
     for (DrawnPart& occurrence : occurrences) {
       const std::uint64_t part = occurrence.part;
@@ -451,6 +542,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
         const features::PartEvaluation made = features::evaluate_part(cache, resolved->part, {});
         if (superseded()) return std::nullopt;
         bodies[part] = made.model ? made.model : made.snapshot;
+        threads[part] = features::cosmetic_threads(resolved->part, made);
         state_text += record::text_form(resolved->part);
       }
       const features::SharedBody& body = bodies[part];
@@ -463,10 +555,15 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
       shapes.push_back(std::move(*moved));
       faces += body->topology.faces.size();
       occurrence.body = body;
+      std::vector<doc::ComponentId> path_ids;
+      for (const std::uint32_t id : occurrence.path) path_ids.push_back(doc::ComponentId{id});
+      for (ModelAxis& axis : collect_model_axes(body->topology, placement, path_ids)) marks.axes.push_back(std::move(axis));
+      for (const auto& t : threads[part]) marks.threads.push_back(thread_record(t, placement));
+      shaded_bodies.push_back({body, placement, colour_of(part)});
       placed.push_back(std::move(occurrence));
     }
     if (shapes.empty()) {
-      result.error = projection_failed_text();
+      result.error = no_solid_text();
       return result;
     }
     compound.emplace(kernel::adapter::make_compound(shapes));
@@ -479,7 +576,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
   }
   if (views) {
     const std::uint64_t state = std::hash<std::string>{}(state_text);
-    if (views->model != state) *views = ViewCache{state, {}, std::nullopt, {}, nullptr};
+    if (views->model != state) *views = ViewCache{state, {}, std::nullopt, {}, {}};
   }
   std::optional<std::pair<std::array<double, 3>, double>> measure = views ? views->measure : std::nullopt;
   if (!measure) {
@@ -494,25 +591,54 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     const doc::Part& part = job.document->parts[part_source->value];
     if (part.material) result.part_masses[part_source->value] = part.material->density * measure->second * 1e-9;
   }
-  for (const auto& [key, request] : job.views) {
-    if (superseded()) return std::nullopt;
-    const auto slot = projection_slot(key);
-    SharedProjection view;
+  // The views not known yet: those without a cut each on a thread of its own when there are two or more,
+  // the cut ones after them one by one (each cuts the whole model again).
+  if (superseded()) return std::nullopt;
+  std::vector<SharedProjection> found(job.views.size());
+  std::vector<std::size_t> uncut, cut;
+  for (std::size_t i = 0; i < job.views.size(); ++i) {
+    const auto slot = projection_slot(job.views[i].first);
     if (views)
-      if (auto found = views->views.find(slot); found != views->views.end()) view = found->second;
-    if (!view) {
-      view = project_one(*shape, faces, request);
-      if (view && !placed.empty()) {
-        auto matched = std::make_shared<ViewProjection>(*view);
-        match_line_parts(*matched, placed, request.frame);
-        view = std::move(matched);
-      }
-      if (view && views) views->views[slot] = view;
-    }
-    if (!view) result.error = projection_failed_text();
-    result.views.emplace_back(key, std::move(view));
+      if (auto known = views->views.find(slot); known != views->views.end()) found[i] = known->second;
+    if (!found[i]) (job.views[i].second.frame.state == doc::FrameState::Cut ? cut : uncut).push_back(i);
   }
-  std::shared_ptr<const tessellate::DisplayMesh> no_cache_mesh;
+  const auto project = [&](std::size_t i) {
+    const ViewRequest& request = job.views[i].second;
+    found[i] = project_drawing_view(*shape, faces, request, marks, placed);
+  };
+  if (uncut.size() >= 2) {
+    std::vector<std::jthread> threads;
+    threads.reserve(uncut.size());
+    for (const std::size_t i : uncut) {
+      try {
+        threads.emplace_back([&, i] {
+          kernel::bridge::init_kernel_thread();
+          project(i);
+        });
+      } catch (const std::system_error&) {
+        project(i);  // no thread to spare: this one runs here
+      }
+    }
+  } else {
+    for (const std::size_t i : uncut) project(i);
+  }
+  // Finished views serve the next job of the same model even when this one is superseded.
+  const auto keep = [&](std::size_t i) {
+    if (found[i] && views) views->views[projection_slot(job.views[i].first)] = found[i];
+  };
+  for (const std::size_t i : uncut) keep(i);
+  for (const std::size_t i : cut) {
+    if (superseded()) return std::nullopt;
+    project(i);
+    keep(i);
+  }
+  if (superseded()) return std::nullopt;
+  for (std::size_t i = 0; i < job.views.size(); ++i) {
+    const auto& key = job.views[i].first;
+    if (!found[i]) result.error = projection_failed_text();
+    result.views.emplace_back(key, std::move(found[i]));
+  }
+  std::vector<render::ShadeBody> no_cache_meshes;
   for (const ViewKey& key : job.shaded) {
     if (superseded()) return std::nullopt;
     const auto slot = projection_slot(key);
@@ -523,7 +649,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
       const auto request = std::find_if(job.views.begin(), job.views.end(), [&](const auto& v) { return v.first == key; });
       const auto view = std::find_if(result.views.begin(), result.views.end(), [&](const auto& v) { return v.first == key; });
       if (request != job.views.end() && view != result.views.end() && view->second)
-        image = shade_one(*shape, request->second, *view->second, views ? views->mesh : no_cache_mesh);
+        image = shade_one(*shape, shaded_bodies, request->second, *view->second, views ? views->meshes : no_cache_meshes);
       if (image && views) views->images[slot] = image;
     }
     if (image) result.images.emplace_back(key, std::move(image));

@@ -15,6 +15,7 @@
 
 #include "app/drawing/drawing_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "render/shade_image.hpp"
 
 namespace vx::features {
 struct EvaluationCache;
@@ -62,7 +63,7 @@ struct ViewCache {
   std::optional<std::pair<std::array<double, 3>, double>> measure;
   // The shaded views' pictures, and the model's mesh they are drawn from.
   std::map<std::array<std::int64_t, 11>, SharedShadedImage> images;
-  std::shared_ptr<const tessellate::DisplayMesh> mesh;
+  std::vector<render::ShadeBody> meshes;  // one per body, placed and coloured
 };
 
 // Evaluates the drawn part, projects the job's views and draws its shaded ones (those of `views` reused

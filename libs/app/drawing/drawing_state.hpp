@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "doc-model/edits/sheet_edits.hpp"
+#include "app/drawing/view_marks.hpp"
 #include "doc-model/records/drawing_records.hpp"
 #include "io/drawing_view/view_helpers.hpp"
 
@@ -38,9 +39,13 @@ struct ProjectedLine {
   bool operator==(const ProjectedLine&) const = default;
 };
 
-// One view's 2D geometry: its lines, the outlines of the cut faces of a section, and the box of both.
+// One view's 2D geometry: its lines, the outlines of the cut faces of a section, and the box of both;
+// the centre marks, axis lines and thread symbols it shows (the marks' references in their order).
 struct ViewProjection {
   std::vector<ProjectedLine> lines;
+  std::vector<AutoCenter> auto_centers;
+  std::vector<std::optional<doc::DimRef>> auto_center_refs;
+  std::vector<ThreadMark> thread_marks;
   std::vector<std::vector<Vec2>> section_outlines;
   Vec2 min{};
   Vec2 max{};

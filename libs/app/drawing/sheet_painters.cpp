@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/drawing/parts_list.hpp"
 #include "app/state/app_state.hpp"
@@ -21,6 +22,29 @@ namespace vx::app {
 
 double heavy_width_px(double zoom) { return std::min(std::max(0.5 * zoom, 1.0), 4.0); }
 double light_width_px(double zoom) { return std::min(std::max(0.25 * zoom, 0.6), 2.0); }
+
+std::vector<std::array<Vec2, 2>> dash_dot_pieces(Vec2 a, Vec2 b, double zoom) {
+  const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+  if (!(length >= 0.5)) return {};
+  const double h = length / 2;
+  const double dash = std::max(12 * zoom, 8.0), gap = std::max(1.5 * zoom, 2.0), dot = std::max(0.5 * zoom, 1.0);
+  const double period = 2 * gap + dash + dot;
+  if (h / period > 1000) return {{a, b}};
+  const Vec2 mid{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2}, d{(b[0] - a[0]) / length, (b[1] - a[1]) / length};
+  std::vector<std::array<Vec2, 2>> out;
+  const auto piece = [&](double s0, double s1) {
+    s0 = std::max(s0, -h);
+    s1 = std::min(s1, h);
+    if (s1 > s0) out.push_back({Vec2{mid[0] + d[0] * s0, mid[1] + d[1] * s0}, Vec2{mid[0] + d[0] * s1, mid[1] + d[1] * s1}});
+  };
+  const auto n = static_cast<std::int64_t>(std::ceil(h / period));
+  for (std::int64_t k = -(n + 1); k <= n + 1; ++k) {
+    const double c = static_cast<double>(k) * period;
+    piece(c - dash / 2, c + dash / 2);
+    piece(c + dash / 2 + gap, c + dash / 2 + gap + dot);
+  }
+  return out;
+}
 
 std::vector<std::vector<Vec2>> clip_polyline_to_circle(const std::vector<Vec2>& points, Vec2 c, double r) {
   std::vector<std::vector<Vec2>> out;
@@ -260,6 +284,59 @@ void paint_title_block(const AppState& app, const PaintTarget& target, SheetShap
   }
 }
 
+// A centre line in view coordinates, cut by the breaks like the view's own lines.
+void centre_line(SheetShapes& out, const ViewMap& map, Vec2 from, Vec2 to, Ink ink) {
+  for (auto& piece : map_view_polyline(map, {from, to})) out.chain_line(std::move(piece), Stroke::Light, ink);
+}
+
+// The view's automatic centre marks and axis lines, stretched by the view's own adjustments, then its
+// thread symbols; marks overhang their circle or axis by 3 mm of the sheet.
+void paint_view_marks(const doc::DrawingView& view, const ViewMap& map, const ViewProjection& projection, Ink ink,
+                      SheetShapes& out) {
+  const double o = 3.0 / std::max(map.scale, 1e-12);
+  if (view.centers)
+    for (const AutoCenter& centre : projection.auto_centers) {
+      if (const auto* mark = std::get_if<auto_center::Mark>(&centre)) {
+        doc::Vec4 e{};
+        for (const doc::MarkEnd& end : view.mark_ends)
+          if (end.key == mark->key) e = end.extra;
+        const double a = mark->radius + o;
+        const Vec2 c = mark->center;
+        centre_line(out, map, {c[0] - (e[0] + a), c[1]}, {c[0] + (e[1] + a), c[1]}, ink);
+        centre_line(out, map, {c[0], c[1] - (e[2] + a)}, {c[0], c[1] + (e[3] + a)}, ink);
+      } else {
+        const auto& line = std::get<auto_center::Line>(centre);
+        if (line.from == line.to) continue;
+        Vec2 e{};
+        for (const doc::AxisEnd& end : view.axis_ends)
+          if (end.key == line.key) e = end.extra;
+        const Vec2 d = unit(sub(line.to, line.from));
+        centre_line(out, map, sub(line.from, mul(d, e[0] + o)), add(line.to, mul(d, e[1] + o)), ink);
+      }
+    }
+  const auto segment = [&](Vec2 a, Vec2 b, bool hidden, Stroke stroke) {
+    if (hidden && !view.hidden) return;
+    for (auto& piece : map_view_polyline(map, {a, b})) out.line(std::move(piece), hidden ? Stroke::Light : stroke, ink, hidden);
+  };
+  for (const ThreadMark& mark : projection.thread_marks) {
+    if (const auto* circle = std::get_if<thread_mark::EndCircle>(&mark)) {
+      // Three quarters of the thread's circle, open between 0 and 90 degrees.
+      std::vector<Vec2> arc;
+      for (int k = 0; k <= 54; ++k) {
+        const double t = std::numbers::pi / 2 + k * (1.5 * std::numbers::pi) / 54;
+        arc.push_back({circle->center[0] + circle->radius * std::cos(t), circle->center[1] + circle->radius * std::sin(t)});
+      }
+      for (auto& piece : map_view_polyline(map, arc)) out.line(std::move(piece), Stroke::Light, ink);
+    } else if (const auto* sides = std::get_if<thread_mark::SideLines>(&mark)) {
+      segment(sides->a1, sides->b1, sides->hidden, Stroke::Light);
+      segment(sides->a2, sides->b2, sides->hidden, Stroke::Light);
+    } else {
+      const auto& end = std::get<thread_mark::EndLine>(mark);
+      segment(end.a, end.b, end.hidden, Stroke::Heavy);
+    }
+  }
+}
+
 void paint_view(const AppState& app, const PaintTarget& target, const doc::DrawingView& view, SheetShapes& out) {
   const doc::Drawing& drawing = *target.drawing;
   const doc::Sheet& sheet = *target.sheet;
@@ -297,6 +374,7 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
         const Stroke stroke = visible && line.kind != 1 ? Stroke::Heavy : Stroke::Light;
         for (auto& piece : map_view_polyline(*map, line.points)) out.line(std::move(piece), stroke, ink, !visible);
       }
+    paint_view_marks(view, *map, *projection, ink, out);
     // Each break's two lines across the view, 3 mm past its box, with a zigzag at their middle.
     const double beyond = 3.0 / map->scale;
     for (const doc::ViewBreak& b : view.breaks) {
@@ -335,8 +413,13 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
   if (const auto* section = std::get_if<doc::view_kind::Section>(&view.kind)) {
     const Vec2 a = view_to_sheet(*parent_map, section->line[0]);
     const Vec2 b = view_to_sheet(*parent_map, section->line[1]);
+    if (length(sub(b, a)) < 1e-9) return;
     out.line({a, b}, Stroke::Light, ink, true);
     const Vec2 d = unit(sub(b, a));
+    // The cutting line's ends drawn heavy, meeting in the middle of a short line.
+    const double m = std::min(length(sub(b, a)) / 2, 6.0);
+    out.line({a, add(a, mul(d, m))}, Stroke::Heavy, ink);
+    out.line({b, sub(b, mul(d, m))}, Stroke::Heavy, ink);
     const Vec2 look = mul(Vec2{-d[1], d[0]}, section->look < 0 ? -6.0 : 6.0);
     for (const Vec2& end : {a, b}) {
       leader(out, add(end, mul(look, -0.01)), add(end, look), ink);
@@ -616,6 +699,18 @@ void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& ou
   out.line({{W - 10, H / 2}, {W, H / 2}}, Stroke::Heavy);
   paint_title_block(app, target, out, W);
   for (const auto& view : target.sheet->views) paint_view(app, target, view, out);
+  // The frame of the selected view, and of a hovered one; the export shows neither.
+  if (target.plain) return;
+  const DrawingUiState& state = *app.drawing;
+  const std::optional<std::uint32_t> hovered =
+      state.hovered && state.hovered->kind == SheetElementKind::View ? std::optional(state.hovered->id) : std::nullopt;
+  for (const auto& view : target.sheet->views) {
+    const bool selected = state.selection.view == view.id;
+    if (!selected && hovered != view.id) continue;
+    if (auto r = view_frame_rect(app, *target.drawing, *target.sheet, view.id))
+      out.line({(*r)[0], {(*r)[1][0], (*r)[0][1]}, (*r)[1], {(*r)[0][0], (*r)[1][1]}}, Stroke::Light,
+               selected ? Ink::Accent : Ink::Hover, true, true);
+  }
 }
 
 std::optional<DimensionShapes> dimension_shapes(doc::DimKind kind, const std::vector<RefGeometry>& g, Vec2 at,
@@ -812,14 +907,14 @@ void annotation_strokes(const doc::Annotation& annotation, const ViewMap& map, c
           const Vec2 c = S(a.center);
           const double r = a.radius * map.scale;
           const double arm = r + 3.0;
-          out.line({{c[0] - arm - a.extra[0] * map.scale, c[1]}, {c[0] + arm + a.extra[1] * map.scale, c[1]}},
-                   Stroke::Light, ink, true);
-          out.line({{c[0], c[1] - arm - a.extra[2] * map.scale}, {c[0], c[1] + arm + a.extra[3] * map.scale}},
-                   Stroke::Light, ink, true);
+          out.chain_line({{c[0] - arm - a.extra[0] * map.scale, c[1]}, {c[0] + arm + a.extra[1] * map.scale, c[1]}},
+                         Stroke::Light, ink);
+          out.chain_line({{c[0], c[1] - arm - a.extra[2] * map.scale}, {c[0], c[1] + arm + a.extra[3] * map.scale}},
+                         Stroke::Light, ink);
         } else if constexpr (std::is_same_v<A, doc::annotation_kind::CenterLine>) {
           const Vec2 from = S(a.from), to = S(a.to);
           const Vec2 d = unit(sub(to, from));
-          out.line({sub(from, mul(d, 3.0)), add(to, mul(d, 3.0))}, Stroke::Light, ink, true);
+          if (from != to) out.chain_line({sub(from, mul(d, 3.0)), add(to, mul(d, 3.0))}, Stroke::Light, ink);
         } else if constexpr (std::is_same_v<A, doc::annotation_kind::Text>) {
           out.text(a.text, S(a.at), a.height, TextAnchor::Left, ink);
           boxes.push_back(text_box(a.text, S(a.at), a.height, TextAnchor::Left));

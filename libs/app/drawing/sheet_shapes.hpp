@@ -30,6 +30,7 @@ struct Line {
   Ink ink = Ink::Ink;
   bool dashed = false;
   bool closed = false;
+  bool chain = false;  // a centre line: long dashes and dots, each segment on its own (`dash_dot_pieces`)
   bool operator==(const Line&) const = default;
 };
 struct Fill {
@@ -78,6 +79,9 @@ struct SheetShapes {
   void line(std::vector<Vec2> points, Stroke stroke, Ink ink = Ink::Ink, bool dashed = false, bool closed = false) {
     items.emplace_back(shape::Line{std::move(points), stroke, ink, dashed, closed});
   }
+  void chain_line(std::vector<Vec2> points, Stroke stroke, Ink ink = Ink::Ink) {
+    items.emplace_back(shape::Line{std::move(points), stroke, ink, false, false, true});
+  }
   void text(std::string text, Vec2 at, double height, TextAnchor anchor, Ink ink = Ink::Ink, double angle = 0.0) {
     items.emplace_back(shape::Text{std::move(text), at, height, anchor, ink, angle});
   }
@@ -86,6 +90,11 @@ struct SheetShapes {
 // Heavy and light widths in pixels at a zoom of z pixels per millimetre.
 double heavy_width_px(double zoom);
 double light_width_px(double zoom);
+
+// The pieces of a centre line from a to b in pixels at a zoom of z pixels per millimetre: long dashes of
+// max(12z, 8) and dots of max(0.5z, 1) with gaps of max(1.5z, 2) between, laid symmetric about the
+// middle with a long dash centred on it; the whole segment past 1000 periods, nothing under half a pixel.
+std::vector<std::array<Vec2, 2>> dash_dot_pieces(Vec2 a, Vec2 b, double zoom);
 
 // The parts of a polyline inside a circle, split where it leaves and re-enters.
 std::vector<std::vector<Vec2>> clip_polyline_to_circle(const std::vector<Vec2>& points, Vec2 centre, double radius);

@@ -161,7 +161,14 @@ struct Painter {
         const ImU32 col = ink_colour(line->ink).to_imgui();
         screen.clear();
         for (const auto& p : line->points) screen.push_back(at(p));
-        if (line->dashed) {
+        if (line->chain) {
+          for (std::size_t i = 1; i < screen.size(); ++i)
+            for (const auto& piece : app::dash_dot_pieces({screen[i - 1].x, screen[i - 1].y}, {screen[i].x, screen[i].y}, zoom)) {
+              const ImVec2 ends[2] = {{static_cast<float>(piece[0][0]), static_cast<float>(piece[0][1])},
+                                      {static_cast<float>(piece[1][0]), static_cast<float>(piece[1][1])}};
+              out.add(ScreenShapes::Kind::Segment, col, width(line->stroke), ends, 2);
+            }
+        } else if (line->dashed) {
           if (line->closed && !screen.empty()) screen.push_back(screen.front());
           dashed(out, screen, col, width(line->stroke));
         } else if (screen.size() >= 2) {

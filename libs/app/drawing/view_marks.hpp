@@ -1,0 +1,102 @@
+#pragma once
+// The lines a view shows besides its projected edges: centre marks on holes and bosses seen end-on, axis
+// lines on cylinders seen from the side, and cosmetic thread symbols. The model's axes and threads are
+// gathered once per model; each view turns them into 2D geometry of its own plane.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "doc-model/edits/drawing_frames.hpp"
+#include "doc-model/records/drawing_records.hpp"
+
+namespace vx::features {
+struct BodyTopology;
+}
+
+namespace vx::app {
+
+using doc::Vec2;
+using doc::Vec3;
+// p maps to R p + t; each row of R followed by t's entry.
+using Placement34 = std::array<std::array<double, 4>, 3>;
+
+// The axis of one cylindrical face that goes round its axis (more than half a turn), placed.
+struct ModelAxis {
+  std::vector<Vec3> points;  // the face's edge points
+  std::optional<doc::DimRef> reference;
+  Vec3 start{}, end{};
+  Vec3 direction{};
+  double radius = 0.0;
+  bool operator==(const ModelAxis&) const = default;
+};
+
+// One cosmetic thread of the placed model: the threaded length on its axis.
+struct ThreadRecord {
+  Vec3 start{}, end{};
+  double line_radius = 0.0;   // of the side lines and of the end-on circle
+  double outer_radius = 0.0;  // half an end line
+  std::array<bool, 2> end_marks{};  // an end line at start, at end
+  bool hidden = false;
+  bool operator==(const ThreadRecord&) const = default;
+};
+
+// Keys of the automatic marks: a value × 1e6, rounded half away from zero, saturated, NaN 0.
+std::int64_t mark_key(double value);
+
+namespace auto_center {
+struct Mark {
+  double radius = 0.0;
+  Vec2 center{};
+  std::array<std::int64_t, 2> key{};
+  bool operator==(const Mark&) const = default;
+};
+struct Line {
+  Vec2 from{}, to{};
+  std::array<std::int64_t, 2> key{};
+  bool operator==(const Line&) const = default;
+};
+}  // namespace auto_center
+using AutoCenter = std::variant<auto_center::Mark, auto_center::Line>;
+
+namespace thread_mark {
+struct EndCircle {
+  Vec2 center{};
+  double radius = 0.0;
+  bool operator==(const EndCircle&) const = default;
+};
+struct SideLines {
+  bool hidden = false;
+  Vec2 a1{}, b1{}, a2{}, b2{};
+  bool operator==(const SideLines&) const = default;
+};
+struct EndLine {
+  bool hidden = false;
+  Vec2 a{}, b{};
+  bool operator==(const EndLine&) const = default;
+};
+}  // namespace thread_mark
+using ThreadMark = std::variant<thread_mark::EndCircle, thread_mark::SideLines, thread_mark::EndLine>;
+
+// The side of a section view's plane that is kept: where (p − origin) · normal ≥ 0.
+struct CuttingPlane {
+  Vec3 origin{};
+  Vec3 normal{};
+};
+
+std::vector<ModelAxis> collect_model_axes(const features::BodyTopology& body, const std::optional<Placement34>& placement,
+                                          const std::vector<doc::ComponentId>& path);
+
+struct AutoCenters {
+  std::vector<AutoCenter> marks;
+  std::vector<std::optional<doc::DimRef>> references;  // one per mark, same order
+};
+AutoCenters build_auto_centers(const std::vector<ModelAxis>& axes, const doc::Frame& frame,
+                               const std::optional<CuttingPlane>& plane);
+
+std::vector<ThreadMark> build_thread_marks(const std::vector<ThreadRecord>& threads, const doc::Frame& frame,
+                                           const std::optional<CuttingPlane>& plane);
+
+}  // namespace vx::app
