@@ -10,6 +10,7 @@
 #include <thread>
 #include <variant>
 
+#include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -17,7 +18,9 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "app/start/app_start.hpp"
 #include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
 #include "testing/temp_folder.hpp"
 #include "tools/dispatch.hpp"
 #include "tools/tests/tool_test_support.hpp"
@@ -145,6 +148,131 @@ TEST(DrawingTools, PlateDrawingFollowsTheModelAndExports) {
   EXPECT_NE(dxf_out.find("errors 0"), std::string::npos) << dxf_out;
   EXPECT_NE(dxf_out.find("has120 True"), std::string::npos) << dxf_out;
   EXPECT_NE(dxf_out.find("note True"), std::string::npos) << dxf_out;
+}
+
+// An upright plate 80 × 40 seen from the front (x right, z up), 10 thick: two through holes of Ø8 at
+// x = 15 and 35, an M6 tapped hole at x = 55, all at z = 20, and a boss of radius 4 on its top edge at
+// x = 70 standing 15 high.
+doc::Document marked_plate() {
+  using namespace features::testing;
+  const doc::SketchPlane front_face = doc::sketch_plane::Base{doc::BasePlane::XZ, 10};
+  sketch::Sketch through = sketch::empty_sketch(), tapped = sketch::empty_sketch();
+  sketch::add_point(through, 15, 20);
+  sketch::add_point(through, 35, 20);
+  sketch::add_point(tapped, 55, 20);
+  doc::HoleFeature plain;
+  plain.sketch = doc::FeatureId{3};
+  plain.diameter = 8;
+  plain.depth = 10;
+  plain.through = true;
+  doc::HoleFeature m6 = plain;
+  m6.sketch = doc::FeatureId{5};
+  m6.standard = doc::HoleStandard{doc::HoleFit::Tapped, 6, 1, false};
+  doc::PrimitiveFeature boss{doc::primitive::Cylinder{4, 15}, {70, -5, 47.5}, doc::BooleanOp::Union};  // centred there
+  doc::Part part = part_of({sketch_feature(1, rectangle(0, 0, 80, 40), doc::sketch_plane::Base{doc::BasePlane::XZ, 0}),
+                            extrude_feature(2, extrusion(1, 10)), sketch_feature(3, through, front_face),
+                            doc::Feature{doc::FeatureId{4}, "Hole4", false, doc::feature_kind::Hole{plain}, std::nullopt},
+                            sketch_feature(5, tapped, front_face),
+                            doc::Feature{doc::FeatureId{6}, "Hole6", false, doc::feature_kind::Hole{m6}, std::nullopt},
+                            doc::Feature{doc::FeatureId{7}, "Boss", false, doc::feature_kind::Primitive{boss}, std::nullopt}});
+  doc::Document d = doc::new_document();
+  d.parts[0] = std::move(part);
+  return d;
+}
+
+// The front view's marks in the DXF, by position and layer: each hole's cross of centre lines reaching
+// 3 mm past its circle, the boss's axis line reaching 3 mm past its ends, the tapped hole's three-quarter
+// thread circle; none of them once the view's marks are switched off.
+TEST(DrawingTools, CentreMarksAxisLinesAndThreadSymbolsReachTheDxf) {
+  English lang(true);
+  app::AppState app = app::init_app_state(doc::Settings{}, marked_plate());
+  ASSERT_TRUE(app.evaluation && app.evaluation->model);
+  Json made = ok(app, "new_drawing", R"({"title": "marks"})");
+  ASSERT_EQ(made["error"], Json()) << made;
+  ok(app, "drawing_info", "{}");
+  const doc::Drawing& drawing = app.document->drawings[0];
+  const doc::Sheet& sheet = drawing.sheets[0];
+  const std::uint32_t front = sheet.views[0].id;
+  auto map = app::view_map(app, drawing, sheet, front);
+  ASSERT_TRUE(map);
+  const double s = map->scale;
+  const auto at = [&](double x, double z) { return app::view_to_sheet(*map, {x, z}); };
+  // The tapped hole's bore is its tap drill's.
+  double tapped_radius = 0;
+  for (const auto& f : app.evaluation->model->topology.faces)
+    if (f.kind == 1 && f.axis && std::abs(f.axis->point.x - 55) < 1e-6) tapped_radius = std::max(tapped_radius, f.axis->radius);
+  ASSERT_GT(tapped_radius, 2.0);
+  ASSERT_LT(tapped_radius, 3.0);
+
+  testing::TempFolder dir;
+  const auto dxf = dir.path() / "marks.dxf", off = dir.path() / "off.dxf";
+  ok(app, "export_drawing", Json{{"path", dxf.string()}});
+  const std::string check = R"(import sys, math, ezdxf
+lines = [(e.dxf.layer, e.dxf.start, e.dxf.end) for e in ezdxf.readfile(sys.argv[1]).modelspace().query('LINE')]
+def span(layer, cx, cy, reach, horizontal):
+    # Whether the pieces of layer on the line through (cx, cy), within reach + 1 of it, run from -reach
+    # to +reach about it and cover its middle (reach: where the centre-line pattern's last piece ends).
+    got, middle = [], False
+    for l, a, b in lines:
+        if l != layer: continue
+        u0, u1, v0, v1 = (a.x - cx, b.x - cx, a.y - cy, b.y - cy) if horizontal else (a.y - cy, b.y - cy, a.x - cx, b.x - cx)
+        if abs(v0) < 0.01 and abs(v1) < 0.01 and abs(u0) <= reach + 1 and abs(u1) <= reach + 1:
+            got += [u0, u1]
+            middle = middle or min(u0, u1) < 0 < max(u0, u1)
+    if not got: return 'none'
+    return 'ok' if middle and abs(min(got) + reach) < 0.05 and abs(max(got) - reach) < 0.05 else 'off %.3f %.3f' % (min(got), max(got))
+args = [float(v) for v in sys.argv[2:]]
+for i in range(0, 9, 3):
+    cx, cy, reach = args[i:i + 3]
+    print('mark', i // 3, span('FIN', cx, cy, reach, True), span('FIN', cx, cy, reach, False))
+ax, ay0, ay1 = args[9:12]
+print('axis', span('FIN', ax, (ay0 + ay1) / 2, (ay1 - ay0) / 2, False))
+tx, ty, tr = args[12:15]
+arc = [p for l, a, b in lines if l == 'FIN' for p in (a, b) if abs(math.hypot(p.x - tx, p.y - ty) - tr) < 0.01]
+quadrant = [p for p in arc if p.x - tx > 0.05 and p.y - ty > 0.05]
+print('thread', len(arc) >= 100, len(quadrant))
+)";
+  std::ofstream(dir.path() / "marks.py") << check;
+  // A centre line from -l to +l mm about its middle ends where its dash-dot pattern's last piece does, as
+  // the export (4 pixels a millimetre) lays it.
+  const auto drawn_reach = [](double l) {
+    double reach = 0;
+    for (const auto& piece : app::dash_dot_pieces({-4 * l, 0}, {4 * l, 0}, 4.0))
+      reach = std::max({reach, piece[0][0] / 4, piece[1][0] / 4});
+    return reach;
+  };
+  const auto command = [&](const std::filesystem::path& file) {
+    std::string c = "/usr/bin/python3 '" + (dir.path() / "marks.py").string() + "' '" + file.string() + "'";
+    const auto add = [&](doc::Vec2 p) { c += " " + std::to_string(p[0]) + " " + std::to_string(p[1]); };
+    for (const double x : {15.0, 35.0, 55.0}) {
+      add(at(x, 20));
+      c += " " + std::to_string(drawn_reach((x == 55.0 ? tapped_radius : 4.0) * s + 3.0));
+    }
+    const doc::Vec2 a = at(70, 40), b = at(70, 55);
+    const double half = drawn_reach((b[1] - a[1]) / 2 + 3);
+    c += " " + std::to_string(a[0]) + " " + std::to_string((a[1] + b[1]) / 2 - half) + " " +
+         std::to_string((a[1] + b[1]) / 2 + half);
+    add(at(55, 20));
+    c += " " + std::to_string(3.0 * s);
+    return run(c);
+  };
+  auto [status, out] = command(dxf);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("mark 0 ok ok"), std::string::npos) << out;
+  EXPECT_NE(out.find("mark 1 ok ok"), std::string::npos) << out;
+  EXPECT_NE(out.find("mark 2 ok ok"), std::string::npos) << out;
+  EXPECT_NE(out.find("axis ok"), std::string::npos) << out;
+  EXPECT_NE(out.find("thread True 0"), std::string::npos) << out;
+
+  doc::Drawing edited = app.document->drawings[0];
+  edited.sheets[0].views[0].centers = false;
+  ASSERT_TRUE(app::commit_drawing_change(app, std::move(edited), "marks off", false));
+  ok(app, "export_drawing", Json{{"path", off.string()}});
+  auto [off_status, off_out] = command(off);
+  ASSERT_EQ(off_status, 0) << off_out;
+  EXPECT_NE(off_out.find("mark 0 none none"), std::string::npos) << off_out;
+  EXPECT_NE(off_out.find("axis none"), std::string::npos) << off_out;
+  EXPECT_NE(off_out.find("thread True 0"), std::string::npos) << "the thread stays: " << off_out;
 }
 
 TEST(DrawingTools, SheetsViewsAndUndo) {
