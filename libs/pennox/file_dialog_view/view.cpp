@@ -1372,6 +1372,7 @@ void name_row(FileDialog& d, Ui& body, float width) {
   widgets::TextFieldOptions options;
   options.select_all = true;
   options.focus_request = &focus;
+  options.select_stem = true;  // Save as's first focus: "part" of "part.step", so typing keeps the type
   // Tab puts the first suggestion into the box; with none it leaves the text.
   options.complete = [&](std::string_view) {
     const std::vector<std::string> names = name_suggestions(d);

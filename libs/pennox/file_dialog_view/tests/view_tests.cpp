@@ -303,15 +303,15 @@ TEST_F(ViewTest, TheNewFolderButtonNamesItselfAndMakesAFolderToName) {
   EXPECT_FALSE(d_.rename);
 }
 
-TEST_F(ViewTest, SaveAsSelectsTheProposedNameAndTheTypeListSwapsTheExtension) {
+TEST_F(ViewTest, SaveAsSelectsTheStemFirstAndTheTypeListSwapsTheExtension) {
   d_ = new_file_dialog(FileDialogMode::SaveAs);
   d_.sources = PlaceSources{home_.path().string(), (home_.path() / ".config").string()};
   d_.initial_folder = parts().string();
   d_.default_name = "bracket.step";
   d_.filters = {make_file_filter("STEP", {"*.step", "*.stp"}), make_file_filter("IGES", {"*.igs"})};
   settle();
-  h_.type("gear.step");  // over the whole proposed name, selected when the dialog opens
-  frames(12);
+  h_.type("gear");  // over the selected stem: the extension stays
+  frames(3);
   EXPECT_EQ(d_.name_text, "gear.step");
 
   click(h_.widget("combo", "pennox_file_dialog_filter"));
