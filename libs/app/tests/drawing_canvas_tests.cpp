@@ -14,6 +14,7 @@
 
 #include "app/commands/run_command.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/drawing/drawing_browser.hpp"
 #include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_export.hpp"
@@ -483,6 +484,64 @@ TEST(DrawingCanvas, AnnotationsAreHitByTheirShape) {
   // A click on a balloon's circle away from its anchor selects it.
   c.click({135, 103});
   EXPECT_EQ(c.app.drawing->selection.annotation, 1u);
+}
+
+// The annotation panel's rules: names in both languages, the datums as stored, balloons aligned.
+TEST(DrawingCanvas, AnnotationPanelNamesDatumsAndBalloonAlignment) {
+  namespace ak = doc::annotation_kind;
+  {
+    i18n::LanguageScope english(true);
+    EXPECT_EQ(app::gdt_symbol_name(doc::GdtSymbol::Position), "Position");
+    EXPECT_EQ(app::gdt_symbol_name(static_cast<doc::GdtSymbol>(99)), "Straightness");
+    EXPECT_EQ(app::surface_process_name(doc::SurfaceProcess::NoRemoval), "No removal");
+    EXPECT_EQ(app::annotation_kind_name(ak::Tolerance{}), "Feature control frame");
+    i18n::LanguageScope french(false);
+    EXPECT_EQ(app::gdt_symbol_name(doc::GdtSymbol::Angularity), "Inclinaison");
+    EXPECT_EQ(app::annotation_kind_name(ak::Datum{}), "Reference");
+  }
+  EXPECT_TRUE(app::form_tolerance(doc::GdtSymbol::Cylindricity));
+  EXPECT_FALSE(app::form_tolerance(doc::GdtSymbol::LineProfile));
+  using L = std::vector<std::string>;
+  EXPECT_EQ(app::stored_datums({"", "B", ""}), (L{"", "B"})) << "an empty first datum is kept before a second";
+  EXPECT_EQ(app::stored_datums({"", "", ""}), L{});
+  EXPECT_EQ(app::stored_datums({"A", "B", "C"}), (L{"A", "B", "C"}));
+
+  // Three balloons of view 2, one of view 3 and a note of view 2: a row at the second balloon's height
+  // moves only the balloons of its view.
+  Canvas c;
+  doc::Drawing copy = c.app.document->drawings[0];
+  auto& notes = copy.sheets[0].annotations;
+  notes.push_back({1, 2, ak::Balloon{{0, 0}, {10, 50}, "A"}});
+  notes.push_back({2, 2, ak::Balloon{{0, 0}, {30, 70}, "B"}});
+  notes.push_back({3, 3, ak::Balloon{{0, 0}, {50, 90}, "C"}});
+  notes.push_back({4, 2, ak::Text{{70, 20}, "note", 3.5}});
+  notes.push_back({5, 2, ak::Balloon{{0, 0}, {90, 10}, "D"}});
+  ASSERT_TRUE(commit_drawing_change(c.app, copy, "balloons", false));
+  c.app.drawing->selection = {};
+  c.app.drawing->selection.annotation = 2;
+  ASSERT_TRUE(app::align_balloons(c.app, true));
+  EXPECT_EQ(c.last_step(), "Aligner les bulles");
+  const auto at = [&](std::size_t i) {
+    return std::visit([](const auto& a) -> Vec2 {
+      if constexpr (requires { a.at; }) return a.at;
+      else return Vec2{};
+    }, c.sheet().annotations[i].kind);
+  };
+  EXPECT_EQ(at(0), (Vec2{10, 70}));
+  EXPECT_EQ(at(1), (Vec2{30, 70}));
+  EXPECT_EQ(at(2), (Vec2{50, 90})) << "another view";
+  EXPECT_EQ(at(3), (Vec2{70, 20})) << "not a balloon";
+  EXPECT_EQ(at(4), (Vec2{90, 70}));
+  ASSERT_TRUE(app::align_balloons(c.app, false));
+  EXPECT_EQ(at(0), (Vec2{30, 70}));
+  EXPECT_EQ(at(4), (Vec2{30, 70}));
+  // A selection that is no balloon aligns nothing and stores nothing.
+  const std::size_t steps = c.app.journal->done.size();
+  c.app.drawing->selection.annotation = 4;
+  EXPECT_FALSE(app::align_balloons(c.app, true));
+  c.app.drawing->selection.annotation = 77;
+  EXPECT_FALSE(app::align_balloons(c.app, true));
+  EXPECT_EQ(c.app.journal->done.size(), steps);
 }
 
 TEST(DrawingCanvas, ExportsThroughTheirSaveDialogs) {

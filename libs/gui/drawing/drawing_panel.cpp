@@ -2,6 +2,7 @@
 // standard, the sheet's size and its title block. Each section edits a copy and stores it, when it
 // differs, as one step through commit_drawing_change on a fresh copy of the drawing.
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <functional>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "app/drawing/drawing_state.hpp"
 #include "app/drawing/parts_list.hpp"
 #include "app/drawing/sheet_painters.hpp"
+#include "doc-model/edits/drawing_frames.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "gui/drawing/drawing_view.hpp"
 #include "gui/kit/tooltip.hpp"
@@ -206,35 +208,102 @@ void dimension_section(app::AppState& app, Ui& column, const doc::Dimension& dim
   }
 }
 
-void annotation_section(app::AppState& app, Ui& column, const doc::Annotation& annotation) {
+void annotation_section(app::AppState& app, Ui& column, const doc::Sheet& sheet, const doc::Annotation& annotation) {
+  namespace ak = doc::annotation_kind;
   widgets::section_heading(column, i18n::ui("Annotation", "Annotation"));
   column.add_space(4.0f);
   doc::Annotation edited = annotation;
-  bool continuing = false;
-  std::string* field = nullptr;
-  if (auto* t = std::get_if<doc::annotation_kind::Text>(&edited.kind)) field = &t->text;
-  if (auto* t = std::get_if<doc::annotation_kind::Leader>(&edited.kind)) field = &t->text;
-  if (auto* t = std::get_if<doc::annotation_kind::Datum>(&edited.kind)) field = &t->letter;
-  if (auto* t = std::get_if<doc::annotation_kind::Tolerance>(&edited.kind)) field = &t->value;
-  if (auto* t = std::get_if<doc::annotation_kind::Surface>(&edited.kind)) field = &t->roughness;
-  if (field)
-    control_row(column, i18n::ui("Texte", "Text"), [&](Ui& cell) {
-      if (widgets::text_field(cell, fmt::format("annotation-text-{}", edited.id), *field, 150.0f).changed)
-        continuing = true;
+  bool continuing = false;  // set by the text fields: typing extends one step
+  const auto text_row = [&](std::string_view label, const std::string& id, std::string& value, float width) {
+    control_row(column, label, [&](Ui& cell) {
+      if (widgets::text_field(cell, fmt::format("{}-{}", id, edited.id), value, width).changed) continuing = true;
     });
+  };
   bool dragged_on = false;  // a drag's later frames join the step its first frame made
-  if (auto* t = std::get_if<doc::annotation_kind::Text>(&edited.kind))
+  std::optional<bool> align_row;
+  if (auto* t = std::get_if<ak::Text>(&edited.kind)) {
+    text_row(i18n::ui("Texte", "Text"), "annotation-text", t->text, 150.0f);
     control_row(column, i18n::ui("Hauteur (mm)", "Height (mm)"), [&](Ui& cell) {
       const widgets::DragFieldResponse r = widgets::drag_field(cell, fmt::format("annotation-height-{}", edited.id),
                                                                t->height, 90.0f,
                                                                {.speed = 0.1, .min = 1.8, .max = 20.0, .decimals = 1});
       dragged_on = r.changed && r.dragging && !r.drag_started;
     });
-  if (!(edited == annotation))
+  } else if (auto* l = std::get_if<ak::Leader>(&edited.kind)) {
+    text_row(i18n::ui("Texte", "Text"), "annotation-text", l->text, 150.0f);
+  } else if (auto* f = std::get_if<ak::Surface>(&edited.kind)) {
+    using P = doc::SurfaceProcess;
+    std::vector<std::pair<P, std::string>> processes;
+    for (P p : {P::Any, P::Removal, P::NoRemoval}) processes.emplace_back(p, std::string(app::surface_process_name(p)));
+    control_row(column, i18n::ui("Procede", "Process"), [&](Ui& cell) {
+      (void)choice_field(cell, fmt::format("surface-process-{}", edited.id), f->process, processes, 150.0f);
+    });
+    text_row(i18n::ui("Rugosite", "Roughness"), "annotation-text", f->roughness, 110.0f);
+    Ui row = panel_row(column);
+    (void)widgets::check_box(row, fmt::format("surface-all-around-{}", edited.id), i18n::ui("Tout autour", "All around"),
+                             f->all_around);
+    column.take(row);
+  } else if (auto* g = std::get_if<ak::Tolerance>(&edited.kind)) {
+    std::vector<std::pair<doc::GdtSymbol, std::string>> symbols;
+    for (int k = 0; k <= static_cast<int>(doc::GdtSymbol::TotalRunout); ++k) {
+      const auto symbol = static_cast<doc::GdtSymbol>(k);
+      symbols.emplace_back(symbol, std::string(app::gdt_symbol_name(symbol)));
+    }
+    control_row(column, i18n::ui("Caracteristique", "Characteristic"), [&](Ui& cell) {
+      (void)choice_field(cell, fmt::format("gdt-symbol-{}", edited.id), g->symbol, symbols, 150.0f);
+    });
+    text_row("Tolerance", "annotation-text", g->value, 110.0f);
+    {
+      Ui row = panel_row(column);
+      (void)widgets::check_box(row, fmt::format("gdt-zone-{}", edited.id),
+                               i18n::ui("Zone cylindrique (\u00D8)", "Cylindrical zone (\u00D8)"), g->diameter);
+      column.take(row);
+    }
+    // Three fields whatever is stored; the empty ones at the end are not kept.
+    g->datums.resize(3);
+    for (std::size_t k = 0; k < 3; ++k)
+      text_row(fmt::format("{} {}", i18n::ui("Reference", "Datum"), k + 1), fmt::format("gdt-datum-{}", k + 1),
+               g->datums[k], 60.0f);
+    g->datums = app::stored_datums(std::move(g->datums));
+    if (!g->datums.empty() && app::form_tolerance(g->symbol)) {
+      const std::string warning = text("Une tolerance de forme n'a pas de reference.", "A form tolerance takes no datum.");
+      widgets::register_widget(column, "callout", warning,
+                               widgets::show_callout(column, widgets::StatusKind::Info, warning));
+    }
+  } else if (auto* d = std::get_if<ak::Datum>(&edited.kind)) {
+    text_row(i18n::ui("Lettre", "Letter"), "annotation-text", d->letter, 60.0f);
+  } else if (const auto* b = std::get_if<ak::Balloon>(&edited.kind)) {
+    value_row(column, i18n::ui("Piece", "Part"), b->part);
+    column.add_space(4.0f);
+    Ui buttons = panel_row(column);
+    const pennox::Response in_row =
+        widgets::icon_text_button(buttons, "align-center-horizontal", i18n::ui("Aligner en ligne", "Align in a row"));
+    vx::kit::tooltip(buttons, in_row,
+                 i18n::ui("Met les bulles de la meme vue a la hauteur de celle-ci",
+                          "Puts the balloons of the same view at this height"));
+    if (in_row.clicked) align_row = true;
+    if (widgets::icon_text_button(buttons, "align-center", i18n::ui("Aligner en colonne", "Align in a column")).clicked)
+      align_row = false;
+    column.take(buttons);
+  }
+  if (align_row) (void)app::align_balloons(app, *align_row);
+  else if (!(edited == annotation))
     commit_element(
         app, &doc::Sheet::annotations, edited,
         continuing ? text("Texte d'annotation", "Annotation text") : text("Modifier l'annotation", "Edit annotation"),
         continuing || dragged_on);
+  column.add_space(4.0f);
+  value_row(column, "Type", app::annotation_kind_name(annotation.kind));
+  std::string geometry;
+  if (const auto* m = std::get_if<ak::CenterMark>(&annotation.kind)) geometry = "R " + i18n::format_number(m->radius, 2);
+  if (const auto* c = std::get_if<ak::CenterLine>(&annotation.kind))
+    geometry = "L " + i18n::format_number(std::hypot(c->to[0] - c->from[0], c->to[1] - c->from[1]), 2);
+  if (const auto* g = std::get_if<ak::Tolerance>(&annotation.kind)) geometry = app::gdt_symbol_name(g->symbol);
+  if (const auto* b = std::get_if<ak::Balloon>(&annotation.kind)) geometry = b->part;
+  if (!geometry.empty()) value_row(column, i18n::ui("Geometrie", "Geometry"), geometry);
+  const doc::DrawingView* view = doc::find_view(sheet, annotation.view);
+  value_row(column, i18n::ui("Vue", "View"),
+            view ? app::view_display_name(sheet, *view) : std::string(i18n::ui("Feuille", "Sheet")));
   if (delete_button(column, i18n::ui("Supprimer", "Delete"))) (void)app::delete_drawing_selection(app);
 }
 
@@ -419,7 +488,7 @@ void drawing_side_panel(app::AppState& app, Ui& ui) {
       column.add_space(14.0f);
     }
     if (const auto* annotation = find(sheet.annotations, selection.annotation)) {
-      annotation_section(app, column, *annotation);
+      annotation_section(app, column, sheet, *annotation);
       column.add_space(14.0f);
     }
     if (const auto* view = find(sheet.views, selection.view)) {
