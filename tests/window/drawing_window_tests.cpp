@@ -504,5 +504,66 @@ TEST_F(DrawingWindowTest, TwoParallelEdgesOfUnequalLengthsMeasureSquareToThem) {
   EXPECT_EQ(close(), 0);
 }
 
+// Annotations are picked by their shape: a click on a balloon's circle, away from its centre, and one on
+// a centre mark's arm select them; the side panel then edits a feature control frame's characteristic,
+// its cylindrical zone and its first datum, each stored in the document.
+TEST_F(DrawingWindowTest, AnnotationsArePickedByTheirShapeAndTheFrameIsEditedInThePanel) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
+  ASSERT_TRUE(call("new_drawing", {{"title", "plate"}}));
+  ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
+  const auto add = [&](const char* kind) {
+    return call("add_drawing_annotation", {{"annotation", Json::parse(kind)}});
+  };
+  ASSERT_TRUE(add(R"({"Balloon": {"target": [120, 150], "at": [100, 200], "part": "Box1"}})"));
+  ASSERT_TRUE(add(R"({"CenterMark": {"center": [250, 200], "radius": 6, "extra": [0, 0, 0, 0]}})"));
+  ASSERT_TRUE(add(R"({"Tolerance": {"target": [200, 100], "at": [150, 120], "symbol": "Flatness", "value": "0.05",
+                      "diameter": false, "datums": []}})"));
+  const auto paper = settled_widget("paper", "Feuille2");
+  ASSERT_TRUE(paper);
+  const auto annotations = [&] {
+    auto drawing = call("get_drawing", Json::object());
+    return drawing ? (*drawing)["sheets"][1]["annotations"] : Json();
+  };
+  ASSERT_EQ(annotations().size(), 3u);
+
+  // The balloon's circle 5 mm below its centre, then the mark's arm 7 mm right of its centre.
+  const auto [bx, by] = on_paper(*paper, 420, 297, 100, 195);
+  click(bx, by);
+  EXPECT_TRUE(wait_widget("value", "Balloon")) << "the balloon selected";
+  EXPECT_TRUE(wait_widget("button", "Align in a row"));
+  const auto [mx, my] = on_paper(*paper, 420, 297, 257, 200.5);
+  click(mx, my);
+  EXPECT_TRUE(wait_widget("value", "Center mark")) << "the centre mark selected";
+
+  // The frame, clicked inside; its characteristic, zone and first datum chosen in the panel.
+  const auto [fx, fy] = on_paper(*paper, 420, 297, 153, 121);
+  click(fx, fy);
+  ASSERT_TRUE(wait_widget("value", "Feature control frame"));
+  const std::string id = std::to_string(annotations()[2]["id"].get<std::uint64_t>());
+  const auto symbol = settled_widget("drop-down", "gdt-symbol-" + id);
+  ASSERT_TRUE(symbol);
+  click(*symbol);
+  const auto position = wait_widget("menu_check", "Position");
+  ASSERT_TRUE(position);
+  click(*position);
+  const auto tolerance = [&] { return annotations()[2]["kind"]["Tolerance"]; };
+  EXPECT_TRUE(wait_until([&] { return tolerance()["symbol"] == "Position"; })) << tolerance().dump();
+  const auto zone = settled_widget("check-box", "gdt-zone-" + id);
+  ASSERT_TRUE(zone);
+  click(*zone);
+  EXPECT_TRUE(wait_until([&] { return tolerance()["diameter"] == true; })) << tolerance().dump();
+  const auto datum = settled_widget("text-field", "gdt-datum-1-" + id);
+  ASSERT_TRUE(datum);
+  click(*datum);
+  (void)wait_focused("gdt-datum-1-" + id);
+  ASSERT_TRUE(xdotool(server_->display, {"type", "A"}));
+  key("Return");
+  EXPECT_TRUE(wait_until([&] { return tolerance()["datums"] == Json::array({"A"}); })) << tolerance().dump();
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

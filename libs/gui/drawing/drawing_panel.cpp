@@ -293,7 +293,8 @@ void annotation_section(app::AppState& app, Ui& column, const doc::Sheet& sheet,
         continuing ? text("Texte d'annotation", "Annotation text") : text("Modifier l'annotation", "Edit annotation"),
         continuing || dragged_on);
   column.add_space(4.0f);
-  value_row(column, "Type", app::annotation_kind_name(annotation.kind));
+  const std::string_view kind_name = app::annotation_kind_name(annotation.kind);
+  widgets::register_widget(column, "value", kind_name, value_row(column, "Type", kind_name));
   std::string geometry;
   if (const auto* m = std::get_if<ak::CenterMark>(&annotation.kind)) geometry = "R " + i18n::format_number(m->radius, 2);
   if (const auto* c = std::get_if<ak::CenterLine>(&annotation.kind))
