@@ -211,6 +211,58 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   EXPECT_EQ(history_length(), steps + 1);
 }
 
+// The part's sketches and construction planes drawn over the Form view, through the Form's camera: a
+// rectangle's side and an offset plane's inside show where the Form camera puts them, and not before the
+// Form opens, where the same pixels of an empty Form would be the bare backdrop.
+TEST_P(FormWindowTest, ThePartsSketchesAndConstructionPlanesShowOverTheFormView) {
+  if (english()) {
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  }
+  start();
+  ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XY", "entities": [
+      {"type": "rectangle", "center": [0, 0], "width": 40, "height": 20}]})")));
+  ASSERT_TRUE(call("add_feature", {{"feature", {{"Construction", {{"OffsetPlane", {{"plane", {{"Base", "XY"}}},
+                                                                                   {"distance", 8}}}}}}}}));
+  wait_idle();
+  const auto tab = settled_widget("workspace-tab", text("Forme", "Form"));
+  ASSERT_TRUE(tab);
+  click(*tab);
+  ASSERT_EQ(wait_mode("form"), "form");
+  const auto view = settled_widget("view", "form-view");
+  ASSERT_TRUE(view);
+  wait_idle();
+  // Across a stroke: how many pixels differ from the view's backdrop grey, and whether one is the accent's
+  // blue (the sketch) or orange-tinted (the plane).
+  const auto side = project(*view, {-10, -10, 0});
+  const auto inside = project(*view, {12, 6, 8});
+  for (const auto& q : {side, inside})
+    ASSERT_TRUE(q[0] > view->x0 + 6 && q[0] < view->x1 - 6 && q[1] > view->y0 + 6 && q[1] < view->y1 - 6);
+  const auto sketch_drawn = [&](const Picture& p) {
+    for (int d = -5; d <= 5; ++d) {
+      const Rgb c = p.at(int(side[0]), int(side[1]) + d);
+      if (c.b - c.r > 50) return true;
+    }
+    return false;
+  };
+  const auto plane_drawn = [&](const Picture& p) {
+    const Rgb c = p.at(int(inside[0]), int(inside[1]));
+    return c.r - c.b > 12;
+  };
+  bool sketch = false, plane = false;
+  for (Patience waiting; waiting.more() && !(sketch && plane);) {
+    if (const auto p = picture()) sketch = sketch_drawn(*p), plane = plane_drawn(*p);
+    if (!(sketch && plane)) std::this_thread::sleep_for(100ms);
+  }
+  if (!(sketch && plane)) {
+    if (const auto p = picture()) ADD_FAILURE() << "at the side " << p->at(int(side[0]), int(side[1])) << ", inside the plane "
+                                               << p->at(int(inside[0]), int(inside[1]));
+  }
+  EXPECT_TRUE(sketch) << "the rectangle is not drawn over the Form view";
+  EXPECT_TRUE(plane) << "the offset plane is not drawn over the Form view";
+  EXPECT_EQ(close(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, FormWindowTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "English" : "French"; });
 

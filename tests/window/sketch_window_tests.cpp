@@ -407,5 +407,89 @@ TEST_F(PartViewSketches, ShownSketchesAreDrawnOverThePartViewUpToTheRollBack) {
 TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) { scenario(kFrench); }
 TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinishedInEnglish) { scenario(kEnglish); }
 
+// The curvature comb of a spline: the spline picked in the view, the comb's box ticked in the side panel
+// draws teeth over the arch (pixels there change), and a larger scale typed into its field makes them
+// reach further out (the comb's extent and the pixels beyond the first teeth).
+class SplineComb : public SketchWindow {
+ protected:
+  void scenario(const char* language);
+  static int changed(const Picture& a, const Picture& b, const Widget& box) {
+    int n = 0;
+    for (int y = std::max(0, int(box.y0)); y < std::min(a.height, int(box.y1)); ++y)
+      for (int x = std::max(0, int(box.x0)); x < std::min(a.width, int(box.x1)); ++x) {
+        const Rgb p = a.at(x, y), q = b.at(x, y);
+        n += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 40;
+      }
+    return n;
+  }
+};
+
+void SplineComb::scenario(const char* language) {
+  start();
+  ASSERT_TRUE(call("set_preferences", {{"language", language}}));
+  const auto made = call("create_sketch", Json::parse(R"({"plane": "XY", "entities": [
+      {"type": "spline", "points": [[-30, 0], [0, 15], [30, 0]]}]})"));
+  ASSERT_TRUE(made) << made.error();
+  const std::string feature = std::to_string((*made)["id"].get<std::uint64_t>());
+  open_from_tree(feature);
+  ASSERT_TRUE(starting("sketch-header", language == std::string("en") ? "Sketch" : "Esquisse"));
+  const auto m = mapping();
+  ASSERT_TRUE(m);
+  settle();
+  // The arch's stroke on the column through x = -15: the pixel most unlike the backdrop below it.
+  const auto shot = picture();
+  ASSERT_TRUE(shot);
+  const auto [x, low] = m->at(-15, 2);
+  const auto high = m->at(-15, 18).second;
+  const Rgb backdrop = shot->at(int(x), int(m->at(-15, -10).second));
+  int stroke = -1, best = 0;
+  for (int y = int(high); y <= int(low); ++y) {
+    const Rgb c = shot->at(int(x), y);
+    const int d = std::max({std::abs(c.r - backdrop.r), std::abs(c.g - backdrop.g), std::abs(c.b - backdrop.b)});
+    if (d > best) best = d, stroke = y;
+  }
+  ASSERT_GT(best, 60) << "no stroke of the spline found";
+  click(x, float(stroke));
+  const auto box = wait_widget("check-box", "spline-comb");
+  ASSERT_TRUE(box) << "the spline panel did not open";
+  settle();
+  const auto plain = picture();
+  ASSERT_TRUE(plain);
+  click(*box);
+  const auto comb = wait_widget("sketch-comb", "0");
+  ASSERT_TRUE(comb) << "no comb drawn";
+  settle();
+  const auto combed = picture();
+  ASSERT_TRUE(combed);
+  // Teeth over the arch, on its outer side: above the stroke on the screen.
+  EXPECT_LT(comb->y0, float(stroke) - 20);
+  EXPECT_GT(changed(*plain, *combed, *comb), 150) << "the comb's teeth are not in the picture";
+
+  // Scale 3 typed in its field: the teeth reach three times as far (48 points for the longest at 1).
+  const auto field = settled_widget("number-field", "spline-comb-scale");
+  ASSERT_TRUE(field);
+  click(*field);
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "60", "3"}));
+  key("Return");
+  std::optional<Widget> longer;
+  wait_until([&] {
+    longer = widget("sketch-comb", "0");
+    return longer && longer->y0 < comb->y0 - 60;
+  });
+  ASSERT_TRUE(longer && longer->y0 < comb->y0 - 60 && longer->y0 > comb->y0 - 130)
+      << "the comb did not grow with its scale: " << comb->y0 << " then " << (longer ? longer->y0 : 0.0f);
+  settle();
+  const auto scaled = picture();
+  ASSERT_TRUE(scaled);
+  Widget outer = *longer;
+  outer.y1 = comb->y0 - 2;  // beyond the first teeth
+  EXPECT_GT(changed(*combed, *scaled, outer), 100) << "nothing drawn beyond the first teeth";
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(SplineComb, TickedOnASplineAndScaledByItsField) { scenario("fr"); }
+TEST_F(SplineComb, TickedOnASplineAndScaledByItsFieldInEnglish) { scenario("en"); }
+
 }  // namespace
 }  // namespace vx::window_tests

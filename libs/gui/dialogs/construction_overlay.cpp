@@ -116,6 +116,11 @@ ConstructionShapes construction_overlay_shapes(const app::ConstructionScene& sce
 
 void paint_construction_overlay(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view) {
   if (app.edit_mode != app::EditMode::Part) return;
+  paint_construction_geometry(app, ui, view, app.viewport.camera);
+}
+
+void paint_construction_geometry(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view,
+                                 const render::OrbitCamera& camera) {
   const render::ScreenRect screen{view.x0, view.y0, view.width(), view.height()};
   const theme::Palette& p = theme::active_palette();
   ConstructionLook look;
@@ -131,7 +136,7 @@ void paint_construction_overlay(const app::AppState& app, pennox::Ui& ui, const 
   }
   look.frame_axis = kit::frame_axis_length(diagonal);
   const app::ConstructionScene scene = app::construction_scene(app, screen.height, app.browser->highlighted_plane);
-  ConstructionShapes shapes = construction_overlay_shapes(scene, app.viewport.camera, screen, look);
+  ConstructionShapes shapes = construction_overlay_shapes(scene, camera, screen, look);
   kit::paint_fill_mesh(ui, shapes.fills, view);
   const pennox::Rect old_clip = ui.clip();
   ui.set_clip(view.intersect(old_clip));

@@ -42,5 +42,8 @@ ConstructionShapes construction_overlay_shapes(const app::ConstructionScene& sce
 
 // Over the part view every frame, in the part workspace.
 void paint_construction_overlay(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view);
+// The same over any view of the part, through that view's camera (the Form view's).
+void paint_construction_geometry(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view,
+                                 const render::OrbitCamera& camera);
 
 }  // namespace vx::gui::dialogs

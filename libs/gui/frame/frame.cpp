@@ -69,6 +69,7 @@
 #include "gui/simulation/simulation_view.hpp"
 #include "gui/simulation/study_panel.hpp"
 #include "gui/sketch/sketch_overlay.hpp"
+#include "render/widget_input.hpp"
 #include "gui/sketch/sketch_panels.hpp"
 #include "gui/assembly/assembly_workspace.hpp"
 #include "gui/assembly/export_window.hpp"
@@ -446,7 +447,17 @@ void workspace_body(app::AppState& app, Ui& root) {
   }
   if (body.view == app::ViewContent::Form) {
     pennox::show_central(root, "vextrel-workspace-view", {}, theme::active_palette().panel(),
-                         [&app](Ui& view) { form::form_workspace(app, view); });
+                         [&app](Ui& view) {
+                           form::form_workspace(app, view);
+                           // The part's sketches and construction geometry over the cage, through its camera.
+                           if (const auto& r = app.form->viewport_rect; r && (*r)[2] - (*r)[0] >= render::kMinViewSize &&
+                                                                          (*r)[3] - (*r)[1] >= render::kMinViewSize) {
+                             const pennox::Rect rect{(*r)[0], (*r)[1], (*r)[2], (*r)[3]};
+                             const render::OrbitCamera& camera = app.form->viewport.camera;
+                             dialogs::paint_construction_geometry(app, view, rect, camera);
+                             sketch::draw_sketch_overlays(app, view, rect, camera);
+                           }
+                         });
     return;
   }
   if (body.view == app::ViewContent::Render) {

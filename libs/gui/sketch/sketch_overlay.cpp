@@ -181,13 +181,17 @@ OverlayStyle overlay_style(bool selected, bool hovered) {
 }
 
 void draw_sketch_overlays(app::AppState& app, pennox::Ui& view, pennox::Rect rect, const Sketch3dPainter& paint3d) {
+  draw_sketch_overlays(app, view, rect, app.viewport.camera, paint3d);
+}
+
+void draw_sketch_overlays(app::AppState& app, pennox::Ui& view, pennox::Rect rect, const render::OrbitCamera& camera,
+                          const Sketch3dPainter& paint3d) {
   OverlayCache& cache = cache_of(view);
   cache.built = 0;
   const std::size_t part_index = app::active_part(app);
   const doc::Part* part = part_index < app.document->parts.size() ? &app.document->parts[part_index] : nullptr;
   if (!app.evaluation || !part || rect.width() <= 0.0f || rect.height() <= 0.0f) return;
   const features::PartEvaluation& evaluation = *app.evaluation;
-  const render::OrbitCamera& camera = app.viewport.camera;
 
   // The sketch the view's hover rests on is drawn hovered.
   std::optional<doc::FeatureId> hovered;

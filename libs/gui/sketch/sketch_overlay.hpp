@@ -34,6 +34,9 @@ using Sketch3dPainter = std::function<void(pennox::Ui& view, pennox::Rect rect, 
 // The part's sketches in history order up to the roll-back marker, those shown or selected; nothing
 // before the first evaluation. Entries of features that left the part are dropped from the cache.
 void draw_sketch_overlays(app::AppState& app, pennox::Ui& view, pennox::Rect rect, const Sketch3dPainter& paint3d = {});
+// The same through another view's camera (the Form view's).
+void draw_sketch_overlays(app::AppState& app, pennox::Ui& view, pennox::Rect rect, const render::OrbitCamera& camera,
+                          const Sketch3dPainter& paint3d = {});
 
 // How many 2D sketches the cache holds and how many it built in the last call (for tests).
 struct OverlayCacheCounts {
