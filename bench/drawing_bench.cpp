@@ -1,8 +1,10 @@
-// Two pairs, in alternated runs; the counter ratio is ours / plain.
+// Three pairs, in alternated runs; the counter ratio is ours / plain.
 // - One front view of a 200 x 100 x 10 plate with 200 holes of diameter 4: through run_projection_job
 //   (the part's evaluation and its measure cached, as on the projection thread after the first job; the
 //   view projected every time) against kernel::adapter::project_view of the evaluated body with the same
 //   request.
+// - The plate's four standard views in one job, projected side by side, against the same four in four
+//   jobs one after another, target 0.6× or less.
 // - A steady frame of the drawing canvas holding 1,000 dimensions (between centre marks of a view, so no
 //   model is needed), with the pointer over one of them: the canvas input, hover, the four sheet
 //   painters and the adapter onto the ImGui draw list in the widget harness, against the same dimensions'
@@ -12,6 +14,7 @@
 #include <imgui.h>
 
 #include <memory>
+#include <thread>
 #include <variant>
 
 #include "app/drawing/drawing_canvas.hpp"
@@ -95,6 +98,51 @@ void BM_FrontViewThroughTheJobBesideTheKernel(benchmark::State& state) {
   bench::alternate(
       state, [&] { benchmark::DoNotOptimize(app::run_projection_job(job, cache, [] { return false; }, &measured)); },
       [&] { benchmark::DoNotOptimize(kernel::adapter::project_view(model->shape, plain_request)); },
+      [&] { measured.views.clear(); });
+}
+
+// The plate's four standard views (front, top, right and isometric) in one job, projected side by side,
+// against the same four views in four jobs of one view each, projected one after another; both with the
+// part's evaluation and measure cached and every view projected each time.
+void BM_FourViewsTogetherBesideOneAfterAnother(benchmark::State& state) {
+  kernel::bridge::init_kernel_thread();
+  auto document = std::make_shared<const doc::Document>(plate_document());
+  doc::Sheet sheet;
+  sheet.next_view = 1;
+  app::ProjectionJob together;
+  together.generation = 1;
+  together.document = document;
+  together.source = doc::drawing_source::Part{0};
+  std::vector<app::ProjectionJob> alone;
+  for (const doc::ViewOrientation o : {doc::ViewOrientation::Front, doc::ViewOrientation::Top,
+                                       doc::ViewOrientation::Right, doc::ViewOrientation::Iso}) {
+    const std::uint32_t id = doc::add_sheet_view(sheet, doc::view_kind::Base{o}, {100, 100}, 1);
+    auto request = io::view_projection_setup(sheet, id, false);
+    if (!request) {
+      state.SkipWithError("no view request");
+      return;
+    }
+    together.views.emplace_back(io::projection_setup_key(*request), *request);
+    app::ProjectionJob one = together;
+    one.views = {together.views.back()};
+    alone.push_back(std::move(one));
+  }
+  features::EvaluationCache cache;
+  app::ViewCache measured;
+  const auto first = app::run_projection_job(together, cache, [] { return false; }, &measured);
+  if (!first || first->error || first->views.size() != 4) {
+    state.SkipWithError("the plate did not project");
+    return;
+  }
+  state.counters["threads"] = double(std::thread::hardware_concurrency());
+  bench::alternate(
+      state, [&] { benchmark::DoNotOptimize(app::run_projection_job(together, cache, [] { return false; }, &measured)); },
+      [&] {
+        for (const app::ProjectionJob& one : alone) {
+          benchmark::DoNotOptimize(app::run_projection_job(one, cache, [] { return false; }, &measured));
+          measured.views.clear();
+        }
+      },
       [&] { measured.views.clear(); });
 }
 
@@ -186,3 +234,4 @@ void BM_DimensionFrameBesideABareDrawList(benchmark::State& state) {
 
 BENCHMARK(BM_DimensionFrameBesideABareDrawList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_FrontViewThroughTheJobBesideTheKernel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FourViewsTogetherBesideOneAfterAnother)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

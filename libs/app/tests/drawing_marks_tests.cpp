@@ -6,9 +6,17 @@
 #include <numbers>
 #include <variant>
 
+#include "app/drawing/drawing_commands.hpp"
+#include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/sheet_shapes.hpp"
 #include "app/drawing/view_marks.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
 #include "doc-model/edits/drawing_frames.hpp"
+#include "doc-model/edits/model_helpers.hpp"
+#include "io/drawing_view/view_helpers.hpp"
+#include "render/shade_image.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
@@ -203,6 +211,69 @@ TEST(DrawingMarks, CentreLinePattern) {
   // Past 1000 periods the line is drawn whole; under half a pixel not at all.
   EXPECT_EQ(dash_dot_pieces({0, 0}, {40000, 0}, 1.0).size(), 1u);
   EXPECT_TRUE(dash_dot_pieces({0, 0}, {0.4, 0}, 1.0).empty());
+}
+
+// An assembly of a red cube and a blue plate 100 apart, its front view shaded: the picture shows the cube
+// red on the left and the plate blue on the right, where one grey stood for both before.
+TEST(DrawingMarks, AShadedAssemblyViewShowsEachPartInItsColour) {
+  doc::Document document = doc::new_document();
+  document.parts.clear();
+  const std::pair<doc::primitive::Box, doc::Color> parts[] = {{{20, 20, 20}, {0.9f, 0.1f, 0.1f}},
+                                                              {{80, 40, 10}, {0.1f, 0.2f, 0.9f}}};
+  for (const auto& [shape, colour] : parts) {
+    doc::Part part = doc::new_part("P" + std::to_string(document.parts.size()));
+    doc::PrimitiveFeature box;
+    box.shape = shape;
+    part.features.push_back(doc::Feature{doc::FeatureId{1}, "Box1", false, doc::feature_kind::Primitive{box}});
+    part.next_id = 2;
+    part.color = colour;
+    document.parts.push_back(std::move(part));
+  }
+  doc::Assembly assembly;
+  assembly.name = "A";
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    doc::Component c;
+    c.id = doc::ComponentId{i + 1};
+    c.name = document.parts[i].name;
+    c.source = doc::component_source::Part{i};
+    c.transform.rotation = {0, 0, 0, 1};
+    c.transform.translation = {100.0 * i, 0, 0};
+    assembly.components.push_back(c);
+  }
+  document.assemblies.push_back(assembly);
+  AppState app = init_app_state(doc::Settings{}, std::move(document));
+  app.edit_mode = EditMode::Assembly;
+  app.active_assembly = 0;
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+  doc::Drawing shaded = app.document->drawings[0];
+  shaded.sheets[0].views[0].shaded = true;
+  ASSERT_TRUE(commit_drawing_change(app, std::move(shaded), "shaded", false));
+  wait_for_drawing_projections(app);
+  ASSERT_FALSE(app.drawing->projection_error) << *app.drawing->projection_error;
+  const doc::Sheet& sheet = app.document->drawings[0].sheets[0];
+  auto setup = io::view_projection_setup(sheet, sheet.views[0].id, false);
+  ASSERT_TRUE(setup);
+  const auto found = app.drawing->shaded_images.find(projection_slot(io::projection_setup_key(*setup)));
+  ASSERT_NE(found, app.drawing->shaded_images.end());
+  const render::ShadedImage& image = *found->second;
+
+  // Each coloured pixel's place along x in view coordinates, by its hue.
+  int red_left = 0, red_right = 0, blue_left = 0, blue_right = 0;
+  for (std::uint32_t row = 0; row < image.height; ++row)
+    for (std::uint32_t col = 0; col < image.width; ++col) {
+      const std::uint8_t* p = &image.pixels[4 * (std::size_t{row} * image.width + col)];
+      if (p[3] == 0) continue;
+      const double x = image.min[0] + (image.max[0] - image.min[0]) * (col + 0.5) / image.width;
+      const bool red = p[0] > p[1] + 40 && p[0] > p[2] + 40, blue = p[2] > p[0] + 40 && p[2] > p[1] + 20;
+      if (red) ++(x < 50 ? red_left : red_right);
+      if (blue) ++(x < 50 ? blue_left : blue_right);
+    }
+  EXPECT_GT(red_left, 1000);
+  EXPECT_GT(blue_right, 1000);
+  EXPECT_EQ(red_right, 0);
+  EXPECT_EQ(blue_left, 0);
+  reset_drawing_state(app);
 }
 
 }  // namespace
