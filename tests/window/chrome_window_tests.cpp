@@ -116,8 +116,8 @@ TEST_F(ChromeWindowTest, TheMarkerRollsBackTheCubeTurnsTheViewAndUndoTakesTheExt
 }
 
 // The update prompt against a page on the loopback address: "Check for updates..." from the File menu
-// finds a newer installer, downloads and verifies it, and offers its path; the file is never run or made
-// executable.
+// finds a newer installer, the start-up check is switched off from the prompt, the installer is downloaded
+// and verified, and its path offered; the file is never run or made executable.
 TEST_F(ChromeWindowTest, AnUpdateFoundFromTheFileMenuIsDownloadedVerifiedAndNeverRun) {
   app::test::LoopbackHttp server;
   const std::string installer = "MZ" + std::string(5000, '\x90');
@@ -139,6 +139,16 @@ TEST_F(ChromeWindowTest, AnUpdateFoundFromTheFileMenuIsDownloadedVerifiedAndNeve
   click(*check);
   const auto download = settled_widget("button", "Telecharger et installer");
   ASSERT_TRUE(download);
+  EXPECT_TRUE(widget("link", "Vextrel sur vextrel.com"));
+  // The start-up check, on by default, switched off from the prompt: kept in the preferences.
+  const auto at_start = widget("check-box", "update-at-start");
+  ASSERT_TRUE(at_start);
+  EXPECT_TRUE(at_start->selected);
+  click(*at_start);
+  EXPECT_TRUE(eventually([&] { return read_text(config() / "preferences.json").find("\"update_check\": false") !=
+                                      std::string::npos; }))
+      << read_text(config() / "preferences.json");
+  EXPECT_TRUE(eventually([&] { return !widget("check-box", "update-at-start")->selected; }));
   click(*download);
   const fs::path saved = temp / "Vextrel" / "updates" / name;
   const std::string done = "Telechargement termine et verifie : " + saved.string() +

@@ -145,6 +145,7 @@ AppState build_app_state(const persist::Preferences& preferences, AppOptions opt
   *app.spacemouse_axes = preferences.spacemouse;
   if (preferences.materials_dir) start_material_library_load(app, *preferences.materials_dir);
   if (preferences.tablet == true) apply_touch_layouts(app, true);
+  app.update->check_at_start = preferences.update_check.value_or(true);
   if (services) start_services(app, preferences, now);
   return app;
 }

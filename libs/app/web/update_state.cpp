@@ -132,6 +132,7 @@ void apply_update_action(AppState& app, UpdateAction action) {
 }
 
 void set_automatic_update_checks(AppState& app, bool on) {
+  app.update->check_at_start = on;
   if (app.persist_preferences) persist::update_preferences([on](persist::Preferences& p) { p.update_check = on; });
 }
 

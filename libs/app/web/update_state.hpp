@@ -32,6 +32,8 @@ struct UpdateState {
   std::optional<InstallerDownload> download;
   std::optional<std::filesystem::path> installer;  // downloaded and verified
   bool prompt_open = false;
+  // The preference for a check at every start, as the prompt's check box shows it.
+  bool check_at_start = true;
 };
 
 // The prompt's answers.
@@ -49,7 +51,8 @@ void poll_update(AppState& app);
 // for the user to run it.
 void apply_update_action(AppState& app, UpdateAction action);
 
-// The prompt's automatic-checks switch, stored in the preferences when the state writes them.
+// The prompt's automatic-checks switch, kept in the state and stored in the preferences when the state
+// writes them.
 void set_automatic_update_checks(AppState& app, bool on);
 
 // "0.4.0": the form `update_skipped` stores.
