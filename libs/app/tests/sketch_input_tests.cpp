@@ -501,6 +501,27 @@ TEST(SketchEdits, ADraggedCornerFollowsThePointerAllTheWay) {
   EXPECT_NEAR(pos(r.p3).y, at.y, 1e-6);
 }
 
+// A corner of a fully constrained rectangle cannot follow the pointer: it stays where the constraints hold
+// it and the sketch stays fully constrained, frame after frame.
+TEST(SketchEdits, AHeldCornerStaysPutWhileDragged) {
+  i18n::LanguageScope english(true);
+  SketchEditor e = new_sketch_editor();  // the 30 × 20 starter rectangle, fully constrained
+  ASSERT_EQ(e.status_text, "Fully constrained (DOF 0)");
+  const sketch::Sketch before = e.sketch;
+  const sketch::PointId corner = e.sketch.lines[2].b;
+  const DVec2 from = e.sketch.points[corner.index].pos;
+  begin_point_drag(e, {corner}, from);
+  for (int frame = 1; frame <= 5; ++frame) {
+    update_drag(e, {from.x + 2.0 * frame, from.y - 1.0 * frame});
+    EXPECT_EQ(e.status_text, "Fully constrained (DOF 0)") << frame;
+  }
+  end_drag(e);
+  for (std::size_t i = 0; i < before.points.size(); ++i) {
+    EXPECT_NEAR(e.sketch.points[i].pos.x, before.points[i].pos.x, 1e-6) << i;
+    EXPECT_NEAR(e.sketch.points[i].pos.y, before.points[i].pos.y, 1e-6) << i;
+  }
+}
+
 // The three-point tools' rubber band before the last click: the arc through the pointer, the whole circle
 // for the circle tool, and the broken line when the three are in a line.
 TEST(SketchEdits, ThreePointPreviewsBendThroughThePointer) {
