@@ -327,6 +327,17 @@ class WindowTest : public ::testing::Test {
     return last;
   }
 
+  // Waits until the pixel passes the test (a tint rather than an exact colour); the colour last seen.
+  template <class Test>
+  Rgb wait_pixel_that(int x, int y, Test&& test) {
+    Rgb last;
+    wait_until([&] {
+      auto p = picture();
+      return p && test(last = p->at(x, y));
+    });
+    return last;
+  }
+
   // The pointer moved to (x, y) of the window and a frame has taken it there, so that what follows (a
   // press, a hover check) happens where it was aimed. A move onto where the pointer already is gives no
   // event: the pointer steps one pixel aside and back until the program reports it.

@@ -528,6 +528,9 @@ TEST_F(WindowTest, TheFileDialogOpensSavesPinsAndDeletes) {
   EXPECT_EQ(close(), 0);
 }
 
+// The pictures these tests write are pure red; scaled and filtered they stay near it.
+bool reddish(Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }
+
 TEST_F(WindowTest, TheFileDialogsPreviewPaneShowsTheSelectedPicture) {
   const fs::path docs = home_.path() / "Documents";
   fs::create_directories(docs);
@@ -555,14 +558,8 @@ TEST_F(WindowTest, TheFileDialogsPreviewPaneShowsTheSelectedPicture) {
   click(*row);
   const auto shown = wait_widget("image", "red.png");
   ASSERT_TRUE(shown);
-  Rgb centre;
-  for (Patience waiting; waiting.more();) {
-    centre = picture()->at(int(shown->cx()), int(shown->cy()));
-    if (centre.r > 200 && centre.g < 60 && centre.b < 60) break;
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_GT(centre.r, 200) << centre;
-  EXPECT_LT(centre.g, 60) << centre;
+  const Rgb centre = wait_pixel_that(int(shown->cx()), int(shown->cy()), reddish);
+  EXPECT_TRUE(reddish(centre)) << centre;
   key("Escape");
   EXPECT_EQ(close(), 0);
 }
@@ -593,13 +590,7 @@ TEST_F(WindowTest, TheFileDialogsLargeIconsShowAGifAndAWebpAndThePreviewPaneTheW
   const auto large = wait_widget("button", "Grandes icônes");
   ASSERT_TRUE(large);
   click(*large);
-  const auto is_red = [&](const auto& w) {
-    for (Patience waiting; waiting.more(); std::this_thread::sleep_for(50ms)) {
-      const Rgb c = picture()->at(int(w->cx()), int(w->cy()));
-      if (c.r > 200 && c.g < 60 && c.b < 60) return true;
-    }
-    return false;
-  };
+  const auto is_red = [&](const auto& w) { return reddish(wait_pixel_that(int(w->cx()), int(w->cy()), reddish)); };
   for (const char* file : {"red.gif", "red.webp"}) {
     const auto thumb = wait_widget("thumbnail", file);
     ASSERT_TRUE(thumb) << file;

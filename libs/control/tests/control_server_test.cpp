@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "control/connection_file.hpp"
 #include "control/mcp_http.hpp"
@@ -180,6 +182,11 @@ TEST(ControlProtocol, LinesAndReplies) {
   EXPECT_EQ(c.line(), R"({"ok":true,"result":{"n":2}})");
   // Every request with a good token counts, refused ones do not.
   EXPECT_EQ(host.server().requests(), 10u);
+  // Each queued call wakes the UI, but the call's own thread may write its answer before the connection's
+  // thread gets to the wake: the last wake can follow the last answer.
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       host.wakes() < 10u && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_GE(host.wakes(), 10u);
 }
 

@@ -143,14 +143,19 @@ class CountingUploader final : public pennox::TextureUploader {
   int released = 0;
 };
 
-TEST_F(ViewTest, ASelectedPictureIsDecodedOffTheFrameAndUploadedOnce) {
-  std::vector<std::uint8_t> rgba(6 * 4 * 4, 0x80);
+// A mid-grey picture of w × h pixels.
+bool write_grey_png(const fs::path& path, int w, int h) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 0x80);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = 6;
-  image.height = 4;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
   image.format = PNG_FORMAT_RGBA;
-  ASSERT_TRUE(png_image_write_to_file(&image, (parts() / "pic.png").c_str(), 0, rgba.data(), 0, nullptr));
+  return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+TEST_F(ViewTest, ASelectedPictureIsDecodedOffTheFrameAndUploadedOnce) {
+  ASSERT_TRUE(write_grey_png(parts() / "pic.png", 6, 4));
   CountingUploader uploader;
   set_picture_uploader(&uploader);
   settle();
@@ -784,13 +789,7 @@ TEST(TileLabel, BreaksAnywhereIntoTwoLinesAndCutsTheRest) {
 }
 
 TEST_F(ViewTest, LargeIconsShowEachPictureInItsSquareAndLeaveBigFilesAndOtherViewsAlone) {
-  std::vector<std::uint8_t> rgba(6 * 4 * 4, 0x80);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = 6;
-  image.height = 4;
-  image.format = PNG_FORMAT_RGBA;
-  ASSERT_TRUE(png_image_write_to_file(&image, (parts() / "pic.png").c_str(), 0, rgba.data(), 0, nullptr));
+  ASSERT_TRUE(write_grey_png(parts() / "pic.png", 6, 4));
   write_all(parts() / "broken.webp", "RIFF\x10\0\0\0WEBPVP8 junkjunkjunk");
   {
     std::ofstream big(parts() / "huge.png");
