@@ -435,6 +435,81 @@ TEST_F(SimulationWindowTest, ALongSolveRunsOnItsThreadAndStopKeepsTheEarlierResu
 }
 
 
+// The block a user met the mesher's faults on: 60 x 20 x 25, an R5 fillet on a long top edge and a pocket
+// 20 across whose circle touches the end face and both long faces. It meshes and solves at 6 mm; a 1 mm
+// mesh started from the ribbon goes on while the frames do, and Stop ends it: the 6 mm mesh and its results
+// are still there, current again once the size is back at 6.
+TEST_F(SimulationWindowTest, StopEndsAFineMeshOfTheTangentPocketBlockAndKeepsTheEarlierResults) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XY", "entities": [{"type": "rectangle",
+                 "corner": [-30, -10], "width": 60, "height": 20}]})")));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 25}}));
+  ASSERT_TRUE(call("fillet", Json::parse(R"({"edges": [{"near": [0, -10, 25]}], "radius": 5})")));
+  ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XY", "offset": 25, "entities": [{"type": "circle",
+                 "center": [-20, 0], "radius": 10}]})")));
+  ASSERT_TRUE(call("extrude", Json::parse(R"({"sketch": 4, "distance": 10, "direction": "reversed",
+                 "operation": "cut"})")));
+  const auto tab = settled_widget("workspace-tab", "Simulation");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T4", "size": 6}})")));
+  ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "fixed", "faces": "F2/L5"})")));
+  ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "force", "faces": "F2/L3", "vector": [0, 0, -100]})")));
+
+  const auto solve = settled_widget("ribbon-tool", "Solve");
+  ASSERT_TRUE(solve);
+  click(*solve);
+  ASSERT_TRUE(wait_starting("status", "Max. displacement ", 1200)) << study().dump();
+  const Json solved = study();
+  ASSERT_TRUE(solved["bodies"][0]["mesh"].is_object()) << solved.dump();
+  ASSERT_TRUE(solved["results"].is_object()) << solved.dump();
+
+  // The size typed into the panel's field, then Mesh from the ribbon.
+  const auto type_size = [&](const std::string& size) {
+    const auto field = scrolled_to("number-field", "mesh.size");
+    ASSERT_TRUE(field);
+    click(*field);
+    wait_frames(3);
+    key("ctrl+a");
+    ASSERT_TRUE(xdotool(server_->display, {"type", size}));
+    key("Return");
+    wait_until([&] { return study()["study"]["mesh"]["size"] == std::stod(size); });
+    ASSERT_EQ(study()["study"]["mesh"]["size"], std::stod(size));
+  };
+  ASSERT_NO_FATAL_FAILURE(type_size("1"));
+  const auto mesh = settled_widget("ribbon-tool", "Mesh");
+  ASSERT_TRUE(mesh);
+  click(*mesh);
+  ASSERT_TRUE(wait_widget("banner", "Meshing..."));
+  ASSERT_TRUE(study()["busy"].get<bool>()) << "the 1 mm mesh ended before Stop";
+  const std::uint64_t frames_before = frame_now();
+  wait_frames(5);
+  EXPECT_GT(frame_now(), frames_before) << "the frames stopped while the block meshed";
+
+  const auto stop = settled_widget("ribbon-tool", "Stop");
+  ASSERT_TRUE(stop);
+  const auto stopped_at = std::chrono::steady_clock::now();
+  click(*stop);
+  wait_until([&] { return !study()["busy"].get<bool>(); });
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped_at).count();
+  ASSERT_FALSE(study()["busy"].get<bool>()) << "the mesh went on after Stop";
+  RecordProperty("stop_to_idle_ms", static_cast<int>(seconds * 1000));
+  EXPECT_TRUE(wait_starting("status", "Meshing cancelled", 200));
+  EXPECT_FALSE(widget("banner", "Meshing..."));
+  EXPECT_TRUE(wait_widget("callout", "Outdated results: the design or the study changed"))
+      << "the earlier results are gone";
+
+  // Back at 6 mm the earlier mesh and results are the current ones again, untouched.
+  ASSERT_NO_FATAL_FAILURE(type_size("6"));
+  Json again;
+  wait_until([&] { return (again = study())["results"].is_object(); });
+  EXPECT_EQ(again["bodies"][0]["mesh"], solved["bodies"][0]["mesh"]) << again.dump();
+  EXPECT_EQ(again["results"], solved["results"]) << again.dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // A support added on a clicked face, then Escape and an orbit: the next clicked face is not the support's
 // but the next condition's, and the force starts with it.
 TEST_F(SimulationWindowTest, EscapeLetsTheNewConditionGoSoTheNextFaceStartsTheNext) {

@@ -536,8 +536,16 @@ void start_contact_search(AppState& app) {
 void poll_simulation_jobs(AppState& app) {
   SimulationState& state = *app.simulation;
   // The jobs wake the window when they answer and when their banner moves: a slow beat besides, so that
-  // the window idles while one runs instead of drawing ten frames a second.
-  if (simulation_busy(state) && app.ui) app.ui->request_repaint(1000ms);
+  // the window idles while one runs. The beat is asked once per beat, not once per frame: each frame's
+  // request stays due a second later, so every frame drawn while a job ran (a click, a hover) went on
+  // drawing one more a second, and the window drew ten or twenty frames a second with nothing changing.
+  if (simulation_busy(state) && app.ui) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= state.next_beat) {
+      state.next_beat = now + 1000ms;
+      app.ui->request_repaint(1000ms);
+    }
+  }
   if (state.pending_action && !simulation_rebuild_running(app)) {
     const PendingAction pending = *std::exchange(state.pending_action, std::nullopt);
     start_simulation_action(app, pending.action, pending.argument);

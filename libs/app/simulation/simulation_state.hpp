@@ -3,6 +3,7 @@
 // the last solve, never saved with the document, and the checks that tell whether they still belong to
 // the current design and study. UI thread only.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -173,6 +174,8 @@ struct SimulationState {
   std::optional<ContactSearchJob> contact_job;
   std::optional<PendingAction> pending_action;        // waits for the part rebuild
   std::optional<PendingAction> action_after_meshing;  // Solve or Optimize, once every mesh is current
+  // When the slow beat that keeps a running job's view fresh is next due; asked once per beat.
+  std::chrono::steady_clock::time_point next_beat{};
 
   std::optional<SelectedCondition> selected_condition;
   bool contact_side_b = false;             // picks go to side B of the selected contact

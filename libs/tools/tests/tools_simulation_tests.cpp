@@ -2,11 +2,13 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -206,6 +208,20 @@ TEST(SimulationTools, RunFailsWhenItsGoalIsNotMet) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
+// The repaint requests the application makes, by their delay.
+struct CountingWaker final : app::UiWaker {
+  std::mutex mutex;
+  std::vector<std::chrono::milliseconds> requests;
+  void request_repaint(std::chrono::milliseconds after) override {
+    std::lock_guard lock(mutex);
+    requests.push_back(after);
+  }
+  int asked(std::chrono::milliseconds after) {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(std::count(requests.begin(), requests.end(), after));
+  }
+};
+
 // A user's block: 60 x 20 x 25 from a sketch, an R5 fillet on a long top edge, and a pocket 20 across and
 // 10 deep whose circle touches the end face and both long faces. F2/L5 and F2/L3 are the end faces.
 app::AppState tangent_pocket_state() {
@@ -236,8 +252,14 @@ TEST(SimulationTools, ABlockWithATangentPocketMeshesAndSolvesAndStopEndsItsFineM
   ASSERT_TRUE(app.simulation->results.has_value());
 
   ok(app, "simulation_set", R"({"mesh": {"size": 1}})");
+  const auto waker = std::make_shared<CountingWaker>();
+  app.ui = waker;
   app::start_simulation_action(app, app::SimAction::Mesh);
   ASSERT_TRUE(app.simulation->meshing_job);
+  // Frames drawn one after the other while the job runs (a drag, a hover) ask the slow beat once between
+  // them: each asking it again would keep one more frame a second going for as long as the job runs.
+  for (int frame = 0; frame < 20; ++frame) app::poll_simulation_jobs(app);
+  EXPECT_EQ(waker->asked(1000ms), 1);
   std::this_thread::sleep_for(500ms);  // well into the surface stage
   ASSERT_TRUE(app.simulation->meshing_job);
   const auto stop = std::chrono::steady_clock::now();
