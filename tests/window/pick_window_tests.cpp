@@ -3,7 +3,8 @@
 // dialog waits for its sketch: a click inside the profile in the view, or on the sketch's row in the
 // tree, gives it, the depth is typed, OK, and the body is the rectangle's area times the depth. A revolve
 // takes a sketch line clicked in the view as its axis; a double click on a sketch's curve opens it; an
-// extrusion goes up to a plane clicked in the tree, and a draft takes its neutral plane from the tree.
+// extrusion goes up to a plane clicked in the tree, and a draft takes its neutral plane from the tree. A
+// sketch snaps to the grid it draws, with no finer grid of the model view showing under it.
 #include <cctype>
 #include <cmath>
 
@@ -86,20 +87,31 @@ class PickWindowTest : public WindowTest {
   // The XY plane chosen in the tree (its origin opened first), Sketch on the ribbon, a rectangle by two
   // clicks on the grid, Finish.
   void sketch_rectangle(std::pair<double, double> a, std::pair<double, double> b) {
+    const auto m = open_xy_sketch();
+    ASSERT_TRUE(m) << "the sketch did not open";
+    draw_rectangle(*m, a, b);
+  }
+  // The XY plane chosen in the tree, Sketch on the ribbon: the sketch view's mapping once it opened.
+  std::optional<Mapping> open_xy_sketch() {
     const auto origin = ending("tree-row", "/datums/origin");
-    ASSERT_TRUE(origin);
+    EXPECT_TRUE(origin);
+    if (!origin) return std::nullopt;
     // Opened only when its planes are not listed yet: looked at once, not waited for.
     bool listed = false;
     for (const Widget& w : widgets()) listed = listed || (w.role == "tree-row" && w.label.ends_with("/datums/origin/0"));
     if (!listed) click(*origin);
     const auto xy = ending("tree-row", "/datums/origin/0");
-    ASSERT_TRUE(xy) << "the origin's planes are not listed";
+    EXPECT_TRUE(xy) << "the origin's planes are not listed";
+    if (!xy) return std::nullopt;
     click(*settled_widget("tree-row", xy->label));
     const auto sketch = tool(texts_.sketch);
-    ASSERT_TRUE(sketch);
+    EXPECT_TRUE(sketch);
+    if (!sketch) return std::nullopt;
     click(*sketch);
-    const auto m = mapping();
-    ASSERT_TRUE(m) << "the sketch did not open";
+    return mapping();
+  }
+  void draw_rectangle(const Mapping& mapped, std::pair<double, double> a, std::pair<double, double> b) {
+    const Mapping* m = &mapped;
     const auto rectangle = tool(texts_.rectangle);
     ASSERT_TRUE(rectangle);
     click(*rectangle);
@@ -383,6 +395,72 @@ TEST_F(PickWindowTest, ADraftTakesTheBasePlaneClickedInTheTreeAsItsNeutralPlane)
   EXPECT_NE(plane.dump().find("YZ"), std::string::npos) << feature(3).dump();
   EXPECT_TRUE(widget("window", "feature-properties")) << "the draft's dialog stays open";
   EXPECT_EQ(close(), 0);
+}
+
+// In a sketch on XY the cells drawn are the ones points snap to: no line of a finer grid (the model
+// view's 5 mm ground grid) shows between the sketch's own lines, and a rectangle's corner clicked at
+// 26 mm lands on the drawn step.
+TEST_F(PickWindowTest, TheSketchSnapsToTheGridItDraws) {
+  start_in(kFrench);
+  const auto opened = open_xy_sketch();
+  ASSERT_TRUE(opened) << "the sketch did not open";
+  // Zoomed out by the wheel until the step is 10 units or more, where 5 mm cells would fall between.
+  point_at(int(opened->ox), int(opened->oy));
+  std::optional<Mapping> m = opened;
+  for (int i = 0; i < 12 && m && m->ppu * 5.0f >= 44.0f; ++i) {
+    const float before = m->ppu;
+    ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
+    wait_until([&] { return (m = mapping()) && m->ppu < before; });
+  }
+  ASSERT_TRUE(m);
+  ASSERT_LT(m->ppu * 5.0f, 44.0f);
+  wait_idle();
+  m = mapping();
+  ASSERT_TRUE(m);
+  // The step drawn and snapped to: the smallest 1, 2 or 5 times a power of ten 44 points apart or more.
+  const double decade = std::pow(10.0, std::floor(std::log10(44.0 / m->ppu)));
+  double step = 10.0 * decade;
+  for (const double f : {5.0, 2.0, 1.0})
+    if (f * decade * m->ppu >= 44.0) step = f * decade;
+  // How much a column of pixels at x = u (sketch units) stands out from the one at 0.37 step, at three
+  // heights between the horizontal lines: the least of the three, each the most over three pixels across.
+  const auto shade = [](Rgb c) { return c.r + c.g + c.b; };
+  const auto contrast = [&](const Picture& p, double u) {
+    int least = 1000;
+    for (const double v : {0.3, 1.3, 2.3}) {
+      const auto at = m->at(u, v * step), clear = m->at(0.37 * step, v * step);
+      int most = 0;
+      for (int dx = -1; dx <= 1; ++dx)
+        most = std::max(most, std::abs(shade(p.at(int(at.first) + dx, int(at.second))) -
+                                       shade(p.at(int(clear.first), int(clear.second)))));
+      least = std::min(least, most);
+    }
+    return least;
+  };
+  std::optional<Picture> shot;
+  for (Patience waiting; waiting.more() && !(shot && contrast(*shot, step) >= 6);) {
+    shot = picture();
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(shot);
+  ASSERT_GE(contrast(*shot, step), 6) << "the sketch's grid line at one step (" << step << ") does not show";
+  EXPECT_LT(contrast(*shot, 0.5 * step), 6) << "a line shows half a step (" << step << ") from the origin";
+
+  // A rectangle from the origin's neighbourhood to 26 x 13 units: its corners on the drawn step.
+  draw_rectangle(*m, {0.3 * step, 0.3 * step}, {26.0, 13.0});
+  if (HasFatalFailure()) return;
+  const Json sketch = feature(1)["Sketch"];
+  ASSERT_TRUE(sketch.is_object()) << feature(1).dump();
+  std::string points;
+  for (const Json& p : sketch["sketch"]["points"]) {
+    if (p["fixed"] == true) continue;  // the origin and its axes' ends
+    const double x = p["pos"][0].get<double>(), y = p["pos"][1].get<double>();
+    points += "(" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+    EXPECT_NEAR(x / step, std::round(x / step), 1e-9);
+    EXPECT_NEAR(y / step, std::round(y / step), 1e-9);
+  }
+  EXPECT_FALSE(points.empty());
+  EXPECT_EQ(close(), 0) << points;
 }
 
 }  // namespace

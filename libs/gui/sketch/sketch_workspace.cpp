@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -311,7 +312,11 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   // The model as the editor's camera sees it, dimmed under a veil.
   const Rect old_clip = ui.clip();
   ui.set_clip(room.intersect(old_clip));
+  // Without the model view's fixed 5 mm ground grid: the sketch draws its own, the one points snap to,
+  // and two grids of different cells under the pointer mislead.
+  const bool ground_grid = std::exchange(app.viewport.show_grid, false);
   kit::paint_viewport(app.viewport, ui, pennox::hash_id(ui.id(), std::string_view("sketch-model")), room, e.camera, false);
+  app.viewport.show_grid = ground_grid;
   const theme::Palette& pal = theme::active_palette();
   ui.paint(pennox::Shape::filled(room, (pal.backdrop != 0 ? pal.backdrop_color() : pal.colors[11]).scaled(0.62f)));
 
