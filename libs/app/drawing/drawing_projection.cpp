@@ -477,8 +477,24 @@ SharedProjection project_drawing_view(const kernel::adapter::ShapeHandle& model,
 
 }  // namespace
 
+bool simplify_part_threads(doc::Part& part) {
+  bool changed = false;
+  for (doc::Feature& f : part.features) {
+    if (auto* thread = std::get_if<doc::feature_kind::Thread>(&f.kind); thread && !thread->value.cosmetic) {
+      thread->value.cosmetic = true;
+      changed = true;
+    } else if (auto* hole = std::get_if<doc::feature_kind::Hole>(&f.kind); hole && hole->value.standard &&
+                                                                          hole->value.standard->modeled) {
+      hole->value.standard->modeled = false;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, features::EvaluationCache& cache,
-                                                   const std::function<bool()>& superseded, ViewCache* views) {
+                                                   const std::function<bool()>& superseded, ViewCache* views,
+                                                   bool simplify_threads) {
   ProjectionResult result;
   result.generation = job.generation;
   const auto* part_source = std::get_if<doc::drawing_source::Part>(&job.source);
@@ -509,6 +525,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
       result.error = projection_failed_text();
       return result;
     }
+    if (simplify_threads) (void)simplify_part_threads(resolved->part);
     evaluation = features::evaluate_part(cache, resolved->part, {});
     if (superseded()) return std::nullopt;
     const features::SharedBody& model = evaluation.model ? evaluation.model : evaluation.snapshot;
@@ -539,6 +556,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
       if (!bodies.contains(part)) {
         auto resolved = doc::resolve_part(*job.document, part);
         if (!resolved) continue;
+        if (simplify_threads) (void)simplify_part_threads(resolved->part);
         const features::PartEvaluation made = features::evaluate_part(cache, resolved->part, {});
         if (superseded()) return std::nullopt;
         bodies[part] = made.model ? made.model : made.snapshot;
@@ -681,6 +699,54 @@ const doc::Sheet* shown_sheet(const AppState& app, const doc::Drawing** drawing_
   return &drawing.sheets[app.drawing->active_sheet];
 }
 
+// Whether a part of the job models a thread that the orthographic views draw instead.
+bool job_models_a_thread(const ProjectionJob& job) {
+  std::vector<std::uint64_t> parts;
+  if (const auto* part = std::get_if<doc::drawing_source::Part>(&job.source)) parts.push_back(part->value);
+  else
+    for (std::uint64_t i = 0; i < job.document->parts.size(); ++i) parts.push_back(i);
+  for (const std::uint64_t i : parts) {
+    if (i >= job.document->parts.size()) continue;
+    doc::Part copy = job.document->parts[i];
+    if (simplify_part_threads(copy)) return true;
+  }
+  return false;
+}
+
+// The job's orthographic views from the model with its threads drawn, and, when a thread is modelled, its
+// pictorial ones from the model as built, on a thread of their own at the same time.
+std::optional<ProjectionResult> project_both_ways(const ProjectionJob& job, features::EvaluationCache& cache,
+                                                  ViewCache& views, features::EvaluationCache& full_cache,
+                                                  ViewCache& full_views, const std::function<bool()>& superseded) {
+  const bool pictorial = std::ranges::any_of(job.views, [](const auto& v) { return v.first.pictorial; });
+  if (!pictorial || !job.document || !job_models_a_thread(job))
+    return run_projection_job(job, cache, superseded, &views, true);
+  ProjectionJob plain = job, full = job;
+  std::erase_if(plain.views, [](const auto& v) { return v.first.pictorial; });
+  std::erase_if(full.views, [](const auto& v) { return !v.first.pictorial; });
+  std::erase_if(plain.shaded, [](const ViewKey& k) { return k.pictorial; });
+  std::erase_if(full.shaded, [](const ViewKey& k) { return !k.pictorial; });
+  full.refs.clear();
+  std::optional<ProjectionResult> helix;
+  std::optional<std::jthread> side;
+  try {
+    side.emplace([&] {
+      kernel::bridge::init_kernel_thread();
+      helix = run_projection_job(full, full_cache, superseded, &full_views, false);
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the pictorial views come after the others.
+  }
+  auto result = run_projection_job(plain, cache, superseded, &views, true);
+  if (side) side->join();
+  else helix = run_projection_job(full, full_cache, superseded, &full_views, false);
+  if (!result || !helix) return std::nullopt;
+  for (auto& view : helix->views) result->views.push_back(std::move(view));
+  for (auto& image : helix->images) result->images.push_back(std::move(image));
+  if (!result->error) result->error = std::move(helix->error);
+  return result;
+}
+
 void start_worker(DrawingUiState& state) {
   auto jobs_channel = jobs::make_channel<ProjectionJob>();
   auto results_channel = jobs::make_channel<ProjectionResult>();
@@ -688,8 +754,10 @@ void start_worker(DrawingUiState& state) {
   auto body = [receiver = std::move(jobs_channel.receiver), sender = std::move(results_channel.sender),
                newest]() mutable {
     kernel::bridge::init_kernel_thread();
-    features::EvaluationCache cache;
-    ViewCache views;
+    // The orthographic views draw threads by their symbols; the pictorial ones show a modelled thread's
+    // helix, from a model of their own, so the two never invalidate each other's views.
+    features::EvaluationCache cache, full_cache;
+    ViewCache views, full_views;
     while (true) {
       auto job = receiver.recv();
       if (!job) return;
@@ -697,7 +765,8 @@ void start_worker(DrawingUiState& state) {
       while (auto later = receiver.try_recv()) job = std::move(later);
       if (job->generation < newest->load()) continue;
       const std::uint64_t generation = job->generation;
-      auto result = run_projection_job(*job, cache, [&] { return newest->load() != generation; }, &views);
+      const auto superseded = [&] { return newest->load() != generation; };
+      auto result = project_both_ways(*job, cache, views, full_cache, full_views, superseded);
       if (!result || newest->load() != generation) continue;
       if (!sender.send(std::move(*result))) return;
       jobs::request_repaint();

@@ -69,8 +69,15 @@ struct ViewCache {
 // Evaluates the drawn part, projects the job's views and draws its shaded ones (those of `views` reused
 // when the model is the same); none when `superseded` answers true between two views. The kernel's per-thread state must be
 // set up by the caller's thread.
+// With `simplify_threads` every thread of the parts is drawn, not modelled: the orthographic views
+// show a thread by its symbols, never by its helix.
 std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, features::EvaluationCache& cache,
-                                                   const std::function<bool()>& superseded, ViewCache* views = nullptr);
+                                                   const std::function<bool()>& superseded, ViewCache* views = nullptr,
+                                                   bool simplify_threads = false);
+
+// Makes every thread feature and tapped hole of the part drawn instead of modelled; whether any was
+// modelled.
+bool simplify_part_threads(doc::Part& part);
 
 // The job for the shown sheet, or none outside the Drawing mode or without a valid drawing and sheet.
 std::optional<ProjectionJob> shown_sheet_job(const AppState& app);

@@ -276,5 +276,49 @@ TEST(DrawingMarks, AShadedAssemblyViewShowsEachPartInItsColour) {
   reset_drawing_state(app);
 }
 
+// A plate with an M6 tapped hole whose thread is modelled: the orthographic views are projected from the
+// plate with its thread drawn, so they show the thread's symbols; the isometric view shows the plate as
+// built, helix and all, and no symbols.
+TEST(DrawingMarks, OrthographicViewsDrawAModelledThreadPictorialOnesShowIt) {
+  using namespace features::testing;
+  doc::Part part = features::testing::plate();
+  sketch::Sketch point = sketch::empty_sketch();
+  sketch::add_point(point, 20, 15);
+  part.features.push_back(sketch_feature(3, point, doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+  doc::HoleFeature hole;
+  hole.sketch = doc::FeatureId{3};
+  hole.through = true;
+  hole.standard = doc::HoleStandard{doc::HoleFit::Tapped, 6, 1, true};
+  part.features.push_back(doc::Feature{doc::FeatureId{4}, "Hole", false, doc::feature_kind::Hole{hole}, std::nullopt});
+  part.next_id = 5;
+  doc::Part simplified = part;
+  EXPECT_TRUE(simplify_part_threads(simplified));
+  EXPECT_FALSE(simplify_part_threads(simplified)) << "nothing left to draw instead";
+
+  doc::Document d = doc::new_document();
+  d.parts[0] = part;
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+  ASSERT_FALSE(app.drawing->projection_error) << *app.drawing->projection_error;
+  const doc::Sheet& sheet = app.document->drawings[0].sheets[0];
+  std::size_t pictorial = 0, orthographic_with_symbols = 0;
+  for (const doc::DrawingView& view : sheet.views) {
+    auto setup = io::view_projection_setup(sheet, view.id, false);
+    ASSERT_TRUE(setup);
+    const auto found = app.drawing->projections.find(projection_slot(io::projection_setup_key(*setup)));
+    ASSERT_NE(found, app.drawing->projections.end());
+    if (setup->pictorial) {
+      ++pictorial;
+      EXPECT_TRUE(found->second->thread_marks.empty()) << "the modelled thread shows itself";
+    } else if (!found->second->thread_marks.empty()) {
+      ++orthographic_with_symbols;
+    }
+  }
+  EXPECT_EQ(pictorial, 1u);
+  EXPECT_EQ(orthographic_with_symbols, 3u);
+  reset_drawing_state(app);
+}
+
 }  // namespace
 }  // namespace vx::app
