@@ -3,8 +3,12 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <utility>
 
 #include <fmt/format.h>
@@ -88,6 +92,8 @@
 #include "gui/kit/viewport.hpp"
 #include "kernel/model/base/kernel_version.hpp"
 #include "pennox/file_dialog/dialog.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/file_dialog/platform/remote_client.hpp"
 #include "pennox/file_dialog_view/view.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
@@ -110,6 +116,17 @@ namespace vx::gui {
 struct OpenFileDialog {
   file_dialog::FileDialog dialog;
   app::FileDialog request;
+};
+
+// The copy runs on a thread of its own; the frame picks up its end.
+struct RemoteTransfer {
+  app::FileDialog request;
+  file_dialog::picked::RemotePath item;
+  bool upload = false;
+  std::filesystem::path local;
+  std::mutex mutex;
+  bool done = false;
+  std::optional<std::string> error;
 };
 
 namespace {
@@ -193,9 +210,101 @@ void unsaved_prompt(app::AppState& app, pennox::Context& ctx) {
   app::answer_unsaved_prompt(app, choice, answer.close_requested);
 }
 
+std::string remote_item_text(const file_dialog::picked::RemotePath& item) {
+  return file_dialog::remote_display_name(item.favourite) + item.path;
+}
+
+// A document opened from a server is read from a local copy; one saved there is written locally first,
+// then copied up. Other choices on a server are not offered yet.
+void start_remote_transfer(app::AppState& app, FrameState& frame, const file_dialog::picked::RemotePath& item) {
+  const app::FileDialog request = *app.files->dialog;
+  app.files->dialog.reset();
+  if (frame.remote_transfer) {
+    app::set_status(app.status, i18n::ui("Un transfert réseau est déjà en cours.", "A network transfer is already running."),
+                    app::StatusKind::Warn);
+    return;
+  }
+  if (request.purpose != app::DialogPurpose::OpenDocument && request.purpose != app::DialogPurpose::SaveAs) {
+    app::set_status(app.status,
+                    i18n::ui("Cette action n'est pas disponible sur un emplacement réseau.",
+                             "This action is not available on a network location."),
+                    app::StatusKind::Warn);
+    if (request.purpose == app::DialogPurpose::SaveAs) app.files->after_save.reset();
+    return;
+  }
+  auto transfer = std::make_shared<RemoteTransfer>();
+  transfer->request = request;
+  transfer->item = item;
+  transfer->upload = request.purpose == app::DialogPurpose::SaveAs;
+  if (transfer->upload) {
+    std::string folder = (std::filesystem::temp_directory_path() / "vx-remote-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+      app::set_status_owned(app.status, std::strerror(errno), app::StatusKind::Critical);
+      app.files->after_save.reset();
+      return;
+    }
+    const auto slash = item.path.rfind('/');
+    std::string name = slash == std::string::npos ? item.path : item.path.substr(slash + 1);
+    if (name.empty()) name = "document.vxtl";
+    transfer->local = std::filesystem::path(folder) / name;
+    // The document is written to the local copy by the usual save; what it wrote is what goes up.
+    app.files->dialog = request;
+    app::confirm_file_dialog(app, transfer->local);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(transfer->local, ec)) return;
+  }
+  frame.remote_transfer = transfer;
+  auto started = jobs::spawn_thread("", [transfer] {
+    std::optional<std::string> error;
+    if (transfer->upload) {
+      if (auto sent = file_dialog::send_remote_file(transfer->local, transfer->item.favourite, transfer->item.path); !sent)
+        error = sent.error();
+    } else if (auto copy = file_dialog::fetch_remote_file(transfer->item.favourite, transfer->item.path)) {
+      transfer->local = *copy;
+    } else {
+      error = copy.error();
+    }
+    {
+      std::lock_guard lock(transfer->mutex);
+      transfer->error = std::move(error);
+      transfer->done = true;
+    }
+    jobs::request_repaint();
+  });
+  if (!started) {
+    frame.remote_transfer.reset();
+    app::set_status_owned(app.status, std::string(started.error().text.ui()), app::StatusKind::Critical);
+  }
+}
+
+// The end of a network copy: the downloaded document opens, or the status line tells what happened.
+void finish_remote_transfer(app::AppState& app, FrameState& frame) {
+  if (!frame.remote_transfer) return;
+  RemoteTransfer& t = *frame.remote_transfer;
+  {
+    std::lock_guard lock(t.mutex);
+    if (!t.done) return;
+  }
+  auto transfer = std::move(frame.remote_transfer);
+  if (t.error) {
+    app::set_status_owned(app.status, fmt::format("{} : {}", remote_item_text(t.item), *t.error), app::StatusKind::Critical);
+    return;
+  }
+  if (!t.upload) {
+    app.files->dialog = t.request;
+    app::confirm_file_dialog(app, t.local);
+    return;
+  }
+  app::set_status_owned(app.status,
+                        fmt::format("{} : {}", i18n::ui("Enregistré sur le serveur", "Saved on the server"),
+                                    remote_item_text(t.item)),
+                        app::StatusKind::Ok);
+}
+
 // Step 19: the application's pending file choice in the file dialog. A picked local path carries out
 // the request's action; Cancel, Escape or the close button drop it and what waited for a save.
 void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
+  finish_remote_transfer(app, frame);
   auto& pending = app.files->dialog;
   if (!pending) {
     frame.file_dialog.reset();
@@ -220,7 +329,10 @@ void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
   if (const auto* picked = std::get_if<file_dialog::response::Picked>(&response)) {
     frame.file_dialog.reset();
     const auto* local = picked->items.empty() ? nullptr : std::get_if<file_dialog::picked::LocalPath>(&picked->items.front());
-    if (!local)
+    const auto* remote = picked->items.empty() ? nullptr : std::get_if<file_dialog::picked::RemotePath>(&picked->items.front());
+    if (remote)
+      start_remote_transfer(app, frame, *remote);
+    else if (!local)
       pending.reset();
     // The drawing, render and simulation workspaces answer their own purposes.
     else if (!app::confirm_drawing_dialog(app, std::filesystem::path(local->path)) &&

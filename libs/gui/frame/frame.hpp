@@ -45,6 +45,8 @@ struct FrameState {
   std::string last_window_title;
   std::uint64_t frames = 0;
   std::shared_ptr<OpenFileDialog> file_dialog;
+  // A file picked on a network place, being copied down (to open) or up (once saved).
+  std::shared_ptr<struct RemoteTransfer> remote_transfer;
 };
 
 // Before the frame's UI: touch events mark touch input as seen, a tap of two or three fingers queues

@@ -1,0 +1,69 @@
+// A document opened from a saved FTP server and saved back there, through the file dialog as a person
+// uses it: the saved location clicked, its password typed, the file double-clicked; then Save as with a
+// new name on the same server. The server is a real pyftpdlib on 127.0.0.1.
+#include <fstream>
+
+#include "pennox/file_dialog/tests/servers.hpp"
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+TEST_F(WindowTest, ADocumentOpensFromAnFtpServerAndIsSavedBackThere) {
+  file_dialog::servers::Server ftp;
+  file_dialog::servers::start_ftp(ftp);
+  if (!ftp.missing.empty()) GTEST_SKIP() << ftp.missing;
+  ASSERT_TRUE(ftp.failed.empty()) << ftp.failed;
+  fs::create_directories(home_.path() / ".config" / "Pennox");
+  std::ofstream(home_.path() / ".config" / "Pennox" / "file-dialog.json")
+      << R"({"remotes": [{"id": 1, "label": "Team FTP", "protocol": "Ftp", "host": "127.0.0.1", "port": )"
+      << ftp.port << R"(, "username": ")" << ftp.user << R"(", "root_path": "/"}]})";
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("save_document", {{"path", (ftp.files / "bracket.vxtl").string()}}));
+  ASSERT_TRUE(call("new_document", Json::object()));
+  const auto parts = [&] {
+    const auto listed = call("list_features", Json::object());
+    return listed && listed->contains("features") ? (*listed)["features"].size() : std::size_t(0);
+  };
+  ASSERT_EQ(parts(), 0u);
+
+  const auto connect = [&] {
+    auto place = settled_widget("nav", "Team FTP");
+    ASSERT_TRUE(place) << "the saved server is in the places pane";
+    click(*place);
+    ASSERT_TRUE(wait_widget("button", "pennox_file_dialog_password_connect")) << "its password is asked";
+    wait_frames(3);
+    ASSERT_TRUE(xdotool(server_->display, {"type", ftp.password}));
+    key("Return");
+    ASSERT_TRUE(wait_widget("row", "bracket.vxtl")) << "the server's folder is listed";
+  };
+
+  key("ctrl+o");
+  ASSERT_NO_FATAL_FAILURE(connect());
+  auto bracket = settled_widget("row", "bracket.vxtl");
+  ASSERT_TRUE(bracket);
+  double_click_until(*bracket, [&] { return title() == "bracket - Vextrel"; });
+  EXPECT_EQ(wait_title("bracket - Vextrel"), "bracket - Vextrel");
+  wait_until([&] { return parts() > 0; });
+  EXPECT_GT(parts(), 0u) << "the box came down with the file";
+
+  ASSERT_TRUE(call("primitive", {{"shape", "cylinder"}, {"radius", 5}, {"height", 30}}));
+  const std::size_t written_parts = parts();
+  key("ctrl+shift+s");
+  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
+  ASSERT_NO_FATAL_FAILURE(connect());
+  click(*settled_widget("text-field", "pennox_file_dialog_name"));
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "written.vxtl"}));
+  key("Return");
+  const fs::path written = ftp.files / "written.vxtl";
+  // Complete once it opens: the copy up may still be under way when the file appears.
+  wait_until([&] { return fs::exists(written) && call("open_document", {{"path", written.string()}}).has_value(); });
+  ASSERT_TRUE(fs::exists(written));
+  EXPECT_EQ(parts(), written_parts) << "the server holds the document as it was when saved";
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
