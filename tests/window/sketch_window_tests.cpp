@@ -491,5 +491,228 @@ void SplineComb::scenario(const char* language) {
 TEST_F(SplineComb, TickedOnASplineAndScaledByItsField) { scenario("fr"); }
 TEST_F(SplineComb, TickedOnASplineAndScaledByItsFieldInEnglish) { scenario("en"); }
 
+// The side panel as a person meets a faulty dimension: a rectangle's width put on its top side when its
+// bottom side has one comes in as a reference dimension; driven again it is redundant (amber, "Redundant", named by
+// the diagnostics), given another value it conflicts (red); Ref. takes it back to the references. A click
+// on its label in the view selects its row, scrolled into view under a long list. A free rectangle's
+// width driven by ƒx from the part parameter w follows w, in the sketch and after w changes.
+struct PanelTexts {
+  const char* language;
+  std::string header_word, dimension, redundant, conflicting, redundant_names, conflicting_names, width, bound, moved;
+};
+const PanelTexts kPanelFrench{"fr", "Esquisse", "Cote", "Redondante", "En conflit", "Redondantes: ", "En conflit: ",
+                              "L40,0", "L50,0", "L70,0"};
+const PanelTexts kPanelEnglish{"en", "Sketch", "Dimension", "Redundant", "Conflicting", "Redundant: ", "Conflicting: ",
+                               "L40.0", "L50.0", "L70.0"};
+
+class SketchPanelWindow : public SketchWindow {
+ protected:
+  void panel_scenario(const PanelTexts& t);
+  std::optional<Widget> constraint_row(std::size_t index) {
+    const std::string tail = "#" + std::to_string(index);
+    for (const Widget& w : widgets())
+      if (w.role == "sketch-constraint-row" && w.label.ends_with(tail)) return w;
+    return std::nullopt;
+  }
+  std::optional<Widget> wait_row(std::size_t index, bool selected) {
+    std::optional<Widget> row;
+    wait_until([&] { return (row = constraint_row(index)) && row->selected == selected; });
+    return row;
+  }
+  std::size_t constraint_count() {
+    std::size_t n = 0;
+    for (const Widget& w : widgets())
+      if (w.role == "sketch-constraint-row") {
+        const std::size_t at = w.label.rfind('#');
+        n = std::max(n, std::stoul(w.label.substr(at + 1)) + 1);
+      }
+    return n;
+  }
+  // How many pixels of the row's title are of the colour, smoothed over the panel's background: on the
+  // line from the background to the colour, at least halfway.
+  int pixels_near(const Widget& row, Rgb colour) {
+    const auto p = picture();
+    if (!p) return 0;
+    const Rgb bg{0xFD, 0xFC, 0xFA};
+    int n = 0;
+    for (int y = int(row.y0); y < int(row.y1); ++y)
+      for (int x = int(row.x0); x < int(row.x1); ++x) {
+        const Rgb c = p->at(x, y);
+        const int span = std::abs(colour.b - bg.b) > std::abs(colour.g - bg.g) ? colour.b - bg.b : colour.g - bg.g;
+        const double f = span == 0 ? 0.0 : double((span == colour.b - bg.b ? c.b - bg.b : c.g - bg.g)) / span;
+        if (f < 0.5 || f > 1.1) continue;
+        const auto off = [&](int have, int from, int to) { return std::abs(have - (from + f * (to - from))); };
+        n += off(c.r, bg.r, colour.r) <= 12 && off(c.g, bg.g, colour.g) <= 12 && off(c.b, bg.b, colour.b) <= 12;
+      }
+    return n;
+  }
+  bool wait_colour(std::size_t index, Rgb colour) {
+    return wait_until([&] {
+      const auto row = constraint_row(index);
+      return row && pixels_near(*row, colour) >= 8;
+    });
+  }
+  bool wait_tooltip(const Widget& over, const std::string& text) {
+    point_at(over.cx(), over.cy());
+    return wait_widget("tooltip", text).has_value();
+  }
+  // The wheel over the panel until the widget shows inside it, as a hand brings a row into view.
+  std::optional<Widget> scrolled_to(const Widget& panel, const std::string& role, const std::string& label) {
+    point_at(panel.cx(), panel.cy());
+    for (int turn = 0; turn < 60; ++turn) {
+      const auto w = widget(role, label);
+      if (w && w->y0 >= panel.y0 && w->y1 <= panel.y1) return w;
+      const bool down = !w || w->y0 >= panel.y0;
+      if (!xdotool(server_->display, {"click", down ? "5" : "4"})) return std::nullopt;
+      wait_frames(2);
+    }
+    return std::nullopt;
+  }
+  bool wait_names(const std::string& prefix) {
+    return wait_until([&] {
+      for (const Widget& w : widgets())
+        if (w.role == "sketch-diagnostic-names" && w.label.starts_with(prefix)) return true;
+      return false;
+    });
+  }
+};
+
+void SketchPanelWindow::panel_scenario(const PanelTexts& t) {
+  start();
+  ASSERT_TRUE(call("set_preferences", {{"language", t.language}}));
+  ASSERT_TRUE(call("set_parameter", {{"name", "w"}, {"expression", "50"}}));
+  // Two rectangles, and a row of small squares whose constraints make the list long.
+  Json entities = Json::parse(R"([{"type": "rectangle", "corner": [-60, -60], "width": 40, "height": 20},
+                                  {"type": "rectangle", "corner": [10, -60], "width": 30, "height": 20}])");
+  for (int i = 0; i < 10; ++i)
+    entities.push_back({{"type", "rectangle"}, {"corner", {-60 + 10 * i, 0}}, {"width", 6}, {"height", 6}});
+  const auto made = call("create_sketch", {{"plane", "XY"}, {"entities", entities}});
+  ASSERT_TRUE(made) << made.error();
+  std::optional<Widget> row;
+  for (Patience waiting; waiting.more() && !row;) {
+    for (const Widget& w : widgets("p0/f"))
+      if (w.role == "tree-row") row = w;
+    if (!row) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(row);
+  const std::string feature = settled_widget("tree-row", row->label)->label.substr(4);
+  open_from_tree(feature);
+  ASSERT_TRUE(starting("sketch-header", t.header_word)) << "the sketch did not open";
+  settle();
+  const auto m = mapping();
+  ASSERT_TRUE(m);
+  const auto panel = wait_widget("panel", "pennox_inspector");
+  ASSERT_TRUE(panel);
+
+  // The first rectangle's width typed at its bottom side; the same at its top side comes in as a reference
+  // dimension, since the sides are levelled.
+  choose(t.dimension);
+  click_at(m->at(-40, -60));
+  settle();
+  click_at(m->at(-40, -70));
+  type_value("40");
+  click_at(m->at(-40, -40));
+  settle();
+  click_at(m->at(-40, -32));
+  const auto reference = wait_widget("sketch-reference-row", "(" + t.width + ")");
+  ASSERT_TRUE(reference) << status();
+  key("Escape");
+  settle();
+
+  // Driven again: redundant, in the warning colour, named by the diagnostics.
+  ASSERT_TRUE(wait_widget("button", "sketch-make-driving-0"));
+  const auto drive = scrolled_to(*panel, "button", "sketch-make-driving-0");
+  ASSERT_TRUE(drive) << "the reference row cannot be scrolled to";
+  click(*drive);
+  ASSERT_TRUE(wait_widget_gone("sketch-reference-row", "(" + t.width + ")"));
+  EXPECT_TRUE(wait_names(t.redundant_names)) << "the diagnostics do not name the redundant dimension";
+  // Its label in the view (the upper of the two) selects its row, scrolled into view under the long list.
+  std::optional<Widget> label;
+  wait_until([&] {
+    for (const Widget& w : widgets())
+      if (w.role == "sketch-dimension" && w.label == t.width && (!label || w.y0 < label->y0)) label = w;
+    return label && label->y1 < m->at(-40, -40).second;
+  });
+  ASSERT_TRUE(label);
+  click(*label);
+  std::optional<Widget> selected;
+  wait_until([&] {
+    for (const Widget& w : widgets())
+      if (w.role == "sketch-constraint-row" && w.selected) selected = w;
+    return selected && selected->y0 >= panel->y0 && selected->y1 <= panel->y1;
+  });
+  ASSERT_TRUE(selected) << "no row selected by the label";
+  EXPECT_GE(selected->y0, panel->y0);
+  EXPECT_LE(selected->y1, panel->y1);
+  const std::size_t index = std::stoul(selected->label.substr(selected->label.rfind('#') + 1));
+  EXPECT_GT(index, 40u) << "the list is too short to need a scroll";
+  EXPECT_TRUE(wait_tooltip(*selected, t.redundant));
+  // A second click on the row lets it go: amber.
+  click(*selected);
+  ASSERT_TRUE(wait_row(index, false));
+  EXPECT_TRUE(wait_colour(index, Rgb{0xC9, 0x8A, 0x00})) << "the redundant row is not amber";
+
+  // Another value: conflicting, in the danger colour.
+  const auto field = wait_widget("drag-field", "sketch-value" + std::to_string(index));
+  ASSERT_TRUE(field);
+  click(*field);
+  settle();
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "60", "44"}));
+  key("Return");
+  EXPECT_TRUE(wait_names(t.conflicting_names)) << "the diagnostics do not name the conflicting dimension";
+  const auto conflicting = wait_row(index, false);
+  ASSERT_TRUE(conflicting);
+  EXPECT_TRUE(wait_colour(index, Rgb{0xC8, 0x32, 0x2A})) << "the conflicting row is not red";
+  EXPECT_TRUE(wait_tooltip(*conflicting, t.conflicting));
+
+  // Ref. takes it back to the references.
+  const auto ref = wait_widget("button", "sketch-make-reference-" + std::to_string(index));
+  ASSERT_TRUE(ref);
+  click(*ref);
+  EXPECT_TRUE(wait_until([&] {
+    for (const Widget& w : widgets())
+      if (w.role == "sketch-reference-row") return true;
+    return false;
+  }));
+  EXPECT_TRUE(wait_until([&] { return !constraint_row(index); }));
+
+  // The free rectangle's width, typed, then driven by w through ƒx.
+  choose(t.dimension);
+  click_at(m->at(25, -60));
+  settle();
+  click_at(m->at(25, -70));
+  type_value("30");
+  key("Escape");
+  settle();
+  const std::size_t width = index;  // the reference left its place to the new dimension
+  const auto fx = wait_widget("button", "sketch-expression-" + std::to_string(width));
+  ASSERT_TRUE(fx) << "no expression switch on the new width";
+  click(*fx);
+  const auto expression = wait_widget("text-field", "sketch-expr" + std::to_string(width));
+  ASSERT_TRUE(expression);
+  click(*expression);
+  settle();
+  key("End");
+  for (int i = 0; i < 4; ++i) key("BackSpace");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "60", "w"}));
+  key("Return");
+  EXPECT_TRUE(wait_widget("sketch-dimension", t.bound)) << "the width does not follow w";
+
+  // Finished, w changed: the sketch follows it.
+  const auto finish = wait_widget("button", "sketch-finish");
+  ASSERT_TRUE(finish);
+  click(*finish);
+  wait_until([&] { return count("sketch-view") == 0; });
+  ASSERT_TRUE(call("set_parameter", {{"name", "w"}, {"expression", "70"}}));
+  open_from_tree(feature);
+  ASSERT_TRUE(starting("sketch-header", t.header_word)) << "the sketch did not open again";
+  EXPECT_TRUE(wait_widget("sketch-dimension", t.moved)) << "the sketch did not follow w";
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(SketchPanelWindow, FaultyDimensionsReferencesAndABoundWidth) { panel_scenario(kPanelFrench); }
+TEST_F(SketchPanelWindow, FaultyDimensionsReferencesAndABoundWidthInEnglish) { panel_scenario(kPanelEnglish); }
+
 }  // namespace
 }  // namespace vx::window_tests

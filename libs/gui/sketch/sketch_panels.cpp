@@ -116,8 +116,17 @@ void constraint_row(const app::SketchEditor& e, Ui& pane, std::size_t i, app::Co
   constraint_row_controls(e, right, i, requests, candidates);
   const float room = std::max(0.0f, right.min_rect().x0 - row.cursor().x - 6.0f);
   Ui left = row.child({row.cursor().x, place.y0, row.cursor().x + room, place.y1}, pennox::Layout::row());
-  left.set_clip(left.clip().intersect(left.max_rect()));
-  const pennox::Response label = left.label(title, font, colour_of(look.label), 0.0f, pennox::Sense::Click,
+  // A title longer than its room is cut, whole characters, and ends in dots; the tooltip has it all.
+  std::string shown = title;
+  if (left.text_size(font, shown).x > room) {
+    while (!shown.empty() && left.text_size(font, shown + "...").x > room) {
+      shown.pop_back();
+      while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80) shown.pop_back();
+      if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0) shown.pop_back();
+    }
+    shown += "...";
+  }
+  const pennox::Response label = left.label(shown, font, colour_of(look.label), 0.0f, pennox::Sense::Click,
                                             pennox::hash_id(row.id(), std::string_view("title")));
   widgets::register_widget(row, "sketch-constraint-row", fmt::format("{} #{}", title, i), label, e.selected_constraint == i);
   kit::tooltip(row, label, look.tooltip);
