@@ -193,9 +193,11 @@ void draw_sketch_overlays(app::AppState& app, pennox::Ui& view, pennox::Rect rec
   if (!app.evaluation || !part || rect.width() <= 0.0f || rect.height() <= 0.0f) return;
   const features::PartEvaluation& evaluation = *app.evaluation;
 
-  // The sketch the view's hover rests on is drawn hovered.
+  // The sketch the part view's hover rests on is drawn hovered; another workspace's view has no such hover.
   std::optional<doc::FeatureId> hovered;
-  if (const auto* h = std::get_if<app::hover_target::Sketch>(&app.interaction->hover_target)) hovered = h->feature;
+  if (const auto* h = std::get_if<app::hover_target::Sketch>(&app.interaction->hover_target);
+      h && app.edit_mode == app::EditMode::Part)
+    hovered = h->feature;
 
   const pennox::Rect old_clip = view.clip();
   view.set_clip(rect.intersect(old_clip));
