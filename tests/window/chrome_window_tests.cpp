@@ -165,9 +165,12 @@ TEST_F(ChromeWindowTest, AnUpdateFoundFromTheFileMenuIsDownloadedVerifiedAndNeve
 
 // On a tablet the browser starts hidden and leaves a tab on the window's left edge, its label turned
 // upright, in either language; a tap on it shows the browser and the tab goes; the top bar's button hides
-// the browser again and the tab comes back.
+// the browser again and the tab comes back; the main menu's drawer covers it until a file command closes it.
 TEST_F(ChromeWindowTest, TheTabletsEdgeTabBringsTheHiddenBrowserBack) {
-  for (const auto& [code, label] : {std::pair{"fr", "Navigateur"}, std::pair{"en", "Browser"}}) {
+  const struct {
+    const char *code, *label, *demo_part;
+  } languages[] = {{"fr", "Navigateur", "Piece de demonstration"}, {"en", "Browser", "Demo part"}};
+  for (const auto& [code, label, demo_part] : languages) {
     SCOPED_TRACE(code);
     fs::create_directories(config());
     std::ofstream(config() / "preferences.json") << "{\"language\": \"" << code << "\", \"tablet\": true}";
@@ -194,6 +197,19 @@ TEST_F(ChromeWindowTest, TheTabletsEdgeTabBringsTheHiddenBrowserBack) {
     EXPECT_TRUE(layers->selected);
     click(*layers);
     EXPECT_TRUE(settled_widget("browser-tab", label));
+    // The main menu's drawer covers the tab; a file command run from it closes the drawer.
+    const auto menu = widget("dock-button", "t-menu");
+    ASSERT_TRUE(menu);
+    click(*menu);
+    ASSERT_TRUE(settled_widget("sheet", "tablet-menu"));
+    EXPECT_TRUE(wait_widget_gone("browser-tab", label)) << "not under the drawer";
+    const auto demo = wait_widget("menu_item", demo_part);
+    ASSERT_TRUE(demo);
+    EXPECT_FLOAT_EQ(demo->y1 - demo->y0, 52.0f);
+    click(*demo);
+    EXPECT_TRUE(wait_widget_gone("sheet", "tablet-menu"));
+    EXPECT_TRUE(eventually([&] { return !(*call("list_features", Json::object()))["features"].empty(); }));
+    EXPECT_TRUE(wait_widget("browser-tab", label)) << "back once the drawer closed";
     kill_child(app_);
   }
 }

@@ -97,6 +97,13 @@ TEST_F(MenusWindowTest, AReplayedSpaceMouseTurnsThePreviewAndItsAxesOutliveTheRu
     EXPECT_TRUE(wait_widget("menu_item", row)) << row;
   for (const char* shortcut : {"Nouveau:Ctrl N", "Ouvrir...:Ctrl O", "Enregistrer:Ctrl S", "Enregistrer sous...:Ctrl Maj S"})
     EXPECT_TRUE(widget("menu-shortcut", shortcut)) << shortcut;
+  // Large rows: 52 high whatever their texts, the import's formats at its right end.
+  for (const char* row : {"Nouveau", "Importer...", "Rechercher une mise a jour..."}) {
+    const auto r = widget("menu_item", row);
+    ASSERT_TRUE(r) << row;
+    EXPECT_FLOAT_EQ(r->y1 - r->y0, 52.0f) << row;
+  }
+  EXPECT_TRUE(widget("menu-shortcut", "Importer...:STEP \xC2\xB7 IGES \xC2\xB7 STL"));
   click(*file);
   EXPECT_TRUE(gone("menu_item", "Nouveau")) << "a second click on File closes it";
   const auto languages = wait_widget("button", "languages");

@@ -9,6 +9,7 @@
 #include "app/frame/command_bar.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/state/form_state.hpp"
+#include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -46,11 +47,47 @@ std::string_view row_icon(const app::FileMenuRow& row) {
   }
 }
 
+// A menu's row is told by its title and its right-hand text together, so that a check can read which
+// shortcut stands beside which command.
+void register_hint(Ui& ui, std::string_view title, std::string_view hint, const pennox::Response& row) {
+  std::string named;
+  named.append(title).append(":").append(hint);
+  widgets::register_widget(ui, "menu-shortcut", named, row);
+}
+
 pennox::Id file_menu_id() { return pennox::hash_id(0, std::string_view("vextrel-file-menu")); }
 
 }  // namespace
 
-void file_menu_contents(app::AppState& app, Ui& menu) {
+pennox::Response file_menu_entry(Ui& ui, std::string_view icon, std::string_view title, std::string_view hint) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::Rect avail = ui.available_rect();
+  const app::FileMenuRowLayout layout =
+      app::file_menu_row_layout(avail.x0, avail.y0, ui.available_size().x, !hint.empty());
+  const pennox::Rect rect = ui.allocate({layout.row.width, layout.row.height});
+  const float dy = rect.y0 - layout.row.top;  // where the layout put the row, should it differ
+  const float cy = layout.center_y + dy;
+  const pennox::Response r = ui.interact(rect, pennox::hash_id(ui.id(), title), pennox::Sense::Click);
+  if (r.hovered) ui.paint(pennox::Shape::filled(rect, p.hover_fill(), layout.corner_radius));
+  const pennox::Rect icon_rect{layout.icon.left, layout.icon.top + dy, layout.icon.left + layout.icon.width,
+                               layout.icon.top + dy + layout.icon.height};
+  (void)kit::paint_icon(ui, icon_rect, icon, {}, p.text(), p.text());
+  const pennox::FontId title_font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, 15.0f);
+  const pennox::Vec2 title_size = ui.text_size(title_font, title);
+  ui.paint_text({layout.title_x, cy - title_size.y * 0.5f, layout.title_x + title_size.x, cy + title_size.y * 0.5f},
+                title, title_font, p.text());
+  if (layout.hint_right) {
+    const pennox::FontId hint_font = theme::font(ui.ctx(), theme::PROPORTIONAL, 13.0f);
+    const pennox::Vec2 hint_size = ui.text_size(hint_font, hint);
+    const float right = *layout.hint_right;
+    ui.paint_text({right - hint_size.x, cy - hint_size.y * 0.5f, right, cy + hint_size.y * 0.5f}, hint, hint_font,
+                  p.text_secondary());
+  }
+  widgets::register_widget(ui, "menu_item", title, r);
+  return r;
+}
+
+bool file_menu_contents(app::AppState& app, Ui& menu) {
   using E = app::FileMenuEntry;
   const theme::Palette& p = theme::active_palette();
   const auto rows = app::file_menu_rows(app.recent_files);
@@ -66,13 +103,17 @@ void file_menu_contents(app::AppState& app, Ui& menu) {
     const std::string label = row.entry == E::Recent
                                   ? std::filesystem::path(row.recent).filename().string()
                                   : std::string(row.title.ui());
-    const pennox::Response r =
-        widgets::menu_item(menu, row_icon(row), label.empty() ? row.recent : label,
-                           row.shortcut.empty() ? std::nullopt : std::optional<std::string_view>(row.shortcut));
+    const std::string_view title = label.empty() ? std::string_view(row.recent) : std::string_view(label);
+    // The right-hand text: the row's hint, else its shortcut; a recent file's path is its hover text.
+    std::string_view hint = row.hint.ui().empty() ? std::string_view(row.shortcut) : row.hint.ui();
+    if (row.entry == E::Recent) hint = {};
+    const pennox::Response r = file_menu_entry(menu, row_icon(row), title, hint);
+    if (!hint.empty()) register_hint(menu, title, hint, r);
     if (row.entry == E::Recent) kit::tooltip(menu, r, row.recent);
     if (r.clicked) chosen = row;
   }
   if (chosen) (void)app::apply_file_menu_entry(app, *chosen);
+  return chosen.has_value();
 }
 
 void command_bar(app::AppState& app, Ui& bar) {
@@ -84,7 +125,7 @@ void command_bar(app::AppState& app, Ui& bar) {
   if (app::command_bar_file_menu(mode)) {
     const pennox::Response file = widgets::icon_text_button(bar, "", i18n::ui("Fichier", "File"));
     widgets::register_widget(bar, "button", "file-menu", file);
-    widgets::menu_below(bar, file, file_menu_id(), 240.0f, [&](Ui& menu) { file_menu_contents(app, menu); });
+    widgets::menu_below(bar, file, file_menu_id(), 340.0f, [&](Ui& menu) { file_menu_contents(app, menu); });
     widgets::vertical_separator(bar);
   }
   const app::UndoButton undo = app::undo_button(app, false), redo = app::undo_button(app, true);

@@ -2,6 +2,8 @@
 // The command bar's left part (brand, File menu, the editing mode's undo and redo, what is edited, the
 // Form editor's finish buttons or the model commands) and the status bar's text of the editing mode.
 // Both act on the state at once.
+#include <string_view>
+
 #include "app/state/app_state.hpp"
 #include "pennox/core/ui.hpp"
 
@@ -13,8 +15,12 @@ void command_bar(app::AppState& app, pennox::Ui& bar);
 // application's timed message instead, which the caller draws).
 void editor_status_text(const app::AppState& app, pennox::Ui& row);
 
+// One large row of the File menu: 52 points high, the 22-point icon, the title in Geist-Medium 15 and the
+// hint (none when empty) at the right end; the row's response.
+pennox::Response file_menu_entry(pennox::Ui& ui, std::string_view icon, std::string_view title, std::string_view hint);
+
 // The File menu's body: the rows of the File menu with their icons and shortcuts, then the recent files.
-// A chosen row is carried out.
-void file_menu_contents(app::AppState& app, pennox::Ui& menu);
+// A chosen row is carried out; true then.
+bool file_menu_contents(app::AppState& app, pennox::Ui& menu);
 
 }  // namespace vx::gui::chrome

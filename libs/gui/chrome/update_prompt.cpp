@@ -118,9 +118,9 @@ void update_prompt(app::AppState& app, pennox::Context& ctx) {
     if (page_link(body, i18n::ui("Vextrel sur vextrel.com", "Vextrel at vextrel.com")))
       (void)app::open_with_desktop(app, std::string(kProductPage));
     bool at_start = update.check_at_start;
-    if (widgets::check_box(body, "update-at-start",
-                           i18n::ui("Rechercher une nouvelle version au demarrage", "Look for a new version at start-up"),
-                           at_start))
+    const std::string_view at_start_label =
+        i18n::ui("Rechercher une nouvelle version au demarrage", "Look for a new version at start-up");
+    if (widgets::check_box(body, "update-at-start", at_start_label, at_start))
       app::set_automatic_update_checks(app, at_start);
     body.add_space(4.0f);
     widgets::separator_line(body);

@@ -392,7 +392,7 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
   area.name = "tablet-menu";
   area.rect = {0.0f, kTopBar, std::min(screen.x, 380.0f), screen.y};
   area.layer = pennox::Layer::Modal;
-  bool leave = false;
+  bool leave = false, file_command = false;
   std::optional<std::size_t> language, theme_row;
   app::RealisticQuality quality = app.realistic_quality;
   bool orthographic = app.orthographic;
@@ -411,7 +411,7 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
       (void)head.label(app::kVersion, theme::font(ctx, theme::PROPORTIONAL, 11.0f), p.text_muted());
       list.take(head);
       list.add_space(8.0f);
-      chrome::file_menu_contents(app, list);
+      file_command = chrome::file_menu_contents(app, list);
       widgets::separator_line(list);
       bool tablet = true;
       if (widgets::check_box(list, "tablet-interface", i18n::ui("Interface tablette", "Tablet interface"), tablet))
@@ -446,7 +446,9 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
     });
     ui.take(body);
   });
-  // Language, theme, quality and projection leave the menu open so that their effect shows.
+  // A file command closes the drawer; language, theme, quality and projection leave it open so that their
+  // effect shows.
+  if (file_command) menus.main_menu_open = false;
   if (language) app::choose_language_row(app, *language);
   if (theme_row) app::choose_theme_row(app, *theme_row);
   if (quality != app.realistic_quality) app::set_realistic_quality(app, quality);
@@ -562,7 +564,8 @@ bool tablet_browser_tab(Ui& ui) {
   const theme::Palette& p = theme::active_palette();
   const Rect rect = ui.allocate({40.0f, 128.0f});
   const std::string_view label = i18n::ui("Navigateur", "Browser");
-  const pennox::Response r = ui.interact(rect, pennox::hash_id(ui.id(), std::string_view("browser-tab")), pennox::Sense::Click);
+  const pennox::Id id = pennox::hash_id(ui.id(), std::string_view("browser-tab"));
+  const pennox::Response r = ui.interact(rect, id, pennox::Sense::Click);
   ui.paint(pennox::Shape::filled(rect, r.hovered ? p.hover_fill() : p.window(), 10.0f));
   ui.paint(pennox::Shape::stroked(rect, p.border(), 1.0f, 10.0f));
   const Vec2 c{rect.center().x, rect.y0 + 22.0f};
