@@ -173,6 +173,28 @@ TEST_F(Workspace, TheDrawingImportPopupInsertsOnItsButton) {
   std::filesystem::remove_all(dir);
 }
 
+// A drawing tool's floating area opens with the tool's heading and the way back to selection: its Esc
+// chip says so on hover, and a click on it, or on the words beside it, brings back the Select tool.
+TEST_F(Workspace, TheToolHeadingLeadsBackToSelection) {
+  for (const std::string_view which : {"sketch-back-to-selection-key", "sketch-back-to-selection"}) {
+    app::set_sketch_tool(editor(), app::SketchTool::Line);
+    frames(3);
+    ASSERT_TRUE(h.widget("area", "sketch-tool-options"));
+    EXPECT_TRUE(h.widget("sketch-tool-heading", app::sketch_tool_display_name(editor())));
+    const auto* chip = h.widget("button", "sketch-back-to-selection-key");
+    ASSERT_TRUE(chip);
+    h.move(chip->rect.center());
+    frames(2);
+    EXPECT_TRUE(h.widget("tooltip", "Back to selection"));
+    const auto* target = h.widget("button", which);
+    ASSERT_TRUE(target) << which;
+    click(target->rect.center());
+    EXPECT_EQ(editor().tool, app::SketchTool::Select) << which;
+    frames(2);
+    EXPECT_FALSE(h.widget("area", "sketch-tool-options"));
+  }
+}
+
 // Trim shows the piece its click would take under the pointer, and only over a curve it can cut.
 TEST_F(Workspace, TrimShowsThePieceItWouldRemove) {
   vx::sketch::Sketch& s = editor().sketch;
