@@ -261,5 +261,22 @@ TEST_F(Panel, HeadingLegendAndTooltips) {
   }
 }
 
+// A reference angle reads in degrees, in the language's number form.
+TEST_F(Panel, AReferenceAngleReadsInDegrees) {
+  std::uint64_t first = 0;
+  while (first == editor.sketch.axes.first.index || first == editor.sketch.axes.second.index) ++first;
+  std::uint64_t second = first + 1;
+  while (second == editor.sketch.axes.first.index || second == editor.sketch.axes.second.index) ++second;
+  vx::sketch::Constraint angle = vx::sketch::kind::Angle{vx::sketch::LineId{first}, vx::sketch::LineId{second}, 0.0};
+  vx::sketch::set_dimension_value(angle, *vx::sketch::measure_dimension(editor.sketch, angle));
+  editor.sketch.driven.push_back(angle);
+  app::commit_sketch_step(editor);
+  frames(2);
+  EXPECT_TRUE(h.widget("sketch-reference-row", "(A90.0\u00b0)"));
+  i18n::LanguageScope french(false);
+  frames(2);
+  EXPECT_TRUE(h.widget("sketch-reference-row", "(A90,0\u00b0)"));
+}
+
 }  // namespace
 }  // namespace vx::gui::sketch
