@@ -98,6 +98,8 @@ void tool_click(AppState& app, const Shown& s, Vec2 p) {
   if (std::holds_alternative<dt::Base>(tool)) {
     state.tool.reset();
     add_view(app, doc::view_kind::Base{state.base_orientation}, p, first_base_scale(sheet));
+    if (state.selection.view)
+      state.scale_fit = std::array<std::uint64_t, 3>{app.active_drawing, state.active_sheet, *state.selection.view};
   } else if (const auto* projected = std::get_if<dt::Projected>(&tool)) {
     const std::uint32_t parent = projected->parent;
     auto at = view_position(sheet, parent);
@@ -914,6 +916,52 @@ PlacementMode placement_of(const DrawingTool& tool) {
       tool);
 }
 
+static void fit_new_view_scale(AppState& app) {
+  DrawingUiState& state = *app.drawing;
+  if (!state.scale_fit) return;
+  const auto [drawing_index, sheet_index, id] = *state.scale_fit;
+  const doc::Drawing* drawing = shown_drawing(app);
+  if (!drawing || drawing_index != app.active_drawing || sheet_index >= drawing->sheets.size()) {
+    state.scale_fit.reset();
+    return;
+  }
+  const doc::Sheet& sheet = drawing->sheets[sheet_index];
+  const doc::DrawingView* view = doc::find_view(sheet, static_cast<std::uint32_t>(id));
+  if (!view) {
+    state.scale_fit.reset();
+    return;
+  }
+  const auto map = view_map(app, *drawing, sheet, view->id);
+  const auto request = io::view_projection_setup(sheet, view->id, drawing->standard == doc::DrawingStandard::Asme);
+  if (!map || !request) return;
+  const auto found = state.projections.find(projection_slot(io::projection_setup_key(*request)));
+  if (found == state.projections.end() || !found->second) return;  // its size is not known yet
+  state.scale_fit.reset();
+  const ViewProjection& projection = *found->second;
+  const Vec2 size = doc::sheet_size(sheet);
+  // The largest standard scale, no larger than the one it was given, at which the view stays inside the
+  // frame; the smallest when none does.
+  static constexpr double scales[] = {50, 20, 10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001};
+  double chosen = scales[std::size(scales) - 1];
+  for (const double s : scales) {
+    if (s > view->scale) continue;
+    const auto inside = [&](int axis) {
+      const double lo = view->at[axis] + s * (projection.min[axis] - map->anchor[axis]);
+      const double hi = view->at[axis] + s * (projection.max[axis] - map->anchor[axis]);
+      return lo >= 10.0 - 1e-9 && hi <= size[axis] - 10.0 + 1e-9;
+    };
+    if (inside(0) && inside(1)) {
+      chosen = s;
+      break;
+    }
+  }
+  if (chosen == view->scale) return;
+  doc::Drawing copy = *drawing;
+  for (doc::DrawingView& v : copy.sheets[sheet_index].views)
+    if (v.id == view->id) v.scale = chosen;
+  (void)commit_drawing_change(app, std::move(copy), label("Ajouter une vue", "Add view"), true);
+}
+
 bool drawing_canvas_frame(AppState& app, const CanvasInput& input) {
   DrawingUiState& state = *app.drawing;
   const Shown s = shown(app);
@@ -922,6 +970,7 @@ bool drawing_canvas_frame(AppState& app, const CanvasInput& input) {
     state.drag.reset();
     return false;
   }
+  fit_new_view_scale(app);
   const ScreenPoint corner = corner_of(input);
   fit_canvas(state, app.active_drawing, state.active_sheet, doc::sheet_size(*s.sheet),
              {input.rect[2] - input.rect[0], input.rect[3] - input.rect[1]});

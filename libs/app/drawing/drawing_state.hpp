@@ -242,6 +242,9 @@ struct DrawingUiState {
   std::uint64_t active_sheet = 0;
   DrawingSelection selection;
   bool fit_requested = true;  // the canvas fits the sheet on its next frame
+  // A base view just placed, whose scale is brought down to one at which it stays on the sheet once its
+  // projection gives its size: the drawing, the sheet and the view.
+  std::optional<std::array<std::uint64_t, 3>> scale_fit;
 
   // The canvas: the sheet's origin in pixels from the canvas corner, pixels per millimetre, the fit.
   std::optional<CanvasFit> fitted_for;

@@ -874,6 +874,49 @@ TEST(DrawingDimensions, TheToolPicksEdgesAndTheValueFollowsTheModel) {
   reset_drawing_state(app);
 }
 
+// A base view placed at the sheet's 2:1 takes, once its size is known, the largest standard scale at
+// which it stays inside the frame: a 120 mm plate near the left edge drops to 1:1, at the middle it keeps 2:1.
+TEST(DrawingCanvas, ANewBaseViewTakesAScaleAtWhichItStaysOnTheSheet) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_TRUE(insert_feature(app, plate_feature(120)));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+  doc::Drawing copy = app.document->drawings[0];
+  copy.sheets[0].views.clear();
+  ASSERT_TRUE(commit_drawing_change(app, copy, "empty", false));
+  CanvasInput input;
+  input.rect = {0, 0, 1200, 900};
+  input.hovered = true;
+  ASSERT_TRUE(drawing_canvas_frame(app, input));
+  const auto place = [&](Vec2 p) {
+    app.drawing->tool = drawing_tool::Base{};
+    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, p);
+    input.primary_click = true;
+    ASSERT_TRUE(drawing_canvas_frame(app, input));
+    input.primary_click = false;
+    const std::size_t steps = app.journal->done.size();
+    wait_for_drawing_projections(app);
+    ASSERT_TRUE(drawing_canvas_frame(app, input));
+    EXPECT_EQ(app.journal->done.size(), steps) << "the scale joins the placing step";
+  };
+  // The first view at the middle, then given 2:1, as a sheet of small views would have it.
+  place({210, 160});
+  copy = app.document->drawings[0];
+  ASSERT_EQ(copy.sheets[0].views.size(), 1u);
+  copy.sheets[0].views[0].scale = 2;
+  ASSERT_TRUE(commit_drawing_change(app, copy, "scale", false));
+  place({80, 160});
+  place({210, 200});
+  const auto& views = app.document->drawings[0].sheets[0].views;
+  ASSERT_EQ(views.size(), 3u);
+  EXPECT_EQ(views[1].scale, 1.0) << "240 mm about x = 80 would leave the frame";
+  EXPECT_EQ(views[2].scale, 2.0);
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Add view");
+  reset_drawing_state(app);
+}
+
 // A cylinder standing on its base: the view looking down its axis takes a centre mark on its circle;
 // a balloon points at an edge of the side view and names the part.
 TEST(DrawingMarks, CenterMarkOnACircleAndABalloonOnAnEdge) {
