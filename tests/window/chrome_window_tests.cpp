@@ -163,6 +163,25 @@ TEST_F(ChromeWindowTest, AnUpdateFoundFromTheFileMenuIsDownloadedVerifiedAndNeve
   EXPECT_EQ(close(), 0);
 }
 
+// The title row's right end, right to left: the theme, the language, the external control's indicator
+// (lit: the tests drive the window through it), then the interface toggles down to the browser's.
+TEST_F(ChromeWindowTest, TheTitleRowEndsWithTheThemeAndShowsTheExternalControl) {
+  start();
+  const auto theme = wait_widget("button", "palette");
+  ASSERT_TRUE(theme);
+  const auto language = widget("button", "languages");
+  const auto control = widget("button", "external-control");
+  const auto tablet = widget("toggle", "t-tablet");
+  const auto browser = widget("toggle", "panel-left");
+  ASSERT_TRUE(language && control && tablet && browser);
+  EXPECT_NEAR(theme->x1, 1280.0f, 12.0f) << "the rightmost";
+  EXPECT_LT(language->x1, theme->x0 + 0.5f);
+  EXPECT_LT(control->x1, language->x0 + 0.5f);
+  EXPECT_LT(tablet->x1, control->x0 + 0.5f);
+  EXPECT_LT(browser->x1, tablet->x0 + 0.5f);
+  EXPECT_TRUE(control->selected) << "the control server runs";
+}
+
 // On a tablet the browser starts hidden and leaves a tab on the window's left edge, its label turned
 // upright, in either language; a tap on it shows the browser and the tab goes; the top bar's button hides
 // the browser again and the tab comes back; the main menu's drawer covers it until a file command closes it.

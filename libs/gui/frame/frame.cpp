@@ -349,17 +349,8 @@ void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
 
 // The palette and languages buttons at the command bar's right end, with their menus.
 void settings_buttons(app::AppState& app, Ui& bar) {
+  // Right to left: the theme, the language, the external control's indicator, then the interface toggles.
   Ui right = bar.child(bar.available_rect(), pennox::Layout::rtl());
-  const app::MenuRow language_entry = app::language_menu_entry();
-  const pennox::Response languages = widgets::icon_button(right, "languages", false);
-  widgets::register_widget(right, "button", "languages", languages);
-  kit::tooltip(right, languages, language_entry.text);
-  widgets::menu_below(right, languages, menu_id(Menu::Language),
-                      kit::LANGUAGE_MENU_WIDTH, [&](Ui& menu) {
-                        std::vector<kit::CheckRow> rows;
-                        for (const app::MenuRow& r : app::language_menu_rows()) rows.push_back({r.icon, r.text, r.checked});
-                        if (const auto chosen = kit::check_menu(menu, rows)) app::choose_language_row(app, *chosen);
-                      });
   const app::MenuRow theme_entry = app::theme_menu_entry(app);
   const pennox::Response palette = widgets::icon_button(right, "palette", false);
   widgets::register_widget(right, "button", "palette", palette);
@@ -373,6 +364,21 @@ void settings_buttons(app::AppState& app, Ui& bar) {
                         if (const auto scale = kit::size_buttons(menu, app.ribbon_scale))
                           (void)app::set_ribbon_scale(app, *scale);
                       });
+  const app::MenuRow language_entry = app::language_menu_entry();
+  const pennox::Response languages = widgets::icon_button(right, "languages", false);
+  widgets::register_widget(right, "button", "languages", languages);
+  kit::tooltip(right, languages, language_entry.text);
+  widgets::menu_below(right, languages, menu_id(Menu::Language),
+                      kit::LANGUAGE_MENU_WIDTH, [&](Ui& menu) {
+                        std::vector<kit::CheckRow> rows;
+                        for (const app::MenuRow& r : app::language_menu_rows()) rows.push_back({r.icon, r.text, r.checked});
+                        if (const auto chosen = kit::check_menu(menu, rows)) app::choose_language_row(app, *chosen);
+                      });
+  const app::ControlButton control = app::external_control_button(app::control_server_view(app));
+  const pennox::Response indicator = widgets::icon_button(right, control.icon, control.highlighted);
+  widgets::register_widget(right, "button", "external-control", indicator, control.highlighted);
+  kit::tooltip(right, indicator, control.tooltip);
+  if (indicator.clicked) app::toggle_external_control(app);
   chrome::interface_toggles(right, app);
   bar.take(right);
 }
