@@ -73,6 +73,7 @@ ExpressionFieldOutput expression_field(pennox::Ui& ui, pennox::Id id, std::strin
   ImGui::PopID();
   if (edited || completion.completed) text = buffer.data();
   out.changed = edited || completion.completed;
+  out.active = focused;
   if (focused) out.candidates = expr::expression_completions(text, names);
   if (focused && out.candidates.empty()) let_tab_move_focus(ui.window());
   pennox::Response response;

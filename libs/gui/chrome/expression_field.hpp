@@ -16,6 +16,7 @@ namespace vx::gui::chrome {
 struct ExpressionFieldOutput {
   std::vector<std::string> candidates;  // empty while the field does not hold the keyboard
   bool changed = false;                 // typed into, or completed by Tab, this frame
+  bool active = false;                  // holds the keyboard
 };
 
 // A one-line field on `text` under `id`. While names extend the one being typed at the end, Tab

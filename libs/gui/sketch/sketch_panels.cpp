@@ -94,7 +94,8 @@ void constraint_row_controls(const app::SketchEditor& e, Ui& right, std::size_t 
       chrome::expression_field(right, id, text, e.parameter_names, 70.0f, fmt::format("sketch-expr{}", i));
   if (out.changed) requests.expression = std::pair{static_cast<std::uint64_t>(i), std::optional(text)};
   if (!out.candidates.empty()) candidates = out.candidates;
-  requests.field_active = requests.field_active || !out.candidates.empty() || out.changed;
+  // Typing is one step for the whole text, recorded once the field lets the keyboard go.
+  requests.field_active = requests.field_active || out.active;
   if (fx.clicked) requests.expression = std::pair{static_cast<std::uint64_t>(i), std::optional<std::string>()};
 }
 

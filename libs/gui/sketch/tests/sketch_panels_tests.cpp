@@ -184,6 +184,7 @@ TEST_F(Panel, TheExpressionSwitchBindsADimensionToAParameter) {
   EXPECT_EQ(editor.dimension_texts[0], (std::pair<std::uint64_t, std::string>{d, widgets::trimmed_number(value, 6)}));
   const auto* field = h.widget("text-field", "sketch-expr" + std::to_string(d));
   ASSERT_TRUE(field);
+  const std::size_t steps = editor.undo.size();
   h.click({field->rect.x1 - 3, field->rect.center().y});
   frames(4);
   for (std::size_t i = 0; i < editor.dimension_texts[0].second.size() + 2; ++i) {
@@ -198,6 +199,11 @@ TEST_F(Panel, TheExpressionSwitchBindsADimensionToAParameter) {
   frames(3);
   EXPECT_EQ(editor.dimension_texts[0].second, "width");
   EXPECT_DOUBLE_EQ(*vx::sketch::dimension_value(editor.sketch.constraints[d]), 42.0);
+  // The whole typing is one step, recorded once the field lets go.
+  EXPECT_EQ(editor.undo.size(), steps);
+  h.click({390, 790});
+  frames(3);
+  EXPECT_EQ(editor.undo.size(), steps + 1);
   click(h.widget("button", fx));
   EXPECT_TRUE(editor.dimension_texts.empty());
 }
