@@ -359,6 +359,8 @@ std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, cons
         } else if constexpr (std::is_same_v<A, ba::ChoosePlane>) {
           if (tree_plane_to_dialog(app, a.plane)) {
             // The open dialog took the plane.
+          } else if (apply_plane_to_selected(app, doc::plane_ref::Base{a.plane})) {
+            // The selected sketch moved onto it.
           } else if (app.commands.plane_pick && app.commands.plane_pick_for_section && app.section.plane) {
             app.section.plane = doc::PlaneRef{doc::plane_ref::Base{a.plane}};
           } else {

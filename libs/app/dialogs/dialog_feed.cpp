@@ -15,6 +15,7 @@
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/overloaded.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
 #include "features/vec.hpp"
@@ -901,6 +902,61 @@ bool tree_plane_to_dialog(AppState& app, doc::BasePlane plane) {
 bool tree_axis_to_dialog(AppState& app, doc::BaseAxis axis) {
   if (!tree_pick_target(app)) return false;
   const PickedElement element = doc::AxisRef{doc::axis_ref::Base{axis}};
+  return feed_pick_to_dialog(app, {&element, 1});
+}
+
+}  // namespace vx::app
+
+namespace vx::app {
+
+bool apply_plane_to_selected(AppState& app, const doc::PlaneRef& plane) {
+  // While a dialog waits for a reference, the plane is the dialog's.
+  if (!app.selected_feature || feature_dialog_active(app)) return false;
+  const doc::Feature* stored = feature_in_active_part(app, *app.selected_feature);
+  if (!stored || !std::holds_alternative<fk::Sketch>(stored->kind)) return false;
+  // A plane built after the sketch cannot carry it.
+  if (const auto* datum = std::get_if<doc::plane_ref::Datum>(&plane)) {
+    const auto at = feature_position(app, datum->value), own = feature_position(app, stored->id);
+    if (!at || !own || *at >= *own) return false;
+  }
+  doc::Feature edited = *stored;
+  doc::SketchPlane& on = std::get<fk::Sketch>(edited.kind).value.plane;
+  const doc::SketchPlane to = std::visit(
+      doc::overloaded{
+          [&](const doc::plane_ref::Base& b) -> doc::SketchPlane {
+            // Already on that base plane: its offset stays.
+            if (const auto* now = std::get_if<doc::sketch_plane::Base>(&on); now && now->plane == b.value) return *now;
+            return doc::sketch_plane::Base{b.value, 0.0};
+          },
+          [](const doc::plane_ref::Face& f) -> doc::SketchPlane { return doc::sketch_plane::Face{f.value}; },
+          [](const doc::plane_ref::Datum& d) -> doc::SketchPlane { return doc::sketch_plane::Datum{d.value}; },
+      },
+      plane);
+  if (on == to) return true;
+  on = to;
+  commit_feature_edit(app, edited, false);
+  return true;
+}
+
+bool route_datum_pick(AppState& app, doc::FeatureId id) {
+  const std::vector<PickedElement> elements = construction_ref(app, id);
+  if (elements.size() == 1 && std::holds_alternative<doc::PlaneRef>(elements.front()) &&
+      apply_plane_to_selected(app, std::get<doc::PlaneRef>(elements.front())))
+    return true;
+  return !elements.empty() && feed_pick_to_dialog(app, elements);
+}
+
+bool route_origin_axis_pick(AppState& app, std::uint8_t axis) {
+  if (axis > static_cast<std::uint8_t>(doc::BaseAxis::Z)) return false;
+  const PickedElement element = doc::AxisRef{doc::axis_ref::Base{static_cast<doc::BaseAxis>(axis)}};
+  return feed_pick_to_dialog(app, {&element, 1});
+}
+
+bool route_origin_plane_pick(AppState& app, std::uint8_t plane) {
+  if (plane > static_cast<std::uint8_t>(doc::BasePlane::YZ)) return false;
+  const doc::PlaneRef ref = doc::plane_ref::Base{static_cast<doc::BasePlane>(plane)};
+  if (apply_plane_to_selected(app, ref)) return true;
+  const PickedElement element = ref;
   return feed_pick_to_dialog(app, {&element, 1});
 }
 

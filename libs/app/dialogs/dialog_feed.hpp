@@ -2,6 +2,7 @@
 // Picks fed into the open feature dialog: the references a click stands for, the input they fill, the
 // view selection turned into the face and edge lists a kind keeps, and the frame's once-per-frame feed
 // that acts on each change of the selection exactly once.
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,6 +55,17 @@ bool plane_limit_from_tree(AppState& app, const doc::PlaneRef& plane);
 bool tree_feature_to_dialog(AppState& app, doc::FeatureId id);
 bool tree_plane_to_dialog(AppState& app, doc::BasePlane plane);
 bool tree_axis_to_dialog(AppState& app, doc::BaseAxis axis);
+
+// A plane picked while a sketch is selected and no dialog waits for a reference moves the sketch onto it,
+// as one undo step (none when it lies there already). True when taken; a datum after the sketch is not.
+bool apply_plane_to_selected(AppState& app, const doc::PlaneRef& plane);
+
+// Clicks in the view on a construction feature, an origin axis (0 X, 1 Y, 2 Z) or a base plane (0 XY,
+// 1 XZ, 2 YZ): a plane first re-plans the selected sketch, else the open dialog may take the pick. True
+// when consumed.
+bool route_datum_pick(AppState& app, doc::FeatureId id);
+bool route_origin_axis_pick(AppState& app, std::uint8_t axis);
+bool route_origin_plane_pick(AppState& app, std::uint8_t plane);
 
 // "F4/blend(A|B)" with the prefix "F4/" gives (A, B), split at the first bar outside parentheses.
 std::optional<std::pair<std::string, std::string>> split_blend_face_name(std::string_view name,

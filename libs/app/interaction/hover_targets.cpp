@@ -569,18 +569,6 @@ std::vector<std::pair<ScreenPoint, ScreenPoint>> hover_outline(const AppState& a
   return out;
 }
 
-namespace {
-
-// What the open dialog may take of a construction feature, in the order of the inputs it fills.
-std::vector<PickedElement> construction_elements(const features::ConstructionGeometry& g, doc::FeatureId id) {
-  if (std::holds_alternative<cv::Plane>(g)) return {doc::PlaneRef{doc::plane_ref::Datum{id}}};
-  if (std::holds_alternative<cv::Axis>(g)) return {doc::AxisRef{doc::axis_ref::Datum{id}}};
-  if (std::holds_alternative<cv::Point>(g)) return {doc::PointRef{doc::point_ref::Datum{id}}};
-  return {doc::PlaneRef{doc::plane_ref::Datum{id}}, doc::PointRef{doc::point_ref::Datum{id}}};
-}
-
-}  // namespace
-
 bool part_view_construction_click(AppState& app, const render::ScreenRect& rect, ScreenPoint click,
                                   bool origin_axes_shown) {
   if (!std::isfinite(click[0]) || !std::isfinite(click[1])) return false;
@@ -588,20 +576,9 @@ bool part_view_construction_click(AppState& app, const render::ScreenRect& rect,
   const auto construction = pick_construction_at(app, rect, click, model_under);
   const std::uint8_t axis = model_under ? kNoOriginAxis : origin_axis_at(app, rect, click, origin_axes_shown);
   const std::uint8_t plane = model_under ? kNoBasePlane : pick_base_plane_at(app, rect, click);
-  if (construction && app.evaluation) {
-    const auto found = app.evaluation->construction.find(*construction);
-    if (found != app.evaluation->construction.end() &&
-        feed_pick_to_dialog(app, construction_elements(found->second, *construction)))
-      return true;
-  }
-  if (axis != kNoOriginAxis) {
-    const PickedElement element = doc::AxisRef{doc::axis_ref::Base{static_cast<doc::BaseAxis>(axis)}};
-    if (feed_pick_to_dialog(app, {&element, 1})) return true;
-  }
-  if (plane != kNoBasePlane) {
-    const PickedElement element = doc::PlaneRef{doc::plane_ref::Base{static_cast<doc::BasePlane>(plane)}};
-    if (feed_pick_to_dialog(app, {&element, 1})) return true;
-  }
+  if (construction && route_datum_pick(app, *construction)) return true;
+  if (axis != kNoOriginAxis && route_origin_axis_pick(app, axis)) return true;
+  if (plane != kNoBasePlane && route_origin_plane_pick(app, plane)) return true;
   if (construction) {
     app.viewport.selection.picks.clear();
     app.body_selected = false;

@@ -1,6 +1,7 @@
 // Clicks in the tree, the timeline and the view routed into the open feature dialog: the sketch of an
 // extrusion started with nothing selected, construction features, base planes and axes, the up-to limit
-// of an extrusion, the axis of a revolve from a sketch line, and the clicks that are not the dialog's.
+// of an extrusion, the axis of a revolve from a sketch line, a plane clicked with a sketch selected that
+// moves the sketch onto it, and the clicks that are not the dialog's.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "app/tests/part_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/document/steps.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
@@ -186,6 +188,74 @@ TEST(TreePicks, AConstructionFeatureStandsForWhatItConstructs) {
   ASSERT_EQ(sketch.size(), 2u);
   EXPECT_EQ(sketch[0], (PickedElement{SketchPick{doc::FeatureId{4}, false}}));
   EXPECT_TRUE(std::holds_alternative<doc::PathRef>(sketch[1])) << "then its whole curve chain";
+}
+
+doc::SketchPlane on_base(doc::BasePlane p) { return doc::sketch_plane::Base{p, 0.0}; }
+
+// A plane 25 above XY, a rectangle sketch on XY, an extrusion of it and a plane built after them.
+struct SelectedSketch {
+  Finish finish;
+  AppState app = test::state_of(part_of({offset_plane(1, 25), sketch_feature(2, rectangle(0, 0, 40, 30)),
+                                          extrude_feature(3, extrusion(2, 10)), offset_plane(4, 50)}));
+  SelectedSketch() {
+    app.selected_feature = doc::FeatureId{2};
+    follow_selected_feature(app);
+  }
+  const doc::SketchPlane& plane() { return record_of<fk::Sketch>(app, doc::FeatureId{2}).plane; }
+};
+
+TEST(PlanePicks, ABasePlaneClickedMovesTheSelectedSketchOntoItAsOneUndoStep) {
+  SelectedSketch t;
+  const std::size_t steps = t.app.journal->done.size();
+  ASSERT_TRUE(route_origin_plane_pick(t.app, 1));
+  EXPECT_EQ(t.plane(), on_base(doc::BasePlane::XZ));
+  ASSERT_EQ(t.app.journal->done.size(), steps + 1);
+  EXPECT_EQ(doc::step_label(t.app.journal->done.back()), i18n::ui("Modifier Sketch2", "Edit Sketch2"));
+  EXPECT_EQ(t.app.selected_feature, doc::FeatureId{2});
+  EXPECT_TRUE(route_origin_plane_pick(t.app, 1));
+  EXPECT_EQ(t.app.journal->done.size(), steps + 1) << "already there: nothing recorded";
+  wait_for_rebuild(t.app);
+  undo(t.app);
+  EXPECT_EQ(t.plane(), on_base(doc::BasePlane::XY));
+  EXPECT_EQ(t.app.journal->done.size(), steps);
+  // The base plane's row in the tree does the same.
+  tree(t.app, ba::ChoosePlane{doc::BasePlane::YZ});
+  EXPECT_EQ(t.plane(), on_base(doc::BasePlane::YZ));
+  EXPECT_EQ(t.app.selected_feature, doc::FeatureId{2});
+  wait_for_rebuild(t.app);
+}
+
+TEST(PlanePicks, ADatumBeforeTheSketchCarriesItOneAfterItDoesNot) {
+  SelectedSketch t;
+  const std::size_t steps = t.app.journal->done.size();
+  EXPECT_FALSE(route_datum_pick(t.app, doc::FeatureId{4}));
+  EXPECT_EQ(t.plane(), on_base(doc::BasePlane::XY));
+  ASSERT_TRUE(route_datum_pick(t.app, doc::FeatureId{1}));
+  EXPECT_EQ(t.plane(), doc::SketchPlane{doc::sketch_plane::Datum{doc::FeatureId{1}}});
+  EXPECT_EQ(t.app.journal->done.size(), steps + 1);
+  wait_for_rebuild(t.app);
+}
+
+TEST(PlanePicks, OnlyASketchIsReplannedAndNeverWhileADialogWaits) {
+  SelectedSketch t;
+  t.app.selected_feature = doc::FeatureId{3};
+  const std::size_t steps = t.app.journal->done.size();
+  EXPECT_FALSE(apply_plane_to_selected(t.app, doc::plane_ref::Base{doc::BasePlane::XZ}));
+  t.app.selected_feature.reset();
+  EXPECT_FALSE(route_origin_plane_pick(t.app, 1));
+  EXPECT_FALSE(route_origin_plane_pick(t.app, 3)) << "no such plane";
+  EXPECT_EQ(t.app.journal->done.size(), steps);
+  wait_for_rebuild(t.app);
+
+  // A draft waiting for its neutral plane takes the base plane; the sketch stays where it is.
+  doc::DraftFeature draft;
+  draft.plane = doc::plane_ref::Datum{};
+  draft.angle = 3.0;
+  const doc::FeatureId d = open_new(t.app, fk::Draft{draft});
+  ASSERT_TRUE(route_origin_plane_pick(t.app, 1));
+  EXPECT_EQ(record_of<fk::Draft>(t.app, d).plane, doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}});
+  EXPECT_EQ(t.plane(), on_base(doc::BasePlane::XY));
+  wait_for_rebuild(t.app);
 }
 
 // A 20 × 20 square whose bottom side lies on the sketch's X axis, 10 to 30 from the origin, and a
