@@ -11,6 +11,8 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 
+#include "kernel/model/base/exit_release.hpp"
+
 namespace vx::kernel::model {
 
 namespace {
@@ -119,7 +121,7 @@ bool face_box_source_is(const TopoDS_Face& face, const FaceBoxSource& source) {
 
 FaceCache& face_cache() {
   // Never destroyed: worker jobs may still reach it while the process ends.
-  static FaceCache* cache = new FaceCache();
+  static FaceCache* cache = (empty_at_exit<face_cache>(), new FaceCache());
   return *cache;
 }
 

@@ -1,5 +1,6 @@
 #include "kernel/model/mesh/topology_export_kernel.hpp"
 
+#include "kernel/model/base/exit_release.hpp"
 #include "kernel/model/base/face_cache_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "kernel/model/base/parallel.hpp"
@@ -142,7 +143,7 @@ constexpr std::size_t kEdgeCachePruneStart = 4096;
 
 EdgeCache& edge_cache() {
   // Never destroyed: worker jobs may still reach it while the process ends.
-  static EdgeCache* cache = new EdgeCache();
+  static EdgeCache* cache = (empty_at_exit<edge_cache>(), new EdgeCache());
   return *cache;
 }
 

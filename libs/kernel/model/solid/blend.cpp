@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "kernel/model/solid/blend_kernel.hpp"
+#include "kernel/model/base/exit_release.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "kernel/model/base/parallel.hpp"
 
@@ -39,7 +40,7 @@ struct ValidityCache {
 };
 
 ValidityCache& validity_cache() {
-  static ValidityCache* cache = new ValidityCache();
+  static ValidityCache* cache = (empty_at_exit<validity_cache>(), new ValidityCache());
   return *cache;
 }
 

@@ -21,6 +21,7 @@
 #include "kernel/model/solid/boolean_ops_kernel.hpp"
 #include "kernel/model/base/face_history_kernel.hpp"
 #include "kernel/model/measure/face_measure_kernel.hpp"
+#include "kernel/model/base/exit_release.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "kernel/model/solid/point_in_solid_kernel.hpp"
 
@@ -39,7 +40,7 @@ struct BoxVolumeCache {
 };
 
 BoxVolumeCache& box_volume_cache() {
-  static BoxVolumeCache* cache = new BoxVolumeCache();
+  static BoxVolumeCache* cache = (empty_at_exit<box_volume_cache>(), new BoxVolumeCache());
   return *cache;
 }
 
