@@ -4,6 +4,8 @@
 #include <gp_Trsf.hxx>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "kernel/model/base/face_cache_kernel.hpp"
 
 namespace vx::kernel::model {
@@ -129,6 +131,27 @@ TEST_F(FaceCacheTest, BoxSourceComparedInPlaceAgreesWithABuiltOne) {
     moved_range.values.back() += 1e-9;
     EXPECT_FALSE(face_box_source_is(faces[i], moved_range)) << i;
   }
+}
+
+// The face a child process hands the cache; its own exit check reads how many still hold it.
+const TopoDS_Shape* exit_probe = nullptr;
+
+// A fresh child (re-executed for this case alone) registers its check before the cache's first use, so
+// the check runs after the cache has had its turn at exit: the probe must be the face's only holder then.
+TEST(FaceCacheAtExit, TheCacheLetsGoOfItsFacesWhenTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit([] { std::_Exit(exit_probe->TShape()->GetRefCount() == 1 ? 0 : 1); });
+        exit_probe = new TopoDS_Shape(first_face(BRepPrimAPI_MakeBox(1, 2, 3).Shape()));
+        {
+          std::lock_guard lock(face_cache().mutex);
+          cached_face_entry(*exit_probe);
+          if (exit_probe->TShape()->GetRefCount() != 2) std::_Exit(3);
+        }
+        std::exit(2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
