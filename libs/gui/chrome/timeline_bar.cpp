@@ -13,6 +13,7 @@
 #include "doc-model/records/part_records.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -140,7 +141,10 @@ void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, con
   else if (resp.clicked && !drag_gesture) requests.clicked = c.feature;
 
   pennox::Response anchor = resp;
-  anchor.clicked = resp.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  // A secondary click, or a finger held still on the chip. The long press stands for the whole frame, but
+  // like a click it toggles the menu once: in the pass that takes the frame's input.
+  const bool long_press = row.ctx().pass() == 0 && pennox::long_pressed(r);
+  anchor.clicked = (resp.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) || long_press;
   (void)widgets::menu_below(row, anchor, pennox::hash_id(id, std::string_view("menu")), 220.0f, [&](Ui& menu) {
     for (const app::ChipMenuRow& m : app::timeline_chip_menu_rows(feature, i, n)) {
       const pennox::Response item =

@@ -11,6 +11,7 @@
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/core/harness.hpp"
+#include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
@@ -137,6 +138,27 @@ TEST(TimelineBar, ChipClickSelectsDoubleClickRollsBackAndADropMoves) {
   v.frames(3);
   EXPECT_EQ(v.app.rollback_marker, (app::RollbackMarker{true, 1}));
   app::wait_for_rebuild(v.app);
+}
+
+// A finger held still on a chip opens its menu, as a secondary click does; one lifted sooner does not.
+TEST(TimelineBar, ALongTouchOpensAChipsMenu) {
+  i18n::LanguageScope english(true);
+  View v(plate());
+  const Vec2 at = v.chip("Extrude2").rect.center();
+  v.h.touch(1, pennox::TouchPhase::Start, at);
+  v.h.advance(std::chrono::milliseconds(300));
+  v.frames(1);
+  v.h.touch(1, pennox::TouchPhase::End, at);
+  v.frames(2);
+  EXPECT_FALSE(v.h.widget("menu_item", "Move earlier")) << "a tap";
+  v.h.touch(2, pennox::TouchPhase::Start, at);
+  v.frames(1);
+  v.h.advance(std::chrono::milliseconds(900));
+  v.frames(3);
+  EXPECT_TRUE(v.h.widget("menu_item", "Move earlier"));
+  v.h.touch(2, pennox::TouchPhase::End, at);
+  v.frames(2);
+  pennox::reset_frame_touch();
 }
 
 TEST(TimelineBar, ReplayButtonStartsFromNothingAndStepsOnTheInputClock) {
