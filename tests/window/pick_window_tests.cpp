@@ -3,8 +3,9 @@
 // dialog waits for its sketch: a click inside the profile in the view, or on the sketch's row in the
 // tree, gives it, the depth is typed, OK, and the body is the rectangle's area times the depth. A revolve
 // takes a sketch line clicked in the view as its axis; a double click on a sketch's curve opens it; an
-// extrusion goes up to a plane clicked in the tree, and a draft takes its neutral plane from the tree. A
-// sketch snaps to the grid it draws, with no finer grid of the model view showing under it.
+// extrusion goes up to a plane clicked in the tree, and a draft takes its neutral plane from the tree; a
+// base plane clicked in the tree moves the selected sketch onto it. A sketch snaps to the grid it draws,
+// with no finer grid of the model view showing under it.
 #include <cctype>
 #include <cmath>
 
@@ -394,6 +395,33 @@ TEST_F(PickWindowTest, ADraftTakesTheBasePlaneClickedInTheTreeAsItsNeutralPlane)
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(plane.dump().find("YZ"), std::string::npos) << feature(3).dump();
   EXPECT_TRUE(widget("window", "feature-properties")) << "the draft's dialog stays open";
+  EXPECT_EQ(close(), 0);
+}
+
+// A finished sketch on XY selected in the tree, then the XZ plane's row clicked: the sketch lies on XZ;
+// one Ctrl+Z puts it back on XY.
+TEST_F(PickWindowTest, ABasePlaneClickedInTheTreeMovesTheSelectedSketchOntoIt) {
+  start_in(kEnglish);
+  sketch_rectangle({-10, -10}, {10, 10});
+  if (HasFatalFailure()) return;
+  const auto row = settled_widget("tree-row", "p0/f1");
+  ASSERT_TRUE(row);
+  click(*row);
+  const auto xz = ending("tree-row", "/datums/origin/1");
+  ASSERT_TRUE(xz);
+  click(*settled_widget("tree-row", xz->label));
+  const auto plane_reads = [&](const std::string& name) {
+    Json plane;
+    for (Patience waiting; waiting.more();) {
+      plane = feature(1)["Sketch"]["plane"];
+      if (plane.dump().find(name) != std::string::npos) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return plane;
+  };
+  EXPECT_NE(plane_reads("XZ").dump().find("XZ"), std::string::npos) << feature(1).dump();
+  key("ctrl+z");
+  EXPECT_NE(plane_reads("XY").dump().find("XY"), std::string::npos) << feature(1).dump();
   EXPECT_EQ(close(), 0);
 }
 
