@@ -207,7 +207,25 @@ struct ShadedBody {
 struct MarkSources {
   std::vector<ModelAxis> axes;
   std::vector<ThreadRecord> threads;
+  std::vector<ReferencedBody> bodies;  // what the lines are matched to
+  double diagonal = 0.0;               // of the placed bodies' box
 };
+
+// The diagonal of the box of every body's edge points, placed.
+double edge_box_diagonal(const std::vector<ReferencedBody>& bodies) {
+  Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+  for (const ReferencedBody& body : bodies)
+    for (const auto& edge : body.topology->edges)
+      for (const auto& q : edge.points) {
+        const Vec3 p = body.placement ? apply_placement(*body.placement, {q.x, q.y, q.z}) : Vec3{q.x, q.y, q.z};
+        for (int k = 0; k < 3; ++k) {
+          lo[k] = std::min(lo[k], p[k]);
+          hi[k] = std::max(hi[k], p[k]);
+        }
+      }
+  if (lo[0] > hi[0]) return 0.0;
+  return std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) + (hi[2] - lo[2]) * (hi[2] - lo[2]));
+}
 
 // A tapped hole's thread lies inside the material: seen from the side its lines are hidden. The side
 // lines run at the thread's thin diameter, the end lines across its full one; an end that runs out
@@ -471,6 +489,7 @@ SharedProjection project_drawing_view(const kernel::adapter::ShapeHandle& model,
   view->auto_centers = std::move(centres.marks);
   view->auto_center_refs = std::move(centres.references);
   view->thread_marks = build_thread_marks(marks.threads, request.frame.frame, plane);
+  view->line_references = reference_projected_lines(view->lines, marks.bodies, marks.diagonal, request.frame.frame);
   if (!placed.empty()) match_line_parts(*view, placed, request.frame);
   return view;
 }
@@ -538,6 +557,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     for (const auto& t : features::cosmetic_threads(resolved->part, evaluation))
       marks.threads.push_back(thread_record(t, std::nullopt));
     shaded_bodies.push_back({model, std::nullopt, colour_of(part_source->value)});
+    marks.bodies.push_back({&model->topology, std::nullopt, {}});
     faces = model->topology.faces.size();
     naming = evaluation.snapshot ? &evaluation.snapshot->topology : &model->topology;
     state_text += record::text_form(resolved->part);
@@ -578,6 +598,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
       for (ModelAxis& axis : collect_model_axes(body->topology, placement, path_ids)) marks.axes.push_back(std::move(axis));
       for (const auto& t : threads[part]) marks.threads.push_back(thread_record(t, placement));
       shaded_bodies.push_back({body, placement, colour_of(part)});
+      marks.bodies.push_back({&body->topology, placement, path_ids});
       placed.push_back(std::move(occurrence));
     }
     if (shapes.empty()) {
@@ -609,6 +630,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     const doc::Part& part = job.document->parts[part_source->value];
     if (part.material) result.part_masses[part_source->value] = part.material->density * measure->second * 1e-9;
   }
+  marks.diagonal = edge_box_diagonal(marks.bodies);
   // The views not known yet: those without a cut each on a thread of its own when there are two or more,
   // the cut ones after them one by one (each cuts the whole model again).
   if (superseded()) return std::nullopt;

@@ -40,9 +40,11 @@ struct ProjectedLine {
 };
 
 // One view's 2D geometry: its lines, the outlines of the cut faces of a section, and the box of both;
-// the centre marks, axis lines and thread symbols it shows (the marks' references in their order).
+// the model element each line comes from; the centre marks, axis lines and thread symbols it shows (the
+// marks' references in their order).
 struct ViewProjection {
   std::vector<ProjectedLine> lines;
+  std::vector<LineReference> line_references;  // one per line, same order
   std::vector<AutoCenter> auto_centers;
   std::vector<std::optional<doc::DimRef>> auto_center_refs;
   std::vector<ThreadMark> thread_marks;

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <thread>
 
+#include "app/drawing/drawing_state.hpp"
 #include "features/topology.hpp"
 
 namespace vx::app {
@@ -180,6 +182,275 @@ std::vector<ThreadMark> build_thread_marks(const std::vector<ThreadRecord>& thre
         out.emplace_back(thread_mark::EndLine{hidden, add2(n, scale2(k, t.outer_radius)), add2(n, scale2(k, -t.outer_radius))});
       }
     }
+  }
+  return out;
+}
+
+namespace {
+
+struct Candidate {
+  bool circle = false;
+  Vec2 center{};
+  double radius = 0.0;
+  doc::DimRef reference;
+  Vec2 start{}, end{};
+  bool straight = false;
+  std::vector<Vec2> points;
+  Vec2 min{}, max{};
+  double margin = 0.0;
+  double depth = 0.0;
+  bool silhouette = false;
+};
+
+struct Grid {
+  Vec2 origin{}, cell{1, 1};
+  std::size_t side = 1;
+  std::vector<std::vector<std::size_t>> cells;
+  std::vector<std::size_t> global;
+};
+
+void set_box(Candidate& c) {
+  c.min = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  c.max = {-c.min[0], -c.min[1]};
+  for (const Vec2& p : c.points) {
+    c.min = {std::min(c.min[0], p[0]), std::min(c.min[1], p[1])};
+    c.max = {std::max(c.max[0], p[0]), std::max(c.max[1], p[1])};
+  }
+}
+
+std::vector<Candidate> candidates_of(const std::vector<ReferencedBody>& bodies, const doc::Frame& frame) {
+  std::vector<Candidate> out;
+  for (const ReferencedBody& body : bodies) {
+    const features::BodyTopology& t = *body.topology;
+    const std::size_t names = t.names.size();
+    for (const auto& edge : t.edges) {
+      if (edge.degenerate || edge.points.size() < 2 || !edge.face_a || *edge.face_a >= names) continue;
+      if (edge.face_b && *edge.face_b >= names) continue;
+      const std::string& a = t.names[*edge.face_a];
+      const std::string& b = edge.face_b ? t.names[*edge.face_b] : a;
+      const auto key = features::edge_key(a, b);
+      Candidate c;
+      c.reference = doc::DimRef{body.path, doc::dim_target::Edge{doc::EdgeRef{{key.first, key.second}, of(edge.mid_point)},
+                                                                doc::DimPoint::Whole}};
+      double depth = 0.0;
+      for (const auto& q : edge.points) {
+        const Vec3 p = placed_point(body.placement, of(q));
+        c.points.push_back(in_view(frame, p));
+        depth += dot(p, frame.n);
+      }
+      c.depth = depth / static_cast<double>(edge.points.size());
+      set_box(c);
+      if (edge.circle) {
+        const Vec3 normal = normalised(rotated(body.placement, of(edge.circle->axis)));
+        if (std::abs(dot(normal, frame.n)) > 0.9999) {
+          c.circle = true;
+          c.center = in_view(frame, placed_point(body.placement, of(edge.circle->centre)));
+          c.radius = edge.circle->radius;
+        }
+      }
+      if (!c.circle && edge.points.size() != 2) {
+        double length = 0.0;
+        for (std::size_t i = 1; i < c.points.size(); ++i)
+          length += std::hypot(c.points[i][0] - c.points[i - 1][0], c.points[i][1] - c.points[i - 1][1]);
+        c.margin = 0.01 * length;
+      }
+      c.start = c.points.front();
+      c.end = c.points.back();
+      c.straight = edge.points.size() == 2;
+      out.push_back(std::move(c));
+    }
+    // The outline of a cylinder seen from the side: its two lines at the radius either side of the axis.
+    for (std::size_t i = 0; i < t.faces.size(); ++i) {
+      const auto& face = t.faces[i];
+      if (features::surface_kind(face) != features::SurfaceKind::Cylinder || !face.axis || i >= names) continue;
+      const Vec3 a = normalised(rotated(body.placement, of(face.axis->direction)));
+      if (std::abs(dot(a, frame.n)) > 0.001) continue;
+      const Vec3 o = placed_point(body.placement, of(face.axis->point));
+      double tmin = std::numeric_limits<double>::infinity(), tmax = -tmin;
+      for (const auto& edge : t.edges) {
+        if (edge.degenerate || (edge.face_a != i && edge.face_b != i)) continue;
+        for (const auto& q : edge.points) {
+          const double s = dot(sub(placed_point(body.placement, of(q)), o), a);
+          tmin = std::min(tmin, s);
+          tmax = std::max(tmax, s);
+        }
+      }
+      if (!(tmax - tmin >= 1e-9)) continue;
+      const Vec3 w = normalised(cross(frame.n, a));
+      const double r = face.axis->radius;
+      for (const std::int8_t side : {std::int8_t{1}, std::int8_t{-1}}) {
+        Candidate c;
+        const Vec3 shift{side * r * w[0], side * r * w[1], side * r * w[2]};
+        const Vec3 p0 = along(o, a, tmin), p1 = along(o, a, tmax);
+        c.points = {in_view(frame, {p0[0] + shift[0], p0[1] + shift[1], p0[2] + shift[2]}),
+                    in_view(frame, {p1[0] + shift[0], p1[1] + shift[1], p1[2] + shift[2]})};
+        set_box(c);
+        c.start = c.points.front();
+        c.end = c.points.back();
+        c.straight = true;
+        c.depth = dot(o, frame.n);
+        c.silhouette = true;
+        c.reference = doc::DimRef{body.path, doc::dim_target::Outline{doc::FaceRef{t.names[i], of(face.centroid)}, side}};
+        out.push_back(std::move(c));
+      }
+    }
+  }
+  return out;
+}
+
+Grid grid_of(const std::vector<Candidate>& candidates, double tol) {
+  Grid g;
+  Vec2 lo{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}, hi{-lo[0], -lo[1]};
+  for (const Candidate& c : candidates) {
+    const double m = c.margin + tol;
+    lo = {std::min(lo[0], c.min[0] - m), std::min(lo[1], c.min[1] - m)};
+    hi = {std::max(hi[0], c.max[0] + m), std::max(hi[1], c.max[1] + m)};
+  }
+  g.side = std::min<std::size_t>(std::max<std::size_t>(
+                                     static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(candidates.size())))), 1),
+                                 512);
+  if (candidates.empty()) lo = hi = {0, 0};
+  g.origin = lo;
+  const double S = static_cast<double>(g.side);
+  g.cell = {std::max((hi[0] - lo[0]) / S, 1e-12), std::max((hi[1] - lo[1]) / S, 1e-12)};
+  g.cells.resize(g.side * g.side);
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const Candidate& c = candidates[k];
+    const double m = c.margin + tol;
+    const double x0 = (c.min[0] - m - lo[0]) / g.cell[0], y0 = (c.min[1] - m - lo[1]) / g.cell[1];
+    const double x1 = (c.max[0] + m - lo[0]) / g.cell[0], y1 = (c.max[1] + m - lo[1]) / g.cell[1];
+    const auto inside = [&](double v) { return v >= 0 && v <= S; };
+    if (inside(x0) && inside(y0) && inside(x1) && inside(y1)) {
+      const auto cell = [&](double v) { return std::min(static_cast<std::size_t>(v), g.side - 1); };
+      const std::size_t ix0 = cell(x0), ix1 = cell(x1), iy0 = cell(y0), iy1 = cell(y1);
+      if ((ix1 - ix0 + 1) * (iy1 - iy0 + 1) <= 1024) {
+        for (std::size_t ix = ix0; ix <= ix1; ++ix)
+          for (std::size_t iy = iy0; iy <= iy1; ++iy) g.cells[ix * g.side + iy].push_back(k);
+        continue;
+      }
+    }
+    g.global.push_back(k);
+  }
+  return g;
+}
+
+double to_polyline(Vec2 p, const std::vector<Vec2>& points) {
+  if (points.empty()) return std::numeric_limits<double>::infinity();
+  if (points.size() == 1) return std::hypot(p[0] - points[0][0], p[1] - points[0][1]);
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const Vec2 a = points[i - 1], b = points[i];
+    const double dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy));
+  }
+  return best;
+}
+
+LineReference match_line(const ProjectedLine& line, const std::vector<Candidate>& candidates, const Grid& g, double tol) {
+  LineReference out;
+  if (line.points.size() < 2) return out;
+  const Vec2 p1 = line.points.front(), p3 = line.points.back();
+  const Vec2 p2 = line.points.size() == 2 ? Vec2{(p1[0] + p3[0]) / 2, (p1[1] + p3[1]) / 2} : line.points[line.points.size() / 2];
+  std::vector<std::size_t> scan = g.global;
+  const double S = static_cast<double>(g.side);
+  const double cx = (p1[0] - g.origin[0]) / g.cell[0], cy = (p1[1] - g.origin[1]) / g.cell[1];
+  if (cx >= 0 && cx <= S && cy >= 0 && cy <= S) {
+    const auto& cell = g.cells[std::min(static_cast<std::size_t>(cx), g.side - 1) * g.side +
+                               std::min(static_cast<std::size_t>(cy), g.side - 1)];
+    scan.insert(scan.end(), cell.begin(), cell.end());
+  }
+  const bool silhouette = line.kind == 2;
+  std::optional<std::size_t> best;
+  double best_d = 0.0;
+  for (const std::size_t k : scan) {
+    const Candidate& c = candidates[k];
+    if (c.silhouette != silhouette) continue;
+    const double m = c.margin + tol;
+    const auto near_box = [&](Vec2 p) {
+      return p[0] >= c.min[0] - m && p[0] <= c.max[0] + m && p[1] >= c.min[1] - m && p[1] <= c.max[1] + m;
+    };
+    if (!near_box(p1) || !near_box(p2) || !near_box(p3)) continue;
+    double d = 0.0;
+    for (const Vec2& p : {p1, p2, p3}) {
+      d = std::max(d, c.circle ? std::abs(std::hypot(p[0] - c.center[0], p[1] - c.center[1]) - c.radius) : to_polyline(p, c.points));
+      if (d > m) break;
+    }
+    if (d > m) continue;
+    if (!best) {
+      best = k;
+      best_d = d;
+      continue;
+    }
+    const Candidate& b = candidates[*best];
+    const bool nearer_viewer = line.visible ? c.depth - b.depth > 1e-9 : b.depth - c.depth > 1e-9;
+    const bool replace = std::abs(d - best_d) <= tol
+                             ? nearer_viewer || (std::abs(c.depth - b.depth) <= 1e-9 && k < *best)
+                             : d < best_d;
+    if (replace) {
+      best = k;
+      best_d = d;
+    }
+  }
+  if (!best) return out;
+  const Candidate& c = candidates[*best];
+  out.shape = c.circle ? LineShape::Circle : LineShape::Polyline;
+  if (c.circle) {
+    out.center = c.center;
+    out.radius = c.radius;
+  }
+  out.reference = c.reference;
+  out.start = c.start;
+  out.end = c.end;
+  out.straight = c.straight;
+  return out;
+}
+
+}  // namespace
+
+std::size_t reference_chunks(std::size_t lines, unsigned processors) {
+  const std::size_t workers = std::min<std::size_t>(lines / 2000, processors == 0 ? 4 : processors);
+  return workers < 2 ? 1 : workers;
+}
+
+std::vector<LineReference> reference_projected_lines(const std::vector<ProjectedLine>& lines,
+                                                     const std::vector<ReferencedBody>& bodies, double diagonal,
+                                                     const doc::Frame& frame) {
+  std::uint64_t edges = 0;
+  for (const ReferencedBody& body : bodies) edges += body.topology->edges.size();
+  const std::uint64_t n = lines.size();
+  // Past three billion edge-line pairs the view goes without references.
+  if (n != 0 && (edges > 3'000'000'000ULL / n || edges * n > 3'000'000'000ULL)) return std::vector<LineReference>(n);
+  const double tol = diagonal * 0.0002 + 0.000001;
+  const std::vector<Candidate> candidates = candidates_of(bodies, frame);
+  const Grid grid = grid_of(candidates, tol);
+  const auto match_range = [&](std::size_t from, std::size_t to, std::vector<LineReference>& out) {
+    for (std::size_t i = from; i < to; ++i) out.push_back(match_line(lines[i], candidates, grid, tol));
+  };
+  std::vector<LineReference> out;
+  out.reserve(lines.size());
+  const std::size_t chunks = reference_chunks(lines.size(), std::thread::hardware_concurrency());
+  if (chunks < 2) {
+    match_range(0, lines.size(), out);
+    return out;
+  }
+  const std::size_t chunk = (lines.size() + chunks - 1) / chunks;
+  std::vector<std::vector<LineReference>> slots(chunks);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 0; k < chunks; ++k) {
+      const std::size_t from = k * chunk, to = std::min(lines.size(), from + chunk);
+      try {
+        threads.emplace_back([&, from, to, k] { match_range(from, to, slots[k]); });
+      } catch (const std::system_error&) {
+        match_range(from, to, slots[k]);
+      }
+    }
+  }
+  for (auto& slot : slots) out.insert(out.end(), std::make_move_iterator(slot.begin()), std::make_move_iterator(slot.end()));
+  if (out.size() != lines.size()) {
+    out.clear();
+    match_range(0, lines.size(), out);
   }
   return out;
 }

@@ -100,3 +100,39 @@ std::vector<ThreadMark> build_thread_marks(const std::vector<ThreadRecord>& thre
                                            const std::optional<CuttingPlane>& plane);
 
 }  // namespace vx::app
+
+namespace vx::app {
+
+struct ProjectedLine;
+
+// The model element a projected line comes from: an edge (a circle when seen end-on) or one side of a
+// cylinder's outline, named by faces so that it survives a new projection.
+enum class LineShape : std::uint8_t { Polyline = 0, Circle = 1, Unmatched = 2 };
+struct LineReference {
+  LineShape shape = LineShape::Unmatched;
+  Vec2 center{};
+  double radius = 0.0;
+  doc::DimRef reference;
+  Vec2 start{}, end{};
+  bool straight = false;
+  bool operator==(const LineReference&) const = default;
+};
+
+// One body of the projected model: its naming, its placement and its component path.
+struct ReferencedBody {
+  const features::BodyTopology* topology = nullptr;
+  std::optional<Placement34> placement;
+  std::vector<doc::ComponentId> path;
+};
+
+// One reference per line, in order: the nearest edge or cylinder outline within the model's tolerance
+// (its diagonal × 0.0002), a visible line taking the nearer of two as close, a hidden one the farther.
+// Past 4000 lines the matching runs in chunks over the processors.
+std::vector<LineReference> reference_projected_lines(const std::vector<ProjectedLine>& lines,
+                                                     const std::vector<ReferencedBody>& bodies, double diagonal,
+                                                     const doc::Frame& frame);
+// How many chunks `reference_projected_lines` cuts `lines` lines into on `processors` processors (0 read
+// as 4): one per 2000 lines, at most one per processor, 1 below two.
+std::size_t reference_chunks(std::size_t lines, unsigned processors);
+
+}  // namespace vx::app

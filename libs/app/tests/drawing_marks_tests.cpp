@@ -320,5 +320,102 @@ TEST(DrawingMarks, OrthographicViewsDrawAModelledThreadPictorialOnesShowIt) {
   reset_drawing_state(app);
 }
 
+// The projection of each view of a part drawing, by the view's direction toward the viewer.
+std::vector<std::pair<doc::Vec3, SharedProjection>> drawn_views(const doc::Part& part) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = part;
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+  std::vector<std::pair<doc::Vec3, SharedProjection>> out;
+  const doc::Sheet& sheet = app.document->drawings[0].sheets[0];
+  for (const doc::DrawingView& view : sheet.views) {
+    auto setup = io::view_projection_setup(sheet, view.id, false);
+    if (!setup) continue;
+    const auto found = app.drawing->projections.find(projection_slot(io::projection_setup_key(*setup)));
+    if (found != app.drawing->projections.end()) out.emplace_back(setup->frame.frame.n, found->second);
+  }
+  reset_drawing_state(app);
+  return out;
+}
+
+const ViewProjection* looking_along(const std::vector<std::pair<doc::Vec3, SharedProjection>>& views, doc::Vec3 n) {
+  for (const auto& [toward, view] : views)
+    if (std::abs(toward[0] - n[0]) + std::abs(toward[1] - n[1]) + std::abs(toward[2] - n[2]) < 1e-9) return view.get();
+  return nullptr;
+}
+
+// Every line of a view knows the model element it comes from: seen from above, the drilled plate's bore
+// edges are circles of radius 5 round (20, 15) and its outer edges straight ones; a shaft seen from the
+// side has its two outline lines on either side of its cylinder, never taken for an edge.
+TEST(DrawingMarks, ProjectedLinesKeepTheirModelElements) {
+  const auto plate = drawn_views(drilled_plate());
+  const ViewProjection* top = looking_along(plate, {0, 0, 1});
+  ASSERT_TRUE(top);
+  ASSERT_EQ(top->line_references.size(), top->lines.size());
+  std::size_t circles = 0, straight = 0;
+  for (std::size_t i = 0; i < top->lines.size(); ++i) {
+    const LineReference& r = top->line_references[i];
+    if (!top->lines[i].visible) continue;
+    EXPECT_NE(r.shape, LineShape::Unmatched) << "visible line " << i;
+    EXPECT_TRUE(std::holds_alternative<doc::dim_target::Edge>(r.reference.target));
+    if (r.shape == LineShape::Circle) {
+      ++circles;
+      EXPECT_NEAR(r.radius, 5.0, 1e-9);
+      expect_near(r.center, {20, 15}, "bore centre");
+    }
+    straight += r.straight ? 1 : 0;
+  }
+  EXPECT_GE(circles, 1u);
+  EXPECT_GE(straight, 4u);
+
+  const auto shaft = drawn_views(features::testing::shaft());
+  const ViewProjection* front = looking_along(shaft, {0, -1, 0});
+  ASSERT_TRUE(front);
+  // One outline side lies on the cylinder's seam edge, which the kernel draws as that edge.
+  std::size_t outlines = 0;
+  for (std::size_t i = 0; i < front->lines.size(); ++i) {
+    const LineReference& r = front->line_references[i];
+    const auto* outline = std::get_if<doc::dim_target::Outline>(&r.reference.target);
+    const bool matched = r.shape != LineShape::Unmatched;
+    if (front->lines[i].kind == 2) {
+      ASSERT_TRUE(outline && matched) << "an outline line matched to an edge";
+      ++outlines;
+      // The outline side the line lies on, 5 off the axis, along the shaft's length.
+      EXPECT_NEAR(std::abs(front->lines[i].points.front()[0]), 5.0, 1e-6);
+      EXPECT_NEAR(r.start[0], front->lines[i].points.front()[0], 1e-6);
+      EXPECT_NEAR(r.end[0], front->lines[i].points.front()[0], 1e-6);
+      EXPECT_NEAR(std::abs(r.end[1] - r.start[1]), 50.0, 1e-6);
+      EXPECT_TRUE(r.straight);
+    } else if (matched) {
+      EXPECT_FALSE(outline) << "an edge line matched to an outline";
+    }
+  }
+  EXPECT_GE(outlines, 1u);
+}
+
+TEST(DrawingMarks, LinesAreMatchedInChunksOfAtLeast2000) {
+  struct Case {
+    std::size_t lines;
+    unsigned processors;
+    std::size_t chunks;
+  };
+  for (const Case c : {Case{3999, 16, 1}, Case{4000, 16, 2}, Case{100000, 8, 8}, Case{6001, 3, 3}, Case{12000, 0, 4},
+                       Case{0, 8, 1}})
+    EXPECT_EQ(reference_chunks(c.lines, c.processors), c.chunks) << c.lines << " on " << c.processors;
+  // No line, no reference; a line of one point matches nothing.
+  features::BodyTopology body = cylinder_face(0, 0, 2, 0, 5, 2 * std::numbers::pi);
+  const std::vector<ReferencedBody> bodies{{&body, std::nullopt, {}}};
+  EXPECT_TRUE(reference_projected_lines({}, bodies, 10, kTop).empty());
+  ProjectedLine dot;
+  dot.points = {{2, 0}};
+  ProjectedLine rim;
+  for (int k = 0; k <= 16; ++k) rim.points.push_back({2 * std::cos(2 * std::numbers::pi * k / 16), 2 * std::sin(2 * std::numbers::pi * k / 16)});
+  const auto refs = reference_projected_lines({dot, rim}, bodies, 10, kTop);
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0].shape, LineShape::Unmatched);
+  EXPECT_EQ(refs[1].shape, LineShape::Polyline) << "an edge without circle data is a polyline";
+}
+
 }  // namespace
 }  // namespace vx::app
