@@ -1023,11 +1023,10 @@ TEST(DrawingProjection, ASupersededJobKeepsItsFinishedViews) {
   features::EvaluationCache evaluations;
   ViewCache views;
   int asked = 0;
-  // Asked after the evaluation, before the views and once they are done: the four views, projected
-  // together, are finished when the job is found stale.
-  const auto stale_once_projected = [&] { return ++asked > 2; };
-  EXPECT_FALSE(run_projection_job(*job, evaluations, stale_once_projected, &views));
-  ASSERT_EQ(views.views.size(), 4u);
+  // Asked once after the evaluation and once before each view: the second view finds the job stale.
+  const auto stale_after_one_view = [&] { return ++asked > 2; };
+  EXPECT_FALSE(run_projection_job(*job, evaluations, stale_after_one_view, &views));
+  ASSERT_EQ(views.views.size(), 1u);
   const SharedProjection first = views.views.at(projection_slot(job->views[0].first));
 
   auto result = run_projection_job(*job, evaluations, [] { return false; }, &views);
