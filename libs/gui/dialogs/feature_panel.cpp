@@ -126,7 +126,7 @@ const doc::Feature* open_feature(const app::AppState& app) {
   return part ? doc::find_feature(*part, *open) : nullptr;
 }
 
-// The title with discard, the rows, the error and OK, on a copy written back after the frame.
+// One frame's edit: the rows work on a copy written back after the frame, unless the frame answered.
 struct PanelFrame {
   doc::Feature copy;
   BindingContext bind;
@@ -134,37 +134,40 @@ struct PanelFrame {
   app::DialogAnswer answer = app::DialogAnswer::None;
 };
 
-void panel_body(app::AppState& app, Ui& body, PanelFrame& f) {
+void panel_title_row(Ui& body, PanelFrame& f) {
   const theme::Palette& p = theme::active_palette();
-  {
-    const pennox::Rect a = body.available_rect();
-    Ui title = body.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 28.0f}, pennox::Layout::row());
-    (void)title.label(f.copy.name, widgets::font(title, theme::PROPORTIONAL, 14.0f), p.text());
-    Ui buttons = title.child(title.available_rect(), pennox::Layout::rtl());
-    const pennox::Response discard = widgets::icon_button(buttons, "x", false);
-    widgets::register_widget(buttons, "button", "feature-discard", discard);
-    kit::tooltip(buttons, discard, i18n::ui("Annuler les modifications de la fonction", "Discard the changes to the feature"));
-    if (discard.clicked) f.answer = app::DialogAnswer::Discard;
-    title.take(buttons);
-    body.take(title);
-  }
+  const pennox::Rect a = body.available_rect();
+  Ui title = body.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 28.0f}, pennox::Layout::row());
+  (void)title.label(f.copy.name, widgets::font(title, theme::PROPORTIONAL, 14.0f), p.text());
+  Ui buttons = title.child(title.available_rect(), pennox::Layout::rtl());
+  const pennox::Response discard = widgets::icon_button(buttons, "x", false);
+  widgets::register_widget(buttons, "button", "feature-discard", discard);
+  kit::tooltip(buttons, discard, i18n::ui("Annuler les modifications de la fonction", "Discard the changes to the feature"));
+  if (discard.clicked) f.answer = app::DialogAnswer::Discard;
+  title.take(buttons);
+  body.take(title);
   body.add_space(4.0f);
+}
+
+// The rows and the feature's error.
+void panel_rows(app::AppState& app, Ui& body, PanelFrame& f) {
   f.outcome = feature_rows(app, body, f.copy, f.bind);
   if (const std::string error = app::feature_error_text(app, f.copy.id); !error.empty()) {
     body.add_space(4.0f);
     const pennox::Response callout = widgets::show_callout(body, widgets::StatusKind::Critical, error);
     widgets::register_widget(body, "callout", "feature-error", callout);
   }
+}
+
+void panel_ok_row(Ui& body, PanelFrame& f) {
   body.add_space(8.0f);
-  {
-    const pennox::Rect a = body.available_rect();
-    Ui row = body.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 30.0f}, pennox::Layout::rtl());
-    const pennox::Response ok = widgets::dialog_button(row, "check", i18n::ui("Valider", "OK"));
-    widgets::register_widget(row, "button", "feature-ok", ok);
-    // Both in one frame: the discard wins, tested last.
-    if (ok.clicked && f.answer == app::DialogAnswer::None) f.answer = app::DialogAnswer::Confirm;
-    body.take(row);
-  }
+  const pennox::Rect a = body.available_rect();
+  Ui row = body.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 30.0f}, pennox::Layout::rtl());
+  const pennox::Response ok = widgets::dialog_button(row, "check", i18n::ui("Valider", "OK"));
+  widgets::register_widget(row, "button", "feature-ok", ok);
+  // Both in one frame: the discard wins, tested last.
+  if (ok.clicked && f.answer == app::DialogAnswer::None) f.answer = app::DialogAnswer::Confirm;
+  body.take(row);
 }
 
 void finish_panel(app::AppState& app, PanelFrame& f) {
@@ -203,11 +206,16 @@ void input_chips(Ui& ui, const std::vector<app::InputChip>& chips) {
   ui.add_space(8.0f);
 }
 
-void touch_feature_panel(app::AppState& app, Ui& ui) {
+void touch_feature_panel(app::AppState& app, Ui& ui, app::DialogAnswer answer) {
   const doc::Feature* stored = open_feature(app);
   if (!stored) return;
   input_chips(ui, app::feature_input_chips(app, *stored));
-  feature_panel(app, ui);  // may replace or take back the feature: `stored` is not read after it
+  {
+    PanelFrame f{*stored, binding_context(app, stored->id)};
+    f.answer = answer;
+    panel_rows(app, ui, f);
+    finish_panel(app, f);  // may replace or take back the feature: `stored` is not read after it
+  }
   ui.add_space(12.0f);
   {
     const theme::Palette& p = theme::active_palette();
@@ -243,7 +251,9 @@ void feature_panel(app::AppState& app, Ui& ui) {
   const doc::Feature* stored = open_feature(app);
   if (!stored) return;
   PanelFrame f{*stored, binding_context(app, stored->id)};
-  panel_body(app, ui, f);
+  panel_title_row(ui, f);
+  panel_rows(app, ui, f);
+  panel_ok_row(ui, f);
   finish_panel(app, f);
 }
 

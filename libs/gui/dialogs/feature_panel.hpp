@@ -5,6 +5,7 @@
 // property panel instead, which draws these rows for the kinds that have them.
 #include <vector>
 
+#include "app/dialogs/feature_window.hpp"
 #include "app/dialogs/input_chips.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/records/part_records.hpp"
@@ -25,9 +26,10 @@ bool dialog_view_click(app::AppState& app, const pennox::Rect& view);
 // Over the drawn part view: the faces the open dialog tints (face_tint.hpp).
 void paint_face_tints(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view);
 
-// The touch layout's side panel of the open dialog: the input chips, the title, rows, error and OK, then
-// the help line. Drawn into the caller's scroll area.
-void touch_feature_panel(app::AppState& app, pennox::Ui& ui);
+// The body of the touch layout's side panel of the open dialog: the input chips, the rows and the error,
+// then the help line, drawn into the caller's scroll area. The panel's own title row gave `answer`
+// (discard, confirm or none), applied once the rows are drawn; the rows' edit is kept only without one.
+void touch_feature_panel(app::AppState& app, pennox::Ui& ui, app::DialogAnswer answer);
 
 // The feature's inputs as chips of (text + 44) x 34, registered as "chip" by label ("trailing" for the
 // faces or edges chip), selected while active.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/base/feature_icon.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/frame/shortcuts.hpp"
 #include "app/selection/selection.hpp"
@@ -11,12 +12,14 @@
 #include "doc-model/document/document.hpp"
 #include "gui/dialogs/feature_panel.hpp"
 #include "gui/kit/paint_icon.hpp"
+#include "gui/kit/touch_widgets.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/scroll.hpp"
 
 namespace vx::gui::menus {
@@ -103,6 +106,34 @@ void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
                                   app::view_command::Fit{});
 }
 
+void tablet_feature_header(Ui& ui, const doc::Feature& feature, const std::function<void(Ui&)>& trailing) {
+  const theme::Palette& p = theme::active_palette();
+  const Rect a = ui.available_rect();
+  Ui row = ui.child(Rect{a.x0, a.y0, a.x1, a.y0 + 48.0f}, pennox::Layout::row());
+  row.expand_min({a.width(), 48.0f});
+  const Rect at = row.allocate({24.0f, 24.0f});
+  (void)kit::paint_icon(row, at, app::feature_icon(feature.kind), {}, p.accent(), p.accent());
+  row.add_space(10.0f);
+  const pennox::Response name = row.label(feature.name, theme::font(row.ctx(), theme::GEIST_SEMIBOLD, 16.0f), p.text());
+  widgets::register_widget(row, "label", "tablet-feature-title", name);
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  trailing(right);
+  row.take(right);
+  ui.take(row);
+}
+
+app::DialogAnswer title_row_buttons(Ui& ui) {
+  const theme::Palette& p = theme::active_palette();
+  ui.set_spacing({8.0f, 8.0f});
+  // Laid out right to left: OK is the rightmost.
+  const pennox::Response ok = kit::touch_icon_button(ui, "check", p.success(), p.panel());
+  widgets::register_widget(ui, "button", "feature-ok", ok);
+  const pennox::Response discard = kit::touch_icon_button(ui, "x", pennox::kTransparent, p.danger());
+  widgets::register_widget(ui, "button", "feature-discard", discard);
+  if (discard.clicked) return app::DialogAnswer::Discard;  // tested last: both in one frame discard
+  return ok.clicked ? app::DialogAnswer::Confirm : app::DialogAnswer::None;
+}
+
 bool tablet_feature_panel(app::AppState& app, Ui& root) {
   const doc::Feature* feature = panel_feature(app);
   if (!feature) return false;
@@ -112,13 +143,19 @@ bool tablet_feature_panel(app::AppState& app, Ui& root) {
   setup.edge = pennox::Edge::Right;
   setup.default_size = setup.min_size = setup.max_size = width;
   setup.fill = theme::active_palette().panel();
-  // The dialog's own title row, discard and OK stay the panel's only ones: a second pair of buttons
-  // would answer the same edit twice.
   (void)pennox::show_panel(root, setup, [&](Ui& panel) {
+    app::DialogAnswer answer = app::DialogAnswer::None;
+    widgets::Frame head;
+    head.margin = {16.0f, 8.0f, 4.0f, 4.0f};
+    (void)head.show(panel, pennox::Layout::column(), [&](Ui& inside) {
+      tablet_feature_header(inside, *feature, [&](Ui& right) { answer = title_row_buttons(right); });
+    });
+    widgets::separator_line(panel);
     widgets::scroll_area(panel, "tablet-feature-scroll", panel.available_size().y, [&](Ui& body) {
       const Rect b = body.available_rect();
       Ui inner = body.child(Rect{b.x0 + 14.0f, b.y0 + 14.0f, b.x1 - 14.0f, b.y1}, pennox::Layout::column());
-      dialogs::touch_feature_panel(app, inner);
+      // The answer is applied after the rows: they may replace the feature, which is not read after them.
+      dialogs::touch_feature_panel(app, inner, answer);
       inner.add_space(14.0f);
       body.take(inner);
     });

@@ -315,15 +315,16 @@ TEST(TouchPanel, ChipsAboveTheRowsTheWaitingOneSelected) {
   const doc::FeatureId id = add_feature(part, "Fillet1", fk::Fillet{doc::FinishFeature{}});
   testing::Window w(std::move(part));
   w.open(id.value);
-  w.h.frames(3, [&](pennox::Ui& root) { touch_feature_panel(w.app, root); });
+  w.h.frames(3, [&](pennox::Ui& root) { touch_feature_panel(w.app, root, app::DialogAnswer::None); });
   const pennox::WidgetInfo* chip = w.h.widget("chip", "trailing");
   ASSERT_TRUE(chip);
   EXPECT_TRUE(chip->selected);
   EXPECT_FLOAT_EQ(chip->rect.height(), 34.0f);
-  const pennox::WidgetInfo* ok = w.h.widget("button", "feature-ok");
-  ASSERT_TRUE(ok);
-  EXPECT_GT(ok->rect.y0, chip->rect.y1) << "the rows and OK under the chips";
-  EXPECT_TRUE(w.h.widget("button", "feature-selected-edges"));
+  const pennox::WidgetInfo* edges = w.h.widget("button", "feature-selected-edges");
+  ASSERT_TRUE(edges);
+  EXPECT_GT(edges->rect.y0, chip->rect.y1) << "the rows under the chips";
+  EXPECT_FALSE(w.h.widget("button", "feature-ok")) << "the panel's title row answers, not the body";
+  EXPECT_FALSE(w.h.widget("button", "feature-discard"));
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+// The touch layouts' feature panel in the toolkit's harness: its title row (the kind's icon, the name,
+// OK and discard as large buttons at the right end), a line, then the dialog's rows; what OK and discard
+// do to the edit made in the rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "app/dialogs/dialog_session.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/tests/fixtures.hpp"
+#include "gui/menus/touch_bar.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/core/texture_cache.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "render/viewport.hpp"
+
+namespace vx::gui::menus {
+namespace {
+
+using namespace std::chrono_literals;
+using pennox::Rect;
+using pennox::ShapeKind;
+using pennox::Ui;
+namespace fk = doc::feature_kind;
+
+struct Uploads : pennox::TextureUploader {
+  std::uintptr_t next = 100;
+  pennox::TextureResult upload(const pennox::Bitmap& b) override { return pennox::Texture{next++, b.width, b.height}; }
+  void release(const pennox::Texture&) override {}
+};
+
+// A plate with a fillet "Conge1" (id 3) whose dialog is open in the tablet layout, 1280 × 800.
+class TabletFeaturePanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pennox::install_texture_cache(&cache);
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    h.ctx().set_record_shapes(true);
+    app.touch_layouts = true;
+    app.selected_feature = doc::FeatureId{3};
+    app::follow_selected_feature(app);
+  }
+  void TearDown() override {
+    app::wait_for_rebuild(app);
+    EXPECT_TRUE(jobs::wait_for_threads(30s));
+    pennox::install_texture_cache(nullptr);
+  }
+  static app::AppState make() {
+    doc::Part part = features::testing::plate();
+    doc::FinishFeature fillet;
+    fillet.value = 1.0;
+    part.features.push_back(doc::Feature{doc::FeatureId{3}, "Conge1", false, fk::Fillet{fillet}, std::nullopt});
+    part.next_id = 4;
+    doc::Document d = doc::new_document();
+    d.parts[0] = std::move(part);
+    app::AppState state = app::init_app_state(doc::Settings{}, std::move(d));
+    app::wait_for_rebuild(state);
+    return state;
+  }
+  void frames(int n) {
+    h.frames(n, [&](Ui& root) { shown = tablet_feature_panel(app, root); });
+  }
+  void click(const char* role, const char* label) {
+    const pennox::WidgetInfo* w = h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    h.click(w->rect.center());
+    frames(2);
+  }
+  const doc::Feature& fillet() { return *doc::find_feature(app.document->parts[0], doc::FeatureId{3}); }
+  // The fillet takes two selected edges: one undo step the answer then keeps or takes back.
+  void edit() {
+    app.viewport.selection.picks = {render::edge_pick(0), render::edge_pick(1)};
+    frames(2);
+    click("button", "feature-selected-edges");
+    ASSERT_EQ(std::get<fk::Fillet>(fillet().kind).value.edges.size(), 2u);
+    ASSERT_EQ(app.journal->done.size(), 1u);
+  }
+
+  Uploads uploads;
+  pennox::TextureCache cache{uploads};
+  pennox::Harness h{{1280.0f, 800.0f}};
+  app::AppState app = make();
+  bool shown = false;
+};
+
+TEST_F(TabletFeaturePanel, TheTitleRowHoldsTheIconTheNameAndTheTwoLargeButtonsAtItsRightEnd) {
+  i18n::LanguageScope french(false);
+  frames(3);
+  ASSERT_TRUE(shown);
+  const pennox::WidgetInfo* panel = h.widget("panel", "tablet-feature");
+  const pennox::WidgetInfo* title = h.widget("label", "tablet-feature-title");
+  const pennox::WidgetInfo* ok = h.widget("button", "feature-ok");
+  const pennox::WidgetInfo* discard = h.widget("button", "feature-discard");
+  ASSERT_TRUE(panel && title && ok && discard);
+  for (const pennox::WidgetInfo* b : {ok, discard}) {
+    EXPECT_FLOAT_EQ(b->rect.width(), 48.0f);
+    EXPECT_FLOAT_EQ(b->rect.height(), 48.0f);
+    EXPECT_FLOAT_EQ(b->rect.y0, panel->rect.y0 + 4.0f) << "the row's top, under the frame's 4";
+  }
+  EXPECT_FLOAT_EQ(ok->rect.x1, panel->rect.x1 - 8.0f) << "OK rightmost";
+  EXPECT_FLOAT_EQ(discard->rect.x1, ok->rect.x0 - 8.0f);
+  EXPECT_NEAR(title->rect.center().y, ok->rect.center().y, 1.0f) << "the name centred on the row";
+
+  // The kind's icon at 24 in the accent left of the name; OK's check on the success fill, discard's × in danger.
+  const theme::Palette& p = theme::active_palette();
+  const auto images = h.shapes(ShapeKind::Image);
+  const auto image_in = [&](const Rect& r, pennox::Color tint) {
+    return std::ranges::any_of(images, [&](const pennox::Shape& s) {
+      return s.color == tint && s.rect.x0 >= r.x0 && s.rect.x1 <= r.x1 && s.rect.y0 >= r.y0 && s.rect.y1 <= r.y1;
+    });
+  };
+  // The panel's own edge line takes the first point.
+  const Rect icon_room{panel->rect.x0 + 16.0f, ok->rect.y0 + 12.0f, panel->rect.x0 + 41.0f, ok->rect.y1 - 12.0f};
+  EXPECT_TRUE(image_in(icon_room, p.accent())) << "24 × 24 at the left margin, centred";
+  EXPECT_LT(icon_room.x1, title->rect.x0);
+  EXPECT_TRUE(image_in(ok->rect, p.panel()));
+  EXPECT_TRUE(image_in(discard->rect, p.danger()));
+  EXPECT_FALSE(h.shapes(ShapeKind::Fill, p.success()).empty());
+
+  // Below the row: the line, then the rows, not a second title or OK.
+  const pennox::WidgetInfo* edges = h.widget("button", "feature-selected-edges");
+  ASSERT_TRUE(edges);
+  EXPECT_GT(edges->rect.y0, ok->rect.y1 + 4.0f + 13.0f);
+  int oks = 0;
+  for (const pennox::WidgetInfo& w : h.ctx().widgets()) oks += w.role == "button" && w.label == "feature-ok";
+  EXPECT_EQ(oks, 1);
+}
+
+TEST_F(TabletFeaturePanel, TheNameIsTheFeaturesInEitherLanguageAt16) {
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english);
+    i18n::LanguageScope language(english);
+    frames(2);
+    const auto texts = h.shapes(ShapeKind::Text);
+    const auto name = std::ranges::find_if(texts, [](const pennox::Shape& s) { return s.text == "Conge1"; });
+    ASSERT_NE(name, texts.end());
+    EXPECT_EQ(name->color, theme::active_palette().text());
+    EXPECT_EQ(name->font, theme::font(h.ctx(), theme::GEIST_SEMIBOLD, 16.0f));
+  }
+}
+
+TEST_F(TabletFeaturePanel, OkKeepsTheEditDiscardTakesItBackAndNoTapLeavesItOpen) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    const char* name;
+    const char* button;  // none: no tap
+    bool open_after;
+    std::size_t steps_after;
+  };
+  for (const Case c : {Case{"no tap", nullptr, true, 1u}, Case{"OK", "feature-ok", false, 1u},
+                       Case{"discard", "feature-discard", false, 0u}}) {
+    SCOPED_TRACE(c.name);
+    app::wait_for_rebuild(app);
+    app = make();
+    app.touch_layouts = true;
+    app.selected_feature = doc::FeatureId{3};
+    app::follow_selected_feature(app);
+    frames(2);
+    edit();
+    if (c.button) click("button", c.button);
+    else frames(3);
+    EXPECT_EQ(app::dialog_feature(app).has_value(), c.open_after);
+    EXPECT_EQ(app.journal->done.size(), c.steps_after);
+    EXPECT_EQ(std::get<fk::Fillet>(fillet().kind).value.edges.size(), c.steps_after == 1u ? 2u : 0u);
+    frames(2);
+    EXPECT_EQ(shown, c.open_after);
+    EXPECT_EQ(h.widget("panel", "tablet-feature") != nullptr, c.open_after);
+  }
+}
+
+}  // namespace
+}  // namespace vx::gui::menus
