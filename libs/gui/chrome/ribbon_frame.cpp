@@ -10,7 +10,11 @@ namespace {
 using Frame = std::optional<RibbonFrame>;
 using Measures = std::vector<GroupMeasure>;
 
-pennox::Id frame_id() { return pennox::hash_id(0, std::string_view("vextrel-ribbon-frame")); }
+// Asked by every tool of every frame: hashed once.
+pennox::Id frame_id() {
+  static const pennox::Id id = pennox::hash_id(0, std::string_view("vextrel-ribbon-frame"));
+  return id;
+}
 
 pennox::Id measures_id(std::string_view key) {
   return pennox::hash_id(pennox::hash_id(0, std::string_view("vextrel-ribbon-measures")), key);
@@ -56,7 +60,10 @@ std::optional<RibbonFrame> take_ribbon_frame(pennox::Context& ctx) {
 
 bool ribbon_pass_active(pennox::Context& ctx) { return active(ctx) != nullptr; }
 
-pennox::Id ribbon_scale_id() { return pennox::hash_id(0, std::string_view("vextrel-ribbon-scale")); }
+pennox::Id ribbon_scale_id() {
+  static const pennox::Id id = pennox::hash_id(0, std::string_view("vextrel-ribbon-scale"));
+  return id;
+}
 
 std::optional<float> ribbon_scale(pennox::Context& ctx) {
   if (const float* s = ctx.memory().find<float>(ribbon_scale_id())) return *s;
@@ -78,9 +85,9 @@ struct FittedLayouts {
 };
 
 const std::vector<std::vector<RunLayout>>& fitted_layouts(pennox::Context& ctx, const RibbonPassInput& in) {
+  static const pennox::Id fitted_seed = pennox::hash_id(0, std::string_view("vextrel-ribbon-fitted"));
   FittedLayouts& kept =
-      ctx.memory().get<FittedLayouts>(pennox::hash_id(pennox::hash_id(0, std::string_view("vextrel-ribbon-fitted")),
-                                                      std::string_view(in.key)));
+      ctx.memory().get<FittedLayouts>(pennox::hash_id(fitted_seed, std::string_view(in.key)));
   const bool same = kept.fit == in.fit && kept.stacking == in.stacking && kept.available == in.available &&
                     kept.tool_gap == in.tool_gap && kept.group_gap == in.group_gap && kept.order == in.order &&
                     kept.previous == in.previous && kept.groups.size() == in.previous.size();
@@ -100,7 +107,8 @@ bool begin_ribbon_group(pennox::Context& ctx) {
   RibbonFrame* f = active(ctx);
   if (f == nullptr) return false;
   const std::size_t index = f->measures.size();
-  f->layouts = index < f->input.previous.size() ? &fitted_layouts(ctx, f->input)[index] : nullptr;
+  if (index < f->input.previous.size() && f->fitted == nullptr) f->fitted = &fitted_layouts(ctx, f->input);
+  f->layouts = index < f->input.previous.size() ? &(*f->fitted)[index] : nullptr;
   f->state = RibbonFrame::GroupState::Begun;
   f->run = 0;
   f->runs.clear();

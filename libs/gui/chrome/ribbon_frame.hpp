@@ -48,6 +48,8 @@ struct RibbonFrame {
   GroupState state = GroupState::None;
   std::size_t run = 0;
   const std::vector<RunLayout>* layouts = nullptr;  // the current group's, kept in the memory; none without
+  // Every group's layouts, looked up once per pass: the pass input is compared whole to find them.
+  const std::vector<std::vector<RunLayout>>* fitted = nullptr;
   std::vector<RibbonSection> runs{};
   std::vector<float> run_widths{};
   pennox::Vec2 run_origin{};  // where the run's rectangle starts once it took its space

@@ -108,7 +108,8 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
     rect = place->rect;
     out.compact = place->compact;
     placed = place->placed;
-    id = pennox::hash_id(pennox::hash_id(0, std::string_view("vextrel-ribbon-tool")), std::string_view(place->key));
+    static const pennox::Id tool_seed = pennox::hash_id(0, std::string_view("vextrel-ribbon-tool"));
+    id = pennox::hash_id(tool_seed, std::string_view(place->key));
   } else {
     rect = ui.allocate({large.w, large.h});
     id = ctx.claim_id(pennox::hash_id(ui.id(), look.icon));
