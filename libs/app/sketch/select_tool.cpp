@@ -294,8 +294,11 @@ void delete_selection(SketchEditor& e) {
 }
 
 bool constraint_touches_selection(const SketchEditor& e, const sketch::Constraint& c) {
-  const sketch::ConstraintEntities n = sketch::constraint_entities(c);
   const sketch::SketchSelection& sel = e.selection.items;
+  // The passes ask this of every constraint in every frame: without a selection, list nothing.
+  if (sel.points.empty() && sel.lines.empty() && sel.circles.empty() && sel.arcs.empty() && sel.splines.empty())
+    return false;
+  const sketch::ConstraintEntities n = sketch::constraint_entities(c);
   const auto any = [](const std::vector<std::uint64_t>& named, const std::vector<std::uint64_t>& selected) {
     return std::any_of(named.begin(), named.end(), [&](std::uint64_t i) { return contains(selected, i); });
   };

@@ -795,7 +795,11 @@ std::int32_t sat_add(std::int32_t a, int d) {
 void glyph_pass(SketchEditor& e, Painter& p) {
   if (!shown(e, SketchLayer::Constraints)) return;
   const theme::Palette& pal = palette();
-  std::map<std::pair<std::int32_t, std::int32_t>, std::vector<Vec2>> grid;
+  std::unordered_map<std::uint64_t, std::vector<Vec2>> grid;
+  grid.reserve(e.sketch.constraints.size());
+  const auto key = [](std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
+  };
   for (std::size_t i = 0; i < e.sketch.constraints.size(); ++i) {
     const auto& c = e.sketch.constraints[i];
     const auto g = glyph_of(e.sketch, c);
@@ -806,12 +810,12 @@ void glyph_pass(SketchEditor& e, Painter& p) {
     int n = 0;
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy) {
-        const auto it = grid.find({sat_add(cx, dx), sat_add(cy, dy)});
+        const auto it = grid.find(key(sat_add(cx, dx), sat_add(cy, dy)));
         if (it == grid.end()) continue;
         for (const Vec2 q : it->second)
           if (length(sub(q, a)) < 14.0f) ++n;
       }
-    grid[{cx, cy}].push_back(a);
+    grid[key(cx, cy)].push_back(a);
     const Vec2 gp{a.x + 10.0f + 18.0f * static_cast<float>(n), a.y - 14.0f};
     if (gp.x < p.rect.x0 || gp.x > p.rect.x1 || gp.y < p.rect.y0 || gp.y > p.rect.y1) continue;
     const bool focused = e.focused_dimension == i;

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "pennox/core/panels.hpp"
@@ -71,6 +72,31 @@ void paint_sketch_path(Shapes& out, pennox::Rect clip, const std::vector<Vec2>& 
   if (!drawable(c, width) || points.size() < 2) return;
   constexpr float margin = 32.0f;
   const render::ClipRect grown{{clip.x0 - margin, clip.y0 - margin}, {clip.x1 + margin, clip.y1 + margin}};
+  // A solid stroke wholly inside is its one run as it is: most strokes of a frame, without the clipper's
+  // copies. The end points go through the clipper's own arithmetic, so that both ways give the same floats.
+  if (!(dash > 0.0f && gap > 0.0f)) {
+    const auto inside = [&](Vec2 q) {
+      return std::isfinite(q.x) && std::isfinite(q.y) && q.x >= grown.min[0] && q.x <= grown.max[0] &&
+             q.y >= grown.min[1] && q.y <= grown.max[1];
+    };
+    if (std::all_of(points.begin(), points.end(), inside)) {
+      std::vector<Vec2> run;
+      run.reserve(points.size());
+      run.push_back(points[0]);
+      bool whole = true;
+      for (std::size_t i = 0; i + 1 < points.size() && whole; ++i) {
+        const Vec2 a = points[i], b = points[i + 1];
+        const Vec2 e{static_cast<float>(a.x + 1.0 * (static_cast<double>(b.x) - a.x)),
+                     static_cast<float>(a.y + 1.0 * (static_cast<double>(b.y) - a.y))};
+        whole = i == 0 || std::hypot(a.x - run.back().x, a.y - run.back().y) <= 0.01f;
+        run.push_back(e);
+      }
+      if (whole) {
+        out.path(std::move(run), c, width);
+        return;
+      }
+    }
+  }
   std::vector<render::Point2f> in;
   in.reserve(points.size());
   for (const Vec2 p : points) in.push_back({p.x, p.y});
@@ -95,10 +121,10 @@ void paint_one(ImDrawList& list, const SketchShape& s, pennox::FontCache& fonts)
     case ShapeKind::Path: {
       // In pieces, so that no one shape outgrows a draw list.
       constexpr std::size_t piece = 2048;
+      thread_local std::vector<ImVec2> pts;  // kept from path to path: a frame paints thousands
       for (std::size_t from = 0; from + 1 < s.points.size(); from += piece) {
         const std::size_t to = std::min(s.points.size(), from + piece + 1);
-        std::vector<ImVec2> pts;
-        pts.reserve(to - from);
+        pts.clear();
         for (std::size_t i = from; i < to; ++i) pts.push_back(im(s.points[i]));
         const bool whole = from == 0 && to == s.points.size();
         list.AddPolyline(pts.data(), static_cast<int>(pts.size()), col, s.closed && whole ? ImDrawFlags_Closed : 0,
