@@ -600,11 +600,14 @@ void show_render_dialog(AppState& app, pennox::Context& ctx) {
     if (kit::choice_drop_down(body, "render-size", app::render_size_list(panel.view_ratio, size), size,
                               body.available_size().x))
       std::tie(s.width, s.height) = size;
+    // Any size or pass count, beside the lists of usual ones.
+    (void)render_size_row(body, s.width, s.height);
     body.label(i18n::ui("Qualite", "Quality"), body.style().font("Body"), pal().text());
     std::uint32_t passes = s.passes;
     const auto presets = app::quality_presets();
     if (widgets::segmented_choice(body, passes, std::span<const std::pair<std::uint32_t, std::string>>(presets)))
       s.passes = passes;
+    (void)render_passes_row(body, s.passes);
     (void)widgets::check_box(body, "render-transparent", i18n::ui("Fond transparent (PNG)", "Transparent background (PNG)"),
                              s.transparent);
     wrapped_text(body, i18n::ui("Cadrage de la vue courante, scene et apparences du document.",

@@ -8,6 +8,7 @@
 
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/slider.hpp"
@@ -18,6 +19,7 @@ namespace {
 using pennox::Color;
 using pennox::Rect;
 using pennox::Shape;
+using pennox::Ui;
 using pennox::Vec2;
 
 constexpr float kSmallest = 1e-6f;
@@ -227,6 +229,43 @@ pennox::Response selectable(pennox::Ui& ui, std::string_view text, bool selected
   // A row scrolled out of sight only takes its place.
   if (r.intersect(ui.clip()).empty()) return pennox::Response{0, r, false, false, false, true};
   return selectable_at(ui, r, text, selected);
+}
+
+namespace {
+
+// A whole number in [lo, hi] through a drag field of no decimals.
+bool whole_field(Ui& ui, std::string_view id, std::uint32_t& value, double lo, double hi, float width,
+                 std::string_view suffix) {
+  double shown = static_cast<double>(value);
+  const widgets::DragFieldResponse r =
+      widgets::drag_field(ui, id, shown, width, {.speed = 1.0, .min = lo, .max = hi, .decimals = 0, .suffix = suffix});
+  const auto next = static_cast<std::uint32_t>(std::clamp(std::round(shown), lo, hi));
+  if (!r.changed || next == value) return false;
+  value = next;
+  return true;
+}
+
+}  // namespace
+
+bool render_passes_row(Ui& ui, std::uint32_t& passes) {
+  Ui row = row_in(ui, 28.0f);
+  (void)row.label("Passes", row.style().font("Body"), theme::active_palette().text_secondary());
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  const bool changed = whole_field(right, "render-passes", passes, 1.0, 20000.0, 90.0f, "");
+  row.take(right);
+  ui.take(row);
+  return changed;
+}
+
+bool render_size_row(Ui& ui, std::uint32_t& width, std::uint32_t& height) {
+  Ui row = row_in(ui, 28.0f);
+  bool changed = whole_field(row, "render-width", width, 16.0, 4000.0, 90.0f, " px");
+  row.add_space(6.0f);
+  (void)row.label("\u00d7", row.style().font("Body"), theme::active_palette().text());
+  row.add_space(6.0f);
+  changed = whole_field(row, "render-height", height, 16.0, 4000.0, 90.0f, " px") || changed;
+  ui.take(row);
+  return changed;
 }
 
 }  // namespace vx::gui::render_ui

@@ -2,6 +2,7 @@
 // The small widgets the Render workspace's panels share: the labelled slider (linear or logarithmic),
 // the colour row with its red, green and blue fields, the information callout, the spinner row, the
 // collapsing section and the selectable row.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ bool labelled_slider(pennox::Ui& ui, std::string_view label, float& value, float
 // "Couleur" / "Color" (or `label`) and a button painted in the colour; a click shows or hides the red, green
 // and blue fields (0 to 255) under it, named "<id>-r", "<id>-g", "<id>-b". True when a field changed it.
 bool colour_row(pennox::Ui& ui, std::string_view id, std::string_view label, doc::Rgb& colour);
+
+// "Passes" and a drag field for the pass count, 1 to 20000 ("render-passes"). True when it changed.
+bool render_passes_row(pennox::Ui& ui, std::uint32_t& passes);
+// Width "×" height in two drag fields, 16 to 4000 px each ("render-width", "render-height"). True when
+// either changed.
+bool render_size_row(pennox::Ui& ui, std::uint32_t& width, std::uint32_t& height);
 
 // A framed hint text, wrapped to the width.
 void callout(pennox::Ui& ui, std::string_view text);

@@ -214,6 +214,38 @@ TEST_F(Panel, TheRenderDialogCommitsItsChoicesAsRenderFormat) {
   EXPECT_EQ(doc::history_step_label(app.journal->done[0]), "Render format");
 }
 
+// Beside the lists of usual sizes and qualities: any size and pass count typed in, held to their ranges.
+TEST_F(Panel, TheRenderDialogTakesAnySizeAndPassCountWithinTheirRanges) {
+  click("button", "Render...");
+  frames(2);
+  struct Case {
+    const char* field;
+    const char* typed;
+    std::uint32_t doc::RenderSettings::*member;
+    std::uint32_t stored;
+  };
+  for (const Case c : {Case{"render-passes", "777", &doc::RenderSettings::passes, 777u},
+                       Case{"render-passes", "50000", &doc::RenderSettings::passes, 20000u},
+                       Case{"render-passes", "0", &doc::RenderSettings::passes, 1u},
+                       Case{"render-width", "1234", &doc::RenderSettings::width, 1234u},
+                       Case{"render-width", "9000", &doc::RenderSettings::width, 4000u},
+                       Case{"render-height", "8 px", &doc::RenderSettings::height, 16u}}) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+    click("drag-field", c.field);
+    frames(3);
+    ASSERT_TRUE(h.widget("text-field", c.field)) << "open for typing";
+    h.key(65, 2);  // Ctrl+A: the shown number goes
+    h.type(c.typed);
+    frames(2);
+    h.key(257);  // Enter
+    frames(3);
+    EXPECT_EQ(app.document->render.*c.member, c.stored);
+  }
+  ASSERT_FALSE(app.journal->done.empty());
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Render format");
+  EXPECT_EQ(app.journal->done.size(), 1u) << "one merged step for the dialog's edits";
+}
+
 }  // namespace
 }  // namespace vx::gui::render_ui
 
