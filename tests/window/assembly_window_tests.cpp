@@ -29,13 +29,16 @@ struct Language {
   const char* orthographic;
   const char* joint_tool;
   const char* measure_tool;
+  const char* editing_in;
 };
 const Language kLanguages[] = {
     {"English", "en", "New assembly", "Insert", "included · fixed", "included · planar", "Mobility planar", "Coincident",
-     "Move", "vertex", "Finish", "Reference", "Export...", "Unit", "Choose file...", "edge", "Orthographic", "Joint", "Measure"},
+     "Move", "vertex", "Finish", "Reference", "Export...", "Unit", "Choose file...", "edge", "Orthographic", "Joint", "Measure",
+     "Editing in the assembly"},
     {"French", "fr", "Nouvel assemblage", "Inserer", "inclus · fixe", "inclus · appui plan", "Mobilite appui plan",
      "Coincidence", "Deplacer", "sommet", "Terminer", "Referencer", "Exporter...", "Unite",
-     "Choisir le fichier...", "arete", "Orthogonale", "Contrainte", "Mesurer"},
+     "Choisir le fichier...", "arete", "Orthogonale", "Contrainte", "Mesurer",
+     "Edition dans l'assemblage"},
 };
 
 class AssemblyWindowTest : public WindowTest, public ::testing::WithParamInterface<Language> {
@@ -194,6 +197,64 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   EXPECT_EQ(close(), 0);
 }
 
+// The tablet's touch bar in the assembly: with "Move" on, a drag on B moves B in one step and leaves the
+// camera where it was; with it off again, the same drag turns the camera and moves nothing.
+TEST_P(AssemblyWindowTest, TouchMoveSwitchDragsTheComponentInsteadOfOrbiting) {
+  const Language& t = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
+  click(*widget("button", "+"));
+  click(*wait_widget("menu_item", t.new_assembly));
+  click(*wait_widget("drop-down", "insert-choice"));
+  click(*wait_widget("menu_check", "B"));
+  click(*wait_widget("button", t.insert));
+  ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+  ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({60, 0, 0})}, {"absolute", true}}));
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  click(*tablet);
+  const auto move = settled_widget("touch-button", "move");
+  ASSERT_TRUE(move) << "the touch bar offers Move in the assembly";
+  wait_idle();
+  const auto b_box = settled_widget("assembly-instance", "B:1");
+  ASSERT_TRUE(b_box);
+  click(b_box->cx(), b_box->cy());  // selects B
+  click(*move);
+  ASSERT_TRUE(wait_until([&] { return widget("touch-button", "move")->selected; }));
+  // The view's label is its camera.
+  const auto camera = [&] {
+    for (const Widget& w : widgets())
+      if (w.role == "assembly-view") return w.label;
+    return std::string();
+  };
+  const std::string camera_before = camera();
+  ASSERT_FALSE(camera_before.empty());
+  const double x0 = component("B:1")["translation"][0].get<double>();
+  const double y0 = component("B:1")["translation"][1].get<double>();
+  const std::size_t steps = (*call("get_history", Json::object()))["done"].size();
+  const auto b_now = settled_widget("assembly-instance", "B:1");
+  ASSERT_TRUE(b_now);
+  drag(b_now->cx(), b_now->cy(), 80, 0);
+  wait_until([&] {
+    const Json c = component("B:1");
+    return std::hypot(c["translation"][0].get<double>() - x0, c["translation"][1].get<double>() - y0) > 5;
+  });
+  const Json moved = component("B:1");
+  EXPECT_GT(std::hypot(moved["translation"][0].get<double>() - x0, moved["translation"][1].get<double>() - y0), 5.0);
+  EXPECT_EQ((*call("get_history", Json::object()))["done"].size(), steps + 1) << "one drag, one step";
+  EXPECT_EQ(camera(), camera_before) << "the camera did not orbit";
+
+  click(*widget("touch-button", "move"));
+  ASSERT_TRUE(wait_until([&] { return !widget("touch-button", "move")->selected; }));
+  const Json still = component("B:1");
+  const auto b_after = settled_widget("assembly-instance", "B:1");
+  ASSERT_TRUE(b_after);
+  drag(b_after->cx(), b_after->cy(), 80, 0);
+  wait_until([&] { return camera() != camera_before; });
+  EXPECT_NE(camera(), camera_before) << "the drag orbits again";
+  EXPECT_EQ(component("B:1")["translation"], still["translation"]);
+  EXPECT_EQ(close(), 0);
+}
+
 // In-place editing: B's part opens inside the assembly and stays open, frame after frame, with its bar;
 // A shows around it with its outline, a click on A's face or edge is the bar's pick and Reference links a
 // construction of B's part to it; the bar's Finish goes back to the assembly.
@@ -215,6 +276,7 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent
   ASSERT_TRUE(wait_widget("area", "in-place-bar")) << "the bar shows over B's part";
   wait_frames(10);
   EXPECT_TRUE(widget("area", "in-place-bar")) << "the edit is still open frames later";
+  EXPECT_TRUE(widget("label", std::string(t.editing_in) + " \u00b7 B:1")) << "the bar names the edited component";
   const Json ui = *call("get_ui_state", Json::object());
   EXPECT_EQ(ui["mode"].get<std::string>(), "part") << ui.dump();
 

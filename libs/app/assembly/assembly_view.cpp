@@ -244,7 +244,7 @@ void move_tool_frame(AppState& app, const AssemblyInput& in) {
 void ctrl_drag(AppState& app, const AssemblyInput& in) {
   AssemblyState& s = *app.assembly;
   if (!in.buttons_down) s.drag_moved = false;
-  if (!in.ctrl || !in.dragging || !s.selected_component) return;
+  if (!(in.ctrl || in.touch_move) || !in.dragging || !s.selected_component) return;
   if (s.component_move && s.component_move->active) return;
   const doc::Component* c = active_component(app, *s.selected_component);
   if (!c || c->grounded || (in.drag_delta[0] == 0.0f && in.drag_delta[1] == 0.0f)) return;
@@ -302,6 +302,11 @@ std::optional<GizmoHandleId> hit_move_gizmo(const AppState& app, const render::S
     }
   }
   return best;
+}
+
+bool assembly_orbit_reserved(const AppState& app, bool touch_move) {
+  const AssemblyState& s = *app.assembly;
+  return touch_move || (s.component_move && (s.component_move->hovered || s.component_move->active));
 }
 
 AssemblyViewAnswer assembly_view_step(AppState& app, const AssemblyInput& in) {

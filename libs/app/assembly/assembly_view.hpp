@@ -25,6 +25,7 @@ struct AssemblyInput {
   render::Point2f drag_delta{};          // this frame's part of the drag
   bool buttons_down = false;
   bool ctrl = false;
+  bool touch_move = false;  // the touch bar's move switch: a one-finger drag moves like Ctrl + drag
   bool escape = false;  // Escape, no popup open
 };
 
@@ -33,6 +34,10 @@ struct AssemblyViewAnswer {
 };
 
 AssemblyViewAnswer assembly_view_step(AppState& app, const AssemblyInput& input);
+
+// Whether a primary drag must leave the camera alone this frame: the touch move switch is on, or a handle
+// of the move gizmo is under the pointer or being dragged.
+bool assembly_orbit_reserved(const AppState& app, bool touch_move);
 
 // Escape in the assembly view, one stage at a time: the probed point, then probe mode; the preview,
 // then the picks, then joints mode; the move tool; else the component selection.

@@ -167,6 +167,42 @@ TEST(AssemblyView, ClicksSelectAndCtrlDragMovesInOneStep) {
   EXPECT_EQ(v.app.journal->done.size(), steps + 1);
 }
 
+// With the touch bar's move switch on, a plain one-finger drag moves the picked component, as Ctrl + drag does,
+// and the camera is kept from orbiting; off, the same drag moves nothing and the camera may orbit.
+TEST(AssemblyView, TouchMoveSwitchTurnsAFingerDragIntoAMove) {
+  i18n::LanguageScope english(true);
+  View v;
+  AssemblyState& s = *v.app.assembly;
+  EXPECT_FALSE(assembly_orbit_reserved(v.app, false));
+  EXPECT_TRUE(assembly_orbit_reserved(v.app, true));
+  assembly_view_step(v.app, v.click({75, 15, 10}));
+  ASSERT_TRUE(s.selected_component);
+  const std::size_t steps = v.app.journal->done.size();
+  const double x0 = v.app.document->assemblies[0].components[1].transform.translation[0];
+
+  for (int frame = 0; frame < 3; ++frame) assembly_view_step(v.app, v.drag(v.at({75, 15, 10}), {10, 0}, false));
+  assembly_view_step(v.app, v.idle());
+  EXPECT_EQ(v.app.journal->done.size(), steps);
+  EXPECT_EQ(v.app.document->assemblies[0].components[1].transform.translation[0], x0);
+
+  for (int frame = 0; frame < 3; ++frame) {
+    AssemblyInput in = v.drag(v.at({75, 15, 10}), {10, 0}, false);
+    in.touch_move = true;
+    assembly_view_step(v.app, in);
+  }
+  assembly_view_step(v.app, v.idle());
+  EXPECT_EQ(v.app.journal->done.size(), steps + 1);
+  EXPECT_EQ(doc::step_label(v.app.journal->done.back()), "Move");
+  EXPECT_GT(v.app.document->assemblies[0].components[1].transform.translation[0], x0 + 0.5);
+
+  // Probe mode picks points; the switch moves nothing there.
+  toggle_probe_mode(v.app);
+  AssemblyInput in = v.drag(v.at({75, 15, 10}), {10, 0}, false);
+  in.touch_move = true;
+  assembly_view_step(v.app, in);
+  EXPECT_EQ(v.app.journal->done.size(), steps + 1);
+}
+
 TEST(AssemblyView, GizmoArrowsDragAlongTheirAxisAndCloseTakesItAllBack) {
   i18n::LanguageScope english(true);
   View v;

@@ -16,6 +16,7 @@
 #include "app/assembly/in_place.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/base/status.hpp"
+#include "app/document/in_place_edges.hpp"
 #include "app/settings/settings.hpp"
 #include "app/browser/browser_actions.hpp"
 #include "app/state/app_state.hpp"
@@ -564,8 +565,8 @@ void assembly_view(app::AppState& app, Ui& view) {
     if (computing) view.ctx().repaint().request_after(std::chrono::milliseconds(30));
     return;
   }
-  const bool gizmo_hot = s.component_move && (s.component_move->hovered || s.component_move->active);
-  app.assembly_viewport.primary_drag_reserved = gizmo_hot;
+  const bool touch_move = app::touch_move();
+  app.assembly_viewport.primary_drag_reserved = app::assembly_orbit_reserved(app, touch_move);
   app.assembly_viewport.pick_edges = !(s.mating || s.probing);
   // The cube takes the pointer over it before the view does; it is painted over the view's image.
   const Rect cube_room = view.available_rect();
@@ -591,6 +592,7 @@ void assembly_view(app::AppState& app, Ui& view) {
   if (in.dragging && ImGui::IsMousePosValid(&io.MousePos)) in.pointer = render::Point2f{io.MousePos.x, io.MousePos.y};
   in.drag_delta = {io.MouseDelta.x, io.MouseDelta.y};
   in.ctrl = io.KeyCtrl;
+  in.touch_move = touch_move;
   const app::AssemblyViewAnswer answer = app::assembly_view_step(app, in);
   if (answer.repaint) view.ctx().repaint().request_after(std::chrono::milliseconds(16));
 
@@ -828,7 +830,7 @@ void in_place_bar(app::AppState& app, Ui& view, Rect room) {
       }
     view.set_clip(old_clip);
   }
-  const std::string name = edit.assembly < app.document->assemblies.size() ? app.document->assemblies[edit.assembly].name : "";
+  const std::string name = app::in_place_component_name(app.document->assemblies, edit.assembly, edit.host_path);
   const std::string title = fmt::format("{} · {}", i18n::ui("Edition dans l'assemblage", "Editing in the assembly"), name);
   bool reference = false, update = false, finish = false;
   pennox::AreaOptions area;
