@@ -1,6 +1,7 @@
 // A document opened from a saved FTP server and saved back there, through the file dialog as a person
 // uses it: the saved location clicked, its password typed, the file double-clicked; then Save as with a
-// new name on the same server. The server is a real pyftpdlib on 127.0.0.1.
+// new name on the same server; in between, Ctrl+S after a change sends the change back to the opened file.
+// The server is a real pyftpdlib on 127.0.0.1.
 #include <fstream>
 
 #include "pennox/file_dialog/tests/servers.hpp"
@@ -50,6 +51,16 @@ TEST_F(WindowTest, ADocumentOpensFromAnFtpServerAndIsSavedBackThere) {
 
   ASSERT_TRUE(call("primitive", {{"shape", "cylinder"}, {"radius", 5}, {"height", 30}}));
   const std::size_t written_parts = parts();
+  // The server's file whole (an upload under way leaves it cut short) and holding the cylinder.
+  const auto server_has_cylinder = [&] {
+    std::ifstream in(ftp.files / "bracket.vxtl");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Json::accept(text) && text.find("ylinder") != std::string::npos;
+  };
+  ASSERT_FALSE(server_has_cylinder());
+  key("ctrl+s");
+  wait_until(server_has_cylinder);
+  EXPECT_TRUE(server_has_cylinder()) << "Ctrl+S sends the change back to the server";
   key("ctrl+shift+s");
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
   ASSERT_NO_FATAL_FAILURE(connect());

@@ -240,6 +240,11 @@ std::optional<std::string> dialog_start_folder(const AppState& app, const FileDi
   return persist::path_text(folder);
 }
 
+const RemoteOrigin* remote_origin(const AppState& app) {
+  const auto it = app.files->remote_origins.find(app.document_key);
+  return it == app.files->remote_origins.end() ? nullptr : &it->second;
+}
+
 void confirm_file_dialog(AppState& app, const std::filesystem::path& path) {
   auto dialog = std::exchange(app.files->dialog, std::nullopt);
   if (!dialog) return;

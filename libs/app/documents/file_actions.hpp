@@ -88,14 +88,35 @@ struct LinkStamp {
 
 struct ExportWindowState;  // app/assembly/export_window.hpp
 
+// The server file a document came from or was last saved as onto; the document's path is then a local copy.
+struct RemoteOrigin {
+  std::uint64_t favourite = 0;  // the file dialog's saved server
+  std::string path;             // on that server
+  bool operator==(const RemoteOrigin&) const = default;
+};
+
+// A document saved to its local copy, waiting to go back to its server.
+struct RemoteUpload {
+  RemoteOrigin origin;
+  std::filesystem::path local;
+  bool operator==(const RemoteUpload&) const = default;
+};
+
 struct DocumentFiles {
   std::optional<FileAction> pending_action;  // waits for the unsaved-changes prompt
   std::optional<FileAction> after_save;      // runs once a save succeeds
   std::optional<FileDialog> dialog;
+  // Downloaded copies being opened: the document that opens from one keeps where it came from.
+  std::vector<std::pair<std::filesystem::path, RemoteOrigin>> arriving_remote;
+  std::map<std::uint64_t, RemoteOrigin> remote_origins;  // by document key: a save copies the file back up
+  std::optional<RemoteUpload> remote_upload;  // taken by the frame, which copies it up off the UI thread
   bool close_confirmed = false;
   std::map<std::string, LinkStamp> link_stamps;  // by the link's path text
   Box<ExportWindowState> export_window;          // the Export window's working copy and last used options
 };
+
+// Where the current document's file lives on a server; none for a local file.
+const RemoteOrigin* remote_origin(const AppState& app);
 
 // Runs the action at once, or keeps it for the prompt when it would lose unsaved work.
 void request_file_action(AppState& app, FileAction action);

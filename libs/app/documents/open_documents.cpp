@@ -110,6 +110,15 @@ void install_document(AppState& app, doc::Document document, doc::UndoJournal jo
   *app.journal = std::move(journal);
   mark_document_saved(app);
   app.document_key = next_document_key();
+  if (path) {
+    // A downloaded copy opening: the document keeps where it came from, under its new key.
+    auto& arriving = app.files->arriving_remote;
+    const auto it = std::ranges::find_if(arriving, [&](const auto& a) { return same_document_path(a.first, *path); });
+    if (it != arriving.end()) {
+      app.files->remote_origins[app.document_key] = std::move(it->second);
+      arriving.erase(it);
+    }
+  }
   app.document_path = std::move(path);
   app.active_assembly = 0;
   app.active_drawing = 0;

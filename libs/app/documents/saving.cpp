@@ -96,12 +96,15 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
   const std::filesystem::path path = with_document_extension(chosen);
   // A FIFO, a device or a folder at the path is refused before the document or the file changes.
   if (auto checked = posix::check_write_target(path); !checked) return write_failed(app, path, checked.error());
+  // Save as elsewhere makes the chosen file the document's own: the server it came from is left.
+  const bool own_file = app.document_path && same_document_path(*app.document_path, path);
   rename_root_after_file(app, path);
   auto saved = persist::save_document_file(*app.document, *app.journal, persist::kInteractiveSave, preview_image(app));
   if (!saved) return failed(app, path, persist::persist_error_text(saved.error()));
   if (auto written = persist::write_file_atomically(saved->text, path); !written)
     return write_failed(app, path, written.error());
   app.document_path = path;
+  if (!own_file) app.files->remote_origins.erase(app.document_key);
   mark_document_saved(app);
   remember_recent_file(app, path);
   std::string text = fmt::format("{} : {} ({} {})", i18n::ui("Enregistre", "Saved"), path_to_text(path),
@@ -113,7 +116,14 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
   if (left_out)
     text += fmt::format(" - {} : {}", i18n::ui("non integre(s)", "not embedded"),
                         joined(saved->unreadable, saved->too_large));
-  set_status_owned(app.status, std::move(text), left_out ? StatusKind::Warn : StatusKind::Ok);
+  if (const RemoteOrigin* origin = remote_origin(app)) {
+    // Only the local copy is written so far: the frame copies it up and says when the server has it.
+    app.files->remote_upload = RemoteUpload{*origin, path};
+    text = fmt::format("{} : {}", i18n::ui("Envoi sur le serveur", "Sending to the server"), origin->path);
+    set_status_owned(app.status, std::move(text), StatusKind::Info);
+  } else {
+    set_status_owned(app.status, std::move(text), left_out ? StatusKind::Warn : StatusKind::Ok);
+  }
   if (auto action = std::exchange(app.files->after_save, std::nullopt)) run_file_action(app, *action);
   return true;
 }

@@ -193,6 +193,46 @@ TEST(FileActions, OpeningReadsInTheBackgroundAndNamesTheRootAfterTheFile) {
   EXPECT_EQ(app.document_path, file);
 }
 
+// A document opened from a downloaded copy keeps its server file through tab switches; a save writes the copy
+// and asks for the upload (saying it is not on the server yet); Save as to a local file forgets the server.
+TEST(FileActions, ADocumentFromAServerSendsItsSavesBackUntilSavedAsLocally) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  const fs::path copy = folder.path() / "bracket.vxtl";
+  write_document(copy, demo_document());
+  AppState app = fresh();
+  const RemoteOrigin origin{7, "/team/bracket.vxtl"};
+  app.files->arriving_remote.emplace_back(copy, origin);
+  open_document_path(app, copy);
+  run_job(app);
+  ASSERT_EQ(app.document_path, copy);
+  EXPECT_EQ(remote_origin(app) ? *remote_origin(app) : RemoteOrigin{}, origin);
+  EXPECT_TRUE(app.files->arriving_remote.empty());
+
+  run_file_action(app, file_action::New{});
+  EXPECT_FALSE(remote_origin(app));
+  switch_to_open_document(app, 0);
+  EXPECT_EQ(remote_origin(app) ? *remote_origin(app) : RemoteOrigin{}, origin);
+
+  touch(app);
+  ASSERT_TRUE(save_document(app));
+  EXPECT_EQ(app.files->remote_upload, (RemoteUpload{origin, copy}));
+  EXPECT_EQ(status_text(app), "Sending to the server : /team/bracket.vxtl");
+  EXPECT_EQ(status_kind(app), StatusKind::Info);
+  std::ifstream written(copy);
+  const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Part2"), std::string::npos) << "the local copy is written first";
+
+  app.files->remote_upload.reset();
+  const fs::path local = folder.path() / "mine.vxtl";
+  ASSERT_TRUE(save_document_to(app, local));
+  EXPECT_FALSE(remote_origin(app));
+  EXPECT_FALSE(app.files->remote_upload);
+  EXPECT_EQ(status_kind(app), StatusKind::Ok);
+  ASSERT_TRUE(save_document(app));
+  EXPECT_FALSE(app.files->remote_upload) << "a local file's save stays local";
+}
+
 TEST(FileActions, CancellingEmptiesTheSlotAndANewJobReplacesTheOld) {
   i18n::LanguageScope english(true);
   AppState app = fresh();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -129,6 +130,10 @@ struct RemoteTransfer {
   std::optional<std::string> error;
 };
 
+struct RemotePlaces {
+  std::map<std::uint64_t, file_dialog::RemoteFavorite> by_id;
+};
+
 namespace {
 
 using pennox::Ui;
@@ -214,45 +219,7 @@ std::string remote_item_text(const file_dialog::picked::RemotePath& item) {
   return file_dialog::remote_display_name(item.favourite) + item.path;
 }
 
-// A document opened from a server is read from a local copy; one saved there is written locally first,
-// then copied up. Other choices on a server are not offered yet.
-void start_remote_transfer(app::AppState& app, FrameState& frame, const file_dialog::picked::RemotePath& item) {
-  const app::FileDialog request = *app.files->dialog;
-  app.files->dialog.reset();
-  if (frame.remote_transfer) {
-    app::set_status(app.status, i18n::ui("Un transfert réseau est déjà en cours.", "A network transfer is already running."),
-                    app::StatusKind::Warn);
-    return;
-  }
-  if (request.purpose != app::DialogPurpose::OpenDocument && request.purpose != app::DialogPurpose::SaveAs) {
-    app::set_status(app.status,
-                    i18n::ui("Cette action n'est pas disponible sur un emplacement réseau.",
-                             "This action is not available on a network location."),
-                    app::StatusKind::Warn);
-    if (request.purpose == app::DialogPurpose::SaveAs) app.files->after_save.reset();
-    return;
-  }
-  auto transfer = std::make_shared<RemoteTransfer>();
-  transfer->request = request;
-  transfer->item = item;
-  transfer->upload = request.purpose == app::DialogPurpose::SaveAs;
-  if (transfer->upload) {
-    std::string folder = (std::filesystem::temp_directory_path() / "vx-remote-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
-      app::set_status_owned(app.status, std::strerror(errno), app::StatusKind::Critical);
-      app.files->after_save.reset();
-      return;
-    }
-    const auto slash = item.path.rfind('/');
-    std::string name = slash == std::string::npos ? item.path : item.path.substr(slash + 1);
-    if (name.empty()) name = "document.vxtl";
-    transfer->local = std::filesystem::path(folder) / name;
-    // The document is written to the local copy by the usual save; what it wrote is what goes up.
-    app.files->dialog = request;
-    app::confirm_file_dialog(app, transfer->local);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(transfer->local, ec)) return;
-  }
+void run_remote_transfer(app::AppState& app, FrameState& frame, std::shared_ptr<RemoteTransfer> transfer) {
   frame.remote_transfer = transfer;
   auto started = jobs::spawn_thread("", [transfer] {
     std::optional<std::string> error;
@@ -277,6 +244,76 @@ void start_remote_transfer(app::AppState& app, FrameState& frame, const file_dia
   }
 }
 
+// A document opened from a server is read from a local copy; one saved there is written locally first,
+// then copied up. Other choices on a server are not offered yet.
+void start_remote_transfer(app::AppState& app, FrameState& frame, const file_dialog::picked::RemotePath& item) {
+  const app::FileDialog request = *app.files->dialog;
+  app.files->dialog.reset();
+  if (frame.remote_transfer) {
+    app::set_status(app.status, i18n::ui("Un transfert réseau est déjà en cours.", "A network transfer is already running."),
+                    app::StatusKind::Warn);
+    return;
+  }
+  if (request.purpose != app::DialogPurpose::OpenDocument && request.purpose != app::DialogPurpose::SaveAs) {
+    app::set_status(app.status,
+                    i18n::ui("Cette action n'est pas disponible sur un emplacement réseau.",
+                             "This action is not available on a network location."),
+                    app::StatusKind::Warn);
+    if (request.purpose == app::DialogPurpose::SaveAs) app.files->after_save.reset();
+    return;
+  }
+  if (!frame.remote_places) frame.remote_places = std::make_shared<RemotePlaces>();
+  frame.remote_places->by_id[item.favourite.id] = item.favourite;  // with the password typed for it
+  auto transfer = std::make_shared<RemoteTransfer>();
+  transfer->request = request;
+  transfer->item = item;
+  transfer->upload = request.purpose == app::DialogPurpose::SaveAs;
+  if (transfer->upload) {
+    std::string folder = (std::filesystem::temp_directory_path() / "vx-remote-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+      app::set_status_owned(app.status, std::strerror(errno), app::StatusKind::Critical);
+      app.files->after_save.reset();
+      return;
+    }
+    const auto slash = item.path.rfind('/');
+    std::string name = slash == std::string::npos ? item.path : item.path.substr(slash + 1);
+    if (name.empty()) name = "document.vxtl";
+    transfer->local = std::filesystem::path(folder) / name;
+    // The document is written to the local copy by the usual save; what it wrote is what goes up.
+    app.files->dialog = request;
+    app::confirm_file_dialog(app, transfer->local);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(transfer->local, ec)) return;
+  }
+  if (transfer->upload) app.files->remote_origins[app.document_key] = app::RemoteOrigin{item.favourite.id, item.path};
+  run_remote_transfer(app, frame, std::move(transfer));
+}
+
+// A save of a document whose file is on a server wrote its local copy; this copies it up again.
+void start_remote_save(app::AppState& app, FrameState& frame) {
+  if (frame.remote_transfer || !app.files->remote_upload) return;
+  const app::RemoteUpload upload = *std::exchange(app.files->remote_upload, std::nullopt);
+  const auto place = frame.remote_places ? frame.remote_places->by_id.find(upload.origin.favourite)
+                                         : decltype(RemotePlaces::by_id)::iterator{};
+  if (!frame.remote_places || place == frame.remote_places->by_id.end()) {
+    app::set_status_owned(app.status,
+                          fmt::format("{} : {}", upload.origin.path,
+                                      i18n::ui("serveur inconnu, seule la copie locale est enregistree",
+                                               "unknown server, only the local copy is saved")),
+                          app::StatusKind::Critical);
+    return;
+  }
+  auto transfer = std::make_shared<RemoteTransfer>();
+  transfer->item = file_dialog::picked::RemotePath{place->second, upload.origin.path};
+  transfer->upload = true;
+  transfer->local = upload.local;
+  app::set_status_owned(app.status,
+                        fmt::format("{} : {}", i18n::ui("Envoi sur le serveur", "Sending to the server"),
+                                    remote_item_text(transfer->item)),
+                        app::StatusKind::Info);
+  run_remote_transfer(app, frame, std::move(transfer));
+}
+
 // The end of a network copy: the downloaded document opens, or the status line tells what happened.
 void finish_remote_transfer(app::AppState& app, FrameState& frame) {
   if (!frame.remote_transfer) return;
@@ -287,16 +324,20 @@ void finish_remote_transfer(app::AppState& app, FrameState& frame) {
   }
   auto transfer = std::move(frame.remote_transfer);
   if (t.error) {
-    app::set_status_owned(app.status, fmt::format("{} : {}", remote_item_text(t.item), *t.error), app::StatusKind::Critical);
+    std::string text = fmt::format("{} : {}", remote_item_text(t.item), *t.error);
+    if (t.upload)
+      text += fmt::format(" - {} : {}", i18n::ui("copie locale gardee", "local copy kept"), app::path_to_text(t.local));
+    app::set_status_owned(app.status, std::move(text), app::StatusKind::Critical);
     return;
   }
   if (!t.upload) {
+    app.files->arriving_remote.emplace_back(t.local, app::RemoteOrigin{t.item.favourite.id, t.item.path});
     app.files->dialog = t.request;
     app::confirm_file_dialog(app, t.local);
     return;
   }
   app::set_status_owned(app.status,
-                        fmt::format("{} : {}", i18n::ui("Enregistré sur le serveur", "Saved on the server"),
+                        fmt::format("{} : {}", i18n::ui("Enregistre sur le serveur", "Saved to the server"),
                                     remote_item_text(t.item)),
                         app::StatusKind::Ok);
 }
@@ -305,6 +346,7 @@ void finish_remote_transfer(app::AppState& app, FrameState& frame) {
 // the request's action; Cancel, Escape or the close button drop it and what waited for a save.
 void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
   finish_remote_transfer(app, frame);
+  start_remote_save(app, frame);
   auto& pending = app.files->dialog;
   if (!pending) {
     frame.file_dialog.reset();
@@ -747,7 +789,8 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   menus::help_sheet_step(app, ctx);  // after every button that may ask for a sheet
   // A click acts inside the frame that saw it, after the steps that show its outcome (the title, the
   // tabs): one more frame shows it.
-  if (std::ranges::any_of(ctx.widgets(), [](const pennox::WidgetInfo& w) { return w.clicked; }))
+  if (std::ranges::any_of(ctx.widgets(), [](const pennox::WidgetInfo& w) { return w.clicked; }) ||
+      app.files->remote_upload)
     ctx.repaint().request_now();
 }
 

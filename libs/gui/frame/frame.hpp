@@ -47,6 +47,8 @@ struct FrameState {
   std::shared_ptr<OpenFileDialog> file_dialog;
   // A file picked on a network place, being copied down (to open) or up (once saved).
   std::shared_ptr<struct RemoteTransfer> remote_transfer;
+  // The saved servers picked this run, by id, so that a later save reaches the same one.
+  std::shared_ptr<struct RemotePlaces> remote_places;
 };
 
 // Before the frame's UI: touch events mark touch input as seen, a tap of two or three fingers queues
