@@ -63,6 +63,9 @@ Json camera_json(const render::Camera& camera) {
   Json r = Json::object();
   r["yaw"] = finite(camera.yaw * kToDegrees);
   r["pitch"] = finite(camera.pitch * kToDegrees);
+  // With these two a client projects a model point where the view draws it.
+  r["roll"] = finite(camera.roll * kToDegrees);
+  r["fov"] = finite(camera.fov_y * kToDegrees);
   r["distance"] = finite(camera.distance);
   r["target"] = Json::array({finite(camera.target[0]), finite(camera.target[1]), finite(camera.target[2])});
   return r;

@@ -88,6 +88,35 @@ TEST_F(ViewWindowTest, ClicksOnDrawnEdgesPickTheEdges) {
   EXPECT_EQ(close(), 0);
 }
 
+// The pointer on a pixel of the top front edge as the screenshot shows it (the darkest of a short column
+// across the projected edge) lights that edge, and a click there picks it. The camera answer carries the
+// roll and the field of view, so that the projection is the view's own.
+TEST_F(ViewWindowTest, ThePointerOnADrawnEdgesPixelLightsItAndAClickPicksIt) {
+  open_box();
+  const Json state = wait_state([](const Json& s) { return s.contains("camera"); });
+  ASSERT_TRUE(state["camera"].contains("roll") && state["camera"].contains("fov")) << state["camera"];
+  const auto p = project_in(*view_, {10.0f, -10.0f, 12.5f});
+  const auto shot = picture();
+  ASSERT_TRUE(shot);
+  const int x = int(std::lround(p[0]));
+  int y = int(std::lround(p[1]));
+  const auto darkness = [](Rgb c) { return c.r + c.g + c.b; };
+  for (int dy = -4; dy <= 4; ++dy)
+    if (darkness(shot->at(x, int(std::lround(p[1])) + dy)) < darkness(shot->at(x, y))) y = int(std::lround(p[1])) + dy;
+  const Rgb drawn = shot->at(x, y);
+  ASSERT_LT(darkness(drawn), 200) << drawn;  // the edge's dark stroke, not a face's grey
+  point_at(float(x), float(y));
+  const Rgb lit = wait_pixel_that(x, y, [&](Rgb c) { return c != drawn && c.r > c.b + 40; });
+  EXPECT_GT(lit.r, lit.b + 40) << lit;
+  click(float(x), float(y));
+  const Json s = wait_state([](const Json& st) {
+    return !st["selection"]["edges"].empty() || !st["selection"]["faces"].empty();
+  });
+  EXPECT_EQ(s["selection"]["edges"].size(), 1u) << s["selection"];
+  EXPECT_TRUE(s["selection"]["faces"].empty()) << s["selection"];
+  EXPECT_EQ(close(), 0);
+}
+
 // Escape shuts the File menu: the click after it lands where the pointer is, not on the menu's "New".
 // The tablet button says what it does when the pointer rests on it.
 TEST_F(ViewWindowTest, EscapeShutsTheFileMenuAndTheTabletButtonSaysWhatItDoes) {

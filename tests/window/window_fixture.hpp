@@ -260,6 +260,8 @@ class WindowTest : public ::testing::Test {
     render::OrbitCamera camera;
     camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
     camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
+    camera.roll = float(c["roll"].get<double>() * M_PI / 180.0);
+    camera.fov_y = float(c["fov"].get<double>() * M_PI / 180.0);
     camera.distance = float(c["distance"].get<double>());
     for (int k = 0; k < 3; ++k) camera.target[k] = float(c["target"][k].get<double>());
     camera.orthographic = c["orthographic"].get<bool>();

@@ -137,6 +137,8 @@ TEST(WorkspaceTools, SetViewTurnsFitsAndAppliesTheCamera) {
   EXPECT_NEAR(top["camera"]["distance"].get<double>(), fitted, 1e-4);
   EXPECT_EQ(top["camera"]["target"], json("[0.0, 0.0, 0.0]")) << top;
   EXPECT_EQ(app.viewport.camera.roll, 0.0f);
+  EXPECT_EQ(top["camera"]["roll"], 0.0);
+  EXPECT_NEAR(top["camera"]["fov"].get<double>(), 45.0, 1e-4);
   EXPECT_NEAR(app.viewport.camera.far, 100 * fitted, 1e-3);
   EXPECT_EQ(app.view_name, "Dessus");
 
