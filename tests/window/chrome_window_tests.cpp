@@ -233,5 +233,40 @@ TEST_F(ChromeWindowTest, TheTabletsEdgeTabBringsTheHiddenBrowserBack) {
   }
 }
 
+// On a tablet a tool's side panel opens under its title row: the feature's name, then the large OK on the
+// success colour at the right end with the discard left of it; OK ends the edit, in either language.
+TEST_F(ChromeWindowTest, TheTabletFeaturePanelsTitleRowHoldsTheLargeOkAndDiscard) {
+  for (const char* code : {"fr", "en"}) {
+    SCOPED_TRACE(code);
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << "{\"language\": \"" << code << "\", \"tablet\": true}";
+    start();
+    const auto fillet = settled_widget("dock-tool", "Fillet");
+    ASSERT_TRUE(fillet);
+    click(*fillet);
+    const auto side = settled_widget("panel", "tablet-feature");
+    ASSERT_TRUE(side);
+    const auto title = wait_widget("label", "tablet-feature-title");
+    const auto ok = wait_widget("button", "feature-ok");
+    const auto discard = wait_widget("button", "feature-discard");
+    ASSERT_TRUE(title && ok && discard);
+    EXPECT_FLOAT_EQ(ok->x1 - ok->x0, 48.0f);
+    EXPECT_FLOAT_EQ(ok->y1 - ok->y0, 48.0f);
+    EXPECT_FLOAT_EQ(ok->x1, side->x1 - 8.0f) << "OK at the right end";
+    EXPECT_FLOAT_EQ(discard->x1, ok->x0 - 8.0f);
+    EXPECT_FLOAT_EQ(ok->y0, side->y0 + 4.0f);
+    EXPECT_LT(title->x1, discard->x0);
+    // OK stands on the success colour: green dominates near its corner, away from the check mark.
+    const auto shot = picture();
+    ASSERT_TRUE(shot);
+    const Rgb fill = shot->at(int(ok->x0) + 6, int(ok->y0) + 24);
+    EXPECT_GT(int(fill.g), int(fill.r) + 30) << fill;
+    click(*ok);
+    EXPECT_TRUE(wait_widget_gone("panel", "tablet-feature")) << "OK ends the edit";
+    EXPECT_FALSE(widget("button", "feature-ok"));
+    kill_child(app_);
+  }
+}
+
 }  // namespace
 }  // namespace vx::window_tests
