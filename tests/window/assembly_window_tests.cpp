@@ -447,12 +447,8 @@ TEST_P(AssemblyWindowTest, AssemblyExportedToStepThroughTheExportWindow) {
   const auto choose = settled_widget("button", t.choose_file);
   ASSERT_TRUE(choose);
   click(*choose);
-  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  (void)wait_focused("pennox_file_dialog_name");
-  key("ctrl+a");
   const fs::path step = home_.path() / "stack.step";
-  ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "stack").string()}));
-  key("Return");
+  ASSERT_TRUE(answer_file_dialog((home_.path() / "stack").string()));
   wait_until([&] { return fs::exists(step); });
   ASSERT_TRUE(fs::exists(step)) << "the format's extension is added to the typed name";
   wait_idle();

@@ -254,12 +254,8 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   const auto pdf_tool = settled_widget("ribbon-tool", "PDF");
   ASSERT_TRUE(pdf_tool);
   click(*pdf_tool);
-  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  (void)wait_focused("pennox_file_dialog_name");
-  key("ctrl+a");
   const fs::path pdf = home_.path() / "plate.pdf";
-  ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "plate").string()}));
-  key("Return");
+  ASSERT_TRUE(answer_file_dialog((home_.path() / "plate").string()));
   wait_until([&] { return fs::exists(pdf); });
   ASSERT_TRUE(fs::exists(pdf)) << "the extension is added to the typed name";
   EXPECT_EQ(std::system(("qpdf --check '" + pdf.string() + "' > /dev/null").c_str()), 0);
@@ -290,12 +286,8 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   const auto dxf_tool = settled_widget("ribbon-tool", "DXF");
   ASSERT_TRUE(dxf_tool);
   click(*dxf_tool);
-  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  (void)wait_focused("pennox_file_dialog_name");
-  key("ctrl+a");
   const fs::path dxf = home_.path() / "plate.dxf";
-  ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "plate").string()}));
-  key("Return");
+  ASSERT_TRUE(answer_file_dialog((home_.path() / "plate").string()));
   wait_until([&] { return fs::exists(dxf); });
   ASSERT_TRUE(fs::exists(dxf));
   std::ofstream(home_.path() / "audit.py") << "import sys, ezdxf\n"

@@ -234,6 +234,18 @@ class WindowTest : public ::testing::Test {
       return field && field->selected;
     });
   }
+  // Types over the file dialog's name field as a user does (a click in it, Ctrl+A, the text, Enter) once the
+  // dialog shows it; whether it showed and took the keys.
+  bool answer_file_dialog(const std::string& text) {
+    const auto field = wait_widget("text-field", "pennox_file_dialog_name");
+    if (!field) return false;
+    click(*field);
+    (void)wait_focused("pennox_file_dialog_name");
+    key("ctrl+a");
+    if (!xdotool(server_->display, {"type", text})) return false;
+    key("Return");
+    return true;
+  }
   // Until no frame shows the widget any more; whether it went.
   bool wait_widget_gone(const std::string& role, const std::string& label) {
     return wait_until([&] { return !widget(role, label); });

@@ -402,12 +402,8 @@ TEST_F(WindowTest, APaneDraggedKeepsItsWidthAcrossARestart) {
 TEST_F(WindowTest, SaveAsThroughThePathTypedInTheFileDialog) {
   start();
   key("ctrl+shift+s");
-  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  (void)wait_focused("pennox_file_dialog_name");
-  key("ctrl+a");
   const fs::path plate = home_.path() / "plate.vxtl";
-  ASSERT_TRUE(xdotool(server_->display, {"type", plate.string()}));
-  key("Return");
+  ASSERT_TRUE(answer_file_dialog(plate.string()));
   EXPECT_EQ(wait_title("plate - Vextrel"), "plate - Vextrel");
   EXPECT_TRUE(fs::exists(plate));
   EXPECT_EQ(close(), 0);
@@ -481,12 +477,7 @@ TEST_F(WindowTest, TheFileDialogOpensSavesPinsAndDeletes) {
   ASSERT_TRUE(exports);
   double_click_until(*exports, [&] { return !widget("row", "bracket.vxtl"); });
   wait_until([&] { return !(widget("row", "bracket.vxtl")); });
-  const auto name = wait_widget("text-field", "pennox_file_dialog_name");
-  ASSERT_TRUE(name);
-  click(*name);
-  key("ctrl+a");
-  ASSERT_TRUE(xdotool(server_->display, {"type", "copy"}));
-  key("Return");
+  ASSERT_TRUE(answer_file_dialog("copy"));
   const fs::path copy = parts / "exports" / "copy.vxtl";
   EXPECT_EQ(wait_title("copy - Vextrel"), "copy - Vextrel");
   ASSERT_TRUE(fs::exists(copy));
@@ -544,12 +535,7 @@ TEST_F(WindowTest, TheFileDialogsPreviewPaneShowsTheSelectedPicture) {
   start();
   key("ctrl+o");
   // The documents' filter hides pictures; a typed pattern shows them.
-  const auto name = wait_widget("text-field", "pennox_file_dialog_name");
-  ASSERT_TRUE(name);
-  click(*name);
-  key("ctrl+a");
-  ASSERT_TRUE(xdotool(server_->display, {"type", "*.png"}));
-  key("Return");
+  ASSERT_TRUE(answer_file_dialog("*.png"));
   auto row = settled_widget("row", "red.png");
   ASSERT_TRUE(row);
   const auto pane = wait_widget("button", "Volet de visualisation");
@@ -580,12 +566,7 @@ TEST_F(WindowTest, TheFileDialogsLargeIconsShowAGifAndAWebpAndThePreviewPaneTheW
   WebPFree(encoded);
   start();
   key("ctrl+o");
-  const auto name = wait_widget("text-field", "pennox_file_dialog_name");
-  ASSERT_TRUE(name);
-  click(*name);
-  key("ctrl+a");
-  ASSERT_TRUE(xdotool(server_->display, {"type", "red.*"}));
-  key("Return");
+  ASSERT_TRUE(answer_file_dialog("red.*"));
   ASSERT_TRUE(settled_widget("row", "red.webp"));
   const auto large = wait_widget("button", "Grandes icônes");
   ASSERT_TRUE(large);

@@ -56,8 +56,9 @@ inline bool port_open(std::uint16_t port) {
   return ok;
 }
 
-// Runs a program to its end, its output into `log`; gives its exit status.
-inline int run(const std::vector<std::string>& argv, const fs::path& log, const std::vector<std::string>& env = {}) {
+// Starts a program, its output into `log` (appended), with the environment and `env` on top; its pid, or -1.
+inline pid_t spawn_logged(const std::vector<std::string>& argv, const fs::path& log,
+                          const std::vector<std::string>& env) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -74,7 +75,13 @@ inline int run(const std::vector<std::string>& argv, const fs::path& log, const 
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
+  return rc == 0 ? pid : -1;
+}
+
+// Runs a program to its end, its output into `log`; gives its exit status.
+inline int run(const std::vector<std::string>& argv, const fs::path& log, const std::vector<std::string>& env = {}) {
+  const pid_t pid = spawn_logged(argv, log, env);
+  if (pid < 0) return -1;
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -88,23 +95,8 @@ class Process {
   Process& operator=(const Process&) = delete;
   ~Process() { stop(); }
   bool start(const std::vector<std::string>& argv, const fs::path& log, const std::vector<std::string>& env = {}) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
-    for (const auto& e : env) env_text.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    const int rc = posix_spawn(&pid_, args[0], &fa, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) pid_ = -1;
-    return rc == 0;
+    pid_ = spawn_logged(argv, log, env);
+    return pid_ > 0;
   }
   void stop() {
     if (pid_ <= 0) return;
