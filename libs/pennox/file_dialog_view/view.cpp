@@ -1213,7 +1213,16 @@ void preview_box(FileDialog& d, Ui& box, const std::optional<std::string>& path,
         widgets::register_widget(box, "image", e.name, r, texture != 0);
         return;
       }
-      // Until it is decoded, and when it is no picture after all, the icon stands for it.
+      // Read and found undecodable: the error mark, in the icon's place.
+      if (d.picture_preview && d.picture_preview->arrived && !d.picture_preview->picture &&
+          places_equal(local_place(d.picture_preview->path), local_place(*path))) {
+        box.add_space(16.0f);
+        const Response r = widgets::icon(box, "triangle-alert", 48.0f, pal().warning());
+        widgets::register_widget(box, "preview-error", e.name, r);
+        box.add_space(8.0f);
+        return;
+      }
+      // Until it is decoded the icon stands for it.
     } else if (d.preview && d.preview->text && places_equal(local_place(d.preview->path), local_place(*path))) {
       widgets::Frame frame;
       frame.fill = pal().panel();

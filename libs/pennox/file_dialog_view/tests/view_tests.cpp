@@ -855,5 +855,21 @@ TEST_F(ViewTest, CtrlAndTheWheelOverTheListStepThroughTheViews) {
   EXPECT_EQ(wheel(1.0f), ViewMode::Details);  // without Ctrl the wheel only scrolls
 }
 
+TEST_F(ViewTest, APictureThatCannotBeDecodedShowsTheErrorMarkInThePreview) {
+  write_all(parts() / "broken.png", std::string("\x89PNG\r\n\x1a\n") + std::string(40, 'x'));
+  settle();
+  d_.store.show_preview = true;
+  frame();
+  click(row("broken.png"));
+  ASSERT_TRUE(d_.picture_preview);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!d_.picture_preview->arrived && std::chrono::steady_clock::now() < until) frame();
+  frames(2);
+  EXPECT_TRUE(h_.widget("preview-error", "broken.png"));
+  EXPECT_FALSE(h_.widget("image", "broken.png"));
+  click(row("notes.txt"));  // another file: its own preview, no mark
+  EXPECT_FALSE(h_.widget("preview-error", "broken.png"));
+}
+
 }  // namespace
 }  // namespace vx::file_dialog_view
