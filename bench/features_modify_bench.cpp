@@ -16,9 +16,11 @@
 //   compound) or 10 apart (fused one by one); the copies set apart also on grids of 5 x 5 and 20 x 20, for
 //   the growth (`us_per_copy`), with the resident memory a run of ours and of bare OCCT adds at its peak
 //   (`ours_MiB`, `bare_MiB`). Bare OCCT places each copy by a location, as the feature
-//   places a rigid copy (the geometry is shared, not copied), and fuses with BRepAlgoAPI_Fuse in its
-//   parallel mode, the mode the feature's boolean runs in; these are the feature's kernel calls, so there
-//   the ratio is ours / bare.
+//   places a rigid copy (the geometry is shared, not copied), and fuses with BRepAlgoAPI_Fuse in the
+//   mode the feature's boolean chooses: parallel only when both operands have 32 faces or more, so on
+//   one thread for a block of 7 faces. These are the feature's kernel calls, so there the ratio is ours /
+//   bare, and the results must also agree in volume.
+// After the runs, one line per pair: "run: ours / peer = ratio", below 1 where ours is faster.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <BRepAdaptor_Curve.hxx>
@@ -57,6 +59,7 @@
 
 #include "drilled_tiles.hpp"
 #include "paired.hpp"
+#include "ratios.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/modify/body_transform.hpp"
 #include "features/naming.hpp"
@@ -134,6 +137,12 @@ void compare_sides(benchmark::State& state, const std::function<void()>& ours, c
     if (name == target) state.counters["ratio"] = vx::bench::median(ratios[i]);
   }
   state.counters["load"] = load;
+}
+
+double solid_volume(const TopoDS_Shape& shape) {
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(shape, props);
+  return props.Mass();
 }
 
 int face_count(const TopoDS_Shape& shape) {
@@ -345,7 +354,11 @@ void BM_LinearPatternRatio(benchmark::State& state) {
       placements.push_back(trsf);
     }
   }
+  // The feature's boolean goes parallel only from 32 faces in each operand (boolean_ops.cpp); the
+  // smaller operand is always the block, so the bare fuse runs in the mode the block's count gives.
+  const bool parallel = face_count(block) >= 32;
   std::size_t ours_faces = 0, calls_faces = 0, bare_faces = 0;
+  TopoDS_Shape ours_shape, bare_shape;
   const auto run_calls = [&] {
     kernel::bridge::ShapeHandle result = kernel::bridge::clone_shape_handle(body->shape);
     std::vector<kernel::bridge::ShapeHandle> shapes;
@@ -376,6 +389,7 @@ void BM_LinearPatternRatio(benchmark::State& state) {
     auto fused = features::combine_instances(doc::FeatureId{7}, body, instances);
     if (!fused) throw std::runtime_error(fused.error().text);
     ours_faces = (*fused)->topology.faces.size();
+    ours_shape = kernel::model::shape_of((*fused)->shape.read());
   };
   const auto run_bare = [&] {
     TopoDS_Shape result = block;
@@ -394,16 +408,21 @@ void BM_LinearPatternRatio(benchmark::State& state) {
         BRepAlgoAPI_Fuse fuse;
         fuse.SetArguments(arguments);
         fuse.SetTools(tools);
-        fuse.SetRunParallel(true);  // as the feature's boolean runs
+        fuse.SetRunParallel(parallel);
         fuse.Build();
         if (!fuse.IsDone()) throw std::runtime_error("bare fuse");
         result = fuse.Shape();
       }
     }
     bare_faces = static_cast<std::size_t>(face_count(result));
+    bare_shape = result;
   };
   compare_sides(state, run_ours, {{"calls", run_calls}, {"bare", run_bare}}, "bare");
-  if (ours_faces != calls_faces || ours_faces != bare_faces) state.SkipWithError("the patterns differ in faces");
+  if (ours_faces != calls_faces || ours_faces != bare_faces) return state.SkipWithError("the patterns differ in faces");
+  const double ours_volume = solid_volume(ours_shape), bare_volume = solid_volume(bare_shape);
+  if (!(std::abs(ours_volume - bare_volume) <= 1e-6 * std::abs(bare_volume)))
+    return state.SkipWithError("the patterns differ in volume");
+  state.counters["volume"] = ours_volume;
   // What one run adds to the resident memory at its peak, once each after the timed runs.
   state.counters["ours_MiB"] = vx::bench::peak_mib(run_ours);
   state.counters["bare_MiB"] = vx::bench::peak_mib(run_bare);
@@ -429,3 +448,13 @@ BENCHMARK(BM_LinearPatternRatio)
     ->Iterations(5);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  using vx::bench::RatioPair;
+  return vx::bench::run_with_ratios(argc, argv,
+                                    {RatioPair::within("BM_FilletGroupsRatio", "raw OCCT"),
+                                     RatioPair::within("BM_LinearPatternRatio/touching:0/side:5", "bare OCCT"),
+                                     RatioPair::within("BM_LinearPatternRatio/touching:0/side:10", "bare OCCT"),
+                                     RatioPair::within("BM_LinearPatternRatio/touching:0/side:20", "bare OCCT"),
+                                     RatioPair::within("BM_LinearPatternRatio/touching:1/side:10", "bare OCCT")});
+}

@@ -1,11 +1,14 @@
 #pragma once
 // A main for the benchmarks that compare two runs of one program: the usual console output, then one line
 // per pair that both ran, "ours / theirs = ratio", of their real times or of one counter each (per
-// tetrahedron, per ray). Runs are named by function and arguments, without the suffixes Google Benchmark
+// tetrahedron, per ray), or, for a pair whose sides alternate inside one run, "run: ours / peer = ratio"
+// from that run's ratio counter. Below 1, ours is faster. The load average is printed above the ratios, as
+// the machine is shared. Runs are named by function and arguments, without the suffixes Google Benchmark
 // adds ("iterations:1", "real_time", "manual_time"), e.g. "BM_Quorlax/20".
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,7 +23,21 @@ struct RatioPair {
   std::string ours;
   std::string theirs;
   std::string counter;  // empty: the real time per iteration
+  bool in_run = false;  // `ours` names the run, `theirs` the peer, `counter` the run's ratio
+
+  // A pair timed within one run: its counter `counter` is already ours / peer.
+  static RatioPair within(std::string run, std::string peer, std::string counter = "ratio") {
+    RatioPair p(std::move(run), std::move(peer), std::move(counter));
+    p.in_run = true;
+    return p;
+  }
 };
+
+inline std::string load_average_line() {
+  std::string line;
+  std::getline(std::ifstream("/proc/loadavg"), line);
+  return line;
+}
 
 inline std::string run_key(const std::string& name) {
   std::string key;
@@ -62,7 +79,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void print_ratios(const std::vector<RatioPair>& pairs) const {
+    std::printf("ratios, ours / peer (below 1: ours faster), load average %s\n", load_average_line().c_str());
     for (const RatioPair& p : pairs) {
+      if (p.in_run) {
+        auto a = runs.find(p.ours);
+        if (a == runs.end()) continue;
+        auto c = a->second.counters.find(p.counter);
+        if (c == a->second.counters.end()) continue;
+        std::printf("%s: ours / %s = %.3f\n", p.ours.c_str(), p.theirs.c_str(), c->second);
+        continue;
+      }
       auto a = runs.find(p.ours), b = runs.find(p.theirs);
       if (a == runs.end() || b == runs.end()) continue;
       double x = a->second.seconds, y = b->second.seconds;
