@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <optional>
 #include <thread>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
 #include "app/edit/edits.hpp"
@@ -74,7 +77,9 @@ SolvedStudy& study() {
   return s;
 }
 
-// The plain side of the results-view pairs: the field of the shown quantity and a copy of the skin.
+// The plain side of the results-view pairs: the field of the shown quantity and a copy of the skin,
+// written into the storage of the last pair as ours writes into its kept skin, on the pool in blocks when
+// ours runs on the pool and in order on the calling thread when ours runs alone.
 struct FieldAndSkin {
   std::vector<double> values;
   std::vector<quorlax::BoundaryTriangle> skin;
@@ -87,6 +92,51 @@ FieldAndSkin field_and_skin(const app::StudyResults& r, quorlax::ResultQuantity 
   benchmark::DoNotOptimize(out.values.data());
   benchmark::DoNotOptimize(out.skin.data());
   return out;
+}
+
+enum class Threads { Pool, One };
+
+template <class Body>
+void plain_blocks(std::size_t count, Threads threads, Body&& body) {
+  if (threads == Threads::One) return body(std::size_t{0}, count);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, 4096),
+                    [&](const tbb::blocked_range<std::size_t>& b) { body(b.begin(), b.end()); });
+}
+
+// The von Mises field or the displacement's length (the two quantities the pairs show), as
+// nodal_result_field gives them.
+void fill_field_and_skin(const app::StudyResults& r, quorlax::ResultQuantity quantity, Threads threads,
+                         FieldAndSkin& out) {
+  const quorlax::LoadCaseResult& c = r.outcome->solution.cases.front();
+  const std::vector<quorlax::BoundaryTriangle>& skin = r.meshes.front()->boundary_triangles;
+  const bool stress = quantity == quorlax::ResultQuantity::VonMises;
+  out.values.resize(stress ? c.von_mises.size() : c.displacements.size());
+  out.skin.resize(skin.size());
+  plain_blocks(out.values.size(), threads, [&](std::size_t begin, std::size_t end) {
+    if (stress) {
+      std::copy(c.von_mises.begin() + static_cast<std::ptrdiff_t>(begin),
+                c.von_mises.begin() + static_cast<std::ptrdiff_t>(end), out.values.begin() + static_cast<std::ptrdiff_t>(begin));
+      return;
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+      const quorlax::Vec3& d = c.displacements[i];
+      out.values[i] = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    }
+  });
+  plain_blocks(skin.size(), threads, [&](std::size_t begin, std::size_t end) {
+    std::copy(skin.begin() + static_cast<std::ptrdiff_t>(begin), skin.begin() + static_cast<std::ptrdiff_t>(end),
+              out.skin.begin() + static_cast<std::ptrdiff_t>(begin));
+  });
+  benchmark::DoNotOptimize(out.values.data());
+  benchmark::DoNotOptimize(out.skin.data());
+}
+
+// The plain side's arrays are those of the library's own call.
+std::string plain_mismatch(const app::StudyResults& r, quorlax::ResultQuantity quantity, const FieldAndSkin& plain) {
+  const FieldAndSkin library = field_and_skin(r, quantity);
+  if (plain.values != library.values) return "the plain field is not the library's";
+  if (plain.skin != library.skin) return "the plain skin is not the mesh's";
+  return {};
 }
 
 // Both sides made the same picture: four shown triangles per quadratic boundary triangle, and every
@@ -133,8 +183,9 @@ void evict_caches() {
 }
 
 // The view after a new solve of the same mesh (a new outcome, as a solve hands over): the skin moved and
-// coloured again, beside the field it colours by plus a copy of the boundary triangles. `one_thread`: ours
-// on the calling thread alone, the work the pool shares out, which a loaded machine changes less.
+// coloured again, beside the field it colours by plus a copy of the boundary triangles, both sides on the
+// pool. `one_thread`: both on the calling thread alone, the work the pool shares out, which a loaded
+// machine changes less.
 void result_display_beside_field(benchmark::State& state, bool one_thread) {
   SolvedStudy& s = study();
   if (!s.solved) return state.SkipWithError("the study did not solve");
@@ -157,13 +208,15 @@ void result_display_beside_field(benchmark::State& state, bool one_thread) {
         }
         benchmark::DoNotOptimize(s.app.simulation->viewport.mesh.get());
       },
-      [&] { plain = field_and_skin(r, quorlax::ResultQuantity::VonMises); },
+      [&] { fill_field_and_skin(r, quorlax::ResultQuantity::VonMises, one_thread ? Threads::One : Threads::Pool, plain); },
       [&] {
         std::rotate(previous.begin(), previous.begin() + 1, previous.end());
         previous.back() = r.outcome;
         r.outcome = std::make_shared<const app::SolveOutcome>(*r.outcome);
         evict_caches();
       });
+  if (const std::string why = plain_mismatch(r, quorlax::ResultQuantity::VonMises, plain); !why.empty())
+    return state.SkipWithError(why.c_str());
   if (const std::string why = display_mismatch(s, plain, app::ShownQuantity::VonMises); !why.empty())
     return state.SkipWithError(why.c_str());
   if (const std::string why = rebuild_mismatch(s); !why.empty()) return state.SkipWithError(why.c_str());
@@ -177,7 +230,8 @@ BENCHMARK(BM_ResultDisplayOneThreadBesideField)->Unit(benchmark::kMillisecond)->
 
 // The floor under the new-solve pair: only storing the skin's vertices (a position, a normal and a colour
 // for every corner of a flat-shaded sub-triangle, into storage kept from the last time) and reading the new
-// displacement of each skin node, with nothing computed, beside the same plain side. The plain side reads
+// displacement of each skin node, with nothing computed, on one thread beside the same plain side on one
+// thread. The plain side reads
 // one array and writes its copy; a skin cannot be shown with less than these writes, so this ratio is the
 // least the results view can reach in this vertex format.
 void BM_SkinStoresBesideField(benchmark::State& state) {
@@ -210,7 +264,7 @@ void BM_SkinStoresBesideField(benchmark::State& state) {
         benchmark::DoNotOptimize(out.normals.data());
         benchmark::DoNotOptimize(out.colors.data());
       },
-      [&] { plain = field_and_skin(r, quorlax::ResultQuantity::VonMises); },
+      [&] { fill_field_and_skin(r, quorlax::ResultQuantity::VonMises, Threads::One, plain); },
       [&] {
         r.outcome = std::make_shared<const app::SolveOutcome>(*r.outcome);
         evict_caches();
@@ -220,7 +274,8 @@ void BM_SkinStoresBesideField(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinStoresBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
-// A switch of the shown quantity: the moved skin is kept, only its colours are made again.
+// A switch of the shown quantity: the moved skin is kept, only its colours are made again; both sides on
+// the pool.
 void BM_QuantitySwitchBesideField(benchmark::State& state) {
   SolvedStudy& s = study();
   if (!s.solved) return state.SkipWithError("the study did not solve");
@@ -236,16 +291,21 @@ void BM_QuantitySwitchBesideField(benchmark::State& state) {
         app::refresh_result_display(s.app);
         benchmark::DoNotOptimize(s.app.simulation->viewport.mesh.get());
       },
-      [&] { plain = field_and_skin(r, stress ? quorlax::ResultQuantity::VonMises : quorlax::ResultQuantity::Displacement); });
+      [&] {
+        fill_field_and_skin(r, stress ? quorlax::ResultQuantity::VonMises : quorlax::ResultQuantity::Displacement,
+                            Threads::Pool, plain);
+      });
   const app::ShownQuantity shown = s.app.simulation->result_quantity;
-  plain = field_and_skin(r, app::nodal_field(shown));
+  if (const std::string why = plain_mismatch(r, app::nodal_field(shown), plain); !why.empty())
+    return state.SkipWithError(why.c_str());
   if (const std::string why = display_mismatch(s, plain, shown); !why.empty()) return state.SkipWithError(why.c_str());
   if (const std::string why = rebuild_mismatch(s); !why.empty()) return state.SkipWithError(why.c_str());
   s.app.simulation->result_quantity = app::ShownQuantity::VonMises;
 }
 BENCHMARK(BM_QuantitySwitchBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
-// The skin moved and coloured from nothing, as when the study view opens on its results.
+// The skin moved and coloured from nothing, as when the study view opens on its results, beside the plain
+// side into new storage; both on the pool.
 void BM_SkinRebuildBesideField(benchmark::State& state) {
   SolvedStudy& s = study();
   if (!s.solved) return state.SkipWithError("the study did not solve");
@@ -258,7 +318,10 @@ void BM_SkinRebuildBesideField(benchmark::State& state) {
         app::refresh_result_display(s.app);
         benchmark::DoNotOptimize(s.app.simulation->viewport.mesh.get());
       },
-      [&] { field_and_skin(r, quorlax::ResultQuantity::VonMises); });
+      [&] {
+        FieldAndSkin fresh;
+        fill_field_and_skin(r, quorlax::ResultQuantity::VonMises, Threads::Pool, fresh);
+      });
 }
 BENCHMARK(BM_SkinRebuildBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
@@ -396,7 +459,15 @@ BENCHMARK(BM_BeamOptimisationUnderLoad)->Unit(benchmark::kSecond)->UseManualTime
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int status = vx::bench::run_with_ratios(argc, argv, {{"BM_BeamOptimisationUnderLoad", "BM_BeamOptimisation"}});
+  using vx::bench::RatioPair;
+  const int status = vx::bench::run_with_ratios(argc, argv,
+                                                {RatioPair::within("BM_ResultDisplayBesideField", "plain"),
+                                                 RatioPair::within("BM_ResultDisplayOneThreadBesideField", "plain"),
+                                                 RatioPair::within("BM_SkinStoresBesideField", "plain"),
+                                                 RatioPair::within("BM_QuantitySwitchBesideField", "plain"),
+                                                 RatioPair::within("BM_SkinRebuildBesideField", "plain"),
+                                                 RatioPair::within("BM_VtuBesideBlocks", "plain"),
+                                                 {"BM_BeamOptimisationUnderLoad", "BM_BeamOptimisation"}});
   (void)jobs::wait_for_threads(std::chrono::milliseconds(60000));
   return status;
 }
