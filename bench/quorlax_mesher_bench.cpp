@@ -2,9 +2,12 @@
 // each) at three element sizes, up to about a million tetrahedra. The same remeshed surface is also
 // meshed by TetGen with its quality switch (-q), a program whose meshing time is read from its own
 // statistics (start-up, reading and writing files given apart), and by gmsh's HXT
-// (Mesh.Algorithm3D=10) through gmsh's API in this process, each on one thread, in the same run, at
-// their own count for the size and at ours. Reported per mesher: tetrahedra per second on one core,
-// the smallest dihedral angle and a histogram of the radius ratio (tet_quality).
+// (Mesh.Algorithm3D=10) through gmsh's API in this process, in the same run, at their own count for the
+// size and at ours. Two pairs of thread counts: every side on one thread (ours in a one-thread arena,
+// gmsh with one thread), and every side on all the cores it can use (ours and HXT on every core; TetGen
+// has no parallel mode and stays on one). Reported per mesher: microseconds per tetrahedron (per core on
+// one thread), the smallest dihedral angle and a histogram of the radius ratio (tet_quality). The ratio
+// lines read ours / peer: below 1, ours is faster.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "kernel/bridge/modelling.hpp"
@@ -37,6 +41,9 @@
 #if VX_HAVE_GMSH
 #include <gmsh.h>
 #endif
+
+#include <tbb/info.h>
+#include <tbb/task_arena.h>
 
 namespace {
 
@@ -92,10 +99,17 @@ Quality judge(const std::vector<Point>& p, const Tets& tets) {
   return q;
 }
 
+double load_average() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
 void report(benchmark::State& state, const std::vector<Point>& p, const Tets& tets, double seconds) {
   const Quality q = judge(p, tets);
   state.counters["tets"] = static_cast<double>(tets.size());
-  state.counters["tets_per_s_core"] = seconds > 0 ? static_cast<double>(tets.size()) / seconds : 0;
+  state.counters["us_per_tet"] = tets.empty() ? 0 : 1e6 * seconds / static_cast<double>(tets.size());
+  state.counters["load"] = load_average();
   state.counters["min_dihedral_deg"] = q.min_dihedral;
   for (int i = 0; i < 10; ++i) {
     state.counters["rr_" + std::to_string(i) + "x"] = static_cast<double>(q.histogram[i]) / static_cast<double>(std::max<std::size_t>(tets.size(), 1));
@@ -133,15 +147,18 @@ std::map<std::int64_t, std::size_t>& our_counts() {
   return counts;
 }
 
+// range(1) = 1: on one thread (a one-thread arena holds every parallel loop of the stage); 0: on the
+// whole pool.
 void BM_Quorlax(benchmark::State& state) {
   const Case& c = bracket_case(static_cast<double>(state.range(0)) / 10);
   const SizeField field = SizeField::build(c.skin, c.options);
   const SkinProjector projector = build_skin_projector(c.skin);
+  tbb::task_arena arena(state.range(1) == 1 ? 1 : tbb::info::default_concurrency());
   VolumeMesh last;
   double seconds = 0;
   for (auto _ : state) {
     const double t0 = now();
-    auto v = mesh_volume(c.surface, projector, field, {});
+    auto v = arena.execute([&] { return mesh_volume(c.surface, projector, field, {}); });
     seconds = now() - t0;
     if (!v) {
       state.SkipWithError("meshing failed");
@@ -150,7 +167,8 @@ void BM_Quorlax(benchmark::State& state) {
     last = std::move(*v);
     state.SetIterationTime(seconds);
   }
-  our_counts()[state.range(0)] = last.tets.size();
+  if (state.range(1) == 1) our_counts()[state.range(0)] = last.tets.size();
+  state.counters["threads"] = arena.max_concurrency();
   report(state, last.points, last.tets, seconds);
 }
 
@@ -297,7 +315,7 @@ void BM_TetGen(benchmark::State& state) {
 
 #if VX_HAVE_GMSH
 // gmsh through its API in this process: the surface handed over as a discrete surface of one volume, and
-// only its meshing timed (HXT, optimised, one thread), as our side's.
+// only its meshing timed (HXT, optimised), as our side's. range(2) = 1: one thread; 0: every core.
 void BM_GmshHxt(benchmark::State& state) {
   const Case& c = bracket_case(static_cast<double>(state.range(0)) / 10);
   std::vector<std::size_t> node_tags(c.surface.points.size()), tri_nodes;
@@ -315,8 +333,9 @@ void BM_GmshHxt(benchmark::State& state) {
   gmsh::initialize(0, nullptr, false);
   try {
     gmsh::option::setNumber("General.Terminal", 0);
-    gmsh::option::setNumber("General.NumThreads", 1);
-    gmsh::option::setNumber("Mesh.MaxNumThreads3D", 1);
+    const double threads = state.range(2) == 1 ? 1 : std::thread::hardware_concurrency();
+    gmsh::option::setNumber("General.NumThreads", threads);
+    gmsh::option::setNumber("Mesh.MaxNumThreads3D", threads);
     gmsh::option::setNumber("Mesh.Algorithm3D", 10);
     gmsh::option::setNumber("Mesh.Optimize", 1);
     gmsh::option::setNumber("Mesh.MeshSizeMax", 1e22);  // its default: the sizes follow the surface
@@ -350,6 +369,7 @@ void BM_GmshHxt(benchmark::State& state) {
       mesh_once();
       state.SetIterationTime(seconds);
     }
+    state.counters["threads"] = threads;
     std::vector<std::size_t> tags, tet_nodes;
     std::vector<double> xyz, uvw;
     gmsh::model::mesh::getNodes(tags, xyz, uvw, -1, -1, false, false);
@@ -383,28 +403,31 @@ void BM_GmshHxt(benchmark::State& state) { state.SkipWithError("gmsh's API (libg
 // grows by 0.3 per millimetre, so global sizes above 3 change little; these three give about 0.25,
 // 0.5 and 1 million tetrahedra.
 // Each mesher's time is its meshing alone. The peers run at their own count for the size (second
-// argument 0) and at ours (1); ours run first so that its counts are known.
-BENCHMARK(BM_Quorlax)->Arg(30)->Arg(20)->Arg(13)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+// argument 0) and at ours (1); ours run first so that its counts are known (those of its one-thread
+// runs, which the pool's runs must match).
+BENCHMARK(BM_Quorlax)->ArgsProduct({{30, 20, 13}, {1, 0}})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_TetGen)->ArgsProduct({{30, 20, 13}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_GmshHxt)->ArgsProduct({{30, 20, 13}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_GmshHxt)->ArgsProduct({{30, 20, 13}, {0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Per tetrahedron (the rate ratio, ours over theirs: above 1 is faster), the counts, and the times at
-  // matched counts.
+  // Ours / peer, below 1 where ours is faster: per tetrahedron at the peer's own count, the time at a
+  // matched count, and the counts and smallest angles beside. One thread each, then every side on all the
+  // cores it uses (TetGen on one).
   std::vector<vx::bench::RatioPair> pairs;
-  for (const char* size : {"30", "20", "13"})
-    for (const char* peer : {"BM_TetGen", "BM_GmshHxt"}) {
-      const std::string ours = std::string("BM_Quorlax/") + size, own = std::string(peer) + "/" + size + "/0",
-                        matched = std::string(peer) + "/" + size + "/1";
-      pairs.emplace_back(ours, own, "tets_per_s_core");
-      pairs.emplace_back(ours, own, "tets");
-      pairs.emplace_back(ours, matched);
-      pairs.emplace_back(ours, matched, "tets_per_s_core");
-      pairs.emplace_back(ours, matched, "tets");
-      pairs.emplace_back(ours, matched, "min_dihedral_deg");
-    }
+  for (const char* threads : {"1", "0"})
+    for (const char* size : {"30", "20", "13"})
+      for (const char* peer : {"BM_TetGen", "BM_GmshHxt"}) {
+        const std::string ours = std::string("BM_Quorlax/") + size + "/" + threads;
+        const std::string tail = std::string(peer) == "BM_GmshHxt" ? std::string("/") + threads : std::string();
+        const std::string own = std::string(peer) + "/" + size + "/0" + tail,
+                          matched = std::string(peer) + "/" + size + "/1" + tail;
+        pairs.emplace_back(ours, own, "us_per_tet");
+        pairs.emplace_back(ours, own, "tets");
+        pairs.emplace_back(ours, matched);
+        pairs.emplace_back(ours, matched, "tets");
+        pairs.emplace_back(ours, matched, "min_dihedral_deg");
+      }
   return vx::bench::run_with_ratios(argc, argv, pairs);
 }
-
