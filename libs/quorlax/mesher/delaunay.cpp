@@ -269,7 +269,13 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
     free_slots.push_back(t);
   }
   new_tets.clear();
-  open_.clear();
+  // Three open faces per new tetrahedron, at most half the slots taken.
+  std::size_t slots = 64;
+  while (slots < 6 * border_.size()) slots *= 2;
+  if (open_.size() < slots || ++open_stamp_ == 0) {
+    open_.assign(std::max(slots, open_.size()), OpenFace{0, 0, kNone, 0, 0});
+    open_stamp_ = 1;
+  }
   for (const Border& b : border_) {
     Tet nt;
     nt.vertices = b.vertices;
@@ -288,30 +294,33 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
         if (j != b.k && j != i) e[m++] = nt.vertices[j];
       }
       const EdgeKey key(e[0], e[1]);
-      open_.push_back({key.a, key.b, static_cast<std::uint32_t>(open_.size()), id, i});
+      pair_open_face(key.a, key.b, id, i);
     }
     new_tets.push_back(id);
     for (std::uint32_t v : nt.vertices) set_vertex_tet(v, id);
   }
-  // Faces inside the cavity pair up by their border edge, in the order they were made.
-  std::sort(open_.begin(), open_.end(), [](const OpenFace& x, const OpenFace& y) {
-    if (x.a != y.a) return x.a < y.a;
-    if (x.b != y.b) return x.b < y.b;
-    return x.order < y.order;
-  });
-  for (std::size_t i = 0; i + 1 < open_.size();) {
-    const OpenFace& f = open_[i];
-    const OpenFace& g = open_[i + 1];
-    if (f.a == g.a && f.b == g.b) {
-      tets[f.tet].neighbors[f.k] = g.tet;
-      tets[g.tet].neighbors[g.k] = f.tet;
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
   last_tet = new_tets.back();
   return p;
+}
+
+// Faces inside the cavity pair up by their border edge, in the order they were made: a face takes the
+// first face of its edge still waiting, else waits itself.
+void DelaunayMesh::pair_open_face(std::uint32_t a, std::uint32_t b, std::uint32_t tet, int k) {
+  const std::size_t mask = open_.size() - 1;
+  std::size_t at = static_cast<std::size_t>(mix(mix(0, a), b)) & mask;
+  for (;; at = (at + 1) & mask) {
+    OpenFace& f = open_[at];
+    if (f.stamp != open_stamp_) {
+      f = OpenFace{a, b, tet, k, open_stamp_};
+      return;
+    }
+    if (f.a == a && f.b == b && f.tet != kNone) {
+      tets[f.tet].neighbors[f.k] = tet;
+      tets[tet].neighbors[k] = f.tet;
+      f.tet = kNone;
+      return;
+    }
+  }
 }
 
 std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_point(const Point& x) {

@@ -31,7 +31,8 @@ struct FaceKey {
   std::array<std::uint32_t, 3> v{};
   FaceKey() = default;
   FaceKey(std::uint32_t a, std::uint32_t b, std::uint32_t c);
-  bool operator==(const FaceKey&) const = default;
+  // Three comparisons in line: the array's own comparison calls memcmp, at every probe of the hash sets.
+  bool operator==(const FaceKey& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
 };
 struct EdgeKey {
   std::uint32_t a = 0, b = 0;
@@ -121,11 +122,15 @@ class DelaunayMesh {
     bool flagged;
   };
   struct OpenFace {  // a face of a new tetrahedron inside the cavity, by the edge it shares with the border
-    std::uint32_t a, b, order, tet;
+    std::uint32_t a, b, tet;  // tet: kNone once paired
     int k;
+    std::uint32_t stamp;  // the slot is taken in this insertion only when it equals open_stamp_
   };
   std::vector<Border> border_;
-  std::vector<OpenFace> open_;
+  std::vector<OpenFace> open_;  // open addressing by edge, a power of two long
+  std::uint32_t open_stamp_ = 0;
+
+  void pair_open_face(std::uint32_t a, std::uint32_t b, std::uint32_t tet, int k);
   std::vector<std::uint32_t> vertex_mark_;
   std::uint32_t vertex_stamp_ = 0;
 

@@ -225,15 +225,15 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
     }
   };
   CancelPoll stop(cancel);
+  // Every change below keeps tq true for the tetrahedra it makes or moves, so the qualities are
+  // measured once, not again at each pass.
+  tq.resize(s.tets.size());
+  for (std::uint32_t t = 0; t < s.tets.size(); ++t) tq[t] = quality(pts, s.tets[t]);
   for (int pass = 0; pass < max_passes; ++pass) {
     if (stop.now()) break;
     std::vector<std::pair<double, std::uint32_t>> bad;
-    tq.resize(s.tets.size());
     for (std::uint32_t t = 0; t < s.tets.size(); ++t) {
-      if (!s.alive[t]) continue;
-      const double q = quality(pts, s.tets[t]);
-      tq[t] = q;
-      if (q < 0.4) bad.emplace_back(q, t);
+      if (s.alive[t] && tq[t] < 0.4) bad.emplace_back(tq[t], t);
     }
     std::stable_sort(bad.begin(), bad.end(),
                      [](const auto& x, const auto& y) { return geo::total_less(x.first, y.first); });

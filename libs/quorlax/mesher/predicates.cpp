@@ -149,6 +149,10 @@ double orient3d(const Point& a, const Point& b, const Point& c, const Point& d) 
                            (std::abs(adxbdy) + std::abs(bdxady)) * std::abs(cdz);
   const double bound = 7.771561172376103e-16 * permanent;
   if (std::abs(det) > bound) return -det;
+  // A difference rounds to zero only between equal numbers: four points with one coordinate equal lie
+  // on a plane across that axis, as the points of a flat face along the model's axes do.
+  if ((adx == 0 && bdx == 0 && cdx == 0) || (ady == 0 && bdy == 0 && cdy == 0) || (adz == 0 && bdz == 0 && cdz == 0))
+    return 0;
   const EVec ad = vec_difference(a, d), bd = vec_difference(b, d), cd = vec_difference(c, d);
   return -sign_component(triple(ad, bd, cd));
 }
@@ -194,6 +198,10 @@ double insphere(const Point& a, const Point& b, const Point& c, const Point& d, 
       ((p_bexcey + p_cexbey) * aezp + (p_cexaey + p_aexcey) * bezp + (p_aexbey + p_bexaey) * cezp) * dlift;
   const double bound = 1.7763568394002532e-15 * permanent;
   if (std::abs(det) > bound) return -det;
+  // Five points on one plane across an axis: a column of the determinant is zero.
+  if ((aex == 0 && bex == 0 && cex == 0 && dex == 0) || (aey == 0 && bey == 0 && cey == 0 && dey == 0) ||
+      (aez == 0 && bez == 0 && cez == 0 && dez == 0))
+    return 0;
 
   const EVec ae = vec_difference(a, e), be = vec_difference(b, e), ce = vec_difference(c, e),
              de = vec_difference(d, e);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <limits>
 #include <set>
+#include <span>
 #include <unordered_map>
 
 #include "quorlax/mesher/geometry.hpp"
@@ -31,17 +32,74 @@ bool holds(const Tet& t, std::uint32_t x) {
   return t.vertices[0] == x || t.vertices[1] == x || t.vertices[2] == x || t.vertices[3] == x;
 }
 
-TriangleStatus triangle_status(const DelaunayMesh& mesh, std::uint32_t index, const std::array<std::uint32_t, 3>& v) {
+// The live tetrahedra holding each vertex, in one list by vertex: made once per conformity round in
+// two passes over the tetrahedra, then read by every surface triangle (a walk of each star through its
+// faces cost more than the whole round's other work).
+struct VertexStars {
+  std::vector<std::uint32_t> start;  // vertex v's tetrahedra are tets[start[v], start[v + 1])
+  std::vector<std::uint32_t> tets;
+
+  explicit VertexStars(const DelaunayMesh& mesh) : start(mesh.points.size() + 1, 0) {
+    const std::size_t n = mesh.points.size();
+    for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
+      if (!mesh.alive[t]) continue;
+      for (std::uint32_t v : mesh.tets[t].vertices) {
+        if (v < n) ++start[v + 1];
+      }
+    }
+    for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
+    tets.resize(start[n]);
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
+      if (!mesh.alive[t]) continue;
+      for (std::uint32_t v : mesh.tets[t].vertices) {
+        if (v < n) tets[fill[v]++] = t;
+      }
+    }
+  }
+
+  std::span<const std::uint32_t> of(std::uint32_t v) const {
+    if (v + 1 >= start.size()) return {};
+    return {tets.data() + start[v], tets.data() + start[v + 1]};
+  }
+};
+
+// The surface triangles as face flags on the tetrahedra holding them (the protected set insertion
+// reads), found through the stars rather than by looking every face of every tetrahedron up.
+void flag_skin_faces(DelaunayMesh& mesh, std::span<const std::array<std::uint32_t, 3>> triangles) {
+  const VertexStars stars(mesh);
+  mesh.face_flags.assign(mesh.tets.size(), 0);
+  for (const auto& tri : triangles) {
+    const std::uint32_t a = tri[0] + 4, b = tri[1] + 4, c = tri[2] + 4;
+    if (a == b || b == c || a == c) continue;  // no face of a tetrahedron
+    for (std::uint32_t t : stars.of(a)) {
+      const auto& v = mesh.tets[t].vertices;
+      if (!holds(mesh.tets[t], b) || !holds(mesh.tets[t], c)) continue;
+      for (int k = 0; k < 4; ++k) {
+        if (v[k] != a && v[k] != b && v[k] != c) mesh.face_flags[t] |= static_cast<std::uint8_t>(1u << k);
+      }
+    }
+  }
+  mesh.use_face_flags = true;
+}
+
+TriangleStatus triangle_status(const DelaunayMesh& mesh, const VertexStars& stars, std::uint32_t index,
+                               const std::array<std::uint32_t, 3>& v) {
   TriangleStatus s{index, v, {}, false};
   const std::uint32_t a = v[0] + 4, b = v[1] + 4, c = v[2] + 4;
-  for (std::uint32_t t : mesh.tets_around_vertex(a)) {
+  for (std::uint32_t t : stars.of(a)) {
     const Tet& tet = mesh.tets[t];
     const bool hb = holds(tet, b), hc = holds(tet, c);
     s.edges[0] = s.edges[0] || hb;
     s.edges[2] = s.edges[2] || hc;
     s.face = s.face || (hb && hc);
   }
-  s.edges[1] = mesh.has_edge(b, c);
+  for (std::uint32_t t : stars.of(b)) {
+    if (holds(mesh.tets[t], c)) {
+      s.edges[1] = true;
+      break;
+    }
+  }
   return s;
 }
 
@@ -106,8 +164,9 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
     const auto round_start = trace::Clock::now();
     const auto live = skin.live_triangles();
     std::vector<TriangleStatus> statuses(live.size());
+    const VertexStars stars(mesh);
     tbb::parallel_for(std::size_t{0}, live.size(),
-                      [&](std::size_t i) { statuses[i] = triangle_status(mesh, live[i].first, live[i].second); });
+                      [&](std::size_t i) { statuses[i] = triangle_status(mesh, stars, live[i].first, live[i].second); });
     if (mesh.broken) return fail(VolumeError::Kind::Broken);
     FaceKeySet protect;
     std::vector<std::array<std::uint32_t, 2>> missing_edges;
@@ -228,6 +287,8 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   if (final_skin.points.size() != skin.points.size()) return fail(VolumeError::Kind::InsertionFailed);
   FaceKeySet protect;
   insert_skin_triangle_keys(protect, final_skin.triangles);
+  flag_skin_faces(mesh, final_skin.triangles);
+  const auto on_skin = [&](std::uint32_t t, int k) { return ((mesh.face_flags[t] >> k) & 1u) != 0; };
 
   // Flood from the enclosing corners, never across a surface triangle.
   std::vector<std::uint8_t> inside(mesh.tets.size(), 1);
@@ -246,7 +307,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     for (int k = 0; k < 4; ++k) {
       const std::uint32_t m = mesh.tets[t].neighbors[k];
       if (m == kNone || !inside[m]) continue;
-      if (mesh.is_face_protected(mesh.tets[t].vertices, k, protect)) continue;
+      if (on_skin(t, k)) continue;
       inside[m] = 0;
       queue.push_back(m);
     }
@@ -262,16 +323,18 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     for (std::size_t i = 0; i < component.size(); ++i) {
       const Tet& t = mesh.tets[component[i]];
       for (int k = 0; k < 4; ++k) {
-        const auto f = face_vertices(t.vertices, k);
-        const auto o = orient.find(FaceKey(f[0], f[1], f[2]));
-        if (o != orient.end()) {
-          const Point& A = mesh.points[o->second[0]];
-          const Point& B = mesh.points[o->second[1]];
-          const Point& C = mesh.points[o->second[2]];
-          const Point& P = mesh.points[t.vertices[k]];
-          const double d = geo::dot(geo::sub(P, A), geo::cross(geo::sub(B, A), geo::sub(C, A)));
-          vote += std::isnan(d) ? NAN : (d >= 0 ? 1 : -1);
-          continue;
+        if (on_skin(component[i], k)) {
+          const auto f = face_vertices(t.vertices, k);
+          const auto o = orient.find(FaceKey(f[0], f[1], f[2]));
+          if (o != orient.end()) {
+            const Point& A = mesh.points[o->second[0]];
+            const Point& B = mesh.points[o->second[1]];
+            const Point& C = mesh.points[o->second[2]];
+            const Point& P = mesh.points[t.vertices[k]];
+            const double d = geo::dot(geo::sub(P, A), geo::cross(geo::sub(B, A), geo::sub(C, A)));
+            vote += std::isnan(d) ? NAN : (d >= 0 ? 1 : -1);
+            continue;
+          }
         }
         const std::uint32_t m = t.neighbors[k];
         if (m != kNone && inside[m] && !visited[m]) {
@@ -304,7 +367,6 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     if (std::isnan(sizes[w])) sizes[w] = size.size_at(mesh.points[w]);
     return sizes[w];
   };
-  mesh.flag_protected_faces(protect);
   while (!work.empty()) {
     const std::uint32_t t = work.front();
     work.pop_front();

@@ -135,5 +135,40 @@ TEST(Insphere, NearlyCosphericalPointsAgreeWithTheRationalReference) {
   }
 }
 
+// Points of a flat face along each axis, at offsets where the float determinants are noise: on the plane
+// (exactly zero), and with the last point one unit in the last place off it (the exact sign).
+TEST(Predicates, PointsOnAPlaneAcrossAnAxisAgreeWithTheRationalReference) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const double offset : {0.0, 1e3, 1e12}) {
+      int off_plane = 0;
+      for (int i = 0; i < 300; ++i) {
+        Point p[5];
+        for (auto& q : p) {
+          for (int k = 0; k < 3; ++k) q[k] = offset + u(rng);
+          q[axis] = offset + 0.5;
+        }
+        const int nudge = i % 3 - 1;  // -1, 0 or +1 ulp for the last point
+        if (nudge != 0) {
+          p[4][axis] = std::nextafter(p[4][axis], nudge * INFINITY);
+          p[3][axis] = i % 2 ? p[4][axis] : p[3][axis];
+        }
+        off_plane += nudge != 0;
+        ASSERT_EQ(sign(orient3d(p[0], p[1], p[2], p[3])), orient_reference(p[0], p[1], p[2], p[3]))
+            << axis << " " << offset << " " << i;
+        ASSERT_EQ(sign(orient3d(p[1], p[2], p[3], p[4])), orient_reference(p[1], p[2], p[3], p[4]))
+            << axis << " " << offset << " " << i;
+        ASSERT_EQ(sign(insphere(p[0], p[1], p[2], p[3], p[4])), insphere_reference(p[0], p[1], p[2], p[3], p[4]))
+            << axis << " " << offset << " " << i;
+      }
+      EXPECT_GT(off_plane, 0);
+    }
+  }
+  const Point a{0, 0, 2}, b{1, 0, 2}, c{0, 1, 2};
+  EXPECT_EQ(orient3d(a, b, c, {0.3, 0.3, 2}), 0);
+  EXPECT_EQ(insphere(a, b, c, {0.7, 0.6, 2}, {0.2, 0.9, 2}), 0);
+}
+
 }  // namespace
 }  // namespace vx::quorlax
