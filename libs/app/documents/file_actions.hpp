@@ -95,10 +95,14 @@ struct RemoteOrigin {
   bool operator==(const RemoteOrigin&) const = default;
 };
 
-// A document saved to its local copy, waiting to go back to its server.
+// A document saved to its local copy, waiting to go back to its server. It counts as saved only once the
+// server has the file: what waited for the save waits for the upload.
 struct RemoteUpload {
   RemoteOrigin origin;
   std::filesystem::path local;
+  std::uint64_t document = 0;                 // the document's key
+  std::optional<std::uint64_t> revision;      // its journal revision when the copy was written
+  std::optional<FileAction> then = std::nullopt;  // runs once the server has the file
   bool operator==(const RemoteUpload&) const = default;
 };
 
@@ -117,6 +121,11 @@ struct DocumentFiles {
 
 // Where the current document's file lives on a server; none for a local file.
 const RemoteOrigin* remote_origin(const AppState& app);
+
+// The end of a document's copy up to its server. Sent: what waited for the save runs, when the document is
+// still the current one. Not sent: the document counts as unsaved again, wherever it is open, unless it was
+// saved again since, and what waited is dropped.
+void remote_upload_done(AppState& app, const RemoteUpload& upload, bool sent);
 
 // Runs the action at once, or keeps it for the prompt when it would lose unsaved work.
 void request_file_action(AppState& app, FileAction action);

@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/document/document_files.hpp"
 #include "app/document/titles.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/state/open_document.hpp"
 #include "app/jobs/document_jobs.hpp"
 #include "app/view/view_commands.hpp"
 #include "doc-model/document/journal.hpp"
@@ -117,8 +120,10 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
     text += fmt::format(" - {} : {}", i18n::ui("non integre(s)", "not embedded"),
                         joined(saved->unreadable, saved->too_large));
   if (const RemoteOrigin* origin = remote_origin(app)) {
-    // Only the local copy is written so far: the frame copies it up and says when the server has it.
-    app.files->remote_upload = RemoteUpload{*origin, path};
+    // Only the local copy is written so far: the frame copies it up and says when the server has it; what
+    // waited for the save (a close, the quit) waits for that.
+    app.files->remote_upload = RemoteUpload{*origin, path, app.document_key, app.saved_revision,
+                                            std::exchange(app.files->after_save, std::nullopt)};
     text = fmt::format("{} : {}", i18n::ui("Envoi sur le serveur", "Sending to the server"), origin->path);
     set_status_owned(app.status, std::move(text), StatusKind::Info);
   } else {
@@ -126,6 +131,23 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
   }
   if (auto action = std::exchange(app.files->after_save, std::nullopt)) run_file_action(app, *action);
   return true;
+}
+
+void remote_upload_done(AppState& app, const RemoteUpload& upload, bool sent) {
+  if (sent) {
+    if (upload.then && app.document_key == upload.document) run_file_action(app, *upload.then);
+    return;
+  }
+  // Marked unsaved only while it holds the save that did not reach the server: a later save decides alone.
+  const auto unsaved = [&](std::optional<std::uint64_t>& saved) {
+    if (saved == upload.revision) saved.reset();
+  };
+  if (app.document_key == upload.document) {
+    unsaved(app.saved_revision);
+    return;
+  }
+  for (OpenDocument& d : *app.background_documents)
+    if (d.key == upload.document) unsaved(d.saved_revision);
 }
 
 }  // namespace vx::app

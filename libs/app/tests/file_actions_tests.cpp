@@ -14,6 +14,7 @@
 #include "app/documents/session_state.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
+#include "app/frame/window_rules.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
@@ -216,7 +217,7 @@ TEST(FileActions, ADocumentFromAServerSendsItsSavesBackUntilSavedAsLocally) {
 
   touch(app);
   ASSERT_TRUE(save_document(app));
-  EXPECT_EQ(app.files->remote_upload, (RemoteUpload{origin, copy}));
+  EXPECT_EQ(app.files->remote_upload, (RemoteUpload{origin, copy, app.document_key, app.journal->revision}));
   EXPECT_EQ(status_text(app), "Sending to the server : /team/bracket.vxtl");
   EXPECT_EQ(status_kind(app), StatusKind::Info);
   std::ifstream written(copy);
@@ -231,6 +232,69 @@ TEST(FileActions, ADocumentFromAServerSendsItsSavesBackUntilSavedAsLocally) {
   EXPECT_EQ(status_kind(app), StatusKind::Ok);
   ASSERT_TRUE(save_document(app));
   EXPECT_FALSE(app.files->remote_upload) << "a local file's save stays local";
+}
+
+// A save of a document from a server counts once the server has it: a failed upload leaves the document
+// unsaved (in its tab or parked behind another), unless it was saved again since; a close that waited for
+// the save waits for the upload and is dropped when it fails.
+TEST(FileActions, AFailedUploadLeavesTheDocumentUnsavedAndDropsWhatWaited) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  const fs::path copy = folder.path() / "bracket.vxtl";
+  write_document(copy, demo_document());
+  AppState app = fresh();
+  app.files->arriving_remote.emplace_back(copy, RemoteOrigin{7, "/team/bracket.vxtl"});
+  open_document_path(app, copy);
+  run_job(app);
+  ASSERT_EQ(app.document_path, copy);
+  const auto saved_for_upload = [&] {
+    touch(app);
+    EXPECT_TRUE(save_document(app));
+    EXPECT_FALSE(document_modified(app)) << "the local copy is written";
+    EXPECT_TRUE(app.files->remote_upload);
+    return *std::exchange(app.files->remote_upload, std::nullopt);
+  };
+
+  const RemoteUpload failed = saved_for_upload();
+  remote_upload_done(app, failed, false);
+  EXPECT_TRUE(document_modified(app)) << "the server does not hold it";
+
+  const RemoteUpload sent = saved_for_upload();
+  remote_upload_done(app, sent, true);
+  EXPECT_FALSE(document_modified(app));
+
+  // An older upload failing after a later save leaves that save alone.
+  const RemoteUpload older = saved_for_upload();
+  const RemoteUpload newer = saved_for_upload();
+  remote_upload_done(app, older, false);
+  EXPECT_FALSE(document_modified(app));
+  remote_upload_done(app, newer, true);
+
+  // The document parked behind a new one when its upload fails.
+  const RemoteUpload parked = saved_for_upload();
+  run_file_action(app, file_action::New{});
+  ASSERT_EQ(app.background_documents->size(), 1u);
+  remote_upload_done(app, parked, false);
+  EXPECT_TRUE(document_modified((*app.background_documents)[0]));
+  switch_to_open_document(app, 0);
+  EXPECT_TRUE(document_modified(app));
+
+  // Closing it, answered Save at the prompt: the close waits for the server.
+  request_file_action(app, file_action::Close{});
+  ASSERT_TRUE(unsaved_prompt_pending(app));
+  answer_unsaved_prompt(app, PromptChoice::Save, false);
+  ASSERT_TRUE(app.files->remote_upload);
+  const RemoteUpload closing = *std::exchange(app.files->remote_upload, std::nullopt);
+  EXPECT_EQ(closing.then, FileAction{file_action::Close{}});
+  EXPECT_EQ(app.document_path, copy) << "not closed before the server has it";
+  remote_upload_done(app, closing, false);
+  EXPECT_EQ(app.document_path, copy) << "a failed upload closes nothing";
+  EXPECT_TRUE(document_modified(app));
+  request_file_action(app, file_action::Close{});
+  answer_unsaved_prompt(app, PromptChoice::Save, false);
+  ASSERT_TRUE(app.files->remote_upload);
+  remote_upload_done(app, *std::exchange(app.files->remote_upload, std::nullopt), true);
+  EXPECT_NE(app.document_path, copy) << "closed once sent";
 }
 
 TEST(FileActions, CancellingEmptiesTheSlotAndANewJobReplacesTheOld) {

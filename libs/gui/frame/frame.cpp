@@ -125,6 +125,7 @@ struct RemoteTransfer {
   file_dialog::picked::RemotePath item;
   bool upload = false;
   std::filesystem::path local;
+  app::RemoteUpload save;  // an upload's document and what waits for it
   std::mutex mutex;
   bool done = false;
   std::optional<std::string> error;
@@ -269,6 +270,8 @@ void start_remote_transfer(app::AppState& app, FrameState& frame, const file_dia
   transfer->item = item;
   transfer->upload = request.purpose == app::DialogPurpose::SaveAs;
   if (transfer->upload) {
+    // What waited for the save waits for the server.
+    std::optional<app::FileAction> then = std::exchange(app.files->after_save, std::nullopt);
     std::string folder = (std::filesystem::temp_directory_path() / "vx-remote-XXXXXX").string();
     if (!::mkdtemp(folder.data())) {
       app::set_status_owned(app.status, std::strerror(errno), app::StatusKind::Critical);
@@ -284,8 +287,10 @@ void start_remote_transfer(app::AppState& app, FrameState& frame, const file_dia
     app::confirm_file_dialog(app, transfer->local);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(transfer->local, ec)) return;
+    const app::RemoteOrigin origin{item.favourite.id, item.path};
+    app.files->remote_origins[app.document_key] = origin;
+    transfer->save = app::RemoteUpload{origin, transfer->local, app.document_key, app.saved_revision, std::move(then)};
   }
-  if (transfer->upload) app.files->remote_origins[app.document_key] = app::RemoteOrigin{item.favourite.id, item.path};
   run_remote_transfer(app, frame, std::move(transfer));
 }
 
@@ -301,12 +306,14 @@ void start_remote_save(app::AppState& app, FrameState& frame) {
                                       i18n::ui("serveur inconnu, seule la copie locale est enregistree",
                                                "unknown server, only the local copy is saved")),
                           app::StatusKind::Critical);
+    app::remote_upload_done(app, upload, false);
     return;
   }
   auto transfer = std::make_shared<RemoteTransfer>();
   transfer->item = file_dialog::picked::RemotePath{place->second, upload.origin.path};
   transfer->upload = true;
   transfer->local = upload.local;
+  transfer->save = upload;
   app::set_status_owned(app.status,
                         fmt::format("{} : {}", i18n::ui("Envoi sur le serveur", "Sending to the server"),
                                     remote_item_text(transfer->item)),
@@ -328,6 +335,8 @@ void finish_remote_transfer(app::AppState& app, FrameState& frame) {
     if (t.upload)
       text += fmt::format(" - {} : {}", i18n::ui("copie locale gardee", "local copy kept"), app::path_to_text(t.local));
     app::set_status_owned(app.status, std::move(text), app::StatusKind::Critical);
+    // The server does not hold the save: the document is not saved.
+    if (t.upload) app::remote_upload_done(app, t.save, false);
     return;
   }
   if (!t.upload) {
@@ -340,6 +349,7 @@ void finish_remote_transfer(app::AppState& app, FrameState& frame) {
                         fmt::format("{} : {}", i18n::ui("Enregistre sur le serveur", "Saved to the server"),
                                     remote_item_text(t.item)),
                         app::StatusKind::Ok);
+  app::remote_upload_done(app, t.save, true);
 }
 
 // Step 19: the application's pending file choice in the file dialog. A picked local path carries out

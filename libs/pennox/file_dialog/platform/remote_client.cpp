@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <pugixml.hpp>
 #include <set>
 #include <sstream>
@@ -123,8 +124,23 @@ size_t write_file(char* data, size_t size, size_t count, void* user) {
   return std::fwrite(data, size, count, static_cast<std::FILE*>(user)) * size;
 }
 
+// A read error ends the transfer as failed: taken for the end of the file it would send the file cut short.
 size_t read_file(char* data, size_t size, size_t count, void* user) {
-  return std::fread(data, size, count, static_cast<std::FILE*>(user));
+  auto* f = static_cast<std::FILE*>(user);
+  const size_t n = std::fread(data, size, count, f);
+  return n == 0 && std::ferror(f) ? CURL_READFUNC_ABORT : n * size;
+}
+
+// A name beside `path` for a file in passing, hidden, unlike any the user gives.
+std::string passing_name(const std::string& path, std::string_view kind) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::random_device random;
+  std::string tag;
+  for (int i = 0; i < 12; ++i) tag.push_back(kDigits[random() % 16]);
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return fmt::format("{}.{}.{}-{}", folder, name, kind, tag);
 }
 
 struct CurlList {
@@ -458,7 +474,35 @@ std::expected<std::filesystem::path, std::string> fetch_remote_file(const Remote
 std::expected<void, std::string> send_remote_file(const std::filesystem::path& local, const RemoteFavorite& favourite,
                                                   const std::string& path) {
   RemoteSession session(endpoint_of(favourite), nullptr);
-  if (auto done = session.upload(local, path); !done) return std::unexpected(std::move(done.error().text));
+  // A WebDAV server stores a PUT whole or not at all: written in place, the file keeps its properties.
+  if (favourite.protocol == RemoteProtocol::WebDav) {
+    if (auto done = session.upload(local, path); !done) return std::unexpected(std::move(done.error().text));
+    return {};
+  }
+  // FTP and SFTP write where they are told as the bytes come: the file goes up under a name in passing
+  // and then takes the target's name, so that a transfer cut short leaves the server's file as it was.
+  const std::string passing = passing_name(path, "upload");
+  if (auto done = session.upload(local, passing); !done) {
+    (void)session.remove(passing, false);
+    return std::unexpected(std::move(done.error().text));
+  }
+  auto moved = session.rename(passing, path);
+  if (!moved) {
+    // A server that renames onto no existing file (OpenSSH's SFTP): the old file steps aside first, and
+    // comes back when the new one cannot take its place.
+    const std::string old = passing_name(path, "old");
+    if (session.rename(path, old)) {
+      moved = session.rename(passing, path);
+      if (moved)
+        (void)session.remove(old, false);
+      else
+        (void)session.rename(old, path);
+    }
+  }
+  if (!moved) {
+    (void)session.remove(passing, false);
+    return std::unexpected(std::move(moved.error().text));
+  }
   return {};
 }
 

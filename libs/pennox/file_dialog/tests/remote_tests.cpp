@@ -124,6 +124,38 @@ TEST_P(RemoteServerTest, ListsDownloadsUploadsAndEditsTheServersFiles) {
   EXPECT_FALSE(s.list(parts + "/missing")) << "a missing folder is an error, not an empty listing";
 }
 
+// What the server's folder holds, hidden names too, as the server's own disk shows it.
+std::vector<std::string> on_disk(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A save that fails in the middle of its transfer (the local file cannot be read: here a folder) leaves the
+// server's file whole and nothing in passing beside it; a save that succeeds replaces the file and leaves
+// nothing either.
+TEST_P(RemoteServerTest, AFailedSaveLeavesTheServersFileAsItWas) {
+  start(GetParam());
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_TRUE(session(server_.endpoint()).list(server_.remote("parts"))) << "browsed first, its key trusted";
+  const fs::path folder = server_.files / "parts";
+  const std::vector<std::string> before = on_disk(folder);
+  const fs::path unreadable = home_.path() / "unreadable";
+  fs::create_directories(unreadable);
+  const auto failed = send_remote_file(unreadable, server_.favourite(1), server_.remote("parts") + "/bracket.vxtl");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().find("key"), std::string::npos) << failed.error();
+  EXPECT_EQ(read_all(folder / "bracket.vxtl"), kDocument);
+  EXPECT_EQ(on_disk(folder), before);
+
+  write_all(home_.path() / "new.vxtl", "new");
+  const auto replaced = send_remote_file(home_.path() / "new.vxtl", server_.favourite(1), server_.remote("parts") + "/bracket.vxtl");
+  ASSERT_TRUE(replaced) << replaced.error();
+  EXPECT_EQ(read_all(folder / "bracket.vxtl"), "new");
+  EXPECT_EQ(on_disk(folder), before);
+}
+
 TEST_P(RemoteServerTest, DialogBrowsesOpensAndSavesOnTheServer) {
   start(GetParam());
   if (IsSkipped() || HasFatalFailure()) return;
