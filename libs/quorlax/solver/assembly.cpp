@@ -193,6 +193,102 @@ std::expected<void, FailedElement> assemble_stiffness(const SolverMesh& mesh, co
   return {};
 }
 
+namespace {
+
+// One element's entries in assemble_stiffness's order: where each lands and its unscaled weight.
+struct ElementEntries {
+  std::vector<std::uint32_t> positions;
+  std::vector<double> weights;
+};
+
+}  // namespace
+
+std::expected<std::optional<AssemblyScatter>, FailedElement> assembly_scatter(
+    const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs,
+    std::span<const ElasticityMatrix> materials, const SparseMatrix& pattern, std::uint64_t max_bytes) {
+  const std::size_t n = mesh.element_count();
+  if (pattern.row_idx.size() >= (std::uint64_t{1} << 32)) return std::nullopt;
+  // At most every entry of each element's matrix, before the upper half and the zeros are dropped.
+  std::uint64_t bound = 0;
+  for (std::size_t e = 0; e < n; ++e) {
+    const std::uint64_t m = 3 * mesh.element_size(e);
+    bound += m * m * (sizeof(std::uint32_t) + sizeof(double));
+  }
+  if (bound > max_bytes) return std::nullopt;
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> failed{0};
+  std::vector<ElementEntries> per(n);
+  detail::parallel_ranges(n, [&](std::size_t b, std::size_t end) {
+    std::array<double, 900> ke{};
+    for (std::size_t e = b; e < end; ++e) {
+      if (stop.load(std::memory_order_relaxed)) return;
+      const ElementCoords c = element_node_coords(mesh, e);
+      if (!element_stiffness(mesh.element_quadratic(e), c.points.data(), c.count, materials[mesh.element_body[e]], ke)) {
+        failed.store(e);
+        stop.store(true);
+        return;
+      }
+      const std::size_t m = 3 * c.count;
+      const std::uint32_t* nodes = mesh.element_nodes(e);
+      std::array<DofExpansion, 30> exp;
+      for (std::size_t k = 0; k < m; ++k) exp[k] = dof_expansion(dofs, 3ull * nodes[k / 3] + k % 3);
+      ElementEntries& out = per[e];
+      const std::uint64_t* rows = pattern.row_idx.data();
+      for (std::size_t a = 0; a < m; ++a) {
+        for (const RelationTerm& tc : exp[a].terms()) {
+          const std::uint64_t c0 = tc.equation;
+          const std::uint64_t lo = pattern.col_ptr[c0], hi = pattern.col_ptr[c0 + 1];
+          for (std::size_t bb = 0; bb < m; ++bb) {
+            const double s = ke[a * m + bb];
+            if (s == 0.0) continue;
+            for (const RelationTerm& tr : exp[bb].terms()) {
+              if (tr.equation < c0) continue;
+              const std::uint64_t* pos = std::lower_bound(rows + lo, rows + hi, tr.equation);
+              if (pos == rows + hi || *pos != tr.equation) continue;
+              out.positions.push_back(static_cast<std::uint32_t>(pos - rows));
+              out.weights.push_back(tr.coefficient * s * tc.coefficient);
+            }
+          }
+        }
+      }
+    }
+  }, 64);
+  if (stop.load()) return std::unexpected(FailedElement{failed.load()});
+  AssemblyScatter scatter;
+  scatter.classes = colour_elements(coupled, mesh.node_count());
+  std::uint64_t total = 0;
+  for (const ElementEntries& e : per) total += e.positions.size();
+  scatter.offsets.reserve(n + 1);
+  scatter.positions.reserve(total);
+  scatter.weights.reserve(total);
+  for (ElementEntries& e : per) {
+    scatter.positions.insert(scatter.positions.end(), e.positions.begin(), e.positions.end());
+    scatter.weights.insert(scatter.weights.end(), e.weights.begin(), e.weights.end());
+    scatter.offsets.push_back(scatter.positions.size());
+    e = {};
+  }
+  return scatter;
+}
+
+void assemble_scattered(const AssemblyScatter& scatter, std::span<const double> factors, SparseMatrix& matrix) {
+  std::fill(matrix.values.begin(), matrix.values.end(), 0.0);
+  double* values = matrix.values.data();
+  const std::uint32_t* positions = scatter.positions.data();
+  const double* weights = scatter.weights.data();
+  // Elements of one class share no equation, so their sums never meet; classes go in order, as in
+  // assemble_stiffness, and so does every sum.
+  for (const auto& cls : scatter.classes) {
+    detail::parallel_ranges(cls.size(), [&](std::size_t b, std::size_t end) {
+      for (std::size_t i = b; i < end; ++i) {
+        const std::uint32_t e = cls[i];
+        const double g = factors[e];
+        for (std::uint64_t k = scatter.offsets[e]; k < scatter.offsets[e + 1]; ++k)
+          values[positions[k]] += g * weights[k];
+      }
+    }, 256);
+  }
+}
+
 std::expected<void, FailedElement> element_forces(const SolverMesh& mesh, std::span<const ElasticityMatrix> materials,
                                                   std::optional<std::span<const double>> factors,
                                                   std::span<const std::uint64_t> elements, std::span<const double> u,

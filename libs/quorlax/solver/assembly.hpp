@@ -42,6 +42,26 @@ std::expected<void, FailedElement> assemble_stiffness(const SolverMesh& mesh, co
                                                       std::optional<std::span<const double>> factors,
                                                       SparseMatrix& matrix);
 
+// Each element's stiffness as it lands in a pattern's values (the position and the weight of every
+// entry, relation coefficients folded in) with the assembly's colour classes. Made once for a structure
+// assembled again and again with other element factors (the topology optimisation), after which each
+// assembly is a scaled scatter instead of every element's integration and a search per entry.
+struct AssemblyScatter {
+  std::vector<std::vector<std::uint32_t>> classes;
+  std::vector<std::uint64_t> offsets{0};  // per element, into positions and weights
+  std::vector<std::uint32_t> positions;
+  std::vector<double> weights;
+};
+
+// The scatter of the elements into `pattern`; none when its entries would take more than `max_bytes`
+// or the pattern holds 2^32 values or more (such a structure keeps integrating at each assembly).
+std::expected<std::optional<AssemblyScatter>, FailedElement> assembly_scatter(
+    const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs,
+    std::span<const ElasticityMatrix> materials, const SparseMatrix& pattern, std::uint64_t max_bytes);
+
+// Clears and fills matrix.values: the sums assemble_stiffness makes with the same factors, in its order.
+void assemble_scattered(const AssemblyScatter& scatter, std::span<const double> factors, SparseMatrix& matrix);
+
 // out[3 node + c] += K_e u_e for every listed element, in list order.
 std::expected<void, FailedElement> element_forces(const SolverMesh& mesh, std::span<const ElasticityMatrix> materials,
                                                   std::optional<std::span<const double>> factors,

@@ -3,31 +3,60 @@
 //
 // Sums use fixed chunks whose partial sums are added in chunk order, so a reduction gives the same
 // bits whatever the number of threads.
+//
+// A loop is given threads by its size, not the whole pool: one per few pieces of its grain (the least
+// work worth another thread), so that a small structure's loops run on the calling thread or a few, and
+// the pool's other threads neither wake for them nor wait on them afterwards.
 #include <cstddef>
 #include <vector>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 namespace vx::quorlax::detail {
 
 inline constexpr std::size_t kReduceChunk = 4096;
+inline constexpr std::size_t kPiecesPerThread = 4;
 
-// f(i) for every i in [0, n), on the pool.
-template <class F>
-void parallel_for_each(std::size_t n, F&& f, std::size_t grain = 512) {
-  if (n == 0) return;
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, grain), [&](const tbb::blocked_range<std::size_t>& r) {
-    for (std::size_t i = r.begin(); i != r.end(); ++i) f(i);
-  });
+// The threads a loop of `pieces` pieces runs on: 1 (the calling thread alone) below two threads' worth,
+// at most the arena the caller runs in.
+std::size_t loop_threads(std::size_t pieces);
+// The kept arena of that many threads, or none when the caller's own arena has no more.
+tbb::task_arena* loop_arena(std::size_t threads);
+
+// body() on `threads` threads: here alone, in the caller's arena, or in a kept smaller one.
+template <class Body>
+void run_on_threads(std::size_t threads, Body&& body) {
+  if (tbb::task_arena* arena = loop_arena(threads)) {
+    arena->execute(body);
+  } else {
+    body();
+  }
 }
 
 // f(begin, end) for pieces of [0, n).
 template <class F>
 void parallel_ranges(std::size_t n, F&& f, std::size_t grain = 512) {
   if (n == 0) return;
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, grain),
-                    [&](const tbb::blocked_range<std::size_t>& r) { f(r.begin(), r.end()); });
+  if (grain == 0) grain = 1;
+  const std::size_t threads = loop_threads((n + grain - 1) / grain);
+  if (threads <= 1) return f(std::size_t{0}, n);
+  run_on_threads(threads, [&] {
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, grain),
+                      [&](const tbb::blocked_range<std::size_t>& r) { f(r.begin(), r.end()); });
+  });
+}
+
+// f(i) for every i in [0, n), on the pool.
+template <class F>
+void parallel_for_each(std::size_t n, F&& f, std::size_t grain = 512) {
+  parallel_ranges(
+      n,
+      [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i != e; ++i) f(i);
+      },
+      grain);
 }
 
 // Sum of term(i) over [0, n): chunks of kReduceChunk summed in index order, partials in chunk order.
@@ -41,15 +70,18 @@ double chunked_sum(std::size_t n, F&& term) {
     return s;
   }
   std::vector<double> partial(chunks, 0.0);
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, chunks, 1), [&](const tbb::blocked_range<std::size_t>& r) {
-    for (std::size_t c = r.begin(); c != r.end(); ++c) {
-      const std::size_t b = c * kReduceChunk;
-      const std::size_t e = b + kReduceChunk < n ? b + kReduceChunk : n;
-      double s = 0.0;
-      for (std::size_t i = b; i < e; ++i) s += term(i);
-      partial[c] = s;
-    }
-  });
+  parallel_ranges(
+      chunks,
+      [&](std::size_t first, std::size_t last) {
+        for (std::size_t c = first; c != last; ++c) {
+          const std::size_t b = c * kReduceChunk;
+          const std::size_t e = b + kReduceChunk < n ? b + kReduceChunk : n;
+          double s = 0.0;
+          for (std::size_t i = b; i < e; ++i) s += term(i);
+          partial[c] = s;
+        }
+      },
+      1);
   double s = 0.0;
   for (double p : partial) s += p;
   return s;

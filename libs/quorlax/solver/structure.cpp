@@ -15,6 +15,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+// The most the kept element stiffnesses may take (about 24,000 ten-node elements): beyond it the PCG's
+// iterations outweigh the assembly by far, and the memory is the solve's.
+constexpr std::uint64_t kScatterBudget = std::uint64_t{256} << 20;
+
 std::expected<std::vector<std::vector<double>>, SolverError> pcg_solve_cases(Structure& s, const SparseMatrix& k,
                                                                              const std::vector<std::vector<double>>& rhs,
                                                                              Clock::time_point start,
@@ -156,8 +160,17 @@ std::expected<std::vector<std::vector<double>>, SolverError> solve_with_factors(
   k.col_ptr = s.pattern.col_ptr;
   k.row_idx = s.pattern.row_idx;
   k.values.assign(k.row_idx.size(), 0.0);
-  if (auto a = assemble_stiffness(s.mesh, s.coupled, s.dofs, s.materials, factors, k); !a)
+  if (!s.scatter_tried) {
+    auto made = assembly_scatter(s.mesh, s.coupled, s.dofs, s.materials, s.pattern, kScatterBudget);
+    if (!made) return fail_degenerate(s.mesh, made.error().element);
+    s.scatter = std::move(*made);
+    s.scatter_tried = true;
+  }
+  if (s.scatter) {
+    assemble_scattered(*s.scatter, factors, k);
+  } else if (auto a = assemble_stiffness(s.mesh, s.coupled, s.dofs, s.materials, factors, k); !a) {
     return fail_degenerate(s.mesh, a.error().element);
+  }
   std::vector<double> f0(s.constants.size(), 0.0);
   if (auto f = element_forces(s.mesh, s.materials, factors, s.constant_elements, s.constants, f0); !f)
     return fail_degenerate(s.mesh, f.error().element);

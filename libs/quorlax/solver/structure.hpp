@@ -33,6 +33,10 @@ struct Structure {
   // The last factorisation's memory, refactorised by the next solve.
   std::optional<CholeskyFactor> factor;
   SolveMethod method = SolveMethod::Direct;
+  // The elements' stiffness scattered into the pattern, made by the first solve when it fits its budget
+  // (then every later assembly only scales it).
+  std::optional<AssemblyScatter> scatter;
+  bool scatter_tried = false;
 };
 
 // `stop` gives up the analysis that chooses the method of a large system (Cancelled); the analysis it

@@ -172,6 +172,65 @@ TEST(Assembly, FactorsAndReassemblyAreExact) {
   for (double v : b.values) EXPECT_EQ(v, 0.0);
 }
 
+// The kept scatter gives the sums assemble_stiffness makes with the same factors: the same bits when
+// every relation coefficient is 1, to rounding when a slave node follows two masters by halves.
+TEST(Assembly, ScatterMatchesTheIntegratingAssembly) {
+  struct Case {
+    const char* name;
+    bool tied;
+  };
+  for (const Case& t : {Case{"quadratic grid", false}, Case{"slave node between two masters", true}}) {
+    SCOPED_TRACE(t.name);
+    SolverMesh mesh = grid_mesh(2, 2, 2, true);
+    std::vector<NodeConstraint> c;
+    std::vector<ElasticityMatrix> materials = kSteel;
+    if (t.tied) {
+      const std::uint32_t first = static_cast<std::uint32_t>(mesh.node_count());
+      append_body(mesh, {{5, 0, 0}, {6, 0, 0}, {5, 1, 0}, {5, 0, 1}}, {0, 1, 2, 3}, false);
+      materials.push_back(kSteel[0]);
+      for (int k = 0; k < 3; ++k) {
+        NodeConstraint nc;
+        nc.node = first;
+        (k == 0 ? nc.a_x : k == 1 ? nc.a_y : nc.a_z) = 1.0;
+        nc.terms.push_back({1, static_cast<std::uint8_t>(k), 0.5});
+        nc.terms.push_back({2, static_cast<std::uint8_t>(k), 0.5});
+        c.push_back(nc);
+      }
+    }
+    const std::vector<PrescribedValue> held{{0.0, 0, 0}, {0.0, 0, 1}, {0.0, 0, 2}};
+    const DofMap dofs = numbering(mesh, held, c);
+    const CoupledElements ce = couple_elements(mesh, dofs);
+    SparseMatrix integrated = build_pattern(mesh, ce, dofs);
+    SparseMatrix scattered = integrated;
+    std::vector<double> factors(mesh.element_count());
+    for (std::size_t e = 0; e < factors.size(); ++e) factors[e] = 1e-3 + static_cast<double>((e * 37) % 11) / 7.0;
+    ASSERT_TRUE(assemble_stiffness(mesh, ce, dofs, materials, std::span<const double>(factors), integrated));
+    auto scatter = assembly_scatter(mesh, ce, dofs, materials, scattered, std::uint64_t{1} << 30);
+    ASSERT_TRUE(scatter && *scatter);
+    std::fill(scattered.values.begin(), scattered.values.end(), 7.0);  // cleared by the assembly
+    assemble_scattered(**scatter, factors, scattered);
+    ASSERT_EQ(scattered.values.size(), integrated.values.size());
+    if (!t.tied) {
+      EXPECT_EQ(scattered.values, integrated.values);
+    } else {
+      for (std::size_t i = 0; i < integrated.values.size(); ++i)
+        ASSERT_NEAR(scattered.values[i], integrated.values[i], 1e-12 * std::abs(integrated.values[i]) + 1e-9) << i;
+    }
+    // Too large for its budget: none, and the structure keeps integrating.
+    auto refused = assembly_scatter(mesh, ce, dofs, materials, scattered, 1000);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(*refused);
+  }
+  SolverMesh bad;
+  append_body(bad, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}, {0, 1, 2, 3, 0, 2, 1, 3}, false);
+  const DofMap dofs = numbering(bad);
+  const CoupledElements ce = couple_elements(bad, dofs);
+  const SparseMatrix k = build_pattern(bad, ce, dofs);
+  auto r = assembly_scatter(bad, ce, dofs, kSteel, k, std::uint64_t{1} << 30);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().element, 1u);
+}
+
 TEST(Assembly, DegenerateElementIsReported) {
   SolverMesh mesh;
   append_body(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}, {0, 1, 2, 3, 0, 2, 1, 3}, false);

@@ -1,0 +1,48 @@
+#include "quorlax/solver/parallel.hpp"
+
+#include <tbb/global_control.h>
+#include <tbb/info.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+
+namespace vx::quorlax::detail {
+namespace {
+
+constexpr std::size_t kMostThreads = 256;
+
+// One arena per thread count, made when first needed and kept for the process's life: loops may run
+// while the program's statics are torn down (work given up), and making an arena per loop would cost
+// more than the small loops it serves.
+std::array<std::atomic<tbb::task_arena*>, kMostThreads + 1> arenas{};
+std::mutex making;
+
+}  // namespace
+
+std::size_t loop_threads(std::size_t pieces) {
+  const std::size_t wanted = pieces / kPiecesPerThread;
+  if (wanted <= 1) return 1;
+  // Within the arena the caller runs in (a caller that keeps the solver to fewer threads is obeyed)
+  // and the process's limit.
+  const std::size_t here = static_cast<std::size_t>(std::max(tbb::this_task_arena::max_concurrency(), 1));
+  const std::size_t allowed =
+      std::max<std::size_t>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism), 1);
+  return std::min({wanted, here, allowed, kMostThreads});
+}
+
+tbb::task_arena* loop_arena(std::size_t threads) {
+  if (threads >= static_cast<std::size_t>(std::max(tbb::this_task_arena::max_concurrency(), 1))) return nullptr;
+  threads = std::clamp<std::size_t>(threads, 2, kMostThreads);
+  std::atomic<tbb::task_arena*>& slot = arenas[threads];
+  if (tbb::task_arena* a = slot.load(std::memory_order_acquire)) return a;
+  std::lock_guard lock(making);
+  if (tbb::task_arena* a = slot.load(std::memory_order_relaxed)) return a;
+  auto* a = new tbb::task_arena(static_cast<int>(threads));
+  slot.store(a, std::memory_order_release);
+  return a;
+}
+
+}  // namespace vx::quorlax::detail
