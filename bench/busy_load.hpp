@@ -3,6 +3,7 @@
 // not idle (a user's rarely is): the processes spin on the processor alone, touching no memory, and are
 // ended with the scope.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,15 @@ inline double load_average() {
     std::fclose(f);
   }
   return load;
+}
+
+// The processor time of this process's own threads (not of the busy processes, its children), in seconds:
+// beside the wall time, the share of the processors a side was given, and what spinning would add.
+inline double process_cpu_seconds() {
+  struct rusage u {};
+  if (::getrusage(RUSAGE_SELF, &u) != 0) return 0;
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
 }  // namespace vx::bench

@@ -1,6 +1,7 @@
 // Cantilever blocks of quadratic tetrahedra: 0.5 M and 3 M degrees of freedom solved by the direct
-// and the iterative method of our driver and by ccx on the same deck and as many threads (time, the
-// equations' own time, peak resident memory, ccx's displacements against ours node by node), the
+// and the iterative method of our driver and by ccx on the same deck (time, the equations' own time,
+// peak resident memory, ccx's displacements against ours node by node, the times compared only when they
+// agree), the
 // factor each of CHOLMOD's orderings gives the smaller block, and the bandwidth of the PCG matrix
 // product as a fraction of a STREAM triad on this machine; the smaller block's PCG solve also beside one
 // busy process per core.
@@ -128,7 +129,8 @@ const Block& cached(int size) {
   return blocks.emplace(size, size == 0 ? block(64, 16, 16) : block(120, 30, 30)).first->second;
 }
 
-// Our displacements of each block, the direct solve's when it ran, for the node-by-node comparison with ccx.
+// Our displacements of each block by the iterative solve (the one timed beside ccx), for the node-by-node
+// comparison with ccx.
 std::map<int, std::vector<Vec3>>& our_displacements() {
   static std::map<int, std::vector<Vec3>> by_size;
   return by_size;
@@ -140,7 +142,9 @@ void solve(benchmark::State& state, SolveMethod method) {
   o.method = method;
   for (auto _ : state) {
     reset_peak();
+    const double cpu0 = vx::bench::process_cpu_seconds();
     auto r = solve_linear_merged(b.mesh, kSteel, b.clamp, {}, b.cases, o, nullptr);
+    state.counters["cpu_s"] = vx::bench::process_cpu_seconds() - cpu0;
     if (!r) {
       std::string text = solver_error_text(r.error());
       if (const auto* oom = std::get_if<SolverError::OutOfMemory>(&r.error().value); oom && oom->need_bytes)
@@ -157,8 +161,7 @@ void solve(benchmark::State& state, SolveMethod method) {
     state.counters["solve_s"] = r->statistics.solve_seconds;
     // Ordering, factorisation or iterations and the solves: the part ccx's own output lets us time.
     state.counters["equations_s"] = r->statistics.factor_seconds + r->statistics.solve_seconds;
-    auto& kept = our_displacements()[static_cast<int>(state.range(0))];
-    if (method == SolveMethod::Direct || kept.empty()) kept = r->cases[0].displacements;
+    if (method == SolveMethod::PcgCpu) our_displacements()[static_cast<int>(state.range(0))] = r->cases[0].displacements;
     if (method == SolveMethod::Direct) {
       const SolveStatistics& st = r->statistics;
       state.counters["estimate_MB"] = static_cast<double>(st.direct_memory_estimate) / 1e6;
@@ -237,11 +240,16 @@ void BM_PcgUnderLoad(benchmark::State& s) {
   s.counters["load"] = vx::bench::load_average();
 }
 
-// The same deck through ccx, as a child process on as many threads as our solves use; its peak memory
-// from the child's resource usage. ccx prints no timings of its own: its equations are timed from the
+// The largest nodal difference, over the largest displacement, at which ccx and we count as one answer:
+// our iterative solve stops at a relative residual of 1e-8, which leaves about 1e-6 in the displacements.
+constexpr double kAgreement = 1e-5;
+
+// The same deck through ccx, as a child process on as many threads as our solves use but for SPOOLES's
+// factorisation (below); its peak memory from the child's resource usage. ccx prints no timings of its own: its equations are timed from the
 // line that starts the factorisation to the next one (the stresses), as they arrive on its output. Its
 // displacements are compared node by node with ours (the largest difference over the largest
-// displacement), as the validation test does.
+// displacement), as the validation test does; a run that differs by more than kAgreement is an error,
+// so that no ratio compares the times of two different answers.
 void BM_CalculiX(benchmark::State& state) {
   if (std::system("command -v ccx > /dev/null 2>&1") != 0) {
     state.SkipWithError("ccx is not installed");
@@ -271,10 +279,15 @@ void BM_CalculiX(benchmark::State& state) {
     for (const PrescribedValue& p : b.clamp) inp << p.node + 1 << "," << int(p.component) + 1 << "," << int(p.component) + 1 << ",0.\n";
     inp << "*STEP\n*STATIC\n*CLOAD\n";
     for (std::size_t n = 0; n < b.cases[0].forces.size(); ++n)
-      if (b.cases[0].forces[n][2] != 0.0) inp << n + 1 << ",3," << b.cases[0].forces[n][2] << "\n";
+      if (b.cases[0].forces[n][2] != 0.0) {
+        // Every digit: six would load ccx's block by a millionth less or more than ours.
+        std::snprintf(line, sizeof line, "%zu,3,%.17g\n", n + 1, b.cases[0].forces[n][2]);
+        inp << line;
+      }
     inp << "*NODE PRINT, NSET=NALL\nU\n*END STEP\n";
   }
   const std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+  std::string failure;
   for (auto _ : state) {
     int out[2];
     if (pipe(out) != 0) {
@@ -287,9 +300,12 @@ void BM_CalculiX(benchmark::State& state) {
       dup2(out[1], 1);
       close(out[0]);
       close(out[1]);
-      for (const char* name : {"OMP_NUM_THREADS", "CCX_NPROC_EQUATION_SOLVER", "CCX_NPROC_STIFFNESS",
-                               "CCX_NPROC_RESULTS", "NUMBER_OF_CPUS"})
+      for (const char* name : {"OMP_NUM_THREADS", "CCX_NPROC_STIFFNESS", "CCX_NPROC_RESULTS", "NUMBER_OF_CPUS"})
         setenv(name, threads.c_str(), 1);
+      // SPOOLES factorises on one thread: on several its answers differ from run to run, more with the
+      // size (two runs on 15 threads 9e-8 apart at 0.18 M DOF, against 1e-9 on one; 1.6e-2 and 0.30
+      // from ours at 0.42 M), and it holds twice the memory for no gain in time.
+      setenv("CCX_NPROC_EQUATION_SOLVER", "1", 1);
       // Line by line, so that each line is timed when ccx writes it rather than when a buffer fills.
       execlp("stdbuf", "stdbuf", "-oL", "ccx", "-i", "deck", static_cast<char*>(nullptr));
       _exit(127);
@@ -314,16 +330,30 @@ void BM_CalculiX(benchmark::State& state) {
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("ccx failed");
+      // Killed by signal 9 is most often the out-of-memory killer: its solver holds several times our memory.
+      failure = WIFSIGNALED(status) ? "ccx was killed by signal " + std::to_string(WTERMSIG(status))
+                                    : "ccx failed with status " + std::to_string(WEXITSTATUS(status));
       break;
     }
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;
     state.counters["threads"] = std::stod(threads);
+    state.counters["solver_threads"] = 1;
     if (factoring && after) state.counters["equations_s"] = std::chrono::duration<double>(*after - *factoring).count();
   }
-  // Their displacements from the printed block of deck.dat, beside ours.
+  std::error_code ec;
+  // A run that failed printed nothing whole to compare.
+  if (!failure.empty()) {
+    fs::remove_all(dir, ec);
+    return state.SkipWithError(failure.c_str());
+  }
+  // Their displacements from the printed block of deck.dat, beside ours: the times are compared only
+  // when both solved the same problem to the same answer.
   const auto ours = our_displacements().find(static_cast<int>(state.range(0)));
-  if (ours != our_displacements().end()) {
+  if (ours == our_displacements().end()) {
+    fs::remove_all(dir, ec);
+    return state.SkipWithError("no iterative solve of ours of this block ran to compare with (run BM_Pcg first)");
+  }
+  {
     std::vector<Vec3> theirs(b.mesh.node_count(), Vec3{NAN, NAN, NAN});
     std::ifstream dat(dir / "deck.dat");
     std::string text;
@@ -352,11 +382,17 @@ void BM_CalculiX(benchmark::State& state) {
       diff = std::max(diff, std::sqrt(d2));
       umax = std::max(umax, std::sqrt(u2));
     }
+    fs::remove_all(dir, ec);
     state.counters["nodes_compared"] = static_cast<double>(compared);
-    if (umax > 0) state.counters["max_difference_rel"] = diff / umax;
+    if (compared != theirs.size() || !(umax > 0))
+      return state.SkipWithError("ccx printed the displacements of only some nodes");
+    state.counters["max_difference_rel"] = diff / umax;
+    if (diff > kAgreement * umax) {
+      char text[200];
+      std::snprintf(text, sizeof text, "ccx's displacements differ from ours by %.3g of the largest", diff / umax);
+      return state.SkipWithError(text);
+    }
   }
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 // Bytes moved per product: values and columns of every entry, row pointers, x read once, y written.
@@ -404,21 +440,14 @@ BENCHMARK(BM_PcgProductBandwidth)->Unit(benchmark::kMillisecond)->UseRealTime()-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One line per pair: our iterative solve against ccx (their displacements checked against its), our
+  // two methods, and the iterative solve under load against its idle run. Memory and the equations' own
+  // times stay counters.
   return vx::bench::run_with_ratios(argc, argv, {
-      {"BM_Direct/0", "BM_CalculiX/0"},
       {"BM_Pcg/0", "BM_CalculiX/0"},
       {"BM_Direct/0", "BM_Pcg/0"},
       {"BM_PcgUnderLoad/0", "BM_Pcg/0"},
-      {"BM_Direct/0", "BM_CalculiX/0", "peak_MB"},
-      {"BM_Direct/0", "BM_CalculiX/0", "equations_s"},
-      {"BM_Pcg/0", "BM_CalculiX/0", "equations_s"},
-      {"BM_Pcg/0", "BM_CalculiX/0", "peak_MB"},
-      {"BM_Direct/1", "BM_CalculiX/1"},
       {"BM_Pcg/1", "BM_CalculiX/1"},
       {"BM_Direct/1", "BM_Pcg/1"},
-      {"BM_Direct/1", "BM_CalculiX/1", "peak_MB"},
-      {"BM_Direct/1", "BM_CalculiX/1", "equations_s"},
-      {"BM_Pcg/1", "BM_CalculiX/1", "equations_s"},
-      {"BM_Pcg/1", "BM_CalculiX/1", "peak_MB"},
   });
 }

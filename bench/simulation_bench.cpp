@@ -432,15 +432,17 @@ void beam_optimisation(benchmark::State& state, bool loaded) {
   BeamStudy& b = beam();
   if (!b.meshed) return state.SkipWithError("the beam did not mesh");
   std::size_t iterations = 0;
-  double load = 0;
+  double load = 0, cpu = 0;
   for (auto _ : state) {
     std::optional<vx::bench::BusyLoad> busy;
     if (loaded) busy.emplace();
     b.app.simulation->topology.reset();
+    const double cpu0 = vx::bench::process_cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     app::start_simulation_action(b.app, app::SimAction::Optimize);
     b.settle();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cpu = vx::bench::process_cpu_seconds() - cpu0;
     load = vx::bench::load_average();
     if (!b.app.simulation->topology) return state.SkipWithError("the optimisation gave no result");
     iterations = b.app.simulation->topology->history.size();
@@ -450,6 +452,8 @@ void beam_optimisation(benchmark::State& state, bool loaded) {
   state.counters["elements"] = static_cast<double>(elements);
   state.counters["iterations"] = static_cast<double>(iterations);
   state.counters["load"] = load;
+  // The processor time of the last run, all our threads (the settling loop's polls included).
+  state.counters["cpu_s"] = cpu;
 }
 void BM_BeamOptimisation(benchmark::State& state) { beam_optimisation(state, false); }
 BENCHMARK(BM_BeamOptimisation)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
