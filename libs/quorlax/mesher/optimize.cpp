@@ -204,6 +204,13 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
   mesh.tets.clear();
   s.alive.assign(s.tets.size(), 1);
   s.vertex_tets.assign(mesh.points.size(), {});
+  {
+    // Each list sized once, with room for a few flips, instead of growing by doubling.
+    std::vector<std::uint32_t> counts(mesh.points.size(), 0);
+    for (const auto& t : s.tets)
+      for (std::uint32_t v : t) ++counts[v];
+    for (std::size_t v = 0; v < counts.size(); ++v) s.vertex_tets[v].reserve(counts[v] + 4);
+  }
   for (std::uint32_t t = 0; t < s.tets.size(); ++t) {
     for (std::uint32_t v : s.tets[t]) s.vertex_tets[v].push_back(t);
   }
