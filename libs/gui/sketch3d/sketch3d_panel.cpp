@@ -78,27 +78,23 @@ std::string_view curve_kind_name(doc::Curve3dKind kind) {
 std::string coordinates(const Vec3& p) { return fmt::format("{:.3f}  {:.3f}  {:.3f}", p[0], p[1], p[2]); }
 
 // Pitch (read only when the helix runs along a line: its length over the turns), turns, taper, the height
-// they make, and the hand. `changed` when a value changed; `dragging` while a caption's drag goes on past
-// its first move, which the drag's first step already holds.
+// they make, and the hand. `changed` when a value changed; `dragging` while a drag goes on past its first
+// move, which the drag's first step already holds.
 struct HelixChange {
   bool changed = false;
   bool dragging = false;
 };
 HelixChange helix_fields(Ui& ui, std::string_view id, doc::Helix3d& helix, std::optional<double> computed_pitch) {
   bool changed = false, dragging = false;
-  // A caption that drags the value by 0.1 a point, beside the field that types it.
+  // A field that a sideways drag moves by 0.1 a point and a click opens for typing.
   const auto value_row = [&](std::string_view caption, std::string_view key, double& value, double min, double max,
                              std::string_view suffix) {
-    widgets::NumberFieldOptions range;
-    range.min = min;
-    range.max = max;
-    range.decimals = 3;
-    const std::string name = fmt::format("{}-{}", id, key);
-    const kit::DraggedRow row = kit::dragged_row(ui, caption, name, value, 0.1, min, max, [&](Ui& right) {
-      changed |= widgets::number_field(right, name, value, kFieldWidth, range, suffix).changed;
+    labelled(ui, caption, [&](Ui& right) {
+      const widgets::DragFieldResponse r = widgets::drag_field(right, fmt::format("{}-{}", id, key), value, kFieldWidth,
+                                                               {.speed = 0.1, .min = min, .max = max, .suffix = suffix});
+      changed |= r.changed;
+      dragging |= r.changed && r.dragging && !r.drag_started;
     });
-    changed |= row.changed;
-    dragging |= row.changed && !row.first_move;
   };
   if (computed_pitch) {
     labelled(ui, i18n::ui("Pas", "Pitch"), [&](Ui& right) {

@@ -58,6 +58,22 @@ struct Panel {
     h.click(w->rect.center());
     frames();
   }
+  // A press on the drag field, moves sideways to each offset (a frame each), a release.
+  void drag(const char* id, std::initializer_list<float> offsets) {
+    const pennox::WidgetInfo* w = h.widget("drag-field", id);
+    ASSERT_TRUE(w) << id;
+    const pennox::Vec2 at = w->rect.center();
+    h.move(at);
+    frames(1);
+    h.press();
+    frames(1);
+    for (const float dx : offsets) {
+      h.move({at.x + dx, at.y});
+      frames(1);
+    }
+    h.release();
+    frames(2);
+  }
   void type_into(const char* id, const char* text) {
     // A drag field opens for typing at a click; the whole text is selected as the focus comes.
     const bool drag = h.widget("drag-field", id) != nullptr;
@@ -455,7 +471,7 @@ TEST(Sketch3dPanel, ASelectedHelixIsEditedInOneStep) {
   const std::size_t steps = p.state.undo.size();
   p.frames();
   // Along a line the pitch is read, not typed: the line's length over the turns.
-  EXPECT_FALSE(p.h.widget("number-field", "sketch3d-selected-helix-pitch"));
+  EXPECT_FALSE(p.h.widget("drag-field", "sketch3d-selected-helix-pitch"));
   EXPECT_TRUE(p.shows(i18n::format_number(2.5, 3) + " mm"));
   p.type_into("sketch3d-selected-helix-turns", "5");
   const doc::Helix3d& h = *p.state.sketch.curves[2].helix;
@@ -463,10 +479,14 @@ TEST(Sketch3dPanel, ASelectedHelixIsEditedInOneStep) {
   EXPECT_DOUBLE_EQ(h.pitch, 2.0);
   EXPECT_EQ(p.state.undo.size(), steps + 1);
   EXPECT_TRUE(p.shows("Taper"));
+  // A drag over several frames: 0.1 turn a point, one step for the whole drag.
+  p.drag("sketch3d-selected-helix-turns", {10.0f, 20.0f, 30.0f});
+  EXPECT_NEAR(p.state.sketch.curves[2].helix->turns, 8.0, 1e-9);
+  EXPECT_EQ(p.state.undo.size(), steps + 2);
 }
 
 // The helix grid: pitch in mm and taper in degrees typed with their units or without, kept within their
-// ranges; a caption dragged sideways moves its value by 0.1 a point.
+// ranges; a field dragged sideways moves its value by 0.1 a point, within its range.
 TEST(Sketch3dPanel, TheHelixGridShowsItsUnitsAndKeepsItsRanges) {
   i18n::LanguageScope english(true);
   Panel p;
@@ -483,17 +503,11 @@ TEST(Sketch3dPanel, TheHelixGridShowsItsUnitsAndKeepsItsRanges) {
   p.type_into("sketch3d-helix-taper", "-95");
   EXPECT_DOUBLE_EQ(p.state.helix_defaults.taper, -80.0);
 
-  const pennox::WidgetInfo* caption = p.h.widget("drag-label", "sketch3d-helix-turns");
-  ASSERT_TRUE(caption);
-  const pennox::Vec2 at = caption->rect.center();
-  p.h.move(at);
-  p.frames(1);
-  p.h.press();
-  p.frames(1);
-  p.h.move({at.x + 20.0f, at.y});
-  p.frames(2);
-  p.h.release();
-  p.frames(1);
+  const double turns = p.state.helix_defaults.turns;
+  p.drag("sketch3d-helix-turns", {20.0f});
+  EXPECT_NEAR(p.state.helix_defaults.turns, turns + 2.0, 1e-9);
+  p.drag("sketch3d-helix-taper", {-500.0f, -1200.0f});
+  EXPECT_DOUBLE_EQ(p.state.helix_defaults.taper, -80.0) << "clamped to its range";
   EXPECT_NEAR(p.state.helix_defaults.turns, 6.0, 1e-9);
 }
 
