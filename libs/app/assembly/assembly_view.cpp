@@ -394,4 +394,101 @@ void cancel_component_move(AppState& app) {
   if (took) update_assembly_scene(app, false);
 }
 
+std::vector<std::array<render::Point2f, 2>> selected_component_outline(AppState& app, const render::ScreenRect& rect) {
+  std::vector<std::array<render::Point2f, 2>> out;
+  AssemblyState& s = *app.assembly;
+  const render::Viewport& view = app.assembly_viewport;
+  if (s.mating || s.probing || s.selected_path.empty() || !view.mesh) return out;
+  const MergedSceneMesh& scene = s.scene;
+  std::vector<std::uint32_t> candidates;
+  for (std::size_t i = 0; i < s.instances.size(); ++i)
+    if (under(s.instances[i].path, s.selected_path)) candidates.push_back(static_cast<std::uint32_t>(i));
+  if (candidates.empty()) return out;
+
+  const float aspect = rect.width / std::max(rect.height, 1.0f);
+  const render::Matrix4f m = render::projection_matrix(view.camera, aspect);
+  std::vector<std::uint32_t> key;
+  key.reserve(16 + 6 + view.hidden_faces.size() + candidates.size());
+  for (float v : m) key.push_back(std::bit_cast<std::uint32_t>(v));
+  const auto identity = reinterpret_cast<std::uintptr_t>(view.mesh.get());
+  for (std::uint64_t v : {std::uint64_t(identity), view.mesh_generation}) {
+    key.push_back(static_cast<std::uint32_t>(v));
+    key.push_back(static_cast<std::uint32_t>(v >> 32));
+  }
+  key.push_back(std::bit_cast<std::uint32_t>(rect.width));
+  key.push_back(std::bit_cast<std::uint32_t>(rect.height));
+  // The two variable-length lists with their lengths, so that no two keys run into each other.
+  key.push_back(static_cast<std::uint32_t>(view.hidden_faces.size()));
+  key.insert(key.end(), view.hidden_faces.begin(), view.hidden_faces.end());
+  key.insert(key.end(), candidates.begin(), candidates.end());
+
+  const auto clip = [&](const std::array<float, 3>& p) {
+    std::array<float, 4> c{};
+    for (int row = 0; row < 4; ++row) c[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row];
+    return c;
+  };
+  if (key != s.outline_key) {
+    const double height = visibility_image_height(aspect);
+    const ImageProjection image = [&](const std::array<float, 3>& p) -> std::optional<std::array<double, 3>> {
+      const auto c = clip(p);
+      if (!(c[3] > 1e-6f)) return std::nullopt;
+      return std::array<double, 3>{(c[0] / c[3] + 1.0) * 0.5 * 320.0, (1.0 - c[1] / c[3]) * 0.5 * height, c[2] / c[3]};
+    };
+    s.outline_visible = visible_instances(scene, image, aspect, view.hidden_faces, candidates);
+    s.outline_key = std::move(key);
+  }
+  if (s.outline_visible.empty()) return out;
+
+  const auto screen = [&](std::uint32_t index) -> std::optional<render::Point2f> {
+    if (index >= scene.positions.size()) return std::nullopt;
+    const auto c = clip(scene.positions[index]);
+    if (!(c[3] > 1e-6f)) return std::nullopt;
+    return render::Point2f{rect.x + (c[0] / c[3] + 1.0f) * 0.5f * rect.width,
+                           rect.y + (1.0f - c[1] / c[3]) * 0.5f * rect.height};
+  };
+  constexpr std::size_t kMostSegments = 200000;
+  std::size_t attempted = 0;
+  const auto add = [&](std::uint32_t a, std::uint32_t b) {
+    ++attempted;
+    const auto p = screen(a), q = screen(b);
+    if (p && q) out.push_back({*p, *q});
+  };
+  const render::OrbitCamera& camera = view.camera;
+  const render::Point3f eye = render::camera_eye(camera), toward = render::camera_direction(camera);
+  const auto sub = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+    return std::array<double, 3>{double(a[0]) - b[0], double(a[1]) - b[1], double(a[2]) - b[2]};
+  };
+  const auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  const auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
+  for (const InstanceRange& range : scene.instance_ranges) {
+    if (std::find(s.outline_visible.begin(), s.outline_visible.end(), range.scene_index) == s.outline_visible.end())
+      continue;
+    for (std::uint32_t k = range.first_segment; k < range.end_segment && k < scene.segments.size(); ++k) {
+      if (attempted >= kMostSegments) return out;
+      add(scene.segments[k][0], scene.segments[k][1]);
+    }
+    for (std::uint32_t k = range.first_quad; k < range.end_quad && k < scene.quads.size(); ++k) {
+      if (attempted >= kMostSegments) return out;
+      const auto& [a, b, c, d] = scene.quads[k];
+      if (a >= scene.positions.size() || b >= scene.positions.size() || c >= scene.positions.size() ||
+          d >= scene.positions.size())
+        continue;
+      const auto& pa = scene.positions[a];
+      const auto& pb = scene.positions[b];
+      // The view vector: the viewing direction in an orthographic view, toward the eye from the edge in
+      // perspective. The edge is on the silhouette where its two triangles face opposite ways.
+      const std::array<double, 3> v =
+          camera.orthographic ? std::array<double, 3>{toward[0], toward[1], toward[2]} : sub(eye, pa);
+      const double f1 = dot(v, cross(sub(pb, pa), sub(scene.positions[c], pa)));
+      const double f2 = dot(v, cross(sub(pa, pb), sub(scene.positions[d], pb)));
+      if (f1 * f2 <= 0.0) add(a, b);
+    }
+  }
+  return out;
+}
+
 }  // namespace vx::app

@@ -56,6 +56,13 @@ std::optional<GizmoHandleId> hit_move_gizmo(const AppState& app, const render::S
 // The gizmo's centre: the move's pivot shifted by its offsets.
 std::array<double, 3> move_gizmo_center(const ComponentMove& move);
 
+// The selected component's outline, in screen points: the sharp edges, and the silhouette edges seen from
+// the camera, of the instances under the selected path that show at least one pixel, at most 200000
+// segments attempted in all. Nothing in joints or probe mode, without a selection or without a scene.
+// The visibility test runs again only when the camera, the scene, the view's size, the hidden faces or
+// the selection changed.
+std::vector<std::array<render::Point2f, 2>> selected_component_outline(AppState& app, const render::ScreenRect& rect);
+
 // The joint kinds the picker offers, in order, each with the value 0.
 std::vector<doc::MateKind> picker_mate_kinds();
 // The picker's check mark: the previewed mate is added between the picks (nothing without a preview).

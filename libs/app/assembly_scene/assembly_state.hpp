@@ -266,6 +266,9 @@ struct AssemblyState {
   std::optional<MatePick> hover_pick;
   std::vector<std::uint32_t> hover_key;
   std::optional<ProbePoint> probe_point;
+  // The selected component's outline: the key of the last visibility test and the instances it found.
+  std::vector<std::uint32_t> outline_key;
+  std::vector<std::uint32_t> outline_visible;
   bool drag_moved = false;   // a Ctrl-drag of this press has recorded its step
   bool move_applying = false;  // the move tool's own edit is being solved
 

@@ -167,6 +167,78 @@ TEST(AssemblyView, ClicksSelectAndCtrlDragMovesInOneStep) {
   EXPECT_EQ(v.app.journal->done.size(), steps + 1);
 }
 
+// The selected plate's outline lies on that plate alone; hiding its faces hides it, joints mode drops it.
+TEST(AssemblyView, TheSelectedComponentIsOutlinedWhereItShows) {
+  View v;
+  AssemblyState& s = *v.app.assembly;
+  EXPECT_TRUE(selected_component_outline(v.app, v.rect).empty()) << "nothing selected";
+  assembly_view_step(v.app, v.click({75, 15, 10}));
+  ASSERT_TRUE(s.selected_component);
+  const auto outline = selected_component_outline(v.app, v.rect);
+  ASSERT_GE(outline.size(), 4u);
+  float left = 1e9f, right = -1e9f;  // B's box on screen
+  for (const float x : {60.0f, 100.0f})
+    for (const float y : {0.0f, 30.0f})
+      for (const float z : {0.0f, 10.0f}) {
+        left = std::min(left, v.at({x, y, z})[0] - 1);
+        right = std::max(right, v.at({x, y, z})[0] + 1);
+      }
+  for (const auto& [a, b] : outline)
+    for (const render::Point2f& p : {a, b}) {
+      EXPECT_GE(p[0], left);
+      EXPECT_LE(p[0], right);
+    }
+  // B's faces hidden: nothing of it shows, nothing is outlined.
+  std::vector<std::uint32_t> hidden;
+  for (std::uint32_t f = 0; f < s.scene.face_map.size(); ++f)
+    if (s.scene.face_map[f].first == 1) hidden.push_back(f);
+  ASSERT_FALSE(hidden.empty());
+  v.app.assembly_viewport.hidden_faces = hidden;
+  EXPECT_TRUE(selected_component_outline(v.app, v.rect).empty());
+  v.app.assembly_viewport.hidden_faces.clear();
+  EXPECT_EQ(selected_component_outline(v.app, v.rect).size(), outline.size());
+  toggle_mating(v.app);
+  EXPECT_TRUE(selected_component_outline(v.app, v.rect).empty()) << "joints mode";
+}
+
+// A shaft seen from the side: its silhouette is the two generatrices square to the view, in perspective and
+// in an orthographic view, found among the curved face's edges by which way their triangles face. Seen at
+// 45 degrees, so that neither lies on the face's seam.
+TEST(AssemblyView, TheOutlineFollowsTheSilhouetteOfACurvedFace) {
+  AppState app = assembly_state(testing::two_copies(features::testing::shaft(), {40, 0, 0}));
+  update_assembly_scene(app, false);
+  const render::ScreenRect rect{0, 0, 800, 600};
+  render::OrbitCamera& c = app.assembly_viewport.camera;
+  c.target = {0, 0, 25};
+  c.pitch = 0.0f;
+  c.yaw = -0.7853982f;  // the eye toward +X -Y
+  c.distance = 200;
+  app.assembly->selected_component = doc::ComponentId{1};
+  AssemblyInput idle;
+  idle.rect = rect;
+  const float side = 5.0f * 0.70710678f;  // the generatrices at ±5 along the view's right, (1, 1) / √2
+  for (const bool orthographic : {false, true}) {
+    c.orthographic = orthographic;
+    assembly_view_step(app, idle);
+    const auto outline = selected_component_outline(app, rect);
+    const float x_minus = render::project_point(c, rect, {-side, -side, 25})[0];
+    const float x_plus = render::project_point(c, rect, {side, side, 25})[0];
+    const float axis = render::project_point(c, rect, {side, -side, 25})[0];  // the generatrix facing the eye
+    float along_minus = 0, along_plus = 0;
+    for (const auto& [a, b] : outline) {
+      if (std::abs(a[0] - b[0]) > 0.5f) continue;  // the end circles, edge-on
+      const float length = std::abs(a[1] - b[1]);
+      if (std::abs(a[0] - x_minus) < 1.0f) along_minus += length;
+      else if (std::abs(a[0] - x_plus) < 1.0f) along_plus += length;
+      else EXPECT_NE(std::round(a[0]), std::round(axis)) << "a generatrix facing the eye, orthographic " << orthographic;
+    }
+    const float height =
+        std::abs(render::project_point(c, rect, {side, side, 0})[1] - render::project_point(c, rect, {side, side, 50})[1]);
+    EXPECT_GT(along_minus, 0.9f * height) << "orthographic " << orthographic;
+    EXPECT_GT(along_plus, 0.9f * height) << "orthographic " << orthographic;
+  }
+}
+
 // With the touch bar's move switch on, a plain one-finger drag moves the picked component, as Ctrl + drag does,
 // and the camera is kept from orbiting; off, the same drag moves nothing and the camera may orbit.
 TEST(AssemblyView, TouchMoveSwitchTurnsAFingerDragIntoAMove) {

@@ -599,6 +599,14 @@ void assembly_view(app::AppState& app, Ui& view) {
   const Rect old_clip = view.clip();
   view.set_clip(room.intersect(old_clip));
   const Painter painter{view, app.assembly_viewport.camera, rect};
+  // The selected component's outline, under the other overlays.
+  if (const auto outline = app::selected_component_outline(app, rect); !outline.empty()) {
+    const Color colour = pal.accent().scaled(0.75f);
+    for (const auto& [a, b] : outline) painter.line({a[0], a[1]}, {b[0], b[1]}, colour, 1.5f);
+    pennox::Response r;
+    r.rect = room;
+    widgets::register_widget(view, "assembly-outline", fmt::format("{}", outline.size()), r);
+  }
   draw_overlays(app, painter);
   register_instances(app, painter);
   view.set_clip(old_clip);
