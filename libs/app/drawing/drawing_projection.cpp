@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 #include "app/assembly_scene/assembly_state.hpp"
@@ -630,8 +631,9 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     if (part.material) result.part_masses[part_source->value] = part.material->density * measure->second * 1e-9;
   }
   marks.diagonal = edge_box_diagonal(marks.bodies);
-  // The views not known yet, those without a cut first. One after another: the kernel's hidden-line
-  // removal builds its result edges through process-wide state and crashes when two run at once.
+  // The views not known yet: those without a cut each on a thread of its own when there are two or more,
+  // the cut ones after them one by one (each cuts the whole model again).
+  if (superseded()) return std::nullopt;
   std::vector<SharedProjection> found(job.views.size());
   std::vector<std::size_t> uncut, cut;
   for (std::size_t i = 0; i < job.views.size(); ++i) {
@@ -648,11 +650,23 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
   const auto keep = [&](std::size_t i) {
     if (found[i] && views) views->views[projection_slot(job.views[i].first)] = found[i];
   };
-  for (const std::size_t i : uncut) {
-    if (superseded()) return std::nullopt;
-    project(i);
-    keep(i);
+  if (uncut.size() >= 2) {
+    std::vector<std::jthread> threads;
+    threads.reserve(uncut.size());
+    for (const std::size_t i : uncut) {
+      try {
+        threads.emplace_back([&, i] {
+          kernel::bridge::init_kernel_thread();
+          project(i);
+        });
+      } catch (const std::system_error&) {
+        project(i);  // no thread to spare: this one runs here
+      }
+    }
+  } else {
+    for (const std::size_t i : uncut) project(i);
   }
+  for (const std::size_t i : uncut) keep(i);
   for (const std::size_t i : cut) {
     if (superseded()) return std::nullopt;
     project(i);
@@ -722,7 +736,7 @@ bool job_models_a_thread(const ProjectionJob& job) {
 }
 
 // The job's orthographic views from the model with its threads drawn, and, when a thread is modelled, its
-// pictorial ones from the model as built.
+// pictorial ones from the model as built, on a thread of their own at the same time.
 std::optional<ProjectionResult> project_both_ways(const ProjectionJob& job, features::EvaluationCache& cache,
                                                   ViewCache& views, features::EvaluationCache& full_cache,
                                                   ViewCache& full_views, const std::function<bool()>& superseded) {
@@ -735,10 +749,19 @@ std::optional<ProjectionResult> project_both_ways(const ProjectionJob& job, feat
   std::erase_if(plain.shaded, [](const ViewKey& k) { return k.pictorial; });
   std::erase_if(full.shaded, [](const ViewKey& k) { return !k.pictorial; });
   full.refs.clear();
-  // One after the other, for the kernel's sake (see `run_projection_job`).
+  std::optional<ProjectionResult> helix;
+  std::optional<std::jthread> side;
+  try {
+    side.emplace([&] {
+      kernel::bridge::init_kernel_thread();
+      helix = run_projection_job(full, full_cache, superseded, &full_views, false);
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the pictorial views come after the others.
+  }
   auto result = run_projection_job(plain, cache, superseded, &views, true);
-  if (!result) return std::nullopt;
-  std::optional<ProjectionResult> helix = run_projection_job(full, full_cache, superseded, &full_views, false);
+  if (side) side->join();
+  else if (result) helix = run_projection_job(full, full_cache, superseded, &full_views, false);
   if (!result || !helix) return std::nullopt;
   for (auto& view : helix->views) result->views.push_back(std::move(view));
   for (auto& image : helix->images) result->images.push_back(std::move(image));

@@ -76,7 +76,7 @@ std::expected<ShapeWithHistory, BindingError> wrap_shape_with_history(model::Sha
 
 void init_kernel_signals() { OSD::SetSignal(OSD_SignalMode_Set, false); }
 
-void init_kernel_thread() { OSD::SetThreadLocalSignal(OSD_SignalMode_Set, false); }
+void init_kernel_thread() { model::prepare_kernel_thread(); }
 
 bool kernel_catches_faults() noexcept {
   try {

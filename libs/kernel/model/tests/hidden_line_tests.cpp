@@ -2,6 +2,7 @@
 
 #include "kernel/model/base/model_shape_impl.hpp"
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Tool.hxx>
@@ -10,9 +11,12 @@
 #include <Poly_Triangulation.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
 #include <thread>
 
 namespace vx::kernel::model {
@@ -162,6 +166,50 @@ TEST(HiddenLine, ConcurrentMeshProjectionsOfSharedFaces) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(done, (std::vector<int>{1, 1, 1, 1}));
+}
+
+// Exact removals of one shared drilled block on eight threads released together, as a drawing's views
+// are projected: the first 2D result edges of the process are made on several threads at once, which
+// the kernel's shared plane did not survive. Each thread's lines equal those made one view at a time.
+TEST(HiddenLine, ExactProjectionsOnEightThreadsAtOnce) {
+  TopoDS_Shape block = BRepPrimAPI_MakeBox(40, 30, 10).Shape();
+  for (const double x : {10.0, 20.0, 30.0})
+    block = BRepAlgoAPI_Cut(block, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 15, -1), gp_Dir(0, 0, 1)), 3, 12).Shape())
+                .Shape();
+  const Shape shape = make_shape(block);
+  const std::vector<std::vector<double>> views{kFront,
+                                               {0, 0, 0, 0, 0, 1, 1, 0, 0},
+                                               {0, 0, 0, 1, 0, 0, 0, 1, 0},
+                                               {0, 0, 0, 1, 1, 1, 1, -1, 0}};
+  constexpr int kThreads = 8;
+  std::vector<std::vector<std::vector<double>>> made(kThreads, std::vector<std::vector<double>>(views.size()));
+  std::atomic<int> failed = 0;
+  std::latch start(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        prepare_kernel_thread();
+        start.arrive_and_wait();
+        for (std::size_t k = 0; k < views.size(); ++k) {
+          // Each thread starts at another view, so different removals run side by side.
+          const std::size_t v = (k + static_cast<std::size_t>(t)) % views.size();
+          bool ok = false;
+          vextrel_project(shape, views[v], true, true, 0.05, made[t][v], ok);
+          if (!ok) ++failed;
+        }
+      });
+    }
+  }
+  EXPECT_EQ(failed.load(), 0);
+  for (std::size_t v = 0; v < views.size(); ++v) {
+    std::vector<double> alone;
+    bool ok = false;
+    vextrel_project(shape, views[v], true, true, 0.05, alone, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_GT(records(alone).size(), 10u) << "view " << v;
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(made[t][v], alone) << "view " << v << ", thread " << t;
+  }
 }
 
 }  // namespace
