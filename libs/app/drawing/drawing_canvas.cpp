@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "app/base/status.hpp"
@@ -33,6 +34,14 @@ Vec2 sub(Vec2 a, Vec2 b) { return {a[0] - b[0], a[1] - b[1]}; }
 double length(Vec2 a) { return std::hypot(a[0], a[1]); }
 Vec2 scaled(Vec2 a, double k) { return {a[0] * k, a[1] * k}; }
 Vec2 unit(Vec2 a) { return scaled(a, 1.0 / std::max(length(a), 1e-300)); }
+double dot3(const doc::Vec3& a, const doc::Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+doc::Vec3 cross3(const doc::Vec3& a, const doc::Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+doc::Vec3 unit3(const doc::Vec3& a) {
+  const double l = std::max(std::sqrt(dot3(a, a)), 1e-300);
+  return {a[0] / l, a[1] / l, a[2] / l};
+}
 
 std::string label(std::string_view fr, std::string_view en) { return std::string(i18n::ui(fr, en)); }
 
@@ -347,14 +356,7 @@ std::optional<std::uint32_t> hit_annotation_under(const AppState& app, const Sho
 // A click without a tool: the dimension under it, else the parts list, else the view; paper clears.
 void select_at(AppState& app, const Shown& s, Vec2 p) {
   DrawingSelection selection;
-  ViewMaps maps(app, *s.drawing, *s.sheet);
-  for (auto it = s.sheet->dimensions.rbegin(); it != s.sheet->dimensions.rend(); ++it) {
-    const std::optional<ViewMap>& map = maps(it->view);
-    if (map && length(sub(view_to_sheet(*map, it->at), p)) <= 4.0) {
-      selection.dimension = it->id;
-      break;
-    }
-  }
+  selection.dimension = hit_dimension(app, PaintTarget{s.drawing, s.sheet, app.drawing->active_sheet, false}, p);
   if (!selection.dimension) selection.annotation = hit_annotation_under(app, s, p);
   if (!selection.dimension && !selection.annotation) selection.parts_list = hit_parts_list(app, p);
   if (!selection.dimension && !selection.annotation && !selection.parts_list) selection.view = hit_view(app, p);
@@ -362,11 +364,8 @@ void select_at(AppState& app, const Shown& s, Vec2 p) {
 }
 
 std::optional<SheetElement> element_at(const AppState& app, const Shown& s, Vec2 p) {
-  ViewMaps maps(app, *s.drawing, *s.sheet);
-  for (auto it = s.sheet->dimensions.rbegin(); it != s.sheet->dimensions.rend(); ++it) {
-    const std::optional<ViewMap>& map = maps(it->view);
-    if (map && length(sub(view_to_sheet(*map, it->at), p)) <= 4.0) return SheetElement{SheetElementKind::Dimension, it->id};
-  }
+  if (auto d = hit_dimension(app, PaintTarget{s.drawing, s.sheet, app.drawing->active_sheet, false}, p))
+    return SheetElement{SheetElementKind::Dimension, *d};
   if (auto note = hit_annotation_under(app, s, p)) return SheetElement{SheetElementKind::Annotation, *note};
   if (auto list = hit_parts_list(app, p)) return SheetElement{SheetElementKind::PartsList, *list};
   if (auto view = hit_view(app, p)) return SheetElement{SheetElementKind::View, *view};
@@ -765,6 +764,14 @@ std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 
   const double per_mm = 1.0 / map->scale;
   std::optional<DimensionPick> vertex, edge;
   double vertex_d = 1.5 * per_mm, edge_d = 2.5 * per_mm;
+  // A vertex within `reach` that is nearer than the best one so far, and likewise an edge.
+  double best_vertex = std::numeric_limits<double>::infinity(), best_edge = best_vertex;
+  const auto offer_vertex = [&](double d, double reach, DimensionPick pick) {
+    if (d <= reach && d < best_vertex) best_vertex = d, vertex = std::move(pick);
+  };
+  const auto offer_edge = [&](double d, DimensionPick pick) {
+    if (d <= edge_d && d < best_edge) best_edge = d, edge = std::move(pick);
+  };
   for (const Source& source : sources) {
   const features::BodyTopology& topology = *source.topology;
   const auto placed = [&](const kernel::adapter::Point3& q) {
@@ -781,12 +788,36 @@ std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 
   for (std::size_t i = 0; i < topology.edges.size(); ++i) {
     const auto& e = topology.edges[i];
     if (e.degenerate || e.points.empty()) continue;
+    const Vec2 a = in_view(e.points.front()), b = in_view(e.points.back());
+    // The seam of a round face names nothing the drawing shows. Where it lies along a cylinder's outline
+    // seen from the side, that side of the outline is picked instead: it stays there whatever the seam does.
+    if (e.face_a && !e.face_b && *e.face_a < topology.faces.size()) {
+      const auto& face = topology.faces[*e.face_a];
+      const features::SurfaceKind k = features::surface_kind(face);
+      if (k == features::SurfaceKind::Cylinder && face.axis) {
+        const kernel::adapter::Point3 o = placed(face.axis->point), tip = placed({face.axis->point.x + face.axis->direction.x,
+                                                                                  face.axis->point.y + face.axis->direction.y,
+                                                                                  face.axis->point.z + face.axis->direction.z});
+        const doc::Vec3 u = unit3({tip.x - o.x, tip.y - o.y, tip.z - o.z});
+        const doc::Vec3 w = unit3(cross3(frame.n, u));
+        const kernel::adapter::Point3 m = placed(e.points.front());
+        const double across = (m.x - o.x) * w[0] + (m.y - o.y) * w[1] + (m.z - o.z) * w[2];
+        const auto name = features::face_ref_of(topology, *e.face_a);
+        const double r = face.axis->radius;
+        if (name && std::abs(dot3(frame.n, u)) <= 0.001 && std::abs(std::abs(across) - r) <= 1e-6 * (r + 1)) {
+          const std::int8_t side = across > 0 ? 1 : -1;
+          offer_edge(distance_to_segment(q, a, b),
+                     DimensionPick{doc::DimRef{source.component, doc::dim_target::Outline{*name, side}},
+                                   ref_geometry::Segment{a, b}});
+        }
+      }
+      if (k != features::SurfaceKind::Plane && k != features::SurfaceKind::Other) continue;
+    }
     auto ref = features::edge_ref_of(topology, i);
     if (!ref) continue;
     const auto make = [&](doc::DimPoint point, RefGeometry g) {
       return DimensionPick{doc::DimRef{source.component, doc::dim_target::Edge{*ref, point}}, std::move(g)};
     };
-    const Vec2 a = in_view(e.points.front()), b = in_view(e.points.back());
     // A circle seen along its axis.
     if (e.circle) {
       const kernel::adapter::Point3 o = placed({0, 0, 0}), tip = placed(e.circle->axis);
@@ -795,15 +826,14 @@ std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 
                            std::max(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1e-300);
       if (along > 1 - 1e-9) {
         const Vec2 c = in_view(e.circle->centre);
-        if (length(sub(q, c)) < vertex_d) vertex_d = length(sub(q, c)), vertex = make(doc::DimPoint::Center, ref_geometry::Point{c});
-        const double d = std::abs(length(sub(q, c)) - e.circle->radius);
-        if (d <= edge_d && (!edge || d < edge_d))
-          edge_d = d, edge = make(doc::DimPoint::Whole, ref_geometry::Circle{c, e.circle->radius});
+        offer_vertex(length(sub(q, c)), vertex_d, make(doc::DimPoint::Center, ref_geometry::Point{c}));
+        offer_edge(std::abs(length(sub(q, c)) - e.circle->radius),
+                   make(doc::DimPoint::Whole, ref_geometry::Circle{c, e.circle->radius}));
         continue;
       }
     }
     for (const auto& [end, point] : {std::pair{a, doc::DimPoint::Start}, std::pair{b, doc::DimPoint::End}})
-      if (const double d = length(sub(q, end)); d < vertex_d) vertex_d = d, vertex = make(point, ref_geometry::Point{end});
+      offer_vertex(length(sub(q, end)), vertex_d, make(point, ref_geometry::Point{end}));
     // A straight edge that does not stand end-on.
     const Vec2 chord = sub(b, a);
     const double l = length(chord);
@@ -814,9 +844,45 @@ std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 
       if (std::abs(v[0] * chord[1] - v[1] * chord[0]) / l > l * 1e-6 + 1e-9) straight = false;
     }
     if (!straight) continue;
-    if (const double d = distance_to_segment(q, a, b); d <= edge_d && (!edge || d < edge_d))
-      edge_d = d, edge = make(doc::DimPoint::Whole, ref_geometry::Segment{a, b});
+    offer_edge(distance_to_segment(q, a, b), make(doc::DimPoint::Whole, ref_geometry::Segment{a, b}));
   }
+  }
+  // A cylinder's outline seen from the side, which no model edge draws: the projected line keeps the side
+  // of the face it outlines.
+  const auto projected = app.drawing->projections.find(projection_slot(io::projection_setup_key(*request)));
+  const ViewProjection* projection =
+      projected == app.drawing->projections.end() ? nullptr : projected->second.get();
+  if (projection) {
+    const std::size_t n = std::min(projection->lines.size(), projection->line_references.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const LineReference& r = projection->line_references[i];
+      if (r.shape == LineShape::Unmatched || !r.straight ||
+          !std::holds_alternative<doc::dim_target::Outline>(r.reference.target))
+        continue;
+      const auto& points = projection->lines[i].points;
+      double d = points.empty() ? std::numeric_limits<double>::infinity() : length(sub(q, points.front()));
+      for (std::size_t k = 1; k < points.size(); ++k) d = std::min(d, distance_to_segment(q, points[k - 1], points[k]));
+      offer_edge(d, DimensionPick{r.reference, ref_geometry::Segment{r.start, r.end}});
+    }
+    // The automatic centre marks and axis lines that stand for a model axis.
+    const std::size_t marks = std::min(projection->auto_centers.size(), projection->auto_center_refs.size());
+    for (std::size_t i = 0; i < marks; ++i) {
+      const auto& ref = projection->auto_center_refs[i];
+      if (!ref) continue;
+      if (const auto* mark = std::get_if<auto_center::Mark>(&projection->auto_centers[i]))
+        offer_vertex(length(sub(q, mark->center)), 2.25 * per_mm, DimensionPick{*ref, ref_geometry::Point{mark->center}});
+      else if (const auto* line = std::get_if<auto_center::Line>(&projection->auto_centers[i]))
+        offer_edge(distance_to_segment(q, line->from, line->to), DimensionPick{*ref, ref_geometry::Segment{line->from, line->to}});
+    }
+  }
+  // The centre marks and centre lines placed on the view.
+  for (const doc::Annotation& a : s.sheet->annotations) {
+    if (a.view != *view) continue;
+    const doc::DimRef ref{{}, doc::dim_target::Annotation{a.id}};
+    if (const auto* mark = std::get_if<doc::annotation_kind::CenterMark>(&a.kind))
+      offer_vertex(length(sub(q, mark->center)), 2.25 * per_mm, DimensionPick{ref, ref_geometry::Point{mark->center}});
+    else if (const auto* line = std::get_if<doc::annotation_kind::CenterLine>(&a.kind))
+      offer_edge(distance_to_segment(q, line->from, line->to), DimensionPick{ref, ref_geometry::Segment{line->from, line->to}});
   }
   if (vertex) return DimensionCandidate{std::move(*vertex), *view};
   if (edge) return DimensionCandidate{std::move(*edge), *view};

@@ -881,22 +881,122 @@ namespace {
 
 using HitBox = std::array<Vec2, 2>;  // lower-left, upper-right
 
-// A text run's box: `height` is the capitals' height, descenders reach 0.3 of it below the baseline.
-HitBox text_box(const std::string& text, Vec2 at, double height, TextAnchor anchor) {
-  double w = 0.0;
-  std::size_t lines = 0;
-  for (std::size_t from = 0; from <= text.size(); ++lines) {
+// A note's lines: split at line feeds, a final empty piece after a trailing one not counted.
+std::vector<std::string_view> text_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
     const std::size_t nl = std::min(text.find('\n', from), text.size());
-    w = std::max(w, sketch::text_line_width(std::string_view(text).substr(from, nl - from), height));
+    lines.push_back(text.substr(from, nl - from));
     from = nl + 1;
   }
-  w = std::max(w, 2.0);
-  const double x0 = anchor == TextAnchor::Centre ? at[0] - w / 2 : at[0];
-  return {Vec2{x0, at[1] - 0.3 * height - 1.4 * height * static_cast<double>(lines - 1)},
-          Vec2{x0 + w, at[1] + height}};
+  if (!text.empty() && text.back() == '\n') return lines;
+  if (text.empty()) lines.push_back({});
+  return lines;
 }
 
-// One annotation's strokes, and the boxes that count as a hit on it besides them.
+// A text's extent: its widest line in the sheet font, and 1.3 of its size per line (one line at least).
+Vec2 text_extent(std::string_view text, double size) {
+  double w = 0.0;
+  std::size_t n = 0;
+  for (const std::string_view line : text_lines(text)) {
+    w = std::max(w, sketch::text_line_width(line, size));
+    ++n;
+  }
+  if (text.empty()) w = 0.0;
+  return {w, 1.3 * size * static_cast<double>(std::max<std::size_t>(n, 1))};
+}
+
+enum class HAlign : std::uint8_t { Left, Centre, Right };
+enum class VAlign : std::uint8_t { Top, Middle };
+
+// A text placed by a point of its block: its left, middle or right along the lines, its top or middle
+// across them; lines 1.3 of the size apart, the capitals of the first one `size` high from the top.
+void put_text(SheetShapes& out, std::string_view text, Vec2 at, HAlign h, VAlign v, double size, Ink ink) {
+  const std::vector<std::string_view> lines = text_lines(text);
+  const double step = 1.3 * size;
+  const double top = v == VAlign::Top ? at[1] : at[1] + step * static_cast<double>(lines.size()) / 2 - 0.15 * size;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const double y = top - size - step * static_cast<double>(i);
+    if (h == HAlign::Centre) out.text(std::string(lines[i]), {at[0], y}, size, TextAnchor::Centre, ink);
+    else {
+      const double x = h == HAlign::Left ? at[0] : at[0] - sketch::text_line_width(lines[i], size);
+      out.text(std::string(lines[i]), {x, y}, size, TextAnchor::Left, ink);
+    }
+  }
+}
+
+// A geometric characteristic's symbol drawn about the middle of its cell.
+void gdt_symbol(SheetShapes& out, doc::GdtSymbol symbol, Vec2 c, Ink ink) {
+  using G = doc::GdtSymbol;
+  const double x = c[0], y = c[1];
+  const auto seg = [&](Vec2 a, Vec2 b) { out.line({a, b}, Stroke::Light, ink); };
+  const auto circle = [&](double r) { out.items.emplace_back(shape::Circle{c, r, Stroke::Light, ink, false}); };
+  const auto arc = [&](bool closed) {
+    std::vector<Vec2> points;
+    for (int k = 0; k <= 24; ++k) {
+      const double t = std::numbers::pi * k / 24.0;
+      points.push_back({x + 1.89 * std::cos(t), y - 0.84 + 1.89 * std::sin(t)});
+    }
+    if (closed) points.push_back(points.front());
+    out.line(std::move(points), Stroke::Light, ink);
+  };
+  const auto pointed = [&](Vec2 a, Vec2 b) {
+    seg(a, b);
+    arrow(out, b, sub(b, a), ink);
+  };
+  switch (symbol) {
+    case G::Straightness: seg({x - 2.1, y}, {x + 2.1, y}); break;
+    case G::Flatness:
+      out.line({{x - 2.1, y - 1.05}, {x + 1.26, y - 1.05}, {x + 2.1, y + 1.05}, {x - 1.26, y + 1.05}, {x - 2.1, y - 1.05}},
+               Stroke::Light, ink);
+      break;
+    case G::Circularity: circle(1.68); break;
+    case G::Cylindricity:
+      circle(1.26);
+      seg({x - 2.1, y - 2.1}, {x - 0.42, y + 2.1});
+      seg({x + 0.42, y - 2.1}, {x + 2.1, y + 2.1});
+      break;
+    case G::LineProfile: arc(false); break;
+    case G::SurfaceProfile: arc(true); break;
+    case G::Perpendicularity:
+      seg({x - 2.1, y - 2.1}, {x + 2.1, y - 2.1});
+      seg({x, y - 2.1}, {x, y + 2.1});
+      break;
+    case G::Angularity:
+      seg({x - 2.1, y - 2.1}, {x + 2.1, y - 2.1});
+      seg({x - 2.1, y - 2.1}, {x + 2.1, y + 0.63});
+      break;
+    case G::Parallelism:
+      seg({x - 2.1, y - 2.1}, {x, y + 2.1});
+      seg({x, y - 2.1}, {x + 2.1, y + 2.1});
+      break;
+    case G::Position:
+      circle(1.26);
+      seg({x - 2.1, y}, {x + 2.1, y});
+      seg({x, y - 2.1}, {x, y + 2.1});
+      break;
+    case G::Concentricity:
+      circle(0.84);
+      circle(1.785);
+      break;
+    case G::Symmetry:
+      seg({x - 1.26, y + 1.26}, {x + 1.26, y + 1.26});
+      seg({x - 2.1, y}, {x + 2.1, y});
+      seg({x - 1.26, y - 1.26}, {x + 1.26, y - 1.26});
+      break;
+    case G::CircularRunout: pointed({x - 1.47, y - 2.1}, {x + 1.47, y + 2.1}); break;
+    case G::TotalRunout:
+      pointed({x - 2.1, y - 2.1}, {x - 0.42, y + 2.1});
+      pointed({x, y - 2.1}, {x + 1.68, y + 2.1});
+      seg({x - 2.1, y - 2.1}, {x, y - 2.1});
+      break;
+  }
+}
+
+// One annotation's strokes, and the boxes that count as a hit on it besides them. Sizes are sheet
+// millimetres whatever the view's scale; only the anchor points follow the view.
 void annotation_strokes(const doc::Annotation& annotation, const ViewMap& map, const std::vector<PartsListRow>& rows,
                         Ink ink, SheetShapes& out, std::vector<HitBox>& boxes) {
   auto S = [&](Vec2 p) { return view_to_sheet(map, p); };
@@ -916,60 +1016,96 @@ void annotation_strokes(const doc::Annotation& annotation, const ViewMap& map, c
           const Vec2 d = unit(sub(to, from));
           if (from != to) out.chain_line({sub(from, mul(d, 3.0)), add(to, mul(d, 3.0))}, Stroke::Light, ink);
         } else if constexpr (std::is_same_v<A, doc::annotation_kind::Text>) {
-          out.text(a.text, S(a.at), a.height, TextAnchor::Left, ink);
-          boxes.push_back(text_box(a.text, S(a.at), a.height, TextAnchor::Left));
+          const Vec2 p = S(a.at);
+          put_text(out, a.text, p, HAlign::Left, VAlign::Top, a.height, ink);
+          const Vec2 e = text_extent(a.text, a.height);
+          boxes.push_back({Vec2{p[0], p[1] - e[1]}, Vec2{p[0] + std::max(e[0], 2.0), p[1]}});
         } else if constexpr (std::is_same_v<A, doc::annotation_kind::Leader>) {
-          leader(out, S(a.at), S(a.target), ink);
-          out.text(a.text, add(S(a.at), {1, 1}), 3.5, TextAnchor::Left, ink);
-          boxes.push_back(text_box(a.text, add(S(a.at), {1, 1}), 3.5, TextAnchor::Left));
+          const Vec2 p = S(a.at), t = S(a.target);
+          const double side = p[0] >= t[0] ? 1.0 : -1.0;
+          const Vec2 shoulder{p[0] - 3.0 * side, p[1]};
+          out.line({t, shoulder, p}, Stroke::Light, ink);
+          if (length(sub(t, shoulder)) > 0.1) arrow(out, t, sub(t, shoulder), ink);
+          const Vec2 at{p[0] + side, p[1]};
+          put_text(out, a.text, at, side > 0 ? HAlign::Left : HAlign::Right, VAlign::Middle, 3.5, ink);
+          const Vec2 e = text_extent(a.text, 3.5);
+          const double x0 = side > 0 ? at[0] : at[0] - e[0];
+          boxes.push_back({Vec2{x0, p[1] - e[1] / 2}, Vec2{x0 + e[0], p[1] + e[1] / 2}});
         } else if constexpr (std::is_same_v<A, doc::annotation_kind::Surface>) {
+          // Two arms at 60 degrees from the vertex, the right one twice as long.
           const Vec2 p = S(a.at);
-          leader(out, p, S(a.target), ink);
-          out.line({{p[0] - 3, p[1] + 4}, p, {p[0] + 6, p[1] + 10}}, Stroke::Light, ink);
-          if (a.process == doc::SurfaceProcess::Removal) out.line({{p[0] - 3, p[1] + 4}, {p[0] + 3, p[1] + 4}}, Stroke::Light, ink);
+          const Vec2 left = add(p, {-2.5, 4.330127018922193}), right = add(p, {5.0, 8.660254037844386});
+          out.line({left, p, right}, Stroke::Light, ink);
+          if (a.process == doc::SurfaceProcess::Removal) out.line({left, {p[0] + 2.5, left[1]}}, Stroke::Light, ink);
           if (a.process == doc::SurfaceProcess::NoRemoval)
-            out.items.emplace_back(shape::Circle{{p[0], p[1] + 2.5}, 1.2, Stroke::Light, ink, false});
-          if (a.all_around) out.items.emplace_back(shape::Circle{{p[0] + 6, p[1] + 10}, 1.0, Stroke::Light, ink, false});
-          out.text(a.roughness, {p[0] + 7, p[1] + 10.5}, 2.5, TextAnchor::Left, ink);
-          const HitBox roughness = text_box(a.roughness, {p[0] + 7, p[1] + 10.5}, 2.5, TextAnchor::Left);
-          boxes.push_back({Vec2{p[0] - 4, p[1] - 1}, Vec2{std::max(p[0] + 7, roughness[1][0]), roughness[1][1]}});
-        } else if constexpr (std::is_same_v<A, doc::annotation_kind::Tolerance>) {
-          const Vec2 p = S(a.at);
-          leader(out, p, S(a.target), ink);
-          static constexpr const char* symbols[] = {"\u23E4", "\u23E5", "\u25CB", "\u232D", "\u2312", "\u2313", "\u22A5",
-                                                    "\u2220", "\u2225", "\u2316", "\u25CE", "\u2336", "\u2197", "\u2330"};
-          std::vector<std::string> cells{symbols[static_cast<std::size_t>(a.symbol) % 14],
-                                         (a.diameter ? std::string("\u00D8") : std::string()) + a.value};
-          for (std::size_t i = 0; i < a.datums.size() && i < 3; ++i) cells.push_back(a.datums[i]);
-          double x = p[0];
-          for (const auto& cell : cells) {
-            // Each cell as wide as its text in the sheet font, with 1.5 mm either side.
-            const double w = std::max(8.0, sketch::text_line_width(cell, 2.5) + 3.0);
-            rect(out, {x, p[1] - 3.5}, {x + w, p[1] + 3.5}, Stroke::Light, ink);
-            out.text(cell, {x + w / 2, p[1] - 1.2}, 2.5, TextAnchor::Centre, ink);
-            x += w;
+            out.items.emplace_back(
+                shape::Circle{{p[0], p[1] + 2.8578838324886475}, 1.4289419162443238, Stroke::Light, ink, false});
+          double edge = right[0];
+          if (!a.roughness.empty()) {
+            const Vec2 e = text_extent(a.roughness, 2.5);
+            edge = right[0] + std::max(e[0] + 1.0, 6.0);
+            out.line({right, {edge, right[1]}}, Stroke::Light, ink);
+            put_text(out, a.roughness, add(right, {0.5, -0.5}), HAlign::Left, VAlign::Top, 2.5, ink);
           }
-          boxes.push_back({Vec2{p[0], p[1] - 3.5}, Vec2{x, p[1] + 3.5}});
+          if (a.all_around) out.items.emplace_back(shape::Circle{right, 1.0, Stroke::Light, ink, false});
+          leader(out, p, S(a.target), ink);
+          boxes.push_back({Vec2{left[0] - 1.0, p[1] - 1.0}, Vec2{edge, right[1] + 1.0}});
+        } else if constexpr (std::is_same_v<A, doc::annotation_kind::Tolerance>) {
+          // A frame 7 high from its left edge at the anchor: the characteristic's cell, the value's and one
+          // per datum, each as wide as its text and 1 mm either side, 7 at least.
+          const Vec2 p = S(a.at);
+          std::vector<std::string> texts{(a.diameter ? std::string("\u00D8") : std::string()) + a.value};
+          for (const std::string& datum : a.datums)
+            if (!datum.empty()) texts.push_back(datum);
+          std::vector<double> widths{7.0};
+          for (const std::string& t : texts) widths.push_back(std::max(text_extent(t, 3.5)[0] + 2.0, 7.0));
+          double total = 0.0;
+          for (const double w : widths) total += w;
+          out.line({{p[0], p[1] - 3.5}, {p[0] + total, p[1] - 3.5}, {p[0] + total, p[1] + 3.5}, {p[0], p[1] + 3.5},
+                    {p[0], p[1] - 3.5}},
+                   Stroke::Light, ink);
+          double x = p[0];
+          for (std::size_t i = 0; i < widths.size(); ++i) {
+            const Vec2 c{x + widths[i] / 2, p[1]};
+            if (i == 0) gdt_symbol(out, a.symbol, c, ink);
+            else put_text(out, texts[i - 1], c, HAlign::Centre, VAlign::Middle, 3.5, ink);
+            x += widths[i];
+            if (i + 1 < widths.size()) out.line({{x, p[1] - 3.5}, {x, p[1] + 3.5}}, Stroke::Light, ink);
+          }
+          const Vec2 t = S(a.target);
+          const Vec2 right_end{p[0] + total, p[1]};
+          leader(out, length(sub(right_end, t)) < length(sub(p, t)) ? right_end : p, t, ink);
+          boxes.push_back({Vec2{p[0], p[1] - 3.5}, Vec2{p[0] + total, p[1] + 3.5}});
         } else if constexpr (std::is_same_v<A, doc::annotation_kind::Datum>) {
           const Vec2 p = S(a.at), t = S(a.target);
-          out.line({p, t}, Stroke::Light, ink);
-          out.items.emplace_back(shape::Fill{{t, add(t, {-1.5, 2.6}), add(t, {1.5, 2.6})}, ink});
-          const double half = std::max(3.5, sketch::text_line_width(a.letter, 3.5) / 2 + 1.5);
-          rect(out, {p[0] - half, p[1] - 3.5}, {p[0] + half, p[1] + 3.5}, Stroke::Light, ink);
-          out.text(a.letter, {p[0], p[1] - 1.2}, 3.5, TextAnchor::Centre, ink);
-          boxes.push_back({Vec2{p[0] - half, p[1] - 3.5}, Vec2{p[0] + half, p[1] + 3.5}});
+          out.line({add(p, {-3.5, -3.5}), add(p, {3.5, -3.5}), add(p, {3.5, 3.5}), add(p, {-3.5, 3.5}),
+                    add(p, {-3.5, -3.5})},
+                   Stroke::Light, ink);
+          put_text(out, a.letter, p, HAlign::Centre, VAlign::Middle, 3.5, ink);
+          const Vec2 u = length(sub(p, t)) < 1e-9 ? Vec2{0, 1} : unit(sub(p, t));
+          const Vec2 n{-u[1], u[0]};
+          const Vec2 apex = add(t, mul(u, 2.8));
+          out.items.emplace_back(shape::Fill{{add(t, mul(n, 1.6)), sub(t, mul(n, 1.6)), apex}, ink});
+          // From the triangle to the square's edge along the same direction.
+          const double reach = 3.5 / std::max(std::max(std::abs(u[0]), std::abs(u[1])), 1e-9);
+          if (length(sub(apex, p)) > reach) out.line({apex, sub(p, mul(u, reach))}, Stroke::Light, ink);
+          boxes.push_back({sub(p, {3.5, 3.5}), add(p, {3.5, 3.5})});
         } else if constexpr (std::is_same_v<A, doc::annotation_kind::Balloon>) {
           const Vec2 p = S(a.at), t = S(a.target);
           auto row = std::find_if(rows.begin(), rows.end(), [&](const PartsListRow& r) { return r.name == a.part; });
           const std::string number = row != rows.end() ? std::to_string(row->number) : std::string("?");
-          // The circle grows round a number too wide for it.
-          const double r = std::max(5.0, sketch::text_line_width(number, 3.5) / 2 + 1.5);
-          const Vec2 d = unit(sub(t, p));
-          if (length(sub(t, p)) > r) out.line({add(p, mul(d, r)), t}, Stroke::Light, ink);
-          out.items.emplace_back(shape::Circle{t, 0.6, Stroke::Light, ink, true});
+          // 5 mm round; it grows only round a number too wide for it.
+          const double r = std::max(5.0, sketch::text_line_width(number, 5.0) / 2 + 1.0);
           out.items.emplace_back(shape::Circle{p, r, Stroke::Light, ink, false});
-          out.text(number, {p[0], p[1] - 1.25}, 3.5, TextAnchor::Centre, ink);
-          boxes.push_back({Vec2{p[0] - r, p[1] - r}, Vec2{p[0] + r, p[1] + r}});
+          put_text(out, number, p, HAlign::Centre, VAlign::Middle, 5.0, ink);
+          if (length(sub(t, p)) > r) out.line({add(p, mul(unit(sub(t, p)), r)), t}, Stroke::Light, ink);
+          std::vector<Vec2> dot;
+          for (int k = 0; k < 12; ++k) {
+            const double angle = std::numbers::pi * k / 6.0;
+            dot.push_back({t[0] + 0.8 * std::cos(angle), t[1] + 0.8 * std::sin(angle)});
+          }
+          out.items.emplace_back(shape::Fill{std::move(dot), ink});
+          boxes.push_back({sub(p, {r, r}), add(p, {r, r})});
         }
       },
       annotation.kind);
@@ -1044,6 +1180,32 @@ std::optional<std::uint32_t> hit_annotation(const AppState& app, const PaintTarg
       return false;
     };
     if (hit()) return it->id;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> hit_dimension(const AppState& app, const PaintTarget& target, Vec2 p) {
+  if (!target.drawing || !target.sheet) return std::nullopt;
+  ViewMaps maps(app, *target.drawing, *target.sheet);
+  const auto& dimensions = target.sheet->dimensions;
+  for (auto it = dimensions.rbegin(); it != dimensions.rend(); ++it) {
+    const std::optional<ViewMap>& map = maps(it->view);
+    if (!map) continue;
+    std::vector<RefGeometry> geometry;
+    const auto value = value_on(app, *target.sheet, *it, &geometry);
+    if (!value) continue;
+    // Near its text, wherever the text is drawn; an orphan has nothing else.
+    if (length(sub(p, view_to_sheet(*map, it->at))) <= 4.0) return it->id;
+    if (value->orphan) continue;
+    const auto shapes = dimension_shapes(it->kind, geometry, it->at, *map);
+    if (!shapes) continue;
+    for (const auto& [a, b] : shapes->lines)
+      if (segment_distance(p, a, b) <= 1.2) return it->id;
+    for (const auto& arc : shapes->arcs) {
+      if (arc.size() == 1 && length(sub(p, arc[0])) <= 1.2) return it->id;
+      for (std::size_t i = 1; i < arc.size(); ++i)
+        if (segment_distance(p, arc[i - 1], arc[i]) <= 1.2) return it->id;
+    }
   }
   return std::nullopt;
 }

@@ -71,6 +71,9 @@ void paint_parts_lists(const AppState& app, const PaintTarget& target, SheetShap
 // lines within 1.5 mm of the line; the other kinds within 1.2 mm of a stroke or circle, or inside their
 // text, frame or balloon. An annotation of a view that is gone is never hit.
 std::optional<std::uint32_t> hit_annotation(const AppState& app, const PaintTarget& target, Vec2 p);
+// The topmost dimension at sheet point p: within 4 mm of its text's place, else within 1.2 mm of one of its
+// lines or arcs (an orphan by its text only).
+std::optional<std::uint32_t> hit_dimension(const AppState& app, const PaintTarget& target, Vec2 p);
 // All four, in order.
 SheetShapes paint_all(const AppState& app, const PaintTarget& target);
 

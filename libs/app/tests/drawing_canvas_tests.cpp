@@ -31,6 +31,7 @@
 #include "doc-model/edits/sheet_edits.hpp"
 #include "features/evaluate.hpp"
 #include "io/drawing_view/view_helpers.hpp"
+#include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/shade_image.hpp"
 #include "testing/temp_folder.hpp"
@@ -486,6 +487,46 @@ TEST(DrawingCanvas, AnnotationsAreHitByTheirShape) {
   EXPECT_EQ(c.app.drawing->selection.annotation, 1u);
 }
 
+// A dimension is found near its text and along its lines, not at its text alone; an orphan only by its text.
+TEST(DrawingCanvas, DimensionsAreHitByTheirTextAndLines) {
+  namespace ak = doc::annotation_kind;
+  Canvas c;
+  doc::Drawing copy = c.app.document->drawings[0];
+  doc::Sheet& sheet = copy.sheets[0];
+  // A view at (100, 100), 1:1 and not projected: its point (x, y) is the sheet's (100 + x, 100 + y).
+  const std::uint32_t view = doc::add_sheet_view(sheet, doc::view_kind::Base{doc::ViewOrientation::Front}, {100, 100}, 1);
+  sheet.annotations.push_back({1, view, ak::CenterMark{{0, 0}, 2, {}}});
+  sheet.annotations.push_back({2, view, ak::CenterMark{{40, 0}, 2, {}}});
+  doc::Dimension d;
+  d.id = 1;
+  d.view = view;
+  d.kind = doc::DimKind::Horizontal;
+  d.refs = {doc::DimRef{{}, doc::dim_target::Annotation{1}}, doc::DimRef{{}, doc::dim_target::Annotation{2}}};
+  d.at = {20, 10};
+  sheet.dimensions.push_back(d);
+  d.id = 2;
+  d.refs = {doc::DimRef{{}, doc::dim_target::Annotation{1}}, doc::DimRef{{}, doc::dim_target::Annotation{9}}};
+  d.at = {20, -30};
+  sheet.dimensions.push_back(d);  // an orphan: the second mark is not there
+  ASSERT_TRUE(commit_drawing_change(c.app, copy, "dimensions", false));
+  const PaintTarget target{shown_drawing(c.app), shown_sheet(c.app), 0, false};
+  struct Case {
+    Vec2 at;
+    std::optional<std::uint32_t> hit;
+  };
+  for (const Case& k : {Case{{120, 113.9}, 1},     // 3.9 mm from the text's place
+                        Case{{120, 114.1}, {}},    // 4.1 mm
+                        Case{{105, 111.1}, 1},     // 1.1 mm beside the dimension line, far from the text
+                        Case{{105, 111.3}, {}},    // 1.3 mm beside it
+                        Case{{140.9, 5 + 100}, 1},  // on the extension line at the second mark
+                        Case{{120, 73}, 2},        // the orphan, by its text
+                        Case{{105, 70}, {}}})      // where an orphan's line would be
+    EXPECT_EQ(hit_dimension(c.app, target, k.at), k.hit) << k.at[0] << ", " << k.at[1];
+  // A click on the line away from the text selects the dimension.
+  c.click({105, 110.5});
+  EXPECT_EQ(c.app.drawing->selection.dimension, 1u);
+}
+
 // The annotation panel's rules: names in both languages, the datums as stored, balloons aligned.
 TEST(DrawingCanvas, AnnotationPanelNamesDatumsAndBalloonAlignment) {
   namespace ak = doc::annotation_kind;
@@ -874,6 +915,79 @@ TEST(DrawingDimensions, TheToolPicksEdgesAndTheValueFollowsTheModel) {
   reset_drawing_state(app);
 }
 
+// A cylinder seen from the side has no model edge along its outline: a click on the outline picks that side
+// of the face, and the two sides make a dimension of its diameter, which follows the radius.
+TEST(DrawingDimensions, ACylindersOutlineIsPickedBySide) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  doc::PrimitiveFeature rod;
+  rod.shape = doc::primitive::Cylinder{10, 30};
+  doc::Feature feature;
+  feature.id = doc::FeatureId{1};
+  feature.name = "Rod";
+  feature.kind = doc::feature_kind::Primitive{rod};
+  ASSERT_TRUE(insert_feature(app, feature));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+  CanvasInput input;
+  input.rect = {0, 0, 1200, 900};
+  input.hovered = true;
+  ASSERT_TRUE(drawing_canvas_frame(app, input));
+  const doc::Sheet& sheet = app.document->drawings[0].sheets[0];
+  const std::uint32_t front = sheet.views[0].id;
+  const auto map = view_map(app, app.document->drawings[0], sheet, front);
+  ASSERT_TRUE(map);
+  const Vec2 c = map->anchor;
+  // The outline's sides in view coordinates: the projection's extent across. One side is a projected line
+  // that stands for it; along the other lies the face's seam, which the removal draws instead.
+  const auto slot = projection_slot(io::projection_setup_key(*io::view_projection_setup(sheet, front, false)));
+  const ViewProjection& projection = *app.drawing->projections.at(slot);
+  const std::vector<double> sides{projection.min[0], projection.max[0]};
+  ASSERT_NEAR(sides[1] - sides[0], 20.0, 1e-6);
+  EXPECT_TRUE(std::ranges::any_of(projection.line_references, [](const LineReference& r) {
+    return std::holds_alternative<doc::dim_target::Outline>(r.reference.target);
+  }));
+
+  const auto click = [&](Vec2 view_point) {
+    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, view_to_sheet(*map, view_point));
+    input.primary_click = true;
+    ASSERT_TRUE(drawing_canvas_frame(app, input));
+    input.primary_click = false;
+  };
+  app.drawing->tool = drawing_tool::Dimension{};
+  for (const double x : sides) {
+    // Beside the line, between the two end circles' lines, where no vertex is near.
+    click({x + 0.5, c[1] + 2});
+    ASSERT_FALSE(app.drawing->dimension_picks.empty());
+    const DimensionPick& pick = app.drawing->dimension_picks.back();
+    const auto* outline = std::get_if<doc::dim_target::Outline>(&pick.reference.target);
+    ASSERT_TRUE(outline) << "an outline, not the seam";
+    EXPECT_TRUE(std::holds_alternative<ref_geometry::Segment>(pick.geometry));
+  }
+  const auto& picks = app.drawing->dimension_picks;
+  ASSERT_EQ(picks.size(), 2u);
+  EXPECT_NE(std::get<doc::dim_target::Outline>(picks[0].reference.target).side,
+            std::get<doc::dim_target::Outline>(picks[1].reference.target).side);
+  click({c[0], c[1] + 30});
+  ASSERT_EQ(app.document->drawings[0].sheets[0].dimensions.size(), 1u);
+  EXPECT_EQ(app.document->drawings[0].sheets[0].dimensions[0].kind, doc::DimKind::Horizontal);
+  wait_for_drawing_projections(app);
+  auto value = dimension_value(app, app.document->drawings[0].sheets[0].dimensions[0]);
+  ASSERT_TRUE(value);
+  EXPECT_NEAR(value->value, 20.0, 1e-6);
+
+  rod.shape = doc::primitive::Cylinder{15, 30};
+  feature.kind = doc::feature_kind::Primitive{rod};
+  commit_feature_edit(app, feature, false);
+  wait_for_rebuild(app);
+  wait_for_drawing_projections(app);
+  value = dimension_value(app, app.document->drawings[0].sheets[0].dimensions[0]);
+  ASSERT_TRUE(value);
+  EXPECT_FALSE(value->orphan);
+  EXPECT_NEAR(value->value, 30.0, 1e-6);
+  reset_drawing_state(app);
+}
+
 // A base view placed at the sheet's 2:1 takes, once its size is known, the largest standard scale at
 // which it stays inside the frame: a 120 mm plate near the left edge drops to 1:1, at the middle it keeps 2:1.
 TEST(DrawingCanvas, ANewBaseViewTakesAScaleAtWhichItStaysOnTheSheet) {
@@ -1007,7 +1121,7 @@ TEST(DrawingMarks, CenterLineBetweenParallelEdges) {
   EXPECT_TRUE(center_line_between(edge({0, 0}, {20, 0}), edge({20, 5}, {0, 5.2}))) << "within 0.02, either way round";
 }
 
-// A job superseded after its first view sends nothing, but that view serves the next job of the same
+// A job superseded once its views are projected sends nothing, but those views serve the next job of the same
 // model; an edit of the model projects afresh.
 TEST(DrawingProjection, ASupersededJobKeepsItsFinishedViews) {
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
@@ -1023,10 +1137,11 @@ TEST(DrawingProjection, ASupersededJobKeepsItsFinishedViews) {
   features::EvaluationCache evaluations;
   ViewCache views;
   int asked = 0;
-  // Asked once after the evaluation and once before each view: the second view finds the job stale.
-  const auto stale_after_one_view = [&] { return ++asked > 2; };
-  EXPECT_FALSE(run_projection_job(*job, evaluations, stale_after_one_view, &views));
-  ASSERT_EQ(views.views.size(), 1u);
+  // Asked after the evaluation, before the views and once they are done: the four views, projected
+  // together, are finished when the job is found stale.
+  const auto stale_once_projected = [&] { return ++asked > 2; };
+  EXPECT_FALSE(run_projection_job(*job, evaluations, stale_once_projected, &views));
+  ASSERT_EQ(views.views.size(), 4u);
   const SharedProjection first = views.views.at(projection_slot(job->views[0].first));
 
   auto result = run_projection_job(*job, evaluations, [] { return false; }, &views);
@@ -1050,6 +1165,51 @@ TEST(DrawingProjection, ASupersededJobKeepsItsFinishedViews) {
 
 // A shaded front view of the plate: the job draws its picture once per state of the model, the
 // workspace paints it in one piece over the view, and the export plots it.
+// Three jobs of the plate's four views at once, as the projection thread's two models and a second
+// drawing would run them, while a rebuild of the part goes on: twelve hidden-line removals side by side,
+// each view the same as when it is projected alone.
+TEST(DrawingProjection, ViewsProjectedSideBySideMatchThoseProjectedAlone) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_TRUE(insert_feature(app, plate_feature(80)));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  auto job = shown_sheet_job(app);
+  ASSERT_TRUE(job);
+  ASSERT_EQ(job->views.size(), 4u);
+
+  doc::Feature longer = plate_feature(90);
+  commit_feature_edit(app, longer, false);
+  std::vector<std::optional<ProjectionResult>> together(3);
+  {
+    std::vector<std::jthread> threads;
+    for (auto& result : together)
+      threads.emplace_back([&job, &result] {
+        kernel::bridge::init_kernel_thread();
+        features::EvaluationCache evaluations;
+        result = run_projection_job(*job, evaluations, [] { return false; }, nullptr);
+      });
+  }
+  wait_for_rebuild(app);
+
+  features::EvaluationCache evaluations;
+  for (std::size_t v = 0; v < job->views.size(); ++v) {
+    ProjectionJob one = *job;
+    one.views = {job->views[v]};
+    const auto alone = run_projection_job(one, evaluations, [] { return false; }, nullptr);
+    ASSERT_TRUE(alone && alone->views.size() == 1u && alone->views[0].second);
+    const ViewProjection& expected = *alone->views[0].second;
+    EXPECT_FALSE(expected.lines.empty());
+    for (const auto& result : together) {
+      ASSERT_TRUE(result && !result->error && result->views.size() == 4u);
+      ASSERT_TRUE(result->views[v].second) << "view " << v;
+      EXPECT_EQ(result->views[v].second->lines, expected.lines) << "view " << v;
+      EXPECT_EQ(result->views[v].second->line_references, expected.line_references) << "view " << v;
+    }
+  }
+  reset_drawing_state(app);
+}
+
 TEST(DrawingProjection, AShadedViewIsPicturedOnceAndPaintedOverItsView) {
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
   doc::Feature feature = plate_feature(80);
