@@ -155,7 +155,8 @@ void dimension_section(app::AppState& app, Ui& column, const doc::Dimension& dim
     widgets::register_widget(column, "value", shown, value_row(column, i18n::ui("Valeur", "Value"), shown));
   }
   doc::Dimension edited = dimension;
-  bool continuing = false;
+  bool continuing = false;  // set by the text field: typing extends one step
+  bool dragged_on = false;  // a deviation drag's later frames join the step its first frame made
   using K = doc::DimKind;
   std::vector<std::pair<K, std::string>> kinds;
   if (dimension.kind == K::Radius || dimension.kind == K::Diameter)
@@ -183,13 +184,16 @@ void dimension_section(app::AppState& app, Ui& column, const doc::Dimension& dim
     column.take(row);
   }
   if (edited.tolerance) {
-    // Typed deviations are read once, on Enter or when the field is left: one step each. The record holds
-    // (lower, upper); the upper row comes first.
+    // Dragged sideways or typed. A drag is one step: its first frame stores it, the later ones join it. The
+    // record holds (lower, upper); the upper row comes first.
     for (const auto& [index, label] :
          {std::pair{1, text("Ecart superieur", "Upper")}, std::pair{0, text("Ecart inferieur", "Lower")}})
       control_row(column, label, [&](Ui& cell) {
-        (void)widgets::number_field(cell, fmt::format("dimension-deviation-{}-{}", index, dimension.id),
-                                    (*edited.tolerance)[static_cast<std::size_t>(index)], 90.0f, {.decimals = 4});
+        const widgets::DragFieldResponse r =
+            widgets::drag_field(cell, fmt::format("dimension-deviation-{}-{}", index, dimension.id),
+                                (*edited.tolerance)[static_cast<std::size_t>(index)], 90.0f,
+                                {.speed = 0.01, .decimals = 4});
+        if (r.changed && r.dragging && !r.drag_started) dragged_on = true;
       });
   }
   control_row(column, i18n::ui("Texte", "Text"), [&](Ui& cell) {
@@ -201,7 +205,7 @@ void dimension_section(app::AppState& app, Ui& column, const doc::Dimension& dim
   if (!(edited == dimension))
     commit_element(app, &doc::Sheet::dimensions, edited,
                    continuing ? text("Texte de cote", "Dimension text") : text("Modifier la cote", "Edit dimension"),
-                   continuing);
+                   continuing || dragged_on);
   if (delete_button(column, i18n::ui("Supprimer", "Delete"))) {
     app.drawing->selection.annotation.reset();
     (void)app::delete_drawing_selection(app);
@@ -221,8 +225,17 @@ void annotation_section(app::AppState& app, Ui& column, const doc::Sheet& sheet,
   };
   bool dragged_on = false;  // a drag's later frames join the step its first frame made
   std::optional<bool> align_row;
+  // A note's text across the panel, on several lines (Enter starts a new one).
+  const auto text_box = [&](std::string& value, int rows) {
+    widgets::TextFieldOptions options;
+    options.rows = rows;
+    if (widgets::text_field(column, fmt::format("annotation-text-{}", edited.id), value,
+                            column.available_size().x, options)
+            .changed)
+      continuing = true;
+  };
   if (auto* t = std::get_if<ak::Text>(&edited.kind)) {
-    text_row(i18n::ui("Texte", "Text"), "annotation-text", t->text, 150.0f);
+    text_box(t->text, 3);
     control_row(column, i18n::ui("Hauteur (mm)", "Height (mm)"), [&](Ui& cell) {
       const widgets::DragFieldResponse r = widgets::drag_field(cell, fmt::format("annotation-height-{}", edited.id),
                                                                t->height, 90.0f,
@@ -230,7 +243,7 @@ void annotation_section(app::AppState& app, Ui& column, const doc::Sheet& sheet,
       dragged_on = r.changed && r.dragging && !r.drag_started;
     });
   } else if (auto* l = std::get_if<ak::Leader>(&edited.kind)) {
-    text_row(i18n::ui("Texte", "Text"), "annotation-text", l->text, 150.0f);
+    text_box(l->text, 2);
   } else if (auto* f = std::get_if<ak::Surface>(&edited.kind)) {
     using P = doc::SurfaceProcess;
     std::vector<std::pair<P, std::string>> processes;

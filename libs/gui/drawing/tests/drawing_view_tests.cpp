@@ -169,10 +169,12 @@ TEST(DrawingPanel, ARadiusOrADeviationTypedIsOneStep) {
   };
   const auto type_into = [&](const std::string& id, const char* text) {
     frames(2);
-    const pennox::WidgetInfo* field = h.widget("number-field", id);
+    // The deviations are drag fields, which open for typing at a click.
+    const bool drag = h.widget("drag-field", id) != nullptr;
+    const pennox::WidgetInfo* field = h.widget(drag ? "drag-field" : "number-field", id);
     ASSERT_TRUE(field) << id;
     h.click(field->rect.center());
-    frames(2);
+    frames(drag ? 4 : 2);
     h.type(text);
     frames(1);
     h.key(257);  // Enter
@@ -217,6 +219,71 @@ TEST(DrawingPanel, ARadiusOrADeviationTypedIsOneStep) {
   const doc::Dimension& ticked = app.document->drawings[0].sheets[0].dimensions[0];
   EXPECT_EQ(*ticked.tolerance, (doc::Vec2{-0.1, 0.1}));
   EXPECT_EQ(app::dimension_text(ticked, {60.0, false}), "60 \u00B10.1");
+
+  // Dragged 20 points to the right over several frames, the upper deviation moves by 0.01 a point, in
+  // one step.
+  frames(2);
+  const pennox::WidgetInfo* upper = h.widget("drag-field", "dimension-deviation-1-1");
+  ASSERT_TRUE(upper);
+  const pennox::Vec2 at = upper->rect.center();
+  const std::size_t before = app.journal->done.size();
+  h.move(at);
+  h.press();
+  frames(2);
+  for (const float dx : {5.0f, 10.0f, 20.0f}) {
+    h.move({at.x + dx, at.y});
+    frames(1);
+  }
+  h.release();
+  frames(2);
+  EXPECT_EQ(app.journal->done.size(), before + 1);
+  EXPECT_EQ(doc::step_label(app.journal->done.back()), "Edit dimension");
+  EXPECT_NEAR((*app.document->drawings[0].sheets[0].dimensions[0].tolerance)[1], 0.3, 1e-9);
+  EXPECT_NEAR((*app.document->drawings[0].sheets[0].dimensions[0].tolerance)[0], -0.1, 1e-9);
+}
+
+// A note's and a leader's texts are edited in boxes of several lines across the panel: Enter starts a new
+// line, and the typing is one step.
+TEST(DrawingPanel, NoteAndLeaderTextsTakeSeveralLines) {
+  i18n::LanguageScope english(true);
+  for (const bool note : {true, false}) {
+    SCOPED_TRACE(note ? "note" : "leader");
+    app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+    pennox::Harness h{{1000.0f, 900.0f}};
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    app::new_drawing(app);
+    app.drawing->arrangement_pending = false;
+    doc::Drawing copy = app.document->drawings[0];
+    if (note) copy.sheets[0].annotations.push_back({1, 0, doc::annotation_kind::Text{{100, 100}, "", 3.5}});
+    else copy.sheets[0].annotations.push_back({1, 0, doc::annotation_kind::Leader{{50, 50}, {80, 60}, ""}});
+    ASSERT_TRUE(app::commit_drawing_change(app, std::move(copy), "set-up", false));
+    app.drawing->selection.annotation = 1;
+    const auto frames = [&](int n) {
+      h.frames(n, [&](pennox::Ui& root) {
+        pennox::Ui pane = root.child(pennox::Rect{600, 20, 900, 880}, pennox::Layout::column());
+        drawing_side_panel(app, pane);
+      });
+    };
+    frames(2);
+    const pennox::WidgetInfo* field = h.widget("text-field", "annotation-text-1");
+    ASSERT_TRUE(field);
+    EXPECT_GT(field->rect.width(), 250.0f) << "across the panel";
+    EXPECT_GT(field->rect.height(), 30.0f) << "more than one line high";
+    h.click(field->rect.center());
+    frames(2);
+    const std::size_t steps = app.journal->done.size();
+    h.type("M6");
+    frames(1);
+    h.key(257);  // Enter: a new line, not the end of the edit
+    frames(1);
+    h.type("x1");
+    frames(2);
+    EXPECT_EQ(app.journal->done.size(), steps + 1);
+    const doc::Annotation& stored = app.document->drawings[0].sheets[0].annotations[0];
+    const std::string typed = note ? std::get<doc::annotation_kind::Text>(stored.kind).text
+                                   : std::get<doc::annotation_kind::Leader>(stored.kind).text;
+    EXPECT_EQ(typed, "M6\nx1");
+  }
 }
 
 }  // namespace
