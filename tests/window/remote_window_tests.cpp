@@ -1,6 +1,7 @@
 // A document opened from a saved FTP server and saved back there, through the file dialog as a person
 // uses it: the saved location clicked, its password typed, the file double-clicked; then Save as with a
 // new name on the same server; in between, Ctrl+S after a change sends the change back to the opened file.
+// With the server gone, a save cannot reach it: the document stays unsaved and its tab's close asks.
 // The server is a real pyftpdlib on 127.0.0.1.
 #include <fstream>
 
@@ -69,10 +70,38 @@ TEST_F(WindowTest, ADocumentOpensFromAnFtpServerAndIsSavedBackThere) {
   ASSERT_TRUE(xdotool(server_->display, {"type", "written.vxtl"}));
   key("Return");
   const fs::path written = ftp.files / "written.vxtl";
-  // Complete once it opens: the copy up may still be under way when the file appears.
-  wait_until([&] { return fs::exists(written) && call("open_document", {{"path", written.string()}}).has_value(); });
-  ASSERT_TRUE(fs::exists(written));
-  EXPECT_EQ(parts(), written_parts) << "the server holds the document as it was when saved";
+  const auto status_with = [&](const std::string& text) {
+    return wait_until([&] {
+      for (const Widget& w : widgets())
+        if (w.role == "status" && w.label.find(text) != std::string::npos) return true;
+      return false;
+    });
+  };
+  ASSERT_TRUE(status_with("Enregistre sur le serveur : Team FTP")) << "the copy up has ended";
+  EXPECT_EQ(title(), "written - Vextrel");
+  const auto server_text = [&] {
+    std::ifstream in(written);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string sent = server_text();
+  EXPECT_TRUE(Json::accept(sent) && sent.find("ylinder") != std::string::npos) << "the server holds the document";
+
+  // The server gone, a change saved: only the local copy is written, and the document is still unsaved.
+  ftp.process.stop();
+  ASSERT_TRUE(call("primitive", {{"shape", "sphere"}, {"radius", 4}}));
+  EXPECT_GT(parts(), written_parts);
+  key("ctrl+s");
+  ASSERT_TRUE(status_with("copie locale gardee")) << "the failed upload is told";
+  EXPECT_EQ(wait_title("written * - Vextrel"), "written * - Vextrel");
+  EXPECT_EQ(server_text(), sent) << "the server's file as it was";
+  // Its tab's close asks, as for any unsaved document.
+  const auto tab = settled_widget("document-tab", "written *");
+  ASSERT_TRUE(tab);
+  click(tab->x1 - 14.0f, tab->cy());
+  const auto dont_save = wait_widget("button", "Ne pas enregistrer");
+  ASSERT_TRUE(dont_save) << "the close asks about the unsaved document";
+  click(*dont_save);
+  EXPECT_TRUE(wait_widget_gone("document-tab", "written *"));
   EXPECT_EQ(close(), 0);
 }
 

@@ -1,0 +1,185 @@
+// The file dialog's own rules in the real window, in French and in English, through the pointer and keys: the
+// list's background menu shows the details and sorts them by size, then largest first; a rename starts with
+// the stem selected, so that typing keeps the type; Tab in the name box completes the start of a name; This
+// PC shows a usage bar for each volume that tells its size. One program start per language.
+#include <sys/statvfs.h>
+
+#include <fstream>
+
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+struct Texts {
+  const char* name;
+  const char* code;
+  const char* view;
+  const char* details;
+  const char* sort_by;
+  const char* size;
+  const char* ascending;
+  const char* descending;
+  const char* all_files;
+  const char* this_pc;
+  const char* free_space;
+};
+const Texts kLanguages[] = {
+    {"French", "fr", "Affichage", "Détails", "Trier par", "Taille", "Croissant", "Décroissant",
+     "Tous les fichiers (*.*)", "Ce PC", "Espace libre"},
+    {"English", "en", "View", "Details", "Sort by", "Size", "Ascending", "Descending", "All files (*.*)", "This PC",
+     "Free space"},
+};
+
+class FileDialogWindowTest : public WindowTest, public ::testing::WithParamInterface<Texts> {
+ protected:
+  fs::path documents() const { return home_.path() / "Documents"; }
+
+  void right_click(float x, float y) {
+    point_at(x, y);
+    apart_from_last_click(x, y);
+    mouse_buttons({"click", "3"}, 2);
+    last_click_x_ = x, last_click_y_ = y, last_click_ = std::chrono::steady_clock::now();
+  }
+
+  // The rows of the listing in the order they stand, top to bottom (the details view is a column).
+  std::vector<std::string> rows_top_down() {
+    std::vector<Widget> rows;
+    for (const Widget& w : widgets())
+      if (w.role == "row") rows.push_back(w);
+    std::sort(rows.begin(), rows.end(), [](const Widget& a, const Widget& b) { return a.y0 < b.y0; });
+    std::vector<std::string> names;
+    for (const Widget& w : rows) names.push_back(w.label);
+    return names;
+  }
+  std::vector<std::string> wait_rows(const std::vector<std::string>& expected) {
+    std::vector<std::string> seen;
+    wait_until([&] { return (seen = rows_top_down()) == expected; });
+    return seen;
+  }
+
+  // The list's background menu, then the submenu's row of that label.
+  void background_menu(const std::string& submenu, const std::string& item) {
+    std::vector<Widget> rows;
+    for (const Widget& w : widgets())
+      if (w.role == "row") rows.push_back(w);
+    ASSERT_FALSE(rows.empty());
+    float bottom = 0;
+    for (const Widget& w : rows) bottom = std::max(bottom, w.y1);
+    right_click(rows.front().x0 + 60.0f, bottom + 40.0f);
+    ASSERT_TRUE(wait_widget("menu", "pennox_file_dialog_folder_menu")) << "the folder's menu opens";
+    const auto sub = settled_widget("submenu", submenu);
+    ASSERT_TRUE(sub) << submenu;
+    click(*sub);
+    const auto row = settled_widget("menu_item", item);
+    ASSERT_TRUE(row) << submenu << " › " << item;
+    click(*row);
+    ASSERT_TRUE(wait_widget_gone("menu", "pennox_file_dialog_folder_menu"));
+  }
+};
+
+TEST_P(FileDialogWindowTest, SortsByMenuRenamesTheStemCompletesByTabAndShowsTheVolumes) {
+  const Texts& t = GetParam();
+  fs::create_directories(documents());
+  testing::write_all(documents() / "big.vxtl", std::string(5000, 'b'));
+  testing::write_all(documents() / "bracket.vxtl", std::string(300, 'm'));
+  testing::write_all(documents() / "small.vxtl", std::string(10, 's'));
+  testing::write_all(documents() / "part.step", "ISO-10303-21;\n");
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << "{\"language\": \"" << t.code << "\"}";
+  start();
+  key("ctrl+o");
+  ASSERT_TRUE(settled_widget("row", "bracket.vxtl"));
+
+  // View › Details, Sort by › Size, Sort by › Descending.
+  ASSERT_NO_FATAL_FAILURE(background_menu(t.view, t.details));
+  ASSERT_TRUE(wait_widget("button", std::string("pennox_sort:") + t.size)) << "the details' headers";
+  ASSERT_NO_FATAL_FAILURE(background_menu(t.sort_by, t.size));
+  EXPECT_EQ(wait_rows({"small.vxtl", "bracket.vxtl", "big.vxtl"}),
+            (std::vector<std::string>{"small.vxtl", "bracket.vxtl", "big.vxtl"}));
+  ASSERT_NO_FATAL_FAILURE(background_menu(t.sort_by, t.descending));
+  EXPECT_EQ(wait_rows({"big.vxtl", "bracket.vxtl", "small.vxtl"}),
+            (std::vector<std::string>{"big.vxtl", "bracket.vxtl", "small.vxtl"}));
+  const auto header = widget("button", std::string("pennox_sort:") + t.size);
+  ASSERT_TRUE(header);
+  EXPECT_TRUE(header->selected) << "the size column's title shows the order";
+
+  // F2 on bracket.vxtl: "bracket" is selected first, so the typed name keeps ".vxtl".
+  const auto bracket = settled_widget("row", "bracket.vxtl");
+  ASSERT_TRUE(bracket);
+  click(*bracket);
+  wait_until([&] { return widget("row", "bracket.vxtl") && widget("row", "bracket.vxtl")->selected; });
+  key("F2");
+  ASSERT_TRUE(wait_focused("pennox_file_dialog_rename"));
+  ASSERT_TRUE(xdotool(server_->display, {"type", "gear"}));
+  key("Return");
+  EXPECT_TRUE(wait_until([&] { return fs::exists(documents() / "gear.vxtl"); })) << "renamed to gear.vxtl";
+  EXPECT_FALSE(fs::exists(documents() / "bracket.vxtl"));
+  EXPECT_EQ(wait_rows({"big.vxtl", "gear.vxtl", "small.vxtl"}),
+            (std::vector<std::string>{"big.vxtl", "gear.vxtl", "small.vxtl"}));
+
+  // Every file shown, then "pa" and Tab: the box holds "part.step", which Enter opens.
+  const auto types = settled_widget("combo", "pennox_file_dialog_filter");
+  ASSERT_TRUE(types);
+  click(*types);
+  const auto all = settled_widget("filter-row", t.all_files);
+  ASSERT_TRUE(all);
+  click(*all);
+  ASSERT_TRUE(wait_widget("row", "part.step"));
+  const auto name = settled_widget("text-field", "pennox_file_dialog_name");
+  ASSERT_TRUE(name);
+  click(*name);
+  ASSERT_TRUE(wait_focused("pennox_file_dialog_name"));
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "pa"}));
+  ASSERT_TRUE(wait_widget("suggestion", "part.step"));
+  key("Tab");
+  wait_until([&] { return !widget("suggestion", "part.step"); });  // the box holds the whole name
+  key("Return");
+  EXPECT_TRUE(wait_widget_gone("text-field", "pennox_file_dialog_name")) << "the completed name is chosen";
+  const bool named = wait_until([&] {
+    for (const Widget& w : widgets())
+      if (w.role == "status" && w.label.find("part.step") != std::string::npos) return true;
+    return false;
+  });
+  EXPECT_TRUE(named) << "the file opened is part.step";
+
+  // This PC: every volume that tells its size has its usage bar, the danger one past 90 % used. The file
+  // keys wait while the opening job runs.
+  wait_until([&] {
+    const auto s = call("get_ui_state", Json::object());
+    return s && !s->value("busy", true);
+  });
+  key("ctrl+o");
+  const auto pc = settled_widget("nav", t.this_pc);
+  ASSERT_TRUE(pc);
+  click(*pc);
+  ASSERT_TRUE(wait_widget("button", std::string("pennox_sort:") + t.free_space)) << "its second column";
+  std::vector<std::string> volumes;
+  wait_until([&] { return !(volumes = rows_top_down()).empty(); });
+  ASSERT_FALSE(volumes.empty());
+  int measured = 0;
+  for (const std::string& root : volumes) {
+    struct statvfs vs {};
+    if (::statvfs(root.c_str(), &vs) != 0 || vs.f_blocks == 0) continue;
+    ++measured;
+    const double used = 1.0 - static_cast<double>(vs.f_bavail) / static_cast<double>(vs.f_blocks);
+    const auto bar = widget("usage-bar", root), full = widget("usage-bar-full", root);
+    EXPECT_TRUE(bar || full) << root;
+    if (used < 0.88) {
+      EXPECT_TRUE(bar) << root << " is " << used << " used";
+    } else if (used > 0.92) {
+      EXPECT_TRUE(full) << root << " is " << used << " used";
+    }
+  }
+  EXPECT_GT(measured, 0) << "the root volume tells its size";
+  key("Escape");
+  EXPECT_TRUE(wait_widget_gone("nav", t.this_pc));
+  EXPECT_EQ(close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FileDialogWindowTest, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Texts>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vx::window_tests
