@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <mutex>
 
 namespace vx::quorlax::detail {
@@ -34,8 +35,12 @@ std::size_t loop_threads(std::size_t pieces) {
 }
 
 tbb::task_arena* loop_arena(std::size_t threads) {
-  if (threads >= static_cast<std::size_t>(std::max(tbb::this_task_arena::max_concurrency(), 1))) return nullptr;
-  threads = std::clamp<std::size_t>(threads, 2, kMostThreads);
+  // A loop worth half the caller's arena or more runs there: the large systems' loops follow one another
+  // in one arena instead of handing the pool's threads from arena to arena at every step.
+  const std::size_t here = static_cast<std::size_t>(std::max(tbb::this_task_arena::max_concurrency(), 1));
+  if (2 * threads >= here) return nullptr;
+  // The small ones share few arenas (2, 4, 8, ... threads), for the same reason.
+  threads = std::min(std::bit_ceil(std::max<std::size_t>(threads, 2)), kMostThreads);
   std::atomic<tbb::task_arena*>& slot = arenas[threads];
   if (tbb::task_arena* a = slot.load(std::memory_order_acquire)) return a;
   std::lock_guard lock(making);

@@ -22,7 +22,8 @@ inline constexpr std::size_t kPiecesPerThread = 4;
 // The threads a loop of `pieces` pieces runs on: 1 (the calling thread alone) below two threads' worth,
 // at most the arena the caller runs in.
 std::size_t loop_threads(std::size_t pieces);
-// The kept arena of that many threads, or none when the caller's own arena has no more.
+// The kept arena for that many threads (the next power of two), or none when the loop runs in the
+// caller's own arena (half of its threads or more).
 tbb::task_arena* loop_arena(std::size_t threads);
 
 // body() on `threads` threads: here alone, in the caller's arena, or in a kept smaller one.
