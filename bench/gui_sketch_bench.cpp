@@ -1,13 +1,18 @@
-// One frame of the sketch workspace during a drag against the solve it contains. The sketch is the solver
-// benchmark's staircase of 1,000 segments (a coincidence, a length and a horizontal or vertical relation
-// each) with its last point dragged: Frame runs `update_drag`, then every pass of the view into an ImGui
-// draw list in the widget harness; Solve runs `solve_sketch` on the same sketch with the same hint.
-// Frame500 and Solve500 do the same on a chain of 500 segments, the frame also snapping the pointer as
-// a drawing tool's hover does, which rebuilds the snap grid at every drag revision; snap_ms is that
-// rebuild alone, timed apart.
+// One frame of the sketch workspace during a drag against the solve it contains, in alternated pairs
+// (paired.hpp: ours_ms, solve_ms and the median of the pairs' ratios). The sketch is the solver
+// benchmark's staircase (a coincidence, a length and a horizontal or vertical relation per segment) with
+// its last point dragged: the frame runs `update_drag`, then every pass of the view into an ImGui draw
+// list in the widget harness; the solve runs `solve_sketch` on the same sketch with the same hint.
+// Drag/1000 drags the end of 1,000 segments, which the constraints hold; Drag/500 does the same on 500,
+// the frame also snapping the pointer as a drawing tool's hover does, which rebuilds the snap grid at
+// every drag revision (snap_ms: that rebuild alone, timed apart). FreeDrag/500 leaves the last three
+// segments of the 500 without their lengths: the end follows the pointer, held there in a solve of its
+// own before the one that reports, and both find freedom left, which the report's analysis measures.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <variant>
+#include <vector>
 
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_edits.hpp"
@@ -54,16 +59,26 @@ sk::Sketch chain(int segments) {
   return s;
 }
 
-void drag_frames(benchmark::State& state, int segments, bool snapped) {
+// The chain, its end held by the constraints; or (free) its last three segments without their lengths,
+// which leaves the end three degrees of freedom, and one once it is held at the pointer.
+sk::Sketch drag_chain(int segments, bool free) {
+  sk::Sketch s = chain(segments);
+  if (free) std::erase_if(s.constraints, [&](const sk::Constraint& c) {
+      const auto* l = std::get_if<sk::kind::Length>(&c);
+      return l != nullptr && l->l.index + 3 >= s.lines.size();
+    });
+  return s;
+}
+
+void drag_pairs(benchmark::State& state, int segments, bool snapped, bool free) {
   vx::pennox::Harness harness({1280.0f, 800.0f});
   vx::theme::apply_theme(harness.ctx(), vx::theme::Settings{vx::theme::ThemeChoice::Paper});
   app::SketchEditor e = app::new_sketch_editor();
-  app::load_sketch(e, chain(segments));
+  app::load_sketch(e, drag_chain(segments, free));
   (void)app::prepare_sketch_view(e, e.plane, kView);
   const sk::PointId last{e.sketch.points.size() - 1};
   sk::DVec2 at = e.sketch.points[last.index].pos;
   app::begin_point_drag(e, {last}, at);
-  double step = 0.5;
   const auto passes = [&](vx::pennox::Ui& ui) {
     gs::Painter p;
     p.rect = {0, 0, 1280, 800};
@@ -86,13 +101,30 @@ void drag_frames(benchmark::State& state, int segments, bool snapped) {
   // The first frame bakes the fonts the passes ask for, which no later frame does again.
   harness.frame(passes);
   harness.frame(passes);
-  for (auto _ : state) {
+  double step = 0.5;
+  const auto frame = [&] {
     at.x += step;
     at.y += 0.5 * step;
     step = -step;
     app::update_drag(e, at);
     harness.frame(passes);
-  }
+  };
+
+  // The bare solve: the solved sketch with its end moved as the frames move it, made untimed.
+  sk::Sketch solved = drag_chain(segments, free);
+  const sk::SolveHint hint{{last}, sk::solve_sketch(solved)};
+  sk::Sketch moved;
+  double solve_step = 0.5;
+  const auto reset = [&] {
+    moved = solved;
+    moved.points[last.index].pos.x += solve_step;
+    moved.points[last.index].pos.y += 0.5 * solve_step;
+  };
+  const auto solve = [&] {
+    benchmark::DoNotOptimize(sk::solve_sketch(moved, sk::default_solve_options, &hint));
+    solve_step = -solve_step;
+  };
+  vx::bench::pair_counters(state, vx::bench::time_pairs(state, frame, solve, reset), "solve");
   if (snapped) {
     ++e.revision;
     state.counters["snap_ms"] = 1e3 * vx::bench::wall_seconds([&] { benchmark::DoNotOptimize(app::snap_index_of(e)); });
@@ -100,29 +132,10 @@ void drag_frames(benchmark::State& state, int segments, bool snapped) {
   app::end_drag(e);
 }
 
-void solves(benchmark::State& state, int segments) {
-  sk::Sketch solved = chain(segments);
-  const sk::SolveReport first = sk::solve_sketch(solved);
-  const sk::PointId last{solved.points.size() - 1};
-  double step = 0.5;
-  for (auto _ : state) {
-    sk::Sketch s = solved;
-    s.points[last.index].pos.x += step;
-    s.points[last.index].pos.y += 0.5 * step;
-    step = -step;
-    const sk::SolveHint hint{{last}, first};
-    benchmark::DoNotOptimize(sk::solve_sketch(s, sk::default_solve_options, &hint));
-  }
-}
-
 }  // namespace
 
-void Frame(benchmark::State& state) { drag_frames(state, 1000, false); }
-void Solve(benchmark::State& state) { solves(state, 1000); }
-void Frame500(benchmark::State& state) { drag_frames(state, 500, true); }
-void Solve500(benchmark::State& state) { solves(state, 500); }
+void Drag(benchmark::State& state) { drag_pairs(state, static_cast<int>(state.range(0)), state.range(0) == 500, false); }
+void FreeDrag(benchmark::State& state) { drag_pairs(state, static_cast<int>(state.range(0)), false, true); }
 
-BENCHMARK(Frame)->Unit(benchmark::kMillisecond);
-BENCHMARK(Solve)->Unit(benchmark::kMillisecond);
-BENCHMARK(Frame500)->Unit(benchmark::kMillisecond);
-BENCHMARK(Solve500)->Unit(benchmark::kMillisecond);
+BENCHMARK(Drag)->Arg(1000)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FreeDrag)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 #include "solver/least_squares.hpp"
+#include "solver/minimise.hpp"
 
 #include <Eigen/Dense>
 #include <algorithm>
@@ -1050,7 +1051,11 @@ class AffineStart {
 
 std::vector<bool> LeastSquaresProblem::affine_residuals() const { return {}; }
 
-SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveOptions& options) {
+namespace {
+
+// The minimisation from the problem's start point; the analysis of the point reached is left to the
+// caller when it asks for one.
+SolveResult run_solve(const LeastSquaresProblem& problem, const SolveOptions& options, bool analyse) {
   const std::size_t n = problem.variable_count();
   const std::size_t m = problem.residual_count();
   SolveResult result;
@@ -1107,6 +1112,14 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
       non_finite = non_finite || bad;
       result.unsatisfied_residuals[i] = bad || std::abs(r[i]) > options.residual_tolerance;
     }
+  }
+  if (!analyse) {
+    result.status = non_finite || result.max_residual > options.residual_tolerance ? SolveStatus::OverConstrained
+                                                                                   : SolveStatus::Solved;
+    result.x = std::move(x);
+    return result;
+  }
+  if (m > 0) {
     SparseMatrix jac = problem.sparse_jacobian(x);
     check_shape(jac, m, n);
     SparseMatrix finite = finite_part(jac);
@@ -1127,6 +1140,16 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
     result.status = SolveStatus::Solved;
   result.x = std::move(x);
   return result;
+}
+
+}  // namespace
+
+SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveOptions& options) {
+  return run_solve(problem, options, true);
+}
+
+SolveResult minimise_least_squares(const LeastSquaresProblem& problem, const SolveOptions& options) {
+  return run_solve(problem, options, false);
 }
 
 }  // namespace vx::solver

@@ -23,6 +23,7 @@
 #include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/polylines/uncovered_runs.hpp"
 #include "sketch/solve/residuals.hpp"
+#include "sketch/solve/settle.hpp"
 #include "sketch/tools/select.hpp"
 
 namespace vx::app {
@@ -404,10 +405,11 @@ void update_drag(SketchEditor& e, sketch::DVec2 p) {
     }
   e.drag_last = p;
   // The dragged points are held where the pointer put them while the rest follows; a plain solve of
-  // the shared move left a rectangle's corner halfway (15 px for 30). The second solve, from there,
-  // moves nothing when the constraints allow the place and reports the sketch as it stands. Points the
-  // last solve left without freedom cannot follow the pointer: holding them would only fight the
-  // constraints, so the one solve pulls them back.
+  // the shared move left a rectangle's corner halfway (15 px for 30). That solve only moves geometry:
+  // the one from there, which moves nothing when the constraints allow the place, reports the sketch
+  // as it stands, so the held one skips the analysis of its own report. Points the last solve left
+  // without freedom cannot follow the pointer: holding them would only fight the constraints, so the
+  // one solve pulls them back.
   if (drag_may_move(e)) {
     std::vector<std::pair<std::size_t, bool>> held;
     for (sketch::PointId id : e.drag_points)
@@ -415,7 +417,7 @@ void update_drag(SketchEditor& e, sketch::DVec2 p) {
         held.emplace_back(id.index, s.points[id.index].fixed);
         s.points[id.index].fixed = true;
       }
-    (void)sketch::solve_sketch(s, e.solve_options);
+    sketch::settle_sketch(s, e.solve_options);
     for (const auto& [index, fixed] : held) s.points[index].fixed = fixed;
   }
   std::optional<sketch::SolveHint> hint;

@@ -1,10 +1,12 @@
 #include "sketch/solve/solve.hpp"
+#include "sketch/solve/settle.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "sketch/model/constraint_info.hpp"
+#include "solver/minimise.hpp"
 
 namespace vx::sketch {
 
@@ -338,9 +340,8 @@ struct Group {
   std::vector<std::size_t> constraints;
 };
 
-}  // namespace
-
-SolveReport solve_sketch(Sketch& s, const SolveOptions& options, const SolveHint* hint) {
+// analyse false: the geometry alone, the report left empty.
+SolveReport solve_groups(Sketch& s, const SolveOptions& options, const SolveHint* hint, bool analyse) {
   const VariableLayout L = build_variable_layout(s);
   const std::vector<double> x0 = initial_point(s, L);
   const std::size_t N = L.count;
@@ -405,6 +406,12 @@ SolveReport solve_sketch(Sketch& s, const SolveOptions& options, const SolveHint
       continue;
     }
     SketchProblem problem(s, L, x0, grp.variables, grp.constraints, &cvars);
+    if (!analyse) {
+      const solver::SolveResult r = solver::minimise_least_squares(problem, options);
+      if (r.status != SolveStatus::OverConstrained)
+        for (std::size_t i = 0; i < grp.variables.size(); ++i) x[grp.variables[i]] = r.x[i];
+      continue;
+    }
     solver::SolveResult r = solver::solve_least_squares(problem, options);
     GroupReport gr;
     gr.variables = grp.variables;
@@ -445,6 +452,7 @@ SolveReport solve_sketch(Sketch& s, const SolveOptions& options, const SolveHint
   }
   for (std::size_t i = 0; i < s.ellipses.size(); ++i) s.ellipses[i].minor = x[L.ellipses[i]];
   remeasure_driven(s);
+  if (!analyse) return report;
 
   report.free.assign(N, true);
   std::size_t grouped = 0;
@@ -475,5 +483,13 @@ SolveReport solve_sketch(Sketch& s, const SolveOptions& options, const SolveHint
     report.status = SolveStatus::Solved;
   return report;
 }
+
+}  // namespace
+
+SolveReport solve_sketch(Sketch& s, const SolveOptions& options, const SolveHint* hint) {
+  return solve_groups(s, options, hint, true);
+}
+
+void settle_sketch(Sketch& s, const SolveOptions& options) { (void)solve_groups(s, options, nullptr, false); }
 
 }  // namespace vx::sketch

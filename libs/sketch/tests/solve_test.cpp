@@ -1,4 +1,5 @@
 #include "sketch/solve/solve.hpp"
+#include "sketch/solve/settle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,48 @@ TEST(SolveSketch, Outcomes) {
     if (c.status == SolveStatus::OverConstrained) {
       EXPECT_EQ(s.points, before.points);
     }
+  }
+}
+
+// Without its report, the solve moves every shape to the very same place, bit for bit: a drag's held
+// solve relies on it, and the met, the conflicting and the not-a-number groups all take their own way
+// there.
+TEST(SettleSketch, MovesTheGeometryAsTheSolveDoes) {
+  const std::vector<std::pair<const char*, std::function<void(Sketch&)>>> cases = {
+      {"dimensioned rectangle out of place, with a driven diagonal",
+       [](Sketch& s) {
+         Rectangle r = dimensioned_rectangle(s, 2, 3, 10, 5);
+         s.driven.push_back(Distance{r.p0, r.p2, 0.0});
+         s.points[r.p2.index].pos = {30, 4};
+       }},
+      {"a conflict beside a free rectangle and a circle",
+       [](Sketch& s) {
+         LineId bad = add_line(s, add_point(s, 0, 0), add_point(s, 3, 0));
+         s.constraints.push_back(Length{bad, 3});
+         s.constraints.push_back(Length{bad, 5});
+         Rectangle r = add_rectangle(s, 10, 0, 4, 2);
+         s.points[r.p2.index].pos = {17, 5};
+         CircleId c = add_circle(s, add_point(s, 40, 0), 2);
+         s.constraints.push_back(Radius{c, 3});
+       }},
+      {"zero-length line makes a NaN residual",
+       [](Sketch& s) {
+         PointId a = add_point(s, 1, 1);
+         LineId l = add_line(s, a, a);
+         s.constraints.push_back(PointLineDistance{add_point(s, 4, 4), l, 2.0});
+       }},
+  };
+  for (const auto& [name, build] : cases) {
+    SCOPED_TRACE(name);
+    Sketch solved = empty_sketch();
+    build(solved);
+    Sketch settled = solved;
+    (void)solve_sketch(solved);
+    settle_sketch(settled);
+    EXPECT_EQ(settled.points, solved.points);
+    EXPECT_EQ(settled.circles, solved.circles);
+    EXPECT_EQ(settled.arcs, solved.arcs);
+    EXPECT_EQ(settled.driven, solved.driven);
   }
 }
 
