@@ -268,5 +268,138 @@ TEST_F(ChromeWindowTest, TheTabletFeaturePanelsTitleRowHoldsTheLargeOkAndDiscard
   }
 }
 
+// The touch layouts at their sizes, in either language. A tablet 1280 × 800: the top bar's "..." at the
+// right end opens the display menu, the title block opens the item menu with the part checked, and the
+// touch bar stands upright at the right edge over its shadow. Turned to portrait (600 × 800), the
+// workspace pills and the timeline's named chips scroll sideways under the wheel. A phone on its side
+// (800 × 480): the pill's title opens the workspaces and tools, its "..." the display menu. Back at 1280 ×
+// 800, the drawer's Interface choice goes back to the desktop.
+TEST_F(ChromeWindowTest, TheTouchLayoutsTopBarPillStripsTouchBarAndInterfaceChoice) {
+  const struct {
+    const char *code, *tablet, *desktop;
+  } languages[] = {{"fr", "Tablette", "Bureau"}, {"en", "Tablet", "Desktop"}};
+  const auto first = [&](const std::string& role) -> std::optional<Widget> {
+    std::optional<Widget> found;
+    for (const Widget& w : widgets())
+      if (w.role == role && (!found || w.x0 < found->x0)) found = w;
+    return found;
+  };
+  const auto wait_first = [&](const std::string& role) {
+    std::optional<Widget> found;
+    wait_until([&] { return (found = first(role)).has_value(); });
+    return found;
+  };
+  const auto resize = [&](int w, int h) {
+    ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), std::to_string(w),
+                                           std::to_string(h)}));
+  };
+  // The wheel turned over a strip until the first of its widgets of that role has moved left.
+  const auto wheeled_left = [&](const Widget& strip, const std::string& role) {
+    const auto before = first(role);
+    if (!before) return false;
+    point_at(strip.cx(), strip.cy());
+    return wait_until([&] {
+      (void)xdotool(server_->display, {"click", "5"});
+      const auto now = first(role);
+      return now && now->x0 < before->x0 - 20.0f;
+    });
+  };
+  for (const auto& [code, tablet_label, desktop_label] : languages) {
+    SCOPED_TRACE(code);
+    // A fresh start: no session of the run before to bring its document back.
+    fs::remove_all(config());
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << "{\"language\": \"" << code << "\", \"tablet\": true}";
+    start();
+    for (int i = 0; i < 8; ++i)
+      ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 4 + i}}));
+    ASSERT_TRUE(eventually([&] { return chips().size() == 8; })) << chips().size();
+
+    // The display and export menu from the top bar's right end.
+    const auto more = settled_widget("dock-button", "display-export");
+    ASSERT_TRUE(more);
+    EXPECT_NEAR(more->x1, 1280.0f - 8.0f, 0.5f) << "the rightmost action";
+    click(*more);
+    EXPECT_TRUE(wait_widget("menu-row", "fit-view"));
+    key("Escape");
+    EXPECT_TRUE(wait_widget_gone("menu-row", "fit-view"));
+    // The title block: the item menu, the part's tab checked.
+    const auto title = wait_first("tablet-title");
+    ASSERT_TRUE(title);
+    click(*title);
+    const auto item = wait_first("menu_check");
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->selected) << item->label;
+    EXPECT_GT(item->y0, title->y1 - 0.5f) << "under the block";
+    key("Escape");
+    EXPECT_TRUE(wait_widget_gone("menu_check", item->label));
+
+    // The touch bar stands upright, its buttons one width, over a shadow that darkens the view under it.
+    const auto bar = settled_widget("touch-bar", "touch-bar");
+    ASSERT_TRUE(bar);
+    EXPECT_GT(bar->y1 - bar->y0, bar->x1 - bar->x0);
+    const auto fit = widget("touch-button", "fit"), multi = widget("touch-button", "multi");
+    ASSERT_TRUE(fit && multi);
+    EXPECT_FLOAT_EQ(multi->x0, fit->x0);
+    EXPECT_FLOAT_EQ(multi->x1, fit->x1);
+    EXPECT_GT(multi->y0, fit->y1);
+    const auto shot = picture();
+    ASSERT_TRUE(shot);
+    const auto sum = [](Rgb c) { return c.r + c.g + c.b; };
+    const int x = int(bar->cx());
+    EXPECT_GT(sum(shot->at(x, int(bar->y1) + 30)) - sum(shot->at(x, int(bar->y1) + 8)), 12)
+        << shot->at(x, int(bar->y1) + 8) << " against " << shot->at(x, int(bar->y1) + 30);
+
+    // Portrait: the pills leave the bar for a strip of their own, which scrolls; so do the timeline's chips.
+    resize(600, 800);
+    // (The part's seven pills fit the narrowest tablet; the strip scrolls only what outgrows it.)
+    const auto strip = settled_widget("scroll-area", "tablet-workspaces-scroll");
+    ASSERT_TRUE(strip);
+    EXPECT_NEAR(strip->y0, 56.0f + 4.0f, 0.5f) << "under the top bar";
+    const auto pill = wait_first("workspace-tab");
+    ASSERT_TRUE(pill);
+    EXPECT_GE(pill->x0, strip->x0 - 0.5f);
+    EXPECT_NEAR(pill->cy(), strip->cy(), 1.0f) << "in the strip";
+    const auto timeline = settled_widget("scroll-area", "tablet-timeline-scroll");
+    ASSERT_TRUE(timeline);
+    EXPECT_TRUE(wheeled_left(*timeline, "timeline-chip")) << "the chips scroll";
+
+    // A phone on its side: the pill's title opens the workspaces and tools; its "..." the display menu.
+    resize(800, 480);
+    ASSERT_TRUE(settled_widget("phone-pill", "phone-pill"));
+    const auto pill_title = wait_first("phone-pill-title");
+    ASSERT_TRUE(pill_title);
+    click(*pill_title);
+    ASSERT_TRUE(wait_widget("sheet", "phone-sheet"));
+    EXPECT_TRUE(wait_first("workspace-card")) << "the tools page";
+    click(760.0f, 240.0f);  // the scrim, right of the sheet
+    ASSERT_TRUE(wait_widget_gone("sheet", "phone-sheet"));
+    const auto dots = settled_widget("dock-button", "display-export");
+    ASSERT_TRUE(dots);
+    EXPECT_GT(dots->x0, pill_title->x1) << "in the pill, after the title";
+    click(*dots);
+    EXPECT_TRUE(wait_widget("menu-row", "fit-view"));
+    key("Escape");
+    EXPECT_TRUE(wait_widget_gone("menu-row", "fit-view"));
+
+    // The drawer's Interface: Tablet chosen; Desktop leaves the touch layouts, kept for the next run.
+    resize(1280, 800);
+    click(*settled_widget("dock-button", "t-menu"));
+    ASSERT_TRUE(settled_widget("sheet", "tablet-menu"));
+    const auto on = wait_widget("segment", tablet_label);
+    const auto off = wait_widget("segment", desktop_label);
+    ASSERT_TRUE(on && off);
+    EXPECT_TRUE(on->selected);
+    EXPECT_FALSE(off->selected);
+    click(*off);
+    EXPECT_TRUE(wait_widget("panel", "vextrel_ribbon")) << "the desktop's ribbon back";
+    EXPECT_FALSE(widget("sheet", "tablet-menu"));
+    EXPECT_TRUE(eventually([&] {
+      return read_text(config() / "preferences.json").find("\"tablet\": false") != std::string::npos;
+    })) << read_text(config() / "preferences.json");
+    EXPECT_EQ(close(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace vx::window_tests

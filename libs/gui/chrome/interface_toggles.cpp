@@ -6,6 +6,7 @@
 #include "app/settings/settings.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/interface_state.hpp"
+#include "gui/kit/app_icons.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/widgets/buttons.hpp"
@@ -16,7 +17,9 @@ namespace vx::gui::chrome {
 namespace {
 
 pennox::Response toggle(pennox::Ui& ui, std::string_view icon, bool selected, std::string_view hover) {
-  const pennox::Response r = widgets::icon_button(ui, icon, selected);
+  // The toolkit's button draws the framework's icons: an application icon goes by its framework stand-in,
+  // without which it would show the unknown icon's mark.
+  const pennox::Response r = widgets::icon_button(ui, kit::menu_icon_alias(icon), selected);
   widgets::register_widget(ui, "toggle", icon, r, selected);  // the button itself registers without its state
   kit::tooltip(ui, r, hover);
   return r;

@@ -20,6 +20,7 @@
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/rows.hpp"
+#include "pennox/widgets/scroll.hpp"
 
 namespace vx::gui::chrome {
 
@@ -252,7 +253,16 @@ void timeline_bar(app::AppState& app, Ui& view, bool large) {
   strip_room.x1 = std::max(strip_room.x0, strip_room.x1 - counter_w);
   Ui strip = row.child(strip_room, pennox::Layout::row(), pennox::hash_id(0, std::string_view("vextrel-timeline-strip")));
   strip.set_spacing({large ? 6.0f : 3.0f, strip.spacing().y});
-  timeline_chips(strip, app, large, p, requests);
+  if (large) {
+    // The touch layouts' named chips outgrow the bar: they scroll sideways under the wheel. A press dragged
+    // sideways stays a chip's reorder drag, not a swipe of the strip.
+    widgets::horizontal_scroll_area(strip, "tablet-timeline-scroll", strip_room.width(), false, [&](Ui& chips) {
+      chips.set_spacing({6.0f, chips.spacing().y});
+      timeline_chips(chips, app, large, p, requests);
+    });
+  } else {
+    timeline_chips(strip, app, large, p, requests);
+  }
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   const pennox::Response shown = right.label(counter, counter_font, p.text_muted());
   widgets::register_widget(right, "label", counter, shown);

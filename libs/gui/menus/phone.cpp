@@ -276,18 +276,29 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
     const Rect shown = frame.show(body, pennox::Layout::row(), [&](Ui& row) {
       row.set_spacing({2.0f, 0.0f});
       if (edit && icon_action(row, "x", false, true, i18n::ui("Abandonner", "Discard"))) out.finish = false;
+      // The title, a frameless button: outside an editor a tap opens the workspaces and tools.
       const Titles titles = phone_titles(app);
-      row.add_space(6.0f);
-      (void)row.label(titles.title, theme::font(ctx, theme::GEIST_SEMIBOLD, 15.0f), p.text());
-      row.add_space(6.0f);
+      const pennox::FontId title_font = theme::font(ctx, theme::GEIST_SEMIBOLD, 13.0f);
+      const Vec2 title_size = row.text_size(title_font, titles.title);
+      const Rect cell = row.allocate({title_size.x + 16.0f, std::max(40.0f, title_size.y)});
+      const pennox::Response title = row.interact(cell, pennox::hash_id(row.id(), std::string_view("phone-pill-title")),
+                                                  edit ? pennox::Sense::Hover : pennox::Sense::Click);
+      if (!edit && title.hovered) row.paint(pennox::Shape::filled(cell, p.hover_fill(), 8.0f));
+      paint_text(row, {cell.x0 + 8.0f, cell.center().y - title_size.y * 0.5f}, titles.title, title_font, p.text());
+      widgets::register_widget(row, "phone-pill-title", titles.title, title);
+      if (!edit && title.clicked) out.title = true;
       const app::UndoButton undo = app::undo_button(app, false), redo = app::undo_button(app, true);
       if (icon_action(row, "undo-2", false, undo.enabled, i18n::ui("Annuler", "Undo"))) out.undo = false;
       if (edit) {
         const pennox::Response finish = kit::finish_button(row);
         widgets::register_widget(row, "button", "finish", finish);
         if (finish.clicked) out.finish = true;
-      } else if (icon_action(row, "redo-2", false, redo.enabled, i18n::ui("Retablir", "Redo"))) {
-        out.undo = true;
+      } else {
+        if (icon_action(row, "redo-2", false, redo.enabled, i18n::ui("Retablir", "Redo"))) out.undo = true;
+        const pennox::Response more = dock_icon_button(row, "ellipsis", false, true);
+        widgets::register_widget(row, "dock-button", "display-export", more);
+        kit::tooltip(row, more, i18n::ui("Affichage, export", "Display, export"));
+        display_popup(app, row, more, "phone-display-pill");
       }
       if (!edit && icon_action(row, "t-layers", app.menus->phone_sheet == app::kTreeSheet, true, i18n::ui("Arbre", "Tree")))
         sheet = app::kTreeSheet;
@@ -300,7 +311,8 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
     whole.rect = shown;
     widgets::register_widget(body, "phone-pill", "phone-pill", whole);
   });
-  // In the pill's order: the sheet, the right pane, undo, then the editor's end.
+  // In the pill's order: the title's tools page, the sheet, the right pane, undo, then the editor's end.
+  if (out.title) app::toggle_tools_sheet(app);
   if (sheet) app::apply_nav_entry(app, app::NavAction::OpenSheet, *sheet);
   if (pane) app.right_pane_visible = !app.right_pane_visible;
   if (out.undo) app::undo_in_editor(app, *out.undo);

@@ -7,8 +7,11 @@
 #include <cmath>
 
 #include "app/browser/command_active.hpp"
+#include "app/browser/row_menus.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_tabs.hpp"
+#include "app/document/titles.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/edit/edits.hpp"
 #include "app/frame/command_bar.hpp"
 #include "app/frame/ribbon_answers.hpp"
@@ -28,6 +31,7 @@
 #include "gui/kit/tabs.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/touch_widgets.hpp"
+#include "gui/menus/display_menu.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
@@ -37,6 +41,7 @@
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/scroll.hpp"
 
 namespace vx::gui::menus {
@@ -58,7 +63,31 @@ Ui line_of(Ui& ui, float height) {
 using widgets::paint_text;
 
 
-void top_row(app::AppState& app, Ui& row, bool show_workspaces, std::optional<app::WorkspaceTab>& chosen) {
+// What the top bar asked for in a frame, carried out after its panel in this order: another open
+// document, an item of the current one, a workspace.
+struct TopRequests {
+  std::optional<std::size_t> document;  // among the parked documents
+  std::optional<doc::DocumentItem> item;
+  std::optional<app::WorkspaceTab> workspace;
+};
+
+// The title block's popup: the current document's item tabs (the current one checked), then the other
+// open documents.
+void item_menu(app::AppState& app, Ui& menu, TopRequests& out) {
+  const std::vector<app::DocumentTab> tabs = app::document_tab_records(app);
+  std::vector<kit::CheckRow> rows;
+  for (const app::DocumentTab& t : tabs) rows.push_back({std::string(app::item_kind_icon(t.item)), t.label, t.active});
+  if (const auto chosen = kit::check_menu(menu, rows)) out.item = tabs[*chosen].item;
+  const std::vector<app::OpenDocument>& others = *app.background_documents;
+  if (others.empty()) return;
+  widgets::separator_line(menu);
+  rows.clear();
+  for (const app::OpenDocument& d : others)
+    rows.push_back({std::string(app::document_icon(d.document)), app::open_document_title(d), false});
+  if (const auto chosen = kit::check_menu(menu, rows)) out.document = *chosen;
+}
+
+void top_row(app::AppState& app, Ui& row, bool show_workspaces, TopRequests& out) {
   app::InterfaceState& menus = *app.menus;
   const theme::Palette& p = theme::active_palette();
   row.set_spacing({6.0f, row.spacing().y});
@@ -70,7 +99,8 @@ void top_row(app::AppState& app, Ui& row, bool show_workspaces, std::optional<ap
     if (menus.main_menu_open) menus.tool_sheet_open = false;
   }
 
-  // The document header: the edited feature or the document over what the workspace holds.
+  // The document header: the edited feature or the document over what the workspace holds. A tap opens
+  // the menu of the document's items and the other open documents.
   const auto [feature, detail] = app::compact_header_texts(app);
   const bool editing = app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
                        app.edit_mode == app::EditMode::Sketch3d;
@@ -81,33 +111,46 @@ void top_row(app::AppState& app, Ui& row, bool show_workspaces, std::optional<ap
   const float width =
       std::min(std::max(row.text_size(title_font, title).x, row.text_size(small, summary).x), 260.0f) + 16.0f;
   const Rect block = row.allocate({width, 48.0f});
+  const pennox::Response header =
+      row.interact(block, pennox::hash_id(row.id(), std::string_view("tablet-title")), pennox::Sense::Click);
+  if (header.hovered) row.paint(pennox::Shape::filled(block, p.hover_fill(), 8.0f));
   const float summary_y = title.empty() ? block.center().y : block.center().y + 10.0f;
   if (!title.empty())
     paint_text(row, {block.x0 + 8.0f, block.center().y - 8.0f - row.text_size(title_font, title).y * 0.5f}, title,
                title_font, p.text());
   paint_text(row, {block.x0 + 8.0f, summary_y - row.text_size(small, summary).y * 0.5f}, summary, small,
              p.text_muted());
-  pennox::Response header;
-  header.rect = block;
   widgets::register_widget(row, "tablet-title", title, header);
   widgets::register_widget(row, "tablet-summary", summary, header);
+  // The tabs are brought in line with the document before the menu lists them.
+  if (header.clicked) app::sync_item_tabs(app);
+  (void)widgets::menu_below(row, header, pennox::hash_id(0, std::string_view("tablet-item-menu")), 260.0f,
+                            [&](Ui& items) { item_menu(app, items, out); });
 
   if (show_workspaces) {
     float estimate = 8.0f;
     for (const auto& [tab, label] : app::workspace_list(app)) estimate += row.text_size(title_font, label).x + 30.0f;
     if (const float free = row.available_size().x - 328.0f - estimate; free > 0.0f)
       row.add_space(std::round(free * 0.5f * 32.0f) / 32.0f);
-    if (const auto tab = workspace_pills(app, row)) chosen = tab;
+    if (const auto tab = workspace_pills(app, row)) out.workspace = tab;
   }
 
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   right.set_spacing({4.0f, right.spacing().y});
-  const auto action = [&](std::string_view icon, bool selected, bool enabled, std::string_view hover) {
+  const auto button = [&](std::string_view icon, std::string_view key, bool selected, bool enabled,
+                          std::string_view hover) {
     const pennox::Response r = dock_icon_button(right, icon, selected, enabled);
-    widgets::register_widget(right, "dock-button", icon, r, selected);
+    widgets::register_widget(right, "dock-button", key, r, selected);
     kit::tooltip(right, r, hover);
-    return r.clicked && enabled;
+    return r;
   };
+  const auto action = [&](std::string_view icon, bool selected, bool enabled, std::string_view hover) {
+    return button(icon, icon, selected, enabled, hover).clicked && enabled;
+  };
+  const pennox::Response more =
+      button("ellipsis", "display-export", false, true, i18n::ui("Affichage et export", "Display and export"));
+  (void)widgets::menu_below(right, more, pennox::hash_id(0, std::string_view("tablet-display-menu")),
+                            DISPLAY_MENU_WIDTH, [&](Ui& items) { display_menu(app, items); });
   if (action("t-sliders", app.right_pane_visible, true, i18n::ui("Proprietes", "Properties")))
     app.right_pane_visible = !app.right_pane_visible;
   if (action("t-layers", app.browser_visible, true, i18n::ui("Navigateur", "Browser")))
@@ -412,10 +455,16 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
       list.take(head);
       list.add_space(8.0f);
       file_command = chrome::file_menu_contents(app, list);
-      widgets::separator_line(list);
+      section(list, "t-tablet", "Interface");
       bool tablet = true;
-      if (widgets::check_box(list, "tablet-interface", i18n::ui("Interface tablette", "Tablet interface"), tablet))
+      const std::array<std::pair<bool, std::string>, 2> interfaces{
+          std::pair{true, std::string(i18n::ui("Tablette", "Tablet"))},
+          std::pair{false, std::string(i18n::ui("Bureau", "Desktop"))}};
+      Ui choice = line_of(list, 30.0f);
+      choice.add_space(14.0f);
+      if (widgets::segmented_choice(choice, tablet, std::span<const std::pair<bool, std::string>>(interfaces)))
         leave = !tablet;
+      list.take(choice);
       section(list, "globe", i18n::ui("Langue", "Language"));
       std::vector<kit::CheckRow> rows;
       for (const app::MenuRow& r : app::language_menu_rows()) rows.push_back({r.icon, r.text, r.checked});
@@ -524,7 +573,7 @@ pennox::Response tool_button(Ui& ui, const ToolButton& b) {
 }
 
 void tablet_panels(app::AppState& app, Ui& root, bool portrait) {
-  std::optional<app::WorkspaceTab> chosen;
+  TopRequests requests;
   pennox::PanelOptions top;
   top.name = "tablet-top";
   top.edge = pennox::Edge::Top;
@@ -533,12 +582,16 @@ void tablet_panels(app::AppState& app, Ui& root, bool portrait) {
   top.fill = theme::active_palette().window();
   pennox::show_panel(root, top, [&](Ui& panel) {
     Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
-    top_row(app, row, !portrait, chosen);
+    top_row(app, row, !portrait, requests);
     panel.take(row);
   });
-  if (chosen) app::switch_workspace(app, *chosen);
-  chosen.reset();
+  // The document first, so that a workspace chosen in the same frame applies to the new current one.
+  if (requests.document && *requests.document < app.background_documents->size())
+    app::switch_to_open_document(app, *requests.document);
+  if (requests.item) app::activate_document_item(app, *requests.item);
+  if (requests.workspace) app::switch_workspace(app, *requests.workspace);
   if (portrait) {
+    std::optional<app::WorkspaceTab> chosen;
     pennox::PanelOptions strip;
     strip.name = "tablet-workspaces";
     strip.edge = pennox::Edge::Top;
@@ -547,7 +600,9 @@ void tablet_panels(app::AppState& app, Ui& root, bool portrait) {
     strip.fill = theme::active_palette().window();
     pennox::show_panel(root, strip, [&](Ui& panel) {
       Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
-      chosen = workspace_pills(app, row);
+      // The pills of a narrow window scroll sideways, by the wheel or a finger's swipe.
+      widgets::horizontal_scroll_area(row, "tablet-workspaces-scroll", row.available_size().x, true,
+                                      [&](Ui& pills) { chosen = workspace_pills(app, pills); });
       panel.take(row);
     });
     if (chosen) app::switch_workspace(app, *chosen);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <imgui.h>
+
 #include "app/base/feature_icon.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/frame/shortcuts.hpp"
@@ -30,11 +32,22 @@ using pennox::Rect;
 using pennox::Ui;
 using pennox::Vec2;
 
-pennox::Response bar_button(Ui& ui, std::string_view key, std::string_view icon, std::string_view label, bool selected) {
+// Offset 6 points down, blurred over 20.
+constexpr widgets::SoftShadow kBarShadow{.dx = 0.0f, .dy = 6.0f, .blur = 20.0f};
+
+pennox::FontId bar_font(pennox::Context& ctx) { return theme::font(ctx, theme::GEIST_MEDIUM, 12.0f); }
+
+// The button's width for its label: the icon, the gap and the label between 10-point margins.
+float bar_button_width(Ui& ui, std::string_view label) {
+  return std::max(44.0f, ui.text_size(bar_font(ui.ctx()), label).x + 18.0f + 6.0f + 20.0f);
+}
+
+pennox::Response bar_button(Ui& ui, std::string_view key, std::string_view icon, std::string_view label, bool selected,
+                            float width) {
   const theme::Palette& p = theme::active_palette();
-  const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, 12.0f);
+  const pennox::FontId font = bar_font(ui.ctx());
   const Vec2 text = ui.text_size(font, label);
-  const Rect r = ui.allocate({std::max(44.0f, text.x + 18.0f + 6.0f + 20.0f), 40.0f});
+  const Rect r = ui.allocate({std::max(width, bar_button_width(ui, label)), 40.0f});
   const pennox::Response response = ui.interact(r, pennox::hash_id(ui.id(), key), pennox::Sense::Click);
   if (selected) ui.paint(pennox::Shape::filled(r, p.accent_soft(), 6.0f));
   else if (response.hovered) ui.paint(pennox::Shape::filled(r, p.hover_fill(), 6.0f));
@@ -85,18 +98,37 @@ void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
     frame.stroke_width = 1.0f;
     frame.radius = 6.0f;
     frame.margin = {12.0f, 12.0f, 8.0f, 8.0f};
-    const Rect shown = frame.show(body, pennox::Layout::row(), [&](Ui& row) {
-      row.set_spacing({4.0f, 4.0f});
-      if (buttons->fit && bar_button(row, "fit", "t-fit", i18n::ui("Ajuster", "Fit"), false).clicked) fit = true;
-      const std::string_view multi =
-          buttons->compact ? std::string_view("Multi") : i18n::ui("Selection multiple", "Multiple selection");
-      if (bar_button(row, "multi", "plus", multi, app::touch_multi_select()).clicked) app::toggle_touch_multi_select();
-      if (buttons->move && bar_button(row, "move", "move-up-right", i18n::ui("Deplacer", "Move"), app::touch_move()).clicked)
-        app::set_touch_move(!app::touch_move());
-      if (buttons->remove && bar_button(row, "delete", "trash-2", i18n::ui("Supprimer", "Delete"), false).clicked)
-        pennox::inject_key(app::keys::kDelete);
-      if (bar_button(row, "escape", "x", i18n::ui("Echap", "Esc"), false).clicked) pennox::inject_key(app::keys::kEscape);
-    });
+    const std::string_view multi =
+        buttons->compact ? std::string_view("Multi") : i18n::ui("Selection multiple", "Multiple selection");
+    const std::string_view move = i18n::ui("Deplacer", "Move"), remove = i18n::ui("Supprimer", "Delete"),
+                           escape = i18n::ui("Echap", "Esc"), fit_label = i18n::ui("Ajuster", "Fit");
+    // Standing, the tablet's bar gives its buttons one width: its widest label's.
+    float width = 0.0f;
+    if (buttons->compact)
+      for (const std::string_view label : {buttons->fit ? fit_label : std::string_view(), multi,
+                                           buttons->move ? move : std::string_view(),
+                                           buttons->remove ? remove : std::string_view(), escape})
+        if (!label.empty()) width = std::max(width, bar_button_width(body, label));
+    // The shadow goes under the card, outside the area's own rectangle.
+    Ui::Behind under(body);
+    const Rect shown =
+        frame.show(body, buttons->compact ? pennox::Layout::column() : pennox::Layout::row(), [&](Ui& row) {
+          row.set_spacing({4.0f, 4.0f});
+          if (buttons->fit && bar_button(row, "fit", "t-fit", fit_label, false, width).clicked) fit = true;
+          if (bar_button(row, "multi", "plus", multi, app::touch_multi_select(), width).clicked)
+            app::toggle_touch_multi_select();
+          if (buttons->move && bar_button(row, "move", "move-up-right", move, app::touch_move(), width).clicked)
+            app::set_touch_move(!app::touch_move());
+          if (buttons->remove && bar_button(row, "delete", "trash-2", remove, false, width).clicked)
+            pennox::inject_key(app::keys::kDelete);
+          if (bar_button(row, "escape", "x", escape, false, width).clicked) pennox::inject_key(app::keys::kEscape);
+        });
+    ImDrawList& draw = body.draw_list();
+    const Rect reach = widgets::soft_shadow_reach(shown, kBarShadow);
+    draw.PushClipRect({reach.x0, reach.y0}, {reach.x1, reach.y1}, false);
+    for (pennox::Shape& layer : widgets::soft_shadow(shown, frame.radius, kBarShadow, p.shadow())) under.paint(std::move(layer));
+    under.close();
+    draw.PopClipRect();
     pennox::Response whole;
     whole.rect = shown;
     widgets::register_widget(body, "touch-bar", "touch-bar", whole);

@@ -76,7 +76,7 @@ Response button(Ui& ui, const ButtonOptions& setup) {
     ui.paint_text({x, r.center().y - text.y * 0.5f, x + text.x, r.center().y + text.y * 0.5f}, setup.text, f,
                   ui.enabled() ? setup.text_color : setup.text_color.scaled(vis.disabled_alpha));
   }
-  register_widget(ui, setup.role, has_text ? setup.text : setup.icon, resp);
+  register_widget(ui, setup.role, has_text ? setup.text : setup.icon, resp, setup.selected);
   return resp;
 }
 

@@ -23,6 +23,7 @@ struct ButtonOptions {
   Vec2 min_size;
   pennox::Id id = 0;  // the next automatic id when 0
   std::string_view role = "button";
+  bool selected = false;  // what the registry says of it: the chosen one of a set
 };
 Response button(Ui& ui, const ButtonOptions& setup);
 

@@ -32,6 +32,7 @@ bool segmented_options(Ui& ui, std::size_t count, const std::function<std::strin
       s.frame = true;
       s.min_size = {0.0f, 24.0f};
       s.role = "segment";
+      s.selected = on;
       if (button(row, s).clicked && choose(i)) changed = true;
     }
     row.expand_min({0.0f, h});

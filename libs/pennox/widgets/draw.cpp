@@ -1,5 +1,6 @@
 #include "pennox/widgets/draw.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -50,6 +51,28 @@ Rect Frame::show(Ui& ui, pennox::Layout layout, const std::function<void(Ui&)>& 
   }
   ui.allocate_rect(outer);
   return outer;
+}
+
+Rect soft_shadow_reach(Rect r, const SoftShadow& shadow) {
+  const float grow = std::max(0.0f, shadow.blur) * 0.5f;
+  return {r.x0 + shadow.dx - grow, r.y0 + shadow.dy - grow, r.x1 + shadow.dx + grow, r.y1 + shadow.dy + grow};
+}
+
+std::vector<pennox::Shape> soft_shadow(Rect r, float radius, const SoftShadow& shadow, Color colour) {
+  std::vector<pennox::Shape> layers;
+  if (colour.a == 0 || !(r.x1 > r.x0) || !(r.y1 > r.y0)) return layers;
+  const Color share = colour.scaled(1.0f / static_cast<float>(kSoftShadowLayers));
+  const float half = std::max(0.0f, shadow.blur) * 0.5f;
+  // From half the blur outside the moved rectangle to half the blur inside it: where all the layers
+  // overlap the colour is whole, and it thins out layer by layer towards the reach.
+  for (int k = 0; k < kSoftShadowLayers; ++k) {
+    const float t = static_cast<float>(k) / static_cast<float>(kSoftShadowLayers - 1);
+    const float grow = half * (1.0f - 2.0f * t);
+    const Rect layer{r.x0 + shadow.dx - grow, r.y0 + shadow.dy - grow, r.x1 + shadow.dx + grow, r.y1 + shadow.dy + grow};
+    if (!(layer.x1 > layer.x0) || !(layer.y1 > layer.y0)) continue;
+    layers.push_back(pennox::Shape::filled(layer, share, std::max(0.0f, radius + grow)));
+  }
+  return layers;
 }
 
 void register_widget(Ui& ui, std::string_view role, std::string_view label, const Response& r, bool selected) {

@@ -3,6 +3,7 @@
 // fonts by family, and the registry entry of each widget.
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "pennox/core/ui.hpp"
 #include "pennox/theme/palette.hpp"
@@ -36,6 +37,18 @@ struct Frame {
   pennox::Margin margin;
   Rect show(Ui& ui, pennox::Layout layout, const std::function<void(Ui&)>& content) const;
 };
+
+// A shadow cast by a rounded rectangle: moved by (dx, dy) and blurred over `blur` points. Painted as
+// layers of growing rectangles, each a share of the colour's opacity, so that it fades out across the blur.
+struct SoftShadow {
+  float dx = 0.0f, dy = 0.0f;
+  float blur = 0.0f;
+};
+inline constexpr int kSoftShadowLayers = 10;
+// How far the layers reach: the rectangle moved and grown by half the blur on every side.
+Rect soft_shadow_reach(Rect r, const SoftShadow& shadow);
+// The layers, outermost first; the colour premultiplied, as the palettes hold it.
+std::vector<pennox::Shape> soft_shadow(Rect r, float radius, const SoftShadow& shadow, Color colour);
 
 void register_widget(Ui& ui, std::string_view role, std::string_view label, const Response& r, bool selected = false);
 

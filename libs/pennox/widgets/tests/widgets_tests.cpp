@@ -431,6 +431,8 @@ TEST(Choice, AClickSelectsAnotherOptionOnce) {
   EXPECT_EQ(side, Side::Two);
   EXPECT_EQ(changes, 1);
   EXPECT_TRUE(has_fill(h, h.widget("segment", "Deux côtés")->rect, h.p().accent_soft()));
+  EXPECT_TRUE(h.widget("segment", "Deux côtés")->selected) << "the registry tells the chosen one";
+  EXPECT_FALSE(h.widget("segment", "Un côté")->selected);
   h.click(h.widget("segment", "Deux côtés")->rect.center());
   h.frames(3, build);
   EXPECT_EQ(changes, 1);
@@ -528,6 +530,34 @@ TEST(Rows, ACommandItemInARightToLeftRowSitsAtTheRightEdge) {
   const auto texts = h.shapes(ShapeKind::Text);
   ASSERT_GE(texts.size(), 2u);
   EXPECT_LT(texts[1].rect.x1, texts[0].rect.x0);
+}
+
+// A soft shadow: layers from half the blur outside the moved rectangle to half inside it, outermost
+// first, each a tenth of the colour, so that the whole colour lies only where every layer overlaps.
+TEST(SoftShadow, LayersSpanTheBlurAboutTheMovedRectangle) {
+  const Rect card{100, 100, 200, 140};
+  const SoftShadow shadow{.dx = 0.0f, .dy = 6.0f, .blur = 20.0f};
+  const Color colour{20, 30, 50, 200};
+  const auto layers = soft_shadow(card, 6.0f, shadow, colour);
+  ASSERT_EQ(layers.size(), static_cast<std::size_t>(kSoftShadowLayers));
+  const Rect reach = soft_shadow_reach(card, shadow);
+  EXPECT_EQ(reach, (Rect{90, 96, 210, 156}));
+  EXPECT_EQ(layers.front().rect, reach);
+  EXPECT_EQ(layers.back().rect, (Rect{110, 116, 190, 136}));
+  EXPECT_FLOAT_EQ(layers.front().radius, 16.0f);
+  EXPECT_FLOAT_EQ(layers.back().radius, 0.0f) << "never below 0";
+  for (std::size_t k = 0; k < layers.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(layers[k].kind, ShapeKind::Fill);
+    EXPECT_EQ(layers[k].color, (Color{2, 3, 5, 20}));
+    if (k > 0) {
+      EXPECT_LT(layers[k].rect.width(), layers[k - 1].rect.width()) << "outermost first";
+    }
+  }
+  EXPECT_TRUE(soft_shadow(card, 6.0f, shadow, pennox::kTransparent).empty()) << "no colour, no layers";
+  EXPECT_TRUE(soft_shadow(Rect{10, 10, 10, 40}, 6.0f, shadow, colour).empty()) << "an empty card casts none";
+  // A small card keeps only the layers that still have an inside.
+  EXPECT_LT(soft_shadow(Rect{0, 0, 8, 8}, 2.0f, shadow, colour).size(), layers.size());
 }
 
 }  // namespace
