@@ -324,6 +324,24 @@ TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
     if (auto p = picture()) now = distance(p->at(int(fx), int(fy)), orange);
   }
   EXPECT_LE(now, distance(start, orange) - 60) << "from " << start;
+
+  // The face's own appearance is listed; its "x" says what it does and takes the override away.
+  std::optional<Widget> remove;
+  for (Patience waiting; waiting.more() && !remove;) {
+    for (const Widget& w : widgets())
+      if (w.role == "override-remove" && w.label.find("Oak") != std::string::npos) remove = w;
+    if (!remove) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(remove) << "the own appearances' row";
+  EXPECT_TRUE(remove->label.starts_with("Face ")) << remove->label;
+  point_at(remove->cx(), remove->cy());
+  EXPECT_TRUE(wait_widget("tooltip", text("Retirer", "Remove")));
+  click(*remove);
+  EXPECT_TRUE(wait_until([&] {
+    const Json p = *call("get_part", Json::object());
+    return !p.contains("appearances") || p["appearances"].empty();
+  })) << call("get_part", Json::object())->dump();
+  EXPECT_TRUE(wait_widget_gone("override-remove", remove->label));
   EXPECT_EQ(close(), 0);
 }
 

@@ -119,14 +119,12 @@ void own_appearances(AppState& app, Ui& ui) {
   ui.label(i18n::ui("Apparences propres", "Own appearances"), ui.style().font("Body"), pal().text());
   std::optional<doc::AppearanceTarget> removed;
   for (const doc::AppearanceOverride& o : part->appearances) {
-    Ui row = row_in(ui, 22.0f);
+    Ui row = row_in(ui, 34.0f);
     (void)appearance_swatch(row, o.appearance, 18.0f, false);
-    row.label(fmt::format("{}{}{}", app::target_text(app, o.target), kDot, o.appearance.name), row.style().font("Body"),
-              pal().text());
+    const std::string name = fmt::format("{}{}{}", app::target_text(app, o.target), kDot, o.appearance.name);
+    appearance_list_text(row, name, o.appearance.finish);
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-    const pennox::Response x = widgets::icon_button(right, "x", false);
-    widgets::register_widget(right, "button", "x", x);
-    if (x.clicked) removed = o.target;
+    if (override_remove_button(right, name)) removed = o.target;
     row.take(right);
     ui.take(row);
   }

@@ -6,8 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "app/render/appearance_edit.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
+#include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
@@ -48,6 +52,22 @@ std::vector<std::string> wrap_lines(const pennox::Ui& ui, pennox::FontId font, s
 }
 
 }  // namespace
+
+void appearance_list_text(Ui& ui, std::string_view name, doc::Finish finish) {
+  const theme::Palette& p = theme::active_palette();
+  Ui column = ui.child(pennox::Layout::column());
+  column.set_spacing({column.spacing().x, 0.0f});
+  (void)column.label(name, column.style().font("Body"), p.text());
+  (void)column.label(app::finish_name(finish), widgets::font(column, theme::PROPORTIONAL, 11.0f), p.text_muted());
+  ui.take(column);
+}
+
+bool override_remove_button(Ui& ui, std::string_view key) {
+  const pennox::Response x = widgets::icon_button(ui, "x", false);
+  widgets::register_widget(ui, "override-remove", key, x);
+  kit::tooltip(ui, x, i18n::ui("Retirer", "Remove"));
+  return x.clicked;
+}
 
 pennox::Ui row_in(pennox::Ui& ui, float height) {
   Rect r = ui.available_rect();

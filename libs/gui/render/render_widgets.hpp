@@ -35,6 +35,13 @@ bool render_passes_row(pennox::Ui& ui, std::uint32_t& passes);
 // either changed.
 bool render_size_row(pennox::Ui& ui, std::uint32_t& width, std::uint32_t& height);
 
+// The text column of an own-appearance row: the name in the text colour over the finish's name at 11
+// points in the muted colour.
+void appearance_list_text(pennox::Ui& ui, std::string_view name, doc::Finish finish);
+// The "x" that takes an override away, saying "Retirer" / "Remove" under the pointer; registered as
+// "override-remove" under `key`. True when clicked.
+bool override_remove_button(pennox::Ui& ui, std::string_view key);
+
 // A framed hint text, wrapped to the width.
 void callout(pennox::Ui& ui, std::string_view text);
 // A turning mark and the text.
