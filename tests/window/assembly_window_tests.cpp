@@ -185,6 +185,29 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   EXPECT_EQ(history["done"].back().get<std::string>(), t.move);
   click(*wait_widget("button", "assembly-move-confirm"));
 
+  // The inspector's X field dragged 60 points at 0.2 mm a point: one step however many frames it moved;
+  // a value typed into it afterwards is a step of its own.
+  const auto x_field = settled_widget("drag-field", "assembly-placement-0");
+  ASSERT_TRUE(x_field);
+  const double x1 = component("B:1")["translation"][0].get<double>();
+  const std::size_t placed = (*call("get_history", Json::object()))["done"].size();
+  drag(x_field->cx(), x_field->cy(), 60, 0);
+  EXPECT_TRUE(wait_until([&] { return component("B:1")["translation"][0].get<double>() > x1 + 11.9; }))
+      << component("B:1").dump();
+  EXPECT_NEAR(component("B:1")["translation"][0].get<double>(), x1 + 12.0, 0.01);
+  EXPECT_EQ((*call("get_history", Json::object()))["done"].size(), placed + 1) << "the drag is one step";
+  click(*settled_widget("drag-field", "assembly-placement-0"));
+  const auto typing = wait_widget("text-field", "assembly-placement-0");
+  ASSERT_TRUE(typing) << "a click opens the field for typing";
+  (void)wait_focused("assembly-placement-0");
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "25"}));
+  key("Return");
+  EXPECT_TRUE(wait_until([&] { return std::abs(component("B:1")["translation"][0].get<double>() - 25.0) < 1e-6; }))
+      << component("B:1").dump();
+  EXPECT_EQ((*call("get_history", Json::object()))["done"].size(), placed + 2) << "the typed value, a step of its own";
+  EXPECT_NEAR(component("B:1")["translation"][2].get<double>(), 10.0, 1e-6) << "still on A";
+
   // Probe mode: a click on a vertex of B gives its position in millimetres.
   ASSERT_NO_FATAL_FAILURE(click_tool(t.measure_tool));
   const auto corner = row_starting("scene-vertex", "B:1 ");

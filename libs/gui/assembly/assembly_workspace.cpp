@@ -31,6 +31,7 @@
 #include "gui/kit/frame_choice.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "gui/kit/value_rows.hpp"
 #include "gui/kit/tree/tree_nodes.hpp"
 #include "gui/kit/tree_row.hpp"
 #include "gui/kit/viewport.hpp"
@@ -62,7 +63,6 @@ using pennox::Ui;
 using pennox::Vec2;
 
 constexpr Color kHover{168, 98, 22, 179};
-constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 constexpr Color kHandleHot = kit::kPickOrange;
 
 // A row of the given height at the top of what is left: its items centre across that height only.
@@ -1013,19 +1013,19 @@ void assembly_inspector(app::AppState& app, Ui& pane) {
   std::array<double, 6> values{t.translation[0], t.translation[1], t.translation[2], angles[0], angles[1], angles[2]};
   static constexpr std::string_view labels[] = {"X", "Y", "Z", "Rx (deg)", "Ry (deg)", "Rz (deg)"};
   static constexpr double speeds[] = {0.2, 0.2, 0.2, 1.0, 1.0, 1.0};
-  // A typed value is a step of its own; a drag's first change is one, the rest merge into it.
+  // A drag is one step (its first change makes it, the rest merge into it); a typed value is a step of its own.
   bool changed = false, merge = false;
   for (int k = 0; k < 6; ++k) {
-    const std::string key = fmt::format("assembly-placement-{}", k);
-    bool typed = false;
-    const kit::DraggedRow drag =
-        kit::dragged_row(pane, labels[k], key, values[k], speeds[k], -kUnbounded, kUnbounded, [&](Ui& right) {
-          widgets::NumberFieldOptions decimals;
-          decimals.decimals = 3;
-          typed = widgets::number_field(right, key, values[k], 110.0f, decimals).committed;
-        });
-    changed = changed || typed || drag.changed;
-    merge = merge || (drag.changed && !drag.first_move);
+    Ui row = bounded_row(pane, 26.0f);
+    (void)row.label(labels[k], row.style().font("Body"), theme::active_palette().text_secondary());
+    Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+    bool editing = false;
+    if (kit::probe_value_field(right, fmt::format("assembly-placement-{}", k), values[k], speeds[k], 110.0f, editing)) {
+      changed = true;
+      merge = merge || editing;
+    }
+    row.take(right);
+    pane.take(row);
   }
   if (changed)
     if (auto copy = app::with_component_placement(app, component->id, values)) {

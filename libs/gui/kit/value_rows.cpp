@@ -4,6 +4,7 @@
 
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 
 namespace vx::kit {
@@ -20,6 +21,13 @@ void caption_value_row(pennox::Ui& ui, std::string_view caption, std::string_vie
   (void)value_label(right, value);
   row.take(right);
   ui.take(row);
+}
+
+bool probe_value_field(pennox::Ui& ui, std::string_view id, double& value, double speed, float width, bool& editing) {
+  const widgets::DragFieldResponse r = widgets::drag_field(ui, id, value, width, {.speed = speed, .decimals = 3});
+  if (!r.changed) return false;
+  editing = r.dragging ? !r.drag_started : r.active;
+  return true;
 }
 
 }  // namespace vx::kit

@@ -12,4 +12,10 @@ pennox::Response value_label(pennox::Ui& ui, std::string_view value);
 // One row of `height` points laid out in `ui` (a column).
 void caption_value_row(pennox::Ui& ui, std::string_view caption, std::string_view value, float height = 20.0f);
 
+// A coordinate of the assembly probe's frame: a drag field on the value (`speed` per point, at most 3
+// decimals), `width` wide, registered as a "drag-field" under `id`. True when the value changed this frame;
+// then `editing` tells the caller to merge the change into its last edit: a drag that began on an earlier
+// frame goes on, or the field keeps the keyboard.
+bool probe_value_field(pennox::Ui& ui, std::string_view id, double& value, double speed, float width, bool& editing);
+
 }  // namespace vx::kit

@@ -47,8 +47,9 @@ struct Pane {
     widgets::inspector(root, 340.0f, [&](Ui& pane) { assembly_inspector(app, pane); });
   }
   // The drag label `key` held and moved `dx` points in `steps` frames, then let go.
+  // The pane's rows drag from their labels, the inspector's placement from its fields.
   void drag(std::string_view key, float dx, int steps, bool inspector = false) {
-    const auto* label = h.widget("drag-label", key);
+    const auto* label = h.widget(inspector ? "drag-field" : "drag-label", key);
     ASSERT_TRUE(label) << key;
     const pennox::Vec2 from = label->rect.center();
     const auto frame = [&](int n) {
@@ -344,9 +345,9 @@ TEST(AssemblyPaneHarness, MateValueDraggedAsOneStep) {
   EXPECT_EQ(pane.app.journal->done.size(), steps + 2);
 }
 
-// The inspector's placement rows drag from their labels: X at 0.2 mm a point, one step per drag, named
-// after the component.
-TEST(AssemblyPaneHarness, PlacementDraggedFromItsLabel) {
+// The inspector's placement fields drag sideways: X at 0.2 mm a point, one step per drag, named after
+// the component.
+TEST(AssemblyPaneHarness, PlacementDraggedFromItsField) {
   i18n::LanguageScope english(true);
   Pane pane(two_copies(plate(), {60, 0, 0}));
   app::select_component_path(pane.app, {doc::ComponentId{2}});

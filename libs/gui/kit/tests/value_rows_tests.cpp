@@ -1,6 +1,10 @@
 // The caption-and-value row: the caption at the row's left in the secondary text colour, the value
-// against its right end in the text colour, the row as high as asked.
+// against its right end in the text colour, the row as high as asked; the probe's coordinate field.
 #include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <vector>
 
 #include "gui/kit/value_rows.hpp"
 #include "pennox/core/harness.hpp"
@@ -30,6 +34,47 @@ TEST(CaptionValueRow, CaptionLeftValueRightOneRowHigh) {
   EXPECT_NEAR(value[0].rect.x1, 400.0f, 1.0f);
   EXPECT_GE(after.y0, 70.0f);
   EXPECT_LT(after.y0, 80.0f);
+}
+
+// The probe's coordinate field: each frame a drag moves the value it reports a change, the drag's first
+// change as a new edit and the later ones as merged into it; a typed value is an edit of its own.
+TEST(ProbeValueField, ADragIsOneEditAndATypedValueAnother) {
+  pennox::Harness h({1000, 400});
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  double value = 10.0;
+  std::vector<bool> edits;  // the editing flag of every reported change
+  const auto scene = [&](pennox::Ui& root) {
+    pennox::Ui row = root.child(pennox::Rect{100, 50, 400, 80}, pennox::Layout::row());
+    bool editing = false;
+    if (probe_value_field(row, "probe-x", value, 0.2, 110.0f, editing)) edits.push_back(editing);
+  };
+  h.frames(2, scene);
+  const pennox::WidgetInfo* field = h.widget("drag-field", "probe-x");
+  ASSERT_TRUE(field);
+  const pennox::Vec2 c = field->rect.center();
+  h.move(c);
+  h.press();
+  h.frames(2, scene);
+  for (int i = 1; i <= 4; ++i) {
+    h.move({c.x + 10.0f * static_cast<float>(i), c.y});
+    h.frames(1, scene);
+  }
+  h.release();
+  h.frames(2, scene);
+  EXPECT_DOUBLE_EQ(value, 18.0) << "40 points at 0.2";
+  EXPECT_EQ(edits, (std::vector<bool>{false, true, true, true}));
+
+  edits.clear();
+  h.click(c);
+  h.frames(4, scene);
+  ASSERT_TRUE(h.widget("text-field", "probe-x")) << "a click opens it for typing";
+  EXPECT_TRUE(edits.empty()) << "the focus alone changes nothing";
+  h.type("12,25");
+  h.frames(2, scene);
+  h.key(GLFW_KEY_ENTER);
+  h.frames(3, scene);
+  EXPECT_DOUBLE_EQ(value, 12.25);
+  EXPECT_EQ(edits, (std::vector<bool>{false}));
 }
 
 }  // namespace
