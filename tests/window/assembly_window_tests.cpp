@@ -167,6 +167,10 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   ASSERT_TRUE(wait_widget("component-row", std::string("B:1 | ") + t.planar));
   click(*row_starting("component-row", "B:1 |"));
   ASSERT_TRUE(wait_widget("inspector-row", t.mobility));
+  // The selected B outlined along its edges: a box's twelve at least.
+  const auto outline = row_starting("assembly-outline", "");
+  ASSERT_TRUE(outline) << "no outline of the selected component";
+  EXPECT_GE(std::stoi(outline->label), 12);
   ASSERT_NO_FATAL_FAILURE(click_tool(t.move));
   const auto arrow = wait_widget("gizmo-handle", "arrow-x");
   ASSERT_TRUE(arrow);

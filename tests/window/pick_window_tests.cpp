@@ -4,7 +4,8 @@
 // tree, gives it, the depth is typed, OK, and the body is the rectangle's area times the depth. A revolve
 // takes a sketch line clicked in the view as its axis; a double click on a sketch's curve opens it; an
 // extrusion goes up to a plane clicked in the tree, and a draft takes its neutral plane from the tree; a
-// base plane clicked in the tree moves the selected sketch onto it. A sketch snaps to the grid it draws,
+// hole takes sketch points clicked in the view; a base plane clicked in the tree moves the selected sketch
+// onto it. Each scenario runs in French and in English, related checks sharing one start of the program. A sketch snaps to the grid it draws,
 // with no finer grid of the model view showing under it.
 #include <cctype>
 #include <cmath>
@@ -17,10 +18,11 @@ namespace {
 // The texts the scenarios click, in one interface language.
 struct Texts {
   const char* language;
-  std::string sketch, rectangle, extrude, revolve;
+  std::string sketch, rectangle, extrude, revolve, plane, offset_plane, up_to, draft, hole;
 };
-const Texts kFrench{"fr", "Esquisse", "Rectangle", "Extrusion", "Revolution"};
-const Texts kEnglish{"en", "Sketch", "Rectangle", "Extrude", "Revolve"};
+const Texts kFrench{"fr", "Esquisse", "Rectangle", "Extrusion", "Revolution", "Plan", "Plan de decalage", "Jusqu'a",
+                    "Depouille", "Percage"};
+const Texts kEnglish{"en", "Sketch", "Rectangle", "Extrude", "Revolve", "Plane", "Offset Plane", "To", "Draft", "Hole"};
 
 class PickWindowTest : public WindowTest {
  protected:
@@ -168,25 +170,55 @@ class PickWindowTest : public WindowTest {
     return std::nullopt;
   }
 
+  // Where the model point shows in the part view, when no window covers it and it stands clear of the
+  // view's edges.
+  std::optional<std::array<float, 2>> in_sight(std::array<float, 3> point) {
+    const auto view = settled_widget("view", "part-view");
+    if (!view) return std::nullopt;
+    const auto window = widget("window", "feature-properties");
+    const auto p = project_in(*view, point);
+    const bool covered = window && p[0] >= window->x0 - 8 && p[0] <= window->x1 + 8 && p[1] >= window->y0 - 8 &&
+                         p[1] <= window->y1 + 8;
+    if (covered || p[0] < view->x0 + 10 || p[0] > view->x1 - 10 || p[1] < view->y0 + 10 || p[1] > view->y1 - 10)
+      return std::nullopt;
+    return p;
+  }
+  // The first of the model points in sight.
+  std::optional<std::array<float, 2>> first_in_sight(std::initializer_list<std::array<float, 3>> points) {
+    for (const auto& point : points)
+      if (const auto p = in_sight(point)) return p;
+    return std::nullopt;
+  }
+  // Waits until the feature's record, as text, holds the word; the record last seen.
+  Json wait_word(std::uint64_t id, const std::string& kind, const std::string& key, const std::string& word) {
+    Json seen;
+    for (Patience waiting; waiting.more();) {
+      seen = feature(id)[kind][key];
+      if (seen.dump().find(word) != std::string::npos) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
+
   // Extrude with nothing selected: the dialog of a new extrusion without its sketch.
-  void extrude_unset() {
+  void extrude_unset(std::uint64_t id = 2) {
     const auto extrude = tool(texts_.extrude);
     ASSERT_TRUE(extrude);
     click(*extrude);
     ASSERT_TRUE(settled_widget("window", "feature-properties"));
-    const Json e = feature(2)["Extrude"];
-    ASSERT_TRUE(e.is_object()) << feature(2).dump();
+    const Json e = feature(id)["Extrude"];
+    ASSERT_TRUE(e.is_object()) << feature(id).dump();
     ASSERT_EQ(e["sketch"], 0) << "the extrusion already has its sketch";
   }
   // The depth typed, OK, and the body's volume.
-  void depth_and_ok(const std::string& depth) {
+  void depth_and_ok(const std::string& depth, std::uint64_t id = 2) {
     const auto field = settled_widget("number-field", "depth");
     ASSERT_TRUE(field);
     click(*field);
     key("ctrl+a");
     type(depth);
     key("Return");
-    EXPECT_EQ(wait_field(2, "Extrude", "depth", std::stod(depth))["depth"], std::stod(depth));
+    EXPECT_EQ(wait_field(id, "Extrude", "depth", std::stod(depth))["depth"], std::stod(depth));
     const auto ok = settled_widget("button", "feature-ok");
     ASSERT_TRUE(ok);
     click(*ok);
@@ -195,11 +227,16 @@ class PickWindowTest : public WindowTest {
   }
 
   void extrusion_by_a_click_in_the_profile(const Texts& t);
+  void up_to_a_plane_then_a_draft_from_the_tree(const Texts& t);
+  void double_click_then_revolve_about_its_side(const Texts& t);
+  void hole_through_two_sketch_points(const Texts& t);
   Texts texts_ = kFrench;
 };
 
 constexpr std::pair<double, double> kA{-30, -20}, kB{-10, -10};
 
+// The first extrusion takes its sketch from a click inside the profile, the second from the sketch's row
+// clicked in the tree, which neither drops the new extrusion nor opens the sketch.
 void PickWindowTest::extrusion_by_a_click_in_the_profile(const Texts& t) {
   start_in(t);
   sketch_rectangle(kA, kB);
@@ -212,110 +249,99 @@ void PickWindowTest::extrusion_by_a_click_in_the_profile(const Texts& t) {
   EXPECT_EQ(wait_field(2, "Extrude", "sketch", 1)["sketch"], 1) << "the click inside the profile gave no sketch";
   EXPECT_TRUE(widget("window", "feature-properties")) << "the dialog stays open";
   depth_and_ok("25");
-  EXPECT_NEAR(wait_volume(20.0 * 10.0 * 25.0), 20.0 * 10.0 * 25.0, 1e-3);
+  const double first = 20.0 * 10.0 * 25.0;
+  EXPECT_NEAR(wait_volume(first), first, 1e-3);
+
+  sketch_rectangle({10, 10}, {30, 20});
+  if (HasFatalFailure()) return;
+  extrude_unset(4);
+  if (HasFatalFailure()) return;
+  const auto row = settled_widget("tree-row", "p0/f3");
+  ASSERT_TRUE(row);
+  click(*row);
+  EXPECT_EQ(wait_field(4, "Extrude", "sketch", 3)["sketch"], 3);
+  EXPECT_TRUE(widget("window", "feature-properties")) << "the extrusion's dialog stays open";
+  EXPECT_FALSE(widget("sketch-view", "")) << "no sketch window";
+  depth_and_ok("15", 4);
+  const double both = first + 20.0 * 10.0 * 15.0;
+  EXPECT_NEAR(wait_volume(both), both, 1e-3);
+  EXPECT_TRUE(feature(4)["Extrude"].is_object()) << "the extrusion was dropped: "
+                                                  << call("list_features", Json::object()).value_or(Json()).dump();
   EXPECT_EQ(close(), 0);
 }
 
-TEST_F(PickWindowTest, TheWaitingExtrusionTakesTheProfileClickedInTheView) { extrusion_by_a_click_in_the_profile(kFrench); }
-TEST_F(PickWindowTest, TheWaitingExtrusionTakesTheProfileClickedInTheViewInEnglish) {
+TEST_F(PickWindowTest, AWaitingExtrusionTakesTheProfileClickedInTheViewOrTheSketchClickedInTheTree) {
+  extrusion_by_a_click_in_the_profile(kFrench);
+}
+TEST_F(PickWindowTest, AWaitingExtrusionTakesTheProfileClickedInTheViewOrTheSketchClickedInTheTreeInEnglish) {
   extrusion_by_a_click_in_the_profile(kEnglish);
 }
 
-TEST_F(PickWindowTest, TheWaitingExtrusionTakesTheSketchClickedInTheTree) {
-  start_in(kFrench);
-  sketch_rectangle(kA, kB);
-  if (HasFatalFailure()) return;
-  extrude_unset();
-  if (HasFatalFailure()) return;
-  const auto row = settled_widget("tree-row", "p0/f1");
-  ASSERT_TRUE(row);
-  click(*row);
-  EXPECT_EQ(wait_field(2, "Extrude", "sketch", 1)["sketch"], 1);
-  EXPECT_TRUE(widget("window", "feature-properties")) << "the extrusion's dialog stays open";
-  EXPECT_FALSE(widget("sketch-view", "")) << "no sketch window";
-  depth_and_ok("15");
-  EXPECT_NEAR(wait_volume(20.0 * 10.0 * 15.0), 20.0 * 10.0 * 15.0, 1e-3);
-  const Json list = *call("list_features", Json::object());
-  EXPECT_NE(list.dump().find("Extrusion1"), std::string::npos) << "the extrusion was dropped: " << list.dump();
-  EXPECT_EQ(close(), 0);
-}
-
-// A 20 x 20 square whose bottom side lies on the sketch's X axis, revolved: about the sketch's Y axis at
-// first, then about its bottom side clicked in the view, a cylinder of radius 20 and length 20.
-TEST_F(PickWindowTest, ARevolveTakesTheSketchLineClickedInTheViewAsItsAxis) {
-  start_in(kFrench);
+// A 20 x 20 square whose bottom side lies on the sketch's X axis: a double click on its outline opens its
+// editor, Finish closes it; then revolved, about the sketch's Y axis at first, then about its bottom side
+// clicked in the view: a cylinder of radius 20 and length 20. (A revolve's axis is the sketch's X or Y axis,
+// its centre line or a construction axis: a side on no axis has no place in the record.)
+void PickWindowTest::double_click_then_revolve_about_its_side(const Texts& t) {
+  start_in(t);
   sketch_rectangle({10, 0}, {30, 20});
   if (HasFatalFailure()) return;
+  const auto outline = first_in_sight({{20, 20, 0}, {30, 10, 0}, {10, 10, 0}, {14, 20, 0}, {26, 20, 0}});
+  ASSERT_TRUE(outline) << "the square's outline is out of sight";
+  bool opened = false;
+  for (Patience waiting; waiting.more() && !opened;) {
+    double_click((*outline)[0], (*outline)[1]);
+    // Two presses drawn too far apart on a loaded machine count as two clicks: tried again.
+    opened = wait_until([&] { return sketch_open(); }, 15s);
+  }
+  ASSERT_TRUE(opened) << "the sketch editor did not open";
+  EXPECT_EQ(call("get_ui_state", Json::object()).value_or(Json::object())["selected_feature"]["id"], 1);
+  const auto finish = wait_widget("button", "sketch-finish");
+  ASSERT_TRUE(finish);
+  click(*finish);
+  ASSERT_TRUE(wait_until([&] { return !sketch_open(); }));
+
   const auto row = settled_widget("tree-row", "p0/f1");
   ASSERT_TRUE(row);
   click(*row);
-  const auto revolve = tool(kFrench.revolve);
+  const auto revolve = tool(t.revolve);
   ASSERT_TRUE(revolve);
   click(*revolve);
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  const Json first = feature(2)["Revolve"];
-  ASSERT_TRUE(first.is_object()) << feature(2).dump();
-  // The volume of the meshed solid: within 0.1 %.
+  ASSERT_TRUE(feature(2)["Revolve"].is_object()) << feature(2).dump();
   const double annulus = M_PI * (30.0 * 30.0 - 10.0 * 10.0) * 20.0, cylinder = M_PI * 20.0 * 20.0 * 20.0;
-  EXPECT_NEAR(wait_volume(annulus), annulus, annulus * 1e-3);
-  const auto view = settled_widget("view", "part-view");
-  ASSERT_TRUE(view);
-  // Just beside the side, outside the square: the line is under the pointer, the profile is not.
-  const auto window = widget("window", "feature-properties");
-  std::optional<std::array<float, 2>> at;
-  for (const double x : {20.0, 14.0, 26.0, 12.0, 28.0}) {
-    const auto p = project_in(*view, {float(x), -0.3f, 0.0f});
-    if (!window || p[0] < window->x0 - 8 || p[0] > window->x1 + 8 || p[1] < window->y0 - 8 || p[1] > window->y1 + 8) {
-      at = p;
-      break;
-    }
-  }
-  ASSERT_TRUE(at) << "the side is under the feature window";
-  click((*at)[0], (*at)[1]);
+  EXPECT_NEAR(wait_volume(annulus), annulus, annulus * 1e-3);  // the meshed solid: within 0.1 %
+  // Just below the side, outside the square: the line is under the pointer, the profile is not.
+  const auto side = first_in_sight({{20, -0.3f, 0}, {14, -0.3f, 0}, {26, -0.3f, 0}, {12, -0.3f, 0}, {28, -0.3f, 0}});
+  ASSERT_TRUE(side) << "the side is out of sight";
+  click((*side)[0], (*side)[1]);
   EXPECT_NEAR(wait_volume(cylinder), cylinder, cylinder * 1e-3) << feature(2).dump();
-  EXPECT_TRUE(feature(2)["Revolve"]["axis"].dump().find("SketchX") != std::string::npos) << feature(2).dump();
+  EXPECT_NE(feature(2)["Revolve"]["axis"].dump().find("SketchX"), std::string::npos) << feature(2).dump();
+  EXPECT_TRUE(widget("window", "feature-properties")) << "the revolve's dialog stays open";
   EXPECT_EQ(close(), 0);
 }
 
-TEST_F(PickWindowTest, ADoubleClickOnASketchsCurveOpensItsEditor) {
-  start_in(kFrench);
-  sketch_rectangle(kA, kB);
-  if (HasFatalFailure()) return;
-  const auto view = settled_widget("view", "part-view");
-  ASSERT_TRUE(view);
-  // A point of the rectangle's outline in sight, away from its corners.
-  std::optional<std::array<float, 2>> at;
-  for (const double t : {0.5, 0.3, 0.7})
-    for (const auto& [u, v] : {std::pair{kA.first + t * (kB.first - kA.first), kA.second},
-                               std::pair{kA.first + t * (kB.first - kA.first), kB.second},
-                               std::pair{kA.first, kA.second + t * (kB.second - kA.second)},
-                               std::pair{kB.first, kA.second + t * (kB.second - kA.second)}}) {
-      const auto p = project_in(*view, {float(u), float(v), 0.0f});
-      if (!at && p[0] > view->x0 + 20 && p[0] < view->x1 - 20 && p[1] > view->y0 + 20 && p[1] < view->y1 - 20) at = p;
-    }
-  ASSERT_TRUE(at) << "the rectangle is out of sight";
-  double_click((*at)[0], (*at)[1]);
-  bool opened = false;
-  wait_until([&] { return !(!(opened = sketch_open())); });
-  EXPECT_TRUE(opened) << "the sketch editor did not open";
-  EXPECT_EQ(call("get_ui_state", Json::object()).value_or(Json::object())["selected_feature"]["id"], 1);
-  EXPECT_EQ(close(), 0);
+TEST_F(PickWindowTest, ADoubleClickOpensTheSketchThenARevolveTakesItsSideClickedAsItsAxis) {
+  double_click_then_revolve_about_its_side(kFrench);
+}
+TEST_F(PickWindowTest, ADoubleClickOpensTheSketchThenARevolveTakesItsSideClickedAsItsAxisInEnglish) {
+  double_click_then_revolve_about_its_side(kEnglish);
 }
 
-// A plane 10 above XY made from the tree, a rectangle on XY, its extrusion turned to "up to" in its
-// dialog: the plane's row clicked in the tree is the limit, and the body reaches it.
-TEST_F(PickWindowTest, AnExtrusionGoesUpToThePlaneClickedInTheTree) {
-  start_in(kFrench);
+// A plane 10 above XY made from the tree, a rectangle on XY, its extrusion turned to "up to" in its dialog:
+// the plane's row clicked in the tree is the limit, and the body reaches it. Then a side face of that body
+// picked, Draft: the YZ plane clicked in the tree becomes its neutral plane, the dialog staying open.
+void PickWindowTest::up_to_a_plane_then_a_draft_from_the_tree(const Texts& t) {
+  start_in(t);
   const auto origin = ending("tree-row", "/datums/origin");
   ASSERT_TRUE(origin);
   click(*origin);
   const auto xy = ending("tree-row", "/datums/origin/0");
   ASSERT_TRUE(xy);
   click(*settled_widget("tree-row", xy->label));
-  const auto planes = settled_widget("ribbon-tool", "Plan");
+  const auto planes = settled_widget("ribbon-tool", t.plane);
   ASSERT_TRUE(planes);
   click(*planes);
-  const auto offset = settled_widget("menu_item", "Plan de decalage");
+  const auto offset = settled_widget("menu_item", t.offset_plane);
   ASSERT_TRUE(offset);
   click(*offset);
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
@@ -330,17 +356,15 @@ TEST_F(PickWindowTest, AnExtrusionGoesUpToThePlaneClickedInTheTree) {
   const auto row = settled_widget("tree-row", "p0/f2");
   ASSERT_TRUE(row);
   click(*row);
-  const auto extrude = tool(kFrench.extrude);
+  const auto extrude = tool(t.extrude);
   ASSERT_TRUE(extrude);
   click(*extrude);
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
   ASSERT_EQ(feature(3)["Extrude"]["sketch"], 2) << feature(3).dump();
-  const auto to = settled_widget("segment", "Jusqu'a");
+  const auto to = settled_widget("segment", t.up_to);
   ASSERT_TRUE(to);
   click(*to);
-  Json limit;
-  for (Patience waiting; waiting.more() && (limit = feature(3)["Extrude"]["limit"]).dump().find("To") == std::string::npos;)
-    std::this_thread::sleep_for(50ms);
+  Json limit = wait_word(3, "Extrude", "limit", "To");
   ASSERT_NE(limit.dump().find("To"), std::string::npos) << limit.dump();
   // The construction section of the tree opened, then the plane's row.
   const auto section = settled_widget("tree-row", "p0/body/construction");
@@ -349,54 +373,106 @@ TEST_F(PickWindowTest, AnExtrusionGoesUpToThePlaneClickedInTheTree) {
   const auto plane_row = settled_widget("tree-row", "p0/f1");
   ASSERT_TRUE(plane_row);
   click(*plane_row);
-  for (Patience waiting; waiting.more() && (limit = feature(3)["Extrude"]["limit"]).dump().find("Datum") == std::string::npos;)
-    std::this_thread::sleep_for(50ms);
+  limit = wait_word(3, "Extrude", "limit", "Datum");
   EXPECT_NE(limit.dump().find("Datum"), std::string::npos) << limit.dump();
   EXPECT_TRUE(widget("window", "feature-properties")) << "the extrusion's dialog stays open";
-  EXPECT_NEAR(wait_volume(20.0 * 10.0 * distance), 20.0 * 10.0 * distance, 1e-3) << limit.dump();
-  EXPECT_EQ(close(), 0);
-}
+  const double box = 20.0 * 10.0 * distance;
+  EXPECT_NEAR(wait_volume(box), box, 1e-3) << limit.dump();
+  const auto done = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(done);
+  click(*done);
+  ASSERT_TRUE(wait_until([&] { return !widget("window", "feature-properties"); }));
 
-// A box of a 20 x 20 square, one side face picked, Draft: the YZ plane clicked in the tree becomes its
-// neutral plane, and the dialog stays open.
-TEST_F(PickWindowTest, ADraftTakesTheBasePlaneClickedInTheTreeAsItsNeutralPlane) {
-  start_in(kFrench);
-  sketch_rectangle({-10, -10}, {10, 10});
-  if (HasFatalFailure()) return;
-  const auto row = settled_widget("tree-row", "p0/f1");
-  ASSERT_TRUE(row);
-  click(*row);
-  const auto extrude = tool(kFrench.extrude);
-  ASSERT_TRUE(extrude);
-  click(*extrude);
-  ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  depth_and_ok("10");
-  EXPECT_NEAR(wait_volume(4000.0), 4000.0, 1e-3);
-  const auto view = settled_widget("view", "part-view");
-  ASSERT_TRUE(view);
-  const auto face = project_in(*view, {0.0f, -10.0f, 5.0f});
-  click(face[0], face[1]);
+  // The side at y = -20, which faces the eye.
+  const auto face = first_in_sight({{-20, -20, float(distance / 2)}, {-25, -20, float(distance / 2)},
+                                    {-15, -20, float(distance / 2)}});
+  ASSERT_TRUE(face) << "the side face is out of sight";
+  click((*face)[0], (*face)[1]);
   Json picks;
   for (Patience waiting; waiting.more();) {
     picks = (*call("get_ui_state", Json::object()))["selection"];
     if (picks.is_object() && picks.contains("faces") && !picks["faces"].empty()) break;
     std::this_thread::sleep_for(50ms);
   }
-  const auto draft = tool("Depouille");
+  const auto draft = tool(t.draft);
   ASSERT_TRUE(draft);
   click(*draft);
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  ASSERT_TRUE(feature(3)["Draft"].is_object()) << feature(3).dump() << picks.dump();
+  ASSERT_TRUE(feature(4)["Draft"].is_object()) << feature(4).dump() << picks.dump();
   const auto yz = ending("tree-row", "/datums/origin/2");
   ASSERT_TRUE(yz);
   click(*settled_widget("tree-row", yz->label));
-  Json plane;
-  for (Patience waiting; waiting.more() && (plane = feature(3)["Draft"]["plane"]).dump().find("YZ") == std::string::npos;)
-    std::this_thread::sleep_for(50ms);
-  EXPECT_NE(plane.dump().find("YZ"), std::string::npos) << feature(3).dump();
+  const Json plane = wait_word(4, "Draft", "plane", "YZ");
+  EXPECT_NE(plane.dump().find("YZ"), std::string::npos) << feature(4).dump();
   EXPECT_TRUE(widget("window", "feature-properties")) << "the draft's dialog stays open";
   EXPECT_EQ(close(), 0);
 }
+
+TEST_F(PickWindowTest, AnExtrusionGoesUpToAPlaneAndADraftTakesItsNeutralPlaneFromTheTree) {
+  up_to_a_plane_then_a_draft_from_the_tree(kFrench);
+}
+TEST_F(PickWindowTest, AnExtrusionGoesUpToAPlaneAndADraftTakesItsNeutralPlaneFromTheTreeInEnglish) {
+  up_to_a_plane_then_a_draft_from_the_tree(kEnglish);
+}
+
+// A 40 x 30 x 10 plate left of the origin, where the feature window stays clear of it, with a sketch of two
+// points 10 above XY, on its top: Hole with nothing selected, then the two points clicked in the view: both
+// are the hole's points, and the plate loses two bores.
+void PickWindowTest::hole_through_two_sketch_points(const Texts& t) {
+  start_in(t);
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-40, -30],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"offset", 10},
+                                     {"entities", Json::parse(R"([{"type": "point", "at": [-8, -6]},
+                                                                  {"type": "point", "at": [-18, -4]}])")}}));
+  const double plate = 40.0 * 30.0 * 10.0;
+  ASSERT_NEAR(wait_volume(plate), plate, 1e-6);
+  wait_idle();
+  // Seen from a camera of its own, the plate left of the view's middle, clear of the feature window.
+  ASSERT_TRUE(call("set_view", {{"fit", false},
+                                {"camera", {{"yaw", -45.0}, {"pitch", 35.0}, {"distance", 120.0},
+                                            {"target", Json::array({0.0, -10.0, 5.0})}}}}));
+  wait_idle();
+  // Nothing selected, so that the hole starts without points.
+  key("Escape");
+  EXPECT_TRUE(wait_until([&] {
+    const auto state = call("get_ui_state", Json::object());
+    return state && (*state)["selected_feature"].is_null();
+  }));
+  const auto hole = tool(t.hole);
+  ASSERT_TRUE(hole);
+  click(*hole);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  ASSERT_TRUE(feature(4)["Hole"].is_object()) << feature(4).dump();
+  ASSERT_TRUE(feature(4)["Hole"]["points"].empty()) << feature(4).dump();
+  std::size_t count = 0;
+  for (const std::array<float, 3> point : {std::array<float, 3>{-8, -6, 10}, std::array<float, 3>{-18, -4, 10}}) {
+    const auto at = in_sight(point);
+    ASSERT_TRUE(at) << "the point " << point[0] << ", " << point[1] << " is out of sight";
+    click((*at)[0], (*at)[1]);
+    ++count;
+    Json points;
+    for (Patience waiting; waiting.more() && (points = feature(4)["Hole"]["points"]).size() < count;)
+      std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(points.size(), count) << feature(4).dump();
+    EXPECT_NE(points.back().dump().find("SketchPoint"), std::string::npos) << points.dump();
+  }
+  EXPECT_TRUE(widget("window", "feature-properties")) << "the hole's dialog stays open";
+  double volume = plate;
+  for (Patience waiting; waiting.more() && volume > plate - 1.0;) {
+    if (const auto mass = call("mass_properties", Json::object()); mass && (*mass)["volume_mm3"].is_number())
+      volume = (*mass)["volume_mm3"].get<double>();
+    if (volume > plate - 1.0) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_LT(volume, plate - 1.0) << feature(4).dump();
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(PickWindowTest, AHoleTakesTwoSketchPointsClickedInTheView) { hole_through_two_sketch_points(kFrench); }
+TEST_F(PickWindowTest, AHoleTakesTwoSketchPointsClickedInTheViewInEnglish) { hole_through_two_sketch_points(kEnglish); }
 
 // A finished sketch on XY selected in the tree, then the XZ plane's row clicked: the sketch lies on XZ;
 // one Ctrl+Z puts it back on XY.
