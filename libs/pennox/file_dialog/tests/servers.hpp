@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "pennox/file_dialog/platform/remote_client.hpp"
+#include "testing/free_port.hpp"
 #include "testing/temp_folder.hpp"
 
 extern char** environ;
@@ -31,19 +32,7 @@ namespace vx::file_dialog::servers {
 
 namespace fs = std::filesystem;
 
-inline std::uint16_t free_tcp_port() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  std::uint16_t port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  ::close(s);
-  return port;
-}
+using testing::free_tcp_port;
 
 inline bool port_open(std::uint16_t port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -1,10 +1,6 @@
 #include "pennox/file_dialog_view/view.hpp"
 
 #include <GLFW/glfw3.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <png.h>
@@ -18,6 +14,7 @@
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
+#include "testing/free_port.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::file_dialog_view {
@@ -630,20 +627,6 @@ TEST_F(ViewTest, TheCommandBarSitsUnderTheAddressBarAndTheListUnderIt) {
 namespace vx::file_dialog_view {
 namespace {
 
-std::uint16_t free_tcp_port() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  std::uint16_t port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  ::close(s);
-  return port;
-}
-
 TEST_F(ViewTest, ANetworkLocationIsAddedOpenedThroughItsPasswordAndRemoved) {
   settle();
   click(h_.widget("nav", "pennox_file_dialog_add_favorite"));
@@ -661,7 +644,7 @@ TEST_F(ViewTest, ANetworkLocationIsAddedOpenedThroughItsPasswordAndRemoved) {
   h_.type("ana");
   frames(2);
   // An FTP server on a port where nothing listens: the connection is refused at once.
-  const std::uint16_t closed = free_tcp_port();
+  const std::uint16_t closed = testing::free_tcp_port();
   auto& form = std::get<question::RemoteForm>(*d_.question);
   form.favourite.protocol = RemoteProtocol::Ftp;
   form.port_text = std::to_string(closed);
