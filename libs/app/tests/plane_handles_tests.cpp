@@ -10,7 +10,7 @@
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
-#include "app/tests/part_state.hpp"
+#include "app/tests/plate_and_plane.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
@@ -24,15 +24,8 @@ const render::ScreenRect kView{0, 0, 800, 600};
 
 // The plate and, as feature 3, a plane 20 above XY, seen from above; the plane selected.
 struct PlaneAbovePlate {
-  AppState app;
+  AppState app = test::plate_and_plane();
   PlaneAbovePlate() {
-    doc::Part part = plate();
-    part.features.push_back(doc::Feature{doc::FeatureId{3}, "Plan1", false,
-                                         doc::feature_kind::Construction{doc::construction::OffsetPlane{
-                                             doc::plane_ref::Base{doc::BasePlane::XY}, 20}},
-                                         std::nullopt});
-    part.next_id = 4;
-    app = test::state_of(std::move(part));
     app.viewport.camera.target = {20, 15, 20};
     app.viewport.camera.pitch = 1.3f;
     app.selected_feature = doc::FeatureId{3};

@@ -9,7 +9,7 @@
 #include "app/interaction/hover_targets.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/state/app_state.hpp"
-#include "app/tests/part_state.hpp"
+#include "app/tests/plate_and_plane.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/tests/fixtures.hpp"
@@ -23,15 +23,8 @@ const render::ScreenRect kView{0, 0, 800, 600};
 
 // The 40 × 30 × 10 plate and, as feature 3, a construction plane 20 above XY, seen almost from above.
 struct PlateAndPlane {
-  AppState app;
+  AppState app = test::plate_and_plane();
   PlateAndPlane() {
-    doc::Part part = plate();
-    part.features.push_back(doc::Feature{doc::FeatureId{3}, "Plan1", false,
-                                         doc::feature_kind::Construction{doc::construction::OffsetPlane{
-                                             doc::plane_ref::Base{doc::BasePlane::XY}, 20}},
-                                         std::nullopt});
-    part.next_id = 4;
-    app = test::state_of(std::move(part));
     app.viewport.camera.target = {20, 15, 5};
     app.viewport.camera.pitch = 1.5f;
   }
