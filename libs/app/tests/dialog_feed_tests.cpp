@@ -15,6 +15,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/dialog_session.hpp"
+#include "app/tests/open_dialog.hpp"
 #include "app/tests/part_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -40,25 +41,9 @@ struct Finish {
 
 using test::state_of;
 
-doc::Part& part0(AppState& app) { return app.document->parts[0]; }
-
-// A new feature inserted as a tool does, its dialog open; its id.
-doc::FeatureId open_new(AppState& app, doc::FeatureKind kind) {
-  const std::size_t before = app.journal->done.size();
-  std::string name = doc::unique_feature_name(part0(app), doc::default_feature_name(kind));
-  EXPECT_TRUE(insert_feature(app, doc::Feature{{}, std::move(name), false, std::move(kind), std::nullopt}));
-  const doc::FeatureId id = part0(app).features.back().id;
-  note_feature_added(app, id, before);
-  app.selected_feature = id;
-  follow_selected_feature(app);
-  EXPECT_EQ(dialog_feature(app), id);
-  return id;
-}
-
-template <class K>
-const auto& record_of(AppState& app, doc::FeatureId id) {
-  return std::get<K>(doc::find_feature(part0(app), id)->kind).value;
-}
+using test::open_new;
+using test::part0;
+using test::record_of;
 
 const features::BodyTopology& topology(const AppState& app) { return app.evaluation->snapshot->topology; }
 
