@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -30,7 +32,16 @@ TEST(InterfaceToggles, ThePanelsHideApartAndTheTabletHidesBoth) {
     h.click(b->rect.center());
     draw(3);
   };
+  h.ctx().set_record_shapes(true);
   draw(2);
+  // The tablet button draws the framework's stand-in for its icon, never the unknown icon's mark.
+  const auto images = h.shapes(pennox::ShapeKind::Image);
+  EXPECT_TRUE(std::ranges::any_of(images, [](const pennox::Shape& s) {
+    return s.text.find("rectangle-vertical") != std::string::npos;
+  }));
+  EXPECT_TRUE(std::ranges::none_of(images, [](const pennox::Shape& s) {
+    return s.text.find("circle-help") != std::string::npos;
+  }));
   // Right to left: tablet, inspector, browser.
   EXPECT_GT(h.widget("toggle", "t-tablet")->rect.x0, h.widget("toggle", "panel-right")->rect.x0);
   EXPECT_GT(h.widget("toggle", "panel-right")->rect.x0, h.widget("toggle", "panel-left")->rect.x0);
