@@ -367,17 +367,16 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     if (std::isnan(sizes[w])) sizes[w] = size.size_at(mesh.points[w]);
     return sizes[w];
   };
-  while (!work.empty()) {
-    const std::uint32_t t = work.front();
-    work.pop_front();
-    if (stop()) return fail(VolumeError::Kind::Cancelled);
-    if (!mesh.alive[t] || !inside[t] || inserted > limit) continue;
+  // Whether the tetrahedron in a slot is too large or badly shaped for the field, with its circumcentre
+  // and centroid. The field grows at most by its grading per unit of distance, so the sizes at the four
+  // corners bound it at the centroid: only a tetrahedron the bounds leave undecided asks the field itself.
+  const auto examine = [&](std::uint32_t t, Point& circumcentre, Point& centroid) {
     const auto& v = mesh.tets[t].vertices;
     const Point& p0 = mesh.points[v[0]];
     const Point a = geo::sub(mesh.points[v[1]], p0), b = geo::sub(mesh.points[v[2]], p0),
                 c = geo::sub(mesh.points[v[3]], p0);
     const double d = 2 * geo::dot(a, geo::cross(b, c));
-    if (std::abs(d) < 1e-300) continue;
+    if (std::abs(d) < 1e-300) return false;
     const Point offset = geo::scale(
         geo::add(geo::add(geo::scale(geo::cross(b, c), geo::dot(a, a)), geo::scale(geo::cross(c, a), geo::dot(b, b))),
                  geo::scale(geo::cross(a, b), geo::dot(c, c))),
@@ -387,11 +386,9 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     for (int i = 0; i < 4; ++i) {
       for (int j = i + 1; j < 4; ++j) shortest = std::min(shortest, geo::dist(mesh.points[v[i]], mesh.points[v[j]]));
     }
-    const Point centroid = geo::scale(
+    circumcentre = geo::add(p0, offset);
+    centroid = geo::scale(
         geo::add(geo::add(mesh.points[v[0]], mesh.points[v[1]]), geo::add(mesh.points[v[2]], mesh.points[v[3]])), 0.25);
-    // Too large or badly shaped for the field. The field grows at most by its grading per unit of
-    // distance, so the sizes at the four corners bound it at the centroid: only a tetrahedron the
-    // bounds leave undecided asks the field itself.
     const auto refine = [&](double h) { return radius > 0.8 * h || (radius > 2 * shortest && radius > 0.3 * h); };
     double low = size.min_size(), high = std::max(size.max_size(), size.min_size());
     for (int i = 0; i < 4; ++i) {
@@ -402,8 +399,23 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     }
     low -= 1e-9 * high;
     high += 1e-9 * high;
-    if (!refine(high) && (!refine(low) || !refine(size.size_at(centroid)))) continue;
-    for (const Point& x : {geo::add(p0, offset), centroid}) {
+    return refine(high) || (refine(low) && refine(size.size_at(centroid)));
+  };
+  // The answer for each slot's tetrahedron, found when it is made, while its corners are still in the
+  // caches: most tetrahedra need nothing, and the queue reaches them long after.
+  std::vector<std::uint8_t> wants(mesh.tets.size(), 0);
+  {
+    Point circumcentre, centroid;
+    for (std::uint32_t t : list) wants[t] = examine(t, circumcentre, centroid) ? 1 : 0;
+  }
+  while (!work.empty()) {
+    const std::uint32_t t = work.front();
+    work.pop_front();
+    if (stop()) return fail(VolumeError::Kind::Cancelled);
+    if (!mesh.alive[t] || !inside[t] || inserted > limit || !wants[t]) continue;
+    Point circumcentre, centroid;
+    examine(t, circumcentre, centroid);
+    for (const Point& x : {circumcentre, centroid}) {
       mesh.last_tet = t;  // the point lies near t: walk from there
       const auto at = mesh.locate(x);
       if (!at || !inside[*at]) continue;
@@ -418,8 +430,11 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
         continue;
       }
       inside.resize(mesh.tets.size(), 0);
+      wants.resize(mesh.tets.size(), 0);
       for (std::uint32_t n : mesh.new_tets) {
         inside[n] = 1;
+        Point new_circumcentre, new_centroid;
+        wants[n] = examine(n, new_circumcentre, new_centroid) ? 1 : 0;
         work.push_back(n);
       }
       ++inserted;
