@@ -466,8 +466,9 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
   const bool model_under = app.viewport.hover.has_value();
   const bool dialog = feature_dialog_active(app);
   // A reference under the pointer follows from the rest of the key, so it is looked for only once the
-  // key changed. The key is made in place: a pointer move allocates nothing.
-  std::array<double, 26> key{};
+  // key changed. The key is made in place: a pointer move allocates nothing, and every entry is written
+  // below, so it is not cleared first.
+  std::array<double, 26> key;
   // One projection for the key and every search below, kept with the screen lists it made. Lists made
   // anew (something hidden or shown, a new document revision) decide anew under a still pointer.
   const HoverScreens* before = state.hover_screens.get();

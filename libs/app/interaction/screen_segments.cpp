@@ -68,6 +68,7 @@ SegmentGrid::SegmentGrid(std::vector<ScreenSegment> segments, const render::Scre
 
 std::optional<std::pair<float, std::uint32_t>> SegmentGrid::nearest(ScreenPoint p, float tolerance) const {
   std::optional<std::pair<float, std::uint32_t>> best;
+  if (segments_.empty()) return best;
   const float reach = tolerance + kSlack;
   const auto offer = [&](const ScreenSegment& s) {
     // Most segments the cells hold pass well beside the pointer: a point beyond the segment's box by more
