@@ -8,6 +8,9 @@
 // shaded view's picture.
 #include <atomic>
 
+#include "doc-model/document/document.hpp"
+#include "persist/atomic_write.hpp"
+#include "persist/document_io.hpp"
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -406,13 +409,23 @@ TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
   }
 }
 
-// The plate's front view given the style "Shaded" in the side panel: its picture fills the view on the
-// paper, where before the paper showed between the edges.
+// A red plate's front view given the style "Shaded" in the side panel: its picture fills the view on the
+// paper in the part's colour, where before the paper showed between the edges.
 TEST_F(DrawingWindowTest, AShadedViewShowsItsPictureOnThePaper) {
   fs::create_directories(config());
   std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  doc::Document red = doc::new_document();
+  doc::Part& part = red.parts.front();
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{80, 40, 10};
+  part.features = {doc::Feature{doc::FeatureId{1}, "Box1", false, doc::feature_kind::Primitive{box}, std::nullopt}};
+  part.next_id = 2;
+  part.color = doc::Color{0.85f, 0.12f, 0.10f};
+  const fs::path file = config() / "red-plate.vxtl";
+  const auto saved = persist::save_document_file(red, {}, persist::kAutosave, std::nullopt);
+  ASSERT_TRUE(saved && persist::write_file_atomically(saved->text, file));
   start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
+  ASSERT_TRUE(call("open_document", {{"path", file.string()}}));
   ASSERT_TRUE(call("new_drawing", {{"title", "plate"}}));
   const auto paper = settled_widget("paper", "Feuille1");
   ASSERT_TRUE(paper);
@@ -436,11 +449,13 @@ TEST_F(DrawingWindowTest, AShadedViewShowsItsPictureOnThePaper) {
     shot = picture();
     ASSERT_TRUE(shot);
     const Rgb c = shot->at(static_cast<int>(fx), static_cast<int>(fy));
-    // The shading's grey: neither the paper nor the ink.
-    pictured = c.r + c.g + c.b < 3 * 245 && c.r + c.g + c.b > 3 * 60;
+    // The part's red, lit: neither the paper nor the ink, nor the grey of a part without a colour.
+    pictured = c.r > c.g + 60 && c.r > c.b + 60;
     if (!pictured) std::this_thread::sleep_for(100ms);
   }
-  EXPECT_TRUE(pictured) << "no picture inside the shaded view";
+  EXPECT_TRUE(pictured) << "no red picture inside the shaded view: "
+                        << shot->at(static_cast<int>(fx), static_cast<int>(fy)).r << ", "
+                        << shot->at(static_cast<int>(fx), static_cast<int>(fy)).g;
 }
 
 
