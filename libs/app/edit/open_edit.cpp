@@ -15,6 +15,7 @@
 #include "app/edit/undo_steps.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_view.hpp"
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/feature_fields.hpp"
 #include "doc-model/document/journal.hpp"
@@ -319,6 +320,8 @@ bool discard_new_feature(AppState& app, doc::FeatureId id, std::string_view note
   app.editing_feature.reset();
   app.edit_mode = EditMode::Part;
   set_status(app.status, note, StatusKind::Neutral);
+  // The rebuild asked for here ends with its routine report, which covered the note a frame after it showed.
+  app.dialog->held_note = app.status.current;
   request_rebuild(app);
   return true;
 }

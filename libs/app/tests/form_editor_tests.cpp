@@ -7,6 +7,7 @@
 
 #include "app/browser/browser_actions.hpp"
 #include "app/commands/workspace_tabs.hpp"
+#include "app/dialogs/dialog_session.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/form_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -155,6 +156,10 @@ TEST(FormEntry, ANewFormDiscardedGoesWithItsInsertion) {
     if (c.features == 2) {
       EXPECT_TRUE(app.journal->done.empty());
       EXPECT_FALSE(app.selected_feature);
+      EXPECT_EQ(app.status.current ? app.status.current->text : "", "Form discarded");
+      // Still once the rebuild it asked for is in, over that rebuild's routine report.
+      wait_for_rebuild(app);
+      judge_pending_feature(app);
       EXPECT_EQ(app.status.current ? app.status.current->text : "", "Form discarded");
     }
     if (c.keep && c.shaped) {
