@@ -492,49 +492,101 @@ TEST_P(AssemblyWindowTest, AssemblyExportedToStepThroughTheExportWindow) {
   EXPECT_EQ(close(), 0);
 }
 
-// Two components inserted in French, then English chosen from the language menu: the part is rebuilt in the
-// new language and the assembly view still shows both components, without an Update.
-TEST_F(WindowTest, ALanguageSwitchLeavesTheAssemblyShown) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "fr"})";
-  start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}}));
-  ASSERT_TRUE(call("create_part", {{"name", "B"}}));
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
-  ASSERT_TRUE(call("set_active", {{"part", 0}}));
-  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
-  click(*widget("button", "+"));
-  const auto new_assembly = wait_widget("menu_item", "Nouvel assemblage");
-  ASSERT_TRUE(new_assembly);
-  click(*new_assembly);
-  ASSERT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
-  const auto choice = wait_widget("drop-down", "insert-choice");
-  ASSERT_TRUE(choice);
-  click(*choice);
-  const auto b_item = wait_widget("menu_check", "B");
-  ASSERT_TRUE(b_item);
-  click(*b_item);
-  click(*wait_widget("button", "Inserer"));
-  ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+// Two components inserted in French and joined by a coincidence, then English chosen from the language menu,
+// in the assembly or from the first part's tab before going back: the part is rebuilt in the new language and
+// the assembly view still shows both components, without an Update ("Empty assembly" was shown while the tree
+// listed them and the mate).
+class AssemblyLanguageTest : public WindowTest {
+ protected:
+  void switch_language(bool from_part) {
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << R"({"language": "fr"})";
+    start();
+    // The face of the part whose centre stands highest (top) or lowest.
+    const auto extreme_face = [&](bool top) {
+      const Json geometry = *call("geometry", {{"edges", false}});
+      std::string name;
+      double best = 0;
+      for (const Json& face : geometry["faces"]) {
+        const double z = face["centroid"][2].get<double>();
+        if (name.empty() || (top ? z > best : z < best)) name = face["name"].get<std::string>(), best = z;
+      }
+      return name;
+    };
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}}));
+    const std::string a_top = extreme_face(true);
+    ASSERT_TRUE(call("create_part", {{"name", "B"}}));
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
+    const std::string b_bottom = extreme_face(false);
+    ASSERT_TRUE(call("set_active", {{"part", 0}}));
+    const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+    click(*widget("button", "+"));
+    const auto new_assembly = wait_widget("menu_item", "Nouvel assemblage");
+    ASSERT_TRUE(new_assembly);
+    click(*new_assembly);
+    ASSERT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
+    const auto choice = wait_widget("drop-down", "insert-choice");
+    ASSERT_TRUE(choice);
+    click(*choice);
+    const auto b_item = wait_widget("menu_check", "B");
+    ASSERT_TRUE(b_item);
+    click(*b_item);
+    click(*wait_widget("button", "Inserer"));
+    ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+    const auto mate = call("add_mate", {{"kind", "coincident"},
+                                        {"a", {{"component", 1}, {"face", a_top}}},
+                                        {"b", {{"component", 2}, {"face", b_bottom}}}});
+    ASSERT_TRUE(mate) << mate.error();
+    ASSERT_EQ((*call("assembly_info", Json::object()))["mates"].size(), 1u);
+    wait_idle();
+    ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+    std::string assembly_tab;
+    for (const Widget& w : widgets())
+      if (w.role == "document-tab" && w.selected) assembly_tab = w.label;
+    ASSERT_FALSE(assembly_tab.empty());
+    if (from_part) {
+      std::optional<Widget> part_tab;
+      for (const Widget& w : widgets())
+        if (w.role == "document-tab" && w.label.starts_with(a_name)) part_tab = w;
+      ASSERT_TRUE(part_tab) << a_name;
+      click(*part_tab);
+      ASSERT_TRUE(wait_until([&] { return (*call("get_ui_state", Json::object()))["mode"] == "part"; }));
+    }
 
-  const auto languages = wait_widget("button", "languages");
-  ASSERT_TRUE(languages);
-  click(*languages);
-  const auto english = wait_widget("menu_check", "English");
-  ASSERT_TRUE(english);
-  click(*english);
-  ASSERT_TRUE(wait_widget("workspace-tab", "Assembly")) << "the interface speaks English";
-  // Once the part's rebuild is in and a few frames are drawn after it, both components are still shown.
-  for (int i = 0; i < 200 && (*call("get_ui_state", Json::object()))["busy"].get<bool>(); ++i)
-    std::this_thread::sleep_for(50ms);
-  const auto frame = [&] { return (*call("ui_debug", Json::object()))["frame"].get<std::uint64_t>(); };
-  const std::uint64_t after = frame() + 3;
-  for (int i = 0; i < 200 && frame() < after; ++i) std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(widget("empty-state", "Empty assembly"));
-  EXPECT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
-  EXPECT_TRUE(wait_widget("assembly-instance", "B:1"));
-  EXPECT_EQ(close(), 0);
-}
+    const auto languages = wait_widget("button", "languages");
+    ASSERT_TRUE(languages);
+    click(*languages);
+    const auto english = wait_widget("menu_check", "English");
+    ASSERT_TRUE(english);
+    click(*english);
+    ASSERT_TRUE(wait_widget("workspace-tab", from_part ? "Solid" : "Assembly")) << "the interface speaks English";
+    if (from_part) {
+      wait_idle();
+      // Only the shown tab carries the unsaved mark.
+      const std::string stem = assembly_tab.substr(0, assembly_tab.find(" *"));
+      std::optional<Widget> back;
+      for (const Widget& w : widgets())
+        if (w.role == "document-tab" && (w.label == stem || w.label == stem + " *")) back = w;
+      ASSERT_TRUE(back) << stem;
+      click(*back);
+      ASSERT_TRUE(wait_until([&] { return (*call("get_ui_state", Json::object()))["mode"] == "assembly"; }));
+    }
+    // Once the part's rebuild and the assembly's job are in and a few frames are drawn after them, both
+    // components are still shown.
+    wait_until([&] {
+      const auto ui = call("get_ui_state", Json::object());
+      return ui && !ui->value("busy", false) && !widget("empty-state", "Computing the assembly...");
+    });
+    wait_frames(3);
+    EXPECT_FALSE(widget("empty-state", "Empty assembly"));
+    EXPECT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
+    EXPECT_TRUE(wait_widget("assembly-instance", "B:1"));
+    EXPECT_EQ(close(), 0);
+  }
+};
+
+TEST_F(AssemblyLanguageTest, ALanguageSwitchLeavesTheAssemblyShown) { switch_language(false); }
+TEST_F(AssemblyLanguageTest, ALanguageSwitchInAPartLeavesTheAssemblyShownOnReturn) { switch_language(true); }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AssemblyWindowTest, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });

@@ -841,30 +841,47 @@ TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) 
 }
 
 // Fillet, Chamfer and Shell started with nothing selected and left by Escape leave no feature behind in the
-// tree or the timeline, and the status line says why.
-TEST_F(DialogWindowTest, EscapeInANewFinishDialogLeavesNoFeature) {
+// tree or the timeline, and the status line says why; so does a new Form discarded from the command bar.
+TEST_F(DialogWindowTest, EscapeInANewFinishDialogAndADiscardedFormLeaveNoFeature) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 30}, {"depth", 30}, {"height", 30}}));
   const auto count = [&] { return (*call("list_features", Json::object()))["features"].size(); };
   ASSERT_EQ(count(), 1u);
   for (const std::string name : {"Conge", "Chanfrein", "Coque"}) {
     SCOPED_TRACE(name);
-    std::optional<Widget> tool;
-    for (int i = 0; i < 100 && !tool; ++i) {
-      for (const Widget& w : widgets())
-        if (w.role == "ribbon-tool" && w.label == name) tool = w;
-      if (!tool) std::this_thread::sleep_for(50ms);
-    }
+    const auto tool = settled_widget("ribbon-tool", name);
     ASSERT_TRUE(tool);
     click(*tool);
     ASSERT_TRUE(settled_widget("window", "feature-properties"));
     ASSERT_EQ(count(), 2u);
     key("Escape");
-    for (int i = 0; i < 100 && count() != 1u; ++i) std::this_thread::sleep_for(50ms);
+    wait_until([&] { return count() == 1u; });
     EXPECT_EQ(count(), 1u);
     EXPECT_FALSE(widget("timeline-chip", name + "1"));
     EXPECT_TRUE(wait_widget("status", name + "1 retiree : elle ne cree aucune geometrie"));
   }
+  // The Form tab opens a new Form; the command bar's cross discards it, and its row goes with it.
+  const auto form_tab = settled_widget("workspace-tab", "Forme");
+  ASSERT_TRUE(form_tab);
+  click(*form_tab);
+  ASSERT_TRUE(wait_until([&] { return count() == 2u; }));
+  const Json editing = (*call("get_ui_state", Json::object()))["editing"];
+  ASSERT_TRUE(editing.is_object() && editing["name"] == "Forme1") << editing.dump();
+  const std::string row = "p0/f" + std::to_string(editing["id"].get<int>());
+  ASSERT_TRUE(wait_widget("tree-row", row));
+  const auto discard = settled_widget("button", "x");
+  ASSERT_TRUE(discard);
+  click(*discard);
+  EXPECT_TRUE(wait_until([&] { return count() == 1u; }));
+  EXPECT_TRUE(wait_widget("status", "Forme abandonnee")) << [&] {
+    std::string shown;
+    for (const Widget& w : widgets())
+      if (w.role == "status") shown += w.label + " | ";
+    for (const std::string& l : log_lines()) shown += "\n" + l;
+    return shown;
+  }();
+  EXPECT_TRUE(wait_widget_gone("tree-row", row));
+  EXPECT_FALSE(widget("timeline-chip", "Forme1"));
   EXPECT_EQ(close(), 0);
 }
 
@@ -881,7 +898,7 @@ TEST_F(DialogWindowTest, AHoleDrillsWhereItsPlanarFaceIsClicked) {
     const auto got = call("mass_properties", Json::object());
     return got ? (*got)["volume_mm3"].get<double>() : -1.0;
   };
-  for (int i = 0; i < 100 && std::abs(volume() - 12000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return std::abs(volume() - 12000.0) <= 1e-6; });
   ASSERT_NEAR(volume(), 12000.0, 1e-6);
   const auto view = settled_widget("panel", "vextrel-view");
   ASSERT_TRUE(view);
@@ -892,14 +909,10 @@ TEST_F(DialogWindowTest, AHoleDrillsWhereItsPlanarFaceIsClicked) {
   const auto at = project_in(*view, {12.0f, 12.0f, 10.0f});
   click(at[0], at[1]);
   Json features;
-  for (int i = 0; i < 100; ++i) {
-    features = (*call("list_features", Json::object()))["features"];
-    if (features.size() == 4u) break;
-    std::this_thread::sleep_for(50ms);
-  }
+  wait_until([&] { return (features = (*call("list_features", Json::object()))["features"]).size() == 4u; });
   ASSERT_EQ(features.size(), 4u) << features.dump();
   EXPECT_NE(features[2].dump().find("Construction"), std::string::npos) << features.dump();
-  for (int i = 0; i < 200 && volume() > 11999.0; ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return volume() <= 11999.0; });
   EXPECT_LT(volume(), 11999.0);
   EXPECT_EQ((*call("list_features", Json::object())).dump().find("sphere"), std::string::npos);
   EXPECT_FALSE(widget("callout", "feature-error"));
@@ -927,19 +940,18 @@ TEST_F(DialogWindowTest, ACutThatRemovesNothingIsTakenOutWithAWord) {
   ASSERT_TRUE(cut);
   click(*cut);
   std::string op;
-  for (int i = 0; i < 100 && op != "\"Difference\""; ++i) {
+  wait_until([&] {
     const auto got = call("get_feature", {{"id", 4}});
     op = got ? (*got)["feature"]["kind"]["Extrude"]["op"].dump() : "";
-    if (op != "\"Difference\"") std::this_thread::sleep_for(50ms);
-  }
+    return op == "\"Difference\"";
+  });
   ASSERT_EQ(op, "\"Difference\"");
   const auto ok = settled_widget("button", "feature-ok");
   ASSERT_TRUE(ok);
   click(*ok);
   EXPECT_TRUE(wait_widget("status", "Extrusion2 retiree : elle ne cree aucune geometrie"));
   std::size_t count = 0;
-  for (int i = 0; i < 100 && (count = (*call("list_features", Json::object()))["features"].size()) != 3u; ++i)
-    std::this_thread::sleep_for(50ms);
+  wait_until([&] { return (count = (*call("list_features", Json::object()))["features"].size()) == 3u; });
   EXPECT_EQ(count, 3u);
   const auto mass = call("mass_properties", Json::object());
   ASSERT_TRUE(mass);

@@ -493,18 +493,25 @@ TEST_F(DrawingWindowTest, TwoParallelEdgesOfUnequalLengthsMeasureSquareToThem) {
   ASSERT_TRUE(dimension_tool);
   click(*dimension_tool);
   ASSERT_TRUE(wait_widget("prompt", "Dimension: click an edge, a vertex or a circle of a view (Esc to finish)"));
-  // Both edges stand at the view's middle height whichever way the view shows the step.
-  for (const auto& [x, y] : {std::pair{120.0, 181.0}, std::pair{180.0, 179.0}, std::pair{150.0, 150.0}}) {
-    const auto [sx, sy] = on_paper(*paper, 420, 297, x, y);
+  // Both edges stand at the view's middle height whichever way the view shows the step. Each click is
+  // taken once the prompt asks for the next one.
+  const std::array<std::pair<std::pair<double, double>, const char*>, 2> picks{{
+      {{120.0, 181.0}, "Click a second element, or an empty spot to place the dimension"},
+      {{180.0, 179.0}, "Click to place the dimension (the position picks horizontal / vertical / aligned)"},
+  }};
+  for (const auto& [at, prompt] : picks) {
+    const auto [sx, sy] = on_paper(*paper, 420, 297, at.first, at.second);
     click(sx, sy);
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(wait_widget("prompt", prompt)) << at.first << " " << at.second;
   }
+  const auto [px, py] = on_paper(*paper, 420, 297, 150.0, 150.0);
+  click(px, py);
   Json dimensions;
-  for (int i = 0; i < 100 && dimensions.size() != 1u; ++i) {
+  wait_until([&] {
     const auto drawing = call("get_drawing", Json::object());
     if (drawing) dimensions = (*drawing)["sheets"][1]["dimensions"];
-    if (dimensions.size() != 1u) std::this_thread::sleep_for(50ms);
-  }
+    return dimensions.size() == 1u;
+  });
   ASSERT_EQ(dimensions.size(), 1u);
   EXPECT_EQ(dimensions[0]["kind"], "Horizontal") << dimensions.dump();
   EXPECT_TRUE(wait_widget("value", "60")) << "the side panel's value";

@@ -101,6 +101,15 @@ class SimulationWindowTest : public WindowTest {
     return found;
   }
 
+  // Until a line of the log holds the text (a status message is logged as it is shown, and stays there).
+  bool wait_logged(const std::string& text) {
+    return wait_until([&] {
+      for (const std::string& line : log_lines())
+        if (line.find(text) != std::string::npos) return true;
+      return false;
+    });
+  }
+
   // The number a panel row shows after its key ("Maximum 123.4 MPa" gives 123.4).
   std::optional<double> panel_value(const std::string& key) {
     const auto row = wait_starting("value", key + " ");
@@ -461,7 +470,10 @@ TEST_F(SimulationWindowTest, StopEndsAFineMeshOfTheTangentPocketBlockAndKeepsThe
   const auto solve = settled_widget("ribbon-tool", "Solve");
   ASSERT_TRUE(solve);
   click(*solve);
-  ASSERT_TRUE(wait_starting("status", "Max. displacement ", 1200)) << study().dump();
+  // The status line's summary shows for three seconds only, which a loaded machine's polls may miss: the
+  // study's state is waited for, and the summary read back from the log.
+  ASSERT_TRUE(wait_until([&] { return study()["solved"] == true; }, 2 * patience())) << study().dump();
+  EXPECT_TRUE(wait_logged("Max. displacement "));
   const Json solved = study();
   ASSERT_TRUE(solved["bodies"][0]["mesh"].is_object()) << solved.dump();
   ASSERT_TRUE(solved["results"].is_object()) << solved.dump();
@@ -471,7 +483,11 @@ TEST_F(SimulationWindowTest, StopEndsAFineMeshOfTheTangentPocketBlockAndKeepsThe
     const auto field = scrolled_to("number-field", "mesh.size");
     ASSERT_TRUE(field);
     click(*field);
-    wait_frames(3);
+    // The field takes the keys once it is being edited.
+    ASSERT_TRUE(wait_until([&] {
+      const auto now = widget("number-field", "mesh.size");
+      return now && now->selected;
+    }));
     key("ctrl+a");
     ASSERT_TRUE(xdotool(server_->display, {"type", size}));
     key("Return");
@@ -496,8 +512,8 @@ TEST_F(SimulationWindowTest, StopEndsAFineMeshOfTheTangentPocketBlockAndKeepsThe
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped_at).count();
   ASSERT_FALSE(study()["busy"].get<bool>()) << "the mesh went on after Stop";
   RecordProperty("stop_to_idle_ms", static_cast<int>(seconds * 1000));
-  EXPECT_TRUE(wait_starting("status", "Meshing cancelled", 200));
-  EXPECT_FALSE(widget("banner", "Meshing..."));
+  EXPECT_TRUE(wait_logged("Meshing cancelled"));
+  EXPECT_TRUE(wait_widget_gone("banner", "Meshing..."));
   EXPECT_TRUE(wait_widget("callout", "Outdated results: the design or the study changed"))
       << "the earlier results are gone";
 

@@ -117,6 +117,74 @@ TEST_F(ViewWindowTest, ThePointerOnADrawnEdgesPixelLightsItAndAClickPicksIt) {
   EXPECT_EQ(close(), 0);
 }
 
+// A sketch opened on a box's top face (the face clicked, Sketch on the ribbon) draws the model at the sketch's
+// own scale: the face's right edge, 28.5 right of the centre, is drawn where the sketch puts x = 28.5, and the
+// Line tool's pointer on that drawn edge snaps "On edge" onto it. Before the sketch followed its face the model
+// was drawn about a quarter larger (the 60 mm face over 428 px for 345) and the snap landed 40 px inside.
+// The half-sizes 28.5 and 11.5 keep the edges off the sketch's grid lines.
+TEST_F(ViewWindowTest, ASketchOnAFaceDrawsTheModelAtItsScaleAndSnapsOnTheDrawnEdge) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 57}, {"depth", 23}, {"height", 25}}));
+  (void)call("close_dialog", Json::object());
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  view_ = settled_widget("view", "part-view");
+  ASSERT_TRUE(view_);
+  wait_idle();
+  const auto face = project_in(*view_, {-10.0f, 3.0f, 12.5f});
+  click(std::round(face[0]), std::round(face[1]));
+  const Json picked = wait_state([](const Json& st) { return st["selection"]["faces"].size() == 1; });
+  ASSERT_EQ(picked["selection"]["faces"].size(), 1u) << picked["selection"];
+  const auto sketch = settled_widget("ribbon-tool", "Sketch");
+  ASSERT_TRUE(sketch);
+  click(*sketch);
+  const auto line = settled_widget("ribbon-tool", "Line");
+  ASSERT_TRUE(line);
+  click(*line);
+  wait_idle();
+  // The mapping once it stands still over a few frames (the view is fitted as the sketch opens).
+  std::optional<Mapping> m;
+  {
+    std::string last;
+    int still = 0;
+    wait_until([&] {
+      std::string now;
+      for (const Widget& w : widgets())
+        if (w.role == "sketch-view") now = w.label;
+      still = !now.empty() && now == last ? still + 1 : 0;
+      last = now;
+      return still >= 3;
+    });
+    m = mapping();
+  }
+  ASSERT_TRUE(m);
+  // Along the row at y = 3.3 the darkest column between x = 20 and 45 is the model's drawn right edge.
+  const auto [ex, ey] = m->at(28.5, 3.3);
+  const int row = int(std::lround(ey));
+  const int from = int(std::lround(m->at(20, 0).first)), to = int(std::lround(m->at(45, 0).first));
+  const auto shot = picture();
+  ASSERT_TRUE(shot);
+  ASSERT_TRUE(from > 0 && to < shot->width && row > 0 && row < shot->height) << from << " " << to << " " << row;
+  const auto darkness = [](Rgb c) { return c.r + c.g + c.b; };
+  int drawn = from;
+  std::string seen;
+  for (int x = from; x <= to; ++x) {
+    if (darkness(shot->at(x, row)) < darkness(shot->at(drawn, row))) drawn = x;
+    seen += std::to_string(x) + ":" + std::to_string(darkness(shot->at(x, row))) + " ";
+  }
+  EXPECT_NEAR(drawn, ex, 3.0) << "the model's edge drawn at " << drawn << ", the sketch's x = 28.5 at " << ex
+                              << " (" << m->ppu << " px/mm)\n" << seen;
+  // The pointer on the drawn edge: the snap lands on it.
+  point_at(float(drawn), float(row));
+  std::optional<Widget> snap;
+  wait_until([&] { return (snap = widget("sketch-snap", "On edge")).has_value(); });
+  ASSERT_TRUE(snap) << "no On edge snap at the drawn edge";
+  EXPECT_NEAR(snap->cx(), float(drawn), 3.0f);
+  EXPECT_NEAR(snap->cx(), ex, 1.5f);
+  EXPECT_EQ(close(), 0);
+}
+
 // Escape shuts the File menu: the click after it lands where the pointer is, not on the menu's "New".
 // The tablet button says what it does when the pointer rests on it.
 TEST_F(ViewWindowTest, EscapeShutsTheFileMenuAndTheTabletButtonSaysWhatItDoes) {
