@@ -4,11 +4,13 @@
 // statistics (start-up, reading and writing files given apart), and by gmsh's HXT
 // (Mesh.Algorithm3D=10) through gmsh's API in this process, in the same run, at their own count for the
 // size and at ours. Two pairs of thread counts: every side on one thread (ours in a one-thread arena,
-// gmsh with one thread), and every side on all the cores it can use (ours and HXT on every core; TetGen
-// has no parallel mode and stays on one). Reported per mesher: microseconds per tetrahedron (per core on
+// gmsh with one thread), timed by the processor time of the thread that meshes, as TetGen's statistics
+// time its process (the wall time beside, `wall_s`); and every side on all the cores it can use (ours and
+// HXT on every core, by wall time; TetGen has no parallel mode and stays on one). Reported per mesher: microseconds per tetrahedron (per core on
 // one thread), the smallest dihedral angle and a histogram of the radius ratio (tet_quality). The ratio
 // lines read ours / peer: below 1, ours is faster.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -141,6 +143,14 @@ const Case& bracket_case(double size) {
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
+// The calling thread's processor time: the work of a one-thread run, whatever the machine's load made
+// of its wall time, as TetGen's own statistics count its process's processor time.
+double thread_cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // Our tetrahedron count at each size, for the peers' runs at a matched count.
 std::map<std::int64_t, std::size_t>& our_counts() {
   static std::map<std::int64_t, std::size_t> counts;
@@ -154,12 +164,14 @@ void BM_Quorlax(benchmark::State& state) {
   const SizeField field = SizeField::build(c.skin, c.options);
   const SkinProjector projector = build_skin_projector(c.skin);
   tbb::task_arena arena(state.range(1) == 1 ? 1 : tbb::info::default_concurrency());
+  const bool one_thread = state.range(1) == 1;
   VolumeMesh last;
-  double seconds = 0;
+  double seconds = 0, wall = 0;
   for (auto _ : state) {
-    const double t0 = now();
+    const double t0 = now(), c0 = thread_cpu();
     auto v = arena.execute([&] { return mesh_volume(c.surface, projector, field, {}); });
-    seconds = now() - t0;
+    wall = now() - t0;
+    seconds = one_thread ? thread_cpu() - c0 : wall;
     if (!v) {
       state.SkipWithError("meshing failed");
       return;
@@ -169,6 +181,7 @@ void BM_Quorlax(benchmark::State& state) {
   }
   if (state.range(1) == 1) our_counts()[state.range(0)] = last.tets.size();
   state.counters["threads"] = arena.max_concurrency();
+  state.counters["wall_s"] = wall;
   report(state, last.points, last.tets, seconds);
 }
 
@@ -329,7 +342,8 @@ void BM_GmshHxt(benchmark::State& state) {
     for (std::uint32_t v : t) tri_nodes.push_back(v + 1);
   std::vector<Point> p;
   Tets tets;
-  double seconds = 0;
+  double seconds = 0, wall = 0;
+  const bool one_thread = state.range(2) == 1;
   gmsh::initialize(0, nullptr, false);
   try {
     gmsh::option::setNumber("General.Terminal", 0);
@@ -347,9 +361,10 @@ void BM_GmshHxt(benchmark::State& state) {
       gmsh::model::mesh::addElementsByType(1, 2, {}, tri_nodes);
       gmsh::model::geo::addVolume({gmsh::model::geo::addSurfaceLoop({1})});
       gmsh::model::geo::synchronize();
-      const double t0 = now();
+      const double t0 = now(), c0 = thread_cpu();
       gmsh::model::mesh::generate(3);
-      seconds = now() - t0;
+      wall = now() - t0;
+      seconds = one_thread ? thread_cpu() - c0 : wall;
       std::vector<std::size_t> tags, nodes;
       gmsh::model::mesh::getElementsByType(4, tags, nodes);
       return tags.size();
@@ -370,6 +385,7 @@ void BM_GmshHxt(benchmark::State& state) {
       state.SetIterationTime(seconds);
     }
     state.counters["threads"] = threads;
+    state.counters["wall_s"] = wall;
     std::vector<std::size_t> tags, tet_nodes;
     std::vector<double> xyz, uvw;
     gmsh::model::mesh::getNodes(tags, xyz, uvw, -1, -1, false, false);
