@@ -136,8 +136,8 @@ std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::
                                                      Size large, Size compact, bool late) {
   RibbonFrame* f = active(ctx);
   if (f == nullptr || f->state == RibbonFrame::GroupState::None) return std::nullopt;
-  auto count = f->name_counts.find(name);
-  if (count == f->name_counts.end()) count = f->name_counts.emplace(std::string(name), 0).first;
+  auto count = std::ranges::find(f->name_counts, name, &std::pair<std::string_view, std::size_t>::first);
+  if (count == f->name_counts.end()) count = f->name_counts.emplace(f->name_counts.end(), name, 0);
   std::string key = ribbon_tool_key(name, count->second++);
   const bool continues = f->state == RibbonFrame::GroupState::RunOpen && f->after_last &&
                          f->after_last->x == cursor.x && f->after_last->y == cursor.y;

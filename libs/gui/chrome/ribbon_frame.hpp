@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gui/chrome/ribbon_fit.hpp"
@@ -58,7 +59,8 @@ struct RibbonFrame {
   RibbonPassInput input{};
   std::vector<GroupMeasure> measures{};
   std::optional<std::vector<std::string>> pending_order{};
-  std::map<std::string, std::size_t, std::less<>> name_counts{};
+  // How many tools of each name came so far; the names are the content's, which outlives the pass.
+  std::vector<std::pair<std::string_view, std::size_t>> name_counts{};
 };
 
 void start_ribbon_pass(pennox::Context& ctx, RibbonPassInput input);
@@ -89,7 +91,8 @@ struct ToolRegistration {
   RibbonToolPlacement placement{};
 };
 
-// None outside a pass or a group. `late` is the tool's enabled flag: late tools turn compact last.
+// None outside a pass or a group. `late` is the tool's enabled flag: late tools turn compact last. The
+// pass keeps `name` (not a copy) until it ends.
 std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::string_view name, pennox::Vec2 cursor,
                                                      Size large, Size compact, bool late);
 // After the tool took its place: the cursor there, and the width it took when it took any.

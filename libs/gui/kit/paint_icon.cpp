@@ -1,12 +1,46 @@
 #include "gui/kit/paint_icon.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "pennox/core/shapes.hpp"
 #include "pennox/icons/icon_texture.hpp"
 
 namespace vx::kit {
+
+namespace {
+
+// The image source of a name, remembered by where the name lies and checked against its text: toolbars
+// ask for the same literals every frame, and the two tables' searches behind a name cost more than the
+// painting. The sources are the tables' own, which live as long as the program.
+icons::IconSource source_of(std::string_view name) {
+  struct Recent {
+    const char* data = nullptr;
+    std::uint8_t size = 0;
+    std::array<char, 47> text{};
+    icons::IconSource source{};
+  };
+  thread_local std::array<Recent, 64> recent{};
+  const auto at = reinterpret_cast<std::uintptr_t>(name.data());
+  Recent& slot = recent[((at >> 3) ^ (at >> 9) ^ name.size()) % recent.size()];
+  if (slot.data != nullptr && slot.data == name.data() && slot.size == name.size() &&
+      std::string_view(slot.text.data(), slot.size) == name)
+    return slot.source;
+  const icons::IconSource source = app_icon_image(name, 1.0f, {}).source;
+  if (!name.empty() && name.size() <= slot.text.size()) {
+    slot.data = name.data();
+    slot.size = static_cast<std::uint8_t>(name.size());
+    std::copy(name.begin(), name.end(), slot.text.begin());
+    slot.source = source;
+  }
+  return source;
+}
+
+}  // namespace
 
 int paint_icon(pennox::Ui& ui, const pennox::Rect& rect, std::string_view icon, std::string_view overlay,
                pennox::Color tint, pennox::Color overlay_tint) {
@@ -19,7 +53,7 @@ int paint_icon(pennox::Ui& ui, const pennox::Rect& rect, std::string_view icon, 
   int painted = 0;
   for (const auto& [name, colour] : {std::pair{icon, tint}, std::pair{overlay, overlay_tint}}) {
     if (name.empty()) continue;
-    const icons::IconImage image = app_icon_image(name, side, colour);
+    const icons::IconImage image{source_of(name), side, colour};
     const double px = std::round(static_cast<double>(image.size) * ppp);
     if (!(px >= 1.0 && px <= 4096.0)) continue;
     const auto texture = icons::icon_texture(image.source, static_cast<int>(px));
