@@ -17,12 +17,14 @@ std::optional<std::uint32_t> hovered_dimension(const DrawingUiState& state) {
   return state.hovered->id;
 }
 
-}  // namespace
-
-PaintedDimensions painted_dimensions(const AppState& app, const PaintTarget& target) {
+PaintedDimensions painted(const AppState& app, const PaintTarget& given, bool lit) {
   const DrawingUiState& state = *app.drawing;
   if (!state.dimension_paint) state.dimension_paint = std::make_unique<DimensionPaintCache>();
-  DimensionPaintCache& cache = *state.dimension_paint;
+  std::unique_ptr<DimensionPaintCache>& unlit = state.dimension_paint->unlit;
+  if (!lit && !unlit) unlit = std::make_unique<DimensionPaintCache>();
+  DimensionPaintCache& cache = lit ? *state.dimension_paint : *unlit;
+  PaintTarget target = given;
+  if (!lit) target.plain = true;
   const doc::Sheet& sheet = *target.sheet;
   // Highlights are not painted plain: the hover and selection then change nothing.
   const std::optional<std::uint32_t> hovered = target.plain ? std::nullopt : hovered_dimension(state);
@@ -47,10 +49,17 @@ PaintedDimensions painted_dimensions(const AppState& app, const PaintTarget& tar
     cache.projections = state.projections;
     cache.resolved = state.resolved;
     cache.shapes.items.clear();
-    paint_dimensions(app, target, cache.shapes);
+    cache.hits.clear();
+    paint_dimensions(app, target, cache.shapes, &cache.hits);
     cache.stamp = next_stamp.fetch_add(1, std::memory_order_relaxed);
   }
-  return {cache.shapes, cache.stamp};
+  return {cache.shapes, cache.stamp, cache.hits};
 }
+
+}  // namespace
+
+PaintedDimensions painted_dimensions(const AppState& app, const PaintTarget& target) { return painted(app, target, true); }
+
+PaintedDimensions unlit_dimensions(const AppState& app, const PaintTarget& target) { return painted(app, target, false); }
 
 }  // namespace vx::app

@@ -6,6 +6,7 @@
 
 #include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_state.hpp"
+#include "app/drawing/painted_dimensions.hpp"
 #include "app/drawing/parts_list.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -852,6 +853,11 @@ std::string dimension_text(const doc::Dimension& dimension, const DimensionValue
 }
 
 void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShapes& out) {
+  paint_dimensions(app, target, out, nullptr);
+}
+
+void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShapes& out,
+                      std::vector<DimensionHit>* hits) {
   ViewMaps maps(app, *target.drawing, *target.sheet);
   for (const doc::Dimension& dimension : target.sheet->dimensions) {
     const std::optional<ViewMap>& map = maps(dimension.view);
@@ -862,6 +868,14 @@ void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShape
     const bool selected = app.drawing->selection.dimension == dimension.id;
     const std::optional<DimensionShapes> shapes =
         value->orphan ? std::nullopt : dimension_shapes(dimension.kind, geometry, dimension.at, *map);
+    if (hits) {
+      DimensionHit hit{dimension.id, view_to_sheet(*map, dimension.at), !shapes, {}};
+      if (shapes) {
+        for (const auto& [a, b] : shapes->lines) hit.strokes.push_back({a, b});
+        for (const auto& arc : shapes->arcs) hit.strokes.push_back(arc);
+      }
+      hits->push_back(std::move(hit));
+    }
     if (!shapes) {
       // An orphan stays where it was, in red, so that it can still be chosen, moved or deleted.
       out.text(std::string(i18n::ui("? cote orpheline", "? orphan dimension")), view_to_sheet(*map, dimension.at),
@@ -1186,25 +1200,16 @@ std::optional<std::uint32_t> hit_annotation(const AppState& app, const PaintTarg
 
 std::optional<std::uint32_t> hit_dimension(const AppState& app, const PaintTarget& target, Vec2 p) {
   if (!target.drawing || !target.sheet) return std::nullopt;
-  ViewMaps maps(app, *target.drawing, *target.sheet);
-  const auto& dimensions = target.sheet->dimensions;
-  for (auto it = dimensions.rbegin(); it != dimensions.rend(); ++it) {
-    const std::optional<ViewMap>& map = maps(it->view);
-    if (!map) continue;
-    std::vector<RefGeometry> geometry;
-    const auto value = value_on(app, *target.sheet, *it, &geometry);
-    if (!value) continue;
+  // The shapes the canvas paints are kept between frames: a hover over a thousand dimensions reads them.
+  const PaintedDimensions painted = unlit_dimensions(app, target);
+  for (auto it = painted.hits.rbegin(); it != painted.hits.rend(); ++it) {
     // Near its text, wherever the text is drawn; an orphan has nothing else.
-    if (length(sub(p, view_to_sheet(*map, it->at))) <= 4.0) return it->id;
-    if (value->orphan) continue;
-    const auto shapes = dimension_shapes(it->kind, geometry, it->at, *map);
-    if (!shapes) continue;
-    for (const auto& [a, b] : shapes->lines)
-      if (segment_distance(p, a, b) <= 1.2) return it->id;
-    for (const auto& arc : shapes->arcs) {
-      if (arc.size() == 1 && length(sub(p, arc[0])) <= 1.2) return it->id;
-      for (std::size_t i = 1; i < arc.size(); ++i)
-        if (segment_distance(p, arc[i - 1], arc[i]) <= 1.2) return it->id;
+    if (length(sub(p, it->text)) <= 4.0) return it->id;
+    if (it->orphan) continue;
+    for (const auto& stroke : it->strokes) {
+      if (stroke.size() == 1 && length(sub(p, stroke[0])) <= 1.2) return it->id;
+      for (std::size_t i = 1; i < stroke.size(); ++i)
+        if (segment_distance(p, stroke[i - 1], stroke[i]) <= 1.2) return it->id;
     }
   }
   return std::nullopt;

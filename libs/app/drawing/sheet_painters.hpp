@@ -17,6 +17,7 @@
 namespace vx::app {
 
 struct AppState;
+struct DimensionHit;
 
 // Where a view sits on the sheet: the break bands taken out (their far sides moved back, largest start
 // first), then sheet point = scale · (view point − anchor) + at. A detail view keeps what its circle holds.
@@ -65,6 +66,8 @@ struct PaintTarget {
 
 void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& out);
 void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShapes& out);
+// The same, also noting for each painted dimension what its hit test needs.
+void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShapes& out, std::vector<DimensionHit>* hits);
 void paint_annotations(const AppState& app, const PaintTarget& target, SheetShapes& out);
 void paint_parts_lists(const AppState& app, const PaintTarget& target, SheetShapes& out);
 // The topmost annotation of the sheet under a sheet point: centre marks within 1.5 mm of an arm, centre
@@ -72,7 +75,8 @@ void paint_parts_lists(const AppState& app, const PaintTarget& target, SheetShap
 // text, frame or balloon. An annotation of a view that is gone is never hit.
 std::optional<std::uint32_t> hit_annotation(const AppState& app, const PaintTarget& target, Vec2 p);
 // The topmost dimension at sheet point p: within 4 mm of its text's place, else within 1.2 mm of one of its
-// lines or arcs (an orphan by its text only).
+// lines or arcs (an orphan by its text only); from the dimensions as last painted, painted again only when
+// an input changed.
 std::optional<std::uint32_t> hit_dimension(const AppState& app, const PaintTarget& target, Vec2 p);
 // All four, in order.
 SheetShapes paint_all(const AppState& app, const PaintTarget& target);
