@@ -11,12 +11,13 @@
 
 namespace vx::app {
 
-FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float width) {
+FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float height, float width) {
   const auto [x0, y0, x1, y1] = view;
   width = std::isfinite(width) ? std::clamp(width, 300.0f, 420.0f) : 300.0f;
+  const float needed = std::max(height, 220.0f);
   const float room = (y1 - 8.0f) - (y0 + 10.0f + 96.0f + 12.0f);
-  // A NaN view fails the comparison: the window goes beside the cube.
-  const bool below = room >= 220.0f;
+  // A NaN measure fails the comparison: the window goes beside the cube, where it always fits.
+  const bool below = room >= needed;
   const float right = below ? x1 - 12.0f : x1 - 146.0f;
   const float top = below ? y0 + 118.0f : y0 + 10.0f;
   float x = right - width;

@@ -17,11 +17,10 @@ struct FeatureWindowPlace {
   bool operator==(const FeatureWindowPlace&) const = default;
 };
 
-// Under the view's top band, 12 from the right edge, whenever the room there is at least 220 high: a taller
-// window scrolls its body there rather than move beside the cube, where it would stand over the middle of
-// the view and the model the user clicks. Only a view too short for that puts it at the top, clear of the
-// cube. `view` is {x0, y0, x1, y1}. The width is kept within 300 and 420.
-FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float width = 300.0f);
+// Under the view's top band, 12 from the right edge, when the room there holds the window (at least 220
+// high); otherwise at the top, clear of the cube. `view` is {x0, y0, x1, y1}; `height` the window's last
+// measured height, its body unscrolled. The width is kept within 300 and 420.
+FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float height, float width = 300.0f);
 
 // The most the window's scrolled body may show when its top is at `top`: its bottom then stays 8 above the
 // view's bottom, and at least 60 of the body shows however short the view.

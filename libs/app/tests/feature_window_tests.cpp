@@ -9,28 +9,27 @@
 namespace vx::app {
 namespace {
 
-// Under the band at the right whenever 220 points are left there, a tall window scrolling rather than
-// standing over the middle of the view; beside the cube only in a view too short for that.
-TEST(FeatureWindowPlace, UnderTheBandUnlessTheViewIsTooShort) {
+TEST(FeatureWindowPlace, UnderTheBandWhenItFitsElseBesideTheCube) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const struct {
     const char* what;
     std::array<float, 4> view;
+    float height;
     FeatureWindowPlace place;
   } cases[] = {
-      {"room for it", {272, 174, 1012, 774}, {1012 - 12 - 300, 174 + 118, 300, true}},
-      {"just enough room", {0, 0, 800, 346}, {800 - 12 - 300, 118, 300, true}},
-      {"just too little room", {0, 0, 800, 345}, {800 - 146 - 300, 10, 300, false}},
-      {"a 300 high view", {272, 174, 1012, 474}, {1012 - 146 - 300, 184, 300, false}},
-      {"a narrow view keeps 8 from its left", {100, 0, 400, 900}, {108, 118, 300, true}},
-      {"a view that is not a number goes beside", {0, 0, 800, nan}, {800 - 146 - 300, 10, 300, false}},
+      {"room for it", {272, 174, 1012, 774}, 300, {1012 - 12 - 300, 174 + 118, 300, true}},
+      {"short content counts as 220", {0, 0, 800, 346}, 10, {800 - 12 - 300, 118, 300, true}},
+      {"just too little room", {0, 0, 800, 345}, 10, {800 - 146 - 300, 10, 300, false}},
+      {"a 300 high view", {272, 174, 1012, 474}, 240, {1012 - 146 - 300, 184, 300, false}},
+      {"a narrow view keeps 8 from its left", {100, 0, 400, 900}, 240, {108, 118, 300, true}},
+      {"an unmeasured window goes beside", {0, 0, 800, 900}, nan, {800 - 146 - 300, 10, 300, false}},
   };
-  for (const auto& c : cases) EXPECT_EQ(feature_window_place(c.view), c.place) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(feature_window_place(c.view, c.height), c.place) << c.what;
 }
 
 TEST(FeatureWindowPlace, TheWidthStaysWithinItsBoundsAndTheBodyEndsAboveTheViewsBottom) {
-  EXPECT_EQ(feature_window_place({0, 0, 1200, 900}, 500).width, 420);
-  EXPECT_EQ(feature_window_place({0, 0, 1200, 900}, 100).width, 300);
+  EXPECT_EQ(feature_window_place({0, 0, 1200, 900}, 300, 500).width, 420);
+  EXPECT_EQ(feature_window_place({0, 0, 1200, 900}, 300, 100).width, 300);
   // 300 high, beside the cube at 10 from the top: what is left under a 40-point title row.
   EXPECT_FLOAT_EQ(feature_window_body_limit({272, 174, 1012, 474}, 184, 40), 474 - 8 - 184 - 40);
   EXPECT_FLOAT_EQ(feature_window_body_limit({0, 0, 800, 100}, 10, 40), 60) << "always some of the body";

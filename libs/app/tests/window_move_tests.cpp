@@ -33,7 +33,7 @@ TEST(FeatureWindowMove, TheUsersPlaceOutlivesTheDefaultUntilTheEditCloses) {
   s.window_content_height = 400;
   s.window_chrome_height = 40;
   const std::array<float, 4> view{272, 174, 1012, 974};
-  const FeatureWindowPlace below = feature_window_place(view), beside = feature_window_place({272, 174, 1012, 474});
+  const FeatureWindowPlace below = feature_window_place(view, 440), beside = feature_window_place(view, 900);
   ASSERT_NE(below.y, beside.y);
   EXPECT_EQ(feature_window_corner(s, view, below), (std::array<float, 2>{below.x, below.y}));
 

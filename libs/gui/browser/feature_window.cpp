@@ -595,7 +595,8 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
   FeatureAction action = FeatureAction::None;
   app::DialogSession& session = *app.dialog;
   const std::array<float, 4> rect{view.x0, view.y0, view.x1, view.y1};
-  const app::FeatureWindowPlace place = app::feature_window_place(rect);
+  const app::FeatureWindowPlace place =
+      app::feature_window_place(rect, session.window_content_height + session.window_chrome_height);
   const std::array<float, 2> corner = app::feature_window_corner(session, rect, place);
   const float limit = app::feature_window_body_limit(rect, corner[1], session.window_chrome_height);
   float content = session.window_content_height;
