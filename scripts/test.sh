@@ -22,15 +22,26 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # CHOLMOD runs the direct sparse solves on OpenMP threads, which by default spin while they wait for
 # work: with test programs side by side on every core, they would spin against each other.
 export OMP_WAIT_POLICY=PASSIVE
+# Under CI the libFuzzer targets (tests/fuzz) are built with clang and run for a minute each. Their build
+# waits for no test, so it runs beside the tests at the lowest priority, in a third of the jobs: it takes
+# the cores the tests leave idle (window tests mostly wait for frames) and little of their memory.
+fuzz_pid=
+if [ "${CI:-}" = true ]; then
+  VX_JOBS=$(( jobs / 3 > 2 ? jobs / 3 : 2 )) nice -n 19 bash "$root/tests/fuzz/run.sh" "$build-fuzz" 0 build \
+    >"$build-fuzz-build.log" 2>&1 &
+  fuzz_pid=$!
+fi
 cd "$build"
-ctest --output-on-failure --parallel "$jobs" --timeout 600 --label-exclude whole
-# Then each test program once with all its cases in one process (label "whole"), which shows a case
-# that depends on or spoils what an earlier one left: under CI, or with VX_WHOLE=ON.
+# Under CI, or with VX_WHOLE=ON, each test program also runs once with all its cases in one process
+# (label "whole"), which shows a case that depends on or spoils what an earlier one left. Both kinds go
+# in one run, so that the long whole runs fill the cores the last cases leave.
 if [ "${CI:-}" = true ] || [ "${VX_WHOLE:-}" = ON ]; then
-  ctest --output-on-failure --parallel "$jobs" --label-regex '^whole$'
+  ctest --output-on-failure --parallel "$jobs" --timeout 600
+else
+  ctest --output-on-failure --parallel "$jobs" --timeout 600 --label-exclude whole
 fi
 
-# Under CI the libFuzzer targets (tests/fuzz) are built with clang and run for a minute each.
-if [ "${CI:-}" = true ]; then
-  bash "$root/tests/fuzz/run.sh" "$build-fuzz" "${VX_FUZZ_SECONDS:-60}"
+if [ -n "$fuzz_pid" ]; then
+  if wait "$fuzz_pid"; then tail -n 3 "$build-fuzz-build.log"; else cat "$build-fuzz-build.log"; exit 1; fi
+  bash "$root/tests/fuzz/run.sh" "$build-fuzz" "${VX_FUZZ_SECONDS:-60}" run
 fi

@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang when a clang that compiles our code is installed, and runs each
-# briefly on its seed corpus. Usage: run.sh BUILD_FOLDER [SECONDS]
+# briefly on its seed corpus. Usage: run.sh BUILD_FOLDER [SECONDS] [build|run]
+# (build: only configure and build; run: only run what an earlier build made; by default both).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/build-env.sh"
 build=${1:?build folder}
 seconds=${2:-60}
+phase=${3:-all}
 cxx=$(command -v clang++-16 || true)
 if [ -z "$cxx" ]; then
   echo "fuzz: clang++-16 not found, fuzz targets skipped"
   exit 0
 fi
-jobs=$(vx_jobs)
-# The record units take most of this build: as many at once as in the test build, not the default two.
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-      -DVX_RECORD_JOBS="$(vx_record_jobs "$jobs")" >/dev/null
-cmake --build "$build" --parallel "$jobs"
+if [ "$phase" != run ]; then
+  jobs=$(vx_jobs)
+  # The record units take most of this build: as many at once as in the test build, not the default two.
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+        -DVX_RECORD_JOBS="$(vx_record_jobs "$jobs")" >/dev/null
+  cmake --build "$build" --parallel "$jobs"
+fi
+[ "$phase" = build ] && exit 0
 # The targets run side by side (each is one thread), each into its own log, shown in order at the end.
 # New inputs go to a scratch corpus in the build folder, never into the sources.
 fuzz() {
