@@ -165,7 +165,6 @@ void create_construction(AppState& app, ConstructionKind kind) {
   auto id = insert_feature_with_dialog(app, doc::feature_kind::Construction{std::move(record)});
   if (!id) return;
   app.viewport.selection.picks.clear();
-  app.saved_selection.clear();
   if (kind == K::PlanePoint) app.commands.point_placement = *id;
   if (kind == K::PlanePoint || kind == K::FacePoint)
     set_status(app.status, construction_hint(kind), StatusKind::Neutral);

@@ -27,7 +27,6 @@ std::uint32_t highest_id(const doc::Part& part) {
 
 void clear_view_selection(AppState& app) {
   app.viewport.selection.picks.clear();
-  app.saved_selection.clear();
 }
 
 std::string_view surface_requirement(doc::SurfaceTool tool) {

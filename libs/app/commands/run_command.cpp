@@ -116,7 +116,6 @@ bool add_feature(AppState& app, doc::FeatureKind kind) {
 
 void take_view_selection(AppState& app) {
   app.viewport.selection.picks.clear();
-  app.saved_selection.clear();
   if (app.dialog->feature) app.dialog->baseline = PickBaseline{*app.dialog->feature, {}};
 }
 

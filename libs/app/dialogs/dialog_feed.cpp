@@ -59,7 +59,6 @@ void write_input(const doc::FeatureInput& input, const PickedElement& e) {
 
 void clear_view_selection(AppState& app) {
   app.viewport.selection.picks.clear();
-  app.saved_selection.clear();
 }
 
 const features::BodyTopology* current_topology(const AppState& app) { return topology_of(app); }

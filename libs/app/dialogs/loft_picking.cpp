@@ -482,7 +482,6 @@ bool feed_loft_model_picks(AppState& app, doc::FeatureId loft_id, const std::vec
   }
   if (faces.empty() && edges.empty()) return false;
   app.viewport.selection.picks.clear();
-  app.saved_selection.clear();
   const features::BodyTopology* topology = topology_of(app);
   if (!topology) return true;
   const auto edge_ref = [&](std::uint32_t i) {

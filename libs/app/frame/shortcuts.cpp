@@ -43,7 +43,6 @@ void run_file_keys(AppState& app, const ShortcutInput& in) {
 
 void clear_selection(AppState& app) {
   app.viewport.selection.picks.clear();
-  app.saved_selection.clear();
   app.selected_feature.reset();
   app.selected_body.reset();
   app.body_selected = false;

@@ -198,7 +198,6 @@ struct AppState {
   std::optional<doc::FeatureId> cut_preview_for;
   std::optional<doc::FeatureId> combine_rollback_for;
   AutoOperation auto_operation;
-  std::vector<SelectionRef> saved_selection;
   std::vector<std::string> binding_messages;
   Box<expr::ParameterValues> parameter_values;
   Box<doc::Simulation> simulation_copy;

@@ -197,7 +197,6 @@ TEST(CreateFromSelection, InsertsOpensTheDialogAndEmptiesTheSelection) {
   EXPECT_EQ(app.dialog->mark, steps);
   app::wait_for_rebuild(app);
   EXPECT_TRUE(app.viewport.selection.picks.empty());
-  EXPECT_TRUE(app.saved_selection.empty());
 
   // Cancelling the dialog takes the insertion back.
   ok(app, "close_dialog", R"({"cancel": true})");
