@@ -77,14 +77,20 @@ TEST_F(WindowTest, ADocumentOpensFromAnFtpServerAndIsSavedBackThere) {
       return false;
     });
   };
-  ASSERT_TRUE(status_with("Enregistre sur le serveur : Team FTP")) << "the copy up has ended";
-  EXPECT_EQ(title(), "written - Vextrel");
   const auto server_text = [&] {
     std::ifstream in(written);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
+  const auto server_holds_it = [&] {
+    const std::string text = server_text();
+    return Json::accept(text) && text.find("ylinder") != std::string::npos;
+  };
+  // The first upload's status may still be shown: the copy up of this one has ended once the server has
+  // the file (renamed into place whole) and the title names it.
+  EXPECT_EQ(wait_title("written - Vextrel"), "written - Vextrel");
+  EXPECT_TRUE(wait_until(server_holds_it)) << "the server holds the document";
+  ASSERT_TRUE(status_with("Enregistre sur le serveur : Team FTP")) << "the copy up has ended";
   const std::string sent = server_text();
-  EXPECT_TRUE(Json::accept(sent) && sent.find("ylinder") != std::string::npos) << "the server holds the document";
 
   // The server gone, a change saved: only the local copy is written, and the document is still unsaved.
   ftp.process.stop();
