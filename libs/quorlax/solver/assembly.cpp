@@ -137,63 +137,46 @@ std::vector<std::vector<std::uint32_t>> colour_elements(const CoupledElements& c
   return classes;
 }
 
-std::expected<void, FailedElement> assemble_stiffness(const SolverMesh& mesh, const CoupledElements& coupled,
-                                                      const DofMap& dofs, std::span<const ElasticityMatrix> materials,
-                                                      std::optional<std::span<const double>> factors,
-                                                      SparseMatrix& matrix) {
-  std::fill(matrix.values.begin(), matrix.values.end(), 0.0);
-  const auto classes = colour_elements(coupled, mesh.node_count());
-  std::atomic<bool> stop{false};
-  std::atomic<std::uint64_t> failed{0};
-  for (const auto& cls : classes) {
-    detail::parallel_ranges(cls.size(), [&](std::size_t b, std::size_t end) {
-      std::array<double, 900> ke{};
-      for (std::size_t i = b; i < end; ++i) {
-        if (stop.load(std::memory_order_relaxed)) return;
-        const std::uint32_t e = cls[i];
-        const bool quad = mesh.element_quadratic(e);
-        const ElementCoords c = element_node_coords(mesh, e);
-        auto vol = element_stiffness(quad, c.points.data(), c.count, materials[mesh.element_body[e]], ke);
-        if (!vol) {
-          failed.store(e);
-          stop.store(true);
-          return;
-        }
-        const std::size_t m = 3 * c.count;
-        if (factors) {
-          const double g = (*factors)[e];
-          for (std::size_t k = 0; k < m * m; ++k) ke[k] *= g;
-        }
-        const std::uint32_t* nodes = mesh.element_nodes(e);
-        std::array<DofExpansion, 30> exp;
-        for (std::size_t k = 0; k < m; ++k) exp[k] = dof_expansion(dofs, 3ull * nodes[k / 3] + k % 3);
-        for (std::size_t a = 0; a < m; ++a) {
-          const auto ta = exp[a].terms();
-          if (ta.empty()) continue;
-          for (const RelationTerm& tc : ta) {
-            const std::uint64_t c0 = tc.equation;
-            const std::uint64_t lo = matrix.col_ptr[c0], hi = matrix.col_ptr[c0 + 1];
-            const std::uint64_t* rows = matrix.row_idx.data();
-            for (std::size_t bb = 0; bb < m; ++bb) {
-              const double s = ke[a * m + bb];
-              if (s == 0.0) continue;
-              for (const RelationTerm& tr : exp[bb].terms()) {
-                if (tr.equation < c0) continue;
-                const std::uint64_t* pos = std::lower_bound(rows + lo, rows + hi, tr.equation);
-                if (pos == rows + hi || *pos != tr.equation) continue;
-                matrix.values[static_cast<std::size_t>(pos - rows)] += tr.coefficient * s * tc.coefficient;
-              }
-            }
-          }
+namespace {
+
+// Integrates element e (scaled by `factor` when given) and hands each of its entries that lands in the
+// pattern to `emit(position, weight)`, in the one order both assemblies keep: the element's rows through
+// their expansion terms, its columns through theirs, the upper half only, zeros and entries the pattern
+// lacks dropped. False when the element cannot be integrated.
+template <class Emit>
+bool walk_element_entries(const SolverMesh& mesh, const DofMap& dofs, std::span<const ElasticityMatrix> materials,
+                          const SparseMatrix& pattern, std::size_t e, const double* factor,
+                          std::array<double, 900>& ke, Emit&& emit) {
+  const ElementCoords c = element_node_coords(mesh, e);
+  if (!element_stiffness(mesh.element_quadratic(e), c.points.data(), c.count, materials[mesh.element_body[e]], ke))
+    return false;
+  const std::size_t m = 3 * c.count;
+  if (factor) {
+    const double g = *factor;
+    for (std::size_t k = 0; k < m * m; ++k) ke[k] *= g;
+  }
+  const std::uint32_t* nodes = mesh.element_nodes(e);
+  std::array<DofExpansion, 30> exp;
+  for (std::size_t k = 0; k < m; ++k) exp[k] = dof_expansion(dofs, 3ull * nodes[k / 3] + k % 3);
+  const std::uint64_t* rows = pattern.row_idx.data();
+  for (std::size_t a = 0; a < m; ++a) {
+    for (const RelationTerm& tc : exp[a].terms()) {
+      const std::uint64_t c0 = tc.equation;
+      const std::uint64_t lo = pattern.col_ptr[c0], hi = pattern.col_ptr[c0 + 1];
+      for (std::size_t bb = 0; bb < m; ++bb) {
+        const double s = ke[a * m + bb];
+        if (s == 0.0) continue;
+        for (const RelationTerm& tr : exp[bb].terms()) {
+          if (tr.equation < c0) continue;
+          const std::uint64_t* pos = std::lower_bound(rows + lo, rows + hi, tr.equation);
+          if (pos == rows + hi || *pos != tr.equation) continue;
+          emit(static_cast<std::size_t>(pos - rows), tr.coefficient * s * tc.coefficient);
         }
       }
-    }, 64);
-    if (stop.load()) return std::unexpected(FailedElement{failed.load()});
+    }
   }
-  return {};
+  return true;
 }
-
-namespace {
 
 // One element's entries in assemble_stiffness's order: where each lands and its unscaled weight.
 struct ElementEntries {
@@ -202,6 +185,35 @@ struct ElementEntries {
 };
 
 }  // namespace
+
+std::expected<void, FailedElement> assemble_stiffness(const SolverMesh& mesh, const CoupledElements& coupled,
+                                                      const DofMap& dofs, std::span<const ElasticityMatrix> materials,
+                                                      std::optional<std::span<const double>> factors,
+                                                      SparseMatrix& matrix) {
+  std::fill(matrix.values.begin(), matrix.values.end(), 0.0);
+  const auto classes = colour_elements(coupled, mesh.node_count());
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> failed{0};
+  double* values = matrix.values.data();
+  for (const auto& cls : classes) {
+    detail::parallel_ranges(cls.size(), [&](std::size_t b, std::size_t end) {
+      std::array<double, 900> ke{};
+      for (std::size_t i = b; i < end; ++i) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        const std::uint32_t e = cls[i];
+        const double* factor = factors ? &(*factors)[e] : nullptr;
+        if (!walk_element_entries(mesh, dofs, materials, matrix, e, factor, ke,
+                                  [values](std::size_t at, double w) { values[at] += w; })) {
+          failed.store(e);
+          stop.store(true);
+          return;
+        }
+      }
+    }, 64);
+    if (stop.load()) return std::unexpected(FailedElement{failed.load()});
+  }
+  return {};
+}
 
 std::expected<std::optional<AssemblyScatter>, FailedElement> assembly_scatter(
     const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs,
@@ -222,34 +234,14 @@ std::expected<std::optional<AssemblyScatter>, FailedElement> assembly_scatter(
     std::array<double, 900> ke{};
     for (std::size_t e = b; e < end; ++e) {
       if (stop.load(std::memory_order_relaxed)) return;
-      const ElementCoords c = element_node_coords(mesh, e);
-      if (!element_stiffness(mesh.element_quadratic(e), c.points.data(), c.count, materials[mesh.element_body[e]], ke)) {
+      ElementEntries& out = per[e];
+      if (!walk_element_entries(mesh, dofs, materials, pattern, e, nullptr, ke, [&out](std::size_t at, double w) {
+            out.positions.push_back(static_cast<std::uint32_t>(at));
+            out.weights.push_back(w);
+          })) {
         failed.store(e);
         stop.store(true);
         return;
-      }
-      const std::size_t m = 3 * c.count;
-      const std::uint32_t* nodes = mesh.element_nodes(e);
-      std::array<DofExpansion, 30> exp;
-      for (std::size_t k = 0; k < m; ++k) exp[k] = dof_expansion(dofs, 3ull * nodes[k / 3] + k % 3);
-      ElementEntries& out = per[e];
-      const std::uint64_t* rows = pattern.row_idx.data();
-      for (std::size_t a = 0; a < m; ++a) {
-        for (const RelationTerm& tc : exp[a].terms()) {
-          const std::uint64_t c0 = tc.equation;
-          const std::uint64_t lo = pattern.col_ptr[c0], hi = pattern.col_ptr[c0 + 1];
-          for (std::size_t bb = 0; bb < m; ++bb) {
-            const double s = ke[a * m + bb];
-            if (s == 0.0) continue;
-            for (const RelationTerm& tr : exp[bb].terms()) {
-              if (tr.equation < c0) continue;
-              const std::uint64_t* pos = std::lower_bound(rows + lo, rows + hi, tr.equation);
-              if (pos == rows + hi || *pos != tr.equation) continue;
-              out.positions.push_back(static_cast<std::uint32_t>(pos - rows));
-              out.weights.push_back(tr.coefficient * s * tc.coefficient);
-            }
-          }
-        }
       }
     }
   }, 64);
