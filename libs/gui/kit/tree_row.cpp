@@ -8,6 +8,7 @@
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/labels.hpp"
 
 namespace vx::kit {
 namespace {
@@ -15,19 +16,6 @@ namespace {
 using pennox::Rect;
 using pennox::Shape;
 using pennox::Vec2;
-
-// The text cut at a character boundary so that it and "…" fit `width`.
-std::string fitted(const pennox::Ui& ui, pennox::FontId font, std::string_view text, float width) {
-  if (ui.text_size(font, text).x <= width) return std::string(text);
-  std::size_t n = text.size();
-  while (n > 0) {
-    --n;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    std::string cut = std::string(text.substr(0, n)) + "…";
-    if (ui.text_size(font, cut).x <= width) return cut;
-  }
-  return "…";
-}
 
 using widgets::paint_text;
 
@@ -91,7 +79,7 @@ TreeRowAnswer tree_row(pennox::Ui& ui, const TreeRowContent& content) {
     widgets::register_widget(ui, "tree-badge", std::string(content.id) + ":" + std::string(content.badge), badge);
     right -= 6.0f;
   }
-  std::string label = fitted(ui, font, content.label, std::max(0.0f, right - at.label));
+  std::string label = widgets::fitted_text(ui, font, content.label, std::max(0.0f, right - at.label));
   const float h = ui.text_size(font, label).y;
   paint_text(ui, {at.label, cy - h / 2}, std::move(label), font, ink);
   widgets::register_widget(ui, "tree-row", content.id, row, content.selected);

@@ -559,10 +559,12 @@ pennox::Response tool_button(Ui& ui, const ToolButton& b) {
                         b.enabled && !b.emphasised ? p.accent() : c);
   if (!b.label.empty()) {
     const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, b.width < 76.0f ? 11.0f : 12.0f);
-    const Vec2 size = ui.text_size(font, b.label);
+    // A caption wider than the tile ends with "…", as the other chrome labels do, rather than cut by the box.
+    const std::string label = widgets::fitted_text(ui, font, b.label, b.width - 4.0f);
+    const Vec2 size = ui.text_size(font, label);
     ImDrawList& draw = ui.draw_list();
     draw.PushClipRect({rect.x0, rect.y0}, {rect.x1, rect.y1}, true);
-    paint_text(ui, {rect.center().x - std::min(size.x, b.width - 4.0f) * 0.5f, icon.y1 + 3.0f}, b.label, font, c);
+    paint_text(ui, {rect.center().x - size.x * 0.5f, icon.y1 + 3.0f}, label, font, c);
     draw.PopClipRect();
   }
   // The help sheet, greyed or not: a long press, or a secondary click.

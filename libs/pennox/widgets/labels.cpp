@@ -25,6 +25,18 @@ std::string upper_case(std::string_view text) {
   return out;
 }
 
+std::string fitted_text(const Ui& ui, pennox::FontId font, std::string_view text, float width) {
+  if (ui.text_size(font, text).x <= width) return std::string(text);
+  std::size_t n = text.size();
+  while (n > 0) {
+    --n;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::string cut = std::string(text.substr(0, n)) + "…";
+    if (ui.text_size(font, cut).x <= width) return cut;
+  }
+  return "…";
+}
+
 void vertical_separator(Ui& ui) {
   ui.add_space(4.0f);
   const Rect r = ui.allocate({1.0f, 18.0f});

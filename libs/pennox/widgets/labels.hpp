@@ -27,6 +27,9 @@ Response wrapped_label(Ui& ui, std::string_view text, Color color);
 Response wrapped_label(Ui& ui, std::string_view text, Color color, pennox::FontId font);
 // The lines `wrapped_label` would draw for that width.
 std::vector<std::string> wrap_lines(const Ui& ui, pennox::FontId font, std::string_view text, float width);
+// The text whole when it fits `width`, else cut at a character boundary with "…" after it so that both fit
+// ("…" alone when nothing else does): the one way chrome labels too long for their box end.
+std::string fitted_text(const Ui& ui, pennox::FontId font, std::string_view text, float width);
 // The product's name and version beside an optional picture.
 void brand_label(Ui& ui, std::optional<std::uintptr_t> picture, std::string_view product, std::string_view version);
 

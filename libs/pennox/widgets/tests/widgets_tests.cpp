@@ -395,6 +395,30 @@ TEST(Labels, SeparatorsSpacingAndUpperCase) {
   EXPECT_EQ(h.shapes(ShapeKind::Text).back().text, "É");
 }
 
+TEST(Labels, FittedTextEndsWithAnEllipsisCutAtACharacterBoundary) {
+  Kit h;
+  h.frame([&](Ui& ui) {
+    const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, 12.0f);
+    const std::string label = "Reseau rectangulaire";
+    const float whole = ui.text_size(font, label).x;
+    EXPECT_EQ(fitted_text(ui, font, label, whole), label) << "exactly fits: whole";
+    EXPECT_EQ(fitted_text(ui, font, "", 0.0f), "");
+    for (const float width : {whole - 1.0f, whole / 2, 20.0f}) {
+      SCOPED_TRACE(width);
+      const std::string cut = fitted_text(ui, font, label, width);
+      ASSERT_TRUE(cut.ends_with("…")) << cut;
+      const std::size_t kept = cut.size() - std::string_view("…").size();
+      EXPECT_LE(ui.text_size(font, cut).x, width);
+      EXPECT_EQ(cut.substr(0, kept), label.substr(0, kept));
+      // The longest such cut: one character more no longer fits.
+      EXPECT_GT(ui.text_size(font, label.substr(0, kept + 1) + "…").x, width);
+    }
+    // "é" is two bytes: never split.
+    EXPECT_EQ(fitted_text(ui, font, "éééééééééé", ui.text_size(font, "ééé…").x + 0.5f), "ééé…");
+    EXPECT_EQ(fitted_text(ui, font, "Reseau", 1.0f), "…") << "nothing else fits";
+  });
+}
+
 TEST(Status, TheMessageGoesAtThreeSecondsWithARepaintAskedForThen) {
   Kit h;
   std::optional<StatusMessage> holder = StatusMessage{"Enregistré", StatusKind::Critical, h.now()};
