@@ -30,7 +30,7 @@ Point2f screen_point(const OrbitCamera& camera, const ScreenRect& rect, const Po
 
 void circle_72(const Point3d& centre, double radius, const Point3d& u, const Point3d& v, int first, int last,
                std::vector<Point3d>& out) {
-  for (int i = first; i <= last; ++i) out.push_back(on_circle(centre, radius, u, v, kTwoPi * i / 72.0));
+  for (int i = first; i <= last; ++i) out.push_back(on_circle(centre, radius, u, v, arc_angle(0.0, kTwoPi, i, 72)));
 }
 
 void axis_circle_48(const Point3d& centre, const Point3d& axis, const Point3d& s, int first, int last,
@@ -39,71 +39,65 @@ void axis_circle_48(const Point3d& centre, const Point3d& axis, const Point3d& s
   const Point3d e{s[0] - along * axis[0], s[1] - along * axis[1], s[2] - along * axis[2]};
   const Point3d w{axis[1] * e[2] - axis[2] * e[1], axis[2] * e[0] - axis[0] * e[2], axis[0] * e[1] - axis[1] * e[0]};
   const Point3d base{centre[0] + along * axis[0], centre[1] + along * axis[1], centre[2] + along * axis[2]};
-  for (int i = first; i <= last; ++i) {
-    const double a = kTwoPi * i / 48.0, cs = std::cos(a), sn = std::sin(a);
+  for_arc_samples(0.0, kTwoPi, 48, first, last, [&](double cs, double sn) {
     out.push_back({base[0] + cs * e[0] + sn * w[0], base[1] + cs * e[1] + sn * w[1], base[2] + cs * e[2] + sn * w[2]});
-  }
+  });
 }
 
 void ring_48_on_screen(const OrbitCamera& camera, const ScreenRect& rect, const Point3d& centre, double radius,
                        const Point3d& u, const Point3d& v, int first, int last, std::vector<Point2f>& out) {
   for (int i = first; i <= last; ++i)
-    out.push_back(screen_point(camera, rect, on_circle(centre, radius, u, v, kTwoPi * i / 48.0)));
+    out.push_back(screen_point(camera, rect, on_circle(centre, radius, u, v, arc_angle(0.0, kTwoPi, i, 48))));
 }
 
 void gizmo_arc(const OrbitCamera& camera, const ScreenRect& rect, const Point3d& centre, double size,
                const Point3d& u, const Point3d& v, int first, int last, std::vector<std::pair<Point3d, Point2f>>& out) {
+  constexpr double kDegree = std::numbers::pi / 180.0;
   for (int i = first; i <= last; ++i) {
-    const double a = (12.0 + i * 66.0 / 16.0) * (std::numbers::pi / 180.0);
-    const Point3d o = on_circle({0, 0, 0}, 0.72 * size, u, v, a);
+    const Point3d o = on_circle({0, 0, 0}, 0.72 * size, u, v, arc_angle(12.0 * kDegree, 66.0 * kDegree, i, 16));
     out.emplace_back(o, screen_point(camera, rect, {centre[0] + o[0], centre[1] + o[1], centre[2] + o[2]}));
   }
 }
 
 void sketch_ring_64(const OrbitCamera& camera, const ScreenRect& rect, const PlaneFrame& plane, const Point2d& centre,
                     double scale, int first, int last, std::vector<Point2f>& out) {
-  for (int i = first; i <= last; ++i) {
-    const double a = kTwoPi * i / 64.0, r = 46.0 * scale;
-    out.push_back(screen_point(camera, rect, on_plane(plane, centre[0] + r * std::cos(a), centre[1] + r * std::sin(a))));
-  }
+  const double r = 46.0 * scale;
+  for_arc_samples(0.0, kTwoPi, 64, first, last, [&](double cs, double sn) {
+    out.push_back(screen_point(camera, rect, on_plane(plane, centre[0] + r * cs, centre[1] + r * sn)));
+  });
 }
 
 void sketch_arc(const OrbitCamera& camera, const ScreenRect& rect, const PlaneFrame& plane, const Point2d& centre,
                 double rho, double q, double a0, double sweep, int segments, int first, int last,
                 std::vector<Point2f>& out) {
   const double r = rho / q;
-  for (int i = first; i <= last; ++i) {
-    const double a = a0 + sweep * i / segments;
-    out.push_back(screen_point(camera, rect, on_plane(plane, centre[0] + r * std::cos(a), centre[1] + r * std::sin(a))));
-  }
+  for_arc_samples(a0, sweep, segments, first, last, [&](double cs, double sn) {
+    out.push_back(screen_point(camera, rect, on_plane(plane, centre[0] + r * cs, centre[1] + r * sn)));
+  });
 }
 
 void sheet_arc_24(const Point2d& centre, double radius, double a0, double a1, int first, int last,
                   std::vector<Point2d>& out) {
-  for (int i = first; i <= last; ++i) {
-    const double a = a0 + i * (a1 - a0) / 24.0;
-    out.push_back({centre[0] + radius * std::cos(a), centre[1] + radius * std::sin(a)});
-  }
+  for_arc_samples(a0, a1 - a0, 24, first, last,
+                  [&](double cs, double sn) { out.push_back({centre[0] + radius * cs, centre[1] + radius * sn}); });
 }
 
 void help_arc(const Point3f& centre, float radius, float a0, float a1, int segments, int first, int last,
               std::vector<Point3f>& out) {
-  for (int i = first; i <= last; ++i) {
-    const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(segments);
-    out.push_back({centre[0] + radius * std::cos(a), centre[1] + radius * std::sin(a), centre[2]});
-  }
+  for_arc_samples(a0, double(a1) - double(a0), segments, first, last, [&](double cs, double sn) {
+    out.push_back({centre[0] + radius * static_cast<float>(cs), centre[1] + radius * static_cast<float>(sn), centre[2]});
+  });
 }
 
 void help_circle_24(const Point3f& centre, const Point3f& u, int first, int last, std::vector<Point3f>& out) {
-  for (int i = first; i <= last; ++i) {
-    const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / 24.0f;
-    out.push_back({centre[0] + 0.3f * std::cos(a) * u[0], centre[1] + 0.3f * std::cos(a) * u[1],
-                   centre[2] + 0.3f * std::sin(a)});
-  }
+  for_arc_samples(0.0, kTwoPi, 24, first, last, [&](double cs, double sn) {
+    const float c = static_cast<float>(cs), s = static_cast<float>(sn);
+    out.push_back({centre[0] + 0.3f * c * u[0], centre[1] + 0.3f * c * u[1], centre[2] + 0.3f * s});
+  });
 }
 
 void help_loft_ruling(int k, double reach, int first, int last, std::vector<Point3f>& out) {
-  const double t = kTwoPi * k / 32.0, c = std::cos(t), s = std::sin(t);
+  const double t = arc_angle(0.0, kTwoPi, k, 32), c = std::cos(t), s = std::sin(t);
   const double square = 0.85 / std::max(std::abs(c), std::abs(s));
   for (int i = first; i <= last; ++i) {
     const double f = i * reach / 10.0;

@@ -1,8 +1,9 @@
 #pragma once
-// The circles and arcs the overlays draw as polylines, sampled one point per index of a range [first,
-// last] (both included, appended in index order; a full circle over 0 … n closes on its first point),
-// and the one projection of a model point to the screen they share.
+// The circles and arcs the overlays and sheets draw as polylines, sampled one point per index of a range
+// [first, last] (both included, appended in index order; a full circle over 0 … n closes on its first
+// point), and the one projection of a model point to the screen they share.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -21,6 +22,20 @@ struct PlaneFrame {
   Point3d x{1, 0, 0};
   Point3d y{0, 1, 0};
 };
+
+// The angle of sample i of an arc from `a0` turning `sweep` in `steps` equal steps: a0 + sweep i / steps,
+// the one formula every sampler here uses, so that a circle from 0 by 2π gives 2π i / steps to the bit,
+// sample 0 stands at a0 and sample `steps` at the arc's end.
+inline double arc_angle(double a0, double sweep, int i, int steps) { return a0 + sweep * i / steps; }
+
+// at(cos, sin) of the angles of samples first … last of that arc (both included), in index order.
+template <class At>
+void for_arc_samples(double a0, double sweep, int steps, int first, int last, At&& at) {
+  for (int i = first; i <= last; ++i) {
+    const double a = arc_angle(a0, sweep, i, steps);
+    at(std::cos(a), std::sin(a));
+  }
+}
 
 // The camera's view-projection for the rect's width over max(height, 1), the clip w raised to 1e-6: a
 // point behind the eye lands far outside the rect.

@@ -16,6 +16,7 @@
 #include "io/drawing_view/view_helpers.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/circle_samples.hpp"
 #include "render/shade_image.hpp"
 #include "sketch/text/layout.hpp"
 
@@ -323,10 +324,9 @@ void paint_view_marks(const doc::DrawingView& view, const ViewMap& map, const Vi
     if (const auto* circle = std::get_if<thread_mark::EndCircle>(&mark)) {
       // Three quarters of the thread's circle, open between 0 and 90 degrees.
       std::vector<Vec2> arc;
-      for (int k = 0; k <= 54; ++k) {
-        const double t = std::numbers::pi / 2 + k * (1.5 * std::numbers::pi) / 54;
-        arc.push_back({circle->center[0] + circle->radius * std::cos(t), circle->center[1] + circle->radius * std::sin(t)});
-      }
+      render::for_arc_samples(std::numbers::pi / 2, 1.5 * std::numbers::pi, 54, 0, 54, [&](double cs, double sn) {
+        arc.push_back({circle->center[0] + circle->radius * cs, circle->center[1] + circle->radius * sn});
+      });
       for (auto& piece : map_view_polyline(map, arc)) out.line(std::move(piece), Stroke::Light, ink);
     } else if (const auto* sides = std::get_if<thread_mark::SideLines>(&mark)) {
       segment(sides->a1, sides->b1, sides->hidden, Stroke::Light);
@@ -664,10 +664,9 @@ std::vector<ViewRegion> image_patches(const ViewMap& map, Vec2 min, Vec2 max) {
   std::vector<std::vector<SheetPoint>> polygons;
   if (const auto& c = map.clip.circle) {
     std::vector<SheetPoint>& circle = polygons.emplace_back();
-    for (int k = 0; k < 48; ++k) {
-      const double a = 2 * kPi * k / 48;
-      circle.push_back({c->centre_x + c->radius * std::cos(a), c->centre_y + c->radius * std::sin(a)});
-    }
+    render::for_arc_samples(0.0, 2 * kPi, 48, 0, 47, [&](double cs, double sn) {
+      circle.push_back({c->centre_x + c->radius * cs, c->centre_y + c->radius * sn});
+    });
   } else {
     // The intervals of each axis left once the break bands are taken out.
     std::array<std::vector<std::pair<double, double>>, 2> spans{{{{min[0], max[0]}}, {{min[1], max[1]}}}};
@@ -759,10 +758,8 @@ std::optional<DimensionShapes> dimension_shapes(doc::DimKind kind, const std::ve
       while (sigma > kPi) sigma -= 2 * kPi;
       while (sigma <= -kPi) sigma += 2 * kPi;
       std::vector<Vec2> arc;
-      for (int i = 0; i <= 32; ++i) {
-        const double a = alpha + sigma * i / 32;
-        arc.push_back({C[0] + R * std::cos(a), C[1] + R * std::sin(a)});
-      }
+      render::for_arc_samples(alpha, sigma, 32, 0, 32,
+                              [&](double cs, double sn) { arc.push_back({C[0] + R * cs, C[1] + R * sn}); });
       // An arc beyond a segment's far end is joined to it by an extension line.
       if (R > length(sub(F1, C))) out.lines.push_back({F1, arc.front()});
       if (R > length(sub(F2, C))) out.lines.push_back({F2, arc.back()});
@@ -949,10 +946,8 @@ void gdt_symbol(SheetShapes& out, doc::GdtSymbol symbol, Vec2 c, Ink ink) {
   const auto circle = [&](double r) { out.items.emplace_back(shape::Circle{c, r, Stroke::Light, ink, false}); };
   const auto arc = [&](bool closed) {
     std::vector<Vec2> points;
-    for (int k = 0; k <= 24; ++k) {
-      const double t = std::numbers::pi * k / 24.0;
-      points.push_back({x + 1.89 * std::cos(t), y - 0.84 + 1.89 * std::sin(t)});
-    }
+    render::for_arc_samples(0.0, std::numbers::pi, 24, 0, 24,
+                            [&](double cs, double sn) { points.push_back({x + 1.89 * cs, y - 0.84 + 1.89 * sn}); });
     if (closed) points.push_back(points.front());
     out.line(std::move(points), Stroke::Light, ink);
   };
@@ -1114,10 +1109,8 @@ void annotation_strokes(const doc::Annotation& annotation, const ViewMap& map, c
           put_text(out, number, p, HAlign::Centre, VAlign::Middle, 5.0, ink);
           if (length(sub(t, p)) > r) out.line({add(p, mul(unit(sub(t, p)), r)), t}, Stroke::Light, ink);
           std::vector<Vec2> dot;
-          for (int k = 0; k < 12; ++k) {
-            const double angle = std::numbers::pi * k / 6.0;
-            dot.push_back({t[0] + 0.8 * std::cos(angle), t[1] + 0.8 * std::sin(angle)});
-          }
+          render::for_arc_samples(0.0, 2 * std::numbers::pi, 12, 0, 11,
+                                  [&](double cs, double sn) { dot.push_back({t[0] + 0.8 * cs, t[1] + 0.8 * sn}); });
           out.items.emplace_back(shape::Fill{std::move(dot), ink});
           boxes.push_back({sub(p, {r, r}), add(p, {r, r})});
         }

@@ -16,6 +16,7 @@
 #include "features/evaluate.hpp"
 #include "features/modify/queries.hpp"
 #include "features/topology.hpp"
+#include "render/circle_samples.hpp"
 #include "render/gizmo_pointer.hpp"
 #include "render/projection.hpp"
 #include "render/screen_scale.hpp"
@@ -684,14 +685,16 @@ std::vector<ScreenPoint> ring_outline(const AppState& app, const MoveRing& ring,
   const render::RingBasis b = render::gizmo_ring_basis(ring.axis);
   std::vector<ScreenPoint> out;
   out.reserve(49);
-  for (int i = 0; i <= 48; ++i) {
-    const double a = i * (2.0 * std::numbers::pi / 48.0);
-    // At angle a the pointer's angle reads a: atan2(r·u, r·v).
-    const V p = add(ring.centre, add(mul(b.u, ring.radius * std::sin(a)), mul(b.v, ring.radius * std::cos(a))));
+  bool visible = true;
+  // At angle a the pointer's angle reads a: atan2(r·u, r·v).
+  render::for_arc_samples(0.0, 2.0 * std::numbers::pi, 48, 0, 48, [&](double cs, double sn) {
+    if (!visible) return;
+    const V p = add(ring.centre, add(mul(b.u, ring.radius * sn), mul(b.v, ring.radius * cs)));
     const auto at = render::visible_point(app.viewport.camera, rect, {float(p[0]), float(p[1]), float(p[2])});
-    if (!at) return {};
-    out.push_back(*at);
-  }
+    if (at) out.push_back(*at);
+    else visible = false;
+  });
+  if (!visible) return {};
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/sketch/sketch_view.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/circle_samples.hpp"
 #include "sketch/edit/arc_extend.hpp"
 #include "sketch/edit/arc_trim.hpp"
 #include "sketch/edit/break_tool.hpp"
@@ -336,10 +337,7 @@ std::vector<sketch::DVec2> three_point_preview(sketch::DVec2 a, sketch::DVec2 b,
   }
   std::vector<DVec2> out;
   out.reserve(static_cast<std::size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i) {
-    const double t = a0 + sweep * i / n;
-    out.push_back({o.x + r * std::cos(t), o.y + r * std::sin(t)});
-  }
+  render::for_arc_samples(a0, sweep, n, 0, n, [&](double cs, double sn) { out.push_back({o.x + r * cs, o.y + r * sn}); });
   return out;
 }
 

@@ -26,6 +26,7 @@
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
+#include "render/circle_samples.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/splines.hpp"
 #include "sketch/solve/residuals.hpp"
@@ -630,10 +631,9 @@ std::optional<pennox::Rect> draw_dimension(const SketchEditor& e, DimensionDraw&
     const float R = std::max(28.0f + dot(o, q), 12.0f);
     const double ru = R / std::max(e.pixels_per_unit, 1e-6f);
     std::vector<Vec2> arc;
-    for (int i = 0; i <= 24; ++i) {
-      const double a = g->start + g->sweep * i / 24.0;
-      arc.push_back(screen(e, d.p, {g->corner.x + ru * std::cos(a), g->corner.y + ru * std::sin(a)}));
-    }
+    render::for_arc_samples(g->start, g->sweep, 24, 0, 24, [&](double cs, double sn) {
+      arc.push_back(screen(e, d.p, {g->corner.x + ru * cs, g->corner.y + ru * sn}));
+    });
     d.p.shapes.path(std::move(arc), d.colour, 1);
     const double rt = (R + 16) / std::max(e.pixels_per_unit, 1e-6f);
     return d.label_at(screen(e, d.p, {g->corner.x + rt * b.x, g->corner.y + rt * b.y}));
@@ -885,10 +885,8 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
       case T::Circle: {
         const double r = std::hypot(P.x - F.x, P.y - F.y);
         std::vector<DVec2> pts;
-        for (int i = 0; i <= 128; ++i) {
-          const double a = 2 * std::numbers::pi * i / 128.0;
-          pts.push_back({F.x + r * std::cos(a), F.y + r * std::sin(a)});
-        }
+        render::for_arc_samples(0.0, 2 * std::numbers::pi, 128, 0, 128,
+                                [&](double cs, double sn) { pts.push_back({F.x + r * cs, F.y + r * sn}); });
         paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
         break;
       }
@@ -899,10 +897,8 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
           double d = std::fmod(std::atan2(P.y - F.y, P.x - F.x) - a0, 2 * std::numbers::pi);
           if (d < 0) d += 2 * std::numbers::pi;
           std::vector<DVec2> pts;
-          for (int i = 0; i <= 64; ++i) {
-            const double a = a0 + d * i / 64.0;
-            pts.push_back({F.x + r * std::cos(a), F.y + r * std::sin(a)});
-          }
+          render::for_arc_samples(a0, d, 64, 0, 64,
+                                  [&](double cs, double sn) { pts.push_back({F.x + r * cs, F.y + r * sn}); });
           paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
           p.shapes.segment(screen(e, p, F), screen(e, p, S), c, 1.2f);
           break;
@@ -1015,10 +1011,9 @@ void transform_overlay_pass(const SketchEditor& e, Painter& p, std::optional<app
     arrow(g->x_tip, pal.danger(), app::GizmoHandle::XArrow);
     arrow(g->y_tip, pal.success(), app::GizmoHandle::YArrow);
     std::vector<Vec2> ring;
-    for (int i = 0; i <= 64; ++i) {
-      const double t = 2.0 * std::numbers::pi * i / 64.0;
-      ring.push_back({centre.x + 46.0f * static_cast<float>(std::cos(t)), centre.y + 46.0f * static_cast<float>(std::sin(t))});
-    }
+    render::for_arc_samples(0.0, 2.0 * std::numbers::pi, 64, 0, 64, [&](double cs, double sn) {
+      ring.push_back({centre.x + 46.0f * static_cast<float>(cs), centre.y + 46.0f * static_cast<float>(sn)});
+    });
     p.shapes.path(std::move(ring), pal.accent(), hot == app::GizmoHandle::Rotate ? 3.0f : 1.5f);
     p.shapes.disc({g->knob[0], g->knob[1]}, 5.5f, pal.accent());
     p.shapes.rect({centre.x - 5, centre.y - 5, centre.x + 5, centre.y + 5},

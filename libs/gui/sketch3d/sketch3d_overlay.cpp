@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 #include "app/sketch3d/sketch3d_glyphs.hpp"
@@ -13,6 +14,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "render/camera_ops.hpp"
+#include "render/circle_samples.hpp"
 #include "render/projection.hpp"
 
 namespace vx::gui::sketch3d {
@@ -380,10 +382,9 @@ std::vector<Vec3> circle_outline(const app::Sketch3dEditState& s, const Vec3& ce
   const Vec3 v{f.normal[1] * u[2] - f.normal[2] * u[1], f.normal[2] * u[0] - f.normal[0] * u[2],
                f.normal[0] * u[1] - f.normal[1] * u[0]};
   std::vector<Vec3> out;
-  for (int i = 0; i <= 64; ++i) {
-    const double t = 2.0 * 3.14159265358979 * i / 64.0;
-    out.push_back(add(add(centre, scale(u, radius * std::cos(t))), scale(v, radius * std::sin(t))));
-  }
+  render::for_arc_samples(0.0, 2.0 * std::numbers::pi, 64, 0, 64, [&](double cs, double sn) {
+    out.push_back(add(add(centre, scale(u, radius * cs)), scale(v, radius * sn)));
+  });
   return out;
 }
 

@@ -1,5 +1,5 @@
-// The overlays' circles and arcs: one point per index of the range, the angles each member steps by,
-// and the shared screen projection, behind the eye and in a view without height.
+// The overlays' and sheets' circles and arcs: the one angle formula, one point per index of the range, the
+// angles each member steps by, and the shared screen projection, behind the eye and in a view without height.
 #include "render/circle_samples.hpp"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,25 @@ OrbitCamera front_camera() {
   c.pitch = 0;
   c.distance = 10;
   return c;
+}
+
+TEST(CircleSamples, OneAngleFormulaFromTheStartToTheEndOfTheSweep) {
+  for (const int steps : {6, 12, 24, 48, 54, 64, 72, 128}) {
+    SCOPED_TRACE(steps);
+    for (int i = 0; i <= steps; ++i) ASSERT_EQ(arc_angle(0.0, 2 * kPi, i, steps), 2 * kPi * i / steps) << i;
+    EXPECT_EQ(arc_angle(0.3, -1.2, 0, steps), 0.3);
+    EXPECT_NEAR(arc_angle(0.3, -1.2, steps, steps), 0.3 - 1.2, 1e-15);
+  }
+  // Both ends of the range taken, in index order; an empty range gives nothing.
+  std::vector<double> angles;
+  for_arc_samples(kPi / 2, kPi, 4, 1, 3, [&](double c, double s) { angles.push_back(std::atan2(s, c)); });
+  ASSERT_EQ(angles.size(), 3u);
+  EXPECT_NEAR(angles[0], 3 * kPi / 4, 1e-12);
+  EXPECT_NEAR(angles[1], kPi, 1e-12);
+  EXPECT_NEAR(angles[2], -3 * kPi / 4, 1e-12);
+  int calls = 0;
+  for_arc_samples(0.0, 2 * kPi, 8, 3, 2, [&](double, double) { ++calls; });
+  EXPECT_EQ(calls, 0);
 }
 
 TEST(CircleSamples, ScreenPointsBehindTheEyeLandFarOutAndAFlatViewTakesItsWidth) {
