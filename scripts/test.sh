@@ -19,9 +19,13 @@ cmake --build "$build" --parallel "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/cmake/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# CHOLMOD runs the direct sparse solves on OpenMP threads, which by default spin while they wait for
-# work: with test programs side by side on every core, they would spin against each other.
+# The programs' thread policy (libs/pennox/posix/thread_policy.hpp) for the test programs, from their
+# start: CHOLMOD's OpenMP threads and OpenBLAS's never spin while they wait for work (with test programs
+# side by side on every core, they would spin against each other), and no test program that links
+# OpenBLAS starts a pool of one thread per core at load, each polling for a tenth of a second.
 export OMP_WAIT_POLICY=PASSIVE
+export OPENBLAS_NUM_THREADS=1
+export OPENBLAS_THREAD_TIMEOUT=4
 # Under CI the libFuzzer targets (tests/fuzz) are built with clang and run for a minute each. Their build
 # waits for no test, so it runs beside the tests at the lowest priority, in a third of the jobs: it takes
 # the cores the tests leave idle (window tests mostly wait for frames) and little of their memory.
