@@ -100,7 +100,6 @@ SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& couple
     }
     std::vector<std::uint32_t>().swap(neighbours[t]);
   }
-  m.values.assign(m.row_idx.size(), 0.0);
   return m;
 }
 
@@ -190,7 +189,7 @@ std::expected<void, FailedElement> assemble_stiffness(const SolverMesh& mesh, co
                                                       const DofMap& dofs, std::span<const ElasticityMatrix> materials,
                                                       std::optional<std::span<const double>> factors,
                                                       SparseMatrix& matrix) {
-  std::fill(matrix.values.begin(), matrix.values.end(), 0.0);
+  matrix.values.assign(matrix.row_idx.size(), 0.0);
   const auto classes = colour_elements(coupled, mesh.node_count());
   std::atomic<bool> stop{false};
   std::atomic<std::uint64_t> failed{0};
@@ -263,7 +262,7 @@ std::expected<std::optional<AssemblyScatter>, FailedElement> assembly_scatter(
 }
 
 void assemble_scattered(const AssemblyScatter& scatter, std::span<const double> factors, SparseMatrix& matrix) {
-  std::fill(matrix.values.begin(), matrix.values.end(), 0.0);
+  matrix.values.assign(matrix.row_idx.size(), 0.0);
   double* values = matrix.values.data();
   const std::uint32_t* positions = scatter.positions.data();
   const double* weights = scatter.weights.data();

@@ -34,9 +34,10 @@ struct FailedElement {
 
 CoupledElements couple_elements(const SolverMesh& mesh, const DofMap& dofs);
 
+// The pattern alone (no values): the assembly sizes and fills them, in one pass over them.
 SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs);
 
-// Clears and fills matrix.values; factors (one per element) scale each element's stiffness.
+// Sizes matrix.values to the pattern, cleared, and fills them; factors (one per element) scale each element's stiffness.
 std::expected<void, FailedElement> assemble_stiffness(const SolverMesh& mesh, const CoupledElements& coupled,
                                                       const DofMap& dofs, std::span<const ElasticityMatrix> materials,
                                                       std::optional<std::span<const double>> factors,
@@ -59,7 +60,7 @@ std::expected<std::optional<AssemblyScatter>, FailedElement> assembly_scatter(
     const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs,
     std::span<const ElasticityMatrix> materials, const SparseMatrix& pattern, std::uint64_t max_bytes);
 
-// Clears and fills matrix.values: the sums assemble_stiffness makes with the same factors, in its order.
+// Sizes, clears and fills matrix.values: the sums assemble_stiffness makes with the same factors, in its order.
 void assemble_scattered(const AssemblyScatter& scatter, std::span<const double> factors, SparseMatrix& matrix);
 
 // out[3 node + c] += K_e u_e for every listed element, in list order.

@@ -159,7 +159,6 @@ std::expected<std::vector<std::vector<double>>, SolverError> solve_with_factors(
   k.n = s.pattern.n;
   k.col_ptr = s.pattern.col_ptr;
   k.row_idx = s.pattern.row_idx;
-  k.values.assign(k.row_idx.size(), 0.0);
   if (!s.scatter_tried) {
     auto made = assembly_scatter(s.mesh, s.coupled, s.dofs, s.materials, s.pattern, kScatterBudget);
     if (!made) return fail_degenerate(s.mesh, made.error().element);

@@ -207,7 +207,7 @@ TEST(Assembly, ScatterMatchesTheIntegratingAssembly) {
     ASSERT_TRUE(assemble_stiffness(mesh, ce, dofs, materials, std::span<const double>(factors), integrated));
     auto scatter = assembly_scatter(mesh, ce, dofs, materials, scattered, std::uint64_t{1} << 30);
     ASSERT_TRUE(scatter && *scatter);
-    std::fill(scattered.values.begin(), scattered.values.end(), 7.0);  // cleared by the assembly
+    scattered.values.assign(scattered.row_idx.size(), 7.0);  // cleared by the assembly
     assemble_scattered(**scatter, factors, scattered);
     ASSERT_EQ(scattered.values.size(), integrated.values.size());
     if (!t.tied) {
