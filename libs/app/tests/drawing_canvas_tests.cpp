@@ -25,6 +25,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
+#include "app/tests/two_box_assembly.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
@@ -52,6 +53,40 @@ doc::Feature plate_feature(double length) {
   feature.name = "Box1";
   feature.kind = doc::feature_kind::Primitive{box};
   return feature;
+}
+
+// Feature 1, a cylinder of `radius` standing `height` on XY.
+doc::Feature cylinder_feature(std::string name, double radius, double height) {
+  doc::PrimitiveFeature cylinder;
+  cylinder.shape = doc::primitive::Cylinder{radius, height};
+  doc::Feature feature;
+  feature.id = doc::FeatureId{1};
+  feature.name = std::move(name);
+  feature.kind = doc::feature_kind::Primitive{cylinder};
+  return feature;
+}
+
+// The default part made of `feature`, drawn on a new drawing whose views are projected.
+void draw_part(AppState& app, const doc::Feature& feature) {
+  ASSERT_TRUE(insert_feature(app, feature));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+}
+
+// The canvas at the origin, 1200 × 900 and hovered, after its first frame.
+void show_canvas(AppState& app, CanvasInput& input) {
+  input.rect = {0, 0, 1200, 900};
+  input.hovered = true;
+  ASSERT_TRUE(drawing_canvas_frame(app, input));
+}
+
+// A click at `view_point` of the view that `map` places, in the canvas of show_canvas.
+void click_in_view(AppState& app, CanvasInput& input, const ViewMap& map, Vec2 view_point) {
+  input.pointer = sheet_to_screen(*app.drawing, {0, 0}, view_to_sheet(map, view_point));
+  input.primary_click = true;
+  ASSERT_TRUE(drawing_canvas_frame(app, input));
+  input.primary_click = false;
 }
 
 TEST(DrawingCanvas, FitZoomAndResize) {
@@ -619,11 +654,7 @@ TEST(DrawingCanvas, ExportsThroughTheirSaveDialogs) {
 TEST(DrawingCanvas, DialogExportsWaitForTheirProjectionsBetweenFrames) {
   i18n::LanguageScope english(true);
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
-  doc::Feature feature = plate_feature(80);
-  ASSERT_TRUE(insert_feature(app, feature));
-  wait_for_rebuild(app);
-  new_drawing(app);
-  wait_for_drawing_projections(app);
+  ASSERT_NO_FATAL_FAILURE(draw_part(app, plate_feature(80)));
   ASSERT_TRUE(run_drawing_command(app, drawing_command::AddSheet{}));
   doc::Drawing copy = app.document->drawings[0];
   doc::add_sheet_view(copy.sheets[1], doc::view_kind::Base{doc::ViewOrientation::Top}, {100, 100}, 1);
@@ -835,24 +866,14 @@ TEST(DrawingDimensions, TheToolPicksEdgesAndTheValueFollowsTheModel) {
   i18n::LanguageScope english(true);
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
   doc::Feature feature = plate_feature(80);
-  ASSERT_TRUE(insert_feature(app, feature));
-  wait_for_rebuild(app);
-  new_drawing(app);
-  wait_for_drawing_projections(app);
+  ASSERT_NO_FATAL_FAILURE(draw_part(app, feature));
   CanvasInput input;
-  input.rect = {0, 0, 1200, 900};
-  input.hovered = true;
-  ASSERT_TRUE(drawing_canvas_frame(app, input));
+  ASSERT_NO_FATAL_FAILURE(show_canvas(app, input));
   const doc::Sheet& sheet = app.document->drawings[0].sheets[0];
   const std::uint32_t front = sheet.views[0].id;
   auto map = view_map(app, app.document->drawings[0], sheet, front);
   ASSERT_TRUE(map);
-  const auto click = [&](Vec2 view_point) {
-    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, view_to_sheet(*map, view_point));
-    input.primary_click = true;
-    ASSERT_TRUE(drawing_canvas_frame(app, input));
-    input.primary_click = false;
-  };
+  const auto click = [&](Vec2 view_point) { click_in_view(app, input, *map, view_point); };
   const Vec2 c = map->anchor;
   app.drawing->tool = drawing_tool::Dimension{};
   EXPECT_EQ(drawing_status_prompt(app), "Dimension: click an edge, a vertex or a circle of a view (Esc to finish)");
@@ -919,20 +940,10 @@ TEST(DrawingDimensions, TheToolPicksEdgesAndTheValueFollowsTheModel) {
 // of the face, and the two sides make a dimension of its diameter, which follows the radius.
 TEST(DrawingDimensions, ACylindersOutlineIsPickedBySide) {
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
-  doc::PrimitiveFeature rod;
-  rod.shape = doc::primitive::Cylinder{10, 30};
-  doc::Feature feature;
-  feature.id = doc::FeatureId{1};
-  feature.name = "Rod";
-  feature.kind = doc::feature_kind::Primitive{rod};
-  ASSERT_TRUE(insert_feature(app, feature));
-  wait_for_rebuild(app);
-  new_drawing(app);
-  wait_for_drawing_projections(app);
+  doc::Feature feature = cylinder_feature("Rod", 10, 30);
+  ASSERT_NO_FATAL_FAILURE(draw_part(app, feature));
   CanvasInput input;
-  input.rect = {0, 0, 1200, 900};
-  input.hovered = true;
-  ASSERT_TRUE(drawing_canvas_frame(app, input));
+  ASSERT_NO_FATAL_FAILURE(show_canvas(app, input));
   const doc::Sheet& sheet = app.document->drawings[0].sheets[0];
   const std::uint32_t front = sheet.views[0].id;
   const auto map = view_map(app, app.document->drawings[0], sheet, front);
@@ -948,12 +959,7 @@ TEST(DrawingDimensions, ACylindersOutlineIsPickedBySide) {
     return std::holds_alternative<doc::dim_target::Outline>(r.reference.target);
   }));
 
-  const auto click = [&](Vec2 view_point) {
-    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, view_to_sheet(*map, view_point));
-    input.primary_click = true;
-    ASSERT_TRUE(drawing_canvas_frame(app, input));
-    input.primary_click = false;
-  };
+  const auto click = [&](Vec2 view_point) { click_in_view(app, input, *map, view_point); };
   app.drawing->tool = drawing_tool::Dimension{};
   for (const double x : sides) {
     // Beside the line, between the two end circles' lines, where no vertex is near.
@@ -976,8 +982,7 @@ TEST(DrawingDimensions, ACylindersOutlineIsPickedBySide) {
   ASSERT_TRUE(value);
   EXPECT_NEAR(value->value, 20.0, 1e-6);
 
-  rod.shape = doc::primitive::Cylinder{15, 30};
-  feature.kind = doc::feature_kind::Primitive{rod};
+  feature = cylinder_feature("Rod", 15, 30);
   commit_feature_edit(app, feature, false);
   wait_for_rebuild(app);
   wait_for_drawing_projections(app);
@@ -993,17 +998,12 @@ TEST(DrawingDimensions, ACylindersOutlineIsPickedBySide) {
 TEST(DrawingCanvas, ANewBaseViewTakesAScaleAtWhichItStaysOnTheSheet) {
   i18n::LanguageScope english(true);
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
-  ASSERT_TRUE(insert_feature(app, plate_feature(120)));
-  wait_for_rebuild(app);
-  new_drawing(app);
-  wait_for_drawing_projections(app);
+  ASSERT_NO_FATAL_FAILURE(draw_part(app, plate_feature(120)));
   doc::Drawing copy = app.document->drawings[0];
   copy.sheets[0].views.clear();
   ASSERT_TRUE(commit_drawing_change(app, copy, "empty", false));
   CanvasInput input;
-  input.rect = {0, 0, 1200, 900};
-  input.hovered = true;
-  ASSERT_TRUE(drawing_canvas_frame(app, input));
+  ASSERT_NO_FATAL_FAILURE(show_canvas(app, input));
   const auto place = [&](Vec2 p) {
     app.drawing->tool = drawing_tool::Base{};
     input.pointer = sheet_to_screen(*app.drawing, {0, 0}, p);
@@ -1036,28 +1036,14 @@ TEST(DrawingCanvas, ANewBaseViewTakesAScaleAtWhichItStaysOnTheSheet) {
 TEST(DrawingMarks, CenterMarkOnACircleAndABalloonOnAnEdge) {
   i18n::LanguageScope english(true);
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
-  doc::PrimitiveFeature cylinder;
-  cylinder.shape = doc::primitive::Cylinder{10, 20};
-  doc::Feature feature;
-  feature.id = doc::FeatureId{1};
-  feature.name = "Cylinder1";
-  feature.kind = doc::feature_kind::Primitive{cylinder};
-  ASSERT_TRUE(insert_feature(app, feature));
-  wait_for_rebuild(app);
-  new_drawing(app);
-  wait_for_drawing_projections(app);
+  ASSERT_NO_FATAL_FAILURE(draw_part(app, cylinder_feature("Cylinder1", 10, 20)));
   CanvasInput input;
-  input.rect = {0, 0, 1200, 900};
-  input.hovered = true;
-  ASSERT_TRUE(drawing_canvas_frame(app, input));
+  ASSERT_NO_FATAL_FAILURE(show_canvas(app, input));
   const auto click = [&](std::uint32_t view, Vec2 offset) {
     const doc::Sheet& sheet = app.document->drawings[0].sheets[0];
     auto map = view_map(app, app.document->drawings[0], sheet, view);
     ASSERT_TRUE(map);
-    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, view_to_sheet(*map, add_points(map->anchor, offset)));
-    input.primary_click = true;
-    ASSERT_TRUE(drawing_canvas_frame(app, input));
-    input.primary_click = false;
+    click_in_view(app, input, *map, add_points(map->anchor, offset));
   };
 
   app.drawing->tool = drawing_tool::CenterMark{};
@@ -1213,10 +1199,7 @@ TEST(DrawingProjection, ViewsProjectedSideBySideMatchThoseProjectedAlone) {
 TEST(DrawingProjection, AShadedViewIsPicturedOnceAndPaintedOverItsView) {
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
   doc::Feature feature = plate_feature(80);
-  ASSERT_TRUE(insert_feature(app, feature));
-  wait_for_rebuild(app);
-  new_drawing(app);
-  wait_for_drawing_projections(app);
+  ASSERT_NO_FATAL_FAILURE(draw_part(app, feature));
   auto plain = shown_sheet_job(app);
   ASSERT_TRUE(plain);
   EXPECT_TRUE(plain->shaded.empty());
@@ -1270,32 +1253,7 @@ TEST(DrawingProjection, AShadedViewIsPicturedOnceAndPaintedOverItsView) {
 // from both placed parts, each line knows its part, the balloon tool's pick names the part clicked, and a
 // dimension between the plate's ends measures 80.
 TEST(DrawingProjection, AnAssemblyViewKnowsThePartOfEachLine) {
-  doc::Document document = doc::new_document();
-  document.parts.clear();
-  const std::pair<const char*, doc::primitive::Box> boxes[] = {{"cube", {20, 20, 20}}, {"plate", {80, 40, 10}}};
-  for (const auto& [name, shape] : boxes) {
-    doc::Part part = doc::new_part(name);
-    doc::PrimitiveFeature box;
-    box.shape = shape;
-    part.features.push_back(doc::Feature{doc::FeatureId{1}, "Box1", false, doc::feature_kind::Primitive{box}});
-    part.next_id = 2;
-    document.parts.push_back(std::move(part));
-  }
-  doc::Assembly assembly;
-  assembly.name = "A";
-  for (std::uint32_t i = 0; i < 2; ++i) {
-    doc::Component c;
-    c.id = doc::ComponentId{i + 1};
-    c.name = document.parts[i].name;
-    c.source = doc::component_source::Part{i};
-    c.transform.rotation = {0, 0, 0, 1};
-    c.transform.translation = {100.0 * i, 0, 0};
-    assembly.components.push_back(c);
-  }
-  document.assemblies.push_back(assembly);
-  AppState app = init_app_state(doc::Settings{}, std::move(document));
-  app.edit_mode = EditMode::Assembly;
-  app.active_assembly = 0;
+  AppState app = test::two_box_assembly({"cube", "plate"});
   new_drawing(app);
   wait_for_drawing_projections(app);
   ASSERT_FALSE(app.drawing->projection_error) << *app.drawing->projection_error;
@@ -1339,15 +1297,8 @@ TEST(DrawingProjection, AnAssemblyViewKnowsThePartOfEachLine) {
   // The dimension tool picks the plate's two ends (x 60 and 140 in the view) by its component, and the
   // job measures them through the plate's placement.
   CanvasInput input;
-  input.rect = {0, 0, 1200, 900};
-  input.hovered = true;
-  ASSERT_TRUE(drawing_canvas_frame(app, input));
-  const auto click = [&](Vec2 view_point) {
-    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, view_to_sheet(*map, view_point));
-    input.primary_click = true;
-    ASSERT_TRUE(drawing_canvas_frame(app, input));
-    input.primary_click = false;
-  };
+  ASSERT_NO_FATAL_FAILURE(show_canvas(app, input));
+  const auto click = [&](Vec2 view_point) { click_in_view(app, input, *map, view_point); };
   app.drawing->tool = drawing_tool::Dimension{};
   click({60, 1});
   click({140, -1});

@@ -12,6 +12,7 @@
 #include "app/drawing/view_marks.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
+#include "app/tests/two_box_assembly.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/drawing_frames.hpp"
 #include "doc-model/edits/model_helpers.hpp"
@@ -216,34 +217,7 @@ TEST(DrawingMarks, CentreLinePattern) {
 // An assembly of a red cube and a blue plate 100 apart, its front view shaded: the picture shows the cube
 // red on the left and the plate blue on the right, where one grey stood for both before.
 TEST(DrawingMarks, AShadedAssemblyViewShowsEachPartInItsColour) {
-  doc::Document document = doc::new_document();
-  document.parts.clear();
-  const std::pair<doc::primitive::Box, doc::Color> parts[] = {{{20, 20, 20}, {0.9f, 0.1f, 0.1f}},
-                                                              {{80, 40, 10}, {0.1f, 0.2f, 0.9f}}};
-  for (const auto& [shape, colour] : parts) {
-    doc::Part part = doc::new_part("P" + std::to_string(document.parts.size()));
-    doc::PrimitiveFeature box;
-    box.shape = shape;
-    part.features.push_back(doc::Feature{doc::FeatureId{1}, "Box1", false, doc::feature_kind::Primitive{box}});
-    part.next_id = 2;
-    part.color = colour;
-    document.parts.push_back(std::move(part));
-  }
-  doc::Assembly assembly;
-  assembly.name = "A";
-  for (std::uint32_t i = 0; i < 2; ++i) {
-    doc::Component c;
-    c.id = doc::ComponentId{i + 1};
-    c.name = document.parts[i].name;
-    c.source = doc::component_source::Part{i};
-    c.transform.rotation = {0, 0, 0, 1};
-    c.transform.translation = {100.0 * i, 0, 0};
-    assembly.components.push_back(c);
-  }
-  document.assemblies.push_back(assembly);
-  AppState app = init_app_state(doc::Settings{}, std::move(document));
-  app.edit_mode = EditMode::Assembly;
-  app.active_assembly = 0;
+  AppState app = test::two_box_assembly({"P0", "P1"}, {doc::Color{0.9f, 0.1f, 0.1f}, doc::Color{0.1f, 0.2f, 0.9f}});
   new_drawing(app);
   wait_for_drawing_projections(app);
   doc::Drawing shaded = app.document->drawings[0];
