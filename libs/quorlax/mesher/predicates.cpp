@@ -9,8 +9,6 @@ namespace vx::quorlax {
 
 namespace {
 
-using Expansion = std::vector<double>;  // non-overlapping, increasing magnitude, never empty
-
 inline void two_sum(double a, double b, double& x, double& y) {
   x = a + b;
   const double bv = x - a;
@@ -47,6 +45,132 @@ inline void two_product(double a, double b, double& x, double& y) {
   const double err3 = err2 - ahi * blo;
   y = alo * blo - err3;
 }
+
+// The exact stage in fixed buffers: an expansion of N components at most, non-overlapping, of
+// increasing magnitude, never empty once made. Every operation's result has room for its worst case,
+// which the types carry, so that nothing is allocated. Used when every coordinate difference is exact
+// (points near one another, as in a cavity: almost always), and for orient3d in any case.
+template <int N>
+struct Fixed {
+  double c[N];
+  int n = 0;
+};
+
+// Grow-Expansion of e by b in place, zero components dropped: e needs room for one more.
+template <int N>
+void grow(Fixed<N>& e, double b) {
+  int m = 0;
+  double q = b;
+  for (int i = 0; i < e.n; ++i) {
+    double x, y;
+    two_sum(q, e.c[i], x, y);
+    q = x;
+    if (y != 0) e.c[m++] = y;
+  }
+  if (q != 0 || m == 0) e.c[m++] = q;
+  e.n = m;
+}
+
+template <int A, int B>
+Fixed<A + B> fsum(const Fixed<A>& e, const Fixed<B>& f) {
+  Fixed<A + B> h;
+  for (int i = 0; i < e.n; ++i) h.c[i] = e.c[i];
+  h.n = e.n;
+  for (int i = 0; i < f.n; ++i) grow(h, f.c[i]);
+  return h;
+}
+
+template <int A>
+Fixed<A> fnegate(Fixed<A> e) {
+  for (int i = 0; i < e.n; ++i) e.c[i] = -e.c[i];
+  return e;
+}
+
+template <int A>
+Fixed<2 * A> fscale(const Fixed<A>& e, double b) {
+  Fixed<2 * A> h;
+  double q, hh;
+  two_product(e.c[0], b, q, hh);
+  if (hh != 0) h.c[h.n++] = hh;
+  for (int i = 1; i < e.n; ++i) {
+    double p1, p0, s, t;
+    two_product(e.c[i], b, p1, p0);
+    two_sum(q, p0, s, hh);
+    if (hh != 0) h.c[h.n++] = hh;
+    fast_two_sum(p1, s, q, t);
+    if (t != 0) h.c[h.n++] = t;
+  }
+  if (q != 0 || h.n == 0) h.c[h.n++] = q;
+  return h;
+}
+
+template <int A, int B>
+Fixed<2 * A * B> fproduct(const Fixed<A>& e, const Fixed<B>& f) {
+  Fixed<2 * A * B> h;
+  for (int j = 0; j < f.n; ++j) {
+    const Fixed<2 * A> s = fscale(e, f.c[j]);
+    for (int i = 0; i < s.n; ++i) grow(h, s.c[i]);
+  }
+  if (h.n == 0) h.c[h.n++] = 0;
+  return h;
+}
+
+template <int A, int B>
+Fixed<A + B> fsub(const Fixed<A>& a, const Fixed<B>& b) {
+  return fsum(a, fnegate(b));
+}
+
+template <int D>
+struct FVec {
+  Fixed<D> x, y, z;
+};
+
+// p - q; with D = 1 only when every difference is exact.
+template <int D>
+FVec<D> fdifference(const Point& p, const Point& q) {
+  FVec<D> v;
+  Fixed<D>* out[3] = {&v.x, &v.y, &v.z};
+  for (int k = 0; k < 3; ++k) {
+    double x, y;
+    two_diff(p[k], q[k], x, y);
+    Fixed<D>& e = *out[k];
+    if (y != 0) e.c[e.n++] = y;
+    e.c[e.n++] = x;
+  }
+  return v;
+}
+
+template <int D>
+auto ftriple(const FVec<D>& u, const FVec<D>& v, const FVec<D>& w) {
+  const auto cx = fsub(fproduct(v.y, w.z), fproduct(v.z, w.y));
+  const auto cy = fsub(fproduct(v.z, w.x), fproduct(v.x, w.z));
+  const auto cz = fsub(fproduct(v.x, w.y), fproduct(v.y, w.x));
+  return fsum(fsum(fproduct(u.x, cx), fproduct(u.y, cy)), fproduct(u.z, cz));
+}
+
+template <int D>
+auto flength2(const FVec<D>& v) {
+  return fsum(fsum(fproduct(v.x, v.x), fproduct(v.y, v.y)), fproduct(v.z, v.z));
+}
+
+template <int N>
+double fsign_component(const Fixed<N>& e) {
+  for (int i = e.n; i-- > 0;) {
+    if (e.c[i] != 0) return e.c[i];
+  }
+  return 0;
+}
+
+bool exact_difference(double p, double q) {
+  double x, y;
+  two_diff(p, q, x, y);
+  return y == 0;
+}
+
+// The insphere determinant on the heap, for points whose differences are not all exact: its worst case
+// (some 36,000 components) is too large for a stack. Far-apart points of very different magnitudes
+// only, which a cavity hardly ever holds.
+using Expansion = std::vector<double>;  // non-overlapping, increasing magnitude, never empty
 
 Expansion difference(double p, double q) {
   double x, y;
@@ -134,6 +258,22 @@ double sign_component(const Expansion& e) {
   return 0;
 }
 
+template <int D>
+double exact_orient3d(const Point& a, const Point& b, const Point& c, const Point& d) {
+  const FVec<D> ad = fdifference<D>(a, d), bd = fdifference<D>(b, d), cd = fdifference<D>(c, d);
+  return -fsign_component(ftriple(ad, bd, cd));
+}
+
+double exact_insphere(const Point& a, const Point& b, const Point& c, const Point& d, const Point& e) {
+  const FVec<1> ae = fdifference<1>(a, e), be = fdifference<1>(b, e), ce = fdifference<1>(c, e),
+                de = fdifference<1>(d, e);
+  const auto t1 = fproduct(flength2(ae), ftriple(be, ce, de));
+  const auto t2 = fproduct(flength2(be), ftriple(ae, ce, de));
+  const auto t3 = fproduct(flength2(ce), ftriple(ae, be, de));
+  const auto t4 = fproduct(flength2(de), ftriple(ae, be, ce));
+  return -fsign_component(fsum(fsum(fnegate(t1), t2), fsum(fnegate(t3), t4)));
+}
+
 }  // namespace
 
 double orient3d(const Point& a, const Point& b, const Point& c, const Point& d) {
@@ -153,8 +293,11 @@ double orient3d(const Point& a, const Point& b, const Point& c, const Point& d) 
   // on a plane across that axis, as the points of a flat face along the model's axes do.
   if ((adx == 0 && bdx == 0 && cdx == 0) || (ady == 0 && bdy == 0 && cdy == 0) || (adz == 0 && bdz == 0 && cdz == 0))
     return 0;
-  const EVec ad = vec_difference(a, d), bd = vec_difference(b, d), cd = vec_difference(c, d);
-  return -sign_component(triple(ad, bd, cd));
+  for (int k = 0; k < 3; ++k) {
+    if (!exact_difference(a[k], d[k]) || !exact_difference(b[k], d[k]) || !exact_difference(c[k], d[k]))
+      return exact_orient3d<2>(a, b, c, d);
+  }
+  return exact_orient3d<1>(a, b, c, d);
 }
 
 double insphere(const Point& a, const Point& b, const Point& c, const Point& d, const Point& e) {
@@ -203,6 +346,12 @@ double insphere(const Point& a, const Point& b, const Point& c, const Point& d, 
       (aez == 0 && bez == 0 && cez == 0 && dez == 0))
     return 0;
 
+  bool near = true;
+  for (int k = 0; k < 3; ++k) {
+    near = near && exact_difference(a[k], e[k]) && exact_difference(b[k], e[k]) && exact_difference(c[k], e[k]) &&
+            exact_difference(d[k], e[k]);
+  }
+  if (near) return exact_insphere(a, b, c, d, e);
   const EVec ae = vec_difference(a, e), be = vec_difference(b, e), ce = vec_difference(c, e),
              de = vec_difference(d, e);
   const Expansion t1 = product(length2(ae), triple(be, ce, de));

@@ -122,16 +122,26 @@ TEST(Insphere, NearlyCosphericalPointsAgreeWithTheRationalReference) {
       }
     }
   }
-  // Random near-cospherical points rounded from exact sphere positions.
+  // Random near-cospherical points rounded from exact sphere positions: away from the origin, where
+  // the coordinate differences are exact, and around it, where coordinates of every magnitude make
+  // them inexact; the last point also a unit in the last place off its rounded position.
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> u(0, 2 * M_PI);
-  for (int i = 0; i < 500; ++i) {
-    Point p[5];
-    for (auto& q : p) {
-      const double t = u(rng), s = u(rng);
-      q = {1e3 + std::cos(t) * std::sin(s), -2e3 + std::sin(t) * std::sin(s), 7 + std::cos(s)};
+  for (const Point centre : {Point{1e3, -2e3, 7}, Point{0, 0, 0}, Point{0.5, -1e-3, 2}}) {
+    int decided = 0;
+    for (int i = 0; i < 1500; ++i) {
+      Point p[5];
+      for (auto& q : p) {
+        const double t = u(rng), s = u(rng);
+        q = {centre[0] + std::cos(t) * std::sin(s), centre[1] + std::sin(t) * std::sin(s), centre[2] + std::cos(s)};
+      }
+      if (i % 3) p[4][i % 3] = std::nextafter(p[4][i % 3], i % 2 ? INFINITY : -INFINITY);
+      const int ref = insphere_reference(p[0], p[1], p[2], p[3], p[4]);
+      decided += ref != 0;
+      ASSERT_EQ(sign(insphere(p[0], p[1], p[2], p[3], p[4])), ref) << centre[0] << " " << i;
+      ASSERT_EQ(sign(insphere(p[1], p[0], p[2], p[3], p[4])), -ref) << centre[0] << " " << i;
     }
-    ASSERT_EQ(sign(insphere(p[0], p[1], p[2], p[3], p[4])), insphere_reference(p[0], p[1], p[2], p[3], p[4])) << i;
+    EXPECT_GT(decided, 0);
   }
 }
 
