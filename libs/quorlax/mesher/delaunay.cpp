@@ -206,6 +206,13 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
     const std::uint32_t t = stack.back();
     stack.pop_back();
     if (limit && cavity.size() > 20000) return std::unexpected(InsertError::Rejected);
+    // The four neighbours are fetched together: one at a time, each waits for memory in turn.
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t n = tets[t].neighbors[k];
+      if (n == kNone) continue;
+      __builtin_prefetch(&mark[n]);
+      __builtin_prefetch(&tets[n]);
+    }
     for (int k = 0; k < 4; ++k) {
       const std::uint32_t n = tets[t].neighbors[k];
       if (n == kNone || mark[n] == in || mark[n] == out) continue;

@@ -28,6 +28,17 @@ struct TriangleStatus {
   bool face = false;
 };
 
+// The 21 low bits of v, two zero bits after each: one axis of a Morton key.
+std::uint64_t spread_bits(std::uint64_t v) {
+  v &= 0x1fffff;
+  v = (v | v << 32) & 0x1f00000000ffffull;
+  v = (v | v << 16) & 0x1f0000ff0000ffull;
+  v = (v | v << 8) & 0x100f00f00f00f00full;
+  v = (v | v << 4) & 0x10c30c30c30c30c3ull;
+  v = (v | v << 2) & 0x1249249249249249ull;
+  return v;
+}
+
 bool holds(const Tet& t, std::uint32_t x) {
   return t.vertices[0] == x || t.vertices[1] == x || t.vertices[2] == x || t.vertices[3] == x;
 }
@@ -358,7 +369,6 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
 
   // Refinement: circumcentres, else centroids, of tetrahedra too large or badly shaped for the field.
   const TriangleBvh skin_tree(triangle_points(final_skin.triangles, final_skin.points));
-  std::deque<std::uint32_t> work(list.begin(), list.end());
   const std::uint64_t limit = 50 * static_cast<std::uint64_t>(final_skin.points.size()) + 100000;
   std::uint64_t inserted = 0;
   std::vector<double> sizes;  // the field at each point, NaN until asked
@@ -408,37 +418,69 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     Point circumcentre, centroid;
     for (std::uint32_t t : list) wants[t] = examine(t, circumcentre, centroid) ? 1 : 0;
   }
-  while (!work.empty()) {
-    const std::uint32_t t = work.front();
-    work.pop_front();
-    if (stop()) return fail(VolumeError::Kind::Cancelled);
-    if (!mesh.alive[t] || !inside[t] || inserted > limit || !wants[t]) continue;
-    Point circumcentre, centroid;
-    examine(t, circumcentre, centroid);
-    for (const Point& x : {circumcentre, centroid}) {
-      mesh.last_tet = t;  // the point lies near t: walk from there
-      const auto at = mesh.locate(x);
-      if (!at || !inside[*at]) continue;
-      const double s = 0.3 * size.size_at(x);
-      double nearest = INFINITY;
-      for (std::uint32_t w : mesh.tets[*at].vertices) nearest = std::min(nearest, geo::dist(x, mesh.points[w]));
-      if (s > nearest) continue;
-      if (skin_tree.any_within(x, s * s)) continue;
-      const auto r = mesh.insert_point_protected(x, protect);
-      if (!r) {
-        if (r.error() == InsertError::Broken) return fail(VolumeError::Kind::Broken);
-        continue;
+  // The tetrahedra to refine go in generations: those made while one generation is worked through
+  // form the next. Each generation is taken in the order of a space-filling curve over its tetrahedra,
+  // so that consecutive insertions touch the same tetrahedra and points while they are in the caches
+  // (in the order the slots were made, consecutive ones lie anywhere in the body).
+  const geo::Box bounds = [&] {
+    geo::Box b;
+    for (const Point& p : final_skin.points) b.add(p);
+    return b;
+  }();
+  const double extent = std::max({bounds.max[0] - bounds.min[0], bounds.max[1] - bounds.min[1],
+                                  bounds.max[2] - bounds.min[2], 1e-300});
+  const auto curve_key = [&](std::uint32_t t) {
+    const Point& p = mesh.points[mesh.tets[t].vertices[0]];
+    std::uint64_t key = 0;
+    for (int a = 0; a < 3; ++a) {
+      const double v = (p[a] - bounds.min[a]) / extent * 2097151.0;
+      const auto g = static_cast<std::uint64_t>(std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 2097151.0));
+      key |= spread_bits(g) << a;
+    }
+    return key;
+  };
+  std::vector<std::uint32_t> next;
+  for (std::uint32_t t : list) {
+    if (wants[t]) next.push_back(t);
+  }
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> generation;
+  while (!next.empty()) {
+    generation.clear();
+    for (std::uint32_t t : next) {
+      if (mesh.alive[t] && wants[t]) generation.emplace_back(curve_key(t), t);
+    }
+    next.clear();
+    std::sort(generation.begin(), generation.end());
+    for (const auto& [key, t] : generation) {
+      if (stop()) return fail(VolumeError::Kind::Cancelled);
+      if (!mesh.alive[t] || !inside[t] || inserted > limit || !wants[t]) continue;
+      Point circumcentre, centroid;
+      examine(t, circumcentre, centroid);
+      for (const Point& x : {circumcentre, centroid}) {
+        mesh.last_tet = t;  // the point lies near t: walk from there
+        const auto at = mesh.locate(x);
+        if (!at || !inside[*at]) continue;
+        const double s = 0.3 * size.size_at(x);
+        double nearest = INFINITY;
+        for (std::uint32_t w : mesh.tets[*at].vertices) nearest = std::min(nearest, geo::dist(x, mesh.points[w]));
+        if (s > nearest) continue;
+        if (skin_tree.any_within(x, s * s)) continue;
+        const auto r = mesh.insert_point_protected(x, protect);
+        if (!r) {
+          if (r.error() == InsertError::Broken) return fail(VolumeError::Kind::Broken);
+          continue;
+        }
+        inside.resize(mesh.tets.size(), 0);
+        wants.resize(mesh.tets.size(), 0);
+        for (std::uint32_t n : mesh.new_tets) {
+          inside[n] = 1;
+          Point new_circumcentre, new_centroid;
+          wants[n] = examine(n, new_circumcentre, new_centroid) ? 1 : 0;
+          if (wants[n]) next.push_back(n);
+        }
+        ++inserted;
+        break;
       }
-      inside.resize(mesh.tets.size(), 0);
-      wants.resize(mesh.tets.size(), 0);
-      for (std::uint32_t n : mesh.new_tets) {
-        inside[n] = 1;
-        Point new_circumcentre, new_centroid;
-        wants[n] = examine(n, new_circumcentre, new_centroid) ? 1 : 0;
-        work.push_back(n);
-      }
-      ++inserted;
-      break;
     }
   }
   mesh.drop_face_flags();
