@@ -8,6 +8,7 @@
 #include "app/sketch/editor.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/form_state.hpp"
+#include "app/tests/part_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
@@ -19,13 +20,7 @@ namespace {
 
 using namespace features::testing;
 
-AppState plate_state() {
-  doc::Document d = doc::new_document();
-  d.parts[0] = plate();
-  AppState app = init_app_state(doc::Settings{}, std::move(d));
-  wait_for_rebuild(app);
-  return app;
-}
+AppState plate_state() { return test::state_of(plate()); }
 
 TEST(CommandBar, UndoAndRedoFollowTheJournalWithTheStepsLabel) {
   i18n::LanguageScope english(true);

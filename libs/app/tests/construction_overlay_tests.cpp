@@ -10,6 +10,7 @@
 #include "app/interaction/interaction_state.hpp"
 #include "app/state/app_state.hpp"
 #include "app/tests/part_state.hpp"
+#include "app/tests/plate_and_plane.hpp"
 #include "app/view/view_state.hpp"
 #include "features/tests/fixtures.hpp"
 #include "render/projection.hpp"
@@ -19,7 +20,6 @@ namespace vx::app {
 namespace {
 
 namespace cs = doc::construction;
-using features::testing::plate;
 
 doc::Feature construction(std::uint32_t id, std::string name, doc::Construction c) {
   return doc::Feature{doc::FeatureId{id}, std::move(name), false, doc::feature_kind::Construction{std::move(c)}, std::nullopt};
@@ -27,9 +27,8 @@ doc::Feature construction(std::uint32_t id, std::string name, doc::Construction 
 
 // The plate, then a plane 20 above XY (3), the X axis where XY meets XZ (4) and a point (5).
 AppState with_constructions() {
-  doc::Part part = plate();
+  doc::Part part = test::plate_and_plane_part();
   const doc::PlaneRef xy = doc::plane_ref::Base{doc::BasePlane::XY}, xz = doc::plane_ref::Base{doc::BasePlane::XZ};
-  part.features.push_back(construction(3, "Plan1", cs::OffsetPlane{xy, 20}));
   part.features.push_back(construction(4, "Axe1", cs::TwoPlanesAxis{xy, xz}));
   part.features.push_back(construction(5, "Point1", cs::CoordinatesPoint{1, 2, 3}));
   part.next_id = 6;

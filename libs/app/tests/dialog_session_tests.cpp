@@ -14,6 +14,7 @@
 #include "app/frame/shortcuts.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/dialog_session.hpp"
+#include "app/tests/part_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
@@ -28,15 +29,9 @@ using namespace features::testing;
 using namespace std::chrono_literals;
 namespace fk = doc::feature_kind;
 
-AppState plate_state() {
-  doc::Document d = doc::new_document();
-  d.parts[0] = plate();
-  AppState app = init_app_state(doc::Settings{}, std::move(d));
-  wait_for_rebuild(app);
-  return app;
-}
+using test::part0;
 
-doc::Part& part0(AppState& app) { return app.document->parts[0]; }
+AppState plate_state() { return test::state_of(plate()); }
 
 double depth_of(AppState& app, std::uint32_t id) {
   return std::get<fk::Extrude>(doc::find_feature(part0(app), doc::FeatureId{id})->kind).value.depth;

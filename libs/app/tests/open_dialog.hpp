@@ -9,12 +9,11 @@
 #include "app/dialogs/dialog_session.hpp"
 #include "app/edit/edits.hpp"
 #include "app/state/app_state.hpp"
+#include "app/tests/part_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 
 namespace vx::app::test {
-
-inline doc::Part& part0(AppState& app) { return app.document->parts[0]; }
 
 // The new feature's id.
 inline doc::FeatureId open_new(AppState& app, doc::FeatureKind kind) {

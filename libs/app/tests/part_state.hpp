@@ -1,5 +1,6 @@
 #pragma once
-// The application state of a new document whose first part is the given one, its rebuild finished.
+// The application state of a new document whose first part is the given one, its rebuild finished, and
+// that first part.
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/open_document.hpp"
@@ -14,5 +15,8 @@ inline AppState state_of(doc::Part part) {
   wait_for_rebuild(app);
   return app;
 }
+
+inline doc::Part& part0(AppState& app) { return app.document->parts[0]; }
+inline const doc::Part& part0(const AppState& app) { return app.document->parts[0]; }
 
 }  // namespace vx::app::test

@@ -18,6 +18,7 @@
 #include "app/start/app_exit.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/render_state.hpp"
+#include "app/tests/part_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
@@ -60,7 +61,7 @@ doc::Appearance named(std::string name, doc::Rgb color) {
   return a;
 }
 
-const doc::Part& part0(const AppState& app) { return app.document->parts[0]; }
+using test::part0;
 
 TEST(AppearanceTargets, FollowTheScopeAndTheSelection) {
   AppState app = plate_state();

@@ -22,6 +22,7 @@
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
 #include "app/state/open_document.hpp"
+#include "app/tests/part_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
@@ -48,7 +49,7 @@ std::vector<AppCommand> every_variant(std::index_sequence<I...>) {
 
 std::string status_text(const AppState& app) { return app.status.current ? app.status.current->text : std::string(); }
 
-const doc::Part& part0(const AppState& app) { return app.document->parts[0]; }
+using test::part0;
 
 TEST(RunAppCommand, EveryCommandLogsItsIdUnderTheContextTitle) {
   i18n::LanguageScope english(true);
