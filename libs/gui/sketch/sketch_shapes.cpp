@@ -80,16 +80,17 @@ void paint_sketch_path(Shapes& out, pennox::Rect clip, const std::vector<Vec2>& 
              q.y >= grown.min[1] && q.y <= grown.max[1];
     };
     if (std::all_of(points.begin(), points.end(), inside)) {
-      std::vector<Vec2> run;
-      run.reserve(points.size());
-      run.push_back(points[0]);
+      // One end per point, written in place: g++ 12 at -O3 cannot see that pushing them after a reserve
+      // never reallocates, and warns of the reallocation's free.
+      std::vector<Vec2> run(points.size());
+      run[0] = points[0];
       bool whole = true;
       for (std::size_t i = 0; i + 1 < points.size() && whole; ++i) {
         const Vec2 a = points[i], b = points[i + 1];
         const Vec2 e{static_cast<float>(a.x + 1.0 * (static_cast<double>(b.x) - a.x)),
                      static_cast<float>(a.y + 1.0 * (static_cast<double>(b.y) - a.y))};
-        whole = i == 0 || std::hypot(a.x - run.back().x, a.y - run.back().y) <= 0.01f;
-        run.push_back(e);
+        whole = i == 0 || std::hypot(a.x - run[i].x, a.y - run[i].y) <= 0.01f;
+        run[i + 1] = e;
       }
       if (whole) {
         out.path(std::move(run), c, width);
