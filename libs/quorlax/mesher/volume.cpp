@@ -45,10 +45,12 @@ bool holds(const Tet& t, std::uint32_t x) {
 
 // The live tetrahedra holding each vertex, in one list by vertex: made once per conformity round in
 // two passes over the tetrahedra, then read by every surface triangle (a walk of each star through its
-// faces cost more than the whole round's other work).
+// faces cost more than the whole round's other work). Each entry carries its tetrahedron's corners, so
+// that a star is read as one run of memory rather than a tetrahedron at a time from anywhere.
 struct VertexStars {
   std::vector<std::uint32_t> start;  // vertex v's tetrahedra are tets[start[v], start[v + 1])
   std::vector<std::uint32_t> tets;
+  std::vector<std::array<std::uint32_t, 4>> corners;  // beside tets
 
   explicit VertexStars(const DelaunayMesh& mesh) : start(mesh.points.size() + 1, 0) {
     const std::size_t n = mesh.points.size();
@@ -60,11 +62,15 @@ struct VertexStars {
     }
     for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
     tets.resize(start[n]);
+    corners.resize(start[n]);
     std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
     for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
       if (!mesh.alive[t]) continue;
-      for (std::uint32_t v : mesh.tets[t].vertices) {
-        if (v < n) tets[fill[v]++] = t;
+      const auto& q = mesh.tets[t].vertices;
+      for (std::uint32_t v : q) {
+        if (v >= n) continue;
+        tets[fill[v]] = t;
+        corners[fill[v]++] = q;
       }
     }
   }
@@ -72,6 +78,10 @@ struct VertexStars {
   std::span<const std::uint32_t> of(std::uint32_t v) const {
     if (v + 1 >= start.size()) return {};
     return {tets.data() + start[v], tets.data() + start[v + 1]};
+  }
+  std::span<const std::array<std::uint32_t, 4>> corners_of(std::uint32_t v) const {
+    if (v + 1 >= start.size()) return {};
+    return {corners.data() + start[v], corners.data() + start[v + 1]};
   }
 };
 
@@ -94,19 +104,20 @@ void flag_skin_faces(DelaunayMesh& mesh, std::span<const std::array<std::uint32_
   mesh.use_face_flags = true;
 }
 
-TriangleStatus triangle_status(const DelaunayMesh& mesh, const VertexStars& stars, std::uint32_t index,
-                               const std::array<std::uint32_t, 3>& v) {
+TriangleStatus triangle_status(const VertexStars& stars, std::uint32_t index, const std::array<std::uint32_t, 3>& v) {
   TriangleStatus s{index, v, {}, false};
   const std::uint32_t a = v[0] + 4, b = v[1] + 4, c = v[2] + 4;
-  for (std::uint32_t t : stars.of(a)) {
-    const Tet& tet = mesh.tets[t];
-    const bool hb = holds(tet, b), hc = holds(tet, c);
+  const auto has = [](const std::array<std::uint32_t, 4>& q, std::uint32_t x) {
+    return q[0] == x || q[1] == x || q[2] == x || q[3] == x;
+  };
+  for (const auto& q : stars.corners_of(a)) {
+    const bool hb = has(q, b), hc = has(q, c);
     s.edges[0] = s.edges[0] || hb;
     s.edges[2] = s.edges[2] || hc;
     s.face = s.face || (hb && hc);
   }
-  for (std::uint32_t t : stars.of(b)) {
-    if (holds(mesh.tets[t], c)) {
+  for (const auto& q : stars.corners_of(b)) {
+    if (has(q, c)) {
       s.edges[1] = true;
       break;
     }
@@ -177,7 +188,7 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
     std::vector<TriangleStatus> statuses(live.size());
     const VertexStars stars(mesh);
     tbb::parallel_for(std::size_t{0}, live.size(),
-                      [&](std::size_t i) { statuses[i] = triangle_status(mesh, stars, live[i].first, live[i].second); });
+                      [&](std::size_t i) { statuses[i] = triangle_status(stars, live[i].first, live[i].second); });
     if (mesh.broken) return fail(VolumeError::Kind::Broken);
     FaceKeySet protect;
     std::vector<std::array<std::uint32_t, 2>> missing_edges;
@@ -490,8 +501,15 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   out.points = final_skin.points;
   std::vector<std::uint32_t> map(mesh.points.size(), kNone);
   for (std::uint32_t i = 0; i < final_skin.points.size(); ++i) map[i + 4] = i;
+  // The tetrahedra leave along the curve, and the interior points in the order they first appear: the
+  // optimisation then finds a vertex's tetrahedra, and their corners, near one another in memory.
+  generation.clear();
   for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
-    if (!mesh.alive[t] || t >= inside.size() || !inside[t]) continue;
+    if (mesh.alive[t] && t < inside.size() && inside[t]) generation.emplace_back(curve_key(t), t);
+  }
+  std::sort(generation.begin(), generation.end());
+  out.tets.reserve(generation.size());
+  for (const auto& [key, t] : generation) {
     std::array<std::uint32_t, 4> q;
     for (int k = 0; k < 4; ++k) {
       const std::uint32_t v = mesh.tets[t].vertices[k];
