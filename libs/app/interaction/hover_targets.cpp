@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -46,6 +47,8 @@ using BasePlaneScreens = std::array<std::optional<std::array<ScreenPoint, 4>>, 3
 std::vector<ConstructionScreen> construction_screens(const AppState& app, const ScreenProjector& view);
 std::optional<doc::FeatureId> construction_near(const std::vector<ConstructionScreen>& screens, ScreenPoint pointer,
                                                 bool no_planes);
+// The last plane in history whose rectangle holds the pointer.
+std::optional<doc::FeatureId> construction_plane_near(const std::vector<ConstructionScreen>& screens, ScreenPoint pointer);
 BasePlaneScreens base_plane_screens(const AppState& app, const ScreenProjector& view);
 std::uint8_t base_plane_near(const BasePlaneScreens& screens, ScreenPoint pointer);
 
@@ -208,6 +211,10 @@ std::optional<std::array<render::Point3f, 4>> base_plane_corners(const AppState&
   return out;
 }
 
+// An axis is picked within this many points of the pointer, a point, a frame's origin or axes within the other.
+constexpr float kAxisReach = 6.0f;
+constexpr float kPointReach = 8.0f;
+
 // The score of a construction feature under the pointer (lower is nearer), none when out of reach.
 std::optional<float> construction_score(const ConstructionScreen& c, ScreenPoint p) {
   constexpr float kFar = std::numeric_limits<float>::infinity();
@@ -215,18 +222,18 @@ std::optional<float> construction_score(const ConstructionScreen& c, ScreenPoint
   switch (c.kind) {
     case ConstructionScreen::Kind::Axis: {
       const float d = c.segments.empty() ? kFar : segment_distance(c.segments[0].first, c.segments[0].second, p);
-      if (std::isfinite(d) && d <= 6.0f) return d + 1.0f;
+      if (std::isfinite(d) && d <= kAxisReach) return d + 1.0f;
       break;
     }
     case ConstructionScreen::Kind::Point: {
       const float d = c.point ? from(*c.point) : kFar;
-      if (std::isfinite(d) && d <= 8.0f) return d;
+      if (std::isfinite(d) && d <= kPointReach) return d;
       break;
     }
     case ConstructionScreen::Kind::Frame: {
       float score = c.point ? from(*c.point) : kFar;
       for (const auto& [a, b] : c.segments) score = std::min(score, segment_distance(a, b, p) + 1.0f);
-      if (std::isfinite(score) && score <= 8.0f) return score;
+      if (std::isfinite(score) && score <= kPointReach) return score;
       break;
     }
     case ConstructionScreen::Kind::Plane:
@@ -290,6 +297,10 @@ std::optional<doc::FeatureId> construction_near(const std::vector<ConstructionSc
     }
   }
   if (best || no_planes) return best;
+  return construction_plane_near(screens, pointer);
+}
+
+std::optional<doc::FeatureId> construction_plane_near(const std::vector<ConstructionScreen>& screens, ScreenPoint pointer) {
   for (auto it = screens.rbegin(); it != screens.rend(); ++it)
     if (it->plane && inside_quadrilateral(*it->plane, pointer)) return it->id;
   return std::nullopt;
@@ -426,6 +437,50 @@ bool same_key(const HoverScreensKey& k, const AppState& app, const render::Scree
 
 }  // namespace
 
+namespace {
+
+// Cells of the view, 16 points square, in which the hover finds nothing at any point: a pointer moving
+// through them over empty space or the model searches nothing. Each is decided on its first visit
+// (bit 0), quiet over the model (bit 1: no reference, sketch or construction within its reach, the
+// reaches doubled by touch input counted) and off it (bit 2: nor a plane that may hold the pointer).
+// A cell's answer is the same whoever decides it, so a shared list may be read by two threads.
+class QuietCells {
+ public:
+  static constexpr float kSize = 16.0f;
+  static constexpr std::uint8_t kDecided = 1, kOverModel = 2, kOffModel = 4;
+
+  explicit QuietCells(const render::ScreenRect& rect) : x0_(rect.x), y0_(rect.y) {
+    if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !(rect.width > 0) || !(rect.height > 0) ||
+        !std::isfinite(rect.width) || !std::isfinite(rect.height))
+      return;
+    columns_ = static_cast<int>(std::min(std::ceil(rect.width / kSize), 512.0f));
+    rows_ = static_cast<int>(std::min(std::ceil(rect.height / kSize), 512.0f));
+    cells_ = std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(columns_ * rows_));
+  }
+
+  // The cell under `p`, none outside the cells.
+  std::optional<std::size_t> cell(ScreenPoint p) const {
+    const float u = (p[0] - x0_) / kSize, v = (p[1] - y0_) / kSize;
+    if (!(u >= 0 && u < static_cast<float>(columns_) && v >= 0 && v < static_cast<float>(rows_))) return std::nullopt;
+    return static_cast<std::size_t>(static_cast<int>(v) * columns_ + static_cast<int>(u));
+  }
+  // The cell's box, grown by a point so that it holds every pointer placed in it whatever the rounding.
+  std::pair<ScreenPoint, ScreenPoint> box(std::size_t cell) const {
+    const auto c = static_cast<float>(cell % static_cast<std::size_t>(columns_));
+    const auto r = static_cast<float>(cell / static_cast<std::size_t>(columns_));
+    return {{x0_ + c * kSize - 1.0f, y0_ + r * kSize - 1.0f}, {x0_ + (c + 1) * kSize + 1.0f, y0_ + (r + 1) * kSize + 1.0f}};
+  }
+  std::uint8_t state(std::size_t cell) const { return cells_[cell].load(std::memory_order_relaxed); }
+  void decide(std::size_t cell, std::uint8_t state) const { cells_[cell].store(state, std::memory_order_relaxed); }
+
+ private:
+  float x0_ = 0, y0_ = 0;
+  int columns_ = 0, rows_ = 0;
+  std::unique_ptr<std::atomic<std::uint8_t>[]> cells_;
+};
+
+}  // namespace
+
 struct HoverScreens {
   HoverScreens(const AppState& app, const render::ScreenRect& rect)
       : key(hover_screens_key(app, rect)),
@@ -433,16 +488,85 @@ struct HoverScreens {
         references(reference_screens(reference_candidates(app, view, true), rect)),
         sketches(sketch_screens(app, view)),
         constructions(construction_screens(app, view)),
-        base_planes(base_plane_screens(app, view)) {}
+        base_planes(base_plane_screens(app, view)),
+        quiet(rect) {}
   HoverScreensKey key;
   ScreenProjector view;
   ReferenceScreens references;
   SketchScreens sketches;
   std::vector<ConstructionScreen> constructions;
   BasePlaneScreens base_planes;
+  QuietCells quiet;
 };
 
 namespace {
+
+// Whether the segment from `a` to `b` lies beyond `reach` of every point of the box from `lo` to `hi`
+// by more than the rounding of any distance measured to it: false for a point that is not finite.
+bool segment_beyond(ScreenPoint a, ScreenPoint b, float reach, ScreenPoint lo, ScreenPoint hi) {
+  if (!std::isfinite(a[0]) || !std::isfinite(a[1]) || !std::isfinite(b[0]) || !std::isfinite(b[1])) return false;
+  const float size = std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1]), std::fabs(lo[0]),
+                               std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1])});
+  const float m = reach + 2.0f + 1e-5f * size;
+  return hi[0] + m < std::min(a[0], b[0]) || lo[0] - m > std::max(a[0], b[0]) || hi[1] + m < std::min(a[1], b[1]) ||
+         lo[1] - m > std::max(a[1], b[1]);
+}
+
+// Whether no point of the box can be inside the quadrilateral: `inside_quadrilateral` turns such a
+// point away by its first test.
+bool quadrilateral_beyond(const std::array<ScreenPoint, 4>& corners, ScreenPoint lo, ScreenPoint hi) {
+  for (int axis = 0; axis < 2; ++axis) {
+    bool before = true, after = true;
+    for (const ScreenPoint& c : corners) {
+      before = before && hi[axis] + 2.0f < c[axis];
+      after = after && lo[axis] - 2.0f > c[axis];
+    }
+    if (before || after) return true;
+  }
+  return false;
+}
+
+// The cell's state as `QuietCells` keeps it.
+std::uint8_t decide_cell(const HoverScreens& screens, ScreenPoint lo, ScreenPoint hi) {
+  const float touch = kTouchReachScale;
+  const bool searched = screens.references.points.clear(lo, hi, kReferencePointReach * touch) &&
+                        screens.references.curves.clear(lo, hi, kReferenceCurveReach * touch) &&
+                        screens.sketches.segments.clear(lo, hi, kSketchCurveReach * touch);
+  const auto beyond = [&](const ConstructionScreen& c) {
+    switch (c.kind) {
+      case ConstructionScreen::Kind::Axis:
+        return c.segments.empty() || segment_beyond(c.segments[0].first, c.segments[0].second, kAxisReach, lo, hi);
+      case ConstructionScreen::Kind::Point:
+        return !c.point || segment_beyond(*c.point, *c.point, kPointReach, lo, hi);
+      case ConstructionScreen::Kind::Frame:
+        return (!c.point || segment_beyond(*c.point, *c.point, kPointReach, lo, hi)) &&
+               std::ranges::all_of(c.segments, [&](const auto& s) { return segment_beyond(s.first, s.second, kPointReach, lo, hi); });
+      case ConstructionScreen::Kind::Plane:
+        return true;
+    }
+    return false;
+  };
+  const bool over_model = searched && std::ranges::all_of(screens.constructions, beyond);
+  const bool off_model =
+      over_model &&
+      std::ranges::all_of(screens.constructions,
+                          [&](const ConstructionScreen& c) { return !c.plane || quadrilateral_beyond(*c.plane, lo, hi); }) &&
+      std::ranges::all_of(screens.base_planes, [&](const auto& q) { return !q || quadrilateral_beyond(*q, lo, hi); });
+  return QuietCells::kDecided | (over_model ? QuietCells::kOverModel : 0) | (off_model ? QuietCells::kOffModel : 0);
+}
+
+// The state of the cell under `p`, decided now on a first visit; 0 outside the cells.
+std::uint8_t quiet_at(const HoverScreens& screens, ScreenPoint p) {
+  const auto cell = screens.quiet.cell(p);
+  if (!cell) return 0;
+  std::uint8_t state = screens.quiet.state(*cell);
+  if (!(state & QuietCells::kDecided)) {
+    const auto [lo, hi] = screens.quiet.box(*cell);
+    state = decide_cell(screens, lo, hi);
+    screens.quiet.decide(*cell, state);
+  }
+  return state;
+}
 
 // The screen lists for the view as it stands, made anew only when the camera, the view or the model
 // changed since the last ones.
@@ -474,13 +598,20 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
   const HoverScreens* before = state.hover_screens.get();
   const HoverScreens& screens = hover_screens(app, rect);
   // The pointer first: under a moving pointer the comparison ends there.
-  const double rest[] = {(*pointer)[0], (*pointer)[1], rect.width, rect.height, double(app.results_applied),
-                         app.selected_feature ? double(app.selected_feature->value) : -1.0,
-                         app.rollback_marker.active ? double(app.rollback_marker.position) : -1.0,
-                         model_under ? 1.0 : 0.0, dialog ? 1.0 : 0.0, plane_pick ? 1.0 : 0.0};
-  static_assert(std::size(rest) + 16 == std::tuple_size_v<decltype(key)>);
-  std::ranges::copy(rest, key.begin());
-  std::ranges::copy(screens.view.matrix(), key.begin() + std::size(rest));
+  // Written entry by entry: a list copied in would be read back wider than it was written.
+  key[0] = (*pointer)[0];
+  key[1] = (*pointer)[1];
+  key[2] = rect.width;
+  key[3] = rect.height;
+  key[4] = double(app.results_applied);
+  key[5] = app.selected_feature ? double(app.selected_feature->value) : -1.0;
+  key[6] = app.rollback_marker.active ? double(app.rollback_marker.position) : -1.0;
+  key[7] = model_under ? 1.0 : 0.0;
+  key[8] = dialog ? 1.0 : 0.0;
+  key[9] = plane_pick ? 1.0 : 0.0;
+  constexpr std::size_t kMatrixAt = 10;
+  static_assert(kMatrixAt + 16 == std::tuple_size_v<decltype(key)>);
+  for (std::size_t i = 0; i < 16; ++i) key[kMatrixAt + i] = screens.view.matrix()[i];
   if (&screens == before && std::ranges::equal(key, state.hover_key)) return;
   if (plane_pick) {
     // A face is not lit here; the view's own hover is off meanwhile.
@@ -494,6 +625,18 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
     return;
   }
   const ScreenPoint at = *pointer;
+  // Most moves are nowhere near a reference, a sketch or a construction axis, point or frame: only the
+  // planes are left to look at, off the model.
+  if (const std::uint8_t cell = quiet_at(screens, at); cell & QuietCells::kOverModel) {
+    state.hover_target = std::monostate{};
+    if (!model_under && !(cell & QuietCells::kOffModel)) {
+      if (const auto c = construction_plane_near(screens.constructions, at)) state.hover_target = hover_target::Construction{*c};
+      else if (const std::uint8_t k = base_plane_near(screens.base_planes, at); k != kNoBasePlane)
+        state.hover_target = hover_target::BasePlane{k};
+    }
+    state.hover_key.assign(key.begin(), key.end());
+    return;
+  }
   const bool reference_under = reference_near(app, screens.references, at);
   HoverTarget target = std::monostate{};
   const auto construction_step = [&]() -> HoverTarget {

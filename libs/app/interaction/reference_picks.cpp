@@ -25,7 +25,7 @@ namespace {
 
 using features::Point3;
 
-float touch_scale(const AppState& app) { return app.interaction->touch_seen ? 2.0f : 1.0f; }
+float touch_scale(const AppState& app) { return app.interaction->touch_seen ? kTouchReachScale : 1.0f; }
 
 render::Point3f float3(Point3 p) {
   return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
@@ -249,8 +249,8 @@ std::optional<ElementRef> reference_under_pointer(const AppState& app, const Scr
                                                   ScreenPoint pointer) {
   const float s = touch_scale(app);
   const std::vector<ScreenCandidate> candidates = reference_candidates(app, view, true);
-  if (auto point = nearest_candidate(candidates, true, pointer, 8.0f * s)) return point;
-  return nearest_candidate(candidates, false, pointer, 6.0f * s);
+  if (auto point = nearest_candidate(candidates, true, pointer, kReferencePointReach * s)) return point;
+  return nearest_candidate(candidates, false, pointer, kReferenceCurveReach * s);
 }
 
 bool click_reference(AppState& app, const render::ScreenRect& rect, ScreenPoint pointer,
@@ -381,7 +381,7 @@ SketchScreens sketch_screens(const AppState& app, const ScreenProjector& view) {
 }
 
 std::optional<doc::FeatureId> sketch_near(const AppState& app, const SketchScreens& screens, ScreenPoint pointer) {
-  const auto hit = screens.segments.nearest(pointer, 7.0f * touch_scale(app));
+  const auto hit = screens.segments.nearest(pointer, kSketchCurveReach * touch_scale(app));
   if (!hit) return std::nullopt;
   return screens.sketches[hit->second];
 }
@@ -399,7 +399,7 @@ ReferenceScreens reference_screens(const std::vector<ScreenCandidate>& candidate
 
 bool reference_near(const AppState& app, const ReferenceScreens& screens, ScreenPoint pointer) {
   const float s = touch_scale(app);
-  return screens.points.nearest(pointer, 8.0f * s) || screens.curves.nearest(pointer, 6.0f * s);
+  return screens.points.nearest(pointer, kReferencePointReach * s) || screens.curves.nearest(pointer, kReferenceCurveReach * s);
 }
 
 }  // namespace vx::app

@@ -79,6 +79,12 @@ std::vector<PickedElement> sketch_element_picks(const AppState& app, const Eleme
 std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer);
 std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const ScreenProjector& view, ScreenPoint pointer);
 
+// The reaches of the reference and sketch picks in view points, each doubled once touch input was seen.
+inline constexpr float kReferencePointReach = 8.0f;
+inline constexpr float kReferenceCurveReach = 6.0f;
+inline constexpr float kSketchCurveReach = 7.0f;
+inline constexpr float kTouchReachScale = 2.0f;
+
 // What the hover searches of the same: the candidates' screen shapes, points apart from curves, and the
 // visible sketches' drawn curves (each segment owned by its sketch's place in `sketches`, history order).
 // Made once per camera and model; a pointer move only searches them.

@@ -100,4 +100,33 @@ std::optional<std::pair<float, std::uint32_t>> SegmentGrid::nearest(ScreenPoint 
   return best;
 }
 
+bool SegmentGrid::clear(ScreenPoint lo, ScreenPoint hi, float tolerance) const {
+  if (segments_.empty()) return true;
+  const float reach = tolerance + kSlack;
+  // The test `nearest` makes first, passed for every point of the box at once: a point of the box plus
+  // a smaller reach rounds to no more than the box's far side plus this one.
+  const auto apart = [&](const ScreenSegment& s) {
+    return hi[0] + reach < std::min(s.a[0], s.b[0]) || lo[0] - reach > std::max(s.a[0], s.b[0]) ||
+           hi[1] + reach < std::min(s.a[1], s.b[1]) || lo[1] - reach > std::max(s.a[1], s.b[1]);
+  };
+  if (!finite(lo) || !finite(hi) || !std::isfinite(reach)) return false;
+  // The cells `nearest` looks in from any point of the box are among these, and a search that walks
+  // every segment starts only outside them.
+  const bool inside = columns_ > 0 && lo[0] - reach > x0_ && hi[0] + reach < x1_ && lo[1] - reach > y0_ &&
+                      hi[1] + reach < y1_;
+  if (!inside) return std::ranges::all_of(segments_, apart);
+  const float cell_w = (x1_ - x0_) / static_cast<float>(columns_), cell_h = (y1_ - y0_) / static_cast<float>(rows_);
+  const int c0 = std::clamp(static_cast<int>((lo[0] - reach - x0_) / cell_w), 0, columns_ - 1);
+  const int c1 = std::clamp(static_cast<int>((hi[0] + reach - x0_) / cell_w), 0, columns_ - 1);
+  const int r0 = std::clamp(static_cast<int>((lo[1] - reach - y0_) / cell_h), 0, rows_ - 1);
+  const int r1 = std::clamp(static_cast<int>((hi[1] + reach - y0_) / cell_h), 0, rows_ - 1);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const std::size_t cell = static_cast<std::size_t>(r * columns_ + c);
+      for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k)
+        if (!apart(segments_[cells_[k]])) return false;
+    }
+  return true;
+}
+
 }  // namespace vx::app

@@ -30,6 +30,9 @@ class SegmentGrid {
 
   // The nearest segment within `tolerance` of `p`: its distance and owner.
   std::optional<std::pair<float, std::uint32_t>> nearest(ScreenPoint p, float tolerance) const;
+  // Whether `nearest` finds nothing at any point of the box from `lo` to `hi` within any tolerance up to
+  // `tolerance`: every segment's box lies beyond the reach of the whole box.
+  bool clear(ScreenPoint lo, ScreenPoint hi, float tolerance) const;
   bool empty() const { return segments_.empty(); }
   std::size_t size() const { return segments_.size(); }
 

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "app/edit/rebuild_requests.hpp"
 #include "app/interaction/hover_targets.hpp"
 #include "app/interaction/interaction_state.hpp"
+#include "app/interaction/reference_picks.hpp"
 #include "app/interaction/screen_segments.hpp"
 #include "app/view/view_state.hpp"
 #include "features/evaluate.hpp"
@@ -331,6 +336,108 @@ TEST(HoverPass, ScreenListsFollowTheCameraAndTheModel) {
   c.app.tree_view->toggled.clear();
   update_hover(c.app, kView, ScreenPoint{right[0], right[1] + 2});
   EXPECT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
+}
+
+// A clear box has nothing within the tolerance at any of its points, and the grid says so exactly when
+// no segment's box lies within reach of the box (the walk's own test), inside the view, about its edges
+// and far outside it.
+TEST(HoverPass, AClearBoxIsOneNoSearchFromItsPointsFindsAnything) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> x(-60.0f, 460.0f), y(-60.0f, 360.0f), step(-30.0f, 30.0f), size(0.0f, 40.0f);
+  std::vector<ScreenSegment> segments;
+  for (std::uint32_t i = 0; i < 120; ++i) {
+    const ScreenPoint a{x(random), y(random)};
+    segments.push_back({a, i % 4 == 0 ? a : ScreenPoint{a[0] + step(random), a[1] + step(random)}, i});
+  }
+  const SegmentGrid grid(segments, render::ScreenRect{0, 0, 400, 300});
+  const auto apart = [&](ScreenPoint lo, ScreenPoint hi, float reach) {
+    return std::ranges::all_of(segments, [&](const ScreenSegment& s) {
+      return hi[0] + reach < std::min(s.a[0], s.b[0]) || lo[0] - reach > std::max(s.a[0], s.b[0]) ||
+             hi[1] + reach < std::min(s.a[1], s.b[1]) || lo[1] - reach > std::max(s.a[1], s.b[1]);
+    });
+  };
+  std::size_t clear = 0, busy = 0;
+  for (int k = 0; k < 3000; ++k) {
+    const ScreenPoint lo{x(random), y(random)};
+    const ScreenPoint hi{lo[0] + size(random), lo[1] + size(random)};
+    for (const float tolerance : {0.0f, 7.0f, 16.0f}) {
+      const bool is_clear = grid.clear(lo, hi, tolerance);
+      ASSERT_EQ(is_clear, apart(lo, hi, tolerance + 1.0f)) << lo[0] << ", " << lo[1] << " within " << tolerance;
+      (is_clear ? clear : busy) += 1;
+      if (!is_clear) continue;
+      for (int i = 0; i < 9; ++i) {
+        const ScreenPoint p{lo[0] + (hi[0] - lo[0]) * float(i % 3) / 2, lo[1] + (hi[1] - lo[1]) * float(i / 3) / 2};
+        ASSERT_FALSE(grid.nearest(p, tolerance)) << p[0] << ", " << p[1] << " within " << tolerance;
+      }
+    }
+  }
+  EXPECT_GT(clear, 1000u);
+  EXPECT_GT(busy, 1000u);
+  EXPECT_TRUE(SegmentGrid{}.clear({0, 0}, {10, 10}, 8.0f));
+  EXPECT_FALSE(grid.clear({std::nanf(""), 0}, {10, 10}, 8.0f));
+}
+
+// A pointer moving over the whole view, over the model or off it, with or without touch reaches, is
+// given what the pickers themselves find there, one after the other: a sketch, nothing over a reference,
+// a construction feature, a base plane off the model.
+TEST(HoverPass, EveryPointOfTheViewDecidesAsThePickersDo) {
+  Constructions c;
+  auto& features = c.app.document->parts[0].features;
+  // In the view from the front: a rectangle from (5, 0, 8) to (17, 0, 14) and a circle about (-15, 0, 12).
+  features.push_back(sketch_feature(9, rectangle(5, 8, 12, 6), doc::sketch_plane::Base{doc::BasePlane::XZ}));
+  features.push_back(sketch_feature(10, circle(-15, 12, 4), doc::sketch_plane::Base{doc::BasePlane::XZ}));
+  c.app = init_app_state(doc::Settings{}, *c.app.document);
+  const render::OrbitCamera front = Constructions{}.app.viewport.camera;
+  render::OrbitCamera tilted = front;
+  tilted.orthographic = false;
+  tilted.yaw += 0.35f;
+  tilted.pitch = 0.3f;
+  tilted.distance = 90;
+  const auto expected = [&](ScreenPoint p, bool model_under) -> HoverTarget {
+    if (const auto s = pick_sketch_at(c.app, kView, p)) return hover_target::Sketch{*s};
+    if (reference_under_pointer(c.app, kView, p)) return std::monostate{};
+    if (const auto f = pick_construction_at(c.app, kView, p, model_under)) return hover_target::Construction{*f};
+    if (const std::uint8_t k = pick_base_plane_at(c.app, kView, p); !model_under && k != kNoBasePlane)
+      return hover_target::BasePlane{k};
+    return std::monostate{};
+  };
+  struct Pass {
+    const render::OrbitCamera& camera;
+    bool touch, model_under, planes_hidden;
+  };
+  std::array<std::size_t, std::variant_size_v<HoverTarget>> met{};
+  // With the construction planes hidden, base planes show about the origin.
+  for (const Pass& pass : {Pass{front, false, false, false}, Pass{front, false, true, false}, Pass{front, true, false, true},
+                           Pass{tilted, false, false, true}, Pass{tilted, true, false, false}}) {
+    c.app.viewport.camera = pass.camera;
+    c.app.interaction->touch_seen = pass.touch;
+    c.app.viewport.hover = pass.model_under ? std::optional(render::face_pick(0)) : std::nullopt;
+    c.app.tree_view->toggled.clear();
+    if (pass.planes_hidden) for (std::uint32_t id : {3u, 4u}) c.toggle(id);
+    // The view every 8 points, and rings about the sketches' corners and the construction points and axis
+    // on either side of every reach.
+    std::vector<ScreenPoint> points;
+    for (float py = 1; py < kView.height; py += 8)
+      for (float px = 2; px < kView.width; px += 8) points.push_back({px, py});
+    for (const auto& [x, z] : {std::pair{5.0, 8.0}, {17.0, 8.0}, {17.0, 14.0}, {11.0, 14.0}, {-19.0, 12.0},
+                               {-15.0, 8.0}, {-20.0, -20.0}, {0.0, 10.0}}) {
+      const auto centre = render::visible_point(c.app.viewport.camera, kView, {float(x), 0.0f, float(z)});
+      if (!centre) continue;
+      for (const float r : {5.5f, 6.5f, 7.5f, 8.5f, 11.5f, 12.5f, 13.5f, 14.5f, 15.5f, 16.5f})
+        for (int k = 0; k < 16; ++k) {
+          const float a = float(k) * std::numbers::pi_v<float> / 8;
+          points.push_back({(*centre)[0] + r * std::cos(a), (*centre)[1] + r * std::sin(a)});
+        }
+    }
+    for (const ScreenPoint& p : points) {
+      update_hover(c.app, kView, p);
+      const HoverTarget want = expected(p, pass.model_under);
+      ASSERT_EQ(c.app.interaction->hover_target, want)
+          << p[0] << ", " << p[1] << (pass.touch ? " touch" : "") << (pass.model_under ? " over the model" : "");
+      ++met[want.index()];
+    }
+  }
+  for (std::size_t i = 0; i < met.size(); ++i) EXPECT_GT(met[i], 20u) << "target kind " << i;
 }
 
 TEST(HoverPass, OutlinesOfWhatIsLit) {
