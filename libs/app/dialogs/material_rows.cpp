@@ -14,31 +14,40 @@
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
+namespace {
+
+// The table is fixed for the program's run: read once.
+const std::vector<doc::Material>& builtin() {
+  static const std::vector<doc::Material> table = doc::builtin_materials();
+  return table;
+}
+
+}  // namespace
 
 std::vector<std::string> material_choice_entries() {
   std::vector<std::string> out{std::string(i18n::ui("Aucun", "None"))};
   // The density in its shortest form: 7850, not 7850.0.
-  for (const doc::Material& m : doc::builtin_materials()) out.push_back(fmt::format("{} ({} kg/m3)", m.name, m.density));
+  for (const doc::Material& m : builtin()) out.push_back(fmt::format("{} ({} kg/m3)", m.name, m.density));
   out.emplace_back(i18n::ui("Personnalise...", "Custom..."));
   return out;
 }
 
 std::size_t material_choice_mark(const std::optional<doc::Material>& material) {
-  const std::vector<doc::Material> builtin = doc::builtin_materials();
+  const std::vector<doc::Material>& table = builtin();
   if (!material) return 0;
-  const auto it = std::ranges::find(builtin, *material);
-  return it == builtin.end() ? builtin.size() + 1 : static_cast<std::size_t>(it - builtin.begin()) + 1;
+  const auto it = std::ranges::find(table, *material);
+  return it == table.end() ? table.size() + 1 : static_cast<std::size_t>(it - table.begin()) + 1;
 }
 
 std::optional<doc::Material> material_of_entry(std::size_t entry, const std::optional<doc::Material>& current) {
-  const std::vector<doc::Material> builtin = doc::builtin_materials();
+  const std::vector<doc::Material>& table = builtin();
   if (entry == 0) return std::nullopt;
-  if (entry <= builtin.size()) return builtin[entry - 1];
+  if (entry <= table.size()) return table[entry - 1];
   return doc::Material{std::string(i18n::ui("Personnalise", "Custom")), current ? current->density : 1000.0};
 }
 
 bool builtin_material_name(std::string_view name) {
-  return std::ranges::any_of(doc::builtin_materials(), [&](const doc::Material& m) { return m.name == name; });
+  return std::ranges::any_of(builtin(), [&](const doc::Material& m) { return m.name == name; });
 }
 
 void set_part_material(AppState& app, const std::optional<doc::Material>& material, bool merge) {

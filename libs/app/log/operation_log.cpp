@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -26,6 +27,7 @@ struct OperationLog {
   std::deque<OperationLogEntry> entries;
   LogFile file;
   std::function<LocalTime()> clock;
+  std::atomic<std::uint64_t> revision{0};  // moved under the lock, after the change
 };
 
 OperationLog& the_log() {
@@ -113,6 +115,7 @@ void append_entry(std::string_view category, std::string_view text) {
     if (newest.category == category && newest.text == text) {
       ++newest.count;
       newest.last_time = time;
+      log.revision.fetch_add(1, std::memory_order_release);
       return;
     }
     if (auto repeat = repeat_summary_line(newest)) write_line(log.file.fd, std::move(*repeat));
@@ -121,6 +124,7 @@ void append_entry(std::string_view category, std::string_view text) {
   write_line(log.file.fd, log_entry_line(entry));
   log.entries.push_back(std::move(entry));
   while (log.entries.size() > kOperationLogCapacity) log.entries.pop_front();
+  log.revision.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace
@@ -157,6 +161,7 @@ std::optional<std::filesystem::path> open_operation_log(const std::filesystem::p
   for (const OperationLogEntry& entry : log.entries) write_line(fd, log_entry_line(entry));
   if (log.file.fd >= 0) ::close(log.file.fd);
   log.file = LogFile{fd, path};
+  log.revision.fetch_add(1, std::memory_order_release);
   return path;
 }
 
@@ -172,6 +177,8 @@ std::size_t operation_log_count() {
   std::lock_guard lock(log.mutex);
   return log.entries.size();
 }
+
+std::uint64_t operation_log_revision() { return the_log().revision.load(std::memory_order_acquire); }
 
 std::expected<std::vector<OperationLogEntry>, i18n::TextPair> operation_log_range(std::size_t start, std::size_t end) {
   OperationLog& log = the_log();
@@ -207,6 +214,7 @@ void clear_operation_log() {
   OperationLog& log = the_log();
   std::lock_guard lock(log.mutex);
   dropped.swap(log.entries);
+  log.revision.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace vx::app

@@ -40,6 +40,9 @@ std::optional<std::filesystem::path> open_operation_log(const std::filesystem::p
 std::optional<std::filesystem::path> operation_log_path();
 
 std::size_t operation_log_count();
+// Moves on with every change of the entries (a repeat counted too) and of the file: what was read at one
+// revision stays true while it stays.
+std::uint64_t operation_log_revision();
 // Copies of the entries [start, end) counted from the oldest; a range beyond the log is an error.
 std::expected<std::vector<OperationLogEntry>, i18n::TextPair> operation_log_range(std::size_t start, std::size_t end);
 // A copy of every entry, oldest first.

@@ -4,7 +4,10 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/settings/settings.hpp"
 #include "app/state/app_state.hpp"
@@ -28,23 +31,69 @@ using pennox::Rect;
 using pennox::Ui;
 
 // A text in a cell of `width` from the cursor (the rest of the row when 0), cut to it.
-void cell(Ui& row, const kit::StyledText& styled, float width) {
-  const std::string_view text = styled.text;
-  const pennox::FontId font = kit::font_of(row, styled);
+void cell(Ui& row, std::string_view text, pennox::FontId font, pennox::Color colour, float width) {
   const Rect room = row.available_rect();
   const float w = width > 0.0f ? width : room.width();
   const Rect r = row.allocate({w, room.height()});
-  pennox::Shape shape;
-  shape.kind = pennox::ShapeKind::Text;
   const pennox::Vec2 extent = row.text_size(font, text);
-  shape.rect = {r.x0, r.center().y - extent.y * 0.5f, r.x0 + extent.x, r.center().y + extent.y * 0.5f};
-  shape.color = styled.colour;
-  shape.text = std::string(text);
-  shape.font = font;
   ImDrawList& list = row.draw_list();
   list.PushClipRect({r.x0, r.y0}, {r.x1 - 4.0f, r.y1}, true);
-  row.paint(std::move(shape));
+  row.paint_text({r.x0, r.center().y - extent.y * 0.5f, r.x0 + extent.x, r.center().y + extent.y * 0.5f}, text, font,
+                 colour);
   list.PopClipRect();
+}
+
+pennox::FontId row_font(const Ui& ui) { return kit::font_of(ui, kit::mono_text({}, {})); }
+
+// One row from its three texts.
+void draw_row(Ui& ui, pennox::FontId font, std::string_view time, std::string_view category, std::string_view text) {
+  const theme::Palette& p = theme::active_palette();
+  const Rect r = ui.allocate({ui.available_size().x, kLogRowHeight});
+  Ui row = ui.child(r, pennox::Layout::row());
+  row.set_spacing({0.0f, 0.0f});
+  cell(row, time, font, p.text_muted(), 92.0f);
+  cell(row, category, font, p.text_secondary(), 230.0f);
+  cell(row, text, font, p.text(), 0.0f);
+  pennox::Response response;
+  response.rect = r;
+  widgets::register_widget(ui, "log-row", text, response);
+}
+
+// What the panel shows of the log: read again only when the log moves on or other rows come into view,
+// so that a still frame copies and formats nothing.
+struct ShownLog {
+  struct Row {
+    std::string time, category, text;
+  };
+  std::optional<std::uint64_t> revision;
+  std::size_t count = 0;
+  std::optional<std::string> path;  // the file's, as text
+  std::optional<std::pair<std::size_t, std::size_t>> range;  // the rows read, none to read them again
+  std::vector<Row> rows;
+};
+
+void header_row(Ui& ui, bool& hide, const std::optional<std::string>& path) {
+  const theme::Palette& p = theme::active_palette();
+  const Rect line = ui.allocate({ui.available_size().x, 24.0f});
+  Ui row = ui.child(line, pennox::Layout::row());
+  row.set_spacing({6.0f, 0.0f});
+  const Rect icon = row.allocate({13.0f, 13.0f});
+  if (kit::paint_icon(row, icon, "list", {}, p.text_secondary(), {}) == 0)
+    (void)kit::paint_icon(row, icon, "circle-help", {}, p.text_secondary(), {});
+  const std::string_view title = i18n::ui("Journal des operations", "Operation log");
+  widgets::register_widget(row, "label", title,
+                           row.label(title, theme::font(row.ctx(), theme::GEIST_SEMIBOLD, 12.0f), p.text_secondary()));
+  if (path) {
+    const std::string& text = *path;
+    const pennox::Response r = row.label(text, theme::font(row.ctx(), theme::GEIST_MONO_MEDIUM, 10.5f), p.text_muted(),
+                                         0.0f, pennox::Sense::Click, pennox::hash_id(row.id(), std::string_view("path")));
+    widgets::register_widget(row, "log-path", text, r);
+    kit::tooltip(row, r, i18n::ui("Cliquer pour copier le chemin", "Click to copy the path"));
+    if (r.clicked) ImGui::SetClipboardText(text.c_str());
+  }
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  log_header_buttons(right, hide);
+  row.take(right);
 }
 
 }  // namespace
@@ -55,17 +104,7 @@ std::string log_row_text(const app::OperationLogEntry& entry) {
 }
 
 void log_row(Ui& ui, const app::OperationLogEntry& entry) {
-  const theme::Palette& p = theme::active_palette();
-  const Rect r = ui.allocate({ui.available_size().x, kLogRowHeight});
-  Ui row = ui.child(r, pennox::Layout::row());
-  row.set_spacing({0.0f, 0.0f});
-  cell(row, kit::mono_text(entry.time, p.text_muted()), 92.0f);
-  cell(row, kit::mono_text(entry.category, p.text_secondary()), 230.0f);
-  const std::string text = log_row_text(entry);
-  cell(row, kit::mono_text(text, p.text()), 0.0f);
-  pennox::Response response;
-  response.rect = r;
-  widgets::register_widget(ui, "log-row", text, response);
+  draw_row(ui, row_font(ui), entry.time, entry.category, log_row_text(entry));
 }
 
 void log_header_buttons(Ui& ui, bool& hide) {
@@ -82,27 +121,9 @@ void log_header_buttons(Ui& ui, bool& hide) {
 }
 
 void log_header(Ui& ui, bool& hide) {
-  const theme::Palette& p = theme::active_palette();
-  const Rect line = ui.allocate({ui.available_size().x, 24.0f});
-  Ui row = ui.child(line, pennox::Layout::row());
-  row.set_spacing({6.0f, 0.0f});
-  const Rect icon = row.allocate({13.0f, 13.0f});
-  if (kit::paint_icon(row, icon, "list", {}, p.text_secondary(), {}) == 0)
-    (void)kit::paint_icon(row, icon, "circle-help", {}, p.text_secondary(), {});
-  const std::string_view title = i18n::ui("Journal des operations", "Operation log");
-  widgets::register_widget(row, "label", title,
-                           row.label(title, theme::font(row.ctx(), theme::GEIST_SEMIBOLD, 12.0f), p.text_secondary()));
-  if (const auto path = app::operation_log_path()) {
-    const std::string text = persist::path_text(*path);
-    const pennox::Response r = row.label(text, theme::font(row.ctx(), theme::GEIST_MONO_MEDIUM, 10.5f), p.text_muted(),
-                                         0.0f, pennox::Sense::Click, pennox::hash_id(row.id(), std::string_view("path")));
-    widgets::register_widget(row, "log-path", text, r);
-    kit::tooltip(row, r, i18n::ui("Cliquer pour copier le chemin", "Click to copy the path"));
-    if (r.clicked) ImGui::SetClipboardText(text.c_str());
-  }
-  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-  log_header_buttons(right, hide);
-  row.take(right);
+  std::optional<std::string> path;
+  if (const auto file = app::operation_log_path()) path = persist::path_text(*file);
+  header_row(ui, hide, path);
 }
 
 void operation_log_panel(app::AppState& app, Ui& root) {
@@ -117,8 +138,18 @@ void operation_log_panel(app::AppState& app, Ui& root) {
   setup.margin = {8, 8, 4, 4};
   setup.fill = theme::active_palette().window();
   bool hide = false;
+  ShownLog& shown = root.ctx().memory().get<ShownLog>(pennox::hash_id(0, std::string_view("vextrel-operation-log-shown")));
+  // Read once a frame: entries keep arriving from other threads. The revision is read before what it
+  // covers, so that a change in between is read again next frame.
+  if (const std::uint64_t revision = app::operation_log_revision(); shown.revision != revision) {
+    shown.revision = revision;
+    shown.count = app::operation_log_count();
+    shown.path.reset();
+    if (const auto file = app::operation_log_path()) shown.path = persist::path_text(*file);
+    shown.range.reset();
+  }
   pennox::show_panel(root, setup, [&](Ui& panel) {
-    log_header(panel, hide);
+    header_row(panel, hide, shown.path);
     const Rect list = panel.available_rect();
     if (list.height() < 1.0f) return;
     ImGui::SetCursorScreenPos({list.x0, list.y0});
@@ -126,8 +157,7 @@ void operation_log_panel(app::AppState& app, Ui& root) {
     ImGui::BeginChild("vextrel-operation-log-rows", ImVec2(list.width(), list.height()), false,
                       ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar();
-    // Read once a frame: entries keep arriving from other threads.
-    const std::size_t count = app::operation_log_count();
+    const std::size_t count = shown.count;
     const float total = static_cast<float>(count) * kLogRowHeight;
     const float scroll = ImGui::GetScrollY();
     // Kept at the newest entry while the list was scrolled to its end.
@@ -140,9 +170,15 @@ void operation_log_panel(app::AppState& app, Ui& root) {
                  origin.y + std::max(total, list.height())},
             pennox::Layout::column());
     rows.set_spacing({0.0f, 0.0f});
-    if (first < last)
-      if (const auto entries = app::operation_log_range(first, last))
-        for (const app::OperationLogEntry& e : *entries) log_row(rows, e);
+    if (shown.range != std::pair{first, last}) {
+      shown.range = std::pair{first, last};
+      shown.rows.clear();
+      if (first < last)
+        if (const auto entries = app::operation_log_range(first, last))
+          for (const app::OperationLogEntry& e : *entries) shown.rows.push_back({e.time, e.category, log_row_text(e)});
+    }
+    const pennox::FontId font = row_font(rows);
+    for (const ShownLog::Row& row : shown.rows) draw_row(rows, font, row.time, row.category, row.text);
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy(ImVec2(list.width(), std::max(total, 1.0f)));
     if (at_end) ImGui::SetScrollHereY(1.0f);

@@ -1,5 +1,6 @@
 #include "gui/dialogs/material_rows.hpp"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,17 @@ constexpr float kNameWidth = 150.0f;
 }  // namespace
 
 void material_choice_row(Ui& ui, std::optional<doc::Material>& material, RowOutcome& outcome) {
-  const std::vector<std::string> entries = app::material_choice_entries();
+  // The entries hold only the built-in table: made once in each language rather than every frame.
+  struct Entries {
+    std::array<std::vector<std::string>, 2> by_language;
+  };
+  std::vector<std::string>& entries = ui.ctx()
+                                          .memory()
+                                          .get<Entries>(pennox::hash_id(0, std::string_view("material-choice-entries")))
+                                          .by_language[i18n::ui_english() ? 1 : 0];
+  if (entries.empty()) entries = app::material_choice_entries();
   std::size_t index = app::material_choice_mark(material);
-  const std::string closed = material ? material->name : std::string(tr("Aucun", "None"));
+  const std::string_view closed = material ? std::string_view(material->name) : tr("Aucun", "None");
   kit::labelled_row(ui, tr("Materiau", "Material"), [&](Ui& right) {
     if (widgets::drop_down(right, "material-choice", index, entries, kChoiceWidth, closed)) {
       material = app::material_of_entry(index, material);

@@ -53,8 +53,14 @@ void separator_line(Ui& ui) {
 }
 
 void section_heading(Ui& ui, std::string_view text) {
+  // Headings are fixed texts too: upper-cased once each, as captions are.
+  struct Upper {
+    std::string text, upper;
+  };
+  Upper& memo = ui.ctx().memory().get<Upper>(pennox::hash_id(0x5ec7u, text));
+  if (memo.text != text || memo.upper.empty()) memo = {std::string(text), upper_case(text)};
   ui.add_space(2.0f);
-  ui.label(upper_case(text), font(ui, theme::GEIST_SEMIBOLD, 10.0f), pal().text_muted(), 0.8f);
+  ui.label(memo.upper, font(ui, theme::GEIST_SEMIBOLD, 10.0f), pal().text_muted(), 0.8f);
   ui.add_space(2.0f);
 }
 

@@ -49,6 +49,10 @@ TEST(LogPanel, RowsCountRepeatsAndTheEraserEmptiesTheList) {
   for (int i = 0; i < 3; ++i) app::log_operation("Browser", "Flip");
   t.draw(2);
   EXPECT_EQ(t.rows(), (std::vector<std::string>{"Select(2)", "Flip (x3)"}));
+  // A repeat keeps the count of entries and the rows in view: the row still follows it.
+  app::log_operation("Browser", "Flip");
+  t.draw();
+  EXPECT_EQ(t.rows(), (std::vector<std::string>{"Select(2)", "Flip (x4)"}));
   const auto* first = t.h.widget("log-row", "Select(2)");
   ASSERT_TRUE(first);
   EXPECT_EQ(first->rect.height(), kLogRowHeight);
