@@ -864,6 +864,29 @@ FileDialog::CellTexts& cell_texts(FileDialog& d, std::uint32_t index) {
 
 // What an empty list shows: loading, the listing's error with a retry, a search that matches nothing, or an
 // empty folder.
+// The pointer on a view's entries this frame: the entry clicked (double or not) and whether any is under it.
+struct EntryClicks {
+  std::optional<std::pair<std::string, bool>> used;
+  bool row_hovered = false;
+
+  // One entry's row or tile. While a rename is open the other entries take no click and open no menu.
+  void take(FileDialog& d, const ListEntry& e, const Response& r, bool dbl) {
+    if (!d.rename && (r.clicked || (dbl && r.hovered))) used = {e.name, dbl && r.hovered};
+    if (!d.rename && r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
+    row_hovered = row_hovered || r.hovered;
+  }
+  // After the entries: their height claimed in the view's child window, a click beside them handed on, the
+  // child ended, then the clicked entry used and the menus shown.
+  void finish(FileDialog& d, Ui& area, float width, float total) const {
+    ImGui::Dummy(ImVec2(width, total));
+    background_clicks(d, ImGui::IsWindowHovered() && !row_hovered);
+    ImGui::EndChild();
+    if (used) entry_clicked(d, used->first, used->second);
+    entry_menu(d, area);
+    folder_menu(d, area);
+  }
+};
+
 void empty_listing(FileDialog& d, Ui& area, Rect list) {
   Ui block = area.child({list.x0, list.y0, list.x1, std::min(list.y1, list.y0 + 220.0f)}, Layout::column());
   if (d.loading) {
@@ -940,8 +963,7 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   const Color accent = pal().accent(), muted = pal().text_muted(), text_colour = pal().text(),
               secondary = pal().text_secondary(), selected_fill = pal().accent_soft(), hover_fill = pal().hover_fill();
   RowPainter painter(body);
-  std::optional<std::pair<std::string, bool>> used;
-  bool row_hovered = false;
+  EntryClicks clicks;
   for (std::size_t k = first; k < std::min(rows.size(), first + count); ++k) {
     const ListEntry& e = d.entries[rows[k]];
     const float y = origin.y + static_cast<float>(k) * kRowHeight;
@@ -988,17 +1010,9 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
     if (e.size)
       row_fitted(painter, body, texts.size_fit, texts.size, mono, e.is_dir && !e.drive ? secondary : text_colour,
                  {cx, y, cx + cols[3].width, y + kRowHeight}, true);
-    // While a rename is open the other rows take no click and open no menu.
-    if (!d.rename && (r.clicked || (dbl && r.hovered))) used = {e.name, dbl && r.hovered};
-    if (!d.rename && r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
-    row_hovered = row_hovered || r.hovered;
+    clicks.take(d, e, r, dbl);
   }
-  ImGui::Dummy(ImVec2(list.width(), total));
-  background_clicks(d, ImGui::IsWindowHovered() && !row_hovered);
-  ImGui::EndChild();
-  if (used) entry_clicked(d, used->first, used->second);
-  entry_menu(d, area);
-  folder_menu(d, area);
+  clicks.finish(d, area, list.width(), total);
 }
 
 // The Large icons tiles' pictures on the graphics card, while the dialog keeps their decoded pictures.
@@ -1088,8 +1102,7 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
   const pennox::FontId font = theme::font(area.ctx(), theme::PROPORTIONAL, 12.0f);
   const auto width_of = [&](std::string_view t) { return body.text_size(font, t).x; };
   const int thumb_px = static_cast<int>(std::lround(icon_size * area.ctx().pixels_per_point()));
-  std::optional<std::pair<std::string, bool>> used;
-  bool row_hovered = false;
+  EntryClicks clicks;
   // Only the tiles of the lines in view are handled.
   for (std::size_t k = first_line * columns; k < std::min(rows.size(), (first_line + visible_lines) * columns); ++k) {
     const ListEntry& e = d.entries[rows[k]];
@@ -1143,16 +1156,9 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
         line_y += size.y;
       }
     }
-    if (!d.rename && (r.clicked || (dbl && r.hovered))) used = {e.name, dbl && r.hovered};
-    if (!d.rename && r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
-    row_hovered = row_hovered || r.hovered;
+    clicks.take(d, e, r, dbl);
   }
-  ImGui::Dummy(ImVec2(rect.width(), total));
-  background_clicks(d, ImGui::IsWindowHovered() && !row_hovered);
-  ImGui::EndChild();
-  if (used) entry_clicked(d, used->first, used->second);
-  entry_menu(d, area);
-  folder_menu(d, area);
+  clicks.finish(d, area, rect.width(), total);
 }
 
 // The one texture of the picture preview, uploaded once per decoded picture on the UI thread.
