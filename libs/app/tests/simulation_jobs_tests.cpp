@@ -107,6 +107,14 @@ void poll_until_idle(AppState& app) {
 
 std::string status(const AppState& app) { return app.status.current ? app.status.current->text : std::string(); }
 
+// The box held and pulled by `fz`, then solved to its results.
+void solve_pulled(AppState& app, double fz) {
+  hold_and_pull(app, fz);
+  start_simulation_action(app, SimAction::Solve);
+  poll_until_idle(app);
+  ASSERT_TRUE(simulation_results_current(app)) << status(app);
+}
+
 // Whether the simulation ribbon's tool of that label can be clicked.
 bool ribbon_enabled(AppState& app, std::string_view label) {
   app.simulation_workspace = true;
@@ -430,10 +438,7 @@ TEST(ResultDisplay, TheSkinMadeInParallelIsTheOneOnePassMakes) {
 // recolours the kept skin, and each is the mesh a rebuild from nothing on one thread makes.
 TEST(ResultDisplay, AQuantitySwitchRecoloursTheKeptSkin) {
   AppState app = box_state();
-  hold_and_pull(app, -100.0);
-  start_simulation_action(app, SimAction::Solve);
-  poll_until_idle(app);
-  ASSERT_TRUE(simulation_results_current(app));
+  ASSERT_NO_FATAL_FAILURE(solve_pulled(app, -100.0));
   SimulationState& state = *app.simulation;
   auto rebuilt_alone = [&] {
     std::shared_ptr<const tessellate::DisplayMesh> kept = state.viewport.mesh;
@@ -498,10 +503,7 @@ TEST(ResultDisplay, ANewSolveMovesTheKeptSkinAsARebuildWould) {
     study.mesh.order = order;
     study.mesh.size = size;
     commit_study_change(app, std::move(study), "order", false);
-    hold_and_pull(app, -100.0);
-    start_simulation_action(app, SimAction::Solve);
-    poll_until_idle(app);
-    ASSERT_TRUE(simulation_results_current(app));
+    ASSERT_NO_FATAL_FAILURE(solve_pulled(app, -100.0));
     SimulationState& state = *app.simulation;
     // One boundary triangle in seven repeats a node, in the mesh the view and the results share.
     auto repeated = std::make_shared<quorlax::FemMesh>(*state.results->meshes.front());
@@ -593,10 +595,7 @@ TEST(ResultDisplay, ANewSolveMovesTheKeptSkinAsARebuildWould) {
 // the view shows the new ones.
 TEST(ResultDisplay, ReplacedResultsAreFreedOffTheCallingThread) {
   AppState app = box_state();
-  hold_and_pull(app, -100.0);
-  start_simulation_action(app, SimAction::Solve);
-  poll_until_idle(app);
-  ASSERT_TRUE(simulation_results_current(app));
+  ASSERT_NO_FATAL_FAILURE(solve_pulled(app, -100.0));
   SimulationState& state = *app.simulation;
   struct Freed {
     std::mutex lock;
@@ -612,10 +611,7 @@ TEST(ResultDisplay, ReplacedResultsAreFreedOffTheCallingThread) {
   const std::weak_ptr<const SolveOutcome> first = state.results->outcome;
   refresh_result_display(app);
 
-  hold_and_pull(app, -200.0);
-  start_simulation_action(app, SimAction::Solve);
-  poll_until_idle(app);
-  ASSERT_TRUE(simulation_results_current(app));
+  ASSERT_NO_FATAL_FAILURE(solve_pulled(app, -200.0));
   refresh_result_display(app);
   EXPECT_NE(state.results->outcome, first.lock());
   const auto start = std::chrono::steady_clock::now();
@@ -652,10 +648,7 @@ TEST(SimulationJobs, ACancelDuringTheFactorisationAnswersAtOnceAndTheNextSolveIs
   i18n::LanguageScope english(true);
   // Fine enough for the factorisation to take a good while, far longer than a cancel's answer.
   AppState app = box_state(kFactorisingSize, doc::ElementOrder::Quadratic);
-  hold_and_pull(app, -100.0);
-  start_simulation_action(app, SimAction::Solve);
-  poll_until_idle(app);
-  ASSERT_TRUE(simulation_results_current(app)) << status(app);
+  ASSERT_NO_FATAL_FAILURE(solve_pulled(app, -100.0));
   const std::shared_ptr<const SolveOutcome> before = app.simulation->results->outcome;
   ASSERT_EQ(before->solution.statistics.method, quorlax::SolveMethod::Direct);
 
@@ -691,10 +684,7 @@ TEST(SimulationJobs, ACancelDuringTheFactorisationAnswersAtOnceAndTheNextSolveIs
 // another deformation and a new skin; a model of another size is framed again.
 TEST(ResultDisplay, TheViewKeepsTheUsersCameraUntilTheModelChangesSize) {
   AppState app = box_state();
-  hold_and_pull(app, -100.0);
-  start_simulation_action(app, SimAction::Solve);
-  poll_until_idle(app);
-  ASSERT_TRUE(simulation_results_current(app));
+  ASSERT_NO_FATAL_FAILURE(solve_pulled(app, -100.0));
   SimulationState& state = *app.simulation;
   refresh_result_display(app);
   render::Viewport& view = state.viewport;
@@ -765,10 +755,7 @@ TEST(SimulationReport, ExportsNeedCurrentResultsAndWriteWholeFiles) {
   const std::string html = (folder.path() / "r.html").string();
   EXPECT_EQ(export_results_vtu(app, vtu).error(), "solve the study first (up-to-date results)");
   EXPECT_EQ(export_report_html(app, html, nullptr).error(), "solve the study first (up-to-date results)");
-  hold_and_pull(app, -100.0);
-  start_simulation_action(app, SimAction::Solve);
-  poll_until_idle(app);
-  ASSERT_TRUE(simulation_results_current(app));
+  ASSERT_NO_FATAL_FAILURE(solve_pulled(app, -100.0));
   ASSERT_TRUE(export_results_vtu(app, vtu));
   ASSERT_TRUE(export_report_html(app, html, nullptr));
   std::stringstream page;
