@@ -79,8 +79,9 @@ void drag_pairs(benchmark::State& state, int segments, bool snapped, bool free) 
   const sk::PointId last{e.sketch.points.size() - 1};
   sk::DVec2 at = e.sketch.points[last.index].pos;
   app::begin_point_drag(e, {last}, at);
+  gs::Painter p;  // kept from frame to frame, as the workspace keeps it
   const auto passes = [&](vx::pennox::Ui& ui) {
-    gs::Painter p;
+    p.clear();
     p.rect = {0, 0, 1280, 800};
     p.fonts = {vx::widgets::font(ui, vx::theme::MONOSPACE, 11.0f), vx::widgets::font(ui, vx::theme::MONOSPACE, 9.5f),
                vx::widgets::font(ui, vx::theme::GEIST_SEMIBOLD, 10.0f),

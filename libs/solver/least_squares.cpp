@@ -272,10 +272,12 @@ bool lu_solve_small(std::vector<double>& a, std::size_t n, std::vector<double>& 
   return true;
 }
 
-// Reduces a symmetric band matrix (half-bandwidth kd, stored dense) to tridiagonal form by Givens
-// rotations with bulge chasing; every rotation touches only the band, so the cost is O(n^2 kd).
-void band_to_tridiagonal(Eigen::MatrixXd& a, Eigen::Index kd) {
-  const Eigen::Index n = a.rows();
+// Reduces a symmetric band matrix (half-bandwidth kd, n x n) to tridiagonal form by Givens rotations
+// with bulge chasing; every rotation touches only the band, so the cost is O(n^2 kd). a(i, j) gives
+// the entry: every entry it writes, and every nonzero it reads, lies within kd + 3 of the diagonal,
+// so band storage of that width does the very arithmetic of the dense form.
+template <class At>
+void band_to_tridiagonal(At&& a, Eigen::Index n, Eigen::Index kd) {
   auto rotate = [&](Eigen::Index p, Eigen::Index q, double c, double s) {
     Eigen::Index lo = std::max<Eigen::Index>(0, p - kd - 2), hi = std::min<Eigen::Index>(n - 1, q + kd + 2);
     for (Eigen::Index k = lo; k <= hi; ++k) {
@@ -323,6 +325,26 @@ Eigen::Index count_below(const Eigen::VectorXd& d, const Eigen::VectorXd& e, dou
   return count;
 }
 
+// The number of eigenvalues of the tridiagonal matrix (diagonal d, off-diagonal e) above
+// tolerance^2 * max(1, largest).
+std::uint64_t tridiagonal_rank(const Eigen::VectorXd& d, const Eigen::VectorXd& e, double tolerance) {
+  const Eigen::Index n = d.size();
+  // Largest eigenvalue by bisection inside the Gershgorin bound.
+  double hi = 0.0;
+  for (Eigen::Index i = 0; i < n; ++i)
+    hi = std::max(hi, d[i] + (i > 0 ? std::abs(e[i - 1]) : 0.0) + (i + 1 < n ? std::abs(e[i]) : 0.0));
+  double lo = 0.0;
+  for (int it = 0; it < 200 && hi - lo > 1e-15 * hi; ++it) {
+    double mid = 0.5 * (lo + hi);
+    if (count_below(d, e, mid) == n)
+      hi = mid;
+    else
+      lo = mid;
+  }
+  double threshold = tolerance * tolerance * std::max(1.0, hi);
+  return std::uint64_t(n - count_below(d, e, threshold));
+}
+
 // The rank test of J's singular values, sigma > tol * max(1, sigma_max), is the test
 // lambda > tol^2 * max(1, lambda_max) on the eigenvalues of J^T J. Sketch Jacobians give banded normal
 // matrices, which are reduced to tridiagonal form and counted by inertia instead of being decomposed.
@@ -348,24 +370,35 @@ std::uint64_t normal_rank(Eigen::MatrixXd normal, double tolerance) {
     Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(normal, Eigen::EigenvaluesOnly);
     return count_above(eig.eigenvalues());
   }
-  band_to_tridiagonal(normal, kd);
+  band_to_tridiagonal([&](Eigen::Index i, Eigen::Index j) -> double& { return normal(i, j); }, n, kd);
   Eigen::VectorXd d = normal.diagonal();
   Eigen::VectorXd e(n - 1);
   for (Eigen::Index i = 0; i + 1 < n; ++i) e[i] = normal(i + 1, i);
-  // Largest eigenvalue by bisection inside the Gershgorin bound.
-  double hi = 0.0;
-  for (Eigen::Index i = 0; i < n; ++i)
-    hi = std::max(hi, d[i] + (i > 0 ? std::abs(e[i - 1]) : 0.0) + (i + 1 < n ? std::abs(e[i]) : 0.0));
-  double lo = 0.0;
-  for (int it = 0; it < 200 && hi - lo > 1e-15 * hi; ++it) {
-    double mid = 0.5 * (lo + hi);
-    if (count_below(d, e, mid) == n)
-      hi = mid;
-    else
-      lo = mid;
-  }
-  double threshold = tolerance * tolerance * std::max(1.0, hi);
-  return std::uint64_t(n - count_below(d, e, threshold));
+  return tridiagonal_rank(d, e, tolerance);
+}
+
+// The same count for a J whose J^T J has half-bandwidth kd (its nonzero pattern) with n >= 48 and
+// 8 kd <= n, in band storage: the same sums, the same bandwidth of the entries that are not zero, the
+// same rotations, so the same bits as normal_rank on the dense form, without its n^2 memory and the
+// strided rows that made the reduction of a 2,000-variable group take a tenth of a second.
+std::uint64_t band_normal_rank(const SparseMatrix& j, std::size_t kd, double tolerance) {
+  const std::size_t n = j.cols;
+  BandMatrix normal(n, kd + 3, 0);
+  band_normal_equations(j, nullptr, normal, nullptr);
+  std::size_t kd_nonzero = 0;
+  for (std::size_t c = 0; c < n; ++c)
+    for (std::size_t i = c > kd ? c - kd : 0; i + kd_nonzero < c; ++i)
+      if (normal(i, c) != 0.0) {
+        kd_nonzero = c - i;
+        break;
+      }
+  band_to_tridiagonal(
+      [&](Eigen::Index r, Eigen::Index c) -> double& { return normal(std::size_t(r), std::size_t(c)); },
+      Eigen::Index(n), Eigen::Index(kd_nonzero));
+  Eigen::VectorXd d(static_cast<Eigen::Index>(n)), e(static_cast<Eigen::Index>(n - 1));
+  for (std::size_t i = 0; i < n; ++i) d[Eigen::Index(i)] = normal(i, i);
+  for (std::size_t i = 0; i + 1 < n; ++i) e[Eigen::Index(i)] = normal(i + 1, i);
+  return tridiagonal_rank(d, e, tolerance);
 }
 
 // Every eigenvalue of J^T J above tolerance^2 * max(1, largest) means full column rank. A Cholesky
@@ -410,9 +443,16 @@ bool certainly_full_rank(const SparseMatrix& natural, double tolerance, OrderCac
 std::uint64_t rank_of(const SparseMatrix& finite, double tolerance, OrderCache* cache = nullptr) {
   if (finite.rows == 0 || finite.cols == 0) return 0;
   if (certainly_full_rank(finite, tolerance, cache)) return finite.cols;
-  Eigen::MatrixXd normal;
-  normal_equations(finite, nullptr, normal, nullptr);
-  return std::min<std::uint64_t>(normal_rank(std::move(normal), tolerance), std::min(finite.rows, finite.cols));
+  const std::size_t n = finite.cols, kd = normal_bandwidth(finite);
+  std::uint64_t rank;
+  if (n >= 48 && 8 * kd <= n) {
+    rank = band_normal_rank(finite, kd, tolerance);
+  } else {
+    Eigen::MatrixXd normal;
+    normal_equations(finite, nullptr, normal, nullptr);
+    rank = normal_rank(std::move(normal), tolerance);
+  }
+  return std::min<std::uint64_t>(rank, std::min(finite.rows, finite.cols));
 }
 
 // Whole-row orthogonalisation, twice, with each basis vector's range of nonzeros: for Jacobians whose

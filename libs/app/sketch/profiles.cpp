@@ -1,5 +1,6 @@
 #include "app/sketch/profiles.hpp"
 
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <memory>
@@ -27,6 +28,9 @@ std::vector<std::vector<DVec2>> profile_loops(const sketch::Sketch& s) {
     }
   };
   std::unordered_map<std::pair<long long, long long>, std::size_t, CellHash> nodes;
+  // Every frame of a drag chains them anew: the table is sized once for every end.
+  nodes.reserve(2 * (s.lines.size() + s.arcs.size() + s.splines.size() + s.ellipses.size() + s.conics.size()));
+  edges.reserve(s.lines.size() + s.arcs.size() + s.splines.size() + s.ellipses.size() + s.conics.size());
   auto node_of = [&](DVec2 q) {
     const auto [it, fresh] = nodes.try_emplace({std::llround(q.x * 1e6), std::llround(q.y * 1e6)}, node_count);
     if (fresh) ++node_count;
@@ -63,17 +67,30 @@ std::vector<std::vector<DVec2>> profile_loops(const sketch::Sketch& s) {
   for (std::size_t i = 0; i < s.conics.size(); ++i)
     if (!s.conics[i].construction) open_edge(sketch_entity_polyline(s, 5, i));
 
-  // A component whose every node joins exactly two edges is one closed chain.
-  std::vector<std::vector<std::size_t>> at(node_count);
+  // A component whose every node joins exactly two edges is one closed chain: of a node, only whether
+  // it joins two and, then, which two matter.
+  struct Joined {
+    std::size_t count = 0;
+    std::array<std::size_t, 2> edges{};
+    std::size_t size() const { return count; }
+    std::size_t operator[](std::size_t k) const { return edges[k]; }
+  };
+  std::vector<Joined> at(node_count);
+  const auto join = [&](std::size_t node, std::size_t edge) {
+    Joined& j = at[node];
+    if (j.count < 2) j.edges[j.count] = edge;
+    ++j.count;
+  };
   for (std::size_t i = 0; i < edges.size(); ++i) {
-    at[edges[i].a].push_back(i);
-    at[edges[i].b].push_back(i);
+    join(edges[i].a, i);
+    join(edges[i].b, i);
   }
   std::vector<bool> used(edges.size(), false);
+  std::vector<std::pair<std::size_t, bool>> chain;
   for (std::size_t start = 0; start < edges.size(); ++start) {
     if (used[start]) continue;
     // The chain's edges with their directions; its points are gathered only once it proves closed.
-    std::vector<std::pair<std::size_t, bool>> chain;
+    chain.clear();
     bool closed = true;
     std::size_t edge = start, node = edges[start].a;
     const std::size_t first_node = node;

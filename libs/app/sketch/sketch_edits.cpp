@@ -418,8 +418,9 @@ void update_drag(SketchEditor& e, sketch::DVec2 p) {
     sketch::settle_sketch(s, e.solve_options);
     for (const auto& [index, fixed] : held) s.points[index].fixed = fixed;
   }
+  // The last report goes into the hint whole rather than copied: the new one replaces it.
   std::optional<sketch::SolveHint> hint;
-  if (e.report) hint = sketch::SolveHint{e.drag_points, *e.report};
+  if (e.report) hint = sketch::SolveHint{e.drag_points, std::move(*e.report)};
   publish_solve_status(e, sketch::solve_sketch(s, e.solve_options, hint ? &*hint : nullptr));
   ++e.revision;
 }

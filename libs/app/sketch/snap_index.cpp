@@ -64,6 +64,13 @@ std::shared_ptr<const SnapIndex> build(const SketchEditor& e) {
 
   // Curves in the scan's order, their segments, the axes apart.
   const std::size_t counts[] = {s.lines.size(), s.circles.size(), s.arcs.size(), s.splines.size(), s.ellipses.size(), s.conics.size()};
+  // A drag builds it at every frame: the lists are sized once.
+  std::size_t curve_count = 0;
+  for (const std::size_t n : counts) curve_count += n;
+  g.curves.reserve(curve_count);
+  g.segments.reserve(curve_count);
+  g.points.reserve(s.points.size());
+  g.midpoints.reserve(s.lines.size());
   for (int kind = 1; kind <= 6; ++kind)
     for (std::size_t i = 0; i < counts[kind - 1]; ++i) {
       auto shape = snap_shape(e, kind, i);

@@ -1,12 +1,14 @@
 #include "gui/sketch/sketch_passes.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <numbers>
-#include <unordered_map>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -125,15 +127,25 @@ ItemStatus item_status(const SketchEditor& e) {
   return st;
 }
 
-void register_item(Painter& p, std::string role, std::string label, Vec2 at, float half, bool selected) {
-  p.registry.push_back({std::move(role), std::move(label), {at.x - half, at.y - half, at.x + half, at.y + half}, selected});
+void register_item(Painter& p, std::string_view role, std::string label, Vec2 at, float half, bool selected) {
+  p.registry.push_back({role, std::move(label), {at.x - half, at.y - half, at.x + half, at.y + half}, selected});
 }
 
-void register_polyline(Painter& p, std::string role, std::string label, const std::vector<Vec2>& pts, bool selected) {
+void register_polyline(Painter& p, std::string_view role, std::string label, std::span<const Vec2> pts, bool selected) {
   if (pts.empty()) return;
   pennox::Rect r{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
   for (const Vec2 q : pts) r = {std::min(r.x0, q.x), std::min(r.y0, q.y), std::max(r.x1, q.x), std::max(r.y1, q.y)};
-  p.registry.push_back({std::move(role), std::move(label), r, selected});
+  p.registry.push_back({role, std::move(label), r, selected});
+}
+
+// Room for `shapes` more shapes and `entries` more registry entries, growing as push_back does: the
+// lists of a large sketch otherwise move every shape made so far a dozen times a frame.
+void expect(Painter& p, std::size_t shapes, std::size_t entries) {
+  const auto room = [](auto& list, std::size_t more) {
+    if (list.capacity() < list.size() + more) list.reserve(std::max(list.size() + more, 2 * list.capacity()));
+  };
+  room(p.shapes.list, shapes);
+  room(p.registry, entries);
 }
 
 // The curve pass's stroke of one item: its colour and width by selection and status, dashed when
@@ -182,7 +194,16 @@ void stroke_curve(Painter& p, const std::vector<Vec2>& pts, bool selected, Color
   paint_sketch_path(p.shapes, p.rect, pts, c, w, construction ? 7.0f : 0.0f, construction ? 5.0f : 0.0f);
 }
 
-std::string point_label(std::uint64_t i) { return fmt::format("P{}", i); }
+// A letter and a number, as fmt::format("P{}", i) gives it, without the formatter: the entity pass
+// names every point and line of every frame.
+std::string numbered(char letter, std::uint64_t i) {
+  char buf[24];
+  buf[0] = letter;
+  const auto end = std::to_chars(buf + 1, buf + sizeof buf, i).ptr;
+  return std::string(buf, end);
+}
+
+std::string point_label(std::uint64_t i) { return numbered('P', i); }
 
 }  // namespace
 
@@ -376,6 +397,9 @@ void entity_pass(const SketchEditor& e, Painter& p) {
   const auto& sel = e.selection.items;
   const bool construction_shown = shown(e, SketchLayer::Construction);
   const theme::Palette& pal = palette();
+  expect(p, s.lines.size() + 2 * s.points.size() + s.circles.size() + s.arcs.size() + s.splines.size() +
+                s.ellipses.size() + s.conics.size(),
+         s.lines.size() + s.points.size());
   for (std::size_t i = 0; i < s.circles.size(); ++i) {
     const bool free = i < st.free.circles.size() && st.free.circles[i];
     stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 1, i)), selected_in(sel.circles, i),
@@ -442,12 +466,12 @@ void entity_pass(const SketchEditor& e, Painter& p) {
     const bool free = st.free_point(l.a.index) || st.free_point(l.b.index);
     const Color c = selected ? kOrange : st.colour(selected_in(st.conflicts.lines, i), free);
     const float w = selected ? 3.0f : 1.6f;
-    const std::vector<Vec2> pts{screen(e, p, point_pos(s, l.a)), screen(e, p, point_pos(s, l.b))};
+    const std::array<Vec2, 2> pts{screen(e, p, point_pos(s, l.a)), screen(e, p, point_pos(s, l.b))};
     if (l.centerline) paint_sketch_path(p.shapes, p.rect, pts, c, w, 14.0f, 4.0f);
     else if (l.construction) paint_sketch_path(p.shapes, p.rect, pts, c, w, 7.0f, 5.0f);
     else paint_sketch_path(p.shapes, p.rect, pts, c, w);
     // The line's label is its rank among the lines other than the axes, as `line_label` counts it.
-    register_polyline(p, "sketch-line", fmt::format("L{}", shown_lines), pts, selected);
+    register_polyline(p, "sketch-line", numbered('L', shown_lines), pts, selected);
   }
   // Points.
   for (std::size_t i = 0; i < s.points.size(); ++i) {
@@ -697,6 +721,12 @@ void dimension_pass(SketchEditor& e, Painter& p) {
   if (!shown(e, SketchLayer::Dimensions)) return;
   const std::vector<std::size_t> conflicts = e.report ? e.report->conflicting : std::vector<std::size_t>{};
   const theme::Palette& pal = palette();
+  std::size_t dimensions = 0;
+  for (const auto* list : {&e.sketch.constraints, &e.sketch.driven})
+    for (const auto& c : *list) dimensions += vx::sketch::is_dimensional(c);
+  // A linear dimension is about ten shapes: extension lines, the line, four arrow strokes, the text.
+  expect(p, 10 * dimensions, dimensions);
+  e.label_rects.reserve(dimensions);
   auto walk = [&](const std::vector<vx::sketch::Constraint>& list, bool driven) {
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto& c = list[i];
@@ -795,10 +825,36 @@ std::int32_t sat_add(std::int32_t a, int d) {
 void glyph_pass(SketchEditor& e, Painter& p) {
   if (!shown(e, SketchLayer::Constraints)) return;
   const theme::Palette& pal = palette();
-  std::unordered_map<std::uint64_t, std::vector<Vec2>> grid;
-  grid.reserve(e.sketch.constraints.size());
+  // The anchors placed so far by cell of 14 points, each cell's as a list through `placed`, the cells
+  // in an open-addressed table: a drag frame looks up nine cells for each of thousands of glyphs.
+  struct Placed {
+    Vec2 at;
+    std::uint32_t next;
+  };
+  constexpr std::uint32_t kEnd = UINT32_MAX;
+  std::vector<Placed> placed;
+  placed.reserve(e.sketch.constraints.size());
+  std::size_t slots = 16;
+  while (slots < 2 * e.sketch.constraints.size()) slots *= 2;
+  std::vector<std::uint64_t> cell_keys(slots);
+  std::vector<std::uint32_t> cell_heads(slots, kEnd);  // kEnd: a free slot
+  const auto slot_of = [&](std::uint64_t k) {
+    std::size_t at = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ULL) >> 20) & (slots - 1);
+    while (cell_heads[at] != kEnd && cell_keys[at] != k) at = (at + 1) & (slots - 1);
+    return at;
+  };
+  expect(p, 3 * e.sketch.constraints.size(), e.sketch.constraints.size());
+  e.label_rects.reserve(e.label_rects.size() + e.sketch.constraints.size());
   const auto key = [](std::int32_t x, std::int32_t y) {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
+  };
+  // The chips' few texts, each measured once.
+  std::vector<std::pair<std::string_view, Vec2>> sizes;
+  const auto measured = [&](std::string_view text) {
+    for (const auto& [t, size] : sizes)
+      if (t == text) return size;
+    sizes.emplace_back(text, p.measure ? p.measure(p.fonts.mono9, text) : Vec2{});
+    return sizes.back().second;
   };
   for (std::size_t i = 0; i < e.sketch.constraints.size(); ++i) {
     const auto& c = e.sketch.constraints[i];
@@ -810,24 +866,27 @@ void glyph_pass(SketchEditor& e, Painter& p) {
     int n = 0;
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy) {
-        const auto it = grid.find(key(sat_add(cx, dx), sat_add(cy, dy)));
-        if (it == grid.end()) continue;
-        for (const Vec2 q : it->second)
-          if (length(sub(q, a)) < 14.0f) ++n;
+        for (std::uint32_t q = cell_heads[slot_of(key(sat_add(cx, dx), sat_add(cy, dy)))]; q != kEnd; q = placed[q].next)
+          if (length(sub(placed[q].at, a)) < 14.0f) ++n;
       }
-    grid[key(cx, cy)].push_back(a);
+    const std::size_t own = slot_of(key(cx, cy));
+    cell_keys[own] = key(cx, cy);
+    placed.push_back({a, cell_heads[own]});
+    cell_heads[own] = static_cast<std::uint32_t>(placed.size() - 1);
     const Vec2 gp{a.x + 10.0f + 18.0f * static_cast<float>(n), a.y - 14.0f};
     if (gp.x < p.rect.x0 || gp.x > p.rect.x1 || gp.y < p.rect.y0 || gp.y > p.rect.y1) continue;
     const bool focused = e.focused_dimension == i;
     const Color col = focused || app::constraint_touches_selection(e, c) ? kOrange : pal.text_muted();
-    const Vec2 size = p.measure ? p.measure(p.fonts.mono9, g->text) : Vec2{};
+    const Vec2 size = measured(g->text);
     const pennox::Rect chip{gp.x, gp.y, gp.x + size.x + 6.0f, gp.y + size.y + 2.0f};
     p.shapes.rect(chip, focused ? Color{60, 35, 8, 64} : pal.window().scaled(0.85f), 0.0f, 3.0f);
     p.shapes.rect(chip, col, focused ? 1.6f : 0.8f, 3.0f);
     e.label_rects.push_back({i, {chip.x0, chip.y0, chip.x1, chip.y1}});
     p.shapes.text({gp.x + 3, gp.y + 1}, std::string(g->text), p.fonts.mono9, col);
-    p.registry.push_back({"sketch-chip", std::string(vx::sketch::constraint_label(c)) + " " + std::string(g->text), chip,
-                          focused});
+    std::string chip_label(vx::sketch::constraint_label(c));
+    chip_label += ' ';
+    chip_label += g->text;
+    p.registry.push_back({"sketch-chip", std::move(chip_label), chip, focused});
   }
 }
 

@@ -25,7 +25,7 @@ struct PassFonts {
 
 // A registry entry of the frame: what it is, its name, where it is.
 struct Registered {
-  std::string role;
+  std::string_view role;  // a literal
   std::string label;
   pennox::Rect rect;
   bool selected = false;
@@ -39,6 +39,13 @@ struct Painter {
   std::vector<Registered> registry;
   mutable std::optional<app::SketchScreenMap> map;  // the passes' sketch-to-screen mapping, made once per view
   app::ViewRect view() const { return {rect.x0, rect.y0, rect.x1, rect.y1}; }
+  // Empties the lists for the next frame, keeping their room: a view that keeps its painter from frame
+  // to frame fills them without moving thousands of shapes as they grow.
+  void clear() {
+    shapes.list.clear();
+    registry.clear();
+    map.reset();
+  }
 };
 
 // Screen polygons filled together by the even-odd rule, as triangles (two per trapezoid of the

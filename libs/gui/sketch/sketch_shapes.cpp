@@ -15,7 +15,7 @@ namespace vx::gui::sketch {
 
 namespace {
 bool drawable(Color c, float width) { return width > 0.0f && !c.transparent(); }
-SketchShape make(ShapeKind kind, std::vector<Vec2> points, Color c, float width = 0.0f, float radius = 0.0f) {
+SketchShape make(ShapeKind kind, ShapePoints points, Color c, float width = 0.0f, float radius = 0.0f) {
   SketchShape s;
   s.kind = kind;
   s.points = std::move(points);
@@ -32,7 +32,7 @@ void Shapes::segment(Vec2 a, Vec2 b, Color c, float width) {
   list.push_back(make(ShapeKind::Segment, {a, b}, c, width));
 }
 
-void Shapes::path(std::vector<Vec2> points, Color c, float width, bool closed) {
+void Shapes::path(ShapePoints points, Color c, float width, bool closed) {
   if (!drawable(c, width) || points.size() < 2) return;
   SketchShape s = make(ShapeKind::Path, std::move(points), c, width);
   s.closed = closed;
@@ -62,12 +62,12 @@ void Shapes::rect(pennox::Rect r, Color c, float width, float radius) {
   list.push_back(make(ShapeKind::Rect, {{r.x0, r.y0}, {r.x1, r.y1}}, c, width, radius));
 }
 
-void Shapes::triangles(std::vector<Vec2> corners, Color c) {
+void Shapes::triangles(ShapePoints corners, Color c) {
   if (c.transparent() || corners.size() < 3) return;
   list.push_back(make(ShapeKind::Triangles, std::move(corners), c));
 }
 
-void paint_sketch_path(Shapes& out, pennox::Rect clip, const std::vector<Vec2>& points, Color c, float width,
+void paint_sketch_path(Shapes& out, pennox::Rect clip, std::span<const Vec2> points, Color c, float width,
                        float dash, float gap) {
   if (!drawable(c, width) || points.size() < 2) return;
   constexpr float margin = 32.0f;
@@ -82,7 +82,8 @@ void paint_sketch_path(Shapes& out, pennox::Rect clip, const std::vector<Vec2>& 
     if (std::all_of(points.begin(), points.end(), inside)) {
       // One end per point, written in place: g++ 12 at -O3 cannot see that pushing them after a reserve
       // never reallocates, and warns of the reallocation's free.
-      std::vector<Vec2> run(points.size());
+      ShapePoints run;
+      run.resize(points.size());
       run[0] = points[0];
       bool whole = true;
       for (std::size_t i = 0; i + 1 < points.size() && whole; ++i) {
@@ -104,7 +105,7 @@ void paint_sketch_path(Shapes& out, pennox::Rect clip, const std::vector<Vec2>& 
   std::vector<std::vector<render::Point2f>> runs;
   render::clip_polyline_shapes(grown, in, dash > 0.0f && gap > 0.0f ? dash : 0.0f, gap, runs);
   for (const auto& run : runs) {
-    std::vector<Vec2> pts;
+    ShapePoints pts;
     pts.reserve(run.size());
     for (const auto& p : run) pts.push_back({p[0], p[1]});
     out.path(std::move(pts), c, width);

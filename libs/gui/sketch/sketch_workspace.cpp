@@ -77,8 +77,8 @@ RawPointer read_pointer(Ui& ui, Rect room, pennox::Id id) {
 
 void register_shape(Ui& ui, const Registered& r) {
   pennox::WidgetInfo info;
-  info.id = pennox::hash_id(ui.id(), std::string_view(r.role + "/" + r.label));
   info.role = r.role;
+  info.id = pennox::hash_id(ui.id(), std::string_view(info.role + "/" + r.label));
   info.label = r.label;
   info.rect = r.rect;
   info.selected = r.selected;
@@ -320,7 +320,8 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   const theme::Palette& pal = theme::active_palette();
   ui.paint(pennox::Shape::filled(room, (pal.backdrop != 0 ? pal.backdrop_color() : pal.colors[11]).scaled(0.62f)));
 
-  Painter painter;
+  Painter& painter = ctx.memory().get<Painter>(pennox::hash_id(id, std::string_view("painter")));
+  painter.clear();
   painter.rect = room;
   painter.fonts = {widgets::font(ui, theme::MONOSPACE, 11.0f), widgets::font(ui, theme::MONOSPACE, 9.5f),
                    widgets::font(ui, theme::GEIST_SEMIBOLD, 10.0f), widgets::font(ui, theme::PROPORTIONAL, 11.0f)};

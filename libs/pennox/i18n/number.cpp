@@ -17,11 +17,19 @@ std::string format_number_in(double value, int decimals, bool english) {
   } else if (std::isinf(value)) {
     fixed = value < 0 ? "-inf" : "inf";
   } else {
-    // The largest double has 309 integer digits.
-    std::vector<char> buf(static_cast<std::size_t>(decimals) + 330);
-    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed,
-                                   decimals);
-    fixed.assign(buf.data(), ec == std::errc{} ? end : buf.data());
+    // The largest double has 309 integer digits. On the stack for the usual few decimals: labels are
+    // formatted by the hundred every frame.
+    constexpr std::size_t room = 360;
+    char held[room];
+    std::vector<char> large;
+    const std::size_t size = static_cast<std::size_t>(decimals) + 330;
+    char* buf = held;
+    if (size > room) {
+      large.resize(size);
+      buf = large.data();
+    }
+    auto [end, ec] = std::to_chars(buf, buf + size, value, std::chars_format::fixed, decimals);
+    fixed.assign(buf, ec == std::errc{} ? end : buf);
   }
   std::string out;
   out.reserve(fixed.size() + 2);

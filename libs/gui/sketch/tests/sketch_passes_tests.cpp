@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/sketch/editor.hpp"
@@ -225,6 +226,31 @@ TEST_F(Passes, GlyphsAtOnePlaceSpreadSideways) {
   EXPECT_EQ(editor.label_rects.size(), 3u);
 }
 
+// A chip moves aside for every earlier one whose anchor lies within 14 points, in the anchor's cell of
+// 14 points or a neighbouring one, and for no farther one.
+TEST_F(Passes, GlyphsSpreadForNeighboursAcrossCells) {
+  editor.sketch.constraints.clear();
+  // Short horizontal lines centred on these screen points: 139 and 147 lie in neighbouring cells,
+  // 8 apart; 170 is 23 from the nearer.
+  for (const float x : {139.0f, 147.0f, 170.0f}) {
+    const auto a = app::screen_to_sketch(editor, x - 3.0f, 300.0f, {0, 0, 800, 600});
+    const auto b = app::screen_to_sketch(editor, x + 3.0f, 300.0f, {0, 0, 800, 600});
+    ASSERT_TRUE(a && b);
+    const vx::sketch::PointId pa{editor.sketch.points.size()}, pb{editor.sketch.points.size() + 1};
+    editor.sketch.points.push_back({*a, false, {}});
+    editor.sketch.points.push_back({*b, false, {}});
+    const vx::sketch::LineId l{editor.sketch.lines.size()};
+    editor.sketch.lines.push_back({pa, pb, false, false});
+    editor.sketch.constraints.push_back(k::Horizontal{l});
+  }
+  Painter p = painter();
+  glyph_pass(editor, p);
+  const auto texts = of(p, ShapeKind::Text);
+  ASSERT_EQ(texts.size(), 3u);
+  const float expected[] = {139.0f + 13.0f, 147.0f + 13.0f + 18.0f, 170.0f + 13.0f};
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(texts[i].points[0].x, expected[i], 1e-2f) << i;
+}
+
 // The Move tool's gizmo over a selection: its arrows thicken under the pointer, a ghost only once the
 // move is not zero, the readout only while dragged.
 TEST_F(Passes, TheMoveGizmoItsHoverGhostAndReadout) {
@@ -307,6 +333,55 @@ TEST(Profiles, ChainedLoopsAndEvenOddFill) {
   app::SketchEditor open = app::new_sketch_editor();
   open.sketch.lines.pop_back();
   EXPECT_TRUE(app::profile_loops(open.sketch).empty());
+  // Nor is a loop one of whose corners a third line joins; a second closed chain beside the first is.
+  app::SketchEditor tee = app::new_sketch_editor();
+  auto& s = tee.sketch;
+  const auto corner = s.lines.back().b;
+  const vx::sketch::PointId tail{s.points.size()};
+  s.points.push_back({{s.points[corner.index].pos.x - 10.0, s.points[corner.index].pos.y - 10.0}, false, {}});
+  s.lines.push_back({corner, tail, false, false});
+  EXPECT_TRUE(app::profile_loops(s).empty());
+  app::SketchEditor two = app::new_sketch_editor();
+  const std::size_t first = two.sketch.points.size();
+  for (const vx::sketch::DVec2 q : {vx::sketch::DVec2{100, 0}, {110, 0}, {105, 10}})
+    two.sketch.points.push_back({q, false, {}});
+  for (std::size_t i = 0; i < 3; ++i)
+    two.sketch.lines.push_back({vx::sketch::PointId{first + i}, vx::sketch::PointId{first + (i + 1) % 3}, false, false});
+  const auto both = app::profile_loops(two.sketch);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0].size() + both[1].size(), 7u);
+}
+
+// A shape's points read the same whether they are held in place or on the heap, however they were made.
+TEST(ShapePoints, HeldAndHeapFormsAgree) {
+  const std::vector<Vec2> three{{1, 2}, {3, 4}, {5, 6}};
+  ShapePoints grown;
+  for (const Vec2 q : three) grown.push_back(q);
+  ShapePoints reserved;
+  reserved.reserve(8);
+  for (const Vec2 q : three) reserved.push_back(q);
+  const ShapePoints listed{{1, 2}, {3, 4}, {5, 6}}, moved{std::vector<Vec2>(three)};
+  ShapePoints assigned;
+  assigned.assign(three.begin(), three.end());
+  ShapePoints resized;
+  resized.resize(2);
+  resized.resize(3);
+  for (std::size_t i = 0; i < 3; ++i) resized[i] = three[i];
+  const std::initializer_list<const ShapePoints*> all{&grown, &reserved, &listed, &moved, &assigned, &resized};
+  for (const ShapePoints* p : all) {
+    ASSERT_EQ(p->size(), 3u);
+    EXPECT_TRUE(std::equal(p->begin(), p->end(), three.begin()));
+    EXPECT_EQ(*p, grown);
+  }
+  ShapePoints two{{1, 2}, {3, 4}};
+  EXPECT_NE(two, grown);
+  two.push_back({5, 6});
+  EXPECT_EQ(two, grown);
+  two.assign(three.begin(), three.begin() + 1);
+  EXPECT_EQ(two.size(), 1u);
+  EXPECT_EQ(two.back(), (Vec2{1, 2}));
+  two.clear();
+  EXPECT_TRUE(two.empty());
 }
 
 TEST_F(Passes, UnderlayShadesTheRectangleAndMarksTheOrigin) {
