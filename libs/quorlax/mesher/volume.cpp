@@ -57,7 +57,7 @@ struct VertexStars {
     for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
       if (!mesh.alive[t]) continue;
       for (std::uint32_t v : mesh.tets[t].vertices) {
-        if (v < n) ++start[v + 1];
+        if (v >= 4 && v < n) ++start[v + 1];  // the enclosing corners hold no surface triangle
       }
     }
     for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
@@ -68,7 +68,7 @@ struct VertexStars {
       if (!mesh.alive[t]) continue;
       const auto& q = mesh.tets[t].vertices;
       for (std::uint32_t v : q) {
-        if (v >= n) continue;
+        if (v < 4 || v >= n) continue;
         tets[fill[v]] = t;
         corners[fill[v]++] = q;
       }
@@ -191,6 +191,7 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
                       [&](std::size_t i) { statuses[i] = triangle_status(stars, live[i].first, live[i].second); });
     if (mesh.broken) return fail(VolumeError::Kind::Broken);
     FaceKeySet protect;
+    protect.reserve(statuses.size());
     std::vector<std::array<std::uint32_t, 2>> missing_edges;
     std::vector<std::uint32_t> missing;
     for (const TriangleStatus& s : statuses) {
@@ -403,10 +404,11 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
                  geo::scale(geo::cross(a, b), geo::dot(c, c))),
         1 / d);
     const double radius = geo::norm(offset);
-    double shortest = INFINITY;
+    double shortest2 = INFINITY;
     for (int i = 0; i < 4; ++i) {
-      for (int j = i + 1; j < 4; ++j) shortest = std::min(shortest, geo::dist(mesh.points[v[i]], mesh.points[v[j]]));
+      for (int j = i + 1; j < 4; ++j) shortest2 = std::min(shortest2, geo::dist2(mesh.points[v[i]], mesh.points[v[j]]));
     }
+    const double shortest = std::sqrt(shortest2);
     circumcentre = geo::add(p0, offset);
     centroid = geo::scale(
         geo::add(geo::add(mesh.points[v[0]], mesh.points[v[1]]), geo::add(mesh.points[v[2]], mesh.points[v[3]])), 0.25);
@@ -471,7 +473,8 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
         mesh.last_tet = t;  // the point lies near t: walk from there
         const auto at = mesh.locate(x);
         if (!at || !inside[*at]) continue;
-        const double s = 0.3 * size.size_at(x);
+        const double here = size.size_at(x);
+        const double s = 0.3 * here;
         double nearest = INFINITY;
         for (std::uint32_t w : mesh.tets[*at].vertices) nearest = std::min(nearest, geo::dist(x, mesh.points[w]));
         if (s > nearest) continue;
@@ -483,6 +486,8 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
         }
         inside.resize(mesh.tets.size(), 0);
         wants.resize(mesh.tets.size(), 0);
+        if (*r >= sizes.size()) sizes.resize(mesh.points.size(), NAN);
+        sizes[*r] = here;  // the new vertex's size, asked of the field just now
         for (std::uint32_t n : mesh.new_tets) {
           inside[n] = 1;
           Point new_circumcentre, new_centroid;
