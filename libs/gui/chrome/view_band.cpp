@@ -175,6 +175,7 @@ void part_view_band(app::AppState& app, Ui& view, pennox::Rect room) {
   in.display_mode = &viewport.display_mode;
   in.grid = &viewport.show_grid;
   in.drag_pans = &viewport.primary_drag_pans;
+  in.kinds.reserve(5);
   for (const doc::ObjectKind kind : {doc::ObjectKind::Axes, doc::ObjectKind::Points, doc::ObjectKind::Planes,
                                      doc::ObjectKind::Frames, doc::ObjectKind::BasePlanes})
     in.kinds.emplace_back(static_cast<std::uint8_t>(kind), app::object_kind_visible(*app.tree_view, kind));

@@ -4,6 +4,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -53,14 +55,51 @@ pennox::Color axis_colour(std::uint8_t axis, const theme::Palette& p) {
   return axis == 0 ? p.danger() : axis == 1 ? p.success() : p.accent();
 }
 
+// The layout for this view and camera, made again only when either moves: the input and the painting
+// of a frame share it, and a still view keeps it from frame to frame.
+const app::ViewCubeLayout& cube_layout(Ui& ui, Rect view, const render::OrbitCamera& camera) {
+  struct Kept {
+    app::CubeRect rect;
+    render::OrbitCamera camera;
+    std::optional<app::ViewCubeLayout> layout;
+  };
+  Kept& kept = ui.ctx().memory().get<Kept>(pennox::hash_id(0, std::string_view("vextrel-view-cube-layout")));
+  const app::CubeRect rect{view.x0, view.y0, view.x1, view.y1};
+  if (!kept.layout || !(kept.rect == rect) || !(kept.camera == camera)) {
+    kept.rect = rect;
+    kept.camera = camera;
+    kept.layout = app::view_cube_layout(rect, camera);
+  }
+  return *kept.layout;
+}
+
+// The cube's ids and registry names for one view's key, made once.
+struct CubeNames {
+  std::string key, cube, home;
+  std::array<std::string, 6> faces;  // "{key}/top" and so on
+};
+
+const CubeNames& cube_names(Ui& ui, std::string_view key) {
+  static constexpr std::string_view face_names[] = {"right", "left", "top", "bottom", "front", "back"};
+  CubeNames& names = ui.ctx().memory().get<CubeNames>(pennox::hash_id(0x7c0beu, key));
+  if (names.cube.empty() || names.key != key) {
+    names.key = std::string(key);
+    names.cube = fmt::format("view-cube-{}", key);
+    names.home = fmt::format("view-home-{}", key);
+    for (std::size_t f = 0; f < names.faces.size(); ++f) names.faces[f] = fmt::format("{}/{}", key, face_names[f]);
+  }
+  return names;
+}
+
 }  // namespace
 
 CubeInput view_cube_input(Ui& ui, Rect view, const render::OrbitCamera& camera, std::string_view key) {
   CubeInput in;
-  const app::ViewCubeLayout l = app::view_cube_layout({view.x0, view.y0, view.x1, view.y1}, camera);
+  const app::ViewCubeLayout& l = cube_layout(ui, view, camera);
+  const CubeNames& names = cube_names(ui, key);
   const Rect visible = view.intersect(ui.clip());
   const Rect cube = Rect{l.cube.x0, l.cube.y0, l.cube.x1, l.cube.y1}.intersect(visible);
-  const pennox::Id id = pennox::hash_id(ui.id(), fmt::format("view-cube-{}", key));
+  const pennox::Id id = pennox::hash_id(ui.id(), std::string_view(names.cube));
   in.hover.cube = ui.interact(cube, id, pennox::Sense::Click);
   bool& dragging = ui.ctx().memory().get<bool>(id, false);
   const bool was_dragging = dragging;
@@ -78,11 +117,10 @@ CubeInput view_cube_input(Ui& ui, Rect view, const render::OrbitCamera& camera, 
     in.command = app::view_command::SetView{v, app::standard_view_label(v)};
   }
   const Rect home = Rect{l.home.x0, l.home.y0, l.home.x1, l.home.y1}.intersect(visible);
-  in.hover.home = ui.interact(home, pennox::hash_id(ui.id(), fmt::format("view-home-{}", key)), pennox::Sense::Click);
+  in.hover.home = ui.interact(home, pennox::hash_id(ui.id(), std::string_view(names.home)), pennox::Sense::Click);
   if (in.hover.home.clicked) in.command = app::view_command::Home{};
   widgets::register_widget(ui, "view-cube", key, in.hover.cube);
   // Each face in sight, "{key}/top" and so on: where a click turns the view to it.
-  static constexpr std::string_view face_names[] = {"right", "left", "top", "bottom", "front", "back"};
   for (const app::CubeFace& f : l.faces) {
     Rect box{f.polygon[0].x, f.polygon[0].y, f.polygon[0].x, f.polygon[0].y};
     for (const app::CubePoint& q : f.polygon)
@@ -90,15 +128,15 @@ CubeInput view_cube_input(Ui& ui, Rect view, const render::OrbitCamera& camera, 
     pennox::Response face;
     face.rect = box.intersect(visible);
     face.hovered = hovered == f.face;
-    widgets::register_widget(ui, "view-cube-face", fmt::format("{}/{}", key, face_names[f.face]), face);
+    widgets::register_widget(ui, "view-cube-face", names.faces[f.face], face);
   }
-  widgets::register_widget(ui, "button", fmt::format("view-home-{}", key), in.hover.home);
+  widgets::register_widget(ui, "button", names.home, in.hover.home);
   return in;
 }
 
 void view_cube_paint(Ui& ui, Rect view, const render::OrbitCamera& camera, const CubeHover& hover) {
   const theme::Palette& p = theme::active_palette();
-  const app::ViewCubeLayout l = app::view_cube_layout({view.x0, view.y0, view.x1, view.y1}, camera);
+  const app::ViewCubeLayout& l = cube_layout(ui, view, camera);
   const Rect visible = view.intersect(ui.clip());
   const ImGuiIO& io = ImGui::GetIO();
   std::optional<std::uint8_t> hovered;
@@ -127,13 +165,8 @@ void view_cube_paint(Ui& ui, Rect view, const render::OrbitCamera& camera, const
                  im(app::view_cube_point(l, app::view_cube_axis_point(a, 2.35f))), axis_colour(a, p).to_imgui(), 2.0f);
     const app::CubePoint at = app::view_cube_point(l, app::view_cube_axis_point(a, 2.6f));
     const pennox::Vec2 size = ui.text_size(letter, letters[a]);
-    pennox::Shape s;
-    s.kind = pennox::ShapeKind::Text;
-    s.rect = {at.x - size.x * 0.5f, at.y - size.y * 0.5f, at.x + size.x * 0.5f, at.y + size.y * 0.5f};
-    s.color = axis_colour(a, p);
-    s.text = std::string(letters[a]);
-    s.font = letter;
-    ui.paint(std::move(s));
+    ui.paint_text({at.x - size.x * 0.5f, at.y - size.y * 0.5f, at.x + size.x * 0.5f, at.y + size.y * 0.5f}, letters[a],
+                  letter, axis_colour(a, p));
   }
   list.PopClipRect();
   if (!hover.dragging) kit::tooltip(ui, hover.cube, app::view_cube_tooltip());
@@ -153,23 +186,33 @@ std::optional<app::ViewCommand> view_cube(Ui& ui, Rect view, const render::Orbit
 
 void view_titles(Ui& ui, Rect view, std::string_view title, std::string_view label) {
   const theme::Palette& p = theme::active_palette();
-  const auto text = [&](pennox::Vec2 at, std::string s, pennox::FontId font, pennox::Color colour) {
-    const pennox::Vec2 size = ui.text_size(font, s);
-    pennox::Shape shape;
-    shape.kind = pennox::ShapeKind::Text;
-    shape.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
-    shape.color = colour;
-    shape.font = font;
-    pennox::Response r;
-    r.rect = shape.rect;
-    widgets::register_widget(ui, "label", s, r);
-    shape.text = std::move(s);
-    ui.paint(std::move(shape));
+  // The two lines as last made, kept while the title, the view's name and the language stay.
+  struct Lines {
+    std::string title, label;
+    bool english = false;
+    std::string upper, line;
   };
-  text({view.x0 + 14.0f, view.y0 + 12.0f}, widgets::upper_case(title),
-       theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 10.0f), p.text_muted());
-  text({view.x0 + 14.0f, view.y0 + 27.0f}, fmt::format("{} : {}", i18n::ui("Vue", "View"), label),
-       theme::font(ui.ctx(), theme::MONOSPACE, 11.0f), p.text_secondary());
+  Lines& lines = ui.ctx().memory().get<Lines>(pennox::hash_id(ui.id(), std::string_view("vextrel-view-titles")));
+  const bool english = i18n::ui_english();
+  if (lines.upper.empty() || lines.english != english || lines.title != title || lines.label != label) {
+    lines.title = std::string(title);
+    lines.label = std::string(label);
+    lines.english = english;
+    lines.upper = widgets::upper_case(title);
+    lines.line = fmt::format("{} : {}", i18n::ui("Vue", "View"), label);
+  }
+  const auto text = [&](pennox::Vec2 at, const std::string& s, pennox::FontId font, pennox::Color colour) {
+    const pennox::Vec2 size = ui.text_size(font, s);
+    const Rect rect{at.x, at.y, at.x + size.x, at.y + size.y};
+    pennox::Response r;
+    r.rect = rect;
+    widgets::register_widget(ui, "label", s, r);
+    ui.paint_text(rect, s, font, colour);
+  };
+  text({view.x0 + 14.0f, view.y0 + 12.0f}, lines.upper, theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 10.0f),
+       p.text_muted());
+  text({view.x0 + 14.0f, view.y0 + 27.0f}, lines.line, theme::font(ui.ctx(), theme::MONOSPACE, 11.0f),
+       p.text_secondary());
 }
 
 }  // namespace vx::gui::chrome

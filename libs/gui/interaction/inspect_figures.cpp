@@ -1,7 +1,9 @@
 #include "gui/interaction/inspect_figures.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -131,6 +133,62 @@ void part_material_rows(app::AppState& app, pennox::Ui& ui) {
 
 }  // namespace
 
+namespace {
+
+// The value texts of the physical properties, made again only when what they are made from moves: a
+// still frame only draws them.
+struct PhysicalTexts {
+  struct Key {
+    app::MassTotals mass;
+    std::optional<doc::Material> material;
+    std::shared_ptr<const features::PartEvaluation> evaluation;  // held: no other one can take its place
+    std::uint64_t results = 0;
+    bool english = false;
+    bool operator==(const Key&) const = default;
+  };
+  std::optional<Key> key;
+  std::string density, mass, volume, area, box, min, max, centre, faces;
+  std::optional<std::array<std::string, 3>> inertia;
+};
+
+void make_physical_texts(const app::AppState& app, const app::MassTotals& m, const std::optional<doc::Material>& material,
+                         PhysicalTexts& out) {
+  // The kernel measures at unit density, in mm³; a density in kg/m³ turns it into kilograms.
+  const double to_mass = material ? material->density * 1e-9 : 0.0;
+  out.density = material ? format_number(material->density, 0) + " kg/m3" : std::string();
+  out.mass = material ? i18n::format_mass(m.mass * to_mass) : std::string();
+  out.volume = format_number(m.mass, 1) + " mm3";
+  double area = 0;
+  std::size_t faces = 0;
+  if (const features::BodyTopology* t = final_topology(app)) {
+    for (const auto& face : t->faces)
+      if (std::isfinite(face.area)) area += face.area;
+    faces = t->faces.size();
+  }
+  out.area = format_number(area, 1) + " mm2";
+  if (m.bounds) {
+    const auto& lo = m.bounds->min;
+    const auto& hi = m.bounds->max;
+    out.box = format_number(hi.x - lo.x, 2) + " x " + format_number(hi.y - lo.y, 2) + " x " + format_number(hi.z - lo.z, 2) +
+              " mm";
+    out.min = i18n::format_vec3(lo.x, lo.y, lo.z, 2);
+    out.max = i18n::format_vec3(hi.x, hi.y, hi.z, 2);
+  }
+  out.centre = i18n::format_vec3(m.centre.x, m.centre.y, m.centre.z, 2);
+  out.inertia.reset();
+  if (material) {
+    InertiaRows rows;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) rows.matrix[3 * r + c] = m.inertia[r][c] * to_mass;
+    if (m.principal)
+      for (int k = 0; k < 3; ++k) rows.principal[k] = m.principal->moments[k] * to_mass;
+    out.inertia = inertia_texts(rows);
+  }
+  out.faces = std::to_string(faces);
+}
+
+}  // namespace
+
 void physical_properties_section(app::AppState& app, pennox::Ui& ui) {
   ui.add_space(10);
   widgets::section_heading(ui, i18n::ui("Proprietes physiques", "Physical properties"));
@@ -144,47 +202,32 @@ void physical_properties_section(app::AppState& app, pennox::Ui& ui) {
   const app::MassTotals& m = *app.mass_properties;
   const doc::Part* part = app::active_part_record(app);
   const auto& material = part ? part->material : std::nullopt;
-  // The kernel measures at unit density, in mm³; a density in kg/m³ turns it into kilograms.
-  const double to_mass = material ? material->density * 1e-9 : 0.0;
+  PhysicalTexts& texts = ui.ctx().memory().get<PhysicalTexts>(pennox::hash_id(ui.id(), std::string_view("physical-texts")));
+  if (PhysicalTexts::Key key{m, material, app.evaluation, app.results_applied, i18n::ui_english()}; texts.key != key) {
+    make_physical_texts(app, m, material, texts);
+    texts.key = std::move(key);
+  }
   if (material) {
     value_row(ui, i18n::ui("Materiau", "Material"), material->name);
-    value_row(ui, i18n::ui("Masse volumique", "Density"), format_number(material->density, 0) + " kg/m3");
-    value_row(ui, i18n::ui("Masse", "Mass"), i18n::format_mass(m.mass * to_mass));
+    value_row(ui, i18n::ui("Masse volumique", "Density"), texts.density);
+    value_row(ui, i18n::ui("Masse", "Mass"), texts.mass);
   } else {
     (void)widgets::show_callout(ui, widgets::StatusKind::Info,
                                 i18n::ui("Choisissez un materiau (sous le choix de piece) pour la masse et l'inertie.",
                                          "Pick a material (under the part choice) for mass and inertia."));
   }
   widgets::separator_line(ui);
-  value_row(ui, "Volume", format_number(m.mass, 1) + " mm3");
-  double area = 0;
-  std::size_t faces = 0;
-  if (const features::BodyTopology* t = final_topology(app)) {
-    for (const auto& face : t->faces)
-      if (std::isfinite(face.area)) area += face.area;
-    faces = t->faces.size();
-  }
-  value_row(ui, i18n::ui("Aire", "Area"), format_number(area, 1) + " mm2");
+  value_row(ui, "Volume", texts.volume);
+  value_row(ui, i18n::ui("Aire", "Area"), texts.area);
   if (m.bounds) {
-    const auto& lo = m.bounds->min;
-    const auto& hi = m.bounds->max;
-    value_row(ui, i18n::ui("Boite englobante", "Bounding box"),
-              format_number(hi.x - lo.x, 2) + " x " + format_number(hi.y - lo.y, 2) + " x " + format_number(hi.z - lo.z, 2) +
-                  " mm");
-    value_row(ui, "  min", i18n::format_vec3(lo.x, lo.y, lo.z, 2));
-    value_row(ui, "  max", i18n::format_vec3(hi.x, hi.y, hi.z, 2));
+    value_row(ui, i18n::ui("Boite englobante", "Bounding box"), texts.box);
+    value_row(ui, "  min", texts.min);
+    value_row(ui, "  max", texts.max);
   }
-  value_row(ui, i18n::ui("Centre de gravite", "Center of mass"), i18n::format_vec3(m.centre.x, m.centre.y, m.centre.z, 2));
-  if (material) {
-    InertiaRows rows;
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) rows.matrix[3 * r + c] = m.inertia[r][c] * to_mass;
-    if (m.principal)
-      for (int k = 0; k < 3; ++k) rows.principal[k] = m.principal->moments[k] * to_mass;
-    inertia_section(ui, rows);
-  }
+  value_row(ui, i18n::ui("Centre de gravite", "Center of mass"), texts.centre);
+  if (texts.inertia) inertia_section(ui, *texts.inertia);
   widgets::separator_line(ui);
-  value_row(ui, "Faces", std::to_string(faces));
+  value_row(ui, "Faces", texts.faces);
   part_material_rows(app, ui);
 }
 

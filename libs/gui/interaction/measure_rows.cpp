@@ -46,16 +46,22 @@ void value_row(pennox::Ui& ui, std::string_view label, std::string_view value) {
   ui.take(row);
 }
 
-void inertia_section(pennox::Ui& ui, const InertiaRows& inertia) {
+std::array<std::string, 3> inertia_texts(const InertiaRows& inertia) {
+  const auto& m = inertia.matrix;
+  return {three(m[0], m[4], m[8]), three(m[1], m[2], m[5]),
+          three(inertia.principal[0], inertia.principal[1], inertia.principal[2])};
+}
+
+void inertia_section(pennox::Ui& ui, const std::array<std::string, 3>& texts) {
   ui.add_space(4.0f);
   (void)ui.label(i18n::ui("Inertie au centre de gravite (kg.mm2)", "Inertia at the center of mass (kg.mm2)"),
                  widgets::font(ui, theme::PROPORTIONAL, 11.0f), theme::active_palette().text_muted());
-  const auto& m = inertia.matrix;
-  value_row(ui, "Ixx ; Iyy ; Izz", three(m[0], m[4], m[8]));
-  value_row(ui, "Ixy ; Ixz ; Iyz", three(m[1], m[2], m[5]));
-  value_row(ui, i18n::ui("Moments principaux", "Principal moments"),
-            three(inertia.principal[0], inertia.principal[1], inertia.principal[2]));
+  value_row(ui, "Ixx ; Iyy ; Izz", texts[0]);
+  value_row(ui, "Ixy ; Ixz ; Iyz", texts[1]);
+  value_row(ui, i18n::ui("Moments principaux", "Principal moments"), texts[2]);
 }
+
+void inertia_section(pennox::Ui& ui, const InertiaRows& inertia) { inertia_section(ui, inertia_texts(inertia)); }
 
 std::vector<pennox::Shape> point_tag(Vec2 at, const std::array<double, 3>& point, pennox::FontId font,
                                      const MeasureText& measure) {

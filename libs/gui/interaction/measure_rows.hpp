@@ -3,6 +3,7 @@
 // lines in a narrow panel, the inertia block of a part's physical properties, and the coordinate tag
 // painted beside a point in the view.
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct InertiaRows {
 };
 // The caption, then the diagonal, the products and the principal moments, three decimals each.
 void inertia_section(pennox::Ui& ui, const InertiaRows& inertia);
+// The same from the three value texts made once (the diagonal, the products, the principal moments).
+std::array<std::string, 3> inertia_texts(const InertiaRows& inertia);
+void inertia_section(pennox::Ui& ui, const std::array<std::string, 3>& texts);
 
 // A dot at `at`, a short leader up and right, and a framed "X x  Y y  Z z" (three decimals); nothing when
 // `at` is not finite.

@@ -1,6 +1,9 @@
 #include "gui/kit/part_properties.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -18,6 +21,9 @@ bool part_properties_rows(pennox::Ui& ui, std::span<const PropertyText> rows) {
     if (!row.text) break;
     column = std::max(column, ui.text_size(font, row.label).x);
   }
+  // The fields' ids, written out for the rows a panel has rather than formatted every frame.
+  static constexpr std::string_view kIds[] = {"part-properties/0", "part-properties/1", "part-properties/2",
+                                              "part-properties/3", "part-properties/4", "part-properties/5"};
   bool changed = false;
   for (std::size_t i = 0; i < rows.size() && rows[i].text; ++i) {
     if (i > 0) ui.add_space(4.0f);
@@ -28,7 +34,9 @@ bool part_properties_rows(pennox::Ui& ui, std::span<const PropertyText> rows) {
     widgets::paint_text(line, {label.x0, label.y0 + (26.0f - size.y) / 2}, rows[i].label, font,
                         theme::active_palette().text_secondary());
     line.add_space(8.0f);
-    if (widgets::text_field(line, fmt::format("part-properties/{}", i), *rows[i].text, 150.0f).changed) changed = true;
+    const std::string formatted = i < std::size(kIds) ? std::string() : fmt::format("part-properties/{}", i);
+    const std::string_view id = i < std::size(kIds) ? kIds[i] : std::string_view(formatted);
+    if (widgets::text_field(line, id, *rows[i].text, 150.0f).changed) changed = true;
     ui.take(line);
   }
   return changed;

@@ -78,6 +78,18 @@ TEST(InspectFigures, PhysicalPropertiesWithAndWithoutAMaterial) {
   EXPECT_TRUE(Pane::has(shown, "7850 kg/m3"));
   EXPECT_TRUE(Pane::has(shown, "94.20 g"));
   EXPECT_TRUE(Pane::has(shown, "7.850 ; 15.700 ; 23.550"));
+
+  // The texts are kept from frame to frame, yet follow new totals and the language.
+  p.app.mass_properties->mass = 24000;
+  shown = p.texts(physical);
+  EXPECT_TRUE(Pane::has(shown, "24000.0 mm3"));
+  EXPECT_TRUE(Pane::has(shown, "188.40 g"));
+  {
+    i18n::LanguageScope french(false);
+    shown = p.texts(physical);
+    EXPECT_TRUE(Pane::has(shown, "24000,0 mm3"));
+    EXPECT_FALSE(Pane::has(shown, "24000.0 mm3"));
+  }
 }
 
 TEST(InspectFigures, PickedFacesThenEdgesInTheirOrderOrTheHint) {
