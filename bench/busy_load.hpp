@@ -1,7 +1,10 @@
 #pragma once
 // A parallel load of one busy process per core, for the pairs that time our work on a machine that is
 // not idle (a user's rarely is): the processes spin on the processor alone, touching no memory, and are
-// ended with the scope.
+// ended with the scope. Each runs in a session of its own, as the programs a user starts apart do: where
+// the scheduler shares the processors between sessions (autogroup), a load forked into the benchmark's
+// own session would split the benchmark's share among its threads and the busy ones, a load no user's
+// machine puts on a program.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +23,7 @@ class BusyLoad {
       const pid_t pid = ::fork();
       if (pid == 0) {
         // The child only spins: no lock, no allocation, nothing the parent's threads may hold.
+        (void)::setsid();
         volatile unsigned long spin = 0;
         for (;;) spin = spin + 1;
       }

@@ -4,7 +4,8 @@
 // agree), the
 // factor each of CHOLMOD's orderings gives the smaller block, and the bandwidth of the PCG matrix
 // product as a fraction of a STREAM triad on this machine; the smaller block's PCG solve also beside one
-// busy process per core.
+// busy process per core. ccx runs only on a block whose estimated memory the machine has available; a
+// block beyond it is skipped with the estimate and the memory in its error line.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -240,6 +241,73 @@ void BM_PcgUnderLoad(benchmark::State& s) {
   s.counters["load"] = vx::bench::load_average();
 }
 
+// The memory the machine can still give: MemAvailable, or less where this process's cgroup limits it.
+std::uint64_t available_memory_bytes() {
+  std::uint64_t available = 0;
+  {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::uint64_t kb = 0;
+    while (meminfo >> key >> kb) {
+      if (key == "MemAvailable:") available = kb * 1024;
+      std::getline(meminfo, key);
+    }
+  }
+  // cgroup v2's one line ("0::/path"), or v1's memory controller line ("4:memory:/path").
+  std::ifstream cgroup("/proc/self/cgroup");
+  for (std::string line; std::getline(cgroup, line);) {
+    fs::path dir;
+    const char *limit = nullptr, *usage = nullptr;
+    if (line.starts_with("0::")) {
+      dir = fs::path("/sys/fs/cgroup") / line.substr(4);
+      limit = "memory.max";
+      usage = "memory.current";
+    } else if (const std::size_t at = line.find(":memory:"); at != std::string::npos) {
+      dir = fs::path("/sys/fs/cgroup/memory") / line.substr(at + 9);
+      limit = "memory.limit_in_bytes";
+      usage = "memory.usage_in_bytes";
+    } else {
+      continue;
+    }
+    // "max", or v1's number near 2^63, is no limit.
+    std::ifstream max_file(dir / limit), current_file(dir / usage);
+    std::uint64_t max = 0, current = 0;
+    if (max_file >> max && current_file >> current) available = std::min(available, max > current ? max - current : 0);
+  }
+  return available;
+}
+
+// ccx's peak for a block, from the entries of the block's Cholesky factor as CHOLMOD's analysis orders it
+// (SPOOLES orders by nested dissection too, to a factor of about the same size): kCcxBytesPerEntry for
+// each, plus kCcxBytesPerDof for the deck, the element matrices and the results. At 0.42 M DOF on one
+// solver thread ccx peaked at 5,515 MB beside 680.7 M entries (8.1 bytes each, all counted); the
+// figures below leave a quarter more, so that a block that barely fits is not run into the swap or the
+// out-of-memory killer. The 3 M DOF block is beyond 23 GB by far.
+constexpr double kCcxBytesPerEntry = 10.0;
+constexpr double kCcxBytesPerDof = 1000.0;
+
+struct CcxMemory {
+  std::uint64_t factor_entries = 0;
+  std::uint64_t bytes = 0;
+};
+
+std::optional<CcxMemory> ccx_memory_estimate(const Block& b) {
+  static std::map<const Block*, std::uint64_t> entries_of;
+  auto it = entries_of.find(&b);
+  if (it == entries_of.end()) {
+    auto used = node_used_flags(b.mesh);
+    auto dofs = number_dofs(used, static_cast<std::uint32_t>(b.mesh.node_count()), b.clamp, {});
+    if (!dofs) return std::nullopt;
+    const SparseMatrix pattern = build_pattern(b.mesh, couple_elements(b.mesh, *dofs), *dofs);
+    auto entries = factor_nonzeros(pattern);
+    if (!entries) return std::nullopt;
+    it = entries_of.emplace(&b, *entries).first;
+  }
+  const double dofs = 3.0 * static_cast<double>(b.mesh.node_count());
+  return CcxMemory{it->second, static_cast<std::uint64_t>(kCcxBytesPerEntry * static_cast<double>(it->second) +
+                                                        kCcxBytesPerDof * dofs)};
+}
+
 // The largest nodal difference, over the largest displacement, at which ccx and we count as one answer:
 // our iterative solve stops at a relative residual of 1e-8, which leaves about 1e-6 in the displacements.
 constexpr double kAgreement = 1e-5;
@@ -255,7 +323,25 @@ void BM_CalculiX(benchmark::State& state) {
     state.SkipWithError("ccx is not installed");
     return;
   }
+  // Minutes of ccx are worth it only beside an answer of ours to compare.
+  if (!our_displacements().contains(static_cast<int>(state.range(0))))
+    return state.SkipWithError("no iterative solve of ours of this block ran to compare with (run BM_Pcg first)");
   const Block& b = cached(static_cast<int>(state.range(0)));
+  // A block whose factorisation does not fit is not given to ccx: it would swap for hours or be killed.
+  const auto need = ccx_memory_estimate(b);
+  if (!need) return state.SkipWithError("ccx not run: the block's factor could not be analysed for its memory");
+  const std::uint64_t available = available_memory_bytes();
+  state.counters["estimate_MB"] = static_cast<double>(need->bytes) / 1e6;
+  state.counters["factor_entries"] = static_cast<double>(need->factor_entries);
+  if (need->bytes > available) {
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "ccx not run: at %.2f M DOF it would need about %.1f GB (its factor's entries from CHOLMOD's "
+                  "analysis), %.1f GB available",
+                  3e-6 * static_cast<double>(b.mesh.node_count()), static_cast<double>(need->bytes) / 1e9,
+                  static_cast<double>(available) / 1e9);
+    return state.SkipWithError(text);
+  }
   const fs::path dir = fs::temp_directory_path() / ("vx-ccx-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   {
@@ -349,10 +435,6 @@ void BM_CalculiX(benchmark::State& state) {
   // Their displacements from the printed block of deck.dat, beside ours: the times are compared only
   // when both solved the same problem to the same answer.
   const auto ours = our_displacements().find(static_cast<int>(state.range(0)));
-  if (ours == our_displacements().end()) {
-    fs::remove_all(dir, ec);
-    return state.SkipWithError("no iterative solve of ours of this block ran to compare with (run BM_Pcg first)");
-  }
   {
     std::vector<Vec3> theirs(b.mesh.node_count(), Vec3{NAN, NAN, NAN});
     std::ifstream dat(dir / "deck.dat");

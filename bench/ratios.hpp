@@ -4,7 +4,8 @@
 // tetrahedron, per ray), or, for a pair whose sides alternate inside one run, "run: ours / peer = ratio"
 // from that run's ratio counter. Below 1, ours is faster. The load average is printed above the ratios, as
 // the machine is shared. Runs are named by function and arguments, without the suffixes Google Benchmark
-// adds ("iterations:1", "real_time", "manual_time"), e.g. "BM_Quorlax/20".
+// adds ("iterations:1", "real_time", "manual_time"), e.g. "BM_Quorlax/20". A pair of which a side was
+// skipped with an error prints that error in place of its ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -64,10 +65,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, double> counters;
   };
   std::map<std::string, Seen> runs;
+  std::map<std::string, std::string> skipped;  // run: its error
 
   void ReportRuns(const std::vector<Run>& reports) override {
     for (const Run& r : reports) {
-      if (r.error_occurred) continue;
+      if (r.error_occurred) {
+        skipped[run_key(r.run_name.str())] = r.error_message;
+        continue;
+      }
       // Single runs, or the median when repeated.
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       if (r.run_type != Run::RT_Iteration && !median) continue;
@@ -81,6 +86,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void print_ratios(const std::vector<RatioPair>& pairs) const {
     std::printf("ratios, ours / peer (below 1: ours faster), load average %s\n", load_average_line().c_str());
     for (const RatioPair& p : pairs) {
+      const std::string* why = nullptr;
+      for (const std::string* side : {&p.ours, &p.theirs})
+        if (auto e = skipped.find(*side); e != skipped.end() && !why) why = &e->second;
+      if (why) {
+        std::printf("%s / %s: none, %s\n", p.ours.c_str(), p.theirs.c_str(), why->c_str());
+        continue;
+      }
       if (p.in_run) {
         auto a = runs.find(p.ours);
         if (a == runs.end()) continue;
