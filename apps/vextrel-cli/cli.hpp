@@ -58,7 +58,8 @@ class ToolExecutor {
   bool headless() const { return headless_; }
   bool has_engine() const { return engine_ != nullptr; }
   // Stops the headless engine's jobs and waits for them (close_application); false when some work still
-  // runs after the wait. The destructor does it too. Safe to call twice.
+  // runs after the wait. The destructor does it too. A second call answers as the first did, without
+  // waiting again for work that outlasted the first wait.
   bool close();
   HeadlessEngine* engine() { return engine_.get(); }
 
@@ -66,6 +67,7 @@ class ToolExecutor {
   friend std::expected<Json, std::string> execute_tool(ToolExecutor& executor, std::string_view tool, const Json& args);
   bool headless_;
   std::unique_ptr<HeadlessEngine> engine_;
+  std::optional<bool> closed_;  // what close() answered for the engine
 };
 
 std::expected<Json, std::string> execute_tool(ToolExecutor& executor, std::string_view tool, const Json& args);

@@ -25,7 +25,11 @@ ToolExecutor::ToolExecutor(bool headless) : headless_(headless) {}
 // The headless engine's jobs end before the kernel is torn down with the process.
 ToolExecutor::~ToolExecutor() { (void)close(); }
 
-bool ToolExecutor::close() { return !engine_ || app::close_application(engine_->app); }
+bool ToolExecutor::close() {
+  if (!engine_) return true;
+  if (!closed_) closed_ = app::close_application(engine_->app);
+  return *closed_;
+}
 
 Json with_absolute_path(const Json& args) {
   Json copy = args;
