@@ -1,4 +1,5 @@
 #include "app/ribbon/ribbon.hpp"
+#include "app/ribbon/ribbon_inputs.hpp"
 
 #include <algorithm>
 #include <initializer_list>
@@ -114,8 +115,8 @@ Sketch3dRibbonInput sketch3d_ribbon_input(const Sketch3dEditState& s) {
 }
 
 // "Sketch" and "3D sketch", which open both Create groups of a part.
-void sketch_tools(RibbonGroup& g, const AppState& app) {
-  const bool plane = sketch_plane_selected(app);
+void sketch_tools(RibbonGroup& g, const PartRibbonInput& in) {
+  const bool plane = in.plane;
   // No plane given: the new sketch goes on the plane that the selection designates.
   g.tools.push_back(tool("pencil-ruler", "Esquisse", "Sketch",
                          plane ? AppCommand{ac::NewSketch{}} : AppCommand{ac::PickSketchPlane{}}));
@@ -149,22 +150,19 @@ RibbonMenu part_create_menu(bool sketch) {
 }
 
 // The Modify group's title menu: the modifying tools, then the selected feature's history entries.
-RibbonMenu part_modify_menu(const AppState& app) {
+RibbonMenu part_modify_menu(const PartRibbonInput& in) {
   RibbonMenu menu;
   for (FT t : {FT::PressPull, FT::Thicken, FT::Draft, FT::Scale, FT::Split, FT::Move})
     menu.rows.push_back(item(feature_tool_name(t), feature_tool_icon(t), ac::Solid{t}));
   menu.rows.push_back(Row{.kind = Row::Kind::Separator});
-  const doc::Part* part = active_part_record(app);
-  const doc::Feature* selected =
-      part && app.selected_feature ? doc::find_feature(*part, *app.selected_feature) : nullptr;
-  const bool suppressed = selected && selected->suppressed;
+  const bool suppressed = in.feature_selected && in.feature_suppressed;
   menu.rows.push_back(item(suppressed ? i18n::ui("Reactiver la fonction", "Resume feature")
                                       : i18n::ui("Suspendre la fonction", "Suppress feature"),
                            "eye-off", ac::Suppress{}));
   menu.rows.push_back(item(i18n::ui("Monter", "Move up"), "chevron-left", ac::Move{-1}));
   menu.rows.push_back(item(i18n::ui("Descendre", "Move down"), "chevron-right", ac::Move{1}));
   menu.rows.push_back(item(i18n::ui("Supprimer la fonction", "Delete feature"), "trash-2", ac::Remove{}));
-  for (std::size_t i = menu.rows.size() - 4; i < menu.rows.size(); ++i) menu.rows[i].enabled = selected != nullptr;
+  for (std::size_t i = menu.rows.size() - 4; i < menu.rows.size(); ++i) menu.rows[i].enabled = in.feature_selected;
   return menu;
 }
 
@@ -177,10 +175,10 @@ RibbonMenu surface_modify_menu() {
   return menu;
 }
 
-RibbonGroup create_group(const AppState& app) {
-  const bool sketch = active_part_has_sketch(app);
+RibbonGroup create_group(const PartRibbonInput& in) {
+  const bool sketch = in.sketch;
   RibbonGroup g{.title = std::string(i18n::ui("Creer", "Create")), .menu = part_create_menu(sketch)};
-  sketch_tools(g, app);
+  sketch_tools(g, in);
   g.tools.push_back(tool("arrow-up", "Extrusion", "Extrude", ac::Extrude{}));
   g.tools.back().enabled = sketch;
   g.tools.push_back(tool("rotate-cw", "Revolution", "Revolve", ac::Revolve{}));
@@ -207,8 +205,8 @@ RibbonGroup create_group(const AppState& app) {
   return g;
 }
 
-RibbonGroup modify_group(const AppState& app) {
-  RibbonGroup g{.title = std::string(i18n::ui("Modifier", "Modify")), .menu = part_modify_menu(app)};
+RibbonGroup modify_group(const PartRibbonInput& in) {
+  RibbonGroup g{.title = std::string(i18n::ui("Modifier", "Modify")), .menu = part_modify_menu(in)};
   g.tools.push_back(tool("press-pull", "Appuyer/tirer", "Press pull", ac::Solid{FT::PressPull}));
   g.tools.push_back(tool("fillet", "Conge", "Fillet", ac::Fillet{}));
   g.tools.push_back(tool("chamfer", "Chanfrein", "Chamfer", ac::Chamfer{}));
@@ -223,7 +221,7 @@ RibbonGroup modify_group(const AppState& app) {
   return g;
 }
 
-RibbonGroup construct_group(const AppState& app) {
+RibbonGroup construct_group(const PartRibbonInput& in) {
   RibbonGroup g{.title = std::string(i18n::ui("Construire", "Construct")), .menu = new_sketch_menu()};
   RibbonMenu planes = construction_menu(CT::OffsetPlane, CT::PathPlane, "square");
   planes.min_width = 260.0f;
@@ -233,7 +231,7 @@ RibbonGroup construct_group(const AppState& app) {
   using BP = doc::BasePlane;
   for (auto [base, fr, en] : {std::tuple{BP::XY, "Plan XY", "XY plane"}, std::tuple{BP::XZ, "Plan XZ", "XZ plane"},
                               std::tuple{BP::YZ, "Plan YZ", "YZ plane"}})
-    planes.rows.push_back(item(i18n::ui(fr, en), app.commands.sketch_plane == base ? "check" : "square",
+    planes.rows.push_back(item(i18n::ui(fr, en), in.sketch_plane == base ? "check" : "square",
                                ac::Plane{base}));
   g.tools.push_back(menu_tool("square", "Plan", "Plane", std::move(planes)));
   hint(g.tools.back(), "Plans de construction et plan des nouvelles esquisses",
@@ -249,10 +247,10 @@ RibbonGroup construct_group(const AppState& app) {
   return g;
 }
 
-RibbonGroup inspect_group(const AppState& app) {
+RibbonGroup inspect_group(const PartRibbonInput& in) {
   RibbonGroup g{.title = std::string(i18n::ui("Inspecter", "Inspect"))};
   g.tools.push_back(tool("ruler", "Mesurer", "Measure", ac::Measure{}));
-  g.tools.back().active = app.commands.measure_mode;
+  g.tools.back().active = in.measuring;
   g.tools.push_back(tool("sigma", "Proprietes", "Properties", ac::Properties{}));
   return g;
 }
@@ -264,10 +262,10 @@ RibbonGroup insert_group() {
   return g;
 }
 
-RibbonGroup parameters_group(const AppState& app) {
+RibbonGroup parameters_group(const PartRibbonInput& in) {
   RibbonGroup g{.title = std::string(i18n::ui("Parametres", "Parameters"))};
   g.tools.push_back(tool("square-function", "Parametres", "Parameters", ac::Parameters{}));
-  g.tools.back().active = app.commands.parameters_open && app.commands.parameters_requested;
+  g.tools.back().active = in.parameters_shown;
   return g;
 }
 
@@ -279,9 +277,9 @@ RibbonTool surface_tool(ST op) {
   return t;
 }
 
-RibbonGroup surface_create_group(const AppState& app) {
+RibbonGroup surface_create_group(const PartRibbonInput& in) {
   RibbonGroup g{.title = std::string(i18n::ui("Creer", "Create")), .menu = surface_create_menu()};
-  sketch_tools(g, app);
+  sketch_tools(g, in);
   for (ST op : {ST::Extrude, ST::Revolve, ST::Sweep, ST::Loft, ST::Patch, ST::Ruled, ST::Offset, ST::Extract})
     g.tools.push_back(surface_tool(op));
   return g;
@@ -302,9 +300,9 @@ RibbonGroup surface_modify_group() {
   return g;
 }
 
-RibbonGroup measure_group(const AppState& app) {
+RibbonGroup measure_group(const PartRibbonInput& in) {
   RibbonGroup g{.title = std::string(i18n::ui("Mesurer", "Measure"))};
-  const bool measuring = app.commands.measure_mode;
+  const bool measuring = in.measuring;
   g.tools.push_back(tool("ruler", "Distance", "Distance", ac::Measure{}));
   hint(g.tools.back(),
        "Outil Mesurer : deux elements (face, arete, sommet, point), distance, angle et cote dans la vue",
@@ -313,11 +311,11 @@ RibbonGroup measure_group(const AppState& app) {
   g.tools.push_back(tool("crosshair", "Point", "Point", ac::MeasureVertices{}));
   hint(g.tools.back(), "Mesurer entre sommets et points (coordonnees, distance)",
        "Measure between vertices and points (coordinates, distance)");
-  g.tools.back().active = measuring && app.commands.measure_pick == MeasureFilter::Vertex;
+  g.tools.back().active = measuring && in.measure_pick == MeasureFilter::Vertex;
   return g;
 }
 
-RibbonGroup analysis_group(const AppState& app) {
+RibbonGroup analysis_group(const PartRibbonInput& in) {
   RibbonGroup g{.title = std::string(i18n::ui("Analyse", "Analysis"))};
   // Always in the active look: the Inspect tab is where the properties show.
   g.tools.push_back(tool("sigma", "Proprietes physiques", "Physical properties", ac::Properties{}));
@@ -325,8 +323,8 @@ RibbonGroup analysis_group(const AppState& app) {
   g.tools.push_back(tool("scissors", "Section", "Section", ac::Section{}));
   hint(g.tools.back(), "Vue en coupe par un plan (face plane ou plan de construction selectionne, sinon XZ)",
        "Section view by a plane (selected planar face or construction plane, otherwise XZ)");
-  g.tools.back().active = app.section.plane.has_value();
-  const auto shown = [&](AnalysisKind kind) { return app.surface_analysis && app.surface_analysis->kind == kind; };
+  g.tools.back().active = in.section;
+  const auto shown = [&](AnalysisKind kind) { return in.analysis == kind; };
   g.tools.push_back(tool("draft", "Depouille", "Draft", ac::Analysis{AnalysisKind::Draft}));
   hint(g.tools.back(), "Couleurs selon l'angle de depouille par rapport a une direction",
        "Colors by draft angle relative to a direction");
@@ -376,75 +374,122 @@ std::string_view ribbon_key(const AppState& app) {
   return app.part_workspace_tab == PartWorkspaceTab::Surface ? "Surface" : "Solid";
 }
 
-RibbonContent ribbon_content(const AppState& app) {
-  RibbonContent ribbon{.key = ribbon_key(app)};
-  const std::string_view key = ribbon.key;
+RibbonInputs ribbon_inputs(const AppState& app) {
+  RibbonInputs in{.key = ribbon_key(app), .english = i18n::ui_english()};
+  const std::string_view key = in.key;
   const doc::Document& document = *app.document;
-  if (key == "Solid") {
-    ribbon.groups = {create_group(app), modify_group(app),       construct_group(app),
-                     inspect_group(app), insert_group(), parameters_group(app)};
-  } else if (key == "Surface") {
-    ribbon.groups = {surface_create_group(app), surface_modify_group(), construct_group(app)};
-  } else if (key == "Inspect") {
-    ribbon.groups = {measure_group(app), analysis_group(app)};
+  if (key == "Solid" || key == "Surface" || key == "Inspect") {
+    PartRibbonInput part{.sketch = active_part_has_sketch(app), .plane = sketch_plane_selected(app)};
+    const doc::Part* active = active_part_record(app);
+    if (const doc::Feature* selected =
+            active && app.selected_feature ? doc::find_feature(*active, *app.selected_feature) : nullptr) {
+      part.feature_selected = true;
+      part.feature_suppressed = selected->suppressed;
+    }
+    part.sketch_plane = app.commands.sketch_plane;
+    part.measuring = app.commands.measure_mode;
+    part.measure_pick = app.commands.measure_pick;
+    part.parameters_shown = app.commands.parameters_open && app.commands.parameters_requested;
+    part.section = app.section.plane.has_value();
+    if (app.surface_analysis) part.analysis = app.surface_analysis->kind;
+    in.of = part;
   } else if (key == "Sketch") {
-    ribbon.groups = sketch_ribbon(sketch_ribbon_input(*app.sketch_editor));
+    in.of = sketch_ribbon_input(*app.sketch_editor);
   } else if (key == "Sketch3d") {
-    ribbon.groups = sketch3d_ribbon(sketch3d_ribbon_input(*app.sketch3d));
-  } else if (key == "Form") {
-    ribbon.groups = form_ribbon();
+    in.of = sketch3d_ribbon_input(*app.sketch3d);
   } else if (key == "Simulation") {
-    ribbon.groups = simulation_ribbon(simulation_ribbon_input(app));
+    in.of = simulation_ribbon_input(app);
   } else if (key == "Render") {
     const RenderPanelState& panel = *app.render_panel;
-    ribbon.groups = render_ribbon({.appearances_open = panel.library_open,
-                                   .live = panel.in_canvas,
-                                   .capture_possible = panel.canvas.image.has_value(),
-                                   .render_open = panel.dialog_open,
-                                   .gallery_open = app.render->gallery_open});
+    in.of = RenderRibbonInput{.appearances_open = panel.library_open,
+                              .live = panel.in_canvas,
+                              .capture_possible = panel.canvas.image.has_value(),
+                              .render_open = panel.dialog_open,
+                              .gallery_open = app.render->gallery_open};
   } else if (key == "Drawing") {
-    DrawingRibbonInput in;
-    in.drawing_exists = app.active_drawing < document.drawings.size();
-    if (in.drawing_exists) {
+    DrawingRibbonInput d;
+    d.drawing_exists = app.active_drawing < document.drawings.size();
+    if (d.drawing_exists) {
       const DrawingSelection& selected = app.drawing->selection;
       const auto& sheets = document.drawings[app.active_drawing].sheets;
-      in.selected_view = selected.view;
-      in.annotation_selected = selected.annotation || selected.dimension;
-      in.sheet_deletable = app.drawing->active_sheet != 0;
-      in.sheet_has_table = app.drawing->active_sheet < sheets.size() && !sheets[app.drawing->active_sheet].tables.empty();
-      if (app.drawing->tool) in.placement = placement_of(*app.drawing->tool);
+      d.selected_view = selected.view;
+      d.annotation_selected = selected.annotation || selected.dimension;
+      d.sheet_deletable = app.drawing->active_sheet != 0;
+      d.sheet_has_table = app.drawing->active_sheet < sheets.size() && !sheets[app.drawing->active_sheet].tables.empty();
+      if (app.drawing->tool) d.placement = placement_of(*app.drawing->tool);
       if (app.drawing->active_sheet < sheets.size() && selected.view)
         if (const doc::DrawingView* v = doc::find_view(sheets[app.drawing->active_sheet], *selected.view)) {
-          in.section_allowed = !doc::view_is_pictorial(sheets[app.drawing->active_sheet], v->id);
-          in.break_allowed = !std::holds_alternative<doc::view_kind::Detail>(v->kind);
+          d.section_allowed = !doc::view_is_pictorial(sheets[app.drawing->active_sheet], v->id);
+          d.break_allowed = !std::holds_alternative<doc::view_kind::Detail>(v->kind);
         }
     }
-    ribbon.groups = drawing_ribbon(in);
+    in.of = std::move(d);
   } else if (key == "Assembly") {
-    AssemblyRibbonInput in{.assembly_exists = app.active_assembly < document.assemblies.size()};
+    AssemblyRibbonInput a{.assembly_exists = app.active_assembly < document.assemblies.size()};
     // What the assembly editor holds lights its tools and enables those that need a component.
-    const AssemblyState& a = *app.assembly;
-    ComponentPath selected = a.selected_path;
-    if (selected.empty() && a.selected_component) selected = {*a.selected_component};
-    in.component_selected = a.selected_component.has_value();
-    in.moving = a.component_move.has_value();
-    in.joint_mode = a.mating;
-    in.joint_kind = a.mate_kind;
-    in.frames_shown = a.show_frames;
-    in.links_shown = a.highlight_links;
-    in.probe_on = a.probing;
-    in.interference_shown = a.interferences.has_value();
-    in.in_place_target = in_place_component_path(app).has_value();
+    const AssemblyState& state = *app.assembly;
+    ComponentPath selected = state.selected_path;
+    if (selected.empty() && state.selected_component) selected = {*state.selected_component};
+    a.component_selected = state.selected_component.has_value();
+    a.moving = state.component_move.has_value();
+    a.joint_mode = state.mating;
+    a.joint_kind = state.mate_kind;
+    a.frames_shown = state.show_frames;
+    a.links_shown = state.highlight_links;
+    a.probe_on = state.probing;
+    a.interference_shown = state.interferences.has_value();
+    a.in_place_target = in_place_component_path(app).has_value();
     if (!selected.empty()) {
-      in.linked_part_selected = selected_component_path(app, selected).has_value();
-      in.embedded_part_selected = selected_component_part(app, selected).first;
+      a.linked_part_selected = selected_component_path(app, selected).has_value();
+      a.embedded_part_selected = selected_component_part(app, selected).first;
     }
-    for (std::size_t i = 0; i < document.parts.size(); ++i) in.parts.push_back({.name = document.parts[i].name, .index = i});
+    for (std::size_t i = 0; i < document.parts.size(); ++i) a.parts.push_back({.name = document.parts[i].name, .index = i});
     for (std::size_t i = 0; i < document.assemblies.size(); ++i)
-      in.assemblies.push_back({.name = document.assemblies[i].name, .index = i});
-    ribbon.groups = assembly_ribbon(in);
+      a.assemblies.push_back({.name = document.assemblies[i].name, .index = i});
+    in.of = std::move(a);
+  }
+  return in;
+}
+
+RibbonContent ribbon_content(const RibbonInputs& in) {
+  RibbonContent ribbon{.key = in.key};
+  const std::string_view key = in.key;
+  if (const auto* part = std::get_if<PartRibbonInput>(&in.of)) {
+    if (key == "Solid") {
+      ribbon.groups = {create_group(*part),  modify_group(*part), construct_group(*part),
+                       inspect_group(*part), insert_group(),      parameters_group(*part)};
+    } else if (key == "Surface") {
+      ribbon.groups = {surface_create_group(*part), surface_modify_group(), construct_group(*part)};
+    } else if (key == "Inspect") {
+      ribbon.groups = {measure_group(*part), analysis_group(*part)};
+    }
+  } else if (const auto* sketch = std::get_if<SketchRibbonInput>(&in.of)) {
+    ribbon.groups = sketch_ribbon(*sketch);
+  } else if (const auto* sketch3d = std::get_if<Sketch3dRibbonInput>(&in.of)) {
+    ribbon.groups = sketch3d_ribbon(*sketch3d);
+  } else if (const auto* simulation = std::get_if<SimulationRibbonInput>(&in.of)) {
+    ribbon.groups = simulation_ribbon(*simulation);
+  } else if (const auto* render = std::get_if<RenderRibbonInput>(&in.of)) {
+    ribbon.groups = render_ribbon(*render);
+  } else if (const auto* drawing = std::get_if<DrawingRibbonInput>(&in.of)) {
+    ribbon.groups = drawing_ribbon(*drawing);
+  } else if (const auto* assembly = std::get_if<AssemblyRibbonInput>(&in.of)) {
+    ribbon.groups = assembly_ribbon(*assembly);
+  } else if (key == "Form") {
+    ribbon.groups = form_ribbon();
   }
   return ribbon;
+}
+
+RibbonContent ribbon_content(const AppState& app) { return ribbon_content(ribbon_inputs(app)); }
+
+const RibbonContent& ribbon_content(const AppState& app, KeptRibbon& kept) {
+  RibbonInputs in = ribbon_inputs(app);
+  if (kept.inputs != in) {
+    kept.content = ribbon_content(in);
+    kept.inputs = std::move(in);
+  }
+  return kept.content;
 }
 
 }  // namespace vx::app

@@ -30,6 +30,7 @@ struct SketchRibbonInput {
   std::vector<std::pair<RelationKind, bool>> relations{};
   std::vector<std::pair<DimensionTool, bool>> dimensions{};
   std::array<bool, 9> shown{};  // by `SketchDisplayItem`
+  bool operator==(const SketchRibbonInput&) const = default;
 };
 
 struct Sketch3dRibbonInput {
@@ -40,6 +41,7 @@ struct Sketch3dRibbonInput {
   std::vector<std::pair<RelationKind, bool>> relations{};
   std::vector<std::pair<DimensionTool, bool>> dimensions{};
   std::optional<doc::BasePlane> work_plane = doc::BasePlane::XY;  // none: a plane that is not a base plane
+  bool operator==(const Sketch3dRibbonInput&) const = default;
 };
 
 struct SimulationRibbonInput {
@@ -52,6 +54,7 @@ struct SimulationRibbonInput {
   ResultQuantity quantity = ResultQuantity::VonMises;
   DeformationView deformation = DeformationView::None;
   bool elements = false;
+  bool operator==(const SimulationRibbonInput&) const = default;
 };
 
 struct RenderRibbonInput {
@@ -60,6 +63,7 @@ struct RenderRibbonInput {
   bool capture_possible = false;
   bool render_open = false;
   bool gallery_open = false;
+  bool operator==(const RenderRibbonInput&) const = default;
 };
 
 struct DrawingRibbonInput {
@@ -71,6 +75,7 @@ struct DrawingRibbonInput {
   bool break_allowed = false;
   bool sheet_has_table = false;
   bool sheet_deletable = false;
+  bool operator==(const DrawingRibbonInput&) const = default;
 };
 
 // One row of the assembly's insert menu.
@@ -80,6 +85,7 @@ struct InsertChoice {
   bool linked = false;     // a part or assembly of this document that follows another file
   bool assembly = false;   // an open document that is an assembly
   bool enabled = true;
+  bool operator==(const InsertChoice&) const = default;
 };
 
 struct AssemblyRibbonInput {
@@ -96,6 +102,7 @@ struct AssemblyRibbonInput {
   bool probe_on = false;
   bool interference_shown = false;
   std::vector<InsertChoice> parts{}, assemblies{}, documents{};
+  bool operator==(const AssemblyRibbonInput&) const = default;
 };
 
 std::vector<RibbonGroup> sketch_ribbon(const SketchRibbonInput& in);

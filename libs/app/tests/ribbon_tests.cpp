@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ribbon/ribbon.hpp"
+#include "app/ribbon/ribbon_inputs.hpp"
 #include "app/ribbon/ribbon_workspaces.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
@@ -280,6 +283,71 @@ TEST(RibbonSolid, TheRenderTabWinsOverInspect) {
   ASSERT_EQ(ribbon.groups.size(), 3u);
   EXPECT_EQ(ribbon.groups[0].title, "Setup");
   EXPECT_EQ(ribbon.groups[2].title, "Render");
+}
+
+// Everything a ribbon shows and does, as text: two ribbons that read the same show the same.
+std::vector<std::string> shown(const RibbonContent& ribbon) {
+  std::vector<std::string> out{std::string(ribbon.key)};
+  const auto rows = [&](const RibbonMenu& m) {
+    for (const RibbonMenuRow& r : m.rows)
+      out.push_back("  " + r.label + " " + std::string(r.icon) + (r.enabled ? "" : " greyed") +
+                    (r.command ? " " + std::to_string(r.command->index()) : ""));
+  };
+  for (const RibbonGroup& g : ribbon.groups) {
+    out.push_back(g.title);
+    if (g.menu) rows(*g.menu);
+    for (const RibbonTool& t : g.tools) {
+      out.push_back(std::string(t.icon) + " " + t.label + " " + t.hint + (t.enabled ? "" : " greyed") +
+                    (t.active ? " active" : ""));
+      if (const auto* c = std::get_if<AppCommand>(&t.action)) out.push_back("  -> " + std::to_string(c->index()));
+      else rows(std::get<RibbonMenu>(t.action));
+    }
+  }
+  return out;
+}
+
+// The window keeps its ribbon between frames: after each change of what the ribbon reads, the kept one
+// is the ribbon made anew, and while nothing changes it is not made again.
+TEST(RibbonKept, FollowsEveryInputAndIsNotMadeAgainWithout) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  KeptRibbon kept;
+  const std::vector<std::pair<std::string, std::function<void()>>> steps{
+      {"first", [] {}},
+      {"sketch", [&] { add_feature(app, 7, doc::feature_kind::Sketch{}); }},
+      {"selected", [&] { app.selected_feature = doc::FeatureId{7}; }},
+      {"suppressed",
+       [&] {
+         doc::Document d = *app.document;
+         d.parts[0].features.back().suppressed = true;
+         *app.document = d;
+       }},
+      {"plane", [&] { app.commands.sketch_plane = doc::BasePlane::YZ; }},
+      {"measure", [&] { app.commands.measure_mode = true; }},
+      {"parameters",
+       [&] {
+         app.commands.parameters_open = true;
+         app.commands.parameters_requested = true;
+       }},
+      {"french", [&] { i18n::UI_ENGLISH.store(0); }},
+      {"surface", [&] { app.part_workspace_tab = PartWorkspaceTab::Surface; }},
+      {"inspect", [&] { app.inspect_workspace = true; }},
+      {"vertex", [&] { app.commands.measure_pick = MeasureFilter::Vertex; }},
+      {"section", [&] { app.section.plane = doc::plane_ref::Base{doc::BasePlane::XZ}; }},
+      {"analysis", [&] { app.surface_analysis = SurfaceAnalysis{}; }},
+      {"draft", [&] { app.surface_analysis->kind = AnalysisKind::Draft; }},
+      {"render", [&] { app.render_workspace = true; }},
+  };
+  std::vector<std::string> before;
+  for (const auto& [name, change] : steps) {
+    change();
+    const std::vector<std::string> now = shown(ribbon_content(app, kept));
+    EXPECT_EQ(now, shown(ribbon_content(app))) << name;
+    EXPECT_NE(now, before) << name << " changed nothing the ribbon shows";
+    before = now;
+    const RibbonGroup* groups = kept.content.groups.data();
+    EXPECT_EQ(ribbon_content(app, kept).groups.data(), groups) << name << ": made again without a change";
+  }
 }
 
 }  // namespace
