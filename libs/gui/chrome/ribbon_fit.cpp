@@ -1,6 +1,8 @@
 #include "gui/chrome/ribbon_fit.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -49,7 +51,13 @@ bool sizes_near(Size a, Size b) { return near(a.w, b.w) && near(a.h, b.h); }
 }  // namespace
 
 std::string ribbon_tool_key(std::string_view id, std::size_t count) {
-  return std::string(id) + "#" + std::to_string(count);
+  // Every tool of every frame makes its key: one allocation at most.
+  std::array<char, 20> digits{};
+  const auto n = static_cast<std::size_t>(std::to_chars(digits.data(), digits.data() + digits.size(), count).ptr - digits.data());
+  std::string key;
+  key.reserve(id.size() + 1 + n);
+  key.append(id).append(1, '#').append(digits.data(), n);
+  return key;
 }
 
 SectionLayout layout_ribbon_section(std::span<const RibbonToolMeasure> tools, std::span<const std::string> compact,

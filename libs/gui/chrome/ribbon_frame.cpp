@@ -157,7 +157,11 @@ std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::
   out->run_size = large;
   if (f->layouts != nullptr && f->run < f->layouts->size()) {
     const RunLayout& layout = (*f->layouts)[f->run];
-    const auto it = std::ranges::find(layout.placements, key, &RibbonToolPlacement::key);
+    // Mostly where the tool comes in the run (the user's order may have moved it).
+    const std::size_t at = f->runs.back().size() - 1;
+    const auto it = at < layout.placements.size() && layout.placements[at].key == key
+                        ? layout.placements.begin() + static_cast<std::ptrdiff_t>(at)
+                        : std::ranges::find(layout.placements, key, &RibbonToolPlacement::key);
     if (it != layout.placements.end()) {
       out->placed = true;
       out->placement = *it;

@@ -24,7 +24,7 @@ icons::IconSource source_of(std::string_view name) {
     std::array<char, 47> text{};
     icons::IconSource source{};
   };
-  thread_local std::array<Recent, 64> recent{};
+  thread_local std::array<Recent, 1024> recent{};
   const auto at = reinterpret_cast<std::uintptr_t>(name.data());
   Recent& slot = recent[((at >> 3) ^ (at >> 9) ^ name.size()) % recent.size()];
   if (slot.data != nullptr && slot.data == name.data() && slot.size == name.size() &&

@@ -104,7 +104,7 @@ class TextureCache {
     Iterator at;
   };
   Recent* recent_slot(std::string_view uri, int px);
-  std::array<Recent, 64> recent_{};
+  std::array<Recent, 1024> recent_{};
 
   TextureUploader& uploader_;
   std::size_t budget_;
