@@ -1056,12 +1056,16 @@ void transform_overlay_pass(const SketchEditor& e, Painter& p, std::optional<app
         }
       preview_polylines(e, p, lines);
     }
-    const std::optional<app::GizmoHandle> hot =
+    const std::optional<app::GizmoHandle> hit =
         pointer ? app::move_gizmo_hit(e, view, (*pointer)[0], (*pointer)[1]) : std::nullopt;
+    // The handle's number, -1 for none, rather than the optional, which g++ 12 at -O3 takes for read
+    // before set where the registry's text is made of it.
+    const int hot = hit ? static_cast<int>(*hit) : -1;
+    const auto is_hot = [&](app::GizmoHandle handle) { return hot == static_cast<int>(handle); };
     const Vec2 centre{g->centre_px[0], g->centre_px[1]};
     const auto arrow = [&](app::ScreenPoint tip_px, Color colour, app::GizmoHandle handle) {
       const Vec2 tip{tip_px[0], tip_px[1]};
-      p.shapes.segment(centre, tip, colour, hot == handle ? 3.5f : 2.0f);
+      p.shapes.segment(centre, tip, colour, is_hot(handle) ? 3.5f : 2.0f);
       const float len = std::max(std::hypot(tip.x - centre.x, tip.y - centre.y), 1e-6f);
       const Vec2 d{(tip.x - centre.x) / len, (tip.y - centre.y) / len}, n{-d.y, d.x};
       p.shapes.triangles({{tip.x + 10 * d.x, tip.y + 10 * d.y}, {tip.x + 5 * n.x, tip.y + 5 * n.y}, {tip.x - 5 * n.x, tip.y - 5 * n.y}},
@@ -1073,11 +1077,11 @@ void transform_overlay_pass(const SketchEditor& e, Painter& p, std::optional<app
     render::for_arc_samples(0.0, 2.0 * std::numbers::pi, 64, 0, 64, [&](double cs, double sn) {
       ring.push_back({centre.x + 46.0f * static_cast<float>(cs), centre.y + 46.0f * static_cast<float>(sn)});
     });
-    p.shapes.path(std::move(ring), pal.accent(), hot == app::GizmoHandle::Rotate ? 3.0f : 1.5f);
+    p.shapes.path(std::move(ring), pal.accent(), is_hot(app::GizmoHandle::Rotate) ? 3.0f : 1.5f);
     p.shapes.disc({g->knob[0], g->knob[1]}, 5.5f, pal.accent());
     p.shapes.rect({centre.x - 5, centre.y - 5, centre.x + 5, centre.y + 5},
-                  hot == app::GizmoHandle::Centre ? kOrange : pal.text_secondary(), 0.0f, 2.0f);
-    p.registry.push_back({"sketch-gizmo", hot ? std::to_string(static_cast<int>(*hot)) : "", {centre.x - 46, centre.y - 46, centre.x + 46, centre.y + 46}});
+                  is_hot(app::GizmoHandle::Centre) ? kOrange : pal.text_secondary(), 0.0f, 2.0f);
+    p.registry.push_back({"sketch-gizmo", hot >= 0 ? std::to_string(hot) : "", {centre.x - 46, centre.y - 46, centre.x + 46, centre.y + 46}});
     if (e.tool_drag.press == 0)
       p.shapes.text({centre.x + 16, centre.y + 16},
                     fmt::format("dX {}  dY {}  {}\u00b0", i18n::format_number(o.move_dx, 2), i18n::format_number(o.move_dy, 2),
