@@ -24,25 +24,29 @@ std::size_t task_count() {
   return n;
 }
 
-// Run as this program's child, under the library's own defaults at load (three threads, the long poll).
+// Run as this program's child, under the library's own defaults at load (three threads, or one per core
+// on a smaller machine, and the long poll).
 TEST(ThreadPolicy, Child) {
   if (!std::getenv(kChild)) GTEST_SKIP() << "runs only as the child of the thread policy test";
-  ASSERT_EQ(openblas_get_num_threads(), 3);
+  const int started = openblas_get_num_threads();
+  ASSERT_GE(started, 1);
+  ASSERT_LE(started, 3);
   ASSERT_EQ(openblas_thread_timeout(), 28);
   const std::size_t before = task_count();
+  const std::size_t pool = static_cast<std::size_t>(started - 1);  // the calling thread is the first
   set_thread_policy();
   // The pool started at load is gone, and the settings are read again: threads a factorisation asks for
   // later poll for the least time before they sleep.
-  EXPECT_EQ(task_count(), before - 2);
+  EXPECT_EQ(task_count(), before - pool);
   EXPECT_EQ(openblas_get_num_threads(), 1);
   EXPECT_EQ(openblas_thread_timeout(), 4);
   EXPECT_STREQ(std::getenv("OPENBLAS_THREAD_TIMEOUT"), "4");
   EXPECT_STREQ(std::getenv("OMP_WAIT_POLICY"), "PASSIVE");
   // Asked for again, the threads come back; a second call ends them again.
-  openblas_set_num_threads(3);
+  openblas_set_num_threads(started);
   EXPECT_EQ(task_count(), before);
   set_thread_policy();
-  EXPECT_EQ(task_count(), before - 2);
+  EXPECT_EQ(task_count(), before - pool);
 }
 
 TEST(ThreadPolicy, AnOpenBlasLoadedAtStartUpTakesThePolicyAndEndsItsPool) {
