@@ -30,6 +30,7 @@ RibbonFrame* active(pennox::Context& ctx) {
 void start_ribbon_pass(pennox::Context& ctx, RibbonPassInput input) {
   RibbonFrame frame;
   frame.input = std::move(input);
+  frame.scale = ribbon_scale(ctx).value_or(1.0f);
   ctx.memory().get<Frame>(frame_id()) = std::move(frame);
 }
 
@@ -59,6 +60,8 @@ std::optional<RibbonFrame> take_ribbon_frame(pennox::Context& ctx) {
 }
 
 bool ribbon_pass_active(pennox::Context& ctx) { return active(ctx) != nullptr; }
+
+RibbonFrame* active_ribbon_frame(pennox::Context& ctx) { return active(ctx); }
 
 pennox::Id ribbon_scale_id() {
   static const pennox::Id id = pennox::hash_id(0, std::string_view("vextrel-ribbon-scale"));
@@ -135,7 +138,14 @@ void end_ribbon_group(pennox::Context& ctx, float contents_width, float title_wi
 std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::string_view name, pennox::Vec2 cursor,
                                                      Size large, Size compact, bool late) {
   RibbonFrame* f = active(ctx);
-  if (f == nullptr || f->state == RibbonFrame::GroupState::None) return std::nullopt;
+  if (f == nullptr) return std::nullopt;
+  return register_ribbon_tool(*f, name, cursor, large, compact, late);
+}
+
+std::optional<ToolRegistration> register_ribbon_tool(RibbonFrame& frame, std::string_view name, pennox::Vec2 cursor,
+                                                     Size large, Size compact, bool late) {
+  RibbonFrame* f = &frame;
+  if (f->state == RibbonFrame::GroupState::None) return std::nullopt;
   auto count = std::ranges::find(f->name_counts, name, &std::pair<std::string_view, std::size_t>::first);
   if (count == f->name_counts.end()) count = f->name_counts.emplace(f->name_counts.end(), name, 0);
   std::string key = ribbon_tool_key(name, count->second++);
@@ -148,6 +158,10 @@ std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::
     f->run_space_taken = false;
     f->runs.emplace_back();
     f->run_widths.push_back(0.0f);
+    // As many tools as the run had in the last pass, so that it grows once.
+    const std::size_t group = f->measures.size();
+    if (group < f->input.previous.size() && f->run < f->input.previous[group].sections.size())
+      f->runs.back().reserve(f->input.previous[group].sections[f->run].size());
   }
   f->runs.back().push_back({key, large, compact, static_cast<std::uint8_t>(late ? 1 : 0)});
   std::optional<ToolRegistration> out(std::in_place);
@@ -174,16 +188,24 @@ std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::
 
 void note_tool_allocation(pennox::Context& ctx, pennox::Vec2 after, bool took_space, float width_taken,
                           std::size_t run, float item_spacing) {
-  RibbonFrame* f = active(ctx);
-  if (f == nullptr || f->state != RibbonFrame::GroupState::RunOpen) return;
+  if (RibbonFrame* f = active(ctx)) note_tool_allocation(*f, after, took_space, width_taken, run, item_spacing);
+}
+
+void note_tool_allocation(RibbonFrame& frame, pennox::Vec2 after, bool took_space, float width_taken,
+                          std::size_t run, float item_spacing) {
+  RibbonFrame* f = &frame;
+  if (f->state != RibbonFrame::GroupState::RunOpen) return;
   f->after_last = after;
   f->run_space_taken = true;
   if (took_space && run < f->run_widths.size()) f->run_widths[run] += width_taken + item_spacing;
 }
 
 void note_run_origin(pennox::Context& ctx, pennox::Vec2 origin) {
-  if (RibbonFrame* f = active(ctx); f != nullptr && f->state == RibbonFrame::GroupState::RunOpen)
-    f->run_origin = origin;
+  if (RibbonFrame* f = active(ctx)) note_run_origin(*f, origin);
+}
+
+void note_run_origin(RibbonFrame& frame, pennox::Vec2 origin) {
+  if (frame.state == RibbonFrame::GroupState::RunOpen) frame.run_origin = origin;
 }
 
 std::optional<DropOrder> ribbon_drop_order(pennox::Context& ctx, std::string_view key, float pointer_x) {

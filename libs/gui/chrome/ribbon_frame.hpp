@@ -57,6 +57,7 @@ struct RibbonFrame {
   std::optional<pennox::Vec2> after_last{};
   bool run_space_taken = false;
   RibbonPassInput input{};
+  float scale = 1.0f;  // the published ribbon scale when the pass started
   std::vector<GroupMeasure> measures{};
   std::optional<std::vector<std::string>> pending_order{};
   // How many tools of each name came so far; the names are the content's, which outlives the pass.
@@ -71,6 +72,8 @@ void store_ribbon_measures(pennox::Context& ctx, std::string_view key, std::vect
 // Moves the record out; none when no pass started since the last take.
 std::optional<RibbonFrame> take_ribbon_frame(pennox::Context& ctx);
 bool ribbon_pass_active(pennox::Context& ctx);
+// The record of the pass under way, none outside one: a tool looks it up once and hands it on.
+RibbonFrame* active_ribbon_frame(pennox::Context& ctx);
 
 // The published ribbon scale; callers use 1.0 without one.
 std::optional<float> ribbon_scale(pennox::Context& ctx);
@@ -95,11 +98,16 @@ struct ToolRegistration {
 // pass keeps `name` (not a copy) until it ends.
 std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::string_view name, pennox::Vec2 cursor,
                                                      Size large, Size compact, bool late);
+std::optional<ToolRegistration> register_ribbon_tool(RibbonFrame& frame, std::string_view name, pennox::Vec2 cursor,
+                                                     Size large, Size compact, bool late);
 // After the tool took its place: the cursor there, and the width it took when it took any.
 void note_tool_allocation(pennox::Context& ctx, pennox::Vec2 after, bool took_space, float width_taken,
                           std::size_t run, float item_spacing);
+void note_tool_allocation(RibbonFrame& frame, pennox::Vec2 after, bool took_space, float width_taken,
+                          std::size_t run, float item_spacing);
 // The run's rectangle starts here (the first of its tools to be drawn took the run's space).
 void note_run_origin(pennox::Context& ctx, pennox::Vec2 origin);
+void note_run_origin(RibbonFrame& frame, pennox::Vec2 origin);
 
 struct DropOrder {
   std::vector<std::string> order{};  // the run's keys with the dragged one moved

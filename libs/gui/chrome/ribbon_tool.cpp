@@ -57,11 +57,14 @@ Size large_tool_size(pennox::Ui& ui, const ToolLook& look, float s) {
 
 Size compact_tool_size(float s) { return {COMPACT_WIDTH * s, COMPACT_HEIGHT * s}; }
 
-std::optional<ToolPlace> place_ribbon_tool(pennox::Ui& ui, std::string_view name, Size large, Size compact, bool late) {
-  pennox::Context& ctx = ui.ctx();
-  auto reg = register_ribbon_tool(ctx, name, ui.cursor(), large, compact, late);
+namespace {
+
+std::optional<ToolPlace> place_tool(pennox::Ui& ui, RibbonFrame* frame, std::string_view name, Size large, Size compact,
+                                    bool late) {
+  if (frame == nullptr) return std::nullopt;
+  auto reg = register_ribbon_tool(*frame, name, ui.cursor(), large, compact, late);
   if (!reg) return std::nullopt;
-  ToolPlace out{.key = reg->key};
+  ToolPlace out{.key = std::move(reg->key)};
   bool took = false;
   float width = 0.0f;
   if (reg->placed) {
@@ -70,7 +73,7 @@ std::optional<ToolPlace> place_ribbon_tool(pennox::Ui& ui, std::string_view name
     if (!reg->run_space_taken) {
       const Rect run = ui.allocate({reg->run_size.w, reg->run_size.h});
       origin = run.min();
-      note_run_origin(ctx, origin);
+      note_run_origin(*frame, origin);
       took = true;
       width = reg->run_size.w;
     }
@@ -83,13 +86,21 @@ std::optional<ToolPlace> place_ribbon_tool(pennox::Ui& ui, std::string_view name
     took = true;
     width = large.w;
   }
-  note_tool_allocation(ctx, ui.cursor(), took, width, reg->run, ui.spacing().x);
+  note_tool_allocation(*frame, ui.cursor(), took, width, reg->run, ui.spacing().x);
   return out;
+}
+
+}  // namespace
+
+std::optional<ToolPlace> place_ribbon_tool(pennox::Ui& ui, std::string_view name, Size large, Size compact, bool late) {
+  return place_tool(ui, active_ribbon_frame(ui.ctx()), name, large, compact, late);
 }
 
 ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
   pennox::Context& ctx = ui.ctx();
-  const float s = scale_of(ui);
+  // Looked up once: the pass's record gives the scale and takes the tool's place.
+  RibbonFrame* frame = active_ribbon_frame(ctx);
+  const float s = frame != nullptr ? frame->scale : scale_of(ui);
   const theme::Palette& p = theme::active_palette();
   const pennox::FontId font = label_font(ui, s);
   const float label_w = look.labelled ? text_width(ui, look.label, font) : 0.0f;
@@ -99,7 +110,7 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
   const Size small = compact_tool_size(s);
   ToolButtonResult out;
 
-  const std::optional<ToolPlace> place = place_ribbon_tool(ui, look.icon, large, small, look.enabled);
+  const std::optional<ToolPlace> place = place_tool(ui, frame, look.icon, large, small, look.enabled);
   Rect rect;
   pennox::Response& r = out.response;
   pennox::Id id = 0;
