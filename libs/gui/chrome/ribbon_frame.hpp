@@ -58,6 +58,7 @@ struct RibbonFrame {
   bool run_space_taken = false;
   RibbonPassInput input{};
   float scale = 1.0f;  // the published ribbon scale when the pass started
+  std::vector<pennox::Id>* dragging = nullptr;  // the tools' drag flags, found by the pass's first tool
   std::vector<GroupMeasure> measures{};
   std::optional<std::vector<std::string>> pending_order{};
   // How many tools of each name came so far; the names are the content's, which outlives the pass.

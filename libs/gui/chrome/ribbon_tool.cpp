@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gui/kit/app_icons.hpp"
 #include "gui/kit/paint_icon.hpp"
@@ -38,9 +39,14 @@ Rect square(Vec2 centre, float side) {
 using widgets::paint_text;
 
 // Dragging: the pointer left the press point while the tool is held; the flag lives until the release.
-struct DragState {
-  bool dragging = false;
-};
+// The tools being dragged, by id, in one list (at most one at a time but for a tool gone while held), so
+// that a pass finds it once rather than every tool its own flag.
+using DragFlags = std::vector<pennox::Id>;
+
+DragFlags& drag_flags(pennox::Context& ctx) {
+  static const pennox::Id id = pennox::hash_id(0, std::string_view("vextrel-ribbon-dragging"));
+  return ctx.memory().get<DragFlags>(id);
+}
 
 }  // namespace
 
@@ -129,12 +135,17 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
   r = ui.interact(rect, id, look.enabled ? pennox::Sense::Click : pennox::Sense::Drag);
   r.enabled = look.enabled && ui.enabled();
 
-  DragState& drag = ctx.memory().get<DragState>(id);
-  const bool was_dragging = drag.dragging;
-  if (placed && r.held && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) drag.dragging = true;
+  if (frame != nullptr && frame->dragging == nullptr) frame->dragging = &drag_flags(ctx);
+  DragFlags& flags = frame != nullptr ? *frame->dragging : drag_flags(ctx);
+  const auto flag = std::ranges::find(flags, id);
+  const bool was_dragging = flag != flags.end();
+  bool dragging = was_dragging;
+  if (placed && r.held && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) dragging = true;
   const bool drag_ended = was_dragging && !r.held;
-  if (!r.held) drag.dragging = false;
-  const bool dragged = drag.dragging || drag_ended;
+  if (!r.held) dragging = false;
+  if (dragging && !was_dragging) flags.push_back(id);
+  else if (!dragging && was_dragging) flags.erase(flag);
+  const bool dragged = dragging || drag_ended;
   // A drag is not a click, even when it ends over the tool.
   if (dragged || !look.enabled) r.clicked = false;
 
@@ -166,7 +177,7 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
     out.chevron_shown = true;
   }
 
-  if (placed && (drag.dragging || drag_ended)) {
+  if (placed && (dragging || drag_ended)) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
     const ImGuiIO& io = ImGui::GetIO();
     if (ImGui::IsMousePosValid(&io.MousePos))
