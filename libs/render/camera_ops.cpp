@@ -1,5 +1,7 @@
 #include "render/camera_ops.hpp"
+#include "render/camera_room.hpp"
 #include "render/camera_orbit.hpp"
+#include "render/projection.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +95,48 @@ void camera_pan(OrbitCamera& c, float dx, float dy, float view_height) {
   const float s = 2.0f * c.distance * std::tan(c.fov_y / 2.0f) / std::max(view_height, 1.0f);
   const F3 right = camera_view(c), up = camera_up(c);
   c.target = add(c.target, mul(add(mul(right, -dx), mul(up, dy)), s));
+}
+
+bool set_in_room(OrbitCamera& c, std::span<const std::array<float, 3>> positions, const ScreenRect& view,
+                 const ScreenRect& room) {
+  if (!(room.width >= 1.0f && room.height >= 1.0f && view.height >= 1.0f) || positions.empty()) return false;
+  const ScreenRect& r = room;
+  // The positions' box on the screen; none when one lies behind the eye.
+  const auto box = [&](const OrbitCamera& cam) -> std::optional<std::array<float, 4>> {
+    std::array<float, 4> b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const auto& p : positions) {
+      const auto s = visible_point(cam, view, p);
+      if (!s || !std::isfinite((*s)[0]) || !std::isfinite((*s)[1])) return std::nullopt;
+      b = {std::min(b[0], (*s)[0]), std::min(b[1], (*s)[1]), std::max(b[2], (*s)[0]), std::max(b[3], (*s)[1])};
+    }
+    return b;
+  };
+  const auto inside = [&](const std::array<float, 4>& b) {
+    return b[0] >= r.x && b[1] >= r.y && b[2] <= r.x + r.width && b[3] <= r.y + r.height;
+  };
+  OrbitCamera moved = c;
+  auto seen = box(moved);
+  if (seen && inside(*seen)) return false;
+  if (!seen && !fit_camera(moved, positions)) return false;
+  // Perspective makes the back-off and the pan not quite linear: a few rounds settle them.
+  for (int round = 0; round < 4; ++round) {
+    seen = box(moved);
+    if (!seen) return false;
+    if (inside(*seen)) break;
+    const std::array<float, 4>& b = *seen;
+    const float back = std::max({1.0f, (b[2] - b[0]) / r.width * 1.02f, (b[3] - b[1]) / r.height * 1.02f});
+    moved.distance *= back;
+    moved.near = std::min(moved.near, std::max(moved.distance * 0.001f, 0.01f));
+    moved.far = std::max(moved.far, moved.distance * 100.0f);
+    // Backing off draws the box toward the view's centre by the same factor.
+    const float vx = view.x + view.width / 2.0f, vy = view.y + view.height / 2.0f;
+    const float cx = vx + ((b[0] + b[2]) / 2.0f - vx) / back, cy = vy + ((b[1] + b[3]) / 2.0f - vy) / back;
+    camera_pan(moved, (r.x + r.width / 2.0f) - cx, (r.y + r.height / 2.0f) - cy, view.height);
+  }
+  if (!std::isfinite(moved.distance) || !std::isfinite(moved.target[0] + moved.target[1] + moved.target[2]))
+    return false;
+  c = moved;
+  return true;
 }
 
 namespace {

@@ -44,12 +44,22 @@ class DialogWindowTest : public WindowTest {
   void type_into(const std::string& key, const std::string& text) {
     const auto field = settled_widget("number-field", key);
     ASSERT_TRUE(field) << key;
-    click(*field);
+    ASSERT_TRUE(click_to_type(*field)) << key;
     key_chord("ctrl+a");
     type(text);
     key_chord("Return");
   }
   void key_chord(const std::string& chord) { key(chord); }
+  // Where the model's centre shows in the part view: a front view looks at its front face there. A new
+  // feature's window sets the model beside it, so the view's own centre may show nothing.
+  std::array<int, 2> model_centre() {
+    const auto m = call("mass_properties", Json::object());
+    const auto view = settled_widget("view", "part-view");
+    if (!m || !view) return {-1, -1};
+    const Json& c = (*m)["center"];
+    const auto p = project_in(*view, {c[0].get<float>(), c[1].get<float>(), c[2].get<float>()});
+    return {static_cast<int>(p[0]), static_cast<int>(p[1])};
+  }
   // Pixels of the part view that differ between two frames.
   static int changed_pixels(const Picture& a, const Picture& b, const Widget& view) {
     int n = 0;
@@ -134,8 +144,9 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   EXPECT_EQ(close(), 0);
 }
 
-// Opening a feature dialog leaves the camera where the user put it: the Sweep, with nothing selected
-// and then with its profile sketch picked in the tree, over a part seen in its default view.
+// Opening a feature dialog leaves the camera turned as the user put it: the Sweep, with nothing selected
+// and then with its profile sketch picked in the tree, over a part seen in its default view. (The new
+// feature's window may pan the view and take it back to set the model clear of it, never nearer.)
 TEST_F(DialogWindowTest, TheSweepDialogOpensWithoutTurningTheCamera) {
   start();
   ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
@@ -148,9 +159,10 @@ TEST_F(DialogWindowTest, TheSweepDialogOpensWithoutTurningTheCamera) {
                                      {"entities", Json::parse(R"([{"type": "line", "from": [0, 20], "to": [30, 20]}])")}}));
   const auto camera = [&] { return (*call("get_ui_state", Json::object()))["camera"]; };
   const auto same_view = [](const Json& a, const Json& b) {
-    for (const char* k : {"yaw", "pitch", "distance"})
+    for (const char* k : {"yaw", "pitch", "roll"})
       if (std::abs(a[k].get<double>() - b[k].get<double>()) > 1e-3) return false;
-    return a["orthographic"] == b["orthographic"];
+    // `a` the camera after, `b` before.
+    return a["distance"].get<double>() >= b["distance"].get<double>() - 1e-3 && a["orthographic"] == b["orthographic"];
   };
   for (const bool from_tree : {false, true}) {
     SCOPED_TRACE(from_tree ? "the profile sketch picked in the tree" : "nothing selected");
@@ -212,7 +224,8 @@ TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInThe
   wait_idle();
   const auto shot = picture();
   ASSERT_TRUE(shot);
-  const int cy = static_cast<int>(view->cy()), cx = static_cast<int>(view->cx());
+  const auto [cx, cy] = model_centre();
+  ASSERT_GT(cx, 0);
   const Rgb face = shot->at(cx, cy);
   int top = cy;
   while (top - 1 > static_cast<int>(view->y0) && colour_gap(shot->at(cx, top - 1), face) < 40) --top;
@@ -283,7 +296,8 @@ TEST_F(DialogWindowTest, AFilletTakesTwoEdgesOfABoxOneNearItsCornerAndLetsOneGo)
   wait_idle();
   const auto shot = picture();
   ASSERT_TRUE(shot);
-  const int cy = static_cast<int>(view->cy()), cx = static_cast<int>(view->cx());
+  const auto [cx, cy] = model_centre();
+  ASSERT_GT(cx, 0);
   const Rgb face = shot->at(cx, cy);
   int top = cy, left = cx;
   while (top - 1 > static_cast<int>(view->y0) && colour_gap(shot->at(cx, top - 1), face) < 40) --top;
@@ -337,11 +351,14 @@ TEST_F(DialogWindowTest, AShellOpensTheFaceClickedInTheViewAndItsRowGivesItBack)
     return seen;
   };
   EXPECT_TRUE(wait_faces(0).empty());
-  click(view->cx(), view->cy());
+  wait_idle();
+  const auto [cx, cy] = model_centre();
+  ASSERT_GT(cx, 0);
+  click(float(cx), float(cy));
   EXPECT_EQ(wait_faces(1).size(), 1u);
   ASSERT_TRUE(settled_widget("face-row", "F1/front")) << "the face the front view looks at";
   wait_idle();  // the opening shown: the back wall's inner face under the pointer
-  click(view->cx(), view->cy());
+  click(float(cx), float(cy));
   wait_idle();
   EXPECT_EQ(wait_faces(1).size(), 1u);
   const auto cross = settled_widget("button", "shell-face-remove:1");

@@ -214,7 +214,7 @@ class PickWindowTest : public WindowTest {
   void depth_and_ok(const std::string& depth, std::uint64_t id = 2) {
     const auto field = settled_widget("number-field", "depth");
     ASSERT_TRUE(field);
-    click(*field);
+    ASSERT_TRUE(click_to_type(*field));
     key("ctrl+a");
     type(depth);
     key("Return");
@@ -243,6 +243,13 @@ void PickWindowTest::extrusion_by_a_click_in_the_profile(const Texts& t) {
   if (HasFatalFailure()) return;
   extrude_unset();
   if (HasFatalFailure()) return;
+  // The window stands at the view's top right; the profile it waits for is set beside it, whole.
+  for (const auto& corner : {std::array<float, 3>{float(kA.first), float(kA.second), 0.0f},
+                             std::array<float, 3>{float(kB.first), float(kA.second), 0.0f},
+                             std::array<float, 3>{float(kA.first), float(kB.second), 0.0f},
+                             std::array<float, 3>{float(kB.first), float(kB.second), 0.0f}})
+    EXPECT_TRUE(in_sight(corner)) << "the window or the view's edge hides the profile's corner " << corner[0] << ", "
+                                  << corner[1];
   const auto at = inside(kA, kB);
   ASSERT_TRUE(at) << "the profile is out of sight";
   click((*at)[0], (*at)[1]);

@@ -228,6 +228,15 @@ class WindowTest : public ::testing::Test {
   }
   // Until the text field has the keyboard (a new dialog gives its field the focus a frame or two after
   // it shows); whether it has.
+  // A number field clicked to be typed into: a dialog's number opens for typing on the click's release, so
+  // the keys wait until it holds the keyboard. Whether it came to hold it.
+  bool click_to_type(const Widget& field) {
+    click(field);
+    return wait_until([&] {
+      const auto now = widget(field.role, field.label);
+      return now && now->selected;
+    });
+  }
   bool wait_focused(const std::string& label) {
     return wait_until([&] {
       const auto field = widget("text-field", label);

@@ -6,7 +6,13 @@
 #include <fmt/format.h>
 
 #include "app/dialogs/dialog_session.hpp"
+#include "app/selection/selection.hpp"
+#include "app/view/view_state.hpp"
 #include "features/evaluate.hpp"
+#include "features/profile_curves.hpp"
+#include "render/camera_room.hpp"
+#include "render/projection.hpp"
+#include "tessellate/display_mesh.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -38,6 +44,66 @@ bool note_feature_window_heights(DialogSession& session, float content, float ch
   session.window_content_height = content;
   session.window_chrome_height = chrome;
   return true;
+}
+
+std::vector<std::array<float, 3>> shown_model_points(const AppState& app) {
+  std::vector<std::array<float, 3>> out;
+  const render::Viewport& view = app.viewport;
+  if (view.mesh && view.show_model) out = view.mesh->positions;
+  const doc::Part* part = active_part_record(app);
+  if (!part || !app.evaluation) return out;
+  const ProfileSketches profiles = profile_sketches(*part);
+  for (const doc::Feature& f : part->features) {
+    if (f.suppressed || !std::holds_alternative<doc::feature_kind::Sketch>(f.kind)) continue;
+    if (!feature_visible(*app.tree_view, profiles, active_part(app), f)) continue;
+    const auto frame = app.evaluation->sketch_frames.find(f.id);
+    const doc::SketchFeature* record = displayed_sketch(app, f);
+    if (frame == app.evaluation->sketch_frames.end() || !record) continue;
+    const sketch::Sketch& s = record->sketch;
+    std::vector<bool> axis_point(s.points.size(), false);
+    for (const auto line : {s.axes.first, s.axes.second})
+      if (line.index < s.lines.size())
+        for (const auto end : {s.lines[line.index].a, s.lines[line.index].b})
+          if (end.index < s.points.size()) axis_point[end.index] = true;
+    const auto place = [&](double u, double v) {
+      const features::Point3 p = features::place_on_frame(frame->second, {u, v});
+      out.push_back({float(p.x), float(p.y), float(p.z)});
+    };
+    for (std::size_t k = 0; k < s.points.size(); ++k)
+      if (!axis_point[k]) place(s.points[k].pos.x, s.points[k].pos.y);
+    const auto round = [&](std::uint64_t centre, double r) {
+      if (centre >= s.points.size() || !std::isfinite(r)) return;
+      const auto& c = s.points[centre].pos;
+      for (const auto& [du, dv] : {std::pair{r, 0.0}, {-r, 0.0}, {0.0, r}, {0.0, -r}}) place(c.x + du, c.y + dv);
+    };
+    for (const auto& c : s.circles) round(c.center.index, c.radius);
+    for (const auto& a : s.arcs) round(a.center.index, a.radius);
+  }
+  return out;
+}
+
+bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window) {
+  const auto [x0, y0, x1, y1] = view;
+  const auto [wx0, wy0, wx1, wy1] = window;
+  constexpr float kGap = 8.0f, kLeast = 80.0f;
+  const std::vector<std::array<float, 3>> points = shown_model_points(app);
+  if (points.empty() || !(x1 > x0 && y1 > y0)) return false;
+  const render::ScreenRect rect{x0, y0, x1 - x0, y1 - y0};
+  // The model's box on the screen against the window's, a gap around it.
+  float bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
+  for (const auto& p : points) {
+    const auto s = render::project_point(app.viewport.camera, rect, p);
+    bx0 = std::min(bx0, s[0]), by0 = std::min(by0, s[1]), bx1 = std::max(bx1, s[0]), by1 = std::max(by1, s[1]);
+  }
+  const bool under = bx0 <= wx1 + kGap && bx1 >= wx0 - kGap && by0 <= wy1 + kGap && by1 >= wy0 - kGap;
+  const bool in_view = bx0 >= x0 + kGap && by0 >= y0 + kGap && bx1 <= x1 - kGap && by1 <= y1 - kGap;
+  if (!under && in_view) return false;
+  const render::ScreenRect left{x0 + kGap, y0 + kGap, (wx0 - kGap) - (x0 + kGap), (y1 - kGap) - (y0 + kGap)};
+  const render::ScreenRect below{x0 + kGap, wy1 + kGap, (x1 - kGap) - (x0 + kGap), (y1 - kGap) - (wy1 + kGap)};
+  const auto side = [](const render::ScreenRect& r) { return std::min(r.width, r.height); };
+  const render::ScreenRect& room = side(below) > side(left) ? below : left;
+  if (!(side(room) >= kLeast)) return false;
+  return render::set_in_room(app.viewport.camera, points, rect, room);
 }
 
 void apply_dialog_answer(AppState& app, DialogAnswer answer) {

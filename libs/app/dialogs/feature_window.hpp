@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
@@ -29,6 +30,17 @@ float feature_window_body_limit(const std::array<float, 4>& view, float top, flo
 // Keeps the heights measured in this frame when either moved by more than half a point (the chrome never
 // below 0): true then, and the next frame places the window anew.
 bool note_feature_window_heights(DialogSession& session, float content, float chrome);
+
+// The points of what the part view shows of the model: its mesh, and the sketches shown (their points, and
+// their circles' and arcs' extents), without the sketches' axis lines.
+std::vector<std::array<float, 3>> shown_model_points(const AppState& app);
+
+// When the model shows under the feature window `window` of the part view `view` (both {x0, y0, x1, y1}),
+// or reaches out of the view, the camera sets it clear of the window (`set_in_room`, its turn kept): into
+// the room the window leaves at its left, or under it when that room is the larger, 8 points from the
+// window and the view's edges. Nothing when the model already shows whole and clear of the window, when
+// there is no model or the room is under 80 points wide or high: false then.
+bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window);
 
 enum class DialogAnswer : std::uint8_t { Discard = 0, Confirm = 1, None = 2 };
 

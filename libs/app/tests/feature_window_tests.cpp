@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
+#include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/camera_ops.hpp"
+#include "render/projection.hpp"
+#include "tessellate/display_mesh.hpp"
 
 namespace vx::app {
 namespace {
@@ -47,6 +53,49 @@ TEST(FeatureWindowPlace, HeightsAreKeptWhenTheyMoveByMoreThanHalfAPoint) {
   EXPECT_EQ(s.window_chrome_height, 0) << "never below 0";
   EXPECT_FALSE(note_feature_window_heights(s, std::numeric_limits<float>::quiet_NaN(), 0));
   EXPECT_FLOAT_EQ(s.window_content_height, 400.6f);
+}
+
+// A block fitted in the middle of a 1280 x 800 window's view, and the feature window beside the cube over
+// its middle: the camera sets the block wholly left of the window, once; a model partly out of the view
+// is brought back; a model already whole and clear of the window, a room too narrow or no model leave the
+// camera alone.
+TEST(FeatureWindowPlace, TheModelUnderTheWindowIsSetBesideIt) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  auto mesh = std::make_shared<tessellate::DisplayMesh>();
+  for (const float x : {-40.0f, 40.0f})
+    for (const float y : {-25.0f, 25.0f})
+      for (const float z : {0.0f, 30.0f}) mesh->positions.push_back({x, y, z});
+  const std::array<float, 4> view{272, 174, 1012, 734};
+  const std::array<float, 4> window{566, 184, 866, 620};
+  const render::ScreenRect rect{272, 174, 740, 560};
+  EXPECT_FALSE(set_model_beside_window(app, view, window)) << "no model";
+  render::set_scene_mesh_fitted(app.viewport, mesh);
+  const render::Camera fitted = app.viewport.camera;
+
+  EXPECT_FALSE(set_model_beside_window(app, view, {272 + 40, 184, 272 + 700, 700})) << "no room 80 wide and high";
+  EXPECT_EQ(app.viewport.camera, fitted);
+  ASSERT_TRUE(set_model_beside_window(app, view, window));
+  for (const auto& p : mesh->positions) {
+    const auto s = render::project_point(app.viewport.camera, rect, p);
+    EXPECT_GE(s[0], 272 + 8);
+    EXPECT_LE(s[0], 566 - 8);
+    EXPECT_GE(s[1], 174 + 8);
+    EXPECT_LE(s[1], 734 - 8);
+  }
+  const render::Camera aside = app.viewport.camera;
+  EXPECT_FALSE(set_model_beside_window(app, view, window)) << "already clear of it";
+  EXPECT_EQ(app.viewport.camera, aside);
+
+  // A model clear of the window but partly out of the view is brought in.
+  app.viewport.camera = aside;
+  render::camera_pan(app.viewport.camera, -200, 0, 560);
+  ASSERT_TRUE(set_model_beside_window(app, view, window));
+  for (const auto& p : mesh->positions) EXPECT_GE(render::project_point(app.viewport.camera, rect, p)[0], 272 + 8);
+
+  // A short window leaves the larger room under it.
+  app.viewport.camera = fitted;
+  ASSERT_TRUE(set_model_beside_window(app, view, {566, 184, 866, 380}));
+  for (const auto& p : mesh->positions) EXPECT_GE(render::project_point(app.viewport.camera, rect, p)[1], 380 + 8);
 }
 
 TEST(FeatureWindowTexts, EdgeCounts) {

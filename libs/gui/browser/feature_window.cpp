@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -602,6 +603,7 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
   float content = session.window_content_height;
   float shown = 0.0f;
   float chrome = session.window_chrome_height;
+  pennox::Rect shown_rect;
   pennox::AreaOptions area;
   area.name = "feature-properties";
   area.id = pennox::hash_id(0, std::string_view("feature-properties"));
@@ -644,11 +646,25 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
     ui.add_space(8.0f);
     pennox::Response whole;
     whole.rect = ui.max_rect();
+    shown_rect = whole.rect;
     widgets::register_widget(ui, "window", "feature-properties", whole);
   });
   // Placed and scrolled next frame from what this one measured.
-  if (app::note_feature_window_heights(session, content, chrome))
+  if (app::note_feature_window_heights(session, content, chrome)) {
     ctx.repaint().request_now();
+  } else if (session.is_new && content > 0.0f && shown_rect.width() > 0.0f) {
+    // A new feature's window waits for clicks on the model: once it stands at its place, the model it would
+    // hide is shown beside it, once an edit (told by its feature and the journal mark it began at). A
+    // feature opened by a click on it keeps the camera, which a double click's second press still needs.
+    auto& aside = ctx.memory().get<std::pair<std::uint32_t, std::size_t>>(
+        pennox::hash_id(area.id, std::string_view("model-aside")), std::pair<std::uint32_t, std::size_t>{0, 0});
+    const std::pair<std::uint32_t, std::size_t> edit{stored->id.value, session.mark + 1};
+    if (aside != edit) {
+      aside = edit;
+      if (app::set_model_beside_window(app, rect, {shown_rect.x0, shown_rect.y0, shown_rect.x1, shown_rect.y1}))
+        ctx.repaint().request_now();
+    }
+  }
   const auto close = static_cast<app::DialogAnswer>(answer);
   const doc::FeatureId id = f.copy.id;
   if (close == app::DialogAnswer::None) {

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "render/camera_ops.hpp"
 #include "render/camera_orbit.hpp"
+#include "render/camera_room.hpp"
+#include "render/projection.hpp"
 
 namespace vx::render {
 namespace {
@@ -174,6 +177,55 @@ TEST(CameraPan, MovesTheTargetByOnePointsWorthAlongRightAndUp) {
   zero.distance = 0;
   camera_pan(zero, 10, 10, 100);
   EXPECT_EQ(zero.target, (std::array<float, 3>{0, 0, 0}));
+}
+
+// A model set into the part of a view that a window leaves: every corner of its box shows inside that part,
+// in perspective and orthographic, from the front and from an iso angle, the camera's turn kept.
+TEST(CameraInRoom, TheModelShowsWhollyInsideTheRoomLeftBesideAWindow) {
+  const std::vector<Point3f> box{{-20, -10, 0}, {30, -10, 0}, {-20, 15, 0}, {30, 15, 0},
+                                 {-20, -10, 25}, {30, -10, 25}, {-20, 15, 25}, {30, 15, 25}};
+  const ScreenRect view{272, 174, 740, 560};
+  const struct {
+    const char* what;
+    ScreenRect room;
+  } rooms[] = {{"left of a window beside the cube", {280, 182, 278, 544}},
+               {"a narrow strip", {280, 182, 150, 544}},
+               {"under a short window", {280, 500, 724, 226}}};
+  for (const bool ortho : {false, true})
+    for (const float pitch : {0.0f, 0.615f})
+      for (const auto& r : rooms) {
+        SCOPED_TRACE(testing::Message() << r.what << (ortho ? ", orthographic" : ", perspective") << ", pitch " << pitch);
+        Camera c = new_viewport().camera;
+        c.orthographic = ortho;
+        c.pitch = pitch;
+        ASSERT_TRUE(fit_camera(c, box));
+        const Camera fitted = c;
+        ASSERT_TRUE(set_in_room(c, box, view, r.room));
+        EXPECT_EQ(c.yaw, fitted.yaw);
+        EXPECT_EQ(c.pitch, fitted.pitch);
+        for (const Point3f& p : box) {
+          const Point2f s = project_point(c, view, p);
+          EXPECT_GE(s[0], r.room.x);
+          EXPECT_LE(s[0], r.room.x + r.room.width);
+          EXPECT_GE(s[1], r.room.y);
+          EXPECT_LE(s[1], r.room.y + r.room.height);
+        }
+        const Camera set = c;
+        EXPECT_FALSE(set_in_room(c, box, view, r.room)) << "already inside";
+        EXPECT_EQ(c, set);
+      }
+  // Small enough for the room at its scale: panned, never taken back.
+  Camera far = new_viewport().camera;
+  ASSERT_TRUE(fit_camera(far, box));
+  far.distance *= 4.0f;
+  const float distance = far.distance;
+  ASSERT_TRUE(set_in_room(far, box, view, rooms[0].room));
+  EXPECT_EQ(far.distance, distance);
+  Camera kept = new_viewport().camera;
+  const Camera before = kept;
+  EXPECT_FALSE(set_in_room(kept, box, view, {280, 184, 0, 300})) << "no room";
+  EXPECT_FALSE(set_in_room(kept, {}, view, rooms[0].room)) << "no model";
+  EXPECT_EQ(kept, before);
 }
 
 }  // namespace
