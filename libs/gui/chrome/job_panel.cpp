@@ -112,13 +112,7 @@ void job_window(app::AppState& app, pennox::Context& ctx) {
   bool cancel = false;
   (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& body) {
     if (body.sizing_pass()) ctx.request_pass();
-    const theme::Palette& p = theme::active_palette();
-    widgets::Frame frame;
-    frame.fill = p.window();
-    frame.stroke = p.border();
-    frame.stroke_width = 1.0f;
-    frame.radius = 6.0f;
-    frame.margin = pennox::Margin::same(8.0f);
+    const widgets::Frame frame = widgets::card_frame(6.0f, pennox::Margin::same(8.0f));
     frame.show(body, pennox::Layout::column(), [&](Ui& inner) { cancel = job_progress_panel(inner, input); });
   });
   ctx.repaint().request_after(std::chrono::milliseconds(100));

@@ -155,13 +155,7 @@ void help_sheet_step(app::AppState& app, pennox::Context& ctx) {
   bool closed = false;
   const pennox::Response shown = pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
     if (ui.sizing_pass()) ctx.request_pass();
-    const theme::Palette& p = theme::active_palette();
-    widgets::Frame frame;
-    frame.fill = p.window();
-    frame.stroke = p.border();
-    frame.stroke_width = 1.0f;
-    frame.radius = 8.0f;
-    frame.margin = pennox::Margin::same(kPad);
+    const widgets::Frame frame = widgets::card_frame(8.0f, pennox::Margin::same(kPad));
     const Rect whole = frame.show(ui, pennox::Layout::column(), [&](Ui& body) {
       // The text wraps to the sheet's own width, whatever the area measured.
       const Rect a = body.available_rect();

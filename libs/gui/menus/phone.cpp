@@ -267,12 +267,7 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
   (void)pennox::show_area(ctx, area, pennox::Layout::row(), [&](Ui& body) {
     if (body.sizing_pass()) ctx.request_pass();
     const theme::Palette& p = theme::active_palette();
-    widgets::Frame frame;
-    frame.fill = p.window();
-    frame.stroke = p.border();
-    frame.stroke_width = 1.0f;
-    frame.radius = 28.0f;
-    frame.margin = {8.0f, 8.0f, 4.0f, 4.0f};
+    const widgets::Frame frame = widgets::card_frame(28.0f, pennox::Margin{8.0f, 8.0f, 4.0f, 4.0f});
     const Rect shown = frame.show(body, pennox::Layout::row(), [&](Ui& row) {
       row.set_spacing({2.0f, 0.0f});
       if (edit && icon_action(row, "x", false, true, i18n::ui("Abandonner", "Discard"))) out.finish = false;

@@ -92,12 +92,7 @@ void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
   (void)pennox::show_area(ctx, area, pennox::Layout::row(), [&](Ui& body) {
     if (body.sizing_pass()) ctx.request_pass();
     const theme::Palette& p = theme::active_palette();
-    widgets::Frame frame;
-    frame.fill = p.window();
-    frame.stroke = p.border();
-    frame.stroke_width = 1.0f;
-    frame.radius = 6.0f;
-    frame.margin = {12.0f, 12.0f, 8.0f, 8.0f};
+    const widgets::Frame frame = widgets::card_frame(6.0f, pennox::Margin{12.0f, 12.0f, 8.0f, 8.0f});
     const std::string_view multi =
         buttons->compact ? std::string_view("Multi") : i18n::ui("Selection multiple", "Multiple selection");
     const std::string_view move = i18n::ui("Deplacer", "Move"), remove = i18n::ui("Supprimer", "Delete"),

@@ -34,6 +34,17 @@ Response icon(Ui& ui, std::string_view name, float size, Color tint, pennox::Sen
 
 pennox::FontId font(Ui& ui, std::string_view family, float size) { return theme::font(ui.ctx(), family, size); }
 
+Frame card_frame(float radius, pennox::Margin margin) {
+  const theme::Palette& p = theme::active_palette();
+  Frame frame;
+  frame.fill = p.window();
+  frame.stroke = p.border();
+  frame.stroke_width = 1.0f;
+  frame.radius = radius;
+  frame.margin = margin;
+  return frame;
+}
+
 Rect Frame::show(Ui& ui, pennox::Layout layout, const std::function<void(Ui&)>& content) const {
   const bool paints = fill.a != 0 || (stroke_width > 0.0f && stroke.a != 0);
   std::optional<Ui::Behind> behind;

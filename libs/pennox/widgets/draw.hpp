@@ -38,6 +38,9 @@ struct Frame {
   Rect show(Ui& ui, pennox::Layout layout, const std::function<void(Ui&)>& content) const;
 };
 
+// A floating card's frame: the active palette's window fill inside a 1-point border.
+Frame card_frame(float radius, pennox::Margin margin);
+
 // A shadow cast by a rounded rectangle: moved by (dx, dy) and blurred over `blur` points. Painted as
 // layers of growing rectangles, each a share of the colour's opacity, so that it fades out across the blur.
 struct SoftShadow {
