@@ -36,15 +36,6 @@ bool opens_in_editor(const doc::Feature& f) {
          std::holds_alternative<doc::feature_kind::Form>(f.kind);
 }
 
-bool used_by_another(const doc::Document& document, doc::Index i) {
-  for (doc::Index j = 0; j < document.assemblies.size(); ++j) {
-    if (j == i) continue;
-    for (const doc::Component& c : document.assemblies[j].components)
-      if (doc::assembly_contains(document, i, c.source)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string_view RowMenuEntry::text() const { return i18n::ui(fr, en); }
@@ -148,7 +139,7 @@ std::vector<VisibilityRow> visibility_menu(std::span<const std::pair<doc::Object
 
 std::string_view document_icon(const doc::Document& document) {
   for (doc::Index i = 0; i < document.assemblies.size(); ++i)
-    if (!used_by_another(document, i)) return "group";
+    if (!doc::assembly_used_by_another(document, i)) return "group";
   return "shapes";
 }
 

@@ -6,26 +6,12 @@
 
 namespace vx::app {
 
-namespace {
-
-// Assembly i is used when another assembly holds it, directly or through its sub-assemblies.
-bool used_by_another(const doc::Document& document, doc::Index i) {
-  for (doc::Index j = 0; j < document.assemblies.size(); ++j) {
-    if (j == i) continue;
-    for (const doc::Component& c : document.assemblies[j].components)
-      if (doc::assembly_contains(document, i, c.source)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 std::optional<doc::DocumentItem> document_root_item(const doc::Document& document) {
   const auto& parts = document.parts;
   if (parts.size() == 1 && document.assemblies.empty()) return doc::document_item::Part{0};
   if (!document.assemblies.empty()) {
     for (doc::Index i = 0; i < document.assemblies.size(); ++i)
-      if (!used_by_another(document, i)) return doc::document_item::Assembly{i};
+      if (!doc::assembly_used_by_another(document, i)) return doc::document_item::Assembly{i};
   } else if (std::count_if(parts.begin(), parts.end(), [](const doc::Part& p) { return !p.features.empty(); }) == 1) {
     const auto it = std::find_if(parts.begin(), parts.end(), [](const doc::Part& p) { return !p.features.empty(); });
     return doc::document_item::Part{static_cast<doc::Index>(it - parts.begin())};

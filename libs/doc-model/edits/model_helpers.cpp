@@ -153,6 +153,15 @@ bool assembly_contains(const Document& document, Index target, const ComponentSo
   return false;
 }
 
+bool assembly_used_by_another(const Document& document, Index i) {
+  for (Index j = 0; j < document.assemblies.size(); ++j) {
+    if (j == i) continue;
+    for (const Component& c : document.assemblies[j].components)
+      if (assembly_contains(document, i, c.source)) return true;
+  }
+  return false;
+}
+
 Part new_part(std::string_view name) {
   Part part;
   part.name = std::string(name);

@@ -32,6 +32,8 @@ std::string mate_element_label(const MateRef& ref);
 // True when `source` is the target assembly or an assembly that contains it. Ends on any graph,
 // cycles included (an assembly is entered once); indices beyond the list give false.
 bool assembly_contains(const Document& document, Index target, const ComponentSource& source);
+// True when another assembly holds assembly i, directly or through its sub-assemblies.
+bool assembly_used_by_another(const Document& document, Index i);
 
 // Drops the links no point uses and renumbers the points' links.
 void prune_sketch_links(SketchFeature& sketch);

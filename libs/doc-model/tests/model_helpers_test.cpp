@@ -116,6 +116,12 @@ TEST(AssemblyContains, NestingAndDamagedGraphs) {
   d.assemblies[2].components.push_back(Component{2, "", component_source::Assembly{1}, {}, false});
   d.assemblies[2].components.push_back(Component{3, "", component_source::Assembly{40}, {}, false});
   EXPECT_FALSE(assembly_contains(d, 3, component_source::Assembly{1}));
+  // Held by another: 2 by 1, 0 through 2; 3 by none, and 1 only by 2 through the cycle.
+  EXPECT_TRUE(assembly_used_by_another(d, 2));
+  EXPECT_TRUE(assembly_used_by_another(d, 0));
+  EXPECT_FALSE(assembly_used_by_another(d, 3));
+  EXPECT_TRUE(assembly_used_by_another(d, 1));
+  EXPECT_FALSE(assembly_used_by_another(d, 9));
 }
 
 TEST(ThreadSize, StandardValuesFillTheGaps) {
