@@ -257,6 +257,18 @@ bool prepare_sketch_view(SketchEditor& e, const SketchPlaneFrame& plane, const V
   return true;
 }
 
+std::optional<SketchItem> text_under(const sketch::Sketch& s, double u, double v, double reach) {
+  std::optional<SketchItem> hit;
+  for (std::size_t i = 0; i < s.texts.size(); ++i) {
+    if (s.texts[i].anchor.index >= s.points.size()) continue;
+    const auto box = sketch::text_bounds(s, i);
+    if (box && u >= box->min_x - reach && u <= box->max_x + reach && v >= box->min_y - reach &&
+        v <= box->max_y + reach)
+      hit = SketchItem{SketchItemKind::Text, i};
+  }
+  return hit;
+}
+
 std::optional<SketchItem> pick_sketch_item_scan(const SketchEditor& e, double u, double v) {
   const sketch::Sketch& s = e.sketch;
   const double unit = (e.touch_seen ? 2.0 : 1.0) / e.pixels_per_unit;
@@ -302,15 +314,7 @@ std::optional<SketchItem> pick_sketch_item_scan(const SketchEditor& e, double u,
          [](std::size_t i) { return sketch::PathCurve{sketch::path_curve::Ellipse{sketch::EllipseId{i}}}; });
   curves(s.conics.size(), SketchItemKind::Conic,
          [](std::size_t i) { return sketch::PathCurve{sketch::path_curve::Conic{sketch::ConicId{i}}}; });
-  if (!hit) {
-    for (std::size_t i = 0; i < s.texts.size(); ++i) {
-      if (s.texts[i].anchor.index >= s.points.size()) continue;
-      const auto box = sketch::text_bounds(s, i);
-      if (box && u >= box->min_x - reach && u <= box->max_x + reach && v >= box->min_y - reach &&
-          v <= box->max_y + reach)
-        hit = SketchItem{SketchItemKind::Text, i};
-    }
-  }
+  if (!hit) hit = text_under(s, u, v, reach);
   for (std::size_t i = 0; i < s.lines.size(); ++i) {
     if (i == s.axes.first.index || i == s.axes.second.index) continue;
     const auto& l = s.lines[i];

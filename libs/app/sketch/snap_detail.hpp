@@ -74,6 +74,10 @@ double distance_to_segment(sketch::DVec2 p, sketch::DVec2 a, sketch::DVec2 b);
 // The nearest crossing within reach among the candidates, taken in pairs in list order.
 std::optional<SnapResult> intersection_among(const std::vector<SnapCandidate>& candidates, sketch::DVec2 at, double reach);
 
+// The last text in index order whose box, grown by `reach`, holds (u, v): the pick's texts, which the scan
+// and the indexed search both take after the curves.
+std::optional<SketchItem> text_under(const sketch::Sketch& sketch, double u, double v, double reach);
+
 // The plain scans that the indexed searches must equal, result for result.
 SnapResult snap_sketch_point_scan(const SketchEditor& editor, double x, double y, bool ctrl);
 std::optional<SketchItem> pick_sketch_item_scan(const SketchEditor& editor, double u, double v);

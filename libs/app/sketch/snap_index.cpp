@@ -7,6 +7,7 @@
 
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_view.hpp"
+#include "app/sketch/snap_detail.hpp"
 #include "sketch/geometry/plane_geometry.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
@@ -330,15 +331,7 @@ std::optional<SketchItem> pick_sketch_item(const SketchEditor& e, double u, doub
     const SnapCurve& c = g.curves[curve].curve;
     if (c.kind >= 3) offer(dist, static_cast<SketchItemKind>(c.kind), c.index);
   }
-  if (!hit) {
-    for (std::size_t i = 0; i < s.texts.size(); ++i) {
-      if (s.texts[i].anchor.index >= s.points.size()) continue;
-      const auto box = sketch::text_bounds(s, i);
-      if (box && u >= box->min_x - reach && u <= box->max_x + reach && v >= box->min_y - reach &&
-          v <= box->max_y + reach)
-        hit = SketchItem{SketchItemKind::Text, i};
-    }
-  }
+  if (!hit) hit = text_under(s, u, v, reach);
   for (const auto& [curve, dist] : curves) {
     const SnapCurve& c = g.curves[curve].curve;
     if (c.kind == 1) offer(dist, SketchItemKind::Line, c.index);
