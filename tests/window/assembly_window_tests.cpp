@@ -41,12 +41,37 @@ const Language kLanguages[] = {
      "Edition dans l'assemblage"},
 };
 
-class AssemblyWindowTest : public WindowTest, public ::testing::WithParamInterface<Language> {
+// The two ways the tests make their assembly of A and B.
+class AssemblyWindow : public WindowTest {
+ protected:
+  // "+" then New assembly by clicks (the active part, A, its first component), then B chosen in the pane's
+  // list and inserted.
+  void new_assembly_and_insert_b(const char* new_assembly, const char* insert) {
+    const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+    ASSERT_NO_FATAL_FAILURE(click_plus_item(new_assembly));
+    ASSERT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
+    const auto choice = wait_widget("drop-down", "insert-choice");
+    ASSERT_TRUE(choice);
+    click(*choice);
+    const auto b_item = wait_widget("menu_check", "B");
+    ASSERT_TRUE(b_item);
+    click(*b_item);
+    click(*wait_widget("button", insert));
+    ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+  }
+  // A new assembly of A and B placed at `b_at`, made by calls, once the view shows B.
+  void assembly_with_b_at(const Json& b_at) {
+    ASSERT_TRUE(call("new_assembly", Json::object()));
+    ASSERT_TRUE(call("add_component", {{"part", 1}, {"position", b_at}}));
+    ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+  }
+};
+
+class AssemblyWindowTest : public AssemblyWindow, public ::testing::WithParamInterface<Language> {
  protected:
   // The program in the test's language with part A (a 40 × 40 × 10 box) active and part B (20 × 20 × 10).
   void start_with_boxes(const Language& t) {
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << "{\"language\": \"" << t.code << "\"}";
+    write_language(t.code);
     start();
     ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}}));
     ASSERT_TRUE(call("create_part", {{"name", "B"}}));
@@ -89,22 +114,8 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
   const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
 
-  // "+" then New assembly: the active part is its first, grounded component.
-  click(*widget("button", "+"));
-  const auto new_assembly = wait_widget("menu_item", t.new_assembly);
-  ASSERT_TRUE(new_assembly);
-  click(*new_assembly);
-  ASSERT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
-
-  // B chosen in the pane's list and inserted.
-  const auto choice = wait_widget("drop-down", "insert-choice");
-  ASSERT_TRUE(choice);
-  click(*choice);
-  const auto b_item = wait_widget("menu_check", "B");
-  ASSERT_TRUE(b_item);
-  click(*b_item);
-  click(*wait_widget("button", t.insert));
-  ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+  // "+" then New assembly: the active part is its first, grounded component; B inserted from the pane.
+  ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b(t.new_assembly, t.insert));
   const auto a_row = row_starting("component-row", a_name + ":1 |");
   ASSERT_TRUE(a_row);
   EXPECT_EQ(a_row->label, a_name + ":1 | " + t.fixed);
@@ -229,12 +240,7 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
 TEST_P(AssemblyWindowTest, TouchMoveSwitchDragsTheComponentInsteadOfOrbiting) {
   const Language& t = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
-  click(*widget("button", "+"));
-  click(*wait_widget("menu_item", t.new_assembly));
-  click(*wait_widget("drop-down", "insert-choice"));
-  click(*wait_widget("menu_check", "B"));
-  click(*wait_widget("button", t.insert));
-  ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+  ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b(t.new_assembly, t.insert));
   ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({60, 0, 0})}, {"absolute", true}}));
   const auto tablet = wait_widget("toggle", "t-tablet");
   ASSERT_TRUE(tablet);
@@ -288,12 +294,7 @@ TEST_P(AssemblyWindowTest, TouchMoveSwitchDragsTheComponentInsteadOfOrbiting) {
 TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent) {
   const Language& t = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
-  click(*widget("button", "+"));
-  click(*wait_widget("menu_item", t.new_assembly));
-  click(*wait_widget("drop-down", "insert-choice"));
-  click(*wait_widget("menu_check", "B"));
-  click(*wait_widget("button", t.insert));
-  ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+  ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b(t.new_assembly, t.insert));
   const std::string a_name = (*call("assembly_info", Json::object()))["components"][0]["name"].get<std::string>();
   ASSERT_TRUE(a_name.ends_with(":1"));
   // B stands on A, then is chosen in the pane and edited in place as the ribbon runs it.
@@ -349,8 +350,7 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent
 TEST_P(AssemblyWindowTest, ComponentEyeHidesItAndTheViewBandTurnsTheView) {
   const Language& t = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
-  ASSERT_TRUE(call("new_assembly", Json::object()));
-  ASSERT_TRUE(call("add_component", {{"part", 1}, {"position", Json::array({70, 0, 0})}}));
+  ASSERT_NO_FATAL_FAILURE(assembly_with_b_at(Json::array({70, 0, 0})));
   const auto b_box = settled_widget("assembly-instance", "B:1");
   ASSERT_TRUE(b_box);
   std::optional<Widget> eye;
@@ -405,8 +405,7 @@ TEST_P(AssemblyWindowTest, ComponentEyeHidesItAndTheViewBandTurnsTheView) {
 TEST_P(AssemblyWindowTest, APartComponentOpensOntoItsPartsTree) {
   const Language& t = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
-  ASSERT_TRUE(call("new_assembly", Json::object()));
-  ASSERT_TRUE(call("add_component", {{"part", 1}, {"position", Json::array({70, 0, 0})}}));
+  ASSERT_NO_FATAL_FAILURE(assembly_with_b_at(Json::array({70, 0, 0})));
   const auto b_box = settled_widget("assembly-instance", "B:1");
   ASSERT_TRUE(b_box);
   std::optional<Widget> chevron;
@@ -462,9 +461,7 @@ TEST_P(AssemblyWindowTest, APartComponentOpensOntoItsPartsTree) {
 TEST_P(AssemblyWindowTest, AssemblyExportedToStepThroughTheExportWindow) {
   const Language& t = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
-  ASSERT_TRUE(call("new_assembly", Json::object()));
-  ASSERT_TRUE(call("add_component", {{"part", 1}, {"position", Json::array({10, 10, 10})}}));
-  ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+  ASSERT_NO_FATAL_FAILURE(assembly_with_b_at(Json::array({10, 10, 10})));
 
   click(*wait_widget("button", "file-menu"));
   click(*wait_widget("menu_item", t.export_item));
@@ -496,11 +493,10 @@ TEST_P(AssemblyWindowTest, AssemblyExportedToStepThroughTheExportWindow) {
 // in the assembly or from the first part's tab before going back: the part is rebuilt in the new language and
 // the assembly view still shows both components, without an Update ("Empty assembly" was shown while the tree
 // listed them and the mate).
-class AssemblyLanguageTest : public WindowTest {
+class AssemblyLanguageTest : public AssemblyWindow {
  protected:
   void switch_language(bool from_part) {
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << R"({"language": "fr"})";
+    write_language("fr");
     start();
     // The face of the part whose centre stands highest (top) or lowest.
     const auto extreme_face = [&](bool top) {
@@ -520,19 +516,7 @@ class AssemblyLanguageTest : public WindowTest {
     const std::string b_bottom = extreme_face(false);
     ASSERT_TRUE(call("set_active", {{"part", 0}}));
     const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
-    click(*widget("button", "+"));
-    const auto new_assembly = wait_widget("menu_item", "Nouvel assemblage");
-    ASSERT_TRUE(new_assembly);
-    click(*new_assembly);
-    ASSERT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
-    const auto choice = wait_widget("drop-down", "insert-choice");
-    ASSERT_TRUE(choice);
-    click(*choice);
-    const auto b_item = wait_widget("menu_check", "B");
-    ASSERT_TRUE(b_item);
-    click(*b_item);
-    click(*wait_widget("button", "Inserer"));
-    ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+    ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b("Nouvel assemblage", "Inserer"));
     const auto mate = call("add_mate", {{"kind", "coincident"},
                                         {"a", {{"component", 1}, {"face", a_top}}},
                                         {"b", {{"component", 2}, {"face", b_bottom}}}});

@@ -191,8 +191,7 @@ TEST_F(ChromeWindowTest, TheTabletsEdgeTabBringsTheHiddenBrowserBack) {
   } languages[] = {{"fr", "Navigateur", "Piece de demonstration"}, {"en", "Browser", "Demo part"}};
   for (const auto& [code, label, demo_part] : languages) {
     SCOPED_TRACE(code);
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << "{\"language\": \"" << code << "\", \"tablet\": true}";
+    write_preferences(std::string("{\"language\": \"") + code + "\", \"tablet\": true}");
     start();
     const auto tab = settled_widget("browser-tab", label);
     ASSERT_TRUE(tab);
@@ -238,8 +237,7 @@ TEST_F(ChromeWindowTest, TheTabletsEdgeTabBringsTheHiddenBrowserBack) {
 TEST_F(ChromeWindowTest, TheTabletFeaturePanelsTitleRowHoldsTheLargeOkAndDiscard) {
   for (const char* code : {"fr", "en"}) {
     SCOPED_TRACE(code);
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << "{\"language\": \"" << code << "\", \"tablet\": true}";
+    write_preferences(std::string("{\"language\": \"") + code + "\", \"tablet\": true}");
     start();
     const auto fillet = settled_widget("dock-tool", "Fillet");
     ASSERT_TRUE(fillet);
@@ -308,8 +306,7 @@ TEST_F(ChromeWindowTest, TheTouchLayoutsTopBarPillStripsTouchBarAndInterfaceChoi
     SCOPED_TRACE(code);
     // A fresh start: no session of the run before to bring its document back.
     fs::remove_all(config());
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << "{\"language\": \"" << code << "\", \"tablet\": true}";
+    write_preferences(std::string("{\"language\": \"") + code + "\", \"tablet\": true}");
     start();
     for (int i = 0; i < 8; ++i)
       ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 4 + i}}));

@@ -51,20 +51,14 @@ class DrawingWindowTest : public WindowTest {
 };
 
 TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   start();
   ASSERT_TRUE(call("set_parameter", {{"name", "length"}, {"expression", "80 mm"}}));
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
   ASSERT_TRUE(call("bind", {{"feature", 1}, {"field", "width"}, {"expression", "length"}}));
   ASSERT_TRUE(call("rename", {{"part", 0}, {"name", "plate"}}));
   // "+" then New drawing: the four standard views arranged, the part's name in the title block.
-  const auto plus = widget("button", "+");
-  ASSERT_TRUE(plus);
-  click(*plus);
-  const auto new_drawing = wait_widget("menu_item", "New drawing");
-  ASSERT_TRUE(new_drawing);
-  click(*new_drawing);
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("New drawing"));
   ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
   ASSERT_TRUE(call("drawing_info", Json::object()));
   const Json standard = sheet_views(0, 4);
@@ -338,8 +332,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
 // "vextrel-drawing" thread, while the frames go on, "Projecting..." shows and other calls are answered. The
 // plate made 30 thick while the views project: the reply and the sheet show the thick plate only.
 TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   start();
   Json entities = Json::array();
   entities.push_back(Json::parse(R"({"type": "polyline", "closed": true, "points": [[0, 0], [200, 0], [200, 100], [0, 100]]})"));
@@ -412,8 +405,7 @@ TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
 // A red plate's front view given the style "Shaded" in the side panel: its picture fills the view on the
 // paper in the part's colour, where before the paper showed between the edges.
 TEST_F(DrawingWindowTest, AShadedViewShowsItsPictureOnThePaper) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   doc::Document red = doc::new_document();
   doc::Part& part = red.parts.front();
   doc::PrimitiveFeature box;
@@ -463,20 +455,14 @@ TEST_F(DrawingWindowTest, AShadedViewShowsItsPictureOnThePaper) {
 // below, make a Horizontal dimension of 60, the distance square to the edges, not a slanted one between
 // their middles.
 TEST_F(DrawingWindowTest, TwoParallelEdgesOfUnequalLengthsMeasureSquareToThem) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   start();
   ASSERT_TRUE(call("create_sketch",
                    {{"plane", "XZ"},
                     {"entities", Json::parse(R"([{"type": "polyline", "closed": true,
                         "points": [[-30, 0], [30, 0], [30, 15], [0, 15], [0, 25], [-30, 25]]}])")}}));
   ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 20}}));
-  const auto plus = widget("button", "+");
-  ASSERT_TRUE(plus);
-  click(*plus);
-  const auto new_drawing = wait_widget("menu_item", "New drawing");
-  ASSERT_TRUE(new_drawing);
-  click(*new_drawing);
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("New drawing"));
   ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
   ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
   const auto paper = settled_widget("paper", "Feuille2");
@@ -522,8 +508,7 @@ TEST_F(DrawingWindowTest, TwoParallelEdgesOfUnequalLengthsMeasureSquareToThem) {
 // a centre mark's arm select them; the side panel then edits a feature control frame's characteristic,
 // its cylindrical zone and its first datum, each stored in the document.
 TEST_F(DrawingWindowTest, AnnotationsArePickedByTheirShapeAndTheFrameIsEditedInThePanel) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
   ASSERT_TRUE(call("new_drawing", {{"title", "plate"}}));

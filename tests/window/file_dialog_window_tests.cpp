@@ -85,8 +85,7 @@ TEST_P(FileDialogWindowTest, SortsByMenuRenamesTheStemCompletesByTabAndShowsTheV
   testing::write_all(documents() / "bracket.vxtl", std::string(300, 'm'));
   testing::write_all(documents() / "small.vxtl", std::string(10, 's'));
   testing::write_all(documents() / "part.step", "ISO-10303-21;\n");
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << "{\"language\": \"" << t.code << "\"}";
+  write_language(t.code);
   start();
   key("ctrl+o");
   ASSERT_TRUE(settled_widget("row", "bracket.vxtl"));

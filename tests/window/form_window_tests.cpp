@@ -65,10 +65,7 @@ class FormWindowTest : public WindowTest, public ::testing::WithParamInterface<b
 bool blue(Rgb c) { return std::abs(c.b - c.r) > 40; }
 
 TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
-  if (english()) {
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
-  }
+  if (english()) write_language("en");
   start();
   const std::string form_tab = text("Forme", "Form");
   const auto tab = settled_widget("workspace-tab", form_tab);
@@ -215,10 +212,7 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
 // rectangle's side and an offset plane's inside show where the Form camera puts them, and not before the
 // Form opens, where the same pixels of an empty Form would be the bare backdrop.
 TEST_P(FormWindowTest, ThePartsSketchesAndConstructionPlanesShowOverTheFormView) {
-  if (english()) {
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
-  }
+  if (english()) write_language("en");
   start();
   ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XY", "entities": [
       {"type": "rectangle", "center": [0, 0], "width": 40, "height": 20}]})")));

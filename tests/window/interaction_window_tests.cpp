@@ -27,8 +27,7 @@ bool orange(const Rgb& c) { return c.r > 150 && c.r > c.b + 80; }
 class InteractionWindowTest : public WindowTest {
  protected:
   void open_box(bool measure, bool english = true) {
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << (english ? R"({"language": "en"})" : R"({"language": "fr"})");
+    write_language(english ? "en" : "fr");
     start();
     ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
     // The box's own window, open since the tool made it, would cover the view's middle.

@@ -30,8 +30,7 @@ class PickWindowTest : public WindowTest {
   static void SetUpTestSuite() { start_server("1280x1100x24"); }
   void start_in(const Texts& t) {
     texts_ = t;
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << R"({"language": ")" << t.language << R"("})";
+    write_language(t.language);
     WindowTest::start();
     ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "1280", "1100"}));
     for (Patience waiting; waiting.more();) {

@@ -98,10 +98,7 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
     return std::nullopt;
   }
   void start_in_language() {
-    if (english()) {
-      fs::create_directories(config());
-      std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
-    }
+    if (english()) write_language("en");
     start();
   }
   void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }

@@ -15,6 +15,19 @@ class SimulationWindowTest : public WindowTest {
  protected:
   Json study() { return (*call("simulation_info", Json::object())); }
 
+  // An L bracket of two 60 x 40 x 5 plates: F2/L7 is the back of the upright, F2/L3 the tip of the foot.
+  void l_bracket() {
+    ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XZ", "entities": [{"type": "polyline", "closed": true,
+                   "points": [[0, 0], [60, 0], [60, 5], [5, 5], [5, 60], [0, 60]]}]})")));
+    ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 40}}));
+  }
+  // The Simulation workspace's tab clicked.
+  void open_simulation() {
+    const auto tab = settled_widget("workspace-tab", "Simulation");
+    ASSERT_TRUE(tab);
+    click(*tab);
+  }
+
   // The ribbon's export tool, then the path typed into the save dialog; waits for the file.
   void export_through_dialog(const std::string& tool, const fs::path& file) {
     const auto button = settled_widget("ribbon-tool", tool);
@@ -171,9 +184,7 @@ print(len(m.points), ' '.join('%s:%d' % (c.type, len(c.data)) for c in m.cells),
 TEST_F(SimulationWindowTest, ThePanelChoosesAMaterialAndSelectsASupport) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 20}, {"height", 10}}));
-  const auto tab = settled_widget("workspace-tab", "Simulation");
-  ASSERT_TRUE(tab);
-  click(*tab);
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
   ASSERT_TRUE(wait_widget("callout", "Pas encore maille"));
   const auto hint = settled_widget("callout", "Choisissez des faces, puis un appui ou une charge du ruban.");
   ASSERT_TRUE(hint);
@@ -205,16 +216,10 @@ TEST_F(SimulationWindowTest, ThePanelChoosesAMaterialAndSelectsASupport) {
 }
 
 TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFileThroughTheSaveDialog) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   start();
-  // An L bracket of two 60 x 40 x 5 plates: F2/L7 is the back of the upright, F2/L3 the tip of the foot.
-  ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XZ", "entities": [{"type": "polyline", "closed": true,
-                 "points": [[0, 0], [60, 0], [60, 5], [5, 5], [5, 60], [0, 60]]}]})")));
-  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 40}}));
-  const auto tab = settled_widget("workspace-tab", "Simulation");
-  ASSERT_TRUE(tab);
-  click(*tab);
+  ASSERT_NO_FATAL_FAILURE(l_bracket());
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
   ASSERT_TRUE(wait_widget("callout", "Not meshed yet"));
   ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T10", "size": 8}})")));
 
@@ -339,12 +344,9 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
 // simulation_run called from outside: the window goes on drawing frames while the study solves, other
 // calls are answered meanwhile, and the run's reply comes once the solve has ended.
 TEST_F(SimulationWindowTest, ARunCalledFromOutsideLeavesTheWindowLive) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   start();
-  ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XZ", "entities": [{"type": "polyline", "closed": true,
-                 "points": [[0, 0], [60, 0], [60, 5], [5, 5], [5, 60], [0, 60]]}]})")));
-  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 40}}));
+  ASSERT_NO_FATAL_FAILURE(l_bracket());
   ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T10", "size": 4}})")));
   ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "fixed", "faces": "F2/L7"})")));
   ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "force", "faces": "F2/L3", "vector": [1000, 0, 0]})")));
@@ -390,15 +392,10 @@ std::vector<std::string> thread_names(pid_t pid) {
 // thread, the panel says it works and the banner fills; Stop ends it with "Solve cancelled", and the
 // results of the earlier, coarser solve are still there (outdated, not gone).
 TEST_F(SimulationWindowTest, ALongSolveRunsOnItsThreadAndStopKeepsTheEarlierResults) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   start();
-  ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XZ", "entities": [{"type": "polyline", "closed": true,
-                 "points": [[0, 0], [60, 0], [60, 5], [5, 5], [5, 60], [0, 60]]}]})")));
-  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 40}}));
-  const auto tab = settled_widget("workspace-tab", "Simulation");
-  ASSERT_TRUE(tab);
-  click(*tab);
+  ASSERT_NO_FATAL_FAILURE(l_bracket());
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
   ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T4", "size": 8}})")));
   ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "fixed", "faces": "F2/L7"})")));
   ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "force", "faces": "F2/L3", "vector": [1000, 0, 0]})")));
@@ -449,8 +446,7 @@ TEST_F(SimulationWindowTest, ALongSolveRunsOnItsThreadAndStopKeepsTheEarlierResu
 // mesh started from the ribbon goes on while the frames do, and Stop ends it: the 6 mm mesh and its results
 // are still there, current again once the size is back at 6.
 TEST_F(SimulationWindowTest, StopEndsAFineMeshOfTheTangentPocketBlockAndKeepsTheEarlierResults) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   start();
   ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XY", "entities": [{"type": "rectangle",
                  "corner": [-30, -10], "width": 60, "height": 20}]})")));
@@ -460,9 +456,7 @@ TEST_F(SimulationWindowTest, StopEndsAFineMeshOfTheTangentPocketBlockAndKeepsThe
                  "center": [-20, 0], "radius": 10}]})")));
   ASSERT_TRUE(call("extrude", Json::parse(R"({"sketch": 4, "distance": 10, "direction": "reversed",
                  "operation": "cut"})")));
-  const auto tab = settled_widget("workspace-tab", "Simulation");
-  ASSERT_TRUE(tab);
-  click(*tab);
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
   ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T4", "size": 6}})")));
   ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "fixed", "faces": "F2/L5"})")));
   ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "force", "faces": "F2/L3", "vector": [0, 0, -100]})")));
@@ -529,15 +523,10 @@ TEST_F(SimulationWindowTest, StopEndsAFineMeshOfTheTangentPocketBlockAndKeepsThe
 // A support added on a clicked face, then Escape and an orbit: the next clicked face is not the support's
 // but the next condition's, and the force starts with it.
 TEST_F(SimulationWindowTest, EscapeLetsTheNewConditionGoSoTheNextFaceStartsTheNext) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   start();
-  ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XZ", "entities": [{"type": "polyline", "closed": true,
-                 "points": [[0, 0], [60, 0], [60, 5], [5, 5], [5, 60], [0, 60]]}]})")));
-  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 40}}));
-  const auto tab = settled_widget("workspace-tab", "Simulation");
-  ASSERT_TRUE(tab);
-  click(*tab);
+  ASSERT_NO_FATAL_FAILURE(l_bracket());
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
   ASSERT_TRUE(wait_widget("callout", "Not meshed yet"));
   ASSERT_NO_FATAL_FAILURE(click_face("left", "F2/L7"));
   const auto fixed = settled_widget("ribbon-tool", "Fixed");

@@ -56,10 +56,7 @@ class Sketch3dWindowTest : public WindowTest, public ::testing::WithParamInterfa
 };
 
 TEST_P(Sketch3dWindowTest, DrawALineByClicksAndFinish) {
-  if (english()) {
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
-  }
+  if (english()) write_language("en");
   start();
   const auto open = settled_widget("ribbon-tool", text("Esquisse 3D", "3D sketch"));
   ASSERT_TRUE(open);
@@ -123,10 +120,7 @@ TEST_P(Sketch3dWindowTest, DrawALineByClicksAndFinish) {
 // click on one of the box's top edges projects it ("Projection : 1 curve(s)"), Apply closes the window,
 // and the finished sketch keeps the link.
 TEST_P(Sketch3dWindowTest, ProjectABoxEdgeOntoTheWorkPlane) {
-  if (english()) {
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
-  }
+  if (english()) write_language("en");
   start();
   ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
                                      {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-20, -15],
@@ -183,10 +177,7 @@ TEST_P(Sketch3dWindowTest, ProjectABoxEdgeOntoTheWorkPlane) {
 // its profile and path clicked in the view, sweeps a circle into a new body whose volume is the circle's
 // area times the path's length.
 TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
-  if (english()) {
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
-  }
+  if (english()) write_language("en");
   start();
   ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
                                      {"entities", Json::parse(R"([{"type": "rectangle", "corner": [40, -20],

@@ -361,8 +361,7 @@ class PartViewSketches : public SketchWindow {
 };
 
 TEST_F(PartViewSketches, ShownSketchesAreDrawnOverThePartViewUpToTheRollBack) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   start();
   // A 40 × 20 rectangle about the origin, and a line beside it in a later sketch.
   const auto first = call("create_sketch", Json::parse(R"({"plane": "XY", "entities": [

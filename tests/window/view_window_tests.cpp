@@ -13,8 +13,7 @@ class ViewWindowTest : public WindowTest {
  protected:
   // English, a 60 x 20 x 25 box about the origin, the isometric view.
   void open_box() {
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+    write_language("en");
     start();
     ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 60}, {"depth", 20}, {"height", 25}}));
     (void)call("close_dialog", Json::object());
@@ -123,8 +122,7 @@ TEST_F(ViewWindowTest, ThePointerOnADrawnEdgesPixelLightsItAndAClickPicksIt) {
 // was drawn about a quarter larger (the 60 mm face over 428 px for 345) and the snap landed 40 px inside.
 // The half-sizes 28.5 and 11.5 keep the edges off the sketch's grid lines.
 TEST_F(ViewWindowTest, ASketchOnAFaceDrawsTheModelAtItsScaleAndSnapsOnTheDrawnEdge) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 57}, {"depth", 23}, {"height", 25}}));
   (void)call("close_dialog", Json::object());

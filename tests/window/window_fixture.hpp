@@ -156,6 +156,22 @@ class WindowTest : public ::testing::Test {
   void TearDown() override { kill_child(app_); }
 
   fs::path config() const { return home_.path() / ".config" / "vextrel"; }
+  // The preferences the program reads at its start: `json`, a JSON object's text.
+  void write_preferences(const std::string& json) const {
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << json;
+  }
+  // The language the program starts in ("en", "fr").
+  void write_language(const std::string& code) const { write_preferences("{\"language\": \"" + code + "\"}"); }
+  // The document bar's "+", then its menu's item of that label (a new part, assembly or drawing).
+  void click_plus_item(const std::string& item) {
+    const auto plus = widget("button", "+");
+    ASSERT_TRUE(plus);
+    click(*plus);
+    const auto entry = wait_widget("menu_item", item);
+    ASSERT_TRUE(entry) << item;
+    click(*entry);
+  }
 
   std::vector<std::string> env() const {
     std::vector<std::string> out{"DISPLAY=" + server_->display,

@@ -131,12 +131,7 @@ TEST_F(WindowTest, ADocumentItsKeysItsTabsAndTheCloseOfItsTab) {
   EXPECT_EQ(wait_title("bracket * - Vextrel"), "bracket * - Vextrel");
 
   // "+" then New part: a second tab, the new part current.
-  const auto plus = widget("button", "+");
-  ASSERT_TRUE(plus);
-  click(*plus);
-  const auto new_part = wait_widget("menu_item", "Nouvelle piece");
-  ASSERT_TRUE(new_part);
-  click(*new_part);
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("Nouvelle piece"));
   // The saved document's part took the file's name, so the new one is the first "Part".
   const auto part1 = wait_widget("document-tab", "Part1");
   ASSERT_TRUE(part1) << "the new part's tab";
@@ -195,10 +190,7 @@ TEST_F(WindowTest, NewAssemblyFromThePlusMenuAndItsWorkspace) {
   EXPECT_TRUE(wait_widget("workspace-tab", "Assemblage"));
 
   // New drawing: a drawing of the shown assembly in a tab of its own, shown by the Drawing workspace.
-  click(*widget("button", "+"));
-  const auto drawing = wait_widget("menu_item", "Nouvelle mise en plan");
-  ASSERT_TRUE(drawing);
-  click(*drawing);
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("Nouvelle mise en plan"));
   const auto drawing_tab = wait_widget("document-tab", "MiseEnPlan1 *");
   ASSERT_TRUE(drawing_tab) << "the drawing's tab";
   EXPECT_TRUE(drawing_tab->selected);
@@ -220,12 +212,7 @@ TEST_F(WindowTest, NewAssemblyFromThePlusMenuAndItsWorkspace) {
 // answer: the log ends in order, and the next start restores the work without speaking of an unexpected stop.
 TEST_F(WindowTest, ASigtermEndsInOrderAndTheNextStartFindsNoUnexpectedStop) {
   start();
-  const auto plus = widget("button", "+");
-  ASSERT_TRUE(plus);
-  click(*plus);
-  const auto new_assembly = wait_widget("menu_item", "Nouvel assemblage");
-  ASSERT_TRUE(new_assembly);
-  click(*new_assembly);
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("Nouvel assemblage"));
   ASSERT_TRUE(wait_widget("document-tab", "Assemblage1 *"));
   ASSERT_EQ(::kill(app_.pid, SIGTERM), 0);
   EXPECT_EQ(wait_exit(app_, 60s), 0);
@@ -242,6 +229,7 @@ TEST_F(WindowTest, ASigtermEndsInOrderAndTheNextStartFindsNoUnexpectedStop) {
 // offers no control server then, so the prompt is found where it stands in a run that has one.
 TEST_F(WindowTest, WithAnEmptyHomeClosingWithChangesAsks) {
   start();
+  // The menu's places are kept: the run without a control server below clicks them again.
   const auto plus = widget("button", "+");
   ASSERT_TRUE(plus);
   click(*plus);
@@ -254,10 +242,7 @@ TEST_F(WindowTest, WithAnEmptyHomeClosingWithChangesAsks) {
   ASSERT_TRUE(assembly_tab);
   click(assembly_tab->x1 - 14.0f, assembly_tab->cy());
   wait_until([&] { return !(widget("document-tab", "Assemblage1 *")); });
-  click(*widget("button", "+"));
-  const auto new_part = wait_widget("menu_item", "Nouvelle piece");
-  ASSERT_TRUE(new_part);
-  click(*new_part);
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("Nouvelle piece"));
   ASSERT_TRUE(wait_widget("document-tab", "Part2"));
   const auto first = settled_widget("document-tab", "Part1 *");
   ASSERT_TRUE(first);
@@ -890,8 +875,7 @@ class RibbonWindowTest : public WindowTest {
 };
 
 TEST_F(RibbonWindowTest, ExtrudeFromTheRibbonNarrowWindowsAndTheUsersOrder) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  write_language("en");
   start();
   resize(2560, 900);
   ASSERT_TRUE(call("create_sketch", {{"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 10}])")}}));
