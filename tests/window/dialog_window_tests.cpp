@@ -40,6 +40,40 @@ class DialogWindowTest : public WindowTest {
     }
     return seen;
   }
+  // The ribbon's tool of that label once a frame shows it.
+  std::optional<Widget> ribbon_tool(const std::string& label) {
+    std::optional<Widget> tool;
+    for (Patience waiting; waiting.more() && !tool;) {
+      for (const Widget& w : widgets())
+        if (w.role == "ribbon-tool" && w.label == label) tool = w;
+      if (!tool) std::this_thread::sleep_for(50ms);
+    }
+    return tool;
+  }
+  // A box of that size seen from the front, then the ribbon's tool of that label clicked and its feature
+  // window shown; `view` is the part view.
+  void front_box_and_tool(double width, double depth, double height, const std::string& label,
+                          std::optional<Widget>& view) {
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", width}, {"depth", depth}, {"height", height}}));
+    ASSERT_TRUE(call("set_view", {{"view", "front"}}));
+    view = settled_widget("panel", "vextrel-view");
+    ASSERT_TRUE(view);
+    const auto tool = ribbon_tool(label);
+    ASSERT_TRUE(tool) << label;
+    click(*tool);
+    ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  }
+  // The list `field` of feature `id`'s `kind` record once it holds `n` items; the last seen otherwise.
+  Json wait_list(int id, const std::string& kind, const std::string& field, std::size_t n) {
+    Json seen;
+    for (Patience waiting; waiting.more();) {
+      const auto got = call("get_feature", {{"id", id}});
+      seen = got ? (*got)["feature"]["kind"][kind][field] : Json();
+      if (seen.is_array() && seen.size() == n) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
   // The number typed into a field of the dialog: the field focused, its text replaced, Enter.
   void type_into(const std::string& key, const std::string& text) {
     const auto field = settled_widget("number-field", key);
@@ -77,12 +111,7 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   const auto sketch_row = settled_widget("tree-row", "p0/f1");
   ASSERT_TRUE(sketch_row);
   click(*sketch_row);
-  std::optional<Widget> tool;
-  for (Patience waiting; waiting.more() && !tool;) {
-    for (const Widget& w : widgets())
-      if (w.role == "ribbon-tool" && w.label == "Extrusion") tool = w;
-    if (!tool) std::this_thread::sleep_for(50ms);
-  }
+  const auto tool = ribbon_tool("Extrusion");
   ASSERT_TRUE(tool);
   const std::size_t before = history()["done"].size();
   click(*tool);
@@ -192,32 +221,9 @@ int colour_gap(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::a
 
 TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInTheLanguage) {
   start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 30}}));
-  ASSERT_TRUE(call("set_view", {{"view", "front"}}));
-  const auto view = settled_widget("panel", "vextrel-view");
-  ASSERT_TRUE(view);
-  std::optional<Widget> tool;
-  for (Patience waiting; waiting.more() && !tool;) {
-    for (const Widget& w : widgets())
-      if (w.role == "ribbon-tool" && w.label == "Conge") tool = w;
-    if (!tool) std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_TRUE(tool);
-  click(*tool);
-  ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  const auto edges = [&] {
-    const auto got = call("get_feature", {{"id", 2}});
-    return got ? (*got)["feature"]["kind"]["Fillet"]["edges"] : Json();
-  };
-  const auto wait_edges = [&](std::size_t n) {
-    Json seen;
-    for (Patience waiting; waiting.more();) {
-      seen = edges();
-      if (seen.is_array() && seen.size() == n) break;
-      std::this_thread::sleep_for(50ms);
-    }
-    return seen;
-  };
+  std::optional<Widget> view;
+  ASSERT_NO_FATAL_FAILURE(front_box_and_tool(20, 20, 30, "Conge", view));
+  const auto wait_edges = [&](std::size_t n) { return wait_list(2, "Fillet", "edges", n); };
   EXPECT_TRUE(wait_edges(0).empty());
 
   // The front face's top side, found on the screen from inside the face.
@@ -270,29 +276,9 @@ TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInThe
 // not the corner's vertex; a second edge joins the first; clicked again it leaves, the first stays.
 TEST_F(DialogWindowTest, AFilletTakesTwoEdgesOfABoxOneNearItsCornerAndLetsOneGo) {
   start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 30}}));
-  ASSERT_TRUE(call("set_view", {{"view", "front"}}));
-  const auto view = settled_widget("panel", "vextrel-view");
-  ASSERT_TRUE(view);
-  std::optional<Widget> tool;
-  for (Patience waiting; waiting.more() && !tool;) {
-    for (const Widget& w : widgets())
-      if (w.role == "ribbon-tool" && w.label == "Conge") tool = w;
-    if (!tool) std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_TRUE(tool);
-  click(*tool);
-  ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  const auto wait_edges = [&](std::size_t n) {
-    Json seen;
-    for (Patience waiting; waiting.more();) {
-      const auto got = call("get_feature", {{"id", 2}});
-      seen = got ? (*got)["feature"]["kind"]["Fillet"]["edges"] : Json();
-      if (seen.is_array() && seen.size() == n) break;
-      std::this_thread::sleep_for(50ms);
-    }
-    return seen;
-  };
+  std::optional<Widget> view;
+  ASSERT_NO_FATAL_FAILURE(front_box_and_tool(20, 20, 30, "Conge", view));
+  const auto wait_edges = [&](std::size_t n) { return wait_list(2, "Fillet", "edges", n); };
   wait_idle();
   const auto shot = picture();
   ASSERT_TRUE(shot);
@@ -327,29 +313,9 @@ TEST_F(DialogWindowTest, AFilletTakesTwoEdgesOfABoxOneNearItsCornerAndLetsOneGo)
 // through the opening on the inner back wall leaves the list as it is; the row's cross gives the face back.
 TEST_F(DialogWindowTest, AShellOpensTheFaceClickedInTheViewAndItsRowGivesItBack) {
   start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 30}, {"depth", 30}, {"height", 30}}));
-  ASSERT_TRUE(call("set_view", {{"view", "front"}}));
-  const auto view = settled_widget("panel", "vextrel-view");
-  ASSERT_TRUE(view);
-  std::optional<Widget> tool;
-  for (Patience waiting; waiting.more() && !tool;) {
-    for (const Widget& w : widgets())
-      if (w.role == "ribbon-tool" && w.label == "Coque") tool = w;
-    if (!tool) std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_TRUE(tool);
-  click(*tool);
-  ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  const auto wait_faces = [&](std::size_t n) {
-    Json seen;
-    for (Patience waiting; waiting.more();) {
-      const auto got = call("get_feature", {{"id", 2}});
-      seen = got ? (*got)["feature"]["kind"]["Shell"]["faces"] : Json();
-      if (seen.is_array() && seen.size() == n) break;
-      std::this_thread::sleep_for(50ms);
-    }
-    return seen;
-  };
+  std::optional<Widget> view;
+  ASSERT_NO_FATAL_FAILURE(front_box_and_tool(30, 30, 30, "Coque", view));
+  const auto wait_faces = [&](std::size_t n) { return wait_list(2, "Shell", "faces", n); };
   EXPECT_TRUE(wait_faces(0).empty());
   wait_idle();
   const auto [cx, cy] = model_centre();
@@ -431,16 +397,7 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
   ASSERT_TRUE(tool);
   click(*tool);
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  const auto sections = [&](std::size_t n) {
-    Json seen;
-    for (Patience waiting; waiting.more();) {
-      const auto got = call("get_feature", {{"id", 3}});
-      seen = got ? (*got)["feature"]["kind"]["Loft"]["sections"] : Json();
-      if (seen.is_array() && seen.size() == n) break;
-      std::this_thread::sleep_for(50ms);
-    }
-    return seen;
-  };
+  const auto sections = [&](std::size_t n) { return wait_list(3, "Loft", "sections", n); };
   EXPECT_EQ(sections(1).size(), 1u) << "the selected sketch";
   EXPECT_TRUE(settled_widget("label", "loft-needs-two"));
 
@@ -527,16 +484,7 @@ TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptBy
   ASSERT_TRUE(tool);
   click(*tool);
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  const auto sections = [&](std::size_t n) {
-    Json seen;
-    for (Patience waiting; waiting.more();) {
-      const auto got = call("get_feature", {{"id", 3}});
-      seen = got ? (*got)["feature"]["kind"]["Loft"]["sections"] : Json();
-      if (seen.is_array() && seen.size() == n) break;
-      std::this_thread::sleep_for(50ms);
-    }
-    return seen;
-  };
+  const auto sections = [&](std::size_t n) { return wait_list(3, "Loft", "sections", n); };
   EXPECT_EQ(sections(0).size(), 0u) << "nothing was selected";
   EXPECT_TRUE(settled_widget("label", "loft-needs-two"));
 
