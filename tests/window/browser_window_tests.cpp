@@ -27,6 +27,24 @@ class BrowserWindowTest : public WindowTest {
     return std::nullopt;
   }
   Json first_feature() { return (*call("list_features", Json::object()))["features"][0]; }
+  // The part's parameters as the control server lists them.
+  Json parameters() {
+    const Json part = *call("get_part", Json::object());
+    return part.contains("part") ? part["part"]["parameters"] : part["parameters"];
+  }
+  // The browser's Parameters tab shown.
+  void open_parameters() {
+    const auto tab = settled_widget("segment", "Parametres");
+    ASSERT_TRUE(tab);
+    click(*tab);
+  }
+  // The Parameters tab shown, then a parameter added to the part.
+  void add_parameter() {
+    ASSERT_NO_FATAL_FAILURE(open_parameters());
+    const auto add = settled_widget("button", "add/part");
+    ASSERT_TRUE(add);
+    click(*add);
+  }
   // The feature window a tool call left open over the view, closed by its OK.
   void close_feature_window() {
     if (const auto ok = wait_widget("button", "feature-ok")) {
@@ -142,12 +160,7 @@ TEST_F(BrowserWindowTest, TheFeatureWindowEditsTheSelectedBoxsSizesNameAndSuppre
 
 TEST_F(BrowserWindowTest, AParameterAddedAndTypedInTheParametersTab) {
   start();
-  const auto tab = settled_widget("segment", "Parametres");
-  ASSERT_TRUE(tab);
-  click(*tab);
-  const auto add = settled_widget("button", "add/part");
-  ASSERT_TRUE(add);
-  click(*add);
+  ASSERT_NO_FATAL_FAILURE(add_parameter());
   const auto field = settled_widget("text-field", "parameter/part/0");
   ASSERT_TRUE(field);
   EXPECT_TRUE(wait_widget("label", "= 0,000"));
@@ -159,8 +172,7 @@ TEST_F(BrowserWindowTest, AParameterAddedAndTypedInTheParametersTab) {
   key("Return");
   std::string expression;
   for (Patience waiting; waiting.more();) {
-    const Json part = *call("get_part", Json::object());
-    const Json& list = part.contains("part") ? part["part"]["parameters"] : part["parameters"];
+    const Json list = parameters();
     if (!list.empty() && (expression = list[0]["expression"].get<std::string>()) == "2*15") break;
     std::this_thread::sleep_for(50ms);
   }
@@ -173,16 +185,7 @@ TEST_F(BrowserWindowTest, AParameterAddedAndTypedInTheParametersTab) {
 // expression "0" becomes "30" (they read "p1h" and "030" when Ctrl+A did nothing).
 TEST_F(BrowserWindowTest, CtrlAInTheParametersFieldsSelectsTheWholeText) {
   start();
-  const auto tab = settled_widget("segment", "Parametres");
-  ASSERT_TRUE(tab);
-  click(*tab);
-  const auto add = settled_widget("button", "add/part");
-  ASSERT_TRUE(add);
-  click(*add);
-  const auto parameters = [&] {
-    const Json part = *call("get_part", Json::object());
-    return part.contains("part") ? part["part"]["parameters"] : part["parameters"];
-  };
+  ASSERT_NO_FATAL_FAILURE(add_parameter());
   const auto typed_over = [&](const std::string& field, const std::string& text, const std::string& entry,
                               const std::string& want) {
     const auto at = settled_widget("text-field", field);
@@ -414,9 +417,7 @@ TEST_F(BrowserWindowTest, ABoundParameterTypedInTheParametersTabLengthensTheBody
   ASSERT_TRUE(before);
   const Rgb backdrop = before->at(int(above[0]), int(above[1]));
 
-  const auto tab = settled_widget("segment", "Parametres");
-  ASSERT_TRUE(tab);
-  click(*tab);
+  ASSERT_NO_FATAL_FAILURE(open_parameters());
   const auto field = settled_widget("text-field", "parameter/part/0");
   ASSERT_TRUE(field);
   EXPECT_TRUE(wait_widget("label", "= 10,000"));
@@ -431,8 +432,7 @@ TEST_F(BrowserWindowTest, ABoundParameterTypedInTheParametersTabLengthensTheBody
   double v = 0;
   wait_until([&] { return !(std::abs((v = volume()) - 36000.0) > 1e-6); });
   EXPECT_NEAR(v, 40.0 * 30.0 * 30.0, 1e-6);
-  const Json part = *call("get_part", Json::object());
-  const Json& list = part.contains("part") ? part["part"]["parameters"] : part["parameters"];
+  const Json list = parameters();
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list[0]["expression"], "30");
   Rgb now = backdrop;
