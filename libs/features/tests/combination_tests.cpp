@@ -3,6 +3,7 @@
 #include "features/body_combination.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/tests/modify_fixtures.hpp"
 #include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -17,24 +18,12 @@ std::vector<std::uint32_t> history(const EvaluatedBody& body) {
   return ids;
 }
 
-PartEvaluation evaluate(const doc::Part& part) {
-  EvaluationCache cache;
-  PartEvaluation e = evaluate_part(cache, part, {});
-  for (const auto& [id, status] : e.statuses) {
-    const auto* failed = std::get_if<feature_status::Failed>(&status);
-    EXPECT_EQ(failed, nullptr) << "F" << id.value << ": " << (failed ? failed->text : "");
-  }
-  return e;
-}
-
-double volume(const SharedBody& body) { return kernel::adapter::measure_volume(body->shape).volume; }
-
 TEST(BodyCombination, AnExtrusionTouchingABodyJoinsIt) {
   doc::Part part = part_of({sketch_feature(1, rectangle(0, 0, 10, 10)), extrude_feature(2, extrusion(1, 10)),
                             sketch_feature(3, rectangle(10, 0, 10, 10)), extrude_feature(4, extrusion(3, 10))});
-  const PartEvaluation e = evaluate(part);
+  const PartEvaluation e = evaluate_ok(part);
   ASSERT_EQ(e.bodies.size(), 1u);
-  EXPECT_NEAR(volume(e.model), 2000, 1e-6);
+  EXPECT_NEAR(volume_of(e.model), 2000, 1e-6);
   EXPECT_EQ(history(e.bodies[0]), (std::vector<std::uint32_t>{2, 4}));
 }
 
@@ -42,12 +31,12 @@ TEST(BodyCombination, AJoinOverTwoBodiesMergesThemIntoTheFirst) {
   doc::Part part = two_blocks();
   part.features.push_back(sketch_feature(5, rectangle(5, 2, 30, 6)));
   part.features.push_back(extrude_feature(6, extrusion(5, 5)));
-  const PartEvaluation e = evaluate(part);
+  const PartEvaluation e = evaluate_ok(part);
   ASSERT_EQ(e.bodies.size(), 1u);
   EXPECT_EQ(e.bodies[0].name, "Corps1");
   EXPECT_EQ(e.bodies[0].id, (doc::BodyId{doc::FeatureId{2}, 0}));
   EXPECT_EQ(history(e.bodies[0]), (std::vector<std::uint32_t>{2, 4, 6}));
-  EXPECT_NEAR(volume(e.model), 2000 + 20 * 6 * 5, 1e-6);
+  EXPECT_NEAR(volume_of(e.model), 2000 + 20 * 6 * 5, 1e-6);
 }
 
 TEST(BodyCombination, NewBodyAndIntersection) {
@@ -56,10 +45,10 @@ TEST(BodyCombination, NewBodyAndIntersection) {
   part.features.push_back(extrude_feature(6, extrusion(5, 3, doc::BooleanOp::NewBody)));
   // An intersection works on the last body: the new one.
   part.features.push_back(extrude_feature(7, extrusion(5, 1, doc::BooleanOp::Intersection)));
-  const PartEvaluation e = evaluate(part);
+  const PartEvaluation e = evaluate_ok(part);
   ASSERT_EQ(e.bodies.size(), 3u);
   EXPECT_EQ(e.bodies[2].name, "Corps3");
-  EXPECT_NEAR(volume(e.bodies[2].data), 16, 1e-6);
+  EXPECT_NEAR(volume_of(e.bodies[2].data), 16, 1e-6);
   EXPECT_EQ(history(e.bodies[2]), (std::vector<std::uint32_t>{6, 7}));
 }
 
@@ -79,20 +68,20 @@ TEST(BodyCombination, CombineAbsorbsOrKeepsItsTools) {
   const doc::BodyId first{doc::FeatureId{2}, 0}, second{doc::FeatureId{4}, 0};
   doc::Part absorbed = overlapping_bodies();
   absorbed.features.push_back(combine(5, first, {second}, false));
-  const PartEvaluation a = evaluate(absorbed);
+  const PartEvaluation a = evaluate_ok(absorbed);
   ASSERT_EQ(a.bodies.size(), 1u);
-  EXPECT_NEAR(volume(a.model), 1500, 1e-6);
+  EXPECT_NEAR(volume_of(a.model), 1500, 1e-6);
   EXPECT_EQ(history(a.bodies[0]), (std::vector<std::uint32_t>{2, 4, 5}));
 
   doc::Part kept = overlapping_bodies();
   kept.features.push_back(combine(5, first, {second}, true));
-  const PartEvaluation k = evaluate(kept);
+  const PartEvaluation k = evaluate_ok(kept);
   ASSERT_EQ(k.bodies.size(), 2u);
   EXPECT_EQ(history(k.bodies[1]), (std::vector<std::uint32_t>{4}));
 
   doc::Part itself = overlapping_bodies();
   itself.features.push_back(combine(5, first, {first}, false));
-  const PartEvaluation i = evaluate(itself);
+  const PartEvaluation i = evaluate_ok(itself);
   ASSERT_EQ(i.bodies.size(), 2u);
   EXPECT_EQ(history(i.bodies[0]), (std::vector<std::uint32_t>{2}));
 }
@@ -102,7 +91,7 @@ TEST(BodyCombination, RemoveBody) {
   part.features.push_back(doc::Feature{doc::FeatureId{5}, "Remove", false,
                                        doc::feature_kind::RemoveBody{doc::RemoveBodyFeature{{doc::BodyId{doc::FeatureId{2}, 0}}}},
                                        std::nullopt});
-  const PartEvaluation e = evaluate(part);
+  const PartEvaluation e = evaluate_ok(part);
   ASSERT_EQ(e.bodies.size(), 1u);
   EXPECT_EQ(e.bodies[0].name, "Corps2");
 }
