@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/ribbon/ribbon_inputs.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/chrome/ribbon_tool.hpp"
 #include "gui/kit/app_icons.hpp"
@@ -118,6 +119,11 @@ void group_tools(Ui& tools, const app::RibbonGroup& group, const RibbonBarSettin
 }
 
 }  // namespace
+
+const app::RibbonContent& kept_ribbon_content(pennox::Context& ctx, const app::AppState& app) {
+  static const pennox::Id id = pennox::hash_id(0, std::string_view("vextrel-ribbon-content"));
+  return app::ribbon_content(app, ctx.memory().get<app::KeptRibbon>(id));
+}
 
 float ribbon_height(float s, bool labelled) { return (labelled ? TOOL_HEIGHT : TOOL_ICON_ONLY) * s + TITLE_ROW * s; }
 

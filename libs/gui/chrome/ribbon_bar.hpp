@@ -31,6 +31,10 @@ struct RibbonBarAnswer {
   bool measured = false;  // this pass asked for another
 };
 
+// The ribbon of the state, kept in the toolkit's memory between frames and made again only when what it
+// reads of the state changes.
+const app::RibbonContent& kept_ribbon_content(pennox::Context& ctx, const app::AppState& app);
+
 // The ribbon's height at scale s (the tool row and the title row).
 float ribbon_height(float s, bool labelled);
 

@@ -35,7 +35,6 @@
 #include "app/frame/layout.hpp"
 #include "app/touch/touch_bar.hpp"
 #include "app/frame/ribbon_answers.hpp"
-#include "app/ribbon/ribbon_inputs.hpp"
 #include "app/frame/shortcuts.hpp"
 #include "app/frame/space_mouse_step.hpp"
 #include "app/frame/tabs.hpp"
@@ -524,9 +523,7 @@ void ribbon(app::AppState& app, Ui& root) {
       chrome::ribbon_height(app.ribbon_scale, app.ribbon_labels) + margin.top + margin.bottom;
   setup.margin = margin;
   setup.fill = theme::active_palette().panel();
-  // Kept between frames: made again only when what it reads of the state changes.
-  static const pennox::Id kept_id = pennox::hash_id(0, std::string_view("vextrel-ribbon-content"));
-  const app::RibbonContent& content = app::ribbon_content(app, ctx.memory().get<app::KeptRibbon>(kept_id));
+  const app::RibbonContent& content = chrome::kept_ribbon_content(ctx, app);
   const auto order = app.ribbon_order.find(std::string(content.key));
   chrome::RibbonBarSettings settings{.labelled = app.ribbon_labels, .fit = app.ribbon_fit,
                                      .stacking = app.ribbon_stacking};

@@ -522,7 +522,7 @@ std::optional<app::WorkspaceTab> workspace_pills(app::AppState& app, Ui& row) {
 
 void workspace_ribbon_strip(app::AppState& app, Ui& row, bool labelled) {
   chrome::publish_ribbon_scale(row.ctx(), chrome::ribbon_scale_id(), app.ribbon_scale);
-  const app::RibbonContent ribbon = app::ribbon_content(app);
+  const app::RibbonContent& ribbon = chrome::kept_ribbon_content(row.ctx(), app);
   chrome::RibbonBarSettings settings{.labelled = labelled, .stacking = app.ribbon_stacking};
   const auto order = app.ribbon_order.find(std::string(ribbon.key));
   if (order != app.ribbon_order.end()) settings.order = order->second;
