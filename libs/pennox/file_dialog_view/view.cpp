@@ -509,20 +509,10 @@ void paint_text(Ui& ui_, std::string_view s, pennox::FontId font, Color color, R
   pennox::Shape t;
   t.kind = pennox::ShapeKind::Text;
   t.font = font;
-  t.text = std::string(s);
-  t.color = color;
-  Vec2 size = ui_.text_size(font, t.text);
   // Long names are cut to their cell.
-  while (size.x > cell.width() - 12.0f && t.text.size() > 1) {
-    std::size_t cut = t.text.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(t.text[cut]) & 0xc0) == 0x80) --cut;
-    t.text = t.text.substr(0, cut);
-    size = ui_.text_size(font, t.text + "…");
-    if (size.x <= cell.width() - 12.0f) {
-      t.text += "…";
-      break;
-    }
-  }
+  t.text = widgets::fitted_text(ui_, font, s, cell.width() - 12.0f);
+  t.color = color;
+  const Vec2 size = ui_.text_size(font, t.text);
   const float x = right ? cell.x1 - 8.0f - size.x : cell.x0 + 6.0f;
   t.rect = {x, cell.y0 + (cell.height() - size.y) / 2, x + size.x, cell.y0 + (cell.height() + size.y) / 2};
   ui_.paint(t);
@@ -602,20 +592,10 @@ class RowPainter {
 void row_fitted(RowPainter& painter, Ui& ui_, FileDialog::FittedText& fit, std::string_view s, pennox::FontId font,
                 Color color, Rect cell, bool right = false) {
   if (fit.cell_width != cell.width() || fit.font_family != font.family || fit.font_size != font.size) {
-    std::string text(s);
-    Vec2 size = ui_.text_size(font, text);
-    fit.cut = false;
-    while (size.x > cell.width() - 12.0f && text.size() > 1) {
-      std::size_t cut = text.size() - 1;
-      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
-      text.resize(cut);
-      size = ui_.text_size(font, text + "…");
-      if (size.x <= cell.width() - 12.0f) {
-        fit.cut = true;
-        break;
-      }
-    }
-    fit.kept = static_cast<std::uint32_t>(text.size());
+    const std::string text = widgets::fitted_text(ui_, font, s, cell.width() - 12.0f);
+    const Vec2 size = ui_.text_size(font, text);
+    fit.cut = text != s;
+    fit.kept = static_cast<std::uint32_t>(fit.cut ? text.size() - std::string_view("…").size() : text.size());
     fit.width = size.x, fit.height = size.y;
     fit.cell_width = cell.width(), fit.font_family = font.family, fit.font_size = font.size;
   }
