@@ -379,8 +379,8 @@ std::uint64_t normal_rank(Eigen::MatrixXd normal, double tolerance) {
 
 // The same count for a J whose J^T J has half-bandwidth kd (its nonzero pattern) with n >= 48 and
 // 8 kd <= n, in band storage: the same sums, the same bandwidth of the entries that are not zero, the
-// same rotations, so the same bits as normal_rank on the dense form, without its n^2 memory and the
-// strided rows that made the reduction of a 2,000-variable group take a tenth of a second.
+// same rotations, so the same bits as normal_rank on the dense form, without its n^2 memory (32 MB
+// zeroed and filled at every solve of a 2,000-variable group) and its rows strided across it.
 std::uint64_t band_normal_rank(const SparseMatrix& j, std::size_t kd, double tolerance) {
   const std::size_t n = j.cols;
   BandMatrix normal(n, kd + 3, 0);
@@ -817,12 +817,13 @@ std::vector<bool> free_variables_dense(const SparseMatrix& finite, double tolera
 // eigenvalues span the rest. Large groups take that part from the rotations of the rows' span, when
 // the span has the dimension of the rank and every part is clearly zero or clearly not; otherwise,
 // and for small groups, the eigenvectors are taken.
-std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance) {
+std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance,
+                                    std::optional<std::uint64_t> known_rank) {
   const std::size_t n = finite.cols;
   if (n == 0) return {};
   if (finite.rows == 0) return std::vector<bool>(n, true);
   if (n >= 64) {
-    std::uint64_t rank = rank_of(finite, tolerance);
+    const std::uint64_t rank = known_rank ? *known_rank : rank_of(finite, tolerance);
     if (rank == n) return std::vector<bool>(n, false);
     const double threshold = tolerance * largest_row_norm(finite);
     RowSpan span(n, rotation_budget(finite));
@@ -849,11 +850,15 @@ std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance
 }  // namespace
 
 std::vector<bool> free_variables(const SparseMatrix& jacobian, double tolerance) {
-  return free_variables_of(finite_part(jacobian), tolerance);
+  return free_variables_of(finite_part(jacobian), tolerance, std::nullopt);
+}
+
+std::vector<bool> free_variables(const SparseMatrix& jacobian, double tolerance, std::uint64_t rank) {
+  return free_variables_of(finite_part(jacobian), tolerance, rank);
 }
 
 std::vector<bool> free_variables(const Matrix& jacobian, double tolerance) {
-  return free_variables_of(finite_part(sparse_rows(jacobian)), tolerance);
+  return free_variables_of(finite_part(sparse_rows(jacobian)), tolerance, std::nullopt);
 }
 
 namespace {

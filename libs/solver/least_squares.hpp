@@ -89,6 +89,10 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
 // One flag per column of J: true for a variable that the equations leave free to move.
 std::vector<bool> free_variables(const Matrix& jacobian, double tolerance);
 std::vector<bool> free_variables(const SparseMatrix& jacobian, double tolerance);
+// The same with the rank of J already counted, as solve_least_squares reports it for the Jacobian at
+// the point it returns (SolveResult::rank): a large group's rank costs as much as the rest of the
+// analysis, and this spares counting it twice.
+std::vector<bool> free_variables(const SparseMatrix& jacobian, double tolerance, std::uint64_t rank);
 
 // Number of singular values of J above tolerance * max(1, largest singular value).
 std::uint64_t jacobian_rank(const Matrix& jacobian, double tolerance);

@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -22,19 +22,27 @@ std::vector<std::vector<DVec2>> profile_loops(const sketch::Sketch& s) {
   std::vector<Edge> edges;
   // Ends meet when they fall in the same micro-unit cell.
   std::size_t node_count = 0;
-  struct CellHash {
-    std::size_t operator()(const std::pair<long long, long long>& c) const noexcept {
-      return std::hash<long long>{}(c.first) * 0x9E3779B97F4A7C15ULL ^ std::hash<long long>{}(c.second);
-    }
-  };
-  std::unordered_map<std::pair<long long, long long>, std::size_t, CellHash> nodes;
-  // Every frame of a drag chains them anew: the table is sized once for every end.
-  nodes.reserve(2 * (s.lines.size() + s.arcs.size() + s.splines.size() + s.ellipses.size() + s.conics.size()));
-  edges.reserve(s.lines.size() + s.arcs.size() + s.splines.size() + s.ellipses.size() + s.conics.size());
+  // The cells met so far in an open-addressed table sized once for every end: a drag chains them
+  // anew at every frame.
+  const std::size_t ends =
+      2 * (s.lines.size() + s.arcs.size() + s.splines.size() + s.ellipses.size() + s.conics.size());
+  std::size_t slots = 16;
+  while (slots < 2 * ends) slots *= 2;
+  constexpr std::size_t kFree = static_cast<std::size_t>(-1);
+  std::vector<std::pair<long long, long long>> cells(slots);
+  std::vector<std::size_t> cell_node(slots, kFree);
+  edges.reserve(ends / 2);
   auto node_of = [&](DVec2 q) {
-    const auto [it, fresh] = nodes.try_emplace({std::llround(q.x * 1e6), std::llround(q.y * 1e6)}, node_count);
-    if (fresh) ++node_count;
-    return it->second;
+    const std::pair<long long, long long> c{std::llround(q.x * 1e6), std::llround(q.y * 1e6)};
+    const auto h = static_cast<std::uint64_t>(c.first) * 0x9E3779B97F4A7C15ULL ^
+                   static_cast<std::uint64_t>(c.second) * 0xC2B2AE3D27D4EB4FULL;
+    std::size_t at = static_cast<std::size_t>(h >> 17) & (slots - 1);
+    while (cell_node[at] != kFree && cells[at] != c) at = (at + 1) & (slots - 1);
+    if (cell_node[at] == kFree) {
+      cells[at] = c;
+      cell_node[at] = node_count++;
+    }
+    return cell_node[at];
   };
   auto open_edge = [&](std::vector<DVec2> pts) {
     if (pts.size() < 2) return;

@@ -518,12 +518,28 @@ std::string dimension_label_text(const vx::sketch::Constraint& c, double value) 
 
 namespace {
 
+// The last few label texts measured: a sketch's dimensions share a few values.
+struct LabelSizes {
+  std::array<std::pair<std::string, Vec2>, 8> held;
+  std::size_t next = 0;
+};
+
 struct DimensionDraw {
   const SketchEditor& e;
   Painter& p;
   Color colour;
   std::string text;
   DVec2 shift;
+  LabelSizes& sizes;
+
+  Vec2 measured(const std::string& t) {
+    for (const auto& [held, size] : sizes.held)
+      if (!held.empty() && held == t) return size;
+    const Vec2 size = p.measure ? p.measure(p.fonts.mono11, t) : Vec2{};
+    sizes.held[sizes.next] = {t, size};
+    sizes.next = (sizes.next + 1) % sizes.held.size();
+    return size;
+  }
 
   Vec2 shift_to_screen(DVec2 anchor) const {
     if (shift.x == 0.0 && shift.y == 0.0) return {0, 0};
@@ -531,7 +547,7 @@ struct DimensionDraw {
   }
 
   pennox::Rect label_at(Vec2 t) {
-    const Vec2 size = p.measure ? p.measure(p.fonts.mono11, text) : Vec2{};
+    const Vec2 size = measured(text);
     const Vec2 tl{t.x - size.x / 2, t.y - size.y / 2};
     p.shapes.text(tl, text, p.fonts.mono11, colour);
     return {tl.x, tl.y, tl.x + size.x, tl.y + size.y};
@@ -702,6 +718,7 @@ std::optional<pennox::Rect> draw_dimension(const SketchEditor& e, DimensionDraw&
 }
 
 DVec2 label_shift(const vx::sketch::Sketch& s, const vx::sketch::Constraint& c) {
+  if (s.labels.empty()) return {};  // the key is formatted text: not made for nothing
   const auto key = vx::sketch::dimension_key(c);
   if (!key) return {};
   for (const auto& l : s.labels)
@@ -727,6 +744,7 @@ void dimension_pass(SketchEditor& e, Painter& p) {
   // A linear dimension is about ten shapes: extension lines, the line, four arrow strokes, the text.
   expect(p, 10 * dimensions, dimensions);
   e.label_rects.reserve(dimensions);
+  LabelSizes sizes;
   auto walk = [&](const std::vector<vx::sketch::Constraint>& list, bool driven) {
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto& c = list[i];
@@ -738,7 +756,7 @@ void dimension_pass(SketchEditor& e, Painter& p) {
       else if (touches) colour = kOrange;
       std::string text = dimension_label_text(c, shown_value(e.sketch, c));
       if (driven) text = "(" + text + ")";
-      DimensionDraw d{e, p, colour, text, label_shift(e.sketch, c)};
+      DimensionDraw d{e, p, colour, text, label_shift(e.sketch, c), sizes};
       const auto rect = draw_dimension(e, d, c);
       if (!rect || driven) continue;
       e.label_rects.push_back({i, {rect->x0, rect->y0, rect->x1, rect->y1}});

@@ -15,10 +15,10 @@ namespace vx::gui::sketch {
 
 namespace {
 bool drawable(Color c, float width) { return width > 0.0f && !c.transparent(); }
-SketchShape make(ShapeKind kind, ShapePoints points, Color c, float width = 0.0f, float radius = 0.0f) {
-  SketchShape s;
+// A new shape made in place at the end of the list: a frame makes thousands.
+SketchShape& add(std::vector<SketchShape>& list, ShapeKind kind, Color c, float width = 0.0f, float radius = 0.0f) {
+  SketchShape& s = list.emplace_back();
   s.kind = kind;
-  s.points = std::move(points);
   s.color = c;
   s.width = width;
   s.radius = radius;
@@ -29,42 +29,46 @@ ImVec2 im(Vec2 p) { return {p.x, p.y}; }
 
 void Shapes::segment(Vec2 a, Vec2 b, Color c, float width) {
   if (!drawable(c, width)) return;
-  list.push_back(make(ShapeKind::Segment, {a, b}, c, width));
+  SketchShape& s = add(list, ShapeKind::Segment, c, width);
+  s.points.push_back(a);
+  s.points.push_back(b);
 }
 
 void Shapes::path(ShapePoints points, Color c, float width, bool closed) {
   if (!drawable(c, width) || points.size() < 2) return;
-  SketchShape s = make(ShapeKind::Path, std::move(points), c, width);
+  SketchShape& s = add(list, ShapeKind::Path, c, width);
+  s.points = std::move(points);
   s.closed = closed;
-  list.push_back(std::move(s));
 }
 
 void Shapes::circle(Vec2 centre, float radius, Color c, float width) {
   if (!drawable(c, width) || !(radius > 0.0f)) return;
-  list.push_back(make(ShapeKind::Circle, {centre}, c, width, radius));
+  add(list, ShapeKind::Circle, c, width, radius).points.push_back(centre);
 }
 
 void Shapes::disc(Vec2 centre, float radius, Color c) {
   if (c.transparent() || !(radius > 0.0f)) return;
-  list.push_back(make(ShapeKind::Disc, {centre}, c, 0.0f, radius));
+  add(list, ShapeKind::Disc, c, 0.0f, radius).points.push_back(centre);
 }
 
 void Shapes::text(Vec2 top_left, std::string text, FontId font, Color c) {
   if (text.empty() || c.transparent()) return;
-  SketchShape s = make(ShapeKind::Text, {top_left}, c);
+  SketchShape& s = add(list, ShapeKind::Text, c);
+  s.points.push_back(top_left);
   s.text = std::move(text);
   s.font = font;
-  list.push_back(std::move(s));
 }
 
 void Shapes::rect(pennox::Rect r, Color c, float width, float radius) {
   if (c.transparent()) return;
-  list.push_back(make(ShapeKind::Rect, {{r.x0, r.y0}, {r.x1, r.y1}}, c, width, radius));
+  SketchShape& s = add(list, ShapeKind::Rect, c, width, radius);
+  s.points.push_back({r.x0, r.y0});
+  s.points.push_back({r.x1, r.y1});
 }
 
 void Shapes::triangles(ShapePoints corners, Color c) {
   if (c.transparent() || corners.size() < 3) return;
-  list.push_back(make(ShapeKind::Triangles, std::move(corners), c));
+  add(list, ShapeKind::Triangles, c).points = std::move(corners);
 }
 
 void paint_sketch_path(Shapes& out, pennox::Rect clip, std::span<const Vec2> points, Color c, float width,

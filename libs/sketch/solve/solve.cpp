@@ -421,7 +421,7 @@ SolveReport solve_groups(Sketch& s, const SolveOptions& options, const SolveHint
     gr.iterations = r.iterations;
     gr.status = r.status;
     if (r.degrees_of_freedom > 0)
-      gr.free = solver::free_variables(problem.sparse_jacobian(r.x), options.rank_tolerance);
+      gr.free = solver::free_variables(problem.sparse_jacobian(r.x), options.rank_tolerance, r.rank);
     else
       gr.free.assign(grp.variables.size(), false);
     std::size_t offset = 0;

@@ -630,6 +630,7 @@ TEST(LeastSquares, FreeVariablesOfLargeGroups) {
     EXPECT_EQ(free, reference_free(j, 1e-7));
     EXPECT_EQ(std::size_t(std::count(free.begin(), free.end(), true)), c.free);
     EXPECT_EQ(free_variables(sparse_rows(j), 1e-7), free);
+    EXPECT_EQ(free_variables(sparse_rows(j), 1e-7, jacobian_rank(j, 1e-7)), free);
   }
 }
 
