@@ -47,7 +47,7 @@ TEST_F(BrowserPanelWindowTest, TheFeatureWindowDraggedByItsTitleStaysWhereLeftAn
   const auto width = settled_widget("number-field", "width");
   ASSERT_TRUE(width);
   EXPECT_GT(width->y0, after->y0);
-  click(*width);
+  ASSERT_TRUE(click_to_type(*width));
   key("ctrl+a");
   type("30");
   key("Return");

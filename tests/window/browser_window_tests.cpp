@@ -118,7 +118,7 @@ TEST_F(BrowserWindowTest, TheFeatureWindowEditsTheSelectedBoxsSizesNameAndSuppre
   // A width typed in: the body grows.
   const auto width = settled_widget("number-field", "width");
   ASSERT_TRUE(width);
-  click(*width);
+  ASSERT_TRUE(click_to_type(*width));
   key("ctrl+a");
   type("30");
   key("Return");

@@ -170,6 +170,28 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   EXPECT_FALSE(widget("window", "feature-properties"));
   EXPECT_EQ(*call("list_features", Json::object()), part);
   EXPECT_EQ(history()["done"], kept["done"]);
+
+  // Its distance drags by 0.1 a point as one step, stops at its least value, and types after a click.
+  const auto again = settled_widget("timeline-chip", "Extrusion1");
+  ASSERT_TRUE(again);
+  double_click_until(*again, [&] { return widget("window", "feature-properties").has_value(); });
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const std::size_t steps = history()["done"].size();
+  const auto depth_of = [&] { return extrusion()["depth"].get<double>(); };
+  const auto number = settled_widget("drag-field", "depth");
+  ASSERT_TRUE(number);
+  drag(number->cx(), number->cy(), 40, 0);
+  wait_until([&] { return depth_of() > 28.0 && history()["done"].size() == steps + 1; });
+  EXPECT_NEAR(depth_of(), 29.0, 0.15) << "40 points at 0.1";
+  EXPECT_EQ(history()["done"].size(), steps + 1) << "the drag is one step";
+  const auto left = settled_widget("drag-field", "depth");
+  ASSERT_TRUE(left);
+  drag(left->cx(), left->cy(), -(left->cx() - 4), 0);
+  EXPECT_EQ(wait_extrusion("depth", 0.001)["depth"], 0.001) << "held at its least";
+  EXPECT_EQ(history()["done"].size(), steps + 2);
+  type_into("depth", "31");
+  EXPECT_EQ(wait_extrusion("depth", 31.0)["depth"], 31.0);
+  EXPECT_EQ(history()["done"].size(), steps + 3) << "the typed value, a step of its own";
   EXPECT_EQ(close(), 0);
 }
 

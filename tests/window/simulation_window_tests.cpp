@@ -250,8 +250,7 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
   for (const auto& [field, value] : {std::pair{"Force1.z", "0"}, std::pair{"Force1.x", "1000"}}) {
     const auto number = settled_widget("number-field", field);
     ASSERT_TRUE(number) << field;
-    click(*number);
-    wait_frames(3);
+    ASSERT_TRUE(click_to_type(*number)) << field;
     key("ctrl+a");
     ASSERT_TRUE(xdotool(server_->display, {"type", value}));
     key("Return");

@@ -12,6 +12,7 @@
 #include "gui/chrome/expression_field.hpp"
 #include "gui/kit/dialog_rows.hpp"
 #include "pennox/theme/fonts.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 
@@ -20,12 +21,6 @@ namespace vx::gui::dialogs {
 namespace {
 
 using pennox::Ui;
-
-// The typed text, kept while the field holds the keyboard; otherwise the value shows.
-struct NumberEdit {
-  std::string text;
-  bool active = false;
-};
 
 std::optional<double> plain_number(std::string_view text) {
   std::string typed;
@@ -91,44 +86,47 @@ RowOutcome bound_value_row(BindingContext& context, Ui& ui, std::string_view lab
       stepped = true;
       return;
     }
-    const pennox::Id memory_id = pennox::hash_id(right.id(), std::string("number/") + std::string(key));
-    NumberEdit& edit = right.ctx().memory().get<NumberEdit>(memory_id, NumberEdit{});
-    if (!edit.active) edit.text = widgets::trimmed_number(value, 3);
-    widgets::TextFieldOptions options;
-    options.select_all = true;
+    // The number drags by the row's step as its label does; a click types, and what is typed may be an
+    // expression.
+    widgets::DragFieldOptions options;
+    options.speed = step;
+    options.min = min;
+    options.max = kMaxValue;
+    options.decimals = 3;
+    options.typed_text = true;
     // A parameter name begun where a number stood: Tab completes it, as in the expression field.
     options.complete = [&](std::string_view text) {
       const std::vector<std::string> found = expr::expression_completions(text, context.names);
       return found.empty() ? std::string() : expr::apply_completion(text, found.front());
     };
-    widgets::FieldResponse field = widgets::text_field(right, key, edit.text, kit::kDialogFieldWidth, options);
-    edit.active = field.active;
-    if (field.active && !plain_number(edit.text))
-      if (auto found = expr::expression_completions(edit.text, context.names); !found.empty())
+    const widgets::DragFieldResponse field = widgets::drag_field(right, key, value, kit::kDialogFieldWidth, options);
+    if (field.editing && !plain_number(field.typing))
+      if (auto found = expr::expression_completions(field.typing, context.names); !found.empty())
         context.candidates = std::move(found);
-    field.changed = false;
-    if (field.committed || field.entered) {
-      if (const auto number = plain_number(edit.text)) {
+    if (field.drag_started) outcome = RowOutcome::Edited;
+    else if (field.changed) outcome = RowOutcome::Editing;
+    if (field.typed) {
+      bool changed = false;
+      if (const auto number = plain_number(*field.typed)) {
         const double v = clamp(*number);
-        field.changed = v != value;
+        changed = v != value;
         value = v;
-      } else if (context.app && !edit.text.empty()) {
+      } else if (context.app && !field.typed->empty()) {
         // An expression typed where a number stood binds the field. One that does not evaluate keeps the
         // number and is still kept as typed: the field then shows it with its error, rather than losing it.
-        context.changes.push_back({std::string(key), edit.text});
-        if (const auto v = app::evaluate_in_part(*context.app, edit.text)) {
+        context.changes.push_back({std::string(key), *field.typed});
+        if (const auto v = app::evaluate_in_part(*context.app, *field.typed)) {
           value = clamp(*v);
-          field.changed = true;
+          changed = true;
         }
       }
-      edit.text = widgets::trimmed_number(value, 3);
-      if (field.changed) outcome = RowOutcome::Edited;
+      if (changed) outcome = RowOutcome::Edited;
     }
     if (toggle.clicked) {
       context.changes.push_back({std::string(key), widgets::trimmed_number(value, 6)});
       outcome = RowOutcome::Edited;
     }
-    widgets::register_widget(right, "number-field", key, field, field.active);
+    widgets::register_widget(right, "number-field", key, field, field.active || field.dragging);
   };
   // A label too long to stand beside the value gets a line of its own above it.
   const float beside = binding ? 90.0f + 70.0f + 30.0f : kit::kDialogFieldWidth + 30.0f;

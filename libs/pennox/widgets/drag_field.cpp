@@ -25,6 +25,7 @@ struct DragState {
   bool editing = false;
   bool focus = false;       // the typing field takes the focus on its next frame
   bool took_focus = false;  // it had the focus once since it opened
+  std::string text;         // text mode: what is typed
 };
 
 }  // namespace
@@ -42,6 +43,23 @@ DragFieldResponse drag_field(Ui& ui, std::string_view id, double& value, float w
   const pennox::Id key = pennox::hash_id(ui.id(), id);
   DragState& s = ui.ctx().memory().get<DragState>(key, DragState{});
   DragFieldResponse out;
+  if (s.editing && options.typed_text) {
+    TextFieldOptions typed;
+    typed.select_all = true;
+    typed.focus_request = &s.focus;
+    typed.complete = options.complete;
+    const FieldResponse f = text_field(ui, id, s.text, width, typed);
+    static_cast<FieldResponse&>(out) = f;
+    out.changed = false;
+    out.typing = s.text;
+    if (f.committed || f.entered) out.typed = s.text;
+    out.committed = out.typed.has_value();
+    if (f.active) s.took_focus = true;
+    if (f.committed || f.entered || f.cancelled || (s.took_focus && !f.active)) s = DragState{};
+    out.editing = s.editing;
+    register_widget(ui, "drag-field", id, out, true);
+    return out;
+  }
   if (s.editing) {
     NumberFieldOptions typed;
     typed.min = options.min;
@@ -89,6 +107,7 @@ DragFieldResponse drag_field(Ui& ui, std::string_view id, double& value, float w
     } else if (resp.enabled) {
       s.editing = true;
       s.focus = true;
+      s.text = trimmed_number(value, options.decimals);
     }
     s.pressed = false;
     s.moved = false;

@@ -71,6 +71,15 @@ struct Window {
     h.click(w->rect.center());
     frames(3);
   }
+  // A number row opens for typing on the click's release and takes the keys a frame or two later.
+  void click_to_type(const char* role, std::string_view label) {
+    click(role, label);
+    for (int i = 0; i < 6; ++i) {
+      const pennox::WidgetInfo* typing = h.widget("text-field", label);
+      if (typing && typing->selected) break;
+      frames(1);
+    }
+  }
   bool painted(std::string_view text) const {
     for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text))
       if (s.text == text) return true;
@@ -135,7 +144,7 @@ TEST(FeatureWindow, ABoxsSizesAndTheActionBar) {
   ASSERT_TRUE(w.h.widget("number-field", "width"));
   EXPECT_TRUE(w.h.widget("number-field", "height"));
   EXPECT_TRUE(w.h.widget("number-field", "z"));
-  w.click("number-field", "width");
+  w.click_to_type("number-field", "width");
   w.h.type("25");
   w.frames(1);
   w.h.key(GLFW_KEY_ENTER);
@@ -219,7 +228,7 @@ TEST(FeatureWindow, AnExtrusionsLimitSidesAndTaper) {
   EXPECT_TRUE(shows("Positive: the extrusion")) << "the end offset's hint";
   EXPECT_EQ(w.steps(), 2u);
 
-  w.click("number-field", "taper");
+  w.click_to_type("number-field", "taper");
   w.h.type("-120");
   w.frames(1);
   w.h.key(GLFW_KEY_ENTER);
@@ -241,7 +250,7 @@ TEST(FeatureWindow, ARevolvesAngleStopsAtAFullTurnAndItsAxisIsChosen) {
   const auto revolved = [&] { return std::get<fk::Revolve>(w.feature(2).kind).value; };
   ASSERT_TRUE(w.h.widget("drop-down", "revolve-axis2"));
   EXPECT_TRUE(w.painted("Sketch Y axis"));
-  w.click("number-field", "angle");
+  w.click_to_type("number-field", "angle");
   w.h.type("400");
   w.frames(1);
   w.h.key(GLFW_KEY_ENTER);
@@ -302,7 +311,7 @@ TEST(FeatureWindow, AnEditAndItsBindingAreTwoStepsAndTypingTheExpressionIsOne) {
   w.open(2);
   const auto depth = [&] { return std::get<fk::Extrude>(w.feature(2).kind).value.depth; };
   const auto bindings = [&] { return w.app.document->parts[0].bindings; };
-  w.click("number-field", "depth");
+  w.click_to_type("number-field", "depth");
   w.h.type("5*3");
   w.frames(1);
   w.h.key(GLFW_KEY_ENTER);
@@ -545,7 +554,7 @@ TEST(FeatureWindow, DraggedByItsTitleItStaysWhereLeft) {
   EXPECT_FLOAT_EQ(window().y0, home.y0 + 200);
 
   // Its fields where it went.
-  w.click("number-field", "depth");
+  w.click_to_type("number-field", "depth");
   w.h.key(GLFW_KEY_A, GLFW_MOD_CONTROL);
   w.h.type("25");
   w.frames(1);

@@ -150,7 +150,7 @@ TEST(FeatureParams, ANameBegunWhereANumberStoodOffersItsCandidatesAndTabTakesThe
   Window w(std::move(part));
   w.open(2);
   w.frames(4);
-  w.click("number-field", "depth");
+  w.click_to_type("number-field", "depth");
   w.h.type("wid");
   w.frames(2);
   EXPECT_TRUE(w.h.widget("label", "Tab \u2192 width_a \u00b7 width_b"));

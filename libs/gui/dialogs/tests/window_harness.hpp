@@ -59,11 +59,20 @@ struct Window {
   }
   // Types into a field (its text selected on focus) and presses Enter.
   void type_into(const char* role, const char* label, std::string_view text) {
-    click(role, label);
+    click_to_type(role, label);
     h.type(text);
     frames(1);
     h.key(GLFW_KEY_ENTER);
     frames(3);
+  }
+  // A dialog's number opens for typing on the click's release and takes the keys a frame or two later.
+  void click_to_type(const char* role, const char* label) {
+    click(role, label);
+    for (int i = 0; i < 6 && !focused(label); ++i) frames(1);
+  }
+  bool focused(const char* label) {
+    const pennox::WidgetInfo* w = h.widget("text-field", label);
+    return w && w->selected;
   }
   void click(const char* role, const char* label) {
     const pennox::WidgetInfo* w = h.widget(role, label);

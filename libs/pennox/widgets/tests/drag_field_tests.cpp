@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "pennox/core/harness.hpp"
 #include "pennox/theme/theme.hpp"
@@ -20,6 +22,7 @@ struct Kit : Harness {
   double value = 5.0;
   DragFieldOptions options;
   int changes = 0, commits = 0, starts = 0, ends = 0;
+  std::vector<std::string> typed;  // text mode: each text read
   Kit() : Harness({1400, 600}) {
     theme::apply_theme(ctx(), theme::Settings{theme::ThemeChoice::Paper});
     options.speed = 0.02;
@@ -35,6 +38,7 @@ struct Kit : Harness {
       commits += r.committed;
       starts += r.drag_started;
       ends += r.drag_ended;
+      if (r.typed) typed.push_back(*r.typed);
     };
   }
   Vec2 centre() const {
@@ -100,6 +104,52 @@ TEST(DragField, AClickOrADoubleClickOpensItForTypingEnterReadsEscapeGivesBack) {
     EXPECT_TRUE(h.widget("drag-field", "weight"));
     EXPECT_FALSE(h.widget("text-field", "weight"));
   }
+}
+
+// The text mode of the feature dialogs' numbers: a drag still moves the value by its step and clamps it; a
+// click opens a text that comes back as typed, an expression as well as a number, the value left to the
+// caller; Tab completes; Escape reads nothing.
+TEST(DragField, InTextModeTheTypingComesBackAsTextAndTheDragStillMoves) {
+  Kit h;
+  h.options.typed_text = true;
+  h.options.complete = [](std::string_view text) { return text == "wid" ? std::string("width") : std::string(); };
+  h.drag_by(50.0f);
+  EXPECT_NEAR(h.value, 6.0, 1e-9);
+  EXPECT_EQ(h.commits, 1) << "one gesture";
+  h.drag_by(-600.0f);
+  EXPECT_EQ(h.value, 0.0) << "held at the minimum";
+
+  h.click(h.centre());
+  h.frames(5, h.scene());
+  ASSERT_TRUE(h.widget("text-field", "weight")) << "open for typing after a click";
+  h.type("2 * width");
+  h.frames(2, h.scene());
+  h.key(GLFW_KEY_ENTER);
+  h.frames(3, h.scene());
+  EXPECT_EQ(h.typed, std::vector<std::string>{"2 * width"});
+  EXPECT_EQ(h.value, 0.0) << "the value is the caller's to set";
+  EXPECT_FALSE(h.widget("text-field", "weight")) << "Enter closes the typing";
+
+  h.click(h.centre());
+  h.click(h.centre());
+  h.frames(5, h.scene());
+  h.type("wid");
+  h.frames(2, h.scene());
+  h.key(GLFW_KEY_TAB);
+  h.frames(2, h.scene());
+  h.key(GLFW_KEY_ENTER);
+  h.frames(3, h.scene());
+  EXPECT_EQ(h.typed.back(), "width") << "a double click types too, and Tab completes";
+
+  h.click(h.centre());
+  h.frames(5, h.scene());
+  h.type("9");
+  h.frames(2, h.scene());
+  h.key(GLFW_KEY_ESCAPE);
+  h.frames(3, h.scene());
+  EXPECT_EQ(h.typed.size(), 2u) << "Escape reads nothing";
+  EXPECT_TRUE(h.widget("drag-field", "weight"));
+  EXPECT_FALSE(h.widget("text-field", "weight"));
 }
 
 TEST(DragField, TheDraggedValueIsRoundedClampedAndNeverNotANumber) {
