@@ -46,18 +46,18 @@ class Memory {
   // are independent.
   template <class T>
   T& get(Id id, T init = T{}) {
-    auto [it, fresh] = temp_.try_emplace({id, std::type_index(typeid(T))});
+    auto [it, fresh] = temp_.try_emplace(key<T>(id));
     if (fresh) it->second = std::move(init);
     return *std::any_cast<T>(&it->second);
   }
   template <class T>
   T* find(Id id) {
-    auto it = temp_.find({id, std::type_index(typeid(T))});
+    auto it = temp_.find(key<T>(id));
     return it == temp_.end() ? nullptr : std::any_cast<T>(&it->second);
   }
   template <class T>
   void remove(Id id) {
-    temp_.erase({id, std::type_index(typeid(T))});
+    temp_.erase(key<T>(id));
   }
 
   // A persisted value; a stored value of another type is replaced by `init`.
@@ -87,12 +87,23 @@ class Memory {
   void install_settings_handler(ImGuiContext& ctx);
 
  private:
-  struct KeyHash {
-    std::size_t operator()(const std::pair<Id, std::type_index>& k) const {
-      return k.second.hash_code() * 31u + k.first;
-    }
+  // The type's hash is kept with the key: `type_index::hash_code` hashes the type's name on every call, and
+  // a frame looks its widgets' memory up thousands of times.
+  struct Key {
+    Id id;
+    std::type_index type;
+    std::size_t type_hash;
+    bool operator==(const Key& o) const { return id == o.id && type == o.type; }
   };
-  std::unordered_map<std::pair<Id, std::type_index>, std::any, KeyHash> temp_;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const { return k.type_hash * 31u + k.id; }
+  };
+  template <class T>
+  static Key key(Id id) {
+    static const std::size_t hash = std::type_index(typeid(T)).hash_code();
+    return {id, std::type_index(typeid(T)), hash};
+  }
+  std::unordered_map<Key, std::any, KeyHash> temp_;
   std::map<Id, PersistedValue> persisted_;
   IdTable<Response> previous_;
   IdTable<Response> current_;
