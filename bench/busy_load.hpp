@@ -1,10 +1,11 @@
 #pragma once
 // A parallel load of one busy process per core, for the pairs that time our work on a machine that is
 // not idle (a user's rarely is): the processes spin on the processor alone, touching no memory, and are
-// ended with the scope. Each runs in a session of its own, as the programs a user starts apart do: where
-// the scheduler shares the processors between sessions (autogroup), a load forked into the benchmark's
-// own session would split the benchmark's share among its threads and the busy ones, a load no user's
-// machine puts on a program.
+// ended with the scope. By default each runs in a session of its own, as the programs a user starts apart
+// do: where the scheduler shares the processors between sessions (autogroup), a parallel program then gets
+// about one core's worth in all (each of its threads shares its core as one session among two). Kept in
+// the benchmark's own session (`Sessions::Shared`) the scheduler is fair per thread instead, as it is
+// without autogroup or for a load started from the same terminal.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,12 +19,13 @@ namespace vx::bench {
 
 class BusyLoad {
  public:
-  explicit BusyLoad(unsigned processes = std::thread::hardware_concurrency()) {
+  enum class Sessions { Own, Shared };
+  explicit BusyLoad(Sessions sessions = Sessions::Own, unsigned processes = std::thread::hardware_concurrency()) {
     for (unsigned i = 0; i < processes; ++i) {
       const pid_t pid = ::fork();
       if (pid == 0) {
         // The child only spins: no lock, no allocation, nothing the parent's threads may hold.
-        (void)::setsid();
+        if (sessions == Sessions::Own) (void)::setsid();
         volatile unsigned long spin = 0;
         for (;;) spin = spin + 1;
       }

@@ -233,13 +233,20 @@ void BM_Ordering(benchmark::State& state) {
 
 void BM_Direct(benchmark::State& s) { solve(s, SolveMethod::Direct); }
 void BM_Pcg(benchmark::State& s) { solve(s, SolveMethod::PcgCpu); }
-// The same solve beside one busy process per core (target: 1.5 times the idle time).
-void BM_PcgUnderLoad(benchmark::State& s) {
+// The same solve beside one busy process per core (target: 1.5 times the idle time), each busy process in
+// a session of its own (the scheduler gives this process about one core in all) or in this one's (fair per
+// thread). share is the cores this process's threads got, on average: cpu_s over the wall time.
+void pcg_under_load(benchmark::State& s, vx::bench::BusyLoad::Sessions sessions) {
   cached(static_cast<int>(s.range(0)));
-  vx::bench::BusyLoad busy;
+  vx::bench::BusyLoad busy(sessions);
+  const auto t0 = std::chrono::steady_clock::now();
   solve(s, SolveMethod::PcgCpu);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   s.counters["load"] = vx::bench::load_average();
+  s.counters["share"] = wall > 0 ? s.counters["cpu_s"] / wall : 0;
 }
+void BM_PcgUnderLoad(benchmark::State& s) { pcg_under_load(s, vx::bench::BusyLoad::Sessions::Own); }
+void BM_PcgUnderLoadOneSession(benchmark::State& s) { pcg_under_load(s, vx::bench::BusyLoad::Sessions::Shared); }
 
 // The memory the machine can still give: MemAvailable, or less where this process's cgroup limits it.
 std::uint64_t available_memory_bytes() {
@@ -516,6 +523,7 @@ BENCHMARK(BM_Ordering)->ArgsProduct({{0}, {0, 1, 2}, {0, 1, 2}})->Unit(benchmark
 BENCHMARK(BM_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Pcg)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PcgUnderLoad)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PcgUnderLoadOneSession)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CalculiX)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PcgProductBandwidth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
@@ -529,6 +537,7 @@ int main(int argc, char** argv) {
       {"BM_Pcg/0", "BM_CalculiX/0"},
       {"BM_Direct/0", "BM_Pcg/0"},
       {"BM_PcgUnderLoad/0", "BM_Pcg/0"},
+      {"BM_PcgUnderLoadOneSession/0", "BM_Pcg/0"},
       {"BM_Pcg/1", "BM_CalculiX/1"},
       {"BM_Direct/1", "BM_Pcg/1"},
   });

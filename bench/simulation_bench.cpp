@@ -428,20 +428,21 @@ BeamStudy& beam() {
   return b;
 }
 
-void beam_optimisation(benchmark::State& state, bool loaded) {
+void beam_optimisation(benchmark::State& state, std::optional<vx::bench::BusyLoad::Sessions> load_sessions) {
   BeamStudy& b = beam();
   if (!b.meshed) return state.SkipWithError("the beam did not mesh");
   std::size_t iterations = 0;
-  double load = 0, cpu = 0;
+  double load = 0, cpu = 0, wall = 0;
   for (auto _ : state) {
     std::optional<vx::bench::BusyLoad> busy;
-    if (loaded) busy.emplace();
+    if (load_sessions) busy.emplace(*load_sessions);
     b.app.simulation->topology.reset();
     const double cpu0 = vx::bench::process_cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     app::start_simulation_action(b.app, app::SimAction::Optimize);
     b.settle();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(wall);
     cpu = vx::bench::process_cpu_seconds() - cpu0;
     load = vx::bench::load_average();
     if (!b.app.simulation->topology) return state.SkipWithError("the optimisation gave no result");
@@ -454,11 +455,21 @@ void beam_optimisation(benchmark::State& state, bool loaded) {
   state.counters["load"] = load;
   // The processor time of the last run, all our threads (the settling loop's polls included).
   state.counters["cpu_s"] = cpu;
+  // The cores our threads got on average.
+  state.counters["share"] = wall > 0 ? cpu / wall : 0;
 }
-void BM_BeamOptimisation(benchmark::State& state) { beam_optimisation(state, false); }
+void BM_BeamOptimisation(benchmark::State& state) { beam_optimisation(state, std::nullopt); }
 BENCHMARK(BM_BeamOptimisation)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
-void BM_BeamOptimisationUnderLoad(benchmark::State& state) { beam_optimisation(state, true); }
+// The busy processes each in a session of their own (about one core for all our threads), then in ours
+// (fair per thread).
+void BM_BeamOptimisationUnderLoad(benchmark::State& state) {
+  beam_optimisation(state, vx::bench::BusyLoad::Sessions::Own);
+}
 BENCHMARK(BM_BeamOptimisationUnderLoad)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+void BM_BeamOptimisationUnderLoadOneSession(benchmark::State& state) {
+  beam_optimisation(state, vx::bench::BusyLoad::Sessions::Shared);
+}
+BENCHMARK(BM_BeamOptimisationUnderLoadOneSession)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 
 }  // namespace
 
@@ -471,7 +482,8 @@ int main(int argc, char** argv) {
                                                  RatioPair::within("BM_QuantitySwitchBesideField", "plain"),
                                                  RatioPair::within("BM_SkinRebuildBesideField", "plain"),
                                                  RatioPair::within("BM_VtuBesideBlocks", "plain"),
-                                                 {"BM_BeamOptimisationUnderLoad", "BM_BeamOptimisation"}});
+                                                 {"BM_BeamOptimisationUnderLoad", "BM_BeamOptimisation"},
+                                                 {"BM_BeamOptimisationUnderLoadOneSession", "BM_BeamOptimisation"}});
   (void)jobs::wait_for_threads(std::chrono::milliseconds(60000));
   return status;
 }

@@ -48,18 +48,62 @@ std::vector<double> restrict_residual(const Prolongation& p, std::span<const dou
   return rc;
 }
 
+// Chebyshev smoothing of A x = b from x, or from zero when `from_zero` (x is then only written). One
+// parallel pass per degree: the direction's product, the residual's update, the next direction and the
+// solution's updates of a row go together, the next direction kept apart from the one being multiplied.
+void smooth(const ChebyshevSmoother& s, const CsrMatrix& a, std::span<const double> b, std::span<double> x,
+            SmootherScratch& scratch, bool from_zero) {
+  const double theta = (s.lambda_max + s.lambda_min) / 2.0;
+  const double delta = (s.lambda_max - s.lambda_min) / 2.0;
+  const double sigma = theta / delta;
+  double rho = 1.0 / sigma;
+  std::span<double> r = scratch.residual, d = scratch.direction, next = scratch.product;
+  const std::size_t n = x.size();
+  const double* inv_diag = s.inv_diag.data();
+  detail::parallel_ranges(n, [&](std::size_t lo, std::size_t hi) {
+    if (from_zero) {
+      // A 0 is +0 in every row, and b - +0 is b.
+      for (std::size_t i = lo; i < hi; ++i) {
+        r[i] = b[i];
+        d[i] = inv_diag[i] * r[i] / theta;
+        x[i] = 0.0;
+      }
+    } else {
+      for (std::size_t i = lo; i < hi; ++i) {
+        r[i] = b[i] - kernels::row_product(a, x.data(), i);
+        d[i] = inv_diag[i] * r[i] / theta;
+      }
+    }
+  }, 1024);
+  if (s.degree == 0) return;
+  if (s.degree == 1) return kernels::add(x, d);
+  for (std::uint64_t k = 0; k + 1 < s.degree; ++k) {
+    const double rho_new = 1.0 / (2.0 * sigma - rho);
+    const double c1 = rho_new * rho, c2 = 2.0 * rho_new / delta;
+    const bool last = k + 2 == s.degree;
+    detail::parallel_ranges(n, [&](std::size_t lo, std::size_t hi) {
+      for (std::size_t i = lo; i < hi; ++i) {
+        x[i] += d[i];
+        r[i] -= kernels::row_product(a, d.data(), i);
+        next[i] = c1 * d[i] + c2 * (inv_diag[i] * r[i]);
+        if (last) x[i] += next[i];
+      }
+    }, 1024);
+    std::swap(d, next);
+    rho = rho_new;
+  }
+}
+
 // Pre-smoothing, coarse correction, post-smoothing, starting from z = 0.
 void v_cycle(const CsrMatrix& a, const ChebyshevSmoother& s, const Prolongation& p, const CoarseLevel& coarse,
              std::span<const double> r, std::span<double> z, SmootherScratch& scratch) {
-  kernels::fill_zero(z);
-  chebyshev_smooth(s, a, r, z, scratch);
+  smooth(s, a, r, z, scratch, true);
   std::span<double> res = scratch.residual;
-  kernels::mat_vec(a, z, scratch.product);
-  kernels::residual(r, scratch.product, res);
+  kernels::matrix_residual(a, r, z, res);
   const std::vector<double> rc = restrict_residual(p, res);
   const std::vector<double> ec = apply_level(coarse, rc);
   prolongate_add(p, ec, z);
-  chebyshev_smooth(s, a, r, z, scratch);
+  smooth(s, a, r, z, scratch, false);
 }
 
 }  // namespace
@@ -86,12 +130,23 @@ ChebyshevSmoother chebyshev_setup(const CsrMatrix& a) {
   std::vector<double> v(n), w(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<double>((i * 7919) % 13) / 13.0 + 1.0;
   double estimate = 0.0;
+  // Two parallel passes a step: the scaling, then the product with its two sums (the estimate, and the
+  // square of the next step's norm).
+  double vv = kernels::dot(v, v);
   for (int it = 0; it < 30; ++it) {
-    const double norm = std::max(std::sqrt(kernels::dot(v, v)), 1e-300);
+    const double norm = std::max(std::sqrt(vv), 1e-300);
     kernels::divide(v, norm);
-    kernels::mat_vec(a, v, w);
-    kernels::multiply(w, s.inv_diag);
-    estimate = kernels::dot(v, w);
+    const auto [vw, ww] = detail::chunked_sums<2>(n, [&](std::size_t lo, std::size_t hi) {
+      double sv = 0.0, sw = 0.0;
+      for (std::size_t i = lo; i < hi; ++i) {
+        w[i] = kernels::row_product(a, v.data(), i) * s.inv_diag[i];
+        sv += v[i] * w[i];
+        sw += w[i] * w[i];
+      }
+      return std::array<double, 2>{sv, sw};
+    });
+    estimate = vw;
+    vv = ww;
     std::swap(v, w);
   }
   s.lambda_max = 1.2 * std::max(estimate, 1e-12);
@@ -102,29 +157,7 @@ ChebyshevSmoother chebyshev_setup(const CsrMatrix& a) {
 
 void chebyshev_smooth(const ChebyshevSmoother& s, const CsrMatrix& a, std::span<const double> b, std::span<double> x,
                       SmootherScratch& scratch) {
-  const double theta = (s.lambda_max + s.lambda_min) / 2.0;
-  const double delta = (s.lambda_max - s.lambda_min) / 2.0;
-  const double sigma = theta / delta;
-  double rho = 1.0 / sigma;
-  std::span<double> r = scratch.residual, d = scratch.direction, q = scratch.product;
-  kernels::mat_vec(a, x, q);
-  kernels::residual(b, q, r);
-  const std::size_t n = x.size();
-  detail::parallel_ranges(n, [&](std::size_t lo, std::size_t hi) {
-    for (std::size_t i = lo; i < hi; ++i) d[i] = s.inv_diag[i] * r[i] / theta;
-  }, 8192);
-  for (std::uint64_t k = 0; k < s.degree; ++k) {
-    kernels::add(x, d);
-    if (k + 1 == s.degree) break;
-    kernels::mat_vec(a, d, q);
-    kernels::subtract(r, q);
-    const double rho_new = 1.0 / (2.0 * sigma - rho);
-    const double c1 = rho_new * rho, c2 = 2.0 * rho_new / delta;
-    detail::parallel_ranges(n, [&](std::size_t lo, std::size_t hi) {
-      for (std::size_t i = lo; i < hi; ++i) d[i] = c1 * d[i] + c2 * (s.inv_diag[i] * r[i]);
-    }, 8192);
-    rho = rho_new;
-  }
+  smooth(s, a, b, x, scratch, false);
 }
 
 SparseMatrix galerkin_product(const CsrMatrix& a, const Prolongation& p) {
@@ -274,9 +307,8 @@ CpuPreconditioner::CpuPreconditioner(const CsrMatrix& a, const PcgHierarchy& h) 
 
 std::expected<void, std::string> CpuPreconditioner::apply(std::span<const double> r, std::span<double> z) {
   if (std::holds_alternative<CoarseAbsent>(h_.coarse)) {
-    kernels::fill_zero(z);
-    chebyshev_smooth(h_.smoother, a_, r, z, scratch_);
-    chebyshev_smooth(h_.smoother, a_, r, z, scratch_);
+    smooth(h_.smoother, a_, r, z, scratch_, true);
+    smooth(h_.smoother, a_, r, z, scratch_, false);
     return {};
   }
   v_cycle(a_, h_.smoother, h_.prolongation, h_.coarse, r, z, scratch_);

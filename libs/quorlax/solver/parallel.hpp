@@ -7,6 +7,7 @@
 // A loop is given threads by its size, not the whole pool: one per few pieces of its grain (the least
 // work worth another thread), so that a small structure's loops run on the calling thread or a few, and
 // the pool's other threads neither wake for them nor wait on them afterwards.
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -60,32 +61,38 @@ void parallel_for_each(std::size_t n, F&& f, std::size_t grain = 512) {
       grain);
 }
 
-// Sum of term(i) over [0, n): chunks of kReduceChunk summed in index order, partials in chunk order.
-template <class F>
-double chunked_sum(std::size_t n, F&& term) {
-  if (n == 0) return 0.0;
+// K sums over [0, n) at once, for a pass that also writes vectors: chunk(b, e) does the work of the
+// indices [b, e) in order and returns their K sums; the chunks are kReduceChunk long and their sums are
+// added in chunk order, so the bits are those of K separate chunked_sum calls, in one parallel step.
+template <std::size_t K, class F>
+std::array<double, K> chunked_sums(std::size_t n, F&& chunk) {
+  std::array<double, K> total{};
+  if (n == 0) return total;
   const std::size_t chunks = (n + kReduceChunk - 1) / kReduceChunk;
-  if (chunks == 1) {
-    double s = 0.0;
-    for (std::size_t i = 0; i < n; ++i) s += term(i);
-    return s;
-  }
-  std::vector<double> partial(chunks, 0.0);
+  if (chunks == 1) return chunk(std::size_t{0}, n);
+  std::vector<std::array<double, K>> partial(chunks);
   parallel_ranges(
       chunks,
       [&](std::size_t first, std::size_t last) {
         for (std::size_t c = first; c != last; ++c) {
           const std::size_t b = c * kReduceChunk;
-          const std::size_t e = b + kReduceChunk < n ? b + kReduceChunk : n;
-          double s = 0.0;
-          for (std::size_t i = b; i < e; ++i) s += term(i);
-          partial[c] = s;
+          partial[c] = chunk(b, b + kReduceChunk < n ? b + kReduceChunk : n);
         }
       },
       1);
-  double s = 0.0;
-  for (double p : partial) s += p;
-  return s;
+  for (const std::array<double, K>& p : partial)
+    for (std::size_t j = 0; j < K; ++j) total[j] += p[j];
+  return total;
+}
+
+// Sum of term(i) over [0, n): chunks of kReduceChunk summed in index order, partials in chunk order.
+template <class F>
+double chunked_sum(std::size_t n, F&& term) {
+  return chunked_sums<1>(n, [&](std::size_t b, std::size_t e) {
+    double s = 0.0;
+    for (std::size_t i = b; i < e; ++i) s += term(i);
+    return std::array<double, 1>{s};
+  })[0];
 }
 
 // Results of f(i) collected in index order.

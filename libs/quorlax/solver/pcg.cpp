@@ -9,17 +9,55 @@ namespace vx::quorlax {
 namespace kernels {
 
 void mat_vec(const CsrMatrix& a, std::span<const double> x, std::span<double> y) {
-  const std::uint64_t* rp = a.row_ptr.data();
-  const std::uint32_t* cols = a.cols.data();
-  const double* vals = a.values.data();
   const double* xv = x.data();
   detail::parallel_ranges(a.n, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e; ++i) {
-      double s = 0.0;
-      for (std::uint64_t k = rp[i]; k < rp[i + 1]; ++k) s += vals[k] * xv[cols[k]];
-      y[i] = s;
-    }
+    for (std::size_t i = b; i < e; ++i) y[i] = row_product(a, xv, i);
   }, 1024);
+}
+
+double mat_vec_dot(const CsrMatrix& a, std::span<const double> x, std::span<double> y) {
+  const double* xv = x.data();
+  return detail::chunked_sums<1>(a.n, [&](std::size_t b, std::size_t e) {
+    double s = 0.0;
+    for (std::size_t i = b; i < e; ++i) {
+      y[i] = row_product(a, xv, i);
+      s += x[i] * y[i];
+    }
+    return std::array<double, 1>{s};
+  })[0];
+}
+
+void matrix_residual(const CsrMatrix& a, std::span<const double> b, std::span<const double> x, std::span<double> y) {
+  const double* xv = x.data();
+  detail::parallel_ranges(a.n, [&](std::size_t s, std::size_t e) {
+    for (std::size_t i = s; i < e; ++i) y[i] = b[i] - row_product(a, xv, i);
+  }, 1024);
+}
+
+double step_update(std::span<double> x, double alpha, std::span<const double> p, std::span<double> r,
+                   std::span<double> r_old, std::span<const double> q) {
+  return detail::chunked_sums<1>(x.size(), [&](std::size_t b, std::size_t e) {
+    double s = 0.0;
+    for (std::size_t i = b; i < e; ++i) {
+      x[i] += alpha * p[i];
+      r_old[i] = r[i];
+      r[i] -= alpha * q[i];
+      s += r[i] * r[i];
+    }
+    return std::array<double, 1>{s};
+  })[0];
+}
+
+std::array<double, 2> preconditioned_dots(std::span<const double> r, std::span<const double> r_old,
+                                          std::span<const double> z) {
+  return detail::chunked_sums<2>(r.size(), [&](std::size_t b, std::size_t e) {
+    double rz = 0.0, drz = 0.0;
+    for (std::size_t i = b; i < e; ++i) {
+      rz += r[i] * z[i];
+      drz += (r[i] - r_old[i]) * z[i];
+    }
+    return std::array<double, 2>{rz, drz};
+  });
 }
 
 void residual(std::span<const double> b, std::span<const double> v, std::span<double> y) {
@@ -148,20 +186,18 @@ std::expected<PcgResult, PcgError> pcg_solve(const CsrMatrix& a, Preconditioner&
   std::vector<double> r_old(n, 0.0);
   double rz = dot(r, z);
   double rel = 1.0;
+  // Four parallel passes and the preconditioner per iteration: each pass waits for its slowest thread,
+  // which on a loaded machine may be one waiting for its core.
   for (std::uint64_t k = 1; k <= max_iterations; ++k) {
-    mat_vec(a, p, q);
-    const double pq = dot(p, q);
+    const double pq = mat_vec_dot(a, p, q);
     if (!(std::isfinite(pq) && pq > 0.0)) return std::unexpected(PcgError{PcgError::Breakdown{}});
     const double alpha = rz / pq;
-    scaled_add(x, alpha, p);
-    r_old = r;
-    scaled_subtract(r, alpha, q);
-    rel = std::sqrt(dot(r, r)) / nb;
+    rel = std::sqrt(step_update(x, alpha, p, r, r_old, q)) / nb;
     if (progress && !progress(k, rel)) return std::unexpected(PcgError{PcgError::Cancelled{}});
     if (tolerance >= rel) return PcgResult{std::move(x), k};
     if (auto ok = m.apply(r, z); !ok) return std::unexpected(PcgError{PcgError::PreconditionerFailed{ok.error()}});
-    const double rz_new = dot(r, z);
-    double beta = difference_dot(r, r_old, z) / rz;
+    const auto [rz_new, drz] = preconditioned_dots(r, r_old, z);
+    double beta = drz / rz;
     if (!(beta > 0.0)) beta = 0.0;
     direction_update(p, beta, z);
     if (k == max_iterations) return std::unexpected(PcgError{PcgError::NotConverged{max_iterations, rel}});

@@ -1,6 +1,8 @@
 #pragma once
 // Flexible preconditioned conjugate gradients on the full symmetric matrix, with the vector kernels
 // shared by the multilevel preconditioner.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -71,6 +73,12 @@ std::expected<PcgResult, PcgError> pcg_solve(const CsrMatrix& a, Preconditioner&
 // Kernels: data-parallel over the index range; sums are chunked so they do not depend on the thread
 // count.
 namespace kernels {
+// Row i of A x.
+inline double row_product(const CsrMatrix& a, const double* x, std::size_t i) {
+  double s = 0.0;
+  for (std::uint64_t k = a.row_ptr[i]; k < a.row_ptr[i + 1]; ++k) s += a.values[k] * x[a.cols[k]];
+  return s;
+}
 void mat_vec(const CsrMatrix& a, std::span<const double> x, std::span<double> y);
 void residual(std::span<const double> b, std::span<const double> v, std::span<double> y);
 double dot(std::span<const double> x, std::span<const double> y);
@@ -83,6 +91,17 @@ void subtract(std::span<double> x, std::span<const double> y);
 void multiply(std::span<double> x, std::span<const double> y);
 void divide(std::span<double> x, double c);
 void fill_zero(std::span<double> x);
+// Fused steps, one parallel pass each where the separate kernels took several; the same bits as those.
+// y = A x, returning x . y.
+double mat_vec_dot(const CsrMatrix& a, std::span<const double> x, std::span<double> y);
+// y = b - A x.
+void matrix_residual(const CsrMatrix& a, std::span<const double> b, std::span<const double> x, std::span<double> y);
+// x += alpha p, r_old = r, r -= alpha q, returning r . r.
+double step_update(std::span<double> x, double alpha, std::span<const double> p, std::span<double> r,
+                   std::span<double> r_old, std::span<const double> q);
+// {r . z, (r - r_old) . z}.
+std::array<double, 2> preconditioned_dots(std::span<const double> r, std::span<const double> r_old,
+                                          std::span<const double> z);
 }  // namespace kernels
 
 }  // namespace vx::quorlax

@@ -75,6 +75,55 @@ TEST(Chebyshev, OrderOneMatrix) {
   EXPECT_GT(x[0], 0.0);
 }
 
+// The smoothing written step by step with the separate vector kernels, as the textbook gives it.
+void reference_smooth(const ChebyshevSmoother& s, const CsrMatrix& a, std::span<const double> b, std::span<double> x) {
+  const std::size_t n = x.size();
+  const double theta = (s.lambda_max + s.lambda_min) / 2.0, delta = (s.lambda_max - s.lambda_min) / 2.0;
+  const double sigma = theta / delta;
+  double rho = 1.0 / sigma;
+  std::vector<double> r(n), d(n), q(n);
+  kernels::mat_vec(a, x, q);
+  kernels::residual(b, q, r);
+  for (std::size_t i = 0; i < n; ++i) d[i] = s.inv_diag[i] * r[i] / theta;
+  for (std::uint64_t k = 0; k < s.degree; ++k) {
+    kernels::add(x, d);
+    if (k + 1 == s.degree) break;
+    kernels::mat_vec(a, d, q);
+    kernels::subtract(r, q);
+    const double rho_new = 1.0 / (2.0 * sigma - rho);
+    for (std::size_t i = 0; i < n; ++i) d[i] = rho_new * rho * d[i] + 2.0 * rho_new / delta * (s.inv_diag[i] * r[i]);
+    rho = rho_new;
+  }
+}
+
+TEST(Chebyshev, OnePassPerDegreeGivesTheBitsOfTheStepByStepSmoothing) {
+  Problem p = clamped_bar(4, true);
+  const std::size_t n = p.a.n;
+  std::vector<double> b(n), x0(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    b[i] = std::sin(0.05 * i) + 0.5;
+    x0[i] = std::cos(0.03 * i) * 1e-3;
+  }
+  for (std::uint64_t degree : {1, 2, 3, 5}) {
+    SCOPED_TRACE(degree);
+    ChebyshevSmoother s = chebyshev_setup(p.a);
+    s.degree = degree;
+    std::vector<double> expect = x0, got = x0;
+    reference_smooth(s, p.a, b, expect);
+    SmootherScratch scratch(n);
+    chebyshev_smooth(s, p.a, b, got, scratch);
+    EXPECT_EQ(got, expect);
+    // Without a coarse level the preconditioner smooths twice from zero.
+    PcgHierarchy h;
+    h.smoother = s;
+    std::vector<double> twice(n, 0.0), z(n, 1.0);
+    reference_smooth(s, p.a, b, twice);
+    reference_smooth(s, p.a, b, twice);
+    ASSERT_TRUE(cpu_preconditioner(p.a, h)->apply(b, z));
+    EXPECT_EQ(z, twice);
+  }
+}
+
 TEST(Galerkin, EqualsTheDenseTripleProduct) {
   Problem p = clamped_bar(3, false);
   const Prolongation pr = aggregate_nodes(p.a, fine_node_data(p.mesh, p.dofs));

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "quorlax/solver/tests/tet_grid.hpp"
@@ -149,6 +151,69 @@ TEST(Pcg, EdgeCasesOfTheIteration) {
     auto* f = std::get_if<PcgError::PreconditionerFailed>(&r.error().value);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->message, "device lost");
+  }
+}
+
+// A banded symmetric matrix of n rows with irregular values, large enough for many reduction chunks.
+CsrMatrix banded(std::uint64_t n) {
+  CsrMatrix a;
+  a.n = n;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    for (std::int64_t j = static_cast<std::int64_t>(i) - 7; j <= static_cast<std::int64_t>(i) + 7; ++j) {
+      if (j < 0 || j >= static_cast<std::int64_t>(n) || (j - static_cast<std::int64_t>(i)) % 3 == 2) continue;
+      const std::uint64_t lo = std::min<std::uint64_t>(i, j), hi = std::max<std::uint64_t>(i, j);
+      a.cols.push_back(static_cast<std::uint32_t>(j));
+      a.values.push_back(lo == hi ? 20.0 + std::sin(0.3 * lo) : std::cos(0.7 * lo + 0.11 * hi) / 3.0);
+    }
+    a.row_ptr.push_back(a.cols.size());
+  }
+  return a;
+}
+
+TEST(PcgKernels, FusedPassesGiveTheBitsOfTheSeparateKernels) {
+  for (std::uint64_t n : {std::uint64_t{300}, std::uint64_t{50001}}) {
+    SCOPED_TRACE(n);
+    const CsrMatrix a = banded(n);
+    std::vector<double> x(n), p(n), r(n), z(n), b(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = std::sin(0.01 * i);
+      p[i] = std::cos(0.013 * i) + 1e-3 * i;
+      r[i] = std::sin(0.017 * i + 1.0) * 1e3;
+      z[i] = std::cos(0.019 * i) / 7.0;
+      b[i] = 1.0 + std::sin(0.023 * i);
+    }
+    for (int threads : {1, 0}) {
+      SCOPED_TRACE(threads);
+      std::unique_ptr<tbb::global_control> limit;
+      if (threads > 0) limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, threads);
+      // y = A x and x . y
+      std::vector<double> y1(n), y2(n);
+      kernels::mat_vec(a, p, y1);
+      const double pq = kernels::dot(p, y1);
+      EXPECT_EQ(kernels::mat_vec_dot(a, p, y2), pq);
+      EXPECT_EQ(y1, y2);
+      // b - A x
+      std::vector<double> res1(n), res2(n);
+      kernels::mat_vec(a, x, y1);
+      kernels::residual(b, y1, res1);
+      kernels::matrix_residual(a, b, x, res2);
+      EXPECT_EQ(res1, res2);
+      // The solution's and residual's step with the residual's square.
+      const double alpha = 0.37;
+      std::vector<double> x1 = x, r1 = r, x2 = x, r2 = r, old1(n), old2(n);
+      kernels::scaled_add(x1, alpha, p);
+      old1 = r1;
+      kernels::scaled_subtract(r1, alpha, y2);
+      const double rr = kernels::dot(r1, r1);
+      EXPECT_EQ(kernels::step_update(x2, alpha, p, r2, old2, y2), rr);
+      EXPECT_EQ(x1, x2);
+      EXPECT_EQ(r1, r2);
+      EXPECT_EQ(old1, old2);
+      // r . z and (r - r_old) . z
+      const auto [rz, drz] = kernels::preconditioned_dots(r1, r, z);
+      EXPECT_EQ(rz, kernels::dot(r1, z));
+      EXPECT_EQ(drz, kernels::difference_dot(r1, r, z));
+    }
   }
 }
 
