@@ -537,12 +537,7 @@ class AssemblyLanguageTest : public AssemblyWindow {
       ASSERT_TRUE(wait_until([&] { return (*call("get_ui_state", Json::object()))["mode"] == "part"; }));
     }
 
-    const auto languages = wait_widget("button", "languages");
-    ASSERT_TRUE(languages);
-    click(*languages);
-    const auto english = wait_widget("menu_check", "English");
-    ASSERT_TRUE(english);
-    click(*english);
+    ASSERT_NO_FATAL_FAILURE(click_english());
     ASSERT_TRUE(wait_widget("workspace-tab", from_part ? "Solid" : "Assembly")) << "the interface speaks English";
     if (from_part) {
       wait_idle();

@@ -106,12 +106,7 @@ TEST_F(MenusWindowTest, AReplayedSpaceMouseTurnsThePreviewAndItsAxesOutliveTheRu
   EXPECT_TRUE(widget("menu-shortcut", "Importer...:STEP \xC2\xB7 IGES \xC2\xB7 STL"));
   click(*file);
   EXPECT_TRUE(gone("menu_item", "Nouveau")) << "a second click on File closes it";
-  const auto languages = wait_widget("button", "languages");
-  ASSERT_TRUE(languages);
-  click(*languages);
-  const auto english = wait_widget("menu_check", "English");
-  ASSERT_TRUE(english);
-  click(*english);
+  ASSERT_NO_FATAL_FAILURE(click_english());
   ASSERT_TRUE(wait_widget("workspace-tab", "Solid")) << "the interface speaks English";
   const auto button = wait_widget("toggle", "rotate-3d");
   ASSERT_TRUE(button) << "the device is connected";

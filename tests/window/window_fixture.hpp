@@ -163,6 +163,15 @@ class WindowTest : public ::testing::Test {
   }
   // The language the program starts in ("en", "fr").
   void write_language(const std::string& code) const { write_preferences("{\"language\": \"" + code + "\"}"); }
+  // English by clicks: the title row's language menu, then its English row.
+  void click_english() {
+    const auto languages = wait_widget("button", "languages");
+    ASSERT_TRUE(languages);
+    click(*languages);
+    const auto english = wait_widget("menu_check", "English");
+    ASSERT_TRUE(english);
+    click(*english);
+  }
   // The document bar's "+", then its menu's item of that label (a new part, assembly or drawing).
   void click_plus_item(const std::string& item) {
     const auto plus = widget("button", "+");
