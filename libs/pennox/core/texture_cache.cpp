@@ -92,16 +92,21 @@ TextureResult TextureCache::texture(std::string_view uri, std::string_view bytes
     int px;
   };
   Recent* recent = recent_slot(uri, px);
-  // The same place need not hold the same text (a string freed and another made there): the text is
-  // compared too.
-  auto it = recent->data != nullptr && recent->data == uri.data() && recent->size == uri.size() && recent->px == px &&
-                    std::string_view(recent->at->first.uri) == uri
-                ? recent->at
-                : entries_.find(View{uri, px});
-  if (it != entries_.end()) {
-    *recent = {uri.data(), uri.size(), px, it};
+  if (recent->entry != nullptr && recent->data == uri.data() && recent->size == uri.size() && recent->px == px &&
+      std::string_view(recent->text.data(), recent->size) == uri) {
+    recent->entry->last_use = ++tick_;
+    recent->entry->frame = frame_;
+    return recent->texture;
+  }
+  const auto remember = [&](Entry& entry) {
+    if (uri.size() > recent->text.size()) return;
+    *recent = {uri.data(), static_cast<std::uint32_t>(uri.size()), px, &entry, entry.texture, {}};
+    std::copy(uri.begin(), uri.end(), recent->text.begin());
+  };
+  if (auto it = entries_.find(View{uri, px}); it != entries_.end()) {
     it->second.last_use = ++tick_;
     it->second.frame = frame_;
+    remember(it->second);
     return it->second.texture;
   }
   if (px < 1 || px > MAX_PX) return std::unexpected("pixel size " + std::to_string(px) + " out of range");
@@ -110,9 +115,11 @@ TextureResult TextureCache::texture(std::string_view uri, std::string_view bytes
   auto texture = uploader_.upload(*bitmap);
   if (!texture) return std::unexpected(std::move(texture.error()));
   const std::size_t size = bitmap->rgba.size();
-  entries_.emplace(Key{std::string(uri), px}, Entry{*texture, size, ++tick_, frame_});
+  const auto [it, inserted] = entries_.emplace(Key{std::string(uri), px}, Entry{*texture, size, ++tick_, frame_});
   held_ += size;
   evict();
+  // Eviction empties the slots; an entry it spared (this one is of the current frame) is remembered after.
+  if (inserted) remember(it->second);
   return *texture;
 }
 

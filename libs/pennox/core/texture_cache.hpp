@@ -94,14 +94,17 @@ class TextureCache {
     std::uint64_t frame = 0;
   };
   void evict();
-  using Iterator = std::map<Key, Entry, KeyLess>::iterator;
   // The last entries found, by where their uri lies: most callers pass the same string every frame (an
-  // icon's), so a hit costs one comparison instead of a walk down the map. Emptied whenever an entry goes.
+  // icon's), so a hit reads one slot and the caller's own text, with the slot's copy of the text to tell
+  // a string made where a freed one lay, instead of a walk down the map and its nodes' strings. Emptied
+  // whenever an entry goes; URIs longer than the copy always take the walk.
   struct Recent {
     const char* data = nullptr;
-    std::size_t size = 0;
+    std::uint32_t size = 0;
     int px = 0;
-    Iterator at;
+    Entry* entry = nullptr;
+    Texture texture{};
+    std::array<char, 40> text{};
   };
   Recent* recent_slot(std::string_view uri, int px);
   std::array<Recent, 1024> recent_{};

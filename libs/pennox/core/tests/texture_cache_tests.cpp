@@ -117,25 +117,30 @@ TEST_F(TextureCacheTest, OneTexturePerUriAndSize) {
 }
 
 // Callers pass the same string frame after frame, and the cache remembers where it lay: a buffer
-// that now holds another uri, or an entry evicted since, must not answer with the old texture.
+// that now holds another uri, or an entry evicted since, must not answer with the old texture; nor a
+// uri too long for the remembered copy of its text.
 TEST_F(TextureCacheTest, AReusedBufferOrAnEvictedEntryIsLookedUpAgain) {
   constexpr std::size_t one = 16 * 16 * 4;
-  TextureCache cache(uploader, 2 * one, counting_rasteriser);
-  std::string uri = "bytes://lucide/save.svg";
-  const auto save = *cache.texture(uri, "doc", 16);
-  EXPECT_EQ(cache.texture(uri, "doc", 16), save);
-  uri.replace(15, 4, "copy");  // same buffer, same length, another uri
-  const auto copy = *cache.texture(uri, "doc", 16);
-  EXPECT_NE(copy.id, save.id);
-  EXPECT_EQ(cache.texture(uri, "doc", 24)->width, 24) << "another size in the same buffer";
-  cache.next_frame();
-  // Over budget: the older entries go, and asking again through the same buffer makes a new texture.
-  const int before = g_rasterised;
-  uri.replace(15, 4, "save");
-  const auto again = *cache.texture(uri, "doc", 16);
-  EXPECT_EQ(g_rasterised, before + 1);
-  EXPECT_NE(again.id, save.id);
-  EXPECT_TRUE(std::find(uploader.live.begin(), uploader.live.end(), again.id) != uploader.live.end());
+  for (const std::string_view start : {"bytes://lucide/save.svg", "bytes://lucide/save.svg?longer=than-the-copy-a-slot-holds"}) {
+    SCOPED_TRACE(start);
+    TextureCache cache(uploader, 2 * one, counting_rasteriser);
+    std::string uri(start);
+    const auto save = *cache.texture(uri, "doc", 16);
+    EXPECT_EQ(cache.texture(uri, "doc", 16), save);
+    uri.replace(15, 4, "copy");  // same buffer, same length, another uri
+    const auto copy = *cache.texture(uri, "doc", 16);
+    EXPECT_NE(copy.id, save.id);
+    EXPECT_EQ(cache.texture(uri, "doc", 16), copy);
+    EXPECT_EQ(cache.texture(uri, "doc", 24)->width, 24) << "another size in the same buffer";
+    cache.next_frame();
+    // Over budget: the older entries go, and asking again through the same buffer makes a new texture.
+    const int before = g_rasterised;
+    uri.replace(15, 4, "save");
+    const auto again = *cache.texture(uri, "doc", 16);
+    EXPECT_EQ(g_rasterised, before + 1);
+    EXPECT_NE(again.id, save.id);
+    EXPECT_TRUE(std::find(uploader.live.begin(), uploader.live.end(), again.id) != uploader.live.end());
+  }
 }
 
 TEST_F(TextureCacheTest, FailuresHoldNothing) {
