@@ -97,7 +97,7 @@ void drag_pairs(benchmark::State& state, int segments, bool snapped, bool free) 
       benchmark::DoNotOptimize(app::snap_sketch_point(e, pointer.x, pointer.y, false));
     }
     gs::header_pass(e, p);
-    gs::paint_shapes(ui, p.shapes);
+    gs::paint_shapes(ui, p.shapes, &p.painted);
   };
   // The first frame bakes the fonts the passes ask for, which no later frame does again.
   harness.frame(passes);
@@ -126,6 +126,8 @@ void drag_pairs(benchmark::State& state, int segments, bool snapped, bool free) 
     solve_step = -solve_step;
   };
   vx::bench::pair_counters(state, vx::bench::time_pairs(state, frame, solve, reset), "solve");
+  // The share of the last frame's shapes painted from the painter's cache.
+  state.counters["reused"] = p.shapes.list.empty() ? 0.0 : static_cast<double>(p.painted.reused) / static_cast<double>(p.shapes.list.size());
   if (snapped) {
     ++e.revision;
     state.counters["snap_ms"] = 1e3 * vx::bench::wall_seconds([&] { benchmark::DoNotOptimize(app::snap_index_of(e)); });

@@ -36,6 +36,7 @@ struct Painter {
   PassFonts fonts;
   std::function<Vec2(FontId, std::string_view)> measure;
   Shapes shapes;
+  ShapeCache painted;  // what the last frames' shapes tessellated to, kept across clears
   std::vector<Registered> registry;
   mutable std::optional<app::SketchScreenMap> map;  // the passes' sketch-to-screen mapping, made once per view
   app::ViewRect view() const { return {rect.x0, rect.y0, rect.x1, rect.y1}; }

@@ -4,8 +4,12 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <type_traits>
 
 #include "pennox/core/panels.hpp"
 #include "pennox/core/ui.hpp"
@@ -174,8 +178,99 @@ void paint_one(ImDrawList& list, const SketchShape& s, pennox::FontCache& fonts)
 // shapes go on in a draw list of their own.
 constexpr unsigned kVertexRoom = 50000;
 
+template <class T>
+void append_bits(std::vector<std::uint32_t>& out, const T& value) {
+  static_assert(sizeof(T) % sizeof(std::uint32_t) == 0 && std::is_trivially_copyable_v<T>);
+  constexpr std::size_t bytes = sizeof(T), count = bytes / sizeof(std::uint32_t);
+  std::uint32_t words[count];
+  std::memcpy(words, &value, sizeof(T));
+  out.insert(out.end(), std::begin(words), std::end(words));
+}
+
+// Everything ImGui's tessellation of a shape reads besides the shape itself: the list's flags and
+// fringe and the shared tables (the atlas's white pixel and line textures, the circle segment counts,
+// the arc table, the tolerances).
+void tessellation_state(const ImDrawList& list, std::vector<std::uint32_t>& out) {
+  out.clear();
+  const ImDrawListSharedData& d = *list._Data;
+  append_bits(out, static_cast<std::uint32_t>(list.Flags));
+  append_bits(out, list._FringeScale);
+  append_bits(out, d.TexUvWhitePixel);
+  append_bits(out, d.CurveTessellationTol);
+  append_bits(out, d.CircleSegmentMaxError);
+  append_bits(out, d.ArcFastRadiusCutoff);
+  append_bits(out, d.ArcFastVtx);
+  append_bits(out, d.CircleSegmentCounts);
+  out.push_back(d.TexUvLines != nullptr);
+  if (d.TexUvLines != nullptr)
+    for (int w = 0; w <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX; ++w) append_bits(out, d.TexUvLines[w]);
+}
+
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// Bit for bit, so that a cached shape is only ever one ImGui would tessellate to the same vertices.
+bool same_shape(const SketchShape& a, const SketchShape& b) {
+  static_assert(sizeof(Vec2) == 2 * sizeof(float));
+  return a.kind == b.kind && a.closed == b.closed && a.color == b.color && same_bits(a.width, b.width) &&
+         same_bits(a.radius, b.radius) && a.points.size() == b.points.size() &&
+         std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(Vec2)) == 0;
+}
+
+// The entry's vertices when it holds this shape, else the shape tessellated and kept in the entry.
+void paint_cached(ImDrawList& list, const SketchShape& s, ShapeCache::Entry& e, pennox::FontCache& fonts,
+                  std::size_t& reused) {
+  static_assert(sizeof(ImDrawVert) == sizeof(ShapeMesh::Vertex));
+  if (e.kept && same_shape(e.shape, s)) {
+    ++reused;
+    if (e.vertices.empty()) return;
+    const auto base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
+    list.PrimReserve(static_cast<int>(e.indices.size()), static_cast<int>(e.vertices.size()));
+    for (std::size_t k = 0; k < e.vertices.size(); ++k) {
+      const ShapeMesh::Vertex& v = e.vertices[k];
+      list._VtxWritePtr[k] = ImDrawVert{{v.x, v.y}, {v.u, v.v}, v.colour};
+    }
+    for (std::size_t k = 0; k < e.indices.size(); ++k)
+      list._IdxWritePtr[k] = static_cast<ImDrawIdx>(base + e.indices[k]);
+    list._VtxWritePtr += e.vertices.size();
+    list._IdxWritePtr += e.indices.size();
+    list._VtxCurrentIdx += static_cast<unsigned>(e.vertices.size());
+    return;
+  }
+  const int commands = list.CmdBuffer.Size, v0 = list.VtxBuffer.Size, i0 = list.IdxBuffer.Size;
+  const unsigned base = list._VtxCurrentIdx;
+  paint_one(list, s, fonts);
+  // Kept only when the shape's vertices followed on in the same command from the same base.
+  e.kept = list.CmdBuffer.Size == commands && list._VtxCurrentIdx - base == static_cast<unsigned>(list.VtxBuffer.Size - v0);
+  e.vertices.clear();
+  e.indices.clear();
+  if (!e.kept) return;
+  e.shape = s;
+  for (int k = v0; k < list.VtxBuffer.Size; ++k) {
+    const ImDrawVert& v = list.VtxBuffer[k];
+    e.vertices.push_back({v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col});
+  }
+  for (int k = i0; k < list.IdxBuffer.Size; ++k) {
+    const unsigned index = list.IdxBuffer[k];
+    if (index < base) {
+      e.kept = false;
+      return;
+    }
+    e.indices.push_back(static_cast<std::uint16_t>(index - base));
+  }
+}
+
 std::size_t paint_range(ImDrawList& list, pennox::Rect clip, const Shapes& shapes, std::size_t from,
-                        pennox::FontCache& fonts) {
+                        pennox::FontCache& fonts, ShapeCache* cache) {
+  // A list that may move its vertex offset would change the base under the copies.
+  if (cache && (list.Flags & ImDrawListFlags_AllowVtxOffset)) cache = nullptr;
+  if (cache) {
+    thread_local std::vector<std::uint32_t> state;
+    tessellation_state(list, state);
+    if (state != cache->state) {
+      cache->state = state;
+      for (ShapeCache::Entry& e : cache->entries) e.kept = false;
+    }
+  }
   list.PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
   std::size_t i = from;
   for (; i < shapes.list.size(); ++i) {
@@ -191,7 +286,8 @@ std::size_t paint_range(ImDrawList& list, pennox::Rect clip, const Shapes& shape
       }
       continue;
     }
-    paint_one(list, s, fonts);
+    if (cache && s.kind != ShapeKind::Text) paint_cached(list, s, cache->entries[i], fonts, cache->reused);
+    else paint_one(list, s, fonts);
   }
   list.PopClipRect();
   return i;
@@ -244,10 +340,14 @@ bool paint_mesh(pennox::Ui& ui, const ShapeMesh& mesh) {
   return true;
 }
 
-void paint_shapes(pennox::Ui& ui, const Shapes& shapes) {
+void paint_shapes(pennox::Ui& ui, const Shapes& shapes, ShapeCache* cache) {
   if (ui.window() == nullptr) return;
+  if (cache) {
+    cache->entries.resize(shapes.list.size());
+    cache->reused = 0;
+  }
   const pennox::Rect clip = ui.clip();
-  std::size_t next = paint_range(ui.draw_list(), clip, shapes, 0, ui.ctx().fonts());
+  std::size_t next = paint_range(ui.draw_list(), clip, shapes, 0, ui.ctx().fonts(), cache);
   // The rest over the view in windows that take no input, one draw list each.
   for (int overflow = 0; next < shapes.list.size(); ++overflow) {
     pennox::AreaOptions area;
@@ -257,7 +357,7 @@ void paint_shapes(pennox::Ui& ui, const Shapes& shapes) {
     area.layer = pennox::Layer::Floating;
     area.inputs = false;
     (void)pennox::show_area(ui.ctx(), area, pennox::Layout::column(), [&](pennox::Ui& layer) {
-      next = paint_range(layer.draw_list(), clip, shapes, next, ui.ctx().fonts());
+      next = paint_range(layer.draw_list(), clip, shapes, next, ui.ctx().fonts(), cache);
     });
   }
 }

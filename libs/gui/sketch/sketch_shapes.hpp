@@ -146,9 +146,6 @@ inline void paint_sketch_path(Shapes& out, pennox::Rect clip, std::initializer_l
   paint_sketch_path(out, clip, std::span<const Vec2>(points.begin(), points.size()), c, width, dash, gap);
 }
 
-// The adapter: the shapes into the region's draw list, clipped to the region's clip rectangle.
-void paint_shapes(pennox::Ui& ui, const Shapes& shapes);
-
 // Shapes tessellated once by the draw list's own tessellator, at the region's pixels per point, to be
 // painted again as they are. Empty when the shapes outgrow one draw list's 16-bit indices (then paint
 // the shapes) or when no window takes them.
@@ -163,5 +160,26 @@ struct ShapeMesh {
 ShapeMesh tessellate_shapes(pennox::Ui& ui, const Shapes& shapes);
 // False when the mesh is empty or the region's draw list has no room left for it.
 bool paint_mesh(pennox::Ui& ui, const ShapeMesh& mesh);
+
+// What the draw list made of each shape the last time, by the shape's place in the list: a shape
+// painted again as it was, as most of a sketch is from one frame of a drag to the next, has its
+// vertices copied rather than tessellated again (a third of a large sketch's painting). The copies are
+// ImGui's own output, kept only while every table and flag that output depends on stays as it was.
+// Texts are always laid out anew.
+struct ShapeCache {
+  struct Entry {
+    SketchShape shape;
+    std::vector<ShapeMesh::Vertex> vertices;
+    std::vector<std::uint16_t> indices;  // from the shape's first vertex
+    bool kept = false;
+  };
+  std::vector<Entry> entries;
+  std::vector<std::uint32_t> state;  // the draw list's tessellation state the entries were made in
+  std::size_t reused = 0;  // shapes copied by the last paint
+};
+
+// The adapter: the shapes into the region's draw list, clipped to the region's clip rectangle; with a
+// cache, unchanged shapes as they were painted before.
+void paint_shapes(pennox::Ui& ui, const Shapes& shapes, ShapeCache* cache = nullptr);
 
 }  // namespace vx::gui::sketch

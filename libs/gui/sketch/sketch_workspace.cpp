@@ -341,7 +341,7 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   header_pass(e, painter);
   app::note_tool_change(e);
   box_pass(e, painter, raw.position);
-  paint_shapes(ui, painter.shapes);
+  paint_shapes(ui, painter.shapes, &painter.painted);
   ui.set_clip(old_clip);
 
   // The registry: the viewport with its mapping, then what the passes drew.

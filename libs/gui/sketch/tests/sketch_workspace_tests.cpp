@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -336,6 +337,88 @@ TEST(PaintShapes, ManyShapesSpillIntoFurtherDrawLists) {
     lists += data->CmdLists[i]->VtxBuffer.Size > 0;
   }
   EXPECT_GT(lists, 2u);
+}
+
+// What a frame's draw lists hold, vertex by vertex, index by index and command by command.
+struct DrawnFrame {
+  std::vector<std::uint32_t> words;
+  bool operator==(const DrawnFrame&) const = default;
+};
+DrawnFrame drawn(pennox::Harness& h) {
+  ImGui::SetCurrentContext(h.ctx().imgui());
+  DrawnFrame out;
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data) return out;
+  const auto put = [&](const void* p, std::size_t bytes) {
+    const std::size_t at = out.words.size();
+    out.words.resize(at + bytes / 4);
+    std::memcpy(out.words.data() + at, p, bytes);
+  };
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList& list = *data->CmdLists[l];
+    put(list.VtxBuffer.Data, sizeof(ImDrawVert) * static_cast<std::size_t>(list.VtxBuffer.Size));
+    for (const ImDrawIdx i : list.IdxBuffer) out.words.push_back(i);
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+      out.words.push_back(c.ElemCount);
+      out.words.push_back(c.IdxOffset);
+      put(&c.ClipRect, sizeof(c.ClipRect));
+    }
+  }
+  return out;
+}
+
+// Shapes painted again unchanged are copied from the cache, and the frame is the very one painting them
+// anew gives: after a shape moved, after the list grew, and after the anti-aliasing was turned off,
+// which changes ImGui's tessellation and so empties the cache.
+TEST(PaintShapes, CachedShapesDrawTheVerticesImGuiMakes) {
+  pennox::Harness h({800.0f, 600.0f});
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  const FontId font{0, 11.0f};
+  const auto make = [&](float shift, int copies) {
+    Shapes s;
+    for (int i = 0; i < copies; ++i) {
+      const float x = 40.0f * static_cast<float>(i);
+      s.segment({x + 10, 20}, {x + 30, 60}, kOrange, 1.5f);
+      s.path({{x + 5, 100}, {x + 25, 130}, {x + 12, 170}}, kOrange.scaled(0.5f), 2.0f, i % 2 == 0);
+      s.circle({x + 20, 220}, 6.0f + static_cast<float>(i), kOrange, 1.0f);
+      s.disc({x + 20 + (i == 1 ? shift : 0.0f), 260}, 3.5f, kOrange);
+      s.rect({x + 4, 300, x + 36, 318}, kOrange.scaled(0.3f), 0.0f, 4.0f);
+      s.rect({x + 4, 300, x + 36, 318}, kOrange, 1.0f, 4.0f);
+      s.triangles({{x, 400}, {x + 30, 400}, {x + 15, 430}}, kOrange.scaled(0.2f));
+      s.text({x + 4, 450}, "L5.0", font, kOrange);
+    }
+    return s;
+  };
+  ShapeCache cache;
+  const auto frame = [&](const Shapes& s, ShapeCache* c) {
+    h.frame([&](Ui& ui) { paint_shapes(ui, s, c); });
+    return drawn(h);
+  };
+  const Shapes base = make(0.0f, 6);
+  (void)frame(base, nullptr);  // bakes the font the texts ask for
+  const std::size_t texts = 6, painted = base.list.size() - texts;
+  struct Case {
+    const char* what;
+    Shapes shapes;
+    bool anti_aliased;
+    std::size_t reused;
+  };
+  const std::vector<Case> cases = {
+      {"first", base, true, 0},
+      {"again", base, true, painted},
+      {"a disc moved", make(0.25f, 6), true, painted - 1},
+      {"more shapes", make(0.25f, 7), true, painted},
+      {"no anti-aliasing", make(0.25f, 7), false, 0},
+      {"no anti-aliasing again", make(0.25f, 7), false, painted + 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImGui::SetCurrentContext(h.ctx().imgui());
+    ImGui::GetStyle().AntiAliasedLines = ImGui::GetStyle().AntiAliasedFill = c.anti_aliased;
+    const DrawnFrame cached = frame(c.shapes, &cache);
+    EXPECT_EQ(cache.reused, c.reused);
+    EXPECT_EQ(cached, frame(c.shapes, nullptr));
+  }
 }
 
 }  // namespace
