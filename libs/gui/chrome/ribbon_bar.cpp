@@ -64,6 +64,15 @@ void menu_rows(Ui& menu, const app::RibbonMenu& m, std::vector<app::AppCommand>&
   }
 }
 
+// The user's order as keys; a text that names no tool's key names none of this ribbon's tools either.
+std::vector<RibbonToolKey> order_keys(std::span<const std::string> order) {
+  std::vector<RibbonToolKey> out;
+  out.reserve(order.size());
+  for (const std::string& text : order)
+    if (const auto key = ribbon_tool_key(text)) out.push_back(*key);
+  return out;
+}
+
 Rect grown(Rect r, float d) { return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d}; }
 
 // Two rows of glyph buttons one under the other, 1 point apart across and 2 down.
@@ -138,7 +147,7 @@ RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const Ribb
   const Rect area = row.max_rect();
   const std::string key(content.key);
   RibbonPassInput input{.key = key,
-                        .order = {settings.order.begin(), settings.order.end()},
+                        .order = order_keys(settings.order),
                         .fit = settings.fit,
                         .available = row.available_size().x,
                         .tool_gap = 2.0f * s,
@@ -165,7 +174,7 @@ RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const Ribb
       answer.measured = true;
     }
     store_ribbon_measures(ctx, key, std::move(frame->measures));
-    answer.order = std::move(frame->pending_order);
+    if (frame->pending_order) answer.order = ribbon_key_texts(*frame, *frame->pending_order);
   }
 
   // The background: the context menu on a secondary click, the ribbon size on Ctrl + wheel.

@@ -10,7 +10,7 @@ namespace vx::gui::chrome {
 
 namespace {
 
-bool contains(std::span<const std::string> keys, std::string_view key) {
+bool contains(std::span<const RibbonToolKey> keys, RibbonToolKey key) {
   return std::ranges::find(keys, key) != keys.end();
 }
 
@@ -24,19 +24,19 @@ float row_height(std::span<const RibbonToolMeasure> tools) {
 }
 
 float group_width(std::span<const RibbonSection> sections, const RibbonGroupMeasure& group,
-                  std::span<const std::string> compact, float gap, bool allow_stacking) {
+                  std::span<const RibbonToolKey> compact, float gap, bool allow_stacking) {
   float sum = 0.0f;
   for (const RibbonSection& s : sections) sum += layout_ribbon_section(s, compact, gap, allow_stacking).width + gap;
   return std::max(sum + group.extra_width, group.min_width);
 }
 
 // The ordered tools take the positions that ordered tools hold, in the order's sequence.
-RibbonSection in_user_order(const RibbonSection& section, std::span<const std::string> order) {
+RibbonSection in_user_order(const RibbonSection& section, std::span<const RibbonToolKey> order) {
   std::vector<std::size_t> slots;
   std::vector<const RibbonToolMeasure*> named;
   for (std::size_t i = 0; i < section.size(); ++i)
     if (contains(order, section[i].key)) slots.push_back(i);
-  for (const std::string& key : order)
+  for (const RibbonToolKey& key : order)
     for (std::size_t i : slots)
       if (section[i].key == key) named.push_back(&section[i]);
   RibbonSection out = section;
@@ -50,8 +50,28 @@ bool sizes_near(Size a, Size b) { return near(a.w, b.w) && near(a.h, b.h); }
 
 }  // namespace
 
-std::string ribbon_tool_key(std::string_view id, std::size_t count) {
-  // Every tool of every frame makes its key: one allocation at most.
+std::uint64_t ribbon_tool_id_hash(std::string_view id) {
+  // FNV-1a: every tool of every frame hashes its id, which is short.
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : id) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+RibbonToolKey ribbon_tool_key(std::string_view id, std::size_t count) {
+  return {ribbon_tool_id_hash(id), static_cast<std::uint32_t>(count)};
+}
+
+std::optional<RibbonToolKey> ribbon_tool_key(std::string_view text) {
+  const std::size_t hash = text.rfind('#');
+  if (hash == std::string_view::npos || hash + 1 == text.size()) return std::nullopt;
+  std::uint32_t count = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data() + hash + 1, end, count);
+  if (ec != std::errc{} || ptr != end) return std::nullopt;
+  return ribbon_tool_key(text.substr(0, hash), count);
+}
+
+std::string ribbon_tool_key_text(std::string_view id, std::size_t count) {
   std::array<char, 20> digits{};
   const auto n = static_cast<std::size_t>(std::to_chars(digits.data(), digits.data() + digits.size(), count).ptr - digits.data());
   std::string key;
@@ -60,7 +80,7 @@ std::string ribbon_tool_key(std::string_view id, std::size_t count) {
   return key;
 }
 
-SectionLayout layout_ribbon_section(std::span<const RibbonToolMeasure> tools, std::span<const std::string> compact,
+SectionLayout layout_ribbon_section(std::span<const RibbonToolMeasure> tools, std::span<const RibbonToolKey> compact,
                                     float gap, bool allow_stacking) {
   SectionLayout out;
   const float H = row_height(tools);
@@ -109,11 +129,11 @@ std::vector<float> fit_ribbon_group_widths(std::span<const RibbonGroupMeasure> g
   return widths;
 }
 
-std::vector<SectionLayout> fit_ribbon_group(const RibbonGroupMeasure& group, std::span<const std::string> order,
+std::vector<SectionLayout> fit_ribbon_group(const RibbonGroupMeasure& group, std::span<const RibbonToolKey> order,
                                             bool fit, float allotted, float gap, bool allow_stacking) {
   std::vector<RibbonSection> sections;
   for (const RibbonSection& s : group.sections) sections.push_back(in_user_order(s, order));
-  std::vector<std::string> compact;
+  std::vector<RibbonToolKey> compact;
   if (fit) {
     std::vector<const RibbonToolMeasure*> candidates;
     for (const RibbonSection& s : sections)

@@ -4,6 +4,7 @@
 // group the last tools turn compact (rank 0 first, then rank 1) until the group fits, and two compact
 // tools stack in one column when both fit in the row's height.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,8 +18,23 @@ struct Size {
   bool operator==(const Size&) const = default;
 };
 
+// A tool's key: its id's hash and how many tools of that id came before it this frame. The user's tool
+// order is kept as texts, "id#n", read into keys once per pass.
+struct RibbonToolKey {
+  std::uint64_t id = 0;
+  std::uint32_t count = 0;
+  bool operator==(const RibbonToolKey&) const = default;
+};
+
+std::uint64_t ribbon_tool_id_hash(std::string_view id);
+RibbonToolKey ribbon_tool_key(std::string_view id, std::size_t count);
+// The key of an "id#n" text; none when the text has no count after its last "#".
+std::optional<RibbonToolKey> ribbon_tool_key(std::string_view text);
+// "id#n": the n-th tool of that id in this frame, counted from 0.
+std::string ribbon_tool_key_text(std::string_view id, std::size_t count);
+
 struct RibbonToolMeasure {
-  std::string key{};  // the tool's id, "#", and how many tools of that id came before it this frame
+  RibbonToolKey key{};
   Size large{};
   Size compact{};
   std::uint8_t shrink_rank = 0;  // 0 turns compact first, then 1; any other rank never
@@ -35,7 +51,7 @@ struct RibbonGroupMeasure {
 };
 
 struct RibbonToolPlacement {
-  std::string key{};
+  RibbonToolKey key{};
   float x = 0.0f, y = 0.0f;  // from the section's top-left corner
   float w = 0.0f, h = 0.0f;
   bool compact = false;
@@ -48,10 +64,7 @@ struct SectionLayout {
   float height = 0.0f;
 };
 
-// "name#n": the n-th tool of that id in this frame, counted from 0.
-std::string ribbon_tool_key(std::string_view id, std::size_t count);
-
-SectionLayout layout_ribbon_section(std::span<const RibbonToolMeasure> tools, std::span<const std::string> compact,
+SectionLayout layout_ribbon_section(std::span<const RibbonToolMeasure> tools, std::span<const RibbonToolKey> compact,
                                     float gap, bool allow_stacking);
 
 // The group's width with every tool large.
@@ -63,7 +76,7 @@ std::vector<float> fit_ribbon_group_widths(std::span<const RibbonGroupMeasure> g
 
 // The layout of each section of the group. `order` is the user's tool order: the tools it names are
 // rearranged among their own positions in its order. With `fit` clear no tool turns compact.
-std::vector<SectionLayout> fit_ribbon_group(const RibbonGroupMeasure& group, std::span<const std::string> order,
+std::vector<SectionLayout> fit_ribbon_group(const RibbonGroupMeasure& group, std::span<const RibbonToolKey> order,
                                             bool fit, float allotted, float gap, bool allow_stacking);
 
 // Equal within half a pixel in every width and size, with the same keys and ranks: the next frame can

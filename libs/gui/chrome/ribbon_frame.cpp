@@ -80,7 +80,7 @@ namespace {
 // The layouts of every group for one pass input: the same from frame to frame while nothing changes,
 // so they are fitted once and kept with the input they came from.
 struct FittedLayouts {
-  std::vector<std::string> order;
+  std::vector<RibbonToolKey> order;
   bool fit = true, stacking = true;
   float available = 0.0f, tool_gap = 0.0f, group_gap = 0.0f;
   std::vector<GroupMeasure> previous;
@@ -146,9 +146,11 @@ std::optional<ToolRegistration> register_ribbon_tool(RibbonFrame& frame, std::st
                                                      Size large, Size compact, bool late) {
   RibbonFrame* f = &frame;
   if (f->state == RibbonFrame::GroupState::None) return std::nullopt;
-  auto count = std::ranges::find(f->name_counts, name, &std::pair<std::string_view, std::size_t>::first);
-  if (count == f->name_counts.end()) count = f->name_counts.emplace(f->name_counts.end(), name, 0);
-  std::string key = ribbon_tool_key(name, count->second++);
+  // Names are told apart by their hashes, as the keys are.
+  const std::uint64_t hash = ribbon_tool_id_hash(name);
+  auto count = std::ranges::find(f->name_counts, hash, &RibbonFrame::NameCount::hash);
+  if (count == f->name_counts.end()) count = f->name_counts.insert(f->name_counts.end(), {hash, 0, name});
+  const RibbonToolKey key{hash, count->count++};
   const bool continues = f->state == RibbonFrame::GroupState::RunOpen && f->after_last &&
                          f->after_last->x == cursor.x && f->after_last->y == cursor.y;
   if (!continues) {
@@ -182,7 +184,7 @@ std::optional<ToolRegistration> register_ribbon_tool(RibbonFrame& frame, std::st
       out->run_size = {layout.width, layout.height};
     }
   }
-  out->key = std::move(key);
+  out->key = key;
   return out;
 }
 
@@ -208,7 +210,7 @@ void note_run_origin(RibbonFrame& frame, pennox::Vec2 origin) {
   if (frame.state == RibbonFrame::GroupState::RunOpen) frame.run_origin = origin;
 }
 
-std::optional<DropOrder> ribbon_drop_order(pennox::Context& ctx, std::string_view key, float pointer_x) {
+std::optional<DropOrder> ribbon_drop_order(pennox::Context& ctx, RibbonToolKey key, float pointer_x) {
   RibbonFrame* f = active(ctx);
   if (f == nullptr || f->state != RibbonFrame::GroupState::RunOpen || f->layouts == nullptr ||
       f->run >= f->layouts->size())
@@ -224,7 +226,7 @@ std::optional<DropOrder> ribbon_drop_order(pennox::Context& ctx, std::string_vie
     if (x0 + p->x + p->w * 0.5f < pointer_x) ++index;
   DropOrder out;
   for (std::size_t i = 0; i <= others.size(); ++i) {
-    if (i == index) out.order.emplace_back(key);
+    if (i == index) out.order.push_back(key);
     if (i < others.size()) out.order.push_back(others[i]->key);
   }
   if (index < others.size()) out.marker_x = x0 + others[index]->x - 1.0f;
@@ -233,8 +235,17 @@ std::optional<DropOrder> ribbon_drop_order(pennox::Context& ctx, std::string_vie
   return out;
 }
 
-void set_pending_ribbon_order(pennox::Context& ctx, std::vector<std::string> order) {
+void set_pending_ribbon_order(pennox::Context& ctx, std::vector<RibbonToolKey> order) {
   if (RibbonFrame* f = active(ctx)) f->pending_order = std::move(order);
+}
+
+std::vector<std::string> ribbon_key_texts(const RibbonFrame& frame, std::span<const RibbonToolKey> keys) {
+  std::vector<std::string> out;
+  for (const RibbonToolKey& key : keys) {
+    const auto name = std::ranges::find(frame.name_counts, key.id, &RibbonFrame::NameCount::hash);
+    if (name != frame.name_counts.end() && key.count < name->count) out.push_back(ribbon_tool_key_text(name->name, key.count));
+  }
+  return out;
 }
 
 pennox::Id help_request_id() { return pennox::hash_id(0, std::string_view("vextrel-help-request")); }

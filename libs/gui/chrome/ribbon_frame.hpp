@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,7 +36,7 @@ struct HelpRequest {
 
 struct RibbonPassInput {
   std::string key{};
-  std::vector<std::string> order{};  // the user's tool order of this ribbon
+  std::vector<RibbonToolKey> order{};  // the user's tool order of this ribbon
   bool fit = true;                   // clear: no group is compacted
   float available = 0.0f;            // points
   float tool_gap = 2.0f;             // 2 × scale
@@ -60,9 +61,15 @@ struct RibbonFrame {
   float scale = 1.0f;  // the published ribbon scale when the pass started
   std::vector<pennox::Id>* dragging = nullptr;  // the tools' drag flags, found by the pass's first tool
   std::vector<GroupMeasure> measures{};
-  std::optional<std::vector<std::string>> pending_order{};
-  // How many tools of each name came so far; the names are the content's, which outlives the pass.
-  std::vector<std::pair<std::string_view, std::size_t>> name_counts{};
+  std::optional<std::vector<RibbonToolKey>> pending_order{};
+  // How many tools of each name came so far, found by the name's hash; the names are the content's,
+  // which outlives the pass.
+  struct NameCount {
+    std::uint64_t hash = 0;
+    std::uint32_t count = 0;
+    std::string_view name{};
+  };
+  std::vector<NameCount> name_counts{};
 };
 
 void start_ribbon_pass(pennox::Context& ctx, RibbonPassInput input);
@@ -86,7 +93,7 @@ bool begin_ribbon_group(pennox::Context& ctx);
 void end_ribbon_group(pennox::Context& ctx, float contents_width, float title_width);
 
 struct ToolRegistration {
-  std::string key{};
+  RibbonToolKey key{};
   std::size_t run = 0;
   pennox::Vec2 run_origin{};
   bool run_space_taken = false;
@@ -111,13 +118,15 @@ void note_run_origin(pennox::Context& ctx, pennox::Vec2 origin);
 void note_run_origin(RibbonFrame& frame, pennox::Vec2 origin);
 
 struct DropOrder {
-  std::vector<std::string> order{};  // the run's keys with the dragged one moved
+  std::vector<RibbonToolKey> order{};  // the run's keys with the dragged one moved
   float marker_x = 0.0f;
   bool operator==(const DropOrder&) const = default;
 };
 // None without a pass, or when the dragged key is not placed in the current run.
-std::optional<DropOrder> ribbon_drop_order(pennox::Context& ctx, std::string_view key, float pointer_x);
-void set_pending_ribbon_order(pennox::Context& ctx, std::vector<std::string> order);
+std::optional<DropOrder> ribbon_drop_order(pennox::Context& ctx, RibbonToolKey key, float pointer_x);
+void set_pending_ribbon_order(pennox::Context& ctx, std::vector<RibbonToolKey> order);
+// The keys' "id#n" texts, from the names the pass's tools gave; a key no tool of the pass gave is left out.
+std::vector<std::string> ribbon_key_texts(const RibbonFrame& frame, std::span<const RibbonToolKey> keys);
 
 void help_request(pennox::Context& ctx, HelpRequest request);
 pennox::Id help_request_id();

@@ -70,7 +70,7 @@ std::optional<ToolPlace> place_tool(pennox::Ui& ui, RibbonFrame* frame, std::str
   if (frame == nullptr) return std::nullopt;
   auto reg = register_ribbon_tool(*frame, name, ui.cursor(), large, compact, late);
   if (!reg) return std::nullopt;
-  ToolPlace out{.key = std::move(reg->key)};
+  ToolPlace out{.key = reg->key};
   bool took = false;
   float width = 0.0f;
   if (reg->placed) {
@@ -126,7 +126,7 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
     out.compact = place->compact;
     placed = place->placed;
     static const pennox::Id tool_seed = pennox::hash_id(0, std::string_view("vextrel-ribbon-tool"));
-    id = pennox::hash_id(tool_seed, std::string_view(place->key));
+    id = pennox::hash_id(pennox::hash_id(tool_seed, place->key.id), std::uint64_t{place->key.count});
   } else {
     rect = ui.allocate({large.w, large.h});
     id = ctx.claim_id(pennox::hash_id(ui.id(), look.icon));

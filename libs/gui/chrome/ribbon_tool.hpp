@@ -50,7 +50,7 @@ Size compact_tool_size(float s);
 // Where a tool is drawn in this frame: its rectangle from the ribbon's layout, or its large size in the
 // flow when it has no placement; none outside a ribbon pass or group (the caller lays it out alone).
 struct ToolPlace {
-  std::string key{};
+  RibbonToolKey key{};
   pennox::Rect rect{};
   bool compact = false;
   bool placed = false;  // from the layout (it can be dragged)

@@ -367,33 +367,34 @@ TEST(RibbonFrame, KeysRunsAndDrops) {
   pennox::Harness h;
   pennox::Context& ctx = h.ctx();
   const Size large{60.0f, 54.0f}, compact{26.0f, 24.0f};
-  GroupMeasure previous{.sections = {{{"line#0", large, compact, 1}, {"line#1", large, compact, 1}}}};
+  const RibbonToolKey line0 = ribbon_tool_key("line", 0), line1 = ribbon_tool_key("line", 1);
+  GroupMeasure previous{.sections = {{{line0, large, compact, 1}, {line1, large, compact, 1}}}};
   start_ribbon_pass(ctx, {.key = "K", .available = 1000.0f, .previous = {previous}});
   EXPECT_FALSE(register_ribbon_tool(ctx, "line", {0, 0}, large, compact, true)) << "outside a group";
   ASSERT_TRUE(begin_ribbon_group(ctx));
   const auto first = register_ribbon_tool(ctx, "line", {10, 0}, large, compact, true);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->key, "line#0");
+  EXPECT_EQ(first->key, line0);
   EXPECT_TRUE(first->placed);
   EXPECT_EQ(first->run_size, (Size{122.0f, 54.0f}));
   note_tool_allocation(ctx, {132, 0}, true, 122.0f, first->run, 2.0f);
   const auto second = register_ribbon_tool(ctx, "line", {132, 0}, large, compact, true);
-  EXPECT_EQ(second->key, "line#1");
+  EXPECT_EQ(second->key, line1);
   EXPECT_EQ(second->run, 0u);
   EXPECT_TRUE(second->run_space_taken);
   note_tool_allocation(ctx, {132, 0}, false, 0.0f, second->run, 2.0f);
 
-  const auto left = ribbon_drop_order(ctx, "line#1", 0.0f);
+  const auto left = ribbon_drop_order(ctx, line1, 0.0f);
   ASSERT_TRUE(left);
-  EXPECT_EQ(left->order, (std::vector<std::string>{"line#1", "line#0"}));
+  EXPECT_EQ(left->order, (std::vector<RibbonToolKey>{line1, line0}));
   EXPECT_FLOAT_EQ(left->marker_x, 9.0f);
-  const auto right = ribbon_drop_order(ctx, "line#0", 500.0f);
-  EXPECT_EQ(right->order, (std::vector<std::string>{"line#1", "line#0"}));
+  const auto right = ribbon_drop_order(ctx, line0, 500.0f);
+  EXPECT_EQ(right->order, (std::vector<RibbonToolKey>{line1, line0}));
   EXPECT_FLOAT_EQ(right->marker_x, 10.0f + 62.0f + 60.0f + 1.0f);
-  EXPECT_FALSE(ribbon_drop_order(ctx, "arc#0", 0.0f));
+  EXPECT_FALSE(ribbon_drop_order(ctx, ribbon_tool_key("arc", 0), 0.0f));
 
   const auto third = register_ribbon_tool(ctx, "line", {150, 0}, large, compact, false);  // after a label
-  EXPECT_EQ(third->key, "line#2");
+  EXPECT_EQ(third->key, ribbon_tool_key("line", 2));
   EXPECT_EQ(third->run, 1u);
   EXPECT_FALSE(third->placed);
   note_tool_allocation(ctx, {210, 0}, true, 60.0f, third->run, 2.0f);
@@ -405,6 +406,10 @@ TEST(RibbonFrame, KeysRunsAndDrops) {
   EXPECT_FLOAT_EQ(frame->measures[0].extra_width, 300.0f - 124.0f - 62.0f);
   EXPECT_FLOAT_EQ(frame->measures[0].min_width, 40.0f);
   EXPECT_EQ(frame->measures[0].sections[1][0].shrink_rank, 0) << "a greyed tool turns compact first";
+  // The order's texts come from the names the pass's tools gave; a key no tool gave is left out.
+  EXPECT_EQ(ribbon_key_texts(*frame, std::vector{line1, ribbon_tool_key("arc", 0), ribbon_tool_key("line", 2), line0,
+                                                 ribbon_tool_key("line", 3)}),
+            (std::vector<std::string>{"line#1", "line#2", "line#0"}));
   EXPECT_FALSE(take_ribbon_frame(ctx)) << "taken";
   EXPECT_FALSE(begin_ribbon_group(ctx)) << "no pass";
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gui/chrome/ribbon_fit.hpp"
@@ -8,11 +11,19 @@
 namespace vx::gui::chrome {
 namespace {
 
-using Keys = std::vector<std::string>;
+RibbonToolKey k(std::string_view text) { return ribbon_tool_key(text).value(); }
+
+// Keys written as their texts.
+struct Keys : std::vector<RibbonToolKey> {
+  Keys() = default;
+  Keys(std::initializer_list<std::string_view> texts) {
+    for (std::string_view t : texts) push_back(k(t));
+  }
+};
 
 // A large tool 60 x 54 that turns into a 26 x 24 compact one.
-RibbonToolMeasure tool(std::string key, std::uint8_t rank = 0, float large_w = 60.0f) {
-  return {std::move(key), {large_w, 54.0f}, {26.0f, 24.0f}, rank};
+RibbonToolMeasure tool(std::string_view key, std::uint8_t rank = 0, float large_w = 60.0f) {
+  return {k(key), {large_w, 54.0f}, {26.0f, 24.0f}, rank};
 }
 
 RibbonGroupMeasure group(std::vector<RibbonSection> sections, float extra = 12.0f, float min = 0.0f) {
@@ -26,9 +37,16 @@ Keys keys_of(const SectionLayout& l, bool compact) {
   return out;
 }
 
-TEST(RibbonFit, KeysCountPerId) {
-  EXPECT_EQ(ribbon_tool_key("Extrude", 0), "Extrude#0");
-  EXPECT_EQ(ribbon_tool_key("Extrude", 1), "Extrude#1");
+// A key's text reads back as the same key; a text without a count after its last "#" is no key.
+TEST(RibbonFit, KeysCountPerIdAndReadBackFromTheirTexts) {
+  EXPECT_EQ(ribbon_tool_key_text("Extrude", 0), "Extrude#0");
+  EXPECT_EQ(ribbon_tool_key_text("Extrude", 12), "Extrude#12");
+  EXPECT_NE(ribbon_tool_key("Extrude", 0), ribbon_tool_key("Extrude", 1));
+  EXPECT_NE(ribbon_tool_key("Extrude", 0), ribbon_tool_key("Revolve", 0));
+  for (const auto& [id, count] : {std::pair{"Extrude", 0}, {"Extrude", 12}, {"a#b", 3}, {"", 1}})
+    EXPECT_EQ(ribbon_tool_key(ribbon_tool_key_text(id, count)), ribbon_tool_key(id, count)) << id << count;
+  for (std::string_view bad : {"Extrude", "Extrude#", "Extrude#x", "Extrude#1x", "Extrude#-1", "Extrude#99999999999"})
+    EXPECT_FALSE(ribbon_tool_key(bad)) << bad;
 }
 
 TEST(RibbonFit, SectionPlacesLargeCompactAndStackedTools) {
@@ -43,10 +61,10 @@ TEST(RibbonFit, SectionPlacesLargeCompactAndStackedTools) {
   const SectionLayout l = layout_ribbon_section(s, compact, 2.0f, true);
   ASSERT_EQ(l.placements.size(), 5u);
   const auto& p = l.placements;
-  EXPECT_EQ(p[1], (RibbonToolPlacement{"b#0", 62, 2, 26, 24, true}));
-  EXPECT_EQ(p[2], (RibbonToolPlacement{"c#0", 62, 28, 26, 24, true}));
-  EXPECT_EQ(p[3], (RibbonToolPlacement{"d#0", 90, 15, 26, 24, true}));
-  EXPECT_EQ(p[4], (RibbonToolPlacement{"e#0", 118, 0, 40, 54, false}));
+  EXPECT_EQ(p[1], (RibbonToolPlacement{k("b#0"), 62, 2, 26, 24, true}));
+  EXPECT_EQ(p[2], (RibbonToolPlacement{k("c#0"), 62, 28, 26, 24, true}));
+  EXPECT_EQ(p[3], (RibbonToolPlacement{k("d#0"), 90, 15, 26, 24, true}));
+  EXPECT_EQ(p[4], (RibbonToolPlacement{k("e#0"), 118, 0, 40, 54, false}));
   EXPECT_FLOAT_EQ(l.width, 158.0f);
 
   const SectionLayout unstacked = layout_ribbon_section(s, compact, 2.0f, false);
@@ -138,7 +156,7 @@ TEST(RibbonFit, MeasuresWithinHalfAPixelAreEqual) {
   EXPECT_TRUE(ribbon_measures_equal(base, shifted(0.4f)));
   EXPECT_FALSE(ribbon_measures_equal(base, shifted(0.6f)));
   std::vector<RibbonGroupMeasure> renamed = base;
-  renamed[0].sections[0][1].key = "b#1";
+  renamed[0].sections[0][1].key = k("b#1");
   EXPECT_FALSE(ribbon_measures_equal(base, renamed));
   std::vector<RibbonGroupMeasure> ranked = base;
   ranked[0].sections[0][1].shrink_rank = 1;
