@@ -95,6 +95,7 @@ void group_tools(Ui& tools, const app::RibbonGroup& group, const RibbonBarSettin
                  std::vector<app::AppCommand>& out, bool& hovered) {
   const ImGuiIO& io = ImGui::GetIO();
   const Vec2 pressed_at{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+  RibbonFrame* frame = active_ribbon_frame(tools.ctx());
   const auto blocks_at = [&](std::size_t at, bool rest) {
     for (const app::RibbonRows& block : group.blocks)
       if (block.at == at || (rest && block.at > at)) two_row_block(tools, block, out);
@@ -106,7 +107,7 @@ void group_tools(Ui& tools, const app::RibbonGroup& group, const RibbonBarSettin
                         .enabled = tool.enabled, .labelled = settings.labelled,
                         .chevron = tool.chevron || tool.variants.has_value()};
     const ToolButtonResult b = tool.badge_3d ? ToolButtonResult{.response = sketch3d_tool_button(tools, settings.labelled)}
-                                             : ribbon_tool_button(tools, look);
+                                             : ribbon_tool_button(tools, look, frame);
     hovered = hovered || b.response.hovered;
     const bool on_chevron =
         b.response.clicked && b.chevron_shown && grown(b.chevron, CHEVRON_SLACK).contains(pressed_at);

@@ -59,6 +59,7 @@ struct RibbonFrame {
   bool run_space_taken = false;
   RibbonPassInput input{};
   float scale = 1.0f;  // the published ribbon scale when the pass started
+  std::optional<pennox::FontId> label_font{};  // the tools' labels', found by the pass's first tool
   std::vector<pennox::Id>* dragging = nullptr;  // the tools' drag flags, found by the pass's first tool
   std::vector<GroupMeasure> measures{};
   std::optional<std::vector<RibbonToolKey>> pending_order{};

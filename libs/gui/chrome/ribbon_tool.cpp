@@ -103,13 +103,19 @@ std::optional<ToolPlace> place_ribbon_tool(pennox::Ui& ui, std::string_view name
 }
 
 ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
+  return ribbon_tool_button(ui, look, active_ribbon_frame(ui.ctx()));
+}
+
+ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look, RibbonFrame* frame) {
   pennox::Context& ctx = ui.ctx();
-  // Looked up once: the pass's record gives the scale and takes the tool's place.
-  RibbonFrame* frame = active_ribbon_frame(ctx);
+  // The pass's record gives the scale and the label font (found once per pass) and takes the tool's place.
   const float s = frame != nullptr ? frame->scale : scale_of(ui);
   const theme::Palette& p = theme::active_palette();
-  const pennox::FontId font = label_font(ui, s);
-  const float label_w = look.labelled ? text_width(ui, look.label, font) : 0.0f;
+  if (frame != nullptr && !frame->label_font) frame->label_font = label_font(ui, s);
+  const pennox::FontId font = frame != nullptr ? *frame->label_font : label_font(ui, s);
+  // Measured once for its width and its height.
+  const Vec2 label_size = look.labelled ? ui.text_size(font, look.label) : Vec2{};
+  const float label_w = label_size.x;
   const float pad = look.chevron ? TOOL_CHEVRON_PAD * s : 0.0f;
   const Size large = look.labelled ? Size{std::max(label_w + pad + TOOL_LABEL_PAD * s, TOOL_MIN_WIDTH * s), TOOL_HEIGHT * s}
                                    : Size{TOOL_ICON_ONLY * s, TOOL_ICON_ONLY * s};
@@ -126,7 +132,8 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
     out.compact = place->compact;
     placed = place->placed;
     static const pennox::Id tool_seed = pennox::hash_id(0, std::string_view("vextrel-ribbon-tool"));
-    id = pennox::hash_id(pennox::hash_id(tool_seed, place->key.id), std::uint64_t{place->key.count});
+    // One hash of the key's two halves mixed: the count spread over the high bits the id hash also fills.
+    id = pennox::hash_id(tool_seed, place->key.id ^ (std::uint64_t{place->key.count} * 0x9E3779B97F4A7C15ull));
   } else {
     rect = ui.allocate({large.w, large.h});
     id = ctx.claim_id(pennox::hash_id(ui.id(), look.icon));
@@ -166,7 +173,7 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
     const float w = label_w;
     const float left = centre.x - (w + pad) * 0.5f;
     const float y = centre.y + 14.0f * s;
-    const float h = ui.text_size(font, look.label).y;
+    const float h = label_size.y;
     paint_text(ui, {left, y - h * 0.5f}, look.label, font, text_colour);
     if (look.chevron) out.chevron = square({left + w + 7.0f * s, y}, 10.0f * s);
   } else if (look.chevron) {

@@ -58,6 +58,8 @@ struct ToolPlace {
 std::optional<ToolPlace> place_ribbon_tool(pennox::Ui& ui, std::string_view name, Size large, Size compact, bool late);
 
 ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look);
+// The same with the pass's record found by the caller (none outside a pass), once for many tools.
+ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look, RibbonFrame* frame);
 
 // The "3D sketch" command's button with its "3D" badge.
 pennox::Response sketch3d_tool_button(pennox::Ui& ui, bool labelled);
