@@ -247,6 +247,32 @@ TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInThe
   ASSERT_NO_FATAL_FAILURE(front_box_and_tool(20, 20, 30, "Conge", view));
   const auto wait_edges = [&](std::size_t n) { return wait_list(2, "Fillet", "edges", n); };
   EXPECT_TRUE(wait_edges(0).empty());
+  // A fit (the view band's Fit, or F) fits the model beside the window that waits for its edges, not
+  // under it as a script's plain fit leaves it.
+  const auto box_beside_window = [&] {
+    const auto window = widget("window", "feature-properties");
+    const auto part = widget("view", "part-view");
+    const auto m = call("mass_properties", Json::object());
+    if (!window || !part || !m) return false;
+    const Json& c = (*m)["center"];
+    bool beside = true;
+    for (const float dx : {-10.0f, 10.0f})
+      for (const float dz : {-15.0f, 15.0f})
+        beside = beside && project_in(*part, {c[0].get<float>() + dx, c[1].get<float>(), c[2].get<float>() + dz})[0] <
+                               window->x0;
+    return beside;
+  };
+  const auto fit = settled_widget("view-band", "fit");
+  ASSERT_TRUE(fit);
+  for (const bool by_key : {false, true}) {
+    SCOPED_TRACE(by_key ? "F" : "the view band's Fit");
+    ASSERT_TRUE(call("set_view", {{"view", "front"}}));
+    wait_idle();
+    ASSERT_FALSE(box_beside_window()) << "the plain fit leaves the box under the window";
+    if (by_key) key("f");
+    else click(*fit);
+    EXPECT_TRUE(wait_until(box_beside_window));
+  }
 
   // The front face's top side, found on the screen from inside the face.
   wait_idle();

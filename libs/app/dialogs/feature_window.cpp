@@ -12,6 +12,7 @@
 #include "features/profile_curves.hpp"
 #include "render/camera_room.hpp"
 #include "render/projection.hpp"
+#include "render/viewport.hpp"
 #include "tessellate/display_mesh.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -104,6 +105,15 @@ bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, co
   const render::ScreenRect& room = side(below) > side(left) ? below : left;
   if (!(side(room) >= kLeast)) return false;
   return render::set_in_room(app.viewport.camera, points, rect, room);
+}
+
+bool fit_part_view(AppState& app) {
+  render::Viewport& viewport = app.viewport;
+  if (!viewport.mesh) return false;
+  (void)render::fit_camera(viewport.camera, viewport.mesh->positions);
+  const auto& shown = app.dialog->window_shown;
+  if (shown && app.dialog->feature == shown->feature) (void)set_model_beside_window(app, shown->view, shown->window);
+  return true;
 }
 
 void apply_dialog_answer(AppState& app, DialogAnswer answer) {

@@ -42,6 +42,10 @@ std::vector<std::array<float, 3>> shown_model_points(const AppState& app);
 // there is no model or the room is under 80 points wide or high: false then.
 bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window);
 
+// Fits the part view's camera to the model (false when there is none) and, while a feature's window stands
+// over the view, sets the model beside it as above.
+bool fit_part_view(AppState& app);
+
 enum class DialogAnswer : std::uint8_t { Discard = 0, Confirm = 1, None = 2 };
 
 // OK closes keeping the work, discard cuts back to the mark; both clear the selection.

@@ -11,6 +11,7 @@
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/saving.hpp"
+#include "app/dialogs/feature_window.hpp"
 #include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/edit/edits.hpp"
@@ -170,7 +171,10 @@ void run_shortcuts(AppState& app, const ShortcutInput& input) {
   run_edit_keys(app, input);
   render::Viewport& viewport = key_viewport(app);
   if (const auto view = standard_view_key(input.pressed_plain)) set_standard_view(app, viewport.camera, *view);
-  if (input.pressed_plain(keys::kF) && viewport.mesh) (void)render::fit_camera(viewport.camera, viewport.mesh->positions);
+  if (input.pressed_plain(keys::kF) && viewport.mesh) {
+    if (&viewport == &app.viewport) (void)fit_part_view(app);
+    else (void)render::fit_camera(viewport.camera, viewport.mesh->positions);
+  }
 }
 
 }  // namespace vx::app

@@ -64,6 +64,14 @@ struct DialogSession {
   float window_chrome_height = 0.0f;
   // The top left the user dragged the window to while this feature is open; none: its default place.
   std::optional<std::array<float, 2>> window_moved;
+  // Where the window last stood over the part view (both {x0, y0, x1, y1} in screen points), and for which
+  // feature: fitting the view then fits the model beside the window rather than under it.
+  struct ShownWindow {
+    doc::FeatureId feature{};
+    std::array<float, 4> view{};
+    std::array<float, 4> window{};
+  };
+  std::optional<ShownWindow> window_shown;
   // A note the dialog gave (a discard, a Combine's hint, a new feature's removal) or an undo's, shown again over the
   // routine report of the rebuild it asked for, until that rebuild is in.
   std::optional<StatusMessage> held_note;

@@ -98,6 +98,42 @@ TEST(FeatureWindowPlace, TheModelUnderTheWindowIsSetBesideIt) {
   for (const auto& p : mesh->positions) EXPECT_GE(render::project_point(app.viewport.camera, rect, p)[1], 380 + 8);
 }
 
+// F or the view band's Fit while a feature's window stands over the view fits the model beside the window;
+// the window of another feature than the open one, or none, leaves the plain fit.
+TEST(FeatureWindowPlace, FittingTheViewKeepsTheModelBesideTheWindow) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  EXPECT_FALSE(fit_part_view(app)) << "no model";
+  auto mesh = std::make_shared<tessellate::DisplayMesh>();
+  for (const float x : {-40.0f, 40.0f})
+    for (const float y : {-25.0f, 25.0f})
+      for (const float z : {0.0f, 30.0f}) mesh->positions.push_back({x, y, z});
+  render::set_scene_mesh_fitted(app.viewport, mesh);
+  const render::Camera fitted = app.viewport.camera;
+  const std::array<float, 4> view{272, 174, 1012, 734};
+  const std::array<float, 4> window{566, 184, 866, 620};
+  const render::ScreenRect rect{272, 174, 740, 560};
+  render::camera_pan(app.viewport.camera, -300, 120, 560);
+
+  ASSERT_TRUE(fit_part_view(app));
+  EXPECT_EQ(app.viewport.camera, fitted) << "no window shown";
+  app.dialog->window_shown = DialogSession::ShownWindow{doc::FeatureId{4}, view, window};
+  app.dialog->feature = doc::FeatureId{3};
+  render::camera_pan(app.viewport.camera, -300, 120, 560);
+  ASSERT_TRUE(fit_part_view(app));
+  EXPECT_EQ(app.viewport.camera, fitted) << "the window drawn was another feature's";
+
+  app.dialog->feature = doc::FeatureId{4};
+  render::camera_pan(app.viewport.camera, -300, 120, 560);
+  ASSERT_TRUE(fit_part_view(app));
+  for (const auto& p : mesh->positions) {
+    const auto s = render::project_point(app.viewport.camera, rect, p);
+    EXPECT_GE(s[0], 272 + 8);
+    EXPECT_LE(s[0], 566 - 8);
+    EXPECT_GE(s[1], 174 + 8);
+    EXPECT_LE(s[1], 734 - 8);
+  }
+}
+
 TEST(FeatureWindowTexts, EdgeCounts) {
   i18n::LanguageScope english(true);
   EXPECT_EQ(edge_count_text(0), "no edge");

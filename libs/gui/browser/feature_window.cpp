@@ -649,6 +649,9 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
     shown_rect = whole.rect;
     widgets::register_widget(ui, "window", "feature-properties", whole);
   });
+  if (shown_rect.width() > 0.0f)
+    session.window_shown = app::DialogSession::ShownWindow{
+        f.copy.id, rect, {shown_rect.x0, shown_rect.y0, shown_rect.x1, shown_rect.y1}};
   // Placed and scrolled next frame from what this one measured.
   if (app::note_feature_window_heights(session, content, chrome)) {
     ctx.repaint().request_now();

@@ -7,6 +7,7 @@
 #include "app/browser/row_menus.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/commands/section_command.hpp"
+#include "app/dialogs/feature_window.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "gui/kit/tooltip.hpp"
@@ -193,6 +194,10 @@ void part_view_band(app::AppState& app, Ui& view, pennox::Rect room) {
   }
   if (std::holds_alternative<app::view_command::SectionView>(*command)) {
     app::section_command(app);
+    return;
+  }
+  if (std::holds_alternative<app::view_command::Fit>(*command)) {
+    (void)app::fit_part_view(app);
     return;
   }
   if (const auto label = app::apply_view_command(viewport, *command)) app.view_name = std::string(*label);
