@@ -4,7 +4,11 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "pennox/core/ui.hpp"
 
@@ -16,10 +20,70 @@ ImVec4 color4(Color c) {
   return ImGui::ColorConvertU32ToFloat4(v);
 }
 
+// ImGui's CRC32 (ImHashData, ImHashStr), eight bytes a step instead of one: the same ids, as ImGui's
+// own widgets and the saved settings hold them, for a fraction of the work (a frame makes hundreds).
+struct Crc8 {
+  std::array<std::array<std::uint32_t, 256>, 8> t{};
+  constexpr Crc8() {
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+      t[0][i] = c;
+    }
+    for (std::size_t k = 1; k < 8; ++k)
+      for (std::size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFFu];
+  }
+};
+constexpr Crc8 kCrc;
+
+std::uint32_t crc_step8(std::uint32_t crc, const unsigned char* p) {
+  std::uint32_t lo, hi;
+  std::memcpy(&lo, p, 4);
+  std::memcpy(&hi, p + 4, 4);
+  if constexpr (std::endian::native == std::endian::big) lo = std::byteswap(lo), hi = std::byteswap(hi);
+  lo ^= crc;
+  return kCrc.t[7][lo & 0xFFu] ^ kCrc.t[6][(lo >> 8) & 0xFFu] ^ kCrc.t[5][(lo >> 16) & 0xFFu] ^ kCrc.t[4][lo >> 24] ^
+         kCrc.t[3][hi & 0xFFu] ^ kCrc.t[2][(hi >> 8) & 0xFFu] ^ kCrc.t[1][(hi >> 16) & 0xFFu] ^ kCrc.t[0][hi >> 24];
+}
+
+// A word with a '#' among its bytes.
+bool has_hash_sign(std::uint64_t w) {
+  const std::uint64_t x = w ^ 0x2323232323232323ull;
+  return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+// The CRC of `n` bytes; none when one of them is a '#' and `stop_at_hash` (ImGui's "###" starts over).
+std::optional<std::uint32_t> crc_bytes(std::uint32_t seed, const unsigned char* p, std::size_t n, bool stop_at_hash) {
+  std::uint32_t crc = ~seed;
+  for (; n >= 8; n -= 8, p += 8) {
+    if (stop_at_hash) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (has_hash_sign(w)) return std::nullopt;
+    }
+    crc = crc_step8(crc, p);
+  }
+  for (; n != 0; --n, ++p) {
+    if (stop_at_hash && *p == '#') return std::nullopt;
+    crc = (crc >> 8) ^ kCrc.t[0][(crc & 0xFFu) ^ *p];
+  }
+  return ~crc;
+}
+
 }  // namespace
 
-Id hash_id(Id seed, std::string_view text) { return ImHashStr(text.data(), text.size(), seed); }
-Id hash_id(Id seed, std::uint64_t value) { return ImHashData(&value, sizeof value, seed); }
+Id hash_id(Id seed, std::string_view text) {
+  // An empty text is hashed by ImGui as a zero-terminated one, that is as nothing; a text with a '#' goes
+  // to ImGui's own hash, which starts over at "###" (the rest of a label is its id).
+  if (const auto crc = crc_bytes(seed, reinterpret_cast<const unsigned char*>(text.data()), text.size(), true))
+    return *crc;
+  return ImHashStr(text.data(), text.size(), seed);
+}
+Id hash_id(Id seed, std::uint64_t value) {
+  unsigned char bytes[8];
+  std::memcpy(bytes, &value, 8);
+  return *crc_bytes(seed, bytes, 8, false);
+}
 
 Context::Context() {
   ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -92,13 +156,27 @@ void Context::register_widget(WidgetInfo info) {
   ++widget_count_;
 }
 
+namespace {
+
+// A text into a string kept from the last pass: copied in place while it fits, as the entries of a pass
+// mostly hold what they held in the last one.
+void put(std::string& to, std::string_view text) {
+  if (text.size() > to.capacity()) return (void)to.assign(text);
+  to.resize_and_overwrite(text.size(), [text](char* p, std::size_t n) {
+    if (n != 0) std::memmove(p, text.data(), n);
+    return n;
+  });
+}
+
+}  // namespace
+
 void Context::register_widget(Id id, std::string_view role, std::string_view label, Rect rect, bool hovered,
                               bool held, bool clicked, bool enabled, bool selected) {
   if (widget_count_ == widgets_.size()) widgets_.emplace_back();
   WidgetInfo& w = widgets_[widget_count_++];
   w.id = id;
-  w.role.assign(role);
-  w.label.assign(label);
+  put(w.role, role);
+  put(w.label, label);
   w.rect = rect;
   w.hovered = hovered, w.held = held, w.clicked = clicked, w.enabled = enabled, w.selected = selected;
 }

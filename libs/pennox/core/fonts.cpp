@@ -3,9 +3,11 @@
 
 #include <imgui.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace vx::pennox {
@@ -28,9 +30,36 @@ bool glyph_baked(std::uint32_t codepoint) {
   return false;
 }
 
+namespace {
+
+// A hash of a text from its length and its ends: the measure cache hashes every label it is asked for,
+// and checks the text itself before it answers.
+std::size_t text_hash(std::string_view text) {
+  const std::size_t n = text.size();
+  const char* p = text.data();
+  std::uint64_t a = 0, b = 0;
+  if (n >= 8) {
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::uint32_t x, y;
+    std::memcpy(&x, p, 4);
+    std::memcpy(&y, p + n - 4, 4);
+    a = x, b = y;
+  } else if (n > 0) {
+    a = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+        static_cast<unsigned char>(p[n - 1]) << 16;
+  }
+  std::uint64_t h = (a ^ 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull;
+  h ^= (b + n) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+}  // namespace
+
 int FontCache::add_family(std::string name, FontSource source) {
   families_changed_ = true;
-  last_ = nullptr;
+  recent_.fill({});
   for (std::size_t i = 0; i < families_.size(); ++i) {
     if (families_[i].name == name) {
       families_[i].source = std::move(source);
@@ -42,23 +71,20 @@ int FontCache::add_family(std::string name, FontSource source) {
 }
 
 std::optional<int> FontCache::family(std::string_view name) const {
-  // Asked with the same few literals many times a frame: the last index found for a place is tried first.
-  const auto at = reinterpret_cast<std::uintptr_t>(name.data());
-  auto& [where, index] = family_recent_[((at >> 2) ^ (at >> 7)) % family_recent_.size()];
-  if (where == name.data() && index < families_.size() && families_[index].name == name)
-    return static_cast<int>(index);
-  for (std::size_t i = 0; i < families_.size(); ++i)
-    if (families_[i].name == name) {
-      where = name.data(), index = i;
-      return static_cast<int>(i);
-    }
+  // A handful of families, mostly of different lengths: the lengths are compared before the letters.
+  for (std::size_t i = 0; i < families_.size(); ++i) {
+    const std::string& n = families_[i].name;
+    if (n.size() == name.size() && std::memcmp(n.data(), name.data(), n.size()) == 0) return static_cast<int>(i);
+  }
   return std::nullopt;
 }
 
 int FontCache::pixel_size(float points) const {
-  const float px = std::round(points * ppp_);
-  if (!(px >= 1.0f)) return 1;
-  return px > 512.0f ? 512 : static_cast<int>(px);
+  const float px = points * ppp_;
+  if (!(px >= 0.5f)) return 1;
+  if (px > 512.0f) return 512;
+  // Half away from zero, as std::round, without the library call: a float plus a half is exact in double.
+  return static_cast<int>(static_cast<double>(px) + 0.5);
 }
 
 // A family that is not registered draws with ImGui's own font at its one size.
@@ -74,10 +100,12 @@ void FontCache::want(FontId font) {
 
 ImFont* FontCache::lookup(FontId font) {
   const Key key = key_of(*this, font);
-  if (last_ != nullptr && key == last_key_) return last_->font;
+  Recent& recent = recent_[static_cast<std::size_t>(key.first * 61 + key.second) % recent_.size()];
+  if (recent.font != nullptr && recent.key == key) return recent.font;
   if (auto it = baked_.find(key); it != baked_.end()) {
+    // Marked once: the marks are cleared with the recent fonts.
     it->second.used = true;
-    last_key_ = key, last_ = &it->second;
+    recent = {key, it->second.font};
     return it->second.font;
   }
   wanted_.insert(key);
@@ -94,10 +122,10 @@ ImFont* FontCache::lookup(FontId font) {
 Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing) {
   ImFont* f = lookup(font);
   if (f == nullptr || text.empty()) return {0.0f, f ? font.size : 0.0f};
-  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
-  Measured& slot = measured_[((at >> 3) ^ (at >> 11) ^ (text.size() * 131u)) % measured_.size()];
-  if (slot.data == text.data() && slot.font == f && slot.size == font.size && slot.letter_spacing == letter_spacing &&
-      std::string_view(slot.text) == text)
+  const std::size_t h = text_hash(text) ^ (reinterpret_cast<std::uintptr_t>(f) >> 4) ^
+                        static_cast<std::size_t>(std::bit_cast<std::uint32_t>(font.size)) * 0x9E3779B1u;
+  Measured& slot = measured_[h % measured_.size()];
+  if (slot.font == f && slot.size == font.size && slot.letter_spacing == letter_spacing && std::string_view(slot.text) == text)
     return slot.result;
   const ImVec2 s = f->CalcTextSizeA(font.size, std::numeric_limits<float>::max(), 0.0f, text.data(),
                                     text.data() + text.size());
@@ -107,7 +135,7 @@ Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing
     for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;
     w += letter_spacing * static_cast<float>(glyphs - 1);
   }
-  slot.data = text.data(), slot.font = f, slot.size = font.size, slot.letter_spacing = letter_spacing;
+  slot.font = f, slot.size = font.size, slot.letter_spacing = letter_spacing;
   slot.text.assign(text);
   slot.result = {w, s.y};
   return slot.result;
@@ -116,7 +144,7 @@ Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing
 bool FontCache::rebuild_needed() const { return families_changed_ || !wanted_.empty() || baked_.empty(); }
 
 bool FontCache::rebuild(ImFontAtlas& atlas) {
-  last_ = nullptr;
+  recent_.fill({});
   if (!rebuild_needed()) {
     for (auto& [k, b] : baked_) b.used = false;
     return false;

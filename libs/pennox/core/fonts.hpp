@@ -34,10 +34,7 @@ class FontCache {
   std::size_t family_count() const { return families_.size(); }
 
   // The pixels per point the frame draws at (zoom times the screen's density).
-  void set_pixels_per_point(float ppp) {
-    if (ppp != ppp_) last_ = nullptr;
-    ppp_ = ppp;
-  }
+  void set_pixels_per_point(float ppp) { ppp_ = ppp; }
   float pixels_per_point() const { return ppp_; }
   int pixel_size(float points) const;
 
@@ -67,21 +64,23 @@ class FontCache {
     bool used = false;  // drawn with since the last build
   };
   std::map<Key, Baked> baked_;
-  // The last font looked up: text runs ask for the same one many times in a row.
-  Key last_key_{-2, 0};
-  Baked* last_ = nullptr;
+  // Baked fonts found lately, by family and pixel size (a frame draws with a dozen, over and over);
+  // emptied whenever the baked set or its marks change.
+  struct Recent {
+    Key key{-2, 0};
+    ImFont* font = nullptr;
+  };
+  std::array<Recent, 32> recent_{};
   std::set<Key> wanted_;
-  // Sizes measured lately, by where their text lies (labels mostly pass the same string every frame)
-  // and checked against a copy of it; emptied when the atlas is built again.
+  // Sizes measured lately, by their text, font, size and spacing (labels mostly measure the same texts
+  // every frame), each checked against a copy of its text; emptied when the atlas is built again.
   struct Measured {
-    const char* data = nullptr;
     ImFont* font = nullptr;
     float size = 0.0f, letter_spacing = 0.0f;
     std::string text;
     Vec2 result;
   };
-  std::array<Measured, 256> measured_{};
-  mutable std::array<std::pair<const char*, std::size_t>, 16> family_recent_{};
+  std::array<Measured, 512> measured_{};
   float ppp_ = 1.0f;
   bool families_changed_ = true;
 };

@@ -3,12 +3,92 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 namespace vx::pennox {
+
+std::uint32_t Memory::next_type_number() {
+  static std::atomic<std::uint32_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::pair<std::any*, bool> Memory::slot(Id id, std::uint32_t type) {
+  if ((used_slots_ + 1) * 2 > slots_.size()) grow();
+  const std::size_t mask = slots_.size() - 1;
+  Slot* reuse = nullptr;
+  for (std::size_t i = home(id, type);; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (s.type == type && s.id == id) return {&values_[s.value], false};
+    if (s.type == kErased) {
+      if (reuse == nullptr) reuse = &s;
+      continue;
+    }
+    if (s.type != 0) continue;
+    if (reuse == nullptr) {
+      reuse = &s;
+      ++used_slots_;
+    }
+    break;
+  }
+  std::uint32_t value = 0;
+  if (!free_values_.empty()) {
+    value = free_values_.back();
+    free_values_.pop_back();
+  } else {
+    value = static_cast<std::uint32_t>(values_.size());
+    values_.emplace_back();
+  }
+  *reuse = {id, type, value};
+  return {&values_[value], true};
+}
+
+std::any* Memory::lookup(Id id, std::uint32_t type) {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home(id, type);; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.type == type && s.id == id) return &values_[s.value];
+    if (s.type == 0) return nullptr;
+  }
+}
+
+void Memory::erase(Id id, std::uint32_t type) {
+  if (slots_.empty()) return;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home(id, type);; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (s.type == 0) return;
+    if (s.type == type && s.id == id) {
+      values_[s.value].reset();
+      free_values_.push_back(s.value);
+      s.type = kErased;
+      return;
+    }
+  }
+}
+
+void Memory::grow() {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  std::size_t live = 0;
+  for (const Slot& s : old) live += s.type != 0 && s.type != kErased;
+  // Tombstones are dropped; the table doubles only when the live values need it.
+  std::size_t size = 64;
+  while ((live + 1) * 4 > size) size *= 2;
+  slots_.assign(size, Slot{});
+  used_slots_ = live;
+  const std::size_t mask = size - 1;
+  for (const Slot& s : old) {
+    if (s.type == 0 || s.type == kErased) continue;
+    std::size_t i = home(s.id, s.type);
+    while (slots_[i].type != 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
 
 struct MemoryIni {
   static Memory& of(ImGuiSettingsHandler* h) { return *static_cast<Memory*>(h->UserData); }

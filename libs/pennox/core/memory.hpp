@@ -2,12 +2,13 @@
 // The toolkit's memory by id: typed values that last while the program runs, values persisted in
 // imgui.ini (through an ImGui settings handler), and every widget's response of the previous frame.
 #include <any>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "pennox/core/geometry.hpp"
 #include "pennox/core/id_table.hpp"
@@ -46,18 +47,18 @@ class Memory {
   // are independent.
   template <class T>
   T& get(Id id, T init = T{}) {
-    auto [it, fresh] = temp_.try_emplace(key<T>(id));
-    if (fresh) it->second = std::move(init);
-    return *std::any_cast<T>(&it->second);
+    auto [value, fresh] = slot(id, type_number<T>());
+    if (fresh) *value = std::move(init);
+    return *std::any_cast<T>(value);
   }
   template <class T>
   T* find(Id id) {
-    auto it = temp_.find(key<T>(id));
-    return it == temp_.end() ? nullptr : std::any_cast<T>(&it->second);
+    std::any* value = lookup(id, type_number<T>());
+    return value == nullptr ? nullptr : std::any_cast<T>(value);
   }
   template <class T>
   void remove(Id id) {
-    temp_.erase(key<T>(id));
+    erase(id, type_number<T>());
   }
 
   // A persisted value; a stored value of another type is replaced by `init`.
@@ -87,23 +88,34 @@ class Memory {
   void install_settings_handler(ImGuiContext& ctx);
 
  private:
-  // The type's hash is kept with the key: `type_index::hash_code` hashes the type's name on every call, and
-  // a frame looks its widgets' memory up thousands of times.
-  struct Key {
-    Id id;
-    std::type_index type;
-    std::size_t type_hash;
-    bool operator==(const Key& o) const { return id == o.id && type == o.type; }
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const { return k.type_hash * 31u + k.id; }
-  };
+  // A small number for each type asked for, in the order first asked: a key compares two integers.
+  static std::uint32_t next_type_number();
   template <class T>
-  static Key key(Id id) {
-    static const std::size_t hash = std::type_index(typeid(T)).hash_code();
-    return {id, std::type_index(typeid(T)), hash};
+  static std::uint32_t type_number() {
+    static const std::uint32_t n = next_type_number();
+    return n;
   }
-  std::unordered_map<Key, std::any, KeyHash> temp_;
+  // Open addressing over (id, type), each slot naming a value in `values_`, whose elements never move
+  // (callers keep references to several values at once). An erased slot stays a tombstone so that the
+  // probes of the others go on past it; its value's place is reused.
+  struct Slot {
+    Id id = 0;
+    std::uint32_t type = 0;  // 0: empty; kErased: erased
+    std::uint32_t value = 0;
+  };
+  static constexpr std::uint32_t kErased = ~std::uint32_t{0};
+  std::pair<std::any*, bool> slot(Id id, std::uint32_t type);
+  std::any* lookup(Id id, std::uint32_t type);
+  void erase(Id id, std::uint32_t type);
+  std::size_t home(Id id, std::uint32_t type) const {
+    const std::uint64_t h = (std::uint64_t{id} ^ (std::uint64_t{type} << 32)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 32) & (slots_.size() - 1);
+  }
+  void grow();
+  std::vector<Slot> slots_;
+  std::size_t used_slots_ = 0;  // live and erased
+  std::deque<std::any> values_;
+  std::vector<std::uint32_t> free_values_;
   std::map<Id, PersistedValue> persisted_;
   IdTable<Response> previous_;
   IdTable<Response> current_;

@@ -36,7 +36,7 @@ void rounded_fill(ButtonOptions& s, Color fill) {
 
 Response button(Ui& ui, const ButtonOptions& setup) {
   const pennox::Style& style = ui.style();
-  const pennox::FontId f = setup.font.value_or(style.font("Button"));
+  const pennox::FontId f = setup.font ? *setup.font : style.font("Button");
   const bool has_icon = !setup.icon.empty();
   const bool has_text = !setup.text.empty();
   const Vec2 text = has_text ? ui.text_size(f, setup.text) : Vec2{};

@@ -4,11 +4,13 @@
 #include <imgui_internal.h>
 
 #include <array>
+#include <cmath>
 #include <atomic>
 #include <functional>
 #include <ios>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pennox/core/glyph_ranges.hpp"
 #include "pennox/core/harness.hpp"
@@ -167,6 +169,51 @@ TEST(Memory, TypedValuesAndPersistedOnesThroughTheIniFile) {
   EXPECT_EQ(*other.memory().find_persisted<std::string>(12), "a b");
 }
 
+// Callers hold references to several values at once while asking for more: thousands of values under
+// ids of every kind, two types per id, removals between them, and each reference stays where it was.
+TEST(Memory, ValuesStayPutThroughGrowthAndRemovalAndTypesStayApart) {
+  Memory m;
+  std::vector<int*> ints;
+  std::vector<std::string*> texts;
+  for (Id id = 0; id < 3000; ++id) {
+    ints.push_back(&m.get<int>(id * 2654435761u, static_cast<int>(id)));
+    texts.push_back(&m.get<std::string>(id * 2654435761u, "t" + std::to_string(id)));
+  }
+  for (Id id = 0; id < 3000; id += 3) m.remove<int>(id * 2654435761u);
+  for (Id id = 5000; id < 6000; ++id) m.get<int>(id, -1);  // reuses the removed places
+  for (Id id = 0; id < 3000; ++id) {
+    const Id key = id * 2654435761u;
+    ASSERT_EQ(m.find<std::string>(key), texts[id]) << id;
+    EXPECT_EQ(*texts[id], "t" + std::to_string(id));
+    if (id % 3 == 0) {
+      EXPECT_EQ(m.find<int>(key), nullptr) << id;
+    } else {
+      ASSERT_EQ(m.find<int>(key), ints[id]) << id;
+      EXPECT_EQ(*ints[id], static_cast<int>(id));
+    }
+  }
+  EXPECT_EQ(m.get<int>(0, 9), 9) << "a removed value is made afresh";
+  EXPECT_EQ(*m.find<int>(5999), -1);
+  EXPECT_EQ(m.find<float>(5999), nullptr);
+}
+
+// Ids are ImGui's own hashes (ImGui's widgets and the saved settings hold them): texts of every length,
+// with and without ImGui's "###", and numbers, under several seeds.
+TEST(Ids, HashesAreImGuisOwn) {
+  const std::string long_text(100, 'x');
+  for (const Id seed : {0u, 1u, 0xDEADBEEFu, 0xFFFFFFFFu}) {
+    for (const std::string_view text :
+         {std::string_view("a"), std::string_view("ribbon"), std::string_view("vextrel-operation-log-shown"),
+          std::string_view("exactly8"), std::string_view("Label###id"), std::string_view("##hidden"),
+          std::string_view("#"), std::string_view("\xc3\xa9t\xc3\xa9"), std::string_view(long_text)})
+      EXPECT_EQ(hash_id(seed, text), ImHashStr(text.data(), text.size(), seed)) << seed << " " << text;
+    EXPECT_EQ(hash_id(seed, std::string_view("")), ImHashStr("", 0, seed));
+    for (const std::uint64_t v : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{42} << 32, ~std::uint64_t{0},
+                                  std::uint64_t{0x0123456789ABCDEFull}})
+      EXPECT_EQ(hash_id(seed, v), ImHashData(&v, sizeof v, seed)) << seed << " " << v;
+  }
+}
+
 // The responses and claims of a pass live in a table that is emptied, not freed, between passes: what
 // a pass answered is found in the next one only, however many widgets grew it meanwhile.
 TEST(IdTable, EachClearEmptiesItAndGrowingKeepsEveryValue) {
@@ -210,6 +257,40 @@ TEST(Fonts, AReusedBufferIsMeasuredAgain) {
   h.frame([&](Ui& ui) { four = ui.text_size(ui.style().font("Body"), text).x; });
   EXPECT_GT(two, 0.0f);
   EXPECT_GT(four, two * 1.5f);
+}
+
+// Widths are remembered by their text: another buffer holding the same text measures the same, and the
+// same text at another size or spacing is measured for it.
+TEST(Fonts, TheSameTextMeasuresTheSameWhereverItLies) {
+  Harness h;
+  Vec2 first, second, larger, spaced;
+  h.frames(2, [&](Ui& ui) {
+    const FontId body = ui.style().font("Body");
+    const std::string a = "Reconstruire tout";
+    first = ui.text_size(body, a);
+    const std::string b = a;
+    second = ui.text_size(body, b);
+    larger = ui.text_size({body.family, body.size * 2.0f}, b);
+    spaced = ui.text_size(body, b, 3.0f);
+  });
+  EXPECT_GT(first.x, 0.0f);
+  EXPECT_EQ(first.x, second.x);
+  EXPECT_GT(larger.x, first.x * 1.5f);
+  EXPECT_FLOAT_EQ(spaced.x, first.x + 3.0f * 16.0f);
+}
+
+// Pixel sizes round half away from zero, at least one pixel and at most 512.
+TEST(FontCache, PixelSizesRoundHalfAwayWithinTheirBounds) {
+  FontCache fonts;
+  struct Case {
+    float ppp, points;
+    int px;
+  };
+  for (const Case c : {Case{1.0f, 12.5f, 13}, {1.0f, 12.49f, 12}, {1.25f, 10.0f, 13}, {1.0f, 0.2f, 1}, {1.0f, 0.5f, 1},
+                       {1.0f, 1.5f, 2}, {2.0f, 300.0f, 512}, {1.0f, 512.4f, 512}, {1.0f, std::nanf(""), 1}}) {
+    fonts.set_pixels_per_point(c.ppp);
+    EXPECT_EQ(fonts.pixel_size(c.points), c.px) << c.ppp << " x " << c.points;
+  }
 }
 
 // The signs the interface writes are baked: one outside the atlas's ranges draws as "?" (the draft
