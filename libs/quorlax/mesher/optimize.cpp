@@ -91,6 +91,152 @@ bool remove_boundary_sliver(OptimizerState& s, VolumeMesh& mesh, std::uint32_t t
   return true;
 }
 
+// Edge removal: the tetrahedra around an interior edge give way to two per triangle of a
+// triangulation of the ring of vertices around it, the triangulation whose worst tetrahedron is best
+// (dynamic programming over the ring's sub-polygons). Three around the edge is the 3-to-2 flip.
+constexpr std::size_t kMaxRing = 7;
+
+template <class Touch>
+bool remove_edge(OptimizerState& s, const std::vector<Point>& pts, std::uint32_t a, std::uint32_t b, Touch&& touch) {
+  std::uint32_t shell[kMaxRing];
+  std::uint32_t link[kMaxRing][2];
+  std::size_t n = 0;
+  for (std::uint32_t x : s.vertex_tets[a]) {
+    if (!holds(s.tets[x], b)) continue;
+    if (n == kMaxRing) return false;
+    shell[n] = x;
+    int m = 0;
+    for (std::uint32_t y : s.tets[x]) {
+      if (y != a && y != b) link[n][m++] = y;
+    }
+    ++n;
+  }
+  if (n < 3) return false;
+  // The ring in order around the edge; an edge on the skin has an open ring and is left.
+  std::uint32_t ring[kMaxRing];
+  bool used[kMaxRing] = {};
+  ring[0] = link[0][0];
+  ring[1] = link[0][1];
+  used[0] = true;
+  for (std::size_t k = 2; k <= n; ++k) {
+    const std::uint32_t last = ring[k - 1];
+    std::size_t next = n;
+    for (std::size_t i = 0; i < n && next == n; ++i) {
+      if (!used[i] && (link[i][0] == last || link[i][1] == last)) next = i;
+    }
+    if (next == n) return false;
+    used[next] = true;
+    const std::uint32_t far = link[next][0] == last ? link[next][1] : link[next][0];
+    if (k == n) {
+      if (far != ring[0]) return false;
+    } else {
+      ring[k] = far;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (s.skin_set.contains(FaceKey(a, b, ring[i]))) return false;
+  }
+  // Turning from a to b, so that every triangle ring[i] ring[k] ring[j] (i < k < j) faces b.
+  if (signed_volume(pts, {a, b, ring[0], ring[1]}) < 0) std::reverse(ring, ring + n);
+  double worst_old = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < n; ++i) worst_old = std::min(worst_old, quality(pts, s.tets[shell[i]]));
+  // best[i][j]: the best worst quality of the polygon ring[i..j] with its chord (i, j); pick[i][j]
+  // the apex of the triangle on that chord. A triangle's quality is that of its worse tetrahedron:
+  // one of them inverted where the ring is not convex there.
+  double best[kMaxRing][kMaxRing];
+  std::uint8_t pick[kMaxRing][kMaxRing];
+  for (std::size_t i = 0; i + 1 < n; ++i) best[i][i + 1] = std::numeric_limits<double>::infinity();
+  for (std::size_t span = 2; span < n; ++span) {
+    for (std::size_t i = 0; i + span < n; ++i) {
+      const std::size_t j = i + span;
+      best[i][j] = -std::numeric_limits<double>::infinity();
+      for (std::size_t k = i + 1; k < j; ++k) {
+        double q = std::min(best[i][k], best[k][j]);
+        if (!(q > best[i][j])) continue;
+        q = std::min(q, tet_quality(pts[ring[i]], pts[ring[k]], pts[ring[j]], pts[b]));
+        if (!(q > best[i][j])) continue;
+        q = std::min(q, tet_quality(pts[ring[i]], pts[ring[j]], pts[ring[k]], pts[a]));
+        if (q > best[i][j]) {
+          best[i][j] = q;
+          pick[i][j] = static_cast<std::uint8_t>(k);
+        }
+      }
+    }
+  }
+  if (!(best[0][n - 1] > worst_old * 1.01)) return false;
+  std::vector<std::array<std::uint32_t, 4>> fresh;
+  fresh.reserve(2 * (n - 2));
+  std::pair<std::uint8_t, std::uint8_t> todo[2 * kMaxRing];
+  std::size_t top = 0;
+  todo[top++] = {0, static_cast<std::uint8_t>(n - 1)};
+  while (top > 0) {
+    const auto [i, j] = todo[--top];
+    if (j - i < 2) continue;
+    const std::uint8_t k = pick[i][j];
+    fresh.push_back({ring[i], ring[k], ring[j], b});
+    fresh.push_back({ring[i], ring[j], ring[k], a});
+    todo[top++] = {i, k};
+    todo[top++] = {k, j};
+  }
+  const std::span<const std::uint32_t> old(shell, n);
+  if (!try_replace_tets(s, pts, old, std::move(fresh))) return false;
+  for (std::uint32_t x : old) touch(x);
+  return true;
+}
+
+// Interior vertices whose worst tetrahedron is below this also climb the gradient of that
+// tetrahedron's quality when the mean of their neighbours does not help: a sliver's vertex has to
+// leave the plane of the other three, which an average of the star rarely asks for.
+constexpr double kClimbBelow = 0.3;
+
+// Up to a few steps along the gradient of the worst quality of the star (taken by differences on the
+// worst tetrahedron alone), each the longest of a halving series that raises the star's worst. tq
+// holds the star's qualities before and after.
+bool climb(OptimizerState& s, std::vector<Point>& pts, std::uint32_t u, std::vector<double>& tq) {
+  const auto& star = s.vertex_tets[u];
+  bool moved_any = false;
+  std::vector<double> trial(star.size());
+  for (int step = 0; step < 4; ++step) {
+    std::size_t w = 0;
+    for (std::size_t i = 1; i < star.size(); ++i) {
+      if (tq[star[i]] < tq[star[w]]) w = i;
+    }
+    const double worst = tq[star[w]];
+    const auto& t = s.tets[star[w]];
+    double length = 0;
+    for (std::uint32_t x : t) {
+      if (x != u) length = std::max(length, geo::norm(geo::sub(pts[x], pts[u])));
+    }
+    if (!(length > 0)) break;
+    const Point home = pts[u];
+    const double h = 1e-6 * length;
+    Point g;
+    for (int k = 0; k < 3; ++k) {
+      pts[u][k] = home[k] + h;
+      g[k] = (quality(pts, t) - worst) / h;
+      pts[u][k] = home[k];
+    }
+    const double gn = geo::norm(g);
+    if (!(gn > 0) || !std::isfinite(gn)) break;
+    bool better = false;
+    for (double r = 0.2 * length; r > 0.005 * length && !better; r *= 0.5) {
+      pts[u] = geo::add(home, geo::scale(g, r / gn));
+      better = true;
+      for (std::size_t i = 0; i < star.size() && better; ++i) {
+        trial[i] = quality(pts, s.tets[star[i]]);
+        better = trial[i] > worst;
+      }
+    }
+    if (!better) {
+      pts[u] = home;
+      break;
+    }
+    for (std::size_t i = 0; i < star.size(); ++i) tq[star[i]] = trial[i];
+    moved_any = true;
+  }
+  return moved_any;
+}
+
 std::optional<Point> smoothing_candidate(const OptimizerState& s, const VolumeMesh& mesh, const SkinProjector& geometry,
                                          std::uint32_t u) {
   const auto& pts = mesh.points;
@@ -281,26 +427,8 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
       static constexpr int pairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
       for (int e = 0; e < 6 && s.alive[t] && !done; ++e) {
         const std::uint32_t e0 = s.tets[t][pairs[e][0]], e1 = s.tets[t][pairs[e][1]];
-        std::vector<std::uint32_t> shell;
-        for (std::uint32_t x : s.vertex_tets[e0]) {
-          if (holds(s.tets[x], e1)) shell.push_back(x);
-        }
-        if (shell.size() != 3) continue;
-        std::vector<std::uint32_t> link;
-        for (std::uint32_t x : shell) {
-          for (std::uint32_t y : s.tets[x]) {
-            if (y != e0 && y != e1) link.push_back(y);
-          }
-        }
-        std::sort(link.begin(), link.end());
-        link.erase(std::unique(link.begin(), link.end()), link.end());
-        if (link.size() != 3) continue;
-        bool on_skin = false;
-        for (std::uint32_t l : link) on_skin = on_skin || s.skin_set.contains(FaceKey(e0, e1, l));
-        if (on_skin) continue;
-        if (try_replace_tets(s, pts, shell, {{link[0], link[1], link[2], e0}, {link[0], link[1], link[2], e1}})) {
-          for (std::uint32_t x : shell) touch_tet(x);
-          touch_new(2);
+        if (remove_edge(s, pts, e0, e1, touch_tet)) {
+          touch_new(s.tets.size() - tq.size());
           ++changes;
           done = true;
         }
@@ -319,21 +447,29 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
       double before = std::numeric_limits<double>::infinity();
       for (std::uint32_t t : star) before = std::min(before, tq[t]);
       if (before >= kSmoothBelow) continue;
-      const auto candidate = smoothing_candidate(s, mesh, geometry, u);
-      if (!candidate) continue;
-      const Point old = pts[u];
-      pts[u] = *candidate;
-      // Kept only when the worst quality around improves: stop at the first tetrahedron that says no.
-      moved.clear();
-      double after = std::numeric_limits<double>::infinity();
-      for (std::uint32_t t : star) {
-        const double q = quality(pts, s.tets[t]);
-        after = std::min(after, q);
-        if (!(after > before)) break;
-        moved.push_back(q);
+      bool kept = false;
+      if (const auto candidate = smoothing_candidate(s, mesh, geometry, u)) {
+        const Point old = pts[u];
+        pts[u] = *candidate;
+        // Kept only when the worst quality around improves: stop at the first tetrahedron that says no.
+        moved.clear();
+        double after = std::numeric_limits<double>::infinity();
+        for (std::uint32_t t : star) {
+          const double q = quality(pts, s.tets[t]);
+          after = std::min(after, q);
+          if (!(after > before)) break;
+          moved.push_back(q);
+        }
+        if (after > before) {
+          for (std::size_t i = 0; i < star.size(); ++i) tq[star[i]] = moved[i];
+          before = after;
+          kept = true;
+        } else {
+          pts[u] = old;
+        }
       }
-      if (after > before) {
-        for (std::size_t i = 0; i < star.size(); ++i) tq[star[i]] = moved[i];
+      if (u >= s.locations.size() && before < kClimbBelow && climb(s, pts, u, tq)) kept = true;
+      if (kept) {
         for (std::uint32_t t : s.vertex_tets[u]) touch_tet(t);
         if (u < s.skin_neighbours.size()) {
           for (std::uint32_t x : s.skin_neighbours[u]) dirty[x] = 1;
@@ -343,8 +479,6 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
         }
         dirty[u] = 0;
         ++changes;
-      } else {
-        pts[u] = old;
       }
     }
     if (changes == 0) break;

@@ -1,8 +1,10 @@
 #pragma once
 // Raises the quality of the worst tetrahedra of the volume mesh in passes: 2-to-3 face flips,
-// 3-to-2 edge flips, removal of flat tetrahedra lying against the skin, and vertex smoothing that
-// keeps skin vertices on their B-rep curve or face. A change is kept only when it improves the
-// worst quality it touches.
+// removal of interior edges with up to seven tetrahedra around them (3-to-2 and 4-to-4 flips among
+// them), removal of flat tetrahedra lying against the skin, and vertex smoothing that keeps skin
+// vertices on their B-rep curve or face, interior vertices of bad tetrahedra also climbing the
+// gradient of their worst quality. A change is kept only when it improves the worst quality it
+// touches.
 #include <array>
 #include <cstdint>
 #include <span>

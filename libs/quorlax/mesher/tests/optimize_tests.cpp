@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "quorlax/mesher/optimize.hpp"
 #include "quorlax/mesher/quality.hpp"
 
@@ -36,6 +39,79 @@ TEST(OptimizeMesh, FaceFlipImprovesAFlatPair) {
   for (const auto& t : m.tets) after = std::min(after, tet_quality(m.points[t[0]], m.points[t[1]], m.points[t[2]], m.points[t[3]]));
   EXPECT_GT(after, before);
   EXPECT_EQ(m.tets.size(), 3u);
+}
+
+double worst(const VolumeMesh& m) {
+  double q = 1;
+  for (const auto& t : m.tets) q = std::min(q, tet_quality(m.points[t[0]], m.points[t[1]], m.points[t[2]], m.points[t[3]]));
+  return q;
+}
+
+// Rings of four to seven vertices around a long interior edge (0, 1): the needles around it give way
+// to the best triangulation of the ring, two tetrahedra a triangle, none holding the edge. Four is
+// the 4-to-4 flip; a 3-to-2 or 2-to-3 flip alone cannot remove the edge. The ring's second vertex
+// is pushed in, so that a fan from it would invert a tetrahedron and the triangulation must avoid it.
+TEST(OptimizeMesh, EdgeRemovalRetriangulatesTheRing) {
+  for (int n = 4; n <= 7; ++n) {
+    SCOPED_TRACE(n);
+    VolumeMesh m;
+    m.points = {{0, 0, -1.5}, {0, 0, 1.5}};
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * i / n, r = i == 1 ? 0.75 : 1.0;
+      m.points.push_back({r * std::cos(a), r * std::sin(a), 0});
+    }
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t p = 2 + i, q = 2 + (i + 1) % n;
+      m.tets.push_back({0, 1, p, q});
+    }
+    m.skin.point_kinds.assign(m.points.size(), PointKind::corner());
+    const double before = worst(m), v0 = volume(m);
+    ASSERT_GT(before, 0);
+    optimize_mesh(m, SkinProjector{}, 8, {});
+    EXPECT_NEAR(volume(m), v0, 1e-12);
+    EXPECT_EQ(m.tets.size(), 2u * (n - 2));
+    for (const auto& t : m.tets) {
+      EXPECT_FALSE(std::find(t.begin(), t.end(), 0u) != t.end() && std::find(t.begin(), t.end(), 1u) != t.end());
+    }
+    EXPECT_GT(worst(m), before * 1.01);
+  }
+}
+
+// An edge on the skin has an open ring: the tetrahedra around it stay as they are.
+TEST(OptimizeMesh, EdgeOnTheSkinIsKept) {
+  VolumeMesh m;
+  m.points = {{0, 0, -1.5}, {0, 0, 1.5}};
+  for (int i = 0; i < 5; ++i) {
+    const double a = 2 * M_PI * i / 5;
+    m.points.push_back({std::cos(a), std::sin(a), 0});
+  }
+  for (std::uint32_t i = 0; i < 4; ++i) m.tets.push_back({0, 1, 2 + i, 3 + i});
+  m.skin.points = m.points;
+  m.skin.point_kinds.assign(m.points.size(), PointKind::corner());
+  m.skin.triangles = {{0, 1, 2}, {0, 1, 6}};
+  m.skin.triangle_faces = {0, 1};
+  const VolumeMesh before = m;
+  optimize_mesh(m, SkinProjector{}, 8, {});
+  for (const auto& t : m.tets) {
+    EXPECT_TRUE(std::find(t.begin(), t.end(), 0u) != t.end() && std::find(t.begin(), t.end(), 1u) != t.end());
+  }
+  EXPECT_NEAR(volume(m), volume(before), 1e-12);
+}
+
+// A free vertex just above the plane of the other three: the mean of its neighbours lies in that
+// plane and is refused, the climb along the quality's gradient lifts it.
+TEST(OptimizeMesh, FlatTetrahedronsFreeVertexClimbs) {
+  VolumeMesh m;
+  m.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3, 0.3, 0.01}};
+  m.tets = {{0, 1, 2, 3}};
+  m.skin.point_kinds.assign(3, PointKind::corner());
+  const std::vector<Point> corners(m.points.begin(), m.points.begin() + 3);
+  const double before = worst(m);
+  ASSERT_GT(before, 0);
+  optimize_mesh(m, SkinProjector{}, 8, {});
+  ASSERT_EQ(m.tets.size(), 1u);
+  EXPECT_GT(worst(m), 4 * before);
+  EXPECT_EQ(std::vector<Point>(m.points.begin(), m.points.begin() + 3), corners);
 }
 
 TEST(OptimizeMesh, GoodMeshComesBackUnchanged) {
