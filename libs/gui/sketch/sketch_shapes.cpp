@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -210,53 +211,132 @@ bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std
 
 // Bit for bit, so that a cached shape is only ever one ImGui would tessellate to the same vertices.
 bool same_shape(const SketchShape& a, const SketchShape& b) {
-  static_assert(sizeof(Vec2) == 2 * sizeof(float));
-  return a.kind == b.kind && a.closed == b.closed && a.color == b.color && same_bits(a.width, b.width) &&
-         same_bits(a.radius, b.radius) && a.points.size() == b.points.size() &&
-         std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(Vec2)) == 0;
+  if (a.kind != b.kind || a.closed != b.closed || !(a.color == b.color) || !same_bits(a.width, b.width) ||
+      !same_bits(a.radius, b.radius) || a.points.size() != b.points.size())
+    return false;
+  for (std::size_t k = 0; k < a.points.size(); ++k)
+    if (!same_bits(a.points[k].x, b.points[k].x) || !same_bits(a.points[k].y, b.points[k].y)) return false;
+  return true;
 }
 
-// The entry's vertices when it holds this shape, else the shape tessellated and kept in the entry.
-void paint_cached(ImDrawList& list, const SketchShape& s, ShapeCache::Entry& e, pennox::FontCache& fonts,
-                  std::size_t& reused) {
-  static_assert(sizeof(ImDrawVert) == sizeof(ShapeMesh::Vertex));
-  if (e.kept && same_shape(e.shape, s)) {
-    ++reused;
-    if (e.vertices.empty()) return;
-    const auto base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
-    list.PrimReserve(static_cast<int>(e.indices.size()), static_cast<int>(e.vertices.size()));
-    for (std::size_t k = 0; k < e.vertices.size(); ++k) {
-      const ShapeMesh::Vertex& v = e.vertices[k];
-      list._VtxWritePtr[k] = ImDrawVert{{v.x, v.y}, {v.u, v.v}, v.colour};
-    }
-    for (std::size_t k = 0; k < e.indices.size(); ++k)
-      list._IdxWritePtr[k] = static_cast<ImDrawIdx>(base + e.indices[k]);
-    list._VtxWritePtr += e.vertices.size();
-    list._IdxWritePtr += e.indices.size();
-    list._VtxCurrentIdx += static_cast<unsigned>(e.vertices.size());
-    return;
-  }
+// Triangles past this many corners are painted in runs, never cached.
+constexpr std::size_t kTriangleRun = 3 * 4096;
+
+bool cacheable(const SketchShape& s) {
+  return s.kind != ShapeKind::Text && !(s.kind == ShapeKind::Triangles && s.points.size() > kTriangleRun);
+}
+
+// The shape tessellated by the draw list, where it went noted for the cache.
+void paint_fresh(ImDrawList& list, const SketchShape& s, ShapeCache::Fresh& f, pennox::FontCache& fonts) {
   const int commands = list.CmdBuffer.Size, v0 = list.VtxBuffer.Size, i0 = list.IdxBuffer.Size;
   const unsigned base = list._VtxCurrentIdx;
   paint_one(list, s, fonts);
-  // Kept only when the shape's vertices followed on in the same command from the same base.
-  e.kept = list.CmdBuffer.Size == commands && list._VtxCurrentIdx - base == static_cast<unsigned>(list.VtxBuffer.Size - v0);
-  e.vertices.clear();
-  e.indices.clear();
-  if (!e.kept) return;
-  e.shape = s;
-  for (int k = v0; k < list.VtxBuffer.Size; ++k) {
-    const ImDrawVert& v = list.VtxBuffer[k];
-    e.vertices.push_back({v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col});
+  // Noted only when the shape's vertices followed on in the same command from the same base.
+  if (list.CmdBuffer.Size != commands || list._VtxCurrentIdx - base != static_cast<unsigned>(list.VtxBuffer.Size - v0))
+    return;
+  for (int k = i0; k < list.IdxBuffer.Size; ++k)
+    if (list.IdxBuffer[k] < base) return;
+  f = {&list, static_cast<std::uint32_t>(v0), static_cast<std::uint32_t>(list.VtxBuffer.Size - v0),
+       static_cast<std::uint32_t>(i0), static_cast<std::uint32_t>(list.IdxBuffer.Size - i0), base};
+}
+
+bool holds(const ShapeCache& cache, const SketchShape& s, std::size_t place) {
+  const ShapeCache::Held& h = cache.held[place];
+  return h.kept && cacheable(s) && same_shape(h.shape, s);
+}
+
+// Shapes from `from` on that the cache holds as they are, their vertices copied in one piece; it stops
+// where a shape is not held or where the shapes would go on in another draw list. Returns where it
+// stopped.
+std::size_t paint_held(ImDrawList& list, const Shapes& shapes, std::size_t from, ShapeCache& cache) {
+  static_assert(sizeof(ImDrawVert) == sizeof(ShapeMesh::Vertex) && offsetof(ImDrawVert, pos) == 0 &&
+                offsetof(ImDrawVert, uv) == offsetof(ShapeMesh::Vertex, u) &&
+                offsetof(ImDrawVert, col) == offsetof(ShapeMesh::Vertex, colour));
+  if (!holds(cache, shapes.list[from], from)) return from;
+  const unsigned start = list._VtxCurrentIdx;
+  const std::uint32_t vertex = cache.held[from].vertex, index = cache.held[from].index;
+  std::uint32_t vertex_end = vertex, index_end = index;
+  std::size_t end = from;
+  for (; end < shapes.list.size(); ++end) {
+    if (end > from && start + (vertex_end - vertex) > kVertexRoom) break;
+    const ShapeCache::Held& h = cache.held[end];
+    // The run's ranges follow on in the buffers.
+    if (h.vertex != vertex_end || h.index != index_end || !holds(cache, shapes.list[end], end)) break;
+    vertex_end += h.vertices;
+    index_end += h.indices;
+    cache.fresh[end].copied = true;
   }
-  for (int k = i0; k < list.IdxBuffer.Size; ++k) {
-    const unsigned index = list.IdxBuffer[k];
-    if (index < base) {
-      e.kept = false;
-      return;
+  if (vertex_end > vertex) {
+    list.PrimReserve(static_cast<int>(index_end - index), static_cast<int>(vertex_end - vertex));
+    std::memcpy(static_cast<void*>(list._VtxWritePtr), cache.vertices.data() + vertex,
+                (vertex_end - vertex) * sizeof(ImDrawVert));
+    const std::uint32_t* in = cache.indices.data() + index;
+    ImDrawIdx* out = list._IdxWritePtr;
+    const std::uint32_t shift = start - vertex;  // modulo 2^32, as the indices are
+    for (std::uint32_t q = 0; q < index_end - index; ++q) out[q] = static_cast<ImDrawIdx>(in[q] + shift);
+    list._VtxWritePtr += vertex_end - vertex;
+    list._IdxWritePtr += index_end - index;
+    list._VtxCurrentIdx = start + (vertex_end - vertex);
+  }
+  cache.reused += end - from;
+  return end;
+}
+
+// After the paint: each shape tessellated anew goes in the place it had when its counts are those of
+// the place, or else the buffers are laid out again from the places kept and the draw lists.
+void keep_fresh(ShapeCache& cache, const Shapes& shapes) {
+  const auto copy_in = [](const ShapeCache::Fresh& f, ShapeMesh::Vertex* vertices, std::uint32_t* indices,
+                          std::uint32_t vertex) {
+    const ImDrawList& list = *static_cast<const ImDrawList*>(f.list);
+    std::memcpy(static_cast<void*>(vertices), list.VtxBuffer.Data + f.vertex, f.vertices * sizeof(ImDrawVert));
+    for (std::uint32_t q = 0; q < f.indices; ++q) indices[q] = list.IdxBuffer.Data[f.index + q] - f.base + vertex;
+  };
+  bool relay = false;
+  for (std::size_t i = 0; i < shapes.list.size(); ++i) {
+    const ShapeCache::Fresh& f = cache.fresh[i];
+    ShapeCache::Held& h = cache.held[i];
+    if (f.list == nullptr) {
+      // Not painted anew: held as it was, or never held (a text, or a shape the list could not take).
+      if (!f.copied && !holds(cache, shapes.list[i], i)) h.kept = false;
+      continue;
     }
-    e.indices.push_back(static_cast<std::uint16_t>(index - base));
+    if (h.vertices == f.vertices && h.indices == f.indices && h.vertex + h.vertices <= cache.vertices.size() &&
+        h.index + h.indices <= cache.indices.size()) {
+      copy_in(f, cache.vertices.data() + h.vertex, cache.indices.data() + h.index, h.vertex);
+      h.shape = shapes.list[i];
+      h.kept = true;
+    } else {
+      relay = true;
+    }
   }
+  if (!relay) return;
+  std::vector<ShapeMesh::Vertex> vertices;
+  std::vector<std::uint32_t> indices;
+  vertices.reserve(cache.vertices.size());
+  indices.reserve(cache.indices.size());
+  for (std::size_t i = 0; i < shapes.list.size(); ++i) {
+    const ShapeCache::Fresh& f = cache.fresh[i];
+    ShapeCache::Held& h = cache.held[i];
+    const auto vertex = static_cast<std::uint32_t>(vertices.size()), index = static_cast<std::uint32_t>(indices.size());
+    if (f.list != nullptr) {
+      vertices.resize(vertex + f.vertices);
+      indices.resize(index + f.indices);
+      copy_in(f, vertices.data() + vertex, indices.data() + index, vertex);
+      h.shape = shapes.list[i];
+      h.kept = true;
+      h.vertices = f.vertices;
+      h.indices = f.indices;
+    } else if (h.kept) {
+      vertices.insert(vertices.end(), cache.vertices.begin() + h.vertex, cache.vertices.begin() + h.vertex + h.vertices);
+      for (std::uint32_t q = 0; q < h.indices; ++q) indices.push_back(cache.indices[h.index + q] - h.vertex + vertex);
+    } else {
+      h.vertices = h.indices = 0;
+    }
+    h.vertex = vertex;
+    h.index = index;
+  }
+  cache.vertices = std::move(vertices);
+  cache.indices = std::move(indices);
 }
 
 std::size_t paint_range(ImDrawList& list, pennox::Rect clip, const Shapes& shapes, std::size_t from,
@@ -268,26 +348,35 @@ std::size_t paint_range(ImDrawList& list, pennox::Rect clip, const Shapes& shape
     tessellation_state(list, state);
     if (state != cache->state) {
       cache->state = state;
-      for (ShapeCache::Entry& e : cache->entries) e.kept = false;
+      for (ShapeCache::Held& h : cache->held) h.kept = false;
     }
   }
   list.PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
   std::size_t i = from;
-  for (; i < shapes.list.size(); ++i) {
+  while (i < shapes.list.size()) {
     if (i > from && list._VtxCurrentIdx > kVertexRoom) break;
+    if (cache) {
+      const std::size_t held = paint_held(list, shapes, i, *cache);
+      if (held > i) {
+        i = held;
+        continue;
+      }
+    }
     const SketchShape& s = shapes.list[i];
     // Triangles in runs that each fit.
-    if (s.kind == ShapeKind::Triangles && s.points.size() > 3 * 4096) {
+    if (s.kind == ShapeKind::Triangles && s.points.size() > kTriangleRun) {
       SketchShape run = s;
-      for (std::size_t t = 0; t < s.points.size(); t += 3 * 4096) {
+      for (std::size_t t = 0; t < s.points.size(); t += kTriangleRun) {
         run.points.assign(s.points.begin() + static_cast<std::ptrdiff_t>(t),
-                          s.points.begin() + static_cast<std::ptrdiff_t>(std::min(s.points.size(), t + 3 * 4096)));
+                          s.points.begin() + static_cast<std::ptrdiff_t>(std::min(s.points.size(), t + kTriangleRun)));
         paint_one(list, run, fonts);
       }
-      continue;
+    } else if (cache && cacheable(s)) {
+      paint_fresh(list, s, cache->fresh[i], fonts);
+    } else {
+      paint_one(list, s, fonts);
     }
-    if (cache && s.kind != ShapeKind::Text) paint_cached(list, s, cache->entries[i], fonts, cache->reused);
-    else paint_one(list, s, fonts);
+    ++i;
   }
   list.PopClipRect();
   return i;
@@ -343,7 +432,8 @@ bool paint_mesh(pennox::Ui& ui, const ShapeMesh& mesh) {
 void paint_shapes(pennox::Ui& ui, const Shapes& shapes, ShapeCache* cache) {
   if (ui.window() == nullptr) return;
   if (cache) {
-    cache->entries.resize(shapes.list.size());
+    cache->held.resize(shapes.list.size());
+    cache->fresh.assign(shapes.list.size(), {});
     cache->reused = 0;
   }
   const pennox::Rect clip = ui.clip();
@@ -360,6 +450,7 @@ void paint_shapes(pennox::Ui& ui, const Shapes& shapes, ShapeCache* cache) {
       next = paint_range(layer.draw_list(), clip, shapes, next, ui.ctx().fonts(), cache);
     });
   }
+  if (cache) keep_fresh(*cache, shapes);
 }
 
 }  // namespace vx::gui::sketch

@@ -167,15 +167,26 @@ bool paint_mesh(pennox::Ui& ui, const ShapeMesh& mesh);
 // ImGui's own output, kept only while every table and flag that output depends on stays as it was.
 // Texts are always laid out anew.
 struct ShapeCache {
-  struct Entry {
+  // One place of the list: the shape painted there and its vertices' and indices' range in the buffers,
+  // which hold the places in order.
+  struct Held {
     SketchShape shape;
-    std::vector<ShapeMesh::Vertex> vertices;
-    std::vector<std::uint16_t> indices;  // from the shape's first vertex
+    std::uint32_t vertex = 0, vertices = 0, index = 0, indices = 0;
     bool kept = false;
   };
-  std::vector<Entry> entries;
-  std::vector<std::uint32_t> state;  // the draw list's tessellation state the entries were made in
+  std::vector<Held> held;
+  std::vector<ShapeMesh::Vertex> vertices;
+  std::vector<std::uint32_t> indices;  // into `vertices`
+  std::vector<std::uint32_t> state;  // the draw list's tessellation state the buffers were made in
   std::size_t reused = 0;  // shapes copied by the last paint
+  // Per place, whether the last paint copied it, or where it tessellated it anew (list, first vertex
+  // and index, counts, base).
+  struct Fresh {
+    const void* list = nullptr;
+    std::uint32_t vertex = 0, vertices = 0, index = 0, indices = 0, base = 0;
+    bool copied = false;
+  };
+  std::vector<Fresh> fresh;
 };
 
 // The adapter: the shapes into the region's draw list, clipped to the region's clip rectangle; with a

@@ -368,19 +368,20 @@ DrawnFrame drawn(pennox::Harness& h) {
 }
 
 // Shapes painted again unchanged are copied from the cache, and the frame is the very one painting them
-// anew gives: after a shape moved, after the list grew, and after the anti-aliasing was turned off,
-// which changes ImGui's tessellation and so empties the cache.
+// anew gives: after a shape moved (its vertices replaced where they were), after the list grew or a
+// circle took more segments (the cache laid out again), after it shrank, and after the anti-aliasing
+// was turned off, which changes ImGui's tessellation and so empties the cache.
 TEST(PaintShapes, CachedShapesDrawTheVerticesImGuiMakes) {
   pennox::Harness h({800.0f, 600.0f});
   theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
   const FontId font{0, 11.0f};
-  const auto make = [&](float shift, int copies) {
+  const auto make = [&](float shift, int copies, float grow = 0.0f) {
     Shapes s;
     for (int i = 0; i < copies; ++i) {
       const float x = 40.0f * static_cast<float>(i);
       s.segment({x + 10, 20}, {x + 30, 60}, kOrange, 1.5f);
       s.path({{x + 5, 100}, {x + 25, 130}, {x + 12, 170}}, kOrange.scaled(0.5f), 2.0f, i % 2 == 0);
-      s.circle({x + 20, 220}, 6.0f + static_cast<float>(i), kOrange, 1.0f);
+      s.circle({x + 20, 220}, 6.0f + static_cast<float>(i) + (i == 2 ? grow : 0.0f), kOrange, 1.0f);
       s.disc({x + 20 + (i == 1 ? shift : 0.0f), 260}, 3.5f, kOrange);
       s.rect({x + 4, 300, x + 36, 318}, kOrange.scaled(0.3f), 0.0f, 4.0f);
       s.rect({x + 4, 300, x + 36, 318}, kOrange, 1.0f, 4.0f);
@@ -408,8 +409,10 @@ TEST(PaintShapes, CachedShapesDrawTheVerticesImGuiMakes) {
       {"again", base, true, painted},
       {"a disc moved", make(0.25f, 6), true, painted - 1},
       {"more shapes", make(0.25f, 7), true, painted},
-      {"no anti-aliasing", make(0.25f, 7), false, 0},
-      {"no anti-aliasing again", make(0.25f, 7), false, painted + 7},
+      {"a circle grew", make(0.25f, 7, 30.0f), true, painted + 6},
+      {"fewer shapes", make(0.25f, 5, 30.0f), true, 5 * 7},
+      {"no anti-aliasing", make(0.25f, 5, 30.0f), false, 0},
+      {"no anti-aliasing again", make(0.25f, 5, 30.0f), false, 5 * 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
