@@ -216,6 +216,11 @@ std::expected<TopologyResult, TopologyError> optimize_topology(const TopologyPro
       if (j == 0) weights.push_back(ck == 0.0 || std::isnan(ck) ? 0.0 : 1.0 / std::abs(ck));
       const double w = weights[k];
       if (w == 0.0) continue;
+      // An element's compliance takes a microsecond or two: a thread is given at least four pieces of
+      // 2048 (about 10 ms), so that a small study's loop runs here alone. Two threads over a few thousand
+      // elements saved a millisecond idle and, beside a busy process on every core, cost a time slice
+      // each iteration waiting for the worker that had its core taken (the beam's 40 iterations 13-15 s
+      // against 9-10 s on one thread).
       detail::parallel_for_each(
           nd,
           [&](std::size_t q) {
@@ -223,7 +228,7 @@ std::expected<TopologyResult, TopologyError> optimize_topology(const TopologyPro
             const double e = element_compliance(s, u[k], i);
             dc[i] -= (w / m_cases) * o.penalty * std::pow(rho[i], o.penalty - 1.0) * (1.0 - o.min_stiffness) * e;
           },
-          256);
+          2048);
     }
     std::vector<double> dv(n, 0.0);
     for (std::uint32_t i : run.design_list) dv[i] = run.volumes[i] / run.design_volume;
