@@ -16,6 +16,7 @@
 #include "gui/kit/tooltip.hpp"
 #include "persist/config.hpp"
 #include "persist/preferences.hpp"
+#include "pennox/core/child_window.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -154,8 +155,8 @@ void operation_log_panel(app::AppState& app, Ui& root) {
     if (list.height() < 1.0f) return;
     ImGui::SetCursorScreenPos({list.x0, list.y0});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::BeginChild("vextrel-operation-log-rows", ImVec2(list.width(), list.height()), false,
-                      ImGuiWindowFlags_NoBackground);
+    pennox::begin_child("vextrel-operation-log-rows", ImVec2(list.width(), list.height()), false,
+                        ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar();
     const std::size_t count = shown.count;
     const float total = static_cast<float>(count) * kLogRowHeight;

@@ -1,4 +1,5 @@
 #include "pennox/core/panels.hpp"
+#include "pennox/core/child_window.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -130,9 +131,9 @@ Response show_panel(Ui& parent, const PanelOptions& setup, const std::function<v
   if (setup.scroll) {
     ImGui::SetCursorScreenPos(ImVec2(content_rect.x0, content_rect.y0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::BeginChild(ImGui::GetID("scroll"),
-                      ImVec2(std::max(1.0f, content_rect.width()), std::max(1.0f, content_rect.height())), false,
-                      ImGuiWindowFlags_NoBackground);
+    begin_child(ImGui::GetID("scroll"),
+                ImVec2(std::max(1.0f, content_rect.width()), std::max(1.0f, content_rect.height())), false,
+                ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar();
     ImGuiWindow* child = ImGui::GetCurrentWindow();
     const ImVec2 start = ImGui::GetCursorScreenPos();

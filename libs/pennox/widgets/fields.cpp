@@ -56,7 +56,13 @@ int edit_callback(ImGuiInputTextCallbackData* data) {
 
 bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
 
-std::string label_of(std::string_view id) { return "##" + std::string(id); }
+// A field's hidden ImGui label "##id" followed by `suffix`, in a buffer kept from call to call (a frame
+// draws its fields one after the other, each reading its label within the call).
+const std::string& label_of(std::string_view id, std::string_view suffix = {}) {
+  thread_local std::string label;
+  label.assign("##").append(id).append(suffix);
+  return label;
+}
 
 }  // namespace
 
@@ -66,9 +72,9 @@ FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float w
   const Rect r = ui.allocate({width, height});
   ImGui::SetCursorScreenPos({r.x0, r.y0});
   ImGui::SetNextItemWidth(r.width());
-  const std::string label = label_of(id);
   // Kept in the id memory: the focus may reach the field a frame after it is asked for.
-  bool& stem_pending = ui.ctx().memory().get<bool>(ImGui::GetID((label + "#stem").c_str()), false);
+  bool& stem_pending = ui.ctx().memory().get<bool>(ImGui::GetID(label_of(id, "#stem").c_str()), false);
+  const std::string& label = label_of(id);
   if (options.focus_request && *options.focus_request) {
     ImGui::SetKeyboardFocusHere();
     *options.focus_request = false;

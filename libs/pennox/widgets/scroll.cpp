@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "pennox/core/child_window.hpp"
 #include "pennox/core/context.hpp"
 
 namespace vx::widgets {
@@ -18,8 +19,8 @@ void scroll_area(Ui& ui, std::string_view id, float max_height, const std::funct
   const float height = std::clamp(measured, 1.0f, std::max(1.0f, max_height));
   ImGui::SetCursorScreenPos(ImVec2(room.x0, room.y0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::BeginChild(static_cast<ImGuiID>(key), ImVec2(std::max(1.0f, room.width()), height), false,
-                    ImGuiWindowFlags_NoBackground);
+  pennox::begin_child(static_cast<ImGuiID>(key), ImVec2(std::max(1.0f, room.width()), height), false,
+                      ImGuiWindowFlags_NoBackground);
   ImGui::PopStyleVar();
   ImGuiWindow* child = ImGui::GetCurrentWindow();
   const ImVec2 start = ImGui::GetCursorScreenPos();
@@ -49,8 +50,8 @@ void horizontal_scroll_area(Ui& ui, std::string_view id, float max_width, bool d
                   room.y0 + std::max(1.0f, room.height())};
   ImGui::SetCursorScreenPos(ImVec2(area.x0, area.y0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::BeginChild(static_cast<ImGuiID>(key), ImVec2(area.width(), area.height()), false,
-                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  pennox::begin_child(static_cast<ImGuiID>(key), ImVec2(area.width(), area.height()), false,
+                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar();
   ImGuiWindow* child = ImGui::GetCurrentWindow();
   const ImVec2 start = ImGui::GetCursorScreenPos();

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "pennox/core/child_window.hpp"
 #include "pennox/core/glyph_ranges.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/core/panels.hpp"
@@ -212,6 +213,50 @@ TEST(Ids, HashesAreImGuisOwn) {
                                   std::uint64_t{0x0123456789ABCDEFull}})
       EXPECT_EQ(hash_id(seed, v), ImHashData(&v, sizeof v, seed)) << seed << " " << v;
   }
+}
+
+// A child window made by the toolkit is ImGui's own: the same name, id, place, size and fit, and its parent's
+// cursor where ImGui leaves it, a frame after another, named or by id, with and without a border.
+TEST(ChildWindow, IsTheOneImGuiMakes) {
+  struct Seen {
+    std::string name;
+    ImGuiID id = 0, child_id = 0;
+    ImVec2 pos, size, after;
+    int fit = 0;
+    float border = 0.0f;
+    bool operator==(const Seen& o) const {
+      return name == o.name && id == o.id && child_id == o.child_id && pos.x == o.pos.x && pos.y == o.pos.y &&
+             size.x == o.size.x && size.y == o.size.y && after.x == o.after.x && after.y == o.after.y && fit == o.fit &&
+             border == o.border;
+    }
+  };
+  auto run = [](bool ours) {
+    Harness h;
+    std::vector<Seen> seen;
+    h.frames(2, [&](Ui&) {
+      seen.clear();
+      const auto one = [&](auto&& begin) {
+        begin();
+        ImGuiWindow* w = ImGui::GetCurrentWindow();
+        Seen s{w->Name, w->ID, w->ChildId, w->Pos, w->Size, {}, w->AutoFitChildAxises, w->WindowBorderSize};
+        ImGui::Text("content");
+        ImGui::EndChild();
+        s.after = ImGui::GetCursorScreenPos();
+        seen.push_back(s);
+      };
+      ImGui::SetCursorScreenPos({40.0f, 30.0f});
+      one([&] { ours ? (void)begin_child("rows", {200.5f, 0.0f}) : (void)ImGui::BeginChild("rows", {200.5f, 0.0f}); });
+      one([&] {
+        ours ? (void)begin_child(0xC0FFEEu, {-20.0f, 80.0f}, true, ImGuiWindowFlags_NoScrollbar)
+             : (void)ImGui::BeginChild(0xC0FFEEu, {-20.0f, 80.0f}, true, ImGuiWindowFlags_NoScrollbar);
+      });
+      one([&] { ours ? (void)begin_child("rows##2", {0.0f, 0.0f}) : (void)ImGui::BeginChild("rows##2", {0.0f, 0.0f}); });
+    });
+    return seen;
+  };
+  const std::vector<Seen> ours = run(true), imgui = run(false);
+  ASSERT_EQ(ours.size(), 3u);
+  for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_TRUE(ours[i] == imgui[i]) << i << ": " << ours[i].name << " / " << imgui[i].name;
 }
 
 // The responses and claims of a pass live in a table that is emptied, not freed, between passes: what
