@@ -16,7 +16,9 @@ namespace {
 
 // The image source of a name, remembered by where the name lies and checked against its text: toolbars
 // ask for the same literals every frame, and the two tables' searches behind a name cost more than the
-// painting. The sources are the tables' own, which live as long as the program.
+// painting. Two slots a place, the newer first, so that two names falling on one place (the same text at
+// two addresses among them) keep both rather than evicting each other every frame. The sources are the
+// tables' own, which live as long as the program.
 icons::IconSource source_of(std::string_view name) {
   struct Recent {
     const char* data = nullptr;
@@ -26,16 +28,18 @@ icons::IconSource source_of(std::string_view name) {
   };
   thread_local std::array<Recent, 1024> recent{};
   const auto at = reinterpret_cast<std::uintptr_t>(name.data());
-  Recent& slot = recent[((at >> 3) ^ (at >> 9) ^ name.size()) % recent.size()];
-  if (slot.data != nullptr && slot.data == name.data() && slot.size == name.size() &&
-      std::string_view(slot.text.data(), slot.size) == name)
-    return slot.source;
+  Recent* pair = &recent[((static_cast<std::uint64_t>(at ^ name.size()) * 0x9E3779B97F4A7C15ull) >> 55) * 2];
+  if (name.data() != nullptr)
+    for (const Recent* slot : {pair, pair + 1})
+      if (slot->data == name.data() && slot->size == name.size() && std::string_view(slot->text.data(), slot->size) == name)
+        return slot->source;
   const icons::IconSource source = app_icon_image(name, 1.0f, {}).source;
-  if (!name.empty() && name.size() <= slot.text.size()) {
-    slot.data = name.data();
-    slot.size = static_cast<std::uint8_t>(name.size());
-    std::copy(name.begin(), name.end(), slot.text.begin());
-    slot.source = source;
+  if (!name.empty() && name.size() <= pair->text.size()) {
+    pair[1] = pair[0];
+    pair->data = name.data();
+    pair->size = static_cast<std::uint8_t>(name.size());
+    std::copy(name.begin(), name.end(), pair->text.begin());
+    pair->source = source;
   }
   return source;
 }

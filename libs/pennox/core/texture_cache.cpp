@@ -81,9 +81,10 @@ TextureCache::~TextureCache() {
   if (g_installed == this) g_installed = nullptr;
 }
 
-TextureCache::Recent* TextureCache::recent_slot(std::string_view uri, int px) {
-  const auto at = reinterpret_cast<std::uintptr_t>(uri.data());
-  return &recent_[((at >> 3) ^ (at >> 11) ^ static_cast<std::uintptr_t>(px) * 31u) % recent_.size()];
+TextureCache::Recent* TextureCache::recent_pair(std::string_view uri, int px) {
+  const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(uri.data()));
+  const std::uint64_t h = (at ^ (static_cast<std::uint64_t>(px) << 48)) * 0x9E3779B97F4A7C15ull;
+  return &recent_[(h >> 55) * 2];
 }
 
 TextureResult TextureCache::texture(std::string_view uri, std::string_view bytes, int px) {
@@ -91,17 +92,19 @@ TextureResult TextureCache::texture(std::string_view uri, std::string_view bytes
     std::string_view uri;
     int px;
   };
-  Recent* recent = recent_slot(uri, px);
-  if (recent->entry != nullptr && recent->data == uri.data() && recent->size == uri.size() && recent->px == px &&
-      std::string_view(recent->text.data(), recent->size) == uri) {
-    recent->entry->last_use = ++tick_;
-    recent->entry->frame = frame_;
-    return recent->texture;
-  }
+  Recent* const pair = recent_pair(uri, px);
+  for (Recent* recent : {pair, pair + 1})
+    if (recent->entry != nullptr && recent->data == uri.data() && recent->size == uri.size() && recent->px == px &&
+        std::string_view(recent->text.data(), recent->size) == uri) {
+      recent->entry->last_use = ++tick_;
+      recent->entry->frame = frame_;
+      return recent->texture;
+    }
   const auto remember = [&](Entry& entry) {
-    if (uri.size() > recent->text.size()) return;
-    *recent = {uri.data(), static_cast<std::uint32_t>(uri.size()), px, &entry, entry.texture, {}};
-    std::copy(uri.begin(), uri.end(), recent->text.begin());
+    if (uri.size() > pair->text.size()) return;
+    pair[1] = pair[0];
+    *pair = {uri.data(), static_cast<std::uint32_t>(uri.size()), px, &entry, entry.texture, {}};
+    std::copy(uri.begin(), uri.end(), pair->text.begin());
   };
   if (auto it = entries_.find(View{uri, px}); it != entries_.end()) {
     it->second.last_use = ++tick_;

@@ -96,8 +96,9 @@ class TextureCache {
   void evict();
   // The last entries found, by where their uri lies: most callers pass the same string every frame (an
   // icon's), so a hit reads one slot and the caller's own text, with the slot's copy of the text to tell
-  // a string made where a freed one lay, instead of a walk down the map and its nodes' strings. Emptied
-  // whenever an entry goes; URIs longer than the copy always take the walk.
+  // a string made where a freed one lay, instead of a walk down the map and its nodes' strings. Two slots
+  // a place, the newer first, so that two strings falling on one place keep both. Emptied whenever an
+  // entry goes; URIs longer than the copy always take the walk.
   struct Recent {
     const char* data = nullptr;
     std::uint32_t size = 0;
@@ -106,7 +107,7 @@ class TextureCache {
     Texture texture{};
     std::array<char, 40> text{};
   };
-  Recent* recent_slot(std::string_view uri, int px);
+  Recent* recent_pair(std::string_view uri, int px);
   std::array<Recent, 1024> recent_{};
 
   TextureUploader& uploader_;
