@@ -18,6 +18,7 @@
 #include "app/drawing/drawing_state.hpp"
 #include "app/drawing/parts_list.hpp"
 #include "app/drawing/sheet_painters.hpp"
+#include "doc-model/document/journal.hpp"
 #include "doc-model/edits/drawing_frames.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "gui/drawing/drawing_view.hpp"
@@ -84,6 +85,30 @@ void commit_element(app::AppState& app, std::vector<Element> doc::Sheet::*list, 
   for (Element& e : copy.sheets[app.drawing->active_sheet].*list)
     if (e.id == edited.id) e = edited;
   (void)app::commit_drawing_change(app, std::move(copy), std::move(label), merge);
+}
+
+// Typing extends the step the same field's typing made last, when no step came between: typing into
+// another note's box, or another row, is a step of its own.
+struct LastTyping {
+  std::string field;
+  std::size_t steps = 0;
+};
+
+LastTyping& last_typing(Ui& column) {
+  return column.ctx().memory().get<LastTyping>(pennox::hash_id(0, std::string_view("drawing-panel-typing")),
+                                               LastTyping{});
+}
+
+// Commits a section's edit; `typed`, the field typed into this frame (empty: none), names the step and
+// extends its own typing's step.
+template <class Element>
+void commit_typed(app::AppState& app, Ui& column, std::vector<Element> doc::Sheet::*list, const Element& edited,
+                  const std::string& typed, std::string typing_label, std::string edit_label, bool dragged_on) {
+  LastTyping& last = last_typing(column);
+  const bool extends = !typed.empty() && last.field == typed && last.steps == app.journal->done.size();
+  commit_element(app, list, edited, typed.empty() ? std::move(edit_label) : std::move(typing_label),
+                 extends || dragged_on);
+  if (!typed.empty()) last = {typed, app.journal->done.size()};
 }
 
 // A drop-down over (value, text) pairs; true when another value was chosen.
@@ -155,7 +180,7 @@ void dimension_section(app::AppState& app, Ui& column, const doc::Dimension& dim
     widgets::register_widget(column, "value", shown, value_row(column, i18n::ui("Valeur", "Value"), shown));
   }
   doc::Dimension edited = dimension;
-  bool continuing = false;  // set by the text field: typing extends one step
+  std::string typed;        // the text field typed into this frame
   bool dragged_on = false;  // a deviation drag's later frames join the step its first frame made
   using K = doc::DimKind;
   std::vector<std::pair<K, std::string>> kinds;
@@ -199,13 +224,12 @@ void dimension_section(app::AppState& app, Ui& column, const doc::Dimension& dim
   control_row(column, i18n::ui("Texte", "Text"), [&](Ui& cell) {
     widgets::TextFieldOptions options;
     options.hint = "<>";
-    if (widgets::text_field(cell, fmt::format("dimension-text-{}", dimension.id), edited.text, 130.0f, options).changed)
-      continuing = true;
+    const std::string id = fmt::format("dimension-text-{}", dimension.id);
+    if (widgets::text_field(cell, id, edited.text, 130.0f, options).changed) typed = id;
   });
   if (!(edited == dimension))
-    commit_element(app, &doc::Sheet::dimensions, edited,
-                   continuing ? text("Texte de cote", "Dimension text") : text("Modifier la cote", "Edit dimension"),
-                   continuing || dragged_on);
+    commit_typed(app, column, &doc::Sheet::dimensions, edited, typed, text("Texte de cote", "Dimension text"),
+                 text("Modifier la cote", "Edit dimension"), dragged_on);
   if (delete_button(column, i18n::ui("Supprimer", "Delete"))) {
     app.drawing->selection.annotation.reset();
     (void)app::delete_drawing_selection(app);
@@ -217,10 +241,11 @@ void annotation_section(app::AppState& app, Ui& column, const doc::Sheet& sheet,
   widgets::section_heading(column, i18n::ui("Annotation", "Annotation"));
   column.add_space(4.0f);
   doc::Annotation edited = annotation;
-  bool continuing = false;  // set by the text fields: typing extends one step
+  std::string typed;  // the text field typed into this frame
   const auto text_row = [&](std::string_view label, const std::string& id, std::string& value, float width) {
     control_row(column, label, [&](Ui& cell) {
-      if (widgets::text_field(cell, fmt::format("{}-{}", id, edited.id), value, width).changed) continuing = true;
+      const std::string field = fmt::format("{}-{}", id, edited.id);
+      if (widgets::text_field(cell, field, value, width).changed) typed = field;
     });
   };
   bool dragged_on = false;  // a drag's later frames join the step its first frame made
@@ -229,10 +254,8 @@ void annotation_section(app::AppState& app, Ui& column, const doc::Sheet& sheet,
   const auto text_box = [&](std::string& value, int rows) {
     widgets::TextFieldOptions options;
     options.rows = rows;
-    if (widgets::text_field(column, fmt::format("annotation-text-{}", edited.id), value,
-                            column.available_size().x, options)
-            .changed)
-      continuing = true;
+    const std::string field = fmt::format("annotation-text-{}", edited.id);
+    if (widgets::text_field(column, field, value, column.available_size().x, options).changed) typed = field;
   };
   if (auto* t = std::get_if<ak::Text>(&edited.kind)) {
     text_box(t->text, 3);
@@ -301,10 +324,8 @@ void annotation_section(app::AppState& app, Ui& column, const doc::Sheet& sheet,
   }
   if (align_row) (void)app::align_balloons(app, *align_row);
   else if (!(edited == annotation))
-    commit_element(
-        app, &doc::Sheet::annotations, edited,
-        continuing ? text("Texte d'annotation", "Annotation text") : text("Modifier l'annotation", "Edit annotation"),
-        continuing || dragged_on);
+    commit_typed(app, column, &doc::Sheet::annotations, edited, typed, text("Texte d'annotation", "Annotation text"),
+                 text("Modifier l'annotation", "Edit annotation"), dragged_on);
   column.add_space(4.0f);
   const std::string_view kind_name = app::annotation_kind_name(annotation.kind);
   widgets::register_widget(column, "value", kind_name, value_row(column, "Type", kind_name));
@@ -325,14 +346,15 @@ void view_section(app::AppState& app, Ui& column, const doc::Sheet& sheet, const
   widgets::section_heading(column, i18n::ui("Vue", "View"));
   column.add_space(4.0f);
   doc::DrawingView edited = view;
-  bool continuing = false;
+  std::string typed;  // the text field typed into this frame
   const auto parent_row = [&](std::uint32_t parent) {
     const doc::DrawingView* p = doc::find_view(sheet, parent);
     value_row(column, i18n::ui("Parente", "Parent"), p ? app::view_display_name(sheet, *p) : std::string());
   };
   const auto letter_row = [&](std::string& letter) {
     control_row(column, i18n::ui("Lettre", "Letter"), [&](Ui& cell) {
-      if (widgets::text_field(cell, fmt::format("view-letter-{}", view.id), letter, 60.0f).changed) continuing = true;
+      const std::string field = fmt::format("view-letter-{}", view.id);
+      if (widgets::text_field(cell, field, letter, 60.0f).changed) typed = field;
     });
   };
   if (auto* base = std::get_if<doc::view_kind::Base>(&edited.kind)) {
@@ -400,13 +422,12 @@ void view_section(app::AppState& app, Ui& column, const doc::Sheet& sheet, const
     column.take(row);
   }
   control_row(column, i18n::ui("Etiquette", "Label"), [&](Ui& cell) {
-    if (widgets::text_field(cell, fmt::format("view-label-{}", view.id), edited.label, 120.0f).changed)
-      continuing = true;
+    const std::string field = fmt::format("view-label-{}", view.id);
+    if (widgets::text_field(cell, field, edited.label, 120.0f).changed) typed = field;
   });
   if (!(edited == view))
-    commit_element(app, &doc::Sheet::views, edited,
-                   continuing ? text("Etiquette de vue", "View label") : text("Modifier la vue", "Edit view"),
-                   continuing);
+    commit_typed(app, column, &doc::Sheet::views, edited, typed, text("Etiquette de vue", "View label"),
+                 text("Modifier la vue", "Edit view"), false);
   if (delete_button(column, i18n::ui("Supprimer la vue", "Delete view"))) (void)app::delete_drawing_selection(app);
 }
 
@@ -455,7 +476,7 @@ void drawing_sections(app::AppState& app, Ui& column, const doc::Drawing drawing
   widgets::section_heading(column, i18n::ui("Cartouche", "Title block"));
   column.add_space(4.0f);
   doc::TitleBlock title = sheet.title;
-  bool changed = false;
+  std::string typed;  // the row typed into this frame
   const std::pair<std::string, std::string*> fields[] = {{text("Titre", "Title"), &title.title},
                                                          {text("Numero", "Number"), &title.number},
                                                          {text("Auteur", "Author"), &title.author},
@@ -465,12 +486,15 @@ void drawing_sections(app::AppState& app, Ui& column, const doc::Drawing drawing
   for (std::size_t i = 0; i < std::size(fields); ++i)
     control_row(column, fields[i].first, [&](Ui& cell) {
       if (widgets::text_field(cell, fmt::format("title-block-{}", i), *fields[i].second, 150.0f).changed)
-        changed = true;
+        typed = fmt::format("title-block-{}-{}", app.drawing->active_sheet, i);
     });
-  if (changed && !(title == sheet.title)) {
+  if (!typed.empty() && !(title == sheet.title)) {
     doc::Drawing copy = *app::shown_drawing(app);
     copy.sheets[app.drawing->active_sheet].title = title;
-    (void)app::commit_drawing_change(app, std::move(copy), text("Cartouche", "Title block"), true);
+    LastTyping& last = last_typing(column);
+    const bool extends = last.field == typed && last.steps == app.journal->done.size();
+    (void)app::commit_drawing_change(app, std::move(copy), text("Cartouche", "Title block"), extends);
+    last = {typed, app.journal->done.size()};
   }
 }
 

@@ -286,5 +286,65 @@ TEST(DrawingPanel, NoteAndLeaderTextsTakeSeveralLines) {
   }
 }
 
+// Typing into one note's box and then another's, or into two rows of the title block, makes a step for
+// each field (each undone alone), while a field's own typing stays one step.
+TEST(DrawingPanel, EachFieldTypedIntoIsAStepOfItsOwn) {
+  i18n::LanguageScope english(true);
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  pennox::Harness h{{1000.0f, 900.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  doc::Drawing copy = app.document->drawings[0];
+  for (const std::uint32_t id : {1u, 2u})
+    copy.sheets[0].annotations.push_back({id, 0, doc::annotation_kind::Text{{100.0 * id, 100}, "", 3.5}});
+  ASSERT_TRUE(app::commit_drawing_change(app, std::move(copy), "set-up", false));
+  const auto frames = [&](int n) {
+    h.frames(n, [&](pennox::Ui& root) {
+      pennox::Ui pane = root.child(pennox::Rect{600, 20, 900, 880}, pennox::Layout::column());
+      drawing_side_panel(app, pane);
+    });
+  };
+  const auto type_into = [&](const std::string& field, const std::string& text) {
+    frames(2);
+    const pennox::WidgetInfo* box = h.widget("text-field", field);
+    ASSERT_TRUE(box) << field;
+    h.click(box->rect.center());
+    frames(2);
+    for (const char c : text) {
+      h.type(std::string(1, c));
+      frames(1);
+    }
+    frames(1);
+  };
+  const std::size_t steps = app.journal->done.size();
+  const auto note = [&](std::size_t k) {
+    return std::get<doc::annotation_kind::Text>(app.document->drawings[0].sheets[0].annotations[k].kind).text;
+  };
+  app.drawing->selection.annotation = 1;
+  type_into("annotation-text-1", "AB");
+  app.drawing->selection.annotation = 2;
+  type_into("annotation-text-2", "CD");
+  app.drawing->selection.annotation.reset();
+  const doc::TitleBlock before = app.document->drawings[0].sheets[0].title;
+  type_into("title-block-0", "Plate");
+  type_into("title-block-2", "Ann");
+  ASSERT_EQ(app.journal->done.size(), steps + 4);
+  const doc::TitleBlock& title = app.document->drawings[0].sheets[0].title;
+  EXPECT_EQ(title.title, before.title + "Plate");
+  EXPECT_EQ(title.author, before.author + "Ann");
+
+  ASSERT_TRUE(doc::undo_history_step(*app.journal, *app.document));
+  EXPECT_EQ(app.document->drawings[0].sheets[0].title.title, before.title + "Plate");
+  EXPECT_EQ(app.document->drawings[0].sheets[0].title.author, before.author);
+  ASSERT_TRUE(doc::undo_history_step(*app.journal, *app.document));
+  EXPECT_EQ(app.document->drawings[0].sheets[0].title, before);
+  ASSERT_TRUE(doc::undo_history_step(*app.journal, *app.document));
+  EXPECT_EQ(note(0), "AB");
+  EXPECT_EQ(note(1), "");
+  ASSERT_TRUE(doc::undo_history_step(*app.journal, *app.document));
+  EXPECT_EQ(note(0), "");
+}
+
 }  // namespace
 }  // namespace vx::gui::drawing
