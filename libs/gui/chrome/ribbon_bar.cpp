@@ -176,6 +176,7 @@ RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const Ribb
     }
     store_ribbon_measures(ctx, key, std::move(frame->measures));
     if (frame->pending_order) answer.order = ribbon_key_texts(*frame, *frame->pending_order);
+    recycle_ribbon_frame(ctx, std::move(*frame));
   }
 
   // The background: the context menu on a secondary click, the ribbon size on Ctrl + wheel.

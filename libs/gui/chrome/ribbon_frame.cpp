@@ -25,10 +25,57 @@ RibbonFrame* active(pennox::Context& ctx) {
   return f != nullptr && f->has_value() ? &**f : nullptr;
 }
 
+pennox::Id spare_id() {
+  static const pennox::Id id = pennox::hash_id(0, std::string_view("vextrel-ribbon-spare-frame"));
+  return id;
+}
+
+// The lists of a record done with, emptied, their room kept.
+void take_room(RibbonFrame& to, RibbonFrame& from) {
+  to.spare_runs = std::move(from.spare_runs);
+  to.spare_groups = std::move(from.spare_groups);
+  const auto keep_group = [&](std::vector<RibbonSection>& sections) {
+    for (RibbonSection& run : sections) {
+      run.clear();
+      to.spare_runs.push_back(std::move(run));
+    }
+    sections.clear();
+    to.spare_groups.push_back(std::move(sections));
+  };
+  for (std::vector<GroupMeasure>* list : {&from.input.previous, &from.measures}) {
+    for (GroupMeasure& g : *list) keep_group(g.sections);
+    list->clear();
+  }
+  keep_group(from.runs);
+  to.measures = std::move(from.input.previous);
+  to.run_widths = std::move(from.run_widths);
+  to.run_widths.clear();
+  to.name_counts = std::move(from.name_counts);
+  to.name_counts.clear();
+}
+
+RibbonSection spare_run(RibbonFrame& f) {
+  if (f.spare_runs.empty()) return {};
+  RibbonSection out = std::move(f.spare_runs.back());
+  f.spare_runs.pop_back();
+  return out;
+}
+
+std::vector<RibbonSection> spare_group(RibbonFrame& f) {
+  if (f.spare_groups.empty()) return {};
+  std::vector<RibbonSection> out = std::move(f.spare_groups.back());
+  f.spare_groups.pop_back();
+  return out;
+}
+
 }  // namespace
 
 void start_ribbon_pass(pennox::Context& ctx, RibbonPassInput input) {
   RibbonFrame frame;
+  if (std::optional<RibbonFrame>* spare = ctx.memory().find<std::optional<RibbonFrame>>(spare_id()); spare && *spare) {
+    take_room(frame, **spare);
+    spare->reset();
+  }
   frame.input = std::move(input);
   frame.scale = ribbon_scale(ctx).value_or(1.0f);
   ctx.memory().get<Frame>(frame_id()) = std::move(frame);
@@ -43,7 +90,7 @@ std::vector<GroupMeasure> take_ribbon_measures(pennox::Context& ctx, std::string
   Measures* m = ctx.memory().find<Measures>(measures_id(key));
   if (m == nullptr) return {};
   Measures out = std::move(*m);
-  ctx.memory().remove<Measures>(measures_id(key));
+  m->clear();
   return out;
 }
 
@@ -57,6 +104,10 @@ std::optional<RibbonFrame> take_ribbon_frame(pennox::Context& ctx) {
   Frame out = std::move(*f);
   f->reset();
   return out;
+}
+
+void recycle_ribbon_frame(pennox::Context& ctx, RibbonFrame frame) {
+  ctx.memory().get<std::optional<RibbonFrame>>(spare_id()) = std::move(frame);
 }
 
 bool ribbon_pass_active(pennox::Context& ctx) { return active(ctx) != nullptr; }
@@ -130,7 +181,7 @@ void end_ribbon_group(pennox::Context& ctx, float contents_width, float title_wi
   f->measures.push_back({std::move(f->runs), std::max(contents_width - sum, 0.0f), title_width});
   f->state = RibbonFrame::GroupState::None;
   f->layouts = nullptr;
-  f->runs.clear();
+  f->runs = spare_group(*f);
   f->run_widths.clear();
   f->after_last.reset();
 }
@@ -158,7 +209,7 @@ std::optional<ToolRegistration> register_ribbon_tool(RibbonFrame& frame, std::st
     f->state = RibbonFrame::GroupState::RunOpen;
     f->run_origin = cursor;
     f->run_space_taken = false;
-    f->runs.emplace_back();
+    f->runs.push_back(spare_run(*f));
     f->run_widths.push_back(0.0f);
     // As many tools as the run had in the last pass, so that it grows once.
     const std::size_t group = f->measures.size();

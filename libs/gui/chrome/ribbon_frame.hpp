@@ -71,15 +71,20 @@ struct RibbonFrame {
     std::string_view name{};
   };
   std::vector<NameCount> name_counts{};
+  // Emptied lists with their room, from an earlier pass, taken for the runs and groups of this one.
+  std::vector<RibbonSection> spare_runs{};
+  std::vector<std::vector<RibbonSection>> spare_groups{};
 };
 
 void start_ribbon_pass(pennox::Context& ctx, RibbonPassInput input);
 std::optional<std::vector<GroupMeasure>> ribbon_measures(pennox::Context& ctx, std::string_view key);
-// The stored measures moved out for a pass that stores its own at its end (none left meanwhile).
+// The stored measures moved out for a pass that stores its own at its end (an empty list left meanwhile).
 std::vector<GroupMeasure> take_ribbon_measures(pennox::Context& ctx, std::string_view key);
 void store_ribbon_measures(pennox::Context& ctx, std::string_view key, std::vector<GroupMeasure> measures);
 // Moves the record out; none when no pass started since the last take.
 std::optional<RibbonFrame> take_ribbon_frame(pennox::Context& ctx);
+// A taken record handed back once done with, so that the next pass builds its lists in their room.
+void recycle_ribbon_frame(pennox::Context& ctx, RibbonFrame frame);
 bool ribbon_pass_active(pennox::Context& ctx);
 // The record of the pass under way, none outside one: a tool looks it up once and hands it on.
 RibbonFrame* active_ribbon_frame(pennox::Context& ctx);
