@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "app/sketch/sketch_helpers.hpp"
+#include "sketch/geometry/curve_model.hpp"
+#include "sketch/geometry/curve_resolve.hpp"
 
 namespace vx::app {
 
@@ -15,9 +17,13 @@ using sketch::DVec2;
 std::vector<std::vector<DVec2>> profile_loops(const sketch::Sketch& s) {
   std::vector<std::vector<DVec2>> loops;
   // Open curves as edges between clustered end points.
+  // A line's two points are held in place (most edges of a sketch, chained anew at every frame of a
+  // drag); other curves' polylines in `pts`.
   struct Edge {
     std::vector<DVec2> pts;
     std::size_t a = 0, b = 0;
+    std::array<DVec2, 2> line{};
+    bool is_line = false;
   };
   std::vector<Edge> edges;
   // Ends meet when they fall in the same micro-unit cell.
@@ -54,8 +60,17 @@ std::vector<std::vector<DVec2>> profile_loops(const sketch::Sketch& s) {
     edges.push_back({std::move(pts), a, b});
   };
   for (std::size_t i = 0; i < s.lines.size(); ++i)
-    if (i != s.axes.first.index && i != s.axes.second.index && !s.lines[i].construction && !s.lines[i].centerline)
-      open_edge(sketch_entity_polyline(s, 0, i));
+    if (i != s.axes.first.index && i != s.axes.second.index && !s.lines[i].construction && !s.lines[i].centerline) {
+      // The two samples `sketch_entity_polyline` takes of a line, by the same arithmetic.
+      const auto g = sketch::curve_geometry(s, sketch::path_curve::Line{sketch::LineId{i}});
+      if (!g) continue;
+      const auto [lo, hi] = sketch::curve_param_range(*g);
+      const std::array<DVec2, 2> ends{sketch::curve_point(*g, 0.0 * (hi - lo) / 1.0 + lo),
+                                      sketch::curve_point(*g, 1.0 * (hi - lo) / 1.0 + lo)};
+      const std::size_t a = node_of(ends[0]), b = node_of(ends[1]);
+      if (a == b) loops.push_back({ends[0], ends[1]});
+      else edges.push_back({{}, a, b, ends, true});
+    }
   for (std::size_t i = 0; i < s.circles.size(); ++i)
     if (!s.circles[i].construction) loops.push_back(sketch_entity_polyline(s, 1, i));
   for (std::size_t i = 0; i < s.arcs.size(); ++i)
@@ -125,7 +140,8 @@ std::vector<std::vector<DVec2>> profile_loops(const sketch::Sketch& s) {
     std::vector<DVec2> pts;
     for (const auto& [k, forward] : chain) {
       const Edge& e = edges[k];
-      if (forward) pts.insert(pts.end(), e.pts.begin(), e.pts.end() - 1);
+      if (e.is_line) pts.push_back(e.line[forward ? 0 : 1]);
+      else if (forward) pts.insert(pts.end(), e.pts.begin(), e.pts.end() - 1);
       else pts.insert(pts.end(), e.pts.rbegin(), e.pts.rend() - 1);
     }
     if (pts.size() >= 3) loops.push_back(std::move(pts));

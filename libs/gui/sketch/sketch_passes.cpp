@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -518,6 +519,27 @@ std::string dimension_label_text(const vx::sketch::Constraint& c, double value) 
 
 namespace {
 
+// The last few label texts made, by kind and value: a sketch's dimensions share a few values, and the
+// number's formatting is most of a label's cost.
+struct LabelTexts {
+  struct Held {
+    std::size_t kind = 0;
+    std::uint64_t value = 0;
+    std::string text;
+  };
+  std::array<Held, 8> held;
+  std::size_t next = 0;
+  const std::string& of(const vx::sketch::Constraint& c, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (const Held& h : held)
+      if (!h.text.empty() && h.kind == c.index() && h.value == bits) return h.text;
+    Held& h = held[next];
+    next = (next + 1) % held.size();
+    h = {c.index(), bits, dimension_label_text(c, value)};
+    return h.text;
+  }
+};
+
 // The last few label texts measured: a sketch's dimensions share a few values.
 struct LabelSizes {
   std::array<std::pair<std::string, Vec2>, 8> held;
@@ -745,6 +767,7 @@ void dimension_pass(SketchEditor& e, Painter& p) {
   expect(p, 10 * dimensions, dimensions);
   e.label_rects.reserve(dimensions);
   LabelSizes sizes;
+  LabelTexts texts;
   auto walk = [&](const std::vector<vx::sketch::Constraint>& list, bool driven) {
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto& c = list[i];
@@ -754,7 +777,7 @@ void dimension_pass(SketchEditor& e, Painter& p) {
       if (!driven && std::find(conflicts.begin(), conflicts.end(), i) != conflicts.end()) colour = pal.danger();
       else if (!driven && e.focused_dimension == i) colour = kOrange;
       else if (touches) colour = kOrange;
-      std::string text = dimension_label_text(c, shown_value(e.sketch, c));
+      std::string text = texts.of(c, shown_value(e.sketch, c));
       if (driven) text = "(" + text + ")";
       DimensionDraw d{e, p, colour, text, label_shift(e.sketch, c), sizes};
       const auto rect = draw_dimension(e, d, c);

@@ -10,6 +10,7 @@
 
 #include "app/sketch/editor.hpp"
 #include "app/sketch/profiles.hpp"
+#include "app/sketch/sketch_helpers.hpp"
 #include "app/sketch/sketch_references.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_transforms.hpp"
@@ -350,6 +351,41 @@ TEST(Profiles, ChainedLoopsAndEvenOddFill) {
   const auto both = app::profile_loops(two.sketch);
   ASSERT_EQ(both.size(), 2u);
   EXPECT_EQ(both[0].size() + both[1].size(), 7u);
+}
+
+// A loop's corners are the lines' polyline points to the bit, whichever way each line runs: a line's far
+// end is its start plus its direction, which need not round to the far point itself.
+TEST(Profiles, LoopCornersAreTheLinesPolylinePoints) {
+  vx::sketch::Sketch s = vx::sketch::empty_sketch();
+  const std::size_t first = s.points.size();
+  for (const vx::sketch::DVec2 q : {vx::sketch::DVec2{0.1, 0.7}, {1000.3, 0.2}, {0.3, 777.7}})
+    s.points.push_back({q, false, {}});
+  const auto at = [&](std::size_t k) { return vx::sketch::PointId{first + k}; };
+  const std::size_t line0 = s.lines.size();  // after the axes
+  s.lines.push_back({at(0), at(1), false, false});
+  s.lines.push_back({at(2), at(1), false, false});  // runs against the loop
+  s.lines.push_back({at(2), at(0), false, false});
+  std::vector<vx::sketch::DVec2> samples;
+  bool rounded = false;
+  for (std::size_t i = line0; i < s.lines.size(); ++i) {
+    const auto pts = app::sketch_entity_polyline(s, 0, i);
+    ASSERT_EQ(pts.size(), 2u);
+    samples.insert(samples.end(), pts.begin(), pts.end());
+    const vx::sketch::DVec2 b = s.points[s.lines[i].b.index].pos;
+    rounded = rounded || pts[1].x != b.x || pts[1].y != b.y;
+  }
+  ASSERT_TRUE(rounded) << "the fixture must have a far end that rounds";
+  const auto loops = app::profile_loops(s);
+  ASSERT_EQ(loops.size(), 1u);
+  ASSERT_EQ(loops[0].size(), 3u);
+  std::vector<vx::sketch::DVec2> expected;
+  expected.push_back(samples[0]);  // line 0 forward: its start
+  expected.push_back(samples[3]);  // line 1 backward: its far end
+  expected.push_back(samples[4]);  // line 2 forward: its start
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(loops[0][k].x, expected[k].x) << k;
+    EXPECT_EQ(loops[0][k].y, expected[k].y) << k;
+  }
 }
 
 // A shape's points read the same whether they are held in place or on the heap, however they were made.
