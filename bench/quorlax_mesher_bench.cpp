@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -99,6 +101,36 @@ Quality judge(const std::vector<Point>& p, const Tets& tets) {
     }
   }
   return q;
+}
+
+// Faults of a mesh of a surface: inverted or flat tetrahedra, faces of more than two tetrahedra,
+// and boundary faces (those of one tetrahedron) that are not the surface's triangles, by index.
+std::size_t mesh_faults(const std::vector<Point>& p, const Tets& tets, const SurfaceMesh& surface) {
+  std::size_t faults = 0;
+  std::map<std::array<std::uint32_t, 3>, int> faces;
+  for (const auto& t : tets) {
+    const Point a = geo::sub(p[t[1]], p[t[0]]), b = geo::sub(p[t[2]], p[t[0]]), c = geo::sub(p[t[3]], p[t[0]]);
+    if (!(geo::dot(a, geo::cross(b, c)) > 0)) ++faults;
+    for (int k = 0; k < 4; ++k) {
+      std::array<std::uint32_t, 3> f;
+      for (int i = 0, j = 0; i < 4; ++i)
+        if (i != k) f[j++] = t[i];
+      std::sort(f.begin(), f.end());
+      ++faces[f];
+    }
+  }
+  std::size_t boundary = 0;
+  for (const auto& [f, count] : faces) {
+    if (count > 2) ++faults;
+    boundary += count == 1;
+  }
+  for (const auto& t : surface.triangles) {
+    std::array<std::uint32_t, 3> f = t;
+    std::sort(f.begin(), f.end());
+    const auto it = faces.find(f);
+    if (it == faces.end() || it->second != 1) ++faults;
+  }
+  return faults + (boundary > surface.triangles.size() ? boundary - surface.triangles.size() : surface.triangles.size() - boundary);
 }
 
 double load_average() {
@@ -182,6 +214,23 @@ void BM_Quorlax(benchmark::State& state) {
   if (state.range(1) == 1) our_counts()[state.range(0)] = last.tets.size();
   state.counters["threads"] = arena.max_concurrency();
   state.counters["wall_s"] = wall;
+  // Against the skin the mesh returns, and the triangles of the surface given that it no longer has
+  // (ours keeps the surface's points first and in order, sliding on their face; the volume stage
+  // may simplify the skin and swap the diagonal under a flat tetrahedron).
+  state.counters["faults"] = static_cast<double>(mesh_faults(last.points, last.tets, last.skin));
+  {
+    std::set<std::array<std::uint32_t, 3>> kept;
+    for (auto f : last.skin.triangles) {
+      std::sort(f.begin(), f.end());
+      kept.insert(f);
+    }
+    std::size_t changed = 0;
+    for (auto f : c.surface.triangles) {
+      std::sort(f.begin(), f.end());
+      changed += !kept.contains(f);
+    }
+    state.counters["skin_changed"] = static_cast<double>(changed);
+  }
   report(state, last.points, last.tets, seconds);
 }
 

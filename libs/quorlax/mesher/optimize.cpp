@@ -189,20 +189,21 @@ bool remove_edge(OptimizerState& s, const std::vector<Point>& pts, std::uint32_t
 // leave the plane of the other three, which an average of the star rarely asks for.
 constexpr double kClimbBelow = 0.3;
 
-// Up to a few steps along the gradient of the worst quality of the star (taken by differences on the
-// worst tetrahedron alone), each the longest of a halving series that raises the star's worst. tq
-// holds the star's qualities before and after.
-bool climb(OptimizerState& s, std::vector<Point>& pts, std::uint32_t u, std::vector<double>& tq) {
-  const auto& star = s.vertex_tets[u];
+// Up to `steps` steps of u along the gradient of the worst quality of its tetrahedra (taken by
+// differences on the worst alone), each the longest of a halving series that raises the worst.
+// tet(i) gives the i-th of the `count` tetrahedra, q their qualities before and after.
+template <class TetAt>
+bool climb_over(std::vector<Point>& pts, std::uint32_t u, std::size_t count, TetAt&& tet, std::vector<double>& q,
+                std::vector<double>& trial, int steps) {
   bool moved_any = false;
-  std::vector<double> trial(star.size());
-  for (int step = 0; step < 4; ++step) {
+  trial.resize(count);
+  for (int step = 0; step < steps; ++step) {
     std::size_t w = 0;
-    for (std::size_t i = 1; i < star.size(); ++i) {
-      if (tq[star[i]] < tq[star[w]]) w = i;
+    for (std::size_t i = 1; i < count; ++i) {
+      if (q[i] < q[w]) w = i;
     }
-    const double worst = tq[star[w]];
-    const auto& t = s.tets[star[w]];
+    const double worst = q[w];
+    const auto& t = tet(w);
     double length = 0;
     for (std::uint32_t x : t) {
       if (x != u) length = std::max(length, geo::norm(geo::sub(pts[x], pts[u])));
@@ -222,8 +223,8 @@ bool climb(OptimizerState& s, std::vector<Point>& pts, std::uint32_t u, std::vec
     for (double r = 0.2 * length; r > 0.005 * length && !better; r *= 0.5) {
       pts[u] = geo::add(home, geo::scale(g, r / gn));
       better = true;
-      for (std::size_t i = 0; i < star.size() && better; ++i) {
-        trial[i] = quality(pts, s.tets[star[i]]);
+      for (std::size_t i = 0; i < count && better; ++i) {
+        trial[i] = quality(pts, tet(i));
         better = trial[i] > worst;
       }
     }
@@ -231,11 +232,28 @@ bool climb(OptimizerState& s, std::vector<Point>& pts, std::uint32_t u, std::vec
       pts[u] = home;
       break;
     }
-    for (std::size_t i = 0; i < star.size(); ++i) tq[star[i]] = trial[i];
+    std::copy(trial.begin(), trial.end(), q.begin());
     moved_any = true;
   }
   return moved_any;
 }
+
+bool climb(OptimizerState& s, std::vector<Point>& pts, std::uint32_t u, std::vector<double>& tq) {
+  const auto& star = s.vertex_tets[u];
+  std::vector<double> q(star.size()), trial;
+  for (std::size_t i = 0; i < star.size(); ++i) q[i] = tq[star[i]];
+  if (!climb_over(pts, u, star.size(), [&](std::size_t i) -> const std::array<std::uint32_t, 4>& { return s.tets[star[i]]; },
+                  q, trial, 4)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < star.size(); ++i) tq[star[i]] = q[i];
+  return true;
+}
+
+// Tetrahedra at least this bad that no flip improved have an interior edge split at a new vertex,
+// which then climbs: a tetrahedron with two faces on a curved skin has no interior vertex of its
+// own to move, and its four skin vertices stay nearly coplanar wherever they slide on the face.
+constexpr double kSplitBelow = 0.3;
 
 std::optional<Point> smoothing_candidate(const OptimizerState& s, const VolumeMesh& mesh, const SkinProjector& geometry,
                                          std::uint32_t u) {
@@ -319,6 +337,45 @@ bool try_replace_tets(OptimizerState& s, const std::vector<Point>& points, std::
     for (std::uint32_t x : t) s.vertex_tets[x].push_back(slot);
   }
   return true;
+}
+
+bool split_edge(OptimizerState& s, std::vector<Point>& pts, std::uint32_t a, std::uint32_t b) {
+  std::uint32_t shell[kMaxRing];
+  std::size_t n = 0;
+  for (std::uint32_t x : s.vertex_tets[a]) {
+    if (!holds(s.tets[x], b)) continue;
+    if (n == kMaxRing) return false;
+    shell[n++] = x;
+  }
+  if (n < 3) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::uint32_t y : s.tets[shell[i]]) {
+      if (y != a && y != b && s.skin_set.contains(FaceKey(a, b, y))) return false;
+    }
+  }
+  const auto x = static_cast<std::uint32_t>(pts.size());
+  pts.push_back(geo::scale(geo::add(pts[a], pts[b]), 0.5));
+  std::vector<std::array<std::uint32_t, 4>> fresh;
+  fresh.reserve(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    auto lower = s.tets[shell[i]], upper = lower;
+    for (int k = 0; k < 4; ++k) {
+      if (lower[k] == b) lower[k] = x;
+      if (upper[k] == a) upper[k] = x;
+    }
+    fresh.push_back(lower);
+    fresh.push_back(upper);
+  }
+  std::vector<double> q(fresh.size()), trial;
+  for (std::size_t i = 0; i < fresh.size(); ++i) q[i] = quality(pts, fresh[i]);
+  climb_over(pts, x, fresh.size(), [&](std::size_t i) -> const std::array<std::uint32_t, 4>& { return fresh[i]; }, q,
+             trial, 12);
+  s.vertex_tets.emplace_back();
+  const std::span<const std::uint32_t> old(shell, n);
+  if (try_replace_tets(s, pts, old, std::move(fresh))) return true;
+  s.vertex_tets.pop_back();
+  pts.pop_back();
+  return false;
 }
 
 void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_passes, const CancelFn& cancel) {
@@ -431,6 +488,18 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
           touch_new(s.tets.size() - tq.size());
           ++changes;
           done = true;
+        }
+      }
+      if (done) continue;
+      if (q0 < kSplitBelow) {
+        for (int e = 0; e < 6 && s.alive[t] && !done; ++e) {
+          const std::uint32_t e0 = s.tets[t][pairs[e][0]], e1 = s.tets[t][pairs[e][1]];
+          if (split_edge(s, pts, e0, e1)) {
+            dirty.resize(pts.size(), 1);
+            touch_new(s.tets.size() - tq.size());
+            ++changes;
+            done = true;
+          }
         }
       }
       if (done) continue;

@@ -35,6 +35,9 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
 bool try_replace_tets(OptimizerState& state, const std::vector<Point>& points, std::span<const std::uint32_t> old,
                       std::vector<std::array<std::uint32_t, 4>> fresh);
 void remove_tet(OptimizerState& state, std::uint32_t slot);
+// Splits the interior edge (a, b) at a new vertex placed by a climb from the edge's middle; kept
+// when the worst of the new tetrahedra beats that of the old ones. Grows points and vertex lists.
+bool split_edge(OptimizerState& state, std::vector<Point>& points, std::uint32_t a, std::uint32_t b);
 std::array<std::uint32_t, 3> orient_skin_triangle(const std::vector<Point>& points, std::uint32_t a, std::uint32_t b,
                                                   std::uint32_t c, std::uint32_t toward);
 

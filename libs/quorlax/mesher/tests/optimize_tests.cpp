@@ -114,6 +114,47 @@ TEST(OptimizeMesh, FlatTetrahedronsFreeVertexClimbs) {
   EXPECT_EQ(std::vector<Point>(m.points.begin(), m.points.begin() + 3), corners);
 }
 
+// A flat tetrahedron with two faces on the skin (p q g, p q h), the skin bent along p q, over three
+// tetrahedra around its interior edge g h: splitting g h at a vertex that climbs away from the skin
+// leaves a better worst, the same volume and both skin faces.
+TEST(SplitEdge, LiftsACapOffTheSkinAndRefusesSkinEdges) {
+  const std::vector<Point> start{{0, -1, 0}, {0, 1, 0}, {-1, 0, -0.25}, {1, 0, -0.25}, {0, -0.3, -1.5}, {0, 0.3, -1.5}};
+  enum : std::uint32_t { p, q, g, h, x, y };
+  OptimizerState s;
+  s.tets = {{p, q, g, h}, {q, g, h, y}, {g, h, x, y}, {p, g, h, x}};
+  std::vector<Point> pts = start;
+  for (auto& t : s.tets) {
+    if (tet_quality(pts[t[0]], pts[t[1]], pts[t[2]], pts[t[3]]) < 0) std::swap(t[0], t[1]);
+  }
+  s.alive.assign(s.tets.size(), 1);
+  s.vertex_tets.assign(pts.size(), {});
+  for (std::uint32_t i = 0; i < s.tets.size(); ++i)
+    for (std::uint32_t v : s.tets[i]) s.vertex_tets[v].push_back(i);
+  s.skin_set = {FaceKey(p, q, g), FaceKey(p, q, h)};
+  auto live = [&] {
+    VolumeMesh m;
+    m.points = pts;
+    for (std::size_t i = 0; i < s.tets.size(); ++i)
+      if (s.alive[i]) m.tets.push_back(s.tets[i]);
+    return m;
+  };
+  const VolumeMesh before = live();
+  EXPECT_FALSE(split_edge(s, pts, p, q));
+  EXPECT_EQ(pts.size(), start.size());
+  ASSERT_TRUE(split_edge(s, pts, g, h));
+  const VolumeMesh after = live();
+  EXPECT_EQ(pts.size(), start.size() + 1);
+  EXPECT_EQ(after.tets.size(), 8u);
+  EXPECT_NEAR(volume(after), volume(before), 1e-12);
+  EXPECT_GT(worst(after), 1.01 * worst(before));
+  EXPECT_TRUE(std::equal(start.begin(), start.end(), pts.begin()));
+  for (const FaceKey& f : s.skin_set) {
+    int holders = 0;
+    for (const auto& t : after.tets) holders += std::ranges::all_of(f.v, [&](std::uint32_t v) { return std::ranges::find(t, v) != t.end(); });
+    EXPECT_EQ(holders, 1);
+  }
+}
+
 TEST(OptimizeMesh, GoodMeshComesBackUnchanged) {
   VolumeMesh m;
   m.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
