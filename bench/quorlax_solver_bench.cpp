@@ -158,6 +158,8 @@ void solve(benchmark::State& state, SolveMethod method) {
     state.counters["equations"] = static_cast<double>(r->statistics.equations);
     state.counters["peak_MB"] = peak_bytes() / 1e6;
     state.counters["pcg_iterations"] = static_cast<double>(r->statistics.pcg_iterations);
+    state.counters["assembly_s"] = r->statistics.assembly_seconds;
+    state.counters["results_s"] = r->statistics.results_seconds;
     state.counters["factor_s"] = r->statistics.factor_seconds;
     state.counters["solve_s"] = r->statistics.solve_seconds;
     // Ordering, factorisation or iterations and the solves: the part ccx's own output lets us time.
