@@ -270,9 +270,10 @@ std::size_t paint_held(ImDrawList& list, const Shapes& shapes, std::size_t from,
     list.PrimReserve(static_cast<int>(index_end - index), static_cast<int>(vertex_end - vertex));
     std::memcpy(static_cast<void*>(list._VtxWritePtr), cache.vertices.data() + vertex,
                 (vertex_end - vertex) * sizeof(ImDrawVert));
-    const std::uint32_t* in = cache.indices.data() + index;
+    const std::uint16_t* in = cache.indices.data() + index;
     ImDrawIdx* out = list._IdxWritePtr;
-    const std::uint32_t shift = start - vertex;  // modulo 2^32, as the indices are
+    // Modulo 2^16, as the indices are kept: the sums are the draw list's own indices, below 2^16.
+    const auto shift = static_cast<std::uint16_t>(start - vertex);
     for (std::uint32_t q = 0; q < index_end - index; ++q) out[q] = static_cast<ImDrawIdx>(in[q] + shift);
     list._VtxWritePtr += vertex_end - vertex;
     list._IdxWritePtr += index_end - index;
@@ -285,11 +286,12 @@ std::size_t paint_held(ImDrawList& list, const Shapes& shapes, std::size_t from,
 // After the paint: each shape tessellated anew goes in the place it had when its counts are those of
 // the place, or else the buffers are laid out again from the places kept and the draw lists.
 void keep_fresh(ShapeCache& cache, const Shapes& shapes) {
-  const auto copy_in = [](const ShapeCache::Fresh& f, ShapeMesh::Vertex* vertices, std::uint32_t* indices,
+  const auto copy_in = [](const ShapeCache::Fresh& f, ShapeMesh::Vertex* vertices, std::uint16_t* indices,
                           std::uint32_t vertex) {
     const ImDrawList& list = *static_cast<const ImDrawList*>(f.list);
     std::memcpy(static_cast<void*>(vertices), list.VtxBuffer.Data + f.vertex, f.vertices * sizeof(ImDrawVert));
-    for (std::uint32_t q = 0; q < f.indices; ++q) indices[q] = list.IdxBuffer.Data[f.index + q] - f.base + vertex;
+    for (std::uint32_t q = 0; q < f.indices; ++q)
+      indices[q] = static_cast<std::uint16_t>(list.IdxBuffer.Data[f.index + q] - f.base + vertex);
   };
   bool relay = false;
   for (std::size_t i = 0; i < shapes.list.size(); ++i) {
@@ -311,7 +313,7 @@ void keep_fresh(ShapeCache& cache, const Shapes& shapes) {
   }
   if (!relay) return;
   std::vector<ShapeMesh::Vertex> vertices;
-  std::vector<std::uint32_t> indices;
+  std::vector<std::uint16_t> indices;
   vertices.reserve(cache.vertices.size());
   indices.reserve(cache.indices.size());
   for (std::size_t i = 0; i < shapes.list.size(); ++i) {
@@ -328,7 +330,7 @@ void keep_fresh(ShapeCache& cache, const Shapes& shapes) {
       h.indices = f.indices;
     } else if (h.kept) {
       vertices.insert(vertices.end(), cache.vertices.begin() + h.vertex, cache.vertices.begin() + h.vertex + h.vertices);
-      for (std::uint32_t q = 0; q < h.indices; ++q) indices.push_back(cache.indices[h.index + q] - h.vertex + vertex);
+      for (std::uint32_t q = 0; q < h.indices; ++q) indices.push_back(static_cast<std::uint16_t>(cache.indices[h.index + q] - h.vertex + vertex));
     } else {
       h.vertices = h.indices = 0;
     }

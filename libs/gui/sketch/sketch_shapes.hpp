@@ -176,7 +176,7 @@ struct ShapeCache {
   };
   std::vector<Held> held;
   std::vector<ShapeMesh::Vertex> vertices;
-  std::vector<std::uint32_t> indices;  // into `vertices`
+  std::vector<std::uint16_t> indices;  // into `vertices`, modulo 2^16
   std::vector<std::uint32_t> state;  // the draw list's tessellation state the buffers were made in
   std::size_t reused = 0;  // shapes copied by the last paint
   // Per place, whether the last paint copied it, or where it tessellated it anew (list, first vertex
