@@ -163,7 +163,28 @@ namespace {
 void put(std::string& to, std::string_view text) {
   if (text.size() > to.capacity()) return (void)to.assign(text);
   to.resize_and_overwrite(text.size(), [text](char* p, std::size_t n) {
-    if (n != 0) std::memmove(p, text.data(), n);
+    // Most roles and labels are short: two overlapping words read before either is written, without a
+    // call to the library.
+    const char* from = text.data();
+    if (n > 16) {
+      std::memmove(p, from, n);
+    } else if (n >= 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + n - 8, 8);
+      std::memcpy(p, &a, 8);
+      std::memcpy(p + n - 8, &b, 8);
+    } else if (n >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, from, 4);
+      std::memcpy(&b, from + n - 4, 4);
+      std::memcpy(p, &a, 4);
+      std::memcpy(p + n - 4, &b, 4);
+    } else {
+      char c[3] = {};
+      for (std::size_t i = 0; i < n; ++i) c[i] = from[i];
+      for (std::size_t i = 0; i < n; ++i) p[i] = c[i];
+    }
     return n;
   });
 }

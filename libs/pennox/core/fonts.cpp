@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -60,6 +61,7 @@ std::size_t text_hash(std::string_view text) {
 int FontCache::add_family(std::string name, FontSource source) {
   families_changed_ = true;
   recent_.fill({});
+  std::fill(measured_.begin(), measured_.end(), Measured{});
   for (std::size_t i = 0; i < families_.size(); ++i) {
     if (families_[i].name == name) {
       families_[i].source = std::move(source);
@@ -120,13 +122,28 @@ ImFont* FontCache::lookup(FontId font) {
 }
 
 Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing) {
+  if (text.empty()) {
+    ImFont* f = lookup(font);
+    return {0.0f, f ? font.size : 0.0f};
+  }
+  const std::size_t h = text_hash(text) ^ static_cast<std::size_t>(font.family) * 0x9E3779B1u ^
+                        static_cast<std::size_t>(std::bit_cast<std::uint32_t>(font.size)) * 0x85EBCA77u;
+  const std::size_t pair = (h % measured_.size()) & ~std::size_t{1};
+  ++measures_;
+  for (std::size_t i = pair; i < pair + 2; ++i) {
+    Measured& m = measured_[i];
+    if (m.family == font.family && m.size == font.size && m.letter_spacing == letter_spacing && m.ppp == ppp_ &&
+        std::string_view(m.text) == text) {
+      if (m.baked != nullptr) m.baked->used = true;
+      m.used = measures_;
+      return m.result;
+    }
+  }
+  // The older of the two; an empty one is older than any.
+  Measured& slot = measures_ - measured_[pair].used >= measures_ - measured_[pair + 1].used ? measured_[pair]
+                                                                                            : measured_[pair + 1];
   ImFont* f = lookup(font);
-  if (f == nullptr || text.empty()) return {0.0f, f ? font.size : 0.0f};
-  const std::size_t h = text_hash(text) ^ (reinterpret_cast<std::uintptr_t>(f) >> 4) ^
-                        static_cast<std::size_t>(std::bit_cast<std::uint32_t>(font.size)) * 0x9E3779B1u;
-  Measured& slot = measured_[h % measured_.size()];
-  if (slot.font == f && slot.size == font.size && slot.letter_spacing == letter_spacing && std::string_view(slot.text) == text)
-    return slot.result;
+  if (f == nullptr) return {0.0f, 0.0f};
   const ImVec2 s = f->CalcTextSizeA(font.size, std::numeric_limits<float>::max(), 0.0f, text.data(),
                                     text.data() + text.size());
   float w = s.x;
@@ -135,7 +152,10 @@ Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing
     for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;
     w += letter_spacing * static_cast<float>(glyphs - 1);
   }
-  slot.font = f, slot.size = font.size, slot.letter_spacing = letter_spacing;
+  const auto it = baked_.find(key_of(*this, font));
+  slot.family = font.family, slot.size = font.size, slot.letter_spacing = letter_spacing, slot.ppp = ppp_;
+  slot.baked = it != baked_.end() && it->second.font == f ? &it->second : nullptr;
+  slot.used = measures_;
   slot.text.assign(text);
   slot.result = {w, s.y};
   return slot.result;
@@ -156,7 +176,7 @@ bool FontCache::rebuild(ImFontAtlas& atlas) {
   wanted_.clear();
   families_changed_ = false;
   baked_.clear();
-  measured_.fill({});
+  std::fill(measured_.begin(), measured_.end(), Measured{});
   atlas.Clear();
   for (const Key& key : keys) {
     if (key.first < 0 || key.first >= static_cast<int>(families_.size())) {

@@ -3,6 +3,7 @@
 // The atlas is rebuilt between frames only (ImGui may not change it inside one); a size first asked for
 // inside a frame is drawn with the family's nearest baked size, scaled, for that one frame.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -72,15 +73,22 @@ class FontCache {
   };
   std::array<Recent, 32> recent_{};
   std::set<Key> wanted_;
-  // Sizes measured lately, by their text, font, size and spacing (labels mostly measure the same texts
-  // every frame), each checked against a copy of its text; emptied when the atlas is built again.
+  // Sizes measured lately, by their text, family, size, spacing and density (labels mostly measure the
+  // same texts every frame), each checked against a copy of its text; emptied when the atlas is built
+  // again or the families change, the only times the font drawing a family at a size changes.
   struct Measured {
-    ImFont* font = nullptr;
-    float size = 0.0f, letter_spacing = 0.0f;
+    int family = -2;
+    float size = 0.0f, letter_spacing = 0.0f, ppp = 0.0f;
+    Baked* baked = nullptr;  // the font measured with, marked drawn with at each use; none for a stand-in
+    std::uint32_t used = 0;  // when last asked for, in measures
     std::string text;
     Vec2 result;
   };
-  std::array<Measured, 512> measured_{};
+  // Two places for each text, the one used longer ago taken for a new text, so that two texts of one
+  // frame that fall on the same pair do not push each other out frame after frame.
+  // On the heap: a context is often a local of a test, and these would make it tens of kilobytes.
+  std::vector<Measured> measured_ = std::vector<Measured>(1024);
+  std::uint32_t measures_ = 0;
   float ppp_ = 1.0f;
   bool families_changed_ = true;
 };

@@ -348,6 +348,20 @@ TEST(Fonts, TheInterfacesSignsAreBaked) {
 }
 
 // Entries of a pass keep their strings for the next: a shorter label must not keep the longer one's tail.
+// Texts of every length, each into an entry that held another length in the pass before.
+TEST(Registry, EntriesTakeEachLengthWhole) {
+  Harness h;
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOP";
+  for (const std::size_t n : {0u, 1u, 3u, 2u, 4u, 7u, 5u, 8u, 9u, 16u, 15u, 17u, 12u, 40u, 6u, 0u}) {
+    const std::string label = letters.substr(n % 7, n);
+    const std::string role = letters.substr(0, 16 - std::min<std::size_t>(n, 16));
+    h.frame([&](Ui&) { h.ctx().register_widget(1, role, label, Rect{}, false, false, false, true, false); });
+    ASSERT_EQ(h.ctx().widgets().size(), 1u);
+    EXPECT_EQ(h.ctx().widgets()[0].label, label) << n;
+    EXPECT_EQ(h.ctx().widgets()[0].role, role) << n;
+  }
+}
+
 TEST(Registry, EntriesReusedFromPassToPassHoldOnlyThisPassesTexts) {
   Harness h;
   h.frame([&](Ui&) {
