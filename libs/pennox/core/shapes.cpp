@@ -52,14 +52,29 @@ void paint_text_shape(ImDrawList& list, Rect rect, std::string_view text, FontId
     list.AddText(font, font_id.size, ImVec2(rect.x0, rect.y0), col, p, end);
     return;
   }
-  // Letter spacing: glyph by glyph, each advanced by its own width and the spacing.
+  // Letter spacing: glyph by glyph, each advanced by its own width and the spacing. Each glyph is written
+  // as a text call of its own would write it (its origin floored to a whole pixel, a line above or below
+  // the clip drawn not at all, a glyph wholly left or right of it left out), without a text call per glyph.
   const float scale = font_id.size / font->FontSize;
+  const ImVec4 clip = list._CmdHeader.ClipRect;
+  const float y = IM_FLOOR(rect.y0);
+  if (y > clip.w || y + font->FontSize * scale < clip.y) return;
+  const ImU32 untinted = col | ~IM_COL32_A_MASK;
   float x = rect.x0;
   while (p < end) {
     const int n = std::min<int>(utf8_length(static_cast<unsigned char>(*p)), static_cast<int>(end - p));
     unsigned int c = 0;
     ImTextCharFromUtf8(&c, p, p + n);
-    list.AddText(font, font_id.size, ImVec2(x, rect.y0), col, p, p + n);
+    const ImFontGlyph* glyph = c == '\n' || c == '\r' ? nullptr : font->FindGlyph(static_cast<ImWchar>(c));
+    if (glyph && glyph->Visible) {
+      const float gx = IM_FLOOR(x);
+      const float x1 = gx + glyph->X0 * scale, x2 = gx + glyph->X1 * scale;
+      if (x1 <= clip.z && x2 >= clip.x) {
+        list.PrimReserve(6, 4);
+        list.PrimRectUV(ImVec2(x1, y + glyph->Y0 * scale), ImVec2(x2, y + glyph->Y1 * scale),
+                        ImVec2(glyph->U0, glyph->V0), ImVec2(glyph->U1, glyph->V1), glyph->Colored ? untinted : col);
+      }
+    }
     x += font->GetCharAdvance(static_cast<ImWchar>(c)) * scale + letter_spacing;
     p += n;
   }

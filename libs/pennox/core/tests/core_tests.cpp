@@ -16,6 +16,7 @@
 #include "pennox/core/glyph_ranges.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/core/panels.hpp"
+#include "pennox/core/shapes.hpp"
 
 namespace vx::pennox {
 namespace {
@@ -478,6 +479,57 @@ TEST(Frame, RepeatedIdsAreSaltedAndPreviousResponsesLagOneFrame) {
   h.frame(build);
   EXPECT_TRUE(seen[0].hovered);
   EXPECT_FALSE(seen[1].hovered);  // the second row is a widget of its own
+}
+
+// Letter-spaced text writes the same vertices and indices as one library text call per glyph would: plain
+// and accented letters, spaces, a glyph cut by the clip's edges, lines above and below the clip.
+TEST(FontCache, LetterSpacedTextWritesWhatATextCallPerGlyphWould) {
+  Harness h;
+  h.frame([](Ui&) {});
+  struct Case {
+    std::string_view text;
+    float x, y, spacing;
+    bool drawn;
+  };
+  const Case cases[] = {{"ESQUISSE", 10.3f, 20.7f, 1.2f, true}, {"\u00C9querre \u00E0 90\u00B0", 0.5f, 40.0f, 0.8f, true},
+                        {"A B  C", 33.0f, 60.2f, 2.0f, true},    {"CLIPPED", 85.0f, 80.0f, 1.5f, true},
+                        {"LEFT", -12.0f, 80.0f, 1.0f, true},     {"ABOVE", 10.0f, -30.0f, 1.0f, false},
+                        {"BELOW", 10.0f, 130.0f, 1.0f, false}};
+  h.frame([&](Ui&) {
+    FontCache& fonts = h.ctx().fonts();
+    const FontId id{-1, 13};
+    ImFont* font = fonts.lookup(id);
+    ASSERT_NE(font, nullptr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text));
+      ImDrawList ours(ImGui::GetDrawListSharedData()), theirs(ImGui::GetDrawListSharedData());
+      for (ImDrawList* list : {&ours, &theirs}) {
+        list->_ResetForNewFrame();
+        list->PushTextureID(font->ContainerAtlas->TexID);
+        list->PushClipRect({0, 0}, {100, 100});
+      }
+      paint_text_shape(ours, {c.x, c.y, c.x + 200, c.y + 20}, c.text, id, Color{200, 100, 50, 255}, c.spacing, fonts);
+      const float scale = id.size / font->FontSize;
+      float x = c.x;
+      for (const char* p = c.text.data(); p < c.text.data() + c.text.size();) {
+        unsigned int ch = 0;
+        const int n = ImTextCharFromUtf8(&ch, p, c.text.data() + c.text.size());
+        theirs.AddText(font, id.size, {x, c.y}, Color{200, 100, 50, 255}.to_imgui(), p, p + n);
+        x += font->GetCharAdvance(static_cast<ImWchar>(ch)) * scale + c.spacing;
+        p += n;
+      }
+      EXPECT_EQ(ours.VtxBuffer.Size > 0, c.drawn);
+      ASSERT_EQ(ours.VtxBuffer.Size, theirs.VtxBuffer.Size);
+      ASSERT_EQ(ours.IdxBuffer.Size, theirs.IdxBuffer.Size);
+      for (int k = 0; k < ours.VtxBuffer.Size; ++k) {
+        const ImDrawVert &a = ours.VtxBuffer[k], &b = theirs.VtxBuffer[k];
+        EXPECT_TRUE(a.pos.x == b.pos.x && a.pos.y == b.pos.y && a.uv.x == b.uv.x && a.uv.y == b.uv.y && a.col == b.col)
+            << "vertex " << k;
+      }
+      for (int k = 0; k < ours.IdxBuffer.Size; ++k) EXPECT_EQ(ours.IdxBuffer[k], theirs.IdxBuffer[k]) << "index " << k;
+      EXPECT_EQ(ours.CmdBuffer.back().ElemCount, theirs.CmdBuffer.back().ElemCount);
+    }
+  });
 }
 
 TEST(FontCache, AMissingSizeDrawsWithTheNearestUntilTheNextFrame) {
