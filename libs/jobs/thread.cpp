@@ -17,8 +17,16 @@ namespace {
 
 thread_local std::string thread_name;
 
-std::mutex live_mutex;
-std::condition_variable live_changed;
+// Never destroyed: a detached thread's last act is to count itself out here, which may come after the
+// main thread has returned and the program's static objects are being destroyed.
+std::mutex& live_mutex() {
+  static std::mutex* const mutex = new std::mutex;
+  return *mutex;
+}
+std::condition_variable& live_changed() {
+  static std::condition_variable* const changed = new std::condition_variable;
+  return *changed;
+}
 std::size_t live_threads = 0;
 
 std::atomic<std::size_t> failing_starts{0};
@@ -27,13 +35,13 @@ std::mutex repaint_mutex;
 std::shared_ptr<const std::function<void()>> repaint_callback;
 
 void add_live() {
-  std::lock_guard lock(live_mutex);
+  std::lock_guard lock(live_mutex());
   ++live_threads;
 }
 
 void remove_live() {
-  std::lock_guard lock(live_mutex);
-  if (--live_threads == 0) live_changed.notify_all();
+  std::lock_guard lock(live_mutex());
+  if (--live_threads == 0) live_changed().notify_all();
 }
 
 // Without a crash hook the failure is told on the error stream and only this thread ends.
@@ -119,13 +127,13 @@ LiveWork::~LiveWork() {
 }
 
 std::size_t live_thread_count() {
-  std::lock_guard lock(live_mutex);
+  std::lock_guard lock(live_mutex());
   return live_threads;
 }
 
 bool wait_for_threads(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(live_mutex);
-  return live_changed.wait_for(lock, timeout, [] { return live_threads == 0; });
+  std::unique_lock lock(live_mutex());
+  return live_changed().wait_for(lock, timeout, [] { return live_threads == 0; });
 }
 
 void set_repaint_callback(std::function<void()> repaint) {
