@@ -73,12 +73,7 @@ TEST_F(WindowTest, PaletteLanguageAndZoomAndTheyLastAcrossARestart) {
   EXPECT_NE(read_text(config() / "preferences.json").find("\"Night\""), std::string::npos);
 
   // The language menu: English everywhere, and in the preferences.
-  const auto languages = widget("button", "languages");
-  ASSERT_TRUE(languages);
-  click(*languages);
-  const auto english = wait_widget("menu_check", "English");
-  ASSERT_TRUE(english);
-  click(*english);
+  ASSERT_NO_FATAL_FAILURE(click_english());
   ASSERT_TRUE(wait_widget("workspace-tab", "Solid"));
   EXPECT_TRUE(wait_widget("label", "mm · Z up"));
   EXPECT_NE(read_text(config() / "preferences.json").find("\"language\": \"en\""), std::string::npos);

@@ -885,6 +885,23 @@ void empty_listing(FileDialog& d, Ui& area, Rect list) {
   }
 }
 
+// Opens the listing's scrolled child window over `list`, true then. An empty listing is drawn without it,
+// which would take the pointer from the retry button: its clicks and menus handled, false.
+bool open_listing(FileDialog& d, Ui& area, Rect list, const char* name) {
+  if (visible_entries(d).empty()) {
+    empty_listing(d, area, list);
+    background_clicks(d, ImGui::IsMouseHoveringRect({list.x0, list.y0}, {list.x1, list.y1}) && !any_popup_open());
+    entry_menu(d, area);
+    folder_menu(d, area);
+    return false;
+  }
+  ImGui::SetCursorScreenPos({list.x0, list.y0});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::BeginChild(name, ImVec2(list.width(), std::max(list.height(), 1.0f)), false, ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();
+  return true;
+}
+
 void details_view(FileDialog& d, Ui& area, Rect rect) {
   const float other = 134.0f + 112.0f + 88.0f;
   const float name_width = std::max(rect.width() - other - 14.0f, kNameColumnMin);
@@ -904,19 +921,7 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   area.paint(pennox::Shape::segment({rect.x0, rect.y0 + kHeaderHeight - 0.5f}, {rect.x1, rect.y0 + kHeaderHeight - 0.5f},
                                     pal().separator()));
   const Rect list{rect.x0, rect.y0 + kHeaderHeight, rect.x1, rect.y1};
-  // Drawn without the list's scroll area, which would take the pointer from the retry button.
-  if (visible_entries(d).empty()) {
-    empty_listing(d, area, list);
-    background_clicks(d, ImGui::IsMouseHoveringRect({list.x0, list.y0}, {list.x1, list.y1}) && !any_popup_open());
-    entry_menu(d, area);
-    folder_menu(d, area);
-    return;
-  }
-  ImGui::SetCursorScreenPos({list.x0, list.y0});
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::BeginChild("pennox_file_dialog_table", ImVec2(list.width(), std::max(list.height(), 1.0f)), false,
-                    ImGuiWindowFlags_NoBackground);
-  ImGui::PopStyleVar();
+  if (!open_listing(d, area, list, "pennox_file_dialog_table")) return;
   const auto& rows = visible_entries(d);
   const float total = static_cast<float>(rows.size()) * kRowHeight;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -1042,18 +1047,7 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
   const float icon_size = large ? 96.0f : 32.0f;
   constexpr float kGap = 6.0f;
   release_dropped_thumbnails();
-  if (visible_entries(d).empty()) {
-    empty_listing(d, area, rect);
-    background_clicks(d, ImGui::IsMouseHoveringRect({rect.x0, rect.y0}, {rect.x1, rect.y1}) && !any_popup_open());
-    entry_menu(d, area);
-    folder_menu(d, area);
-    return;
-  }
-  ImGui::SetCursorScreenPos({rect.x0, rect.y0});
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::BeginChild("pennox_file_dialog_icons", ImVec2(rect.width(), std::max(rect.height(), 1.0f)), false,
-                    ImGuiWindowFlags_NoBackground);
-  ImGui::PopStyleVar();
+  if (!open_listing(d, area, rect, "pennox_file_dialog_icons")) return;
   const auto& rows = visible_entries(d);
   const float inner_width = ImGui::GetContentRegionAvail().x;
   const std::size_t columns =
