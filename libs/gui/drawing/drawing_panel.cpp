@@ -99,16 +99,23 @@ LastTyping& last_typing(Ui& column) {
                                                LastTyping{});
 }
 
-// Commits a section's edit; `typed`, the field typed into this frame (empty: none), names the step and
+// Commits through `commit(merge)` the edit a frame made; `typed`, the field typed into (empty: none),
 // extends its own typing's step.
+template <class Commit>
+void commit_typing(app::AppState& app, Ui& column, const std::string& typed, bool merge, Commit&& commit) {
+  LastTyping& last = last_typing(column);
+  const bool extends = !typed.empty() && last.field == typed && last.steps == app.journal->done.size();
+  commit(extends || merge);
+  if (!typed.empty()) last = {typed, app.journal->done.size()};
+}
+
+// Commits a section's edit; the field typed into names the step.
 template <class Element>
 void commit_typed(app::AppState& app, Ui& column, std::vector<Element> doc::Sheet::*list, const Element& edited,
                   const std::string& typed, std::string typing_label, std::string edit_label, bool dragged_on) {
-  LastTyping& last = last_typing(column);
-  const bool extends = !typed.empty() && last.field == typed && last.steps == app.journal->done.size();
-  commit_element(app, list, edited, typed.empty() ? std::move(edit_label) : std::move(typing_label),
-                 extends || dragged_on);
-  if (!typed.empty()) last = {typed, app.journal->done.size()};
+  commit_typing(app, column, typed, dragged_on, [&](bool merge) {
+    commit_element(app, list, edited, typed.empty() ? std::move(edit_label) : std::move(typing_label), merge);
+  });
 }
 
 // A drop-down over (value, text) pairs; true when another value was chosen.
@@ -491,10 +498,9 @@ void drawing_sections(app::AppState& app, Ui& column, const doc::Drawing drawing
   if (!typed.empty() && !(title == sheet.title)) {
     doc::Drawing copy = *app::shown_drawing(app);
     copy.sheets[app.drawing->active_sheet].title = title;
-    LastTyping& last = last_typing(column);
-    const bool extends = last.field == typed && last.steps == app.journal->done.size();
-    (void)app::commit_drawing_change(app, std::move(copy), text("Cartouche", "Title block"), extends);
-    last = {typed, app.journal->done.size()};
+    commit_typing(app, column, typed, false, [&](bool merge) {
+      (void)app::commit_drawing_change(app, std::move(copy), text("Cartouche", "Title block"), merge);
+    });
   }
 }
 
