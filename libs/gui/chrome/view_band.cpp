@@ -165,6 +165,7 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   });
   if (shown.rect.x1 > shown.rect.x0 && fit.last == level) fit.width[level] = shown.rect.x1 - shown.rect.x0;
   fit.last = level;
+  in.shown = shown.rect;
   widgets::register_widget(view, "area", area_name, shown);
   return command;
 }

@@ -29,6 +29,7 @@ struct ViewBandInputs {
   // 0 in full; 1 the display modes in a drop-down; 2 also the projection as one button. The floating band
   // chooses it from the view's width.
   std::uint8_t compact = 0;
+  pennox::Rect shown{};  // written by the floating band: where it was drawn (empty before its first pass)
 };
 
 // The row; at most one command a frame.

@@ -119,15 +119,18 @@ std::uintptr_t shot_texture(const std::shared_ptr<const raytrace::RenderShot>& s
   return textures.show(shot);
 }
 
-Rect overlay_box(Rect view, Vec2 text_size) {
-  const float x = view.x0 + 12.0f, bottom = view.y1 - 40.0f;
-  return {x, bottom - text_size.y - 8.0f, x + text_size.x + 16.0f, bottom};
+Rect overlay_box(Rect view, Vec2 text_size, Rect band) {
+  const float x = view.x0 + 12.0f, right = x + text_size.x + 16.0f;
+  float bottom = view.y1 - 40.0f;
+  const bool beside = band.x1 <= band.x0 || band.x0 >= right || band.x1 <= x;
+  if (!beside && band.y0 < bottom + 8.0f) bottom = band.y0 - 8.0f;
+  return {x, bottom - text_size.y - 8.0f, right, bottom};
 }
 
 namespace {
 
-void render_band(app::AppState& app, pennox::Ui& view, render::Viewport& viewport, Rect r) {
-  chrome::view_titles(view, r, app::render_view_title(app), app::shown_view_name(app.view_name, viewport.camera));
+// The band's rectangle as drawn.
+Rect render_band(app::AppState& app, pennox::Ui& view, render::Viewport& viewport, Rect r) {
   chrome::ViewBandInputs in;
   in.orthographic = viewport.camera.orthographic;
   in.display_mode = &viewport.display_mode;
@@ -135,9 +138,10 @@ void render_band(app::AppState& app, pennox::Ui& view, render::Viewport& viewpor
   in.drag_pans = &viewport.primary_drag_pans;
   if (const auto command = chrome::floating_view_band(view, r, "render", in))
     if (const auto label = app::apply_view_command(viewport, *command)) app.view_name = std::string(*label);
+  return in.shown;
 }
 
-void canvas_overlay(app::AppState& app, pennox::Ui& view, Rect r) {
+void canvas_overlay(app::AppState& app, pennox::Ui& view, Rect r, Rect band) {
   app::RenderPanelState& panel = *app.render_panel;
   const app::CanvasStep step = app::canvas_render_frame(app, r.width(), r.height(), seconds(view.ctx()));
   if (step.repaint) view.ctx().repaint().request_after(*step.repaint);
@@ -158,7 +162,7 @@ void canvas_overlay(app::AppState& app, pennox::Ui& view, Rect r) {
   const std::string label = app::canvas_label(panel.canvas, step.key);
   const pennox::FontId font = widgets::font(view, theme::PROPORTIONAL, 11.0f);
   const Vec2 size = view.text_size(font, label);
-  const Rect box = overlay_box(r, size);
+  const Rect box = overlay_box(r, size, band);
   view.paint(Shape::filled(box, p.panel().scaled(0.92f), 4.0f));
   view.paint(Shape::stroked(box, p.border(), 1.0f, 4.0f));
   Shape text;
@@ -186,8 +190,10 @@ void show_render_view(app::AppState& app, pennox::Ui& view) {
   const Rect r = shown->rect;
   app::RenderPanelState& panel = *app.render_panel;
   panel.view_ratio = r.width() / std::max(1.0f, r.height());
-  if (panel.in_canvas) canvas_overlay(app, view, r);
-  render_band(app, view, viewport, r);
+  // The band first: the label keeps clear of it.
+  const Rect band = render_band(app, view, viewport, r);
+  if (panel.in_canvas) canvas_overlay(app, view, r, band);
+  chrome::view_titles(view, r, app::render_view_title(app), app::shown_view_name(app.view_name, viewport.camera));
 }
 
 }  // namespace vx::gui::render_ui

@@ -22,7 +22,8 @@ void show_render_view(app::AppState& app, pennox::Ui& view);
 std::uintptr_t shot_texture(const std::shared_ptr<const raytrace::RenderShot>& shot);
 
 // The label's box: 12 points right of the view's left edge, its bottom 40 points above the view's bottom,
-// the text's size plus (16, 8).
-pennox::Rect overlay_box(pennox::Rect view, pennox::Vec2 text_size);
+// the text's size plus (16, 8); lifted 8 points above the floating view band `band` where the two would
+// overlap (the band is drawn over the view and would hide the label).
+pennox::Rect overlay_box(pennox::Rect view, pennox::Vec2 text_size, pennox::Rect band = {});
 
 }  // namespace vx::gui::render_ui

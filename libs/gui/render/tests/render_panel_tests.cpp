@@ -99,9 +99,14 @@ TEST(Slider, LinearAndLogarithmicScalesRoundTrip) {
   EXPECT_FLOAT_EQ(slider_fraction(std::nanf(""), 0.0f, 1.0f, false), 0.0f);
 }
 
-TEST(Overlay, TheBoxSitsAboveTheViewsBottomLeft) {
-  const Rect box = overlay_box({100, 50, 900, 650}, {200, 14});
-  EXPECT_EQ(box, (Rect{112, 650 - 40 - 22, 112 + 216, 610}));
+TEST(Overlay, TheBoxSitsAboveTheViewsBottomLeftAndClearOfTheBand) {
+  const Rect view{100, 50, 900, 650};
+  EXPECT_EQ(overlay_box(view, {200, 14}), (Rect{112, 650 - 40 - 22, 112 + 216, 610}));
+  // A band reaching under the label lifts it 8 points above the band's top.
+  EXPECT_EQ(overlay_box(view, {200, 14}, {300, 598, 800, 632}), (Rect{112, 590 - 22, 328, 590}));
+  // A band beside the label, or lower than its bottom, leaves it in place.
+  EXPECT_EQ(overlay_box(view, {200, 14}, {340, 598, 800, 632}), (Rect{112, 588, 328, 610}));
+  EXPECT_EQ(overlay_box(view, {200, 14}, {300, 620, 800, 640}), (Rect{112, 588, 328, 610}));
 }
 
 class Panel : public ::testing::Test {
