@@ -9,6 +9,7 @@ namespace vx::quorlax {
 namespace {
 
 constexpr std::uint64_t kFactorLimit = 40000;
+constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
 
 // The lower triangle (column <= row, by columns, rows ascending) of a full symmetric matrix.
 SparseMatrix lower_triangle(const CsrMatrix& a) {
@@ -28,82 +29,208 @@ SparseMatrix lower_triangle(const CsrMatrix& a) {
   return k;
 }
 
-// z += P e over the fine rows, in parallel.
-void prolongate_add(const Prolongation& p, std::span<const double> e, std::span<double> z) {
-  detail::parallel_ranges(z.size(), [&](std::size_t b, std::size_t end) {
+// Rows of a matrix taken a group at a time: one row of the double matrix, or the three rows of a node
+// of the block matrix.
+struct CsrRows {
+  static constexpr std::size_t kGroup = 1;
+  const CsrMatrix& a;
+  std::size_t groups() const { return a.n; }
+  void product(const double* x, std::size_t g, double* out) const { out[0] = kernels::row_product(a, x, g); }
+};
+
+struct BlockRows {
+  static constexpr std::size_t kGroup = 3;
+  const NodeBlockMatrix& a;
+  std::size_t groups() const { return a.rows(); }
+  void product(const double* x, std::size_t g, double* out) const {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0;
+    const float* v = a.values.data() + 9 * a.row_ptr[g];
+    for (std::uint64_t k = a.row_ptr[g]; k < a.row_ptr[g + 1]; ++k, v += 9) {
+      const double* xc = x + 3 * std::size_t{a.cols[k]};
+      const double x0 = xc[0], x1 = xc[1], x2 = xc[2];
+      s0 += double{v[0]} * x0 + double{v[1]} * x1 + double{v[2]} * x2;
+      s1 += double{v[3]} * x0 + double{v[4]} * x1 + double{v[5]} * x2;
+      s2 += double{v[6]} * x0 + double{v[7]} * x1 + double{v[8]} * x2;
+    }
+    out[0] = s0;
+    out[1] = s1;
+    out[2] = s2;
+  }
+};
+
+// Equation i of a level's vectors: i itself, or its slot in the padded vectors of the block matrix.
+struct SameIndex {
+  std::size_t operator()(std::size_t i) const { return i; }
+};
+struct SlotIndex {
+  const std::uint32_t* slot;
+  std::size_t operator()(std::size_t i) const { return slot[i]; }
+};
+
+// z[at(i)] += (P e)_i over the fine rows, in parallel.
+template <class At>
+void prolongate_add(const Prolongation& p, std::span<const double> e, std::span<double> z, At at) {
+  detail::parallel_ranges(p.row_ptr.size() - 1, [&](std::size_t b, std::size_t end) {
     for (std::size_t i = b; i < end; ++i) {
       double s = 0.0;
       for (std::uint64_t k = p.row_ptr[i]; k < p.row_ptr[i + 1]; ++k) s += p.values[k] * e[p.cols[k]];
-      z[i] += s;
+      z[at(i)] += s;
     }
   }, 2048);
 }
 
-// P^T res, scattered row by row in ascending fine order.
-std::vector<double> restrict_residual(const Prolongation& p, std::span<const double> res) {
+// P^T res (res_i at at(i)), scattered row by row in ascending fine order.
+template <class At>
+std::vector<double> restrict_residual(const Prolongation& p, std::span<const double> res, At at) {
   std::vector<double> rc(p.n_coarse, 0.0);
   const std::size_t rows = p.row_ptr.size() - 1;
-  for (std::size_t i = 0; i < rows; ++i)
-    for (std::uint64_t k = p.row_ptr[i]; k < p.row_ptr[i + 1]; ++k) rc[p.cols[k]] += p.values[k] * res[i];
+  for (std::size_t i = 0; i < rows; ++i) {
+    const double ri = res[at(i)];
+    for (std::uint64_t k = p.row_ptr[i]; k < p.row_ptr[i + 1]; ++k) rc[p.cols[k]] += p.values[k] * ri;
+  }
   return rc;
+}
+
+// y = b - A x.
+template <class Rows>
+void rows_residual(const Rows& a, std::span<const double> b, std::span<const double> x, std::span<double> y) {
+  constexpr std::size_t G = Rows::kGroup;
+  detail::parallel_ranges(a.groups(), [&](std::size_t lo, std::size_t hi) {
+    for (std::size_t g = lo; g < hi; ++g) {
+      double ax[G];
+      a.product(x.data(), g, ax);
+      for (std::size_t c = 0; c < G; ++c) y[G * g + c] = b[G * g + c] - ax[c];
+    }
+  }, 1024 / G);
 }
 
 // Chebyshev smoothing of A x = b from x, or from zero when `from_zero` (x is then only written). One
 // parallel pass per degree: the direction's product, the residual's update, the next direction and the
 // solution's updates of a row go together, the next direction kept apart from the one being multiplied.
-void smooth(const ChebyshevSmoother& s, const CsrMatrix& a, std::span<const double> b, std::span<double> x,
-            SmootherScratch& scratch, bool from_zero) {
+template <class Rows>
+void smooth_rows(const ChebyshevSmoother& s, const Rows& a, std::span<const double> b, std::span<double> x,
+                 SmootherScratch& scratch, bool from_zero) {
+  constexpr std::size_t G = Rows::kGroup;
   const double theta = (s.lambda_max + s.lambda_min) / 2.0;
   const double delta = (s.lambda_max - s.lambda_min) / 2.0;
   const double sigma = theta / delta;
   double rho = 1.0 / sigma;
   std::span<double> r = scratch.residual, d = scratch.direction, next = scratch.product;
-  const std::size_t n = x.size();
   const double* inv_diag = s.inv_diag.data();
-  detail::parallel_ranges(n, [&](std::size_t lo, std::size_t hi) {
+  const std::size_t groups = a.groups();
+  detail::parallel_ranges(groups, [&](std::size_t lo, std::size_t hi) {
     if (from_zero) {
       // A 0 is +0 in every row, and b - +0 is b.
-      for (std::size_t i = lo; i < hi; ++i) {
+      for (std::size_t i = G * lo; i < G * hi; ++i) {
         r[i] = b[i];
         d[i] = inv_diag[i] * r[i] / theta;
         x[i] = 0.0;
       }
     } else {
-      for (std::size_t i = lo; i < hi; ++i) {
-        r[i] = b[i] - kernels::row_product(a, x.data(), i);
-        d[i] = inv_diag[i] * r[i] / theta;
+      for (std::size_t g = lo; g < hi; ++g) {
+        double ax[G];
+        a.product(x.data(), g, ax);
+        for (std::size_t c = 0; c < G; ++c) {
+          const std::size_t i = G * g + c;
+          r[i] = b[i] - ax[c];
+          d[i] = inv_diag[i] * r[i] / theta;
+        }
       }
     }
-  }, 1024);
+  }, 1024 / G);
   if (s.degree == 0) return;
   if (s.degree == 1) return kernels::add(x, d);
   for (std::uint64_t k = 0; k + 1 < s.degree; ++k) {
     const double rho_new = 1.0 / (2.0 * sigma - rho);
     const double c1 = rho_new * rho, c2 = 2.0 * rho_new / delta;
     const bool last = k + 2 == s.degree;
-    detail::parallel_ranges(n, [&](std::size_t lo, std::size_t hi) {
-      for (std::size_t i = lo; i < hi; ++i) {
-        x[i] += d[i];
-        r[i] -= kernels::row_product(a, d.data(), i);
-        next[i] = c1 * d[i] + c2 * (inv_diag[i] * r[i]);
-        if (last) x[i] += next[i];
+    detail::parallel_ranges(groups, [&](std::size_t lo, std::size_t hi) {
+      for (std::size_t g = lo; g < hi; ++g) {
+        double ad[G];
+        a.product(d.data(), g, ad);
+        for (std::size_t c = 0; c < G; ++c) {
+          const std::size_t i = G * g + c;
+          x[i] += d[i];
+          r[i] -= ad[c];
+          next[i] = c1 * d[i] + c2 * (inv_diag[i] * r[i]);
+          if (last) x[i] += next[i];
+        }
       }
-    }, 1024);
+    }, 1024 / G);
     std::swap(d, next);
     rho = rho_new;
   }
 }
 
-// Pre-smoothing, coarse correction, post-smoothing, starting from z = 0.
+void smooth(const ChebyshevSmoother& s, const CsrMatrix& a, std::span<const double> b, std::span<double> x,
+            SmootherScratch& scratch, bool from_zero) {
+  smooth_rows(s, CsrRows{a}, b, x, scratch, from_zero);
+}
+
+// Pre-smoothing, coarse correction, post-smoothing, starting from z = 0. The level's vectors hold
+// equation i at at(i).
+template <class Rows, class At>
+void v_cycle_rows(const Rows& a, const ChebyshevSmoother& s, const Prolongation& p, const CoarseLevel& coarse,
+                  std::span<const double> r, std::span<double> z, SmootherScratch& scratch, At at) {
+  smooth_rows(s, a, r, z, scratch, true);
+  std::span<double> res = scratch.residual;
+  rows_residual(a, r, z, res);
+  const std::vector<double> rc = restrict_residual(p, res, at);
+  const std::vector<double> ec = apply_level(coarse, rc);
+  prolongate_add(p, ec, z, at);
+  smooth_rows(s, a, r, z, scratch, false);
+}
+
 void v_cycle(const CsrMatrix& a, const ChebyshevSmoother& s, const Prolongation& p, const CoarseLevel& coarse,
              std::span<const double> r, std::span<double> z, SmootherScratch& scratch) {
-  smooth(s, a, r, z, scratch, true);
-  std::span<double> res = scratch.residual;
-  kernels::matrix_residual(a, r, z, res);
-  const std::vector<double> rc = restrict_residual(p, res);
-  const std::vector<double> ec = apply_level(coarse, rc);
-  prolongate_add(p, ec, z);
-  smooth(s, a, r, z, scratch, false);
+  v_cycle_rows(CsrRows{a}, s, p, coarse, r, z, scratch, SameIndex{});
+}
+
+// The largest eigenvalue of D^-1 A by 30 steps of the power method, two parallel passes a step (the
+// scaling, then the product with its two sums: the estimate, and the square of the next step's norm).
+// The start vector's entry of equation i, held at at(i), is the same whatever the storage.
+template <class Rows, class At>
+double largest_scaled_eigenvalue(const Rows& a, std::span<const double> inv_diag, std::size_t equations, At at) {
+  constexpr std::size_t G = Rows::kGroup;
+  const std::size_t n = inv_diag.size();
+  std::vector<double> v(n, 0.0), w(n, 0.0);
+  for (std::size_t i = 0; i < equations; ++i) v[at(i)] = static_cast<double>((i * 7919) % 13) / 13.0 + 1.0;
+  double estimate = 0.0;
+  double vv = kernels::dot(v, v);
+  for (int it = 0; it < 30; ++it) {
+    const double norm = std::max(std::sqrt(vv), 1e-300);
+    kernels::divide(v, norm);
+    // Whole groups to a chunk, so that the chunks (and the sums' bits) are those of the rows.
+    const std::size_t groups = a.groups();
+    const std::size_t chunk = detail::kReduceChunk;
+    const std::size_t chunks = (groups + chunk - 1) / chunk;
+    std::vector<std::array<double, 2>> partial(chunks);
+    detail::parallel_ranges(chunks, [&](std::size_t first, std::size_t last) {
+      for (std::size_t c = first; c != last; ++c) {
+        double sv = 0.0, sw = 0.0;
+        for (std::size_t g = c * chunk; g < std::min(groups, (c + 1) * chunk); ++g) {
+          double av[G];
+          a.product(v.data(), g, av);
+          for (std::size_t k = 0; k < G; ++k) {
+            const std::size_t i = G * g + k;
+            w[i] = av[k] * inv_diag[i];
+            sv += v[i] * w[i];
+            sw += w[i] * w[i];
+          }
+        }
+        partial[c] = {sv, sw};
+      }
+    }, 1);
+    double vw = 0.0, ww = 0.0;
+    for (const auto& p : partial) {
+      vw += p[0];
+      ww += p[1];
+    }
+    estimate = vw;
+    vv = ww;
+    std::swap(v, w);
+  }
+  return estimate;
 }
 
 }  // namespace
@@ -127,28 +254,7 @@ ChebyshevSmoother chebyshev_setup(const CsrMatrix& a) {
       s.inv_diag[i] = d > 0.0 ? 1.0 / d : 0.0;
     }
   }, 4096);
-  std::vector<double> v(n), w(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<double>((i * 7919) % 13) / 13.0 + 1.0;
-  double estimate = 0.0;
-  // Two parallel passes a step: the scaling, then the product with its two sums (the estimate, and the
-  // square of the next step's norm).
-  double vv = kernels::dot(v, v);
-  for (int it = 0; it < 30; ++it) {
-    const double norm = std::max(std::sqrt(vv), 1e-300);
-    kernels::divide(v, norm);
-    const auto [vw, ww] = detail::chunked_sums<2>(n, [&](std::size_t lo, std::size_t hi) {
-      double sv = 0.0, sw = 0.0;
-      for (std::size_t i = lo; i < hi; ++i) {
-        w[i] = kernels::row_product(a, v.data(), i) * s.inv_diag[i];
-        sv += v[i] * w[i];
-        sw += w[i] * w[i];
-      }
-      return std::array<double, 2>{sv, sw};
-    });
-    estimate = vw;
-    vv = ww;
-    std::swap(v, w);
-  }
+  const double estimate = largest_scaled_eigenvalue(CsrRows{a}, s.inv_diag, n, SameIndex{});
   s.lambda_max = 1.2 * std::max(estimate, 1e-12);
   s.lambda_min = s.lambda_max / 30.0;
   s.degree = 3;
@@ -158,6 +264,100 @@ ChebyshevSmoother chebyshev_setup(const CsrMatrix& a) {
 void chebyshev_smooth(const ChebyshevSmoother& s, const CsrMatrix& a, std::span<const double> b, std::span<double> x,
                       SmootherScratch& scratch) {
   smooth(s, a, b, x, scratch, false);
+}
+
+ChebyshevSmoother chebyshev_setup(const NodeBlockMatrix& a) {
+  ChebyshevSmoother s;
+  const std::size_t rows = a.rows();
+  s.inv_diag.assign(a.padded_size(), 0.0);
+  detail::parallel_ranges(rows, [&](std::size_t b, std::size_t e) {
+    for (std::size_t g = b; g < e; ++g) {
+      // The diagonal block is in every row that has an equation; a padded row has none and stays 0.
+      const auto* end = a.cols.data() + a.row_ptr[g + 1];
+      const auto* at = std::lower_bound(a.cols.data() + a.row_ptr[g], end, static_cast<std::uint32_t>(g));
+      if (at == end || *at != g) continue;
+      const float* v = a.values.data() + 9 * static_cast<std::size_t>(at - a.cols.data());
+      for (std::size_t c = 0; c < 3; ++c) {
+        const double d = v[4 * c];
+        s.inv_diag[3 * g + c] = d > 0.0 ? 1.0 / d : 0.0;
+      }
+    }
+  }, 1024);
+  const double estimate = largest_scaled_eigenvalue(BlockRows{a}, s.inv_diag, a.slot.size(), SlotIndex{a.slot.data()});
+  s.lambda_max = 1.2 * std::max(estimate, 1e-12);
+  s.lambda_min = s.lambda_max / 30.0;
+  s.degree = 3;
+  return s;
+}
+
+void chebyshev_smooth(const ChebyshevSmoother& s, const NodeBlockMatrix& a, std::span<const double> b,
+                      std::span<double> x, SmootherScratch& scratch) {
+  smooth_rows(s, BlockRows{a}, b, x, scratch, false);
+}
+
+void block_mat_vec(const NodeBlockMatrix& a, std::span<const double> x, std::span<double> y) {
+  const BlockRows rows{a};
+  detail::parallel_ranges(a.rows(), [&](std::size_t lo, std::size_t hi) {
+    for (std::size_t g = lo; g < hi; ++g) rows.product(x.data(), g, y.data() + 3 * g);
+  }, 342);
+}
+
+std::optional<NodeBlockMatrix> node_block_matrix(const CsrMatrix& a, const NodeData& data) {
+  const std::size_t n = a.n;
+  if (data.equation_node.size() != n || data.equation_component.size() != n) return std::nullopt;
+  NodeBlockMatrix m;
+  m.slot.resize(n);
+  // Node rows in equation order; the equations of a node must follow one another, components ascending.
+  std::vector<std::uint32_t> row_of_node(data.node_coords.size(), kNoRow);
+  std::vector<std::uint64_t> first_equation;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t v = data.equation_node[i];
+    const std::uint8_t c = data.equation_component[i];
+    if (v >= row_of_node.size() || c > 2) return std::nullopt;
+    if (row_of_node[v] == kNoRow) {
+      row_of_node[v] = static_cast<std::uint32_t>(first_equation.size());
+      first_equation.push_back(i);
+    } else if (row_of_node[v] + 1 != first_equation.size() || data.equation_component[i - 1] >= c) {
+      return std::nullopt;
+    }
+    m.slot[i] = 3 * row_of_node[v] + c;
+  }
+  const std::size_t rows = first_equation.size();
+  if (3 * static_cast<std::uint64_t>(rows) > 0xFFFFFFFFull) return std::nullopt;
+  first_equation.push_back(n);
+  // The node columns of each node row, then their values.
+  std::vector<std::vector<std::uint32_t>> row_cols(rows);
+  detail::parallel_ranges(rows, [&](std::size_t lo, std::size_t hi) {
+    for (std::size_t g = lo; g < hi; ++g) {
+      auto& cols = row_cols[g];
+      for (std::uint64_t i = first_equation[g]; i < first_equation[g + 1]; ++i)
+        for (std::uint64_t p = a.row_ptr[i]; p < a.row_ptr[i + 1]; ++p) cols.push_back(row_of_node[data.equation_node[a.cols[p]]]);
+      std::sort(cols.begin(), cols.end());
+      cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+    }
+  }, 256);
+  m.row_ptr.resize(rows + 1);
+  m.row_ptr[0] = 0;
+  for (std::size_t g = 0; g < rows; ++g) m.row_ptr[g + 1] = m.row_ptr[g] + row_cols[g].size();
+  m.cols.resize(m.row_ptr[rows]);
+  m.values.assign(9 * m.row_ptr[rows], 0.0f);
+  detail::parallel_ranges(rows, [&](std::size_t lo, std::size_t hi) {
+    for (std::size_t g = lo; g < hi; ++g) {
+      const auto& cols = row_cols[g];
+      std::copy(cols.begin(), cols.end(), m.cols.begin() + static_cast<std::ptrdiff_t>(m.row_ptr[g]));
+      for (std::uint64_t i = first_equation[g]; i < first_equation[g + 1]; ++i) {
+        const std::size_t ci = m.slot[i] % 3;
+        for (std::uint64_t p = a.row_ptr[i]; p < a.row_ptr[i + 1]; ++p) {
+          const std::uint32_t j = a.cols[p];
+          const auto at = std::lower_bound(cols.begin(), cols.end(), row_of_node[data.equation_node[j]]);
+          const std::size_t block = m.row_ptr[g] + static_cast<std::size_t>(at - cols.begin());
+          m.values[9 * block + 3 * ci + m.slot[j] % 3] = static_cast<float>(a.values[p]);
+        }
+      }
+      std::vector<std::uint32_t>().swap(row_cols[g]);
+    }
+  }, 256);
+  return m;
 }
 
 SparseMatrix galerkin_product(const CsrMatrix& a, const Prolongation& p) {
@@ -268,7 +468,8 @@ NodeData fine_node_data(const SolverMesh& mesh, const DofMap& dofs) {
 
 PcgHierarchy build_pcg_hierarchy(const SolverMesh& mesh, const DofMap& dofs, const CsrMatrix& a) {
   PcgHierarchy h;
-  h.smoother = chebyshev_setup(a);
+  h.blocks = node_block_matrix(a, fine_node_data(mesh, dofs));
+  h.smoother = h.blocks ? chebyshev_setup(*h.blocks) : chebyshev_setup(a);
   const bool quadratic = std::any_of(mesh.body_quadratic.begin(), mesh.body_quadratic.end(),
                                      [](std::uint8_t q) { return q != 0; }) &&
                          mesh.element_count() > 0;
@@ -303,15 +504,41 @@ std::vector<double> apply_level(const CoarseLevel& level, std::span<const double
   return std::vector<double>(b.size(), 0.0);
 }
 
-CpuPreconditioner::CpuPreconditioner(const CsrMatrix& a, const PcgHierarchy& h) : scratch_(a.n), a_(a), h_(h) {}
+CpuPreconditioner::CpuPreconditioner(const CsrMatrix& a, const PcgHierarchy& h)
+    : scratch_(h.blocks ? h.blocks->padded_size() : a.n), a_(a), h_(h) {
+  if (h.blocks) {
+    padded_r_.assign(h.blocks->padded_size(), 0.0);
+    padded_z_.assign(h.blocks->padded_size(), 0.0);
+  }
+}
 
 std::expected<void, std::string> CpuPreconditioner::apply(std::span<const double> r, std::span<double> z) {
-  if (std::holds_alternative<CoarseAbsent>(h_.coarse)) {
-    smooth(h_.smoother, a_, r, z, scratch_, true);
-    smooth(h_.smoother, a_, r, z, scratch_, false);
+  const bool coarse = !std::holds_alternative<CoarseAbsent>(h_.coarse);
+  if (!h_.blocks) {
+    if (coarse) {
+      v_cycle(a_, h_.smoother, h_.prolongation, h_.coarse, r, z, scratch_);
+    } else {
+      smooth(h_.smoother, a_, r, z, scratch_, true);
+      smooth(h_.smoother, a_, r, z, scratch_, false);
+    }
     return {};
   }
-  v_cycle(a_, h_.smoother, h_.prolongation, h_.coarse, r, z, scratch_);
+  // The padded entries are never written: zero rows keep them zero through the smoothing.
+  const NodeBlockMatrix& m = *h_.blocks;
+  const std::uint32_t* slot = m.slot.data();
+  detail::parallel_ranges(r.size(), [&](std::size_t lo, std::size_t hi) {
+    for (std::size_t i = lo; i < hi; ++i) padded_r_[slot[i]] = r[i];
+  }, 8192);
+  const BlockRows rows{m};
+  if (coarse) {
+    v_cycle_rows(rows, h_.smoother, h_.prolongation, h_.coarse, padded_r_, padded_z_, scratch_, SlotIndex{slot});
+  } else {
+    smooth_rows(h_.smoother, rows, padded_r_, padded_z_, scratch_, true);
+    smooth_rows(h_.smoother, rows, padded_r_, padded_z_, scratch_, false);
+  }
+  detail::parallel_ranges(z.size(), [&](std::size_t lo, std::size_t hi) {
+    for (std::size_t i = lo; i < hi; ++i) z[i] = padded_z_[slot[i]];
+  }, 8192);
   return {};
 }
 

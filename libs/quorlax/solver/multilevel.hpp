@@ -51,7 +51,27 @@ struct Level {
   CoarseLevel coarse{CoarseAbsent{}};
 };
 
+// A matrix in single precision in 3 x 3 blocks over the nodes that have an equation, a node's missing
+// components zero rows and columns. Vectors on it are padded: equation i is entry slot[i], the others
+// stay zero. A product reads about a third of the bytes of the double matrix's, which is what the
+// smoothing costs; the outer iteration keeps the double matrix.
+struct NodeBlockMatrix {
+  std::vector<std::uint64_t> row_ptr{0};  // per node row
+  std::vector<std::uint32_t> cols;         // node columns, ascending in every row
+  std::vector<float> values;               // 9 per block, row by row
+  std::vector<std::uint32_t> slot;         // equation -> 3 * node row + component
+  std::uint64_t rows() const { return row_ptr.size() - 1; }
+  std::uint64_t padded_size() const { return 3 * rows(); }
+};
+
+// The blocks of a, whose equations are numbered in ascending node and component order (data); none
+// when they are not.
+std::optional<NodeBlockMatrix> node_block_matrix(const CsrMatrix& a, const NodeData& data);
+
 struct PcgHierarchy {
+  // The finest level's smoothing runs on `blocks` when there are (the smoother then padded as they
+  // are), else on the double matrix.
+  std::optional<NodeBlockMatrix> blocks;
   ChebyshevSmoother smoother;
   Prolongation prolongation;
   CoarseLevel coarse{CoarseAbsent{}};
@@ -64,6 +84,7 @@ PcgHierarchy build_pcg_hierarchy(const SolverMesh& mesh, const DofMap& dofs, con
 std::expected<CoarseLevel, FactorError> build_level(SparseMatrix k, std::optional<NodeData> data);
 
 ChebyshevSmoother chebyshev_setup(const CsrMatrix& a);
+ChebyshevSmoother chebyshev_setup(const NodeBlockMatrix& a);
 
 struct SmootherScratch {
   std::vector<double> residual, direction, product;
@@ -72,6 +93,11 @@ struct SmootherScratch {
 
 void chebyshev_smooth(const ChebyshevSmoother& s, const CsrMatrix& a, std::span<const double> b, std::span<double> x,
                       SmootherScratch& scratch);
+// On padded vectors.
+void chebyshev_smooth(const ChebyshevSmoother& s, const NodeBlockMatrix& a, std::span<const double> b,
+                      std::span<double> x, SmootherScratch& scratch);
+// y = A x on padded vectors.
+void block_mat_vec(const NodeBlockMatrix& a, std::span<const double> x, std::span<double> y);
 
 SparseMatrix galerkin_product(const CsrMatrix& a, const Prolongation& p);
 
@@ -85,6 +111,8 @@ class CpuPreconditioner final : public Preconditioner {
 
  private:
   SmootherScratch scratch_;
+  // Padded right-hand side and solution of the block smoothing.
+  std::vector<double> padded_r_, padded_z_;
   const CsrMatrix& a_;
   const PcgHierarchy& h_;
 };

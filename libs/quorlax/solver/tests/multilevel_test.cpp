@@ -1,8 +1,11 @@
 #include "quorlax/solver/multilevel.hpp"
 
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "quorlax/solver/tests/tet_grid.hpp"
@@ -16,8 +19,9 @@ struct Problem {
   CsrMatrix a;
 };
 
-// A bar clamped at x = 0, of one or two bodies (the second, when given, quadratic or not).
-Problem clamped_bar(int nx, bool quad, std::optional<bool> second = std::nullopt) {
+// A bar clamped at x = 0, of one or two bodies (the second, when given, quadratic or not); `roller`
+// also holds y at the far end, leaving those nodes two equations.
+Problem clamped_bar(int nx, bool quad, std::optional<bool> second = std::nullopt, bool roller = false) {
   Problem p;
   const auto g = test::box_grid(nx, 2, 2, nx, 1.0, 1.0, quad);
   append_body(p.mesh, g.nodes, g.tets, quad);
@@ -31,6 +35,8 @@ Problem clamped_bar(int nx, bool quad, std::optional<bool> second = std::nullopt
   for (std::uint32_t n = 0; n < p.mesh.node_count(); ++n)
     if (p.mesh.nodes[n][0] == 0.0)
       for (std::uint8_t c = 0; c < 3; ++c) held.push_back({0.0, n, c});
+    else if (roller && p.mesh.nodes[n][0] == static_cast<double>(nx))
+      held.push_back({0.0, n, 1});
   auto used = node_used_flags(p.mesh);
   p.dofs = *number_dofs(used, static_cast<std::uint32_t>(p.mesh.node_count()), held, {});
   const CoupledElements ce = couple_elements(p.mesh, p.dofs);
@@ -121,6 +127,94 @@ TEST(Chebyshev, OnePassPerDegreeGivesTheBitsOfTheStepByStepSmoothing) {
     reference_smooth(s, p.a, b, twice);
     ASSERT_TRUE(cpu_preconditioner(p.a, h)->apply(b, z));
     EXPECT_EQ(z, twice);
+  }
+}
+
+// The double matrix of the values the block matrix keeps.
+CsrMatrix rounded(CsrMatrix a) {
+  for (double& v : a.values) v = static_cast<float>(v);
+  return a;
+}
+
+std::vector<double> padded(const NodeBlockMatrix& m, std::span<const double> v) {
+  std::vector<double> out(m.padded_size(), 0.0);
+  for (std::size_t i = 0; i < v.size(); ++i) out[m.slot[i]] = v[i];
+  return out;
+}
+
+TEST(NodeBlocks, ProductsAndSmoothingOfTheDoubleMatrixOfTheirValues) {
+  for (bool roller : {false, true}) {
+    SCOPED_TRACE(roller);
+    Problem p = clamped_bar(4, true, std::nullopt, roller);
+    const NodeData data = fine_node_data(p.mesh, p.dofs);
+    const auto m = node_block_matrix(p.a, data);
+    ASSERT_TRUE(m);
+    const std::size_t n = p.a.n;
+    ASSERT_EQ(m->slot.size(), n);
+    std::vector<std::uint8_t> taken(m->padded_size(), 0);
+    std::size_t short_rows = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(m->slot[i] % 3, data.equation_component[i]);
+      ASSERT_EQ(taken[m->slot[i]]++, 0);
+    }
+    for (std::size_t g = 0; g < m->rows(); ++g) short_rows += !(taken[3 * g] && taken[3 * g + 1] && taken[3 * g + 2]);
+    EXPECT_EQ(short_rows > 0, roller);
+    const CsrMatrix ar = rounded(p.a);
+    std::vector<double> x(n), b(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = std::cos(0.07 * i) + 0.2;
+      b[i] = std::sin(0.05 * i) + 0.5;
+    }
+    std::vector<double> expect(n), got(m->padded_size(), 1.0);
+    kernels::mat_vec(ar, x, expect);
+    block_mat_vec(*m, padded(*m, x), got);
+    const double scale = std::fabs(p.a.values[0]);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(got[m->slot[i]], expect[i], 1e-12 * scale);
+    for (std::size_t k = 0; k < got.size(); ++k)
+      if (!taken[k]) {
+        EXPECT_EQ(got[k], 0.0);
+      }
+    // The smoother of the blocks is that of the double matrix of their values, at the slots.
+    const ChebyshevSmoother sb = chebyshev_setup(*m), sa = chebyshev_setup(ar);
+    EXPECT_NEAR(sb.lambda_max, sa.lambda_max, 1e-9 * sa.lambda_max);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(sb.inv_diag[m->slot[i]], sa.inv_diag[i]);
+    std::vector<double> xa(n, 0.01), xb = padded(*m, xa);
+    SmootherScratch scratch_a(n), scratch_b(m->padded_size());
+    chebyshev_smooth(sa, ar, b, xa, scratch_a);
+    // The same polynomial on both, so that only the products differ.
+    ChebyshevSmoother same = sb;
+    same.lambda_max = sa.lambda_max;
+    same.lambda_min = sa.lambda_min;
+    chebyshev_smooth(same, *m, padded(*m, b), xb, scratch_b);
+    double largest = 0.0;
+    for (double v : xa) largest = std::max(largest, std::fabs(v));
+    for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(xb[m->slot[i]], xa[i], 1e-10 * largest);
+    for (std::size_t k = 0; k < xb.size(); ++k)
+      if (!taken[k]) {
+        EXPECT_EQ(xb[k], 0.0);
+      }
+  }
+}
+
+TEST(NodeBlocks, RefusedUnlessEquationsFollowTheirNodes) {
+  Problem p = clamped_bar(2, false);
+  NodeData data = fine_node_data(p.mesh, p.dofs);
+  ASSERT_TRUE(node_block_matrix(p.a, data));
+  struct Case {
+    const char* what;
+    std::function<void(NodeData&)> change;
+  };
+  const Case cases[] = {
+      {"components out of order", [](NodeData& d) { std::swap(d.equation_component[0], d.equation_component[1]); }},
+      {"a node's equations apart", [](NodeData& d) { std::swap(d.equation_node[2], d.equation_node[3]); }},
+      {"a component beyond z", [](NodeData& d) { d.equation_component[0] = 3; }},
+      {"an unknown node", [](NodeData& d) { d.equation_node[0] = static_cast<std::uint32_t>(d.node_coords.size()); }},
+      {"fewer equations than rows", [](NodeData& d) { d.equation_node.pop_back(); }},
+  };
+  for (const Case& c : cases) {
+    NodeData d = data;
+    c.change(d);
+    EXPECT_FALSE(node_block_matrix(p.a, d)) << c.what;
   }
 }
 
@@ -242,6 +336,7 @@ TEST(Hierarchy, ShapesAndTheirPreconditionedSolve) {
   for (const Case& c : {Case{false, true, true}, Case{true, true, true}}) {
     Problem p = clamped_bar(8, c.quad);
     const PcgHierarchy h = build_pcg_hierarchy(p.mesh, p.dofs, p.a);
+    EXPECT_TRUE(h.blocks);
     EXPECT_EQ(h.coarse_size() > 0, c.has_coarse);
     EXPECT_EQ(std::holds_alternative<CholeskyFactor>(h.coarse), c.coarse_factored);
     auto m = cpu_preconditioner(p.a, h);
@@ -258,6 +353,39 @@ TEST(Hierarchy, ShapesAndTheirPreconditionedSolve) {
       nb += b[i] * b[i];
     }
     EXPECT_LE(std::sqrt(err / nb), 1e-8);
+  }
+}
+
+// The smoothing in single-precision blocks, the coarse levels and the iteration give the same bits
+// whatever the number of threads, with and without a coarse level.
+TEST(Hierarchy, SolvesWithTheSameBitsOnAnyThreadCount) {
+  Problem p = clamped_bar(12, true, std::nullopt, true);
+  std::vector<double> b(p.a.n);
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::sin(0.01 * i) - 0.3;
+  for (bool coarse : {true, false}) {
+    SCOPED_TRACE(coarse);
+    PcgHierarchy h = build_pcg_hierarchy(p.mesh, p.dofs, p.a);
+    ASSERT_TRUE(h.blocks);
+    if (!coarse) h.coarse = CoarseAbsent{};
+    std::vector<std::vector<double>> runs;
+    for (int threads : {1, 3, 0}) {
+      std::unique_ptr<tbb::global_control> limit;
+      if (threads > 0) limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, threads);
+      auto m = cpu_preconditioner(p.a, h);
+      auto r = pcg_solve(p.a, *m, b, std::nullopt, 1e-9, 2000, nullptr);
+      ASSERT_TRUE(r);
+      runs.push_back(r->x);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(runs[0], runs[2]);
+    std::vector<double> ax(p.a.n);
+    kernels::mat_vec(p.a, runs[0], ax);
+    double err = 0.0, nb = 0.0;
+    for (std::size_t i = 0; i < ax.size(); ++i) {
+      err += (ax[i] - b[i]) * (ax[i] - b[i]);
+      nb += b[i] * b[i];
+    }
+    EXPECT_LE(std::sqrt(err / nb), 1e-9);
   }
 }
 
