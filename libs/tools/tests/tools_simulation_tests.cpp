@@ -238,8 +238,21 @@ app::AppState tangent_pocket_state() {
   return app;
 }
 
+// Polls the simulation jobs until none runs; false when `limit` passed first (a hang, not a slow machine).
+bool poll_until_idle(app::AppState& app, std::chrono::seconds limit = 300s) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (app::simulation_busy(*app.simulation)) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(2ms);
+    app::poll_simulation_jobs(app);
+  }
+  return true;
+}
+
 // The block meshes and solves (before, its mesh never ended, then failed on the touching lines), and Stop
-// ends a 1 mm mesh of it at once, keeps the earlier meshes and results and lets the next job start.
+// ends a 1 mm mesh of it: the job answers stopped instead of with a mesh, the fine mesh never lands, the
+// earlier meshes and results stay and the next job starts. How soon the mesher answers a cancel is its own
+// tests' matter (every question of the run answered yes in turn), not a time taken here.
 TEST(SimulationTools, ABlockWithATangentPocketMeshesAndSolvesAndStopEndsItsFineMesh) {
   English english(true);
   app::AppState app = tangent_pocket_state();
@@ -249,7 +262,10 @@ TEST(SimulationTools, ABlockWithATangentPocketMeshesAndSolvesAndStopEndsItsFineM
   EXPECT_GT(results["displacement"]["max"].get<double>(), 0.0) << results.dump();
   EXPECT_FALSE(app::simulation_busy(*app.simulation));
   const std::vector<app::StudyBodyMesh> before = app.simulation->meshes;
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_TRUE(std::holds_alternative<app::SharedFemMesh>(before[0].outcome));
   ASSERT_TRUE(app.simulation->results.has_value());
+  const auto earlier_results = app.simulation->results->outcome;
 
   ok(app, "simulation_set", R"({"mesh": {"size": 1}})");
   const auto waker = std::make_shared<CountingWaker>();
@@ -260,28 +276,33 @@ TEST(SimulationTools, ABlockWithATangentPocketMeshesAndSolvesAndStopEndsItsFineM
   // them: each asking it again would keep one more frame a second going for as long as the job runs.
   for (int frame = 0; frame < 20; ++frame) app::poll_simulation_jobs(app);
   EXPECT_EQ(waker->asked(1000ms), 1);
-  std::this_thread::sleep_for(500ms);  // well into the surface stage
   ASSERT_TRUE(app.simulation->meshing_job);
-  const auto stop = std::chrono::steady_clock::now();
   app::start_simulation_action(app, app::SimAction::Cancel);
-  while (app::simulation_busy(*app.simulation)) {
-    // Within a fraction of a second in a release build; the sanitizers' build is some times slower.
-    ASSERT_LT(std::chrono::steady_clock::now() - stop, 10s) << "the mesh went on after Stop";
-    std::this_thread::sleep_for(2ms);
-    app::poll_simulation_jobs(app);
-  }
+  // The job's own answer, taken here before the poll drops it: the body stopped with the cancelled text.
+  // The limit only guards against a hang: a mesher that ran on would answer with its mesh.
+  auto answer = app.simulation->meshing_job->receiver.recv_for(300s);
+  ASSERT_TRUE(answer) << "the mesh job never answered";
+  ASSERT_EQ(answer->size(), 1u);
+  const auto* stopped = std::get_if<std::string>(&(*answer)[0]);
+  ASSERT_NE(stopped, nullptr) << "the mesh went on after Stop";
+  // Stopped before the mesher began, or by it (in the model's language).
+  EXPECT_TRUE(*stopped == "annule" || *stopped == "maillage annule" || *stopped == "cancelled" ||
+              *stopped == "meshing cancelled")
+      << *stopped;
+  ASSERT_TRUE(poll_until_idle(app));
   EXPECT_EQ(app.status.current ? app.status.current->text : "", "Meshing cancelled");
-  EXPECT_EQ(app.simulation->meshes.size(), before.size()) << "the earlier meshes went";
-  EXPECT_TRUE(app.simulation->results.has_value()) << "the earlier results went";
+  ASSERT_EQ(app.simulation->meshes.size(), 1u) << "the earlier meshes went";
+  EXPECT_EQ(std::get<app::SharedFemMesh>(app.simulation->meshes[0].outcome),
+            std::get<app::SharedFemMesh>(before[0].outcome))
+      << "the fine mesh landed";
+  ASSERT_TRUE(app.simulation->results.has_value()) << "the earlier results went";
+  EXPECT_EQ(app.simulation->results->outcome, earlier_results);
   // The next job is taken.
   ok(app, "simulation_set", R"({"mesh": {"size": 6}})");
   app::start_simulation_action(app, app::SimAction::Mesh);
   EXPECT_TRUE(app.simulation->meshing_job) << (app.status.current ? app.status.current->text : "");
   app::start_simulation_action(app, app::SimAction::Cancel);
-  while (app::simulation_busy(*app.simulation)) {
-    std::this_thread::sleep_for(2ms);
-    app::poll_simulation_jobs(app);
-  }
+  EXPECT_TRUE(poll_until_idle(app));
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
