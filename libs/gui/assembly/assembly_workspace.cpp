@@ -722,12 +722,21 @@ void assembly_panel(app::AppState& app, Ui& pane) {
   }
   std::optional<doc::MateKind> create;
   {
+    // Wrapped to the pane's width: a fixed count per row overflows a narrow pane or a longer language.
     const std::vector<doc::MateKind> all = app::picker_mate_kinds();
-    for (std::size_t first = 0; first < all.size(); first += 4) {
+    const pennox::FontId button_font = pane.style().font("Button");
+    const float pad = 2.0f * pane.style().spacing.button_padding.x;
+    std::size_t k = 0;
+    while (k < all.size()) {
       Ui kinds = bounded_row(pane);
       kinds.set_enabled(ready);
-      for (std::size_t k = first; k < std::min(first + 4, all.size()); ++k) {
+      const float room = kinds.available_rect().width();
+      float used = 0.0f;
+      for (bool first = true; k < all.size(); ++k, first = false) {
         const std::string name = app::mate_button_label(all[k]);
+        const float width = kinds.text_size(button_font, name).x + pad;
+        if (!first && used + kinds.spacing().x + width > room) break;
+        used += (first ? 0.0f : kinds.spacing().x) + width;
         const pennox::Response b = widgets::icon_text_button(kinds, "", name);
         widgets::register_widget(kinds, "mate-create", name, b, false);
         if (b.clicked && ready) create = all[k];

@@ -6,6 +6,7 @@
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly/assembly_panes.hpp"
 #include "app/assembly/assembly_picking.hpp"
+#include "app/assembly/assembly_view.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/browser/browser_action.hpp"
 #include "app/frame/shortcuts.hpp"
@@ -73,6 +74,24 @@ doc::Document distance_pair() {
   d.assemblies[0].mates = {m};
   d.assemblies[0].next_mate = 2;
   return d;
+}
+
+TEST(AssemblyPaneHarness, TheEightMateButtonsWrapInsideTheLeftPane) {
+  // The left pane's width in the window; the French names are the longer ones.
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    Pane pane(two_copies(plate(), {60, 0, 0}));
+    const pennox::Rect room{12.0f, 0.0f, 260.0f, 800.0f};
+    pane.h.frames(2, [&](Ui& root) {
+      Ui left = root.child(room, pennox::Layout::column());
+      assembly_panel(pane.app, left);
+    });
+    for (const doc::MateKind& kind : app::picker_mate_kinds()) {
+      const auto* b = pane.h.widget("mate-create", app::mate_button_label(kind));
+      ASSERT_TRUE(b) << app::mate_button_label(kind);
+      EXPECT_LE(b->rect.x1, room.x1 + 0.5f) << app::mate_button_label(kind) << " english " << english;
+    }
+  }
 }
 
 TEST(AssemblyPaneHarness, ComponentRowsAndTheEmptyMateList) {
