@@ -162,13 +162,20 @@ bool walk_element_entries(const SolverMesh& mesh, const DofMap& dofs, std::span<
     for (const RelationTerm& tc : exp[a].terms()) {
       const std::uint64_t c0 = tc.equation;
       const std::uint64_t lo = pattern.col_ptr[c0], hi = pattern.col_ptr[c0 + 1];
+      // A node's equations follow one another in the column as in the element: the entry after the
+      // last one found is tried before a search.
+      const std::uint64_t* next = rows + hi;
       for (std::size_t bb = 0; bb < m; ++bb) {
         const double s = ke[a * m + bb];
         if (s == 0.0) continue;
         for (const RelationTerm& tr : exp[bb].terms()) {
           if (tr.equation < c0) continue;
-          const std::uint64_t* pos = std::lower_bound(rows + lo, rows + hi, tr.equation);
-          if (pos == rows + hi || *pos != tr.equation) continue;
+          const std::uint64_t* pos = next;
+          if (pos == rows + hi || *pos != tr.equation) {
+            pos = std::lower_bound(rows + lo, rows + hi, tr.equation);
+            if (pos == rows + hi || *pos != tr.equation) continue;
+          }
+          next = pos + 1;
           emit(static_cast<std::size_t>(pos - rows), tr.coefficient * s * tc.coefficient);
         }
       }
