@@ -434,6 +434,7 @@ std::expected<CoarseLevel, FactorError> build_level(SparseMatrix k, std::optiona
   }
   CsrMatrix a = full_symmetric_matrix(std::move(k));
   Prolongation p = aggregate_nodes(a, *data);
+  std::optional<NodeBlockMatrix> blocks = node_block_matrix(a, *data);
   data.reset();
   const std::uint64_t nc = p.n_coarse;
   if (nc > 0 && 2 * nc < n) {
@@ -441,7 +442,8 @@ std::expected<CoarseLevel, FactorError> build_level(SparseMatrix k, std::optiona
     auto c = build_level(std::move(ac), std::nullopt);
     if (!c) return std::unexpected(c.error());
     auto level = std::make_unique<Level>();
-    level->smoother = chebyshev_setup(a);
+    level->blocks = std::move(blocks);
+    level->smoother = level->blocks ? chebyshev_setup(*level->blocks) : chebyshev_setup(a);
     level->matrix = std::move(a);
     level->prolongation = std::move(p);
     level->coarse = std::move(*c);
@@ -497,8 +499,17 @@ std::vector<double> apply_level(const CoarseLevel& level, std::span<const double
   if (const auto* l = std::get_if<std::unique_ptr<Level>>(&level)) {
     const Level& lv = **l;
     std::vector<double> x(lv.matrix.n, 0.0);
-    SmootherScratch scratch(lv.matrix.n);
-    v_cycle(lv.matrix, lv.smoother, lv.prolongation, lv.coarse, b, x, scratch);
+    if (!lv.blocks) {
+      SmootherScratch scratch(lv.matrix.n);
+      v_cycle(lv.matrix, lv.smoother, lv.prolongation, lv.coarse, b, x, scratch);
+      return x;
+    }
+    const NodeBlockMatrix& m = *lv.blocks;
+    std::vector<double> pb(m.padded_size(), 0.0), px(m.padded_size(), 0.0);
+    SmootherScratch scratch(m.padded_size());
+    for (std::size_t i = 0; i < b.size(); ++i) pb[m.slot[i]] = b[i];
+    v_cycle_rows(BlockRows{m}, lv.smoother, lv.prolongation, lv.coarse, pb, px, scratch, SlotIndex{m.slot.data()});
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = px[m.slot[i]];
     return x;
   }
   return std::vector<double>(b.size(), 0.0);

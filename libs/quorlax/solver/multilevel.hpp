@@ -40,17 +40,6 @@ struct NodeData {
   std::vector<Vec3> node_coords;
 };
 
-struct Level;
-struct CoarseAbsent {};
-using CoarseLevel = std::variant<std::unique_ptr<Level>, CholeskyFactor, CoarseAbsent>;
-
-struct Level {
-  CsrMatrix matrix;
-  ChebyshevSmoother smoother;
-  Prolongation prolongation;
-  CoarseLevel coarse{CoarseAbsent{}};
-};
-
 // A matrix in single precision in 3 x 3 blocks over the nodes that have an equation, a node's missing
 // components zero rows and columns. Vectors on it are padded: equation i is entry slot[i], the others
 // stay zero. A product reads about a third of the bytes of the double matrix's, which is what the
@@ -67,6 +56,19 @@ struct NodeBlockMatrix {
 // The blocks of a, whose equations are numbered in ascending node and component order (data); none
 // when they are not.
 std::optional<NodeBlockMatrix> node_block_matrix(const CsrMatrix& a, const NodeData& data);
+
+struct Level;
+struct CoarseAbsent {};
+using CoarseLevel = std::variant<std::unique_ptr<Level>, CholeskyFactor, CoarseAbsent>;
+
+// Its smoothing runs on `blocks` when there are, as the finest level's.
+struct Level {
+  CsrMatrix matrix;
+  std::optional<NodeBlockMatrix> blocks;
+  ChebyshevSmoother smoother;
+  Prolongation prolongation;
+  CoarseLevel coarse{CoarseAbsent{}};
+};
 
 struct PcgHierarchy {
   // The finest level's smoothing runs on `blocks` when there are (the smoother then padded as they

@@ -20,10 +20,10 @@ struct Problem {
 };
 
 // A bar clamped at x = 0, of one or two bodies (the second, when given, quadratic or not); `roller`
-// also holds y at the far end, leaving those nodes two equations.
-Problem clamped_bar(int nx, bool quad, std::optional<bool> second = std::nullopt, bool roller = false) {
+// also holds y at the far end, leaving those nodes two equations; `cross` cells a side across.
+Problem clamped_bar(int nx, bool quad, std::optional<bool> second = std::nullopt, bool roller = false, int cross = 2) {
   Problem p;
-  const auto g = test::box_grid(nx, 2, 2, nx, 1.0, 1.0, quad);
+  const auto g = test::box_grid(nx, cross, cross, nx, 0.5 * cross, 0.5 * cross, quad);
   append_body(p.mesh, g.nodes, g.tets, quad);
   if (second) {
     const auto g2 = test::box_grid(2, 2, 2, 2, 1.0, 1.0, *second);
@@ -387,6 +387,42 @@ TEST(Hierarchy, SolvesWithTheSameBitsOnAnyThreadCount) {
     }
     EXPECT_LE(std::sqrt(err / nb), 1e-9);
   }
+}
+
+// A coarse level too large to factorise smooths in blocks too: its correction is the one of the
+// double matrix within the single precision of the smoothing.
+TEST(Hierarchy, MiddleLevelSmoothsInBlocks) {
+  Problem p = clamped_bar(24, false, std::nullopt, false, 24);
+  ASSERT_GT(p.a.n, 40000u);
+  NodeData data = fine_node_data(p.mesh, p.dofs);
+  SparseMatrix k;
+  k.n = p.a.n;
+  for (std::uint64_t i = 0; i < p.a.n; ++i) {
+    for (std::uint64_t q = p.a.row_ptr[i]; q < p.a.row_ptr[i + 1]; ++q)
+      if (p.a.cols[q] >= i) {
+        k.row_idx.push_back(p.a.cols[q]);
+        k.values.push_back(p.a.values[q]);
+      }
+    k.col_ptr.push_back(k.row_idx.size());
+  }
+  auto level = build_level(std::move(k), data);
+  ASSERT_TRUE(level);
+  auto* lv = std::get_if<std::unique_ptr<Level>>(&*level);
+  ASSERT_TRUE(lv);
+  ASSERT_TRUE((*lv)->blocks);
+  std::vector<double> b(p.a.n);
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::sin(0.003 * i) + 0.1;
+  const std::vector<double> in_blocks = apply_level(*level, b);
+  (*lv)->blocks.reset();
+  (*lv)->smoother = chebyshev_setup((*lv)->matrix);
+  const std::vector<double> in_doubles = apply_level(*level, b);
+  double diff = 0.0, norm = 0.0;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    diff = std::max(diff, std::fabs(in_blocks[i] - in_doubles[i]));
+    norm = std::max(norm, std::fabs(in_doubles[i]));
+  }
+  EXPECT_GT(norm, 0.0);
+  EXPECT_LT(diff, 1e-4 * norm);
 }
 
 TEST(Hierarchy, FailedCoarseFactorisationLeavesSmoothingAlone) {
