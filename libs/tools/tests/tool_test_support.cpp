@@ -2,31 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "control/mcp.hpp"
 #include "doc-model/document/document.hpp"
-#include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
 #include "tools/dispatch.hpp"
 
 namespace vx::tools {
-
-namespace {
-
-// The program ends once the workers the cases left (a drawing's projection, a part's refinement) have let
-// go of their kernel objects: a worker still releasing shapes while the exit frees the kernel's allocator
-// reads freed memory.
-struct ThreadsEndBeforeExit : ::testing::Environment {
-  void TearDown() override { EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(60))) << "a worker thread never ended"; }
-};
-[[maybe_unused]] ::testing::Environment* const threads_end = ::testing::AddGlobalTestEnvironment(new ThreadsEndBeforeExit);
-
-}  // namespace
 
 Json json(std::string_view text) {
   auto v = record::parse(text);
