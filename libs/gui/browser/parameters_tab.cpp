@@ -27,6 +27,9 @@ namespace {
 using pennox::Rect;
 using pennox::Ui;
 
+// The toolkit takes a wrap position in the window's own coordinates, scrolled with it; `x` is on the screen.
+float wrap_at(float x) { return x - ImGui::GetWindowPos().x + ImGui::GetScrollX(); }
+
 // A text in a frame tinted by its kind, wrapped to the width.
 void callout(Ui& ui, std::string_view text, widgets::StatusKind kind) {
   const pennox::Color colour = widgets::status_colour(kind);
@@ -36,7 +39,7 @@ void callout(Ui& ui, std::string_view text, widgets::StatusKind kind) {
   ui.paint(pennox::Shape::filled(r, colour.scaled(0.12f), 4.0f));
   ui.paint(pennox::Shape::stroked(r, colour, 1.0f, 4.0f));
   ImGui::SetCursorScreenPos({r.x0 + 8.0f, r.y0 + 6.0f});
-  ImGui::PushTextWrapPos(r.x1 - 8.0f);
+  ImGui::PushTextWrapPos(wrap_at(r.x1 - 8.0f));
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();
   pennox::Response response;
@@ -52,7 +55,7 @@ void wrapped_label(Ui& ui, std::string_view text) {
   ImGui::SetCursorScreenPos({r.x0, r.y0});
   const pennox::Color muted = theme::active_palette().text_muted();
   ImGui::PushStyleColor(ImGuiCol_Text, muted.to_imgui());
-  ImGui::PushTextWrapPos(r.x1);
+  ImGui::PushTextWrapPos(wrap_at(r.x1));
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();

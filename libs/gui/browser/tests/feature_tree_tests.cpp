@@ -1,6 +1,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/widgets/scroll.hpp"
 
 namespace vx::browser {
 namespace {
@@ -537,6 +540,32 @@ TEST(ParametersTab, AddTypeAndChooseAUnitAsTheirOwnStepsAndTheScopesKeepApart) {
   t.press(t.h.widget("button", "delete/part/0"));
   EXPECT_TRUE(t.app.document->parts[0].parameters.empty());
   EXPECT_EQ(t.app.journal->done.size(), 5u);
+}
+
+// The pane drawn in a scrolled area, as the window does: the help text and the error callouts wrap at the
+// pane's right edge, so no glyph of them runs past it (the toolkit's wrap position is the area's own).
+TEST(ParametersTab, ItsTextsWrapInsideAScrolledPane) {
+  i18n::LanguageScope french(false);
+  Pane t;
+  // Short words: a line wrapped at the wrong place runs well past the edge whatever the font.
+  std::string words;
+  for (int i = 0; i < 120; ++i) words += "ab ";
+  t.app.binding_messages = {words};
+  t.app.browser->tab = app::BrowserTab::Parameters;
+  const auto draw = [&] {
+    t.h.frame([&](Ui& root) {
+      Ui area = root.child(t.pane, pennox::Layout::column());
+      widgets::scroll_area(area, "pane-scroll", t.pane.height(), [&](Ui& inside) { browser_pane_content(t.app, inside); });
+    });
+  };
+  for (int i = 0; i < 3; ++i) draw();
+  ASSERT_TRUE(t.h.widget("callout", t.app.binding_messages[0]));
+  float right = 0.0f;
+  const ImDrawData* data = ImGui::GetDrawData();
+  ASSERT_TRUE(data);
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) right = std::max(right, v.pos.x);
+  EXPECT_LE(right, t.pane.x1 + 1.5f) << "a text runs past the pane's right edge (a frame's smoothed edge may take 1.5)";
 }
 
 }  // namespace
