@@ -362,8 +362,7 @@ std::optional<std::string> mcp_answer_text(const std::expected<WireRequest, reco
       auto call = read_tool_call(*id, params ? *params : kNull);
       if (!call) return wire_json(call.error());
       const AnswerText text = [id](const ToolResult& r) { return tool_call_answer_text(*id, r); };
-      return tool_call_answer_text(
-          *id, caller.call_answered_as(*call->tool, call->args ? *call->args : Json::object(), text));
+      return caller.call_answer_text(*call->tool, call->args ? *call->args : Json::object(), text);
     }
   }
   auto answers = mcp_handle_read(request, caller, subscriptions);

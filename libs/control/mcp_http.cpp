@@ -323,12 +323,15 @@ std::optional<std::string_view> HttpRequest::header(std::string_view name) const
   return std::nullopt;
 }
 
-std::string http_response_text(const HttpResponse& response) {
+namespace {
+
+// The response's text with `body` in place of its own.
+std::string response_text(const HttpResponse& response, std::string_view body) {
   char number[24];
   const auto decimal = [&](std::size_t v) {
     return std::string_view(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, v).ptr - number));
   };
-  std::size_t size = 64 + response.reason.size() + response.body.size();
+  std::size_t size = 64 + response.reason.size() + body.size();
   for (const auto& [k, v] : response.headers) size += k.size() + v.size() + 4;
   std::string out;
   out.reserve(size);
@@ -344,11 +347,15 @@ std::string http_response_text(const HttpResponse& response) {
     out += "\r\n";
   }
   out += "Content-Length: ";
-  out += decimal(response.body.size());
+  out += decimal(body.size());
   out += "\r\n\r\n";
-  out += response.body;
+  out += body;
   return out;
 }
+
+}  // namespace
+
+std::string http_response_text(const HttpResponse& response) { return response_text(response, response.body); }
 
 HttpToolCaller::HttpToolCaller(const ControlShared& control, int socket) : control_(control) {
   if (socket < 0) return;
@@ -356,20 +363,24 @@ HttpToolCaller::HttpToolCaller(const ControlShared& control, int socket) : contr
   direct_->socket = socket;
 }
 
-ToolResult HttpToolCaller::call_answered_as(std::string_view tool, Json args, const AnswerText& text) {
-  if (!direct_) return call(tool, std::move(args));
-  // The response answer_post makes of a lone tool call's answer.
-  direct_->text = [&text](const ToolResult& result) {
+std::string HttpToolCaller::call_answer_text(std::string_view tool, Json args, const AnswerText& text) {
+  if (!direct_) return text(call(tool, std::move(args)));
+  // The answer is made once, on the thread that runs the tool, into the response answer_post would make
+  // of it; the connection writes that response from there, so the body is only handed back.
+  std::optional<std::string> body;
+  direct_->text = [&text, &body](const ToolResult& result) {
+    body = text(result);
     HttpResponse r;
     r.headers.emplace_back("Content-Type", "application/json");
-    r.body = text(result);
-    return http_response_text(r);
+    return response_text(r, *body);
   };
   control_.requests.fetch_add(1);
   auto result = control_.call(tool, std::move(args), direct_);
   direct_->text = nullptr;
-  if (!result) return std::unexpected(kControlStoppedText.text());
-  return std::move(*result);
+  if (body) return std::move(*body);
+  // Not written there (the call never reached the UI, or went unanswered): made here.
+  if (!result) return text(std::unexpected(kControlStoppedText.text()));
+  return text(*result);
 }
 
 std::optional<std::string_view> HttpToolCaller::take_written() {

@@ -100,7 +100,7 @@ class HttpToolCaller : public ToolCaller {
  public:
   explicit HttpToolCaller(const ControlShared& control, int socket = -1);
   ToolResult call(std::string_view tool, Json args) override;
-  ToolResult call_answered_as(std::string_view tool, Json args, const AnswerText& text) override;
+  std::string call_answer_text(std::string_view tool, Json args, const AnswerText& text) override;
   // The response the last call had written to the client, if it did (once): what is left to write.
   std::optional<std::string_view> take_written();
 

@@ -22,11 +22,10 @@ class ToolCaller {
  public:
   virtual ~ToolCaller() = default;
   virtual ToolResult call(std::string_view tool, Json args) = 0;
-  // The same call, when what the client receives is `text` of the answer and nothing else: a transport
-  // may then have it written to the client by the thread that runs the tool.
-  virtual ToolResult call_answered_as(std::string_view tool, Json args, const AnswerText& text) {
-    (void)text;
-    return call(tool, std::move(args));
+  // The same call, when what the client receives is `text` of the answer and nothing else: that text, made
+  // once. A transport may have it written to the client by the thread that runs the tool.
+  virtual std::string call_answer_text(std::string_view tool, Json args, const AnswerText& text) {
+    return text(call(tool, std::move(args)));
   }
 };
 

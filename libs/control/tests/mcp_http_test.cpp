@@ -3,8 +3,15 @@
 #include "control/mcp_http.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
 
 #include "control/connection_file.hpp"
+#include "control/mcp.hpp"
+#include "control/wire.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
 #include "test_host.hpp"
@@ -328,6 +335,56 @@ TEST_F(McpHttp, EventStreamCarriesUpdatesOfSubscribedResources) {
   EXPECT_EQ(read(del).status(), "HTTP/1.1 200 OK");
   EXPECT_EQ(stream.until("0\r\n\r\n"), "0\r\n\r\n");
   EXPECT_TRUE(stream.closed());
+}
+
+// A lone tool call's answer is made once: by the thread that runs the tool, which writes the response to
+// the client there (the connection then hands only the body back), or by the waiting thread when the
+// call went unanswered. Before, the connection made the body again after the response was out.
+TEST(McpHttpAnswer, ALoneCallsAnswerIsMadeOnce) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  auto channel = jobs::make_channel<ToolCall>();
+  const ControlShared control(channel.sender, nullptr, "t");
+  int made = 0;
+  const AnswerText text = [&made](const ToolResult& r) {
+    ++made;
+    return r ? std::string(R"({"ok":true})") : "no: " + r.error();
+  };
+  // The UI side answers the first call and drops the second unanswered.
+  std::thread ui([&] {
+    if (auto first = channel.receiver.recv()) answer_call(first->reply, first->direct.get(), Json::object());
+    (void)channel.receiver.recv();
+  });
+  HttpToolCaller caller(control, pair[0]);
+  EXPECT_EQ(caller.call_answer_text("t", Json::object(), text), R"({"ok":true})");
+  EXPECT_EQ(made, 1);
+  const auto rest = caller.take_written();
+  ASSERT_TRUE(rest);
+  EXPECT_TRUE(rest->empty());  // the socket took it all
+  const std::string want =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"ok\":true}";
+  std::string got(want.size() + 16, '\0');
+  got.resize(static_cast<std::size_t>(std::max<ssize_t>(::recv(pair[1], got.data(), got.size(), MSG_DONTWAIT), 0)));
+  EXPECT_EQ(got, want);
+
+  made = 0;
+  EXPECT_EQ(caller.call_answer_text("t", Json::object(), text), "no: " + kControlStoppedText.text());
+  EXPECT_EQ(made, 1);
+  EXPECT_FALSE(caller.take_written());
+  ui.join();
+  ::close(pair[0]);
+  ::close(pair[1]);
+
+  // The MCP handler answers a lone call with the caller's text, without making one of its own.
+  struct Written final : ToolCaller {
+    ToolResult call(std::string_view, Json) override {
+      ADD_FAILURE() << "called past the answer's text";
+      return Json::object();
+    }
+    std::string call_answer_text(std::string_view, Json, const AnswerText&) override { return "as written"; }
+  } written;
+  const auto lone = read_wire_request(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"screenshot"}})");
+  EXPECT_EQ(mcp_answer_text(lone, written, true), "as written");
 }
 
 TEST(McpHttpRules, Port) {
