@@ -186,51 +186,116 @@ void v_cycle(const CsrMatrix& a, const ChebyshevSmoother& s, const Prolongation&
   v_cycle_rows(CsrRows{a}, s, p, coarse, r, z, scratch, SameIndex{});
 }
 
-// The largest eigenvalue of D^-1 A by 30 steps of the power method, two parallel passes a step (the
-// scaling, then the product with its two sums: the estimate, and the square of the next step's norm).
-// The start vector's entry of equation i, held at at(i), is the same whatever the storage.
+// K sums over the groups of a level's rows: chunk(first, last) returns those of groups [first, last).
+// Chunks of whole groups, added in order: the same bits whatever the number of threads.
+template <std::size_t K, class F>
+std::array<double, K> group_sums(std::size_t groups, F&& chunk) {
+  const std::size_t size = detail::kReduceChunk;
+  const std::size_t chunks = (groups + size - 1) / size;
+  std::vector<std::array<double, K>> partial(chunks);
+  detail::parallel_ranges(chunks, [&](std::size_t first, std::size_t last) {
+    for (std::size_t c = first; c != last; ++c) partial[c] = chunk(c * size, std::min(groups, (c + 1) * size));
+  }, 1);
+  std::array<double, K> total{};
+  for (const auto& p : partial)
+    for (std::size_t k = 0; k < K; ++k) total[k] += p[k];
+  return total;
+}
+
+// The largest eigenvalue of the tridiagonal matrix of diagonal `alpha` and off-diagonal `beta`, by
+// bisection on its Sturm counts between Gershgorin's bounds.
+double largest_tridiagonal_eigenvalue(std::span<const double> alpha, std::span<const double> beta) {
+  const std::size_t k = alpha.size();
+  double lo = 0.0, hi = 0.0;
+  for (std::size_t i = 0; i < k; ++i) {
+    const double r = (i > 0 ? std::fabs(beta[i - 1]) : 0.0) + (i + 1 < k ? std::fabs(beta[i]) : 0.0);
+    lo = i == 0 ? alpha[i] - r : std::min(lo, alpha[i] - r);
+    hi = i == 0 ? alpha[i] + r : std::max(hi, alpha[i] + r);
+  }
+  // The eigenvalues below x.
+  auto below = [&](double x) {
+    std::size_t count = 0;
+    double q = 1.0;
+    for (std::size_t i = 0; i < k; ++i) {
+      const double b2 = i > 0 ? beta[i - 1] * beta[i - 1] : 0.0;
+      q = alpha[i] - x - (i > 0 ? b2 / q : 0.0);
+      if (q == 0.0) q = -1e-300;
+      if (q < 0.0) ++count;
+    }
+    return count;
+  };
+  for (int it = 0; it < 100 && hi - lo > 1e-12 * std::max(std::fabs(hi), std::fabs(lo)); ++it) {
+    const double mid = 0.5 * (lo + hi);
+    (below(mid) == k ? hi : lo) = mid;
+  }
+  return hi;
+}
+
+// The largest eigenvalue of D^-1 A by 12 Lanczos steps in the D inner product (in which D^-1 A is
+// symmetric), where 30 steps of the power method gave a lower estimate: each step one pass with the
+// product and one with the next vector. The start vector's entry of equation i, held at at(i), is the
+// same whatever the storage; rows without a positive diagonal are left out.
 template <class Rows, class At>
 double largest_scaled_eigenvalue(const Rows& a, std::span<const double> inv_diag, std::size_t equations, At at) {
   constexpr std::size_t G = Rows::kGroup;
+  constexpr int kSteps = 12;
   const std::size_t n = inv_diag.size();
-  std::vector<double> v(n, 0.0), w(n, 0.0);
-  for (std::size_t i = 0; i < equations; ++i) v[at(i)] = static_cast<double>((i * 7919) % 13) / 13.0 + 1.0;
-  double estimate = 0.0;
-  double vv = kernels::dot(v, v);
-  for (int it = 0; it < 30; ++it) {
-    const double norm = std::max(std::sqrt(vv), 1e-300);
-    kernels::divide(v, norm);
-    // Whole groups to a chunk, so that the chunks (and the sums' bits) are those of the rows.
-    const std::size_t groups = a.groups();
-    const std::size_t chunk = detail::kReduceChunk;
-    const std::size_t chunks = (groups + chunk - 1) / chunk;
-    std::vector<std::array<double, 2>> partial(chunks);
-    detail::parallel_ranges(chunks, [&](std::size_t first, std::size_t last) {
-      for (std::size_t c = first; c != last; ++c) {
-        double sv = 0.0, sw = 0.0;
-        for (std::size_t g = c * chunk; g < std::min(groups, (c + 1) * chunk); ++g) {
-          double av[G];
-          a.product(v.data(), g, av);
-          for (std::size_t k = 0; k < G; ++k) {
-            const std::size_t i = G * g + k;
-            w[i] = av[k] * inv_diag[i];
-            sv += v[i] * w[i];
-            sw += w[i] * w[i];
-          }
+  const std::size_t groups = a.groups();
+  // u: the next Lanczos vector before its scaling by 1 / scale; v: the current one; previous: the one
+  // before. A pass reads u and writes the others, so that no product reads an entry being written.
+  std::vector<double> u(n, 0.0), v(n, 0.0), previous(n, 0.0), p(n, 0.0);
+  for (std::size_t i = 0; i < equations; ++i)
+    if (inv_diag[at(i)] > 0.0) u[at(i)] = static_cast<double>((i * 7919) % 13) / 13.0 + 1.0;
+  auto d_norm = [&](const std::vector<double>& x) {
+    return std::sqrt(group_sums<1>(groups, [&](std::size_t lo, std::size_t hi) {
+      double s = 0.0;
+      for (std::size_t i = G * lo; i < G * hi; ++i)
+        if (inv_diag[i] > 0.0) s += x[i] * x[i] / inv_diag[i];
+      return std::array<double, 1>{s};
+    })[0]);
+  };
+  double scale = d_norm(u);
+  if (!(scale > 0.0)) return 0.0;
+  std::vector<double> alpha, beta;
+  for (int step = 0; step < kSteps; ++step) {
+    const double inv = 1.0 / scale;
+    const double last_beta = beta.empty() ? 0.0 : beta.back();
+    // v = u / scale, p = D^-1 A v, alpha = v . A v.
+    const double al = group_sums<1>(groups, [&](std::size_t lo, std::size_t hi) {
+      double s = 0.0;
+      for (std::size_t g = lo; g < hi; ++g) {
+        double au[G];
+        a.product(u.data(), g, au);
+        for (std::size_t k = 0; k < G; ++k) {
+          const std::size_t i = G * g + k;
+          v[i] = u[i] * inv;
+          const double av = au[k] * inv;
+          s += v[i] * av;
+          p[i] = av * inv_diag[i];
         }
-        partial[c] = {sv, sw};
       }
-    }, 1);
-    double vw = 0.0, ww = 0.0;
-    for (const auto& p : partial) {
-      vw += p[0];
-      ww += p[1];
-    }
-    estimate = vw;
-    vv = ww;
-    std::swap(v, w);
+      return std::array<double, 1>{s};
+    })[0];
+    alpha.push_back(al);
+    if (step + 1 == kSteps) break;
+    // u = p - alpha v - beta previous, and its D norm.
+    const double bb = group_sums<1>(groups, [&](std::size_t lo, std::size_t hi) {
+      double s = 0.0;
+      for (std::size_t i = G * lo; i < G * hi; ++i) {
+        u[i] = p[i] - al * v[i] - last_beta * previous[i];
+        if (inv_diag[i] > 0.0) s += u[i] * u[i] / inv_diag[i];
+      }
+      return std::array<double, 1>{s};
+    })[0];
+    const double next = std::sqrt(bb);
+    // An invariant subspace: its eigenvalues are exact.
+    if (!(next > 1e-12 * std::fabs(al))) break;
+    beta.push_back(next);
+    std::swap(previous, v);
+    scale = next;
   }
-  return estimate;
+  beta.resize(alpha.size() > 0 ? alpha.size() - 1 : 0);
+  return largest_tridiagonal_eigenvalue(alpha, beta);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "quorlax/solver/tests/tet_grid.hpp"
@@ -79,6 +80,77 @@ TEST(Chebyshev, OrderOneMatrix) {
   chebyshev_smooth(sb, b, rhs, x, scratch);
   EXPECT_EQ(x[1], 0.0);
   EXPECT_GT(x[0], 0.0);
+}
+
+// The estimate of the largest eigenvalue of D^-1 A on a chain of springs (A / 2, largest 1 + cos(pi /
+// (n + 1))) and on a chain whose stiffness grows along it: never above the true value, and within a few
+// per cent of it, on the double and on the block matrix (three uncoupled chains).
+TEST(Chebyshev, LargestEigenvalueEstimate) {
+  for (bool graded : {false, true}) {
+    SCOPED_TRACE(graded);
+    const std::uint32_t n = 60;
+    auto k = [&](std::uint32_t i) { return graded ? 1.0 + 0.05 * i : 1.0; };  // spring i joins i and i + 1
+    CsrMatrix a;
+    a.n = n;
+    NodeData data;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const double left = i > 0 ? k(i - 1) : 1.0, right = k(i);
+      if (i > 0) {
+        a.cols.push_back(i - 1);
+        a.values.push_back(-left);
+      }
+      a.cols.push_back(i);
+      a.values.push_back(left + right);
+      if (i + 1 < n) {
+        a.cols.push_back(i + 1);
+        a.values.push_back(-right);
+      }
+      a.row_ptr.push_back(a.cols.size());
+    }
+    // The reference: the power method run to convergence from the top mode's sign pattern.
+    std::vector<double> v(n, 1.0), w(n);
+    for (std::uint32_t i = 0; i < n; i += 2) v[i] = -1.0;
+    double truth = 0.0;
+    for (int it = 0; it < 20000; ++it) {
+      kernels::mat_vec(a, v, w);
+      double vw = 0.0, vv = 0.0, ww = 0.0;
+      for (std::uint32_t i = 0; i < n; ++i) {
+        w[i] /= a.values[a.row_ptr[i] + (i > 0 ? 1 : 0)];
+        vv += v[i] * v[i] * a.values[a.row_ptr[i] + (i > 0 ? 1 : 0)];
+        vw += v[i] * w[i] * a.values[a.row_ptr[i] + (i > 0 ? 1 : 0)];
+        ww += w[i] * w[i];
+      }
+      truth = vw / vv;
+      const double norm = std::sqrt(ww);
+      for (std::uint32_t i = 0; i < n; ++i) v[i] = w[i] / norm;
+    }
+    if (!graded) {
+      EXPECT_NEAR(truth, 1.0 + std::cos(std::numbers::pi / (n + 1)), 1e-9);
+    }
+    const ChebyshevSmoother s = chebyshev_setup(a);
+    const double estimate = s.lambda_max / 1.2;
+    EXPECT_LE(estimate, truth * (1.0 + 1e-12));
+    EXPECT_GE(estimate, 0.97 * truth);
+    // The same chain three times over, one per component of the node blocks.
+    CsrMatrix three;
+    three.n = 3 * n;
+    for (std::uint32_t i = 0; i < n; ++i)
+      for (std::uint32_t c = 0; c < 3; ++c) {
+        for (std::uint64_t q = a.row_ptr[i]; q < a.row_ptr[i + 1]; ++q) {
+          three.cols.push_back(3 * a.cols[q] + c);
+          three.values.push_back(a.values[q]);
+        }
+        three.row_ptr.push_back(three.cols.size());
+        data.equation_node.push_back(i);
+        data.equation_component.push_back(static_cast<std::uint8_t>(c));
+      }
+    data.node_coords.assign(n, Vec3{0, 0, 0});
+    const auto blocks = node_block_matrix(three, data);
+    ASSERT_TRUE(blocks);
+    const double block_estimate = chebyshev_setup(*blocks).lambda_max / 1.2;
+    EXPECT_LE(block_estimate, truth * (1.0 + 1e-6));
+    EXPECT_GE(block_estimate, 0.97 * truth);
+  }
 }
 
 // The smoothing written step by step with the separate vector kernels, as the textbook gives it.
