@@ -14,34 +14,11 @@ namespace vx::kit {
 
 namespace {
 
-// The image source of a name, remembered by where the name lies and checked against its text: toolbars
-// ask for the same literals every frame, and the two tables' searches behind a name cost more than the
-// painting. Two slots a place, the newer first, so that two names falling on one place (the same text at
-// two addresses among them) keep both rather than evicting each other every frame. The sources are the
-// tables' own, which live as long as the program.
-icons::IconSource source_of(std::string_view name) {
-  struct Recent {
-    const char* data = nullptr;
-    std::uint8_t size = 0;
-    std::array<char, 47> text{};
-    icons::IconSource source{};
-  };
-  thread_local std::array<Recent, 1024> recent{};
-  const auto at = reinterpret_cast<std::uintptr_t>(name.data());
-  Recent* pair = &recent[((static_cast<std::uint64_t>(at ^ name.size()) * 0x9E3779B97F4A7C15ull) >> 55) * 2];
-  if (name.data() != nullptr)
-    for (const Recent* slot : {pair, pair + 1})
-      if (slot->data == name.data() && slot->size == name.size() && std::string_view(slot->text.data(), slot->size) == name)
-        return slot->source;
-  const icons::IconSource source = app_icon_image(name, 1.0f, {}).source;
-  if (!name.empty() && name.size() <= pair->text.size()) {
-    pair[1] = pair[0];
-    pair->data = name.data();
-    pair->size = static_cast<std::uint8_t>(name.size());
-    std::copy(name.begin(), name.end(), pair->text.begin());
-    pair->source = source;
-  }
-  return source;
+// Toolbars ask for the same literals every frame: their sources (the two tables' searches behind a name
+// cost more than the painting) and textures remembered by where the name lies.
+icons::RememberedIcons& remembered() {
+  thread_local icons::RememberedIcons icons([](std::string_view name) { return app_icon_image(name, 1.0f, {}).source; });
+  return icons;
 }
 
 }  // namespace
@@ -57,15 +34,14 @@ int paint_icon(pennox::Ui& ui, const pennox::Rect& rect, std::string_view icon, 
   int painted = 0;
   for (const auto& [name, colour] : {std::pair{icon, tint}, std::pair{overlay, overlay_tint}}) {
     if (name.empty()) continue;
-    const icons::IconImage image{source_of(name), side, colour};
-    const double px = std::round(static_cast<double>(image.size) * ppp);
+    const double px = std::round(static_cast<double>(side) * ppp);
     if (!(px >= 1.0 && px <= 4096.0)) continue;
-    const auto texture = icons::icon_texture(image.source, static_cast<int>(px));
+    const auto texture = remembered().find(name, static_cast<int>(px)).texture;
     if (!texture) continue;
     pennox::Shape shape;
     shape.kind = pennox::ShapeKind::Image;
     shape.rect = *square;
-    shape.color = image.tint;
+    shape.color = colour;
     shape.texture = texture->id;
     ui.paint(std::move(shape));
     ++painted;

@@ -4,6 +4,7 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace vx::pennox {
@@ -12,6 +13,13 @@ namespace {
 constexpr int MAX_PX = 4096;
 
 TextureCache* g_installed = nullptr;
+
+// Epochs are counted for the whole program, so that a hold of a cache gone never matches the epoch of
+// one made where it lay.
+std::uint64_t next_epoch() {
+  static std::atomic<std::uint64_t> count{0};
+  return ++count;
+}
 
 template <class T, void (*Free)(T*)>
 struct Owned {
@@ -74,7 +82,7 @@ std::expected<Bitmap, std::string> rasterise_by_uri(std::string_view uri, std::s
 }
 
 TextureCache::TextureCache(TextureUploader& uploader, std::size_t byte_budget, Rasteriser rasteriser)
-    : uploader_(uploader), budget_(byte_budget), rasteriser_(rasteriser) {}
+    : uploader_(uploader), budget_(byte_budget), rasteriser_(rasteriser), epoch_(next_epoch()) {}
 
 TextureCache::~TextureCache() {
   clear();
@@ -87,7 +95,7 @@ TextureCache::Recent* TextureCache::recent_pair(std::string_view uri, int px) {
   return &recent_[(h >> 55) * 2];
 }
 
-TextureResult TextureCache::texture(std::string_view uri, std::string_view bytes, int px) {
+std::expected<TextureCache::Entry*, std::string> TextureCache::entry(std::string_view uri, std::string_view bytes, int px) {
   struct View {
     std::string_view uri;
     int px;
@@ -98,19 +106,19 @@ TextureResult TextureCache::texture(std::string_view uri, std::string_view bytes
         std::string_view(recent->text.data(), recent->size) == uri) {
       recent->entry->last_use = ++tick_;
       recent->entry->frame = frame_;
-      return recent->texture;
+      return recent->entry;
     }
   const auto remember = [&](Entry& entry) {
     if (uri.size() > pair->text.size()) return;
     pair[1] = pair[0];
-    *pair = {uri.data(), static_cast<std::uint32_t>(uri.size()), px, &entry, entry.texture, {}};
+    *pair = {uri.data(), static_cast<std::uint32_t>(uri.size()), px, &entry, {}};
     std::copy(uri.begin(), uri.end(), pair->text.begin());
   };
   if (auto it = entries_.find(View{uri, px}); it != entries_.end()) {
     it->second.last_use = ++tick_;
     it->second.frame = frame_;
     remember(it->second);
-    return it->second.texture;
+    return &it->second;
   }
   if (px < 1 || px > MAX_PX) return std::unexpected("pixel size " + std::to_string(px) + " out of range");
   auto bitmap = rasteriser_(uri, bytes, px);
@@ -123,7 +131,19 @@ TextureResult TextureCache::texture(std::string_view uri, std::string_view bytes
   evict();
   // Eviction empties the slots; an entry it spared (this one is of the current frame) is remembered after.
   if (inserted) remember(it->second);
-  return *texture;
+  return &it->second;
+}
+
+TextureResult TextureCache::texture(std::string_view uri, std::string_view bytes, int px) {
+  auto found = entry(uri, bytes, px);
+  if (!found) return std::unexpected(std::move(found.error()));
+  return (*found)->texture;
+}
+
+std::expected<TextureCache::Hold, std::string> TextureCache::hold(std::string_view uri, std::string_view bytes, int px) {
+  auto found = entry(uri, bytes, px);
+  if (!found) return std::unexpected(std::move(found.error()));
+  return Hold{(*found)->texture, epoch_, *found};
 }
 
 void TextureCache::evict() {
@@ -137,6 +157,7 @@ void TextureCache::evict() {
     uploader_.release(victim->second.texture);
     held_ -= victim->second.bytes;
     recent_.fill({});
+    epoch_ = next_epoch();
     entries_.erase(victim);
   }
 }
@@ -149,6 +170,7 @@ void TextureCache::next_frame() {
 void TextureCache::clear() {
   for (auto& [key, entry] : entries_) uploader_.release(entry.texture);
   recent_.fill({});
+  epoch_ = next_epoch();
   entries_.clear();
   held_ = 0;
 }

@@ -66,6 +66,25 @@ class TextureCache {
   // pair. Fails for px outside 1 to 4096 or bytes that do not load.
   TextureResult texture(std::string_view uri, std::string_view bytes, int px);
 
+  // A texture found with its entry, so that a caller who keeps it (an icon painted every frame) marks
+  // the entry used without looking it up again. Every entry that goes, by eviction or clearing, makes
+  // every hold of every cache stale: no two caches, nor one cache before and after, share an epoch.
+  struct Hold {
+    Texture texture{};
+    std::uint64_t epoch = 0;
+    const void* entry = nullptr;
+  };
+  std::expected<Hold, std::string> hold(std::string_view uri, std::string_view bytes, int px);
+  // The held entry marked used in the current frame, as a lookup marks it; false for a stale hold (or
+  // one of another cache), which must be looked up again.
+  bool renew(const Hold& hold) {
+    if (hold.epoch != epoch_ || hold.entry == nullptr) return false;
+    Entry& entry = *static_cast<Entry*>(const_cast<void*>(hold.entry));
+    entry.last_use = ++tick_;
+    entry.frame = frame_;
+    return true;
+  }
+
   // Called once per frame, after the frame's draw data went to the renderer.
   void next_frame();
   void clear();
@@ -94,6 +113,7 @@ class TextureCache {
     std::uint64_t frame = 0;
   };
   void evict();
+  std::expected<Entry*, std::string> entry(std::string_view uri, std::string_view bytes, int px);
   // The last entries found, by where their uri lies: most callers pass the same string every frame (an
   // icon's), so a hit reads one slot and the caller's own text, with the slot's copy of the text to tell
   // a string made where a freed one lay, instead of a walk down the map and its nodes' strings. Two slots
@@ -104,7 +124,6 @@ class TextureCache {
     std::uint32_t size = 0;
     int px = 0;
     Entry* entry = nullptr;
-    Texture texture{};
     std::array<char, 40> text{};
   };
   Recent* recent_pair(std::string_view uri, int px);
@@ -117,6 +136,7 @@ class TextureCache {
   std::size_t held_ = 0;
   std::uint64_t tick_ = 0;
   std::uint64_t frame_ = 1;
+  std::uint64_t epoch_ = 0;  // a fresh one from the whole program's count whenever an entry goes
 };
 
 // The program's cache, installed once at start-up before the first frame; none until then.

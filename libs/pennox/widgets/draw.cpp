@@ -10,9 +10,19 @@
 
 namespace vx::widgets {
 
+namespace {
+
+// Rows and bands show the same literals every frame: their sources and textures remembered.
+icons::RememberedIcons& remembered() {
+  thread_local icons::RememberedIcons icons(&icons::icon_source_or_fallback);
+  return icons;
+}
+
+}  // namespace
+
 pennox::Shape icon_shape(Ui& ui, std::string_view name, Rect rect, Color tint) {
-  const icons::IconSource source = icons::icon_source_or_fallback(name);
   const int px = static_cast<int>(std::lround(rect.width() * ui.ctx().pixels_per_point()));
+  auto [source, texture] = remembered().find(name, px);
   pennox::Shape s;
   s.kind = pennox::ShapeKind::Image;
   s.rect = rect;
@@ -20,7 +30,7 @@ pennox::Shape icon_shape(Ui& ui, std::string_view name, Rect rect, Color tint) {
   // The name is for the shapes a test records; painting needs only the texture.
   if (ui.ctx().record_shapes()) s.text = std::string(source.uri);
   // Without a texture cache (the harness) the icon keeps its place and paints nothing.
-  if (auto texture = icons::icon_texture(source, px)) s.texture = texture->id;
+  if (texture) s.texture = texture->id;
   return s;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "gui/kit/paint_icon.hpp"
@@ -64,6 +65,42 @@ TEST_F(PaintIcon, OneTexturePerIconAndSize) {
   EXPECT_EQ(uploader.uploads, 4);
   EXPECT_TRUE(cache.holds("bytes://lucide/scissors.svg", 16));
   EXPECT_TRUE(cache.holds("bytes://lucide/circle-help.svg", 16));
+}
+
+// Icons remember their textures between frames: one whose texture left the cache, or painted after
+// another cache was installed, is looked up again rather than painted with a texture gone; a buffer that
+// now holds another name paints that name's icon.
+TEST_F(PaintIcon, ATextureGoneOrAnotherNameInTheSameBufferIsLookedUpAgain) {
+  std::string name = "g/par-a";
+  const auto paint = [&] {
+    harness.frame([&](vx::pennox::Ui& ui) { EXPECT_EQ(paint_icon(ui, {0, 0, 20, 20}, name, "", kInk, kInk), 1); });
+    const auto images = harness.shapes(ShapeKind::Image);
+    return images.empty() ? std::uintptr_t{0} : images.back().texture;
+  };
+  const std::uintptr_t first = paint();
+  EXPECT_EQ(paint(), first);
+  EXPECT_EQ(uploader.uploads, 1);
+
+  cache.clear();
+  const std::uintptr_t cleared = paint();
+  EXPECT_EQ(uploader.uploads, 2);
+  EXPECT_NE(cleared, first);
+  EXPECT_TRUE(cache.holds("bytes://vextrel/g/par-a.svg", 20));
+
+  name.replace(6, 1, "b");  // the same buffer, another name
+  const std::uintptr_t other_name = paint();
+  EXPECT_EQ(uploader.uploads, 3);
+  EXPECT_NE(other_name, cleared);
+  EXPECT_TRUE(cache.holds("bytes://vextrel/g/par-b.svg", 20));
+
+  CountingUploader second_uploader;
+  second_uploader.next = 900;
+  vx::pennox::TextureCache second{second_uploader};
+  vx::pennox::install_texture_cache(&second);
+  EXPECT_EQ(paint(), 900u);
+  EXPECT_TRUE(second.holds("bytes://vextrel/g/par-b.svg", 20));
+  vx::pennox::install_texture_cache(&cache);
+  EXPECT_EQ(paint(), other_name) << "the first cache still holds it";
 }
 
 TEST_F(PaintIcon, TexturesFollowThePixelsPerPoint) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,44 @@ TEST_F(TextureCacheTest, TexturesOfTheCurrentFrameOutliveTheBudgetUntilTheNextFr
   (void)*cache.texture("d.svg", "doc", 16);
   EXPECT_FALSE(cache.holds("big.svg", 64));
   EXPECT_LE(cache.bytes_held(), 2 * one);
+}
+
+// A kept hold stands for a lookup only while no entry went: renewing it marks its entry used as a
+// lookup would (so the budget spares it), and after an eviction, a clearing, or in another cache (one
+// made where the first lay among them) it is stale and must not answer.
+TEST_F(TextureCacheTest, AHoldRenewsItsEntryUntilAnyEntryGoes) {
+  constexpr std::size_t one = 16 * 16 * 4;
+  std::optional<TextureCache> cache(std::in_place, uploader, 2 * one, counting_rasteriser);
+  const auto a = cache->hold("a.svg", "doc", 16);
+  const auto b = cache->hold("b.svg", "doc", 16);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->texture, cache->texture("a.svg", "doc", 16));
+  EXPECT_FALSE(cache->hold("a.svg", "bad", 0).has_value());
+  cache->next_frame();
+  ASSERT_TRUE(cache->renew(*a));  // a is now the more recent, as after a lookup
+  (void)*cache->texture("c.svg", "doc", 16);
+  EXPECT_EQ(uploader.released, (std::vector<std::uintptr_t>{b->texture.id}));
+  EXPECT_FALSE(cache->renew(*a)) << "an entry went: every hold is stale";
+  EXPECT_FALSE(cache->renew(*b));
+
+  const auto again = cache->hold("a.svg", "doc", 16);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->texture, a->texture);
+  EXPECT_TRUE(cache->renew(*again));
+  cache->clear();
+  EXPECT_FALSE(cache->renew(*again));
+
+  const auto last = cache->hold("a.svg", "doc", 16);
+  ASSERT_TRUE(last.has_value());
+  cache.reset();
+  cache.emplace(uploader, 2 * one, counting_rasteriser);
+  (void)*cache->texture("a.svg", "doc", 16);
+  EXPECT_FALSE(cache->renew(*last)) << "a hold of a cache gone";
+  TextureCache other(uploader, 2 * one, counting_rasteriser);
+  const auto theirs = other.hold("a.svg", "doc", 16);
+  ASSERT_TRUE(theirs.has_value());
+  EXPECT_FALSE(cache->renew(*theirs)) << "a hold of another cache";
+  EXPECT_TRUE(other.renew(*theirs));
 }
 
 TEST_F(TextureCacheTest, ClearAndDestructionReleaseEveryTexture) {
