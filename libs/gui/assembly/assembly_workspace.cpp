@@ -572,7 +572,7 @@ void assembly_view(app::AppState& app, Ui& view) {
   const Rect cube_room = view.available_rect();
   const chrome::CubeInput cube = chrome::view_cube_input(view, cube_room, app.assembly_viewport.camera, "assembly");
   if (cube.command) (void)app::apply_view_command(app.assembly_viewport, *cube.command);
-  const pennox::Id id = pennox::hash_id(view.id(), std::string_view("assembly-view-3d"));
+  const pennox::Id id = pennox::hash_id<"assembly-view-3d">(view.id());
   const auto shown = kit::show_viewport(app.assembly_viewport, view, id, {.multi_select = app::touch_multi_select()});
   if (!shown) return;
   const Rect room = shown->rect;
@@ -696,7 +696,7 @@ void assembly_panel(app::AppState& app, Ui& pane) {
   const std::vector<app::InsertCandidate> candidates = app::insert_candidates(app);
   std::vector<std::string> names;
   for (const auto& c : candidates) names.push_back(c.name);
-  std::size_t& chosen = pane.ctx().memory().get<std::size_t>(pennox::hash_id(pane.id(), std::string_view("insert-choice")));
+  std::size_t& chosen = pane.ctx().memory().get<std::size_t>(pennox::hash_id<"insert-choice">(pane.id()));
   if (chosen >= names.size()) chosen = 0;
   std::optional<doc::ComponentSource> insert;
   {

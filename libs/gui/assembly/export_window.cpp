@@ -62,7 +62,7 @@ void export_window(app::AppState& app, pennox::Context& ctx) {
   const std::string title(i18n::ui("Exporter", "Export"));
   options.title = title;
   options.icon = "file-down";
-  options.id = pennox::hash_id(0, std::string_view("vextrel-export-options"));
+  options.id = pennox::hash_id<"vextrel-export-options">(0);
   options.width = 300.0f;
   bool choose = false;
   const widgets::DialogAnswer answer =

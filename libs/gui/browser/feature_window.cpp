@@ -606,7 +606,7 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
   pennox::Rect shown_rect;
   pennox::AreaOptions area;
   area.name = "feature-properties";
-  area.id = pennox::hash_id(0, std::string_view("feature-properties"));
+  area.id = pennox::hash_id<"feature-properties">(0);
   area.rect = {corner[0], corner[1], corner[0] + place.width, corner[1]};
   area.layer = pennox::Layer::Floating;
   area.auto_size = true;
@@ -622,7 +622,7 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
     // The title row moves the window; the buttons on it came first and keep their clicks.
     const pennox::Vec2 origin = ui.max_rect().min();
     const pennox::AreaDrag drag =
-        pennox::drag_area(body, handle, pennox::hash_id(area.id, std::string_view("title")), origin);
+        pennox::drag_area(body, handle, pennox::hash_id<"title">(area.id), origin);
     widgets::register_widget(body, "drag-handle", "feature-properties-title", drag.response);
     if (drag.moving && drag.to != origin &&
         app::move_feature_window(session, rect, {drag.to.x, drag.to.y}, place.width))
@@ -660,7 +660,7 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
     // hide is shown beside it, once an edit (told by its feature and the journal mark it began at). A
     // feature opened by a click on it keeps the camera, which a double click's second press still needs.
     auto& aside = ctx.memory().get<std::pair<std::uint32_t, std::size_t>>(
-        pennox::hash_id(area.id, std::string_view("model-aside")), std::pair<std::uint32_t, std::size_t>{0, 0});
+        pennox::hash_id<"model-aside">(area.id), std::pair<std::uint32_t, std::size_t>{0, 0});
     const std::pair<std::uint32_t, std::size_t> edit{stored->id.value, session.mark + 1};
     if (aside != edit) {
       aside = edit;

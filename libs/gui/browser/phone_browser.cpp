@@ -54,10 +54,10 @@ void timeline(app::AppState& app, Ui& ui, bool& tapped) {
     const std::string arrow_key = "phone-rollback/" + std::to_string(e.id.value);
     const pennox::Response arrow =
         ui.interact(square_at({row.x1 - 26.0f, cy}, 22.0f),
-                    pennox::hash_id(pennox::hash_id(0, std::string_view("phone-rollback")), std::uint64_t{e.id.value}),
+                    pennox::hash_id(pennox::hash_id<"phone-rollback">(0), std::uint64_t{e.id.value}),
                     pennox::Sense::Click);
     const pennox::Response r = ui.interact(
-        row, pennox::hash_id(pennox::hash_id(0, std::string_view("phone-timeline")), std::uint64_t{e.id.value}),
+        row, pennox::hash_id(pennox::hash_id<"phone-timeline">(0), std::uint64_t{e.id.value}),
         pennox::Sense::Click);
     const bool selected = app.selected_feature == e.id;
     if (selected) ui.paint(pennox::Shape::filled(row, p.accent_soft(), 6.0f));
@@ -97,7 +97,7 @@ void rollback_marker_row(const MarkerRowContext& context, Ui& ui, std::optional<
   const theme::Palette& p = theme::active_palette();
   const Rect r = ui.allocate({context.width, 32.0f});
   const pennox::Response response =
-      ui.interact(r, pennox::hash_id(0, std::string_view("phone-rollback-marker")), pennox::Sense::Click);
+      ui.interact(r, pennox::hash_id<"phone-rollback-marker">(0), pennox::Sense::Click);
   const float y = r.center().y;
   ui.paint(pennox::Shape::segment({r.x0 + 8.0f, y}, {r.x1 - 8.0f, y}, p.danger(), 3.0f));
   const std::string_view text = i18n::ui("Reconstruit jusqu'ici", "Rebuilt up to here");
@@ -191,7 +191,7 @@ void phone_search_results(Ui& ui, const SearchInputs& inputs, SearchChoice& choi
     const SearchRowTexts texts = search_row_texts(result, inputs);
     const Rect row = ui.allocate({ui.available_size().x, 56.0f});
     const pennox::Response r =
-        ui.interact(row, pennox::hash_id(pennox::hash_id(0, std::string_view("phone-result")), std::uint64_t{i}),
+        ui.interact(row, pennox::hash_id(pennox::hash_id<"phone-result">(0), std::uint64_t{i}),
                     enabled ? pennox::Sense::Click : pennox::Sense::Hover);
     if (enabled && r.hovered) ui.paint(pennox::Shape::filled(row, p.hover_fill(), 8.0f));
     const float cy = row.center().y;

@@ -27,7 +27,7 @@ void color_line(pennox::Ui& list, const doc::Part& part, const doc::ColorTarget&
   const pennox::Rect a = list.available_rect();
   pennox::Ui row = list.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 26.0f}, pennox::Layout::row());
   const pennox::Response line = row.interact(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 26.0f},
-                                             row.ctx().claim_id(pennox::hash_id(row.id(), "body-color")), pennox::Sense::Click);
+                                             row.ctx().claim_id(pennox::hash_id<"body-color">(row.id())), pennox::Sense::Click);
   if (line.hovered) row.paint(pennox::Shape::filled(line.rect, p.hover_fill(), 4.0f));
   row.add_space(6.0f);
   (void)row.label(i18n::ui("Couleur du corps", "Body color"), widgets::font(row, theme::PROPORTIONAL, 12.0f), p.text_secondary());
@@ -86,7 +86,7 @@ void body_color_window(pennox::Ui& ui, const doc::Part& part, app::BrowserState&
   const pennox::Rect pane = ui.max_rect();
   pennox::AreaOptions area;
   area.name = "body-color";
-  area.id = pennox::hash_id(0, std::string_view("body-color"));
+  area.id = pennox::hash_id<"body-color">(0);
   area.rect = {pane.x1 + 8.0f, pane.y0 + 40.0f, pane.x1 + 208.0f, pane.y0 + 40.0f};
   area.layer = pennox::Layer::Floating;
   area.auto_size = true;

@@ -55,7 +55,7 @@ void register_hint(Ui& ui, std::string_view title, std::string_view hint, const 
   widgets::register_widget(ui, "menu-shortcut", named, row);
 }
 
-pennox::Id file_menu_id() { return pennox::hash_id(0, std::string_view("vextrel-file-menu")); }
+pennox::Id file_menu_id() { return pennox::hash_id<"vextrel-file-menu">(0); }
 
 }  // namespace
 

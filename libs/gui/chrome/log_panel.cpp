@@ -87,7 +87,7 @@ void header_row(Ui& ui, bool& hide, const std::optional<std::string>& path) {
   if (path) {
     const std::string& text = *path;
     const pennox::Response r = row.label(text, theme::font(row.ctx(), theme::GEIST_MONO_MEDIUM, 10.5f), p.text_muted(),
-                                         0.0f, pennox::Sense::Click, pennox::hash_id(row.id(), std::string_view("path")));
+                                         0.0f, pennox::Sense::Click, pennox::hash_id<"path">(row.id()));
     widgets::register_widget(row, "log-path", text, r);
     kit::tooltip(row, r, i18n::ui("Cliquer pour copier le chemin", "Click to copy the path"));
     if (r.clicked) ImGui::SetClipboardText(text.c_str());
@@ -139,7 +139,7 @@ void operation_log_panel(app::AppState& app, Ui& root) {
   setup.margin = {8, 8, 4, 4};
   setup.fill = theme::active_palette().window();
   bool hide = false;
-  ShownLog& shown = root.ctx().memory().get<ShownLog>(pennox::hash_id(0, std::string_view("vextrel-operation-log-shown")));
+  ShownLog& shown = root.ctx().memory().get<ShownLog>(pennox::hash_id<"vextrel-operation-log-shown">(0));
   // Read once a frame: entries keep arriving from other threads. The revision is read before what it
   // covers, so that a change in between is read again next frame.
   if (const std::uint64_t revision = app::operation_log_revision(); shown.revision != revision) {
@@ -166,7 +166,7 @@ void operation_log_panel(app::AppState& app, Ui& root) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const std::size_t first = static_cast<std::size_t>(std::max(scroll, 0.0f) / kLogRowHeight);
     const std::size_t last = std::min(count, first + static_cast<std::size_t>(list.height() / kLogRowHeight) + 2);
-    Ui rows(panel.ctx(), ImGui::GetCurrentWindow(), pennox::hash_id(panel.id(), std::string_view("rows")),
+    Ui rows(panel.ctx(), ImGui::GetCurrentWindow(), pennox::hash_id<"rows">(panel.id()),
             Rect{origin.x, origin.y + static_cast<float>(first) * kLogRowHeight, origin.x + list.width(),
                  origin.y + std::max(total, list.height())},
             pennox::Layout::column());

@@ -37,10 +37,10 @@ double input_seconds(const pennox::Context& ctx) {
   return std::chrono::duration<double>(ctx.now().time_since_epoch()).count();
 }
 
-pennox::Id marker_id() { return pennox::hash_id(0, std::string_view("vextrel-timeline-marker")); }
-pennox::Id centres_id() { return pennox::hash_id(0, std::string_view("vextrel-timeline-centres")); }
+pennox::Id marker_id() { return pennox::hash_id<"vextrel-timeline-marker">(0); }
+pennox::Id centres_id() { return pennox::hash_id<"vextrel-timeline-centres">(0); }
 pennox::Id chip_id(doc::FeatureId f) {
-  static const pennox::Id chips = pennox::hash_id(0, std::string_view("vextrel-timeline-chip"));
+  static const pennox::Id chips = pennox::hash_id<"vextrel-timeline-chip">(0);
   return pennox::hash_id(chips, std::uint64_t{f.value});
 }
 
@@ -146,7 +146,7 @@ void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, con
   // like a click it toggles the menu once: in the pass that takes the frame's input.
   const bool long_press = row.ctx().pass() == 0 && pennox::long_pressed(r);
   anchor.clicked = (resp.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) || long_press;
-  (void)widgets::menu_below(row, anchor, pennox::hash_id(id, std::string_view("menu")), 220.0f, [&](Ui& menu) {
+  (void)widgets::menu_below(row, anchor, pennox::hash_id<"menu">(id), 220.0f, [&](Ui& menu) {
     for (const app::ChipMenuRow& m : app::timeline_chip_menu_rows(feature, i, n)) {
       const pennox::Response item =
           widgets::menu_item(menu, m.icon, m.label, std::nullopt,
@@ -219,7 +219,7 @@ void timeline_bar(app::AppState& app, Ui& view, bool large) {
   widgets::register_widget(view, "panel", large ? "tablet-timeline" : "vextrel_timeline", panel);
   const float margin = large ? 12.0f : 10.0f;
   Ui row = view.child({bar.x0 + margin, bar.y0, bar.x1 - margin, bar.y1}, pennox::Layout::row(),
-                      pennox::hash_id(0, std::string_view("vextrel_timeline")));
+                      pennox::hash_id<"vextrel_timeline">(0));
 
   app::TimelineRequests requests;
   const std::size_t n = app::timeline_feature_count(app);
@@ -251,7 +251,7 @@ void timeline_bar(app::AppState& app, Ui& view, bool large) {
   const float counter_w = row.text_size(counter_font, counter).x + 8.0f;
   Rect strip_room = row.available_rect();
   strip_room.x1 = std::max(strip_room.x0, strip_room.x1 - counter_w);
-  Ui strip = row.child(strip_room, pennox::Layout::row(), pennox::hash_id(0, std::string_view("vextrel-timeline-strip")));
+  Ui strip = row.child(strip_room, pennox::Layout::row(), pennox::hash_id<"vextrel-timeline-strip">(0));
   strip.set_spacing({large ? 6.0f : 3.0f, strip.spacing().y});
   if (large) {
     // The touch layouts' named chips outgrow the bar: they scroll sideways under the wheel. A press dragged

@@ -77,7 +77,7 @@ void update_prompt(app::AppState& app, pennox::Context& ctx) {
   widgets::DialogOptions options;
   options.title = title;
   options.icon = "download";
-  options.id = pennox::hash_id(0, std::string_view("vextrel-update"));
+  options.id = pennox::hash_id<"vextrel-update">(0);
   options.width = 400.0f;
   options.modal = true;
   options.centered = true;

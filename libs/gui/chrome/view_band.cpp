@@ -102,7 +102,7 @@ std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
         control(ui, "visibility", hidden ? "eye-off" : "eye", hidden,
                 i18n::ui("Visibilite des objets : axes, points, plans et reperes de construction, plans de base",
                          "Object visibility: construction axes, points, planes and coordinate systems, base planes"));
-    (void)widgets::menu_below(ui, eye, pennox::hash_id(eye.id, std::string_view("menu")), 260.0f, [&](Ui& menu) {
+    (void)widgets::menu_below(ui, eye, pennox::hash_id<"menu">(eye.id), 260.0f, [&](Ui& menu) {
       for (const auto& [kind, shown] : in.kinds) {
         const auto k = static_cast<doc::ObjectKind>(kind);
         if (widgets::menu_check(menu, app::object_kind_icon(k), app::object_kind_text(k), shown).clicked)
@@ -129,7 +129,7 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   const std::string area_name = "view-tools-" + std::string(name);
   pennox::AreaOptions area;
   area.name = area_name;
-  area.id = pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_floating")), std::string_view(area_name));
+  area.id = pennox::hash_id(pennox::hash_id<"pennox_floating">(0), std::string_view(area_name));
   // The band's width as last drawn at each compaction, 0 until seen: the widest that fits the view is
   // drawn, as the ribbon turns its tools into icons when the window narrows.
   struct Fit {

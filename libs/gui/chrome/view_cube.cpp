@@ -63,7 +63,7 @@ const app::ViewCubeLayout& cube_layout(Ui& ui, Rect view, const render::OrbitCam
     render::OrbitCamera camera;
     std::optional<app::ViewCubeLayout> layout;
   };
-  Kept& kept = ui.ctx().memory().get<Kept>(pennox::hash_id(0, std::string_view("vextrel-view-cube-layout")));
+  Kept& kept = ui.ctx().memory().get<Kept>(pennox::hash_id<"vextrel-view-cube-layout">(0));
   const app::CubeRect rect{view.x0, view.y0, view.x1, view.y1};
   if (!kept.layout || !(kept.rect == rect) || !(kept.camera == camera)) {
     kept.rect = rect;
@@ -192,7 +192,7 @@ void view_titles(Ui& ui, Rect view, std::string_view title, std::string_view lab
     bool english = false;
     std::string upper, line;
   };
-  Lines& lines = ui.ctx().memory().get<Lines>(pennox::hash_id(ui.id(), std::string_view("vextrel-view-titles")));
+  Lines& lines = ui.ctx().memory().get<Lines>(pennox::hash_id<"vextrel-view-titles">(ui.id()));
   const bool english = i18n::ui_english();
   if (lines.upper.empty() || lines.english != english || lines.title != title || lines.label != label) {
     lines.title = std::string(title);

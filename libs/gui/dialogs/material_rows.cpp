@@ -29,7 +29,7 @@ void material_choice_row(Ui& ui, std::optional<doc::Material>& material, RowOutc
   };
   std::vector<std::string>& entries = ui.ctx()
                                           .memory()
-                                          .get<Entries>(pennox::hash_id(0, std::string_view("material-choice-entries")))
+                                          .get<Entries>(pennox::hash_id<"material-choice-entries">(0))
                                           .by_language[i18n::ui_english() ? 1 : 0];
   if (entries.empty()) entries = app::material_choice_entries();
   std::size_t index = app::material_choice_mark(material);

@@ -95,7 +95,7 @@ struct LastTyping {
 };
 
 LastTyping& last_typing(Ui& column) {
-  return column.ctx().memory().get<LastTyping>(pennox::hash_id(0, std::string_view("drawing-panel-typing")),
+  return column.ctx().memory().get<LastTyping>(pennox::hash_id<"drawing-panel-typing">(0),
                                                LastTyping{});
 }
 

@@ -368,7 +368,7 @@ void centred_text(Ui& ui, Rect room, std::string_view text, float size, Color co
 void drawing_workspace_view(app::AppState& app, Ui& ui) {
   const Rect room = ui.available_rect();
   ui.allocate_rect(room);
-  const pennox::Id id = pennox::hash_id(ui.id(), std::string_view("drawing-canvas"));
+  const pennox::Id id = pennox::hash_id<"drawing-canvas">(ui.id());
   const app::CanvasInput input = canvas_input(ui, room, id);
   const theme::Palette& palette = theme::active_palette();
 

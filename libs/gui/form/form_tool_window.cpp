@@ -170,7 +170,7 @@ void form_tool_window(app::FormEditState& state, pennox::Context& ctx) {
   const app::FormTool tool = *state.pending_tool;
   pennox::AreaOptions area;
   area.name = "form-tool";
-  area.id = pennox::hash_id(0, std::string_view("form-tool"));
+  area.id = pennox::hash_id<"form-tool">(0);
   const float x = std::max(R[2] - 12.0f - kWindowWidth, R[0] + 8.0f), y = R[1] + 10.0f;
   area.rect = {x, y, x + kWindowWidth, y};
   area.layer = pennox::Layer::Floating;

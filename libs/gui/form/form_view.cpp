@@ -353,7 +353,7 @@ void form_workspace(app::AppState& app, pennox::Ui& view) {
     (void)app::form_view_step(state, in);
     return;
   }
-  const pennox::Id id = pennox::hash_id(view.id(), std::string_view("vextrel-form-view"));
+  const pennox::Id id = pennox::hash_id<"vextrel-form-view">(view.id());
   view.allocate_rect(room);
 
   const ImGuiIO& io = ImGui::GetIO();

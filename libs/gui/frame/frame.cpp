@@ -189,7 +189,7 @@ void unsaved_prompt(app::AppState& app, pennox::Context& ctx) {
   const std::string title(i18n::ui("Modifications non enregistrees", "Unsaved changes"));
   options.title = title;
   options.icon = "save";
-  options.id = pennox::hash_id(0, std::string_view("vextrel-unsaved"));
+  options.id = pennox::hash_id<"vextrel-unsaved">(0);
   options.width = 320.0f;
   options.modal = true;
   options.centered = true;
@@ -666,7 +666,7 @@ void workspace_body(app::AppState& app, Ui& root) {
     const interaction::BeforeViewClick before = interaction::before_view_click(app);
     app::in_place_display(app);
     const render::SelectionSet picked_before = app.viewport.selection;
-    const auto shown = kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")),
+    const auto shown = kit::show_viewport(app.viewport, view, pennox::hash_id<"vextrel-view-3d">(view.id()),
                                           {.multi_select = app::touch_multi_select()});
     const bool view_click = shown && shown->response.clicked && !shown->dragged;
     if (shown) widgets::register_widget(view, "view", "part-view", shown->response);

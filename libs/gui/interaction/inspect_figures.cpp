@@ -202,7 +202,7 @@ void physical_properties_section(app::AppState& app, pennox::Ui& ui) {
   const app::MassTotals& m = *app.mass_properties;
   const doc::Part* part = app::active_part_record(app);
   const auto& material = part ? part->material : std::nullopt;
-  PhysicalTexts& texts = ui.ctx().memory().get<PhysicalTexts>(pennox::hash_id(ui.id(), std::string_view("physical-texts")));
+  PhysicalTexts& texts = ui.ctx().memory().get<PhysicalTexts>(pennox::hash_id<"physical-texts">(ui.id()));
   if (PhysicalTexts::Key key{m, material, app.evaluation, app.results_applied, i18n::ui_english()}; texts.key != key) {
     make_physical_texts(app, m, material, texts);
     texts.key = std::move(key);

@@ -38,7 +38,7 @@ LabelDrag drag_label(Ui& row, std::string_view label, std::string_view key, doub
     double value = 0.0;
     float x = 0.0f;
   };
-  const pennox::Id id = pennox::hash_id(pennox::hash_id(0, std::string_view("drag-label")), key);
+  const pennox::Id id = pennox::hash_id(pennox::hash_id<"drag-label">(0), key);
   const pennox::Response grip = row.label(label, widgets::font(row, theme::PROPORTIONAL, 12.0f),
                                           theme::active_palette().text_secondary(), 0.0f, pennox::Sense::Drag, id);
   Start& start = row.ctx().memory().get<Start>(id);

@@ -35,9 +35,9 @@ FinishBarInput finish_bar_input(pennox::Ui& ui, pennox::Rect view) {
   const pennox::Rect visible = view.intersect(ui.clip());
   const pennox::Rect fr = finish_button_rect(view), dr = discard_button_rect(view);
   FinishBarInput in;
-  in.finish = ui.interact(fr.intersect(visible), pennox::hash_id(ui.id(), std::string_view("sketch-finish")),
+  in.finish = ui.interact(fr.intersect(visible), pennox::hash_id<"sketch-finish">(ui.id()),
                           pennox::Sense::Click);
-  in.discard = ui.interact(dr.intersect(visible), pennox::hash_id(ui.id(), std::string_view("sketch-discard")),
+  in.discard = ui.interact(dr.intersect(visible), pennox::hash_id<"sketch-discard">(ui.id()),
                            pennox::Sense::Click);
   in.finish.rect = fr;
   in.discard.rect = dr;

@@ -54,7 +54,7 @@ TabClick document_tab(pennox::Ui& ui, std::string_view title, std::string_view d
   const pennox::FontId font = widgets::font(ui, active ? theme::GEIST_MEDIUM : theme::PROPORTIONAL, 12.0f);
   const float w = ui.text_size(font, text).x;
   const Rect r = ui.allocate({w + 52.0f + (closable ? 18.0f : 0.0f), ui.available_size().y});
-  const pennox::Id id = ui.ctx().claim_id(pennox::hash_id(pennox::hash_id(ui.id(), "vextrel-document-tab"), title));
+  const pennox::Id id = ui.ctx().claim_id(pennox::hash_id(pennox::hash_id<"vextrel-document-tab">(ui.id()), title));
   const pennox::Response response = ui.interact(r, id, pennox::Sense::Click);
   const KindLook look = kind_look(kind);
   const Rect inset{r.x0, r.y0 + 3.0f, r.x1, r.y1 - 3.0f};
@@ -97,7 +97,7 @@ pennox::Response new_tab_button(pennox::Ui& ui) {
   setup.icon_tint = theme::active_palette().text_secondary();
   setup.min_size = {26.0f, 22.0f};
   setup.frame = false;
-  setup.id = ui.ctx().claim_id(pennox::hash_id(ui.id(), "vextrel-new-tab"));
+  setup.id = ui.ctx().claim_id(pennox::hash_id<"vextrel-new-tab">(ui.id()));
   const pennox::Response r = widgets::button(ui, setup);
   tooltip(ui, r,
           i18n::ui("Nouvelle piece (document independant, dans son onglet), assemblage ou mise en plan, ou ouvrir un "
@@ -116,7 +116,7 @@ std::optional<std::size_t> workspace_tabs(pennox::Ui& ui, std::span<const std::s
     const pennox::FontId font = widgets::font(ui, is_current ? theme::GEIST_MEDIUM : theme::PROPORTIONAL, 13.0f);
     const Vec2 size = ui.text_size(font, labels[i]);
     const Rect r = ui.allocate({size.x + 24.0f, ui.available_size().y});
-    const pennox::Id id = ui.ctx().claim_id(pennox::hash_id(pennox::hash_id(ui.id(), "vextrel-workspace-tab"), labels[i]));
+    const pennox::Id id = ui.ctx().claim_id(pennox::hash_id(pennox::hash_id<"vextrel-workspace-tab">(ui.id()), labels[i]));
     const pennox::Response response = ui.interact(r, id, pennox::Sense::Click);
     if (!is_current && response.hovered)
       ui.paint(Shape::filled({r.x0 + 2.0f, r.y0 + 2.0f, r.x1 - 2.0f, r.y1 - 2.0f}, p.hover_fill(), 4.0f));

@@ -7,7 +7,7 @@
 namespace vx::kit {
 
 namespace {
-pennox::Id menu_flag() { return pennox::hash_id(0, std::string_view("vextrel-menu-open")); }
+pennox::Id menu_flag() { return pennox::hash_id<"vextrel-menu-open">(0); }
 }  // namespace
 
 void set_menu_open(pennox::Context& ctx, bool open) { ctx.memory().get<bool>(menu_flag(), false) = open; }

@@ -36,13 +36,13 @@ TreeRowAnswer tree_row(pennox::Ui& ui, const TreeRowContent& content) {
   const Rect clip = ui.clip();
   if (r.y1 < clip.y0 || r.y0 > clip.y1) return answer;  // out of sight: its place only
   const theme::Palette& p = theme::active_palette();
-  const pennox::Id base = pennox::hash_id(pennox::hash_id(ui.id(), "vextrel-tree-row"), content.id);
+  const pennox::Id base = pennox::hash_id(pennox::hash_id<"vextrel-tree-row">(ui.id()), content.id);
   const TreeRowPlaces at = tree_row_places(r.x0, content.depth);
   const float cy = 0.5f * (r.y0 + r.y1);
 
   std::optional<pennox::Response> chevron, eye;
-  if (content.open) chevron = ui.interact(hit_square(at.chevron, cy, 12.0f), ui.ctx().claim_id(pennox::hash_id(base, "chevron")), pennox::Sense::Click);
-  if (content.eye) eye = ui.interact(hit_square(at.eye, cy, 14.0f), ui.ctx().claim_id(pennox::hash_id(base, "eye")), pennox::Sense::Click);
+  if (content.open) chevron = ui.interact(hit_square(at.chevron, cy, 12.0f), ui.ctx().claim_id(pennox::hash_id<"chevron">(base)), pennox::Sense::Click);
+  if (content.eye) eye = ui.interact(hit_square(at.eye, cy, 14.0f), ui.ctx().claim_id(pennox::hash_id<"eye">(base)), pennox::Sense::Click);
   const pennox::Response row = ui.interact(r, ui.ctx().claim_id(base), pennox::Sense::Click);
   const bool on_part = (chevron && chevron->hovered) || (eye && eye->hovered);
 

@@ -56,7 +56,7 @@ bool sheet_body(Ui& body, const app::OpenHelpSheet& open, const app::HelpSheetCo
   x.icon_tint = p.text_muted();
   x.frame = false;
   x.min_size = {20, 20};
-  x.id = pennox::hash_id(0, std::string_view("vextrel-help-close"));
+  x.id = pennox::hash_id<"vextrel-help-close">(0);
   const pennox::Response close = widgets::button(right, x);
   widgets::register_widget(right, "button", "help-close", close);
   kit::tooltip(right, close, i18n::ui("Fermer (Echap)", "Close (Escape)"));

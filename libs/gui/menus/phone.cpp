@@ -110,7 +110,7 @@ void phone_top_row(app::AppState& app, Ui& row, TopRequests& out) {
   }
   const Titles titles = phone_titles(app);
   const Rect cell = row.allocate({std::max(row.available_size().x - 150.0f, 60.0f), 48.0f});
-  const pennox::Response r = row.interact(cell, pennox::hash_id(row.id(), std::string_view("phone-title")),
+  const pennox::Response r = row.interact(cell, pennox::hash_id<"phone-title">(row.id()),
                                           edit ? pennox::Sense::Hover : pennox::Sense::Click);
   if (!edit && r.hovered) row.paint(pennox::Shape::filled(cell, p.hover_fill(), 8.0f));
   const pennox::FontId title_font = theme::font(row.ctx(), theme::GEIST_SEMIBOLD, 15.0f);
@@ -151,7 +151,7 @@ void phone_nav_row(app::AppState& app, Ui& row, const std::vector<app::NavEntry>
   const float width = row.available_size().x / static_cast<float>(entries.size());
   for (const app::NavEntry& e : entries) {
     const Rect cell = row.allocate({width, 60.0f});
-    const pennox::Response r = row.interact(cell, pennox::hash_id(pennox::hash_id(0, std::string_view("phone-nav")), e.icon),
+    const pennox::Response r = row.interact(cell, pennox::hash_id(pennox::hash_id<"phone-nav">(0), e.icon),
                                             pennox::Sense::Click);
     const Vec2 c{cell.center().x, cell.y0 + 19.0f};
     const Rect pill{c.x - 28.0f, c.y - 15.0f, c.x + 28.0f, c.y + 15.0f};
@@ -257,7 +257,7 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
   const bool edit = editing(app.edit_mode);
   pennox::AreaOptions area;
   area.name = "phone-pill";
-  area.id = pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_floating")), std::string_view("phone-pill"));
+  area.id = pennox::hash_id<"phone-pill">(pennox::hash_id<"pennox_floating">(0));
   area.rect = {92.0f, 8.0f, 92.0f, 8.0f};
   area.layer = pennox::Layer::Floating;
   area.auto_size = true;
@@ -276,7 +276,7 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
       const pennox::FontId title_font = theme::font(ctx, theme::GEIST_SEMIBOLD, 13.0f);
       const Vec2 title_size = row.text_size(title_font, titles.title);
       const Rect cell = row.allocate({title_size.x + 16.0f, std::max(40.0f, title_size.y)});
-      const pennox::Response title = row.interact(cell, pennox::hash_id(row.id(), std::string_view("phone-pill-title")),
+      const pennox::Response title = row.interact(cell, pennox::hash_id<"phone-pill-title">(row.id()),
                                                   edit ? pennox::Sense::Hover : pennox::Sense::Click);
       if (!edit && title.hovered) row.paint(pennox::Shape::filled(cell, p.hover_fill(), 8.0f));
       paint_text(row, {cell.x0 + 8.0f, cell.center().y - title_size.y * 0.5f}, titles.title, title_font, p.text());
@@ -342,7 +342,7 @@ void category_chips(Ui& ui, const std::vector<std::uint8_t>& categories, std::ui
     const std::string_view label = app::tool_category_label(c);
     const Rect chip = row.allocate({row.text_size(font, label).x + 28.0f, 32.0f});
     const pennox::Response r = row.interact(
-        chip, pennox::hash_id(pennox::hash_id(0, std::string_view("phone-chip")), std::uint64_t{c}), pennox::Sense::Click);
+        chip, pennox::hash_id(pennox::hash_id<"phone-chip">(0), std::uint64_t{c}), pennox::Sense::Click);
     const bool on = selected == c;
     row.paint(pennox::Shape::filled(chip, on ? p.accent_soft() : r.hovered ? p.hover_fill() : p.slot(10), 16.0f));
     const Vec2 size = row.text_size(font, label);
@@ -365,7 +365,7 @@ void tool_cards_row(Ui& ui, const std::vector<const app::ToolEntry*>& row_entrie
     // The star first: over the card, it takes the pointer before the card does.
     const Vec2 star{card.x1 - 13.0f, card.y0 + 13.0f};
     const pennox::Response s = row.interact({star.x - 12.0f, star.y - 12.0f, star.x + 12.0f, star.y + 12.0f},
-                                            pennox::hash_id(pennox::hash_id(0, std::string_view("phone-pin")), e->id),
+                                            pennox::hash_id(pennox::hash_id<"phone-pin">(0), e->id),
                                             pennox::Sense::Click);
     Ui inside = row.child(card, pennox::Layout::column());
     const pennox::Response r = kit::touch_tile(inside, {.width = cell, .height = 76.0f, .icon = e->icon,

@@ -65,7 +65,7 @@ void space_mouse_window(app::AppState& app, pennox::Context& ctx) {
   widgets::DialogOptions options;
   options.title = "SpaceMouse";
   options.icon = "rotate-3d";
-  options.id = pennox::hash_id(0, std::string_view("spacemouse-settings"));
+  options.id = pennox::hash_id<"spacemouse-settings">(0);
   options.width = kPreviewSide;
   const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
     const theme::Palette& p = theme::active_palette();

@@ -112,7 +112,7 @@ void top_row(app::AppState& app, Ui& row, bool show_workspaces, TopRequests& out
       std::min(std::max(row.text_size(title_font, title).x, row.text_size(small, summary).x), 260.0f) + 16.0f;
   const Rect block = row.allocate({width, 48.0f});
   const pennox::Response header =
-      row.interact(block, pennox::hash_id(row.id(), std::string_view("tablet-title")), pennox::Sense::Click);
+      row.interact(block, pennox::hash_id<"tablet-title">(row.id()), pennox::Sense::Click);
   if (header.hovered) row.paint(pennox::Shape::filled(block, p.hover_fill(), 8.0f));
   const float summary_y = title.empty() ? block.center().y : block.center().y + 10.0f;
   if (!title.empty())
@@ -124,7 +124,7 @@ void top_row(app::AppState& app, Ui& row, bool show_workspaces, TopRequests& out
   widgets::register_widget(row, "tablet-summary", summary, header);
   // The tabs are brought in line with the document before the menu lists them.
   if (header.clicked) app::sync_item_tabs(app);
-  (void)widgets::menu_below(row, header, pennox::hash_id(0, std::string_view("tablet-item-menu")), 260.0f,
+  (void)widgets::menu_below(row, header, pennox::hash_id<"tablet-item-menu">(0), 260.0f,
                             [&](Ui& items) { item_menu(app, items, out); });
 
   if (show_workspaces) {
@@ -149,7 +149,7 @@ void top_row(app::AppState& app, Ui& row, bool show_workspaces, TopRequests& out
   };
   const pennox::Response more =
       button("ellipsis", "display-export", false, true, i18n::ui("Affichage et export", "Display and export"));
-  (void)widgets::menu_below(right, more, pennox::hash_id(0, std::string_view("tablet-display-menu")),
+  (void)widgets::menu_below(right, more, pennox::hash_id<"tablet-display-menu">(0),
                             DISPLAY_MENU_WIDTH, [&](Ui& items) { display_menu(app, items); });
   if (action("t-sliders", app.right_pane_visible, true, i18n::ui("Proprietes", "Properties")))
     app.right_pane_visible = !app.right_pane_visible;
@@ -248,7 +248,7 @@ void category_list(Ui& column, app::InterfaceState& menus, const app::ToolSheetL
     const bool selected = !searching && menus.tool_category == c;
     const Rect cell = column.allocate({column.available_size().x - 12.0f, 52.0f});
     const pennox::Response r =
-        column.interact(cell, pennox::hash_id(pennox::hash_id(0, std::string_view("tablet-category")), std::uint64_t{c}),
+        column.interact(cell, pennox::hash_id(pennox::hash_id<"tablet-category">(0), std::uint64_t{c}),
                         pennox::Sense::Click);
     if (selected) column.paint(pennox::Shape::filled(cell, p.accent_soft(), 8.0f));
     else if (r.hovered) column.paint(pennox::Shape::filled(cell, p.hover_fill(), 8.0f));
@@ -275,9 +275,9 @@ struct CardIds {
 };
 
 const CardIds& card_ids(pennox::Context& ctx, const app::ToolSheetLists& lists) {
-  static const pennox::Id key = pennox::hash_id(0, std::string_view("tablet-card-ids"));
-  static const pennox::Id cards = pennox::hash_id(0, std::string_view("tablet-card"));
-  static const pennox::Id pins = pennox::hash_id(0, std::string_view("tablet-pin"));
+  static const pennox::Id key = pennox::hash_id<"tablet-card-ids">(0);
+  static const pennox::Id cards = pennox::hash_id<"tablet-card">(0);
+  static const pennox::Id pins = pennox::hash_id<"tablet-pin">(0);
   CardIds& memo = ctx.memory().get<CardIds>(key);
   if (memo.version != lists.shown_version || memo.ids.size() != lists.shown.size()) {
     memo.version = lists.shown_version;
@@ -621,7 +621,7 @@ bool tablet_browser_tab(Ui& ui) {
   const theme::Palette& p = theme::active_palette();
   const Rect rect = ui.allocate({40.0f, 128.0f});
   const std::string_view label = i18n::ui("Navigateur", "Browser");
-  const pennox::Id id = pennox::hash_id(ui.id(), std::string_view("browser-tab"));
+  const pennox::Id id = pennox::hash_id<"browser-tab">(ui.id());
   const pennox::Response r = ui.interact(rect, id, pennox::Sense::Click);
   ui.paint(pennox::Shape::filled(rect, r.hovered ? p.hover_fill() : p.window(), 10.0f));
   ui.paint(pennox::Shape::stroked(rect, p.border(), 1.0f, 10.0f));

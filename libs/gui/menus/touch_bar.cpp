@@ -83,7 +83,7 @@ void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
   const app::TouchBarPlace place = app::touch_bar_place({room.x0, room.y0, room.x1, room.y1}, app.touch_layouts);
   pennox::AreaOptions area;
   area.name = "touch-bar";
-  area.id = pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_floating")), std::string_view("touch-bar"));
+  area.id = pennox::hash_id<"touch-bar">(pennox::hash_id<"pennox_floating">(0));
   area.rect = {place.at[0], place.at[1], place.at[0], place.at[1]};
   area.pivot = {place.pivot[0], place.pivot[1]};
   area.layer = pennox::Layer::Floating;

@@ -462,7 +462,7 @@ void show_material_library(AppState& app, Ui& ui, const doc::Appearance& current
     std::string search;
     std::vector<app::FilteredGroup> groups;
   };
-  Filtered& filtered = ui.ctx().memory().get<Filtered>(pennox::hash_id(0, std::string_view("materialx-filtered")));
+  Filtered& filtered = ui.ctx().memory().get<Filtered>(pennox::hash_id<"materialx-filtered">(0));
   if (filtered.generation != app::material_library_generation(app) || filtered.search != search) {
     filtered.groups = app::library_categories(entries, search);
     filtered.generation = app::material_library_generation(app);
@@ -497,7 +497,7 @@ void show_appearances_window(AppState& app, pennox::Context& ctx) {
   const std::string title = ui_text("Apparences", "Appearances");
   options.title = title;
   options.icon = "palette";
-  options.id = pennox::hash_id(0, std::string_view("render-library"));
+  options.id = pennox::hash_id<"render-library">(0);
   options.width = 330.0f;
   std::optional<doc::Appearance> chosen;
   const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
@@ -521,7 +521,7 @@ void show_download_window(AppState& app, pennox::Context& ctx) {
   const std::string title = ui_text("Materiaux AMD GPUOpen MaterialX", "AMD GPUOpen MaterialX materials");
   options.title = title;
   options.icon = "download";
-  options.id = pennox::hash_id(0, std::string_view("render-material-downloads"));
+  options.id = pennox::hash_id<"render-material-downloads">(0);
   options.width = 360.0f;
   std::optional<materials::MaterialOffer> chosen;
   const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
@@ -589,7 +589,7 @@ void show_render_dialog(AppState& app, pennox::Context& ctx) {
   const std::string title = ui_text("Rendre une image", "Render an image");
   options.title = title;
   options.icon = "sparkles";
-  options.id = pennox::hash_id(0, std::string_view("render-file"));
+  options.id = pennox::hash_id<"render-file">(0);
   options.width = 300.0f;
   bool render = false;
   const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
@@ -625,7 +625,7 @@ void show_gallery_window(AppState& app, pennox::Context& ctx) {
   const std::string title = ui_text("Galerie de rendus", "Render gallery");
   options.title = title;
   options.icon = "folder-open";
-  options.id = pennox::hash_id(0, std::string_view("render-gallery"));
+  options.id = pennox::hash_id<"render-gallery">(0);
   options.width = 300.0f;
   std::optional<std::size_t> removed;
   const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {

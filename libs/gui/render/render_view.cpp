@@ -182,7 +182,7 @@ void canvas_overlay(app::AppState& app, pennox::Ui& view, Rect r, Rect band) {
 void show_render_view(app::AppState& app, pennox::Ui& view) {
   const bool assembly = app.edit_mode == app::EditMode::Assembly;
   render::Viewport& viewport = assembly ? app.assembly_viewport : app.viewport;
-  const pennox::Id id = pennox::hash_id(view.id(), std::string_view("vextrel-render-3d"));
+  const pennox::Id id = pennox::hash_id<"vextrel-render-3d">(view.id());
   const app::RenderViewPicking saved = app::before_render_view(app);
   const auto shown = kit::show_viewport(viewport, view, id, {.multi_select = false});
   app::after_render_view(app, saved);

@@ -153,7 +153,7 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
   if (cube.command)
     if (const auto label = app::apply_view_command(shown, *cube.command)) app.simulation->view_label = std::string(*label);
   const auto response =
-      kit::show_viewport(shown, view, pennox::hash_id(view.id(), std::string_view("vextrel-simulation-3d")));
+      kit::show_viewport(shown, view, pennox::hash_id<"vextrel-simulation-3d">(view.id()));
   if (!response) return;
   widgets::register_widget(view, "view", "simulation-view", response->response);
   // The view's face clicks go to the condition chosen in the panel.

@@ -31,7 +31,7 @@ void paint_series(Ui& ui, std::span<const double> values, const app::ChartBox& b
 
 void topology_history_chart(Ui& pane, std::span<const std::pair<double, double>> history) {
   const theme::Palette& p = theme::active_palette();
-  const pennox::Id id = pennox::hash_id(pane.id(), std::string_view("simulation-convergence"));
+  const pennox::Id id = pennox::hash_id<"simulation-convergence">(pane.id());
   bool& folded = pane.ctx().memory().get<bool>(id, false);
   if (!folded) {
     const Rect room = pane.available_rect();
@@ -51,7 +51,7 @@ void topology_history_chart(Ui& pane, std::span<const std::pair<double, double>>
   }
   const std::string caption = app::topology_chart_label(history);
   const pennox::Response click = pane.label(caption, pane.style().font("Body"), p.text_secondary(), 0.0f,
-                                            pennox::Sense::Click, pennox::hash_id(id, std::string_view("caption")));
+                                            pennox::Sense::Click, pennox::hash_id<"caption">(id));
   widgets::register_widget(pane, "button", "simulation-convergence", click, !folded);
   if (click.clicked) folded = !folded;
 }

@@ -52,7 +52,7 @@ void inspector_note(Ui& ui, std::string_view text) {
 void constraint_status_legend(Ui& ui) {
   const theme::Palette& p = theme::active_palette();
   const pennox::Rect place = ui.allocate({ui.available_size().x, 16.0f});
-  Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id(ui.id(), std::string_view("status-legend")));
+  Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id<"status-legend">(ui.id()));
   row.set_spacing({5.0f, 0.0f});
   legend_entry(row, p.success(), i18n::ui("Contraint", "Constrained"));
   legend_entry(row, p.warning(), i18n::ui("Sous-contraint", "Under-constrained"));
@@ -73,7 +73,7 @@ void tool_icon(Ui& row, const app::SketchEditor& e) {
 
 void tool_heading_row(Ui& ui, const app::SketchEditor& e) {
   const pennox::Rect place = ui.allocate({ui.available_size().x, 22.0f});
-  Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id(ui.id(), std::string_view("tool-heading")));
+  Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id<"tool-heading">(ui.id()));
   tool_icon(row, e);
   const std::string_view name = app::sketch_tool_display_name(e);
   const pennox::Response r =
@@ -84,7 +84,7 @@ void tool_heading_row(Ui& ui, const app::SketchEditor& e) {
 bool tool_heading_row_with_exit(Ui& ui, const app::SketchEditor& e) {
   const theme::Palette& p = theme::active_palette();
   const pennox::Rect place = ui.allocate({ui.available_size().x, 22.0f});
-  Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id(ui.id(), std::string_view("tool-heading")));
+  Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id<"tool-heading">(ui.id()));
   tool_icon(row, e);
   const std::string_view name = app::sketch_tool_display_name(e);
   const pennox::Response title =
@@ -97,7 +97,7 @@ bool tool_heading_row_with_exit(Ui& ui, const app::SketchEditor& e) {
   widgets::register_widget(right, "button", "sketch-back-to-selection-key", chip);
   const pennox::Response words =
       right.label(back, widgets::font(right, theme::PROPORTIONAL, 11.0f), p.text_secondary(), 0.0f,
-                  pennox::Sense::Click, pennox::hash_id(right.id(), std::string_view("back-words")));
+                  pennox::Sense::Click, pennox::hash_id<"back-words">(right.id()));
   if (words.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   widgets::register_widget(right, "button", "sketch-back-to-selection", words);
   row.take(right);

@@ -50,7 +50,7 @@ struct OverlayCache {
 };
 
 OverlayCache& cache_of(pennox::Ui& view) {
-  return view.ctx().memory().get<OverlayCache>(pennox::hash_id(0, std::string_view("sketch-overlay-cache")));
+  return view.ctx().memory().get<OverlayCache>(pennox::hash_id<"sketch-overlay-cache">(0));
 }
 
 render::Point3f float3(features::Point3 p) {

@@ -68,7 +68,7 @@ void constraint_row_controls(const app::SketchEditor& e, Ui& right, std::size_t 
   ref.text = "Ref.";
   ref.text_color = p.text_secondary();
   ref.font = widgets::font(right, theme::PROPORTIONAL, 11.0f);
-  ref.id = pennox::hash_id(right.id(), std::string_view("ref"));
+  ref.id = pennox::hash_id<"ref">(right.id());
   const pennox::Response make_ref = widgets::button(right, ref);
   widgets::register_widget(right, "button", fmt::format("sketch-make-reference-{}", i), make_ref);
   kit::tooltip(right, make_ref, i18n::ui("Passer en cote de reference", "Make it a reference dimension"));
@@ -89,7 +89,7 @@ void constraint_row_controls(const app::SketchEditor& e, Ui& right, std::size_t 
     return;
   }
   std::string text = *expression;
-  const pennox::Id id = pennox::hash_id(pennox::hash_id(0, std::string_view("sketch-expr")), static_cast<std::uint64_t>(i));
+  const pennox::Id id = pennox::hash_id(pennox::hash_id<"sketch-expr">(0), static_cast<std::uint64_t>(i));
   const chrome::ExpressionFieldOutput out =
       chrome::expression_field(right, id, text, e.parameter_names, 70.0f, fmt::format("sketch-expr{}", i));
   if (out.changed) requests.expression = std::pair{static_cast<std::uint64_t>(i), std::optional(text)};
@@ -128,7 +128,7 @@ void constraint_row(const app::SketchEditor& e, Ui& pane, std::size_t i, app::Co
     shown += "...";
   }
   const pennox::Response label = left.label(shown, font, colour_of(look.label), 0.0f, pennox::Sense::Click,
-                                            pennox::hash_id(row.id(), std::string_view("title")));
+                                            pennox::hash_id<"title">(row.id()));
   widgets::register_widget(row, "sketch-constraint-row", fmt::format("{} #{}", title, i), label, e.selected_constraint == i);
   kit::tooltip(row, label, look.tooltip);
   if (label.clicked) requests.row_click = i;
@@ -210,7 +210,7 @@ bool text_section(app::SketchEditor& e, Ui& pane, std::uint64_t index) {
   const std::vector<std::string> aligns{std::string(i18n::ui("Gauche", "Left")), std::string(i18n::ui("Centre", "Center")),
                                         std::string(i18n::ui("Droite", "Right"))};
   std::size_t align = static_cast<std::size_t>(t.align);
-  captioned(pane, i18n::ui("Alignement", "Alignment"), pennox::hash_id(pane.id(), std::string_view("selected-text-align")),
+  captioned(pane, i18n::ui("Alignement", "Alignment"), pennox::hash_id<"selected-text-align">(pane.id()),
             [&](Ui& right) { return widgets::drop_down(right, "selected-text-align", align, aligns, 96.0f); });
   if (align < 3) t.align = static_cast<vx::sketch::TextAlign>(align);
   number_row(pane, i18n::ui("Interligne", "Line spacing"), "selected-text-line-spacing", t.line_spacing, 0.5, 10.0);
@@ -331,7 +331,7 @@ void spline_options(app::SketchEditor& e, Ui& pane) {
     if (app::spline_handles_editable(probe, *target)) {
       field_caption(pane, i18n::ui("Poignees de tangente", "Tangent handles"));
       const pennox::Rect place = pane.allocate({pane.available_size().x, 26.0f});
-      Ui row = pane.child(place, pennox::Layout::row(), pennox::hash_id(pane.id(), std::string_view("spline-handles")));
+      Ui row = pane.child(place, pennox::Layout::row(), pennox::hash_id<"spline-handles">(pane.id()));
       const pennox::Response all = widgets::icon_text_button(row, "", i18n::ui("Sur tous les points", "On every point"));
       widgets::register_widget(row, "button", "spline-handles-all", all);
       r.handles_everywhere = all.clicked;
@@ -419,7 +419,7 @@ void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
     Ui row = pane.child(place, pennox::Layout::row(), static_cast<pennox::Id>(10000 + j));
     const std::string text = "(" + dimension_label_text(c, app::shown_dimension_value(e.sketch, c)) + ")";
     const pennox::Rect shown = row.label(text, widgets::font(row, theme::PROPORTIONAL, 12.0f), p.text_secondary()).rect;
-    const pennox::Response label = row.interact(shown, pennox::hash_id(row.id(), std::string_view("value")), pennox::Sense::Hover);
+    const pennox::Response label = row.interact(shown, pennox::hash_id<"value">(row.id()), pennox::Sense::Hover);
     widgets::register_widget(row, "sketch-reference-row", text, label);
     kit::tooltip(row, label, app::constraint_title(e, c));
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());

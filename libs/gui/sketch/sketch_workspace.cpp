@@ -104,7 +104,7 @@ app::CameraFacts camera_facts(const RawPointer& raw) {
 // press was on the dimension's own label.
 void dimension_entry(app::SketchEditor& e, Ui& ui, const app::ViewRect& vr, const RawPointer& raw) {
   app::take_entry_request(e, vr);
-  bool& was_active = ui.ctx().memory().get<bool>(pennox::hash_id(ui.id(), std::string_view("sketch-dimension-edit")));
+  bool& was_active = ui.ctx().memory().get<bool>(pennox::hash_id<"sketch-dimension-edit">(ui.id()));
   if (!e.entry) {
     was_active = false;
     return;
@@ -226,7 +226,7 @@ void drawing_import_popup(app::SketchEditor& e, Ui& ui, Rect room) {
     }
     box.add_space(6.0f);
     const Rect place = box.allocate({280.0f, 28.0f});
-    Ui buttons = box.child(place, pennox::Layout::row(), pennox::hash_id(box.id(), std::string_view("buttons")));
+    Ui buttons = box.child(place, pennox::Layout::row(), pennox::hash_id<"buttons">(box.id()));
     const pennox::Response in = widgets::dialog_button(buttons, "download", i18n::ui("Inserer", "Insert"));
     widgets::register_widget(buttons, "button", "drawing-import-insert", in);
     const pennox::Response out = widgets::icon_text_button(buttons, "", i18n::ui("Annuler", "Cancel"));
@@ -305,7 +305,7 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   // The view cube and the finish bar's buttons take the pointer before the viewport under them.
   const chrome::CubeInput cube = chrome::view_cube_input(ui, room, e.camera, "sketch");
   const kit::FinishBarInput bar = kit::finish_bar_input(ui, room);
-  const pennox::Id id = pennox::hash_id(ui.id(), std::string_view("sketch-viewport"));
+  const pennox::Id id = pennox::hash_id<"sketch-viewport">(ui.id());
   const RawPointer raw = read_pointer(ui, room, id);
   PointerState& kept = ctx.memory().get<PointerState>(id);
 
@@ -315,12 +315,12 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   // Without the model view's fixed 5 mm ground grid: the sketch draws its own, the one points snap to,
   // and two grids of different cells under the pointer mislead.
   const bool ground_grid = std::exchange(app.viewport.show_grid, false);
-  kit::paint_viewport(app.viewport, ui, pennox::hash_id(ui.id(), std::string_view("sketch-model")), room, e.camera, false);
+  kit::paint_viewport(app.viewport, ui, pennox::hash_id<"sketch-model">(ui.id()), room, e.camera, false);
   app.viewport.show_grid = ground_grid;
   const theme::Palette& pal = theme::active_palette();
   ui.paint(pennox::Shape::filled(room, (pal.backdrop != 0 ? pal.backdrop_color() : pal.colors[11]).scaled(0.62f)));
 
-  Painter& painter = ctx.memory().get<Painter>(pennox::hash_id(id, std::string_view("painter")));
+  Painter& painter = ctx.memory().get<Painter>(pennox::hash_id<"painter">(id));
   painter.clear();
   painter.rect = room;
   painter.fonts = {widgets::font(ui, theme::MONOSPACE, 11.0f), widgets::font(ui, theme::MONOSPACE, 9.5f),

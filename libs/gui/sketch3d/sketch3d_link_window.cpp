@@ -153,7 +153,7 @@ bool sketch3d_link_window(app::Sketch3dEditState& s, pennox::Context& ctx, penno
   LinkAction action;
   pennox::AreaOptions area;
   area.name = "sketch3d-link";
-  area.id = pennox::hash_id(0, std::string_view("sketch3d-link"));
+  area.id = pennox::hash_id<"sketch3d-link">(0);
   const float x = view.x0 + 14.0f, y = view.y0 + 48.0f;
   area.rect = {x, y, x + kWidth, y};
   area.layer = pennox::Layer::Floating;

@@ -163,7 +163,7 @@ void sketch3d_workspace(app::AppState& app, Ui& view) {
   // The cube and the finish bar take the pointer over them before the view does.
   const chrome::CubeInput cube = chrome::view_cube_input(view, room, camera, "sketch3d");
   const kit::FinishBarInput bar = kit::finish_bar_input(view, room);
-  const pennox::Id id = pennox::hash_id(view.id(), std::string_view("sketch3d-view"));
+  const pennox::Id id = pennox::hash_id<"sketch3d-view">(view.id());
   bool held = false;
   const app::Sketch3dInput in = read_input(view, room, id, held);
   const app::Sketch3dStepAnswer answer = app::sketch3d_view_step(s, app.viewport, in);

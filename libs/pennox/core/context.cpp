@@ -52,6 +52,15 @@ bool has_hash_sign(std::uint64_t w) {
   return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
 }
 
+// The last `r` (1 to 7) bytes of a text in one step, as crc_step8 takes eight: each byte's lookup is
+// independent of the others' (a byte a step waits for the one before).
+std::uint32_t crc_tail(std::uint32_t crc, std::uint64_t w, std::size_t r) {
+  w ^= crc;
+  std::uint32_t out = r < 4 ? crc >> (8 * r) : 0u;
+  for (std::size_t i = 0; i < r; ++i) out ^= kCrc.t[r - 1 - i][(w >> (8 * i)) & 0xFFu];
+  return out;
+}
+
 // The CRC of `n` bytes; none when one of them is a '#' and `stop_at_hash` (ImGui's "###" starts over).
 std::optional<std::uint32_t> crc_bytes(std::uint32_t seed, const unsigned char* p, std::size_t n, bool stop_at_hash) {
   std::uint32_t crc = ~seed;
@@ -63,9 +72,12 @@ std::optional<std::uint32_t> crc_bytes(std::uint32_t seed, const unsigned char* 
     }
     crc = crc_step8(crc, p);
   }
-  for (; n != 0; --n, ++p) {
-    if (stop_at_hash && *p == '#') return std::nullopt;
-    crc = (crc >> 8) ^ kCrc.t[0][(crc & 0xFFu) ^ *p];
+  if (n != 0) {
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t{p[i]} << (8 * i);
+    // The bytes past the text are zeros, never a '#'.
+    if (stop_at_hash && has_hash_sign(w)) return std::nullopt;
+    crc = crc_tail(crc, w, n);
   }
   return ~crc;
 }
@@ -79,6 +91,13 @@ Id hash_id(Id seed, std::string_view text) {
     return *crc;
   return ImHashStr(text.data(), text.size(), seed);
 }
+Id detail::seed_through_zeros(Id seed, std::size_t n) {
+  std::uint32_t s = seed;
+  for (; n >= 8; n -= 8)
+    s = kCrc.t[7][s & 0xFFu] ^ kCrc.t[6][(s >> 8) & 0xFFu] ^ kCrc.t[5][(s >> 16) & 0xFFu] ^ kCrc.t[4][s >> 24];
+  return n == 0 ? s : crc_tail(s, 0, n);
+}
+
 Id hash_id(Id seed, std::uint64_t value) {
   unsigned char bytes[8];
   std::memcpy(bytes, &value, 8);
@@ -311,7 +330,7 @@ void Context::frame(Clock::time_point now, const std::function<void(Ui&)>& build
     ImGui::PopStyleVar(3);
     ImGuiWindow* root_window = ImGui::GetCurrentWindow();
     {
-      Ui root(*this, ImGui::GetCurrentWindow(), hash_id(0, std::string_view("pennox_root")),
+      Ui root(*this, ImGui::GetCurrentWindow(), hash_id<"pennox_root">(0),
               Rect{0.0f, 0.0f, screen.x, screen.y}, Layout::column());
       build(root);
     }

@@ -30,6 +30,39 @@ class Ui;
 Id hash_id(Id seed, std::string_view text);
 Id hash_id(Id seed, std::uint64_t value);
 
+// A text known when compiling, as an id's text: hash_id<"grip">(seed) is hash_id(seed, "grip") with the
+// text hashed by the compiler. ImGui's CRC is linear: a text's id under a seed is its id under seed 0
+// with the seed run through as many zero bytes (four table lookups for up to eight bytes). ImGui's
+// "###" starts the hash over and is refused here.
+template <std::size_t N>
+struct IdText {
+  char text[N]{};
+  consteval IdText(const char (&t)[N]) {  // NOLINT: taken from a literal on purpose
+    for (std::size_t i = 0; i < N; ++i) text[i] = t[i];
+  }
+  static constexpr std::size_t size = N - 1;
+};
+
+namespace detail {
+consteval Id text_crc(const char* p, std::size_t n) {
+  std::uint32_t crc = ~0u;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 2 < n && p[i] == '#' && p[i + 1] == '#' && p[i + 2] == '#') throw "an id's text with \"###\"";
+    crc ^= static_cast<unsigned char>(p[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+// The CRC's register `seed` run through `n` zero bytes.
+Id seed_through_zeros(Id seed, std::size_t n);
+}  // namespace detail
+
+template <IdText T>
+constexpr Id hash_id(Id seed) {
+  constexpr Id base = detail::text_crc(T.text, T.size);
+  return seed == 0 ? base : base ^ detail::seed_through_zeros(seed, T.size);
+}
+
 // One widget as the frame registered it, for tests and for the window's control tools.
 struct WidgetInfo {
   Id id = 0;

@@ -52,7 +52,7 @@ bool window_hovered(const Rect& r) {
 Response show_panel(Ui& parent, const PanelOptions& setup, const std::function<void(Ui&)>& content) {
   Context& ctx = parent.ctx();
   const Id id = setup.id != 0 ? setup.id : hash_id(0, setup.name);
-  const Id grip_id = hash_id(id, std::string_view("grip"));
+  const Id grip_id = hash_id<"grip">(id);
   const bool vertical_edge = setup.edge == Edge::Left || setup.edge == Edge::Right;
   const Rect area = parent.max_rect();
   const float extent = vertical_edge ? area.width() : area.height();
@@ -138,12 +138,12 @@ Response show_panel(Ui& parent, const PanelOptions& setup, const std::function<v
     ImGuiWindow* child = ImGui::GetCurrentWindow();
     const ImVec2 start = ImGui::GetCursorScreenPos();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
-    Ui body(ctx, child, hash_id(id, std::string_view("body")),
+    Ui body(ctx, child, hash_id<"body">(id),
             Rect{start.x, start.y, start.x + avail.x, start.y + avail.y}, parent.layout());
     content(body);
     ImGui::EndChild();
   } else {
-    Ui body(ctx, window, hash_id(id, std::string_view("body")), content_rect, parent.layout());
+    Ui body(ctx, window, hash_id<"body">(id), content_rect, parent.layout());
     body.set_clip(body.clip().intersect(rect));
     content(body);
   }
@@ -160,7 +160,7 @@ Response show_central(Ui& parent, std::string_view name, Margin margin, Color fi
   const Rect rect = parent.max_rect();
   ImGuiWindow* window = begin_window(ctx, id, rect, Layer::Base,
                                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse, false, {});
-  Ui body(ctx, window, hash_id(id, std::string_view("body")),
+  Ui body(ctx, window, hash_id<"body">(id),
           rect.shrink(margin.left, margin.right, margin.top, margin.bottom), parent.layout());
   Shape s;
   s.kind = ShapeKind::Fill;

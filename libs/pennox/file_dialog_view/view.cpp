@@ -304,7 +304,7 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
       if (r.clicked) go_to_place(d, crumb.place);
     }
     const Rect rest = crumbs.available_rect();
-    const Response typing = crumbs.interact(rest, pennox::hash_id(crumbs.id(), std::string_view("address")), pennox::Sense::Click);
+    const Response typing = crumbs.interact(rest, pennox::hash_id<"address">(crumbs.id()), pennox::Sense::Click);
     widgets::register_widget(crumbs, "button", "pennox_file_dialog_address", typing);
     if (typing.hovered) {
       ImGui::BeginTooltip();
@@ -938,7 +938,7 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
     d.scroll_to_focus = false;
   }
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  Ui body(area.ctx(), window, pennox::hash_id(area.id(), std::string_view("rows")),
+  Ui body(area.ctx(), window, pennox::hash_id<"rows">(area.id()),
           Rect{origin.x, origin.y, origin.x + list.width(), origin.y + std::max(total, view_h)}, Layout::column());
   const std::size_t first = static_cast<std::size_t>(std::max(scroll, 0.0f) / kRowHeight);
   const std::size_t count = static_cast<std::size_t>(view_h / kRowHeight) + 2;
@@ -1068,7 +1068,7 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
     }
     d.scroll_to_focus = false;
   }
-  Ui body(area.ctx(), ImGui::GetCurrentWindow(), pennox::hash_id(area.id(), std::string_view("tiles")),
+  Ui body(area.ctx(), ImGui::GetCurrentWindow(), pennox::hash_id<"tiles">(area.id()),
           Rect{origin.x, origin.y, origin.x + rect.width(), origin.y + std::max(total, rect.height())}, Layout::column());
   const std::size_t first_line = static_cast<std::size_t>(std::max(scroll, 0.0f) / pitch_y);
   const std::size_t visible_lines = static_cast<std::size_t>(rect.height() / pitch_y) + 2;
@@ -1445,7 +1445,7 @@ void file_dialog_body(FileDialog& d, Ui& body, float w, float h) {
     ImGui::PopStyleVar();
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float inner = ImGui::GetContentRegionAvail().x;
-    Ui pane(area.ctx(), ImGui::GetCurrentWindow(), pennox::hash_id(area.id(), std::string_view("places")),
+    Ui pane(area.ctx(), ImGui::GetCurrentWindow(), pennox::hash_id<"places">(area.id()),
             Rect{origin.x, origin.y, origin.x + inner - 6.0f, origin.y + 100000.0f}, Layout::column());
     places_pane(d, pane);
     ImGui::Dummy(ImVec2(inner, std::max(pane.cursor().y - origin.y, 1.0f)));
@@ -1505,7 +1505,7 @@ void remote_form_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOpti
   o.title = title;
   o.icon = "globe";
   o.accent = pal().accent();
-  o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog_favorite"));
+  o.id = pennox::hash_id<"pennox_file_dialog_favorite">(0);
   o.width = 460.0f;
   bool submit = false, cancel = false;
   const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
@@ -1582,7 +1582,7 @@ void password_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOptions
   o.title = title;
   o.icon = "key-round";
   o.accent = pal().accent();
-  o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog_password"));
+  o.id = pennox::hash_id<"pennox_file_dialog_password">(0);
   o.width = 360.0f;
   const RemoteFavorite* f = find_remote(d.store, prompt.favourite);
   const std::string user = f ? f->username : std::string();
@@ -1628,7 +1628,7 @@ void remove_favorite_prompt(FileDialog& d, pennox::Context& ctx, widgets::Dialog
   o.title = title;
   o.icon = "trash-2";
   o.accent = pal().danger();
-  o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog_remove_fav"));
+  o.id = pennox::hash_id<"pennox_file_dialog_remove_fav">(0);
   o.width = 360.0f;
   const RemoteFavorite* f = find_remote(d.store, id);
   const std::string label = f ? remote_display_name(*f) : std::string();
@@ -1665,7 +1665,7 @@ void host_key_prompt(FileDialog& d, pennox::Context& ctx) {
   o.title = title;
   o.icon = "shield-alert";
   o.accent = changed ? pal().danger() : pal().accent();
-  o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog_host_key"));
+  o.id = pennox::hash_id<"pennox_file_dialog_host_key">(0);
   o.width = 460.0f;
   const RemoteFavorite* f = find_remote(d.store, q.favourite);
   const std::string label = f ? remote_display_name(*f) : std::string();
@@ -1746,7 +1746,7 @@ void show_prompts(FileDialog& d, pennox::Context& ctx) {
     o.title = title;
     o.icon = "trash-2";
     o.accent = pal().danger();
-    o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog_delete"));
+    o.id = pennox::hash_id<"pennox_file_dialog_delete">(0);
     o.width = 380.0f;
     const std::string subject = del->items.size() == 1
                                     ? (i18n::ui_english() ? fmt::format("“{}”", del->items[0].name)
@@ -1779,7 +1779,7 @@ void show_prompts(FileDialog& d, pennox::Context& ctx) {
     o.title = title;
     o.icon = "triangle-alert";
     o.accent = pal().warning();
-    o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog_overwrite"));
+    o.id = pennox::hash_id<"pennox_file_dialog_overwrite">(0);
     o.width = 380.0f;
     const std::string name = item_display_name(rep->item);
     const std::string text = i18n::ui_english() ? fmt::format("“{}” already exists. Do you want to replace it?", name)
@@ -1852,7 +1852,7 @@ FileDialogResponse show_file_dialog(FileDialog& d, pennox::Context& ctx) {
     o.title = title;
     o.icon = dialog_icon(d.mode);
     o.accent = pal().accent();
-    o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog"));
+    o.id = pennox::hash_id<"pennox_file_dialog">(0);
     o.width = g.width;
     o.modal = true;
     o.centered = true;

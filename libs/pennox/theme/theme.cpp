@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::array<float, 11> kZoomSteps{0.5f, 0.67f, 0.75f, 0.8f, 0.9f, 1.0f, 1.1f, 1.25f, 1.5f, 1.75f, 2.0f};
 
-const pennox::Id kAppliedId = pennox::hash_id(0, std::string_view("pennox_applied_theme"));
+const pennox::Id kAppliedId = pennox::hash_id<"pennox_applied_theme">(0);
 
 pennox::WidgetVisuals state(pennox::Color fill, pennox::Color stroke, pennox::Color fg) {
   pennox::WidgetVisuals w;

@@ -70,7 +70,7 @@ Response sort_header(Ui& ui, std::string_view label, bool active, bool ascending
   (void)row.label(label, font(row, theme::PROPORTIONAL, 11.5f), active ? pal().text() : pal().text_muted());
   if (active) (void)icon(row, ascending ? "chevron-up" : "chevron-down", 11.0f, pal().accent());
   ui.take(row);
-  const pennox::Id id = pennox::hash_id(pennox::hash_id(ui.id(), std::string_view("pennox_sort")), label);
+  const pennox::Id id = pennox::hash_id(pennox::hash_id<"pennox_sort">(ui.id()), label);
   const Response r = ui.interact(row.min_rect().intersect(ui.clip()), id, pennox::Sense::Click);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   register_widget(ui, "sort-header", label, r, active);

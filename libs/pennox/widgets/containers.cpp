@@ -55,7 +55,7 @@ Response command_bar(Ui& ui, const Content& content) {
 }
 
 Response band(Ui& ui, std::string_view name, const Content& content) {
-  const pennox::Id id = pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_band")), name);
+  const pennox::Id id = pennox::hash_id(pennox::hash_id<"pennox_band">(0), name);
   return bar(ui, name, id, Edge::Top, 30.0f, {6, 6, 0, 0}, content);
 }
 

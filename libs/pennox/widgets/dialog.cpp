@@ -15,7 +15,7 @@ namespace vx::widgets {
 
 pennox::Id dialog_id(const DialogOptions& o) {
   if (o.id) return *o.id;
-  return pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_dialog")), o.title);
+  return pennox::hash_id(pennox::hash_id<"pennox_dialog">(0), o.title);
 }
 
 bool icon_label_button(Ui& ui, std::string_view icon_name, Color accent, std::string_view title) {
@@ -81,7 +81,7 @@ DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& o, const std::fun
 
   if (o.modal) {
     pennox::AreaOptions scrim;
-    scrim.id = pennox::hash_id(id, std::string_view("scrim"));
+    scrim.id = pennox::hash_id<"scrim">(id);
     scrim.rect = {0.0f, 0.0f, screen.x, screen.y};
     scrim.layer = pennox::Layer::Scrim;
     // The scrim takes the pointer: nothing under it hovers or clicks, and a click on it closes nothing.

@@ -131,7 +131,7 @@ struct WrapMemo {
 
 Response wrapped_label(Ui& ui, std::string_view text, Color color, pennox::FontId body) {
   const float width = ui.available_size().x;
-  WrapMemo& memo = ui.ctx().memory().get<WrapMemo>(pennox::hash_id(ui.next_auto_id(), std::string_view("wrapped")));
+  WrapMemo& memo = ui.ctx().memory().get<WrapMemo>(pennox::hash_id<"wrapped">(ui.next_auto_id()));
   if (memo.width != width || !(memo.font == body) || memo.text != text) {
     memo.text = std::string(text);
     memo.width = width;

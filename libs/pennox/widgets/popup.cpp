@@ -71,7 +71,7 @@ struct OpenMenus {
   std::vector<pennox::Id> ids;
 };
 OpenMenus& open_menus(pennox::Memory& memory) {
-  return memory.get<OpenMenus>(pennox::hash_id(0, std::string_view("widgets-open-menus")));
+  return memory.get<OpenMenus>(pennox::hash_id<"widgets-open-menus">(0));
 }
 
 void note_open(pennox::Memory& memory, pennox::Id id) {

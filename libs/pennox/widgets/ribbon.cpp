@@ -21,7 +21,7 @@ void set_ribbon_hooks(RibbonHooks h) { hooks() = std::move(h); }
 
 float ribbon_scale(pennox::Context& ctx) {
   if (hooks().scale) return hooks().scale(ctx);
-  const float* s = ctx.memory().find<float>(pennox::hash_id(0, std::string_view("vextrel-ribbon-scale")));
+  const float* s = ctx.memory().find<float>(pennox::hash_id<"vextrel-ribbon-scale">(0));
   return s != nullptr ? *s : 1.0f;
 }
 
@@ -50,14 +50,14 @@ void ribbon_group(Ui& ui, std::string_view title, const std::function<void(Ui&)>
   Response title_resp = title_row.label(title, font(title_row, theme::GEIST_SEMIBOLD, 10.0f * s), p.text_muted(),
                                         0.8f * s, pennox::Sense::Click, title_id);
   title_resp = title_resp | icon(title_row, "chevron-down", 10.0f * s, p.text_muted(), pennox::Sense::Click,
-                                 pennox::hash_id(title_id, std::string_view("chevron")));
+                                 pennox::hash_id<"chevron">(title_id));
   title_row.expand_min({0.0f, 16.0f * s});
   const float title_width = title_row.min_rect().width();
   scope.take(title_row);
   register_widget(ui, "ribbon_group", title, title_resp);
 
   if (menu != nullptr)
-    menu_below(ui, title_resp, pennox::hash_id(title_id, std::string_view("menu")), RIBBON_MENU_MIN_WIDTH, *menu);
+    menu_below(ui, title_resp, pennox::hash_id<"menu">(title_id), RIBBON_MENU_MIN_WIDTH, *menu);
 
   if (hooks().close_group) hooks().close_group(ui, tools_width, title_width);
   const Rect used = scope.min_rect();

@@ -213,7 +213,41 @@ TEST(Ids, HashesAreImGuisOwn) {
     for (const std::uint64_t v : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{42} << 32, ~std::uint64_t{0},
                                   std::uint64_t{0x0123456789ABCDEFull}})
       EXPECT_EQ(hash_id(seed, v), ImHashData(&v, sizeof v, seed)) << seed << " " << v;
+    // Every length up to five steps of eight, so that every short tail is met, and a '#' at each place of
+    // a text of every length up to 17 (ImGui's own hash then, "###" or not).
+    std::string text;
+    for (std::size_t n = 0; n <= 40; ++n, text += static_cast<char>('a' + n * 7 % 26 + (n % 3 == 0 ? 0x80 : 0)))
+      EXPECT_EQ(hash_id(seed, text), ImHashStr(text.data(), text.size(), seed)) << seed << " " << n;
+    for (std::size_t n = 1; n <= 17; ++n)
+      for (std::size_t at = 0; at < n; ++at)
+        for (const std::string_view mark : {"#", "###"}) {
+          std::string t = std::string(n, 'k').replace(at, 1, mark);
+          EXPECT_EQ(hash_id(seed, t), ImHashStr(t.data(), t.size(), seed)) << seed << " " << t;
+        }
   }
+}
+
+// A text known when compiling gives the id the text gives at run time, under any seed and at every tail's
+// length (the seed is run through the text's length in zero bytes).
+TEST(Ids, CompiledTextsGiveTheSameIds) {
+  const auto same = [](auto compiled, std::string_view text) {
+    for (const Id seed : {0u, 1u, 0x80u, 0xDEADBEEFu, 0xFFFFFFFFu, 0x12345678u})
+      EXPECT_EQ(compiled(seed), ImHashStr(text.data(), text.size(), seed)) << seed << " " << text;
+  };
+  same([](Id s) { return hash_id<"">(s); }, "");
+  same([](Id s) { return hash_id<"a">(s); }, "a");
+  same([](Id s) { return hash_id<"ey">(s); }, "ey");
+  same([](Id s) { return hash_id<"eye">(s); }, "eye");
+  same([](Id s) { return hash_id<"grip">(s); }, "grip");
+  same([](Id s) { return hash_id<"chevr">(s); }, "chevr");
+  same([](Id s) { return hash_id<"chevro">(s); }, "chevro");
+  same([](Id s) { return hash_id<"chevron">(s); }, "chevron");
+  same([](Id s) { return hash_id<"exactly8">(s); }, "exactly8");
+  same([](Id s) { return hash_id<"##hidden">(s); }, "##hidden");
+  same([](Id s) { return hash_id<"\xc3\xa9t\xc3\xa9">(s); }, "\xc3\xa9t\xc3\xa9");
+  same([](Id s) { return hash_id<"vextrel-workspace-tab">(s); }, "vextrel-workspace-tab");
+  same([](Id s) { return hash_id<"vextrel-operation-log-shown">(s); }, "vextrel-operation-log-shown");
+  same([](Id s) { return hash_id<"sixteen-letters!">(s); }, "sixteen-letters!");
 }
 
 // A child window made by the toolkit is ImGui's own: the same name, id, place, size and fit, and its parent's
