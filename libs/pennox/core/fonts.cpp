@@ -128,7 +128,11 @@ Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing
   }
   const std::size_t h = text_hash(text) ^ static_cast<std::size_t>(font.family) * 0x9E3779B1u ^
                         static_cast<std::size_t>(std::bit_cast<std::uint32_t>(font.size)) * 0x85EBCA77u;
-  const std::size_t pair = (h % measured_.size()) & ~std::size_t{1};
+  // The top bits of a multiple: a division here waited for the slot's address on every measure.
+  static_assert((kMeasuredPlaces & (kMeasuredPlaces - 1)) == 0);
+  const std::size_t pair = static_cast<std::size_t>((std::uint64_t{h} * 0x9E3779B97F4A7C15ull) >>
+                                                    (64 - std::countr_zero(kMeasuredPlaces))) &
+                           ~std::size_t{1};
   ++measures_;
   for (std::size_t i = pair; i < pair + 2; ++i) {
     Measured& m = measured_[i];

@@ -87,7 +87,8 @@ class FontCache {
   // Two places for each text, the one used longer ago taken for a new text, so that two texts of one
   // frame that fall on the same pair do not push each other out frame after frame.
   // On the heap: a context is often a local of a test, and these would make it tens of kilobytes.
-  std::vector<Measured> measured_ = std::vector<Measured>(1024);
+  static constexpr std::size_t kMeasuredPlaces = 1024;
+  std::vector<Measured> measured_ = std::vector<Measured>(kMeasuredPlaces);
   std::uint32_t measures_ = 0;
   float ppp_ = 1.0f;
   bool families_changed_ = true;
