@@ -158,47 +158,27 @@ bool walk_element_entries(const SolverMesh& mesh, const DofMap& dofs, std::span<
   std::array<DofExpansion, 30> exp;
   for (std::size_t k = 0; k < m; ++k) exp[k] = dof_expansion(dofs, 3ull * nodes[k / 3] + k % 3);
   const std::uint64_t* rows = pattern.row_idx.data();
-  // Where each single-term column entry was found in the last column searched (kNone: not found or
-  // not kept). The columns of a node share their rows below its own equations, so an entry's place in
-  // the next column is the same distance from that column's end; a guess is always checked.
-  constexpr std::uint64_t kNone = ~std::uint64_t{0};
-  std::array<std::uint64_t, 30> found;
-  found.fill(kNone);
-  std::uint64_t found_column = kNone;
   for (std::size_t a = 0; a < m; ++a) {
-    const bool single_column = exp[a].terms().size() == 1;
     for (const RelationTerm& tc : exp[a].terms()) {
       const std::uint64_t c0 = tc.equation;
       const std::uint64_t lo = pattern.col_ptr[c0], hi = pattern.col_ptr[c0 + 1];
-      const bool shift = single_column && found_column != kNone;
-      const std::uint64_t end_before = shift ? pattern.col_ptr[found_column + 1] : 0;
       // A node's equations follow one another in the column as in the element: the entry after the
       // last one found is tried before a search.
       const std::uint64_t* next = rows + hi;
       for (std::size_t bb = 0; bb < m; ++bb) {
         const double s = ke[a * m + bb];
-        const auto terms = exp[bb].terms();
-        std::uint64_t guess = kNone;
-        if (shift && terms.size() == 1 && found[bb] != kNone && hi - lo >= end_before - found[bb])
-          guess = hi - (end_before - found[bb]);
-        if (single_column && terms.size() == 1) found[bb] = kNone;
         if (s == 0.0) continue;
-        for (const RelationTerm& tr : terms) {
+        for (const RelationTerm& tr : exp[bb].terms()) {
           if (tr.equation < c0) continue;
-          const std::uint64_t* pos = guess != kNone ? rows + guess : next;
+          const std::uint64_t* pos = next;
           if (pos == rows + hi || *pos != tr.equation) {
-            pos = next;
-            if (pos == rows + hi || *pos != tr.equation) {
-              pos = std::lower_bound(rows + lo, rows + hi, tr.equation);
-              if (pos == rows + hi || *pos != tr.equation) continue;
-            }
+            pos = std::lower_bound(rows + lo, rows + hi, tr.equation);
+            if (pos == rows + hi || *pos != tr.equation) continue;
           }
           next = pos + 1;
-          if (single_column && terms.size() == 1) found[bb] = static_cast<std::uint64_t>(pos - rows);
           emit(static_cast<std::size_t>(pos - rows), tr.coefficient * s * tc.coefficient);
         }
       }
-      if (single_column) found_column = c0;
     }
   }
   return true;
