@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "quorlax/solver/parallel.hpp"
 
@@ -392,13 +393,30 @@ std::optional<NodeBlockMatrix> node_block_matrix(const CsrMatrix& a, const NodeD
   first_equation.push_back(n);
   // The node columns of each node row, then their values.
   std::vector<std::vector<std::uint32_t>> row_cols(rows);
+  // Node rows ascend with their equations, so each equation's row lists its node columns ascending;
+  // a node's rows mostly list the same ones, merged when they do not.
   detail::parallel_ranges(rows, [&](std::size_t lo, std::size_t hi) {
+    std::vector<std::uint32_t> one, merged;
     for (std::size_t g = lo; g < hi; ++g) {
       auto& cols = row_cols[g];
-      for (std::uint64_t i = first_equation[g]; i < first_equation[g + 1]; ++i)
-        for (std::uint64_t p = a.row_ptr[i]; p < a.row_ptr[i + 1]; ++p) cols.push_back(row_of_node[data.equation_node[a.cols[p]]]);
-      std::sort(cols.begin(), cols.end());
-      cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+      for (std::uint64_t i = first_equation[g]; i < first_equation[g + 1]; ++i) {
+        one.clear();
+        for (std::uint64_t p = a.row_ptr[i]; p < a.row_ptr[i + 1]; ++p) {
+          const std::uint32_t c = row_of_node[data.equation_node[a.cols[p]]];
+          if (one.empty() || one.back() != c) one.push_back(c);
+        }
+        if (!std::is_sorted(one.begin(), one.end())) {
+          std::sort(one.begin(), one.end());
+          one.erase(std::unique(one.begin(), one.end()), one.end());
+        }
+        if (i == first_equation[g]) {
+          cols = one;
+        } else if (one != cols) {
+          merged.clear();
+          std::set_union(cols.begin(), cols.end(), one.begin(), one.end(), std::back_inserter(merged));
+          cols = merged;
+        }
+      }
     }
   }, 256);
   m.row_ptr.resize(rows + 1);
@@ -412,9 +430,11 @@ std::optional<NodeBlockMatrix> node_block_matrix(const CsrMatrix& a, const NodeD
       std::copy(cols.begin(), cols.end(), m.cols.begin() + static_cast<std::ptrdiff_t>(m.row_ptr[g]));
       for (std::uint64_t i = first_equation[g]; i < first_equation[g + 1]; ++i) {
         const std::size_t ci = m.slot[i] % 3;
+        auto at = cols.begin();
         for (std::uint64_t p = a.row_ptr[i]; p < a.row_ptr[i + 1]; ++p) {
           const std::uint32_t j = a.cols[p];
-          const auto at = std::lower_bound(cols.begin(), cols.end(), row_of_node[data.equation_node[j]]);
+          const std::uint32_t c = row_of_node[data.equation_node[j]];
+          if (at == cols.end() || *at != c) at = std::lower_bound(cols.begin(), cols.end(), c);
           const std::size_t block = m.row_ptr[g] + static_cast<std::size_t>(at - cols.begin());
           m.values[9 * block + 3 * ci + m.slot[j] % 3] = static_cast<float>(a.values[p]);
         }
