@@ -78,6 +78,7 @@ void start_ribbon_pass(pennox::Context& ctx, RibbonPassInput input) {
   }
   frame.input = std::move(input);
   frame.scale = ribbon_scale(ctx).value_or(1.0f);
+  frame.long_press = pennox::frame_long_press();
   ctx.memory().get<Frame>(frame_id()) = std::move(frame);
 }
 
@@ -195,8 +196,15 @@ std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::
 
 std::optional<ToolRegistration> register_ribbon_tool(RibbonFrame& frame, std::string_view name, pennox::Vec2 cursor,
                                                      Size large, Size compact, bool late) {
+  std::optional<ToolRegistration> out(std::in_place);
+  if (!register_ribbon_tool(frame, name, cursor, large, compact, late, *out)) out.reset();
+  return out;
+}
+
+bool register_ribbon_tool(RibbonFrame& frame, std::string_view name, pennox::Vec2 cursor, Size large, Size compact,
+                          bool late, ToolRegistration& out) {
   RibbonFrame* f = &frame;
-  if (f->state == RibbonFrame::GroupState::None) return std::nullopt;
+  if (f->state == RibbonFrame::GroupState::None) return false;
   // Names are told apart by their hashes, as the keys are.
   const std::uint64_t hash = ribbon_tool_id_hash(name);
   auto count = std::ranges::find(f->name_counts, hash, &RibbonFrame::NameCount::hash);
@@ -217,11 +225,13 @@ std::optional<ToolRegistration> register_ribbon_tool(RibbonFrame& frame, std::st
       f->runs.back().reserve(f->input.previous[group].sections[f->run].size());
   }
   f->runs.back().push_back({key, large, compact, static_cast<std::uint8_t>(late ? 1 : 0)});
-  std::optional<ToolRegistration> out(std::in_place);
-  out->run = f->run;
-  out->run_origin = f->run_origin;
-  out->run_space_taken = f->run_space_taken;
-  out->run_size = large;
+  // Every field written in place: a registration made whole and copied out stalls on its own stores.
+  out.key = key;
+  out.run = f->run;
+  out.run_origin = f->run_origin;
+  out.run_space_taken = f->run_space_taken;
+  out.run_size = large;
+  out.placed = false;
   if (f->layouts != nullptr && f->run < f->layouts->size()) {
     const RunLayout& layout = (*f->layouts)[f->run];
     // Mostly where the tool comes in the run (the user's order may have moved it).
@@ -230,13 +240,12 @@ std::optional<ToolRegistration> register_ribbon_tool(RibbonFrame& frame, std::st
                         ? layout.placements.begin() + static_cast<std::ptrdiff_t>(at)
                         : std::ranges::find(layout.placements, key, &RibbonToolPlacement::key);
     if (it != layout.placements.end()) {
-      out->placed = true;
-      out->placement = *it;
-      out->run_size = {layout.width, layout.height};
+      out.placed = true;
+      out.placement = *it;
+      out.run_size = {layout.width, layout.height};
     }
   }
-  out->key = key;
-  return out;
+  return true;
 }
 
 void note_tool_allocation(pennox::Context& ctx, pennox::Vec2 after, bool took_space, float width_taken,

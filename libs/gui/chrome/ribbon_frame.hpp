@@ -16,6 +16,7 @@
 
 #include "gui/chrome/ribbon_fit.hpp"
 #include "pennox/core/context.hpp"
+#include "pennox/core/touch.hpp"
 
 namespace vx::gui::chrome {
 
@@ -61,6 +62,7 @@ struct RibbonFrame {
   float scale = 1.0f;  // the published ribbon scale when the pass started
   std::optional<pennox::FontId> label_font{};  // the tools' labels', found by the pass's first tool
   std::vector<pennox::Id>* dragging = nullptr;  // the tools' drag flags, found by the pass's first tool
+  std::optional<pennox::LongPress> long_press{};  // the frame's, read when the pass started
   std::vector<GroupMeasure> measures{};
   std::optional<std::vector<RibbonToolKey>> pending_order{};
   // How many tools of each name came so far, found by the name's hash; the names are the content's,
@@ -114,6 +116,10 @@ std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::
                                                      Size large, Size compact, bool late);
 std::optional<ToolRegistration> register_ribbon_tool(RibbonFrame& frame, std::string_view name, pennox::Vec2 cursor,
                                                      Size large, Size compact, bool late);
+// The same into `out`, false (and `out` left as it was) outside a group; `placement` is written only when
+// `placed`.
+bool register_ribbon_tool(RibbonFrame& frame, std::string_view name, pennox::Vec2 cursor, Size large, Size compact,
+                          bool late, ToolRegistration& out);
 // After the tool took its place: the cursor there, and the width it took when it took any.
 void note_tool_allocation(pennox::Context& ctx, pennox::Vec2 after, bool took_space, float width_taken,
                           std::size_t run, float item_spacing);

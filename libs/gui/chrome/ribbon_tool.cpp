@@ -68,8 +68,9 @@ namespace {
 std::optional<ToolPlace> place_tool(pennox::Ui& ui, RibbonFrame* frame, std::string_view name, Size large, Size compact,
                                     bool late) {
   if (frame == nullptr) return std::nullopt;
-  auto reg = register_ribbon_tool(*frame, name, ui.cursor(), large, compact, late);
-  if (!reg) return std::nullopt;
+  ToolRegistration registration;
+  if (!register_ribbon_tool(*frame, name, ui.cursor(), large, compact, late, registration)) return std::nullopt;
+  const ToolRegistration* reg = &registration;
   ToolPlace out{.key = reg->key};
   bool took = false;
   float width = 0.0f;
@@ -196,8 +197,11 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look, Ribbon
       }
   }
 
-  // The help sheet of the tool, greyed or not: a secondary click or a long press.
-  if ((r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) || pennox::long_pressed(rect))
+  // The help sheet of the tool, greyed or not: a secondary click or a long press (the frame's, read once
+  // per pass).
+  const bool long_press = frame != nullptr ? frame->long_press && rect.contains({frame->long_press->x, frame->long_press->y})
+                                           : pennox::long_pressed(rect);
+  if ((r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) || long_press)
     help_request(ctx, {.label = std::string(look.label), .icon = std::string(look.icon), .rect = rect});
   if (hovered && !dragged) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 
@@ -212,9 +216,9 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look, Ribbon
 pennox::Response sketch3d_tool_button(pennox::Ui& ui, bool labelled) {
   const float s = scale_of(ui);
   const theme::Palette& p = theme::active_palette();
-  const std::string label(i18n::ui("Esquisse 3D", "3D sketch"));
-  const std::string hint(i18n::ui("Esquisse 3D : points, lignes, arcs, splines et cercles dans l'espace",
-                                  "3D sketch: points, lines, arcs, splines and circles in space"));
+  const std::string_view label = i18n::ui("Esquisse 3D", "3D sketch");
+  const std::string_view hint = i18n::ui("Esquisse 3D : points, lignes, arcs, splines et cercles dans l'espace",
+                                         "3D sketch: points, lines, arcs, splines and circles in space");
   const ToolButtonResult b =
       ribbon_tool_button(ui, {.icon = "pencil-ruler", .label = label, .hint = hint, .labelled = labelled});
   const Vec2 c = b.response.rect.center();
