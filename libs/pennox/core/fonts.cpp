@@ -56,6 +56,27 @@ std::size_t text_hash(std::string_view text) {
   return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
+// Two texts of one length equal: the short ones (most labels and every family name) by words that
+// overlap, without a call to the library.
+bool same_text(const char* a, const char* b, std::size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8), std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b0, b, 8), std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4), std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b0, b, 4), std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 int FontCache::add_family(std::string name, FontSource source) {
@@ -76,7 +97,7 @@ std::optional<int> FontCache::family(std::string_view name) const {
   // A handful of families, mostly of different lengths: the lengths are compared before the letters.
   for (std::size_t i = 0; i < families_.size(); ++i) {
     const std::string& n = families_[i].name;
-    if (n.size() == name.size() && std::memcmp(n.data(), name.data(), n.size()) == 0) return static_cast<int>(i);
+    if (n.size() == name.size() && same_text(n.data(), name.data(), n.size())) return static_cast<int>(i);
   }
   return std::nullopt;
 }
@@ -137,7 +158,7 @@ Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing
   for (std::size_t i = pair; i < pair + 2; ++i) {
     Measured& m = measured_[i];
     if (m.family == font.family && m.size == font.size && m.letter_spacing == letter_spacing && m.ppp == ppp_ &&
-        std::string_view(m.text) == text) {
+        m.text.size() == text.size() && same_text(m.text.data(), text.data(), text.size())) {
       if (m.baked != nullptr) m.baked->used = true;
       m.used = measures_;
       return m.result;

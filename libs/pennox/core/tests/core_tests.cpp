@@ -359,6 +359,24 @@ TEST(Fonts, TheSameTextMeasuresTheSameWhereverItLies) {
   EXPECT_FLOAT_EQ(spaced.x, first.x + 3.0f * 16.0f);
 }
 
+// Texts of one length with the same ends fall on the same place (the place is hashed from the ends): a
+// letter changed anywhere between them is measured for itself, at every length up to past two words.
+TEST(Fonts, TextsDifferingOnlyInsideAreMeasuredApart) {
+  Harness h;
+  h.frames(2, [&](Ui& ui) {
+    const FontId body = ui.style().font("Body");
+    for (std::size_t n = 4; n <= 24; ++n)
+      for (std::size_t at = 1; at + 2 < n; ++at) {
+        const std::string plain(n, 'i');
+        std::string fewer = plain;
+        fewer.replace(at, 2, "\xc3\xa9");  // two letters become one in the same two bytes
+        const float a = ui.text_size(body, plain).x, b = ui.text_size(body, fewer).x;
+        EXPECT_LT(b, a) << n << " " << at;
+        EXPECT_EQ(ui.text_size(body, plain).x, a) << n << " " << at;
+      }
+  });
+}
+
 // Pixel sizes round half away from zero, at least one pixel and at most 512.
 TEST(FontCache, PixelSizesRoundHalfAwayWithinTheirBounds) {
   FontCache fonts;
