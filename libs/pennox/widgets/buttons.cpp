@@ -40,7 +40,7 @@ Response button(Ui& ui, const ButtonOptions& setup) {
   const bool has_icon = !setup.icon.empty();
   const bool has_text = !setup.text.empty();
   const Vec2 text = has_text ? ui.text_size(f, setup.text) : Vec2{};
-  const Vec2 pad = style.spacing.button_padding;
+  const Vec2 pad{setup.padding_x.value_or(style.spacing.button_padding.x), style.spacing.button_padding.y};
   float content_w = (has_icon ? setup.icon_size : 0.0f) + text.x + (has_icon && has_text ? kIconGap : 0.0f);
   float content_h = std::max(has_icon ? setup.icon_size : 0.0f, text.y);
   Vec2 size{content_w + 2.0f * pad.x, content_h + 2.0f * pad.y};

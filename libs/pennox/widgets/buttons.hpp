@@ -21,6 +21,7 @@ struct ButtonOptions {
   std::optional<float> radius;
   std::optional<bool> frame;  // the theme's when absent (on)
   Vec2 min_size;
+  std::optional<float> padding_x;  // each side of the content; the style's when absent
   pennox::Id id = 0;  // the next automatic id when 0
   std::string_view role = "button";
   bool selected = false;  // what the registry says of it: the chosen one of a set

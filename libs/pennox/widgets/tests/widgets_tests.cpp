@@ -462,6 +462,30 @@ TEST(Choice, AClickSelectsAnotherOptionOnce) {
   EXPECT_EQ(changes, 1);
 }
 
+TEST(Choice, OptionsWiderThanTheRoomGiveUpPaddingAndStayInside) {
+  Kit h;
+  std::uint8_t value = 0;
+  const std::vector<std::pair<std::uint8_t, std::string>> five{
+      {0, "Tout"}, {1, "Sommets"}, {2, "Aretes"}, {3, "Faces"}, {4, "Corps"}};
+  std::vector<float> wide;
+  for (const float width : {600.0f, 240.0f}) {
+    h.frames(2, [&](Ui& root) {
+      Ui row = root.child({10, 0, 10 + width, 40}, pennox::Layout::column());
+      (void)segmented_choice(row, value, std::span(five));
+    });
+    float left = 10.0f;
+    for (std::size_t i = 0; i < five.size(); ++i) {
+      const auto* w = h.widget("segment", five[i].second);
+      ASSERT_TRUE(w) << five[i].second;
+      EXPECT_GE(w->rect.x0, left - 0.5f) << five[i].second << " in " << width;
+      EXPECT_LE(w->rect.x1, 10.0f + width + 0.5f) << five[i].second << " in " << width;
+      left = w->rect.x1;
+      if (width == 600.0f) wide.push_back(w->rect.width());
+      else EXPECT_LT(w->rect.width(), wide[i]) << "only a narrow room takes padding away";
+    }
+  }
+}
+
 // Counts uploads; the texture names are their order.
 struct CountingUploader : pennox::TextureUploader {
   int uploads = 0;
