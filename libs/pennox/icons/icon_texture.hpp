@@ -22,8 +22,8 @@ pennox::TextureResult icon_texture(std::string_view name, int px);
 // Icons painted every frame, remembered by where their name lies and checked against its text: the
 // source the name resolves to and the texture it was last painted with (held in the installed cache),
 // so that a toolbar's icon costs one slot's compare rather than the tables' searches and the cache's
-// lookup. Two slots a place, the newer first, so that two names falling on one place (the same text at
-// two addresses among them) keep both. A held texture is renewed in the cache as a lookup would mark
+// lookup. A name is remembered with its pixel size; two slots a place, the newer first, so that two names
+// falling on one place (the same text at two addresses among them) keep both. A held texture is renewed in the cache as a lookup would mark
 // it; once any entry left the cache, or another cache is installed, it is looked up again. Sources
 // must live as long as the table (the embedded tables' do). Used from one thread.
 class RememberedIcons {
@@ -44,7 +44,7 @@ class RememberedIcons {
     std::uint8_t size = 0;
     std::array<char, 47> text{};
     IconSource source{};
-    int px = 0;  // of the hold; 0 without one
+    int px = 0;
     pennox::TextureCache::Hold hold{};
   };
   Resolve resolve_;

@@ -80,16 +80,29 @@ TEST_F(PaintIcon, ATextureGoneOrAnotherNameInTheSameBufferIsLookedUpAgain) {
   const std::uintptr_t first = paint();
   EXPECT_EQ(paint(), first);
   EXPECT_EQ(uploader.uploads, 1);
+  // The same name at another size, in turn with the first: each size its own texture.
+  for (int turn = 0; turn < 2; ++turn) {
+    std::vector<std::uintptr_t> textures;
+    harness.frame([&](vx::pennox::Ui& ui) {
+      for (const float side : {20.0f, 16.0f}) (void)paint_icon(ui, {0, 0, side, side}, name, "", kInk, kInk);
+    });
+    for (const auto& image : harness.shapes(ShapeKind::Image)) textures.push_back(image.texture);
+    ASSERT_EQ(textures.size(), 2u);
+    EXPECT_EQ(textures[0], first);
+    EXPECT_NE(textures[1], first);
+  }
+  EXPECT_EQ(uploader.uploads, 2);
+  EXPECT_TRUE(cache.holds("bytes://vextrel/g/par-a.svg", 16));
 
   cache.clear();
   const std::uintptr_t cleared = paint();
-  EXPECT_EQ(uploader.uploads, 2);
+  EXPECT_EQ(uploader.uploads, 3);
   EXPECT_NE(cleared, first);
   EXPECT_TRUE(cache.holds("bytes://vextrel/g/par-a.svg", 20));
 
   name.replace(6, 1, "b");  // the same buffer, another name
   const std::uintptr_t other_name = paint();
-  EXPECT_EQ(uploader.uploads, 3);
+  EXPECT_EQ(uploader.uploads, 4);
   EXPECT_NE(other_name, cleared);
   EXPECT_TRUE(cache.holds("bytes://vextrel/g/par-b.svg", 20));
 
