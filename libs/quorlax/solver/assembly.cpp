@@ -136,6 +136,37 @@ std::vector<std::vector<std::uint32_t>> colour_elements(const CoupledElements& c
   return classes;
 }
 
+AssemblyOrder assembly_order(const CoupledElements& coupled, std::size_t node_count) {
+  constexpr std::uint32_t kChunk = 64;
+  // At least this many runs to a class on average, so that a class shares out over the threads.
+  constexpr std::size_t kRunsPerClass = 16;
+  AssemblyOrder order;
+  const std::size_t n = coupled.offsets.size() - 1;
+  order.elements = static_cast<std::uint32_t>(n);
+  const std::size_t runs = (n + kChunk - 1) / kChunk;
+  if (runs >= 2 * kRunsPerClass) {
+    CoupledElements joined;
+    std::vector<std::uint32_t> list;
+    for (std::size_t r = 0; r < runs; ++r) {
+      list.assign(coupled.nodes.begin() + static_cast<std::ptrdiff_t>(coupled.offsets[r * kChunk]),
+                  coupled.nodes.begin() + static_cast<std::ptrdiff_t>(coupled.offsets[std::min(n, (r + 1) * kChunk)]));
+      sort_unique(list);
+      joined.nodes.insert(joined.nodes.end(), list.begin(), list.end());
+      joined.offsets.push_back(joined.nodes.size());
+    }
+    auto classes = colour_elements(joined, node_count);
+    if (classes.size() * kRunsPerClass <= runs) {
+      for (auto& cls : classes)
+        for (std::uint32_t& r : cls) r *= kChunk;
+      order.classes = std::move(classes);
+      order.chunk = kChunk;
+      return order;
+    }
+  }
+  order.classes = colour_elements(coupled, node_count);
+  return order;
+}
+
 namespace {
 
 // Integrates element e (scaled by `factor` when given) and hands each of its entries that lands in the
@@ -197,25 +228,25 @@ std::expected<void, FailedElement> assemble_stiffness(const SolverMesh& mesh, co
                                                       std::optional<std::span<const double>> factors,
                                                       SparseMatrix& matrix) {
   matrix.values.assign(matrix.row_idx.size(), 0.0);
-  const auto classes = colour_elements(coupled, mesh.node_count());
+  const AssemblyOrder order = assembly_order(coupled, mesh.node_count());
   std::atomic<bool> stop{false};
   std::atomic<std::uint64_t> failed{0};
   double* values = matrix.values.data();
-  for (const auto& cls : classes) {
+  for (const auto& cls : order.classes) {
     detail::parallel_ranges(cls.size(), [&](std::size_t b, std::size_t end) {
       std::array<double, 900> ke{};
-      for (std::size_t i = b; i < end; ++i) {
-        if (stop.load(std::memory_order_relaxed)) return;
-        const std::uint32_t e = cls[i];
-        const double* factor = factors ? &(*factors)[e] : nullptr;
-        if (!walk_element_entries(mesh, dofs, materials, matrix, e, factor, ke,
-                                  [values](std::size_t at, double w) { values[at] += w; })) {
-          failed.store(e);
-          stop.store(true);
-          return;
+      for (std::size_t i = b; i < end; ++i)
+        for (std::uint32_t e = cls[i]; e < std::min(cls[i] + order.chunk, order.elements); ++e) {
+          if (stop.load(std::memory_order_relaxed)) return;
+          const double* factor = factors ? &(*factors)[e] : nullptr;
+          if (!walk_element_entries(mesh, dofs, materials, matrix, e, factor, ke,
+                                    [values](std::size_t at, double w) { values[at] += w; })) {
+            failed.store(e);
+            stop.store(true);
+            return;
+          }
         }
-      }
-    }, 64);
+    }, order.chunk > 1 ? 1 : 64);
     if (stop.load()) return std::unexpected(FailedElement{failed.load()});
   }
   return {};
@@ -253,7 +284,7 @@ std::expected<std::optional<AssemblyScatter>, FailedElement> assembly_scatter(
   }, 64);
   if (stop.load()) return std::unexpected(FailedElement{failed.load()});
   AssemblyScatter scatter;
-  scatter.classes = colour_elements(coupled, mesh.node_count());
+  scatter.order = assembly_order(coupled, mesh.node_count());
   std::uint64_t total = 0;
   for (const ElementEntries& e : per) total += e.positions.size();
   scatter.offsets.reserve(n + 1);
@@ -273,17 +304,18 @@ void assemble_scattered(const AssemblyScatter& scatter, std::span<const double> 
   double* values = matrix.values.data();
   const std::uint32_t* positions = scatter.positions.data();
   const double* weights = scatter.weights.data();
-  // Elements of one class share no equation, so their sums never meet; classes go in order, as in
-  // assemble_stiffness, and so does every sum.
-  for (const auto& cls : scatter.classes) {
+  // The runs of one class share no equation, so their sums never meet; the order is assemble_stiffness's,
+  // and so is every sum.
+  const AssemblyOrder& order = scatter.order;
+  for (const auto& cls : order.classes) {
     detail::parallel_ranges(cls.size(), [&](std::size_t b, std::size_t end) {
-      for (std::size_t i = b; i < end; ++i) {
-        const std::uint32_t e = cls[i];
-        const double g = factors[e];
-        for (std::uint64_t k = scatter.offsets[e]; k < scatter.offsets[e + 1]; ++k)
-          values[positions[k]] += g * weights[k];
-      }
-    }, 256);
+      for (std::size_t i = b; i < end; ++i)
+        for (std::uint32_t e = cls[i]; e < std::min(cls[i] + order.chunk, order.elements); ++e) {
+          const double g = factors[e];
+          for (std::uint64_t k = scatter.offsets[e]; k < scatter.offsets[e + 1]; ++k)
+            values[positions[k]] += g * weights[k];
+        }
+    }, order.chunk > 1 ? 4 : 256);
   }
 }
 

@@ -47,8 +47,21 @@ std::expected<void, FailedElement> assemble_stiffness(const SolverMesh& mesh, co
 // entry, relation coefficients folded in) with the assembly's colour classes. Made once for a structure
 // assembled again and again with other element factors (the topology optimisation), after which each
 // assembly is a scaled scatter instead of every element's integration and a search per entry.
+// The order the assembly adds the elements in: runs of `chunk` consecutive elements, coloured so that
+// the runs of a class share no node. The classes go in order, a class's runs side by side, a run's
+// elements in order: every sum's order is fixed whatever the threads, and neighbouring elements (a
+// mesh's order is mostly local) write into the same columns while they are cached. Runs of one element
+// (the greedy colouring of the elements) where runs would leave too few of them to a class.
+struct AssemblyOrder {
+  std::vector<std::vector<std::uint32_t>> classes;  // per class, the first element of each of its runs
+  std::uint32_t chunk = 1;
+  std::uint32_t elements = 0;
+};
+
+AssemblyOrder assembly_order(const CoupledElements& coupled, std::size_t node_count);
+
 struct AssemblyScatter {
-  std::vector<std::vector<std::uint32_t>> classes;
+  AssemblyOrder order;
   std::vector<std::uint64_t> offsets{0};  // per element, into positions and weights
   std::vector<std::uint32_t> positions;
   std::vector<double> weights;

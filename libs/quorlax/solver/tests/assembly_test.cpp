@@ -1,8 +1,11 @@
 #include "quorlax/solver/assembly.hpp"
 
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "quorlax/solver/tests/tet_grid.hpp"
@@ -123,6 +126,65 @@ TEST(Colouring, ElementsSharingANodeNeverShareAColour) {
   const auto ac = colour_elements(apart, 5);
   ASSERT_EQ(ac.size(), 1u);
   EXPECT_EQ(ac[0].size(), 5u);
+}
+
+// A mesh of 10,368 elements assembles in runs of consecutive elements: the runs of a class share no
+// node and every element is in one run; the sums are those of every element added in mesh order, to
+// rounding, with the same bits on any number of threads, and the kept scatter keeps the order. A mesh
+// too small for enough runs to a class is coloured element by element.
+TEST(Assembly, RunsOfConsecutiveElements) {
+  const SolverMesh small = grid_mesh(2, 2, 2, true);
+  const CoupledElements sc = couple_elements(small, numbering(small));
+  const AssemblyOrder small_order = assembly_order(sc, small.node_count());
+  EXPECT_EQ(small_order.chunk, 1u);
+  EXPECT_EQ(small_order.classes, colour_elements(sc, small.node_count()));
+
+  const SolverMesh mesh = grid_mesh(12, 12, 12, false);
+  const DofMap dofs = numbering(mesh);
+  const CoupledElements ce = couple_elements(mesh, dofs);
+  const AssemblyOrder order = assembly_order(ce, mesh.node_count());
+  ASSERT_EQ(order.elements, mesh.element_count());
+  ASSERT_GT(order.chunk, 1u);
+  std::vector<int> covered(mesh.element_count(), 0);
+  for (const auto& cls : order.classes) {
+    std::vector<int> seen(mesh.node_count(), 0);
+    for (std::uint32_t first : cls) {
+      std::vector<std::uint32_t> nodes;
+      for (std::uint32_t e = first; e < std::min(first + order.chunk, order.elements); ++e) {
+        ++covered[e];
+        nodes.insert(nodes.end(), ce.nodes.begin() + static_cast<std::ptrdiff_t>(ce.offsets[e]),
+                     ce.nodes.begin() + static_cast<std::ptrdiff_t>(ce.offsets[e + 1]));
+      }
+      std::sort(nodes.begin(), nodes.end());
+      nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+      for (std::uint32_t v : nodes) EXPECT_EQ(seen[v]++, 0);
+    }
+  }
+  for (int c : covered) ASSERT_EQ(c, 1);
+
+  const SparseMatrix pattern = build_pattern(mesh, ce, dofs);
+  std::vector<std::vector<double>> runs;
+  for (int threads : {1, 3, 0}) {
+    std::unique_ptr<tbb::global_control> limit;
+    if (threads > 0) limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, threads);
+    SparseMatrix k = pattern;
+    ASSERT_TRUE(assemble_stiffness(mesh, ce, dofs, kSteel, std::nullopt, k));
+    runs.push_back(k.values);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_EQ(runs[0], runs[2]);
+  auto scatter = assembly_scatter(mesh, ce, dofs, kSteel, pattern, std::uint64_t{1} << 30);
+  ASSERT_TRUE(scatter && *scatter);
+  std::vector<double> in_order(pattern.row_idx.size(), 0.0);
+  for (std::size_t e = 0; e < mesh.element_count(); ++e)
+    for (std::uint64_t q = (*scatter)->offsets[e]; q < (*scatter)->offsets[e + 1]; ++q)
+      in_order[(*scatter)->positions[q]] += (*scatter)->weights[q];
+  double largest = 0.0;
+  for (double v : in_order) largest = std::max(largest, std::fabs(v));
+  for (std::size_t q = 0; q < in_order.size(); ++q) ASSERT_NEAR(runs[0][q], in_order[q], 1e-12 * largest);
+  SparseMatrix scattered = pattern;
+  assemble_scattered(**scatter, std::vector<double>(mesh.element_count(), 1.0), scattered);
+  EXPECT_EQ(scattered.values, runs[0]);
 }
 
 TEST(Assembly, SlaveCouplesItsElementsToTheMasterNodes) {
