@@ -16,7 +16,10 @@ vx_configure_test "$root" "$build" "$sanitize" "$record_jobs"
 vx_ccache_env "$root"
 cmake --build "$build" --parallel "$jobs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+# intercept_tls_get_addr=0: g++ 12's runtime takes a heap block that happens to sit at one offset in a page
+# for an old glibc's thread-local header, and the leak checker's tracer then dies at exit (a failure with no
+# leak, seen under load).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/cmake/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The programs' thread policy (libs/pennox/posix/thread_policy.hpp) for the test programs, from their
