@@ -26,7 +26,7 @@ struct RenameTarget {
 };
 
 struct CommandState {
-  bool parameters_open = false;
+  bool parameters_open = false;  // the browser pane shows its Parameters tab, not the tree
   bool parameters_requested = false;
   bool measure_mode = false;  // the measure tool is open
   MeasureFilter measure_pick = MeasureFilter::All;

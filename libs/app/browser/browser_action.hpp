@@ -101,9 +101,6 @@ bool action_logged(const BrowserAction& action);
 // What one frame's edit of a field did to the history. Each caller keeps its own byte codes for it.
 enum class ChangeResult : std::uint8_t { Unchanged = 0, NewStep = 1, MergeStep = 2 };
 
-// The tab the browser pane shows.
-enum class BrowserTab : std::uint8_t { Tree = 0, Parameters = 1 };
-
 // The browser's own state across frames, beside the tree view state the session keeps.
 struct BrowserState {
   std::optional<TreeItem> rename;   // the row edited in place
@@ -111,7 +108,6 @@ struct BrowserState {
   std::string rename_text;          // edited in place by the rename field, read by the commit
   bool rename_focus = false;        // the rename field takes the keyboard focus on its next frame
   bool rename_held = false;         // the field has held the keyboard since: losing it ends the rename
-  BrowserTab tab = BrowserTab::Tree;
   std::uint8_t phone_tab = 0;       // the phone sheet's: 0 tree, 1 timeline, 2 parameters
   bool origin_axes = true;          // the origin row's eye
   std::optional<doc::BasePlane> highlighted_plane;

@@ -390,7 +390,7 @@ std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, cons
           }
         } else if constexpr (std::is_same_v<A, ba::Parameters>) {
           app.browser_visible = true;
-          browser.tab = BrowserTab::Parameters;
+          app.commands.parameters_open = true;
         } else if constexpr (std::is_same_v<A, ba::OpenPart>) {
           if (a.part < app.document->parts.size()) {
             activate_document_item(app, doc::document_item::Part{a.part});

@@ -320,7 +320,9 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                         },
                         [&](const ac::Export&) { return export_command(app, id); },
                         [&](const ac::Parameters&) -> Result {
+                          // The panel is the browser pane's Parameters tab: opening it shows the pane.
                           app.commands.parameters_open = !app.commands.parameters_open;
+                          if (app.commands.parameters_open) app.browser_visible = true;
                           app.commands.parameters_requested = true;
                           return {};
                         },

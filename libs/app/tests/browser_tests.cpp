@@ -311,7 +311,7 @@ TEST(BrowserActions, EachActionDoesItsOwnChange) {
        [](const AppState& a) { EXPECT_EQ(a.document->parts[0].features.size(), 1u); }},
       {"parameters", {ba::Parameters{}},
        [](const AppState& a) {
-         EXPECT_EQ(a.browser->tab, BrowserTab::Parameters);
+         EXPECT_TRUE(a.commands.parameters_open);
          EXPECT_TRUE(a.browser_visible);
        }},
       {"choose a plane for a sketch", {ba::Select{doc::FeatureId{2}}, ba::ChoosePlane{doc::BasePlane::YZ}},

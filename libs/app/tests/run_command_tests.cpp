@@ -85,8 +85,14 @@ TEST(RunAppCommand, CommandsOfWorkspacesStillToComeAnswerNotAvailable) {
   }
   EXPECT_TRUE(run_app_command(app, ac::Mate{doc::mate_kind::Coincident{}}));
   EXPECT_EQ(app.journal->done.size(), journal);  // a mate without two picked references does nothing
+  // The parameters panel is the browser pane's tab: opened, it shows the pane; a second time, the tree again.
+  app.browser_visible = false;
   EXPECT_TRUE(run_app_command(app, ac::Parameters{}));
   EXPECT_TRUE(app.commands.parameters_open && app.commands.parameters_requested);
+  EXPECT_TRUE(app.browser_visible);
+  EXPECT_TRUE(run_app_command(app, ac::Parameters{}));
+  EXPECT_FALSE(app.commands.parameters_open);
+  EXPECT_TRUE(app.browser_visible);
   EXPECT_TRUE(run_app_command(app, ac::Plane{doc::BasePlane::YZ}));
   EXPECT_EQ(app.commands.sketch_plane, doc::BasePlane::YZ);
 }

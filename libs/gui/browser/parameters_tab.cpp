@@ -146,13 +146,13 @@ void parameters_tab(app::AppState& app, Ui& ui) {
 }
 
 void browser_pane_content(app::AppState& app, Ui& ui) {
-  using Tab = app::BrowserTab;
-  const std::array<std::pair<Tab, std::string>, 2> tabs{
-      std::pair{Tab::Tree, std::string(i18n::ui("Arbre", "Tree"))},
-      std::pair{Tab::Parameters, std::string(i18n::ui("Parametres", "Parameters"))}};
-  (void)widgets::segmented_choice(ui, app.browser->tab, std::span<const std::pair<Tab, std::string>>(tabs));
+  // The tab is the parameters panel's flag, which the ribbon's Parameters tool toggles too.
+  const std::array<std::pair<bool, std::string>, 2> tabs{
+      std::pair{false, std::string(i18n::ui("Arbre", "Tree"))},
+      std::pair{true, std::string(i18n::ui("Parametres", "Parameters"))}};
+  (void)widgets::segmented_choice(ui, app.commands.parameters_open, std::span<const std::pair<bool, std::string>>(tabs));
   ui.add_space(14.0f);
-  if (app.browser->tab == Tab::Parameters) parameters_tab(app, ui);
+  if (app.commands.parameters_open) parameters_tab(app, ui);
   else feature_tree_view(app, ui);
 }
 

@@ -331,7 +331,7 @@ TEST(FeatureTree, TheParametersAndDatumsNodes) {
   EXPECT_TRUE(painted(t, "doc."));
   // A double click shows the Parameters tab and leaves the node as it was.
   double_click(t, t.row("p0/params"));
-  EXPECT_EQ(t.app.browser->tab, app::BrowserTab::Parameters);
+  EXPECT_TRUE(t.app.commands.parameters_open);
   EXPECT_TRUE(t.row("p0/params/units"));
 
   t.click(t.row("p0/datums/origin"));
@@ -551,7 +551,7 @@ TEST(ParametersTab, ItsTextsWrapInsideAScrolledPane) {
   std::string words;
   for (int i = 0; i < 120; ++i) words += "ab ";
   t.app.binding_messages = {words};
-  t.app.browser->tab = app::BrowserTab::Parameters;
+  t.app.commands.parameters_open = true;
   const auto draw = [&] {
     t.h.frame([&](Ui& root) {
       Ui area = root.child(t.pane, pennox::Layout::column());

@@ -1,0 +1,45 @@
+// A first session as a user goes through it, from an empty part: the ribbon's and the panes' answers to
+// the clicks it takes, in French and in English.
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class SessionWindowTest : public WindowTest {
+ protected:
+  // Until the segment of that label is the one chosen; whether it came to be.
+  bool wait_segment(const std::string& label) {
+    return wait_until([&] {
+      const auto s = widget("segment", label);
+      return s && s->selected;
+    });
+  }
+};
+
+// The Parameters tool of the ribbon opens the parameters panel, the browser pane's Parameters tab, and a
+// second click brings the tree back; the tool shows which of the two is on.
+TEST_F(SessionWindowTest, TheRibbonsParametersToolOpensTheBrowsersParametersTabAndClosesIt) {
+  start();
+  const auto tool = settled_widget("ribbon-tool", "Parametres");
+  ASSERT_TRUE(tool);
+  ASSERT_TRUE(wait_segment("Arbre"));
+  ASSERT_TRUE(wait_widget("tree-row", "p0"));
+  click(*tool);
+  EXPECT_TRUE(wait_segment("Parametres")) << "the panel opens in the browser pane";
+  EXPECT_TRUE(wait_widget("button", "add/part")) << "with the part's parameters";
+  EXPECT_TRUE(wait_until([&] {
+    const auto t = widget("ribbon-tool", "Parametres");
+    return t && t->selected;
+  })) << "the tool is lit while its panel shows";
+  click(*tool);
+  EXPECT_TRUE(wait_segment("Arbre")) << "a second click closes it";
+  EXPECT_TRUE(wait_widget("tree-row", "p0"));
+  EXPECT_TRUE(wait_until([&] {
+    const auto t = widget("ribbon-tool", "Parametres");
+    return t && !t->selected;
+  }));
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
