@@ -7,6 +7,7 @@
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "pennox/core/context.hpp"
 #include "pennox/core/panels.hpp"
@@ -66,35 +67,62 @@ void show_menu(Ui& ui, pennox::Id id, MenuState& state, Vec2 at, float flip_y, f
     state.open = false;
 }
 
-// The menus opened and not known to be shut since, so that Escape can find them.
-struct OpenMenus {
-  std::vector<pennox::Id> ids;
+// The menus opened and not known to be shut since, so that Escape can find them, each with the frame it
+// was last shown in. Frames are told by ImGui's count at their first pass; `previous` is the frame before
+// the latest one these functions saw (the window's frame asks any_menu_open in every one).
+struct OpenMenu {
+  pennox::Id id = 0;
+  int shown = 0;
 };
-OpenMenus& open_menus(pennox::Memory& memory) {
-  return memory.get<OpenMenus>(pennox::hash_id<"widgets-open-menus">(0));
+struct OpenMenus {
+  std::vector<OpenMenu> menus;
+  int frame = -1;
+  int previous = -1;
+};
+OpenMenus& open_menus(pennox::Context& ctx) {
+  OpenMenus& open = ctx.memory().get<OpenMenus>(pennox::hash_id<"widgets-open-menus">(0));
+  if (const int frame = ctx.imgui()->FrameCount - ctx.pass(); frame != open.frame) {
+    open.previous = open.frame;
+    open.frame = frame;
+  }
+  return open;
 }
 
-void note_open(pennox::Memory& memory, pennox::Id id) {
-  std::vector<pennox::Id>& ids = open_menus(memory).ids;
-  if (std::ranges::find(ids, id) == ids.end()) ids.push_back(id);
+void note_open(pennox::Context& ctx, pennox::Id id) {
+  OpenMenus& open = open_menus(ctx);
+  const auto known = std::ranges::find(open.menus, id, &OpenMenu::id);
+  if (known == open.menus.end()) open.menus.push_back({id, open.frame});
+  else known->shown = open.frame;
+}
+
+void note_shown(pennox::Context& ctx, pennox::Id id) {
+  OpenMenus& open = open_menus(ctx);
+  if (const auto known = std::ranges::find(open.menus, id, &OpenMenu::id); known != open.menus.end())
+    known->shown = open.frame;
 }
 
 }  // namespace
 
 bool any_menu_open(pennox::Context& ctx) {
-  std::vector<pennox::Id>& ids = open_menus(ctx.memory()).ids;
-  std::erase_if(ids, [&](pennox::Id id) {
-    const bool* open = ctx.memory().find<bool>(id);
-    return open == nullptr || !*open;
+  // A menu shown in neither this frame nor the one before lost its owner while open (a pane closed, a
+  // row gone): it is shut, as a click elsewhere would, instead of counting as open with nothing on screen.
+  OpenMenus& open = open_menus(ctx);
+  std::erase_if(open.menus, [&](const OpenMenu& m) {
+    bool* is_open = ctx.memory().find<bool>(m.id);
+    if (is_open == nullptr || !*is_open) return true;
+    if (m.shown >= open.previous) return false;
+    *is_open = false;
+    return true;
   });
-  return !ids.empty();
+  return !open.menus.empty();
 }
 
 bool close_menus_on_escape(pennox::Context& ctx) {
   if (!any_menu_open(ctx) || !ctx.frame_input().consume({GLFW_KEY_ESCAPE, 0})) return false;
-  for (const pennox::Id id : open_menus(ctx.memory()).ids)
-    if (bool* open = ctx.memory().find<bool>(id)) *open = false;
-  open_menus(ctx.memory()).ids.clear();
+  OpenMenus& open = open_menus(ctx);
+  for (const OpenMenu& m : open.menus)
+    if (bool* is_open = ctx.memory().find<bool>(m.id)) *is_open = false;
+  open.menus.clear();
   return true;
 }
 
@@ -105,11 +133,12 @@ bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width,
   const Vec2 mouse{io.MousePos.x, io.MousePos.y};
   if (anchor.clicked) {
     state.open = !state.open;
-    if (state.open) note_open(ui.ctx().memory(), id);
+    if (state.open) note_open(ui.ctx(), id);
   } else if (state.open && io.MouseClicked[0] && !anchor.rect.contains(mouse) && !state.last.contains(mouse)) {
     state.open = false;
   }
   if (!state.open) return false;
+  note_shown(ui.ctx(), id);
   show_menu(ui, id, state, {anchor.rect.x0, anchor.rect.y1}, anchor.rect.y0, min_width, content);
   return true;
 }
@@ -124,11 +153,12 @@ bool context_menu(Ui& ui, std::string_view id, const Response& target, const std
     state.open = true;
     state.at = mouse;
     state.last = {};
-    note_open(ui.ctx().memory(), key);
+    note_open(ui.ctx(), key);
   } else if (state.open && (io.MouseClicked[0] || io.MouseClicked[1]) && !state.last.contains(mouse)) {
     state.open = false;
   }
   if (!state.open) return false;
+  note_shown(ui.ctx(), key);
   show_menu(ui, key, state, state.at, state.at.y, min_width, content);
   return true;
 }

@@ -195,6 +195,36 @@ TEST(Popup, EscapeShutsTheOpenMenuAndTakesTheKey) {
   EXPECT_TRUE(passed_on);
 }
 
+// A menu whose owner is no longer drawn while it is open (its pane closed, its row gone) is shut: it
+// answered open for good, so the next Escape went to it with nothing on screen, and the owner back later
+// showed it again. A menu still drawn stays open however many frames pass.
+TEST(Popup, AMenuWhoseOwnerVanishedIsShut) {
+  Kit h;
+  bool open_click = true, owner_shown = true, escaped = false, passed_on = false;
+  auto build = [&](Ui& root) {
+    escaped = escaped || close_menus_on_escape(root.ctx());
+    passed_on = passed_on || root.ctx().frame_input().consume({GLFW_KEY_ESCAPE, 0});
+    if (!owner_shown) return;
+    pennox::Response anchor{1, Rect{0, 0, 60, 24}, false, false, false, true};
+    anchor.clicked = std::exchange(open_click, false);
+    menu_below(root, anchor, 78, 200.0f, [](Ui& m) { menu_item(m, "new", "Nouveau"); });
+  };
+  h.frames(6, build);
+  ASSERT_NE(h.widget("menu_item", "Nouveau"), nullptr);
+  EXPECT_TRUE(any_menu_open(h.ctx()));
+  owner_shown = false;
+  h.frames(2, build);
+  EXPECT_FALSE(any_menu_open(h.ctx()));
+  h.key(GLFW_KEY_ESCAPE);
+  h.frames(2, build);
+  EXPECT_FALSE(escaped);
+  EXPECT_TRUE(passed_on) << "Escape went to a menu nobody showed";
+  owner_shown = true;
+  h.frames(2, build);
+  EXPECT_EQ(h.widget("menu_item", "Nouveau"), nullptr) << "the vanished menu came back open";
+  EXPECT_FALSE(any_menu_open(h.ctx()));
+}
+
 // A menu opened from a button at the screen's right edge or bottom stays whole on the screen.
 TEST(Popup, MenusNearTheScreensEdgesOpenInsideIt) {
   struct Case {
