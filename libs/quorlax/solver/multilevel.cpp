@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::uint64_t kFactorLimit = 40000;
 constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
+// Two products a smoothing: at 0.42 M and 2.7 M DOF two more iterations than with three (26 and 27
+// against 24 and 25) for a third fewer products in each.
+constexpr std::uint64_t kChebyshevDegree = 2;
 
 // The lower triangle (column <= row, by columns, rows ascending) of a full symmetric matrix.
 SparseMatrix lower_triangle(const CsrMatrix& a) {
@@ -323,7 +326,7 @@ ChebyshevSmoother chebyshev_setup(const CsrMatrix& a) {
   const double estimate = largest_scaled_eigenvalue(CsrRows{a}, s.inv_diag, n, SameIndex{});
   s.lambda_max = 1.2 * std::max(estimate, 1e-12);
   s.lambda_min = s.lambda_max / 30.0;
-  s.degree = 3;
+  s.degree = kChebyshevDegree;
   return s;
 }
 
@@ -352,7 +355,7 @@ ChebyshevSmoother chebyshev_setup(const NodeBlockMatrix& a) {
   const double estimate = largest_scaled_eigenvalue(BlockRows{a}, s.inv_diag, a.slot.size(), SlotIndex{a.slot.data()});
   s.lambda_max = 1.2 * std::max(estimate, 1e-12);
   s.lambda_min = s.lambda_max / 30.0;
-  s.degree = 3;
+  s.degree = kChebyshevDegree;
   return s;
 }
 

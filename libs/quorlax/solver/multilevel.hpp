@@ -22,7 +22,7 @@ struct ChebyshevSmoother {
   std::vector<double> inv_diag;
   double lambda_min = 0.0;
   double lambda_max = 0.0;
-  std::uint64_t degree = 3;
+  std::uint64_t degree = 2;
 };
 
 // n_fine rows by n_coarse columns, compressed rows, non-zero weights only.

@@ -65,7 +65,7 @@ TEST(Chebyshev, OrderOneMatrix) {
   EXPECT_DOUBLE_EQ(s.inv_diag[0], 0.2);
   EXPECT_DOUBLE_EQ(s.lambda_max, 1.2);
   EXPECT_DOUBLE_EQ(s.lambda_min, 0.04);
-  EXPECT_EQ(s.degree, 3u);
+  EXPECT_EQ(s.degree, 2u);
   // A zero or negative diagonal leaves its variable alone.
   CsrMatrix b;
   b.n = 2;
