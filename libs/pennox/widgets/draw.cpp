@@ -22,13 +22,13 @@ icons::RememberedIcons& remembered() {
 
 pennox::Shape icon_shape(Ui& ui, std::string_view name, Rect rect, Color tint) {
   const int px = static_cast<int>(std::lround(rect.width() * ui.ctx().pixels_per_point()));
-  auto [source, texture] = remembered().find(name, px);
+  const auto [texture, source] = remembered().find(name, px);
   pennox::Shape s;
   s.kind = pennox::ShapeKind::Image;
   s.rect = rect;
   s.color = ui.enabled() ? tint : tint.scaled(ui.style().visuals.disabled_alpha);
   // The name is for the shapes a test records; painting needs only the texture.
-  if (ui.ctx().record_shapes()) s.text = std::string(source.uri);
+  if (ui.ctx().record_shapes()) s.text = std::string(source->uri);
   // Without a texture cache (the harness) the icon keeps its place and paints nothing.
   if (texture) s.texture = texture->id;
   return s;

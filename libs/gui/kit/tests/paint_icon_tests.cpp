@@ -114,6 +114,12 @@ TEST_F(PaintIcon, ATextureGoneOrAnotherNameInTheSameBufferIsLookedUpAgain) {
   EXPECT_TRUE(second.holds("bytes://vextrel/g/par-b.svg", 20));
   vx::pennox::install_texture_cache(&cache);
   EXPECT_EQ(paint(), other_name) << "the first cache still holds it";
+
+  // A name longer than a slot's copy of it is resolved every time, and still painted.
+  name = "no-such-icon-with-a-name-longer-than-a-slot";
+  const std::uintptr_t long_name = paint();
+  EXPECT_EQ(paint(), long_name);
+  EXPECT_TRUE(cache.holds("bytes://lucide/circle-help.svg", 20));
 }
 
 TEST_F(PaintIcon, TexturesFollowThePixelsPerPoint) {
