@@ -41,8 +41,9 @@ bool set_limit(std::optional<doc::PlaneRef>& limit, const doc::PlaneRef& target)
 
 }  // namespace
 
-bool feature_dialog_active(const AppState& app) {
-  const doc::Feature* f = feature_of(app, app.dialog->feature);
+bool feature_dialog_active(const AppState& app) { return feature_dialog_active(app, feature_of(app, app.dialog->feature)); }
+
+bool feature_dialog_active(const AppState& app, const doc::Feature* f) {
   if (!f) return false;
   const bool selected = app.selected_feature == f->id;
   if (const auto* e = std::get_if<fk::Extrude>(&f->kind))

@@ -8,6 +8,9 @@ namespace vx::app {
 // True while the open dialog's feature still takes references: an extrusion up to a plane or without its
 // sketch, the face-list kinds, and every kind with a reference input, once that feature is selected.
 bool feature_dialog_active(const AppState& app);
+// The same for the open dialog's feature as found in the active part (nullptr: none), for a caller that
+// found it already.
+bool feature_dialog_active(const AppState& app, const doc::Feature* dialog_feature);
 
 // The limit of an extrusion, or the start or end limit of a pipe (as `commands.pipe_limit_pick` says),
 // becomes "up to" the target. True when handled, also when the limit was that target already (then

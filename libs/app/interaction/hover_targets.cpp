@@ -52,7 +52,7 @@ std::optional<doc::FeatureId> construction_plane_near(const std::vector<Construc
 BasePlaneScreens base_plane_screens(const AppState& app, const ScreenProjector& view);
 std::uint8_t base_plane_near(const BasePlaneScreens& screens, ScreenPoint pointer);
 
-const doc::Feature* dialog_feature(const AppState& app) {
+const doc::Feature* open_feature(const AppState& app) {
   if (!app.dialog->feature) return nullptr;
   const std::size_t index = active_part(app);
   if (index >= app.document->parts.size()) return nullptr;
@@ -61,8 +61,7 @@ const doc::Feature* dialog_feature(const AppState& app) {
   return nullptr;
 }
 
-bool point_on_face_dialog(const AppState& app) {
-  const doc::Feature* f = dialog_feature(app);
+bool point_on_face_dialog(const doc::Feature* f) {
   const auto* c = f ? std::get_if<doc::feature_kind::Construction>(&f->kind) : nullptr;
   return c && std::holds_alternative<doc::construction::FacePoint>(c->value);
 }
@@ -133,8 +132,7 @@ std::optional<std::array<ScreenPoint, 4>> projected(const ScreenProjector& view,
 }
 
 // A point being placed on its plane in the view: the pointer belongs to the placement.
-bool point_on_plane_placement(const AppState& app) {
-  const doc::Feature* f = dialog_feature(app);
+bool point_on_plane_placement(const AppState& app, const doc::Feature* f) {
   const auto* c = f ? std::get_if<doc::feature_kind::Construction>(&f->kind) : nullptr;
   const auto* p = c ? std::get_if<doc::construction::PlanePoint>(&c->value) : nullptr;
   return p && app.commands.point_placement == f->id;
@@ -145,17 +143,20 @@ double length_at_origin(const render::OrbitCamera& camera, float view_height, do
   return render::handle_scale_at(camera, view_height, {0, 0, 0}, pixels);
 }
 
-}  // namespace
-
-HoverPermissions hover_permissions(const AppState& app) {
+// `dialog`: the open dialog's feature (open_feature).
+HoverPermissions permissions_for(const AppState& app, const doc::Feature* dialog) {
   if (app.commands.plane_pick) return {false, false};
-  if (point_on_plane_placement(app)) return {false, false};
-  if (point_on_face_dialog(app)) return {false, true};
+  if (point_on_plane_placement(app, dialog)) return {false, false};
+  if (point_on_face_dialog(dialog)) return {false, true};
   if (!app.commands.measure_mode) return {true, true};
   const unsigned m = static_cast<unsigned>(app.commands.measure_pick);
   // All: both; Face and Body: faces; Edge: edges; Vertex: neither.
   return {((5u >> m) & 1u) != 0, ((19u >> m) & 1u) != 0};
 }
+
+}  // namespace
+
+HoverPermissions hover_permissions(const AppState& app) { return permissions_for(app, open_feature(app)); }
 
 bool inside_quadrilateral(const std::array<ScreenPoint, 4>& corners, ScreenPoint p) {
   // A point a point or more beyond every corner on one side is outside: the edges need not be looked
@@ -581,14 +582,16 @@ const HoverScreens& hover_screens(AppState& app, const render::ScreenRect& rect)
 void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<ScreenPoint> pointer) {
   InteractionState& state = *app.interaction;
   const bool plane_pick = app.commands.plane_pick;
-  if (!pointer || !std::isfinite((*pointer)[0]) || !std::isfinite((*pointer)[1]) ||
-      (!plane_pick && hover_permissions(app) == HoverPermissions{false, false})) {
+  const auto nothing = [&] {
     state.hover_target = std::monostate{};
     state.hover_key.clear();
-    return;
-  }
+  };
+  if (!pointer || !std::isfinite((*pointer)[0]) || !std::isfinite((*pointer)[1])) return nothing();
+  // The open dialog's feature, looked for once in the feature list for every check of this move.
+  const doc::Feature* open = open_feature(app);
+  if (!plane_pick && permissions_for(app, open) == HoverPermissions{false, false}) return nothing();
   const bool model_under = app.viewport.hover.has_value();
-  const bool dialog = feature_dialog_active(app);
+  const bool dialog = feature_dialog_active(app, open);
   // A reference under the pointer follows from the rest of the key, so it is looked for only once the
   // key changed. The key is made in place: a pointer move allocates nothing, and every entry is written
   // below, so it is not cleared first.

@@ -18,6 +18,7 @@
 #include "render/projection.hpp"
 #include "render/picking.hpp"
 #include "app/start/app_start.hpp"
+#include "app/dialogs/dialog_picks.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -245,6 +246,47 @@ TEST(HoverPass, SketchThenConstructionThenBasePlane) {
   c.app.commands.measure_pick = MeasureFilter::Vertex;
   update_hover(c.app, kView, c.at(2, 0, 2));
   EXPECT_TRUE(hovers(c.app, std::monostate{}));
+}
+
+// The open dialog, looked for once per move, decides as each of its checks says: a point being placed on
+// its plane takes the pointer (nothing is hovered), a point-on-face dialog leaves the constructions to
+// hover, and whether the dialog takes references is in the key, so opening it on the selected feature
+// under a still pointer decides anew.
+TEST(HoverPass, TheOpenDialogDecidesAsItsChecksSay) {
+  Constructions c;
+  auto& features = c.app.document->parts[0].features;
+  features.push_back(construction(8, dc::PlanePoint{doc::plane_ref::Base{doc::BasePlane::XZ}, 1, 1}));
+  features.push_back(construction(9, dc::FacePoint{}));
+  c.app = init_app_state(doc::Settings{}, *c.app.document);
+  c.app.viewport.camera = Constructions{}.app.viewport.camera;
+  const ScreenPoint near4 = c.at(15, 0, 5);
+  update_hover(c.app, kView, near4);
+  ASSERT_TRUE(hovers(c.app, hover_target::Construction{doc::FeatureId{4}}));
+
+  c.app.dialog->feature = doc::FeatureId{8};
+  c.app.commands.point_placement = doc::FeatureId{8};
+  update_hover(c.app, kView, near4);
+  EXPECT_TRUE(hovers(c.app, std::monostate{}));
+  EXPECT_TRUE(c.app.interaction->hover_key.empty());
+  c.app.commands.point_placement.reset();
+  update_hover(c.app, kView, near4);
+  EXPECT_TRUE(hovers(c.app, hover_target::Construction{doc::FeatureId{4}}));
+
+  c.app.dialog->feature = doc::FeatureId{9};
+  EXPECT_EQ(hover_permissions(c.app), (HoverPermissions{false, true}));
+  update_hover(c.app, kView, near4);
+  EXPECT_TRUE(hovers(c.app, hover_target::Construction{doc::FeatureId{4}}));
+  // Its feature selected with the dialog shut, then the dialog opened on it: only the dialog's check
+  // tells the two moves apart.
+  c.app.dialog->feature.reset();
+  c.app.selected_feature = doc::FeatureId{9};
+  update_hover(c.app, kView, near4);
+  ASSERT_TRUE(hovers(c.app, hover_target::Construction{doc::FeatureId{4}}));
+  c.app.dialog->feature = doc::FeatureId{9};
+  ASSERT_TRUE(feature_dialog_active(c.app));
+  c.app.interaction->hover_target = std::monostate{};
+  update_hover(c.app, kView, near4);
+  EXPECT_TRUE(hovers(c.app, hover_target::Construction{doc::FeatureId{4}})) << "the dialog's check left out of the key";
 }
 
 // The screen lists are made once for a still camera and view; a camera move or a new result makes them anew.
