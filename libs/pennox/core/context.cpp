@@ -280,7 +280,7 @@ void Context::apply_imgui_style() {
   if (previous != nullptr) ImGui::SetCurrentContext(previous);
 }
 
-void Context::frame(Clock::time_point now, const std::function<void(Ui&)>& build) {
+void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(imgui_);
   ImGuiIO& io = ImGui::GetIO();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pennox/core/fonts.hpp"
+#include "pennox/core/function_ref.hpp"
 #include "pennox/core/id_table.hpp"
 #include "pennox/core/input.hpp"
 #include "pennox/core/memory.hpp"
@@ -114,7 +115,7 @@ class Context {
 
   // One frame at `now`: takes the frame's input, runs the passes, and leaves ImGui's draw data for the
   // renderer.
-  void frame(Clock::time_point now, const std::function<void(Ui&)>& build);
+  void frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build);
   void request_pass() { pass_requested_ = true; }
   int pass() const { return pass_; }
   const FrameInput& frame_input() const { return frame_input_; }

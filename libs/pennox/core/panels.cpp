@@ -49,7 +49,7 @@ bool window_hovered(const Rect& r) {
 
 }  // namespace
 
-Response show_panel(Ui& parent, const PanelOptions& setup, const std::function<void(Ui&)>& content) {
+Response show_panel(Ui& parent, const PanelOptions& setup, pennox::FunctionRef<void(Ui&)> content) {
   Context& ctx = parent.ctx();
   const Id id = setup.id != 0 ? setup.id : hash_id(0, setup.name);
   const Id grip_id = hash_id<"grip">(id);
@@ -154,7 +154,7 @@ Response show_panel(Ui& parent, const PanelOptions& setup, const std::function<v
 }
 
 Response show_central(Ui& parent, std::string_view name, Margin margin, Color fill,
-                      const std::function<void(Ui&)>& content) {
+                      pennox::FunctionRef<void(Ui&)> content) {
   Context& ctx = parent.ctx();
   const Id id = hash_id(0, name);
   const Rect rect = parent.max_rect();
@@ -174,7 +174,7 @@ Response show_central(Ui& parent, std::string_view name, Margin margin, Color fi
   return r;
 }
 
-Response show_area(Context& ctx, const AreaOptions& setup, Layout layout, const std::function<void(Ui&)>& content) {
+Response show_area(Context& ctx, const AreaOptions& setup, Layout layout, pennox::FunctionRef<void(Ui&)> content) {
   const Id id = setup.id != 0 ? setup.id : hash_id(0, setup.name);
   ImGuiWindow* window =
       begin_window(ctx, id, setup.rect, setup.layer,

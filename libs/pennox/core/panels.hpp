@@ -26,11 +26,11 @@ struct PanelOptions {
 
 // Shows the panel and calls `content` once with the content region (inside the margins, clear of the
 // inner edge's line), laid out as the parent is. Returns the panel's rectangle and hover.
-Response show_panel(Ui& parent, const PanelOptions& setup, const std::function<void(Ui&)>& content);
+Response show_panel(Ui& parent, const PanelOptions& setup, pennox::FunctionRef<void(Ui&)> content);
 
 // What the panels left: the central area.
 Response show_central(Ui& parent, std::string_view name, Margin margin, Color fill,
-                      const std::function<void(Ui&)>& content);
+                      pennox::FunctionRef<void(Ui&)> content);
 
 // A window of the toolkit's own at an exact rectangle in a layer (no title, not movable); `content`
 // gets its region. Used by the panels, popups and scrims.
@@ -44,7 +44,7 @@ struct AreaOptions {
   bool inputs = true;
   Vec2 pivot{};  // the point of the window placed at the rectangle's top left: (0.5, 0.5) centres it there
 };
-Response show_area(Context& ctx, const AreaOptions& setup, Layout layout, const std::function<void(Ui&)>& content);
+Response show_area(Context& ctx, const AreaOptions& setup, Layout layout, pennox::FunctionRef<void(Ui&)> content);
 
 // A handle that moves an area (a floating window's title row). Areas stand where their caller puts them:
 // while the handle is held, `to` is where the area's top left follows the pointer, from `origin` (its top

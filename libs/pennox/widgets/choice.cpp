@@ -7,8 +7,8 @@
 
 namespace vx::widgets {
 
-bool segmented_options(Ui& ui, std::size_t count, const std::function<std::string_view(std::size_t)>& label,
-                       const std::function<bool(std::size_t)>& selected, const std::function<bool(std::size_t)>& choose) {
+bool segmented_options(Ui& ui, std::size_t count, pennox::FunctionRef<std::string_view(std::size_t)> label,
+                       pennox::FunctionRef<bool(std::size_t)> selected, pennox::FunctionRef<bool(std::size_t)> choose) {
   const theme::Palette& p = theme::active_palette();
   Frame box;
   box.stroke_width = 1.0f;

@@ -13,8 +13,8 @@ namespace vx::widgets {
 
 // The box over `count` options: `selected(i)` is asked as option i is reached, `choose(i)` when it was
 // clicked and returns whether the value changed.
-bool segmented_options(Ui& ui, std::size_t count, const std::function<std::string_view(std::size_t)>& label,
-                       const std::function<bool(std::size_t)>& selected, const std::function<bool(std::size_t)>& choose);
+bool segmented_options(Ui& ui, std::size_t count, pennox::FunctionRef<std::string_view(std::size_t)> label,
+                       pennox::FunctionRef<bool(std::size_t)> selected, pennox::FunctionRef<bool(std::size_t)> choose);
 
 template <class T>
 bool segmented_choice(Ui& ui, T& value, std::span<const std::pair<T, std::string>> options) {

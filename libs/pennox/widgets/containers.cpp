@@ -10,17 +10,8 @@ namespace {
 
 using pennox::Edge;
 
-// A bar's content: one row over the whole content area, items centred on its middle line, right to
-// left when the area's layout prefers it.
-Content bar_row(const Content& content) {
-  return [&content](Ui& body) {
-    Ui row = body.child(body.max_rect(), body.prefers_right_to_left() ? pennox::Layout::rtl() : pennox::Layout::row());
-    content(row);
-  };
-}
-
 Response bar(Ui& ui, std::string_view name, pennox::Id id, Edge edge, float height, pennox::Margin margin,
-             const Content& content) {
+             Content content) {
   pennox::PanelOptions setup;
   setup.name = name;
   setup.id = id;
@@ -28,10 +19,15 @@ Response bar(Ui& ui, std::string_view name, pennox::Id id, Edge edge, float heig
   setup.default_size = setup.min_size = setup.max_size = height;
   setup.margin = margin;
   setup.fill = theme::active_palette().bar();
-  return pennox::show_panel(ui, setup, bar_row(content));
+  // One row over the whole content area, items centred on its middle line, right to left when the area's
+  // layout prefers it.
+  return pennox::show_panel(ui, setup, [&content](Ui& body) {
+    Ui row = body.child(body.max_rect(), body.prefers_right_to_left() ? pennox::Layout::rtl() : pennox::Layout::row());
+    content(row);
+  });
 }
 
-Response side(Ui& ui, std::string_view name, Edge edge, float width, const Content& content) {
+Response side(Ui& ui, std::string_view name, Edge edge, float width, Content content) {
   pennox::PanelOptions setup;
   setup.name = name;
   setup.edge = edge;
@@ -46,24 +42,24 @@ Response side(Ui& ui, std::string_view name, Edge edge, float width, const Conte
 
 }  // namespace
 
-Response status_bar(Ui& ui, const Content& content) {
+Response status_bar(Ui& ui, Content content) {
   return bar(ui, "pennox_status_bar", 0, Edge::Bottom, 26.0f, {6, 6, 2, 2}, content);
 }
 
-Response command_bar(Ui& ui, const Content& content) {
+Response command_bar(Ui& ui, Content content) {
   return bar(ui, "pennox_command_bar", 0, Edge::Top, 38.0f, {10, 10, 0, 0}, content);
 }
 
-Response band(Ui& ui, std::string_view name, const Content& content) {
+Response band(Ui& ui, std::string_view name, Content content) {
   const pennox::Id id = pennox::hash_id(pennox::hash_id<"pennox_band">(0), name);
   return bar(ui, name, id, Edge::Top, 30.0f, {6, 6, 0, 0}, content);
 }
 
-Response pane(Ui& ui, float default_width, const Content& content) {
+Response pane(Ui& ui, float default_width, Content content) {
   return side(ui, "pennox_pane", Edge::Left, default_width, content);
 }
 
-Response inspector(Ui& ui, float default_width, const Content& content) {
+Response inspector(Ui& ui, float default_width, Content content) {
   return side(ui, "pennox_inspector", Edge::Right, default_width, content);
 }
 

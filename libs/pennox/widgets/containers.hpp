@@ -10,13 +10,13 @@
 
 namespace vx::widgets {
 
-using Content = std::function<void(Ui&)>;
+using Content = pennox::FunctionRef<void(Ui&)>;
 
-Response status_bar(Ui& ui, const Content& content);
-Response command_bar(Ui& ui, const Content& content);
+Response status_bar(Ui& ui, Content content);
+Response command_bar(Ui& ui, Content content);
 // The name only salts the id: two names, two panels.
-Response band(Ui& ui, std::string_view name, const Content& content);
-Response pane(Ui& ui, float default_width, const Content& content);
-Response inspector(Ui& ui, float default_width, const Content& content);
+Response band(Ui& ui, std::string_view name, Content content);
+Response pane(Ui& ui, float default_width, Content content);
+Response inspector(Ui& ui, float default_width, Content content);
 
 }  // namespace vx::widgets

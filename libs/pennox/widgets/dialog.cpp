@@ -47,7 +47,7 @@ bool icon_label_button(Ui& ui, std::string_view icon_name, Color accent, std::st
   return r.clicked;
 }
 
-DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& o, const std::function<void(Ui&)>& content) {
+DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& o, pennox::FunctionRef<void(Ui&)> content) {
   const pennox::Id id = dialog_id(o);
   const Color accent = o.accent.value_or(theme::active_palette().accent());
   DialogAnswer answer;

@@ -32,7 +32,7 @@ struct DialogAnswer {
 inline constexpr Color DIALOG_BACKDROP{5, 6, 10, 115};
 
 pennox::Id dialog_id(const DialogOptions& options);
-DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& options, const std::function<void(Ui&)>& content);
+DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& options, pennox::FunctionRef<void(Ui&)> content);
 
 // The dialog's header row; true when its close button was clicked in this frame.
 bool icon_label_button(Ui& ui, std::string_view icon, Color accent, std::string_view title);

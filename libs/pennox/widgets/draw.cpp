@@ -55,7 +55,7 @@ Frame card_frame(float radius, pennox::Margin margin) {
   return frame;
 }
 
-Rect Frame::show(Ui& ui, pennox::Layout layout, const std::function<void(Ui&)>& content) const {
+Rect Frame::show(Ui& ui, pennox::Layout layout, pennox::FunctionRef<void(Ui&)> content) const {
   const bool paints = fill.a != 0 || (stroke_width > 0.0f && stroke.a != 0);
   std::optional<Ui::Behind> behind;
   if (paints) behind.emplace(ui);

@@ -35,7 +35,7 @@ struct Frame {
   Color stroke;
   float radius = 0.0f;
   pennox::Margin margin;
-  Rect show(Ui& ui, pennox::Layout layout, const std::function<void(Ui&)>& content) const;
+  Rect show(Ui& ui, pennox::Layout layout, pennox::FunctionRef<void(Ui&)> content) const;
 };
 
 // A floating card's frame: the active palette's window fill inside a 1-point border.

@@ -28,7 +28,7 @@ struct MenuState {
 // would leave at the bottom opens upwards from `flip_y`. The size is the one measured last frame (the
 // sizing pass gives it at once).
 void show_menu(Ui& ui, pennox::Id id, MenuState& state, Vec2 at, float flip_y, float min_width,
-               const std::function<void(Ui&)>& content) {
+               pennox::FunctionRef<void(Ui&)> content) {
   const ImGuiIO& io = ImGui::GetIO();
   const pennox::Visuals& vis = ui.style().visuals;
   pennox::AreaOptions area;
@@ -127,7 +127,7 @@ bool close_menus_on_escape(pennox::Context& ctx) {
 }
 
 bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width,
-                const std::function<void(Ui&)>& content) {
+                pennox::FunctionRef<void(Ui&)> content) {
   MenuState state(ui.ctx().memory(), id);
   const ImGuiIO& io = ImGui::GetIO();
   const Vec2 mouse{io.MousePos.x, io.MousePos.y};
@@ -143,7 +143,7 @@ bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width,
   return true;
 }
 
-bool context_menu(Ui& ui, std::string_view id, const Response& target, const std::function<void(Ui&)>& content,
+bool context_menu(Ui& ui, std::string_view id, const Response& target, pennox::FunctionRef<void(Ui&)> content,
                   float min_width) {
   const pennox::Id key = pennox::hash_id(ui.id(), id);
   MenuState state(ui.ctx().memory(), key);

@@ -9,11 +9,11 @@
 namespace vx::widgets {
 
 // Returns whether the menu is open after this frame's clicks.
-bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width, const std::function<void(Ui&)>& content);
+bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width, pennox::FunctionRef<void(Ui&)> content);
 
 // The right-click menu of `target`: a right click on it opens the menu at the pointer, a press elsewhere
 // or a click inside closes it. Returns whether it is open after this frame's clicks.
-bool context_menu(Ui& ui, std::string_view id, const Response& target, const std::function<void(Ui&)>& content,
+bool context_menu(Ui& ui, std::string_view id, const Response& target, pennox::FunctionRef<void(Ui&)> content,
                   float min_width = 160.0f);
 
 }  // namespace vx::widgets

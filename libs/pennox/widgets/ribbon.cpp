@@ -25,7 +25,7 @@ float ribbon_scale(pennox::Context& ctx) {
   return s != nullptr ? *s : 1.0f;
 }
 
-void ribbon_group(Ui& ui, std::string_view title, const std::function<void(Ui&)>& content,
+void ribbon_group(Ui& ui, std::string_view title, pennox::FunctionRef<void(Ui&)> content,
                   const std::function<void(Ui&)>* menu) {
   const theme::Palette& p = theme::active_palette();
   const float s = ribbon_scale(ui.ctx());

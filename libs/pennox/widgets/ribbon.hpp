@@ -24,7 +24,7 @@ float ribbon_scale(pennox::Context& ctx);
 // A menu is at least this wide.
 inline constexpr float RIBBON_MENU_MIN_WIDTH = 200.0f;
 
-void ribbon_group(Ui& ui, std::string_view title, const std::function<void(Ui&)>& content,
+void ribbon_group(Ui& ui, std::string_view title, pennox::FunctionRef<void(Ui&)> content,
                   const std::function<void(Ui&)>* menu = nullptr);
 
 }  // namespace vx::widgets

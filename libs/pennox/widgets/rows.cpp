@@ -64,7 +64,7 @@ Response command_row(Ui& ui, std::string_view icon_name, std::string_view label,
 // Icon and label, then the trailing part at the row's right edge (or after 24 points while a menu
 // measures its rows).
 Response menu_row(Ui& ui, pennox::Id id, std::string_view icon_name, Color icon_tint, std::string_view label,
-                  Color label_colour, const std::function<void(Ui&)>& trailing, std::string_view role, bool checked) {
+                  Color label_colour, pennox::FunctionRef<void(Ui&)> trailing, std::string_view role, bool checked) {
   const bool hovered = was_hovered(ui, id);
   Frame frame;
   frame.radius = 4.0f;

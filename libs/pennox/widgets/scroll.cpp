@@ -11,7 +11,7 @@
 
 namespace vx::widgets {
 
-void scroll_area(Ui& ui, std::string_view id, float max_height, const std::function<void(Ui&)>& content) {
+void scroll_area(Ui& ui, std::string_view id, float max_height, pennox::FunctionRef<void(Ui&)> content) {
   const pennox::Id key = pennox::hash_id(ui.id(), id);
   // The content's height as last measured; the first frame takes the whole room and measures.
   float& measured = ui.ctx().memory().get<float>(key, max_height);
@@ -37,7 +37,7 @@ void scroll_area(Ui& ui, std::string_view id, float max_height, const std::funct
 }
 
 void horizontal_scroll_area(Ui& ui, std::string_view id, float max_width, bool drag_scrolls,
-                            const std::function<void(Ui&)>& content) {
+                            pennox::FunctionRef<void(Ui&)> content) {
   const pennox::Id key = pennox::hash_id(ui.id(), id);
   struct Swipe {
     bool armed = false, dragging = false;

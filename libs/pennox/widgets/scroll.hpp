@@ -8,12 +8,12 @@
 
 namespace vx::widgets {
 
-void scroll_area(Ui& ui, std::string_view id, float max_height, const std::function<void(Ui&)>& content);
+void scroll_area(Ui& ui, std::string_view id, float max_height, pennox::FunctionRef<void(Ui&)> content);
 
 // A row that scrolls sideways: the room's height, its width at most `max_width`, the content laid out
 // left to right. The wheel scrolls it (either axis), and with `drag_scrolls` so does a press dragged
 // sideways past the drag threshold, which then clicks nothing (a finger swiping a strip of tools).
 void horizontal_scroll_area(Ui& ui, std::string_view id, float max_width, bool drag_scrolls,
-                            const std::function<void(Ui&)>& content);
+                            pennox::FunctionRef<void(Ui&)> content);
 
 }  // namespace vx::widgets

@@ -250,6 +250,29 @@ TEST(Ids, CompiledTextsGiveTheSameIds) {
   same([](Id s) { return hash_id<"sixteen-letters!">(s); }, "sixteen-letters!");
 }
 
+// A content callable is called where it lies, never copied: a stateful callable's changes are its own,
+// a std::function is called through, and results and references come back.
+TEST(FunctionRef, CallsTheCallableItselfAndReturnsItsResult) {
+  struct Counter {
+    int calls = 0;
+    int operator()(int v) { return ++calls * 100 + v; }
+  } counter;
+  const auto call = [](FunctionRef<int(int)> f, int v) { return f(v); };
+  EXPECT_EQ(call(counter, 1), 101);
+  EXPECT_EQ(call(counter, 2), 202);
+  EXPECT_EQ(counter.calls, 2);
+  const std::function<int(int)> held = [](int v) { return v + 7; };
+  EXPECT_EQ(call(held, 1), 8);
+  int seen = 0;
+  const FunctionRef<int(int)> outer = counter;
+  EXPECT_EQ(call(outer, 3), 303) << "a reference passed on calls the same callable";
+  std::string text = "ab";
+  const auto append = [](FunctionRef<void(std::string&)> f, std::string& t) { f(t); };
+  append([&seen](std::string& t) { t += "c", ++seen; }, text);
+  EXPECT_EQ(text, "abc");
+  EXPECT_EQ(seen, 1);
+}
+
 // A child window made by the toolkit is ImGui's own: the same name, id, place, size and fit, and its parent's
 // cursor where ImGui leaves it, a frame after another, named or by id, with and without a border.
 TEST(ChildWindow, IsTheOneImGuiMakes) {
