@@ -41,5 +41,20 @@ TEST_F(SessionWindowTest, TheRibbonsParametersToolOpensTheBrowsersParametersTabA
   EXPECT_EQ(close(), 0);
 }
 
+// In English the part properties' longest label, "Supplier part number", leaves less than the fields' 150
+// points in the side pane: the fields end at the pane's edge, their frames whole.
+TEST_F(SessionWindowTest, ThePartPropertiesFieldsFitTheSidePaneInEnglish) {
+  write_language("en");
+  start();
+  const auto pane = settled_widget("slot", "analysis");
+  ASSERT_TRUE(pane);
+  for (const char* id : {"part-properties/0", "part-properties/3"}) {
+    const auto field = settled_widget("text-field", id);
+    ASSERT_TRUE(field) << id;
+    EXPECT_LE(field->x1, pane->x1 + 0.5f) << id << " runs past the pane";
+  }
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -36,7 +36,9 @@ bool part_properties_rows(pennox::Ui& ui, std::span<const PropertyText> rows) {
     line.add_space(8.0f);
     const std::string formatted = i < std::size(kIds) ? std::string() : fmt::format("part-properties/{}", i);
     const std::string_view id = i < std::size(kIds) ? kIds[i] : std::string_view(formatted);
-    if (widgets::text_field(line, id, *rows[i].text, 150.0f).changed) changed = true;
+    // 150 wide where the pane leaves room; a long label (English) leaves less, and the field ends at the edge.
+    const float width = std::clamp(line.available_size().x, 0.0f, 150.0f);
+    if (widgets::text_field(line, id, *rows[i].text, width).changed) changed = true;
     ui.take(line);
   }
   return changed;

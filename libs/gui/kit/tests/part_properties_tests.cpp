@@ -17,14 +17,16 @@ struct Grid {
   pennox::Harness h;
   std::array<std::string, 4> texts{"Bracket", "", "", ""};
   bool changed = false;
+  pennox::Rect area{100, 50, 500, 400};
+  std::array<const char*, 4> labels{"Designation", "Reference", "Fournisseur", "Ref. fournisseur"};
   Grid() { theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper}); }
   void draw(int n, std::size_t rows = 4) {
     h.frames(n, [&](pennox::Ui& root) {
-      pennox::Ui column = root.child(pennox::Rect{100, 50, 500, 400}, pennox::Layout::column());
-      std::array<PropertyText, 4> list{{{"Designation", &texts[0]},
-                                        {"Reference", &texts[1]},
-                                        {"Fournisseur", &texts[2]},
-                                        {"Ref. fournisseur", &texts[3]}}};
+      pennox::Ui column = root.child(area, pennox::Layout::column());
+      std::array<PropertyText, 4> list{{{labels[0], &texts[0]},
+                                        {labels[1], &texts[1]},
+                                        {labels[2], &texts[2]},
+                                        {labels[3], &texts[3]}}};
       for (std::size_t i = rows; i < list.size(); ++i) list[i].text = nullptr;
       changed = part_properties_rows(column, list);
     });
@@ -48,6 +50,21 @@ TEST(PartProperties, TwoColumnsAndAMissingRowEndsTheGrid) {
   g.draw(2, 2);
   EXPECT_TRUE(g.h.widget("text-field", "part-properties/1"));
   EXPECT_FALSE(g.h.widget("text-field", "part-properties/2"));
+}
+
+// The side pane's width with the English labels, the longest of which leaves less than 150 for the fields:
+// they end at the pane's edge instead of running past it.
+TEST(PartProperties, FieldsKeepInsideANarrowColumn) {
+  Grid g;
+  g.area = pennox::Rect{1025, 200, 1260, 400};
+  g.labels = {"Designation", "Part number", "Supplier", "Supplier part number"};
+  g.draw(2);
+  for (const char* id : {"part-properties/0", "part-properties/3"}) {
+    const auto* field = g.h.widget("text-field", id);
+    ASSERT_TRUE(field) << id;
+    EXPECT_LE(field->rect.x1, g.area.x1 + 0.5f) << id;
+    EXPECT_GT(field->rect.width(), 100.0f) << id;
+  }
 }
 
 TEST(PartProperties, TypingReportsAChangeAndTheFocusAloneDoesNot) {
