@@ -2,6 +2,9 @@
 // the clicks it takes, in French and in English.
 #include "window_fixture.hpp"
 
+#include <array>
+#include <utility>
+
 namespace vx::window_tests {
 namespace {
 
@@ -14,6 +17,12 @@ class SessionWindowTest : public WindowTest {
       return s && s->selected;
     });
   }
+  // The sheet point's pixel on the paper the canvas registered (sheet millimetres, y up).
+  static std::pair<float, float> on_paper(const Widget& paper, double width_mm, double height_mm, double x, double y) {
+    return {paper.x0 + static_cast<float>(x / width_mm) * (paper.x1 - paper.x0),
+            paper.y1 - static_cast<float>(y / height_mm) * (paper.y1 - paper.y0)};
+  }
+  Json history() { return call("get_history", Json::object()).value_or(Json::object()); }
 };
 
 // The Parameters tool of the ribbon opens the parameters panel, the browser pane's Parameters tab, and a
@@ -53,6 +62,69 @@ TEST_F(SessionWindowTest, ThePartPropertiesFieldsFitTheSidePaneInEnglish) {
     ASSERT_TRUE(field) << id;
     EXPECT_LE(field->x1, pane->x1 + 0.5f) << id << " runs past the pane";
   }
+  EXPECT_EQ(close(), 0);
+}
+
+// A dimension placed on a drawing, then undone: the ribbon's Delete has nothing left to delete, and a
+// click on it records no step, so the undone dimension can still be redone.
+TEST_F(SessionWindowTest, DeleteAfterUndoingADimensionKeepsItsRedo) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("create_sketch",
+                   {{"plane", "XZ"},
+                    {"entities", Json::parse(R"([{"type": "polyline", "closed": true,
+                        "points": [[-30, 0], [30, 0], [30, 15], [0, 15], [0, 25], [-30, 25]]}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 20}}));
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("New drawing"));
+  ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
+  ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
+  const auto paper = settled_widget("paper", "Feuille2");
+  ASSERT_TRUE(paper);
+  const auto base_tool = settled_widget("ribbon-tool", "Base view");
+  ASSERT_TRUE(base_tool);
+  click(*base_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Click on the sheet to place the base view (Esc to finish)"));
+  const auto [bx, by] = on_paper(*paper, 420, 297, 150, 180);
+  click(bx, by);
+  ASSERT_TRUE(wait_until([&] {
+    const auto drawing = call("get_drawing", Json::object());
+    return drawing && (*drawing)["sheets"][1]["views"].size() == 1u;
+  }));
+  ASSERT_TRUE(call("drawing_info", Json::object()));  // waits for the projection
+  const auto dimension_tool = settled_widget("ribbon-tool", "Dimension");
+  ASSERT_TRUE(dimension_tool);
+  click(*dimension_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Dimension: click an edge, a vertex or a circle of a view (Esc to finish)"));
+  const std::array<std::pair<std::pair<double, double>, const char*>, 2> picks{{
+      {{120.0, 181.0}, "Click a second element, or an empty spot to place the dimension"},
+      {{180.0, 179.0}, "Click to place the dimension (the position picks horizontal / vertical / aligned)"},
+  }};
+  for (const auto& [at, prompt] : picks) {
+    const auto [sx, sy] = on_paper(*paper, 420, 297, at.first, at.second);
+    click(sx, sy);
+    ASSERT_TRUE(wait_widget("prompt", prompt)) << at.first << " " << at.second;
+  }
+  const auto [px, py] = on_paper(*paper, 420, 297, 150.0, 150.0);
+  click(px, py);
+  ASSERT_TRUE(wait_widget("value", "60")) << "the new dimension, selected";
+  key("Escape");
+  ASSERT_TRUE(wait_widget_gone("prompt", "Dimension: click an edge, a vertex or a circle of a view (Esc to finish)"));
+  const std::size_t done = history()["done"].size();
+  key("ctrl+z");
+  ASSERT_TRUE(wait_until([&] { return history()["undone"].size() == 1u; }));
+  ASSERT_TRUE(wait_widget_gone("value", "60"));
+  const auto remove = settled_widget("ribbon-tool", "Delete");
+  ASSERT_TRUE(remove);
+  click(*remove);
+  wait_frames(10);
+  const Json after = history();
+  EXPECT_EQ(after["done"].size(), done - 1) << after.dump();
+  EXPECT_EQ(after["undone"].size(), 1u) << "the redo is kept";
+  key("ctrl+y");
+  EXPECT_TRUE(wait_until([&] {
+    const auto drawing = call("get_drawing", Json::object());
+    return drawing && (*drawing)["sheets"][1]["dimensions"].size() == 1u;
+  })) << "the dimension comes back";
   EXPECT_EQ(close(), 0);
 }
 

@@ -1389,7 +1389,9 @@ bool delete_drawing_selection(AppState& app) {
   } else {
     return false;
   }
-  return copy && commit_drawing_change(app, std::move(*copy), std::move(step), false);
+  // A selection left over from an undo names nothing on the sheet: no step, and the redo list stays.
+  if (!copy || *copy == *s.drawing) return false;
+  return commit_drawing_change(app, std::move(*copy), std::move(step), false);
 }
 
 }  // namespace vx::app

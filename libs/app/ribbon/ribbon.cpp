@@ -412,8 +412,15 @@ RibbonInputs ribbon_inputs(const AppState& app) {
     if (d.drawing_exists) {
       const DrawingSelection& selected = app.drawing->selection;
       const auto& sheets = document.drawings[app.active_drawing].sheets;
-      d.selected_view = selected.view;
-      d.annotation_selected = selected.annotation || selected.dimension;
+      // Only what is on the shown sheet counts: an undo may have taken the selected element away.
+      const doc::Sheet* shown = app.drawing->active_sheet < sheets.size() ? &sheets[app.drawing->active_sheet] : nullptr;
+      const auto on_sheet = [](const auto& list, std::optional<std::uint32_t> id) {
+        return id && std::ranges::any_of(list, [&](const auto& e) { return e.id == *id; });
+      };
+      if (shown) {
+        if (selected.view && doc::find_view(*shown, *selected.view)) d.selected_view = selected.view;
+        d.annotation_selected = on_sheet(shown->annotations, selected.annotation) || on_sheet(shown->dimensions, selected.dimension);
+      }
       d.sheet_deletable = app.drawing->active_sheet != 0;
       d.sheet_has_table = app.drawing->active_sheet < sheets.size() && !sheets[app.drawing->active_sheet].tables.empty();
       if (app.drawing->tool) d.placement = placement_of(*app.drawing->tool);

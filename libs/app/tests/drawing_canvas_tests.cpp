@@ -23,6 +23,7 @@
 #include "app/drawing/sheet_painters.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/ribbon/ribbon.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "app/tests/two_box_assembly.hpp"
@@ -560,6 +561,52 @@ TEST(DrawingCanvas, DimensionsAreHitByTheirTextAndLines) {
   // A click on the line away from the text selects the dimension.
   c.click({105, 110.5});
   EXPECT_EQ(c.app.drawing->selection.dimension, 1u);
+}
+
+// A dimension selected, then undone: the selection left over names nothing on the sheet, so the ribbon's
+// Delete is greyed and a Delete records no step, which would have emptied the redo list.
+TEST(DrawingCanvas, ADeleteOfAnElementAnUndoTookAwayRecordsNothingAndKeepsTheRedo) {
+  i18n::LanguageScope english(true);
+  Canvas c;
+  doc::Drawing copy = c.app.document->drawings[0];
+  const std::uint32_t view = doc::add_sheet_view(copy.sheets[0], doc::view_kind::Base{doc::ViewOrientation::Front}, {100, 100}, 1);
+  ASSERT_TRUE(commit_drawing_change(c.app, copy, "view", false));
+  doc::Dimension d;
+  d.id = 1;
+  d.view = view;
+  d.kind = doc::DimKind::Horizontal;
+  copy.sheets[0].dimensions.push_back(d);
+  ASSERT_TRUE(commit_drawing_change(c.app, copy, "dimension", false));
+  const auto delete_enabled = [&] {
+    for (const RibbonGroup& g : ribbon_content(c.app).groups)
+      for (const RibbonTool& t : g.tools)
+        if (t.label == "Delete") return t.enabled;
+    ADD_FAILURE() << "no Delete tool";
+    return false;
+  };
+  c.app.drawing->selection.dimension = 1u;
+  EXPECT_TRUE(delete_enabled());
+
+  undo(c.app);
+  ASSERT_TRUE(c.sheet().dimensions.empty());
+  EXPECT_FALSE(delete_enabled()) << "the undone dimension is no longer there to delete";
+  const std::size_t done = c.app.journal->done.size();
+  EXPECT_FALSE(delete_drawing_selection(c.app));
+  EXPECT_EQ(c.app.journal->done.size(), done);
+  ASSERT_EQ(c.app.journal->undone.size(), 1u) << "the redo list is kept";
+  redo(c.app);
+  EXPECT_EQ(c.sheet().dimensions.size(), 1u);
+
+  // A view selected and undone likewise.
+  c.app.drawing->selection = DrawingSelection{};
+  c.app.drawing->selection.view = view;
+  EXPECT_TRUE(delete_enabled());
+  undo(c.app);
+  undo(c.app);
+  ASSERT_TRUE(c.sheet().views.empty());
+  EXPECT_FALSE(delete_enabled());
+  EXPECT_FALSE(delete_drawing_selection(c.app));
+  EXPECT_EQ(c.app.journal->undone.size(), 2u);
 }
 
 // The annotation panel's rules: names in both languages, the datums as stored, balloons aligned.
