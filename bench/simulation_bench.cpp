@@ -3,7 +3,8 @@
 // (the skin moved and coloured again) beside the nodal field it colours by plus a copy of the boundary
 // triangles, and the VTU file beside the base64 blocks of the same arrays. Targets: 1.5 and 1.2 times.
 // Beside them: a switch of quantity (target 1.5 too) and, with no target, a skin made from nothing; and a
-// beam's topology optimisation through its job, idle and beside one busy process per core.
+// beam's topology optimisation through its job, idle and beside one busy process per core, with a fixed
+// one-thread chain of arithmetic under the same loads for the share of a core one thread gets at that moment.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -471,6 +472,36 @@ void BM_BeamOptimisationUnderLoadOneSession(benchmark::State& state) {
 }
 BENCHMARK(BM_BeamOptimisationUnderLoadOneSession)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 
+// The beam's run is one thread's work at a time (its share idle is 1.0: the factorisations, about four
+// fifths of it, on one BLAS thread, the rest on the job's thread), so beside the busy processes its time
+// is that work over the share of one core the scheduler gives one thread then. A fixed chain of dependent
+// arithmetic on one thread (about 1.5 s idle), idle and under the same two loads right after the beam's
+// runs, shows that share at that moment: its ratio is the floor of the beam's.
+void one_thread_chain(benchmark::State& state, std::optional<vx::bench::BusyLoad::Sessions> load_sessions) {
+  double load = 0;
+  for (auto _ : state) {
+    std::optional<vx::bench::BusyLoad> busy;
+    if (load_sessions) busy.emplace(*load_sessions);
+    const auto start = std::chrono::steady_clock::now();
+    double x = 1.0;
+    for (long i = 0; i < 1'000'000'000; ++i) x = x * 1.0000001 + 1e-9;
+    benchmark::DoNotOptimize(x);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    load = vx::bench::load_average();
+  }
+  state.counters["load"] = load;
+}
+void BM_OneThreadChain(benchmark::State& state) { one_thread_chain(state, std::nullopt); }
+BENCHMARK(BM_OneThreadChain)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+void BM_OneThreadChainUnderLoad(benchmark::State& state) {
+  one_thread_chain(state, vx::bench::BusyLoad::Sessions::Own);
+}
+BENCHMARK(BM_OneThreadChainUnderLoad)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+void BM_OneThreadChainUnderLoadOneSession(benchmark::State& state) {
+  one_thread_chain(state, vx::bench::BusyLoad::Sessions::Shared);
+}
+BENCHMARK(BM_OneThreadChainUnderLoadOneSession)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -483,7 +514,9 @@ int main(int argc, char** argv) {
                                                  RatioPair::within("BM_SkinRebuildBesideField", "plain"),
                                                  RatioPair::within("BM_VtuBesideBlocks", "plain"),
                                                  {"BM_BeamOptimisationUnderLoad", "BM_BeamOptimisation"},
-                                                 {"BM_BeamOptimisationUnderLoadOneSession", "BM_BeamOptimisation"}});
+                                                 {"BM_BeamOptimisationUnderLoadOneSession", "BM_BeamOptimisation"},
+                                                 {"BM_OneThreadChainUnderLoad", "BM_OneThreadChain"},
+                                                 {"BM_OneThreadChainUnderLoadOneSession", "BM_OneThreadChain"}});
   (void)jobs::wait_for_threads(std::chrono::milliseconds(60000));
   return status;
 }
