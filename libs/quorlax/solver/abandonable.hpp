@@ -133,4 +133,28 @@ std::optional<T> run_abandonable(Work work, const std::function<bool()>& stop,
   return std::move(slot->result);
 }
 
+// `work()` on the calling thread when the caller knows it to be short (a cancel then waits for its end,
+// which costs little) and no other piece holds the turn; otherwise as run_abandonable. Beside a busy
+// process on every core, work handed piece by piece to threads of its own got much less of the processor
+// than the same work on one thread: a one-thread chain in 40 pieces took 1.98 to 2.18 times its idle time
+// with each piece on a new thread, 1.33 to 1.68 times on its own thread.
+template <class T, class Work>
+std::optional<T> run_short_or_abandonable(bool short_work, Work work, const std::function<bool()>& stop,
+                                          std::chrono::milliseconds poll = std::chrono::milliseconds(20),
+                                          const char* thread_name = nullptr) {
+  if (short_work && stop) {
+    // A piece given up that still runs keeps the turn: waiting for it here could not be given up.
+    std::unique_lock turn(detail::abandonable_work_turn(), std::try_to_lock);
+    if (turn.owns_lock()) {
+      if (stop()) return std::nullopt;
+      struct Running {
+        explicit Running(const char* name) { detail::work_runs(name != nullptr ? name : ""); }
+        ~Running() { detail::work_runs(nullptr); }
+      } running(thread_name);
+      return work();
+    }
+  }
+  return run_abandonable<T>(std::move(work), stop, poll, thread_name);
+}
+
 }  // namespace vx::quorlax

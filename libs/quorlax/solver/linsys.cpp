@@ -227,6 +227,10 @@ std::expected<CholeskyFactor, FactorError> refactor_in_place(CholeskyFactor fact
 
 // How often a stoppable analysis or factorisation asks its stop question.
 constexpr std::chrono::milliseconds kStopPoll(20);
+// A factorisation of fewer flops (about a third of a second on one core) runs on its caller's thread: a
+// cancel waits for it, and a topology optimisation's one per iteration (the 20 x 20 x 100 beam's 2.4e9)
+// does not change threads twice an iteration.
+constexpr double kShortFactorFlops = 5e9;
 
 std::expected<std::shared_ptr<const SymbolicCholesky>, FactorError> symbolic_cholesky(
     std::shared_ptr<const SparseMatrix> matrix, const FactorStop& stop) {
@@ -242,9 +246,10 @@ std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<cons
                                                             std::shared_ptr<const SparseMatrix> matrix,
                                                             const FactorStop& stop) {
   using Result = std::expected<CholeskyFactor, FactorError>;
-  std::optional<Result> r = run_abandonable<Result>(
-      [symbolic = std::move(symbolic), matrix] { return numeric_cholesky(symbolic, *matrix); }, stop, kStopPoll,
-      "vextrel-factor");
+  const bool short_work = symbolic->flops() < kShortFactorFlops;
+  std::optional<Result> r = run_short_or_abandonable<Result>(
+      short_work, [symbolic = std::move(symbolic), matrix] { return numeric_cholesky(symbolic, *matrix); }, stop,
+      kStopPoll, "vextrel-factor");
   if (!r) return std::unexpected(FactorError::Stopped);
   return std::move(*r);
 }
@@ -253,10 +258,11 @@ std::expected<CholeskyFactor, FactorError> refactor_cholesky(CholeskyFactor fact
                                                              std::shared_ptr<const SparseMatrix> matrix,
                                                              const FactorStop& stop) {
   using Result = std::expected<CholeskyFactor, FactorError>;
+  const bool short_work = factor.symbolic()->flops() < kShortFactorFlops;
   auto shared = std::make_shared<CholeskyFactor>(std::move(factor));
-  std::optional<Result> r = run_abandonable<Result>(
-      [shared = std::move(shared), matrix] { return refactor_in_place(std::move(*shared), *matrix); }, stop, kStopPoll,
-      "vextrel-factor");
+  std::optional<Result> r = run_short_or_abandonable<Result>(
+      short_work, [shared = std::move(shared), matrix] { return refactor_in_place(std::move(*shared), *matrix); },
+      stop, kStopPoll, "vextrel-factor");
   if (!r) return std::unexpected(FactorError::Stopped);
   return std::move(*r);
 }

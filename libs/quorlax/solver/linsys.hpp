@@ -79,7 +79,9 @@ std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<cons
 
 // The two calls above, run so that `stop` can give them up at once (CHOLMOD looks at no flag): the
 // work has its own thread and shares the matrix and the analysis, and a factor made after it was given
-// up is freed there. See abandonable.hpp for the count of such work still running.
+// up is freed there. See abandonable.hpp for the count of such work still running. A factorisation of
+// fewer than 5e9 flops (about a third of a second on one core) runs on the caller's thread instead, its
+// stop asked before it starts, unless a factorisation given up still runs.
 std::expected<std::shared_ptr<const SymbolicCholesky>, FactorError> symbolic_cholesky(
     std::shared_ptr<const SparseMatrix> matrix, const FactorStop& stop);
 std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<const SymbolicCholesky> symbolic,

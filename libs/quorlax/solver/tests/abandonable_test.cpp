@@ -96,6 +96,44 @@ TEST(AbandonableWork, TheNextPieceStartsOnceTheOneGivenUpHasEnded) {
   EXPECT_TRUE(wait_for_abandoned_work(30s));
 }
 
+// Short work runs on the caller's thread (stop asked first, exceptions passed on); while a piece given
+// up still holds the turn it goes to a thread of its own, so that the caller can still give it up.
+TEST(AbandonableWork, ShortWorkRunsHereUnlessAPieceGivenUpStillRuns) {
+  const auto never = [] { return false; };
+  std::thread::id ran_on;
+  EXPECT_EQ(run_short_or_abandonable<int>(true, [&] { return ran_on = std::this_thread::get_id(), 3; }, never), 3);
+  EXPECT_EQ(ran_on, std::this_thread::get_id());
+  EXPECT_EQ(run_short_or_abandonable<int>(false, [&] { return ran_on = std::this_thread::get_id(), 4; }, never), 4);
+  EXPECT_NE(ran_on, std::this_thread::get_id()) << "long work has a thread of its own";
+  bool ran = false;
+  EXPECT_FALSE(run_short_or_abandonable<int>(true, [&] { return ran = true, 1; }, [] { return true; }));
+  EXPECT_FALSE(ran) << "stopped before it started";
+  EXPECT_THROW(run_short_or_abandonable<int>(true, []() -> int { throw std::runtime_error("x"); }, never),
+               std::runtime_error);
+  EXPECT_EQ(abandonable_work_running_now(), nullptr);
+
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> first_started = false;
+  EXPECT_FALSE(run_abandonable<int>(
+      [&, released] {
+        first_started = true;
+        released.wait();
+        return 1;
+      },
+      stop_once(first_started), 1ms));
+  std::atomic<int> asked = 0;
+  ran = false;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(run_short_or_abandonable<int>(true, [&] { return ran = true, 2; }, [&] { return ++asked > 3; }, 1ms));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << "the caller gave up while the first piece ran";
+  EXPECT_EQ(abandoned_work_running(), 2u);
+  release.set_value();
+  ASSERT_TRUE(wait_for_abandoned_work(30s));
+  EXPECT_FALSE(ran) << "given up before its turn came";
+  EXPECT_EQ(abandoned_work_running(), 0u);
+}
+
 // The stoppable factorisation: the same factor as the plain one, or Stopped when given up.
 TEST(AbandonableWork, TheStoppableFactorisationMatchesThePlainOneOrStops) {
   SolverMesh mesh;
