@@ -154,7 +154,8 @@ RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const Ribb
                         .tool_gap = 2.0f * s,
                         .group_gap = row.spacing().x + 3.0f,
                         .stacking = settings.stacking,
-                        .previous = take_ribbon_measures(ctx, key)};
+                        .previous = {}};
+  input.previous = take_ribbon_measures(ctx, key, input.previous_revision);
   start_ribbon_pass(ctx, std::move(input));
 
   bool tool_hovered = false;
@@ -170,11 +171,14 @@ RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const Ribb
   ui.take(row);
 
   if (std::optional<RibbonFrame> frame = take_ribbon_frame(ctx)) {
-    if (!ribbon_measures_equal(frame->measures, frame->input.previous)) {
+    // Measures exactly the last ones keep their revision (and the layouts fitted to them); near ones ask no
+    // pass either.
+    const bool same = frame->measures == frame->input.previous;
+    if (!same && !ribbon_measures_equal(frame->measures, frame->input.previous)) {
       ctx.request_pass();  // ribbon measured
       answer.measured = true;
     }
-    store_ribbon_measures(ctx, key, std::move(frame->measures));
+    store_ribbon_measures(ctx, key, std::move(frame->measures), same ? frame->input.previous_revision : 0);
     if (frame->pending_order) answer.order = ribbon_key_texts(*frame, *frame->pending_order);
     recycle_ribbon_frame(ctx, std::move(*frame));
   }

@@ -1,6 +1,7 @@
 #include "gui/chrome/ribbon_frame.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace vx::gui::chrome {
@@ -87,16 +88,39 @@ std::optional<Measures> ribbon_measures(pennox::Context& ctx, std::string_view k
   return std::nullopt;
 }
 
+namespace {
+
+std::uint64_t fresh_revision() {
+  static std::atomic<std::uint64_t> count{0};
+  return ++count;
+}
+
+pennox::Id revision_id(pennox::Id measures) { return pennox::hash_id(measures, std::string_view("revision")); }
+
+}  // namespace
+
 std::vector<GroupMeasure> take_ribbon_measures(pennox::Context& ctx, std::string_view key) {
-  Measures* m = ctx.memory().find<Measures>(measures_id(key));
+  std::uint64_t revision = 0;
+  return take_ribbon_measures(ctx, key, revision);
+}
+
+std::vector<GroupMeasure> take_ribbon_measures(pennox::Context& ctx, std::string_view key, std::uint64_t& revision) {
+  const pennox::Id id = measures_id(key);
+  revision = 0;
+  Measures* m = ctx.memory().find<Measures>(id);
   if (m == nullptr) return {};
+  std::uint64_t& stored = ctx.memory().get<std::uint64_t>(revision_id(id));
+  revision = stored;
+  stored = fresh_revision();  // the empty list left is a content of its own
   Measures out = std::move(*m);
   m->clear();
   return out;
 }
 
-void store_ribbon_measures(pennox::Context& ctx, std::string_view key, Measures measures) {
-  ctx.memory().get<Measures>(measures_id(key)) = std::move(measures);
+void store_ribbon_measures(pennox::Context& ctx, std::string_view key, Measures measures, std::uint64_t same_as) {
+  const pennox::Id id = measures_id(key);
+  ctx.memory().get<Measures>(id) = std::move(measures);
+  ctx.memory().get<std::uint64_t>(revision_id(id)) = same_as != 0 ? same_as : fresh_revision();
 }
 
 std::optional<RibbonFrame> take_ribbon_frame(pennox::Context& ctx) {
@@ -136,6 +160,7 @@ struct FittedLayouts {
   bool fit = true, stacking = true;
   float available = 0.0f, tool_gap = 0.0f, group_gap = 0.0f;
   std::vector<GroupMeasure> previous;
+  std::uint64_t previous_revision = 0;  // of the measures fitted, 0 when not known
   std::vector<std::vector<RunLayout>> groups;
 };
 
@@ -143,11 +168,17 @@ const std::vector<std::vector<RunLayout>>& fitted_layouts(pennox::Context& ctx, 
   static const pennox::Id fitted_seed = pennox::hash_id(0, std::string_view("vextrel-ribbon-fitted"));
   FittedLayouts& kept =
       ctx.memory().get<FittedLayouts>(pennox::hash_id(fitted_seed, std::string_view(in.key)));
+  // The measures of a known revision are those fitted without comparing them again.
+  const bool same_revision = in.previous_revision != 0 && kept.previous_revision == in.previous_revision;
   const bool same = kept.fit == in.fit && kept.stacking == in.stacking && kept.available == in.available &&
                     kept.tool_gap == in.tool_gap && kept.group_gap == in.group_gap && kept.order == in.order &&
-                    kept.previous == in.previous && kept.groups.size() == in.previous.size();
-  if (same) return kept.groups;
-  kept = FittedLayouts{in.order, in.fit, in.stacking, in.available, in.tool_gap, in.group_gap, in.previous, {}};
+                    kept.groups.size() == in.previous.size() && (same_revision || kept.previous == in.previous);
+  if (same) {
+    kept.previous_revision = in.previous_revision;
+    return kept.groups;
+  }
+  kept = FittedLayouts{in.order, in.fit, in.stacking, in.available, in.tool_gap, in.group_gap, in.previous,
+                       in.previous_revision, {}};
   std::vector<float> widths;
   if (in.fit) widths = fit_ribbon_group_widths(in.previous, in.available, in.tool_gap, in.group_gap);
   for (std::size_t g = 0; g < in.previous.size(); ++g)

@@ -44,6 +44,8 @@ struct RibbonPassInput {
   float group_gap = 7.0f;            // the item spacing between groups + 3
   bool stacking = true;
   std::vector<GroupMeasure> previous{};
+  // The stored measures' revision `previous` was taken at (take_ribbon_measures); 0 when not known.
+  std::uint64_t previous_revision = 0;
 };
 
 struct RibbonFrame {
@@ -82,7 +84,12 @@ void start_ribbon_pass(pennox::Context& ctx, RibbonPassInput input);
 std::optional<std::vector<GroupMeasure>> ribbon_measures(pennox::Context& ctx, std::string_view key);
 // The stored measures moved out for a pass that stores its own at its end (an empty list left meanwhile).
 std::vector<GroupMeasure> take_ribbon_measures(pennox::Context& ctx, std::string_view key);
-void store_ribbon_measures(pennox::Context& ctx, std::string_view key, std::vector<GroupMeasure> measures);
+// The same with the revision they were stored at. Every store is a new revision, unless the caller says
+// the measures are exactly those of `same_as` (never 0): the layouts fitted to a revision are then kept
+// without comparing the measures again. Revisions are never reused, for any key.
+std::vector<GroupMeasure> take_ribbon_measures(pennox::Context& ctx, std::string_view key, std::uint64_t& revision);
+void store_ribbon_measures(pennox::Context& ctx, std::string_view key, std::vector<GroupMeasure> measures,
+                           std::uint64_t same_as = 0);
 // Moves the record out; none when no pass started since the last take.
 std::optional<RibbonFrame> take_ribbon_frame(pennox::Context& ctx);
 // A taken record handed back once done with, so that the next pass builds its lists in their room.

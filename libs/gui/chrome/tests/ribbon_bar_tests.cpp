@@ -183,6 +183,42 @@ TEST(RibbonBar, MeasuredOnceAndClicksCountOnce) {
   EXPECT_EQ(bar.pushed.size(), 1u);
 }
 
+// Measures stored again exactly as they were keep their revision, and the layouts fitted to it are kept
+// without comparing them; any other store, or a take (the empty list left), is a revision never seen.
+// A label made longer under the same ribbon key is laid out anew from its new measures.
+TEST(RibbonBar, LayoutsFollowNewMeasuresUnderTheSameKey) {
+  pennox::Harness h({800.0f, 400.0f});
+  pennox::Context& ctx = h.ctx();
+  std::uint64_t none = 7;
+  EXPECT_TRUE(take_ribbon_measures(ctx, "never", none).empty());
+  EXPECT_EQ(none, 0u);
+  const GroupMeasure one{.sections = {{{ribbon_tool_key("line", 0), {60, 54}, {26, 24}, 1}}}};
+  store_ribbon_measures(ctx, "K", {one});
+  std::uint64_t first = 0, again = 0, emptied = 0, other = 0;
+  EXPECT_EQ(take_ribbon_measures(ctx, "K", first), std::vector<GroupMeasure>{one});
+  EXPECT_NE(first, 0u);
+  store_ribbon_measures(ctx, "K", {one}, first);
+  (void)take_ribbon_measures(ctx, "K", again);
+  EXPECT_EQ(again, first);
+  EXPECT_TRUE(take_ribbon_measures(ctx, "K", emptied).empty()) << "taken already";
+  EXPECT_NE(emptied, first);
+  store_ribbon_measures(ctx, "K", {one});
+  (void)take_ribbon_measures(ctx, "K", other);
+  EXPECT_TRUE(other != first && other != emptied);
+
+  i18n::LanguageScope english(true);
+  app::RibbonGroup g{.title = "Group", .tools = {tool("a", "Alpha"), tool("b", "Beta")}};
+  Bar bar;
+  bar.settle(ribbon_of({g}));
+  bar.frame(ribbon_of({g}));
+  EXPECT_NEAR(bar.rect("Alpha").width(), 54.0f, 1.0f);
+  g.tools[0].label = "Alpha, made a good deal longer";
+  for (int i = 0; i < 3; ++i) bar.frame(ribbon_of({g}));
+  EXPECT_NEAR(bar.rect("Alpha, made a good deal longer").width(), geist_width(g.tools[0].label, 11.0f) + 10.0f, 1.0f);
+  const Rect beta = bar.rect("Beta");
+  EXPECT_GE(beta.x0, bar.rect("Alpha, made a good deal longer").x1) << "Beta moved along";
+}
+
 // A finger held still on a tool, greyed or not, asks for its sheet as a secondary click does, once; a
 // finger lifted sooner asks nothing, and neither runs the tool.
 TEST(RibbonBar, LongPressOnAToolAsksForItsHelp) {
