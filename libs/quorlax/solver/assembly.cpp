@@ -1,6 +1,7 @@
 #include "quorlax/solver/assembly.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 
@@ -67,12 +68,43 @@ SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& couple
   }
   std::vector<std::vector<std::uint32_t>> neighbours(n_nodes);
   detail::parallel_ranges(n_nodes, [&](std::size_t b, std::size_t end) {
+    // The incident elements name each neighbour several times: a small open-addressed set keeps it
+    // once, so that only the distinct ones are sorted (a node with more than half the set's places
+    // sorts them all).
+    constexpr std::uint32_t kBits = 9, kPlaces = 1u << kBits, kEmpty = 0xFFFFFFFFu;
+    std::array<std::uint32_t, kPlaces> set;
+    set.fill(kEmpty);
     for (std::size_t t = b; t < end; ++t) {
       std::vector<std::uint32_t>& list = neighbours[t];
-      for (std::uint64_t i = inc_ptr[t]; i < inc_ptr[t + 1]; ++i) {
+      bool overflow = false;
+      for (std::uint64_t i = inc_ptr[t]; i < inc_ptr[t + 1] && !overflow; ++i) {
         const std::uint32_t e = inc[i];
-        for (std::uint64_t j = coupled.offsets[e]; j < coupled.offsets[e + 1]; ++j)
-          if (coupled.nodes[j] > t) list.push_back(coupled.nodes[j]);
+        for (std::uint64_t j = coupled.offsets[e]; j < coupled.offsets[e + 1]; ++j) {
+          const std::uint32_t u = coupled.nodes[j];
+          if (u <= t) continue;
+          std::uint32_t h = (u * 2654435761u) >> (32 - kBits);
+          while (set[h] != kEmpty && set[h] != u) h = (h + 1) & (kPlaces - 1);
+          if (set[h] == u) continue;
+          set[h] = u;
+          list.push_back(u);
+          if (2 * list.size() > kPlaces) {
+            overflow = true;
+            break;
+          }
+        }
+      }
+      for (std::uint32_t u : list) {
+        std::uint32_t h = (u * 2654435761u) >> (32 - kBits);
+        while (set[h] != u) h = (h + 1) & (kPlaces - 1);
+        set[h] = kEmpty;
+      }
+      if (overflow) {
+        list.clear();
+        for (std::uint64_t i = inc_ptr[t]; i < inc_ptr[t + 1]; ++i) {
+          const std::uint32_t e = inc[i];
+          for (std::uint64_t j = coupled.offsets[e]; j < coupled.offsets[e + 1]; ++j)
+            if (coupled.nodes[j] > t) list.push_back(coupled.nodes[j]);
+        }
       }
       sort_unique(list);
     }
@@ -82,6 +114,10 @@ SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& couple
   m.col_ptr.clear();
   m.col_ptr.reserve(m.n + 1);
   m.col_ptr.push_back(0);
+  // At most three equations a node: sized once rather than grown by copies.
+  std::uint64_t bound = 0;
+  for (const auto& list : neighbours) bound += 6 + 9 * static_cast<std::uint64_t>(list.size());
+  m.row_idx.reserve(bound);
   std::vector<std::uint64_t> neq;
   for (std::size_t t = 0; t < n_nodes; ++t) {
     bool any = false;

@@ -76,6 +76,33 @@ TEST(Pattern, HeldNodeHasNoColumnAndIsNotNamed) {
   for (std::uint64_t r : k.row_idx) EXPECT_LT(r, 9u);
 }
 
+// A node in 300 tetrahedra has 900 neighbours, more than the neighbour set holds: its column still
+// lists every one once, ascending, as does each neighbour's.
+TEST(Pattern, NodeOfManyNeighbours) {
+  std::vector<Vec3> nodes{{0, 0, 0}};
+  std::vector<std::uint32_t> tets;
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    const double a = 0.02 * i;
+    nodes.push_back({std::cos(a), std::sin(a), 0});
+    nodes.push_back({std::cos(a), std::sin(a), 1});
+    nodes.push_back({2 * std::cos(a), 2 * std::sin(a), 0});
+    tets.insert(tets.end(), {0, 3 * i + 1, 3 * i + 2, 3 * i + 3});
+  }
+  SolverMesh mesh;
+  append_body(mesh, nodes, tets, false);
+  const DofMap dofs = numbering(mesh);
+  const SparseMatrix k = build_pattern(mesh, couple_elements(mesh, dofs), dofs);
+  ASSERT_EQ(k.n, 3 * nodes.size());
+  std::vector<std::uint64_t> expect;
+  for (std::uint64_t r = 0; r < k.n; ++r) expect.push_back(r);
+  EXPECT_EQ(std::vector<std::uint64_t>(k.row_idx.begin(), k.row_idx.begin() + static_cast<std::ptrdiff_t>(k.col_ptr[1])), expect);
+  // Node 1's x column: itself and its element's two other nodes above it.
+  const std::vector<std::uint64_t> x1{3, 4, 5, 6, 7, 8, 9, 10, 11};
+  EXPECT_EQ(std::vector<std::uint64_t>(k.row_idx.begin() + static_cast<std::ptrdiff_t>(k.col_ptr[3]),
+                                       k.row_idx.begin() + static_cast<std::ptrdiff_t>(k.col_ptr[4])),
+            x1);
+}
+
 TEST(Pattern, NodesCoupleExactlyWhenTheyShareAnElement) {
   const SolverMesh mesh = grid_mesh(2, 2, 1, false);
   const DofMap dofs = numbering(mesh);
