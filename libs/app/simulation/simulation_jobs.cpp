@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cmath>
 #include <string>
+#include <utility>
 
+#include <pthread.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_scheduler_observer.h>
 
 #include "app/simulation/result_display.hpp"
 #include "app/simulation/simulation_rules.hpp"
@@ -159,15 +162,31 @@ BodyMeshOutcome mesh_study_body(const BodyMeshRequest& request, const MeshingCon
   return SharedFemMesh(std::make_shared<const quorlax::FemMesh>(std::move(*mesh)));
 }
 
+void with_pool_worker_names(const std::function<void()>& work) {
+  // Entered by every thread that joins the calling thread's arena, before the first task it takes there.
+  struct Names final : tbb::task_scheduler_observer {
+    Names() { observe(true); }
+    ~Names() override { observe(false); }
+    void on_scheduler_entry(bool worker) override {
+      thread_local bool named = false;
+      if (!worker || std::exchange(named, true)) return;
+      (void)pthread_setname_np(pthread_self(), std::string(kPoolWorkerName).c_str());
+    }
+  } names;
+  work();
+}
+
 void run_meshing_job(std::vector<BodyMeshRequest> requests, jobs::CancelFlag cancel, jobs::JobProgressHandle progress,
                      jobs::Sender<MeshingMessage> out) {
   kernel::bridge::init_kernel_thread();
   MeshingContext context{std::move(cancel), std::make_shared<std::atomic<std::size_t>>(0),
                          std::max<std::size_t>(requests.size(), 1), std::move(progress)};
   MeshingMessage outcomes(requests.size());
-  tbb::parallel_for(std::size_t{0}, requests.size(), [&](std::size_t i) {
-    kernel::bridge::init_kernel_thread();
-    outcomes[i] = mesh_study_body(requests[i], context);
+  with_pool_worker_names([&] {
+    tbb::parallel_for(std::size_t{0}, requests.size(), [&](std::size_t i) {
+      kernel::bridge::init_kernel_thread();
+      outcomes[i] = mesh_study_body(requests[i], context);
+    });
   });
   send(out, std::move(outcomes));
 }

@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -160,6 +162,13 @@ struct MeshingContext {
   jobs::JobProgressHandle progress;
 };
 BodyMeshOutcome mesh_study_body(const BodyMeshRequest& request, const MeshingContext& context);
+
+// TBB makes its worker threads from the first thread that hands it work, and they took that thread's name:
+// a mesh job's were all "vextrel-mesh". The name they bear once they join a mesh job's work instead.
+inline constexpr std::string_view kPoolWorkerName = "vextrel-worker";
+// Runs `work` on the calling thread; TBB's workers that join the work it hands TBB meanwhile are named
+// kPoolWorkerName.
+void with_pool_worker_names(const std::function<void()>& work);
 
 // The job bodies; each sends one message.
 void run_meshing_job(std::vector<BodyMeshRequest> requests, jobs::CancelFlag cancel, jobs::JobProgressHandle progress,

@@ -10,10 +10,14 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include <pthread.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
 #include "app/commands/app_command.hpp"
@@ -28,6 +32,7 @@
 #include "app/simulation/result_number.hpp"
 #include "app/simulation/simulation_actions.hpp"
 #include "app/simulation/simulation_export.hpp"
+#include "app/simulation/simulation_jobs.hpp"
 #include "app/simulation/simulation_overlay.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/simulation/study_edits.hpp"
@@ -37,6 +42,7 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "jobs/catalogue.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 #include "quorlax/solver/abandonable.hpp"
@@ -182,6 +188,31 @@ TEST(SimulationJobs, SolveMeshesFirstRefusesASecondStartAndCancelKeepsTheResults
   ASSERT_EQ(app.simulation->meshes.size(), meshes.size());
   EXPECT_EQ(std::get<SharedFemMesh>(app.simulation->meshes[0].outcome), std::get<SharedFemMesh>(meshes[0].outcome));
   EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+// TBB's workers that join a mesh job's work bear the pool's name, not the mesh thread's: TBB makes them
+// from whichever thread first hands it work, and they took that thread's name.
+TEST(SimulationJobs, PoolWorkersJoiningAMeshJobBearThePoolsName) {
+  std::mutex mutex;
+  std::set<std::string> names;  // of the threads other than the job's own that ran its items
+  ASSERT_TRUE(jobs::spawn_thread(jobs::kMeshThread, [&] {
+    const std::thread::id self = std::this_thread::get_id();
+    with_pool_worker_names([&] {
+      tbb::parallel_for(0, 256, [&](int) {
+        std::this_thread::sleep_for(1ms);  // work long enough for the workers to take some
+        if (std::this_thread::get_id() == self) return;
+        char name[16] = {};
+        (void)pthread_getname_np(pthread_self(), name, sizeof name);
+        std::lock_guard lock(mutex);
+        names.insert(name);
+      });
+    });
+  }));
+  ASSERT_TRUE(jobs::wait_for_threads(120s));
+  if (tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) > 1) {
+    EXPECT_FALSE(names.empty()) << "no worker joined the job";
+  }
+  for (const std::string& name : names) EXPECT_EQ(name, kPoolWorkerName);
 }
 
 TEST(SimulationJobs, SnapshotRefusalsComeInOrderWithTheirKinds) {
