@@ -116,16 +116,39 @@ float ribbon_group_width(const RibbonGroupMeasure& group, float gap) {
   return group_width(group.sections, group, {}, gap, false);
 }
 
+float ribbon_group_least_width(const RibbonGroupMeasure& group, float gap, bool allow_stacking) {
+  std::vector<RibbonToolKey> compact;
+  for (const RibbonSection& s : group.sections)
+    for (const RibbonToolMeasure& t : s)
+      if (t.shrink_rank <= 1) compact.push_back(t.key);
+  return group_width(group.sections, group, compact, gap, allow_stacking);
+}
+
 std::vector<float> fit_ribbon_group_widths(std::span<const RibbonGroupMeasure> groups, float available, float gap,
-                                           float spacing) {
-  std::vector<float> widths;
+                                           float spacing, bool allow_stacking) {
+  std::vector<float> widths, least;
   float total = 0.0f;
   for (const RibbonGroupMeasure& g : groups) {
     widths.push_back(ribbon_group_width(g, gap) + spacing);
+    least.push_back(std::min(widths.back(), ribbon_group_least_width(g, gap, allow_stacking) + spacing));
     total += widths.back();
   }
-  const float factor = total > 0.0f && available < total ? available / total : 1.0f;
-  for (float& w : widths) w = w * factor - spacing;
+  if (total > 0.0f && available < total) {
+    // In proportion; a group whose share is below what it can shrink to keeps that least width and the
+    // others share the rest, so that its overflow does not push the ribbon past the window's edge.
+    std::vector<bool> held(groups.size(), false);
+    float factor = 1.0f;
+    for (bool changed = true; changed;) {
+      changed = false;
+      float rest = available, free = 0.0f;
+      for (std::size_t g = 0; g < widths.size(); ++g) held[g] ? rest -= least[g] : free += widths[g];
+      factor = free > 0.0f ? std::max(0.0f, rest) / free : 1.0f;
+      for (std::size_t g = 0; g < widths.size(); ++g)
+        if (!held[g] && widths[g] * factor < least[g]) held[g] = changed = true;
+    }
+    for (std::size_t g = 0; g < widths.size(); ++g) widths[g] = held[g] ? least[g] : widths[g] * factor;
+  }
+  for (float& w : widths) w -= spacing;
   return widths;
 }
 

@@ -70,9 +70,13 @@ SectionLayout layout_ribbon_section(std::span<const RibbonToolMeasure> tools, st
 // The group's width with every tool large.
 float ribbon_group_width(const RibbonGroupMeasure& group, float gap);
 
-// One width per group; shrunk in proportion when the groups do not fit, never widened.
+// The group's width with every tool that may turn compact compact.
+float ribbon_group_least_width(const RibbonGroupMeasure& group, float gap, bool allow_stacking);
+
+// One width per group; shrunk in proportion when the groups do not fit, never widened, and never below a
+// group's least width (the others then share what is left in proportion).
 std::vector<float> fit_ribbon_group_widths(std::span<const RibbonGroupMeasure> groups, float available, float gap,
-                                           float spacing);
+                                           float spacing, bool allow_stacking = false);
 
 // The layout of each section of the group. `order` is the user's tool order: the tools it names are
 // rearranged among their own positions in its order. With `fit` clear no tool turns compact.

@@ -180,7 +180,7 @@ const std::vector<std::vector<RunLayout>>& fitted_layouts(pennox::Context& ctx, 
   kept = FittedLayouts{in.order, in.fit, in.stacking, in.available, in.tool_gap, in.group_gap, in.previous,
                        in.previous_revision, {}};
   std::vector<float> widths;
-  if (in.fit) widths = fit_ribbon_group_widths(in.previous, in.available, in.tool_gap, in.group_gap);
+  if (in.fit) widths = fit_ribbon_group_widths(in.previous, in.available, in.tool_gap, in.group_gap, in.stacking);
   for (std::size_t g = 0; g < in.previous.size(); ++g)
     kept.groups.push_back(
         fit_ribbon_group(in.previous[g], in.order, in.fit, in.fit ? widths[g] : 0.0f, in.tool_gap, in.stacking));

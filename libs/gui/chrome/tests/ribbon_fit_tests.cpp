@@ -93,7 +93,10 @@ TEST(RibbonFit, GroupWidthsShrinkInProportionNeverGrow) {
   } cases[] = {
       {total + 100, {natural0, natural1}},
       {total, {natural0, natural1}},
-      {total * 0.5f, {(natural0 + spacing) * 0.5f - spacing, (natural1 + spacing) * 0.5f - spacing}},
+      // Group 1 cannot go below its title's 200: it keeps them and group 0 takes what is left.
+      {total - 40, {natural0 - 40, natural1}},
+      // Room for neither at its least: each keeps its least width (two compact tools for group 0).
+      {total * 0.5f, {68, natural1}},
   };
   for (const Case& c : cases) {
     const std::vector<float> w = fit_ribbon_group_widths(groups, c.available, 2.0f, spacing);
@@ -101,6 +104,31 @@ TEST(RibbonFit, GroupWidthsShrinkInProportionNeverGrow) {
     EXPECT_FLOAT_EQ(w[0], c.widths[0]) << c.available;
     EXPECT_FLOAT_EQ(w[1], c.widths[1]) << c.available;
   }
+  // Two groups that can both shrink to their shares: in proportion.
+  const std::vector<RibbonGroupMeasure> two{groups[0], groups[0]};
+  const std::vector<float> w = fit_ribbon_group_widths(two, (natural0 + spacing) * 1.6f, 2.0f, spacing);
+  EXPECT_FLOAT_EQ(w[0], (natural0 + spacing) * 0.8f - spacing);
+  EXPECT_FLOAT_EQ(w[1], w[0]);
+}
+
+TEST(RibbonFit, AGroupThatCannotShrinkToItsShareKeepsItsLeastWidthAndTheOthersShareTheRest) {
+  // Group 0 shrinks to two compact tools (26 + 2 + 26 + 2 + 12 = 68); group 1 never shrinks (rank 2): 136.
+  const std::vector<RibbonGroupMeasure> groups{group({{tool("a#0"), tool("b#0")}}),
+                                               group({{tool("c#0", 2), tool("d#0", 2)}})};
+  const float spacing = 6.0f, natural = 136.0f;
+  EXPECT_FLOAT_EQ(ribbon_group_least_width(groups[0], 2.0f, false), 68.0f);
+  EXPECT_FLOAT_EQ(ribbon_group_least_width(groups[1], 2.0f, false), natural);
+  // In proportion group 1 would get 104 of its 136 and run past the room; it keeps 134 and group 0 takes
+  // what is left, so the two end inside the room.
+  const float available = 220.0f;
+  const std::vector<float> w = fit_ribbon_group_widths(groups, available, 2.0f, spacing);
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_FLOAT_EQ(w[1], natural);
+  EXPECT_FLOAT_EQ(w[0], available - (natural + spacing) - spacing);
+  // Room for neither at its least: both keep their least widths.
+  const std::vector<float> tight = fit_ribbon_group_widths(groups, 150.0f, 2.0f, spacing);
+  EXPECT_FLOAT_EQ(tight[0], 68.0f);
+  EXPECT_FLOAT_EQ(tight[1], natural);
 }
 
 TEST(RibbonFit, GroupTurnsItsLastToolsCompactUntilItFits) {
