@@ -1,4 +1,5 @@
 #include "app/documents/open_documents.hpp"
+#include "app/documents/context_title.hpp"
 
 #include <algorithm>
 
@@ -305,25 +306,25 @@ void activate_document_item(AppState& app, const doc::DocumentItem& item) {
   sync_item_tabs(app);
 }
 
-std::string context_title(const AppState& app) {
+ContextTitleParts context_title_parts(const AppState& app) {
   const doc::Document& d = *app.document;
-  auto feature_name = [&](std::optional<doc::FeatureId> id) -> std::string {
+  auto feature_name = [&](std::optional<doc::FeatureId> id) -> std::string_view {
     if (!id || d.active >= d.parts.size()) return "";
     for (const doc::Feature& f : d.parts[d.active].features)
       if (f.id == *id) return f.name;
     return "";
   };
-  std::string name, label;
+  std::string_view name, label;
   switch (app.edit_mode) {
     case EditMode::Part:
-      name = d.active < d.parts.size() ? d.parts[d.active].name : "";
+      name = d.active < d.parts.size() ? std::string_view(d.parts[d.active].name) : "";
       label = app.render_workspace                                  ? i18n::ui("Rendu", "Render")
               : app.simulation_workspace                            ? "Simulation"
               : app.part_workspace_tab == PartWorkspaceTab::Surface ? "Surface"
                                                                     : i18n::ui("Solide", "Solid");
       break;
     case EditMode::Assembly:
-      name = app.active_assembly < d.assemblies.size() ? d.assemblies[app.active_assembly].name : "";
+      name = app.active_assembly < d.assemblies.size() ? std::string_view(d.assemblies[app.active_assembly].name) : "";
       label = i18n::ui("Assemblage", "Assembly");
       break;
     case EditMode::Form:
@@ -331,7 +332,7 @@ std::string context_title(const AppState& app) {
       label = i18n::ui("Forme", "Form");
       break;
     case EditMode::Drawing:
-      name = app.active_drawing < d.drawings.size() ? d.drawings[app.active_drawing].name : "";
+      name = app.active_drawing < d.drawings.size() ? std::string_view(d.drawings[app.active_drawing].name) : "";
       label = i18n::ui("Mise en plan", "Drawing");
       break;
     case EditMode::Sketch:
@@ -340,7 +341,17 @@ std::string context_title(const AppState& app) {
       label = i18n::ui("Esquisse", "Sketch");
       break;
   }
-  return fmt::format("{} - {}", name, label);
+  return {name, label};
+}
+
+std::string context_title(const AppState& app) {
+  const ContextTitleParts parts = context_title_parts(app);
+  return fmt::format("{} - {}", parts.name, parts.label);
+}
+
+bool ContextTitleParts::spells(std::string_view title) const {
+  return title.size() == name.size() + 3 + label.size() && title.starts_with(name) &&
+         title.substr(name.size(), 3) == " - " && title.ends_with(label);
 }
 
 bool rename_root_after_file(AppState& app, const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "app/documents/context_title.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/log/operation_log.hpp"
 #include "doc-model/document/journal.hpp"
@@ -41,8 +42,12 @@ std::vector<LogLine> frame_log_lines(LogMemory& memory, const FrameLogState& sta
 }
 
 void log_frame_changes(const AppState& app, LogMemory& memory) {
-  const std::string title = context_title(app);
   const doc::UndoJournal& journal = *app.journal;
+  // Most frames change none of the three: then there is nothing to log, and no text is made.
+  if (context_title_parts(app).spells(memory.context_title) && memory.history_revision == journal.revision &&
+      std::ranges::equal(memory.selection, app.viewport.selection.picks))
+    return;
+  const std::string title = context_title(app);
   const std::string done = journal.done.empty() ? std::string() : doc::history_step_label(journal.done.back());
   const std::string undone =
       journal.undone.empty() ? std::string() : doc::history_step_label(journal.undone.back());

@@ -24,6 +24,21 @@ std::string window_title(const AppState& app) {
   return fmt::format("{}{} - Vextrel", document_title(app), document_unsaved(app) ? " *" : "");
 }
 
+bool refresh_window_title(const AppState& app, WindowTitleMemory& memory) {
+  const bool unsaved = document_unsaved(app);
+  const bool english = i18n::ui_english();
+  if (memory.made && memory.unsaved == unsaved && memory.english == english && memory.path == app.document_path)
+    return false;
+  memory.made = true;
+  memory.path = app.document_path;
+  memory.unsaved = unsaved;
+  memory.english = english;
+  std::string text = window_title(app);
+  if (text == memory.text) return false;
+  memory.text = std::move(text);
+  return true;
+}
+
 bool close_confirmed(const AppState& app) { return app.files->close_confirmed; }
 
 bool answer_close_request(AppState& app) {

@@ -1,6 +1,8 @@
 #pragma once
 // The window as a whole: its title, the answer to a close request, and the unsaved-changes prompt.
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/state/app_state.hpp"
@@ -12,6 +14,18 @@ bool document_unsaved(const AppState& app);
 
 // "{title}{ *} - Vextrel".
 std::string window_title(const AppState& app);
+
+// The title with what it was made from (the path, the unsaved mark, the language), so that a frame
+// remakes it only when one of those changed.
+struct WindowTitleMemory {
+  bool made = false;
+  std::optional<std::filesystem::path> path;
+  bool unsaved = false;
+  bool english = false;
+  std::string text;
+};
+// True when the title changed since the last call (always on the first); `memory.text` holds it.
+bool refresh_window_title(const AppState& app, WindowTitleMemory& memory);
 
 // The close request of the window follows the Quit rule: it closes at once when nothing would be lost
 // or when the session holds copies of every change; otherwise the first unsaved document (the current

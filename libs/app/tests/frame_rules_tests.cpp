@@ -149,6 +149,61 @@ TEST(FrameWindow, TitleMarksUnsavedWorkAndOpenEditors) {
   EXPECT_EQ(window_title(app), "bracket * - Vextrel");
 }
 
+// A frame with nothing changed logs nothing; a renamed part (even without a step) or an undo is told.
+TEST(FrameLog, UnchangedFramesAreQuietRenamesAndUndosAreTold) {
+  i18n::LanguageScope french(false);
+  AppState app = fresh();
+  open_named(app, "Part1", "/d/bracket.vxtl");
+  touch(app);
+  LogMemory memory;
+  log_frame_changes(app, memory);
+  clear_operation_log();
+  log_frame_changes(app, memory);
+  EXPECT_TRUE(operation_log_entries().empty());
+  app.document->parts[app.document->active].name = "Bracket";
+  log_frame_changes(app, memory);
+  undo(app);
+  log_frame_changes(app, memory);
+  log_frame_changes(app, memory);
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const OperationLogEntry& e : operation_log_entries())
+    if (e.category != "Message") got.emplace_back(e.category, e.text);  // the undo's own message
+  // The undo brings back the document as it was before the step, its name too.
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"Bracket - Solide", "Fenetre active"},
+                                                                   {"Part1 - Solide", "Fenetre active"},
+                                                                   {"Part1 - Solide", "Annule : touch"}}));
+}
+
+// The frame keeps the title with what it was made from: each of those changing must remake it.
+TEST(FrameWindow, KeptTitleFollowsPathMarkAndLanguage) {
+  i18n::LanguageScope french(false);
+  AppState app = fresh();
+  WindowTitleMemory memory;
+  EXPECT_TRUE(refresh_window_title(app, memory));
+  EXPECT_EQ(memory.text, "Sans titre - Vextrel");
+  EXPECT_FALSE(refresh_window_title(app, memory));
+  open_named(app, "Part1", "/d/bracket.vxtl");
+  EXPECT_TRUE(refresh_window_title(app, memory));
+  EXPECT_EQ(memory.text, "bracket - Vextrel");
+  touch(app);
+  EXPECT_TRUE(refresh_window_title(app, memory));
+  EXPECT_EQ(memory.text, "bracket * - Vextrel");
+  undo(app);
+  EXPECT_TRUE(refresh_window_title(app, memory));
+  EXPECT_EQ(memory.text, "bracket - Vextrel");
+  app.document_path = "/d/renamed.vxtl";
+  EXPECT_TRUE(refresh_window_title(app, memory));
+  EXPECT_EQ(memory.text, "renamed - Vextrel");
+  app.document_path.reset();
+  {
+    i18n::LanguageScope english(true);
+    EXPECT_TRUE(refresh_window_title(app, memory));
+    EXPECT_EQ(memory.text, "Untitled - Vextrel");
+  }
+  EXPECT_TRUE(refresh_window_title(app, memory));
+  EXPECT_EQ(memory.text, "Sans titre - Vextrel");
+}
+
 // Undo back to the saved state is the saved document; a new change over an undone one is not, even
 // when the counts match.
 TEST(FrameWindow, UndoBackToTheSaveDropsTheMarker) {

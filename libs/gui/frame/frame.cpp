@@ -750,10 +750,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   if (app::jobs_running(app)) ctx.repaint().request_repaint(30ms);
   if (host.close_requested() && !app::answer_close_request(app)) host.cancel_close();  // 14
   if (app::close_confirmed(app)) host.close();                                 // 15
-  if (const std::string title = app::window_title(app); title != frame.last_window_title) {  // 16
-    host.set_title(title);
-    frame.last_window_title = title;
-  }
+  if (app::refresh_window_title(app, frame.title)) host.set_title(frame.title.text);  // 16
   // Escape belongs to an open menu or dialog first; hover texts keep off an open menu.
   // An open drop-down (the File menu, a ribbon tool's variants, a context menu) takes Escape first.
   (void)widgets::close_menus_on_escape(ctx);

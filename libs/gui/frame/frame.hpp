@@ -12,6 +12,7 @@
 #include "app/frame/log_entries.hpp"
 #include "app/frame/taps.hpp"
 #include "app/frame/upkeep.hpp"
+#include "app/frame/window_rules.hpp"
 #include "pennox/core/input.hpp"
 #include "pennox/core/touch.hpp"
 #include "pennox/core/xi_touch.hpp"
@@ -42,7 +43,7 @@ struct FrameState {
   app::LayoutMemory layout;
   app::LogMemory log;
   app::UpkeepMemory upkeep;
-  std::string last_window_title;
+  app::WindowTitleMemory title;
   std::uint64_t frames = 0;
   std::shared_ptr<OpenFileDialog> file_dialog;
   // A file picked on a network place, being copied down (to open) or up (once saved).
