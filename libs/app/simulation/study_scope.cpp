@@ -152,11 +152,12 @@ StudyScope part_study_scope(const doc::Part& part, const features::PartEvaluatio
   return scope;
 }
 
-std::vector<std::uint64_t> study_scope_key(const AppState& app) {
+namespace {
+void write_study_scope_key(const AppState& app, std::vector<std::uint64_t>& key) {
   // The document key and part index keep two documents (or parts) at the same revision apart. Records
   // are compared by address only while the cache holds them, so no address in a cached key can have been
   // reused; the stored-evaluation counter marks every evaluation the rebuild delivers.
-  std::vector<std::uint64_t> key{app.journal->revision, app.document_key, active_part(app)};
+  key.assign({app.journal->revision, app.document_key, active_part(app)});
   if (assembly_study(app)) {
     const AssemblyState& assembly = *app.assembly;
     key.push_back(app.active_assembly + 1);
@@ -167,10 +168,10 @@ std::vector<std::uint64_t> study_scope_key(const AppState& app) {
     for (const features::SharedBody& naming : assembly.part_topologies) key.push_back(identity(naming.get()));
     for (const features::BodyList& bodies : assembly.part_bodies)
       for (const features::EvaluatedBody& body : bodies) key.push_back(identity(body.data.get()));
-    return key;
+    return;
   }
   key.push_back(0);
-  if (app.edit_mode == EditMode::Assembly || !app.evaluation) return key;
+  if (app.edit_mode == EditMode::Assembly || !app.evaluation) return;
   key.push_back(app.evaluations_stored);
   key.push_back(identity(app.evaluation.get()));
   for (const features::EvaluatedBody& body : app.evaluation->bodies) key.push_back(identity(body.data.get()));
@@ -178,11 +179,20 @@ std::vector<std::uint64_t> study_scope_key(const AppState& app) {
     key.push_back(start);
     key.push_back(end);
   }
+}
+}  // namespace
+
+std::vector<std::uint64_t> study_scope_key(const AppState& app) {
+  std::vector<std::uint64_t> key;
+  write_study_scope_key(app, key);
   return key;
 }
 
 StudyScope current_study_scope(const AppState& app, ScopeCache& cache) {
-  std::vector<std::uint64_t> key = study_scope_key(app);
+  // Built in a buffer kept from call to call (swapped with the cached key on a change): a frame that
+  // finds the scope unchanged allocates nothing.
+  thread_local std::vector<std::uint64_t> key;
+  write_study_scope_key(app, key);
   if (cache.scope && cache.key == key) return cache.scope;
   if (assembly_study(app)) {
     cache.scope = assembly_study_scope(app);
@@ -199,7 +209,7 @@ StudyScope current_study_scope(const AppState& app, ScopeCache& cache) {
     for (const features::BodyList& bodies : app.assembly->part_bodies)
       for (const features::EvaluatedBody& body : bodies) cache.assembly_naming.push_back(body.data);
   }
-  cache.key = std::move(key);
+  cache.key.swap(key);
   return cache.scope;
 }
 
