@@ -17,6 +17,7 @@
 #include "app/dialogs/dialog_session.hpp"
 #include "app/dialogs/feature_window.hpp"
 #include "app/dialogs/param_rules.hpp"
+#include "app/dialogs/reference_labels.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
@@ -335,11 +336,10 @@ void sketch3d_section(Section& s, const doc::Sketch3dFeature& sketch) {
     s.f.deferred.edit_sketch3d = true;
 }
 
-// "Esquisse" / "Sketch" and the sketch's name, or "F" and its id when the part has no such feature.
+// "Esquisse" / "Sketch" and the sketch's name, "F" and its id when the part has no such feature, and
+// "(a choisir)" / "(to pick)" while none is chosen: a feature added with no sketch selected waits for a pick.
 void sketch_row(Section& s, doc::FeatureId sketch) {
-  const doc::Part* part = app::active_part_record(s.app);
-  const doc::Feature* f = part ? doc::find_feature(*part, sketch) : nullptr;
-  s.value(tr("Esquisse", "Sketch"), f ? f->name : "F" + std::to_string(sketch.value));
+  s.value(tr("Esquisse", "Sketch"), app::construction_label(s.app, sketch));
 }
 
 void extrude_section(Section& s, doc::ExtrudeFeature& x) {

@@ -236,6 +236,21 @@ TEST(FeatureWindow, AnExtrusionsLimitSidesAndTaper) {
   EXPECT_EQ(extrude().taper, -89.0) << "held at its least";
 }
 
+// An extrusion added with no sketch selected waits for one: its row says so, in both languages, rather than
+// naming a feature 0 the part never had.
+TEST(FeatureWindow, AnExtrusionWithNoSketchChosenShowsItIsToPick) {
+  for (const bool english : {true, false}) {
+    i18n::LanguageScope language(english);
+    Window w(features::testing::plate());
+    doc::ExtrudeFeature e;
+    e.depth = 10.0;
+    ASSERT_TRUE(app::insert_feature_with_dialog(w.app, fk::Extrude{e}));
+    w.frames(4);
+    EXPECT_TRUE(w.painted(english ? "(to pick)" : "(a choisir)"));
+    EXPECT_FALSE(w.painted("F0"));
+  }
+}
+
 TEST(FeatureWindow, ARevolvesAngleStopsAtAFullTurnAndItsAxisIsChosen) {
   i18n::LanguageScope english(true);
   doc::RevolveFeature revolve;
