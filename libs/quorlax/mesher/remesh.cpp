@@ -114,8 +114,9 @@ bool collapse_edge(WorkingSurface& w, std::uint32_t a, std::uint32_t b, bool for
   }
   const auto pair = w.triangles_containing(w.point_triangles[a], b);
   if (pair.size() != 2) return false;
+  const auto na = w.point_neighbours(a);
   {
-    const auto na = w.point_neighbours(a), nb = w.point_neighbours(b);
+    const auto nb = w.point_neighbours(b);
     std::vector<std::uint32_t> common;
     std::set_intersection(na.begin(), na.end(), nb.begin(), nb.end(), std::back_inserter(common));
     const auto opposite = w.opposite_vertex_set(pair, a, b);
@@ -160,18 +161,15 @@ bool collapse_edge(WorkingSurface& w, std::uint32_t a, std::uint32_t b, bool for
     w.point_triangles[b].push_back(t);
   }
   w.point_alive[a] = 0;
+  // The curve edges at a pass to b. They are edges of the surface, so a's neighbours before the change
+  // find them: a scan of the whole map at each collapse cost more than the rest of the surface stage.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> carried;
-  for (auto it = w.feature_edges.begin(); it != w.feature_edges.end();) {
-    if (it->first.a == a || it->first.b == a) {
-      const std::uint32_t o = it->first.a == a ? it->first.b : it->first.a;
-      if (o != b) carried.emplace_back(o, it->second);
-      it = w.feature_edges.erase(it);
-    } else {
-      ++it;
-    }
+  for (std::uint32_t o : na) {  // ascending
+    const auto it = w.feature_edges.find(EdgeKey(a, o));
+    if (it == w.feature_edges.end()) continue;
+    if (o != b) carried.emplace_back(o, it->second);
+    w.feature_edges.erase(it);
   }
-  // Sorted so that the order of the hash map never decides which value a repeated key keeps.
-  std::sort(carried.begin(), carried.end());
   for (const auto& [o, k] : carried) w.feature_edges.insert_or_assign(EdgeKey(b, o), k);
   if (forced || keep_orientation) {
     w.reclassify_point(b);

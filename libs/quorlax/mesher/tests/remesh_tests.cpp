@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -95,6 +97,53 @@ TEST(CollapseEdge, CornersStayUnlessForced) {
     if (w.triangle_alive[t]) {
       EXPECT_GT(w.triangle_normal(t)[2], 0);
     }
+  }
+}
+
+
+// A 4 x 3 grid on the plane z = 0, point r * 4 + c at (c, r - 1), each cell cut along its rising
+// diagonal: a curve along the middle row (id 7) and, in the second case, one down the second column
+// (id 3) make point 5 an edge point or a corner. Collapsing 5 into 6 hands 5's curve segments to 6
+// and leaves every other segment as it was.
+TEST(CollapseEdge, CurveSegmentsPassToTheKeptPoint) {
+  SurfaceMesh m;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) m.points.push_back({double(c), double(r - 1), 0});
+  for (std::uint32_t r = 0; r < 2; ++r) {
+    for (std::uint32_t c = 0; c < 3; ++c) {
+      const std::uint32_t p = r * 4 + c;
+      m.triangles.push_back({p, p + 1, p + 5});
+      m.triangles.push_back({p, p + 5, p + 4});
+    }
+  }
+  m.triangle_faces.assign(m.triangles.size(), 0);
+  using Segments = std::vector<std::array<std::uint32_t, 3>>;
+  struct Case {
+    bool column, forced;
+    Segments after;  // in the numbering of the working surface
+  };
+  const Case cases[] = {
+      {false, false, {{2, 3, 5}, {4, 6, 7}, {6, 7, 7}}},
+      {true, true, {{1, 6, 3}, {2, 3, 5}, {4, 6, 7}, {6, 7, 7}, {6, 9, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column ? "corner, forced" : "edge point");
+    m.point_kinds.assign(12, PointKind::face(0));
+    m.feature_segments = {{2, 3, 5}, {4, 5, 7}, {5, 6, 7}, {6, 7, 7}};  // (2, 3): a segment away from 5
+    for (std::uint32_t p : {4u, 5u, 6u, 7u}) m.point_kinds[p] = PointKind::edge(7);
+    if (c.column) {
+      m.feature_segments.push_back({1, 5, 3});
+      m.feature_segments.push_back({5, 9, 3});
+      m.point_kinds[5] = PointKind::corner();
+    }
+    WorkingSurface w = WorkingSurface::from_surface_mesh(m);
+    w.target_size.assign(12, 10.0);
+    ASSERT_TRUE(collapse_edge(w, 5, 6, c.forced, false));
+    EXPECT_EQ(w.point_alive[5], 0);
+    Segments after;
+    for (const auto& [key, k] : w.feature_edges) after.push_back({key.a, key.b, k});
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, c.after);
   }
 }
 
