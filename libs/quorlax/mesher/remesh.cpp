@@ -311,12 +311,12 @@ std::optional<SurfaceMesh> remesh_surface(const Skin& skin, const SizeField& siz
     if (stop.now()) return std::nullopt;
     if (n == 0) break;
   }
-  trace::line("peau : degrossie, {} noeuds, {:.2f} s", live_points(), trace::seconds_since(start));
+  trace::line("peau : degrossie, {} noeuds, {:.2f} s", live_points(), trace::since(start));
   const std::uint64_t details = merge_details(w, 0.05, cancel);
-  trace::line("peau : {} details fusionnes, {:.2f} s", details, trace::seconds_since(start));
+  trace::line("peau : {} details fusionnes, {:.2f} s", details, trace::since(start));
   for (int r = 0; r < cycles; ++r) {
     if (stop.now()) return std::nullopt;
-    trace::line("peau : tour {}, {} noeuds, {:.2f} s", r, live_points(), trace::seconds_since(start));
+    trace::line("peau : tour {}, {} noeuds, {:.2f} s", r, live_points(), trace::since(start));
     const auto cycle_start = trace::Clock::now();
     std::uint64_t splits = 0;
     for (int pass = 0; pass < 40; ++pass) {
@@ -336,17 +336,20 @@ std::optional<SurfaceMesh> remesh_surface(const Skin& skin, const SizeField& siz
       splits += s;
       if (flip_pass(w, 1, cancel) > 0) flip_pass(w, 1, cancel);
       if (stop.now()) return std::nullopt;
-      trace::line("    passe : {} coupees, {:.2f} s", s, trace::seconds_since(cycle_start));
+      trace::line("    passe : {} coupees, {:.2f} s", s, trace::since(cycle_start));
       if (s == 0 || s * 2000 < edges.size()) break;
     }
-    trace::line("  coupees {}, {:.2f} s", splits, trace::seconds_since(start));
-    trace::line("  details {}, {:.2f} s", merge_details(w, 0.05, cancel), trace::seconds_since(start));
-    trace::line("  fusionnees {}, {:.2f} s", collapse_short_edges(w, cancel), trace::seconds_since(start));
-    trace::line("  retournees {}, {:.2f} s", flip_pass(w, 10, cancel), trace::seconds_since(start));
+    trace::line("  coupees {}, {:.2f} s", splits, trace::since(start));
+    const std::uint64_t merged = merge_details(w, 0.05, cancel);
+    trace::line("  details {}, {:.2f} s", merged, trace::since(start));
+    const std::uint64_t collapsed = collapse_short_edges(w, cancel);
+    trace::line("  fusionnees {}, {:.2f} s", collapsed, trace::since(start));
+    const std::uint64_t flipped = flip_pass(w, 10, cancel);
+    trace::line("  retournees {}, {:.2f} s", flipped, trace::since(start));
     smoothing_sweep(w, projector, stop);
     if (stop.now()) return std::nullopt;
     w.target_size = compute_target_sizes(w.points, size);
-    trace::line("  lissage, {:.2f} s", trace::seconds_since(start));
+    trace::line("  lissage, {:.2f} s", trace::since(start));
   }
   trace::line("peau : {} plis defaits", undo_folds(w, cancel));
   flip_pass(w, 10, cancel);

@@ -18,6 +18,14 @@ void write_line(std::string_view message);
 // Seconds since `start`, 0 when the clock reads earlier.
 double seconds_since(Clock::time_point start);
 
+// A line's time since a stage's start: the clock is read when the line is formatted, after every
+// other argument is evaluated, so a step called in the same line's arguments is inside its time (as
+// an argument of its own, the reading could come before the step ran); off, it is never read.
+struct Elapsed {
+  Clock::time_point start;
+};
+inline Elapsed since(Clock::time_point start) { return {start}; }
+
 template <typename... Args>
 void line(fmt::format_string<Args...> format, Args&&... args) {
   if (!enabled()) return;
@@ -25,3 +33,11 @@ void line(fmt::format_string<Args...> format, Args&&... args) {
 }
 
 }  // namespace vx::quorlax::trace
+
+template <>
+struct fmt::formatter<vx::quorlax::trace::Elapsed> : fmt::formatter<double> {
+  template <typename Context>
+  auto format(const vx::quorlax::trace::Elapsed& e, Context& context) const {
+    return fmt::formatter<double>::format(vx::quorlax::trace::seconds_since(e.start), context);
+  }
+};

@@ -174,8 +174,8 @@ VolumeError recovery_failed(const WorkingSurface& skin, const std::vector<std::u
 
 std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurface& skin,
                                                  const SkinProjector& geometry, std::uint64_t budget,
-                                                 const CancelFn& cancel, std::uint64_t& steiner) {
-  const auto stage_start = trace::Clock::now();
+                                                 const CancelFn& cancel, std::uint64_t& steiner,
+                                                 trace::Clock::time_point stage_start) {
   std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t stall = 0;
   std::uint32_t rounds = 0;
@@ -206,7 +206,7 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
     std::sort(missing_edges.begin(), missing_edges.end());
     missing_edges.erase(std::unique(missing_edges.begin(), missing_edges.end()), missing_edges.end());
     trace::line("recuperation : {} aretes et {} triangles absents, {} points de Steiner, {:.2f} s",
-                missing_edges.size(), missing.size(), steiner, trace::seconds_since(stage_start));
+                missing_edges.size(), missing.size(), steiner, trace::since(stage_start));
     if (missing.empty()) return {};
     const std::uint64_t k = missing.size();
     const std::uint64_t new_stall = k < best ? 0 : stall + 1;
@@ -304,7 +304,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   DelaunayMesh mesh = std::move(*built);
   std::uint64_t steiner = 0;
   const std::uint64_t budget = 4 * static_cast<std::uint64_t>(skin.points.size()) + 1000;
-  if (auto r = make_conforming(mesh, skin, geometry, budget, cancel, steiner); !r) return std::unexpected(r.error());
+  if (auto r = make_conforming(mesh, skin, geometry, budget, cancel, steiner, t0); !r) return std::unexpected(r.error());
 
   const SurfaceMesh final_skin = skin.to_surface_mesh();
   if (final_skin.points.size() != skin.points.size()) return fail(VolumeError::Kind::InsertionFailed);
@@ -500,7 +500,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     }
   }
   mesh.drop_face_flags();
-  trace::line("raffinement : {} points, {:.2f} s", inserted, trace::seconds_since(t0));
+  trace::line("raffinement : {} points, {:.2f} s", inserted, trace::since(t0));
 
   VolumeMesh out;
   out.points = final_skin.points;
@@ -530,7 +530,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   out.steiner_points = steiner;
   optimize_mesh(out, geometry, 8, cancel);
   if (stop.now()) return fail(VolumeError::Kind::Cancelled);
-  trace::line("optimisation faite, {:.2f} s", trace::seconds_since(t0));
+  trace::line("optimisation faite, {:.2f} s", trace::since(t0));
   std::copy(out.points.begin(), out.points.begin() + static_cast<std::ptrdiff_t>(out.skin.points.size()),
             out.skin.points.begin());
   return out;

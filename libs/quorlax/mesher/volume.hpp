@@ -12,6 +12,7 @@
 #include "quorlax/mesher/delaunay.hpp"
 #include "quorlax/mesher/size_field.hpp"
 #include "quorlax/mesher/surface.hpp"
+#include "quorlax/mesher/trace.hpp"
 
 namespace vx::quorlax {
 
@@ -38,9 +39,10 @@ std::expected<VolumeMesh, VolumeError> mesh_volume(const SurfaceMesh& skin, cons
                                                    const SizeField& size, const CancelFn& cancel);
 
 // Rounds of skin flips, face recovery and Steiner points until every live surface triangle is a face
-// of the mesh (surface point i is vertex i + 4).
+// of the mesh (surface point i is vertex i + 4). `stage_start`: the volume stage's start, from which
+// the rounds' trace lines count, as its later lines do.
 std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurface& skin, const SkinProjector& geometry,
                                                  std::uint64_t budget, const CancelFn& cancel,
-                                                 std::uint64_t& steiner);
+                                                 std::uint64_t& steiner, trace::Clock::time_point stage_start);
 
 }  // namespace vx::quorlax

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "quorlax/mesher/trace.hpp"
 
@@ -27,6 +28,21 @@ TEST(Trace, SwitchIsReadOnceAndLinesCarryThePrefix) {
       },
       testing::ExitedWithCode(0), "^$");
   EXPECT_EQ(trace::seconds_since(trace::Clock::now() + std::chrono::hours(1)), 0);
+}
+
+TEST(Trace, ALineTimeIsReadAfterTheStepInItsArguments) {
+  // The step waits for the monotonic clock to pass 50 ms after the start: read with the line's
+  // formatting, the time includes it, whatever order the arguments are evaluated in.
+  const auto start = trace::Clock::now();
+  const auto step = [&] {
+    while (trace::Clock::now() < start + std::chrono::milliseconds(50)) {
+    }
+    return 3;
+  };
+  const std::string text = fmt::format("retournees {}, {:.3f} s", step(), trace::since(start));
+  ASSERT_TRUE(text.starts_with("retournees 3, ")) << text;
+  EXPECT_GE(std::stod(text.substr(14)), 0.05) << text;
+  EXPECT_EQ(fmt::format("{:.2f}", trace::since(trace::Clock::now() + std::chrono::hours(1))), "0.00");
 }
 
 }  // namespace
