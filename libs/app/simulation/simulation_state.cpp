@@ -1,6 +1,7 @@
 #include "app/simulation/simulation_state.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <tbb/task_arena.h>
 
@@ -84,6 +85,12 @@ void release_elsewhere(std::vector<std::shared_ptr<const void>> held) {
 bool simulation_busy(const SimulationState& state) {
   return state.meshing_job || state.solve_job || state.optimisation_job || state.smoothing_job || state.contact_job ||
          state.pending_action;
+}
+
+void leave_simulation_view(AppState& app) {
+  if (!std::exchange(app.simulation->lit_shared_view, false)) return;
+  app.viewport.highlighted_faces.clear();
+  app.assembly_viewport.highlighted_faces.clear();
 }
 
 bool topology_results_current(AppState& app) {

@@ -194,6 +194,9 @@ struct SimulationState {
   // The model's box the view was last framed on: the camera stays while it does.
   std::optional<std::array<std::array<float, 3>, 2>> framed_extent;
   render::Viewport viewport = render::new_viewport();
+  // The study view lit the selected condition's faces on the part or assembly view, whose viewport it
+  // shares until the study is meshed: they go with the workspace.
+  bool lit_shared_view = false;
   std::string view_label;  // what the study view's band last named, as "Top"
   // A report confirmed in the save dialog, written by the next frame update where the renderer is.
   std::optional<std::string> pending_report_path;
@@ -201,6 +204,9 @@ struct SimulationState {
 
 // A job runs or an action waits.
 bool simulation_busy(const SimulationState& state);
+
+// Every frame the study view is not shown: the faces it lit on the shared part or assembly view are let go.
+void leave_simulation_view(AppState& app);
 
 // Lets go of `held` on a pool thread: the last reference to a solve's results frees tens of thousands of
 // small arrays (its element stresses), which the frame that replaces them should not wait for.

@@ -598,6 +598,7 @@ void workspace_body(app::AppState& app, Ui& root) {
       if (body.right == app::PaneContent::Analysis) interaction::analysis_panel(app, pane);
     });
   menus::touch_bar(app, root.ctx(), root.available_rect());
+  if (body.view != app::ViewContent::Simulation) app::leave_simulation_view(app);
   if (body.view == app::ViewContent::Part) {
     app::before_part_view(app);
     app::follow_selected_feature(app);  // the dialog of the feature the tree or a tool selected

@@ -147,6 +147,7 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
                             : app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport
                                                                        : app.viewport;
   shown.highlighted_faces = lit;
+  if (&shown != &app.simulation->viewport) app.simulation->lit_shared_view = true;
   // The cube takes the pointer over it before the view does, and is painted over the view's image.
   const Rect cube_room = view.available_rect();
   const chrome::CubeInput cube = chrome::view_cube_input(view, cube_room, shown.camera, "simulation");

@@ -10,6 +10,11 @@
 #include "app/frame/window_rules.hpp"
 #include "app/start/app_start.hpp"
 #include "app/view/view_commands.hpp"
+#include "app/commands/workspace_tabs.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/simulation/simulation_state.hpp"
+#include "app/simulation/study_edits.hpp"
+#include "app/simulation/study_scope.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/records/settings_records.hpp"
@@ -155,6 +160,32 @@ TEST(Frame, PathFieldStandsInForTheFileDialog) {
 
 // The chrome around the part view: the cube turns the view, the band names it, the timeline shows the
 // history and the command bar's undo names the step it undoes.
+// The simulation workspace lights its selected condition's faces on the part view it shares before meshing;
+// back in the Solid workspace the part shows no such face.
+TEST(Frame, AConditionsFacesAreLitOnlyInTheSimulationWorkspace) {
+  Window w;
+  const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{20, 10, 4};
+  doc::Feature feature;
+  feature.id = doc::FeatureId{1};
+  feature.name = "Box1";
+  feature.kind = doc::feature_kind::Primitive{std::move(box)};
+  ASSERT_TRUE(app::insert_feature(w.app, std::move(feature)));
+  app::wait_for_rebuild(w.app);
+  app::switch_workspace(w.app, app::WorkspaceTab::Simulation);
+  doc::Simulation study = app::active_study(w.app);
+  study.supports = {{"Fixed1", {*app::sim_face_at(w.app, 2)}, doc::support_type::Fixed{}}};
+  app::commit_study_change(w.app, std::move(study), "setup", false);
+  w.app.simulation->selected_condition = app::SelectedCondition{app::ConditionKind::Support, 0};
+  w.frames(3, build);
+  EXPECT_EQ(w.app.viewport.highlighted_faces, (std::vector<std::uint32_t>{2}));
+  app::switch_workspace(w.app, app::WorkspaceTab::Solid);
+  w.frames(2, build);
+  EXPECT_TRUE(w.app.viewport.highlighted_faces.empty());
+  app::wait_for_rebuild(w.app);
+}
+
 TEST(Frame, ViewCubeTimelineAndUndoAroundThePartView) {
   i18n::LanguageScope english(true);
   Window w;

@@ -150,6 +150,27 @@ TEST(StudyPanel, ARunningOptimisationChartsItsHistoryFromTheSecondIteration) {
   EXPECT_FALSE(p.h.widget("button", "simulation-convergence")->selected);
 }
 
+// Before meshing the study view shows the part view and lights the selected condition's faces on it; the
+// part view shown by another workspace must not keep them.
+TEST(SimulationView, TheConditionsLitFacesStayInTheStudyView) {
+  pennox::Harness h{{1000, 700}};
+  app::AppState app = box_state();
+  doc::Simulation study = app::active_study(app);
+  study.supports = {{"Fixed1", {*app::sim_face_at(app, 0)}, doc::support_type::Fixed{}}};
+  app::commit_study_change(app, std::move(study), "setup", false);
+  app.simulation->selected_condition = app::SelectedCondition{app::ConditionKind::Support, 0};
+  h.frames(2, [&](Ui& root) {
+    Ui view = root.child(pennox::Rect{0, 0, 1000, 700}, pennox::Layout::column());
+    simulation_view(app, view);
+  });
+  EXPECT_EQ(app.viewport.highlighted_faces, (std::vector<std::uint32_t>{0}));
+  app::leave_simulation_view(app);
+  EXPECT_TRUE(app.viewport.highlighted_faces.empty());
+  app.viewport.highlighted_faces = {3};  // lit by another view since
+  app::leave_simulation_view(app);
+  EXPECT_EQ(app.viewport.highlighted_faces, (std::vector<std::uint32_t>{3})) << "only what the study view lit";
+}
+
 // The study view's band: the projection is the application's, so the part and assembly views follow it.
 TEST(SimulationView, TheBandsProjectionIsTheApplicationsAndAStandardViewIsNamed) {
   i18n::LanguageScope english(true);
