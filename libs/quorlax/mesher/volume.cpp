@@ -479,11 +479,12 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
         for (std::uint32_t w : mesh.tets[*at].vertices) nearest = std::min(nearest, geo::dist(x, mesh.points[w]));
         if (s > nearest) continue;
         if (skin_tree.any_within(x, s * s)) continue;
+        const auto fresh = static_cast<std::uint32_t>(mesh.points.size());
         const auto r = mesh.insert_point_protected(x, protect);
-        if (!r) {
-          if (r.error() == InsertError::Broken) return fail(VolumeError::Kind::Broken);
-          continue;
-        }
+        if (!r && r.error() == InsertError::Broken) return fail(VolumeError::Kind::Broken);
+        // A point on a vertex (the spacing test above already turns it away) adds nothing: the
+        // answer is that vertex and new_tets are still the last insertion's.
+        if (!r || *r != fresh) continue;
         inside.resize(mesh.tets.size(), 0);
         wants.resize(mesh.tets.size(), 0);
         if (*r >= sizes.size()) sizes.resize(mesh.points.size(), NAN);

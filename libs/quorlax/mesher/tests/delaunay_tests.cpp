@@ -93,9 +93,15 @@ TEST(DelaunayMesh, DuplicatesOutsidePointsAndSplits) {
   EXPECT_NE(m.tets_around_vertex(4).empty(), m.tets_around_vertex(8).empty());
   const auto tets_before = m.live_count();
   const auto points_before = m.points.size();
+  const auto made_before = m.new_tets;
+  // A point on a vertex answers that vertex and changes nothing, new_tets included: they are still the
+  // last insertion's, which a caller must not take for this point's.
   EXPECT_EQ(m.insert_point({1, 0, 0}), 5u);
+  const FaceKeySet none;
+  EXPECT_EQ(m.insert_point_protected({0, 1, 0}, none), 6u);
   EXPECT_EQ(m.points.size(), points_before);
   EXPECT_EQ(m.live_count(), tets_before);
+  EXPECT_EQ(m.new_tets, made_before);
 
   EXPECT_EQ(m.insert_point({1e6, 0, 0}), std::unexpected(InsertError::Outside));
   EXPECT_EQ(m.points.size(), points_before);
