@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "doc-model/document/overloaded.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::assembly {
 
@@ -42,7 +42,7 @@ std::optional<ElementFrame> edge_frame(const features::TopologyEdge& edge) {
 
 std::optional<ElementFrame> datum_frame(const features::ConstructionGeometry& g) {
   namespace cv = features::construction_value;
-  return std::visit(doc::overloaded{
+  return std::visit(record::overloaded{
                         [](const cv::Plane& p) -> std::optional<ElementFrame> {
                           return efk::Plane{v3(p.origin), unit(cross(v3(p.x_dir), v3(p.y_dir)))};
                         },
@@ -59,7 +59,7 @@ std::optional<ElementFrame> datum_frame(const features::ConstructionGeometry& g)
 
 std::optional<ElementFrame> part_element_frame(const PartTopologies& topologies, const PartDatums& datums,
                                                std::size_t part, const doc::MateElement& element) {
-  return std::visit(doc::overloaded{
+  return std::visit(record::overloaded{
                         [&](const me::Face& f) -> std::optional<ElementFrame> {
                           const auto* t = topology_of(topologies, part);
                           if (!t) return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "doc-model/document/overloaded.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::assembly {
 
@@ -50,33 +50,33 @@ Quat rotation_vector_quat(const Vec3& v) {
 
 Vec3 frame_point(const ElementFrame& frame) {
   return std::visit(
-      doc::overloaded{[](const efk::Plane& f) { return f.point; }, [](const efk::Axis& f) { return f.point; },
-                      [](const efk::Point& f) { return f.point; }, [](const efk::Frame& f) { return f.origin; }},
+      record::overloaded{[](const efk::Plane& f) { return f.point; }, [](const efk::Axis& f) { return f.point; },
+                         [](const efk::Point& f) { return f.point; }, [](const efk::Frame& f) { return f.origin; }},
       frame);
 }
 
 Vec3 frame_direction(const ElementFrame& frame) {
   return std::visit(
-      doc::overloaded{[](const efk::Plane& f) { return f.normal; }, [](const efk::Axis& f) { return f.direction; },
-                      [](const efk::Point&) {
-                        return Vec3{0.0, 0.0, 0.0};
-                      },
-                      [](const efk::Frame& f) { return cross(f.x_axis, f.y_axis); }},
+      record::overloaded{[](const efk::Plane& f) { return f.normal; }, [](const efk::Axis& f) { return f.direction; },
+                         [](const efk::Point&) {
+                           return Vec3{0.0, 0.0, 0.0};
+                         },
+                         [](const efk::Frame& f) { return cross(f.x_axis, f.y_axis); }},
       frame);
 }
 
 ElementFrame place_element_frame(const ElementFrame& frame, const Quat& r, const Vec3& t) {
   auto at = [&](const Vec3& p) { return add(rotate(r, p), t); };
-  return std::visit(doc::overloaded{[&](const efk::Plane& f) -> ElementFrame {
-                                      return efk::Plane{at(f.point), rotate(r, f.normal)};
-                                    },
-                                    [&](const efk::Axis& f) -> ElementFrame {
-                                      return efk::Axis{at(f.point), rotate(r, f.direction), f.radius};
-                                    },
-                                    [&](const efk::Point& f) -> ElementFrame { return efk::Point{at(f.point)}; },
-                                    [&](const efk::Frame& f) -> ElementFrame {
-                                      return efk::Frame{at(f.origin), rotate(r, f.x_axis), rotate(r, f.y_axis)};
-                                    }},
+  return std::visit(record::overloaded{[&](const efk::Plane& f) -> ElementFrame {
+                                         return efk::Plane{at(f.point), rotate(r, f.normal)};
+                                       },
+                                       [&](const efk::Axis& f) -> ElementFrame {
+                                         return efk::Axis{at(f.point), rotate(r, f.direction), f.radius};
+                                       },
+                                       [&](const efk::Point& f) -> ElementFrame { return efk::Point{at(f.point)}; },
+                                       [&](const efk::Frame& f) -> ElementFrame {
+                                         return efk::Frame{at(f.origin), rotate(r, f.x_axis), rotate(r, f.y_axis)};
+                                       }},
                     frame);
 }
 

@@ -19,9 +19,9 @@
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/journal.hpp"
-#include "doc-model/document/overloaded.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::app {
 
@@ -404,7 +404,7 @@ bool update_assembly_action(AppState& app) {
 
 std::string mate_kind_name(const doc::MateKind& kind) {
   using i18n::ui;
-  return std::string(std::visit(doc::overloaded{
+  return std::string(std::visit(record::overloaded{
                                     [](const mk::Coincident&) { return ui("Coincidence", "Coincident"); },
                                     [](const mk::Align&) { return ui("Alignement", "Align"); },
                                     [](const mk::Coaxial&) { return ui("Coaxialite", "Coaxial"); },

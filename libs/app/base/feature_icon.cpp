@@ -1,7 +1,7 @@
 #include "app/base/feature_icon.hpp"
 
-#include "doc-model/document/overloaded.hpp"
 #include "doc-model/records/feature_records.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::app {
 namespace {
@@ -12,10 +12,10 @@ namespace s = doc::surface_op;
 using Icon = std::string_view;
 
 Icon construction_icon(const doc::Construction& construction) {
-  return std::visit(doc::overloaded{
+  return std::visit(record::overloaded{
                         [](const c::External& e) -> Icon {
                           return std::visit(
-                              doc::overloaded{
+                              record::overloaded{
                                   [](const doc::external_geometry::Plane&) -> Icon { return "square"; },
                                   [](const doc::external_geometry::Axis&) -> Icon { return "minus"; },
                                   [](const doc::external_geometry::Point&) -> Icon { return "crosshair"; },
@@ -33,7 +33,7 @@ Icon construction_icon(const doc::Construction& construction) {
 }
 
 Icon surface_icon(const doc::SurfaceOp& op) {
-  return std::visit(doc::overloaded{
+  return std::visit(record::overloaded{
                         [](const s::Extrude&) -> Icon { return "arrow-up"; },
                         [](const s::Revolve&) -> Icon { return "rotate-cw"; },
                         [](const s::Sweep&) -> Icon { return "sweep"; },
@@ -60,7 +60,7 @@ Icon surface_icon(const doc::SurfaceOp& op) {
 }  // namespace
 
 std::string_view feature_icon(const doc::FeatureKind& kind) {
-  return std::visit(doc::overloaded{
+  return std::visit(record::overloaded{
                         [](const fk::Sketch&) -> Icon { return "pencil-ruler"; },
                         [](const fk::Extrude&) -> Icon { return "arrow-up"; },
                         [](const fk::Revolve&) -> Icon { return "rotate-cw"; },

@@ -40,10 +40,10 @@
 #include "app/state/dialog_session.hpp"
 #include "app/state/form_state.hpp"
 #include "app/state/render_state.hpp"
+#include "record/overloaded.hpp"
 #include "render/viewport.hpp"
 #include "app/view/section_view.hpp"
 #include "doc-model/document/document.hpp"
-#include "doc-model/document/overloaded.hpp"
 #include "features/evaluate.hpp"
 
 namespace vx::app {
@@ -229,30 +229,29 @@ Result run_simulation_command(AppState& app, const SimulationCommand& command) {
     start_simulation_action(app, action, argument);
     return {};
   };
-  return std::visit(doc::overloaded{
-                        [&](const sc::Mesh&) { return start(SimAction::Mesh); },
-                        [&](const sc::Solve&) { return start(SimAction::Solve); },
-                        [&](const sc::Cancel&) { return start(SimAction::Cancel); },
-                        [&](const sc::DetectContacts&) { return start(SimAction::DetectContacts); },
-                        [&](const sc::Optimize&) { return start(SimAction::Optimize); },
-                        [&](const sc::ShapeToDesign&) { return start(SimAction::ShapeToDesign); },
-                        [&](const sc::ShowShape& c) { return start(SimAction::ShowShape, c.value ? 1 : 0); },
-                        [&](const sc::Elements&) { return start(SimAction::Elements); },
-                        [&](const sc::Add& c) { return start(SimAction::Add, static_cast<std::uint8_t>(c.value)); },
-                        [&](const sc::Quantity& c) { return start(SimAction::Quantity, static_cast<std::uint8_t>(c.value)); },
-                        [&](const sc::Deformation& c) {
-                          return start(SimAction::Deformation, static_cast<std::uint8_t>(c.value));
-                        },
-                        [&](const sc::Report&) { return start(SimAction::Report); },
-                        [&](const sc::ExportVtu&) { return start(SimAction::ExportVtu); },
-                    },
-                    command);
+  return std::visit(
+      record::overloaded{
+          [&](const sc::Mesh&) { return start(SimAction::Mesh); },
+          [&](const sc::Solve&) { return start(SimAction::Solve); },
+          [&](const sc::Cancel&) { return start(SimAction::Cancel); },
+          [&](const sc::DetectContacts&) { return start(SimAction::DetectContacts); },
+          [&](const sc::Optimize&) { return start(SimAction::Optimize); },
+          [&](const sc::ShapeToDesign&) { return start(SimAction::ShapeToDesign); },
+          [&](const sc::ShowShape& c) { return start(SimAction::ShowShape, c.value ? 1 : 0); },
+          [&](const sc::Elements&) { return start(SimAction::Elements); },
+          [&](const sc::Add& c) { return start(SimAction::Add, static_cast<std::uint8_t>(c.value)); },
+          [&](const sc::Quantity& c) { return start(SimAction::Quantity, static_cast<std::uint8_t>(c.value)); },
+          [&](const sc::Deformation& c) { return start(SimAction::Deformation, static_cast<std::uint8_t>(c.value)); },
+          [&](const sc::Report&) { return start(SimAction::Report); },
+          [&](const sc::ExportVtu&) { return start(SimAction::ExportVtu); },
+      },
+      command);
 }
 
 Result run_app_command(AppState& app, const AppCommand& command) {
   const std::string id = command_id(command);
   log_operation(context_title(app), fmt::format("{} : {}", i18n::ui("Commande", "Command"), id));
-  return std::visit(doc::overloaded{
+  return std::visit(record::overloaded{
                         [&](const ac::Drawing& c) { return run_drawing_command(app, c.value); },
                         [&](const ac::Simulation& c) { return run_simulation_command(app, c.value); },
                         [&](const ac::Extrude&) { return extrude_or_revolve(app, false); },
@@ -440,7 +439,9 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           if (auto path = selected_component_path(app, selected)) break_component_link(app, *path);
                           return {};
                         },
-                        [&](const ac::SketchTool& c) { return in_sketch(app, id, [&](SketchEditor& e) { set_sketch_tool(e, c.value); }); },
+                        [&](const ac::SketchTool& c) {
+                          return in_sketch(app, id, [&](SketchEditor& e) { set_sketch_tool(e, c.value); });
+                        },
                         [&](const ac::SketchSlot& c) {
                           return in_sketch(app, id, [&](SketchEditor& e) {
                             e.options.slot_mode = c.value;

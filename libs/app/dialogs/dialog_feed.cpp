@@ -15,10 +15,10 @@
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
-#include "doc-model/document/overloaded.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
 #include "features/vec.hpp"
+#include "record/overloaded.hpp"
 #include "sketch/model/model.hpp"
 
 namespace vx::app {
@@ -921,7 +921,7 @@ bool apply_plane_to_selected(AppState& app, const doc::PlaneRef& plane) {
   doc::Feature edited = *stored;
   doc::SketchPlane& on = std::get<fk::Sketch>(edited.kind).value.plane;
   const doc::SketchPlane to = std::visit(
-      doc::overloaded{
+      record::overloaded{
           [&](const doc::plane_ref::Base& b) -> doc::SketchPlane {
             // Already on that base plane: its offset stays.
             if (const auto* now = std::get_if<doc::sketch_plane::Base>(&on); now && now->plane == b.value) return *now;

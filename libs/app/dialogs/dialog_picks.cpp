@@ -4,7 +4,7 @@
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
-#include "doc-model/document/overloaded.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::app {
 namespace {
@@ -49,7 +49,7 @@ bool feature_dialog_active(const AppState& app, const doc::Feature* f) {
   if (const auto* e = std::get_if<fk::Extrude>(&f->kind))
     return selected && (std::holds_alternative<doc::extrude_limit::To>(e->value.limit) || e->value.sketch.value == 0);
   if (!selected) return false;
-  return std::visit(doc::overloaded{
+  return std::visit(record::overloaded{
                         [](const fk::Thicken&) { return true; },
                         [](const fk::PressPull&) { return true; },
                         [](const fk::Draft&) { return true; },

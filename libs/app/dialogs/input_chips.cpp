@@ -3,8 +3,8 @@
 #include "app/dialogs/reference_labels.hpp"
 #include "app/selection/selection.hpp"
 #include "doc-model/document/document.hpp"
-#include "doc-model/document/overloaded.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::app {
 
@@ -35,20 +35,20 @@ std::optional<Collected> collected(const doc::FeatureKind& kind) {
   const auto edges = [](std::size_t n) {
     return Collected{std::string(ui("Aretes", "Edges")), std::string(ui("Arete", "Edge")), n};
   };
-  return std::visit(doc::overloaded{
-                        [&](const fk::DeleteFace& k) -> std::optional<Collected> { return faces(k.value.faces.size()); },
-                        [&](const fk::Pipe& k) -> std::optional<Collected> { return faces(k.value.edges.size()); },
-                        [&](const fk::Thicken& k) -> std::optional<Collected> { return faces(k.value.faces.size()); },
-                        [&](const fk::PressPull& k) -> std::optional<Collected> { return faces(k.value.faces.size()); },
-                        [&](const fk::Fillet& k) -> std::optional<Collected> { return edges(k.value.edges.size()); },
-                        [&](const fk::Chamfer& k) -> std::optional<Collected> { return edges(k.value.edges.size()); },
-                        [&](const fk::Shell& k) -> std::optional<Collected> {
-                          return Collected{std::string(ui("Faces a ouvrir", "Faces to open")), "Face",
-                                           k.value.faces.size()};
-                        },
-                        [](const auto&) -> std::optional<Collected> { return std::nullopt; },
-                    },
-                    kind);
+  return std::visit(
+      record::overloaded{
+          [&](const fk::DeleteFace& k) -> std::optional<Collected> { return faces(k.value.faces.size()); },
+          [&](const fk::Pipe& k) -> std::optional<Collected> { return faces(k.value.edges.size()); },
+          [&](const fk::Thicken& k) -> std::optional<Collected> { return faces(k.value.faces.size()); },
+          [&](const fk::PressPull& k) -> std::optional<Collected> { return faces(k.value.faces.size()); },
+          [&](const fk::Fillet& k) -> std::optional<Collected> { return edges(k.value.edges.size()); },
+          [&](const fk::Chamfer& k) -> std::optional<Collected> { return edges(k.value.edges.size()); },
+          [&](const fk::Shell& k) -> std::optional<Collected> {
+            return Collected{std::string(ui("Faces a ouvrir", "Faces to open")), "Face", k.value.faces.size()};
+          },
+          [](const auto&) -> std::optional<Collected> { return std::nullopt; },
+      },
+      kind);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ std::optional<Collected> collected(const doc::FeatureKind& kind) {
 InputRowLabel input_row_label(const AppState& app, const doc::FeatureInput& input) {
   InputRowLabel out{std::string(kind_label(input.kind)), std::nullopt};
   if (doc::input_is_unset(input)) return out;
-  out.value = std::visit(doc::overloaded{
+  out.value = std::visit(record::overloaded{
                              [&](const doc::FeatureId* id) {
                                const doc::Part* part = active_part_record(app);
                                const doc::Feature* f = part ? doc::find_feature(*part, *id) : nullptr;

@@ -9,8 +9,8 @@
 #include "app/selection/selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "doc-model/document/document.hpp"
-#include "doc-model/document/overloaded.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::app {
 
@@ -85,7 +85,7 @@ std::string feature_choice_label(const std::vector<FeatureChoice>& choices, doc:
 std::string edge_text(const doc::EdgeRef& edge) { return edge.faces[0] + " | " + edge.faces[1]; }
 
 std::string plane_ref_label(const AppState& app, const doc::PlaneRef& plane) {
-  return std::visit(doc::overloaded{
+  return std::visit(record::overloaded{
                         [](const doc::plane_ref::Base& b) { return base_plane_label(b.value); },
                         [](const doc::plane_ref::Face& f) { return "Face " + f.value.name; },
                         [&](const doc::plane_ref::Datum& d) { return construction_label(app, d.value); },
@@ -94,48 +94,41 @@ std::string plane_ref_label(const AppState& app, const doc::PlaneRef& plane) {
 }
 
 std::string axis_ref_label(const AppState& app, const doc::AxisRef& axis) {
-  return std::visit(doc::overloaded{
-                        [](const doc::axis_ref::Base& b) { return base_axis_label(b.value); },
-                        [](const doc::axis_ref::Edge& e) {
-                          return fmt::format("{} {}", ui("Arete", "Edge"), edge_text(e.value));
-                        },
-                        [](const doc::axis_ref::Face& f) {
-                          return fmt::format("{} {}", ui("Axe de", "Axis of"), f.value.name);
-                        },
-                        [&](const doc::axis_ref::Datum& d) { return construction_label(app, d.value); },
-                        [&](const doc::axis_ref::SketchLine& s) {
-                          return fmt::format("{} : segment {}", construction_label(app, s.sketch), line_number(s.curve));
-                        },
-                    },
-                    axis);
+  return std::visit(
+      record::overloaded{
+          [](const doc::axis_ref::Base& b) { return base_axis_label(b.value); },
+          [](const doc::axis_ref::Edge& e) { return fmt::format("{} {}", ui("Arete", "Edge"), edge_text(e.value)); },
+          [](const doc::axis_ref::Face& f) { return fmt::format("{} {}", ui("Axe de", "Axis of"), f.value.name); },
+          [&](const doc::axis_ref::Datum& d) { return construction_label(app, d.value); },
+          [&](const doc::axis_ref::SketchLine& s) {
+            return fmt::format("{} : segment {}", construction_label(app, s.sketch), line_number(s.curve));
+          },
+      },
+      axis);
 }
 
 std::string point_ref_label(const AppState& app, const doc::PointRef& point) {
   namespace pr = doc::point_ref;
-  return std::visit(doc::overloaded{
-                        [](const pr::Origin&) { return std::string(ui("Origine", "Origin")); },
-                        [](const pr::Start& s) { return fmt::format("{} {}", ui("Debut", "Start"), edge_text(s.value)); },
-                        [](const pr::End& e) { return fmt::format("{} {}", ui("Fin", "End"), edge_text(e.value)); },
-                        [](const pr::Center& c) {
-                          return fmt::format("{} {}", ui("Centre", "Center"), edge_text(c.value));
-                        },
-                        [](const pr::FaceCenter& f) {
-                          return fmt::format("{} {}", ui("Centre de", "Center of"), f.value.name);
-                        },
-                        [&](const pr::Datum& d) { return construction_label(app, d.value); },
-                        [&](const pr::SketchPoint& s) {
-                          return fmt::format("{} : point {}", construction_label(app, s.sketch), s.point + 1);
-                        },
-                        [](const pr::OnEdge& o) {
-                          return fmt::format("{} {} ({:.0f} %)", ui("Sur l'arete", "On edge"), edge_text(o.edge),
-                                             o.ratio * 100.0);
-                        },
-                    },
-                    point);
+  return std::visit(
+      record::overloaded{
+          [](const pr::Origin&) { return std::string(ui("Origine", "Origin")); },
+          [](const pr::Start& s) { return fmt::format("{} {}", ui("Debut", "Start"), edge_text(s.value)); },
+          [](const pr::End& e) { return fmt::format("{} {}", ui("Fin", "End"), edge_text(e.value)); },
+          [](const pr::Center& c) { return fmt::format("{} {}", ui("Centre", "Center"), edge_text(c.value)); },
+          [](const pr::FaceCenter& f) { return fmt::format("{} {}", ui("Centre de", "Center of"), f.value.name); },
+          [&](const pr::Datum& d) { return construction_label(app, d.value); },
+          [&](const pr::SketchPoint& s) {
+            return fmt::format("{} : point {}", construction_label(app, s.sketch), s.point + 1);
+          },
+          [](const pr::OnEdge& o) {
+            return fmt::format("{} {} ({:.0f} %)", ui("Sur l'arete", "On edge"), edge_text(o.edge), o.ratio * 100.0);
+          },
+      },
+      point);
 }
 
 std::string path_ref_label(const AppState& app, const doc::PathRef& path) {
-  return std::visit(doc::overloaded{
+  return std::visit(record::overloaded{
                         [](const doc::path_ref::Edge& e) {
                           return fmt::format("{} {}", ui("Arete", "Edge"), edge_text(e.value));
                         },

@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "doc-model/document/document.hpp"
-#include "doc-model/document/overloaded.hpp"
 #include "doc-model/tables/reference_names.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::doc {
 
@@ -24,7 +24,7 @@ struct Inputs {
 
 void construction_inputs(const Construction& c, Inputs& in) {
   using namespace construction;
-  std::visit(overloaded{
+  std::visit(record::overloaded{
                  [&](const OffsetPlane& k) { in.plane(k.plane); },
                  [&](const AnglePlane& k) { in.axis(k.axis), in.plane(k.plane); },
                  [&](const TangentPlane& k) { in.face(k.face), in.plane(k.plane); },
@@ -54,7 +54,7 @@ void construction_inputs(const Construction& c, Inputs& in) {
 }
 
 void surface_inputs(const SurfaceOp& op, Inputs& in) {
-  std::visit(overloaded{
+  std::visit(record::overloaded{
                  [&](const surface_op::Extrude& s) { in.sketch(s.sketch); },
                  [&](const surface_op::Revolve& s) { in.sketch(s.sketch); },
                  [&](const surface_op::Sweep& s) { in.sketch(s.profile), in.sketch(s.path, true); },
@@ -102,9 +102,9 @@ struct Refs {
     for (auto v : found) ids.push_back(feature_id(v)), direct.push_back(feature_id(v));
   }
   void path(const PathRef& p) {
-    std::visit(
-        overloaded{[&](const path_ref::Edge& e) { edge(e.value); }, [&](const path_ref::Sketch& s) { id(s.sketch); }},
-        p);
+    std::visit(record::overloaded{[&](const path_ref::Edge& e) { edge(e.value); },
+                                  [&](const path_ref::Sketch& s) { id(s.sketch); }},
+               p);
   }
   void body(const BodyId& b) { ids.push_back(b.feature); }
   void faces(const std::vector<FaceRef>& fs) {
@@ -114,30 +114,31 @@ struct Refs {
     for (const auto& e : es) edge(e);
   }
   void section(const LoftSection& s) {
-    std::visit(overloaded{[&](const loft_section::Sketch& k) { id(k.value); },
-                          [&](const loft_section::Edges& k) { edges(k.value); },
-                          [&](const loft_section::Curves& k) { id(k.sketch); }},
+    std::visit(record::overloaded{[&](const loft_section::Sketch& k) { id(k.value); },
+                                  [&](const loft_section::Edges& k) { edges(k.value); },
+                                  [&](const loft_section::Curves& k) { id(k.sketch); }},
                s);
   }
   void link_source(const LinkSource& s) {
     using namespace link_source;
-    std::visit(overloaded{[&](const link_source::Edge& k) { edge(k.value); }, [&](const Curve& k) { id(k.sketch); },
-                          [&](const link_source::Point& k) { ref(k.value); },
-                          [&](const link_source::Axis& k) { id(k.axis); }, [&](const FaceSection& k) { face(k.face); },
-                          [&](const BodySection&) {}, [&](const Crossing& k) { link_source(*k.source); },
-                          [&](const PlaneCut& k) { ref(k.plane); }, [&](const link_source::External&) {}},
-               s);
+    std::visit(
+        record::overloaded{[&](const link_source::Edge& k) { edge(k.value); }, [&](const Curve& k) { id(k.sketch); },
+                           [&](const link_source::Point& k) { ref(k.value); },
+                           [&](const link_source::Axis& k) { id(k.axis); }, [&](const FaceSection& k) { face(k.face); },
+                           [&](const BodySection&) {}, [&](const Crossing& k) { link_source(*k.source); },
+                           [&](const PlaneCut& k) { ref(k.plane); }, [&](const link_source::External&) {}},
+        s);
   }
   void element3d(const Element3d& e) {
-    std::visit(
-        overloaded{[&](const element3d::Plane& k) { ref(k.plane); }, [&](const element3d::Face& k) { face(k.value); }},
-        e);
+    std::visit(record::overloaded{[&](const element3d::Plane& k) { ref(k.plane); },
+                                  [&](const element3d::Face& k) { face(k.value); }},
+               e);
   }
 };
 
 void construction_refs(const Construction& c, Refs& r) {
   using namespace construction;
-  std::visit(overloaded{
+  std::visit(record::overloaded{
                  [&](const OffsetPlane& k) { r.ref(k.plane); },
                  [&](const AnglePlane& k) { r.ref(k.axis), r.ref(k.plane); },
                  [&](const TangentPlane& k) { r.face(k.face), r.ref(k.plane); },
@@ -172,7 +173,7 @@ void construction_refs(const Construction& c, Refs& r) {
 
 void surface_refs(const SurfaceOp& op, Refs& r) {
   using namespace surface_op;
-  std::visit(overloaded{
+  std::visit(record::overloaded{
                  [&](const surface_op::Extrude& s) { r.id(s.sketch); },
                  [&](const surface_op::Revolve& s) {
                    r.id(s.sketch);
@@ -206,16 +207,16 @@ void surface_refs(const SurfaceOp& op, Refs& r) {
 
 void sketch3d_refs(const Sketch3dFeature& s, Refs& r) {
   for (const auto& link : s.links) {
-    std::visit(overloaded{[&](const link_op3d::Intersect& k) { r.element3d(k.a), r.element3d(k.b); },
-                          [&](const link_op3d::Project& k) {
-                            for (const auto& src : k.sources)
-                              if (const auto* p = std::get_if<projected3d::Path>(&src)) r.path(p->value);
-                            r.element3d(k.target);
-                            std::visit(
-                                overloaded{[&](const direction3d::Axis& d) { r.ref(d.value); },
-                                           [&](const direction3d::Normal& d) { r.ref(d.value); }, [&](const auto&) {}},
-                                k.direction);
-                          }},
+    std::visit(record::overloaded{[&](const link_op3d::Intersect& k) { r.element3d(k.a), r.element3d(k.b); },
+                                  [&](const link_op3d::Project& k) {
+                                    for (const auto& src : k.sources)
+                                      if (const auto* p = std::get_if<projected3d::Path>(&src)) r.path(p->value);
+                                    r.element3d(k.target);
+                                    std::visit(record::overloaded{[&](const direction3d::Axis& d) { r.ref(d.value); },
+                                                                  [&](const direction3d::Normal& d) { r.ref(d.value); },
+                                                                  [&](const auto&) {}},
+                                               k.direction);
+                                  }},
                link.op);
   }
 }
@@ -225,7 +226,7 @@ void sketch3d_refs(const Sketch3dFeature& s, Refs& r) {
 std::vector<FeatureInput> feature_inputs(const FeatureKind& kind) {
   using namespace feature_kind;
   Inputs in;
-  std::visit(overloaded{
+  std::visit(record::overloaded{
                  [&](const Extrude& k) { in.sketch(k.value.sketch); },
                  [&](const Revolve& k) { in.sketch(k.value.sketch); },
                  [&](const Thread& k) { in.face(k.value.face); },
@@ -271,7 +272,7 @@ std::vector<FeatureInput> feature_inputs(const FeatureKind& kind) {
 }
 
 bool input_is_unset(const FeatureInput& input) {
-  return std::visit(overloaded{
+  return std::visit(record::overloaded{
                         [](const FeatureId* id) { return id_number(*id) == 0; },
                         [](const PathRef* p) {
                           const auto* s = std::get_if<path_ref::Sketch>(p);
@@ -302,7 +303,7 @@ bool feature_missing_input(const FeatureKind& kind) {
   if (const auto* p = std::get_if<PressPull>(&kind); p && p->value.faces.empty()) return true;
   if (const auto* d = std::get_if<Draft>(&kind); d && d->value.faces.empty()) return true;
   if (const auto* s = std::get_if<Surface>(&kind)) {
-    const bool empty = std::visit(overloaded{
+    const bool empty = std::visit(record::overloaded{
                                       [](const surface_op::Ruled& o) { return o.edges.empty(); },
                                       [](const surface_op::Offset& o) { return o.faces.empty(); },
                                       [](const surface_op::Extract& o) { return o.faces.empty(); },
@@ -323,11 +324,11 @@ namespace {
 Refs collect_refs(const Feature& feature) {
   using namespace feature_kind;
   Refs r;
-  std::visit(overloaded{
+  std::visit(record::overloaded{
                  [&](const Sketch& k) {
-                   std::visit(overloaded{[&](const sketch_plane::Face& p) { r.face(p.value); },
-                                         [&](const sketch_plane::Datum& p) { r.id(p.value); },
-                                         [&](const sketch_plane::Base&) {}},
+                   std::visit(record::overloaded{[&](const sketch_plane::Face& p) { r.face(p.value); },
+                                                 [&](const sketch_plane::Datum& p) { r.id(p.value); },
+                                                 [&](const sketch_plane::Base&) {}},
                               k.value.plane);
                    for (const auto& link : k.value.links) r.link_source(link.source);
                  },

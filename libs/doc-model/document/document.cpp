@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "doc-model/document/overloaded.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::doc {
 
@@ -72,7 +72,7 @@ std::string unique_feature_name(const Part& part, std::string_view base) {
 std::string default_feature_name(const FeatureKind& kind) {
   using namespace feature_kind;
   return std::string(std::visit(
-      overloaded{
+      record::overloaded{
           [](const Sketch&) -> std::string_view { return "Esquisse"; },
           [](const Extrude&) -> std::string_view { return "Extrusion"; },
           [](const Revolve&) -> std::string_view { return "Revolution"; },

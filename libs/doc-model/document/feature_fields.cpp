@@ -5,7 +5,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "doc-model/document/overloaded.hpp"
+#include "record/overloaded.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/validate.hpp"
 #include "sketch/solve/residuals.hpp"
@@ -27,7 +27,7 @@ double* pick(std::string_view name, std::initializer_list<Named> fields) {
 
 double* construction_field(Construction& c, std::string_view n) {
   using namespace construction;
-  return std::visit(overloaded{
+  return std::visit(record::overloaded{
                         [&](OffsetPlane& k) {
                           return pick(n, {{"distance", &k.distance}});
                         },
@@ -68,7 +68,7 @@ double* construction_field(Construction& c, std::string_view n) {
 double* primitive_field(PrimitiveFeature& p, std::string_view n) {
   if (double* f = pick(n, {{"x", &p.translation[0]}, {"y", &p.translation[1]}, {"z", &p.translation[2]}})) return f;
   return std::visit(
-      overloaded{
+      record::overloaded{
           [&](primitive::Box& s) {
             return pick(n, {{"width", &s.width}, {"depth", &s.depth}, {"height", &s.height}});
           },
@@ -90,7 +90,7 @@ double* primitive_field(PrimitiveFeature& p, std::string_view n) {
 
 double* surface_field(SurfaceOp& op, std::string_view n) {
   using namespace surface_op;
-  return std::visit(overloaded{
+  return std::visit(record::overloaded{
                         [&](surface_op::Extrude& s) {
                           return pick(n, {{"depth", &s.depth}, {"depth2", &s.depth2}});
                         },
@@ -177,7 +177,7 @@ std::optional<Index> constraint_field_index(std::string_view name) {
 double* feature_field(FeatureKind& kind, std::string_view n) {
   using namespace feature_kind;
   return std::visit(
-      overloaded{
+      record::overloaded{
           [&](Sketch& k) -> double* {
             auto* base = std::get_if<sketch_plane::Base>(&k.value.plane);
             return base ? pick(n, {{"offset", &base->offset}}) : nullptr;

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "doc-model/document/dependencies.hpp"
-#include "doc-model/document/overloaded.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::doc {
 
@@ -288,7 +288,7 @@ std::string named(std::string_view fr, std::string_view en, const std::string& n
 
 std::string step_label(const Step& step) {
   return std::visit(
-      overloaded{
+      record::overloaded{
           [](const step::AddFeature& s) { return named("Ajouter {}", "Add {}", s.feature.name); },
           [](const step::RemoveFeature& s) {
             if (!s.removed) return std::string(ui("Supprimer", "Delete"));

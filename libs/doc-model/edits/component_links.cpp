@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "doc-model/document/overloaded.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::doc {
 
@@ -54,41 +54,42 @@ bool part_is_linked(const Part& part) {
 
 BrokenLinks break_source_links(std::vector<Part>& parts, std::vector<Assembly>& assemblies,
                                const ComponentSource& source, std::size_t depth) {
-  return std::visit(overloaded{[&](const component_source::Part& p) -> BrokenLinks {
-                                 if (p.value >= parts.size()) return {};
-                                 return break_part(parts[p.value]);
-                               },
-                               [&](const component_source::Assembly& a) -> BrokenLinks {
-                                 if (depth > kMaxLinkDepth || a.value >= assemblies.size()) return {};
-                                 BrokenLinks out;
-                                 out.links = clear(assemblies[a.value].link) ? 1 : 0;
-                                 // Sources as they are before anything below changes (the walk may reach this
-                                 // assembly's own list again).
-                                 std::vector<ComponentSource> children;
-                                 for (const Component& c : assemblies[a.value].components) children.push_back(c.source);
-                                 for (const ComponentSource& child : children) {
-                                   BrokenLinks sub = break_source_links(parts, assemblies, child, depth + 1);
-                                   out.links += sub.links;
-                                   out.references += sub.references;
-                                 }
-                                 return out;
-                               }},
+  return std::visit(record::overloaded{[&](const component_source::Part& p) -> BrokenLinks {
+                                         if (p.value >= parts.size()) return {};
+                                         return break_part(parts[p.value]);
+                                       },
+                                       [&](const component_source::Assembly& a) -> BrokenLinks {
+                                         if (depth > kMaxLinkDepth || a.value >= assemblies.size()) return {};
+                                         BrokenLinks out;
+                                         out.links = clear(assemblies[a.value].link) ? 1 : 0;
+                                         // Sources as they are before anything below changes (the walk may reach this
+                                         // assembly's own list again).
+                                         std::vector<ComponentSource> children;
+                                         for (const Component& c : assemblies[a.value].components)
+                                           children.push_back(c.source);
+                                         for (const ComponentSource& child : children) {
+                                           BrokenLinks sub = break_source_links(parts, assemblies, child, depth + 1);
+                                           out.links += sub.links;
+                                           out.references += sub.references;
+                                         }
+                                         return out;
+                                       }},
                     source);
 }
 
 bool source_is_linked(const std::vector<Part>& parts, const std::vector<Assembly>& assemblies,
                       const ComponentSource& source, std::size_t depth) {
-  return std::visit(overloaded{[&](const component_source::Part& p) {
-                                 return p.value < parts.size() && part_is_linked(parts[p.value]);
-                               },
-                               [&](const component_source::Assembly& a) {
-                                 if (depth > kMaxLinkDepth || a.value >= assemblies.size()) return false;
-                                 const Assembly& as = assemblies[a.value];
-                                 if (as.link) return true;
-                                 for (const Component& c : as.components)
-                                   if (source_is_linked(parts, assemblies, c.source, depth + 1)) return true;
-                                 return false;
-                               }},
+  return std::visit(record::overloaded{[&](const component_source::Part& p) {
+                                         return p.value < parts.size() && part_is_linked(parts[p.value]);
+                                       },
+                                       [&](const component_source::Assembly& a) {
+                                         if (depth > kMaxLinkDepth || a.value >= assemblies.size()) return false;
+                                         const Assembly& as = assemblies[a.value];
+                                         if (as.link) return true;
+                                         for (const Component& c : as.components)
+                                           if (source_is_linked(parts, assemblies, c.source, depth + 1)) return true;
+                                         return false;
+                                       }},
                     source);
 }
 

@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "doc-model/document/overloaded.hpp"
 #include "doc-model/tables/iso_threads.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::doc {
 
@@ -110,7 +110,7 @@ void remove_component(Assembly& assembly, ComponentId id) {
 std::string mate_element_label(const MateRef& ref) {
   using i18n::model;
   return std::visit(
-      overloaded{
+      record::overloaded{
           [](const mate_element::Face& e) { return e.value.name; },
           [](const mate_element::Edge& e) { return fmt::format("{} | {}", e.value.faces[0], e.value.faces[1]); },
           [](const mate_element::Vertex& e) {

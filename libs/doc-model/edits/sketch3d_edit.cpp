@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "doc-model/document/overloaded.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::doc {
 
@@ -13,7 +13,7 @@ template <class C, class P, class K>
 void for_each_ref(C& constraint, P point, K curve) {
   using namespace constraint3d;
   std::visit(
-      overloaded{
+      record::overloaded{
           [&](auto& k) {
             using T = std::decay_t<decltype(k)>;
             if constexpr (std::is_same_v<T, Length> || std::is_same_v<T, AngleTo> || std::is_same_v<T, AlongAxis>) {
@@ -45,7 +45,7 @@ std::optional<Index> through(const PositionMap& map, Index i) { return i < map.s
 // Rewrites the curve references of a link operation; false when one of them was deleted.
 bool remap_link_op(LinkOp3d& op, const PositionMap& curves) {
   bool ok = true;
-  std::visit(overloaded{
+  std::visit(record::overloaded{
                  [](link_op3d::Intersect&) {},
                  [&](link_op3d::Project& p) {
                    for (auto& src : p.sources)

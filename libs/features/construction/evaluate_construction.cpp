@@ -1,12 +1,12 @@
 // Construction planes, axes, points and frames from the references of the part as evaluated so far.
 #include <cmath>
 
-#include "doc-model/document/overloaded.hpp"
 #include "features/construction/face_point.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/planes.hpp"
 #include "features/references.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::features {
 
@@ -186,7 +186,7 @@ struct Evaluator {
   }
   Outcome<ConstructionGeometry> operator()(const ck::External& r) const {
     return std::visit(
-        doc::overloaded{
+        record::overloaded{
             [](const doc::external_geometry::Plane& g) -> ConstructionGeometry {
               return cv::Plane{vec(g.origin), vec(g.x), vec(g.y)};
             },

@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
-#include "doc-model/document/overloaded.hpp"
 #include "features/links/plane_helpers.hpp"
 #include "features/links/projection.hpp"
 #include "features/planes.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/overloaded.hpp"
 #include "sketch/solve/solve.hpp"
 
 namespace vx::features {
@@ -263,7 +263,7 @@ Outcome<LinkGeometry> evaluate_sketch_link(const doc::SketchLink& link, const Pl
                                            const ReferenceContext& c,
                                            const std::optional<std::vector<TopologyEdge>>& section) {
   return std::visit(
-      doc::overloaded{
+      record::overloaded{
           [&](const ls::Edge&) { return projected_edge(link, plane, c); },
           [&](const ls::Curve&) { return projected_edge(link, plane, c); },
           [&](const ls::External&) { return projected_edge(link, plane, c); },

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "doc-model/document/overloaded.hpp"
 #include "doc-model/edits/cage_symmetry.hpp"
 #include "features/construction/face_point.hpp"
 #include "features/space_curves.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::features {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "doc-model/document/overloaded.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::features {
 
@@ -74,7 +74,7 @@ void put(double* out, Point3 v) {
 
 // The relation's residuals into out[0 .. count); unusable operands leave zeros.
 void relation_values(const doc::Constraint3d& constraint, const Operands& o, double* out) {
-  std::visit(doc::overloaded{
+  std::visit(record::overloaded{
                  [&](const c3::AngleTo& r) {
                    if (const auto l = o.line(r.line)) {
                      const Point3 d = l->second - l->first;
@@ -190,7 +190,7 @@ void relation_values(const doc::Constraint3d& constraint, const Operands& o, dou
 }
 
 std::optional<double> measure(const Operands& o, const doc::Constraint3d& constraint) {
-  return std::visit(doc::overloaded{
+  return std::visit(record::overloaded{
                         [&](const c3::Length& r) -> std::optional<double> {
                           const auto l = o.line(r.line);
                           if (!l) return std::nullopt;

@@ -3,16 +3,9 @@
 #include <fmt/format.h>
 
 #include "pennox/i18n/text.hpp"
+#include "record/overloaded.hpp"
 
 namespace vx::quorlax {
-namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-
-}  // namespace
 
 std::string format_residual(double value) {
   std::string s = fmt::format("{:.1e}", value);
@@ -30,7 +23,7 @@ std::string format_residual(double value) {
 void fmt_solver_error(const SolverError& error, std::string& sink) {
   const bool en = i18n::model_english();
   std::visit(
-      Overloaded{
+      record::overloaded{
           [&](const SolverError::NoElement&) { sink += en ? "no element to solve" : "aucun element a calculer"; },
           [&](const SolverError::InvalidMaterial& e) {
             sink += fmt::format(fmt::runtime(en ? "invalid material on body {}" : "materiau invalide sur le corps {}"), e.body + 1);

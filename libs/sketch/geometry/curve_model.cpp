@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "record/overloaded.hpp"
 #include "sketch/geometry/plane_geometry.hpp"
 #include "sketch/geometry/spline_math.hpp"
 
@@ -14,26 +15,20 @@ namespace {
 using plane::norm;
 
 constexpr double two_pi = 2.0 * std::numbers::pi;
-template <class... F>
-struct overload : F... {
-  using F::operator()...;
-};
-template <class... F>
-overload(F...) -> overload<F...>;
 }  // namespace
 
 std::pair<double, double> curve_param_range(const CurveGeometry& g) {
-  return std::visit(overload{[](const LineCurve&) { return std::pair{0.0, 1.0}; },
-                             [](const ArcCurve& a) { return std::pair{a.start, a.end}; },
-                             [](const EllipseCurve& e) { return std::pair{e.start, e.end}; },
-                             [](const ConicCurve&) { return std::pair{0.0, 1.0}; },
-                             [](const SplineCurve& s) {
-                               std::size_t n = s.control_points.size();
-                               if (s.knots.size() <= n || s.knots.size() <= s.degree)
-                                 return std::pair{0.0, 1.0};
-                               return std::pair{s.knots[s.degree], s.knots[n]};
-                             }},
-                    g);
+  return std::visit(
+      record::overloaded{[](const LineCurve&) { return std::pair{0.0, 1.0}; },
+                         [](const ArcCurve& a) { return std::pair{a.start, a.end}; },
+                         [](const EllipseCurve& e) { return std::pair{e.start, e.end}; },
+                         [](const ConicCurve&) { return std::pair{0.0, 1.0}; },
+                         [](const SplineCurve& s) {
+                           std::size_t n = s.control_points.size();
+                           if (s.knots.size() <= n || s.knots.size() <= s.degree) return std::pair{0.0, 1.0};
+                           return std::pair{s.knots[s.degree], s.knots[n]};
+                         }},
+      g);
 }
 
 bool is_periodic(const CurveGeometry& g) {
@@ -55,26 +50,28 @@ double normalize_curve_param(const CurveGeometry& g, double t) {
 
 DVec2 curve_point(const CurveGeometry& g, double t) {
   return std::visit(
-      overload{[&](const LineCurve& l) { return DVec2{l.base.x + t * l.delta.x, l.base.y + t * l.delta.y}; },
-               [&](const ArcCurve& a) {
-                 return DVec2{a.center.x + a.radius * std::cos(t), a.center.y + a.radius * std::sin(t)};
-               },
-               [&](const EllipseCurve& e) {
-                 DVec2 u = e.major_axis, v{-u.y, u.x};
-                 double c = std::cos(t), s = std::sin(t);
-                 return DVec2{e.center.x + e.major_radius * c * u.x + e.minor_radius * s * v.x,
-                             e.center.y + e.major_radius * c * u.y + e.minor_radius * s * v.y};
-               },
-               [&](const ConicCurve& k) {
-                 double s = std::clamp(t, 0.0, 1.0);
-                 double b0 = (1 - s) * (1 - s), b1 = 2 * s * (1 - s) * k.weight, b2 = s * s;
-                 double den = b0 + b1 + b2;
-                 return DVec2{(b0 * k.p0.x + b1 * k.p1.x + b2 * k.p2.x) / den,
-                             (b0 * k.p0.y + b1 * k.p1.y + b2 * k.p2.y) / den};
-               },
-               [&](const SplineCurve& s) {
-                 return bspline_point(s.knots, s.control_points, s.degree, normalize_curve_param(g, t));
-               }},
+      record::overloaded{[&](const LineCurve& l) {
+                           return DVec2{l.base.x + t * l.delta.x, l.base.y + t * l.delta.y};
+                         },
+                         [&](const ArcCurve& a) {
+                           return DVec2{a.center.x + a.radius * std::cos(t), a.center.y + a.radius * std::sin(t)};
+                         },
+                         [&](const EllipseCurve& e) {
+                           DVec2 u = e.major_axis, v{-u.y, u.x};
+                           double c = std::cos(t), s = std::sin(t);
+                           return DVec2{e.center.x + e.major_radius * c * u.x + e.minor_radius * s * v.x,
+                                        e.center.y + e.major_radius * c * u.y + e.minor_radius * s * v.y};
+                         },
+                         [&](const ConicCurve& k) {
+                           double s = std::clamp(t, 0.0, 1.0);
+                           double b0 = (1 - s) * (1 - s), b1 = 2 * s * (1 - s) * k.weight, b2 = s * s;
+                           double den = b0 + b1 + b2;
+                           return DVec2{(b0 * k.p0.x + b1 * k.p1.x + b2 * k.p2.x) / den,
+                                        (b0 * k.p0.y + b1 * k.p1.y + b2 * k.p2.y) / den};
+                         },
+                         [&](const SplineCurve& s) {
+                           return bspline_point(s.knots, s.control_points, s.degree, normalize_curve_param(g, t));
+                         }},
       g);
 }
 
@@ -83,26 +80,27 @@ DVec2 curve_tangent(const CurveGeometry& g, double t) {
     DVec2 pa = curve_point(g, a), pb = curve_point(g, b);
     return DVec2{(pb.x - pa.x) / (b - a), (pb.y - pa.y) / (b - a)};
   };
-  return std::visit(
-      overload{[&](const LineCurve& l) { return l.delta; },
-               [&](const ArcCurve& a) { return DVec2{-a.radius * std::sin(t), a.radius * std::cos(t)}; },
-               [&](const EllipseCurve& e) {
-                 DVec2 u = e.major_axis, v{-u.y, u.x};
-                 double c = std::cos(t), s = std::sin(t);
-                 return DVec2{-e.major_radius * s * u.x + e.minor_radius * c * v.x,
-                             -e.major_radius * s * u.y + e.minor_radius * c * v.y};
-               },
-               [&](const ConicCurve&) {
-                 double h = 1e-5;
-                 return quotient(std::max(t - h, 0.0), std::min(t + h, 1.0));
-               },
-               [&](const SplineCurve& s) {
-                 auto [lo, hi] = curve_param_range(g);
-                 double h = std::max(std::abs(hi - lo), 1e-12) * 1e-5;
-                 if (s.closed) return quotient(t - h, t + h);
-                 return quotient(std::max(t - h, lo), std::min(t + h, hi));
-               }},
-      g);
+  return std::visit(record::overloaded{[&](const LineCurve& l) { return l.delta; },
+                                       [&](const ArcCurve& a) {
+                                         return DVec2{-a.radius * std::sin(t), a.radius * std::cos(t)};
+                                       },
+                                       [&](const EllipseCurve& e) {
+                                         DVec2 u = e.major_axis, v{-u.y, u.x};
+                                         double c = std::cos(t), s = std::sin(t);
+                                         return DVec2{-e.major_radius * s * u.x + e.minor_radius * c * v.x,
+                                                      -e.major_radius * s * u.y + e.minor_radius * c * v.y};
+                                       },
+                                       [&](const ConicCurve&) {
+                                         double h = 1e-5;
+                                         return quotient(std::max(t - h, 0.0), std::min(t + h, 1.0));
+                                       },
+                                       [&](const SplineCurve& s) {
+                                         auto [lo, hi] = curve_param_range(g);
+                                         double h = std::max(std::abs(hi - lo), 1e-12) * 1e-5;
+                                         if (s.closed) return quotient(t - h, t + h);
+                                         return quotient(std::max(t - h, lo), std::min(t + h, hi));
+                                       }},
+                    g);
 }
 
 DVec2 curve_second_derivative(const CurveGeometry& g, double t) {
@@ -110,28 +108,30 @@ DVec2 curve_second_derivative(const CurveGeometry& g, double t) {
     DVec2 a = curve_point(g, s + h), b = curve_point(g, s - h), c = curve_point(g, s);
     return DVec2{(a.x + b.x - 2 * c.x) / (h * h), (a.y + b.y - 2 * c.y) / (h * h)};
   };
-  return std::visit(
-      overload{[&](const LineCurve&) { return DVec2{}; },
-               [&](const ArcCurve& a) { return DVec2{-a.radius * std::cos(t), -a.radius * std::sin(t)}; },
-               [&](const EllipseCurve& e) {
-                 DVec2 u = e.major_axis, v{-u.y, u.x};
-                 double c = std::cos(t), s = std::sin(t);
-                 return DVec2{-e.major_radius * c * u.x - e.minor_radius * s * v.x,
-                             -e.major_radius * c * u.y - e.minor_radius * s * v.y};
-               },
-               [&](const ConicCurve&) {
-                 double h = 2e-4;
-                 return second(std::clamp(t, h, 1 - h), h);
-               },
-               [&](const SplineCurve& s) {
-                 auto [lo, hi] = curve_param_range(g);
-                 double h = std::max(std::abs(hi - lo), 1e-12) * 1e-5 * 20;
-                 if (s.closed) return second(t, h);
-                 // A domain shorter than two steps has no clamping range; evaluate at its middle.
-                 double at = lo + h <= hi - h ? std::clamp(t, lo + h, hi - h) : 0.5 * (lo + hi);
-                 return second(at, h);
-               }},
-      g);
+  return std::visit(record::overloaded{[&](const LineCurve&) { return DVec2{}; },
+                                       [&](const ArcCurve& a) {
+                                         return DVec2{-a.radius * std::cos(t), -a.radius * std::sin(t)};
+                                       },
+                                       [&](const EllipseCurve& e) {
+                                         DVec2 u = e.major_axis, v{-u.y, u.x};
+                                         double c = std::cos(t), s = std::sin(t);
+                                         return DVec2{-e.major_radius * c * u.x - e.minor_radius * s * v.x,
+                                                      -e.major_radius * c * u.y - e.minor_radius * s * v.y};
+                                       },
+                                       [&](const ConicCurve&) {
+                                         double h = 2e-4;
+                                         return second(std::clamp(t, h, 1 - h), h);
+                                       },
+                                       [&](const SplineCurve& s) {
+                                         auto [lo, hi] = curve_param_range(g);
+                                         double h = std::max(std::abs(hi - lo), 1e-12) * 1e-5 * 20;
+                                         if (s.closed) return second(t, h);
+                                         // A domain shorter than two steps has no clamping range; evaluate at its
+                                         // middle.
+                                         double at = lo + h <= hi - h ? std::clamp(t, lo + h, hi - h) : 0.5 * (lo + hi);
+                                         return second(at, h);
+                                       }},
+                    g);
 }
 
 double curve_curvature(const CurveGeometry& g, double t) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "record/overloaded.hpp"
 #include "sketch/geometry/conic.hpp"
 #include "sketch/geometry/ellipse.hpp"
 #include "sketch/model/model.hpp"
@@ -17,59 +18,52 @@ using plane::is_axis;
 
 constexpr double kTwoPi = 6.283185307179586;
 
-template <class... F>
-struct overload : F... {
-  using F::operator()...;
-};
-template <class... F>
-overload(F...) -> overload<F...>;
-
 }  // namespace
 
 std::optional<CurveGeometry> curve_geometry(const Sketch& s, const PathCurve& curve) {
-  return std::visit(
-      overload{
-          [&](const path_curve::Line& c) -> std::optional<CurveGeometry> {
-            if (c.value.index >= s.lines.size()) return std::nullopt;
-            const Line& l = s.lines[c.value.index];
-            const DVec2 a = pos(s, l.a), b = pos(s, l.b), d{b.x - a.x, b.y - a.y};
-            if (d.x * d.x + d.y * d.y <= 1e-24) return std::nullopt;
-            return LineCurve{a, d};
-          },
-          [&](const path_curve::Circle& c) -> std::optional<CurveGeometry> {
-            if (c.value.index >= s.circles.size()) return std::nullopt;
-            const Circle& k = s.circles[c.value.index];
-            return ArcCurve{k.radius, 0.0, kTwoPi, pos(s, k.center)};
-          },
-          [&](const path_curve::Arc& c) -> std::optional<CurveGeometry> {
-            if (c.value.index >= s.arcs.size()) return std::nullopt;
-            const Arc& a = s.arcs[c.value.index];
-            double span = std::fmod(a.end - a.start, kTwoPi);
-            if (span < 0) span += kTwoPi;
-            if (span < 1e-12) span = kTwoPi;
-            return ArcCurve{a.radius, a.start, a.start + span, pos(s, a.center)};
-          },
-          [&](const path_curve::Spline& c) -> std::optional<CurveGeometry> {
-            if (c.value.index >= s.splines.size()) return std::nullopt;
-            const Spline& sp = s.splines[c.value.index];
-            const auto data = spline_from_points(spline_control_points(s, c.value), sp.control, sp.degree,
-                                                 sp.closed, spline_handles(s, c.value));
-            if (!data || data->knots.size() != data->control_points.size() + data->degree + 1) return std::nullopt;
-            return SplineCurve{sp.closed, data->degree, data->control_points, data->knots};
-          },
-          [&](const path_curve::Ellipse& c) -> std::optional<CurveGeometry> {
-            if (c.value.index >= s.ellipses.size()) return std::nullopt;
-            const EllipseFrame f = ellipse_frame(s, c.value);
-            const auto range = ellipse_arc_range(s, c.value);
-            const double lo = range ? range->first : 0.0, hi = range ? range->second : kTwoPi;
-            return EllipseCurve{f.a, f.b, lo, hi, f.c, f.u};
-          },
-          [&](const path_curve::Conic& c) -> std::optional<CurveGeometry> {
-            if (c.value.index >= s.conics.size()) return std::nullopt;
-            return conic_geometry(s, c.value);
-          },
-      },
-      curve);
+  return std::visit(record::overloaded{
+                        [&](const path_curve::Line& c) -> std::optional<CurveGeometry> {
+                          if (c.value.index >= s.lines.size()) return std::nullopt;
+                          const Line& l = s.lines[c.value.index];
+                          const DVec2 a = pos(s, l.a), b = pos(s, l.b), d{b.x - a.x, b.y - a.y};
+                          if (d.x * d.x + d.y * d.y <= 1e-24) return std::nullopt;
+                          return LineCurve{a, d};
+                        },
+                        [&](const path_curve::Circle& c) -> std::optional<CurveGeometry> {
+                          if (c.value.index >= s.circles.size()) return std::nullopt;
+                          const Circle& k = s.circles[c.value.index];
+                          return ArcCurve{k.radius, 0.0, kTwoPi, pos(s, k.center)};
+                        },
+                        [&](const path_curve::Arc& c) -> std::optional<CurveGeometry> {
+                          if (c.value.index >= s.arcs.size()) return std::nullopt;
+                          const Arc& a = s.arcs[c.value.index];
+                          double span = std::fmod(a.end - a.start, kTwoPi);
+                          if (span < 0) span += kTwoPi;
+                          if (span < 1e-12) span = kTwoPi;
+                          return ArcCurve{a.radius, a.start, a.start + span, pos(s, a.center)};
+                        },
+                        [&](const path_curve::Spline& c) -> std::optional<CurveGeometry> {
+                          if (c.value.index >= s.splines.size()) return std::nullopt;
+                          const Spline& sp = s.splines[c.value.index];
+                          const auto data = spline_from_points(spline_control_points(s, c.value), sp.control, sp.degree,
+                                                               sp.closed, spline_handles(s, c.value));
+                          if (!data || data->knots.size() != data->control_points.size() + data->degree + 1)
+                            return std::nullopt;
+                          return SplineCurve{sp.closed, data->degree, data->control_points, data->knots};
+                        },
+                        [&](const path_curve::Ellipse& c) -> std::optional<CurveGeometry> {
+                          if (c.value.index >= s.ellipses.size()) return std::nullopt;
+                          const EllipseFrame f = ellipse_frame(s, c.value);
+                          const auto range = ellipse_arc_range(s, c.value);
+                          const double lo = range ? range->first : 0.0, hi = range ? range->second : kTwoPi;
+                          return EllipseCurve{f.a, f.b, lo, hi, f.c, f.u};
+                        },
+                        [&](const path_curve::Conic& c) -> std::optional<CurveGeometry> {
+                          if (c.value.index >= s.conics.size()) return std::nullopt;
+                          return conic_geometry(s, c.value);
+                        },
+                    },
+                    curve);
 }
 
 std::vector<PathCurve> sketch_curves(const Sketch& s) {
