@@ -23,6 +23,8 @@ using sketch::DVec2;
 
 constexpr double kTan2Degrees = 0.03492076949174773;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Clicks this close take one sketch point (point_at_or_new): a shape sized by two of them would have no size.
+constexpr double kSamePoint = 1e-6;
 
 using sketch::plane::distance;
 
@@ -51,56 +53,61 @@ void add_arc_radius(SketchEditor& e, sketch::ArcId a) {
   add_auto_constraints(e, {sketch::kind::ArcRadius{a, e.sketch.arcs[a.index].radius}});
 }
 
-// Two-click and chained tools: Line, Polyline, Rectangle, Circle, Arc.
-void click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
+// Two-click and chained tools: Line, Polyline, Rectangle, Circle, Arc. False when the click is refused
+// because it would give the shape no size (on the start, the centre, or in line with the first corner):
+// the tool keeps what it had and waits for that click again.
+bool click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
   switch (e.tool) {
     case SketchTool::Point:
       sketch::add_point(e.sketch, at.x, at.y);
       commit_sketch_step(e);
-      return;
+      return true;
     case SketchTool::Line:
     case SketchTool::Polyline:
       if (e.clicked.empty()) {
         e.clicked.push_back(at);
-        return;
+        return true;
       }
+      if (distance(e.clicked.front(), at) <= kSamePoint) return false;
       add_line_with_direction(e, e.clicked.front(), at, ctrl);
       e.clicked.clear();
       if (e.tool == SketchTool::Polyline) e.clicked.push_back(at);
       commit_sketch_step(e);
-      return;
+      return true;
     case SketchTool::Rectangle: {
       if (e.clicked.empty()) {
         e.clicked.push_back(at);
-        return;
+        return true;
       }
       const DVec2 a = e.clicked.front();
+      if (std::abs(at.x - a.x) <= kSamePoint || std::abs(at.y - a.y) <= kSamePoint) return false;
       const double w = std::max(std::abs(at.x - a.x), 0.001);
       const double h = std::max(std::abs(at.y - a.y), 0.001);
       const sketch::Rectangle r = sketch::add_rectangle(e.sketch, std::min(a.x, at.x), std::min(a.y, at.y), w, h);
       add_auto_constraints(e, {sketch::kind::HorizontalDistance{r.p0, r.p1, w}, sketch::kind::VerticalDistance{r.p1, r.p2, h}});
       e.clicked.clear();
       commit_sketch_step(e);
-      return;
+      return true;
     }
     case SketchTool::Circle: {
       if (e.clicked.empty()) {
         e.clicked.push_back(at);
-        return;
+        return true;
       }
       const DVec2 c = e.clicked.front();
+      if (distance(c, at) <= kSamePoint) return false;
       const sketch::PointId center = point_at_or_new(e, c.x, c.y);
       const sketch::CircleId circle = sketch::add_circle(e.sketch, center, std::max(distance(c, at), 0.001));
       add_diameter(e, circle);
       e.clicked.clear();
       commit_sketch_step(e);
-      return;
+      return true;
     }
     case SketchTool::Arc: {
+      if (e.clicked.size() == 1 && distance(e.clicked[0], at) <= kSamePoint) return false;
       if (e.clicked.size() < 2) {
         e.clicked.push_back(at);
-        if (e.clicked.size() == 2 && distance(e.clicked[0], e.clicked[1]) <= 1e-6) e.clicked.resize(1);
-        return;
+        return true;
       }
       const DVec2 c = e.clicked[0], start = e.clicked[1];
       const double radius = distance(c, start);
@@ -114,9 +121,9 @@ void click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
       add_arc_radius(e, arc);
       e.clicked.clear();
       commit_sketch_step(e);
-      return;
+      return true;
     }
-    default: return;
+    default: return true;
   }
 }
 
@@ -213,7 +220,7 @@ void build_shape(SketchEditor& e) {
   const std::vector<DVec2>& k = e.clicked;
   sketch::Sketch& s = e.sketch;
   switch (e.tool) {
-    case SketchTool::MidLine: sketch::add_midpoint_line(s, k[0], k[1]); break;
+    case SketchTool::MidLine: (void)sketch::add_midpoint_line(s, k[0], k[1]); break;
     case SketchTool::Rect3:
       if (auto r = sketch::add_three_point_rectangle(s, k[0], k[1], k[2]))
         add_auto_constraints(e, {sketch::kind::Distance{r->points[0], r->points[1], distance(k[0], k[1])},
@@ -268,7 +275,7 @@ void build_shape(SketchEditor& e) {
                                  sketch::kind::EllipseMinor{*el, s.ellipses[el->index].minor}});
       break;
     }
-    case SketchTool::Conic: sketch::add_conic(s, k[0], k[1], k[2], e.options.conic_rho); break;
+    case SketchTool::Conic: (void)sketch::add_conic(s, k[0], k[1], k[2], e.options.conic_rho); break;
     default: break;
   }
 }
@@ -352,10 +359,13 @@ void sketch_viewport_input(SketchEditor& e, const ViewRect& rect, float x, float
     case SketchTool::Polyline:
     case SketchTool::Rectangle:
     case SketchTool::Circle:
-    case SketchTool::Arc:
+    case SketchTool::Arc: {
       clear_selection(e.selection);
-      click_tool(e, snap_and_record(e, at, ctrl), ctrl);
+      // A refused click leaves no snap record behind to constrain the points of the next one.
+      const std::size_t records = e.snap_records.size();
+      if (!click_tool(e, snap_and_record(e, at, ctrl), ctrl)) e.snap_records.resize(records);
       return;
+    }
     case SketchTool::Spline:
     case SketchTool::ControlSpline: {
       clear_selection(e.selection);

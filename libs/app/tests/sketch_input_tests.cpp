@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include "app/sketch/constraints.hpp"
 #include "app/sketch/sketch_edits.hpp"
@@ -116,6 +118,69 @@ TEST(SketchClicks, ShapesCarryTheirDimensions) {
     EXPECT_EQ(c.e.sketch.driven.size(), 1u);
     EXPECT_EQ(c.count<sketch::kind::Radius>(), 0u);
   }
+}
+
+// A click that would give a shape no size. The two-click tools refuse that click and wait for it again;
+// the tools of three or more clicks build nothing and start over, as they do with any picks that define no
+// shape.
+TEST(SketchClicks, ClicksThatGiveNoSizeMakeNothing) {
+  struct Case {
+    const char* name;
+    SketchTool tool;
+    std::vector<DVec2> clicks;
+    std::size_t left;            // clicked points kept afterwards
+    std::optional<DVec2> then;   // a click that then completes the shape from what was kept
+  };
+  const DVec2 a{20, 20};
+  const Case cases[] = {
+      {"circle, on its centre", SketchTool::Circle, {a, a}, 1, DVec2{28, 20}},
+      {"line, on its start", SketchTool::Line, {a, a}, 1, DVec2{40, 30}},
+      {"polyline, on its start", SketchTool::Polyline, {a, a}, 1, DVec2{40, 30}},
+      {"rectangle, on its corner", SketchTool::Rectangle, {a, a}, 1, DVec2{40, 30}},
+      {"rectangle, no width", SketchTool::Rectangle, {a, {20, 35}}, 1, DVec2{40, 30}},
+      {"rectangle, no height", SketchTool::Rectangle, {a, {35, 20}}, 1, DVec2{40, 30}},
+      {"arc, start on its centre", SketchTool::Arc, {a, a}, 1, std::nullopt},
+      {"midpoint line, end on its midpoint", SketchTool::MidLine, {a, a}, 0, std::nullopt},
+      {"centre rectangle, corner on its centre", SketchTool::RectCenter, {a, a}, 0, std::nullopt},
+      {"2-point circle, on its first point", SketchTool::Circle2, {a, a}, 0, std::nullopt},
+      {"polygon, vertex on its centre", SketchTool::Polygon, {a, a}, 0, std::nullopt},
+      {"slot, both centres on one spot", SketchTool::Slot, {a, a, {20, 26}}, 0, std::nullopt},
+      {"conic, end on its start", SketchTool::Conic, {a, a, {30, 30}}, 0, std::nullopt},
+  };
+  for (const Case& k : cases) {
+    Canvas c;
+    set_sketch_tool(c.e, k.tool);
+    for (DVec2 p : k.clicks) c.click(p);
+    const sketch::Sketch& s = c.e.sketch;
+    EXPECT_EQ(s, sketch::empty_sketch()) << k.name;
+    EXPECT_EQ(c.e.clicked.size(), k.left) << k.name;
+    EXPECT_EQ(c.e.tool, k.tool) << k.name;
+    if (!k.then) continue;
+    EXPECT_TRUE(c.e.undo.empty()) << k.name;
+    c.click(*k.then);
+    EXPECT_EQ(c.e.undo.size(), 1u) << k.name;
+    EXPECT_GT(s.lines.size() + s.circles.size(), sketch::empty_sketch().lines.size()) << k.name;
+    // The shape starts at the first click, the one that was kept.
+    const DVec2 first = s.points[sketch::empty_sketch().points.size()].pos;
+    EXPECT_LT(std::hypot(first.x - a.x, first.y - a.y), 1e-3) << k.name;
+  }
+}
+
+// The refused click's snap leaves no constraint behind for the points of the click that follows.
+TEST(SketchClicks, ARefusedClickKeepsNoSnapRecord) {
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::add_line(s, sketch::add_point(s, 0, 20), sketch::add_point(s, 40, 20));
+  Canvas c(std::move(s));
+  c.e.pixels_per_unit = 10.0f;
+  set_sketch_tool(c.e, SketchTool::Circle);
+  c.click({10.2, 20.1});  // the centre, on the line
+  c.click({10.2, 20.1});  // snapped onto that centre again: refused
+  EXPECT_EQ(c.e.snap_records.size(), 1u);
+  EXPECT_TRUE(c.e.sketch.circles.empty());
+  c.click({10.2, 28});
+  ASSERT_EQ(c.e.sketch.circles.size(), 1u);
+  EXPECT_NEAR(c.e.sketch.circles[0].radius, 8.0, 1e-2);
+  EXPECT_EQ(c.count<sketch::kind::PointOnLine>(), 1u);
 }
 
 TEST(SketchClicks, SplinesCloseOnTheirFirstPointAfterThree) {

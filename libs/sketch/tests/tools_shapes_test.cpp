@@ -92,10 +92,11 @@ TEST(ArcSlot, ConcentricArcsCapsAndTangencies) {
 TEST(AddConic, RhoIsClampedApexAlwaysNew) {
   for (auto [rho, stored] : {std::pair{1.5, 0.99}, {0.0, 0.01}, {0.4, 0.4}}) {
     Sketch s = empty_sketch();
-    const ConicId k = add_conic(s, {0, 0}, {4, 0}, {0, 0}, rho);
-    EXPECT_EQ(s.conics[k.index].rho, stored);
-    EXPECT_EQ(s.conics[k.index].start, s.origin);
-    EXPECT_NE(s.conics[k.index].apex, s.origin);
+    const std::optional<ConicId> k = add_conic(s, {0, 0}, {4, 0}, {0, 0}, rho);
+    ASSERT_TRUE(k);
+    EXPECT_EQ(s.conics[k->index].rho, stored);
+    EXPECT_EQ(s.conics[k->index].start, s.origin);
+    EXPECT_NE(s.conics[k->index].apex, s.origin);
   }
 }
 
@@ -312,12 +313,35 @@ TEST(CentreEllipse, MinorFromThePickedPoint) {
 
 TEST(MidpointLine, RunsThroughTheMidpoint) {
   Sketch s = empty_sketch();
-  const LineId l = add_midpoint_line(s, {0, 0}, {3, 4});
+  const std::optional<LineId> made = add_midpoint_line(s, {0, 0}, {3, 4});
+  ASSERT_TRUE(made);
+  const LineId l = *made;
   expect_at(s, s.lines[l.index].a, {-3, -4});
   expect_at(s, s.lines[l.index].b, {3, 4});
   const PointId mid(s.points.size() - 1);
   EXPECT_NE(mid, s.origin);
   EXPECT_EQ(s.constraints, (std::vector<Constraint>{Midpoint{mid, l}}));
+}
+
+// Picks that give a shape no size: the centre clicked again, a midpoint line's end on its midpoint, a conic
+// that ends where it starts. Nothing is added, not even a point.
+TEST(DegeneratePicks, AddNothing) {
+  struct Case {
+    const char* name;
+    bool (*build)(Sketch&);
+  };
+  const Case cases[] = {
+      {"polygon, vertex on the centre", [](Sketch& s) { return !add_polygon_at_center(s, {3, 4}, {3, 4}, 6, false).empty(); }},
+      {"polygon, side midpoint on the centre",
+       [](Sketch& s) { return !add_polygon_at_center(s, {3, 4}, {3, 4}, 6, true).empty(); }},
+      {"midpoint line, end on the midpoint", [](Sketch& s) { return add_midpoint_line(s, {3, 4}, {3, 4}).has_value(); }},
+      {"conic, end on the start", [](Sketch& s) { return add_conic(s, {3, 4}, {3, 4}, {5, 7}, 0.5).has_value(); }},
+  };
+  for (const Case& c : cases) {
+    Sketch s = empty_sketch();
+    EXPECT_FALSE(c.build(s)) << c.name;
+    EXPECT_EQ(s, empty_sketch()) << c.name;
+  }
 }
 
 }  // namespace

@@ -113,7 +113,8 @@ std::optional<std::pair<ArcId, ArcId>> add_arc_slot(Sketch& s, DVec2 center, DVe
   return std::pair{outer, inner};
 }
 
-ConicId add_conic(Sketch& s, DVec2 start, DVec2 end, DVec2 apex, double rho) {
+std::optional<ConicId> add_conic(Sketch& s, DVec2 start, DVec2 end, DVec2 apex, double rho) {
+  if (norm(sub(end, start)) < 1e-9) return std::nullopt;
   const PointId a = find_or_add(s, start);
   const PointId b = find_or_add(s, end);
   const PointId c = new_point(s, apex);
@@ -199,6 +200,7 @@ std::optional<RectangleShape> add_center_rectangle(Sketch& s, DVec2 center, DVec
 std::vector<LineId> add_polygon_at_center(Sketch& s, DVec2 center, DVec2 p, std::uint64_t sides,
                                           bool edge_midpoint) {
   const std::uint64_t n = sides < 4 ? 3 : sides;
+  if (norm(sub(p, center)) < 1e-9) return {};
   const double theta = angle_of(sub(p, center));
   const double f = std::max(norm(sub(p, center)), 1e-6);
   const double step = kTwoPi / double(n);
@@ -330,7 +332,8 @@ std::optional<EllipseId> add_center_ellipse(Sketch& s, DVec2 center, DVec2 major
   return EllipseId(s.ellipses.size() - 1);
 }
 
-LineId add_midpoint_line(Sketch& s, DVec2 midpoint, DVec2 end) {
+std::optional<LineId> add_midpoint_line(Sketch& s, DVec2 midpoint, DVec2 end) {
+  if (norm(sub(end, midpoint)) < 1e-9) return std::nullopt;
   const PointId a = find_or_add(s, sub(mul(midpoint, 2.0), end));
   const PointId b = find_or_add(s, end);
   const LineId line = add_line(s, a, b);

@@ -27,8 +27,8 @@ std::optional<ArcId> add_three_point_arc(Sketch& s, DVec2 p1, DVec2 p2, DVec2 p3
 std::optional<std::pair<ArcId, ArcId>> add_arc_slot(Sketch& s, DVec2 center, DVec2 start, DVec2 end_direction,
                                                     double width);
 
-// rho is clamped to [0.01, 0.99]; the apex is always a new point.
-ConicId add_conic(Sketch& s, DVec2 start, DVec2 end, DVec2 apex, double rho);
+// rho is clamped to [0.01, 0.99]; the apex is always a new point. None when start and end meet.
+std::optional<ConicId> add_conic(Sketch& s, DVec2 start, DVec2 end, DVec2 apex, double rho);
 
 struct EndDirection {
   DVec2 direction;  // unit, away from the curve's body; zero when the curve has no length
@@ -52,7 +52,7 @@ std::optional<RectangleShape> add_three_point_rectangle(Sketch& s, DVec2 p1, DVe
 std::optional<RectangleShape> add_center_rectangle(Sketch& s, DVec2 center, DVec2 corner);
 
 // Vertex mode: P is a vertex; edge-midpoint mode: P is the middle of the first side (circumscribed).
-// Fewer than 4 sides make a triangle.
+// Fewer than 4 sides make a triangle; empty when P is on the centre.
 std::vector<LineId> add_polygon_at_center(Sketch& s, DVec2 center, DVec2 p, std::uint64_t sides,
                                           bool edge_midpoint);
 // P1P2 is the first side, the polygon lies on P3's side; empty when P1 = P2.
@@ -74,6 +74,7 @@ std::optional<CircleId> add_tangent_circle(Sketch& s, const std::vector<LineId>&
 
 // Centre M0, major axis end A, P a point on the ellipse.
 std::optional<EllipseId> add_center_ellipse(Sketch& s, DVec2 center, DVec2 major, DVec2 p);
-LineId add_midpoint_line(Sketch& s, DVec2 midpoint, DVec2 end);
+// None when the end is on the midpoint.
+std::optional<LineId> add_midpoint_line(Sketch& s, DVec2 midpoint, DVec2 end);
 
 }  // namespace vx::sketch
