@@ -8,6 +8,7 @@
 #include "app/state/app_state.hpp"
 #include "app/view/view_commands.hpp"
 #include "app/view/view_state.hpp"
+#include "gui/kit/app_icons.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -51,7 +52,7 @@ void display_menu(app::AppState& app, pennox::Ui& ui) {
     widgets::register_widget(ui, "display-mode", text[1], r, view.display_mode == mode);
     if (r.clicked) view.display_mode = mode;
   }
-  const pennox::Response fit = widgets::menu_item(ui, "t-fit", i18n::ui("Ajuster la vue", "Fit the view"));
+  const pennox::Response fit = widgets::menu_item(ui, kit::menu_icon_alias("t-fit"), i18n::ui("Ajuster la vue", "Fit the view"));
   widgets::register_widget(ui, "menu-row", "fit-view", fit);
   if (fit.clicked) (void)app::apply_view_command(view, app::view_command::Fit{});
   if (app.edit_mode == app::EditMode::Part && !app.render_workspace && !app.simulation_workspace) {

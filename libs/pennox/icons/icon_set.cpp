@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -109,8 +110,15 @@ std::optional<IconSource> icon_source(std::string_view name) {
   return IconSource{row.uri, *row.svg};
 }
 
+namespace {
+std::atomic<std::uint64_t> fallbacks{0};
+}  // namespace
+
+std::uint64_t fallback_count() { return fallbacks.load(std::memory_order_relaxed); }
+
 IconSource icon_source_or_fallback(std::string_view name) {
   if (auto source = icon_source(name)) return *source;
+  fallbacks.fetch_add(1, std::memory_order_relaxed);
   if (auto source = icon_source(FALLBACK_ICON)) return *source;
   jobs::fatal_error("circle-help est embarquée");
 }

@@ -35,6 +35,9 @@ std::optional<IconSource> icon_source(std::string_view name);
 
 // The source of the name, else of "circle-help"; the program stops if even that one is missing.
 IconSource icon_source_or_fallback(std::string_view name);
+// How many times a name that is not listed was drawn as "circle-help" since start-up: a test's way to see
+// that the icons a panel names all exist.
+std::uint64_t fallback_count();
 
 // An icon as a widget draws it: a size × size square in points, every white texel multiplied by the tint
 // (a palette colour).

@@ -20,6 +20,7 @@
 #include "doc-model/records/settings_records.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/icons/icon_set.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
 
@@ -183,6 +184,25 @@ TEST(Frame, AConditionsFacesAreLitOnlyInTheSimulationWorkspace) {
   app::switch_workspace(w.app, app::WorkspaceTab::Solid);
   w.frames(2, build);
   EXPECT_TRUE(w.app.viewport.highlighted_faces.empty());
+  app::wait_for_rebuild(w.app);
+}
+
+// Every workspace of a part, at the desktop and the tablet layouts: each icon the chrome names exists, none
+// drawn as the question mark that stands in for an unknown name.
+TEST(Frame, EveryWorkspacesIconsExist) {
+  Window w;
+  const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
+  const std::uint64_t before = icons::fallback_count();
+  for (const bool tablet : {false, true}) {
+    w.app.touch_layouts = tablet;
+    for (const auto& [tab, label] : app::workspace_list(w.app)) {
+      app::switch_workspace(w.app, tab);
+      w.frames(2, build);
+      EXPECT_EQ(icons::fallback_count(), before) << label << (tablet ? " (tablet)" : "");
+    }
+    app::switch_workspace(w.app, app::WorkspaceTab::Solid);
+    w.frames(2, build);
+  }
   app::wait_for_rebuild(w.app);
 }
 

@@ -9,10 +9,12 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
+#include "gui/menus/display_menu.hpp"
 #include "gui/menus/phone.hpp"
 #include "gui/menus/tablet.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/icons/icon_set.hpp"
 #include "pennox/theme/theme.hpp"
 
 namespace vx::gui::menus {
@@ -72,6 +74,18 @@ TEST(CompactHeader, TheTabletHeaderShowsTheDocumentOrTheFeatureOverTheWorkspaceS
   frames();
   EXPECT_EQ(label_of(h, "tablet-title"), "Outline");
   EXPECT_EQ(label_of(h, "tablet-summary"), "Editing form");
+}
+
+// The display and export popup of the touch headers names its icons by the application's names ("t-fit"),
+// which the framework's rows know only through their aliases: none may fall back to the question mark.
+TEST(CompactHeader, TheDisplayMenusIconsAllExist) {
+  pennox::Harness h;
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = with_sketch();
+  const std::uint64_t before = icons::fallback_count();
+  h.frames(2, [&](Ui& root) { display_menu(app, root); });
+  ASSERT_TRUE(h.widget("menu-row", "fit-view"));
+  EXPECT_EQ(icons::fallback_count(), before);
 }
 
 }  // namespace
