@@ -199,7 +199,7 @@ class Step {
     } else {
       targets.push_back(bodies_.size() - 1);
     }
-    return on_targets(targets, true);
+    return on_targets(targets, true, op == doc::BooleanOp::Difference);
   }
 
   // The feature on no body: what it makes, when anything, is a new body.
@@ -212,25 +212,32 @@ class Step {
   }
 
   // The feature on each target in turn; a target it leaves without a body is removed, and so, with
-  // `empty_removes` and two targets or more, is one it fails on with an empty solid.
-  Outcome<BodiesResult> on_targets(const std::vector<std::size_t>& targets, bool empty_removes) {
+  // `empty_removes` and two targets or more, is one it fails on with an empty solid. A `cut` must take
+  // material from at least one of them: one that leaves them all as they were fails.
+  Outcome<BodiesResult> on_targets(const std::vector<std::size_t>& targets, bool empty_removes, bool cut = false) {
     std::vector<std::size_t> marked;
+    bool removed = false;
     for (const std::size_t t : targets) {
-      auto result = evaluate(bodies_[t].data);
+      const SharedBody before = bodies_[t].data;
+      auto result = evaluate(before);
       if (!result) {
         if (empty_removes && targets.size() >= 2 && result.error().kind == BuildErrorKind::EmptySolid) {
           marked.push_back(t);
+          removed = true;
           continue;
         }
         return std::unexpected(std::move(result.error()));
       }
       keep_frame(result->frame);
       if (result->body) {
+        removed = removed || (cut && cut_removed_material(before, result->body));
         bodies_[t].data = result->body;
       } else {
         marked.push_back(t);
+        removed = true;
       }
     }
+    if (cut && !removed) return failure(BuildError::nothing_removed());
     remove(marked);
     return finish();
   }

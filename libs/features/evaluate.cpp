@@ -302,6 +302,8 @@ class Run {
       } else {
         auto combined = combine_with_target(id, target, share(std::move(*body)), form->op);
         if (!combined) return failed(std::move(combined.error()));
+        if (form->op == doc::BooleanOp::Difference && !cut_removed_material(target, *combined))
+          return failed(from_build_error(BuildError::nothing_removed()));
         solid = std::move(*combined);
       }
     }

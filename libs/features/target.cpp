@@ -216,8 +216,10 @@ Outcome<SharedBody> emboss(const FeatureContext& c, doc::FeatureId id, const doc
   auto tool = make_named_body(id, std::move(*under),
                               naming::TwoInputs{slab_body->topology.names, prism_body->topology.names});
   if (!tool) return std::unexpected(std::move(tool.error()));
-  return combine_with_target(id, target, share(std::move(*tool)),
-                             r.engrave ? doc::BooleanOp::Difference : doc::BooleanOp::Union);
+  auto embossed = combine_with_target(id, target, share(std::move(*tool)),
+                                      r.engrave ? doc::BooleanOp::Difference : doc::BooleanOp::Union);
+  if (embossed && r.engrave && !cut_removed_material(target, *embossed)) return failure(BuildError::nothing_removed());
+  return embossed;
 }
 
 Outcome<SharedBody> delete_faces(const doc::DeleteFaceFeature& r, doc::FeatureId id, const SharedBody& target) {

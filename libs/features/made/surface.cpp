@@ -339,6 +339,8 @@ struct Surfaces {
     }
     auto combined = combine_with_target(id, target, share(std::move(*solid)), r.op);
     if (!combined) return std::unexpected(std::move(combined.error()));
+    if (r.op == doc::BooleanOp::Difference && !cut_removed_material(target, *combined))
+      return failure(BuildError::nothing_removed());
     return SurfaceResult{std::move(*combined), std::move(rest)};
   }
 

@@ -152,16 +152,68 @@ TEST(EvaluatePart, ACutOnTheOnlyBodyThatConsumesItFailsWithTheEmptySolidKind) {
   EXPECT_EQ(e.snapshots.at(doc::FeatureId{4}), e.snapshots.at(doc::FeatureId{2}));
 }
 
-TEST(EvaluatePart, AFarCutReturnsTheSameTargetWithoutABoolean) {
-  doc::Part part = plate();
-  part.features.push_back(sketch_feature(3, rectangle(100, 100, 5, 5)));
-  part.features.push_back(extrude_feature(4, extrusion(3, 10, doc::BooleanOp::Difference)));
-  EvaluationCache cache;
-  const PartEvaluation e = evaluate_part(cache, part, {});
-  ASSERT_TRUE(all_ok(e));
-  ASSERT_EQ(e.bodies.size(), 1u);
-  EXPECT_EQ(e.bodies[0].data, cache.entries[1].bodies[0].data);  // the very same record
-  EXPECT_EQ(e.bodies[0].features, (std::vector<doc::FeatureId>{doc::FeatureId{2}}));
+// A cut that takes no material from any body it works on fails, its kind telling so, rather than
+// reporting a body it left as it was; the part keeps its bodies and its snapshot. A cut that removes even a
+// thin slice, or that misses one body and cuts another, is a cut.
+TEST(EvaluatePart, ACutThatRemovesNoMaterialFails) {
+  // A sketch on the plane of the bodies' top faces (z = 10), and a cut of 5 from it.
+  const auto cut_from_top = [](doc::Part part, sketch::Sketch s, doc::Extent extent) {
+    const std::uint32_t id = part.next_id;
+    part.features.push_back(sketch_feature(id, std::move(s), doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+    doc::ExtrudeFeature r = extrusion(id, 5, doc::BooleanOp::Difference);
+    r.extent = extent;
+    part.features.push_back(extrude_feature(id + 1, r));
+    return part;
+  };
+  const auto in = doc::Extent::Reversed, out = doc::Extent::OneSide;
+  doc::Part ring = plate();  // a ring of radius 60 to 62 about Z, round the plate without meeting it
+  ring.features.push_back(sketch_feature(3, rectangle(60, 0, 2, 10), doc::sketch_plane::Base{doc::BasePlane::XZ, 0}));
+  doc::RevolveFeature revolve;
+  revolve.sketch = doc::FeatureId{3};
+  revolve.axis = doc::revolve_axis::SketchY{};
+  revolve.angle = 360;
+  revolve.op = doc::BooleanOp::Difference;
+  ring.features.push_back(doc::Feature{doc::FeatureId{4}, "Revolve", false, doc::feature_kind::Revolve{revolve}, std::nullopt});
+  struct Case {
+    const char* what;
+    doc::Part part;
+    double removed;  // 0: none, the cut fails
+  };
+  const Case cases[] = {
+      {"one side from the top face, outward", cut_from_top(plate(), rectangle(10, 10, 10, 10), out), 0},
+      {"reversed from the top face, into the plate", cut_from_top(plate(), rectangle(10, 10, 10, 10), in), 10 * 10 * 5},
+      {"far from the plate", cut_from_top(plate(), rectangle(100, 100, 5, 5), in), 0},
+      {"beside the plate, touching its side face", cut_from_top(plate(), rectangle(40, 0, 10, 30), in), 0},
+      {"touching the plate along an edge", cut_from_top(plate(), rectangle(40, 30, 10, 10), in), 0},
+      {"a slice half a millimetre into its side", cut_from_top(plate(), rectangle(39.5, 0, 10, 30), in), 0.5 * 30 * 5},
+      {"a revolved ring round the plate", ring, 0},
+      {"between two blocks", cut_from_top(two_blocks(), rectangle(15, 0, 10, 10), in), 0},
+      {"missing the first block, cutting the second", cut_from_top(two_blocks(), rectangle(32, 2, 2, 2), in), 2 * 2 * 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t n = c.part.features.size();
+    const doc::FeatureId cut = c.part.features[n - 1].id, last_body = c.part.features[n - 3].id;
+    for (const bool english : {false, true}) {
+      i18n::LanguageScope scope(english);
+      EvaluationCache cache;
+      const PartEvaluation e = evaluate_part(cache, c.part, {});
+      const fs::Failed* failed = failure_of(e, cut.value);
+      const SharedBody& before = e.snapshots.at(last_body);
+      if (c.removed > 0) {
+        ASSERT_EQ(failed, nullptr) << failed->text;
+        EXPECT_NEAR(volume(before) - volume(e.model), c.removed, 1e-6);
+        continue;
+      }
+      ASSERT_NE(failed, nullptr);
+      EXPECT_EQ(failed->kind, std::optional(BuildErrorKind::NothingRemoved));
+      EXPECT_EQ(failed->text, english ? "the cut removes no material" : "la decoupe n'enleve aucune matiere");
+      // The bodies are those before the cut, the very same records, and so is the snapshot.
+      ASSERT_EQ(e.bodies.size(), cache.entries[n - 3].bodies.size());
+      for (std::size_t b = 0; b < e.bodies.size(); ++b) EXPECT_EQ(e.bodies[b].data, cache.entries[n - 3].bodies[b].data);
+      EXPECT_EQ(e.snapshots.at(cut), before);
+    }
+  }
 }
 
 TEST(EvaluationCache, UnchangedRunRecomputesNothing) {

@@ -76,6 +76,30 @@ TEST(Hole, BlindHolesGoAgainstTheSketchNormalOrAlongItWhenFlipped) {
   }
 }
 
+// Holes that all miss the plate take nothing from it and fail as a cut that removes no material; one of
+// them in the plate is enough.
+TEST(Hole, HolesThatAllMissTheBodyFail) {
+  for (const bool one_in : {false, true}) {
+    sketch::Sketch s = sketch::empty_sketch();
+    sketch::add_point(s, 60, 15);
+    sketch::add_point(s, 20, 45);
+    if (one_in) sketch::add_point(s, 20, 15);
+    doc::Part part = plate_with_top_sketch(s);
+    doc::HoleFeature h = simple_hole(3, 4, 5);
+    h.tip_angle = 180;
+    part.features.push_back(hole_feature(4, h));
+    const PartEvaluation e = run(part);
+    const fs::Failed* failed = failure_of(e, 4);
+    if (one_in) {
+      ASSERT_EQ(failed, nullptr) << failed->text;
+      EXPECT_NEAR(volume(e.model), 12000.0 - pi * 4.0 * 5.0, 1e-3);
+    } else {
+      ASSERT_NE(failed, nullptr);
+      EXPECT_EQ(failed->kind, std::optional(BuildErrorKind::NothingRemoved));
+    }
+  }
+}
+
 TEST(Hole, AnExplicitPointDrillsIntoTheBodyWhateverItsFaceNormal) {
   // A point on the top face: the face normal points away from the body, the hole still goes in.
   sketch::Sketch s = sketch::empty_sketch();

@@ -24,6 +24,9 @@ void build_error_text(const BuildError& error, std::string& sink) {
     case BuildErrorKind::Cancelled:
       sink += model("operation annulee", "operation cancelled");
       return;
+    case BuildErrorKind::NothingRemoved:
+      sink += model("la decoupe n'enleve aucune matiere", "the cut removes no material");
+      return;
   }
 }
 

@@ -5,8 +5,9 @@
 
 namespace vx::kernel::traits {
 
-// Tag order is part of the record: NothingToBuild 0 .. Cancelled 4.
-enum class BuildErrorKind : std::uint8_t { NothingToBuild, EmptySolid, Failed, Kernel, Cancelled };
+// Tag order is part of the record: NothingToBuild 0 .. Cancelled 4, then NothingRemoved 5 (a cut that
+// leaves its body as it was).
+enum class BuildErrorKind : std::uint8_t { NothingToBuild, EmptySolid, Failed, Kernel, Cancelled, NothingRemoved };
 
 struct BuildError {
   BuildErrorKind kind = BuildErrorKind::NothingToBuild;
@@ -18,6 +19,7 @@ struct BuildError {
   static BuildError failed(std::string text) { return {BuildErrorKind::Failed, std::move(text)}; }
   static BuildError kernel(std::string text) { return {BuildErrorKind::Kernel, std::move(text)}; }
   static BuildError cancelled() { return {BuildErrorKind::Cancelled, {}}; }
+  static BuildError nothing_removed() { return {BuildErrorKind::NothingRemoved, {}}; }
 
   bool operator==(const BuildError&) const = default;
 };

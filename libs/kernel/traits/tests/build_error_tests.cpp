@@ -20,6 +20,7 @@ TEST(BuildErrorText, BothLanguages) {
       {BuildError::failed(""), "la construction a echoue : ", "the build failed: "},
       {BuildError::kernel("x"), "erreur du noyau : x", "kernel error: x"},
       {BuildError::cancelled(), "operation annulee", "operation cancelled"},
+      {BuildError::nothing_removed(), "la decoupe n'enleve aucune matiere", "the cut removes no material"},
   };
   for (const Case& c : cases) {
     {
