@@ -1,5 +1,7 @@
 #include "app/commands/workspace_tabs.hpp"
 
+#include <span>
+
 #include "app/commands/new_sketch.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/form_edit.hpp"
@@ -93,16 +95,19 @@ WorkspaceTab current_workspace_tab(const AppState& app) {
   return WorkspaceTab::Solid;
 }
 
-std::vector<std::pair<WorkspaceTab, std::string_view>> workspace_list(const AppState& app) {
-  std::vector<WorkspaceTab> tabs;
-  if (app.edit_mode == EditMode::Assembly)
-    tabs = {WorkspaceTab::Assembly, WorkspaceTab::Render, WorkspaceTab::Simulation};
-  else if (app.edit_mode == EditMode::Drawing) tabs = {WorkspaceTab::Drawing};
-  else
-    tabs = {WorkspaceTab::Solid,   WorkspaceTab::Surface, WorkspaceTab::Form,      WorkspaceTab::Sketch,
-            WorkspaceTab::Inspect, WorkspaceTab::Render,  WorkspaceTab::Simulation};
-  std::vector<std::pair<WorkspaceTab, std::string_view>> list;
-  for (WorkspaceTab t : tabs) list.emplace_back(t, workspace_tab_label(t));
+WorkspaceList workspace_list(const AppState& app) {
+  static constexpr WorkspaceTab kAssembly[] = {WorkspaceTab::Assembly, WorkspaceTab::Render, WorkspaceTab::Simulation};
+  static constexpr WorkspaceTab kDrawing[] = {WorkspaceTab::Drawing};
+  static constexpr WorkspaceTab kPart[] = {WorkspaceTab::Solid,   WorkspaceTab::Surface, WorkspaceTab::Form,
+                                           WorkspaceTab::Sketch,  WorkspaceTab::Inspect, WorkspaceTab::Render,
+                                           WorkspaceTab::Simulation};
+  static_assert(std::size(kPart) <= WorkspaceList::kMost);
+  using Tabs = std::span<const WorkspaceTab>;
+  const Tabs tabs = app.edit_mode == EditMode::Assembly ? Tabs(kAssembly)
+                    : app.edit_mode == EditMode::Drawing ? Tabs(kDrawing)
+                                                         : Tabs(kPart);
+  WorkspaceList list;
+  for (WorkspaceTab t : tabs) list.entries[list.count++] = {t, workspace_tab_label(t)};
   return list;
 }
 

@@ -95,6 +95,48 @@ std::optional<ControlServerView> control_server_view(const AppState& app) {
   return view;
 }
 
+const MenuRow& kept_theme_menu_entry(const AppState& app, SettingsEntriesMemory& memory) {
+  auto& kept = memory.theme;
+  const bool english = i18n::ui_english();
+  if (!kept.made || kept.theme != app.settings.theme || kept.english != english) {
+    kept.row = theme_menu_entry(app);
+    kept.made = true;
+    kept.theme = app.settings.theme;
+    kept.english = english;
+  }
+  return kept.row;
+}
+
+const MenuRow& kept_language_menu_entry(SettingsEntriesMemory& memory) {
+  auto& kept = memory.language;
+  const bool english = i18n::ui_english();
+  if (!kept.made || kept.english != english) {
+    kept.row = language_menu_entry();
+    kept.made = true;
+    kept.english = english;
+  }
+  return kept.row;
+}
+
+const ControlButton& kept_external_control_button(const AppState& app, SettingsEntriesMemory& memory) {
+  auto& kept = memory.control;
+  const bool english = i18n::ui_english();
+  // The server's state compared where it stands: its explanation is copied only when it changed.
+  const auto same_server = [&] {
+    if (!app.control_server || !kept.server) return !app.control_server && !kept.server;
+    const auto& mcp = app.control_server->mcp_endpoint();
+    return kept.server->requests == app.control_server->requests() &&
+           (mcp ? kept.server->mcp_port == *mcp : !kept.server->mcp_port && kept.server->mcp_explanation == mcp.error());
+  };
+  if (!kept.made || kept.english != english || !same_server()) {
+    kept.server = control_server_view(app);
+    kept.button = external_control_button(kept.server);
+    kept.made = true;
+    kept.english = english;
+  }
+  return kept.button;
+}
+
 void toggle_external_control(AppState& app) {
   const bool was_on = app.control_server != nullptr;
   if (was_on) {

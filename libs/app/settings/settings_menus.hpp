@@ -49,6 +49,34 @@ struct ControlServerView {
 ControlButton external_control_button(const std::optional<ControlServerView>& server);
 // The running server as the button shows it; none while it is off.
 std::optional<ControlServerView> control_server_view(const AppState& app);
+
+// The command bar's theme and language entries and control button, each kept with what it was made
+// from (the theme, the language, the server's state, request count and MCP address), so that a frame
+// remakes one only when one of those changed.
+struct SettingsEntriesMemory {
+  struct {
+    bool made = false;
+    doc::ThemeChoice theme{};
+    bool english = false;
+    MenuRow row;
+  } theme;
+  struct {
+    bool made = false;
+    bool english = false;
+    MenuRow row;
+  } language;
+  struct {
+    bool made = false;
+    bool english = false;
+    std::optional<ControlServerView> server;
+    ControlButton button;
+  } control;
+};
+// The entries as theme_menu_entry, language_menu_entry and external_control_button make them; each
+// reference lasts until the next call with the same memory.
+const MenuRow& kept_theme_menu_entry(const AppState& app, SettingsEntriesMemory& memory);
+const MenuRow& kept_language_menu_entry(SettingsEntriesMemory& memory);
+const ControlButton& kept_external_control_button(const AppState& app, SettingsEntriesMemory& memory);
 // The button's click: a running server stops (waiting clients are told); otherwise one starts, its
 // error text shown as Critical when it cannot. Either way the `control` preference records what was
 // asked.

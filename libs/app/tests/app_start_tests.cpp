@@ -267,6 +267,8 @@ TEST(ExternalControlButton, StartsAndStopsTheServerAndRecordsTheChoice) {
   app.persist_preferences = true;
   fs::create_directories(home.preferences().parent_path());
   EXPECT_EQ(external_control_button(control_server_view(app)).icon, "unplug");
+  SettingsEntriesMemory kept;  // the button as the frame keeps it follows the server on and off
+  EXPECT_EQ(kept_external_control_button(app, kept).icon, "unplug");
 
   toggle_external_control(app);
   ASSERT_TRUE(app.control_server);
@@ -276,10 +278,18 @@ TEST(ExternalControlButton, StartsAndStopsTheServerAndRecordsTheChoice) {
   EXPECT_EQ(on.icon, "plug");
   EXPECT_TRUE(on.highlighted);
   EXPECT_EQ(on.tooltip.rfind("External control on, 0 request(s). MCP: ", 0), 0u) << on.tooltip;
+  EXPECT_EQ(kept_external_control_button(app, kept), on);
+  {
+    i18n::LanguageScope french(false);
+    EXPECT_EQ(kept_external_control_button(app, kept), external_control_button(control_server_view(app)));
+    EXPECT_EQ(kept_external_control_button(app, kept).tooltip.rfind("Pilotage externe actif, 0 requete(s)", 0), 0u);
+  }
+  EXPECT_EQ(kept_external_control_button(app, kept), on);
   EXPECT_EQ(persist::load_preferences_at(home.preferences()).control, true);
 
   toggle_external_control(app);
   EXPECT_FALSE(app.control_server);
+  EXPECT_EQ(kept_external_control_button(app, kept), external_control_button(std::nullopt));
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(persist::load_preferences_at(home.preferences()).control, false);
 

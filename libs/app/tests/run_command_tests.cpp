@@ -260,7 +260,8 @@ TEST(WorkspaceTabs, CurrentTabFollowsTheModeAndFlags) {
 
   i18n::LanguageScope french(false);
   app.edit_mode = EditMode::Drawing;
-  EXPECT_EQ(workspace_list(app),
+  const WorkspaceList drawing = workspace_list(app);
+  EXPECT_EQ(std::vector(drawing.begin(), drawing.end()),
             (std::vector<std::pair<WorkspaceTab, std::string_view>>{{WorkspaceTab::Drawing, "Mise en plan"}}));
   app.edit_mode = EditMode::Assembly;
   EXPECT_EQ(workspace_list(app).size(), 3u);

@@ -59,5 +59,48 @@ TEST(SettingsMenus, TheControlButtonSaysWhetherTheServerRunsAndWhereMcpListens) 
                            true}));
 }
 
+// The frame keeps the entries with what they were made from: each of those changing must remake them,
+// and a call that finds none changed returns the kept text as it stands.
+TEST(SettingsMenus, KeptEntriesFollowTheThemeAndTheLanguage) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  app.settings.theme = doc::ThemeChoice::Paper;
+  i18n::LanguageScope french(false);
+  SettingsEntriesMemory memory;
+  struct Step {
+    doc::ThemeChoice theme;
+    bool english;
+    std::string_view theme_text, language_text, control_text;
+  };
+  const Step steps[] = {
+      {doc::ThemeChoice::Paper, false, "Theme : Molvane Papier", "Langue : Français",
+       "Pilotage externe arrete. Cliquer pour l'activer (MCP, vextrel-cli)"},
+      {doc::ThemeChoice::Night, false, "Theme : Molvane Nuit", "Langue : Français",
+       "Pilotage externe arrete. Cliquer pour l'activer (MCP, vextrel-cli)"},
+      {doc::ThemeChoice::Night, true, "Theme : Molvane Night", "Language : English",
+       "External control off. Click to turn it on (MCP, vextrel-cli)"},
+      {doc::ThemeChoice::Draft, true, "Theme : Draft (handwritten)", "Language : English",
+       "External control off. Click to turn it on (MCP, vextrel-cli)"},
+      {doc::ThemeChoice::Draft, false, "Theme : Brouillon (manuscrit)", "Langue : Français",
+       "Pilotage externe arrete. Cliquer pour l'activer (MCP, vextrel-cli)"},
+  };
+  for (const Step& step : steps) {
+    app.settings.theme = step.theme;
+    i18n::LanguageScope language(step.english);
+    EXPECT_EQ(kept_theme_menu_entry(app, memory), theme_menu_entry(app));
+    EXPECT_EQ(kept_theme_menu_entry(app, memory).text, step.theme_text);
+    EXPECT_EQ(kept_language_menu_entry(memory), language_menu_entry());
+    EXPECT_EQ(kept_language_menu_entry(memory).text, step.language_text);
+    EXPECT_EQ(kept_external_control_button(app, memory), external_control_button(std::nullopt));
+    EXPECT_EQ(kept_external_control_button(app, memory).tooltip, step.control_text);
+  }
+  // Nothing changed: the kept texts are not made again.
+  memory.theme.row.text = "kept";
+  memory.language.row.text = "kept";
+  memory.control.button.tooltip = "kept";
+  EXPECT_EQ(kept_theme_menu_entry(app, memory).text, "kept");
+  EXPECT_EQ(kept_language_menu_entry(memory).text, "kept");
+  EXPECT_EQ(kept_external_control_button(app, memory).tooltip, "kept");
+}
+
 }  // namespace
 }  // namespace vx::app

@@ -216,8 +216,38 @@ TEST(Timeline, ChipsShowSelectionRollBackSuppressionAndErrors) {
   EXPECT_EQ(chip_tooltip(chips[0]), "Sketch1\nDrag to reorder");
   EXPECT_EQ(chip_tooltip(chips[1]), "Extrude2 (suppressed)\nDrag to reorder");
   ASSERT_TRUE(chips[2].error);
-  EXPECT_EQ(chip_tooltip(chips[2]), "Extrude3 - " + *chips[2].error + "\nDrag to reorder");
+  EXPECT_EQ(chip_tooltip(chips[2]), "Extrude3 - " + std::string(*chips[2].error) + "\nDrag to reorder");
   EXPECT_EQ(chips[0].icon, "pencil-ruler");
+}
+
+// The bar fills the chips into the room it keeps between frames: each refill follows the history (a
+// rename, the selection, the marker, a feature gone) and keeps nothing of the last one.
+TEST(Timeline, ChipsFilledInPlaceFollowTheHistory) {
+  i18n::LanguageScope english(true);
+  doc::Part part = plate();
+  part.features.push_back(extrude_feature(3, extrusion(99, 5)));  // an error
+  part.next_id = 4;
+  AppState app = state_of(std::move(part));
+  std::vector<TimelineChip> kept;
+  timeline_chips(app, kept);
+  EXPECT_EQ(kept, timeline_chips(app));
+  ASSERT_EQ(kept.size(), 3u);
+  ASSERT_TRUE(kept[2].error);
+  EXPECT_FALSE(kept[2].error->empty());
+  EXPECT_FALSE(kept[0].error);
+  app.document->parts[0].features[1].name = "Boss";
+  app.selected_feature = doc::FeatureId{2};
+  app.rollback_marker = {true, 1};
+  timeline_chips(app, kept);
+  EXPECT_EQ(kept, timeline_chips(app));
+  EXPECT_EQ(kept[1].name, "Boss");
+  EXPECT_EQ(kept[1].look, ChipLook::Selected);
+  EXPECT_EQ(kept[0].look, ChipLook::Evaluated);
+  EXPECT_EQ(kept[2].look, ChipLook::RolledBack);
+  app.document->parts[0].features.pop_back();
+  timeline_chips(app, kept);
+  EXPECT_EQ(kept, timeline_chips(app));
+  EXPECT_EQ(kept.size(), 2u);
 }
 
 TEST(Timeline, ChipArithmeticOverTheCentres) {
@@ -258,6 +288,31 @@ TEST(Timeline, ChipMenuRowsAskWhatTheirEntriesSay) {
   EXPECT_EQ(rows.front().label, "Place marker after");
   EXPECT_EQ(rows[1].label, "Resume");
   EXPECT_EQ(rows.back().request, action(2, TimelineAction::DeleteFromHere));
+}
+
+// The bar keeps its counter with the position, the count and the language: each changing remakes it,
+// and a frame that finds none changed returns the kept text as it stands.
+TEST(Timeline, KeptCounterFollowsPositionCountAndLanguage) {
+  struct Step {
+    std::size_t position, count;
+    bool english;
+    std::string_view text;
+  };
+  const Step steps[] = {
+      {0, 0, false, "0 / 0 fonctions"}, {0, 1, false, "0 / 1 fonctions"},  {1, 1, false, "1 / 1 fonctions"},
+      {1, 1, true, "1 / 1 features"},   {12, 12, true, "12 / 12 features"}, {3, 12, true, "3 / 12 features"},
+      {3, 12, false, "3 / 12 fonctions"},
+  };
+  HistoryCounterMemory memory;
+  for (const Step& step : steps) {
+    i18n::LanguageScope language(step.english);
+    EXPECT_EQ(kept_history_position_text(step.position, step.count, memory), step.text);
+    EXPECT_EQ(kept_history_position_text(step.position, step.count, memory), step.text);
+  }
+  i18n::LanguageScope french(false);
+  memory.text = "kept";
+  EXPECT_EQ(kept_history_position_text(3, 12, memory), "kept");
+  EXPECT_EQ(kept_history_position_text(4, 12, memory), "4 / 12 fonctions");
 }
 
 TEST(Timeline, PositionCounterAndMarkerTexts) {

@@ -137,10 +137,16 @@ bool step_replay(AppState& app, double now) {
 
 std::vector<TimelineChip> timeline_chips(const AppState& app) {
   std::vector<TimelineChip> chips;
+  timeline_chips(app, chips);
+  return chips;
+}
+
+void timeline_chips(const AppState& app, std::vector<TimelineChip>& chips) {
+  chips.clear();
   const doc::Part* part = active_part_record(app);
-  if (!part) return chips;
+  if (!part) return;
   const std::size_t m = timeline_marker_position(app);
-  const auto statuses = chip_feature_statuses(part->features, app.evaluation ? &app.evaluation->statuses : nullptr);
+  const FeatureOutcomes* outcomes = app.evaluation ? &app.evaluation->statuses : nullptr;
   chips.reserve(part->features.size());
   for (std::size_t i = 0; i < part->features.size(); ++i) {
     const doc::Feature& f = part->features[i];
@@ -150,17 +156,21 @@ std::vector<TimelineChip> timeline_chips(const AppState& app) {
     chip.icon = feature_icon(f.kind);
     chip.look = app.selected_feature == f.id ? ChipLook::Selected : i < m ? ChipLook::Evaluated : ChipLook::RolledBack;
     chip.suppressed = f.suppressed;
-    if (statuses[i])
-      if (const auto* failed = std::get_if<features::feature_status::Failed>(&*statuses[i])) chip.error = failed->text;
-    chips.push_back(std::move(chip));
+    // The status read in place, as chip_feature_statuses finds it: the first outcome of the feature.
+    if (outcomes)
+      for (const auto& [id, status] : *outcomes)
+        if (id == f.id) {
+          if (const auto* failed = std::get_if<features::feature_status::Failed>(&status)) chip.error = failed->text;
+          break;
+        }
+    chips.push_back(chip);
   }
-  return chips;
 }
 
 std::string chip_tooltip(const TimelineChip& chip) {
   const std::string first = chip.error       ? fmt::format("{} - {}", chip.name, *chip.error)
                             : chip.suppressed ? fmt::format("{} {}", chip.name, i18n::ui("(suspendue)", "(suppressed)"))
-                                              : chip.name;
+                                              : std::string(chip.name);
   return fmt::format("{}\n{}", first, i18n::ui("Glisser pour deplacer", "Drag to reorder"));
 }
 
@@ -245,8 +255,20 @@ std::string history_position_text(std::size_t position, std::size_t count) {
   return fmt::format("{} / {} {}", position, count, i18n::ui("fonctions", "features"));
 }
 
-std::string marker_tooltip() {
-  return std::string(i18n::ui("Repere : glisser pour revenir en arriere", "Marker: drag to roll back"));
+std::string_view kept_history_position_text(std::size_t position, std::size_t count, HistoryCounterMemory& memory) {
+  const bool english = i18n::ui_english();
+  if (!memory.made || memory.position != position || memory.count != count || memory.english != english) {
+    memory.text = history_position_text(position, count);
+    memory.made = true;
+    memory.position = position;
+    memory.count = count;
+    memory.english = english;
+  }
+  return memory.text;
+}
+
+std::string_view marker_tooltip() {
+  return i18n::ui("Repere : glisser pour revenir en arriere", "Marker: drag to roll back");
 }
 
 }  // namespace vx::app

@@ -70,16 +70,20 @@ bool step_replay(AppState& app, double now);
 
 // A chip as the bar shows it. Rolled-back chips are dashed; a selected chip is never.
 enum class ChipLook : std::uint8_t { Selected, Evaluated, RolledBack };
+// Views of the part's names and of the evaluation's texts: valid until the document or the evaluation
+// changes, so a frame reads them at once and keeps none.
 struct TimelineChip {
   doc::FeatureId feature{};
-  std::string name;
+  std::string_view name;
   std::string_view icon;  // a name of the icon set, never freed
   ChipLook look = ChipLook::Evaluated;
   bool suppressed = false;
-  std::optional<std::string> error;  // what the last evaluation reported against it
+  std::optional<std::string_view> error;  // what the last evaluation reported against it
   bool operator==(const TimelineChip&) const = default;
 };
 std::vector<TimelineChip> timeline_chips(const AppState& app);
+// The same into `chips`, whose room a frame keeps: a history no longer than the last one allocates nothing.
+void timeline_chips(const AppState& app, std::vector<TimelineChip>& chips);
 // The chip's hover text: its name with the error or "(suppressed)", then "Drag to reorder". Made only for
 // the chip under the pointer, so that a long history does not format one per chip every frame.
 std::string chip_tooltip(const TimelineChip& chip);
@@ -108,8 +112,18 @@ std::vector<ChipMenuRow> timeline_chip_menu_rows(const doc::Feature& feature, st
 
 // "3 / 12 fonctions" / "3 / 12 features".
 std::string history_position_text(std::size_t position, std::size_t count);
+// The counter with what it was made from (the position, the count, the language), so that a frame
+// remakes it only when one of those changed.
+struct HistoryCounterMemory {
+  bool made = false;
+  std::size_t position = 0, count = 0;
+  bool english = false;
+  std::string text;
+};
+// The counter of `position` of `count`, kept in `memory` (the view lasts until the next call).
+std::string_view kept_history_position_text(std::size_t position, std::size_t count, HistoryCounterMemory& memory);
 
 // The marker's tooltip, "Repere : glisser pour revenir en arriere" / "Marker: drag to roll back".
-std::string marker_tooltip();
+std::string_view marker_tooltip();
 
 }  // namespace vx::app

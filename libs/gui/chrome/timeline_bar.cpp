@@ -38,7 +38,15 @@ double input_seconds(const pennox::Context& ctx) {
 }
 
 pennox::Id marker_id() { return pennox::hash_id<"vextrel-timeline-marker">(0); }
-pennox::Id centres_id() { return pennox::hash_id<"vextrel-timeline-centres">(0); }
+pennox::Id kept_id() { return pennox::hash_id<"vextrel-timeline-kept">(0); }
+
+// What the bar keeps between frames so that a frame where nothing changed makes no text and allocates
+// no list: the chips' room, both frames' centres (the marker's drag reads the last ones) and the counter.
+struct KeptBar {
+  std::vector<app::TimelineChip> chips;
+  std::vector<float> centres, previous;
+  app::HistoryCounterMemory counter;
+};
 pennox::Id chip_id(doc::FeatureId f) {
   static const pennox::Id chips = pennox::hash_id<"vextrel-timeline-chip">(0);
   return pennox::hash_id(chips, std::uint64_t{f.value});
@@ -160,12 +168,15 @@ void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, con
 
 void timeline_chips(Ui& row, const app::AppState& app, bool large, const Palette& p, app::TimelineRequests& requests) {
   const doc::Part* part = app::active_part_record(app);
-  const std::vector<app::TimelineChip> chips = app::timeline_chips(app);
+  KeptBar& kept = row.ctx().memory().get<KeptBar>(kept_id());
+  app::timeline_chips(app, kept.chips);
+  const std::vector<app::TimelineChip>& chips = kept.chips;
   const std::size_t n = chips.size();
   const std::size_t m = app::timeline_marker_position(app);
-  std::vector<float>& stored = row.ctx().memory().get<std::vector<float>>(centres_id());
-  const std::vector<float> previous = stored;
-  std::vector<float> centres;
+  kept.previous.swap(kept.centres);
+  const std::vector<float>& previous = kept.previous;
+  std::vector<float>& centres = kept.centres;
+  centres.clear();
   StripOutcome out;
   if (m == 0) out.marker_held = timeline_marker(row, large, p);
   for (std::size_t i = 0; i < n; ++i) {
@@ -188,7 +199,6 @@ void timeline_chips(Ui& row, const app::AppState& app, bool large, const Palette
     if (out.marker_held)
       if (const auto p_new = app::marker_drag_position(previous, x, m)) requests.marker = *p_new;
   }
-  stored = std::move(centres);
 }
 
 // A selectable icon of the row, highlighted when its step makes sense; clickable either way.
@@ -246,7 +256,8 @@ void timeline_bar(app::AppState& app, Ui& view, bool large) {
   row.add_space(8.0f);
 
   // The counter stands at the right end; the chips take the room before it.
-  const std::string counter = app::history_position_text(position, n);
+  const std::string_view counter =
+      app::kept_history_position_text(position, n, ctx.memory().get<KeptBar>(kept_id()).counter);
   const pennox::FontId counter_font = theme::font(ctx, theme::PROPORTIONAL, 11.0f);
   const float counter_w = row.text_size(counter_font, counter).x + 8.0f;
   Rect strip_room = row.available_rect();

@@ -403,7 +403,8 @@ void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
 void settings_buttons(app::AppState& app, Ui& bar) {
   // Right to left: the theme, the language, the external control's indicator, then the interface toggles.
   Ui right = bar.child(bar.available_rect(), pennox::Layout::rtl());
-  const app::MenuRow theme_entry = app::theme_menu_entry(app);
+  auto& kept = bar.ctx().memory().get<app::SettingsEntriesMemory>(pennox::hash_id<"vextrel-settings-entries">(0));
+  const app::MenuRow& theme_entry = app::kept_theme_menu_entry(app, kept);
   const pennox::Response palette = widgets::icon_button(right, "palette", false);
   widgets::register_widget(right, "button", "palette", palette);
   kit::tooltip(right, palette, theme_entry.text);
@@ -416,7 +417,7 @@ void settings_buttons(app::AppState& app, Ui& bar) {
                         if (const auto scale = kit::size_buttons(menu, app.ribbon_scale))
                           (void)app::set_ribbon_scale(app, *scale);
                       });
-  const app::MenuRow language_entry = app::language_menu_entry();
+  const app::MenuRow& language_entry = app::kept_language_menu_entry(kept);
   const pennox::Response languages = widgets::icon_button(right, "languages", false);
   widgets::register_widget(right, "button", "languages", languages);
   kit::tooltip(right, languages, language_entry.text);
@@ -426,7 +427,7 @@ void settings_buttons(app::AppState& app, Ui& bar) {
                         for (const app::MenuRow& r : app::language_menu_rows()) rows.push_back({r.icon, r.text, r.checked});
                         if (const auto chosen = kit::check_menu(menu, rows)) app::choose_language_row(app, *chosen);
                       });
-  const app::ControlButton control = app::external_control_button(app::control_server_view(app));
+  const app::ControlButton& control = app::kept_external_control_button(app, kept);
   const pennox::Response indicator = widgets::icon_button(right, control.icon, control.highlighted);
   widgets::register_widget(right, "button", "external-control", indicator, control.highlighted);
   kit::tooltip(right, indicator, control.tooltip);

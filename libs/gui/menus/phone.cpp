@@ -53,13 +53,14 @@ bool editing(app::EditMode mode) {
 // The top bar's two lines: the header's label over its detail, or the detail alone when there is no
 // label (an editor without an edited feature).
 struct Titles {
-  std::string title;
-  std::string subtitle;
+  std::string_view title;
+  std::string_view subtitle;
 };
-Titles phone_titles(const app::AppState& app) {
-  auto [label, detail] = app::compact_header_texts(app);
-  if (label.empty()) return {std::move(detail), {}};
-  return {std::move(label), std::move(detail)};
+Titles phone_titles(const app::AppState& app, pennox::Context& ctx) {
+  auto& kept = ctx.memory().get<app::WorkspaceTextsMemory>(pennox::hash_id<"phone-texts">(0));
+  const auto [label, detail] = app::kept_compact_header_texts(app, kept);
+  if (label.empty()) return {detail, {}};
+  return {label, detail};
 }
 
 using widgets::paint_text;
@@ -108,7 +109,7 @@ void phone_top_row(app::AppState& app, Ui& row, TopRequests& out) {
   } else if (icon_action(row, "t-menu", app.menus->main_menu_open, true, i18n::ui("Menu principal", "Main menu"))) {
     app.menus->main_menu_open = !app.menus->main_menu_open;
   }
-  const Titles titles = phone_titles(app);
+  const Titles titles = phone_titles(app, row.ctx());
   const Rect cell = row.allocate({std::max(row.available_size().x - 150.0f, 60.0f), 48.0f});
   const pennox::Response r = row.interact(cell, pennox::hash_id<"phone-title">(row.id()),
                                           edit ? pennox::Sense::Hover : pennox::Sense::Click);
@@ -272,7 +273,7 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
       row.set_spacing({2.0f, 0.0f});
       if (edit && icon_action(row, "x", false, true, i18n::ui("Abandonner", "Discard"))) out.finish = false;
       // The title, a frameless button: outside an editor a tap opens the workspaces and tools.
-      const Titles titles = phone_titles(app);
+      const Titles titles = phone_titles(app, row.ctx());
       const pennox::FontId title_font = theme::font(ctx, theme::GEIST_SEMIBOLD, 13.0f);
       const Vec2 title_size = row.text_size(title_font, titles.title);
       const Rect cell = row.allocate({title_size.x + 16.0f, std::max(40.0f, title_size.y)});

@@ -101,11 +101,12 @@ void top_row(app::AppState& app, Ui& row, bool show_workspaces, TopRequests& out
 
   // The document header: the edited feature or the document over what the workspace holds. A tap opens
   // the menu of the document's items and the other open documents.
-  const auto [feature, detail] = app::compact_header_texts(app);
+  auto& kept = row.ctx().memory().get<app::WorkspaceTextsMemory>(pennox::hash_id<"tablet-texts">(0));
+  const auto [feature, detail] = app::kept_compact_header_texts(app, kept);
   const bool editing = app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
                        app.edit_mode == app::EditMode::Sketch3d;
-  const std::string& title = editing ? feature : detail;
-  const std::string summary = app::workspace_summary(app);
+  const std::string_view title = editing ? feature : detail;
+  const std::string_view summary = app::kept_workspace_summary(app, kept);
   const pennox::FontId title_font = theme::font(row.ctx(), theme::GEIST_MEDIUM, 14.0f);
   const pennox::FontId small = theme::font(row.ctx(), theme::PROPORTIONAL, 11.0f);
   const float width =
@@ -510,13 +511,14 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
 std::optional<app::WorkspaceTab> workspace_pills(app::AppState& app, Ui& row) {
   const auto list = app::workspace_list(app);
   const app::WorkspaceTab current = app::current_workspace_tab(app);
-  std::vector<std::string_view> labels;
+  std::array<std::string_view, app::WorkspaceList::kMost> labels;
   std::size_t current_index = list.size();
   for (std::size_t i = 0; i < list.size(); ++i) {
-    labels.push_back(list[i].second);
+    labels[i] = list[i].second;
     if (list[i].first == current) current_index = i;
   }
-  if (const auto chosen = kit::workspace_tabs(row, labels, current_index)) return list[*chosen].first;
+  if (const auto chosen = kit::workspace_tabs(row, std::span(labels).first(list.size()), current_index))
+    return list[*chosen].first;
   return std::nullopt;
 }
 
