@@ -18,6 +18,9 @@ inline constexpr std::string_view kTopologyThread = "vextrel-topopt";
 inline constexpr std::string_view kSmoothThread = "vextrel-smooth";
 inline constexpr std::string_view kContactThread = "vextrel-contact";
 inline constexpr std::string_view kSpaceMouseThread = "vextrel-spacemouse";
+// TBB's pool threads, once they join a job's work: TBB makes them from the first thread that hands it
+// work, and they bore that thread's name.
+inline constexpr std::string_view kPoolWorkerName = "vextrel-worker";
 
 enum class ThreadKind : std::uint8_t {
   Job,      // one thread per request, ends after its answer

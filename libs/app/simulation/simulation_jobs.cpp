@@ -198,9 +198,10 @@ float solve_progress_fraction(std::uint8_t stage, float fraction) {
   return kOffset[s] + kScale[s] * std::clamp(fraction, 0.0f, 1.0f);
 }
 
-void run_solve_job(StudySnapshot snapshot, jobs::JobProgressHandle progress, jobs::CancelFlag cancel,
-                   jobs::Sender<SolveMessage> out) {
-  kernel::bridge::init_kernel_thread();
+namespace {
+
+void solve_job_body(StudySnapshot snapshot, jobs::JobProgressHandle progress, jobs::CancelFlag cancel,
+                    jobs::Sender<SolveMessage> out) {
   auto prepared = prepare_study_problem(snapshot);
   if (!prepared) return send(out, SolveMessage{nullptr, std::move(prepared.error())});
   const std::vector<quorlax::SolveBody> bodies = solve_bodies(snapshot);
@@ -224,6 +225,14 @@ void run_solve_job(StudySnapshot snapshot, jobs::JobProgressHandle progress, job
   send(out, SolveMessage{std::shared_ptr<const SolveOutcome>(std::move(outcome)), {}});
 }
 
+}  // namespace
+
+void run_solve_job(StudySnapshot snapshot, jobs::JobProgressHandle progress, jobs::CancelFlag cancel,
+                   jobs::Sender<SolveMessage> out) {
+  kernel::bridge::init_kernel_thread();
+  with_pool_worker_names([&] { solve_job_body(std::move(snapshot), std::move(progress), std::move(cancel), std::move(out)); });
+}
+
 TopologyRun topology_run(const doc::Topology& topology, double mean_element_size) {
   TopologyRun run;
   run.volume_fraction = std::clamp(topology.volume_fraction, 0.01, 1.0);
@@ -239,9 +248,10 @@ TopologyRun topology_run(const doc::Topology& topology, double mean_element_size
   return run;
 }
 
-void run_topology_job(TopologySnapshot snapshot, PreviewSlot preview, jobs::CancelFlag cancel,
-                      jobs::Sender<TopologyMessage> out) {
-  kernel::bridge::init_kernel_thread();
+namespace {
+
+void topology_job_body(TopologySnapshot snapshot, PreviewSlot preview, jobs::CancelFlag cancel,
+                       jobs::Sender<TopologyMessage> out) {
   for (const ResolvedContact& c : snapshot.study.contacts)
     if (c.kind == doc::ContactType::Unilateral)
       return send(out, TopologyMessage{std::nullopt, std::string(i18n::model(
@@ -320,6 +330,15 @@ void run_topology_job(TopologySnapshot snapshot, PreviewSlot preview, jobs::Canc
   outcome.densities = std::make_shared<const std::vector<double>>(std::move(result->densities));
   outcome.converged = result->converged;
   send(out, TopologyMessage{std::move(outcome), {}});
+}
+
+}  // namespace
+
+void run_topology_job(TopologySnapshot snapshot, PreviewSlot preview, jobs::CancelFlag cancel,
+                      jobs::Sender<TopologyMessage> out) {
+  kernel::bridge::init_kernel_thread();
+  with_pool_worker_names(
+      [&] { topology_job_body(std::move(snapshot), std::move(preview), std::move(cancel), std::move(out)); });
 }
 
 void run_smoothing_job(std::shared_ptr<const quorlax::IsoSurface> shape, double patch_size, jobs::CancelFlag cancel,

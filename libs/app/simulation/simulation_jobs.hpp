@@ -18,6 +18,7 @@
 #include "app/simulation/study_checks.hpp"
 #include "app/simulation/vtu_file.hpp"
 #include "doc-model/records/form_records.hpp"
+#include "jobs/catalogue.hpp"
 #include "jobs/channel.hpp"
 #include "jobs/guarded.hpp"
 #include "jobs/progress.hpp"
@@ -164,10 +165,10 @@ struct MeshingContext {
 BodyMeshOutcome mesh_study_body(const BodyMeshRequest& request, const MeshingContext& context);
 
 // TBB makes its worker threads from the first thread that hands it work, and they took that thread's name:
-// a mesh job's were all "vextrel-mesh". The name they bear once they join a mesh job's work instead.
-inline constexpr std::string_view kPoolWorkerName = "vextrel-worker";
+// a mesh job's were all "vextrel-mesh". The name they bear once they join a job's work instead.
+inline constexpr std::string_view kPoolWorkerName = jobs::kPoolWorkerName;
 // Runs `work` on the calling thread; TBB's workers that join the work it hands TBB meanwhile are named
-// kPoolWorkerName.
+// kPoolWorkerName. (The solver's own smaller arenas name theirs.)
 void with_pool_worker_names(const std::function<void()>& work);
 
 // The job bodies; each sends one message.

@@ -3,12 +3,19 @@
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_scheduler_observer.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <mutex>
+#include <string>
+#include <utility>
+
+#include <pthread.h>
+
+#include "jobs/catalogue.hpp"
 
 namespace vx::quorlax::detail {
 namespace {
@@ -20,6 +27,23 @@ constexpr std::size_t kMostThreads = 256;
 // more than the small loops it serves.
 std::array<std::atomic<tbb::task_arena*>, kMostThreads + 1> arenas{};
 std::mutex making;
+
+// TBB makes its workers from the first thread that hands it work, and they bear that thread's name: a pool
+// worker that joins one of these arenas takes the pool's name, as those joining a job's own arena do.
+struct WorkerNames final : tbb::task_scheduler_observer {
+  explicit WorkerNames(tbb::task_arena& arena) : tbb::task_scheduler_observer(arena) { observe(true); }
+  void on_scheduler_entry(bool worker) override {
+    thread_local bool named = false;
+    if (!worker || std::exchange(named, true)) return;
+    (void)pthread_setname_np(pthread_self(), std::string(jobs::kPoolWorkerName).c_str());
+  }
+};
+
+struct KeptArena {
+  explicit KeptArena(std::size_t threads) : arena(static_cast<int>(threads)) {}
+  tbb::task_arena arena;
+  WorkerNames names{arena};
+};
 
 }  // namespace
 
@@ -45,7 +69,7 @@ tbb::task_arena* loop_arena(std::size_t threads) {
   if (tbb::task_arena* a = slot.load(std::memory_order_acquire)) return a;
   std::lock_guard lock(making);
   if (tbb::task_arena* a = slot.load(std::memory_order_relaxed)) return a;
-  auto* a = new tbb::task_arena(static_cast<int>(threads));
+  tbb::task_arena* a = &(new KeptArena(threads))->arena;
   slot.store(a, std::memory_order_release);
   return a;
 }

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
+#include <pthread.h>
 #include <tbb/task_arena.h>
+
+#include "jobs/catalogue.hpp"
 
 namespace vx::quorlax::detail {
 namespace {
@@ -48,6 +53,37 @@ TEST(SolverLoops, SmallLoopsStayOnTheCallingThreadAndTheCallersArenaBoundsTheRes
   double alone = 0;
   tbb::task_arena(1).execute([&] { alone = sum(); });
   EXPECT_EQ(pooled, alone);
+}
+
+// TBB makes its workers from the first thread that hands it work and they bore its name: the solve job's
+// were "vextrel-solve". A worker that joins one of the solver's smaller arenas bears the pool's name.
+TEST(SolverLoops, PoolWorkersJoiningTheSolversOwnArenasBearThePoolsName) {
+  std::mutex m;
+  std::set<std::string> names;  // of the threads other than the caller that ran pieces
+  bool kept = false;
+  std::thread job([&] {
+    (void)pthread_setname_np(pthread_self(), std::string(jobs::kSolveThread).c_str());
+    const std::thread::id self = std::this_thread::get_id();
+    // Eight pieces are worth two threads: a kept arena of two wherever the pool has five threads or more.
+    kept = loop_threads(8) == 2 && loop_arena(2) != nullptr;
+    if (!kept) return;
+    for (int round = 0; round < 20; ++round)
+      parallel_ranges(
+          8,
+          [&](std::size_t, std::size_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // long enough for a worker to take some
+            if (std::this_thread::get_id() == self) return;
+            char name[16] = {};
+            (void)pthread_getname_np(pthread_self(), name, sizeof name);
+            std::lock_guard lock(m);
+            names.insert(name);
+          },
+          1);
+  });
+  job.join();
+  if (!kept) GTEST_SKIP() << "a pool of fewer than five threads runs two-thread loops in the caller's arena";
+  EXPECT_FALSE(names.empty()) << "no worker joined the loops";
+  for (const std::string& name : names) EXPECT_EQ(name, jobs::kPoolWorkerName);
 }
 
 }  // namespace
