@@ -23,7 +23,12 @@ struct BandMatrix {
 };
 
 // Solves A x = b in place; false when a pivot is exactly zero. The same pivots, operations and
-// results as lu_solve on the dense form of A. A is overwritten by its factors; b becomes x.
+// results as lu_solve on the dense form of A, but for the sign of a zero: a solved value that is an
+// exact zero may come out -0 where the dense solve, subtracting the exact zero terms right of the band,
+// gives +0 (the dense solve's own sparse form, from 64 equations, leaves them out too). The solvers
+// only add the solution to their variables: x + (-0) is x to the bit, and x + (+0) differs from it only
+// for a variable that was -0 already, which compares equal to 0.
+// A is overwritten by its factors; b becomes x.
 bool band_lu_solve(BandMatrix& a, std::vector<double>& b);
 
 // True when the Cholesky factorisation of the symmetric band matrix A - shift I (kl = ku, the lower
