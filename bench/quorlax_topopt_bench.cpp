@@ -6,6 +6,8 @@
 // Three sizes, 18k, 144k and 1.15 M elements, all solved by the PCG: left to choose, the driver solves
 // the two smaller systems directly and the largest by PCG, and the time per iteration then follows the
 // method rather than the mesh. The per-iteration figures are medians, the overhead their difference.
+// The smallest is also run by the direct method (third argument 1), as the app's optimisations of that
+// size are: a numeric factorisation every iteration on one analysis.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,8 +29,8 @@ struct Cantilever {
   SimMaterial steel{"Acier S235", 210000, 0.3, 7.85e-9, 235};
   TopologyProblem problem;
 
-  explicit Cantilever(int nx) {
-    problem.settings.method = SolveMethod::PcgCpu;
+  Cantilever(int nx, SolveMethod method) {
+    problem.settings.method = method;
     const int ny = nx / 3, nz = nx / 3;
     const auto g = test::box_grid(nx, ny, nz, nx, ny, nz, false);
     mesh.nodes = g.nodes;
@@ -48,7 +50,7 @@ struct Cantilever {
 void run(benchmark::State& state) {
   const int nx = static_cast<int>(state.range(0));
   const auto iterations = static_cast<std::uint64_t>(state.range(1));
-  Cantilever c(nx);
+  Cantilever c(nx, state.range(2) ? SolveMethod::Direct : SolveMethod::PcgCpu);
   TopologyOptions o;
   o.volume_fraction = 0.3;
   o.filter_radius = 2 * mean_element_size(std::vector<const FemMesh*>{&c.mesh});
@@ -102,9 +104,10 @@ void run(benchmark::State& state) {
 
 BENCHMARK(run)
     ->Name("cantilever_iterations")
-    ->Args({30, 5})
-    ->Args({60, 4})
-    ->Args({120, 3})
+    ->Args({30, 5, 0})
+    ->Args({60, 4, 0})
+    ->Args({120, 3, 0})
+    ->Args({30, 12, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -125,8 +125,14 @@ std::optional<Analysis> analyze(cholmod_sparse& a, int ordering) {
 struct SymbolicCholesky::Impl {
   cholmod_factor* factor = nullptr;
   std::uint64_t nonzeros = 0;
-  std::uint64_t bytes = 0;
+  std::uint64_t bytes = 0;  // CHOLMOD's
   double flops = 0.0;
+  // The matrix's pattern in the form CHOLMOD's numeric step factorises, P A P^T with P the analysis's
+  // ordering: its lower triangle for a supernodal factor, its upper one for a simplicial one, by
+  // columns. source[k] is the index in our values of the entry stored at k. Handed our lower triangle,
+  // CHOLMOD made that form with two transpositions (one for a simplicial factor) at every factorisation;
+  // a gather of the values now does it.
+  std::vector<std::uint64_t> col_ptr, row_idx, source;
   ~Impl() { free_factor(factor); }
 };
 
@@ -148,7 +154,9 @@ std::uint64_t SymbolicCholesky::workspace_bytes() const {
   if (f->is_super) bytes += 8 * static_cast<std::uint64_t>(f->maxcsize) + 8 * (5 * static_cast<std::uint64_t>(f->nsuper));
   return bytes;
 }
-std::uint64_t SymbolicCholesky::held_bytes() const { return impl_->bytes; }
+std::uint64_t SymbolicCholesky::held_bytes() const {
+  return impl_->bytes + 8 * (impl_->col_ptr.size() + impl_->row_idx.size() + impl_->source.size());
+}
 double SymbolicCholesky::flops() const { return impl_->flops; }
 
 CholeskyFactor::CholeskyFactor(std::shared_ptr<const SymbolicCholesky> symbolic, std::unique_ptr<Impl> impl)
@@ -158,6 +166,95 @@ CholeskyFactor::CholeskyFactor(CholeskyFactor&&) noexcept = default;
 CholeskyFactor& CholeskyFactor::operator=(CholeskyFactor&&) noexcept = default;
 std::uint64_t CholeskyFactor::order() const { return impl_->factor->n; }
 std::uint64_t CholeskyFactor::peak_bytes() const { return impl_->peak_bytes; }
+
+namespace {
+
+// Fills the permuted pattern of `impl` from the matrix and the analysis's ordering, its entries in the
+// order CHOLMOD's own transpositions leave them (a simplicial factorisation sums in the order of each
+// column's entries): the upper triangle as one transposition of our lower one with the permutation makes
+// it, and for a supernodal factor the lower triangle as a second, unpermuted one makes it (rows ascending).
+void permute_pattern(const SparseMatrix& matrix, SymbolicCholesky::Impl& impl) {
+  const cholmod_factor* f = impl.factor;
+  const std::size_t n = matrix.n, nnz = matrix.row_idx.size();
+  const auto* perm = static_cast<const SuiteSparse_long*>(f->Perm);
+  std::vector<std::uint64_t> position(n);  // where each equation is factorised
+  for (std::size_t k = 0; k < n; ++k) position[static_cast<std::size_t>(perm[k])] = k;
+  // Upper triangle of P A P^T: column max(i, j) holds row min(i, j).
+  std::vector<std::uint64_t> up_ptr(n + 1, 0), up_row(nnz), up_source(nnz);
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::uint64_t e = matrix.col_ptr[j]; e < matrix.col_ptr[j + 1]; ++e)
+      ++up_ptr[std::max(position[matrix.row_idx[e]], position[j]) + 1];
+  for (std::size_t j = 0; j < n; ++j) up_ptr[j + 1] += up_ptr[j];
+  std::vector<std::uint64_t> next(up_ptr.begin(), up_ptr.end() - 1);
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t old = static_cast<std::size_t>(perm[j]);
+    for (std::uint64_t e = matrix.col_ptr[old]; e < matrix.col_ptr[old + 1]; ++e) {
+      const std::uint64_t i = position[matrix.row_idx[e]];
+      const std::uint64_t k = next[std::max<std::uint64_t>(i, j)]++;
+      up_row[k] = std::min<std::uint64_t>(i, j);
+      up_source[k] = e;
+    }
+  }
+  if (!f->is_super) {
+    impl.col_ptr = std::move(up_ptr);
+    impl.row_idx = std::move(up_row);
+    impl.source = std::move(up_source);
+    return;
+  }
+  // Lower triangle: column i holds the rows j of the upper triangle's row i, in column order.
+  impl.col_ptr.assign(n + 1, 0);
+  for (std::size_t k = 0; k < nnz; ++k) ++impl.col_ptr[up_row[k] + 1];
+  for (std::size_t j = 0; j < n; ++j) impl.col_ptr[j + 1] += impl.col_ptr[j];
+  next.assign(impl.col_ptr.begin(), impl.col_ptr.end() - 1);
+  impl.row_idx.resize(nnz);
+  impl.source.resize(nnz);
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::uint64_t k = up_ptr[j]; k < up_ptr[j + 1]; ++k) {
+      const std::uint64_t at = next[up_row[k]]++;
+      impl.row_idx[at] = j;
+      impl.source[at] = up_source[k];
+    }
+}
+
+// The matrix's values in the analysis's permuted form, as CHOLMOD's numeric step reads them.
+struct PermutedMatrix {
+  std::vector<double> values;
+  cholmod_sparse a;
+};
+
+std::unique_ptr<PermutedMatrix> permuted(const SymbolicCholesky::Impl& impl, const SparseMatrix& matrix) {
+  auto m = std::make_unique<PermutedMatrix>();
+  m->values.resize(impl.source.size());
+  for (std::size_t k = 0; k < impl.source.size(); ++k) m->values[k] = matrix.values[impl.source[k]];
+  cholmod_sparse& a = m->a;
+  std::memset(&a, 0, sizeof a);
+  a.nrow = a.ncol = matrix.n;
+  a.nzmax = impl.row_idx.size();
+  a.p = const_cast<std::uint64_t*>(impl.col_ptr.data());
+  a.i = const_cast<std::uint64_t*>(impl.row_idx.data());
+  a.x = m->values.data();
+  a.stype = impl.factor->is_super ? -1 : 1;
+  a.itype = CHOLMOD_LONG;
+  a.xtype = CHOLMOD_REAL;
+  a.dtype = CHOLMOD_DOUBLE;
+  a.sorted = impl.factor->is_super ? 1 : 0;
+  a.packed = 1;
+  return m;
+}
+
+// What cholmod_l_factorize does once it has permuted the matrix (final_asis set: no conversion after).
+int factorize_permuted(cholmod_sparse& a, cholmod_factor* f, cholmod_common* c) {
+  double beta[2] = {0.0, 0.0};
+  if (f->is_super) return cholmod_l_super_numeric(&a, nullptr, beta, f, c);
+  const double grow2 = c->grow2;
+  f->is_ll = c->final_ll ? 1 : 0;
+  if (f->xtype == CHOLMOD_PATTERN && c->final_pack) c->grow2 = 0;  // exactly the space required
+  const int ok = cholmod_l_rowfac(&a, nullptr, beta, 0, a.nrow, f, c);
+  c->grow2 = grow2;
+  return ok;
+}
+
+}  // namespace
 
 std::expected<std::shared_ptr<const SymbolicCholesky>, OutOfMemoryError> symbolic_cholesky(const SparseMatrix& matrix) {
   cholmod_sparse a = view(matrix);
@@ -175,6 +272,7 @@ std::expected<std::shared_ptr<const SymbolicCholesky>, OutOfMemoryError> symboli
   impl->bytes = best->bytes;
   impl->flops = best->flops;
   impl->factor = best->factor;
+  permute_pattern(matrix, *impl);
   return std::make_shared<const SymbolicCholesky>(std::move(impl));
 }
 
@@ -188,10 +286,10 @@ std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<cons
                                                             const SparseMatrix& matrix) {
   use_threads(symbolic->flops());
   Common c;
-  cholmod_sparse a = view(matrix);
+  const std::unique_ptr<PermutedMatrix> a = permuted(symbolic->impl(), matrix);
   cholmod_factor* f = cholmod_l_copy_factor(symbolic->impl().factor, c.get());
   if (!f) return std::unexpected(FactorError::OutOfMemory);
-  const int ok = cholmod_l_factorize(&a, f, c.get());
+  const int ok = factorize_permuted(a->a, f, c.get());
   const int status = c.get()->status;
   if (status == CHOLMOD_OUT_OF_MEMORY || (!ok && status != CHOLMOD_NOT_POSDEF)) {
     cholmod_l_free_factor(&f, c.get());
@@ -204,7 +302,7 @@ std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<cons
   }
   auto impl = std::make_unique<CholeskyFactor::Impl>();
   impl->factor = f;
-  impl->peak_bytes = static_cast<std::uint64_t>(c.get()->memory_usage);
+  impl->peak_bytes = static_cast<std::uint64_t>(c.get()->memory_usage) + 8 * a->values.size();
   return CholeskyFactor(std::move(symbolic), std::move(impl));
 }
 
@@ -213,9 +311,9 @@ namespace {
 std::expected<CholeskyFactor, FactorError> refactor_in_place(CholeskyFactor factor, const SparseMatrix& matrix) {
   use_threads(factor.symbolic()->flops());
   Common c;
-  cholmod_sparse a = view(matrix);
+  const std::unique_ptr<PermutedMatrix> a = permuted(factor.symbolic()->impl(), matrix);
   cholmod_factor* f = factor.impl().factor;
-  const int ok = cholmod_l_factorize(&a, f, c.get());
+  const int ok = factorize_permuted(a->a, f, c.get());
   const int status = c.get()->status;
   if (status == CHOLMOD_OUT_OF_MEMORY || (!ok && status != CHOLMOD_NOT_POSDEF))
     return std::unexpected(FactorError::OutOfMemory);
@@ -298,10 +396,13 @@ std::vector<std::vector<double>> cholesky_solve(const CholeskyFactor& factor,
 }
 
 std::uint64_t direct_memory_need(const SparseMatrix& matrix, const SymbolicCholesky& symbolic) {
-  // CHOLMOD factorises the upper triangle: it first makes a transposed copy of our lower one (values
-  // and row indices). The factor it fills is a copy of the analysis, which stays held meanwhile.
-  const std::uint64_t matrix_bytes = 16 * static_cast<std::uint64_t>(matrix.row_idx.size());
-  return 2 * matrix_bytes + 2 * symbolic.held_bytes() + 8 * symbolic.factor_nonzeros() + symbolic.workspace_bytes();
+  // The matrix, its values in the analysis's permuted form (the analysis holds that form's pattern), the
+  // analysis, the factor CHOLMOD fills (a copy of its analysis, which stays held meanwhile) and its
+  // values, and the workspace.
+  const std::uint64_t entries = matrix.row_idx.size();
+  const SymbolicCholesky::Impl& s = symbolic.impl();
+  return 16 * entries + 8 * entries + symbolic.held_bytes() + s.bytes + 8 * symbolic.factor_nonzeros() +
+         symbolic.workspace_bytes();
 }
 
 std::size_t factor_threads(double flops, std::size_t idle_cores) {

@@ -35,7 +35,7 @@ class SymbolicCholesky {
   std::uint64_t factor_nonzeros() const;
   // Bytes the numeric factorisation needs beyond the factor itself (update matrices and index work).
   std::uint64_t workspace_bytes() const;
-  // Bytes CHOLMOD holds for this analysis.
+  // Bytes this analysis holds: CHOLMOD's, and the matrix's pattern in the permuted form it factorises.
   std::uint64_t held_bytes() const;
   // Floating-point operations of the numeric factorisation.
   double flops() const;
@@ -56,7 +56,7 @@ class CholeskyFactor {
 
   std::uint64_t order() const;
   // The most CHOLMOD held at once while factorising (the factor, its copy of the structure and the
-  // workspace), the analysis's own bytes aside.
+  // workspace) and the matrix's permuted values, the analysis's own bytes aside.
   std::uint64_t peak_bytes() const;
   const std::shared_ptr<const SymbolicCholesky>& symbolic() const { return symbolic_; }
 
@@ -103,9 +103,9 @@ std::expected<CholeskyFactor, FactorError> cholesky(SparseMatrix matrix);
 std::vector<std::vector<double>> cholesky_solve(const CholeskyFactor& factor,
                                                 std::span<const std::vector<double>> rhs);
 
-// Bytes a direct solve needs for this pattern: the matrix (16 per stored entry) and CHOLMOD's transposed
-// copy of it, the analysis and the factor's copy of its structure, the factor's values (8 per entry)
-// and the factorisation's workspace.
+// Bytes a direct solve needs for this pattern: the matrix (16 per stored entry) and its values in the
+// analysis's permuted form (8 per entry), the analysis and the factor's copy of its structure, the
+// factor's values (8 per entry) and the factorisation's workspace.
 std::uint64_t direct_memory_need(const SparseMatrix& matrix, const SymbolicCholesky& symbolic);
 
 // How many BLAS threads dense work of `flops` takes with `idle_cores` cores free: one more per 2e10
