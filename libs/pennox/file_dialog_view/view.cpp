@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -1497,6 +1498,34 @@ void prompt_buttons(Ui& b, Buttons&& buttons) {
   b.take(row);
 }
 
+// The buttons of a question answered yes or no, the yes in the danger colour.
+struct ConfirmButtons {
+  std::string_view yes_icon;
+  std::string_view yes;
+  std::string_view yes_id;  // the yes button's registered name
+  std::string_view no;
+};
+
+// The question's text over its two buttons: the answer once given (closing the prompt says no), none
+// while it waits.
+std::optional<bool> confirm_prompt(pennox::Context& ctx, const widgets::DialogOptions& o, const std::string& text,
+                                   const ConfirmButtons& buttons) {
+  int answer = 2;
+  const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
+    b.label(text, b.style().font("Body"), pal().text_secondary());
+    prompt_buttons(b, [&](Ui& row) {
+      const Response yes =
+          widgets::filled_icon_text_button(row, buttons.yes_icon, buttons.yes, pal().danger(), pal().on_accent());
+      widgets::register_widget(row, "button", buttons.yes_id, yes);
+      if (yes.clicked) answer = 1;
+      if (widgets::icon_text_button(row, "", buttons.no).clicked) answer = 0;
+    });
+  });
+  if (answer == 1) return true;
+  if (answer == 0 || shown.close_requested) return false;
+  return std::nullopt;
+}
+
 constexpr float kFormField = 280.0f;
 
 void remote_form_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOptions o, question::RemoteForm& form) {
@@ -1756,24 +1785,10 @@ void show_prompts(FileDialog& d, pennox::Context& ctx) {
     const std::string text = i18n::ui_english()
                                  ? fmt::format("Move {} to the Trash? You will be able to restore them from there.", subject)
                                  : fmt::format("Mettre {} à la corbeille ? Vous pourrez les y retrouver.", subject);
-    int answer = 2;
-    const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
-      b.label(text, b.style().font("Body"), pal().text_secondary());
-      b.add_space(4.0f);
-      widgets::separator_line(b);
-      b.add_space(6.0f);
-      Ui row = b.child(Layout::rtl());
-      const Response yes = widgets::filled_icon_text_button(row, "trash-2", ui("Mettre à la corbeille", "Move to Trash"),
-                                                            pal().danger(), pal().on_accent());
-      widgets::register_widget(row, "button", "pennox_file_dialog_delete_confirm", yes);
-      if (yes.clicked) answer = 1;
-      if (widgets::icon_text_button(row, "", ui("Annuler", "Cancel")).clicked) answer = 0;
-      b.take(row);
-    });
-    if (answer == 1)
-      answer_delete(d, true);
-    else if (answer == 0 || shown.close_requested)
-      answer_delete(d, false);
+    if (const auto yes = confirm_prompt(ctx, o, text,
+                                        {"trash-2", ui("Mettre à la corbeille", "Move to Trash"),
+                                         "pennox_file_dialog_delete_confirm", ui("Annuler", "Cancel")}))
+      answer_delete(d, *yes);
   } else if (auto* rep = std::get_if<question::ConfirmReplace>(&*d.question)) {
     const std::string title(ui("Confirmer l'enregistrement", "Confirm Save As"));
     o.title = title;
@@ -1784,24 +1799,9 @@ void show_prompts(FileDialog& d, pennox::Context& ctx) {
     const std::string name = item_display_name(rep->item);
     const std::string text = i18n::ui_english() ? fmt::format("“{}” already exists. Do you want to replace it?", name)
                                                 : fmt::format("« {} » existe déjà. Voulez-vous le remplacer ?", name);
-    int answer = 2;
-    const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
-      b.label(text, b.style().font("Body"), pal().text_secondary());
-      b.add_space(4.0f);
-      widgets::separator_line(b);
-      b.add_space(6.0f);
-      Ui row = b.child(Layout::rtl());
-      const Response yes =
-          widgets::filled_icon_text_button(row, "", ui("Remplacer", "Replace"), pal().danger(), pal().on_accent());
-      widgets::register_widget(row, "button", "pennox_file_dialog_replace", yes);
-      if (yes.clicked) answer = 1;
-      if (widgets::icon_text_button(row, "", ui("Non", "No")).clicked) answer = 0;
-      b.take(row);
-    });
-    if (answer == 1)
-      answer_replace(d, true);
-    else if (answer == 0 || shown.close_requested)
-      answer_replace(d, false);
+    if (const auto yes = confirm_prompt(
+            ctx, o, text, {"", ui("Remplacer", "Replace"), "pennox_file_dialog_replace", ui("Non", "No")}))
+      answer_replace(d, *yes);
   } else if (auto* form = std::get_if<question::RemoteForm>(&*d.question)) {
     remote_form_prompt(d, ctx, o, *form);
   } else if (auto* password = std::get_if<question::Password>(&*d.question)) {

@@ -511,6 +511,33 @@ TEST_F(ViewTest, ARightClickMenuPinsAFolderAndAsksBeforeDeleting) {
   EXPECT_TRUE(h_.widget("button", "pennox_file_dialog_delete_confirm"));
 }
 
+// The yes-or-no questions: No, or closing the prompt, takes the question back and leaves all as it was;
+// the yes carries the answer out.
+TEST_F(ViewTest, TheReplaceAndDeleteQuestionsTakeTheirAnswers) {
+  settle();
+  const PickedItem plate = picked::LocalPath{(parts() / "plate.vxtl").string()};
+  d_.question = question::ConfirmReplace{plate};
+  frames(2);
+  click(h_.widget("button", "No"));
+  EXPECT_FALSE(d_.question);
+  EXPECT_TRUE(std::holds_alternative<response::Pending>(last_));
+
+  d_.question = question::ConfirmDelete{{NamedItem{"plate.vxtl", false}}};
+  frames(2);
+  ASSERT_TRUE(h_.widget("button", "pennox_file_dialog_delete_confirm"));
+  key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(d_.question);
+  EXPECT_TRUE(fs::exists(parts() / "plate.vxtl"));
+
+  d_.question = question::ConfirmReplace{plate};
+  frames(2);
+  click(h_.widget("button", "pennox_file_dialog_replace"));
+  EXPECT_FALSE(d_.question);
+  const auto* picked = std::get_if<response::Picked>(&last_);
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->items, std::vector<PickedItem>{plate});
+}
+
 TEST_F(ViewTest, TheBackgroundMenuSortsAndABackgroundClickClearsTheSelection) {
   write_all(parts() / "big.txt", std::string(5000, 'x'));
   settle();
