@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include <tbb/parallel_invoke.h>
+
 #include "quorlax/solver/parallel.hpp"
 
 namespace vx::quorlax {
@@ -502,14 +504,20 @@ SparseMatrix galerkin_product(const CsrMatrix& a, const Prolongation& p) {
       }
     }
   }, 64);
+  // The rows laid end to end: the places counted here, the copies (and the rows' release) in parallel.
   SparseMatrix k;
   k.n = nc;
-  k.col_ptr.assign(1, 0);
-  for (std::size_t ci = 0; ci < nc; ++ci) {
-    k.row_idx.insert(k.row_idx.end(), row_cols[ci].begin(), row_cols[ci].end());
-    k.values.insert(k.values.end(), row_vals[ci].begin(), row_vals[ci].end());
-    k.col_ptr.push_back(k.row_idx.size());
-  }
+  k.col_ptr.assign(nc + 1, 0);
+  for (std::size_t ci = 0; ci < nc; ++ci) k.col_ptr[ci + 1] = k.col_ptr[ci] + row_cols[ci].size();
+  tbb::parallel_invoke([&] { k.row_idx.resize(k.col_ptr[nc]); }, [&] { k.values.resize(k.col_ptr[nc]); });
+  detail::parallel_ranges(nc, [&](std::size_t lo, std::size_t hi) {
+    for (std::size_t ci = lo; ci < hi; ++ci) {
+      std::copy(row_cols[ci].begin(), row_cols[ci].end(), k.row_idx.begin() + static_cast<std::ptrdiff_t>(k.col_ptr[ci]));
+      std::copy(row_vals[ci].begin(), row_vals[ci].end(), k.values.begin() + static_cast<std::ptrdiff_t>(k.col_ptr[ci]));
+      std::vector<std::uint32_t>().swap(row_cols[ci]);
+      std::vector<double>().swap(row_vals[ci]);
+    }
+  }, 1024);
   return k;
 }
 

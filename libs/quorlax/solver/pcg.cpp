@@ -1,6 +1,13 @@
 #include "quorlax/solver/pcg.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <tbb/parallel_invoke.h>
 
 #include "quorlax/solver/parallel.hpp"
 
@@ -125,35 +132,58 @@ void fill_zero(std::span<double> x) {
 }  // namespace kernels
 
 CsrMatrix full_symmetric_matrix(SparseMatrix k) {
+  // Row i: the lower triangle's row i (columns j < i), then its column i (the diagonal first), columns
+  // ascending. The rows' own parts are copied in place and the transposed ones placed through per-row
+  // cursors from many threads, then each transposed part is sorted by column: the arrays are those of
+  // one pass in column order whatever the threads. (Made in one pass, this matrix took a third of the
+  // PCG's set-up at 0.42 M equations.)
+  const std::uint64_t n = k.n;
   CsrMatrix a;
-  a.n = k.n;
-  std::vector<std::uint64_t> count(k.n + 1, 0);
-  for (std::uint64_t j = 0; j < k.n; ++j) {
-    for (std::uint64_t p = k.col_ptr[j]; p < k.col_ptr[j + 1]; ++p) {
-      const std::uint64_t i = k.row_idx[p];
-      ++count[i + 1];
-      if (i != j) ++count[j + 1];
-    }
-  }
-  for (std::uint64_t i = 0; i < k.n; ++i) count[i + 1] += count[i];
-  a.row_ptr = count;
-  a.cols.resize(count[k.n]);
-  a.values.resize(count[k.n]);
-  std::vector<std::uint64_t> cursor(count.begin(), count.end() - 1);
-  for (std::uint64_t j = 0; j < k.n; ++j) {
-    for (std::uint64_t p = k.col_ptr[j]; p < k.col_ptr[j + 1]; ++p) {
-      const std::uint64_t i = k.row_idx[p];
-      const double v = k.values[p];
-      std::uint64_t c = cursor[i]++;
-      a.cols[c] = static_cast<std::uint32_t>(j);
-      a.values[c] = v;
-      if (i != j) {
-        c = cursor[j]++;
-        a.cols[c] = static_cast<std::uint32_t>(i);
+  a.n = n;
+  auto own = [&](std::uint64_t j) { return k.col_ptr[j + 1] - k.col_ptr[j]; };
+  std::vector<std::uint64_t> transposed(n, 0);
+  detail::parallel_ranges(n, [&](std::size_t b, std::size_t e) {
+    for (std::size_t j = b; j < e; ++j)
+      for (std::uint64_t p = k.col_ptr[j]; p < k.col_ptr[j + 1]; ++p)
+        if (const std::uint64_t i = k.row_idx[p]; i != j)
+          std::atomic_ref<std::uint64_t>(transposed[i]).fetch_add(1, std::memory_order_relaxed);
+  }, 2048);
+  a.row_ptr.resize(n + 1);
+  a.row_ptr[0] = 0;
+  for (std::uint64_t i = 0; i < n; ++i) a.row_ptr[i + 1] = a.row_ptr[i] + transposed[i] + own(i);
+  std::vector<std::uint64_t>& cursor = transposed;  // the next free place of each row's transposed part
+  for (std::uint64_t i = 0; i < n; ++i) cursor[i] = a.row_ptr[i];
+  // Their first writing, most of this function's time at 2.7 M equations, on two threads.
+  tbb::parallel_invoke([&] { a.cols.resize(a.row_ptr[n]); }, [&] { a.values.resize(a.row_ptr[n]); });
+  detail::parallel_ranges(n, [&](std::size_t b, std::size_t e) {
+    for (std::size_t j = b; j < e; ++j) {
+      std::uint64_t at = a.row_ptr[j + 1] - own(j);
+      for (std::uint64_t p = k.col_ptr[j]; p < k.col_ptr[j + 1]; ++p, ++at) {
+        const std::uint64_t i = k.row_idx[p];
+        const double v = k.values[p];
+        a.cols[at] = static_cast<std::uint32_t>(i);
+        a.values[at] = v;
+        if (i == j) continue;
+        const std::uint64_t c = std::atomic_ref<std::uint64_t>(cursor[i]).fetch_add(1, std::memory_order_relaxed);
+        a.cols[c] = static_cast<std::uint32_t>(j);
         a.values[c] = v;
       }
     }
-  }
+  }, 2048);
+  detail::parallel_ranges(n, [&](std::size_t b, std::size_t e) {
+    std::vector<std::pair<std::uint32_t, double>> row;
+    for (std::size_t i = b; i < e; ++i) {
+      const std::uint64_t first = a.row_ptr[i], last = a.row_ptr[i + 1] - own(i);
+      if (std::is_sorted(a.cols.begin() + static_cast<std::ptrdiff_t>(first),
+                         a.cols.begin() + static_cast<std::ptrdiff_t>(last)))
+        continue;
+      row.clear();
+      for (std::uint64_t c = first; c < last; ++c) row.emplace_back(a.cols[c], a.values[c]);
+      // A row holds each column once: the order is the columns' alone.
+      std::sort(row.begin(), row.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      for (std::uint64_t c = first; c < last; ++c) std::tie(a.cols[c], a.values[c]) = row[c - first];
+    }
+  }, 2048);
   return a;
 }
 

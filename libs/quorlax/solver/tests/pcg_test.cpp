@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "quorlax/solver/tests/tet_grid.hpp"
@@ -74,6 +75,48 @@ TEST(FullSymmetric, BothTrianglesInAscendingColumns) {
   EXPECT_EQ(a.row_ptr, (std::vector<std::uint64_t>{0, 2, 4}));
   EXPECT_EQ(a.cols, (std::vector<std::uint32_t>{0, 1, 0, 1}));
   EXPECT_EQ(a.values, (std::vector<double>{4, 1, 1, 3}));
+}
+
+// A stiffness matrix large enough to be split over threads gives the rows of its entries sorted by
+// column, each value where it belongs, on one thread and on many.
+TEST(FullSymmetric, TheSameArraysOnAnyThreadCount) {
+  SolverMesh mesh;
+  const auto g = test::box_grid(24, 6, 6, 24, 6.0, 6.0, true);
+  append_body(mesh, g.nodes, g.tets, true);
+  auto used = node_used_flags(mesh);
+  const DofMap dofs = *number_dofs(used, static_cast<std::uint32_t>(mesh.node_count()), {}, {});
+  const CoupledElements ce = couple_elements(mesh, dofs);
+  SparseMatrix k = build_pattern(mesh, ce, dofs);
+  const std::vector<ElasticityMatrix> mat{isotropic_elasticity(1000, 0.3)};
+  ASSERT_TRUE(assemble_stiffness(mesh, ce, dofs, mat, std::nullopt, k));
+  // Each entry once per triangle, ordered by row then column.
+  std::vector<std::tuple<std::uint64_t, std::uint64_t, double>> entries;
+  for (std::uint64_t j = 0; j < k.n; ++j)
+    for (std::uint64_t p = k.col_ptr[j]; p < k.col_ptr[j + 1]; ++p) {
+      entries.emplace_back(k.row_idx[p], j, k.values[p]);
+      if (k.row_idx[p] != j) entries.emplace_back(j, k.row_idx[p], k.values[p]);
+    }
+  std::sort(entries.begin(), entries.end());
+  CsrMatrix expected;
+  expected.n = k.n;
+  expected.row_ptr.assign(k.n + 1, 0);
+  for (const auto& [i, j, v] : entries) {
+    ++expected.row_ptr[i + 1];
+    expected.cols.push_back(static_cast<std::uint32_t>(j));
+    expected.values.push_back(v);
+  }
+  for (std::uint64_t i = 0; i < k.n; ++i) expected.row_ptr[i + 1] += expected.row_ptr[i];
+  ASSERT_GT(k.n, 8000u);  // worth several threads
+  for (int threads : {1, 3, 0}) {
+    SCOPED_TRACE(threads);
+    std::unique_ptr<tbb::global_control> limit;
+    if (threads > 0) limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, threads);
+    const CsrMatrix a = full_symmetric_matrix(k);
+    EXPECT_EQ(a.n, expected.n);
+    EXPECT_EQ(a.row_ptr, expected.row_ptr);
+    EXPECT_EQ(a.cols, expected.cols);
+    EXPECT_EQ(a.values, expected.values);
+  }
 }
 
 TEST(Pcg, EdgeCasesOfTheIteration) {
