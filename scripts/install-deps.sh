@@ -85,8 +85,55 @@ fi
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
+# openssh-server and nginx are here for their programs only: the network place tests start their own
+# sshd and nginx on free ports from scratch folders. The system services these packages bring are
+# network servers nobody asked for, so a fresh install neither starts them nor enables them at boot.
+# Only the packages this run installs are touched: an sshd already there may be how the machine is reached.
+servers=()
+for p in "${missing[@]}"; do
+  case "$p" in
+    openssh-server) servers+=(ssh) ;;
+    nginx) servers+=(nginx) ;;
+  esac
+done
+
+# invoke-rc.d and deb-systemd-invoke ask policy-rc.d before starting a service (101: refused). One that
+# is already there (a container's) is left alone; the stop below covers whatever it lets start.
+policy=/usr/sbin/policy-rc.d
+own_policy=0
+if [ ${#servers[@]} -gt 0 ] && [ ! -e "$policy" ]; then
+  names="${servers[*]}"
+  {
+    echo '#!/bin/sh'
+    echo '# install-deps: no network server starts while it installs (removed when it ends).'
+    echo 'case "${1%.*}" in '"${names// /|}"') exit 101 ;; esac'
+    echo 'exit 0'
+  } | "${sudo_cmd[@]}" tee "$policy" >/dev/null
+  "${sudo_cmd[@]}" chmod 755 "$policy"
+  own_policy=1
+  trap '"${sudo_cmd[@]}" rm -f "$policy"' EXIT
+fi
+
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ "$own_policy" -eq 1 ]; then
+  "${sudo_cmd[@]}" rm -f "$policy"
+  trap - EXIT
+fi
+for s in "${servers[@]}"; do
+  units=("$s.service")
+  if [ "$s" = ssh ]; then units+=(ssh.socket); fi
+  if [ -d /run/systemd/system ]; then
+    "${sudo_cmd[@]}" systemctl stop "${units[@]}" 2>/dev/null || true
+  elif [ -x "/etc/init.d/$s" ] && "/etc/init.d/$s" status >/dev/null 2>&1; then
+    "${sudo_cmd[@]}" "/etc/init.d/$s" stop >/dev/null || true
+  fi
+  # update-rc.d removes the init script's links and hands the systemd unit to systemctl.
+  "${sudo_cmd[@]}" update-rc.d "$s" disable >/dev/null 2>&1 || true
+  if command -v systemctl >/dev/null; then "${sudo_cmd[@]}" systemctl disable --quiet "${units[@]}" 2>/dev/null || true; fi
+  echo "install-deps: the $s service is stopped and disabled (the tests start their own)"
+done
 install_npm_peers
