@@ -702,11 +702,13 @@ void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& ou
   // The frame of the selected view, and of a hovered one; the export shows neither.
   if (target.plain) return;
   const DrawingUiState& state = *app.drawing;
-  const std::optional<std::uint32_t> hovered =
-      state.hovered && state.hovered->kind == SheetElementKind::View ? std::optional(state.hovered->id) : std::nullopt;
+  // A flag beside a plain id rather than an optional: g++ 12 with TSan at -O1 took the optional's value for
+  // one read uninitialised.
+  const bool view_hovered = state.hovered && state.hovered->kind == SheetElementKind::View;
+  const std::uint32_t hovered = view_hovered ? state.hovered->id : 0;
   for (const auto& view : target.sheet->views) {
     const bool selected = state.selection.view == view.id;
-    if (!selected && hovered != view.id) continue;
+    if (!selected && !(view_hovered && hovered == view.id)) continue;
     if (auto r = view_frame_rect(app, *target.drawing, *target.sheet, view.id))
       out.line({(*r)[0], {(*r)[1][0], (*r)[0][1]}, (*r)[1], {(*r)[0][0], (*r)[1][1]}}, Stroke::Light,
                selected ? Ink::Accent : Ink::Hover, true, true);
