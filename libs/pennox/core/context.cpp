@@ -104,6 +104,10 @@ Id hash_id(Id seed, std::uint64_t value) {
   return *crc_bytes(seed, bytes, 8, false);
 }
 
+// A context is often a test's local: its tables live on the heap (the text widths', ImGui's), so that it
+// stays a few kilobytes of stack.
+static_assert(sizeof(Context) <= 4096, "a large table by value in the context belongs on the heap");
+
 Context::Context() {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   imgui_ = ImGui::CreateContext();
