@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/interaction/drag_handles.hpp"
@@ -54,6 +55,50 @@ void paint_handle(pennox::Ui& view, const app::ProjectedHandle& p, pennox::Color
   view.paint(Shape::filled({a.x - 4, a.y - 4, a.x + 4, a.y + 4}, palette.window(), 4.0f));
   view.paint(Shape::stroked({a.x - 4, a.y - 4, a.x + 4, a.y + 4}, colour, 1.5f, 4.0f));
 }
+
+// The distance from a point to the segment a-b.
+float segment_distance(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 ab = b - a, ap = p - a;
+  const float len2 = ab.x * ab.x + ab.y * ab.y;
+  const float t = len2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / len2, 0.0f, 1.0f) : 0.0f;
+  const Vec2 d = ap - ab * t;
+  return std::hypot(d.x, d.y);
+}
+
+// The distance from a rectangle to the segment a-b, 0 when they meet.
+float rect_segment_distance(pennox::Rect r, Vec2 a, Vec2 b) {
+  const auto inside = [&](Vec2 p) { return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; };
+  if (inside(a) || inside(b)) return 0.0f;
+  const Vec2 corners[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
+  const auto cross = [](Vec2 u, Vec2 v) { return u.x * v.y - u.y * v.x; };
+  float best = std::numeric_limits<float>::infinity();
+  for (int k = 0; k < 4; ++k) {
+    const Vec2 c = corners[k], d = corners[(k + 1) % 4];
+    // The segment crossing an edge of the box.
+    const float d1 = cross(d - c, a - c), d2 = cross(d - c, b - c), d3 = cross(b - a, c - a), d4 = cross(b - a, d - a);
+    if (((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0))) return 0.0f;
+    best = std::min({best, segment_distance(c, a, b), segment_distance(a, c, d), segment_distance(b, c, d)});
+  }
+  return best;
+}
+
+}  // namespace
+
+pennox::Rect handle_value_rect(Vec2 anchor, Vec2 tip, Vec2 e, Vec2 size) {
+  const Vec2 at{tip.x + 12 * e.x + 8, tip.y + 12 * e.y - 8};
+  pennox::Rect r{at.x, at.y - size.y, at.x + size.x, at.y};
+  // The head is 7 points wide on either side of the shaft: a box that far from the shaft is clear.
+  if (rect_segment_distance(r, anchor, tip) >= 7.0f) return r;
+  // Every point of the arrow lies behind its point along e; the box is slid on until its nearest
+  // corner is 4 points past it.
+  float nearest = std::numeric_limits<float>::infinity();
+  for (const Vec2 c : {Vec2{r.x0, r.y0}, Vec2{r.x1, r.y0}, Vec2{r.x1, r.y1}, Vec2{r.x0, r.y1}})
+    nearest = std::min(nearest, (c.x - tip.x) * e.x + (c.y - tip.y) * e.y);
+  const float t = 4.0f - nearest;
+  return {r.x0 + t * e.x, r.y0 + t * e.y, r.x1 + t * e.x, r.y1 + t * e.y};
+}
+
+namespace {
 
 std::string value_text(const app::DragHandle& h) {
   if (h.kind == app::HandleKind::ScaleFactor) return "x " + i18n::format_number(h.value, 3);
@@ -179,10 +224,10 @@ bool show_feature_handles(app::AppState& app, pennox::Ui& view, pennox::Rect rec
       const std::string text = value_text(h);
       const pennox::FontId font = widgets::font(view, theme::GEIST_SEMIBOLD, 12.0f);
       const Vec2 size = view.text_size(font, text);
-      const Vec2 at{p->tip[0] + 12 * p->direction[0] + 8, p->tip[1] + 12 * p->direction[1] - 8};
       Shape label;
       label.kind = pennox::ShapeKind::Text;
-      label.rect = {at.x, at.y - size.y, at.x + size.x, at.y};
+      label.rect = handle_value_rect({p->anchor[0], p->anchor[1]}, {p->tip[0], p->tip[1]},
+                                     {p->direction[0], p->direction[1]}, size);
       label.color = colour;
       label.text = text;
       label.font = font;

@@ -10,6 +10,12 @@ struct AppState;
 
 namespace vx::gui::interaction {
 
+// Where a lit handle's value is written, for a text of `text_size`: its left-bottom corner 12 points
+// past the arrow's point along the arrow, 8 right and 8 up. Where that box would lie on the arrow (an
+// arrow pointing down and to the left, as a fillet's often does), it is slid on along the arrow until
+// it is wholly past the point.
+pennox::Rect handle_value_rect(pennox::Vec2 anchor, pennox::Vec2 tip, pennox::Vec2 direction, pennox::Vec2 text_size);
+
 // Before the view's widget: true when the pointer is over an arrow or one is being pulled.
 bool handle_pointer_prepass(app::AppState& app);
 
