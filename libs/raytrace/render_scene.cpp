@@ -101,6 +101,7 @@ PreparedScene prepare_trace_scene(TraceSceneCache& cache, const CollectedScene& 
         build_trace_scene(collected.mesh ? *collected.mesh : empty, collected.slot_map, collected.materials, collected.map_sets));
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.key = collected.key;
+    cache.mesh = collected.mesh;
     cache.scene = out.scene;
     cache.gpu_scene = nullptr;
   }

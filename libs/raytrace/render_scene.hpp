@@ -52,6 +52,8 @@ std::optional<CollectedScene> collect_scene(SharedSceneMesh mesh, std::vector<st
 struct TraceSceneCache {
   std::mutex mutex;
   std::uint64_t key = 0;
+  // The key names the mesh by its address: held with it, so that no other mesh can take that address.
+  SharedSceneMesh mesh;
   SharedTraceScene scene;
   SharedGpuScene gpu_scene;
 };

@@ -14,14 +14,13 @@ std::vector<features::SurfaceBodyRow> surface_table(const AppState& app) { retur
 
 const std::vector<features::SurfaceBodyRow>& surface_table(const AppState& app, SurfaceTableCache& cache) {
   const doc::Part* part = active_part_record(app);
-  const void* evaluation = app.evaluation.get();
-  if (evaluation == nullptr || !part) {
+  if (!app.evaluation || !part) {
     cache = {};
     return cache.rows;
   }
-  if (cache.evaluation != evaluation || cache.names != part->surface_names) {
+  if (cache.evaluation.lock() != app.evaluation || cache.names != part->surface_names) {
     cache.rows = surface_table(app);
-    cache.evaluation = evaluation;
+    cache.evaluation = app.evaluation;
     cache.names = part->surface_names;
   }
   return cache.rows;

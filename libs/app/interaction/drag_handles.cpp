@@ -530,10 +530,10 @@ std::optional<std::pair<double, double>> section_extent(const AppState& app) {
   const auto plane = section_plane_of(app);
   if (!plane || !app.evaluation->model) return std::nullopt;
   const auto [o, n] = *plane;
-  const void* model = app.evaluation->model.get();
+  const features::SharedBody& model = app.evaluation->model;
   const std::array<double, 6> key{o[0], o[1], o[2], n[0], n[1], n[2]};
   auto& cache = app.interaction->section_extent_cache;
-  if (cache && std::get<0>(*cache) == model && std::get<1>(*cache) == key) return std::get<2>(*cache);
+  if (cache && std::get<0>(*cache).lock() == model && std::get<1>(*cache) == key) return std::get<2>(*cache);
   std::optional<std::pair<double, double>> out;
   for (const auto& e : app.evaluation->model->topology.edges)
     for (const auto& q : e.points) {

@@ -196,8 +196,10 @@ struct InteractionState {
   std::optional<std::pair<MeasureInputs, std::optional<MeasureReport>>> report_cache;
   std::optional<std::pair<std::string, std::vector<PinnedMeasureView>>> pinned_cache;
   std::optional<std::pair<BodyRowsKey, std::vector<std::pair<std::string, std::string>>>> body_rows_cache;
-  // The model's vertices and the evaluated model they were read from (compared by identity only).
-  mutable std::pair<const void*, std::shared_ptr<const std::vector<ModelVertex>>> vertex_cache{};
+  // The model's vertices and the evaluated model they were read from: watched, not held, so that a
+  // freed model's address taken again by a new one is not taken for it.
+  mutable std::pair<std::weak_ptr<const features::BodyData>, std::shared_ptr<const std::vector<ModelVertex>>>
+      vertex_cache{};
   HoverTarget hover_target;
   TreeHover tree_hover;
   // A click on a face adds a new point there instead of moving the edited one (the point editor's box).
@@ -221,8 +223,11 @@ struct InteractionState {
   // The move's ring being turned; none when idle.
   std::shared_ptr<const RingDrag> ring_drag;
   bool pointer_over_handle = false;
-  // The model's extent along the section normal, with the model and plane it was measured for.
-  mutable std::optional<std::tuple<const void*, std::array<double, 6>, std::optional<std::pair<double, double>>>> section_extent_cache;
+  // The model's extent along the section normal, with the model (watched, as above) and plane it was
+  // measured for.
+  mutable std::optional<std::tuple<std::weak_ptr<const features::BodyData>, std::array<double, 6>,
+                                   std::optional<std::pair<double, double>>>>
+      section_extent_cache;
   // The section view's cut outline and the caps' painted mesh; made at the first section.
   std::shared_ptr<SectionCaps> section_caps;
   // The construction plane's corner or centre being pulled, with the rectangle it started from.

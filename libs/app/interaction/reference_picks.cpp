@@ -81,38 +81,39 @@ bool vertex_shown(const AppState& app, const ModelVertex& v) {
 
 ModelVertices model_vertex_points(const AppState& app) {
   auto& cache = app.interaction->vertex_cache;
-  const void* source = app.evaluation && app.evaluation->model ? app.evaluation->model.get() : nullptr;
-  if (cache.second && cache.first == source) return cache.second;
+  static const ModelVertices none = std::make_shared<const std::vector<ModelVertex>>();
+  const features::SharedBody source = app.evaluation ? app.evaluation->model : nullptr;
+  // An expired model locks to null: without a model now, it would pass for the one it watched.
+  if (!source) return none;
+  if (cache.second && cache.first.lock() == source) return cache.second;
   auto out = std::make_shared<std::vector<ModelVertex>>();
-  if (source) {
-    const features::BodyTopology& t = app.evaluation->model->topology;
-    std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::size_t> seen;
-    auto key = [](double v) -> std::int64_t {
-      const double scaled = std::round(v * 1e6);
-      if (std::isnan(scaled)) return 0;
-      return static_cast<std::int64_t>(std::clamp(scaled, -9.2e18, 9.2e18));
-    };
-    for (const features::TopologyEdge& e : t.edges) {
-      if (e.points.empty() || e.degenerate || !e.face_a || *e.face_a >= t.names.size()) continue;
-      const std::uint64_t second = e.face_b && *e.face_b < t.names.size() ? *e.face_b : *e.face_a;
-      auto [a, b] = features::edge_key(t.names[*e.face_a], t.names[second]);
-      if (a.empty() && b.empty()) continue;
-      const doc::EdgeRef ref{{std::move(a), std::move(b)}, {e.mid_point.x, e.mid_point.y, e.mid_point.z}};
-      for (const bool end : {false, true}) {
-        const Point3 p = end ? e.points.back() : e.points.front();
-        const auto [at, fresh] = seen.try_emplace({key(p.x), key(p.y), key(p.z)}, out->size());
-        if (fresh) {
-          doc::PointRef point = end ? doc::PointRef{doc::point_ref::End{ref}} : doc::PointRef{doc::point_ref::Start{ref}};
-          out->push_back({{p.x, p.y, p.z}, std::move(point), {}});
-        }
-        auto& faces = (*out)[at->second].faces;
-        for (const std::uint64_t f : {*e.face_a, second}) faces.push_back(static_cast<std::uint32_t>(f));
+  const features::BodyTopology& t = source->topology;
+  std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::size_t> seen;
+  auto key = [](double v) -> std::int64_t {
+    const double scaled = std::round(v * 1e6);
+    if (std::isnan(scaled)) return 0;
+    return static_cast<std::int64_t>(std::clamp(scaled, -9.2e18, 9.2e18));
+  };
+  for (const features::TopologyEdge& e : t.edges) {
+    if (e.points.empty() || e.degenerate || !e.face_a || *e.face_a >= t.names.size()) continue;
+    const std::uint64_t second = e.face_b && *e.face_b < t.names.size() ? *e.face_b : *e.face_a;
+    auto [a, b] = features::edge_key(t.names[*e.face_a], t.names[second]);
+    if (a.empty() && b.empty()) continue;
+    const doc::EdgeRef ref{{std::move(a), std::move(b)}, {e.mid_point.x, e.mid_point.y, e.mid_point.z}};
+    for (const bool end : {false, true}) {
+      const Point3 p = end ? e.points.back() : e.points.front();
+      const auto [at, fresh] = seen.try_emplace({key(p.x), key(p.y), key(p.z)}, out->size());
+      if (fresh) {
+        doc::PointRef point = end ? doc::PointRef{doc::point_ref::End{ref}} : doc::PointRef{doc::point_ref::Start{ref}};
+        out->push_back({{p.x, p.y, p.z}, std::move(point), {}});
       }
+      auto& faces = (*out)[at->second].faces;
+      for (const std::uint64_t f : {*e.face_a, second}) faces.push_back(static_cast<std::uint32_t>(f));
     }
-    for (ModelVertex& v : *out) {
-      std::ranges::sort(v.faces);
-      v.faces.erase(std::unique(v.faces.begin(), v.faces.end()), v.faces.end());
-    }
+  }
+  for (ModelVertex& v : *out) {
+    std::ranges::sort(v.faces);
+    v.faces.erase(std::unique(v.faces.begin(), v.faces.end()), v.faces.end());
   }
   cache = {source, out};
   return out;

@@ -53,7 +53,7 @@ kernel::traits::Placement cutting_plane(const CapKey& key) {
 bool CapKey::operator==(const CapKey& o) const {
   for (int i = 0; i < 3; ++i)
     if (std::bit_cast<std::uint32_t>(normal[i]) != std::bit_cast<std::uint32_t>(o.normal[i])) return false;
-  return std::bit_cast<std::uint32_t>(offset) == std::bit_cast<std::uint32_t>(o.offset) && model == o.model &&
+  return std::bit_cast<std::uint32_t>(offset) == std::bit_cast<std::uint32_t>(o.offset) && evaluation == o.evaluation &&
          hidden_faces == o.hidden_faces;
 }
 
@@ -89,7 +89,7 @@ std::vector<CapSegment> section_segments(const std::vector<features::TopologyEdg
 std::optional<CapKey> current_cap_key(const AppState& app) {
   const auto& plane = app.viewport.clip_plane;
   if (!plane || !app.evaluation || !app.evaluation->snapshot) return std::nullopt;
-  return CapKey{plane->normal, plane->offset, app.evaluation->snapshot.get(), hidden_face_hash(app.viewport.hidden_faces)};
+  return CapKey{plane->normal, plane->offset, app.evaluations_stored, hidden_face_hash(app.viewport.hidden_faces)};
 }
 
 void update_cap_outline(AppState& app, std::chrono::steady_clock::time_point now) {

@@ -20,12 +20,12 @@ struct AppState;
 
 using CapSegment = std::array<std::array<double, 3>, 2>;
 
-// What the outline was cut for: the view's plane (bit for bit), the evaluated model (by identity) and the
-// hidden faces (hashed).
+// What the outline was cut for: the view's plane (bit for bit), the evaluated model (by the count of
+// stored evaluations: a freed model's address may come back for another) and the hidden faces (hashed).
 struct CapKey {
   std::array<float, 3> normal{};
   float offset = 0.0f;
-  const void* model = nullptr;
+  std::uint64_t evaluation = 0;
   std::uint64_t hidden_faces = 0;
   bool operator==(const CapKey& o) const;
 };

@@ -27,8 +27,6 @@ void put_u64(std::string& out, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
-std::uint64_t identity(const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
-
 // The first material id the scene lists none of; a part's face ids all count, so that every face
 // shows the part's appearance.
 std::uint32_t first_free_material(const AppState& app, const render::Viewport& view) {
@@ -47,8 +45,10 @@ std::uint64_t realistic_scene_fingerprint(const AppState& app) {
   const render::Viewport& view = current_view(app);
   std::string bytes;
   bytes.push_back(app.edit_mode == EditMode::Assembly ? 1 : 0);
-  if (app.evaluation && app.evaluation->snapshot) put_u64(bytes, identity(app.evaluation->snapshot.get()));
-  put_u64(bytes, identity(view.mesh.get()));
+  // The evaluation and the mesh by their counters, not their addresses: the scene is not held with the
+  // fingerprint, and a freed mesh's address may come back for another one while the view is not realistic.
+  if (app.evaluation && app.evaluation->snapshot) put_u64(bytes, app.evaluations_stored);
+  put_u64(bytes, view.mesh_generation);
   put_u64(bytes, active_part(app));
   bytes.push_back(static_cast<char>(app.realistic_quality));
   put_u64(bytes, material_library_generation(app));

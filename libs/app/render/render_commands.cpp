@@ -320,6 +320,7 @@ CanvasStep canvas_render_frame(AppState& app, float view_width, float view_heigh
   }
   ViewportRenderInput input;
   input.cache = app.render->cache;
+  raytrace::SharedSceneMesh mesh = scene->mesh;
   input.scene = std::move(*scene);
   input.settings = raytrace::trace_settings_from_render_settings(app.document->render);
   input.camera = camera;
@@ -333,7 +334,7 @@ CanvasStep canvas_render_frame(AppState& app, float view_width, float view_heigh
     set_status(app.status, started.error().ui(), StatusKind::Critical);
     return step;
   }
-  canvas.job = CanvasJob{std::move(started->frames), std::move(started->stop), now, step.key};
+  canvas.job = CanvasJob{std::move(started->frames), std::move(started->stop), now, step.key, std::move(mesh)};
   return step;
 }
 

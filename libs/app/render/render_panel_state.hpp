@@ -39,6 +39,9 @@ struct CanvasJob {
   jobs::CancelFlag stop;
   double started = 0.0;  // on the UI clock, seconds
   std::uint64_t key = 0;
+  // The key names the scene's mesh by its address: held while the job is kept, so that another mesh
+  // taking that address after the render ended is not taken for it.
+  raytrace::SharedSceneMesh mesh;
 };
 
 struct CanvasRender {

@@ -212,14 +212,14 @@ std::optional<SnapResult> intersection_among(const std::vector<SnapCandidate>& c
 std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& e) {
   if (!e.model && !e.references) return nullptr;
   const bool others = e.show[static_cast<std::size_t>(SketchLayer::Others)];
-  if (const auto& kept = e.model_targets; kept && kept->plane == e.plane && kept->model == e.model.get() &&
-                                          kept->references == e.references.get() && kept->others == others &&
+  if (const auto& kept = e.model_targets; kept && kept->plane == e.plane && kept->model == e.model &&
+                                          kept->references == e.references && kept->others == others &&
                                           kept->extent == e.default_extent)
     return kept;
   auto t = std::make_shared<ModelSnapTargets>();
   t->plane = e.plane;
-  t->model = e.model.get();
-  t->references = e.references.get();
+  t->model = e.model;
+  t->references = e.references;
   t->others = others;
   t->extent = e.default_extent;
   const SketchReferences* refs = e.references.get();

@@ -42,8 +42,9 @@ struct ModelSnapTargets {
   std::vector<std::size_t> edge_sources;  // the body edge, curve or construction element of each
   std::vector<int> edge_kinds;            // 5, 6 or 7
   SketchPlaneFrame plane{};
-  const void* model = nullptr;
-  const void* references = nullptr;
+  // Held, so that the addresses they are compared by stay theirs while the targets are kept.
+  std::shared_ptr<const void> model;
+  std::shared_ptr<const void> references;
   bool others = true;
   double extent = 0.0;
 };

@@ -93,6 +93,8 @@ TEST(RealisticScene, RebuiltWhenAnInputChangesAndKeptWhenTheCameraMoves) {
          a.document->parts[0].appearance = red;
        }},
       {"texture loaded", [](AppState& a) { ++(*a.textures->lock())->generation; }},
+      // A new mesh where a freed one lay looks like this to the scene's key.
+      {"mesh at the same address", [](AppState& a) { render::set_scene_mesh(a.viewport, a.viewport.mesh); }},
       {"library reloaded", [](AppState& a) { ++a.material_library->generation; }},
       {"model rebuilt",
        [](AppState& a) {

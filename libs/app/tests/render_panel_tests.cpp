@@ -265,7 +265,7 @@ TEST(CanvasRender, ARestartWaitsForTheKeyToHoldAFifteenthOfASecond) {
   EXPECT_FALSE(canvas.pending);
   // A running job of the key goes on untouched.
   auto channel = jobs::make_channel<ViewportFrame>();
-  canvas.job = CanvasJob{std::move(channel.receiver), jobs::new_cancel_flag(), 10.5, 8};
+  canvas.job = CanvasJob{std::move(channel.receiver), jobs::new_cancel_flag(), 10.5, 8, nullptr};
   const jobs::CancelFlag flag = canvas.job->stop;
   a = canvas_restart(canvas, 8, 11.0, false);
   EXPECT_FALSE(a.start);
@@ -280,7 +280,7 @@ TEST(CanvasRender, ARestartWaitsForTheKeyToHoldAFifteenthOfASecond) {
 TEST(CanvasRender, IntakeKeepsTheNewestWholeImage) {
   CanvasRender canvas;
   auto channel = jobs::make_channel<ViewportFrame>();
-  canvas.job = CanvasJob{std::move(channel.receiver), jobs::new_cancel_flag(), 1.0, 42};
+  canvas.job = CanvasJob{std::move(channel.receiver), jobs::new_cancel_flag(), 1.0, 42, nullptr};
   auto frame = [](std::uint32_t samples, std::size_t bytes) {
     return ViewportFrame{std::make_shared<const std::vector<std::uint8_t>>(bytes, 9), "CPU", 2, 2, samples};
   };

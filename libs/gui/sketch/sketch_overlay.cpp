@@ -28,7 +28,7 @@ namespace sk = vx::sketch;
 struct Signature {
   render::Matrix4f view_projection{};
   std::uint64_t revision = 0;
-  const void* evaluation = nullptr;
+  std::uint64_t evaluation = 0;  // the count of stored evaluations, not an address a later one may reuse
   std::size_t part = 0;
   std::array<float, 4> rect{};
   float width = 0.0f;
@@ -207,7 +207,7 @@ void draw_sketch_overlays(app::AppState& app, pennox::Ui& view, pennox::Rect rec
   Signature base;
   base.view_projection = render::projection_matrix(camera, rect.width() / std::max(rect.height(), 1.0f));
   base.revision = app.journal->revision;
-  base.evaluation = app.evaluation.get();
+  base.evaluation = app.evaluations_stored;
   base.part = part_index;
   base.rect = {rect.x0, rect.y0, rect.x1, rect.y1};
   base.pixels_per_point = view.ctx().pixels_per_point();
