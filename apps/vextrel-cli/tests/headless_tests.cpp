@@ -271,6 +271,37 @@ TEST(CliScripts, FailuresStopUnlessKeepGoing) {
   EXPECT_EQ(home.run({"--headless", "run", "-"}, "print \xff\n").err, "entree standard : texte UTF-8 invalide\n");
 }
 
+// A cut from the plate's top face that goes out of the plate takes nothing: its call fails with the
+// feature's error, and the script stops there; reversed, into the plate, it cuts.
+TEST(CliScripts, ACutThatRemovesNoMaterialIsAFailedCall) {
+  CliHome home;
+  const auto script = [](const std::string& direction) {
+    return "s = create_sketch entities=[{\"type\": \"rectangle\", \"corner\": [0, 0], \"width\": 40, \"height\": 30}]\n"
+           "extrude sketch=$s.id distance=10\n"
+           "t = create_sketch face=F2/end entities=[{\"type\": \"rectangle\", \"corner\": [5, 5], \"width\": 10, \"height\": 10}]\n"
+           "extrude sketch=$t.id distance=5 operation=cut" + direction + "\n"
+           "save_document path=cut.vxtl\n";
+  };
+  testing::write_all(home.work() / "out.txt", script(""));
+  CliRun out = home.run({"--headless", "run", "out.txt"});
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.err, "out.txt:4 : extrude : la decoupe n'enleve aucune matiere\n") << out.err;
+  const std::string last = out.out.substr(out.out.rfind('\n', out.out.size() - 2) + 1);
+  auto answer = record::parse(last);
+  ASSERT_TRUE(answer) << out.out;
+  EXPECT_EQ((*answer)["status"], "error") << last;
+  EXPECT_FALSE(std::filesystem::exists(home.work() / "cut.vxtl")) << "the script stopped at the cut";
+
+  testing::write_all(home.work() / "in.txt", script(" direction=reversed"));
+  CliRun in = home.run({"--headless", "run", "in.txt"});
+  ASSERT_EQ(in.status, 0) << in.err;
+  CliRun measured = home.run({"--headless", "--open", "cut.vxtl", "mass_properties"});
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  auto value = record::parse(measured.out);
+  ASSERT_TRUE(value) << measured.out;
+  EXPECT_NEAR((*value)["volume_mm3"].get<double>(), 40.0 * 30.0 * 10.0 - 10.0 * 10.0 * 5.0, 1e-3);
+}
+
 TEST(CliPrompt, StatementsContinuationAndDotCommands) {
   CliHome home;
   LiveProgram repl({testing::kCli, "--headless", "repl"}, home.work());
