@@ -6,6 +6,7 @@
 // finished untouched, and the file saved again the same to the byte. Outside the workspace, the part
 // view draws the shown sketches over the model, the selected one in orange, none after the roll-back.
 #include <cmath>
+#include <functional>
 #include <iterator>
 
 #include "render/projection.hpp"
@@ -81,22 +82,24 @@ class SketchWindow : public WindowTest {
     const auto button = starting("ribbon-tool", tool);
     ASSERT_TRUE(button) << tool;
     click(*button);
-    wait_until([&] { return widget("sketch-header", tool); });
-    ASSERT_TRUE(widget("sketch-header", tool)) << tool << " is not the active tool";
+    ASSERT_TRUE(wait_tool(tool)) << tool << " is not the active tool";
     settle();
   }
-  // Types into the value field once it has the keyboard.
+  // Types into the value field once it has the keyboard, and returns once Enter has closed it: a key
+  // that follows (Escape) and found it still open would cancel the value instead.
   void type_value(const std::string& text) {
     const auto field = wait_widget("text-field", "sketch-dimension-edit");
     ASSERT_TRUE(field) << "no value field: " << status();
-    for (Patience waiting; waiting.more() && !(widget("text-field", "sketch-dimension-edit") &&
-                                 widget("text-field", "sketch-dimension-edit")->selected);)
-      std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(wait_focused("sketch-dimension-edit")) << "the value field never took the keyboard";
     key("ctrl+a");
     ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "60", text}));
-    settle();
     key("Return");
+    ASSERT_TRUE(wait_widget_gone("text-field", "sketch-dimension-edit")) << "Enter did not close the value field";
     settle();
+  }
+  // Until the header names the tool (Escape ends a tool in the selection tool).
+  bool wait_tool(const std::string& tool) {
+    return wait_until([&] { return widget("sketch-header", tool).has_value(); });
   }
 };
 
@@ -127,13 +130,17 @@ void SketchWindow::scenario(const Texts& t) {
   EXPECT_EQ(header->label, t.header);
   const auto opened = mapping();
   ASSERT_TRUE(opened);
-  // The wheel zooms out about the origin, which stays under the pointer.
+  // The wheel zooms out about the origin, which stays under the pointer: a notch at a time, each taken
+  // before the next, since notches that reach one frame together zoom less than apart.
   point_at(int(opened->ox), int(opened->oy));
-  for (int i = 0; i < 8; ++i) ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
-  wait_until([&] {
-    const auto now = mapping();
-    return now && now->ppu < 0.7f * opened->ppu;
-  });
+  for (int i = 0; i < 8; ++i) {
+    const float before = mapping()->ppu;
+    ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
+    ASSERT_TRUE(wait_until([&] {
+      const auto now = mapping();
+      return now && now->ppu < 0.99f * before;
+    })) << "the wheel's notch " << i + 1 << " did not zoom";
+  }
   settle();
   const auto m = mapping();
   ASSERT_TRUE(m);
@@ -233,13 +240,16 @@ void SketchWindow::scenario(const Texts& t) {
   click_at(now->at(-40, -25));  // clear of both ends (a point within 14 px takes the click)
   settle();
   key("Escape");
-  settle();
   // The trim cut the stray line at the top side: its outer end is gone. Ctrl Z twice takes back the
   // trim and the stray line.
-  bool cut = true;
-  for (const Widget& w : widgets())
-    if (w.role == "sketch-line") cut = cut && w.y0 >= now->at(-40, -29).second;
-  EXPECT_TRUE(cut) << "a line still reaches above the top side";
+  EXPECT_TRUE(wait_until([&] {
+    const auto shown = widgets();
+    const auto line = [](const Widget& w) { return w.role == "sketch-line"; };
+    return std::any_of(shown.begin(), shown.end(), line) && std::none_of(shown.begin(), shown.end(), [&](const Widget& w) {
+             return line(w) && w.y0 < now->at(-40, -29).second;
+           });
+  })) << "a line still reaches above the top side";
+  settle();
   key("ctrl+z");
   settle();
   key("ctrl+z");
@@ -497,12 +507,13 @@ TEST_F(SplineComb, TickedOnASplineAndScaledByItsFieldInEnglish) { scenario("en")
 // width driven by ƒx from the part parameter w follows w, in the sketch and after w changes.
 struct PanelTexts {
   const char* language;
-  std::string header_word, dimension, redundant, conflicting, redundant_names, conflicting_names, width, bound, moved;
+  std::string header_word, dimension, select, redundant, conflicting, redundant_names, conflicting_names, width, bound,
+      moved;
 };
-const PanelTexts kPanelFrench{"fr", "Esquisse", "Cote", "Redondante", "En conflit", "Redondantes: ", "En conflit: ",
-                              "L40,0", "L50,0", "L70,0"};
-const PanelTexts kPanelEnglish{"en", "Sketch", "Dimension", "Redundant", "Conflicting", "Redundant: ", "Conflicting: ",
-                               "L40.0", "L50.0", "L70.0"};
+const PanelTexts kPanelFrench{"fr", "Esquisse", "Cote", "Selection", "Redondante", "En conflit", "Redondantes: ",
+                              "En conflit: ", "L40,0", "L50,0", "L70,0"};
+const PanelTexts kPanelEnglish{"en", "Sketch", "Dimension", "Select", "Redundant", "Conflicting", "Redundant: ",
+                               "Conflicting: ", "L40.0", "L50.0", "L70.0"};
 
 class SketchPanelWindow : public SketchWindow {
  protected:
@@ -555,15 +566,28 @@ class SketchPanelWindow : public SketchWindow {
     point_at(over.cx(), over.cy());
     return wait_widget("tooltip", text).has_value();
   }
-  // The wheel over the panel until the widget shows inside it, as a hand brings a row into view.
-  std::optional<Widget> scrolled_to(const Widget& panel, const std::string& role, const std::string& label) {
+  // Where the panel's content stands: the tops of what it shows, which a notch of the wheel moves.
+  std::vector<float> content_in(const Widget& panel) {
+    std::vector<float> tops;
+    for (const Widget& w : widgets())
+      if (w.cx() >= panel.x0 && w.cx() <= panel.x1 && w.y0 >= panel.y0 - 2000 && w.y1 <= panel.y1 + 2000 && w.role != "panel")
+        tops.push_back(w.y0);
+    return tops;
+  }
+  // The wheel over the panel, a notch at a time, until the widget shows inside it, as a hand brings a row
+  // into view; the widget once it stands still. Each notch waits until the content has moved (or stands at
+  // the end of its travel a while): notches sent ahead of the frames would carry the list past its place
+  // after the widget was read. `down` chooses the way while the widget is not drawn at all.
+  std::optional<Widget> scrolled_to(const Widget& panel, const std::string& role, const std::string& label,
+                                    const std::function<bool()>& down_while_missing = [] { return true; }) {
     point_at(panel.cx(), panel.cy());
-    for (int turn = 0; turn < 60; ++turn) {
+    for (int turn = 0; turn < 80; ++turn) {
       const auto w = widget(role, label);
-      if (w && w->y0 >= panel.y0 && w->y1 <= panel.y1) return w;
-      const bool down = !w || w->y0 >= panel.y0;
+      if (w && w->y0 >= panel.y0 && w->y1 <= panel.y1) return settled_widget(role, label);
+      const bool down = w ? w->y0 >= panel.y0 : down_while_missing();
+      const std::vector<float> before = content_in(panel);
       if (!xdotool(server_->display, {"click", down ? "5" : "4"})) return std::nullopt;
-      wait_frames(2);
+      wait_until([&] { return content_in(panel) != before; }, 3s);
     }
     return std::nullopt;
   }
@@ -616,7 +640,7 @@ void SketchPanelWindow::panel_scenario(const PanelTexts& t) {
   const auto reference = wait_widget("sketch-reference-row", "(" + t.width + ")");
   ASSERT_TRUE(reference) << status();
   key("Escape");
-  settle();
+  ASSERT_TRUE(wait_tool(t.select)) << "Escape did not end the dimension tool";
 
   // Driven again: redundant, in the warning colour, named by the diagnostics.
   ASSERT_TRUE(wait_widget("button", "sketch-make-driving-0"));
@@ -655,7 +679,8 @@ void SketchPanelWindow::panel_scenario(const PanelTexts& t) {
   const auto field = wait_widget("drag-field", "sketch-value" + std::to_string(index));
   ASSERT_TRUE(field);
   click(*field);
-  settle();
+  // The click opens it for typing on its release: its number field takes the keyboard a frame later.
+  ASSERT_TRUE(wait_keyboard("number-field", "sketch-value" + std::to_string(index))) << "the value did not open for typing";
   key("ctrl+a");
   ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "60", "44"}));
   key("Return");
@@ -683,15 +708,27 @@ void SketchPanelWindow::panel_scenario(const PanelTexts& t) {
   click_at(m->at(25, -70));
   type_value("30");
   key("Escape");
-  settle();
+  ASSERT_TRUE(wait_tool(t.select)) << "Escape did not end the dimension tool";
   const std::size_t width = index;  // the reference left its place to the new dimension
-  const auto fx = wait_widget("button", "sketch-expression-" + std::to_string(width));
-  ASSERT_TRUE(fx) << "no expression switch on the new width";
+  // Its row, the list's last, brought into view as a hand would: only the rows in view are drawn.
+  const auto fx = scrolled_to(*panel, "button", "sketch-expression-" + std::to_string(width), [&] {
+    std::size_t last = 0;
+    for (const Widget& w : widgets())
+      if (w.role == "sketch-constraint-row") last = std::max<std::size_t>(last, std::stoul(w.label.substr(w.label.rfind('#') + 1)));
+    return last < width;
+  });
+  if (!fx) {
+    std::string seen;
+    for (const Widget& w : widgets())
+      if (w.role.starts_with("sketch-") || w.label.starts_with("sketch-"))
+        seen += w.role + ":" + w.label + "@" + std::to_string(int(w.y0)) + " | ";
+    FAIL() << "no expression switch on the new width (row " << width << ", " << constraint_count()
+           << " constraints, panel " << panel->y0 << "-" << panel->y1 << "): " << seen;
+  }
   click(*fx);
   const auto expression = wait_widget("text-field", "sketch-expr" + std::to_string(width));
   ASSERT_TRUE(expression);
   click(*expression);
-  settle();
   key("End");
   for (int i = 0; i < 4; ++i) key("BackSpace");
   ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "60", "w"}));

@@ -251,8 +251,6 @@ class WindowTest : public ::testing::Test {
     wait_until([&] { return (found = widget(role, label)).has_value(); });
     return found;
   }
-  // Until the text field has the keyboard (a new dialog gives its field the focus a frame or two after
-  // it shows); whether it has.
   // A number field clicked to be typed into: a dialog's number opens for typing on the click's release, so
   // the keys wait until it holds the keyboard. Whether it came to hold it.
   bool click_to_type(const Widget& field) {
@@ -262,9 +260,14 @@ class WindowTest : public ::testing::Test {
       return now && now->selected;
     });
   }
-  bool wait_focused(const std::string& label) {
+  // Until the text field has the keyboard (a new dialog gives its field the focus a frame or two after
+  // it shows); whether it has.
+  bool wait_focused(const std::string& label) { return wait_keyboard("text-field", label); }
+  // Until the field of that role holds the keyboard (a drag field opened for typing shows its number field
+  // and gives it the focus a frame later); whether it came to hold it.
+  bool wait_keyboard(const std::string& role, const std::string& label) {
     return wait_until([&] {
-      const auto field = widget("text-field", label);
+      const auto field = widget(role, label);
       return field && field->selected;
     });
   }
