@@ -428,10 +428,12 @@ std::optional<NodeBlockMatrix> node_block_matrix(const CsrMatrix& a, const NodeD
   m.row_ptr[0] = 0;
   for (std::size_t g = 0; g < rows; ++g) m.row_ptr[g + 1] = m.row_ptr[g] + row_cols[g].size();
   m.cols.resize(m.row_ptr[rows]);
-  m.values.assign(9 * m.row_ptr[rows], 0.0f);
+  m.values.resize(9 * m.row_ptr[rows]);  // unfilled: each row's blocks are zeroed by its thread
   detail::parallel_ranges(rows, [&](std::size_t lo, std::size_t hi) {
     for (std::size_t g = lo; g < hi; ++g) {
       const auto& cols = row_cols[g];
+      std::fill(m.values.begin() + static_cast<std::ptrdiff_t>(9 * m.row_ptr[g]),
+                m.values.begin() + static_cast<std::ptrdiff_t>(9 * m.row_ptr[g + 1]), 0.0f);
       std::copy(cols.begin(), cols.end(), m.cols.begin() + static_cast<std::ptrdiff_t>(m.row_ptr[g]));
       for (std::uint64_t i = first_equation[g]; i < first_equation[g + 1]; ++i) {
         const std::size_t ci = m.slot[i] % 3;

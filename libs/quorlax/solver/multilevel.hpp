@@ -47,7 +47,7 @@ struct NodeData {
 struct NodeBlockMatrix {
   std::vector<std::uint64_t> row_ptr{0};  // per node row
   std::vector<std::uint32_t> cols;         // node columns, ascending in every row
-  std::vector<float> values;               // 9 per block, row by row
+  UnfilledVector<float> values;            // 9 per block, row by row
   std::vector<std::uint32_t> slot;         // equation -> 3 * node row + component
   std::uint64_t rows() const { return row_ptr.size() - 1; }
   std::uint64_t padded_size() const { return 3 * rows(); }

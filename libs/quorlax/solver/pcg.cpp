@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include <tbb/parallel_invoke.h>
-
 #include "quorlax/solver/parallel.hpp"
 
 namespace vx::quorlax {
@@ -153,8 +151,8 @@ CsrMatrix full_symmetric_matrix(SparseMatrix k) {
   for (std::uint64_t i = 0; i < n; ++i) a.row_ptr[i + 1] = a.row_ptr[i] + transposed[i] + own(i);
   std::vector<std::uint64_t>& cursor = transposed;  // the next free place of each row's transposed part
   for (std::uint64_t i = 0; i < n; ++i) cursor[i] = a.row_ptr[i];
-  // Their first writing, most of this function's time at 2.7 M equations, on two threads.
-  tbb::parallel_invoke([&] { a.cols.resize(a.row_ptr[n]); }, [&] { a.values.resize(a.row_ptr[n]); });
+  a.cols.resize(a.row_ptr[n]);  // unfilled: every entry is written below
+  a.values.resize(a.row_ptr[n]);
   detail::parallel_ranges(n, [&](std::size_t b, std::size_t e) {
     for (std::size_t j = b; j < e; ++j) {
       std::uint64_t at = a.row_ptr[j + 1] - own(j);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -17,11 +18,36 @@
 
 namespace vx::quorlax {
 
+// An allocator that leaves the elements a vector grows by (resize, the size constructor) unwritten: the
+// large arrays of the set-up are then written once, by the parallel passes that fill them and take their
+// pages' first faults, instead of first being zeroed on one thread (3.3 s of the set-up's 12 to 14 at
+// 2.7 M equations). An array of this kind is filled in full by whoever sizes it.
+template <class T>
+struct UnfilledAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnfilledAllocator<U>;
+  };
+  UnfilledAllocator() = default;
+  template <class U>
+  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using UnfilledVector = std::vector<T, UnfilledAllocator<T>>;
+
 // Both triangles, compressed rows; columns ascending in every row.
 struct CsrMatrix {
   std::vector<std::uint64_t> row_ptr{0};
-  std::vector<std::uint32_t> cols;
-  std::vector<double> values;
+  UnfilledVector<std::uint32_t> cols;
+  UnfilledVector<double> values;
   std::uint64_t n = 0;
 };
 

@@ -73,8 +73,8 @@ CsrMatrix clamped_bar(int nx) {
 TEST(FullSymmetric, BothTrianglesInAscendingColumns) {
   const CsrMatrix a = full_symmetric_matrix(lower(2, {{0, 0, 4}, {1, 0, 1}, {1, 1, 3}}));
   EXPECT_EQ(a.row_ptr, (std::vector<std::uint64_t>{0, 2, 4}));
-  EXPECT_EQ(a.cols, (std::vector<std::uint32_t>{0, 1, 0, 1}));
-  EXPECT_EQ(a.values, (std::vector<double>{4, 1, 1, 3}));
+  EXPECT_EQ(a.cols, (UnfilledVector<std::uint32_t>{0, 1, 0, 1}));
+  EXPECT_EQ(a.values, (UnfilledVector<double>{4, 1, 1, 3}));
 }
 
 // A stiffness matrix large enough to be split over threads gives the rows of its entries sorted by
