@@ -82,6 +82,44 @@ TEST_F(MenusWindowTest, ARightClickOnARibbonToolOpensItsHelpSheetUnderItAndEscap
   EXPECT_EQ(close(), 0);
 }
 
+// A press outside an open menu only closes it: with the "+" menu open a press on the Surface tab leaves
+// the workspace as it is, and the next press switches it. The tablet's main menu drawer likewise: a
+// press on the top bar's browser button closes it and leaves the browser as it was.
+TEST_F(MenusWindowTest, APressOutsideAnOpenMenuOnlyClosesIt) {
+  start();
+  const auto workspace = [&] { return call("get_ui_state", Json::object()).value_or(Json::object()).value("workspace", ""); };
+  const auto plus = settled_widget("button", "+");
+  const auto surface = settled_widget("workspace-tab", "Surface");
+  ASSERT_TRUE(plus && surface);
+  ASSERT_EQ(workspace(), "solid");
+  click(*plus);
+  ASSERT_TRUE(wait_widget("menu_item", "Nouvelle piece"));
+  click(*surface);
+  EXPECT_TRUE(gone("menu_item", "Nouvelle piece"));
+  wait_frames(3);
+  EXPECT_EQ(workspace(), "solid") << "the press that closed the menu switched the workspace";
+  click(*surface);
+  EXPECT_TRUE(wait_until([&] { return workspace() == "surface"; }));
+
+  click(*wait_widget("toggle", "t-tablet"));
+  const auto browser = settled_widget("dock-button", "t-layers");
+  ASSERT_TRUE(browser);
+  const auto browser_shown = [&] {
+    const auto b = widget("dock-button", "t-layers");
+    return b && b->selected;
+  };
+  const bool was = browser->selected;
+  click(*wait_widget("dock-button", "t-menu"));
+  ASSERT_TRUE(settled_widget("sheet", "tablet-menu"));
+  click(*browser);
+  EXPECT_TRUE(gone("sheet", "tablet-menu"));
+  wait_frames(3);
+  EXPECT_EQ(browser_shown(), was) << "the browser button acted";
+  click(*browser);
+  EXPECT_TRUE(wait_until([&] { return browser_shown() != was; }));
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(MenusWindowTest, AReplayedSpaceMouseTurnsThePreviewAndItsAxesOutliveTheRun) {
   const fs::path replay = home_.path() / "push.hid";
   // Connected at once; after a pause the cap is twisted and held.

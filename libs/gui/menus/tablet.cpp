@@ -427,7 +427,8 @@ void section(Ui& list, std::string_view icon, std::string_view title) {
 void main_menu(app::AppState& app, pennox::Context& ctx) {
   app::InterfaceState& menus = *app.menus;
   if (!menus.main_menu_open) return;
-  if (scrim(ctx, "tablet-menu-scrim")) {
+  // As a menu, a press outside the drawer (its scrim, the top bar) only closes it: nothing under it acts.
+  if (ctx.pressed_outside() || scrim(ctx, "tablet-menu-scrim")) {
     menus.main_menu_open = false;
     return;
   }
@@ -436,6 +437,7 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
   area.name = "tablet-menu";
   area.rect = {0.0f, kTopBar, std::min(screen.x, 380.0f), screen.y};
   area.layer = pennox::Layer::Modal;
+  ctx.shut_on_press_outside(area.rect);
   bool leave = false, file_command = false;
   std::optional<std::size_t> language, theme_row;
   app::RealisticQuality quality = app.realistic_quality;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "pennox/core/ui.hpp"
 
@@ -284,6 +285,23 @@ void Context::apply_imgui_style() {
   if (previous != nullptr) ImGui::SetCurrentContext(previous);
 }
 
+void Context::take_presses_outside(Vec2 pointer) {
+  pressed_outside_ = false;
+  for (InputEvent& e : frame_input_.events_) {
+    if (e.kind == EventKind::MouseMove) pointer = e.pos;
+    if (e.kind != EventKind::MouseButton || e.key < 0 || e.key >= static_cast<int>(taking_release_.size())) continue;
+    bool& taking = taking_release_[static_cast<std::size_t>(e.key)];
+    if (!e.down) {
+      e.consumed = std::exchange(taking, false);
+      continue;
+    }
+    taking = !shut_on_press_.empty() &&
+             std::none_of(shut_on_press_.begin(), shut_on_press_.end(), [&](const Rect& r) { return r.contains(pointer); });
+    e.consumed = taking;
+    pressed_outside_ = pressed_outside_ || taking;
+  }
+}
+
 void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(imgui_);
@@ -299,6 +317,7 @@ void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build)
   if (!frame_input_.empty()) repaint_.after_input();
   // What is left waits for the next frame, which comes at once.
   if (input_.pending()) repaint_.request_now();
+  take_presses_outside({io.MousePos.x, io.MousePos.y});
   feed_imgui(io, frame_input_);
 
   const Vec2 screen = screen_size();
@@ -311,6 +330,7 @@ void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build)
 
   for (pass_ = 0;; ++pass_) {
     pass_requested_ = false;
+    shut_on_press_.clear();
     widget_count_ = 0;
     shapes_.clear();
     claimed_.clear();

@@ -3,6 +3,7 @@
 // style, widget registry and the frame driver. A frame may take up to three passes: a pass that asks
 // for another (a menu measured in its hidden first frame, a layout that changed) is run again at once
 // with no new input, and only the last pass is drawn.
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -120,6 +121,12 @@ class Context {
   int pass() const { return pass_; }
   const FrameInput& frame_input() const { return frame_input_; }
   FrameInput& frame_input() { return frame_input_; }
+  // Surfaces that a press elsewhere only shuts (an open menu, a drawer), as desktop menus do: each pass
+  // names the rectangles it shows them in. A press in the next frame outside all that the last frame
+  // named reaches no widget, nor does its release: it is taken before ImGui sees it, since the widgets
+  // drawn before a menu's code would act on it first. The frame's surfaces close on `pressed_outside`.
+  void shut_on_press_outside(Rect shown) { shut_on_press_.push_back(shown); }
+  bool pressed_outside() const { return pressed_outside_; }
   // Called after the font atlas was rebuilt between frames (the renderer uploads it again).
   std::function<void()> on_fonts_rebuilt;
 
@@ -161,6 +168,11 @@ class Context {
   int pass_ = 0;
   bool pass_requested_ = false;
   FrameInput frame_input_;
+  // Take the presses outside the surfaces the last frame named.
+  void take_presses_outside(Vec2 pointer);
+  std::vector<Rect> shut_on_press_;
+  bool pressed_outside_ = false;
+  std::array<bool, 5> taking_release_{};  // a press taken whose release is to be taken too, by button
   std::vector<WidgetInfo> widgets_;  // the first widget_count_ are this pass's; the rest keep their buffers
   std::size_t widget_count_ = 0;
   std::vector<Shape> shapes_;

@@ -179,6 +179,7 @@ void feed_imgui(ImGuiIO& io, const FrameInput& input) {
       case EventKind::Text: io.AddInputCharacter(e.codepoint); break;
       case EventKind::MouseMove: io.MousePos = {e.pos.x, e.pos.y}; break;
       case EventKind::MouseButton:
+        if (e.consumed) break;
         if (e.key >= 0 && e.key < static_cast<int>(IM_ARRAYSIZE(io.MouseDown))) io.MouseDown[e.key] = e.down;
         set_modifiers(io, e.mods);  // held when the button went, whoever had the focus when it was pressed
         break;

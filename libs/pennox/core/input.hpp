@@ -24,7 +24,7 @@ struct InputEvent {
   std::uint32_t codepoint = 0;
   Vec2 pos;  // MouseMove: points; Scroll: offsets
   bool shortcut = false;  // matched a registered chord: not given to ImGui
-  bool consumed = false;
+  bool consumed = false;  // MouseButton: taken before ImGui saw it, and not given to it
 };
 
 struct Chord {
@@ -46,6 +46,7 @@ class FrameInput {
 
  private:
   friend class InputQueue;
+  friend class Context;  // takes the presses that shut a menu before ImGui sees them
   std::vector<InputEvent> events_;
 };
 
@@ -85,7 +86,7 @@ class InputQueue {
 };
 
 // Gives one frame's events to ImGui's io (1.86: key states by GLFW code, characters, mouse), shortcuts
-// left out. Also sets the key map from ImGui's keys to GLFW codes.
+// and consumed mouse buttons left out. Also sets the key map from ImGui's keys to GLFW codes.
 void feed_imgui(ImGuiIO& io, const FrameInput& input);
 void set_imgui_key_map(ImGuiIO& io);
 

@@ -60,6 +60,7 @@ void show_menu(Ui& ui, pennox::Id id, MenuState& state, Vec2 at, float flip_y, f
     });
   });
   state.last = shown.rect;
+  ui.ctx().shut_on_press_outside(shown.rect);
   const Vec2 mouse{io.MousePos.x, io.MousePos.y};
   // A click inside (a row chosen) closes the menu from the next frame on.
   if (io.MouseReleased[0] && shown.rect.contains(mouse) &&
@@ -134,7 +135,9 @@ bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width,
   if (anchor.clicked) {
     state.open = !state.open;
     if (state.open) note_open(ui.ctx(), id);
-  } else if (state.open && io.MouseClicked[0] && !anchor.rect.contains(mouse) && !state.last.contains(mouse)) {
+  } else if (state.open && (ui.ctx().pressed_outside() || (io.MouseClicked[0] && !anchor.rect.contains(mouse) &&
+                                                           !state.last.contains(mouse)))) {
+    // A press outside every open menu reached no widget; one in another open menu reaches that menu.
     state.open = false;
   }
   if (!state.open) return false;
@@ -154,7 +157,8 @@ bool context_menu(Ui& ui, std::string_view id, const Response& target, pennox::F
     state.at = mouse;
     state.last = {};
     note_open(ui.ctx(), key);
-  } else if (state.open && (io.MouseClicked[0] || io.MouseClicked[1]) && !state.last.contains(mouse)) {
+  } else if (state.open && (ui.ctx().pressed_outside() ||
+                             ((io.MouseClicked[0] || io.MouseClicked[1]) && !state.last.contains(mouse)))) {
     state.open = false;
   }
   if (!state.open) return false;

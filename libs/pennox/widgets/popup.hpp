@@ -1,6 +1,7 @@
 #pragma once
-// A drop-down menu under an anchor: a click on the anchor opens it when closed and closes it when open
-// (a press on the anchor never counts as a press outside), a press elsewhere or a click inside closes it.
+// A drop-down menu under an anchor: a click on the anchor opens it when closed, a press elsewhere or a
+// click inside closes it. A press outside every open menu, on the anchor too, only closes them: no widget
+// under it sees the press or its release (Context::shut_on_press_outside).
 #include <functional>
 #include <string_view>
 

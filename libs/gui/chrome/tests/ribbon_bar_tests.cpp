@@ -322,6 +322,13 @@ TEST(RibbonBar, TitleMenusAndVariantChevrons) {
   EXPECT_TRUE(menu_shown("Three points"));
   EXPECT_TRUE(bar.pushed.empty()) << "the chevron only opens the variants";
 
+  // A press on the tool while its variants are open only closes them; the next one runs the tool.
+  bar.click({circle.x0 + 6.0f, circle.y0 + 6.0f});
+  bar.frames_until_released(ribbon_of({g}));
+  bar.frame(ribbon_of({g}));
+  EXPECT_FALSE(menu_shown("Three points"));
+  EXPECT_TRUE(bar.pushed.empty());
+  bar.h.advance(std::chrono::seconds(1));  // not a double click
   bar.click({circle.x0 + 6.0f, circle.y0 + 6.0f});
   bar.frames_until_released(ribbon_of({g}));
   EXPECT_EQ(bar.pushed, std::vector<app::AppCommand>{app::AppCommand{ac::Fillet{}}});

@@ -1,6 +1,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <utility>
 
@@ -223,6 +224,65 @@ TEST(Popup, AMenuWhoseOwnerVanishedIsShut) {
   h.frames(2, build);
   EXPECT_EQ(h.widget("menu_item", "Nouveau"), nullptr) << "the vanished menu came back open";
   EXPECT_FALSE(any_menu_open(h.ctx()));
+}
+
+// A press outside an open menu only closes it, as desktop menus do: the button under it, drawn before the
+// menu's code, sees neither the press nor its release, and the next press clicks it; with nothing open
+// the first press clicks it. The "+" menu's closing press switched the workspace under it. ImGui's own
+// popups block what lies under them in the same way. A press on the menu's anchor closes it for good.
+TEST(Popup, APressOutsideAnOpenMenuOnlyClosesIt) {
+  enum class Open { Nothing, Below, Context, ImGuiPopup };
+  for (const Open open : {Open::Nothing, Open::Below, Open::Context, Open::ImGuiPopup}) {
+    SCOPED_TRACE(static_cast<int>(open));
+    Kit h;
+    const Rect under{400, 300, 500, 340}, anchor_rect{0, 0, 60, 24}, target{0, 100, 300, 200};
+    int clicks = 0;
+    bool open_now = open == Open::Below || open == Open::ImGuiPopup;
+    auto build = [&](Ui& root) {
+      if (root.interact(under, 11, pennox::Sense::Click).clicked) ++clicks;
+      pennox::Response anchor = root.interact(anchor_rect, 12, pennox::Sense::Click);
+      if (open == Open::Below) {
+        anchor.clicked = anchor.clicked || std::exchange(open_now, false);
+        menu_below(root, anchor, 78, 200.0f, [](Ui& m) { menu_item(m, "new", "Nouveau"); });
+      } else if (open == Open::Context) {
+        context_menu(root, "menu", root.interact(target, 13, pennox::Sense::Hover),
+                     [](Ui& m) { menu_item(m, "new", "Nouveau"); });
+      } else if (open == Open::ImGuiPopup) {
+        if (std::exchange(open_now, false)) ImGui::OpenPopup("imgui-popup");
+        if (ImGui::BeginPopup("imgui-popup")) {
+          ImGui::TextUnformatted("Nouveau");
+          ImGui::EndPopup();
+        }
+      }
+    };
+    const auto shown = [&] {
+      return h.widget("menu_item", "Nouveau") != nullptr || !h.ctx().imgui()->OpenPopupStack.empty();
+    };
+    h.move(target.center());
+    if (open == Open::Context) {
+      h.press(1);
+      h.release(1);
+    }
+    h.frames(3, build);
+    ASSERT_EQ(shown(), open != Open::Nothing);
+    h.click(under.center());
+    h.frames(3, build);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(clicks, open == Open::Nothing ? 1 : 0);
+    h.advance(1s);  // not a double click
+    h.click(under.center());
+    h.frames(3, build);
+    EXPECT_EQ(clicks, open == Open::Nothing ? 2 : 1);
+    if (open != Open::Below) continue;
+    h.click(anchor_rect.center());
+    h.frames(3, build);
+    ASSERT_TRUE(shown());
+    h.click(anchor_rect.center());
+    h.frames(3, build);
+    EXPECT_FALSE(shown()) << "the anchor's press opened the menu again";
+    EXPECT_FALSE(any_menu_open(h.ctx()));
+    EXPECT_EQ(clicks, 1);
+  }
 }
 
 // A menu opened from a button at the screen's right edge or bottom stays whole on the screen.
