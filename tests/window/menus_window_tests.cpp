@@ -84,7 +84,7 @@ TEST_F(MenusWindowTest, ARightClickOnARibbonToolOpensItsHelpSheetUnderItAndEscap
 
 // A press outside an open menu only closes it: with the "+" menu open a press on the Surface tab leaves
 // the workspace as it is, and the next press switches it. The tablet's main menu drawer likewise: a
-// press on the top bar's browser button closes it and leaves the browser as it was.
+// press on the top bar's browser button closes it and leaves the browser as it was, and Escape closes it.
 TEST_F(MenusWindowTest, APressOutsideAnOpenMenuOnlyClosesIt) {
   start();
   const auto workspace = [&] { return call("get_ui_state", Json::object()).value_or(Json::object()).value("workspace", ""); };
@@ -117,6 +117,11 @@ TEST_F(MenusWindowTest, APressOutsideAnOpenMenuOnlyClosesIt) {
   EXPECT_EQ(browser_shown(), was) << "the browser button acted";
   click(*browser);
   EXPECT_TRUE(wait_until([&] { return browser_shown() != was; }));
+  // Escape shuts the drawer as it shuts a menu.
+  click(*wait_widget("dock-button", "t-menu"));
+  ASSERT_TRUE(settled_widget("sheet", "tablet-menu"));
+  key("Escape");
+  EXPECT_TRUE(gone("sheet", "tablet-menu"));
   EXPECT_EQ(close(), 0);
 }
 

@@ -748,6 +748,9 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   // Escape belongs to an open menu or dialog first; hover texts keep off an open menu.
   // An open drop-down (the File menu, a ribbon tool's variants, a context menu) takes Escape first.
   (void)widgets::close_menus_on_escape(ctx);
+  // The tablet's and phone's main menu drawer is a menu too: Escape shuts it before a shortcut sees it.
+  if (app.menus->main_menu_open && ctx.frame_input().consume({app::keys::kEscape, 0}))
+    app.menus->main_menu_open = false;
   const bool menu_open = any_menu_open(ctx);
   kit::set_menu_open(ctx, menu_open);
   const bool popup_open = menu_open || app::unsaved_prompt_pending(app) || app.files->dialog.has_value() ||
