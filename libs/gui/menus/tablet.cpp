@@ -437,7 +437,6 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
   area.name = "tablet-menu";
   area.rect = {0.0f, kTopBar, std::min(screen.x, 380.0f), screen.y};
   area.layer = pennox::Layer::Modal;
-  ctx.shut_on_press_outside(area.rect);
   bool leave = false, file_command = false;
   std::optional<std::size_t> language, theme_row;
   app::RealisticQuality quality = app.realistic_quality;
@@ -501,6 +500,7 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
   // A file command closes the drawer; language, theme, quality and projection leave it open so that their
   // effect shows.
   if (file_command) menus.main_menu_open = false;
+  if (menus.main_menu_open && !leave) ctx.shut_on_press_outside(area.rect);
   if (language) app::choose_language_row(app, *language);
   if (theme_row) app::choose_theme_row(app, *theme_row);
   if (quality != app.realistic_quality) app::set_realistic_quality(app, quality);

@@ -60,12 +60,13 @@ void show_menu(Ui& ui, pennox::Id id, MenuState& state, Vec2 at, float flip_y, f
     });
   });
   state.last = shown.rect;
-  ui.ctx().shut_on_press_outside(shown.rect);
   const Vec2 mouse{io.MousePos.x, io.MousePos.y};
   // A click inside (a row chosen) closes the menu from the next frame on.
   if (io.MouseReleased[0] && shown.rect.contains(mouse) &&
       state.last.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y}))
     state.open = false;
+  // Only a menu still open next frame keeps the next press from what lies outside it.
+  if (state.open) ui.ctx().shut_on_press_outside(shown.rect);
 }
 
 // The menus opened and not known to be shut since, so that Escape can find them, each with the frame it

@@ -282,6 +282,18 @@ TEST(Popup, APressOutsideAnOpenMenuOnlyClosesIt) {
     EXPECT_FALSE(shown()) << "the anchor's press opened the menu again";
     EXPECT_FALSE(any_menu_open(h.ctx()));
     EXPECT_EQ(clicks, 1);
+    // A row chosen closes the menu, and the very next press reaches what it lands on.
+    h.advance(1s);
+    h.click(anchor_rect.center());
+    h.frames(3, build);
+    const pennox::WidgetInfo* row = h.widget("menu_item", "Nouveau");
+    ASSERT_TRUE(row);
+    h.click(row->rect.center());
+    h.frames(3, build);
+    EXPECT_FALSE(shown());
+    h.click(under.center());
+    h.frames(3, build);
+    EXPECT_EQ(clicks, 2) << "the press after a chosen row was taken";
   }
 }
 
