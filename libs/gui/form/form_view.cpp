@@ -39,6 +39,12 @@ using Kind = CageElement::Kind;
 constexpr Color kOrange = kit::kPickOrange;
 constexpr float kPointsPerNotch = 50.0f;
 
+// What the view remembers between frames of one press.
+struct PressMemory {
+  bool dragging = false;
+  bool double_pending = false;  // the release of a double click's second press is no click
+};
+
 Vec2 v2(ScreenPoint p) { return {p[0], p[1]}; }
 
 render::ScreenRect screen_rect(const ViewRect& v) { return {v[0], v[1], v[2] - v[0], v[3] - v[1]}; }
@@ -300,6 +306,13 @@ void register_gizmo(const FormEditState& s, pennox::Ui& ui, const ViewRect& rect
   if (shows(s.shown_handles, SH::Move)) add({HK::MoveView, false, 0}, l.pivot_point, 4.0f);
 }
 
+bool pressed_plain(const pennox::FrameInput& input, int key) {
+  using namespace app::keys;
+  return std::ranges::any_of(input.events(), [key](const pennox::InputEvent& e) {
+    return e.kind == pennox::EventKind::Key && e.down && e.key == key && (e.mods & (kShift | kCtrl | kAlt | kSuper)) == 0;
+  });
+}
+
 }  // namespace
 
 std::string gizmo_handle_name(const GizmoHandle& h) {
@@ -346,16 +359,26 @@ void form_workspace(app::AppState& app, pennox::Ui& view) {
   const ImGuiIO& io = ImGui::GetIO();
   const kit::CanvasPress press = kit::canvas_press(view, room, id);
   const bool hovered = press.hovered, held = press.held;
-  const kit::PrimaryPress primary = kit::primary_press(view, id, press);
-  in.pointer = primary.pointer;
+  PressMemory& memory = view.ctx().memory().get<PressMemory>(id);
+  if (ImGui::IsMousePosValid(&io.MousePos)) in.pointer = ScreenPoint{io.MousePos.x, io.MousePos.y};
   in.pointer_over = hovered;
-  in.press = primary.press;
-  in.motion = primary.motion;
-  in.primary_drag_started = primary.drag_started;
-  in.primary_dragging = primary.dragging;
-  in.primary_drag_stopped = primary.drag_stopped;
-  in.primary_clicked = primary.clicked;
-  in.primary_double_clicked = primary.double_clicked;
+  const bool primary_drag = held && io.MouseDown[0] && ImGui::IsMouseDragging(0, render::kDragThreshold);
+  if (primary_drag && !memory.dragging) {
+    in.primary_drag_started = true;
+    in.press = ScreenPoint{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+    if (in.pointer) in.motion = {(*in.pointer)[0] - (*in.press)[0], (*in.pointer)[1] - (*in.press)[1]};
+  } else if (primary_drag) {
+    in.motion = {io.MouseDelta.x, io.MouseDelta.y};
+  }
+  in.primary_dragging = primary_drag;
+  in.primary_drag_stopped = memory.dragging && !primary_drag;
+  memory.dragging = primary_drag;
+  if (hovered && ImGui::IsMouseDoubleClicked(0)) {
+    in.primary_double_clicked = true;
+    memory.double_pending = true;
+  }
+  if (press.clicked && !memory.double_pending) in.primary_clicked = true;
+  if (ImGui::IsMouseReleased(0)) memory.double_pending = false;
   in.pan_dragging = held && ((io.MouseDown[1] && ImGui::IsMouseDragging(1, render::kDragThreshold)) ||
                              (io.MouseDown[2] && ImGui::IsMouseDragging(2, render::kDragThreshold)));
   if (in.pan_dragging) in.motion = {io.MouseDelta.x, io.MouseDelta.y};
@@ -368,8 +391,8 @@ void form_workspace(app::AppState& app, pennox::Ui& view) {
     pennox::FrameInput& keys = view.ctx().frame_input();
     in.redo = keys.consume({kZ, kCtrl | kShift}) || keys.consume({kY, kCtrl});
     in.undo = !in.redo && keys.consume({kZ, kCtrl});
-    in.delete_pressed = kit::pressed_plain(keys, kDelete);
-    in.escape_pressed = kit::pressed_plain(keys, kEscape);
+    in.delete_pressed = pressed_plain(keys, kDelete);
+    in.escape_pressed = pressed_plain(keys, kEscape);
   }
   in.touch_seen = pennox::touch_seen();
   if (const auto g = pennox::frame_touch_gesture(); g && room.contains({g->x, g->y}))

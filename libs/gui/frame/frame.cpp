@@ -164,11 +164,19 @@ void settings_follow_up(app::AppState& app, pennox::Context& ctx) {
   (void)app::save_appearance_settings(app);
 }
 
+// A key pressed in this frame while no modifier is held.
+bool pressed_plain(const pennox::FrameInput& input, int key) {
+  return std::ranges::any_of(input.events(), [key](const pennox::InputEvent& e) {
+    return e.kind == pennox::EventKind::Key && e.down && e.key == key &&
+           (e.mods & (app::keys::kShift | app::keys::kCtrl | app::keys::kAlt | app::keys::kSuper)) == 0;
+  });
+}
+
 void run_shortcuts(app::AppState& app, pennox::Context& ctx, bool popup_open) {
   pennox::FrameInput& input = ctx.frame_input();
   app::ShortcutInput in;
   in.consume = [&input](int key, int mods) { return input.consume({key, mods}); };
-  in.pressed_plain = [&input](int key) { return kit::pressed_plain(input, key); };
+  in.pressed_plain = [&input](int key) { return pressed_plain(input, key); };
   in.text_focus = ImGui::GetIO().WantTextInput;
   in.popup_open = popup_open;
   app::run_shortcuts(app, in);

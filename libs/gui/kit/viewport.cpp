@@ -25,14 +25,6 @@ render_gl::WindowViews* installed_views = nullptr;
 constexpr float kPointsPerNotch = 50.0f;
 // A press that moves less than this is a click, not a drag.
 constexpr float kClickSlop = 6.0f;
-// Shift, Ctrl, Alt and Super among an input event's modifier bits (GLFW's).
-constexpr int kModifierBits = 0x1 | 0x2 | 0x4 | 0x8;
-
-// What an editing view remembers between the frames of one press.
-struct PressMemory {
-  bool dragging = false;
-  bool double_pending = false;  // the release of a double click's second press is no click
-};
 
 render::Rgba8 rgba8(pennox::Color c) { return {c.r, c.g, c.b, c.a}; }
 pennox::Color color(render::Rgba8 c) { return {c[0], c[1], c[2], c[3]}; }
@@ -106,37 +98,6 @@ CanvasPress canvas_press(pennox::Ui& ui, pennox::Rect room, pennox::Id id) {
   out.clicked = out.released && ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
                 io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] < kClickSlop * kClickSlop;
   return out;
-}
-
-PrimaryPress primary_press(pennox::Ui& ui, pennox::Id id, const CanvasPress& press) {
-  PrimaryPress out;
-  const ImGuiIO& io = ImGui::GetIO();
-  PressMemory& memory = ui.ctx().memory().get<PressMemory>(id);
-  if (ImGui::IsMousePosValid(&io.MousePos)) out.pointer = std::array{io.MousePos.x, io.MousePos.y};
-  const bool drag = press.held && io.MouseDown[0] && ImGui::IsMouseDragging(0, render::kDragThreshold);
-  if (drag && !memory.dragging) {
-    out.drag_started = true;
-    out.press = std::array{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
-    if (out.pointer) out.motion = {(*out.pointer)[0] - (*out.press)[0], (*out.pointer)[1] - (*out.press)[1]};
-  } else if (drag) {
-    out.motion = {io.MouseDelta.x, io.MouseDelta.y};
-  }
-  out.dragging = drag;
-  out.drag_stopped = memory.dragging && !drag;
-  memory.dragging = drag;
-  if (press.hovered && ImGui::IsMouseDoubleClicked(0)) {
-    out.double_clicked = true;
-    memory.double_pending = true;
-  }
-  if (press.clicked && !memory.double_pending) out.clicked = true;
-  if (ImGui::IsMouseReleased(0)) memory.double_pending = false;
-  return out;
-}
-
-bool pressed_plain(const pennox::FrameInput& input, int key) {
-  return std::ranges::any_of(input.events(), [key](const pennox::InputEvent& e) {
-    return e.kind == pennox::EventKind::Key && e.down && e.key == key && (e.mods & kModifierBits) == 0;
-  });
 }
 
 std::optional<ViewportResponse> show_viewport(render::Viewport& viewport, pennox::Ui& ui, pennox::Id id,

@@ -3,7 +3,6 @@
 // into camera moves, keeps the hover picked and clicks turned into selection changes, and paints the
 // theme's backdrop, the GPU image of the view and the hovered and selected edges. The GPU image comes
 // from the window's installed views (none in tests: the backdrop and strokes alone).
-#include <array>
 #include <optional>
 
 #include "pennox/core/ui.hpp"
@@ -34,24 +33,6 @@ struct CanvasPress {
   bool clicked = false;
 };
 CanvasPress canvas_press(pennox::Ui& ui, pennox::Rect room, pennox::Id id);
-
-// The primary button of an editing view's canvas in this frame, from its press and what the view keeps
-// between the frames of one press under `id`: a drag past the drag threshold, where it started and how
-// far the pointer moved, and the release of a double click's second press counted as no click.
-struct PrimaryPress {
-  std::optional<std::array<float, 2>> pointer;  // none when unknown (or off screen)
-  std::optional<std::array<float, 2>> press;    // where a drag started, on its first frame
-  std::array<float, 2> motion{};                // the drag's pointer motion in this frame
-  bool drag_started = false;
-  bool dragging = false;
-  bool drag_stopped = false;
-  bool clicked = false;
-  bool double_clicked = false;
-};
-PrimaryPress primary_press(pennox::Ui& ui, pennox::Id id, const CanvasPress& press);
-
-// A press of the key in this frame with none of Shift, Ctrl, Alt and Super held, whoever consumed it.
-bool pressed_plain(const pennox::FrameInput& input, int key);
 
 struct ViewportOptions {
   bool multi_select = false;  // clicks add to and take from the selection without a modifier

@@ -37,6 +37,19 @@ using pennox::Ui;
 constexpr int kKeyEnter = 257, kKeyPadEnter = 335;
 constexpr float kPointsPerNotch = 50.0f;
 
+// What the view remembers between the frames of one press.
+struct PressMemory {
+  bool dragging = false;
+  bool double_pending = false;  // the release of a double click's second press is no click
+};
+
+bool pressed_plain(const pennox::FrameInput& input, int key) {
+  using namespace app::keys;
+  return std::ranges::any_of(input.events(), [key](const pennox::InputEvent& e) {
+    return e.kind == pennox::EventKind::Key && e.down && e.key == key && (e.mods & (kShift | kCtrl | kAlt | kSuper)) == 0;
+  });
+}
+
 void show_hint(app::Sketch3dEditState& s) {
   const auto [fr, en] = app::sketch3d_tool_hint(s.tool);
   app::set_sketch_status(s, i18n::ui(fr, en), app::StatusKind::Neutral);
@@ -48,16 +61,26 @@ app::Sketch3dInput read_input(Ui& view, Rect room, pennox::Id id, bool& held) {
   const ImGuiIO& io = ImGui::GetIO();
   const kit::CanvasPress press = kit::canvas_press(view, room, id);
   held = press.held;
-  const kit::PrimaryPress primary = kit::primary_press(view, id, press);
-  in.pointer = primary.pointer;
+  PressMemory& memory = view.ctx().memory().get<PressMemory>(id);
+  if (ImGui::IsMousePosValid(&io.MousePos)) in.pointer = app::ScreenPoint{io.MousePos.x, io.MousePos.y};
   in.pointer_over = press.hovered;
-  in.press = primary.press;
-  in.motion = primary.motion;
-  in.primary_drag_started = primary.drag_started;
-  in.primary_dragging = primary.dragging;
-  in.primary_drag_stopped = primary.drag_stopped;
-  in.primary_clicked = primary.clicked;
-  in.primary_double_clicked = primary.double_clicked;
+  const bool primary_drag = press.held && io.MouseDown[0] && ImGui::IsMouseDragging(0, render::kDragThreshold);
+  if (primary_drag && !memory.dragging) {
+    in.primary_drag_started = true;
+    in.press = app::ScreenPoint{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+    if (in.pointer) in.motion = {(*in.pointer)[0] - (*in.press)[0], (*in.pointer)[1] - (*in.press)[1]};
+  } else if (primary_drag) {
+    in.motion = {io.MouseDelta.x, io.MouseDelta.y};
+  }
+  in.primary_dragging = primary_drag;
+  in.primary_drag_stopped = memory.dragging && !primary_drag;
+  memory.dragging = primary_drag;
+  if (press.hovered && ImGui::IsMouseDoubleClicked(0)) {
+    in.primary_double_clicked = true;
+    memory.double_pending = true;
+  }
+  if (press.clicked && !memory.double_pending) in.primary_clicked = true;
+  if (ImGui::IsMouseReleased(0)) memory.double_pending = false;
   in.orbit_dragging = press.held && io.MouseDown[1] && ImGui::IsMouseDragging(1, render::kDragThreshold);
   in.pan_dragging = press.held && io.MouseDown[2] && ImGui::IsMouseDragging(2, render::kDragThreshold);
   if (in.orbit_dragging || in.pan_dragging) in.motion = {io.MouseDelta.x, io.MouseDelta.y};
@@ -68,9 +91,9 @@ app::Sketch3dInput read_input(Ui& view, Rect room, pennox::Id id, bool& held) {
     pennox::FrameInput& keys = view.ctx().frame_input();
     in.redo = keys.consume({kZ, kCtrl | kShift}) || keys.consume({kY, kCtrl});
     in.undo = !in.redo && keys.consume({kZ, kCtrl});
-    in.delete_pressed = kit::pressed_plain(keys, kDelete);
-    in.escape_pressed = kit::pressed_plain(keys, kEscape);
-    in.enter_pressed = kit::pressed_plain(keys, kKeyEnter) || kit::pressed_plain(keys, kKeyPadEnter);
+    in.delete_pressed = pressed_plain(keys, kDelete);
+    in.escape_pressed = pressed_plain(keys, kEscape);
+    in.enter_pressed = pressed_plain(keys, kKeyEnter) || pressed_plain(keys, kKeyPadEnter);
   }
   in.touch_seen = pennox::touch_seen();
   return in;

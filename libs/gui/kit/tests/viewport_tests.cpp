@@ -1,12 +1,10 @@
 // The 3D view widget in the widget harness (no GPU: the backdrop and the strokes are what it paints):
 // drags orbit and pan, short presses do not, the wheel zooms, clicks select and clear, a small room
-// is skipped; the editing views' primary button over a canvas and their plain keys.
+// is skipped.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
-#include <vector>
 
 #include "gui/kit/viewport.hpp"
 #include "pennox/core/harness.hpp"
@@ -140,92 +138,6 @@ TEST(ViewportWidgetRoom, BelowEightPointsNothingIsShownOrTouched) {
   });
   EXPECT_FALSE(shown);
   EXPECT_EQ(view.camera.distance, camera.distance);
-}
-
-// An editing view's primary button over a canvas, one reading a frame.
-class PrimaryCanvas : public ::testing::Test {
- protected:
-  void frame() {
-    harness.frame([&](pennox::Ui& ui) {
-      const pennox::Rect room = ui.available_rect();
-      ui.allocate_rect(room);
-      seen.push_back(primary_press(ui, 91, canvas_press(ui, room, 91)));
-    });
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
-  int count(bool PrimaryPress::*flag) const {
-    int n = 0;
-    for (const PrimaryPress& p : seen) n += p.*flag ? 1 : 0;
-    return n;
-  }
-  pennox::Harness harness{{400.0f, 300.0f}};
-  std::vector<PrimaryPress> seen;
-};
-
-// A drag starts once, at its press with the motion since, goes on with each frame's motion, stops once
-// and clicks nothing.
-TEST_F(PrimaryCanvas, ADragStartsAtItsPressMovesAndStopsOnce) {
-  harness.move({100, 100});
-  frame();
-  harness.press();
-  frame();
-  harness.move({110, 100});
-  frame();
-  const PrimaryPress start = seen.back();
-  EXPECT_TRUE(start.drag_started);
-  EXPECT_TRUE(start.dragging);
-  EXPECT_EQ(start.press, (std::array<float, 2>{100, 100}));
-  EXPECT_EQ(start.motion, (std::array<float, 2>{10, 0}));
-  harness.move({110, 104});
-  frame();
-  EXPECT_FALSE(seen.back().drag_started);
-  EXPECT_EQ(seen.back().motion, (std::array<float, 2>{0, 4}));
-  EXPECT_EQ(seen.back().pointer, (std::array<float, 2>{110, 104}));
-  harness.release();
-  frames(3);
-  EXPECT_EQ(count(&PrimaryPress::drag_started), 1);
-  EXPECT_EQ(count(&PrimaryPress::drag_stopped), 1);
-  EXPECT_EQ(count(&PrimaryPress::clicked), 0);
-  EXPECT_FALSE(seen.back().dragging);
-}
-
-// A click is one click; of a double click the first release clicks and the second does not.
-TEST_F(PrimaryCanvas, TheSecondReleaseOfADoubleClickIsNoClick) {
-  harness.click({50, 50});
-  frames(3);
-  EXPECT_EQ(count(&PrimaryPress::clicked), 1);
-  EXPECT_EQ(count(&PrimaryPress::double_clicked), 0);
-  EXPECT_EQ(count(&PrimaryPress::drag_started), 0);
-  harness.advance(std::chrono::seconds(2));
-  seen.clear();
-  harness.click({50, 50});
-  frames(3);
-  harness.click({50, 50});
-  frames(3);
-  EXPECT_EQ(count(&PrimaryPress::double_clicked), 1);
-  EXPECT_EQ(count(&PrimaryPress::clicked), 1);
-  harness.advance(std::chrono::seconds(2));
-  harness.click({50, 50});
-  frames(3);
-  EXPECT_EQ(count(&PrimaryPress::clicked), 2) << "a later click clicks again";
-}
-
-TEST(PressedPlain, AKeyCountsOnlyWithNoModifierHeld) {
-  pennox::Harness harness{{200.0f, 100.0f}};
-  constexpr int kDelete = 261;
-  const struct {
-    int mods;
-    bool plain;
-  } cases[] = {{0, true}, {0x1, false}, {0x2, false}, {0x4, false}, {0x8, false}};
-  for (const auto& c : cases) {
-    harness.key(kDelete, c.mods);
-    bool plain = false;
-    harness.frame([&](pennox::Ui& ui) { plain = pressed_plain(ui.ctx().frame_input(), kDelete); });
-    EXPECT_EQ(plain, c.plain) << "modifiers " << c.mods;
-    harness.frame([](pennox::Ui&) {});  // the key's release
-  }
 }
 
 TEST(ViewportPixels, TheRectangleRoundsAtThePixelGrid) {
