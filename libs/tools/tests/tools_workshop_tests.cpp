@@ -174,15 +174,25 @@ TEST(WorkshopTools, AFormOpensWithoutRollingBackAndItsKeptCageMakesTheBody) {
   EXPECT_EQ(ok(app, "open_workshop", R"({"feature": 3})")["mode"], "form");
   EXPECT_FALSE(app.rollback_marker.active);  // the Form is edited where it stands in the history
 
-  // The working cage raised above the block: kept, the Form no longer cuts it.
-  auto& cage = app.form->cage;
-  for (doc::Vec3& v : cage.vertices) v[2] += 50;
+  // The working cage raised halfway out of the block: kept, the Form cuts less of it.
+  for (doc::Vec3& v : app.form->cage.vertices) v[2] += 4;
   Json closed = ok(app, "close_workshop", "{}");
   EXPECT_EQ(closed["kept"], true);
-  EXPECT_FALSE(closed.contains("errors"));
-  EXPECT_NEAR(ok(app, "mass_properties", "{}")["volume_mm3"].get<double>(), 12000.0, 1e-6);
+  EXPECT_FALSE(closed.contains("errors")) << closed.dump();
+  const double partly = ok(app, "mass_properties", "{}")["volume_mm3"].get<double>();
+  EXPECT_GT(partly, cut + 50.0);
+  EXPECT_LT(partly, 12000.0 - 50.0);
   ok(app, "undo", "{}");
   EXPECT_NEAR(ok(app, "mass_properties", "{}")["volume_mm3"].get<double>(), cut, 1e-6);
+
+  // Raised clear of it, the Form removes nothing: kept, with the cut's error, and the block stands whole.
+  ok(app, "open_workshop", R"({"feature": 3})");
+  for (doc::Vec3& v : app.form->cage.vertices) v[2] += 50;
+  closed = ok(app, "close_workshop", "{}");
+  EXPECT_EQ(closed["kept"], true);
+  ASSERT_TRUE(closed.contains("errors"));
+  EXPECT_EQ(closed["errors"][0]["error"], "la decoupe n'enleve aucune matiere");
+  EXPECT_NEAR(ok(app, "mass_properties", "{}")["volume_mm3"].get<double>(), 12000.0, 1e-6);
 }
 
 }  // namespace
