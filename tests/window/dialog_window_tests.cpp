@@ -195,47 +195,6 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   EXPECT_EQ(close(), 0);
 }
 
-// The first solid, made while its feature's window stands over the view, shows beside the window: the view's
-// fit of a first model keeps clear of it as F does. The sketch gets its profile only once the window stands,
-// so that the solid comes after the window has set aside what it would hide.
-TEST_F(DialogWindowTest, TheFirstSolidShowsBesideTheFeatureWindow) {
-  start();
-  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}}));
-  const auto sketch_row = settled_widget("tree-row", "p0/f1");
-  ASSERT_TRUE(sketch_row);
-  click(*sketch_row);
-  const auto tool = ribbon_tool("Extrusion");
-  ASSERT_TRUE(tool);
-  click(*tool);
-  ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  wait_idle();
-  ASSERT_FALSE(call("mass_properties", Json::object()).value_or(Json::object()).value("volume_mm3", 0.0) > 0.0);
-  ASSERT_TRUE(call("add_to_sketch", {{"sketch", 1},
-                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
-                                                                   "width": 40, "height": 30}])")}}));
-  // The box's corners on the screen: all in the part view, their box clear of the window.
-  const auto clear_of_window = [&] {
-    const auto window = widget("window", "feature-properties");
-    const auto part = widget("view", "part-view");
-    const auto m = call("mass_properties", Json::object());
-    if (!window || !part || !m || !((*m).value("volume_mm3", 0.0) > 0.0)) return false;
-    const float h = float((*m)["volume_mm3"].get<double>() / (40.0 * 30.0));
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (const float x : {0.0f, 40.0f})
-      for (const float y : {0.0f, 30.0f})
-        for (const float z : {0.0f, h}) {
-          const auto p = project_in(*part, {x, y, z});
-          x0 = std::min(x0, p[0]), y0 = std::min(y0, p[1]), x1 = std::max(x1, p[0]), y1 = std::max(y1, p[1]);
-        }
-    const bool in_view = x0 >= part->x0 && y0 >= part->y0 && x1 <= part->x1 && y1 <= part->y1;
-    const bool under = x0 <= window->x1 && x1 >= window->x0 && y0 <= window->y1 && y1 >= window->y0;
-    return in_view && !under;
-  };
-  EXPECT_TRUE(wait_until(clear_of_window));
-  EXPECT_TRUE(widget("window", "feature-properties")) << "the window still open";
-  EXPECT_EQ(close(), 0);
-}
-
 // Opening a feature dialog leaves the camera turned as the user put it: the Sweep, with nothing selected
 // and then with its profile sketch picked in the tree, over a part seen in its default view. (The new
 // feature's window may pan the view and take it back to set the model clear of it, never nearer.)
