@@ -116,15 +116,6 @@ bool fit_part_view(AppState& app) {
   return true;
 }
 
-bool set_fitted_model_beside_window(AppState& app, doc::FeatureId feature, const std::array<float, 4>& view,
-                                    const std::array<float, 4>& window) {
-  std::optional<doc::FeatureId>& fitted = app.dialog->fitted_under_window;
-  if (!fitted) return false;
-  const bool mine = *fitted == feature;
-  fitted.reset();
-  return mine && set_model_beside_window(app, view, window);
-}
-
 void apply_dialog_answer(AppState& app, DialogAnswer answer) {
   if (answer == DialogAnswer::Discard) (void)cancel_dialog(app);
   else if (answer == DialogAnswer::Confirm) confirm_dialog(app);

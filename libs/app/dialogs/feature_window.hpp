@@ -46,12 +46,6 @@ bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, co
 // over the view, sets the model beside it as above.
 bool fit_part_view(AppState& app);
 
-// The window of `feature` shown at `window` over the part view `view`: when the view fitted its camera to a
-// first model by itself while that feature's dialog was open, sets the model beside the window as above,
-// once (true when the camera moved). The note of that fit is dropped either way.
-bool set_fitted_model_beside_window(AppState& app, doc::FeatureId feature, const std::array<float, 4>& view,
-                                    const std::array<float, 4>& window);
-
 enum class DialogAnswer : std::uint8_t { Discard = 0, Confirm = 1, None = 2 };
 
 // OK closes keeping the work, discard cuts back to the mark; both clear the selection.

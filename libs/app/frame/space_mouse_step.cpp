@@ -1,6 +1,5 @@
 #include "app/frame/space_mouse_step.hpp"
 
-#include "app/dialogs/feature_window.hpp"
 #include "app/settings/settings.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/spacemouse/hid_backend.hpp"
@@ -63,8 +62,6 @@ bool space_mouse_step(AppState& app, std::chrono::steady_clock::time_point now) 
       view.camera.pitch = 0.615f;
       view.camera.roll = 0.0f;
       app.view_name = std::string(standard_view_label(StandardView::Isometric));
-    } else if (&view == &app.viewport) {
-      (void)fit_part_view(app);  // clear of an open feature's window, as F
     } else if (view.mesh) {
       (void)render::fit_camera(view.camera, view.mesh->positions);
     }

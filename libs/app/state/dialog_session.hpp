@@ -72,9 +72,6 @@ struct DialogSession {
     std::array<float, 4> window{};
   };
   std::optional<ShownWindow> window_shown;
-  // The feature whose dialog was open when the part view fitted its camera to a first model by itself: that
-  // fit framed the whole view, and the feature's window, once shown, sets the model beside itself.
-  std::optional<doc::FeatureId> fitted_under_window;
   // A note the dialog gave (a discard, a Combine's hint, a new feature's removal) or an undo's, shown again over the
   // routine report of the rebuild it asked for, until that rebuild is in.
   std::optional<StatusMessage> held_note;

@@ -5,10 +5,8 @@
 #include <limits>
 #include <memory>
 
-#include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
-#include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/camera_ops.hpp"
 #include "render/projection.hpp"
@@ -134,55 +132,6 @@ TEST(FeatureWindowPlace, FittingTheViewKeepsTheModelBesideTheWindow) {
     EXPECT_GE(s[1], 174 + 8);
     EXPECT_LE(s[1], 734 - 8);
   }
-}
-
-// The view's own fit of a first model, made while a feature's dialog is open, framed the whole view: that
-// feature's window, once shown, sets the model beside itself, once. Another feature's window drops the
-// note; a later rebuild, a fit with no dialog open or a camera the document restored leave none.
-TEST(FeatureWindowPlace, AFirstModelFittedUnderTheWindowIsSetBesideIt) {
-  doc::Document d = doc::new_document();
-  d.parts = {features::testing::plate()};
-  AppState app = init_app_state(doc::Settings{}, std::move(d));
-  const std::array<float, 4> view{272, 174, 1012, 734};
-  const std::array<float, 4> window{566, 184, 866, 620};
-  const render::ScreenRect rect{272, 174, 740, 560};
-  const auto first_model = [&](std::optional<doc::FeatureId> dialog) {
-    app.dialog->feature = dialog;
-    render::clear_scene_mesh(app.viewport);
-    request_rebuild(app);
-    wait_for_rebuild(app);
-    ASSERT_TRUE(app.viewport.mesh);
-  };
-  const auto beside = [&] {
-    for (const auto& p : app.viewport.mesh->positions)
-      if (!(render::project_point(app.viewport.camera, rect, p)[0] <= 566 - 8)) return false;
-    return true;
-  };
-
-  ASSERT_NO_FATAL_FAILURE(first_model(doc::FeatureId{2}));
-  EXPECT_EQ(app.dialog->fitted_under_window, doc::FeatureId{2});
-  ASSERT_FALSE(beside()) << "the fit frames the whole view, the window over the model";
-  const render::Camera fitted = app.viewport.camera;
-  EXPECT_FALSE(set_fitted_model_beside_window(app, doc::FeatureId{3}, view, window)) << "another feature's window";
-  EXPECT_FALSE(app.dialog->fitted_under_window);
-  EXPECT_EQ(app.viewport.camera, fitted);
-
-  ASSERT_NO_FATAL_FAILURE(first_model(doc::FeatureId{2}));
-  ASSERT_TRUE(set_fitted_model_beside_window(app, doc::FeatureId{2}, view, window));
-  EXPECT_TRUE(beside());
-  const render::Camera aside = app.viewport.camera;
-  EXPECT_FALSE(set_fitted_model_beside_window(app, doc::FeatureId{2}, view, window)) << "once";
-  request_rebuild(app);
-  wait_for_rebuild(app);
-  EXPECT_FALSE(app.dialog->fitted_under_window) << "the model was there already: the camera stays";
-  EXPECT_EQ(app.viewport.camera, aside);
-
-  ASSERT_NO_FATAL_FAILURE(first_model(std::nullopt));
-  EXPECT_FALSE(app.dialog->fitted_under_window) << "no dialog open";
-  app.pending_camera = aside;
-  ASSERT_NO_FATAL_FAILURE(first_model(doc::FeatureId{2}));
-  EXPECT_FALSE(app.dialog->fitted_under_window) << "the document's own camera";
-  EXPECT_EQ(app.viewport.camera, aside);
 }
 
 TEST(FeatureWindowTexts, EdgeCounts) {

@@ -655,24 +655,18 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
   // Placed and scrolled next frame from what this one measured.
   if (app::note_feature_window_heights(session, content, chrome)) {
     ctx.repaint().request_now();
-  } else if (content > 0.0f && shown_rect.width() > 0.0f) {
-    const std::array<float, 4> shown_at{shown_rect.x0, shown_rect.y0, shown_rect.x1, shown_rect.y1};
-    // The view's own fit of a first model (the first solid this dialog made) framed the whole view: the
-    // model is set beside the window as a fit asked for would set it.
-    bool moved = app::set_fitted_model_beside_window(app, stored->id, rect, shown_at);
-    if (session.is_new) {
-      // A new feature's window waits for clicks on the model: once it stands at its place, the model it would
-      // hide is shown beside it, once an edit (told by its feature and the journal mark it began at). A
-      // feature opened by a click on it keeps the camera, which a double click's second press still needs.
-      auto& aside = ctx.memory().get<std::pair<std::uint32_t, std::size_t>>(
-          pennox::hash_id<"model-aside">(area.id), std::pair<std::uint32_t, std::size_t>{0, 0});
-      const std::pair<std::uint32_t, std::size_t> edit{stored->id.value, session.mark + 1};
-      if (aside != edit) {
-        aside = edit;
-        moved = app::set_model_beside_window(app, rect, shown_at) || moved;
-      }
+  } else if (session.is_new && content > 0.0f && shown_rect.width() > 0.0f) {
+    // A new feature's window waits for clicks on the model: once it stands at its place, the model it would
+    // hide is shown beside it, once an edit (told by its feature and the journal mark it began at). A
+    // feature opened by a click on it keeps the camera, which a double click's second press still needs.
+    auto& aside = ctx.memory().get<std::pair<std::uint32_t, std::size_t>>(
+        pennox::hash_id<"model-aside">(area.id), std::pair<std::uint32_t, std::size_t>{0, 0});
+    const std::pair<std::uint32_t, std::size_t> edit{stored->id.value, session.mark + 1};
+    if (aside != edit) {
+      aside = edit;
+      if (app::set_model_beside_window(app, rect, {shown_rect.x0, shown_rect.y0, shown_rect.x1, shown_rect.y1}))
+        ctx.repaint().request_now();
     }
-    if (moved) ctx.repaint().request_now();
   }
   const auto close = static_cast<app::DialogAnswer>(answer);
   const doc::FeatureId id = f.copy.id;

@@ -3,7 +3,6 @@
 #include <array>
 #include <optional>
 
-#include "app/dialogs/feature_window.hpp"
 #include "app/drawing/drawing_export.hpp"
 #include "app/frame/command_bar.hpp"
 #include "app/state/app_state.hpp"
@@ -55,11 +54,7 @@ void display_menu(app::AppState& app, pennox::Ui& ui) {
   }
   const pennox::Response fit = widgets::menu_item(ui, kit::menu_icon_alias("t-fit"), i18n::ui("Ajuster la vue", "Fit the view"));
   widgets::register_widget(ui, "menu-row", "fit-view", fit);
-  if (fit.clicked) {
-    // The part view's fit keeps the model clear of an open feature's window, as F does.
-    if (&view == &app.viewport) (void)app::fit_part_view(app);
-    else (void)app::apply_view_command(view, app::view_command::Fit{});
-  }
+  if (fit.clicked) (void)app::apply_view_command(view, app::view_command::Fit{});
   if (app.edit_mode == app::EditMode::Part && !app.render_workspace && !app.simulation_workspace) {
     widgets::menu_caption(ui, i18n::ui("AFFICHER DANS LA VUE", "SHOW IN THE VIEW"));
     for (const ShownRow& row : kShown) {
