@@ -13,6 +13,12 @@
 #include "io/plot/dxf_writer.hpp"
 #include "io/plot/pdf_writer.hpp"
 #include "io/plot/svg_writer.hpp"
+
+// g++ 12 at -O3 takes the move of each item pushed into the page's variants for a read of the Image
+// alternative's unset members, which that move never reads.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "ratios.hpp"
 
 namespace {

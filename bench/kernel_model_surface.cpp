@@ -2,6 +2,11 @@
 // unit, against the bare interpolation of the same grids on one thread, in the same iterations.
 #include <benchmark/benchmark.h>
 
+// OCCT's two-dimensional array reaches its rows through a pointer offset by its lower bound, which g++ 12
+// at -O3 reads as a subscript past a 4-row table here.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <Geom_BSplineSurface.hxx>
