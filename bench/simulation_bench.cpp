@@ -42,20 +42,26 @@ namespace {
 using namespace vx;
 using namespace std::chrono_literals;
 
+// The study's part: one box, rebuilt.
+bool add_box(app::AppState& app, double width, double depth, double height) {
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{width, depth, height};
+  doc::Feature feature;
+  feature.id = doc::FeatureId{1};
+  feature.name = "Box1";
+  feature.kind = doc::feature_kind::Primitive{std::move(box)};
+  if (!app::insert_feature(app, std::move(feature))) return false;
+  app::wait_for_rebuild(app);
+  return true;
+}
+
 // A 100 x 40 x 20 block held at one end and pulled at the other, meshed with 10-node elements of 2.4 mm.
 struct SolvedStudy {
   app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
   bool solved = false;
 
   SolvedStudy() {
-    doc::PrimitiveFeature box;
-    box.shape = doc::primitive::Box{100, 40, 20};
-    doc::Feature feature;
-    feature.id = doc::FeatureId{1};
-    feature.name = "Box1";
-    feature.kind = doc::feature_kind::Primitive{std::move(box)};
-    if (!app::insert_feature(app, std::move(feature))) return;
-    app::wait_for_rebuild(app);
+    if (!add_box(app, 100, 40, 20)) return;
     doc::Simulation study = app::active_study(app);
     study.mesh.order = doc::ElementOrder::Quadratic;
     study.mesh.size = 2.4;
@@ -395,14 +401,7 @@ struct BeamStudy {
   bool meshed = false;
 
   BeamStudy() {
-    doc::PrimitiveFeature box;
-    box.shape = doc::primitive::Box{100, 20, 20};
-    doc::Feature feature;
-    feature.id = doc::FeatureId{1};
-    feature.name = "Box1";
-    feature.kind = doc::feature_kind::Primitive{std::move(box)};
-    if (!app::insert_feature(app, std::move(feature))) return;
-    app::wait_for_rebuild(app);
+    if (!add_box(app, 100, 20, 20)) return;
     doc::Simulation study = app::active_study(app);
     study.material = doc::SimMaterial{"Steel", 210000.0, 0.3, 7.85e-9, 250.0};
     study.mesh.order = doc::ElementOrder::Quadratic;
