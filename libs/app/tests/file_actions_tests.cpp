@@ -184,6 +184,8 @@ TEST(FileActions, OpeningReadsInTheBackgroundAndNamesTheRootAfterTheFile) {
   open_document_path(app, file);
   EXPECT_EQ(app.document_path, file);
   EXPECT_EQ(app.background_documents->size(), 1u);
+  // The switched-to document's rebuild reports first, so that its routine line does not follow the error below.
+  wait_for_rebuild(app);
 
   const fs::path junk = folder.path() / "junk.vxtl";
   std::ofstream(junk) << "hello";
