@@ -122,7 +122,7 @@ std::string stl_layout_reason(const exchange::StlFileLayout& layout) {
 }  // namespace
 
 std::expected<ShapeHandle, BindingError> read_stl(std::string_view path, double sewing_tolerance,
-                                                  std::string* why) {
+                                                  std::string* why, const kernel::bridge::StagedProgressFn& progress) {
   if (why) why->clear();
   if (!model_file_acceptable(path, ModelFileKind::Stl)) {
     if (why) *why = stl_layout_reason(exchange::stl_file_layout(path));
@@ -131,7 +131,9 @@ std::expected<ShapeHandle, BindingError> read_stl(std::string_view path, double 
   bool ok = false;
   exchange::StlFileLayout layout;
   kernel::model::Shape shape;
-  run_on_reader_stack([&] { shape = exchange::read_stl_solid(path, sewing_tolerance, ok, layout); });
+  const kernel::bridge::KernelStagedProgress pair = kernel::bridge::model_read_progress(progress);
+  run_on_reader_stack(
+      [&] { shape = exchange::read_stl_solid(path, sewing_tolerance, ok, layout, pair.entry, pair.context); });
   if (!ok || !shape) {
     if (why) *why = stl_layout_reason(layout);
     return std::unexpected(BindingError::OperationFailed);

@@ -69,10 +69,12 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
                                                         const kernel::bridge::StagedProgressFn& progress,
                                                         std::string* why = nullptr);
 
-// OperationFailed when the file gives no shape; `why`, when given, then receives the reason in the model
-// language when one is known (a binary count the file's size cannot hold), else stays empty.
+// OperationFailed when the file gives no shape or the callback stops; `why`, when given, then receives
+// the reason in the model language when one is known (a binary count the file's size cannot hold), else
+// stays empty. The callback hears the stages of import_model's.
 std::expected<ShapeHandle, BindingError> read_stl(std::string_view path, double sewing_tolerance,
-                                                  std::string* why = nullptr);
+                                                  std::string* why = nullptr,
+                                                  const kernel::bridge::StagedProgressFn& progress = {});
 
 XdeWriterHandle new_xde_writer();
 // The writer's label index of the added shape, or -1 when it was not added.

@@ -55,9 +55,12 @@ ImportCache& import_cache() {
 
 constexpr std::array<double, 12> identity_placement{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 
-std::expected<ImportedModel, BuildError> read_stl_model(const std::string& path, double tolerance) {
+std::expected<ImportedModel, BuildError> read_stl_model(const std::string& path, double tolerance,
+                                                        const kernel::bridge::StagedProgressFn& staged,
+                                                        const std::atomic<bool>& cancelled) {
   std::string why;
-  auto shape = read_stl(path, std::max(tolerance, 1e-7), &why);
+  auto shape = read_stl(path, std::max(tolerance, 1e-7), &why, staged);
+  if (!shape && cancelled.load()) return std::unexpected(BuildError::cancelled());
   if (!shape) {
     std::string message = pick(text::cannot_read_stl) + path;
     if (!why.empty()) message += pick(text::reason_separator) + why;
@@ -78,7 +81,6 @@ std::expected<ImportedModel, BuildError> read_stl_model(const std::string& path,
 std::expected<ImportedModel, BuildError> read_model_file(const std::string& path, ImportFormat format,
                                                          const ImportOptions& options,
                                                          const ImportProgressFn& progress) {
-  if (format == ImportFormat::Stl) return read_stl_model(path, options.tolerance);
   // Reports may come from the reader's repair workers, one at a time.
   std::atomic<bool> cancelled{false};
   const kernel::bridge::StagedProgressFn staged = [&](std::uint32_t stage, double fraction) {
@@ -87,6 +89,7 @@ std::expected<ImportedModel, BuildError> read_model_file(const std::string& path
     if (!go_on) cancelled.store(true);
     return go_on;
   };
+  if (format == ImportFormat::Stl) return read_stl_model(path, options.tolerance, staged, cancelled);
   std::string why;
   auto model = import_model(path, format == ImportFormat::Iges, options.heal, options.tolerance, staged, &why);
   if (model) return std::move(*model);

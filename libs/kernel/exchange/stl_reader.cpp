@@ -19,6 +19,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Solid.hxx>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -30,8 +31,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "kernel/exchange/exchange_progress_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::exchange {
@@ -44,12 +47,33 @@ struct TriangleMesh {
   std::vector<std::array<Standard_Integer, 3>> triangles;
   bool out_of_range = false;
 
+  // A facet over the same three corners as one already kept (in any order or winding) adds nothing to
+  // the surface, and a facet with a corner twice none: both are left out here, so that a file of
+  // repeated or degenerate facets costs the sewing no more than its distinct ones.
+  void add_triangle(Standard_Integer a, Standard_Integer b, Standard_Integer c) {
+    if (a == b || b == c || a == c) return;
+    std::array<Standard_Integer, 3> key{a, b, c};
+    std::sort(key.begin(), key.end());
+    if (!seen_.insert(key).second) return;
+    triangles.push_back({a, b, c});
+  }
+
   Standard_Integer add_node(const gp_XYZ& point) {
     for (const double x : {point.X(), point.Y(), point.Z()})
       if (!(std::abs(x) <= kStlCoordinateLimit)) out_of_range = true;
     nodes.push_back(point);
     return static_cast<Standard_Integer>(nodes.size() - 1);
   }
+
+ private:
+  struct KeyHash {
+    std::size_t operator()(const std::array<Standard_Integer, 3>& k) const noexcept {
+      std::size_t h = 0;
+      for (const Standard_Integer x : k) h = h * 1000003u ^ std::hash<Standard_Integer>{}(x);
+      return h;
+    }
+  };
+  std::unordered_set<std::array<Standard_Integer, 3>, KeyHash> seen_;
 };
 
 // The nodes and triangles the kernel's binary reader hands over, equal nodes already merged.
@@ -58,9 +82,7 @@ class TriangleCollector : public RWStl_Reader {
   TriangleMesh mesh;
 
   Standard_Integer AddNode(const gp_XYZ& point) override { return mesh.add_node(point); }
-  void AddTriangle(Standard_Integer a, Standard_Integer b, Standard_Integer c) override {
-    mesh.triangles.push_back({a, b, c});
-  }
+  void AddTriangle(Standard_Integer a, Standard_Integer b, Standard_Integer c) override { mesh.add_triangle(a, b, c); }
 };
 
 // Corners merged by exact coordinates within one block, as the kernel's reader does for binary files;
@@ -72,7 +94,7 @@ class CornerMerger {
   void add_triangle(const std::array<gp_XYZ, 3>& corners) {
     std::array<Standard_Integer, 3> t{};
     for (std::size_t k = 0; k < 3; ++k) t[k] = node(corners[k]);
-    if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) mesh_.triangles.push_back(t);
+    mesh_.add_triangle(t[0], t[1], t[2]);
   }
 
  private:
@@ -249,20 +271,25 @@ bool read_text_blocks(std::istream& stream, std::vector<TriangleMesh>& blocks) {
 // Reads the file as the layout says, never as the kernel's own guess: a binary file whose header starts
 // with "solid" is not read as text, a text that does not start with it is not read at all. A binary
 // file is one mesh; a text file one per block.
-bool read_meshes(const std::string& path, const StlFileLayout& layout, std::vector<TriangleMesh>& meshes) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return false;
+bool read_meshes(const std::string& path, const StlFileLayout& layout, std::vector<TriangleMesh>& meshes,
+                 ProgressState& progress) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  // The bytes the reader pulls are the progress of the read; a stop ends the stream, failing the read.
+  CountingBuffer counting(file.rdbuf(), static_cast<double>(layout.bytes), &progress);
+  std::istream stream(&counting);
   if (layout.layout == StlLayout::Binary) {
     Handle(TriangleCollector) collector = new TriangleCollector();
-    if (!collector->ReadBinary(stream, Message_ProgressRange())) return false;
+    if (!collector->ReadBinary(stream, Message_ProgressRange()) || progress.is_cancelled()) return false;
     meshes.push_back(std::move(collector->mesh));
     return true;
   }
-  return layout.layout == StlLayout::Ascii && read_text_blocks(stream, meshes);
+  return layout.layout == StlLayout::Ascii && read_text_blocks(stream, meshes) && !progress.is_cancelled();
 }
 
-// One planar face per triangle over vertices shared by node; degenerate triangles are left out.
-TopoDS_Shape triangle_faces(const TriangleMesh& mesh) {
+// One planar face per triangle over vertices shared by node; degenerate triangles are left out. A null
+// shape when the read is stopped.
+TopoDS_Shape triangle_faces(const TriangleMesh& mesh, ProgressState& progress) {
   BRep_Builder builder;
   TopoDS_Compound faces;
   builder.MakeCompound(faces);
@@ -272,7 +299,11 @@ TopoDS_Shape triangle_faces(const TriangleMesh& mesh) {
     if (v.IsNull()) builder.MakeVertex(v, gp_Pnt(mesh.nodes[static_cast<std::size_t>(index)]), Precision::Confusion());
     return v;
   };
+  const double count = static_cast<double>(mesh.triangles.size());
+  std::size_t made = 0;
   for (const auto& t : mesh.triangles) {
+    if (++made % 4096 == 0 && !report_progress(progress, stage_transfer, static_cast<double>(made) / count))
+      return {};
     bool in_range = true;
     for (const Standard_Integer index : t) {
       if (index < 0 || static_cast<std::size_t>(index) >= mesh.nodes.size()) in_range = false;
@@ -342,16 +373,17 @@ TopoDS_Shape solids_of(const TopoDS_Shape& sewn) {
 
 }  // namespace
 
-model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance, bool& ok,
-                            StlFileLayout& layout) noexcept {
+model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance, bool& ok, StlFileLayout& layout,
+                            StagedProgressFn progress_fn, void* context) noexcept {
   ok = false;
   model::Shape result;
   const std::string path(path_view);
   layout = stl_file_layout(path);
   if (layout.layout != StlLayout::Binary && layout.layout != StlLayout::Ascii) return result;
+  ProgressState progress(progress_fn, context);
   model::kernel_guard([&] {
     std::vector<TriangleMesh> meshes;
-    if (!read_meshes(path, layout, meshes)) return;
+    if (!read_meshes(path, layout, meshes, progress)) return;
     // A corner that is not a number stalls the kernel's sewing, and astronomic ones fault its face
     // merging: such a file is unreadable.
     for (const TriangleMesh& mesh : meshes)
@@ -360,11 +392,14 @@ model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance,
     std::vector<TopoDS_Shape> bodies;
     for (const TriangleMesh& mesh : meshes) {
       if (mesh.triangles.empty()) continue;
-      const TopoDS_Shape triangles = triangle_faces(mesh);
+      const TopoDS_Shape triangles = triangle_faces(mesh, progress);
+      if (progress.is_cancelled()) return;
       if (TopoDS_Iterator(triangles).More() == 0) continue;
       BRepBuilderAPI_Sewing sewing(sewing_tolerance, true, true, true, false);
       sewing.Add(triangles);
-      sewing.Perform();
+      Handle(Indicator) indicator = new Indicator(&progress, stage_repair);
+      sewing.Perform(indicator->Start());
+      if (progress.is_cancelled()) return;
       bodies.push_back(solids_of(sewing.SewedShape()));
     }
     if (bodies.empty()) return;

@@ -3,6 +3,7 @@
 // coplanar neighbours merged into larger faces.
 #include <string_view>
 
+#include "kernel/exchange/exchange_progress.hpp"
 #include "kernel/exchange/stl_layout.hpp"
 #include "kernel/model/base/model_common.hpp"
 
@@ -17,9 +18,10 @@ inline constexpr double kStlCoordinateLimit = 1e9;
 // a solid of its own; a block cut short or holding other than whole three-corner facets makes the file
 // unreadable. A mesh that cannot be closed comes back as its sewn shell or shells. The file's layout is
 // checked first (stl_layout.hpp): nothing is read from a file whose layout is neither binary nor
-// ASCII, and `layout` tells the caller why.
-model::Shape read_stl_solid(std::string_view path, double sewing_tolerance, bool& ok,
-                            StlFileLayout& layout) noexcept;
+// ASCII, and `layout` tells the caller why. `progress` (with its context) hears the reading of the file
+// (stage 0), the making of the facets (1) and their sewing (2), and may stop the read, which then fails.
+model::Shape read_stl_solid(std::string_view path, double sewing_tolerance, bool& ok, StlFileLayout& layout,
+                            StagedProgressFn progress = nullptr, void* context = nullptr) noexcept;
 model::Shape read_stl_solid(std::string_view path, double sewing_tolerance, bool& ok) noexcept;
 
 }  // namespace vx::kernel::exchange

@@ -163,6 +163,68 @@ TEST(StlSolid, ClosedCubeBecomesASixFaceSolid) {
   EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid());
 }
 
+// The reports of one read, by stage; answering true to the `stop_at` stage stops the read there.
+struct StageCounts {
+  int reports[3] = {0, 0, 0};
+  int stop_at = -1;
+  static bool hear(std::uint32_t stage, double, void* context) {
+    auto* self = static_cast<StageCounts*>(context);
+    if (stage < 3) ++self->reports[stage];
+    return static_cast<int>(stage) == self->stop_at;
+  }
+};
+
+// A crafted file of the cube's facets with one of them repeated 10,000 times (in its winding, turned
+// round and reversed) and 5,000 facets with a corner twice: the repeats and the degenerate facets are
+// left out before any face is made, so the work is that of the cube's 12 facets (the facet stage
+// reports once per 4,096 faces made and never does here) and the result is the cube.
+TEST(StlSolid, RepeatedAndDegenerateFacetsCostNothing) {
+  testing::ScratchDir dir;
+  std::string facets = cube_facets(0, 10);
+  const auto facet = [](const char* a, const char* b, const char* c) {
+    return std::string(" facet normal 0 0 1\n  outer loop\n   vertex ") + a + "\n   vertex " + b + "\n   vertex " + c +
+           "\n  endloop\n endfacet\n";
+  };
+  for (int k = 0; k < 10'000; ++k) {
+    if (k % 3 == 0) facets += facet("0 0 0", "10 10 0", "10 0 0");
+    else if (k % 3 == 1) facets += facet("10 10 0", "10 0 0", "0 0 0");
+    else facets += facet("0 0 0", "10 0 0", "10 10 0");
+  }
+  for (int k = 0; k < 5'000; ++k) facets += facet("0 0 0", "0 0 0", "10 0 10");
+  const std::string path = dir.file("crafted.stl");
+  testing::write_text(path, solid(facets));
+  bool ok = false;
+  StlFileLayout layout;
+  StageCounts counts;
+  const model::Shape shape = read_stl_solid(path, 1e-6, ok, layout, &StageCounts::hear, &counts);
+  ASSERT_TRUE(ok);
+  const TopoDS_Shape& s = model::shape_of(shape);
+  EXPECT_EQ(s.ShapeType(), TopAbs_SOLID);
+  EXPECT_EQ(count_of(s, TopAbs_FACE), 6);
+  EXPECT_NEAR(testing::volume(s), 1000.0, 1e-6);
+  EXPECT_GT(counts.reports[0], 0);  // the bytes read were heard
+  EXPECT_EQ(counts.reports[1], 0);
+}
+
+// The callback stops the read at any of its stages, and the read then fails.
+TEST(StlSolid, TheCallbackStopsTheRead) {
+  testing::ScratchDir dir;
+  const std::string text = dir.file("cube.stl"), binary = dir.file("cube-binary.stl");
+  testing::write_text(text, solid(cube_facets(0, 10)));
+  testing::write_text(binary, binary_stl("Vextrel", 12, cube_of_twos()));
+  for (const std::string& path : {text, binary}) {
+    for (const int stage : {0, 2}) {
+      bool ok = true;
+      StlFileLayout layout;
+      StageCounts counts;
+      counts.stop_at = stage;
+      EXPECT_FALSE(read_stl_solid(path, 1e-6, ok, layout, &StageCounts::hear, &counts)) << path << stage;
+      EXPECT_FALSE(ok);
+      EXPECT_GT(counts.reports[stage], 0) << path << stage;
+    }
+  }
+}
+
 // A text file whose last line has no line end reads; one that ends in a torn facet is refused.
 TEST(StlSolid, TextWithoutAFinalLineEndReads) {
   testing::ScratchDir dir;
