@@ -398,11 +398,8 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
     s.curve_neighbours[e[1]].push_back(e[0]);
     s.curve_edge_set.insert(EdgeKey(e[0], e[1]));
   }
-  for (std::size_t i = 0; i < mesh.skin.triangles.size(); ++i) {
-    const auto& t = mesh.skin.triangles[i];
-    s.skin_set.insert(FaceKey(t[0], t[1], t[2]));
-    s.skin_index[FaceKey(t[0], t[1], t[2])] = i;
-  }
+  for (const auto& t : mesh.skin.triangles) s.skin_set.insert(FaceKey(t[0], t[1], t[2]));
+  s.skin_index = triangle_position_map(mesh.skin.triangles, 0);
   s.tets = std::move(mesh.tets);
   mesh.tets.clear();
   s.alive.assign(s.tets.size(), 1);
