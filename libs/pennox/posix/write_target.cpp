@@ -14,7 +14,9 @@ class FileErrorCategory : public std::error_category {
  public:
   const char* name() const noexcept override { return "vextrel-file"; }
   std::string message(int value) const override {
-    return value == static_cast<int>(FileError::NotRegularFile) ? "not a regular file" : "file error";
+    if (value == static_cast<int>(FileError::NotRegularFile)) return "not a regular file";
+    if (value == static_cast<int>(FileError::NulByteInPath)) return "NUL byte in the path";
+    return "file error";
   }
 };
 
@@ -56,6 +58,8 @@ const std::error_category& file_error_category() {
 std::error_code make_error_code(FileError error) { return {static_cast<int>(error), file_error_category()}; }
 
 std::expected<void, std::error_code> check_write_target(const std::filesystem::path& target) {
+  if (target.native().find('\0') != std::string::npos)
+    return std::unexpected(make_error_code(FileError::NulByteInPath));
   struct stat st {};
   // Absent (or a link to nothing): the writer makes the file. Other failures to look are the write's.
   if (::stat(target.c_str(), &st) != 0) return {};
@@ -71,7 +75,10 @@ std::filesystem::path followed_link(const std::filesystem::path& target) {
 }
 
 i18n::TextPair write_error_pair(const std::filesystem::path& path, std::error_code error) {
-  const std::string shown = path.string();
+  std::string shown;
+  for (const char c : path.native()) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  if (error == FileError::NulByteInPath)
+    return {shown + " : chemin refuse, il contient un octet nul", shown + ": path refused, it holds a NUL byte"};
   if (error == FileError::NotRegularFile)
     return {shown + " n'est pas un fichier ordinaire", shown + " is not a regular file"};
   const i18n::TextPair what = failure_words(error);

@@ -254,6 +254,11 @@ TEST(WriteTarget, OnlyAbsentOrRegularTargetsAreWritten) {
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 
+  // Cut at its NUL byte the path would name "real.stl": nothing is written there.
+  const fs::path with_nul((dir.path() / "real.stl").native() + std::string("\0.bak", 5));
+  EXPECT_EQ(write_file_atomically("new", with_nul).error(), FileError::NulByteInPath);
+  EXPECT_EQ(vx::testing::read_all(real), "old");
+
   EXPECT_TRUE(check_write_target(dir.path() / "absent.stl"));
   ASSERT_TRUE(write_file_atomically("new", to_real));
   EXPECT_TRUE(fs::is_symlink(to_real));

@@ -39,5 +39,13 @@ TEST(WriteTarget, ErrorTextsNameThePathAndTheFailureInTheUsersLanguage) {
   }
 }
 
+TEST(WriteTarget, APathWithANulByteIsRefusedAndShownWithIt) {
+  const std::filesystem::path path(std::string("/tmp/a\0b.stl", 12));
+  EXPECT_EQ(check_write_target(path).error(), FileError::NulByteInPath);
+  const i18n::TextPair text = write_error_pair(path, make_error_code(FileError::NulByteInPath));
+  EXPECT_EQ(text.fr, "/tmp/a\\0b.stl : chemin refuse, il contient un octet nul");
+  EXPECT_EQ(text.en, "/tmp/a\\0b.stl: path refused, it holds a NUL byte");
+}
+
 }  // namespace
 }  // namespace vx::posix
