@@ -1090,15 +1090,53 @@ std::string item_display_name(const PickedItem& item) {
   return slash == std::string::npos ? r.path : r.path.substr(slash + 1);
 }
 
-std::vector<Crumb> breadcrumb(const Place& place) {
+std::vector<Crumb> breadcrumb_segments(const FileDialog& d) {
   std::vector<Crumb> out;
-  std::optional<Place> p = place;
-  while (p && !is_computer(*p)) {
-    out.push_back({place_display_name(*p).value_or(std::string("/")), *p});
-    p = place_parent(*p);
+  if (const auto* r = as_remote(d.place)) {
+    // A remote place starts at its server, never at This PC.
+    const RemoteFavorite* f = find_remote(d.store, r->fav);
+    out.push_back({f ? remote_display_name(*f) : std::string(), Place{place::Remote{r->fav, "/"}}});
+    std::string path;
+    std::string_view rest = r->path;
+    while (!rest.empty()) {
+      const auto slash = rest.find('/');
+      const std::string_view part = rest.substr(0, slash);
+      rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+      if (part.empty()) continue;
+      path += "/";
+      path += part;
+      out.push_back({std::string(part), Place{place::Remote{r->fav, path}}});
+    }
+    return out;
   }
-  std::reverse(out.begin(), out.end());
+  std::vector<Crumb> down;
+  std::optional<Place> p = d.place;
+  while (p && !is_computer(*p)) {
+    const std::optional<Place> parent = place_parent(*p);
+    std::string label = place_display_name(*p).value_or(std::string("/"));
+    // A root has no name of its own: it reads as its volume when the volume is listed.
+    if (!parent || is_computer(*parent))
+      for (const DriveInfo& drive : d.drives)
+        if (places_equal(local_place(drive.root), *p)) {
+          label = drive_text(drive);
+          break;
+        }
+    down.push_back({std::move(label), *p});
+    p = parent;
+  }
+  out.push_back({std::string(ui("Ce PC", "This PC")), computer_place()});
+  out.insert(out.end(), std::make_move_iterator(down.rbegin()), std::make_move_iterator(down.rend()));
   return out;
+}
+
+void begin_address_edit(FileDialog& d) {
+  if (const auto* l = as_local(d.place))
+    d.address_edit = l->value;
+  else if (const auto* r = as_remote(d.place))
+    d.address_edit = r->path;
+  else
+    d.address_edit = std::string();
+  d.focus_address = true;
 }
 
 std::vector<std::pair<std::size_t, Crumb>> elide_breadcrumb(const std::vector<Crumb>& crumbs) {

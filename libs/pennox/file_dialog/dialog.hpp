@@ -202,7 +202,7 @@ struct FileDialog {
     std::string shown;  // a drive's name and size; other entries show their own name
     std::string_view icon;
     std::uint32_t row_seed = 0, row_id = 0;  // the row's widget id under the list's id
-    FittedText name_fit, size_fit;
+    FittedText name_fit, type_fit, size_fit;
     bool made = false;
   };
   std::vector<CellTexts> cell_texts;
@@ -212,6 +212,7 @@ struct FileDialog {
     bool english = false;
     std::size_t drives = 0;
     std::vector<std::pair<std::size_t, Crumb>> crumbs;
+    std::size_t count = 0;  // segments in the full list
     std::string search_hint;
   };
   AddressTexts address_texts;
@@ -341,9 +342,12 @@ std::string item_display_name(const PickedItem& item);
 // Escape: closes the innermost open element, or cancels the dialog.
 void escape_pressed(FileDialog& d);
 
-// The address bar's segments from the root down (label, place); with seven or more, only the first and
-// the last four stay, each with its position in the full list.
-std::vector<Crumb> breadcrumb(const Place& place);
+// The address bar's segments from This PC (or a remote place's server) down to the place shown, a local
+// root named after its volume; with seven or more, only the first and the last four stay, each with its
+// position in the full list.
+std::vector<Crumb> breadcrumb_segments(const FileDialog& d);
+// The address bar becomes a field holding the place's path (empty at This PC) and takes the keyboard focus.
+void begin_address_edit(FileDialog& d);
 std::vector<std::pair<std::size_t, Crumb>> elide_breadcrumb(const std::vector<Crumb>& crumbs);
 
 // How menus and the places pane show a place: an icon of the icon set and a label.

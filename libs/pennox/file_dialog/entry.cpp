@@ -153,12 +153,6 @@ bool is_previewable_image(std::string_view name) {
   return ext && in(*ext, {"png", "jpg", "jpeg", "gif", "bmp", "webp"});
 }
 
-std::string file_uri(std::string_view path) {
-  if (path.size() >= 2 && path.substr(0, 2) == "\\\\") return "file://" + std::string(path.substr(2));
-  if (!path.empty() && path.front() == '/') return "file://" + std::string(path);
-  return "file:///" + std::string(path);
-}
-
 namespace {
 
 bool is_unicode_space(char32_t c) {
@@ -317,10 +311,6 @@ bool wildcard_match(const std::u32string& pattern, const std::u32string& name) {
   return p == pattern.size();
 }
 
-bool plain_rest(std::string_view rest) {
-  return !rest.empty() && rest.find_first_of("*?") == std::string_view::npos;
-}
-
 }  // namespace
 
 bool filter_matches(const FileFilter& filter, std::string_view name) {
@@ -333,8 +323,8 @@ bool filter_matches(const FileFilter& filter, std::string_view name) {
 
 std::optional<std::string> filter_default_extension(const FileFilter& filter) {
   if (takes_everything(filter)) return std::nullopt;
-  for (const auto& p : filter.patterns)
-    if (p.starts_with("*.") && plain_rest(std::string_view(p).substr(2))) return p.substr(2);
+  for (std::string& ext : filter_extensions(filter.patterns))
+    if (!ext.empty()) return std::move(ext);
   return std::nullopt;
 }
 
@@ -342,10 +332,8 @@ std::string with_filter_extension(std::string_view name, const FileFilter& filte
   const auto ext = filter_default_extension(filter);
   if (!ext) return std::string(name);
   const std::string lname = i18n::to_lower_utf8(name);
-  for (const auto& p : filter.patterns) {
-    if (!p.starts_with("*.") || !plain_rest(std::string_view(p).substr(2))) continue;
-    if (lname.ends_with("." + i18n::to_lower_utf8(std::string_view(p).substr(2)))) return std::string(name);
-  }
+  for (const std::string& e : filter_extensions(filter.patterns))
+    if (!e.empty() && lname.ends_with("." + i18n::to_lower_utf8(e))) return std::string(name);
   return std::string(name) + "." + *ext;
 }
 

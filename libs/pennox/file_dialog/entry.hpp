@@ -52,7 +52,6 @@ std::string type_text(std::string_view name, bool is_dir);
 std::string size_text(std::uint64_t bytes);
 std::string date_text(FileTime time);
 bool is_previewable_image(std::string_view name);
-std::string file_uri(std::string_view path);
 
 // The message of the first name rule `name` breaks, or none.
 std::optional<std::string> validate_name(std::string_view name);

@@ -10,12 +10,14 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "pennox/core/context.hpp"
+#include "pennox/core/touch.hpp"
 #include "pennox/i18n/natural_order.hpp"
 #include "pennox/icons/icon_texture.hpp"
 #include "pennox/i18n/text.hpp"
@@ -98,6 +100,12 @@ class Keys {
 
 bool any_popup_open() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
 
+// The popups open at the end of the last frame drawn.
+int& popups_before() {
+  static int count = 0;
+  return count;
+}
+
 double seconds_now(pennox::Context& ctx) {
   return std::chrono::duration<double>(ctx.now().time_since_epoch()).count();
 }
@@ -135,24 +143,103 @@ std::uint64_t& favorite_menu_target() {
   return target;
 }
 
-// A row of an open ImGui popup with an icon before its text. The dialog is modal, so its menus are ImGui
-// popups: only its own popups take input over it.
-bool icon_menu_item(Ui& owner, std::string_view role, std::string_view icon, std::string_view text) {
-  const std::string label(text);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const bool chosen = ImGui::MenuItem(("      " + label + "##" + label).c_str());
+// The icon set's image at `r`, tinted, on the window's draw list.
+void menu_icon(std::string_view name, ImVec2 at, float size, Color tint) {
   const float px = ImGui::GetIO().DisplayFramebufferScale.x;
-  if (auto t = icons::icon_texture(icon, std::max(1, static_cast<int>(14.0f * px + 0.5f)))) {
-    const float y = at.y + (ImGui::GetItemRectSize().y - 14.0f) * 0.5f;
-    ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(t->id), {at.x, y}, {at.x + 14.0f, y + 14.0f},
-                                         ImVec2(0, 0), ImVec2(1, 1), pal().text_secondary().to_imgui());
+  auto t = icons::icon_texture(name, std::max(1, static_cast<int>(size * px + 0.5f)));
+  if (!t) t = icons::icon_texture("circle-help", std::max(1, static_cast<int>(size * px + 0.5f)));
+  if (!t) return;
+  ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(t->id), at, {at.x + size, at.y + size},
+                                       ImVec2(0, 0), ImVec2(1, 1), tint.to_imgui());
+}
+
+// The menus' row face, spaced as the framework's: a check slot (check rows only: the accent check mark,
+// or its empty width so that the labels line up), the icon, the label and, at the right, the shortcut.
+constexpr float kMenuIcon = 14.0f, kMenuGap = 10.0f;
+
+// A row of an open ImGui popup (the dialog is modal, so its menus are ImGui popups: only its own popups
+// take input over it). A click closes the menu with its parents; the choice is drawn again at once.
+bool menu_face(Ui& owner, std::string_view role, std::optional<bool> check, std::string_view icon,
+               std::string_view label, std::string_view shortcut, std::optional<Color> colour) {
+  const std::string text(label);
+  ImFont* mono = shortcut.empty() ? nullptr : owner.ctx().fonts().lookup(widgets::font(owner, theme::GEIST_MONO_MEDIUM, 11.0f));
+  const float shortcut_width =
+      mono ? mono->CalcTextSizeA(11.0f, FLT_MAX, 0.0f, shortcut.data(), shortcut.data() + shortcut.size()).x : 0.0f;
+  const float lead = (check ? kMenuIcon + kMenuGap : 0.0f) + kMenuIcon + kMenuGap;
+  const float label_width = ImGui::CalcTextSize(text.c_str(), nullptr, false).x;
+  const float width = lead + label_width + (mono ? 24.0f + shortcut_width : 0.0f);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float h = ImGui::GetTextLineHeight();
+  const bool chosen =
+      ImGui::Selectable(("##" + text).c_str(), false, ImGuiSelectableFlags_SpanAvailWidth, ImVec2(width, 0.0f));
+  const bool ticked = check && *check;
+  const float icon_y = at.y + (h - kMenuIcon) * 0.5f;
+  float x = at.x;
+  if (check) {
+    if (ticked) menu_icon("check", {x, icon_y}, kMenuIcon, pal().accent());
+    x += kMenuIcon + kMenuGap;
+  }
+  menu_icon(icon, {x, icon_y}, kMenuIcon, colour ? *colour : ticked ? pal().accent() : pal().text_muted());
+  x += kMenuIcon + kMenuGap;
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->AddText({x, at.y}, (colour ? *colour : pal().text()).to_imgui(), text.c_str());
+  if (mono) {
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    list->AddText(mono, 11.0f, {right - shortcut_width, at.y + (h - 11.0f * 1.2f) * 0.5f}, pal().text_muted().to_imgui(),
+                  shortcut.data(), shortcut.data() + shortcut.size());
   }
   Response r;
   const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
   r.rect = {lo.x, lo.y, hi.x, hi.y};
   r.hovered = ImGui::IsItemHovered();
-  widgets::register_widget(owner, role, label, r);
+  widgets::register_widget(owner, role, text, r, ticked);
+  if (chosen) owner.ctx().repaint().request_frames(3);
   return chosen;
+}
+
+bool icon_menu_item(Ui& owner, std::string_view role, std::string_view icon, std::string_view text) {
+  return menu_face(owner, role, std::nullopt, icon, text, {}, std::nullopt);
+}
+
+// A menu button with an icon and a label: inside a menu it opens `content` beside it as a nested menu,
+// elsewhere as a popup menu of its own, in front of the window's layers while its button is used.
+template <class Content>
+void icon_menu_button(Ui& owner, std::string_view icon, std::string_view label, Content&& content) {
+  const std::string text(label);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f, 3.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, ImVec2(kMenuGap, ImGui::GetStyle().ItemInnerSpacing.y));
+  const bool in_menu = (ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_Popup) != 0;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float h = ImGui::GetTextLineHeight();
+  bool open = false;
+  Response r;
+  if (in_menu) {
+    // The label makes room for the icon drawn before it.
+    const float space = std::max(ImGui::CalcTextSize(" ").x, 1.0f);
+    const std::string room(static_cast<std::size_t>(std::ceil((kMenuIcon + kMenuGap) / space)), ' ');
+    open = ImGui::BeginMenu((room + text + "##" + text).c_str());
+    ImGui::PopStyleVar(2);
+    menu_icon(icon, {at.x, at.y + (h - kMenuIcon) * 0.5f}, kMenuIcon, pal().text_muted());
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    r.rect = {lo.x, lo.y, hi.x, hi.y};
+    r.hovered = ImGui::IsItemHovered();
+    widgets::register_widget(owner, "submenu", text, r, open);
+    if (open) {
+      content();
+      ImGui::EndMenu();
+    }
+    return;
+  }
+  ImGui::PopStyleVar(2);
+  r = widgets::flat_icon_text_button(owner, icon, text);
+  widgets::register_widget(owner, "submenu", text, r, ImGui::IsPopupOpen(("##menu" + text).c_str()));
+  if (r.clicked) ImGui::OpenPopup(("##menu" + text).c_str());
+  ImGui::SetNextWindowPos({r.rect.x0, r.rect.y1});
+  if (ImGui::BeginPopup(("##menu" + text).c_str())) {
+    if (r.clicked || r.held) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    content();
+    ImGui::EndPopup();
+  }
 }
 
 std::string shown_name(const ListEntry& e) { return e.drive ? drive_text(*e.drive) : e.name; }
@@ -194,6 +281,13 @@ Geometry dialog_geometry(float w, float h) {
 
 void handle_keys(FileDialog& d, pennox::Context& ctx) {
   Keys keys(ctx);
+  // Escape closes a menu whole, its nested menus with it (the toolkit closes only the innermost, which
+  // the pointer still on its row would open again), and nothing else.
+  if ((any_popup_open() || popups_before() > 0) && keys.take(key::Escape)) {
+    if (ImGui::GetCurrentContext()->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
+    ctx.repaint().request_frames(2);
+    return;
+  }
   if (!any_popup_open() && keys.take(key::Escape)) {
     escape_pressed(d);
     return;
@@ -205,8 +299,7 @@ void handle_keys(FileDialog& d, pennox::Context& ctx) {
   if (keys.take(key::F5)) refresh_listing(d);
   if (keys.take(key::N, key::kCtrl | key::kShift)) start_new_folder(d);
   if (keys.take(key::L, key::kCtrl) || keys.take(key::D, key::kAlt) || keys.take(key::F4)) {
-    d.address_edit = as_local(d.place) ? as_local(d.place)->value : std::string();
-    d.focus_address = true;
+    begin_address_edit(d);
   }
   if (keys.take(key::F, key::kCtrl) || keys.take(key::F3)) d.focus_search = true;
   if (ImGui::GetIO().WantTextInput) return;
@@ -223,22 +316,33 @@ const FileDialog::AddressTexts& address_texts(FileDialog& d) {
     a.place = d.place;
     a.english = i18n::ui_english();
     a.drives = d.drives.size();
-    std::vector<Crumb> crumbs = breadcrumb(d.place);
-    // A local root reads as its volume, "Local disk (/)", when the volume is known.
-    for (Crumb& c : crumbs) {
-      const auto* local = as_local(c.place);
-      if (!local || !place_parent(c.place) || !is_computer(*place_parent(c.place))) continue;
-      for (const DriveInfo& drive : d.drives)
-        if (places_equal(local_place(drive.root), c.place)) {
-          c.label = drive_text(drive);
-          break;
-        }
-    }
+    const std::vector<Crumb> crumbs = breadcrumb_segments(d);
+    a.count = crumbs.size();
     a.crumbs = elide_breadcrumb(crumbs);
     a.search_hint = fmt::format("{}{}", ui("Rechercher dans ", "Search "),
                                 place_display_name(d.place).value_or(std::string(ui("Ce PC", "This PC"))));
   }
   return a;
+}
+
+// The separator between two breadcrumbs.
+void chevron(Ui& crumbs) {
+  const Rect r = crumbs.allocate({12.0f, 24.0f});
+  crumbs.paint(widgets::icon_shape(crumbs, "chevron-right", Rect::from_size({r.x0, r.y0 + 6.0f}, {12.0f, 12.0f}),
+                                   pal().text_muted()));
+}
+
+// A breadcrumb: its label as a frameless text button.
+Response crumb_button(Ui& crumbs, std::string_view label, Color colour) {
+  widgets::ButtonOptions s;
+  s.text = label;
+  s.text_color = colour;
+  s.fill = pennox::kTransparent;
+  s.no_stroke = true;
+  s.radius = 4.0f;
+  s.min_size = {0, 24};
+  s.padding_x = 4.0f;
+  return widgets::button(crumbs, s);
 }
 
 void navigation_bar(FileDialog& d, Ui& body, float width) {
@@ -287,23 +391,31 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     // The breadcrumbs: each segment opens its folder; the space after them starts typing a path.
     Ui crumbs = row.child(Rect{row.cursor().x, row.cursor().y, row.cursor().x + address_width, row.cursor().y + 28.0f},
                           Layout::row());
-    const auto& segments = address_texts(d).crumbs;
+    const auto& texts = address_texts(d);
+    const auto& segments = texts.crumbs;
+    const std::size_t count = texts.count;
+    std::optional<Place> chosen;
     // The place's own icon first, then This PC and the folders down to this one.
     const Rect mark = crumbs.allocate({17.0f, 24.0f});
     crumbs.paint(widgets::icon_shape(crumbs, place_icon(d, d.place), Rect::from_size({mark.x0 + 2.0f, mark.y0 + 5.5f}, {13.0f, 13.0f}),
                                      pal().text_muted()));
-    const Response computer = widgets::flat_icon_text_button(crumbs, "", ui("Ce PC", "This PC"));
-    widgets::register_widget(crumbs, "button", "pennox_file_dialog_crumb:/", computer);
-    if (computer.clicked) go_to_place(d, computer_place());
     std::size_t last = 0;
     for (const auto& [position, crumb] : segments) {
-      if (position > last + 1) crumbs.label("…", crumbs.style().font("Body"), pal().text_muted());
+      if (position > 0) {
+        chevron(crumbs);
+        if (position > last + 1) {
+          crumbs.label("…", crumbs.style().font("Body"), pal().text_muted());
+          chevron(crumbs);
+        }
+      }
       last = position;
-      crumbs.label("›", crumbs.style().font("Body"), pal().text_muted());
-      const Response r = widgets::flat_icon_text_button(crumbs, "", crumb.label);
+      const bool here = position + 1 == count;
+      const Response r = crumb_button(crumbs, crumb.label, here ? pal().text() : pal().text_secondary());
       widgets::register_widget(crumbs, "button", "pennox_file_dialog_crumb:" + crumb.label, r);
-      if (r.clicked) go_to_place(d, crumb.place);
+      if (r.clicked && !here && !places_equal(crumb.place, d.place)) chosen = crumb.place;
     }
+    // Moved after the loop: the move rebuilds the segments being drawn.
+    if (chosen) go_to_place(d, *chosen);
     const Rect rest = crumbs.available_rect();
     const Response typing = crumbs.interact(rest, pennox::hash_id<"address">(crumbs.id()), pennox::Sense::Click);
     widgets::register_widget(crumbs, "button", "pennox_file_dialog_address", typing);
@@ -313,8 +425,7 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
       ImGui::EndTooltip();
     }
     if (typing.clicked) {
-      d.address_edit = as_local(d.place) ? as_local(d.place)->value : std::string();
-      d.focus_address = true;
+      begin_address_edit(d);
     }
     crumbs.allocate_rect(rest);
     row.take(crumbs);
@@ -414,15 +525,17 @@ void command_bar(FileDialog& d, Ui& body, float width) {
   body.take(row);
 }
 
+// The error as the framework's danger callout across the body, its close button after it.
 void error_banner(FileDialog& d, Ui& body) {
   if (!d.message) return;
-  Ui row = body.child(Layout::row(pennox::Align::Min));
-  widgets::Frame frame{pal().danger().scaled(0.12f), 1.0f, pal().danger(), 6.0f, {12, 12, 10, 10}};
   const std::string text = *d.message;
-  frame.show(row, Layout::row(), [&](Ui& inner) {
-    inner.label(text, inner.style().font("Body"), pal().danger());
-    if (widgets::small_icon_button(inner, "x", pal().text_muted()).clicked) d.message.reset();
-  });
+  constexpr float kClose = 28.0f;
+  const Rect avail = body.available_rect();
+  Ui row = body.child(Layout::row(pennox::Align::Min));
+  Ui callout = row.child(Rect{avail.x0, avail.y0, std::max(avail.x0, avail.x1 - kClose), avail.y1}, Layout::column());
+  (void)widgets::show_callout(callout, widgets::StatusKind::Critical, text);
+  row.take(callout);
+  if (widgets::small_icon_button(row, "x", pal().text_muted()).clicked) d.message.reset();
   body.take(row);
   body.add_space(4.0f);
 }
@@ -621,30 +734,13 @@ void entry_clicked(FileDialog& d, const std::string& name, bool double_click) {
   click_entry(d, name, io.KeyCtrl, io.KeyShift);
 }
 
-// A menu row registered for the tests and the control server, with its shortcut text and check mark.
-bool menu_row(Ui& owner, std::string_view label, std::string_view shortcut = {}, bool checked = false,
-              std::optional<Color> colour = std::nullopt) {
-  const std::string text(label);
-  if (colour) ImGui::PushStyleColor(ImGuiCol_Text, colour->to_imgui());
-  const bool chosen = ImGui::MenuItem((text + "##" + text).c_str(),
-                                      shortcut.empty() ? nullptr : std::string(shortcut).c_str(), checked);
-  if (colour) ImGui::PopStyleColor();
-  Response r;
-  r.rect = {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y};
-  r.hovered = ImGui::IsItemHovered();
-  widgets::register_widget(owner, "menu_item", text, r, checked);
-  return chosen;
+// The rows of the dialog's menus, registered for the tests and the control server.
+bool menu_item(Ui& owner, std::string_view icon, std::string_view label, std::string_view shortcut = {},
+               std::optional<Color> colour = std::nullopt) {
+  return menu_face(owner, "menu_item", std::nullopt, icon, label, shortcut, colour);
 }
-
-// A row that opens a nested menu; true while that menu is open (close it with ImGui::EndMenu).
-bool submenu_row(Ui& owner, std::string_view label) {
-  const std::string text(label);
-  const bool open = ImGui::BeginMenu((text + "##" + text).c_str());
-  Response r;
-  r.rect = {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y};
-  r.hovered = ImGui::IsItemHovered();
-  widgets::register_widget(owner, "submenu", text, r, open);
-  return open;
+bool menu_check(Ui& owner, std::string_view icon, std::string_view label, bool checked) {
+  return menu_face(owner, "menu_item", checked, icon, label, {}, std::nullopt);
 }
 
 // The entry's menu, opened by a right click: a name not selected becomes the selection first.
@@ -688,25 +784,25 @@ void entry_menu(FileDialog& d, Ui& owner) {
   const std::string_view first = e->is_dir                            ? ui("Ouvrir", "Open")
                                  : d.mode == FileDialogMode::SaveAs ? ui("Remplacer ce fichier", "Replace this file")
                                                                     : ui("Choisir", "Choose");
-  if (menu_row(owner, first, enter)) activate_entry(d, name);
+  if (menu_item(owner, e->is_dir ? "folder-open" : "check", first, enter)) activate_entry(d, name);
   if (!is_computer(d.place)) {
     ImGui::Separator();
-    if (menu_row(owner, ui("Renommer", "Rename"), "F2")) {
+    if (menu_item(owner, "pencil", ui("Renommer", "Rename"), "F2")) {
       select_only(d, name);
       begin_rename(d);
     }
-    if (menu_row(owner, ui("Supprimer", "Delete"), ui("Suppr", "Del"), false, pal().danger())) {
+    if (menu_item(owner, "trash-2", ui("Supprimer", "Delete"), ui("Suppr", "Del"), pal().danger())) {
       if (!is_selected(d, name)) select_only(d, name);
       ask_delete(d);
     }
   }
   ImGui::Separator();
-  if (menu_row(owner, ui("Copier le chemin", "Copy path")))
+  if (menu_item(owner, "copy", ui("Copier le chemin", "Copy path")))
     ImGui::SetClipboardText((e->drive ? e->drive->root : entry_path_text(d, name)).c_str());
   if (e->is_dir) {
     const Place target = e->drive ? local_place(e->drive->root) : place_child(d.place, name);
     const bool pinned = place_in_list(target, d.store.pinned);
-    if (menu_row(owner, pinned ? ui("Retirer de l'accès rapide", "Unpin from Quick access")
+    if (menu_item(owner, "pin", pinned ? ui("Retirer de l'accès rapide", "Unpin from Quick access")
                                : ui("Épingler à l'accès rapide", "Pin to Quick access")))
       toggle_pin(d, target);
   }
@@ -720,11 +816,12 @@ bool& folder_menu_requested() {
 }
 
 void view_menu(FileDialog& d, Ui& owner) {
-  const std::pair<ViewMode, std::string_view> rows[] = {{ViewMode::Details, ui("Détails", "Details")},
-                                                        {ViewMode::Icons, ui("Icônes", "Icons")},
-                                                        {ViewMode::LargeIcons, ui("Grandes icônes", "Large icons")}};
-  for (const auto& [view, label] : rows)
-    if (menu_row(owner, label, {}, d.store.view == view)) choose_view(d, view);
+  const std::tuple<ViewMode, std::string_view, std::string_view> rows[] = {
+      {ViewMode::Details, "list", ui("Détails", "Details")},
+      {ViewMode::Icons, "layout-grid", ui("Icônes", "Icons")},
+      {ViewMode::LargeIcons, "grid-2x2", ui("Grandes icônes", "Large icons")}};
+  for (const auto& [view, icon, label] : rows)
+    if (menu_check(owner, icon, label, d.store.view == view)) choose_view(d, view);
 }
 
 void sort_menu(FileDialog& d, Ui& owner) {
@@ -733,30 +830,24 @@ void sort_menu(FileDialog& d, Ui& owner) {
                                                        {SortKey::Type, ui("Type", "Type")},
                                                        {SortKey::Size, ui("Taille", "Size")}};
   for (const auto& [key, label] : keys)
-    if (menu_row(owner, label, {}, d.store.sort == key)) choose_sort_key(d, key);
+    if (menu_check(owner, "list-ordered", label, d.store.sort == key)) choose_sort_key(d, key);
   ImGui::Separator();
-  if (menu_row(owner, ui("Croissant", "Ascending"), {}, !d.store.sort_descending)) choose_sort_direction(d, false);
-  if (menu_row(owner, ui("Décroissant", "Descending"), {}, d.store.sort_descending)) choose_sort_direction(d, true);
+  if (menu_check(owner, "arrow-up", ui("Croissant", "Ascending"), !d.store.sort_descending)) choose_sort_direction(d, false);
+  if (menu_check(owner, "arrow-down", ui("Décroissant", "Descending"), d.store.sort_descending)) choose_sort_direction(d, true);
 }
 
 void folder_menu(FileDialog& d, Ui& owner) {
   if (!begin_context_menu(owner, "pennox_file_dialog_folder_menu", folder_menu_requested())) return;
-  if (submenu_row(owner, ui("Affichage", "View"))) {
-    view_menu(d, owner);
-    ImGui::EndMenu();
-  }
-  if (submenu_row(owner, ui("Trier par", "Sort by"))) {
-    sort_menu(d, owner);
-    ImGui::EndMenu();
-  }
-  if (menu_row(owner, ui("Actualiser", "Refresh"), "F5")) refresh_listing(d);
+  icon_menu_button(owner, "layout-grid", ui("Affichage", "View"), [&] { view_menu(d, owner); });
+  icon_menu_button(owner, "list-ordered", ui("Trier par", "Sort by"), [&] { sort_menu(d, owner); });
+  if (menu_item(owner, "rotate-cw", ui("Actualiser", "Refresh"), "F5")) refresh_listing(d);
   ImGui::Separator();
   if (!is_computer(d.place)) {
-    if (menu_row(owner, ui("Nouveau dossier", "New folder"), ui("Ctrl+Maj+N", "Ctrl+Shift+N"))) start_new_folder(d);
-    if (menu_row(owner, ui("Copier le chemin du dossier", "Copy folder path")))
+    if (menu_item(owner, "folder-plus", ui("Nouveau dossier", "New folder"), ui("Ctrl+Maj+N", "Ctrl+Shift+N"))) start_new_folder(d);
+    if (menu_item(owner, "copy", ui("Copier le chemin du dossier", "Copy folder path")))
       ImGui::SetClipboardText(folder_path_text(d).c_str());
   }
-  if (menu_row(owner, ui("Éléments masqués", "Hidden items"), {}, d.store.show_hidden)) {
+  if (menu_check(owner, "eye", ui("Éléments masqués", "Hidden items"), d.store.show_hidden)) {
     d.store.show_hidden = !d.store.show_hidden;
     save_dialog_store(d);
   }
@@ -765,8 +856,11 @@ void folder_menu(FileDialog& d, Ui& owner) {
 
 // A click on the list's background, outside every row: the left button clears the selection, the right one
 // opens the folder's menu. Nothing while a rename is open.
-void background_clicks(FileDialog& d, bool over_background) {
-  if (!over_background || d.rename) return;
+// A long touch on the background, outside every row, opens the menu as the right button does.
+void background_clicks(FileDialog& d, bool over_background, bool long_touch) {
+  if (d.rename) return;
+  if (long_touch) folder_menu_requested() = true;
+  if (!over_background) return;
   if (ImGui::IsMouseClicked(0)) {
     set_selection(d, {});
     sync_name_text(d);
@@ -849,18 +943,24 @@ FileDialog::CellTexts& cell_texts(FileDialog& d, std::uint32_t index) {
 struct EntryClicks {
   std::optional<std::pair<std::string, bool>> used;
   bool row_hovered = false;
+  bool row_touched = false;
 
   // One entry's row or tile. While a rename is open the other entries take no click and open no menu.
   void take(FileDialog& d, const ListEntry& e, const Response& r, bool dbl) {
     if (!d.rename && (r.clicked || (dbl && r.hovered))) used = {e.name, dbl && r.hovered};
-    if (!d.rename && r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
+    // A long touch is the right button of a finger.
+    const bool touched = pennox::long_pressed(r.rect);
+    if (!d.rename && ((r.hovered && ImGui::IsMouseClicked(1)) || touched)) open_entry_menu(d, e.name);
     row_hovered = row_hovered || r.hovered;
+    row_touched = row_touched || touched;
   }
   // After the entries: their height claimed in the view's child window, a click beside them handed on, the
   // child ended, then the clicked entry used and the menus shown.
   void finish(FileDialog& d, Ui& area, float width, float total) const {
     ImGui::Dummy(ImVec2(width, total));
-    background_clicks(d, ImGui::IsWindowHovered() && !row_hovered);
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    background_clicks(d, ImGui::IsWindowHovered() && !row_hovered,
+                      !row_touched && pennox::long_pressed({at.x, at.y, at.x + size.x, at.y + size.y}));
     ImGui::EndChild();
     if (used) entry_clicked(d, used->first, used->second);
     entry_menu(d, area);
@@ -891,7 +991,8 @@ void empty_listing(FileDialog& d, Ui& area, Rect list) {
 bool open_listing(FileDialog& d, Ui& area, Rect list, const char* name) {
   if (visible_entries(d).empty()) {
     empty_listing(d, area, list);
-    background_clicks(d, ImGui::IsMouseHoveringRect({list.x0, list.y0}, {list.x1, list.y1}) && !any_popup_open());
+    background_clicks(d, ImGui::IsMouseHoveringRect({list.x0, list.y0}, {list.x1, list.y1}) && !any_popup_open(),
+                      pennox::long_pressed(list));
     entry_menu(d, area);
     folder_menu(d, area);
     return false;
@@ -931,9 +1032,11 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   if (d.scroll_to_focus && d.focus) {
     for (std::size_t k = 0; k < rows.size(); ++k) {
       if (d.entries[rows[k]].name != *d.focus) continue;
+      // Out of view, it comes to the middle, as far as the scroll range allows. A row in view stays where
+      // it is: a click's row jumping away would take the second click of a double click.
       const float top = static_cast<float>(k) * kRowHeight;
-      if (top < scroll) ImGui::SetScrollY(top);
-      if (top + kRowHeight > scroll + view_h) ImGui::SetScrollY(top + kRowHeight - view_h);
+      if (top < scroll || top + kRowHeight > scroll + view_h)
+        ImGui::SetScrollY(std::max(0.0f, top + (kRowHeight - view_h) / 2));
       break;
     }
     d.scroll_to_focus = false;
@@ -945,6 +1048,7 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   const std::size_t count = static_cast<std::size_t>(view_h / kRowHeight) + 2;
   const pennox::FontId body_font = body.style().font("Body");
   const pennox::FontId mono = widgets::font(body, theme::GEIST_MONO_MEDIUM, 12.0f);
+  const pennox::FontId mono_small = widgets::font(body, theme::GEIST_MONO_MEDIUM, 11.5f);
   const bool dbl = ImGui::IsMouseDoubleClicked(0);
   const Color accent = pal().accent(), muted = pal().text_muted(), text_colour = pal().text(),
               secondary = pal().text_secondary(), selected_fill = pal().accent_soft(), hover_fill = pal().hover_fill();
@@ -966,7 +1070,8 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
     float cx = row.x0;
     // A hidden entry is muted: its name in the muted colour, its icon at half strength.
     const Color tint = e.is_dir ? accent : muted;
-    painter.icon(texts.icon, Rect::from_size({cx + 8.0f, y + 5.0f}, {16, 16}), e.hidden ? tint.scaled(0.5f) : tint);
+    painter.icon(texts.icon, Rect::from_size({cx + 8.0f, y + (kRowHeight - 14.0f) / 2}, {14, 14}),
+                 e.hidden ? tint.scaled(0.5f) : tint);
     const Rect name_cell{cx + 28.0f, y, cx + cols[0].width, y + kRowHeight};
     if (d.rename && d.rename->old_name == e.name)
       rename_box(d, body, name_cell.shrink(0, 6, 1, 1));
@@ -986,12 +1091,23 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
       Response bar;
       bar.rect = track;
       widgets::register_widget(body, used > 0.9 ? "usage-bar-full" : "usage-bar", e.name, bar);
-      row_short_text(painter, size_text(*e.drive->free), mono, muted, {track.x1, y, cx + cols[1].width, y + kRowHeight});
+      row_short_text(painter, size_text(*e.drive->free), mono_small, muted,
+                     {track.x1, y, cx + cols[1].width, y + kRowHeight});
     } else if (e.modified) {
       row_short_text(painter, texts.date, mono, muted, {cx, y, cx + cols[1].width, y + kRowHeight});
     }
     cx += cols[1].width;
-    row_short_text(painter, texts.type, body_font, muted, {cx, y, cx + cols[2].width, y + kRowHeight});
+    // A type too long for its column is cut; the pointer on it shows it whole.
+    const Rect type_cell{cx, y, cx + cols[2].width, y + kRowHeight};
+    row_fitted(painter, body, texts.type_fit, texts.type, body_font, muted, type_cell);
+    if (texts.type_fit.cut && r.hovered && ImGui::IsMouseHoveringRect({type_cell.x0, type_cell.y0}, {type_cell.x1, type_cell.y1})) {
+      ImGui::BeginTooltip();
+      ImGui::TextUnformatted(texts.type.c_str());
+      ImGui::EndTooltip();
+      Response tip;
+      tip.rect = type_cell;
+      widgets::register_widget(body, "tooltip", texts.type, tip);
+    }
     cx += cols[2].width;
     if (e.size)
       row_fitted(painter, body, texts.size_fit, texts.size, mono, e.is_dir && !e.drive ? secondary : text_colour,
@@ -1063,8 +1179,8 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
     for (std::size_t k = 0; k < rows.size(); ++k) {
       if (d.entries[rows[k]].name != *d.focus) continue;
       const float top = static_cast<float>(k / columns) * pitch_y;
-      if (top < scroll) ImGui::SetScrollY(top);
-      if (top + tile.y > scroll + rect.height()) ImGui::SetScrollY(top + tile.y - rect.height());
+      if (top < scroll || top + tile.y > scroll + rect.height())
+        ImGui::SetScrollY(std::max(0.0f, top + (tile.y - rect.height()) / 2));
       break;
     }
     d.scroll_to_focus = false;
@@ -1512,7 +1628,7 @@ std::optional<bool> confirm_prompt(pennox::Context& ctx, const widgets::DialogOp
                                    const ConfirmButtons& buttons) {
   int answer = 2;
   const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
-    b.label(text, b.style().font("Body"), pal().text_secondary());
+    widgets::register_widget(b, "prompt-message", text, b.label(text, b.style().font("Body"), pal().text_secondary()));
     prompt_buttons(b, [&](Ui& row) {
       const Response yes =
           widgets::filled_icon_text_button(row, buttons.yes_icon, buttons.yes, pal().danger(), pal().on_accent());
@@ -1771,7 +1887,10 @@ void show_prompts(FileDialog& d, pennox::Context& ctx) {
   o.modal = true;
   o.centered = true;
   if (auto* del = std::get_if<question::ConfirmDelete>(&*d.question)) {
-    const std::string title(ui("Mettre à la corbeille", "Move to Trash"));
+    // A server has no Recycle Bin: what goes there is gone for good, and the prompt says so.
+    const bool permanent = as_remote(d.place) != nullptr;
+    const std::string title(permanent ? ui("Supprimer définitivement", "Delete permanently")
+                                      : ui("Mettre à la corbeille", "Move to Recycle Bin"));
     o.title = title;
     o.icon = "trash-2";
     o.accent = pal().danger();
@@ -1782,12 +1901,21 @@ void show_prompts(FileDialog& d, pennox::Context& ctx) {
                                                           : fmt::format("« {} »", del->items[0].name))
                                     : (i18n::ui_english() ? fmt::format("these {} items", del->items.size())
                                                           : fmt::format("ces {} éléments", del->items.size()));
-    const std::string text = i18n::ui_english()
-                                 ? fmt::format("Move {} to the Trash? You will be able to restore them from there.", subject)
-                                 : fmt::format("Mettre {} à la corbeille ? Vous pourrez les y retrouver.", subject);
-    if (const auto yes = confirm_prompt(ctx, o, text,
-                                        {"trash-2", ui("Mettre à la corbeille", "Move to Trash"),
-                                         "pennox_file_dialog_delete_confirm", ui("Annuler", "Cancel")}))
+    const std::string text =
+        permanent ? (i18n::ui_english()
+                         ? fmt::format("Delete {} from the server? A server has no Recycle Bin: deletion is permanent, "
+                                       "folders included.",
+                                       subject)
+                         : fmt::format("Supprimer {} du serveur ? Il n'y a pas de corbeille sur un serveur : la "
+                                       "suppression est définitive, dossiers compris.",
+                                       subject))
+        : i18n::ui_english()
+            ? fmt::format("Move {} to the Recycle Bin? You will be able to restore them from there.", subject)
+            : fmt::format("Mettre {} à la corbeille ? Vous pourrez les y retrouver.", subject);
+    if (const auto yes = confirm_prompt(
+            ctx, o, text,
+            {"trash-2", permanent ? ui("Supprimer", "Delete") : ui("Mettre à la corbeille", "Move to Recycle Bin"),
+             "pennox_file_dialog_delete_confirm", ui("Annuler", "Cancel")}))
       answer_delete(d, *yes);
   } else if (auto* rep = std::get_if<question::ConfirmReplace>(&*d.question)) {
     const std::string title(ui("Confirmer l'enregistrement", "Confirm Save As"));
@@ -1863,6 +1991,10 @@ FileDialogResponse show_file_dialog(FileDialog& d, pennox::Context& ctx) {
       cancel_dialog(d);
     show_prompts(d, ctx);
   }
+  // A popup opened or closed shows a frame later (the toolkit sizes it first): that frame is drawn at once.
+  const int popups = ImGui::GetCurrentContext()->OpenPopupStack.Size;
+  if (popups != popups_before()) ctx.repaint().request_frames(3);
+  popups_before() = popups;
   return end_frame(d);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pennox/file_dialog/dialog.hpp"
 #include "pennox/file_dialog/order.hpp"
 #include "pennox/file_dialog/places.hpp"
@@ -193,6 +195,14 @@ TEST(Order, FoldersFirstThenColumnThenNaturalName) {
       {{file("new", 0, 20), file("never"), file("old", 0, 10)}, K::Modified, true, {"new", "old", "never"}},
   };
   for (const auto& c : cases) {
+    // The ranked sorts give the pairwise comparison's order.
+    auto plain = c.in;
+    std::stable_sort(plain.begin(), plain.end(), [&](const ListEntry& a, const ListEntry& b) {
+      return compare_entries(a, b, c.key, c.descending) < 0;
+    });
+    std::vector<std::string> compared;
+    for (const auto& e : plain) compared.push_back(e.name);
+    EXPECT_EQ(compared, c.want) << "compare_entries, key " << int(c.key) << " desc " << c.descending;
     for (bool ranked : {false, true}) {
       std::vector<std::string> got;
       if (ranked) {
@@ -248,13 +258,45 @@ TEST(Places, PathEqualityParentsChildrenAndShortNames) {
 namespace vx::file_dialog {
 namespace {
 
-TEST(Breadcrumb, SegmentsFromTheRootAndLongPathsShortened) {
-  const auto crumbs = breadcrumb(local_place("/home/u/parts"));
-  ASSERT_EQ(crumbs.size(), 4u);
-  EXPECT_EQ(crumbs[0].label, "/");
-  EXPECT_EQ(crumbs[3].label, "parts");
-  EXPECT_TRUE(places_equal(crumbs[1].place, local_place("/home")));
-  EXPECT_TRUE(breadcrumb(computer_place()).empty());
+TEST(Breadcrumb, SegmentsFromThisPcOrTheServerDown) {
+  i18n::LanguageScope english(true);
+  FileDialog d = new_file_dialog(FileDialogMode::Open);
+  const auto labels = [&] {
+    std::vector<std::string> out;
+    for (const Crumb& c : breadcrumb_segments(d)) out.push_back(c.label);
+    return out;
+  };
+  EXPECT_EQ(labels(), (std::vector<std::string>{"This PC"}));
+  d.place = local_place("/home/u/parts");
+  EXPECT_EQ(labels(), (std::vector<std::string>{"This PC", "/", "home", "u", "parts"}));
+  EXPECT_TRUE(places_equal(breadcrumb_segments(d)[2].place, local_place("/home")));
+  EXPECT_TRUE(is_computer(breadcrumb_segments(d)[0].place));
+  // A listed volume names the root.
+  d.drives.push_back(DriveInfo{std::nullopt, std::nullopt, "/", "", DriveKind::LocalDisk});
+  EXPECT_EQ(labels()[1], drive_text(d.drives[0]));
+  // A remote place begins with its server's name, without This PC.
+  RemoteFavorite f;
+  f.id = 7;
+  f.label = "Atelier";
+  d.store.remotes.push_back(f);
+  d.place = place::Remote{7, "/pub/a"};
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Atelier", "pub", "a"}));
+  const auto remote = breadcrumb_segments(d);
+  EXPECT_TRUE(places_equal(remote[0].place, place::Remote{7, "/"}));
+  EXPECT_TRUE(places_equal(remote[2].place, place::Remote{7, "/pub/a"}));
+  d.place = place::Remote{8, "/"};
+  EXPECT_EQ(labels(), (std::vector<std::string>{""})) << "a favourite no longer stored";
+  // Seven segments (This PC, the root and five folders) are shortened.
+  d.place = local_place("/p/q/r/s/t");
+  EXPECT_EQ(elide_breadcrumb(breadcrumb_segments(d)).size(), 5u);
+  // Typing starts from the place's own path.
+  d.place = place::Remote{7, "/pub"};
+  begin_address_edit(d);
+  EXPECT_EQ(d.address_edit, "/pub");
+  EXPECT_TRUE(d.focus_address);
+  d.place = computer_place();
+  begin_address_edit(d);
+  EXPECT_EQ(d.address_edit, "");
   auto positions = [](std::size_t n) {
     std::vector<Crumb> list(n, Crumb{"x", computer_place()});
     std::vector<std::size_t> out;

@@ -107,9 +107,20 @@ TEST(ParseStore, AcceptedAndRefusedForms) {
       {"{} {}", false},
       {"{}  \r\n", true},
       {"{\"last_dirs\": {\"default\": \"Computer\", \"default\": {\"Local\": \"/b\"}}}", true},
+      {"{\"remotes\": [{\"id\": 1, \"label\": \"\", \"protocol\": \"Ftp\", \"host\": \"h\", \"port\": -1, "
+       "\"username\": \"\", \"root_path\": \"/\"}]}",
+       false},
+      // The array forms: a store may end early, a favourite needs its seven required values.
+      {"[[], [], [], \"Icons\"]", true},
+      {"{\"remotes\": [[1, \"\", \"Sftp\", \"h\", 22, \"\", \"/\"]]}", true},
+      {"{\"remotes\": [[1, \"\", \"Sftp\", \"h\", 22, \"\"]]}", false},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_store(c.text).has_value(), c.ok) << c.text;
 
+  auto short_store = parse_store("[[], [], [], \"Icons\"]");
+  ASSERT_TRUE(short_store);
+  EXPECT_EQ(short_store->view, ViewMode::Icons);
+  EXPECT_EQ(short_store->sort, SortKey::Name);
   auto later = parse_store("{\"last_dirs\": {\"default\": \"Computer\", \"default\": {\"Local\": \"/b\"}}}");
   ASSERT_TRUE(later);
   EXPECT_TRUE(places_equal(later->last_dirs.at("default"), local_place("/b")));

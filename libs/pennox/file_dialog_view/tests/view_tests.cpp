@@ -525,6 +525,8 @@ TEST_F(ViewTest, TheReplaceAndDeleteQuestionsTakeTheirAnswers) {
   d_.question = question::ConfirmDelete{{NamedItem{"plate.vxtl", false}}};
   frames(2);
   ASSERT_TRUE(h_.widget("button", "pennox_file_dialog_delete_confirm"));
+  EXPECT_TRUE(h_.widget("prompt-message",
+                        "Move \u201cplate.vxtl\u201d to the Recycle Bin? You will be able to restore them from there."));
   key(GLFW_KEY_ESCAPE);
   EXPECT_FALSE(d_.question);
   EXPECT_TRUE(fs::exists(parts() / "plate.vxtl"));
@@ -879,6 +881,142 @@ TEST_F(ViewTest, APictureThatCannotBeDecodedShowsTheErrorMarkInThePreview) {
   EXPECT_FALSE(h_.widget("image", "broken.png"));
   click(row("notes.txt"));  // another file: its own preview, no mark
   EXPECT_FALSE(h_.widget("preview-error", "broken.png"));
+}
+
+}  // namespace
+}  // namespace vx::file_dialog_view
+
+namespace vx::file_dialog_view {
+namespace {
+
+// The background menu as a user meets it: a click on "Sort by" opens its rows, each check row marked as the
+// store says; one Escape closes the menu with its nested one; a long touch opens the folder's menu on the
+// background and the entry's menu on a row, as the right button does.
+TEST_F(ViewTest, MenusOpenByClickAndLongTouchAndOneEscapeClosesThemWhole) {
+  settle();
+  const auto* last = row("plate.vxtl");
+  ASSERT_TRUE(last);
+  const Vec2 background{(last->rect.x0 + last->rect.x1) / 2, last->rect.y1 + 120.0f};
+  const auto right_click = [&](Vec2 p) {
+    h_.move(p);
+    frames(1);
+    h_.press(1);
+    h_.release(1);
+    frames(3);
+  };
+  right_click(background);
+  ASSERT_TRUE(h_.widget("menu", "pennox_file_dialog_folder_menu"));
+  click(h_.widget("submenu", "Sort by"));
+  frames(2);
+  ASSERT_TRUE(h_.widget("menu_item", "Name")) << "the click opens the nested menu";
+  EXPECT_TRUE(h_.widget("menu_item", "Name")->selected);
+  EXPECT_TRUE(h_.widget("menu_item", "Ascending")->selected);
+  EXPECT_FALSE(h_.widget("menu_item", "Descending")->selected);
+  key(GLFW_KEY_ESCAPE);
+  frames(3);
+  EXPECT_FALSE(h_.widget("menu", "pennox_file_dialog_folder_menu"));
+  EXPECT_FALSE(h_.widget("menu_item", "Name"));
+  EXPECT_TRUE(std::holds_alternative<response::Pending>(last_)) << "the dialog stays";
+
+  const auto long_touch = [&](Vec2 p) {
+    h_.touch(1, pennox::TouchPhase::Start, p);
+    frames(1);
+    h_.advance(std::chrono::milliseconds(900));
+    frames(3);
+    h_.touch(1, pennox::TouchPhase::End, p);
+    frames(2);
+  };
+  long_touch(background);
+  EXPECT_TRUE(h_.widget("menu", "pennox_file_dialog_folder_menu"));
+  key(GLFW_KEY_ESCAPE);
+  frames(3);
+  ASSERT_FALSE(h_.widget("menu", "pennox_file_dialog_folder_menu"));
+  const auto* notes = row("notes.txt");
+  ASSERT_TRUE(notes);
+  long_touch({(notes->rect.x0 + notes->rect.x1) / 2, (notes->rect.y0 + notes->rect.y1) / 2});
+  EXPECT_TRUE(h_.widget("menu", "pennox_file_dialog_entry_menu"));
+  EXPECT_FALSE(h_.widget("menu", "pennox_file_dialog_folder_menu"));
+  EXPECT_EQ(d_.selection, std::vector<std::string>{"notes.txt"});
+}
+
+// A long error (a server that refuses the connection) stands as one banner above the panes: the places
+// and the list start right under it and the last place row still shows.
+TEST_F(ViewTest, AnErrorBannerTakesOnlyItsOwnHeight) {
+  settle();
+  const auto* add = h_.widget("nav", "pennox_file_dialog_add_favorite");
+  const auto* first = row("fixtures");
+  ASSERT_TRUE(add && first);
+  const float add_bottom = add->rect.y1, row_top = first->rect.y0;
+  d_.message = "Failed to connect to 127.0.0.1 port 2299 after 0 ms: Couldn't connect to server";
+  frames(3);
+  const auto* banner = h_.widget("callout", *d_.message);
+  ASSERT_TRUE(banner);
+  EXPECT_LT(banner->rect.height(), 60.0f);
+  ASSERT_TRUE(row("fixtures"));
+  EXPECT_LT(row("fixtures")->rect.y0, row_top + banner->rect.height() + 12.0f);
+  EXPECT_GT(row("fixtures")->rect.y0, banner->rect.y1);
+  ASSERT_TRUE(h_.widget("nav", "pennox_file_dialog_add_favorite"));
+  EXPECT_LE(h_.widget("nav", "pennox_file_dialog_add_favorite")->rect.y1, add_bottom + banner->rect.height() + 6.0f)
+      << "the places move down by the banner alone";
+}
+
+// The details table: the focused row is brought to the middle of the list; a type too long for its
+// column ends with "…" and the pointer on it shows it whole.
+TEST_F(ViewTest, TheFocusedRowIsCentredAndALongTypeIsCutWithItsTooltip) {
+  const auto numbered = [](int i) { return std::string("p") + char('0' + i / 10) + char('0' + i % 10) + ".vxtl"; };
+  for (int i = 0; i < 80; ++i) write_all(parts() / numbered(i), "x");
+  write_all(parts() / "long.averyveryverylongextensionname", "x");
+  settle();
+  select_only(d_, "p60.vxtl");
+  frames(3);
+  const auto* focused = row("p60.vxtl");
+  ASSERT_TRUE(focused);
+  const auto* list = h_.widget("button", "pennox_sort:Name");
+  ASSERT_TRUE(list);
+  // The rows stand in a list from under the header to the dialog's bottom bar; the focused one is in its
+  // middle, not at an edge.
+  float top = 1e9f, bottom = -1e9f;
+  for (int i = 0; i < 80; ++i)
+    if (const auto* r = row(numbered(i))) {
+      top = std::min(top, r->rect.y0);
+      bottom = std::max(bottom, r->rect.y1);
+    }
+  const float middle = (focused->rect.y0 + focused->rect.y1) / 2;
+  EXPECT_GT(middle - top, 80.0f);
+  EXPECT_GT(bottom - middle, 80.0f);
+
+  select_only(d_, "long.averyveryverylongextensionname");
+  frames(3);
+  const auto* cut = row("long.averyveryverylongextensionname");
+  ASSERT_TRUE(cut);
+  // The type column: the third, 112 points wide, before the size column's 88.
+  const Vec2 over{cut->rect.x1 - 88.0f - 56.0f, (cut->rect.y0 + cut->rect.y1) / 2};
+  h_.move(over);
+  frames(3);
+  bool tip = false;
+  for (const auto& w : h_.ctx().widgets())
+    if (w.role == "tooltip" && w.label.find("AVERYVERYVERYLONGEXTENSIONNAME") != std::string::npos) tip = true;
+  EXPECT_TRUE(tip) << "the whole type as the tooltip";
+}
+
+}  // namespace
+}  // namespace vx::file_dialog_view
+
+namespace vx::file_dialog_view {
+namespace {
+
+// On a server nothing goes to a Recycle Bin: the question says the deletion is for good.
+TEST_F(ViewTest, DeletingOnAServerIsAskedAsPermanent) {
+  settle();
+  d_.place = place::Remote{1, "/srv"};
+  d_.question = question::ConfirmDelete{{NamedItem{"a.txt", false}, NamedItem{"b", true}}};
+  frames(2);
+  EXPECT_TRUE(h_.widget("prompt-message",
+                        "Delete these 2 items from the server? A server has no Recycle Bin: deletion is permanent, "
+                        "folders included."));
+  EXPECT_TRUE(h_.widget("button", "pennox_file_dialog_delete_confirm"));
+  key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(d_.question);
 }
 
 }  // namespace
