@@ -16,10 +16,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "kernel/model/base/face_cache_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "kernel/model/base/parallel.hpp"
+#include "kernel/model/measure/face_integrals_kernel.hpp"
 #include "kernel/model/measure/face_measure_kernel.hpp"
 #include "kernel/model/mesh/topology_export_kernel.hpp"
 
@@ -131,20 +133,33 @@ struct FaceProperties {
       }
       const TopoDS_Face& face = TopoDS::Face(shape);
       const bool counts_for_volume = with_volume && (solid_faces.IsEmpty() || solid_faces.Contains(face));
+      // Spline faces by the error-bounded integration, which gives the area with the volume.
+      std::optional<BoundedFaceIntegrals> bounded;
+      const auto bounded_integrals = [&]() -> const BoundedFaceIntegrals& {
+        if (!bounded) bounded = bounded_face_integrals(face);
+        return *bounded;
+      };
+      const bool spline = needs_bounded_integration(face);
       if (counts_for_volume && !slots.from_cache[i] &&
           (face.Orientation() == TopAbs_FORWARD || face.Orientation() == TopAbs_REVERSED) &&
           !(plane_volume_from_record && volume_from_record(i, face))) {
-        BRepGProp_Face surface(face);
-        const gp_Pnt origin(0, 0, 0);
-        if (TopExp_Explorer(face, TopAbs_WIRE).More()) {
-          BRepGProp_Domain domain(face);
-          slots.volume[i] = BRepGProp_Vinert(surface, domain, origin);
+        if (spline) {
+          slots.volume[i] = bounded_integrals().volume;
         } else {
-          slots.volume[i] = BRepGProp_Vinert(surface, origin);
+          BRepGProp_Face surface(face);
+          const gp_Pnt origin(0, 0, 0);
+          if (TopExp_Explorer(face, TopAbs_WIRE).More()) {
+            BRepGProp_Domain domain(face);
+            slots.volume[i] = BRepGProp_Vinert(surface, domain, origin);
+          } else {
+            slots.volume[i] = BRepGProp_Vinert(surface, origin);
+          }
         }
         slots.computed[i] = 1;
       }
-      if (with_area) {
+      if (with_area && spline) {
+        slots.area[i] = bounded_integrals().area;
+      } else if (with_area) {
         TopoDS_Compound alone;
         BRep_Builder builder;
         builder.MakeCompound(alone);

@@ -4,6 +4,7 @@
 #include "kernel/model/base/face_cache_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "kernel/model/base/parallel.hpp"
+#include "kernel/model/measure/face_integrals_kernel.hpp"
 #include "kernel/model/mesh/display_mesh_kernel.hpp"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -296,15 +297,20 @@ void write_face_record(const TopoDS_Face& face, std::vector<double>& record) {
   gp_Pnt origin(0, 0, 0);
   origin.Transform(face.Location());
   GProp_GProps props(origin);
-  BRepGProp_Sinert integrals;
-  integrals.SetLocation(integration_point(face));
-  if (face.NbChildren() == 0) {
-    integrals.Perform(restricted);
+  if (needs_bounded_integration(face)) {
+    // As the face-wise measure takes them, so that the records' areas add up to its area.
+    props = bounded_face_integrals(face).area;
   } else {
-    BRepGProp_Domain domain(face);
-    integrals.Perform(restricted, domain);
+    BRepGProp_Sinert integrals;
+    integrals.SetLocation(integration_point(face));
+    if (face.NbChildren() == 0) {
+      integrals.Perform(restricted);
+    } else {
+      BRepGProp_Domain domain(face);
+      integrals.Perform(restricted, domain);
+    }
+    props.Add(integrals);
   }
-  props.Add(integrals);
 
   // The kind and the axis do not depend on the parameter bounds.
   const BRepAdaptor_Surface surface(face, false);

@@ -1,10 +1,13 @@
 #include "kernel/model/measure/measure_kernel.hpp"
 
 #include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/base/shape_transform.hpp"
+#include "kernel/model/mesh/topology_export_kernel.hpp"
 
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Poly_Triangulation.hxx>
@@ -14,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <numbers>
 
 namespace vx::kernel::model {
 namespace {
@@ -61,6 +66,63 @@ TEST(MassProperties, UnitCubeInEveryForm) {
   ASSERT_TRUE(compute_mass_properties(cube, 0.0, false, out));
   EXPECT_EQ(out[1], 0.0);
   expect_near(slice(out, 26, 32), box, 1e-7, "box");
+}
+
+// A scale that differs along the axes turns the faces into rational splines, on which the kernel's fixed
+// integration rules miss by several 1e-3 (a scaled cylinder's volume +0.73 %): the measures must converge.
+TEST(MassProperties, ShapesScaledUnevenlyMeasureTheirExactQuadrics) {
+  constexpr double pi = std::numbers::pi;
+  // The ellipse's perimeter, and the ellipsoid's area from Legendre's formula (a >= b >= c).
+  const auto perimeter = [](double a, double b) {
+    const double e2 = 1 - (b * b) / (a * a);
+    return 4 * a * std::comp_ellint_2(std::sqrt(e2));
+  };
+  const auto ellipsoid_area = [](double a, double b, double c) {
+    const double phi = std::acos(c / a);
+    const double k = std::sqrt(a * a * (b * b - c * c) / (b * b * (a * a - c * c)));
+    const double s = std::sin(phi);
+    return 2 * pi * c * c + 2 * pi * a * b / s * (std::ellint_2(k, phi) * s * s + std::ellint_1(k, phi) * (1 - s * s));
+  };
+  struct Case {
+    const char* name;
+    TopoDS_Shape shape;
+    std::array<double, 3> scale;
+    double volume, area;
+    std::array<double, 3> centre, moments;  // moments about the centre, along x, y, z
+  };
+  // An elliptic cylinder of semi-axes 20 and 10, height 40; an ellipsoid of semi-axes 10, 20, 30.
+  const double v1 = pi * 20 * 10 * 40, v2 = 4.0 / 3 * pi * 10 * 20 * 30;
+  const Case cases[] = {
+      {"cylinder", BRepPrimAPI_MakeCylinder(10, 40).Shape(), {2, 1, 1}, v1,
+       perimeter(20, 10) * 40 + 2 * pi * 20 * 10, {0, 0, 20},
+       {v1 * (100.0 / 4 + 1600.0 / 12), v1 * (400.0 / 4 + 1600.0 / 12), v1 * (400.0 + 100.0) / 4}},
+      {"sphere", BRepPrimAPI_MakeSphere(10).Shape(), {1, 2, 3}, v2, ellipsoid_area(30, 20, 10), {0, 0, 0},
+       {v2 * (400.0 + 900.0) / 5, v2 * (100.0 + 900.0) / 5, v2 * (100.0 + 400.0) / 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double matrix[] = {c.scale[0], 0, 0, 0, 0, c.scale[1], 0, 0, 0, 0, c.scale[2], 0};
+    bool ok = false;
+    const Shape scaled = vextrel_transform(make_shape(c.shape), matrix, ok);
+    ASSERT_TRUE(ok);
+    std::vector<double> out;
+    ASSERT_TRUE(compute_mass_properties(scaled, -1.0, true, out));
+    EXPECT_NEAR(out[0], c.volume, 1e-6 * c.volume);
+    EXPECT_NEAR(out[1], c.area, 1e-6 * c.area);
+    const double size = std::cbrt(c.volume);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(out[2 + k], c.centre[k], 1e-6 * size) << "centre " << k;
+      EXPECT_NEAR(out[5 + 4 * k], c.moments[k], 1e-6 * c.moments[k]) << "moment " << k;
+    }
+    // The face records of the topology export carry the same converged areas.
+    double record_area = 0;
+    for (TopExp_Explorer ex(shape_of(scaled), TopAbs_FACE); ex.More(); ex.Next()) {
+      std::vector<double> record;
+      write_face_record(TopoDS::Face(ex.Current()), record);
+      record_area += record[7];
+    }
+    EXPECT_NEAR(record_area, c.area, 1e-6 * c.area);
+  }
 }
 
 TEST(MassProperties, EmptyShapeHasAVoidBox) {

@@ -2,6 +2,7 @@
 
 #include "kernel/model/base/face_cache_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/measure/face_integrals_kernel.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -173,7 +174,7 @@ TEST(TopologyExport, ReversedFaceFlipsItsNormal) {
 }
 
 // A face record holds the kernel's own measures of the face, to the bit: its area and centroid as
-// BRepGProp::SurfaceProperties gives them, its point and normal at the middle of its parameter bounds.
+// BRepGProp::SurfaceProperties gives them (the bounded integration's for a spline face), its point and normal at the middle of its parameter bounds.
 // Faces of every kind, with holes, seams and poles, reversed, moved, and one without any wire.
 TEST(TopologyExport, FaceRecordsHoldTheKernelsSurfaceMeasuresExactly) {
   TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0.3, -0.7, 0.1), 40.0, 10.0, 3.0).Shape();
@@ -217,7 +218,11 @@ TEST(TopologyExport, FaceRecordsHoldTheKernelsSurfaceMeasuresExactly) {
       if (n.Magnitude() > 1e-12) n.Normalize();
       if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
       GProp_GProps props;
-      BRepGProp::SurfaceProperties(face, props, false, false);
+      if (needs_bounded_integration(face)) {
+        props = bounded_face_integrals(face).area;
+      } else {
+        BRepGProp::SurfaceProperties(face, props, false, false);
+      }
       const gp_Pnt c = props.CentreOfMass();
       const std::vector<double> expected{static_cast<double>(surface.GetType()), p.X(), p.Y(), p.Z(), n.X(), n.Y(),
                                          n.Z(), props.Mass(), c.X(), c.Y(), c.Z()};
