@@ -41,6 +41,13 @@ std::optional<Point3> normal_at(const TopologyFace& f, Point3 p) {
 
 Failed failed_with(FeatureError error) { return Failed{std::move(error)}; }
 
+bool one_solid(const BodyTopology& topology) {
+  if (topology.faces.empty()) return false;
+  const std::optional<std::uint64_t> first = topology.faces.front().solid;
+  return first && std::all_of(topology.faces.begin(), topology.faces.end(),
+                              [&](const TopologyFace& f) { return f.solid == first; });
+}
+
 ThickenGroups fuse(doc::FeatureId id, BodyData current, BodyData next) {
   auto united = kernel::adapter::boolean_op(current.shape, next.shape, kernel::adapter::BooleanOp::Union);
   if (!united) return failed_with(from_build_error(united.error()));
@@ -198,6 +205,9 @@ ThickenGroups one_side(doc::FeatureId id, const BodyData& body, const std::vecto
   for (BodyData& w : wedges) {
     if (auto stop = add(std::move(w))) return std::move(*stop);
   }
+  // Slabs that no wedge joins (at a curved edge) touch along a line at most: pieces, not one solid.
+  // The faces are then thickened in one piece, walls joined by the kernel.
+  if (!one_solid(current.topology)) return NotPossible{};
   return Solid{std::move(current)};
 }
 
@@ -226,7 +236,9 @@ ThickenGroups thicken_face_groups(doc::FeatureId id, const BodyData& body, const
   if (!std::holds_alternative<Solid>(a)) return a;
   ThickenGroups b = one_side(id, body, faces, -thickness / 2);
   if (!std::holds_alternative<Solid>(b)) return b;
-  return fuse(id, std::move(std::get<Solid>(a).body), std::move(std::get<Solid>(b).body));
+  ThickenGroups both = fuse(id, std::move(std::get<Solid>(a).body), std::move(std::get<Solid>(b).body));
+  if (const auto* solid = std::get_if<Solid>(&both); solid && !one_solid(solid->body.topology)) return NotPossible{};
+  return both;
 }
 
 }  // namespace vx::features

@@ -147,6 +147,34 @@ TEST(Thicken, TheShaftsSideThickenedInwardByItsRadiusFails) {
   }
 }
 
+// A shaft's side and top meet at a curved sharp edge, where no wedge joins their slabs: the walls are
+// joined in one piece, a cup. A sphere's whole face gives the shell between it and its offset.
+TEST(Thicken, CurvedSharpEdgesAndClosedFacesGiveOneSolid) {
+  const doc::FaceRef side{"F2/C0", {5, 0, 25}};
+  const doc::FaceRef end{"F2/end", {0, 0, 50}};
+  struct Case {
+    double thickness;
+    bool flip;
+    double volume;
+  };
+  for (const Case& c : {Case{2, false, M_PI * (49 * 52 - 25 * 50)}, Case{2, true, M_PI * (25 * 50 - 9 * 48)}}) {
+    SCOPED_TRACE(c.flip);
+    const PartEvaluation e = evaluate_ok(with(
+        shaft(), 3,
+        doc::feature_kind::Thicken{doc::ThickenFeature{{side, end}, c.thickness, false, c.flip, doc::BooleanOp::NewBody}}));
+    ASSERT_EQ(e.bodies.size(), 2u);
+    EXPECT_NEAR(volume_of(e.bodies[1].data), c.volume, 1e-6 * c.volume);
+    for (const TopologyFace& f : e.bodies[1].data->topology.faces) EXPECT_EQ(f.solid, std::optional<std::uint64_t>(0));
+  }
+  const doc::Part ball = part_of({feature(1, doc::feature_kind::Primitive{doc::PrimitiveFeature{
+                                                 doc::primitive::Sphere{10}, {0, 0, 0}, doc::BooleanOp::Union}})});
+  const PartEvaluation shell =
+      evaluate_ok(with(ball, 2, doc::feature_kind::Thicken{doc::ThickenFeature{{doc::FaceRef{"F1/new", {10, 0, 0}}}, 2, false, false,
+                                                                    doc::BooleanOp::NewBody}}));
+  ASSERT_EQ(shell.bodies.size(), 2u);
+  EXPECT_NEAR(volume_of(shell.bodies[1].data), 4.0 / 3 * M_PI * (1728 - 1000), 1e-6 * 3000);
+}
+
 TEST(PressPull, PlanarCurvedAndMissingFaces) {
   const PartEvaluation up =
       evaluate_ok(with(plate(), 3, doc::feature_kind::PressPull{doc::PressPullFeature{{top}, 5}}));

@@ -148,6 +148,58 @@ TEST(Thicken, AnOffsetReachingTheAxisOrTheCentreFails) {
   }
 }
 
+// A closed face has no edge for the simple offset to build walls from: the shell between it and its
+// offset is the solid. Faces meeting at a sharp edge get their walls joined there, never a body in pieces.
+TEST(Thicken, ClosedFacesGiveTheShellAndSharpEdgesJoinTheWalls) {
+  const double pi = 3.14159265358979323846;
+  const Shape ball = make_shape(BRepPrimAPI_MakeSphere(10).Shape());
+  const Shape ring = make_shape(BRepPrimAPI_MakeTorus(20, 5).Shape());
+  const Shape can = make_shape(BRepPrimAPI_MakeCylinder(10, 40).Shape());
+  const std::int32_t side = face_of_kind(shape_of(can), GeomAbs_Cylinder);
+  std::int32_t top = -1;
+  {
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape_of(can), TopAbs_FACE, faces);
+    for (int f = 1; f <= faces.Extent(); ++f) {
+      Bnd_Box b;
+      BRepBndLib::Add(faces(f), b);
+      if (b.CornerMin().Z() > 39.9) top = f - 1;
+    }
+  }
+  ASSERT_GE(side, 0);
+  ASSERT_GE(top, 0);
+  struct Case {
+    const char* name;
+    const Shape* body;
+    std::vector<std::int32_t> faces;
+    double thickness;
+    bool both;
+    double volume;
+  };
+  const Case cases[] = {
+      {"sphere out", &ball, {0}, 2, false, 4.0 / 3 * pi * (1728 - 1000)},
+      {"sphere in", &ball, {0}, -2, false, 4.0 / 3 * pi * (1000 - 512)},
+      {"sphere both", &ball, {0}, 4, true, 4.0 / 3 * pi * (1728 - 512)},
+      {"torus out", &ring, {0}, 2, false, 2 * pi * pi * 20 * (49 - 25)},
+      {"torus in", &ring, {0}, -2, false, 2 * pi * pi * 20 * (25 - 9)},
+      // A cup: the wall and the lid meet in a square corner.
+      {"side and top out", &can, {side, top}, 2, false, pi * (144 * 42 - 100 * 40)},
+      {"side and top in", &can, {side, top}, -2, false, pi * (100 * 40 - 64 * 38)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaceHistory history;
+    bool ok = false;
+    const Shape thick = vextrel_thicken(*c.body, c.faces, c.thickness, c.both, history, ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(thick);
+    EXPECT_NEAR(testing::volume_of(shape_of(thick)), c.volume, 1e-6 * c.volume);
+    TopTools_IndexedMapOfShape solids;
+    TopExp::MapShapes(shape_of(thick), TopAbs_SOLID, solids);
+    EXPECT_EQ(solids.Extent(), 1);
+  }
+}
+
 TEST(Thicken, IndexOutsideTheFacesFails) {
   const Shape box = make_shape(BRepPrimAPI_MakeBox(10, 10, 10).Shape());
   for (const std::int32_t bad : {6, -1}) {
