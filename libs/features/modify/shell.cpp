@@ -76,6 +76,42 @@ Outcome<SharedBody> apply_wall(doc::FeatureId id, const SharedBody& shelled, con
   return std::move(*combined);
 }
 
+// The kernel's refusal with what stops it, the faces by their names.
+std::string refusal_text(const BodyTopology& topology, const kernel::adapter::ShellRefusal& why, double thickness,
+                         std::string base) {
+  using kernel::adapter::ShellBlock;
+  std::string names;
+  for (const std::int32_t f : why.faces) {
+    if (f < 0 || static_cast<std::size_t>(f) >= topology.names.size()) continue;
+    if (!names.empty()) names += ", ";
+    names += topology.names[static_cast<std::size_t>(f)];
+  }
+  if (names.empty()) return base;
+  switch (why.cause) {
+    case ShellBlock::Hanging:
+      return fmt::format(fmt::runtime(model("{} : une fois les faces ouvertes, ces faces ne tiennent plus a aucune paroi "
+                                            ": {} ; les ouvrir aussi ou laisser fermee la face qui les porte",
+                                            "{}: once the faces are opened, these faces hold to no wall any more: {}; "
+                                            "open them too or keep the face that carries them closed")),
+                         base, names);
+    case ShellBlock::Curvature:
+      return fmt::format(fmt::runtime(model("{} : l'epaisseur ({}) atteint le rayon de courbure de {} ; reduire "
+                                            "l'epaisseur ou changer de sens",
+                                            "{}: the thickness ({}) reaches the curvature radius of {}; reduce the "
+                                            "thickness or flip the side")),
+                         base, number_text_trimmed(thickness), names);
+    case ShellBlock::Wall:
+      return fmt::format(fmt::runtime(model("{} : la paroi de {} l'empeche (la coque se fait sans elle) ; ouvrir cette "
+                                            "face, lui donner sa propre epaisseur ou reduire l'epaisseur",
+                                            "{}: the wall of {} stops it (the shell is made without it); open that "
+                                            "face, give it its own thickness or reduce the thickness")),
+                         base, names);
+    case ShellBlock::Unknown:
+      break;
+  }
+  return base;
+}
+
 }  // namespace
 
 Outcome<SharedBody> shell_body(const SharedBody& target, doc::FeatureId id, const doc::ShellFeature& r) {
@@ -88,8 +124,12 @@ Outcome<SharedBody> shell_body(const SharedBody& target, doc::FeatureId id, cons
     opened.push_back(static_cast<std::int32_t>(*face));
   }
   const double t = r.outward ? -r.thickness : r.thickness;
-  auto shelled = kernel::adapter::shell_body(target->shape, opened, t);
-  if (!shelled) return failure(shelled.error());
+  kernel::adapter::ShellRefusal why;
+  auto shelled = kernel::adapter::shell_body(target->shape, opened, t, &why);
+  if (!shelled) {
+    if (why.faces.empty()) return failure(shelled.error());
+    return failure(refusal_text(target->topology, why, r.thickness, build_error_to_text(shelled.error())));
+  }
   auto named = make_named_body(id, std::move(*shelled), naming::Inner{target->topology.names});
   if (!named) return std::unexpected(std::move(named.error()));
   SharedBody body = share(std::move(*named));

@@ -65,7 +65,11 @@ TEST(ModifyingErrors, TextsOfEvaluatedFeatures) {
       {"shell thicker than the plate",
        with(plate(), 3,
             doc::feature_kind::Shell{doc::ShellFeature{{doc::FaceRef{"F2/end", {20, 15, 10}}}, 20, false, {}}}),
-       3, "la construction a echoue : coque impossible", "the build failed: shell failed"},
+       3,
+       "la construction a echoue : coque impossible : la paroi de F2/start l'empeche (la coque se fait sans elle) ; "
+       "ouvrir cette face, lui donner sa propre epaisseur ou reduire l'epaisseur",
+       "the build failed: shell failed: the wall of F2/start stops it (the shell is made without it); open that face, "
+       "give it its own thickness or reduce the thickness"},
       {"press-pull of a missing face",
        with(plate(), 3, doc::feature_kind::PressPull{doc::PressPullFeature{{missing}, 2}}), 3,
        "face introuvable : F2/none", "face not found: F2/none"},

@@ -90,6 +90,25 @@ TEST(Shell, FailureTexts) {
   }
 }
 
+// A blind hole drilled into the opened face keeps no wall to hold its own: the failure names its faces.
+TEST(Shell, HoleInTheOpenedFaceIsNamed) {
+  doc::Part part = plate();
+  part.features.push_back(sketch_feature(3, circle(20, 15, 5), doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+  doc::ExtrudeFeature cut = extrusion(3, 5, doc::BooleanOp::Difference);
+  cut.extent = doc::Extent::Reversed;
+  part.features.push_back(extrude_feature(4, cut));
+  part.features.push_back(feature(5, doc::feature_kind::Shell{shell(1)}));
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope scope(english);
+    EXPECT_EQ(status_of(evaluate_any(part), 5),
+              english ? "the build failed: shell failed: once the faces are opened, these faces hold to no wall any "
+                        "more: F4/C0, F4/start; open them too or keep the face that carries them closed"
+                      : "la construction a echoue : coque impossible : une fois les faces ouvertes, ces faces ne "
+                        "tiennent plus a aucune paroi : F4/C0, F4/start ; les ouvrir aussi ou laisser fermee la face qui "
+                        "les porte");
+  }
+}
+
 // A wall whose face has no inner copy after the shell: here a face record the shape does not hold.
 TEST(Shell, WallWithoutItsInnerFace) {
   const PartEvaluation e = evaluate_ok(plate());

@@ -86,9 +86,21 @@ Built<ShapeWithOrigins> draft_faces(const ShapeHandle& body, std::span<const std
                     msg::draft_failed);
 }
 
-Built<ShapeWithOrigins> shell_body(const ShapeHandle& body, std::span<const std::int32_t> faces, double thickness) {
+Built<ShapeWithOrigins> shell_body(const ShapeHandle& body, std::span<const std::int32_t> faces, double thickness,
+                                   ShellRefusal* refusal) {
   if (is_empty_shape(body)) return std::unexpected(BuildError::empty_solid());
-  return under_lock([&] { return bound::shell(body, faces, thickness); }, OriginRule::Shell, msg::shell_failed);
+  return with_kernel_lock([&]() -> Built<ShapeWithOrigins> {
+    auto result = bound::shell(body, faces, thickness);
+    if (!result) {
+      if (refusal) {
+        const std::uint8_t cause = result.error().cause;
+        refusal->cause = cause <= 3 ? static_cast<ShellBlock>(cause) : ShellBlock::Unknown;
+        refusal->faces = std::move(result.error().faces);
+      }
+      return std::unexpected(failed(msg::shell_failed));
+    }
+    return convert_result(std::move(*result), OriginRule::Shell, msg::shell_failed);
+  });
 }
 
 Built<ShapeWithOrigins> thicken(const ShapeHandle& body, std::span<const std::int32_t> faces, double thickness,

@@ -50,7 +50,20 @@ Built<ShapeWithOrigins> blend_edges(const ShapeHandle& body, std::span<const std
                                     const BlendRequest& request);
 Built<ShapeWithOrigins> draft_faces(const ShapeHandle& body, std::span<const std::int32_t> faces, Point3 pull,
                                     Point3 neutral_point, double angle_degrees);
-Built<ShapeWithOrigins> shell_body(const ShapeHandle& body, std::span<const std::int32_t> faces, double thickness);
+// What stops a shell the kernel refused: the cause and the body's faces to blame.
+enum class ShellBlock : std::uint8_t {
+  Unknown = 0,
+  Hanging = 1,    // these faces hold to no wall once the openings are removed
+  Curvature = 2,  // the thickness reaches these faces' radius
+  Wall = 3,       // the wall of this face stops it: opened too, the shell is made
+};
+struct ShellRefusal {
+  ShellBlock cause = ShellBlock::Unknown;
+  std::vector<std::int32_t> faces;
+};
+// On a refusal by the kernel `refusal`, when given, says what stops it.
+Built<ShapeWithOrigins> shell_body(const ShapeHandle& body, std::span<const std::int32_t> faces, double thickness,
+                                   ShellRefusal* refusal = nullptr);
 // Mode non-zero: half the thickness to each side.
 Built<ShapeWithOrigins> thicken(const ShapeHandle& body, std::span<const std::int32_t> faces, double thickness,
                                 std::int32_t mode);

@@ -81,11 +81,14 @@ Result draft(const ShapeHandle& body, I32Slice faces, Point3 direction, Point3 n
   return wrap_shape_with_history(std::move(shape), ok, std::move(history));
 }
 
-Result shell(const ShapeHandle& body, I32Slice faces, double thickness) {
+std::expected<ShapeWithHistory, ShellFailure> shell(const ShapeHandle& body, I32Slice faces, double thickness) {
   bool ok = false;
   model::FaceHistory history;
-  model::Shape shape = model::make_shell(body.read(), faces.span(), thickness, history, ok);
-  return wrap_shape_with_history(std::move(shape), ok, std::move(history));
+  model::ShellFailure failure;
+  model::Shape shape = model::make_shell(body.read(), faces.span(), thickness, history, ok, failure);
+  auto wrapped = wrap_shape_with_history(std::move(shape), ok, std::move(history));
+  if (wrapped) return std::move(*wrapped);
+  return std::unexpected(ShellFailure{static_cast<std::uint8_t>(failure.cause), std::move(failure.faces)});
 }
 
 Result split_plane(const ShapeHandle& body, Point3 point, Point3 normal, std::int32_t side) {

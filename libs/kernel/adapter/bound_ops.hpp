@@ -35,7 +35,6 @@ Result thread(Point3 origin, Point3 direction, double radius, double pitch, doub
 Result thicken(const ShapeHandle& body, I32Slice faces, double thickness, std::int32_t both_sides);
 Result delete_faces(const ShapeHandle& body, I32Slice faces);
 Result draft(const ShapeHandle& body, I32Slice faces, Point3 direction, Point3 neutral_point, double angle);
-Result shell(const ShapeHandle& body, I32Slice faces, double thickness);
 Result split_plane(const ShapeHandle& body, Point3 point, Point3 normal, std::int32_t side);
 Result solid_near_point(const ShapeHandle& body, Point3 point);
 
@@ -47,6 +46,17 @@ struct FilletFailure {
 
 std::expected<ShapeWithHistory, FilletFailure> fillet(const ShapeHandle& body, I32Slice edges, std::uint32_t kind,
                                                       double size, double second_size);
+
+// A refused shell: what stops it (0 unknown, 1 faces left holding to no wall once the openings are
+// removed, 2 faces whose radius the thickness reaches, 3 the face whose wall stops it) and those faces
+// (0-based in the body's face map).
+struct ShellFailure {
+  std::uint8_t cause = 0;
+  std::vector<std::int32_t> faces;
+  bool operator==(const ShellFailure&) const = default;
+};
+
+std::expected<ShapeWithHistory, ShellFailure> shell(const ShapeHandle& body, I32Slice faces, double thickness);
 
 namespace trim {
 struct Trimmed {
