@@ -35,7 +35,7 @@ ShapeMeasure measure_volume(const ShapeHandle& shape) {
   }
   ShapeMeasure out;
   bridge::ExplorerHandle faces = bridge::explore_shapes(shape, bridge::SubShape::Face);
-  while (auto face = bridge::next_face(faces)) out.area += bridge::face_area(*face);
+  while (auto face = bridge::next_face(faces)) out.area += bridge::shape_area(bridge::face_to_shape(std::move(*face)));
   if (auto meshed = bridge::mesh_shape_kernel(shape, 0.01)) {
     if (auto mesh = bridge::shape_mesh_from(std::move(*meshed))) out.volume = mesh_volume(*mesh);
   }

@@ -25,6 +25,7 @@
 
 #include "kernel/model/measure/measure.hpp"
 #include "kernel/model/mesh/display_mesh.hpp"
+#include "kernel/model/solid/split_trim.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::bridge {
@@ -148,38 +149,20 @@ ExplorerHandle explore_shapes(const ShapeHandle& shape, SubShape type) {
 std::optional<FaceHandle> next_face(ExplorerHandle& explorer) {
   TopExp_Explorer& e = explorer.write()->explorer;
   if (!e.More()) return std::nullopt;
-  const TopoDS_Shape& current = e.Current();
-  if (current.ShapeType() != TopAbs_FACE) fatal_error("TopoDS::Face: shape is not a face");
-  FaceHandle face(model::make_shape(current));
+  FaceHandle face = as_face(ShapeHandle(model::make_shape(e.Current())));
   e.Next();
   return face;
 }
 
 std::expected<ShapeHandle, BindingError> nth_solid(const ShapeHandle& shape, std::int32_t index) {
-  if (index < 0) return std::unexpected(BindingError::OperationFailed);
-  TopoDS_Shape solid;
-  model::kernel_guard([&] {
-    std::int32_t k = 0;
-    for (TopExp_Explorer e(kernel(shape.read()), TopAbs_SOLID); e.More(); e.Next(), ++k) {
-      if (k == index) {
-        solid = e.Current();
-        return;
-      }
-    }
-  });
-  if (solid.IsNull()) return std::unexpected(BindingError::OperationFailed);
-  return ShapeHandle(model::make_shape(solid));
+  model::Shape solid = model::vextrel_solid_at(shape.read(), index);
+  if (!solid) return std::unexpected(BindingError::OperationFailed);
+  return ShapeHandle(std::move(solid));
 }
 
 double shape_area(const ShapeHandle& shape) {
   GProp_GProps props;
   BRepGProp::SurfaceProperties(kernel(shape.read()), props, false, false);
-  return props.Mass();
-}
-
-double face_area(const FaceHandle& face) {
-  GProp_GProps props;
-  BRepGProp::SurfaceProperties(kernel(face.read()), props, false, false);
   return props.Mass();
 }
 

@@ -90,7 +90,6 @@ std::optional<FaceHandle> next_face(ExplorerHandle& explorer);
 std::expected<ShapeHandle, BindingError> nth_solid(const ShapeHandle& shape, std::int32_t index);
 
 double shape_area(const ShapeHandle& shape);
-double face_area(const FaceHandle& face);
 
 struct KernelBox {
   bool is_void = true;

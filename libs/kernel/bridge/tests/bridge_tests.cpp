@@ -82,7 +82,7 @@ TEST(ShapeUtilities, ExplorerCompoundAndSolids) {
   double area = 0;
   int faces = 0;
   while (auto face = next_face(e)) {
-    area += face_area(*face);
+    area += shape_area(face_to_shape(std::move(*face)));
     ++faces;
   }
   EXPECT_EQ(faces, 6);
