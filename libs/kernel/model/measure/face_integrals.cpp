@@ -13,6 +13,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <gp_Lin2d.hxx>
 #include <gp_Mat.hxx>
 
 #include <algorithm>
@@ -149,8 +150,10 @@ struct Totals : GProp_GProps {
   }
 };
 
-// The parameter values between [a, b] where a 2D curve's smoothness breaks.
-std::vector<double> curve_breaks(const Handle(Geom2d_Curve)& curve, double a, double b) {
+// The parameter values between [a, b] where a 2D curve's smoothness breaks, and, along a line, where it
+// crosses a v at which the surface's does: the integrand breaks there too.
+std::vector<double> curve_breaks(const Handle(Geom2d_Curve)& curve, double a, double b,
+                                 const std::vector<double>& v_breaks) {
   std::vector<double> out{a};
   Geom2dAdaptor_Curve adaptor(curve, a, b);
   const int n = adaptor.NbIntervals(GeomAbs_C2);
@@ -160,7 +163,43 @@ std::vector<double> curve_breaks(const Handle(Geom2d_Curve)& curve, double a, do
     for (int i = 2; i <= n; ++i)
       if (breaks(i) > a && breaks(i) < b) out.push_back(breaks(i));
   }
+  if (adaptor.GetType() == GeomAbs_Line) {
+    const gp_Lin2d line = adaptor.Line();
+    const double dv = line.Direction().Y();
+    if (std::abs(dv) > 1e-12) {
+      for (const double v : v_breaks) {
+        const double t = (v - line.Location().Y()) / dv;
+        if (t > a && t < b) out.push_back(t);
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
   out.push_back(b);
+  return out;
+}
+
+// A surface's interval breaks in one direction, repeated over its period around [lo, hi].
+std::vector<double> surface_breaks(const GeomAdaptor_Surface& surface, bool along_u, double lo, double hi) {
+  const int n = along_u ? surface.NbUIntervals(GeomAbs_C2) : surface.NbVIntervals(GeomAbs_C2);
+  TColStd_Array1OfReal breaks(1, n + 1);
+  if (along_u) {
+    surface.UIntervals(breaks, GeomAbs_C2);
+  } else {
+    surface.VIntervals(breaks, GeomAbs_C2);
+  }
+  const bool periodic = along_u ? surface.IsUPeriodic() : surface.IsVPeriodic();
+  const double period = periodic ? (along_u ? surface.UPeriod() : surface.VPeriod()) : 0.0;
+  std::vector<double> out;
+  if (period > 0) {
+    const double base = breaks(1);
+    const long first = static_cast<long>(std::floor((lo - base) / period)) - 1;
+    const long last = static_cast<long>(std::ceil((hi - base) / period)) + 1;
+    for (long k = first; k <= last; ++k)
+      for (int i = 1; i <= n; ++i) out.push_back(breaks(i) + static_cast<double>(k) * period);
+  } else {
+    for (int i = 1; i <= n + 1; ++i) out.push_back(breaks(i));
+  }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -191,24 +230,8 @@ BoundedFaceIntegrals bounded_face_integrals(const TopoDS_Face& input) {
   if (!(umax > umin) || !(vmax > vmin)) return {};
   const GeomAdaptor_Surface surface(placed);
 
-  Integrator integrator{surface, {}, {}, {}, 0};
-  {
-    const int n = surface.NbUIntervals(GeomAbs_C2);
-    TColStd_Array1OfReal breaks(1, n + 1);
-    surface.UIntervals(breaks, GeomAbs_C2);
-    const double period = surface.IsUPeriodic() ? surface.UPeriod() : 0.0;
-    std::vector<double>& out = integrator.u_breaks;
-    if (period > 0) {
-      const double base = breaks(1);
-      const long first = static_cast<long>(std::floor((umin - base) / period)) - 1;
-      const long last = static_cast<long>(std::ceil((umax - base) / period)) + 1;
-      for (long k = first; k <= last; ++k)
-        for (int i = 1; i <= n; ++i) out.push_back(breaks(i) + static_cast<double>(k) * period);
-    } else {
-      for (int i = 1; i <= n + 1; ++i) out.push_back(breaks(i));
-    }
-    std::sort(out.begin(), out.end());
-  }
+  Integrator integrator{surface, surface_breaks(surface, true, umin, umax), {}, {}, 0};
+  const std::vector<double> v_breaks = surface_breaks(surface, false, vmin, vmax);
 
   // Tolerances from the size of the face and its distance from the origin, in each integrand's units.
   Bnd_Box box;
@@ -217,7 +240,7 @@ BoundedFaceIntegrals bounded_face_integrals(const TopoDS_Face& input) {
   box.Get(x0, y0, z0, x1, y1, z1);
   const double size = std::max(gp_Pnt(x0, y0, z0).Distance(gp_Pnt(x1, y1, z1)), 1e-9);
   const double far = gp_Pnt((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2).Distance(gp_Pnt(0, 0, 0)) + size;
-  constexpr double kRelative = 1e-10;
+  constexpr double kRelative = 1e-9;
   for (std::size_t i = 0; i < kCount; ++i) {
     const std::size_t k = i % 10;
     const int power = (i < kVolume ? 0 : 1) + (k == 0 ? 0 : k < 4 ? 1 : 2);
@@ -255,7 +278,7 @@ BoundedFaceIntegrals bounded_face_integrals(const TopoDS_Face& input) {
       const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
       if (curve.IsNull()) throw Standard_Failure("edge without curve on its face");
       const double direction = edge.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
-      const std::vector<double> breaks = curve_breaks(curve, first, last);
+      const std::vector<double> breaks = curve_breaks(curve, first, last, v_breaks);
       for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
         boundary_piece(
             [&](double t, gp_Pnt2d& uv, gp_Vec2d& d) {
