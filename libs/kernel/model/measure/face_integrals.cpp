@@ -6,6 +6,7 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
+#include <Precision.hxx>
 #include <Geom2d_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Standard_Failure.hxx>
@@ -104,6 +105,8 @@ struct Integrator {
     for (std::size_t i = 0; i < kCount; ++i) {
       kronrod[i] *= h;
       gauss[i] *= h;
+      // A value that is not a number does not get better by halving the interval.
+      if (!std::isfinite(kronrod[i])) return true;
       if (!(std::abs(kronrod[i] - gauss[i]) <= tolerance[i])) converged = false;
     }
     return converged;
@@ -214,8 +217,13 @@ bool needs_bounded_integration(const TopoDS_Face& face) {
     case GeomAbs_Sphere:
     case GeomAbs_Torus:
       return false;
-    default:
-      return true;
+    default: {
+      // A face running to infinity has no integral to converge to: the kernel's rules say what they say.
+      double umin = 0, umax = 0, vmin = 0, vmax = 0;
+      BRepTools::UVBounds(face, umin, umax, vmin, vmax);
+      return std::isfinite(umax - umin) && std::isfinite(vmax - vmin) && !Precision::IsInfinite(umin) &&
+             !Precision::IsInfinite(umax) && !Precision::IsInfinite(vmin) && !Precision::IsInfinite(vmax);
+    }
   }
 }
 

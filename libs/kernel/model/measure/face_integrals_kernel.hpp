@@ -8,7 +8,8 @@
 namespace vx::kernel::model {
 
 // True for the faces whose integrals are taken by the integration below: every surface kind but the
-// plane, the cylinder, the cone, the sphere and the torus, which the kernel integrates exactly.
+// plane, the cylinder, the cone, the sphere and the torus, which the kernel integrates exactly, on
+// finite parameter bounds.
 bool needs_bounded_integration(const TopoDS_Face& face);
 
 // The face's area properties and its volume integrals about the origin (the cone from the origin to
