@@ -168,6 +168,7 @@ ShellFailure diagnose(const Input& input, const TopTools_IndexedMapOfShape& face
 
 bool shell_unguarded(const TopoDS_Shape& shape, std::span<const std::int32_t> positions, double thickness,
                      FaceHistory& history, TopoDS_Shape& result, ShellFailure& failure) {
+  if (!std::isfinite(thickness)) return false;
   TopTools_IndexedMapOfShape faces;
   TopExp::MapShapes(shape, TopAbs_FACE, faces);
   TopTools_ListOfShape openings;

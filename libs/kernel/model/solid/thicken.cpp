@@ -161,6 +161,7 @@ bool one_closed_solid(const TopoDS_Shape& shape) {
 Shape vextrel_thicken(const Shape& shape, std::span<const std::int32_t> faces, double thickness, bool both_sides,
                       FaceHistory& history, bool& ok) noexcept {
   return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
+    if (!std::isfinite(thickness)) return;
     TopTools_IndexedMapOfShape map;
     TopExp::MapShapes(shape_of(shape), TopAbs_FACE, map);
     std::vector<TopoDS_Face> chosen;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "kernel/model/base/model_shape_impl.hpp"
@@ -59,6 +60,15 @@ TEST(Shell, OpenBoxWallsAndOrigins) {
       EXPECT_LT(history[i + 1], 6);
     }
     EXPECT_EQ(kinds[0] + kinds[2], c.result_faces);
+  }
+  // A thickness that is no number never reaches the builder.
+  for (const double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    const std::int32_t top[] = {5};
+    FaceHistory history;
+    ShellFailure failure;
+    bool done = true;
+    EXPECT_FALSE(make_shell(make_shape(cube), top, bad, history, done, failure));
+    EXPECT_FALSE(done);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <TopoDS_Compound.hxx>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "kernel/model/base/model_shape_impl.hpp"
@@ -200,8 +201,15 @@ TEST(Thicken, ClosedFacesGiveTheShellAndSharpEdgesJoinTheWalls) {
   }
 }
 
-TEST(Thicken, IndexOutsideTheFacesFails) {
+TEST(Thicken, IndexOutsideTheFacesOrAThicknessThatIsNoNumberFails) {
   const Shape box = make_shape(BRepPrimAPI_MakeBox(10, 10, 10).Shape());
+  for (const double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    const std::int32_t faces[] = {0};
+    FaceHistory history;
+    bool ok = true;
+    EXPECT_FALSE(vextrel_thicken(box, faces, bad, false, history, ok));
+    EXPECT_FALSE(ok);
+  }
   for (const std::int32_t bad : {6, -1}) {
     const std::int32_t faces[] = {0, bad};
     FaceHistory history{1};
