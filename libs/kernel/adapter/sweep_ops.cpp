@@ -1,14 +1,17 @@
-#include <cmath>
-
 #include "kernel/adapter/messages.hpp"
 #include "kernel/adapter/profile_ops.hpp"
 #include "kernel/adapter/streams.hpp"
 #include "kernel/bridge/modelling.hpp"
 
+#include <cmath>
+
 namespace vx::kernel::adapter {
 
 Built<ShapeWithOrigins> extrude(const kernel::traits::ProfileInput& profile, double start, double end) {
-  if (std::abs(end - start) < 1e-9) return std::unexpected(failed(msg::zero_depth));
+  // A depth that is no number (an expression's NaN) is refused as no depth, before the kernel sees it.
+  if (!(std::abs(end - start) >= 1e-9) || !std::isfinite(end - start)) {
+    return std::unexpected(failed(msg::zero_depth));
+  }
   const Point3 n = placement_normal(profile.placement);
   // A span that ends on the sketch plane is swept from there, backwards: the profile face, whose edges
   // carry no placement, then lies where the sketch usually meets a face of the body, and the copy the
@@ -35,7 +38,7 @@ Built<ShapeWithOrigins> extrude(const kernel::traits::ProfileInput& profile, dou
 
 Built<ShapeWithOrigins> revolve(const kernel::traits::ProfileInput& profile, kernel::traits::Point2 axis_point,
                                 kernel::traits::Point2 axis_direction, double angle) {
-  if (std::abs(angle) < 1e-9) return std::unexpected(failed(msg::zero_angle));
+  if (!(std::abs(angle) >= 1e-9) || !std::isfinite(angle)) return std::unexpected(failed(msg::zero_angle));
   auto stream = encode_regions(profile.regions, profile.placement);
   if (!stream) return std::unexpected(std::move(stream.error()));
   return convert_result(kernel::bridge::revolve(*stream, place_point(profile.placement, axis_point),

@@ -98,6 +98,9 @@ TEST(Extrude, CapsLieAtTheirEndsOfTheSpan) {
 TEST(Extrude, Refusals) {
   i18n::LanguageScope english(true);
   EXPECT_EQ(extrude(square_with_hole(), 2, 2).error(), BuildError::failed("zero depth"));
+  // An expression's NaN or infinity never reaches the kernel.
+  EXPECT_EQ(extrude(square_with_hole(), 0, std::nan("")).error(), BuildError::failed("zero depth"));
+  EXPECT_EQ(extrude(square_with_hole(), 0, HUGE_VAL).error(), BuildError::failed("zero depth"));
   EXPECT_EQ(extrude({{}, {}}, 0, 1).error(), BuildError::failed("empty profile"));
   EXPECT_EQ(extrude({{kt::ProfileRegion{}}, {}}, 0, 1).error(), BuildError::failed("empty contour"));
   // A degenerate curve is refused by the kernel side: the operation's own text.
@@ -125,6 +128,7 @@ TEST(Revolve, AboutAnAxisInTheSketchPlane) {
 
   i18n::LanguageScope english(true);
   EXPECT_EQ(revolve(ring, {0, 0}, {0, 1}, 1e-10).error(), BuildError::failed("zero angle"));
+  EXPECT_EQ(revolve(ring, {0, 0}, {0, 1}, std::nan("")).error(), BuildError::failed("zero angle"));
   EXPECT_EQ(revolve(ring, {0, 0}, {0, 0}, 1).error(), BuildError::failed("revolve failed"));
 }
 
