@@ -81,6 +81,8 @@ Built<ShapeWithOrigins> draft_faces(const ShapeHandle& body, std::span<const std
                                     Point3 neutral_point, double angle_degrees) {
   if (is_empty_shape(body)) return std::unexpected(BuildError::empty_solid());
   if (faces.empty()) return std::unexpected(failed(msg::no_face));
+  // An angle that is no number has no draft: refused before the kernel's draft sees it.
+  if (!std::isfinite(angle_degrees)) return std::unexpected(failed(msg::draft_failed));
   const double angle = angle_degrees * std::numbers::pi / 180.0;
   return under_lock([&] { return bound::draft(body, faces, pull, neutral_point, angle); }, OriginRule::Body,
                     msg::draft_failed);

@@ -153,6 +153,7 @@ TEST(LocalOps, DraftShellThickenAndDeletion) {
   EXPECT_EQ(count(drafted->origins, T::FromBody), 6);
   EXPECT_EQ(draft_faces(cube, none, {0, 0, 1}, {0, 0, 0}, 5).error(), BuildError::failed("no face"));
   EXPECT_EQ(draft_faces(cube, sides, {0, 0, 0}, {0, 0, 0}, 5).error(), BuildError::failed("draft failed"));
+  EXPECT_EQ(draft_faces(cube, sides, {0, 0, 1}, {0, 0, 0}, std::nan("")).error(), BuildError::failed("draft failed"));
 
   auto hollow = shell_body(cube, std::vector<std::int32_t>{top}, 1);
   ASSERT_TRUE(hollow) << hollow.error().text;
