@@ -27,6 +27,10 @@ Shape vextrel_coil(double origin_x, double origin_y, double origin_z, double dir
                    std::int32_t position, bool clockwise, FaceHistory& history, bool& ok) noexcept {
   ok = false;
   if (!(diameter > 0) || !(pitch > 0) || !(turns > 0) || !(size > 0)) return nullptr;
+  // An infinite size or count, or a taper that is no number, has no helix to sweep along.
+  if (!std::isfinite(diameter) || !std::isfinite(pitch) || !std::isfinite(turns) || !std::isfinite(size) ||
+      !std::isfinite(taper))
+    return nullptr;
   return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
     const gp_Pnt origin(origin_x, origin_y, origin_z);
     const gp_Ax3 axis(origin, gp_Dir(dir_x, dir_y, dir_z));

@@ -136,6 +136,7 @@ Shape vextrel_thread(double origin_x, double origin_y, double origin_z, double d
     std::vector<gp_Pnt2d> points;
     for (std::size_t k = 0; k + 1 < profile.size(); k += 2) points.emplace_back(profile[k], profile[k + 1]);
     if (!(radius > 0) || !(pitch > 0) || !(turns > 0) || points.size() < 3) return;
+    if (!std::isfinite(radius) || !std::isfinite(pitch) || !std::isfinite(turns)) return;
     const gp_Pnt origin(origin_x, origin_y, origin_z);
     const gp_Ax3 axis(origin, gp_Dir(dir_x, dir_y, dir_z));
     const gp_Dir w = axis.Direction();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -130,13 +131,15 @@ TEST(Coil, HalfTurnsAndHandedness) {
 }
 
 TEST(Coil, RefusedArguments) {
-  CoilArgs zero_pitch, zero_turns, zero_size, too_wide;
+  CoilArgs zero_pitch, zero_turns, zero_size, too_wide, endless, no_taper;
   zero_pitch.pitch = 0;
   zero_turns.turns = 0;
   zero_size.size = 0;
   too_wide.size = 20;
   too_wide.position = 0;
-  for (const CoilArgs& args : {zero_pitch, zero_turns, zero_size, too_wide}) {
+  endless.turns = std::numeric_limits<double>::infinity();
+  no_taper.taper = std::numeric_limits<double>::quiet_NaN();
+  for (const CoilArgs& args : {zero_pitch, zero_turns, zero_size, too_wide, endless, no_taper}) {
     FaceHistory history{3};
     bool ok = true;
     EXPECT_FALSE(coil(args, history, ok));

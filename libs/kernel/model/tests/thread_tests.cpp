@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -124,6 +125,7 @@ TEST(Thread, RefusedArguments) {
       {"two points", two_points, 1, 1},
       {"zero pitch", kM10Tooth, 0, 1},
       {"zero turns", kM10Tooth, 1.5, 0},
+      {"endless", kM10Tooth, 1.5, std::numeric_limits<double>::infinity()},
       {"flat of zero length", degenerate_flat, 1.5, 1},
   };
   for (const Case& c : cases) {
