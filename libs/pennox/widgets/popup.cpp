@@ -119,6 +119,16 @@ bool any_menu_open(pennox::Context& ctx) {
   return !open.menus.empty();
 }
 
+bool inside_open_menu(pennox::Context& ctx, pennox::Rect rect) {
+  const Vec2 centre{(rect.x0 + rect.x1) * 0.5f, (rect.y0 + rect.y1) * 0.5f};
+  for (const OpenMenu& m : open_menus(ctx).menus) {
+    const bool* is_open = ctx.memory().find<bool>(m.id);
+    const Rect* last = ctx.memory().find<Rect>(m.id);
+    if (is_open != nullptr && *is_open && last != nullptr && last->contains(centre)) return true;
+  }
+  return false;
+}
+
 bool close_menus_on_escape(pennox::Context& ctx) {
   if (!any_menu_open(ctx) || !ctx.frame_input().consume({GLFW_KEY_ESCAPE, 0})) return false;
   OpenMenus& open = open_menus(ctx);
