@@ -164,6 +164,23 @@ struct FittedLayouts {
   std::vector<std::vector<RunLayout>> groups;
 };
 
+// The same tools at the same sizes, whatever their late flags.
+bool same_but_late(const std::vector<GroupMeasure>& a, const std::vector<GroupMeasure>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t g = 0; g < a.size(); ++g) {
+    if (a[g].extra_width != b[g].extra_width || a[g].min_width != b[g].min_width ||
+        a[g].sections.size() != b[g].sections.size())
+      return false;
+    for (std::size_t s = 0; s < a[g].sections.size(); ++s) {
+      const RibbonSection &x = a[g].sections[s], &y = b[g].sections[s];
+      if (x.size() != y.size()) return false;
+      for (std::size_t t = 0; t < x.size(); ++t)
+        if (x[t].key != y[t].key || x[t].large != y[t].large || x[t].compact != y[t].compact) return false;
+    }
+  }
+  return true;
+}
+
 const std::vector<std::vector<RunLayout>>& fitted_layouts(pennox::Context& ctx, const RibbonPassInput& in) {
   static const pennox::Id fitted_seed = pennox::hash_id(0, std::string_view("vextrel-ribbon-fitted"));
   FittedLayouts& kept =
@@ -174,6 +191,16 @@ const std::vector<std::vector<RunLayout>>& fitted_layouts(pennox::Context& ctx, 
                     kept.tool_gap == in.tool_gap && kept.group_gap == in.group_gap && kept.order == in.order &&
                     kept.groups.size() == in.previous.size() && (same_revision || kept.previous == in.previous);
   if (same) {
+    kept.previous_revision = in.previous_revision;
+    return kept.groups;
+  }
+  // A tool greyed or enabled (the first sketch enables Extrude, a solve greys Solve and enables Stop)
+  // keeps every tool where it was: a layout fitted anew would turn other tools compact under the
+  // pointer. The late flags choose the compact tools again once the room or the tools change.
+  if (kept.fit == in.fit && kept.stacking == in.stacking && kept.available == in.available &&
+      kept.tool_gap == in.tool_gap && kept.group_gap == in.group_gap && kept.order == in.order &&
+      kept.groups.size() == in.previous.size() && same_but_late(kept.previous, in.previous)) {
+    kept.previous = in.previous;
     kept.previous_revision = in.previous_revision;
     return kept.groups;
   }

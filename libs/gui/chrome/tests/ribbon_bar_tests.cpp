@@ -156,6 +156,29 @@ TEST(RibbonBar, ToolSizesFollowTheirLabels) {
   }
 }
 
+// A tool greyed or enabled while the ribbon shows (the first sketch enables Extrude, a solve greys Solve)
+// moves no tool: narrowed, every tool keeps its place and size, so that a click aimed at one still hits it.
+TEST(RibbonBar, ToolsStayWhereTheyAreWhenTheirEnabledStatesChange) {
+  i18n::LanguageScope english(true);
+  const app::AppState app = part_state();
+  const app::RibbonContent solid = app::ribbon_content(app);
+  Bar bar(1000.0f);
+  bar.settle(solid);
+  std::vector<std::pair<std::string, Rect>> before;
+  bool some_compact = false;
+  for (const app::RibbonGroup& g : solid.groups)
+    for (const app::RibbonTool& t : g.tools) {
+      before.emplace_back(t.label, bar.rect(t.label));
+      some_compact = some_compact || before.back().second.height() < 30.0f;
+    }
+  ASSERT_TRUE(some_compact) << "the ribbon is narrow enough to compact some tools";
+  app::RibbonContent flipped = solid;
+  for (app::RibbonGroup& g : flipped.groups)
+    for (app::RibbonTool& t : g.tools) t.enabled = !t.enabled;
+  for (int i = 0; i < 3; ++i) bar.frame(flipped);
+  for (const auto& [label, rect] : before) EXPECT_EQ(bar.rect(label), rect) << label << " moved";
+}
+
 // The first frame of a ribbon measures it and is built again once; the next frame asks no pass. A
 // click released in a frame that is built twice pushes its command once.
 TEST(RibbonBar, MeasuredOnceAndClicksCountOnce) {
