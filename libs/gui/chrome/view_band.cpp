@@ -134,7 +134,7 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   // drawn, as the ribbon turns its tools into icons when the window narrows.
   struct Fit {
     std::array<float, 3> width{};
-    std::uint8_t last = 255;  // the compaction of the last frame: a new one shows its size a frame late
+    std::uint8_t last = 255;  // the compaction of the last pass
   };
   Fit& fit = view.ctx().memory().get<Fit>(pennox::hash_id(area.id, i18n::ui("fr", "en")), Fit{});
   const float room_width = room.x1 - room.x0 - 2.0f * kBandInset;
@@ -149,6 +149,7 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   area.auto_size = true;
   std::optional<app::ViewCommand> command;
   const std::uint8_t level = in.compact;
+  float drawn_width = 0.0f;
   const pennox::Response shown = pennox::show_area(view.ctx(), area, pennox::Layout::row(), [&](Ui& body) {
     if (body.sizing_pass()) view.ctx().request_pass();
     const theme::Palette& p = theme::active_palette();
@@ -162,8 +163,19 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
       row.set_spacing({2.0f, 0.0f});
       command = view_band_contents(row, in);
     });
+    drawn_width = body.min_rect().width();
   });
-  if (shown.rect.x1 > shown.rect.x0 && fit.last == level) fit.width[level] = shown.rect.x1 - shown.rect.x0;
+  // Measured as laid out in this pass: the area's own size follows its content a pass late.
+  if (drawn_width > 0.0f) fit.width[level] = drawn_width;
+  // A width measured anew may choose another compaction, and a compaction new in this pass is placed by
+  // the area's size of the pass before: both are drawn again at once, or the band stays over the panes
+  // beside the view until some input redraws the window (a new language starts measuring anew).
+  std::uint8_t next = 0;
+  while (next < 2 && fit.width[next] > room_width) ++next;
+  if (fit.last != level || next != level) {
+    view.ctx().request_pass();
+    view.ctx().repaint().request_now();
+  }
   fit.last = level;
   in.shown = shown.rect;
   widgets::register_widget(view, "area", area_name, shown);

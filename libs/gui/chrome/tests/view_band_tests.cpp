@@ -118,5 +118,39 @@ TEST(ViewBand, TheFloatingBandCompactsToStayInsideItsView) {
   EXPECT_EQ(t.seen, app::ViewCommand(vc::SetOrthographic{true}));
 }
 
+// A language switch measures the band anew: the very frame that follows it, with no input after it to
+// draw another, shows the band inside its view, as does the one after a narrowing. The band ran over the
+// tree until something redrew the window.
+TEST(ViewBand, ABandMeasuredAnewFitsItsViewInTheSameFrame) {
+  Band t;
+  const auto band_over = [&](float width, int frames) {
+    const pennox::Rect room{40, 20, 40 + width, 190};
+    t.h.frames(frames, [&](Ui& root) { (void)floating_view_band(root, room, "part", t.in); });
+    const auto* area = t.h.widget("area", "view-tools-part");
+    EXPECT_TRUE(area) << width;
+    return area ? area->rect : pennox::Rect{};
+  };
+  const auto inside = [](const pennox::Rect& band, float width) {
+    return band.x0 >= 40 + 8 - 0.5f && band.x1 <= 40 + width - 8 + 0.5f;
+  };
+  float full = 0.0f, display_menu = 0.0f;
+  {
+    i18n::LanguageScope french(false);
+    full = band_over(1240, 6).width();
+    display_menu = band_over(full + 15, 6).width();
+  }
+  ASSERT_LT(display_menu, full);
+  // Room for the band with its display modes in a drop-down, in either language.
+  const float narrow = display_menu + 40.0f;
+  {
+    i18n::LanguageScope french(false);
+    band_over(1240, 6);
+    EXPECT_TRUE(inside(band_over(narrow, 1), narrow)) << "narrowed";
+  }
+  i18n::LanguageScope english(true);
+  const pennox::Rect after = band_over(narrow, 1);
+  EXPECT_TRUE(inside(after, narrow)) << "just after the switch: " << after.x0 << " to " << after.x1;
+}
+
 }  // namespace
 }  // namespace vx::gui::chrome
