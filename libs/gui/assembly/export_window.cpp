@@ -9,6 +9,7 @@
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "gui/kit/choice_drop_down.hpp"
+#include "gui/kit/value_rows.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -23,8 +24,6 @@ namespace vx::gui::assembly {
 bool export_options_body(app::AppState& app, pennox::Ui& body) {
   app::ExportSettings& s = *app.files->export_window->open;
   const bool is_assembly = app.edit_mode == app::EditMode::Assembly;
-  const theme::Palette& p = theme::active_palette();
-  const pennox::FontId font = widgets::font(body, theme::PROPORTIONAL, 12.0f);
   widgets::property_row(body, is_assembly ? i18n::ui("Assemblage", "Assembly") : i18n::ui("Piece", "Part"),
                         app::active_document_name(app));
   body.add_space(6.0f);
@@ -37,16 +36,7 @@ bool export_options_body(app::AppState& app, pennox::Ui& body) {
   }
   if (app::export_has_tolerance(s.format)) {
     body.add_space(4.0f);
-    const pennox::Rect a = body.available_rect();
-    pennox::Ui row = body.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 26.0f)}, pennox::Layout::row());
-    row.label("Tolerance (mm)", font, p.text_secondary());
-    row.add_space(8.0f);
-    widgets::NumberFieldOptions range;
-    range.min = 1e-9;
-    range.max = 1.0;
-    range.decimals = 8;
-    (void)widgets::number_field(row, "export-tolerance", s.tolerance, 110.0f, range);
-    body.take(row);
+    (void)kit::tolerance_row(body, "export-tolerance", s.tolerance);
   }
   if (s.format == app::ExportFormat::Gltf)
     widgets::show_callout(body, widgets::StatusKind::Info,

@@ -30,4 +30,16 @@ bool probe_value_field(pennox::Ui& ui, std::string_view id, double& value, doubl
   return true;
 }
 
+bool tolerance_row(pennox::Ui& ui, std::string_view id, double& value) {
+  const pennox::Rect a = ui.available_rect();
+  pennox::Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 26.0f)}, pennox::Layout::row());
+  (void)row.label("Tolerance (mm)", widgets::font(row, theme::PROPORTIONAL, 12.0f),
+                  theme::active_palette().text_secondary());
+  row.add_space(8.0f);
+  const widgets::DragFieldResponse r =
+      widgets::drag_field(row, id, value, 110.0f, {.speed = 1e-6, .min = 1e-9, .max = 1.0, .decimals = 9});
+  ui.take(row);
+  return r.changed;
+}
+
 }  // namespace vx::kit

@@ -18,4 +18,8 @@ void caption_value_row(pennox::Ui& ui, std::string_view caption, std::string_vie
 // frame goes on, or the field keeps the keyboard.
 bool probe_value_field(pennox::Ui& ui, std::string_view id, double& value, double speed, float width, bool& editing);
 
+// The export's "Tolerance (mm)" row: the caption, then a drag field (1e-6 mm per point, 1e-9 to 1 mm)
+// registered as a "drag-field" under `id`. True when the value changed this frame.
+bool tolerance_row(pennox::Ui& ui, std::string_view id, double& value);
+
 }  // namespace vx::kit

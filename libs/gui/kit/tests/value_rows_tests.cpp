@@ -77,5 +77,37 @@ TEST(ProbeValueField, ADragIsOneEditAndATypedValueAnother) {
   EXPECT_EQ(edits, (std::vector<bool>{false}));
 }
 
+// The export's tolerance row is a drag field: 40 points to the right add 4e-5 mm; dragged far to the left
+// it stops at 1e-9 mm.
+TEST(ToleranceRow, DragsByAMillionthAPointWithinItsRange) {
+  pennox::Harness h({1000, 400});
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  double value = 1e-3;
+  const auto scene = [&](pennox::Ui& root) {
+    pennox::Ui column = root.child(pennox::Rect{100, 50, 500, 200}, pennox::Layout::column());
+    (void)tolerance_row(column, "export-tolerance", value);
+  };
+  h.frames(2, scene);
+  ASSERT_EQ(h.shapes(pennox::ShapeKind::Text, theme::active_palette().text_secondary()).at(0).text, "Tolerance (mm)");
+  const pennox::WidgetInfo* field = h.widget("drag-field", "export-tolerance");
+  ASSERT_TRUE(field);
+  const pennox::Vec2 c = field->rect.center();
+  const auto drag_by = [&](float dx) {
+    h.move(c);
+    h.press();
+    h.frames(2, scene);
+    for (int i = 1; i <= 4; ++i) {
+      h.move({c.x + dx * static_cast<float>(i) / 4.0f, c.y});
+      h.frames(1, scene);
+    }
+    h.release();
+    h.frames(2, scene);
+  };
+  drag_by(40.0f);
+  EXPECT_NEAR(value, 1.04e-3, 1e-12);
+  drag_by(-4000.0f);
+  EXPECT_DOUBLE_EQ(value, 1e-9);
+}
+
 }  // namespace
 }  // namespace vx::kit
