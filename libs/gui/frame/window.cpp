@@ -148,7 +148,7 @@ int gui_main(int argc, char** argv) {
   // Touch screens, which GLFW does not read: the X server's touch events on a connection of our own.
   const std::unique_ptr<pennox::TouchSource> touch_source =
       pennox::open_glfw_touch(window, [] { glfwPostEmptyEvent(); });
-  if (touch_source) input.back_key_code = touch_source->back_key_code();
+  input.back_key_code = pennox::glfw_back_key_code();
   pennox::XiTouchTranslator touch_translator;
   auto uploader = pennox::gl_texture_uploader();
   auto textures = std::make_unique<pennox::TextureCache>(*uploader);

@@ -80,8 +80,6 @@ class TouchSource {
   virtual ~TouchSource() = default;
   // The records received since the last call, in order.
   virtual std::vector<XiTouchRecord> take() = 0;
-  // The X key code of the keyboard's Back key (XF86Back), which GLFW names no key; none when unmapped.
-  virtual std::optional<int> back_key_code() const = 0;
 };
 
 // Listens to the touch events of the X window `window` on a connection of its own, read on a thread of
@@ -90,5 +88,10 @@ class TouchSource {
 std::unique_ptr<TouchSource> open_xi_touch(unsigned long window, std::function<void()> wake);
 // The same for a GLFW window, before its event loop first runs.
 std::unique_ptr<TouchSource> open_glfw_touch(GLFWwindow* window, std::function<void()> wake);
+
+// The X key code of the keyboard's Back key (XF86Back), which GLFW names no key: read from GLFW's own
+// connection, so that the key works whether or not touch input could be opened. None when unmapped or
+// off X.
+std::optional<int> glfw_back_key_code();
 
 }  // namespace vx::pennox

@@ -16,6 +16,7 @@
 
 // GLFW's own declaration (glfw3native.h) pulls in Xrandr's headers, which nothing else here needs.
 extern "C" Window glfwGetX11Window(GLFWwindow* window);
+extern "C" Display* glfwGetX11Display(void);
 
 namespace vx::pennox {
 
@@ -32,8 +33,8 @@ int note_select_error(Display*, XErrorEvent*) {
 
 class XiTouchSource final : public TouchSource {
  public:
-  XiTouchSource(Display* display, int opcode, std::optional<int> back, std::function<void()> wake)
-      : display_(display), opcode_(opcode), back_(back), wake_(std::move(wake)) {
+  XiTouchSource(Display* display, int opcode, std::function<void()> wake)
+      : display_(display), opcode_(opcode), wake_(std::move(wake)) {
     if (pipe(stop_) != 0) stop_[0] = stop_[1] = -1;
     reader_ = std::thread([this] { read(); });
   }
@@ -49,7 +50,6 @@ class XiTouchSource final : public TouchSource {
     const std::lock_guard lock(mutex_);
     return std::exchange(records_, {});
   }
-  std::optional<int> back_key_code() const override { return back_; }
 
  private:
   void read() {
@@ -78,7 +78,6 @@ class XiTouchSource final : public TouchSource {
 
   Display* display_;
   int opcode_;
-  std::optional<int> back_;
   std::function<void()> wake_;
   int stop_[2] = {-1, -1};
   std::mutex mutex_;
@@ -115,13 +114,18 @@ std::unique_ptr<TouchSource> open_xi_touch(unsigned long window, std::function<v
     XCloseDisplay(display);
     return nullptr;
   }
-  std::optional<int> back;
-  if (const KeyCode code = XKeysymToKeycode(display, XF86XK_Back); code != 0) back = code;
-  return std::make_unique<XiTouchSource>(display, opcode, back, std::move(wake));
+  return std::make_unique<XiTouchSource>(display, opcode, std::move(wake));
 }
 
 std::unique_ptr<TouchSource> open_glfw_touch(GLFWwindow* window, std::function<void()> wake) {
   return open_xi_touch(glfwGetX11Window(window), std::move(wake));
+}
+
+std::optional<int> glfw_back_key_code() {
+  Display* display = glfwGetX11Display();
+  if (!display) return std::nullopt;
+  if (const KeyCode code = XKeysymToKeycode(display, XF86XK_Back); code != 0) return code;
+  return std::nullopt;
 }
 
 }  // namespace vx::pennox
