@@ -17,12 +17,12 @@ TrimInput::TrimInput(const TopoDS_Shape& body_shape, std::span<const std::int32_
   TopExp::MapShapesAndAncestors(body, TopAbs_EDGE, TopAbs_FACE, edges);
 }
 
-TopoDS_Face TrimInput::face_at(std::int32_t index) const {
+TopoDS_Face TrimInput::face_at_index(std::int32_t index) const {
   if (index < 0 || index >= faces.Extent()) edit_failure("bad face");
   return TopoDS::Face(faces(index + 1));
 }
 
-TopoDS_Edge TrimInput::edge_at(std::int32_t index) const {
+TopoDS_Edge TrimInput::edge_at_index(std::int32_t index) const {
   if (index < 0 || index >= edges.Extent()) edit_failure("bad edge");
   return TopoDS::Edge(edges.FindKey(index + 1));
 }
@@ -30,7 +30,7 @@ TopoDS_Edge TrimInput::edge_at(std::int32_t index) const {
 std::vector<std::uint8_t> TrimInput::selected_faces() const {
   std::vector<std::uint8_t> selected(static_cast<std::size_t>(faces.Extent()), 0);
   for (const std::int32_t index : indices_or_all(indices, faces.Extent())) {
-    face_at(index);
+    face_at_index(index);
     selected[static_cast<std::size_t>(index)] = 1;
   }
   return selected;

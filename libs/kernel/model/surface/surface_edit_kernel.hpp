@@ -27,8 +27,8 @@ struct TrimInput {
   std::span<const double> numbers;
 
   std::int32_t face_count() const { return faces.Extent(); }
-  TopoDS_Face face_at(std::int32_t index) const;
-  TopoDS_Edge edge_at(std::int32_t index) const;
+  TopoDS_Face face_at_index(std::int32_t index) const;
+  TopoDS_Edge edge_at_index(std::int32_t index) const;
   // One flag per body face: the listed faces, or all of them for an empty list; every index checked.
   std::vector<std::uint8_t> selected_faces() const;
   double number(std::size_t position) const;

@@ -33,7 +33,7 @@ TopoDS_Shape patch_from_edges(const TrimInput& in, FaceHistory& history) {
   if (in.indices.empty()) edit_failure("no edge");
   BRepFill_Filling filling(3, 15, 2, false, 1e-5, 1e-4, 0.01, 0.1, 8, 9);
   for (const std::int32_t index : in.indices) {
-    const TopoDS_Edge edge = in.edge_at(index);
+    const TopoDS_Edge edge = in.edge_at_index(index);
     const TopTools_ListOfShape& faces = in.edges.FindFromKey(edge);
     if (faces.IsEmpty()) {
       filling.Add(edge, GeomAbs_C0, true);
@@ -57,7 +57,7 @@ TopoDS_Shape ruled_surface(const TrimInput& in, FaceHistory& history) {
   const bool tangent = in.number(2) > 0.5;
   std::vector<TaggedFace> tagged;
   for (std::size_t p = 0; p < in.indices.size(); ++p) {
-    const TopoDS_Edge edge = in.edge_at(in.indices[p]);
+    const TopoDS_Edge edge = in.edge_at_index(in.indices[p]);
     const BRepAdaptor_Curve curve(edge);
     gp_Pnt point;
     gp_Vec derivative;
@@ -93,7 +93,7 @@ TopoDS_Shape offset_surface(const TrimInput& in, FaceHistory& history) {
   std::vector<Record> records;
   BRepBuilderAPI_Sewing sewing(1e-6, true, true, true, false);
   for (const std::int32_t index : indices_or_all(in.indices, in.face_count())) {
-    const TopoDS_Shape copy = BRepBuilderAPI_Copy(in.face_at(index), true, false).Shape();
+    const TopoDS_Shape copy = BRepBuilderAPI_Copy(in.face_at_index(index), true, false).Shape();
     records.push_back({copy, index});
     sewing.Add(copy);
   }
@@ -142,7 +142,7 @@ TopoDS_Shape extraction(const TrimInput& in, FaceHistory& history) {
   std::vector<std::int32_t> sources;
   TopTools_MapOfShape seen;
   for (const std::int32_t index : in.indices) {
-    const TopoDS_Face face = in.face_at(index);
+    const TopoDS_Face face = in.face_at_index(index);
     if (!seen.Add(face)) continue;
     chosen.push_back(face);
     sources.push_back(index);
