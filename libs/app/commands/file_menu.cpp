@@ -3,6 +3,7 @@
 #include "app/assembly/export_window.hpp"
 #include "app/base/status.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/drawing/drawing_export.hpp"
 #include "app/documents/saving.hpp"
 #include "app/web/update_state.hpp"
 #include "features/evaluate.hpp"
@@ -80,17 +81,15 @@ std::expected<void, CommandUnavailable> apply_file_menu_entry(AppState& app, con
     case E::Import: import_file_dialog(app, ImportPurpose::AsItems); break;
     case E::Export: {
       const bool solids = app.evaluation && app.evaluation->model;
-      const ExportMenuChoice choice = export_menu_choice(
-          app.edit_mode == EditMode::Drawing, app.edit_mode == EditMode::Assembly, solids, ExportFormat::StepAp214);
-      if (choice.action == ExportMenuAction::NoSolid) {
-        set_status(app.status, no_solid_to_export_text().ui(), StatusKind::Warn);
-        break;
+      const ExportMenuChoice choice =
+          export_menu_choice(app.edit_mode == EditMode::Drawing, app.edit_mode == EditMode::Assembly, solids,
+                             app.files->export_window->last_used.format);
+      switch (choice.action) {
+        case ExportMenuAction::NoSolid: set_status(app.status, no_solid_to_export_text().ui(), StatusKind::Warn); break;
+        case ExportMenuAction::ExportPanel: open_export_window(app); break;  // the remembered settings
+        case ExportMenuAction::DrawingExport: open_drawing_export_dialog(app, DrawingExportFormat::Pdf); break;
       }
-      if (choice.action == ExportMenuAction::ExportPanel) {
-        open_export_window(app);
-        break;
-      }
-      return std::unexpected(CommandUnavailable{{"commande non disponible : Export", "command not available: Export"}});
+      break;
     }
     case E::ExportFusion: script_export_dialog(app, 0); break;
     case E::ExportSolidWorks: script_export_dialog(app, 1); break;

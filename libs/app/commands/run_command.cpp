@@ -387,6 +387,28 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           insert_open_document_as_component(app, c.value);
                           return {};
                         },
+                        [&](const ac::SavePartAs&) -> Result {
+                          // The part of the selected component, when it is one of this document's own.
+                          ComponentPath selected = app.assembly->selected_path;
+                          if (selected.empty() && app.assembly->selected_component)
+                            selected = {*app.assembly->selected_component};
+                          const auto [own, part] = selected_component_part(app, selected);
+                          if (!own) return unavailable(id);
+                          open_save_part_dialog(app, part);
+                          return {};
+                        },
+                        [&](const ac::InsertFile&) -> Result {
+                          open_insert_dialog(app);
+                          return {};
+                        },
+                        [&](const ac::ImportDocument&) -> Result {
+                          import_file_dialog(app, ImportPurpose::AsItems);
+                          return {};
+                        },
+                        [&](const ac::ImportFeature&) -> Result {
+                          import_file_dialog(app, ImportPurpose::AsFeature);
+                          return {};
+                        },
                         [&](const ac::InsertNewPart&) -> Result {
                           insert_new_part_component(app);
                           return {};

@@ -242,23 +242,16 @@ void start_import_job(AppState& app, const std::filesystem::path& path) {
   start_document_job(
       app, job_title({"Import de", "Importing"}, path), [document = *app.document, path](DocumentJobLink link) {
         kernel::bridge::init_kernel_thread();
-        const std::string text = persist::path_text(path);
-        const auto format = kernel::traits::exchange_format_from_name(text);
-        if (!format) {
-          (void)link.sender.send(document_job::Failed{
-              std::string(i18n::ui("format non reconnu (STEP, IGES ou STL)", "unknown format (STEP, IGES or STL)"))});
-          return;
-        }
-        const kernel::adapter::ImportOptions options{true, kJobTolerance};
-        auto file = import_with_progress(*link.progress, *link.cancel, text, *format, options, std::nullopt);
-        if (!file) {
-          (void)link.sender.send(document_job::Failed{kernel::traits::build_error_text(file.error())});
-          return;
-        }
-        persist::note_imported_file(text);
-        jobs::report_job_progress(*link.progress, std::string(i18n::ui("Creation des pieces", "Creating parts")),
-                                  std::nullopt);
-        auto outcome = import_model_items(document, path, doc_format(*format), {true, kJobTolerance}, *file);
+        // The file is read with the job's progress and cancel flag, then the parts are made.
+        const BodyReader read = [&link](const std::string& text, kernel::traits::FileFormat format,
+                                        const kernel::adapter::ImportOptions& options) {
+          auto file = import_with_progress(*link.progress, *link.cancel, text, format, options, std::nullopt);
+          if (file)
+            jobs::report_job_progress(*link.progress, std::string(i18n::ui("Creation des pieces", "Creating parts")),
+                                      std::nullopt);
+          return file;
+        };
+        auto outcome = import_cad_file(document, path, {true, kJobTolerance}, read);
         if (!outcome) {
           (void)link.sender.send(document_job::Failed{outcome.error()});
           return;

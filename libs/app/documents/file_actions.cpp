@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly/demo_assembly.hpp"
 #include "app/document/root_item.hpp"
 #include "app/document/titles.hpp"
 #include "app/documents/document_job.hpp"
@@ -60,7 +61,9 @@ doc::ExtrudeFeature extrusion(doc::FeatureId sketch, doc::Extent extent, doc::Bo
 
 void run_demo_part(AppState& app) {
   park_if_in_use(app);
-  install_document(app, demo_document(), {}, std::nullopt);
+  doc::Document document = demo_document();
+  add_demo_assembly(document);
+  install_document(app, std::move(document), {}, std::nullopt);
   app.selected_feature.reset();
   app.rollback_marker = {};
   switch_part_state(app);
@@ -275,7 +278,14 @@ void insert_drawing_file(AppState& app, const std::filesystem::path& path) {
     return;
   }
   // The sketcher holds the drawing until its popup inserts or drops it.
-  (void)begin_drawing_import(*app.sketch_editor, path);
+  if (!begin_drawing_import(*app.sketch_editor, path)) {
+    set_status_owned(app.status, app.sketch_editor->status_text, StatusKind::Critical);
+    return;
+  }
+  set_status(app.status,
+             i18n::ui("Reglez l'unite, l'echelle et les calques, puis Inserer",
+                      "Set the unit, scale and layers, then Insert"),
+             StatusKind::Info);
 }
 
 }  // namespace vx::app

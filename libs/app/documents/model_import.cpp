@@ -266,11 +266,14 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
 
 std::expected<ImportOutcome, std::string> import_cad_file(const doc::Document& document,
                                                           const std::filesystem::path& path,
-                                                          const doc::ImportOptions& options) {
+                                                          const doc::ImportOptions& options,
+                                                          const BodyReader& read) {
   const auto format = format_of(path);
   if (!format) return std::unexpected(std::string("format non reconnu (STEP, IGES ou STL)"));
   const std::string path_text = persist::path_text(path);
-  auto file = kernel::adapter::import_bodies(path_text, kernel_format(*format), {options.heal, options.tolerance}, {});
+  const kernel::adapter::ImportOptions reading{options.heal, options.tolerance};
+  auto file = read ? read(path_text, kernel_format(*format), reading)
+                   : kernel::adapter::import_bodies(path_text, kernel_format(*format), reading, {});
   if (!file) return std::unexpected(kernel::traits::build_error_text(file.error()));
   persist::note_imported_file(path_text);
   return import_model_items(document, path, *format, options, *file);

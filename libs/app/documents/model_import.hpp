@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,9 +26,14 @@ struct ImportOutcome {
 // "format non reconnu (STEP, IGES ou STL)" for another extension, the reader's text for an unreadable
 // file, "fichier sans piece" for a file without bodies. The file is noted as imported, so that a save of
 // the document may embed it.
+// `read` reads the file's bodies (the import job's shows its progress and stops when cancelled); by
+// default they are read at once.
+using BodyReader = std::function<std::expected<kernel::adapter::ImportSummary, kernel::traits::BuildError>(
+    const std::string& path, kernel::traits::FileFormat format, const kernel::adapter::ImportOptions& options)>;
 std::expected<ImportOutcome, std::string> import_cad_file(const doc::Document& document,
                                                           const std::filesystem::path& path,
-                                                          const doc::ImportOptions& options);
+                                                          const doc::ImportOptions& options,
+                                                          const BodyReader& read = {});
 
 // The same from what the reader found in the file.
 std::expected<ImportOutcome, std::string> import_model_items(const doc::Document& document,

@@ -95,8 +95,4 @@ bool send_save(const jobs::Sender<SaveMessage>& sender, SaveMessage message) {
   return false;
 }
 
-std::filesystem::path autosave_path(const std::filesystem::path& folder, std::uint64_t key) {
-  return recovery_file_path(folder, key);
-}
-
 }  // namespace vx::app

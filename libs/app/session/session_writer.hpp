@@ -50,7 +50,4 @@ std::optional<jobs::Sender<SaveMessage>> start_session_writer(std::shared_ptr<Sa
 // Counts the message in pending_saves, and back out when the thread is gone.
 bool send_save(const jobs::Sender<SaveMessage>& sender, SaveMessage message);
 
-// FOLDER/doc-{key}.vxtl.
-std::filesystem::path autosave_path(const std::filesystem::path& folder, std::uint64_t key);
-
 }  // namespace vx::app

@@ -7,14 +7,17 @@
 #include <fstream>
 #include <thread>
 
+#include "app/commands/run_command.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/documents/saving.hpp"
 #include "app/documents/session_restore.hpp"
 #include "app/documents/session_state.hpp"
+#include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/frame/window_rules.hpp"
+#include "app/sketch/drawing_insert.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
@@ -154,6 +157,68 @@ TEST(FileActions, TheDemonstrationPartIsAHoledBlockUntitledAndUnmodified) {
   EXPECT_TRUE(app.journal->done.empty());
   ASSERT_TRUE(app.evaluation && app.evaluation->model);
   EXPECT_NEAR(kernel::adapter::measure_volume(app.evaluation->model->shape).volume, 6000.0 - M_PI * 160.0, 1.0);
+  // The shaft and the assembly that puts it in the hole come with it.
+  ASSERT_EQ(app.document->parts.size(), 2u);
+  EXPECT_EQ(app.document->parts[1].name, "Axe");
+  ASSERT_EQ(app.document->assemblies.size(), 1u);
+  EXPECT_EQ(app.document->assemblies[0].components.size(), 2u);
+  EXPECT_EQ(app.document->assemblies[0].mates.size(), 2u);
+  EXPECT_EQ(app.document->active, 0u);
+}
+
+// The import and insert commands of the ribbon and the menus open their file dialogs, each with its purpose.
+TEST(FileActions, TheImportAndInsertCommandsOpenTheirDialogs) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    AppCommand command;
+    DialogPurpose purpose;
+    std::uint64_t argument;
+    const char* title;
+    const char* id;
+  };
+  const Case cases[] = {
+      {app_command::ImportDocument{}, DialogPurpose::Import, 0, "Import a file", "vextrel-import"},
+      {app_command::ImportFeature{}, DialogPurpose::Import, 1, "Import a file", "vextrel-import"},
+      {app_command::InsertFile{}, DialogPurpose::Insert, 0, "Insert a part or an assembly", "vextrel-document"},
+  };
+  for (const Case& c : cases) {
+    AppState app = fresh();
+    ASSERT_TRUE(run_app_command(app, c.command)) << command_id(c.command);
+    ASSERT_TRUE(app.files->dialog) << command_id(c.command);
+    EXPECT_EQ(app.files->dialog->purpose, c.purpose);
+    EXPECT_EQ(app.files->dialog->argument, c.argument);
+    EXPECT_EQ(app.files->dialog->title, c.title);
+    EXPECT_EQ(app.files->dialog->id, c.id);
+  }
+}
+
+// A drawing goes into the sketch being edited only: outside one the user is told to open one; a file
+// that cannot be read says why; one that reads waits in the sketcher while the status line says what next.
+TEST(FileActions, InsertingADrawingWantsAnOpenSketch) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  const fs::path svg = folder.path() / "plate.svg";
+  std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+                        "<line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\"/></svg>";
+  AppState app = fresh();
+  run_file_action(app, file_action::DemoPart{});
+  wait_for_rebuild(app);
+  insert_drawing_file(app, svg);
+  EXPECT_EQ(status_text(app), "Open a sketch first");
+  EXPECT_EQ(status_kind(app), StatusKind::Warn);
+
+  ASSERT_TRUE(open_feature_editor(app, app.document->parts[0].features[0].id, true));
+  insert_drawing_file(app, folder.path() / "missing.svg");
+  EXPECT_EQ(status_kind(app), StatusKind::Critical);
+  EXPECT_FALSE(status_text(app).empty());
+  EXPECT_FALSE(app.sketch_editor->drawing_import);
+  insert_drawing_file(app, svg);
+  EXPECT_EQ(status_text(app), "Set the unit, scale and layers, then Insert");
+  EXPECT_EQ(status_kind(app), StatusKind::Info);
+  ASSERT_TRUE(app.sketch_editor->drawing_import);
+  EXPECT_EQ(app.sketch_editor->drawing_import->file_name, "plate.svg");
+  close_sketch_edit(app, false);
+  wait_for_rebuild(app);
 }
 
 TEST(FileActions, OpeningReadsInTheBackgroundAndNamesTheRootAfterTheFile) {

@@ -110,6 +110,16 @@ TEST(FileMenu, EachRowHandsOverToItsAction) {
   ASSERT_TRUE(app.evaluation && app.evaluation->model);
   ASSERT_TRUE(apply_file_menu_entry(app, row_of(rows, E::Export)));
   EXPECT_TRUE(app.files->export_window->open);
+  app.files->export_window->open.reset();
+  // In the drawing mode Export asks where to write the drawing, in its first format.
+  app.files->dialog.reset();
+  app.edit_mode = EditMode::Drawing;
+  ASSERT_TRUE(apply_file_menu_entry(app, row_of(rows, E::Export)));
+  ASSERT_TRUE(app.files->dialog);
+  EXPECT_EQ(app.files->dialog->purpose, DialogPurpose::DrawingExport);
+  EXPECT_EQ(app.files->dialog->argument, 0u);
+  EXPECT_FALSE(app.files->export_window->open);
+  app.edit_mode = EditMode::Part;
   EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
 }
 

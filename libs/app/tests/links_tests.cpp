@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include "app/assembly_scene/assembly_state.hpp"
+#include "app/commands/run_command.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
@@ -122,9 +124,14 @@ TEST(Links, APartSavedToItsOwnFileIsFollowedThroughALink) {
   d.parameters.push_back(doc::Parameter{"g", "3", doc::Unit::Length});
   AppState app = assembly_state(d);
   app.item_tabs.push_back(doc::document_item::Part{0});
-  open_save_part_dialog(app, 0);
+  // The command asks for a component whose part is the document's own.
+  EXPECT_FALSE(run_app_command(app, app_command::SavePartAs{})) << "nothing selected";
+  EXPECT_FALSE(app.files->dialog);
+  app.assembly->selected_component = app.document->assemblies[0].components[0].id;
+  ASSERT_TRUE(run_app_command(app, app_command::SavePartAs{}));
   ASSERT_TRUE(app.files->dialog);
   EXPECT_EQ(app.files->dialog->proposed_name, "Plate.vxtl");
+  EXPECT_EQ(app.files->dialog->purpose, DialogPurpose::SavePart);
   confirm_file_dialog(app, folder.path() / "bracket");
   const fs::path file = folder.path() / "bracket.vxtl";
   auto written = persist::read_document_file(file);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session/pending_saves.hpp"
+#include "app/session/session_file.hpp"
 #include "persist/document_io.hpp"
 #include "testing/temp_folder.hpp"
 
@@ -21,7 +22,7 @@ save_message::SessionText session(const fs::path& folder, std::string text, std:
 save_message::DocumentSnapshot snapshot(const fs::path& folder, std::uint64_t key, std::string part_name) {
   doc::Document document = doc::new_document();
   document.parts[0].name = std::move(part_name);
-  return {autosave_path(folder, key), std::move(document), {}};
+  return {recovery_file_path(folder, key), std::move(document), {}};
 }
 
 // Sends everything, lets go of the sender and runs the writer here: one batch, then the end.
@@ -43,7 +44,7 @@ TEST(SessionWriter, OneBatchWritesCopiesThenTheNewestSessionAndRetiresTheRest) {
   batch.emplace_back(session(folder, "first"));
   batch.emplace_back(snapshot(folder, 7, "bracket"));
   batch.emplace_back(session(folder, "second"));
-  batch.emplace_back(session(folder, "third", {autosave_path(folder, 7)}));
+  batch.emplace_back(session(folder, "third", {recovery_file_path(folder, 7)}));
   auto tally = std::make_shared<SaveTally>();
   run_all(folder, std::move(batch), tally);
   EXPECT_EQ(pending_saves.load(), 0u);
@@ -93,7 +94,7 @@ TEST(SessionWriter, TheThreadProcessesEverythingSentBeforeItsSenderWent) {
   }
   ASSERT_TRUE(wait_for_pending_saves(std::chrono::seconds(30)));
   EXPECT_EQ(read_all(dir.path() / "session.json"), "text 19");
-  EXPECT_EQ(autosave_path(dir.path(), 42), dir.path() / "doc-42.vxtl");
+  EXPECT_EQ(recovery_file_path(dir.path(), 42), dir.path() / "doc-42.vxtl");
 }
 
 }  // namespace
