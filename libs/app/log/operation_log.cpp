@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "app/log/operation_log_files.hpp"
 #include "app/log/recent_operations.hpp"
 #include "control/version.hpp"
 
@@ -51,21 +52,14 @@ void write_line(int fd, std::string line) {
   }
 }
 
-bool is_our_log(const std::filesystem::directory_entry& entry) {
-  std::error_code ec;
-  const std::string name = entry.path().filename().string();
-  return name.size() > 9 && name.ends_with(".vxtl.log") &&
-         entry.symlink_status(ec).type() == std::filesystem::file_type::regular;
-}
-
 void prune(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec);
-  if (ec) return;
   std::vector<std::filesystem::path> logs;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    if (is_our_log(*it)) logs.push_back(it->path());
+  OperationLogListing listing = list_operation_logs(folder);
+  while (auto log = listing.next()) {
+    // Only plain files go: a folder or a link that merely bears the name is left alone.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(*log, ec).type() == std::filesystem::file_type::regular)
+      logs.push_back(std::move(*log));
   }
   if (logs.size() < kKeptLogFiles) return;
   std::sort(logs.begin(), logs.end());
