@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/assembly/demo_assembly.hpp"
+#include "app/documents/demo_assembly.hpp"
 #include "app/document/root_item.hpp"
 #include "app/document/titles.hpp"
 #include "app/documents/document_job.hpp"

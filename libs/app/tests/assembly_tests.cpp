@@ -10,7 +10,7 @@
 
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly/assembly_panes.hpp"
-#include "app/assembly/demo_assembly.hpp"
+#include "app/documents/demo_assembly.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/scene.hpp"
 #include "app/assembly_scene/scene_refine.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/assembly/demo_assembly.hpp"
+#include "app/documents/demo_assembly.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/commands/workspace_commands.hpp"
 #include "app/form/tool_table.hpp"

@@ -1,4 +1,4 @@
-#include "app/assembly/demo_assembly.hpp"
+#include "app/documents/demo_assembly.hpp"
 
 #include "app/edit/undo_steps.hpp"
 #include "doc-model/document/resolve.hpp"
