@@ -5,9 +5,8 @@ if(X11_FOUND AND TARGET vextrel)
   add_executable(vx_bare_glfw_idle "${CMAKE_CURRENT_LIST_DIR}/bare_glfw_idle.cpp")
   target_link_libraries(vx_bare_glfw_idle PRIVATE glfw)
   vx_bench(NAME vextrel_idle_bench
-           SOURCES "${CMAKE_CURRENT_LIST_DIR}/vextrel_idle_bench.cpp" "${PROJECT_SOURCE_DIR}/tests/window/x_session.cpp"
-           DEPS vx_control X11::X11)
-  target_include_directories(vextrel_idle_bench PRIVATE "${PROJECT_SOURCE_DIR}/tests/window")
+           SOURCES "${CMAKE_CURRENT_LIST_DIR}/vextrel_idle_bench.cpp"
+           DEPS vx_control vx_testing X11::X11)
   add_dependencies(vextrel_idle_bench vextrel vx_bare_glfw_idle)
   target_compile_definitions(vextrel_idle_bench PRIVATE VX_VEXTREL_EXE="$<TARGET_FILE:vextrel>"
                                                         VX_BARE_EXE="$<TARGET_FILE:vx_bare_glfw_idle>")

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "control/client.hpp"
-#include "x_session.hpp"
+#include "testing/x_session.hpp"
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -48,8 +49,7 @@ std::optional<std::uint64_t> frame_count() {
 }
 
 void BM_IdleWindow(benchmark::State& state) {
-  std::string pattern = (fs::temp_directory_path() / "vx-idle-bench-XXXXXX").string();
-  const fs::path home = ::mkdtemp(pattern.data());
+  const fs::path home = vx::bench::scratch_folder("vx-bench-idle");
   ::setenv("HOME", home.c_str(), 1);
   auto server = wt::start_xvfb(20s);
   if (!server) {

@@ -23,7 +23,7 @@
 #include "control/client.hpp"
 #include "render/projection.hpp"
 #include "testing/temp_folder.hpp"
-#include "x_session.hpp"
+#include "testing/x_session.hpp"
 
 namespace vx::window_tests {
 

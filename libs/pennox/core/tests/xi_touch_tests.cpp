@@ -9,6 +9,8 @@
 #include "pennox/core/context.hpp"
 #include "pennox/core/glfw_platform.hpp"
 #include "pennox/core/input.hpp"
+#include "testing/temp_folder.hpp"
+#include "testing/x_session.hpp"
 // Last: its macros (None, Bool, Status) clash with the test framework's names.
 #include <X11/Xlib.h>
 
@@ -174,11 +176,16 @@ TEST(XiTouch, TheBackKeyActsAsEscape) {
   EXPECT_FALSE(second.events()[0].down);
 }
 
-// On a real server (the tests' Xvfb): a window's touches are ours; a second listener is refused, and the
-// refusal does not end the program as Xlib's own error handler would.
+// On a real server (an Xvfb of the test's own): a window's touches are ours; a second listener is refused,
+// and the refusal does not end the program as Xlib's own error handler would.
 TEST(XiTouch, AServerGivesAWindowsTouchesToOneListener) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) GTEST_SKIP() << "no X display";
+  using namespace std::chrono_literals;
+  auto server = window_tests::start_xvfb(30s, "320x240x24");
+  ASSERT_TRUE(server) << "Xvfb did not start";
+  // open_xi_touch opens its own connection to the display the program names.
+  const vx::testing::EnvScope display_env("DISPLAY", server->display);
+  Display* display = XOpenDisplay(server->display.c_str());
+  ASSERT_TRUE(display) << server->display;
   const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
   XSync(display, False);
   auto first = open_xi_touch(window, [] {});
@@ -190,6 +197,7 @@ TEST(XiTouch, AServerGivesAWindowsTouchesToOneListener) {
   EXPECT_TRUE(open_xi_touch(window, [] {}));
   XDestroyWindow(display, window);
   XCloseDisplay(display);
+  window_tests::kill_child(server->child);
 }
 
 }  // namespace

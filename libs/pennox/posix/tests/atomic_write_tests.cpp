@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -92,16 +93,42 @@ TEST(AtomicWrite, RealSystemFailures) {
   EXPECT_FALSE(has_tmp_file(dir.path()));
 }
 
+// The superuser passes every permission check, so as root the write runs in a child that has taken the
+// rights of the unprivileged "nobody", who owns the folder and cannot write it: the check a user's save meets.
 TEST(AtomicWrite, ReadOnlyFolderKeepsOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  constexpr uid_t nobody = 65534;
   TempFolder dir;
   fs::path target = dir.path() / "doc.vxtl";
   write_all(target, "old");
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(dir.path().c_str(), nobody, nobody), 0);
+  }
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  auto r = write_file_atomically("new", target);
+  std::error_code error;
+  bool written = false;
+  if (root) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+      auto r = write_file_atomically("new", target);
+      ::_exit(r ? 0 : r.error() == std::errc::permission_denied ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "the child could not become nobody";
+    written = WEXITSTATUS(status) == 0;
+    if (WEXITSTATUS(status) == 1) error = std::make_error_code(std::errc::permission_denied);
+  } else {
+    auto r = write_file_atomically("new", target);
+    written = r.has_value();
+    if (!r) error = r.error();
+  }
   fs::permissions(dir.path(), fs::perms::owner_all);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), std::errc::permission_denied);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(error, std::errc::permission_denied);
   EXPECT_EQ(read_all(target), "old");
   EXPECT_FALSE(has_tmp_file(dir.path()));
 }

@@ -1,4 +1,4 @@
-#include "x_session.hpp"
+#include "testing/x_session.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
