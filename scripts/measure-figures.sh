@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmark programs behind the performance figures once each, one at a time, and prints each
-# program's rows and pair lines with the machine's load before and after it (docs/testing.md, "The
-# figures, one run"). Builds nothing: the argument is a Release bench build directory, e.g. build/bench.
+# program's rows and pair lines with the machine's load before and after it (the tables of
+# docs/testing.md, "Benchmarks"). Builds nothing: the argument is a Release bench build directory, e.g. build/bench.
 # The window benches run under xvfb-run when there is no display.
 set -uo pipefail
 build=${1:?usage: scripts/measure-figures.sh BENCH_BUILD_DIR}
