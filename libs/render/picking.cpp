@@ -67,9 +67,7 @@ std::optional<std::uint32_t> pick_face_at(const Viewport& viewport, const OrbitC
 std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect,
                                           Point2f point, float tolerance) {
   if (viewport.edge_polylines.empty()) return std::nullopt;
-  const Ray ray = screen_ray(camera, rect, point);
-  MeshHit occluder;
-  if (viewport.display_mode != DisplayMode::Wireframe) occluder = viewport_ray_hit(viewport, ray);
+  const bool occluded_by_mesh = viewport.display_mode != DisplayMode::Wireframe && viewport.mesh;
   const F3 eye = camera_eye(camera);
   std::optional<std::uint32_t> picked;
   float best = 0.0f;
@@ -89,9 +87,16 @@ std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitC
       if (picked && !(delta < best)) continue;
       const F3 x{A[0] + u * (B[0] - A[0]), A[1] + u * (B[1] - A[1]), A[2] + u * (B[2] - A[2])};
       if (cut(viewport.clip_plane, x)) continue;
-      if (occluder.found &&
-          length(sub(x, ray.origin)) > 0.02f * length(sub(x, eye)) + 0.001f * camera.distance + occluder.distance)
-        continue;
+      // Hidden when the mesh lies before it on its own ray. The pointer's ray met the face beside the
+      // edge: on a face seen aslant that hit lies a good way nearer than the edge, so that a pointer
+      // three or four points inside an edge below it picked the face.
+      if (occluded_by_mesh) {
+        const Ray to_edge = screen_ray(camera, rect, {a[0] + u * abx, a[1] + u * aby});
+        const MeshHit occluder = viewport_ray_hit(viewport, to_edge);
+        if (occluder.found && length(sub(x, to_edge.origin)) >
+                                  0.02f * length(sub(x, eye)) + 0.001f * camera.distance + occluder.distance)
+          continue;
+      }
       best = delta;
       picked = static_cast<std::uint32_t>(e);
     }

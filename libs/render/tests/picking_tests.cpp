@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "cube_fixture.hpp"
 
@@ -100,6 +101,38 @@ TEST(Picking, EdgesWithinTheToleranceThatTheMeshDoesNotHide) {
   EXPECT_NE(pick_edge_at(v, v.camera, kRect, back, 3.0f), std::optional<std::uint32_t>(back_bottom));
   v.display_mode = DisplayMode::Wireframe;
   EXPECT_EQ(pick_edge_at(v, v.camera, kRect, back, 3.0f), back_bottom);
+}
+
+// Seen from above and aside, a pointer a few points inside the front face, above its bottom edge, picks
+// that edge up to the tolerance: the face under the pointer lies nearer the eye than the edge beside it,
+// as a face seen aslant does, and hid the edge from 3 points in. The back bottom edge, behind the cube,
+// stays hidden.
+TEST(Picking, AnEdgeBelowAFaceSeenAslantIsPickedFromInsideTheFace) {
+  Viewport v = cube_view();
+  v.camera.target = {0.5f, 0.5f, 0.5f};
+  v.camera.yaw = -0.25f * std::numbers::pi_v<float>;
+  v.camera.pitch = 35.0f * std::numbers::pi_v<float> / 180.0f;
+  v.camera.distance = 3.0f;
+  std::uint32_t front_bottom = 0, back_bottom = 0;
+  for (std::uint32_t e = 0; e < v.edge_polylines.size(); ++e) {
+    const auto& l = v.edge_polylines[e];
+    if (l[0] == Point3f{0, 0, 0} && l[1] == Point3f{1, 0, 0}) front_bottom = e;
+    if (l[0] == Point3f{0, 1, 0} && l[1] == Point3f{1, 1, 0}) back_bottom = e;
+  }
+  const Point2f a = project_point(v.camera, kRect, {0, 0, 0}), b = project_point(v.camera, kRect, {1, 0, 0});
+  const Point2f on = project_point(v.camera, kRect, {0.3f, 0, 0}), inside = project_point(v.camera, kRect, {0.3f, 0, 0.5f});
+  const float len = std::hypot(b[0] - a[0], b[1] - a[1]);
+  Point2f normal{-(b[1] - a[1]) / len, (b[0] - a[0]) / len};
+  if ((inside[0] - on[0]) * normal[0] + (inside[1] - on[1]) * normal[1] < 0) normal = {-normal[0], -normal[1]};
+  for (const float d : {1.0f, 3.0f, 5.0f, 6.5f}) {
+    const Point2f p{on[0] + d * normal[0], on[1] + d * normal[1]};
+    ASSERT_TRUE(pick_face_at(v, v.camera, kRect, p)) << "inside the face at " << d;
+    EXPECT_EQ(pick_edge_at(v, v.camera, kRect, p), front_bottom) << d << " points inside";
+    EXPECT_EQ(pick_hover(v, kRect, p), std::optional<ModelPick>(edge_pick(front_bottom))) << d << " points inside";
+  }
+  const Point2f behind = project_point(v.camera, kRect, {0.5f, 1, 0});
+  ASSERT_TRUE(pick_face_at(v, v.camera, kRect, behind));
+  EXPECT_NE(pick_edge_at(v, v.camera, kRect, behind, 3.0f), std::optional<std::uint32_t>(back_bottom));
 }
 
 TEST(Picking, HoverTriesEdgesThenFacesAsSwitched) {
