@@ -75,8 +75,9 @@ std::expected<Json, std::string> execute_tool(ToolExecutor& executor, std::strin
 // script's step although the answer is printed; none for any other answer.
 std::optional<std::string> feature_error(const Json& answer);
 
-// A "path" member that is a relative text made absolute against the current folder; the rest unchanged.
-Json with_absolute_path(const Json& args);
+// The arguments with a "path" member that is a relative text made absolute against the current folder;
+// none when there is nothing to change (the caller then uses its own, uncopied).
+std::optional<Json> with_absolute_path(const Json& args);
 
 std::unique_ptr<HeadlessEngine> new_headless_engine();
 std::expected<Json, std::string> call_in_process(HeadlessEngine& engine, std::string_view tool, const Json& args);

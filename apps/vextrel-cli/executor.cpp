@@ -31,17 +31,17 @@ bool ToolExecutor::close() {
   return *closed_;
 }
 
-Json with_absolute_path(const Json& args) {
-  Json copy = args;
-  if (!copy.is_object()) return copy;
-  auto path = copy.find("path");
-  if (path == copy.end() || !path->is_string()) return copy;
+std::optional<Json> with_absolute_path(const Json& args) {
+  if (!args.is_object()) return std::nullopt;
+  auto path = args.find("path");
+  if (path == args.end() || !path->is_string()) return std::nullopt;
   std::filesystem::path given(path->get<std::string>());
-  if (given.is_absolute()) return copy;
+  if (given.is_absolute()) return std::nullopt;
   std::error_code ec;
   auto here = std::filesystem::current_path(ec);
-  if (ec) return copy;
-  *path = persist::path_text(here / given);
+  if (ec) return std::nullopt;
+  Json copy = args;
+  copy["path"] = persist::path_text(here / given);
   return copy;
 }
 
@@ -79,7 +79,9 @@ std::expected<Json, std::string> call_in_process(HeadlessEngine& engine, std::st
 }
 
 std::expected<Json, std::string> execute_tool(ToolExecutor& executor, std::string_view tool, const Json& args) {
-  Json call_args = with_absolute_path(args);
+  // Arguments go on as they are (they may be large); only a relative path makes a changed copy.
+  const std::optional<Json> changed = with_absolute_path(args);
+  const Json& call_args = changed ? *changed : args;
   if (executor.headless_) {
     if (!executor.engine_) executor.engine_ = new_headless_engine();
     return call_in_process(*executor.engine_, tool, call_args);

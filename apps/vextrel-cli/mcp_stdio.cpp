@@ -118,6 +118,33 @@ std::string program_path() {
 
 }  // namespace
 
+namespace {
+
+enum class LineRead { Ok, End, TooLong };
+
+// One line without its line feed, of at most `max` bytes; a longer one is read past to its end.
+LineRead read_line(std::streambuf& in, std::string& line, std::size_t max) {
+  line.clear();
+  bool over = false;
+  for (;;) {
+    const int c = in.sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      if (over) return LineRead::TooLong;
+      return line.empty() ? LineRead::End : LineRead::Ok;
+    }
+    if (c == '\n') return over ? LineRead::TooLong : LineRead::Ok;
+    if (over) continue;
+    if (line.size() == max) {
+      over = true;
+      std::string().swap(line);
+      continue;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+}  // namespace
+
 int serve_mcp_stdio(ToolExecutor& executor, ResultOutput& result_output) {
   SharedOutput out(result_output);
   McpSubscriptions subscriptions;
@@ -126,23 +153,30 @@ int serve_mcp_stdio(ToolExecutor& executor, ResultOutput& result_output) {
   if (!executor.headless()) poller.emplace(out, subscriptions);
   std::optional<Json> last_stamp;
   std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!persist::is_valid_utf8(line)) break;
-    if (control::trim_white_space(line).empty()) continue;
-    // A message that repeats a key is no subscription: mcp_handle_line refuses it.
-    auto request = control::read_wire_request(line);
-    const bool clean = request && request->repeated_keys.empty();
-    std::vector<Json> replies;
-    if (auto sub = clean ? control::parse_subscription(request->value) : std::nullopt) {
-      subscriptions.set(sub->second, sub->first);
-      const Json& value = request->value;
-      Json id = value.is_object() && value.contains("id") ? value["id"] : Json();
-      replies.push_back(control::jsonrpc_result(id, Json::object()));
+  std::streambuf& in = *std::cin.rdbuf();
+  for (;;) {
+    const LineRead read = read_line(in, line, control::kMaxBodyBytes);
+    if (read == LineRead::End) break;
+    std::optional<std::string> reply;
+    if (read == LineRead::TooLong) {
+      reply = control::wire_json(control::request_too_large_error(control::kMaxBodyBytes));
     } else {
-      replies = control::mcp_handle_line(line, caller, true);
+      // Bytes that are not UTF-8 are mended as over HTTP, so that the message is still answered.
+      if (!persist::is_valid_utf8(line)) line = control::replace_invalid_utf8(line);
+      if (control::trim_white_space(line).empty()) continue;
+      // A message that repeats a key is no subscription: mcp_answer_text refuses it.
+      auto request = control::read_wire_request(line);
+      const bool clean = request && request->repeated_keys.empty();
+      if (auto sub = clean ? control::parse_subscription(request->value) : std::nullopt) {
+        subscriptions.set(sub->second, sub->first);
+        const Json& value = request->value;
+        Json id = value.is_object() && value.contains("id") ? value["id"] : Json();
+        reply = control::mcp_response_text(control::jsonrpc_result(id, Json::object()), line);
+      } else {
+        reply = control::mcp_answer_text(line, request, caller, true);
+      }
     }
-    for (const auto& reply : replies)
-      if (!write_mcp_message(out, reply)) return 1;  // the poller stops with its scope
+    if (reply && !out.write(*reply + "\n")) return 1;  // the poller stops with its scope
     if (executor.headless() && !subscriptions.empty())
       if (auto ping = execute_tool(executor, "ping", Json::object()))
         notify_if_stamp_changed(out, subscriptions, stamp_member(*ping), last_stamp);

@@ -88,11 +88,11 @@ std::expected<ControlConnection, std::string> open_connection(const std::filesys
 }
 
 std::expected<Json, std::string> send_request(ControlConnection& connection, std::string_view tool, const Json& args) {
-  Json request = Json::object();
-  request["args"] = args;
-  request["token"] = connection.token_;
-  request["tool"] = std::string(tool);
-  if (!net::send_all(connection.socket_, wire_json(request) + "\n")) return std::unexpected(net::error_text(errno));
+  // The token first: the server reads no more than the opening bytes of a long first request before it
+  // has seen the token.
+  std::string text = R"({"token":)" + wire_json(Json(connection.token_)) + R"(,"tool":)" +
+                     wire_json(Json(std::string(tool))) + R"(,"args":)" + wire_json(args) + "}\n";
+  if (!net::send_all(connection.socket_, text)) return std::unexpected(net::error_text(errno));
   std::string line;
   auto status = connection.reader_->read_line(line, kMaxReplyBytes);
   if (status == net::Reader::Status::Error) return std::unexpected(no_reply(errno));

@@ -32,10 +32,29 @@ std::string error_reply(std::string_view message) {
 
 }  // namespace
 
-void run_control_server(net::Socket& socket, const ControlShared& shared) {
+namespace {
+
+bool has_token(const Json& request, const std::string& token) {
+  if (!request.is_object()) return false;
+  auto it = request.find("token");
+  return it != request.end() && it->is_string() && tokens_equal(it->get_ref<const std::string&>(), token);
+}
+
+}  // namespace
+
+void run_control_server(net::Socket& socket, const ControlShared& shared, const net::Admit& admit) {
   net::set_blocking(socket);
   net::set_receive_timeout(socket, kIdleTimeout);
   net::Reader reader(socket);
+  reader.set_deadline(net::Clock::now() + kGreetingTimeout);
+  bool admitted = false;
+  const auto let_in = [&] {
+    if (admitted) return true;
+    if (admit && !admit()) return false;
+    admitted = true;
+    reader.set_deadline(std::nullopt);
+    return true;
+  };
   std::string line;
   // The thread that runs a call writes its answer to the socket itself (see DirectAnswer); this thread
   // writes only what the socket did not take then. Answers written here (refusals) come after the
@@ -44,7 +63,18 @@ void run_control_server(net::Socket& socket, const ControlShared& shared) {
   direct->socket = socket.fd();
   direct->text = reply_text;
   for (;;) {
-    if (reader.read_line(line, kMaxLineBytes) != net::Reader::Status::Ok) return;
+    auto status = reader.read_line(line, admitted ? kMaxLineBytes : kMaxGreetingBytes);
+    if (status == net::Reader::Status::TooLong && !admitted) {
+      // A long first request is read on only when its opening bytes already name the token.
+      auto token = leading_string_member(line, "token");
+      if (!token || !tokens_equal(*token, shared.token)) {
+        (void)net::send_all(socket, error_reply(std::string(i18n::ui("jeton invalide", "invalid token"))));
+        return;
+      }
+      if (!let_in()) return;
+      status = reader.read_more_of_line(line, kMaxLineBytes);
+    }
+    if (status != net::Reader::Status::Ok) return;
     if (!is_valid_utf8(line)) return;
     std::string_view text = line;
     if (text.ends_with('\n')) text.remove_suffix(1);
@@ -59,16 +89,11 @@ void run_control_server(net::Socket& socket, const ControlShared& shared) {
         return;
       continue;
     }
-    const Json* request = &read->value;
-    const Json* token = nullptr;
-    if (request->is_object()) {
-      auto it = request->find("token");
-      if (it != request->end() && it->is_string()) token = &*it;
-    }
-    if (!token || !tokens_equal(token->get_ref<const std::string&>(), shared.token)) {
+    if (!has_token(read->value, shared.token)) {
       if (!net::send_all(socket, error_reply(std::string(i18n::ui("jeton invalide", "invalid token"))))) return;
       continue;
     }
+    if (!let_in()) return;
     // Which of two values a repeated key meant is the sender's to say: nothing runs.
     if (!read->repeated_keys.empty()) {
       if (!net::send_all(socket,
@@ -76,10 +101,13 @@ void run_control_server(net::Socket& socket, const ControlShared& shared) {
         return;
       continue;
     }
+    const Json* request = &read->value;
     auto tool_it = request->find("tool");
     std::string tool = tool_it != request->end() && tool_it->is_string() ? tool_it->get<std::string>() : "";
     auto args_it = read->value.find("args");
     Json args = args_it != read->value.end() ? std::move(*args_it) : Json();
+    // The text and the rest of the tree are not needed while the call runs.
+    std::string().swap(line);
     shared.requests.fetch_add(1);
     auto result = shared.call(tool, std::move(args), direct);
     if (!result) return;  // the server stopped: no answer
@@ -128,8 +156,9 @@ std::expected<std::unique_ptr<ControlServer>, std::string> start_control_server(
   if (auto written = write_connection_file(*path, info); !written) return std::unexpected(written.error());
   auto loop = jobs::start_accept_loop(
       jobs::kControlThread, std::move(*listener), server->shared_->stop,
-      net::counted(server->connections_,
-                   [shared = server->shared_](net::Socket& s) { run_control_server(s, *shared); }));
+      net::counted(server->connections_, [shared = server->shared_](net::Socket& s, const net::Admit& admit) {
+        run_control_server(s, *shared, admit);
+      }));
   if (!loop) return std::unexpected(std::string(loop.error().ui()));
   server->listener_.emplace(std::move(*loop));
   return server;

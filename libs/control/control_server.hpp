@@ -93,12 +93,18 @@ class ControlServer {
 std::expected<std::unique_ptr<ControlServer>, std::string> start_control_server(UiWaker wake,
                                                                                 ControlOptions options = {});
 
-// Serves one TCP connection until it ends (its own thread).
-void run_control_server(net::Socket& socket, const ControlShared& shared);
+// Serves one TCP connection until it ends (its own thread). Until a line bears the token, the client has
+// kGreetingTimeout and lines of kMaxGreetingBytes; a longer first line must name the token within
+// those bytes. `admit` is asked then (none: always admitted).
+void run_control_server(net::Socket& socket, const ControlShared& shared, const net::Admit& admit = {});
 
-// Limits that only an abusive client meets.
+// Limits that only an abusive client meets. Before the token is shown (the first line here, the
+// headers over HTTP), a client has little room and little time, so that connections that never
+// get there cannot keep out those that do.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxConnections = 64;
 inline constexpr std::chrono::milliseconds kIdleTimeout{600000};
+inline constexpr std::size_t kMaxGreetingBytes = std::size_t{64} << 10;
+inline constexpr std::chrono::milliseconds kGreetingTimeout{5000};
 
 }  // namespace vx::control

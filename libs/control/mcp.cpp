@@ -1,5 +1,6 @@
 #include "control/mcp.hpp"
 
+#include <fmt/format.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -89,9 +90,9 @@ void append_wire_string(std::string& out, std::string_view text) {
 
 // wire_json(jsonrpc_result(id, mcp_tool_result(result))) written straight, without building either tree:
 // the members in the trees' key order, each text mended on its own as wire_json mends them.
-std::string tool_call_answer_text(const Json& id, const ToolResult& result) {
+std::string tool_call_answer_text(std::string_view id_text, const ToolResult& result) {
   std::string out = R"({"id":)";
-  out += wire_json(id);
+  out += id_text;
   out += R"(,"jsonrpc":"2.0","result":{"content":[{"text":)";
   if (!result) {
     append_wire_string(out, result.error());
@@ -134,13 +135,46 @@ Json answer(const Json& id, std::expected<Json, McpError> r) {
   return jsonrpc_error(id, r.error().code, r.error().message);
 }
 
+Json invalid_request(const Json& id) {
+  return jsonrpc_error(id, -32600, std::string(i18n::ui("requete invalide", "invalid request")));
+}
+
+// The id as the sender wrote it when the tree cannot give it back: a number read as a float (beyond
+// the 64-bit integers, or with a fraction or exponent) prints otherwise.
+std::string id_wire_text(const Json& id, std::optional<std::string_view> sent) {
+  if (id.is_number_float() && sent) return std::string(*sent);
+  return wire_json(id);
+}
+
+// One answer on the wire, its id as sent.
+std::string answer_wire_text(const Json& answer, std::optional<std::string_view> sent_id) {
+  const Json* id = member(answer, "id");
+  if (!id || !id->is_number_float() || !sent_id) return wire_json(answer);
+  // The members in key order, as wire_json writes them, the id as sent.
+  std::string out = "{";
+  for (auto it = answer.begin(); it != answer.end(); ++it) {
+    if (out.size() > 1) out += ',';
+    record::append_json_string(out, it.key());
+    out += ':';
+    out += it.key() == "id" ? std::string(*sent_id) : wire_json(*it);
+  }
+  out += '}';
+  return out;
+}
+
+// An answer and the position in its batch of the message it answers (0 for a lone message).
+struct Answer {
+  std::size_t element = 0;
+  Json value;
+};
+
 // A message that repeats a key runs nothing: a tool's repeated argument is the tool's refusal, as an
 // unknown argument is; any other repeated key makes an invalid request. A notification is dropped.
 std::optional<Json> handle_checked_request(const Json& message, std::span<const std::vector<std::string>> repeated_keys,
                                            ToolCaller& caller, bool subscriptions) {
   if (repeated_keys.empty()) return handle_mcp_request(message, caller, subscriptions);
   const Json* id = member(message, "id");
-  if (!id) return std::nullopt;
+  if (!id) return message.is_object() ? std::nullopt : std::optional<Json>(invalid_request(Json()));
   const bool tool_call = string_member(message, "method") == "tools/call";
   const auto refusal = refuse_repeated_keys(
       repeated_keys, tool_call ? std::vector<std::string>{"params", "arguments"} : std::vector<std::string>{});
@@ -304,10 +338,17 @@ Json tool_annotations(std::string_view name) {
 }
 
 std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, bool subscriptions) {
+  if (!message.is_object()) return invalid_request(Json());
   const Json* idp = member(message, "id");
+  const Json* method_value = member(message, "method");
+  if (!method_value || !method_value->is_string()) {
+    // A response from the client (to nothing this server asked) is not answered either.
+    if (!method_value && (message.contains("result") || message.contains("error"))) return std::nullopt;
+    return invalid_request(idp ? *idp : Json());
+  }
   if (!idp) return std::nullopt;
   const Json& id = *idp;
-  std::string method = string_member(message, "method");
+  const std::string& method = method_value->get_ref<const std::string&>();
   static const Json kNull;
   const Json* pp = member(message, "params");
   const Json& params = pp ? *pp : kNull;
@@ -323,6 +364,42 @@ std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, 
   return jsonrpc_error(id, -32601, std::string(i18n::ui("methode inconnue : ", "unknown method : ")) + method);
 }
 
+namespace {
+
+std::vector<Answer> answers_of(const std::expected<WireRequest, record::Error>& request, ToolCaller& caller,
+                               bool subscriptions) {
+  std::vector<Answer> out;
+  if (!request) {
+    out.push_back({0, jsonrpc_error(Json(), -32700, std::string(i18n::ui("JSON invalide", "invalid JSON")))});
+    return out;
+  }
+  const Json& value = request->value;
+  if (value.is_array()) {
+    // An empty batch is itself an invalid request, answered alone.
+    if (value.empty()) out.push_back({0, invalid_request(Json())});
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      // The repeated keys of this message of the batch, from the message.
+      std::vector<std::vector<std::string>> repeated;
+      for (const auto& path : request->repeated_keys)
+        if (path.size() > 1 && path.front() == std::to_string(i)) repeated.emplace_back(path.begin() + 1, path.end());
+      if (auto r = handle_checked_request(value[i], repeated, caller, subscriptions)) out.push_back({i, std::move(*r)});
+    }
+    return out;
+  }
+  if (auto r = handle_checked_request(value, request->repeated_keys, caller, subscriptions))
+    out.push_back({0, std::move(*r)});
+  return out;
+}
+
+}  // namespace
+
+Json request_too_large_error(std::size_t limit) {
+  return jsonrpc_error(Json(), -32600,
+                       fmt::format(fmt::runtime(i18n::ui("requete trop grande : plus de {} octets",
+                                                         "request too large: over {} bytes")),
+                                   limit));
+}
+
 std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, bool subscriptions) {
   return mcp_handle_read(read_wire_request(text), caller, subscriptions);
 }
@@ -330,47 +407,62 @@ std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, boo
 std::vector<Json> mcp_handle_read(const std::expected<WireRequest, record::Error>& request, ToolCaller& caller,
                                   bool subscriptions) {
   std::vector<Json> out;
-  if (!request) {
-    out.push_back(jsonrpc_error(Json(), -32700, std::string(i18n::ui("JSON invalide", "invalid JSON"))));
-    return out;
-  }
-  const Json& value = request->value;
-  if (value.is_array()) {
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      // The repeated keys of this message of the batch, from the message.
-      std::vector<std::vector<std::string>> repeated;
-      for (const auto& path : request->repeated_keys)
-        if (path.size() > 1 && path.front() == std::to_string(i)) repeated.emplace_back(path.begin() + 1, path.end());
-      if (auto r = handle_checked_request(value[i], repeated, caller, subscriptions)) out.push_back(std::move(*r));
-    }
-    return out;
-  }
-  if (auto r = handle_checked_request(value, request->repeated_keys, caller, subscriptions))
-    out.push_back(std::move(*r));
+  for (auto& a : answers_of(request, caller, subscriptions)) out.push_back(std::move(a.value));
   return out;
 }
 
-std::optional<std::string> mcp_answer_text(const std::expected<WireRequest, record::Error>& request,
+std::string mcp_response_text(const Json& response, std::string_view text) {
+  const Json* id = member(response, "id");
+  if (!id || !id->is_number_float()) return wire_json(response);
+  auto sent = member_texts(text, "id");
+  return answer_wire_text(response, sent.empty() ? std::nullopt : sent.front());
+}
+
+std::optional<std::string> mcp_answer_text(std::string_view text, std::expected<WireRequest, record::Error>& request,
                                            ToolCaller& caller, bool subscriptions) {
-  // A lone tool call, what nearly every message is, has its answer written as text.
+  // A lone tool call, what nearly every message is, has its answer written as text, and its arguments
+  // go to the tool without a copy.
   if (request && request->repeated_keys.empty() && request->value.is_object()) {
-    const Json& message = request->value;
+    Json& message = request->value;
     const Json* id = member(message, "id");
     if (id && string_member(message, "method") == "tools/call") {
       static const Json kNull;
       const Json* params = member(message, "params");
       auto call = read_tool_call(*id, params ? *params : kNull);
-      if (!call) return wire_json(call.error());
-      const AnswerText text = [id](const ToolResult& r) { return tool_call_answer_text(*id, r); };
-      return caller.call_answer_text(*call->tool, call->args ? *call->args : Json::object(), text);
+      if (!call) return mcp_response_text(call.error(), text);
+      std::optional<std::string_view> sent;
+      if (id->is_number_float())
+        if (auto all = member_texts(text, "id"); !all.empty()) sent = all.front();
+      const std::string id_text = id_wire_text(*id, sent);
+      const std::string tool = *call->tool;
+      Json args = Json::object();
+      if (auto p = message.find("params"); p != message.end() && p->is_object())
+        if (auto a = p->find("arguments"); a != p->end()) args = std::move(*a);
+      const AnswerText answer = [&id_text](const ToolResult& r) { return tool_call_answer_text(id_text, r); };
+      return caller.call_answer_text(tool, std::move(args), answer);
     }
   }
-  auto answers = mcp_handle_read(request, caller, subscriptions);
+  auto answers = answers_of(request, caller, subscriptions);
   if (answers.empty()) return std::nullopt;
-  if (answers.size() == 1 && !(request && request->value.is_array())) return wire_json(answers.front());
-  Json all = Json::array();
-  for (auto& a : answers) all.push_back(std::move(a));
-  return wire_json(all);
+  // Ids as sent, looked up only when one of them would print otherwise.
+  std::vector<std::optional<std::string_view>> sent;
+  if (std::any_of(answers.begin(), answers.end(), [](const Answer& a) {
+        const Json* id = member(a.value, "id");
+        return id && id->is_number_float();
+      }))
+    sent = member_texts(text, "id");
+  const auto one = [&](const Answer& a) {
+    return answer_wire_text(a.value, a.element < sent.size() ? sent[a.element] : std::nullopt);
+  };
+  const bool batch = request && request->value.is_array() && !request->value.empty();
+  if (!batch) return one(answers.front());
+  std::string out = "[";
+  for (const auto& a : answers) {
+    if (out.size() > 1) out += ',';
+    out += one(a);
+  }
+  out += ']';
+  return out;
 }
 
 }  // namespace vx::control

@@ -28,12 +28,19 @@ std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, boo
 std::vector<Json> mcp_handle_read(const std::expected<WireRequest, record::Error>& request, ToolCaller& caller,
                                   bool subscriptions);
 
-// The wire text of what mcp_handle_read answers: one answer alone, a batch's answers as an array;
-// nothing when no answer is due.
-std::optional<std::string> mcp_answer_text(const std::expected<WireRequest, record::Error>& request,
+// The wire text of what mcp_handle_read answers for the message `text` read as `request`: one answer
+// alone, a batch's answers as an array (an empty batch is answered alone); nothing when no answer is
+// due. Ids come back as the message wrote them. A lone tool call's arguments are moved to the tool.
+std::optional<std::string> mcp_answer_text(std::string_view text, std::expected<WireRequest, record::Error>& request,
                                            ToolCaller& caller, bool subscriptions);
+// One response to the message `text` on the wire, its id as the message wrote it.
+std::string mcp_response_text(const Json& response, std::string_view text);
 
-// One parsed message; nothing for a notification or a value that is not a request.
+// The answer to a message over the size limit of the transports (id null).
+Json request_too_large_error(std::size_t limit);
+
+// One parsed message; nothing for a notification (an object with a method and no id) or a response.
+// A value that is no object, or an object without a string method, is an invalid request (-32600).
 std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, bool subscriptions);
 
 // (subscribe, uri) for "resources/subscribe" and "resources/unsubscribe"; transports answer them.

@@ -44,10 +44,10 @@ HttpResponse status_only(std::uint16_t status, std::string reason) {
   return r;
 }
 
-HttpResponse json_response(const Json& value) {
+HttpResponse json_response(std::string body) {
   HttpResponse r;
   r.headers.emplace_back("Content-Type", "application/json");
-  r.body = wire_json(value);
+  r.body = std::move(body);
   return r;
 }
 
@@ -107,7 +107,7 @@ HttpResponse answer_post(const HttpRequest& request, McpHttpEndpoint& endpoint, 
   const bool valid = is_valid_utf8(request.body);
   const std::string mended_body = valid ? std::string() : replace_invalid_utf8(request.body);
   const std::string_view text = valid ? std::string_view(request.body) : std::string_view(mended_body);
-  const auto read = read_wire_request(text);
+  auto read = read_wire_request(text);
   // A message that repeats a key is no subscription nor a start: mcp_handle_read refuses it.
   const bool clean = read && read->repeated_keys.empty();
   static const Json kNothing;
@@ -115,17 +115,17 @@ HttpResponse answer_post(const HttpRequest& request, McpHttpEndpoint& endpoint, 
   if (auto sub = clean ? parse_subscription(value) : std::nullopt) {
     Json id = value.contains("id") ? value["id"] : Json();
     if (!session)
-      return json_response(jsonrpc_error(id, -32600,
-                                         std::string(i18n::ui("abonnement sans session (Mcp-Session-Id)",
-                                                              "subscription without a session (Mcp-Session-Id)"))));
+      return json_response(mcp_response_text(
+          jsonrpc_error(id, -32600,
+                        std::string(i18n::ui("abonnement sans session (Mcp-Session-Id)",
+                                             "subscription without a session (Mcp-Session-Id)"))),
+          text));
     endpoint.sessions.subscribe(std::string(*session), sub->second, sub->first);
-    return json_response(jsonrpc_result(id, Json::object()));
+    return json_response(mcp_response_text(jsonrpc_result(id, Json::object()), text));
   }
-  auto answer = mcp_answer_text(read, caller, true);
+  auto answer = mcp_answer_text(text, read, caller, true);
   if (!answer) return status_only(202, "Accepted");
-  HttpResponse r;
-  r.headers.emplace_back("Content-Type", "application/json");
-  r.body = std::move(*answer);
+  HttpResponse r = json_response(std::move(*answer));
   if (clean && is_initialize_message(value)) r.headers.emplace_back("Mcp-Session-Id", endpoint.sessions.create());
   return r;
 }
@@ -173,44 +173,71 @@ void serve_event_stream(const net::Socket& socket, const std::string& session, M
   net::send_all(socket, "0\r\n\r\n");
 }
 
-enum class ReadResult { Ok, Close };
+HeadRead head_closed() {
+  HeadRead h;
+  h.result = HeadRead::Close;
+  return h;
+}
 
-ReadResult read_request(net::Reader& reader, HttpRequest& request) {
+HeadRead head_refused(std::uint16_t status, std::string_view reason) {
+  HeadRead h;
+  h.result = HeadRead::Refused;
+  h.status = status;
+  h.reason = reason;
+  return h;
+}
+
+}  // namespace
+
+HeadRead read_request_head(net::Reader& reader, HttpRequest& request) {
   std::string line;
   if (reader.read_line(line, kMaxHeaderBytes) != net::Reader::Status::Ok || !is_valid_utf8(line))
-    return ReadResult::Close;
+    return head_closed();
   auto words = split_white_space(line);
-  if (words.size() < 2) return ReadResult::Close;
+  if (words.size() < 2) return head_closed();
   request.method = std::string(words[0]);
   request.target = std::string(words[1]);
   std::size_t bytes = line.size();
   for (std::size_t count = 0;; ++count) {
-    if (reader.read_line(line, kMaxHeaderBytes) != net::Reader::Status::Ok) return ReadResult::Close;
+    if (reader.read_line(line, kMaxHeaderBytes) != net::Reader::Status::Ok) return head_closed();
     bytes += line.size();
-    if (bytes > kMaxHeaderBytes) return ReadResult::Close;
+    if (bytes > kMaxHeaderBytes) return head_closed();
     std::string_view text = line;
     while (!text.empty() &&
            (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
       text.remove_suffix(1);
     if (trim_white_space(text).empty()) break;
-    if (count >= kMaxHeaderLines) return ReadResult::Close;
+    if (count >= kMaxHeaderLines) return head_closed();
     auto colon = text.find(':');
-    if (colon == std::string_view::npos) return ReadResult::Close;
+    if (colon == std::string_view::npos) return head_closed();
     request.headers.emplace_back(std::string(trim_white_space(text.substr(0, colon))),
                                  std::string(trim_white_space(text.substr(colon + 1))));
   }
-  std::size_t length = 0;
-  if (auto value = request.header("Content-Length")) {
-    std::uint64_t n = 0;
-    auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
-    if (ec == std::errc::result_out_of_range) return ReadResult::Close;
-    if (ec == std::errc() && end == value->data() + value->size()) {
-      if (n > kMaxBodyBytes) return ReadResult::Close;
-      length = static_cast<std::size_t>(n);
-    }
+  // The body's length must be known exactly, or the next request would start inside it: one decimal
+  // length (repeated only with the same value), and no transfer coding.
+  std::optional<std::string_view> length_text;
+  for (const auto& [name, value] : request.headers) {
+    if (iequals(name, "Transfer-Encoding")) return head_refused(501, "Not Implemented");
+    if (!iequals(name, "Content-Length")) continue;
+    if (length_text && *length_text != value) return head_refused(400, "Bad Request");
+    length_text = value;
   }
-  if (reader.read_exact(request.body, length) != net::Reader::Status::Ok) return ReadResult::Close;
-  return ReadResult::Ok;
+  if (!length_text) return HeadRead{};
+  if (!all_digits(*length_text)) return head_refused(400, "Bad Request");
+  std::uint64_t n = 0;
+  auto [end, ec] = std::from_chars(length_text->data(), length_text->data() + length_text->size(), n);
+  if (ec != std::errc() || n > kMaxBodyBytes) return head_refused(413, "Payload Too Large");
+  HeadRead ok;
+  ok.body_length = static_cast<std::size_t>(n);
+  return ok;
+}
+
+namespace {
+
+// A refusal that leaves the connection: the body was not read, so nothing after it can be.
+HttpResponse closing(HttpResponse response) {
+  response.headers.emplace_back("Connection", "close");
+  return response;
 }
 
 }  // namespace
@@ -408,20 +435,51 @@ HttpResponse answer_mcp_request(const HttpRequest& request, McpHttpEndpoint& end
   return r;
 }
 
-void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint) {
+void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint, const net::Admit& admit) {
   net::set_blocking(socket);
   net::set_receive_timeout(socket, kIdleTimeout);
   net::Reader reader(socket);
+  // Until a request shows the token, the head must come whole within the time: a client that never
+  // sends one holds its place only that long.
+  reader.set_deadline(net::Clock::now() + kGreetingTimeout);
+  bool admitted = false;
   HttpToolCaller caller(*endpoint.control, socket.fd());
   for (;;) {
     HttpRequest request;
-    if (read_request(reader, request) != ReadResult::Ok) return;
+    const HeadRead head = read_request_head(reader, request);
+    if (head.result == HeadRead::Close) return;
+    if (head.result == HeadRead::Refused) {
+      HttpResponse refused = status_only(head.status, std::string(head.reason));
+      if (head.status == 413) refused = json_response(wire_json(request_too_large_error(kMaxBodyBytes)));
+      refused.status = head.status;
+      refused.reason = std::string(head.reason);
+      (void)net::send_all(socket, http_response_text(closing(std::move(refused))));
+      return;
+    }
     if (endpoint.control->stop->load()) return;
-    if (!refusal(request, endpoint) && wants_event_stream(request, endpoint)) {
+    if (auto refused = refusal(request, endpoint)) {
+      // A small body is read past, so that the connection goes on; a larger one is not read at all.
+      if (head.body_length > kMaxHeaderBytes) {
+        (void)net::send_all(socket, http_response_text(closing(std::move(*refused))));
+        return;
+      }
+      if (reader.read_exact(request.body, head.body_length) != net::Reader::Status::Ok) return;
+      if (!net::send_all(socket, http_response_text(*refused))) return;
+      if (auto c = request.header("Connection"); c && iequals(*c, "close")) return;
+      continue;
+    }
+    if (!admitted) {
+      if (admit && !admit()) return;
+      admitted = true;
+      reader.set_deadline(std::nullopt);
+    }
+    if (reader.read_exact(request.body, head.body_length) != net::Reader::Status::Ok) return;
+    if (wants_event_stream(request, endpoint)) {
       serve_event_stream(socket, std::string(*request.header("Mcp-Session-Id")), endpoint);
       return;
     }
     HttpResponse response = answer_mcp_request(request, endpoint, caller);
+    std::string().swap(request.body);
     if (auto rest = caller.take_written()) {
       if (!net::send_all(socket, *rest)) return;
     } else if (!net::send_all(socket, http_response_text(response))) {
@@ -443,9 +501,10 @@ std::expected<std::uint16_t, std::string> accept_mcp_http(std::uint16_t port,
   // The connection threads keep the endpoint alive; the endpoint keeps only the loop's handle.
   std::weak_ptr<McpHttpEndpoint> weak = endpoint;
   auto loop = jobs::start_accept_loop("", std::move(*listener), endpoint->control->stop,
-                                      net::counted(endpoint->connections, [weak](net::Socket& s) {
-                                        if (auto ep = weak.lock()) serve_mcp_http(s, *ep);
-                                      }));
+                                      net::counted(endpoint->connections,
+                                                   [weak](net::Socket& s, const net::Admit& admit) {
+                                                     if (auto ep = weak.lock()) serve_mcp_http(s, *ep, admit);
+                                                   }));
   if (!loop) return std::unexpected(std::string(loop.error().ui()));
   endpoint->listener.emplace(std::move(*loop));
   return *bound;

@@ -114,8 +114,21 @@ class HttpToolCaller : public ToolCaller {
 std::expected<std::uint16_t, std::string> accept_mcp_http(std::uint16_t port,
                                                           const std::shared_ptr<McpHttpEndpoint>& endpoint);
 
-// Serves one connection until it closes (its own thread).
-void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint);
+// The request line and headers of one request, within kMaxHeaderBytes and kMaxHeaderLines: Close for
+// a malformed head (no answer), Refused with the status when the body's length is not plain (a length
+// that is no decimal number, two different lengths, a transfer coding, a body over kMaxBodyBytes).
+struct HeadRead {
+  enum Result { Ok, Close, Refused } result = Ok;
+  std::uint16_t status = 0;
+  std::string_view reason;
+  std::size_t body_length = 0;
+};
+HeadRead read_request_head(net::Reader& reader, HttpRequest& request);
+
+// Serves one connection until it closes (its own thread). The first request's head has
+// kGreetingTimeout; a request refused before its body (host, origin, path, token) is answered without
+// reading a large body; `admit` is asked before the first body is read (none: always admitted).
+void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint, const net::Admit& admit = {});
 
 // The answer to one request other than an event stream.
 HttpResponse answer_mcp_request(const HttpRequest& request, McpHttpEndpoint& endpoint, ToolCaller& caller);

@@ -1,9 +1,11 @@
 #include "control/net.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -40,6 +42,17 @@ bool Reader::fill() {
   if (failed_) return false;
   begin_ = end_ = 0;
   for (;;) {
+    if (deadline_) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now()).count();
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000))) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0 && Clock::now() < *deadline_) continue;
+      if (ready <= 0) {
+        failed_ = true;
+        return false;
+      }
+    }
     ssize_t n = ::recv(fd_, buf_, sizeof buf_, 0);
     if (n > 0) {
       end_ = static_cast<std::size_t>(n);
@@ -54,6 +67,12 @@ bool Reader::fill() {
 
 Reader::Status Reader::read_line(std::string& line, std::size_t max) {
   line.clear();
+  return line_from(line, max);
+}
+
+Reader::Status Reader::read_more_of_line(std::string& line, std::size_t max) { return line_from(line, max); }
+
+Reader::Status Reader::line_from(std::string& line, std::size_t max) {
   for (;;) {
     if (begin_ == end_ && !fill()) {
       if (failed_) return Status::Error;
@@ -83,16 +102,41 @@ Reader::Status Reader::read_exact(std::string& out, std::size_t n) {
   return Status::Ok;
 }
 
-bool Connections::add(int fd) {
+std::optional<std::uint64_t> Connections::add(int fd) {
   std::lock_guard lock(mutex_);
-  if (stopped_ || open_.size() >= cap_) return false;
-  open_.insert(fd);
+  if (stopped_) return std::nullopt;
+  if (open_.size() - admitted_ >= waiting_cap_) {
+    // The oldest waiting connection is cut: its reader fails at once and its thread removes it.
+    for (auto it = open_.begin(); it != open_.end(); ++it)
+      if (!it->second.admitted) {
+        ::shutdown(it->second.fd, SHUT_RDWR);
+        open_.erase(it);
+        break;
+      }
+  }
+  const std::uint64_t id = next_++;
+  open_.emplace(id, Entry{fd, false});
+  return id;
+}
+
+bool Connections::admit(std::uint64_t id) {
+  std::lock_guard lock(mutex_);
+  auto it = open_.find(id);
+  if (it == open_.end() || stopped_) return false;
+  if (it->second.admitted) return true;
+  if (admitted_ >= cap_) return false;
+  it->second.admitted = true;
+  ++admitted_;
   return true;
 }
 
-void Connections::remove(int fd) {
+void Connections::remove(std::uint64_t id) {
   std::lock_guard lock(mutex_);
-  open_.erase(fd);
+  auto it = open_.find(id);
+  if (it != open_.end()) {
+    if (it->second.admitted) --admitted_;
+    open_.erase(it);
+  }
   if (open_.empty()) empty_.notify_all();
 }
 
@@ -101,7 +145,7 @@ void Connections::stop() {
   stopped_ = true;
   // Under the lock: a connection leaves the registry before its descriptor is closed, so no number here
   // can belong to anything else yet.
-  for (int fd : open_) ::shutdown(fd, SHUT_RD);
+  for (const auto& [id, entry] : open_) ::shutdown(entry.fd, SHUT_RD);
 }
 
 bool Connections::wait_empty(std::chrono::milliseconds timeout) {
@@ -114,13 +158,19 @@ std::size_t Connections::size() {
   return open_.size();
 }
 
+std::size_t Connections::admitted() {
+  std::lock_guard lock(mutex_);
+  return admitted_;
+}
+
 jobs::ConnectionHandler counted(std::shared_ptr<Connections> connections,
-                                std::function<void(Socket&)> serve) {
+                                std::function<void(Socket&, const Admit&)> serve) {
   return [connections = std::move(connections), serve = std::move(serve)](Socket socket) {
-    int fd = socket.fd();
-    if (!connections->add(fd)) return;  // closed at once
-    serve(socket);
-    connections->remove(fd);
+    auto id = connections->add(socket.fd());
+    if (!id) return;  // closed at once
+    const Admit admit = [&connections, id = *id] { return connections->admit(id); };
+    serve(socket, admit);
+    connections->remove(*id);
   };
 }
 

@@ -85,7 +85,138 @@ std::string dotted(std::span<const std::string> path) {
   return text;
 }
 
+// A walk over JSON text that the parser has read (or the opening bytes of such a text), by byte and
+// without building values: the raw text of members as the sender wrote them.
+class RawWalk {
+ public:
+  explicit RawWalk(std::string_view text) : t_(text) {}
+  std::size_t at() const { return i_; }
+  int skip_ws() {
+    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) ++i_;
+    return i_ < t_.size() ? static_cast<unsigned char>(t_[i_]) : -1;
+  }
+  void bump() { ++i_; }
+  // At a quote: the string's raw text, quotes included.
+  std::optional<std::string_view> string() {
+    const std::size_t start = i_++;
+    while (i_ < t_.size()) {
+      if (t_[i_] == '\\') {
+        i_ += 2;
+      } else if (t_[i_++] == '"') {
+        return t_.substr(start, i_ - start);
+      }
+    }
+    return std::nullopt;
+  }
+  // One value whole; false when the text stops first.
+  bool value() {
+    const int c = skip_ws();
+    if (c == '"') return string().has_value();
+    if (c == '[' || c == '{') {
+      std::size_t depth = 0;
+      while (i_ < t_.size()) {
+        const char b = t_[i_];
+        if (b == '"') {
+          if (!string()) return false;
+          continue;
+        }
+        ++i_;
+        if (b == '[' || b == '{') ++depth;
+        if ((b == ']' || b == '}') && --depth == 0) return true;
+      }
+      return false;
+    }
+    const std::size_t start = i_;
+    while (i_ < t_.size() && std::string_view(" \t\n\r,]}").find(t_[i_]) == std::string_view::npos) ++i_;
+    return i_ > start;
+  }
+  std::string_view since(std::size_t start) const { return t_.substr(start, i_ - start); }
+
+ private:
+  std::string_view t_;
+  std::size_t i_ = 0;
+};
+
+// A key's raw text (with its quotes) read as text.
+std::string key_text(std::string_view raw) {
+  if (raw.find('\\') == std::string_view::npos) return std::string(raw.substr(1, raw.size() - 2));
+  auto decoded = record::parse(raw);
+  return decoded && decoded->is_string() ? decoded->get<std::string>() : std::string();
+}
+
+// At an object's opening brace: `member(key, walk)` at each member's value, which steps over it (true)
+// or ends the walk (false). False when the text is no object or stops first.
+template <class Member>
+bool walk_object(RawWalk& w, Member&& member) {
+  if (w.skip_ws() != '{') return false;
+  w.bump();
+  if (w.skip_ws() == '}') {
+    w.bump();
+    return true;
+  }
+  for (;;) {
+    if (w.skip_ws() != '"') return false;
+    auto key = w.string();
+    if (!key || w.skip_ws() != ':') return false;
+    w.bump();
+    w.skip_ws();
+    if (!member(key_text(*key))) return false;
+    const int c = w.skip_ws();
+    w.bump();
+    if (c == '}') return true;
+    if (c != ',') return false;
+  }
+}
+
+std::optional<std::string_view> member_text_in(RawWalk& w, std::string_view key) {
+  std::optional<std::string_view> found;
+  walk_object(w, [&](const std::string& name) {
+    const std::size_t start = w.at();
+    if (!w.value()) return false;
+    if (name == key) found = w.since(start);
+    return true;
+  });
+  return found;
+}
+
 }  // namespace
+
+std::optional<std::string> leading_string_member(std::string_view text, std::string_view key) {
+  RawWalk w(text);
+  std::optional<std::string> found;
+  walk_object(w, [&](const std::string& name) {
+    if (name != key) return w.value();
+    if (w.skip_ws() == '"')
+      if (auto raw = w.string())
+        if (auto value = record::parse(*raw); value && value->is_string()) found = value->get<std::string>();
+    return false;
+  });
+  return found;
+}
+
+std::vector<std::optional<std::string_view>> member_texts(std::string_view text, std::string_view key) {
+  std::vector<std::optional<std::string_view>> out;
+  RawWalk w(text);
+  const int first = w.skip_ws();
+  if (first == '{') {
+    out.push_back(member_text_in(w, key));
+    return out;
+  }
+  if (first != '[') return out;
+  w.bump();
+  if (w.skip_ws() == ']') return out;
+  for (;;) {
+    if (w.skip_ws() == '{') {
+      out.push_back(member_text_in(w, key));
+    } else {
+      out.emplace_back();
+      if (!w.value()) return out;
+    }
+    const int c = w.skip_ws();
+    w.bump();
+    if (c != ',') return out;
+  }
+}
 
 std::expected<WireRequest, record::Error> read_wire_request(std::string_view text) {
   auto value = record::parse(text);

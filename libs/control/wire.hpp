@@ -3,6 +3,7 @@
 // their texts.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,14 @@ struct WireRequest {
   std::vector<std::vector<std::string>> repeated_keys;
 };
 std::expected<WireRequest, record::Error> read_wire_request(std::string_view text);
+
+// The string value of member `key` of the object that `text` opens, when a whole member before the
+// text stops gives it; the text may stop anywhere (a long request's token, read before the rest).
+std::optional<std::string> leading_string_member(std::string_view text, std::string_view key);
+
+// The text of member `key` as the sender wrote it: of the object `text` holds, or of each element of
+// the array it holds (none for an element that is no object or lacks it). For well-formed JSON text.
+std::vector<std::optional<std::string_view>> member_texts(std::string_view text, std::string_view key);
 
 // "argument en double : plane.origin", for a tool argument given twice (its path inside the arguments).
 std::string repeated_argument_text(std::span<const std::string> path);

@@ -151,9 +151,13 @@ render::OffscreenRenderer* AppGraphics::offscreen() { return app_.offscreen.get(
 
 namespace {
 
-// The checks every call passes before its handler runs: the tool's name, or the refusal.
-std::expected<ToolName, std::string> admit_call(app::AppState& app, std::string_view tool, const Json& args,
-                                                Json& checked_args) {
+// The checks every call passes before its handler runs: the tool's name and the arguments object it
+// runs with (the call's own, not a copy), or the refusal.
+struct AdmittedCall {
+  ToolName name;
+  const Json* args;
+};
+std::expected<AdmittedCall, std::string> admit_call(app::AppState& app, std::string_view tool, const Json& args) {
   app::log_operation(app::document_title_of(app.document_path), dispatch_log_line(tool, args));
   auto checked = checked_arguments(args);
   if (!checked) return std::unexpected(checked.error());
@@ -162,12 +166,11 @@ std::expected<ToolName, std::string> admit_call(app::AppState& app, std::string_
   app.status.report.reset();
   auto name = find_tool_name(tool);
   if (!name) return std::unexpected(unknown_tool_error(tool));
-  if (auto unknown = unknown_argument_error(tool, *checked)) return std::unexpected(std::move(*unknown));
-  if (auto range = out_of_range_error(tool, *checked)) return std::unexpected(std::move(*range));
+  if (auto unknown = unknown_argument_error(tool, **checked)) return std::unexpected(std::move(*unknown));
+  if (auto range = out_of_range_error(tool, **checked)) return std::unexpected(std::move(*range));
   // Animated assembly placements were never recorded: a tool reads or changes the document without them.
   if (*name != ToolName::GetUiState && *name != ToolName::Screenshot) app::end_assembly_animations(app);
-  checked_args = std::move(*checked);
-  return *name;
+  return AdmittedCall{*name, *checked};
 }
 
 // A fault inside a handler answers as an error; it never reaches the transport.
@@ -194,26 +197,26 @@ ToolResult with_status_warning(app::AppState& app, ToolResult result) {
 
 control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, const Json& args,
                                      GraphicsHandles* graphics) {
-  Json checked;
-  auto name = admit_call(app, tool, args, checked);
-  if (!name) return Fail(name.error());
-  return with_status_warning(app, guarded([&] { return run_handler(*name, app, checked, graphics); }));
+  auto call = admit_call(app, tool, args);
+  if (!call) return Fail(call.error());
+  return with_status_warning(app, guarded([&] { return run_handler(call->name, app, *call->args, graphics); }));
 }
 
 control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, const Json& args,
                                      GraphicsHandles* graphics) {
-  auto checked = std::make_shared<Json>();
-  auto name = admit_call(app, tool, args, *checked);
-  if (!name) return ToolResult(Fail(name.error()));
+  auto call = admit_call(app, tool, args);
+  if (!call) return ToolResult(Fail(call.error()));
   control::ToolOutcome outcome;
-  if (*name == ToolName::SimulationRun) {
-    outcome = guarded([&]() -> control::ToolOutcome { return simulation_run_start(app, *checked); });
-  } else if (waits_for_projections(*name)) {
-    outcome = drawing_tool_start(app, *name, *checked, [&app, name = *name, checked, graphics] {
-      return run_handler(name, app, *checked, graphics);
+  if (call->name == ToolName::SimulationRun) {
+    outcome = guarded([&]() -> control::ToolOutcome { return simulation_run_start(app, *call->args); });
+  } else if (waits_for_projections(call->name)) {
+    // The handler may run in a later frame: it keeps its own arguments.
+    auto kept = std::make_shared<Json>(*call->args);
+    outcome = drawing_tool_start(app, call->name, *kept, [&app, name = call->name, kept, graphics] {
+      return run_handler(name, app, *kept, graphics);
     });
   } else {
-    outcome = guarded([&] { return run_handler(*name, app, *checked, graphics); });
+    outcome = guarded([&] { return run_handler(call->name, app, *call->args, graphics); });
   }
   auto* later = std::get_if<control::LaterAnswer>(&outcome);
   if (!later) return with_status_warning(app, std::move(std::get<ToolResult>(outcome)));

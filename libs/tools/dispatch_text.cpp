@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/catalog.hpp"
+#include "record/printer.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::tools {
@@ -19,21 +20,59 @@ std::string cut_at_character(std::string text, std::size_t limit) {
   return text;
 }
 
+namespace {
+
+// The compact text of `v` as record::to_compact writes it, given up once it passes `limit` bytes: the
+// log keeps only its start, and arguments may be tens of megabytes.
+void append_compact_prefix(std::string& out, const Json& v, std::size_t limit) {
+  if (out.size() > limit) return;
+  if (v.is_string()) {
+    const std::string& text = v.get_ref<const std::string&>();
+    // A long text is cut a little past the limit (its escapes may take more room than its bytes).
+    record::append_json_string(out, text.size() > limit ? cut_at_character(text, limit + 1) : text);
+  } else if (v.is_array()) {
+    out += '[';
+    for (std::size_t i = 0; i < v.size() && out.size() <= limit; ++i) {
+      if (i) out += ',';
+      append_compact_prefix(out, v[i], limit);
+    }
+    out += ']';
+  } else if (v.is_object()) {
+    out += '{';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end() && out.size() <= limit; ++it) {
+      if (!first) out += ',';
+      first = false;
+      record::append_json_string(out, it.key());
+      out += ':';
+      append_compact_prefix(out, *it, limit);
+    }
+    out += '}';
+  } else {
+    out += compact(v);
+  }
+}
+
+}  // namespace
+
 std::string dispatch_log_line(std::string_view tool, const Json& args) {
   std::string line(i18n::ui("Pilotage", "Remote control"));
   line += " : ";
   line += tool;
   line += ' ';
-  line += cut_at_character(compact(args), kLogArgumentBytes);
+  std::string text;
+  append_compact_prefix(text, args, kLogArgumentBytes);
+  line += cut_at_character(std::move(text), kLogArgumentBytes);
   return line;
 }
 
-Read<Json> checked_arguments(const Json& args) {
-  if (args.is_null()) return Json::object();
+Read<const Json*> checked_arguments(const Json& args) {
+  static const Json kNone = Json::object();
+  if (args.is_null()) return &kNone;
   if (!args.is_object())
     return std::unexpected(
         std::string(i18n::ui("les arguments doivent former un objet JSON", "arguments must be a JSON object")));
-  return args;
+  return &args;
 }
 
 namespace {
@@ -139,40 +178,137 @@ std::string range_text(bool whole, std::optional<double> min, std::optional<doub
   return text;
 }
 
+// The JSON kinds a schema's "type" names, as the refusal says them.
+std::string kind_text(std::string_view type) {
+  const bool en = i18n::ui_english();
+  if (type == "string") return en ? "a text" : "texte";
+  if (type == "integer") return en ? "a whole number" : "entier";
+  if (type == "number") return en ? "a number" : "nombre";
+  if (type == "boolean") return en ? "true or false" : "booleen";
+  if (type == "array") return en ? "a list" : "liste";
+  if (type == "object") return en ? "an object" : "objet";
+  return std::string(type);
+}
+
+bool has_kind(const Json& value, std::string_view type) {
+  if (type == "string") return value.is_string();
+  if (type == "integer") return value.is_number_integer();
+  if (type == "number") return value.is_number();
+  if (type == "boolean") return value.is_boolean();
+  if (type == "array") return value.is_array();
+  if (type == "object") return value.is_object();
+  if (type == "null") return value.is_null();
+  return true;
+}
+
+std::string expected_text(const std::string& name, const std::string& what, const Json& value) {
+  const bool en = i18n::ui_english();
+  return name + (en ? ": " : " : ") + what + (en ? " expected, " : " attendu, ") + compact(value);
+}
+
+// The first value of the tree whose kind its schema's "type" does not allow, inside objects with their
+// own properties and lists with an item schema, and lists of the wrong length.
+std::optional<std::string> type_error_in(const Json& schema, const Json& value, const std::string& name) {
+  if (const auto type = schema.find("type"); type != schema.end()) {
+    std::vector<std::string_view> types;
+    if (type->is_string()) types.push_back(type->get_ref<const std::string&>());
+    if (type->is_array())
+      for (const auto& t : *type)
+        if (t.is_string()) types.push_back(t.get_ref<const std::string&>());
+    if (!types.empty() && std::none_of(types.begin(), types.end(), [&](std::string_view t) { return has_kind(value, t); })) {
+      std::string what;
+      for (std::size_t i = 0; i < types.size(); ++i)
+        what += (i == 0 ? "" : i18n::ui_english() ? " or " : " ou ") + kind_text(types[i]);
+      return expected_text(name, what, value);
+    }
+  }
+  if (value.is_object()) {
+    if (const auto inner = schema.find("properties"); inner != schema.end() && inner->is_object())
+      for (const auto& [key, member] : value.items()) {
+        const auto member_schema = inner->find(key);
+        if (member_schema == inner->end() || !member_schema->is_object() || member.is_null()) continue;
+        if (auto error = type_error_in(*member_schema, member, name + "." + key)) return error;
+      }
+  }
+  if (value.is_array()) {
+    const auto min = number_member(schema, "minItems"), max = number_member(schema, "maxItems");
+    const auto n = static_cast<double>(value.size());
+    if ((min && n < *min) || (max && n > *max)) {
+      const bool en = i18n::ui_english();
+      std::string what = en ? "a list of " : "liste de ";
+      if (min && max && *min == *max)
+        what += bound_text(*min);
+      else if (min && max)
+        what += bound_text(*min) + (en ? " to " : " a ") + bound_text(*max);
+      else if (min)
+        what += (en ? "at least " : "au moins ") + bound_text(*min);
+      else
+        what += (en ? "at most " : "au plus ") + bound_text(*max);
+      return expected_text(name, what + (en ? " elements" : " elements"), value);
+    }
+    if (const auto items = schema.find("items"); items != schema.end() && items->is_object())
+      for (std::size_t i = 0; i < value.size(); ++i)
+        if (auto error = type_error_in(*items, value[i], name + "[" + std::to_string(i) + "]")) return error;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> range_error_in(const Json& properties, const Json& args, const std::string& prefix);
+
+// One value against the range its schema declares; lists by their item schema.
+std::optional<std::string> value_range_error(const Json& schema, const Json& value, const std::string& name) {
+  if (const auto inner = schema.find("properties"); inner != schema.end() && inner->is_object()) {
+    if (value.is_object()) return range_error_in(*inner, value, name + ".");
+    return std::nullopt;
+  }
+  if (const auto items = schema.find("items"); value.is_array() && items != schema.end() && items->is_object()) {
+    for (std::size_t i = 0; i < value.size(); ++i)
+      if (auto error = value_range_error(*items, value[i], name + "[" + std::to_string(i) + "]")) return error;
+    return std::nullopt;
+  }
+  const auto min = number_member(schema, "minimum"), max = number_member(schema, "maximum");
+  const auto exclusive_min = number_member(schema, "exclusiveMinimum");
+  const auto exclusive_max = number_member(schema, "exclusiveMaximum");
+  const bool ranged = min || max || exclusive_min || exclusive_max;
+  if (!ranged) return std::nullopt;
+  // A whole number is asked for where the schema allows integers and no other numbers.
+  const bool whole = allows_type(schema, "integer") && !allows_type(schema, "number");
+  bool fits = true;
+  if (value.is_number()) {
+    const double v = value.get<double>();
+    fits = (!whole || value.is_number_integer()) && std::isfinite(v) && !(min && v < *min) && !(max && v > *max) &&
+           !(exclusive_min && v <= *exclusive_min) && !(exclusive_max && v >= *exclusive_max);
+  } else {
+    // Where the schema allows other kinds (a name, "F<n>", a list), those are the handler's to read.
+    fits = (allows_type(schema, "string") && value.is_string()) || (allows_type(schema, "array") && value.is_array());
+  }
+  if (!fits) return expected_text(name, range_text(whole, min, exclusive_min, max, exclusive_max), value);
+  return std::nullopt;
+}
+
 std::optional<std::string> range_error_in(const Json& properties, const Json& args, const std::string& prefix) {
   for (const auto& [key, value] : args.items()) {
     const auto schema = properties.find(key);
-    if (schema == properties.end() || !schema->is_object()) continue;
-    const std::string name = prefix + key;
-    if (const auto inner = schema->find("properties"); inner != schema->end() && inner->is_object()) {
-      if (value.is_object())
-        if (auto error = range_error_in(*inner, value, name + ".")) return error;
-      continue;
-    }
-    const auto min = number_member(*schema, "minimum"), max = number_member(*schema, "maximum");
-    const auto exclusive_min = number_member(*schema, "exclusiveMinimum");
-    const auto exclusive_max = number_member(*schema, "exclusiveMaximum");
-    const bool ranged = min || max || exclusive_min || exclusive_max;
-    if (!ranged) continue;
-    // A whole number is asked for where the schema allows integers and no other numbers.
-    const bool whole = allows_type(*schema, "integer") && !allows_type(*schema, "number");
-    bool fits = true;
-    if (value.is_number()) {
-      const double v = value.get<double>();
-      fits = (!whole || value.is_number_integer()) && std::isfinite(v) && !(min && v < *min) && !(max && v > *max) &&
-             !(exclusive_min && v <= *exclusive_min) && !(exclusive_max && v >= *exclusive_max);
-    } else {
-      // Where the schema allows other kinds (a name, "F<n>"), those are the handler's to read.
-      fits = allows_type(*schema, "string") && value.is_string();
-    }
-    if (!fits)
-      return name + (i18n::ui_english() ? ": " : " : ") + range_text(whole, min, exclusive_min, max, exclusive_max) +
-             (i18n::ui_english() ? " expected, " : " attendu, ") + compact(value);
+    if (schema == properties.end() || !schema->is_object() || value.is_null()) continue;
+    if (auto error = value_range_error(*schema, value, prefix + key)) return error;
   }
   return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<std::string> argument_type_error(std::string_view tool, const Json& args) {
+  if (!args.is_object() || args.empty()) return std::nullopt;
+  const Json* properties = declared_properties(tool);
+  if (!properties) return std::nullopt;
+  for (const auto& [key, value] : args.items()) {
+    const auto schema = properties->find(key);
+    // Null stands for an argument left out.
+    if (schema == properties->end() || !schema->is_object() || value.is_null()) continue;
+    if (auto error = type_error_in(*schema, value, key)) return error;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> out_of_range_error(std::string_view tool, const Json& args) {
   if (!args.is_object() || args.empty()) return std::nullopt;

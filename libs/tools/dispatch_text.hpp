@@ -16,12 +16,17 @@ inline constexpr std::size_t kLogArgumentBytes = 300;
 std::string cut_at_character(std::string text, std::size_t limit);
 // "Pilotage : <tool> <arguments>" / "Remote control : ...", the arguments as compact JSON, cut.
 std::string dispatch_log_line(std::string_view tool, const Json& args);
-// The arguments object: null reads as {}, anything else but an object is refused.
-Read<Json> checked_arguments(const Json& args);
+// The arguments object, read where it lies: null reads as {}, anything else but an object is refused.
+Read<const Json*> checked_arguments(const Json& args);
 // The first argument the tool's catalogue schema does not name, refused with the names it does name,
 // the nearest in spelling first: "argument inconnu : distnace (arguments de extrude : distance, distance2, ...)". None
 // for a tool the catalogue does not hold. English: "unknown argument: distnace (extrude takes: ...)".
 std::optional<std::string> unknown_argument_error(std::string_view tool, const Json& args);
+// The first argument whose JSON kind its catalogue schema's type does not allow (inside objects with
+// their own properties and lists with an item schema; lists of a declared length), refused with what
+// was expected: "frame_rate : booleen attendu, 5" / "frame_rate: true or false expected, 5". Null counts
+// as left out. None when every kind fits or the catalogue does not hold the tool.
+std::optional<std::string> argument_type_error(std::string_view tool, const Json& args);
 // The first argument outside the range the tool's catalogue schema declares for it (minimum, maximum,
 // their exclusive forms; a whole number where the type is "integer"), refused with that range:
 // "count : entier de 2 a 10 000 attendu, 2.5" / "count: a whole number from 2 to 10,000 expected, 2.5".

@@ -5,6 +5,7 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
+#include "tools/helpers.hpp"
 
 namespace vx::tools {
 namespace {
@@ -54,13 +55,8 @@ Json feature_status_report(app::AppState& app, std::optional<doc::FeatureId> id)
   if (outcomes) {
     Json errors = Json::array();
     for (const auto& [fid, s] : *outcomes)
-      if (const auto* f = std::get_if<features::feature_status::Failed>(&s)) {
-        Json e = Json::object();
-        e["id"] = record::num_u(fid.value);
-        e["name"] = feature_name_json(part, fid);
-        e["error"] = f->text;
-        errors.push_back(std::move(e));
-      }
+      if (const auto* f = std::get_if<features::feature_status::Failed>(&s))
+        errors.push_back(feature_error_entry(part.features, fid.value, f->text));
     if (!errors.empty()) r["errors"] = std::move(errors);
   }
   return r;

@@ -9,13 +9,13 @@
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/form_state.hpp"
-#include "control/feature_kinds.hpp"
 #include "doc-model/records/record_entries.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tessellate/display_mesh.hpp"
 #include "tools/form_answers.hpp"
+#include "tools/handler_helpers.hpp"
 #include "tools/handlers.hpp"
 #include "tools/sketch3d_edit_answers.hpp"
 #include "tools/view_answers.hpp"
@@ -56,15 +56,9 @@ std::string_view display_text(render::DisplayMode mode) {
   return "shaded";
 }
 
+// The feature's summary in the active part; null for none.
 Json feature_ref_value(const app::AppState& app, std::optional<doc::FeatureId> id) {
-  if (!id) return Json();
-  const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
-  if (!f) return Json();
-  Json r = Json::object();
-  r["id"] = record::num_u(f->id.value);
-  r["name"] = f->name;
-  r["type"] = control::feature_kind_name(f->kind);
-  return r;
+  return feature_summary(active_part_of(app), id).value_or(Json());
 }
 
 // What the part view lights under the pointer: null, or its kind with the feature or the base plane.

@@ -31,7 +31,8 @@ fuzz() {
       -max_len=65536 -print_final_stats=1 "$work" "$here/$corpus" >"$build/$target.log" 2>&1
 }
 targets=(persist_open_fuzz:corpus persist_links_fuzz:corpus-links model_prescan_fuzz:corpus-prescan
-         drawing_import_fuzz:corpus-drawing thumbnail_extract_fuzz:corpus-thumbnail stl_reader_fuzz:corpus-stl)
+         drawing_import_fuzz:corpus-drawing thumbnail_extract_fuzz:corpus-thumbnail stl_reader_fuzz:corpus-stl
+         http_request_fuzz:corpus-http control_line_fuzz:corpus-control jsonrpc_fuzz:corpus-jsonrpc)
 pids=()
 for t in "${targets[@]}"; do
   fuzz "${t%%:*}" "${t#*:}" &

@@ -162,6 +162,37 @@ TEST(CliMcp, RepeatedKeysAreRefused) {
   EXPECT_EQ(replies[2]["result"]["structuredContent"]["features"], Json::array()) << replies[2];
 }
 
+// Each line is answered and the server goes on: bytes that are not UTF-8 are mended (inside a string
+// argument too), a line over the size limit gets its error, a batch one array with an error for each
+// element that is no request, ids come back as sent.
+TEST(CliMcp, EveryLineIsAnsweredAndTheServerGoesOn) {
+  CliHome home;
+  const std::string input =
+      "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\",\"x\":\"\xff\"}\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"rename\","
+      "\"arguments\":{\"name\":\"a\xff" "b\"}}}\n" +
+      std::string(R"({"jsonrpc":"2.0","id":3,"method":"ping","pad":")") + std::string(64 << 20, 'p') + "\"}\n" +
+      R"([{"jsonrpc":"2.0","id":4,"method":"ping"},{"jsonrpc":"2.0","method":"notifications/initialized"},1])"
+      "\n"
+      "[]\n"
+      R"({"jsonrpc":"2.0","id":18446744073709551616,"method":"ping"})"
+      "\n";
+  CliRun run = home.run({"mcp", "--headless"}, input);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string invalid = R"({"error":{"code":-32600,"message":"requete invalide"},"id":null,"jsonrpc":"2.0"})";
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, nl; (nl = run.out.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(run.out.substr(at, nl - at));
+  ASSERT_EQ(lines.size(), 6u) << run.out.substr(0, 2000);
+  EXPECT_EQ(lines[0], R"({"id":1,"jsonrpc":"2.0","result":{}})");
+  EXPECT_TRUE(json(lines[1])["result"].is_object()) << lines[1];
+  EXPECT_EQ(lines[2], R"({"error":{"code":-32600,"message":"requete trop grande : plus de 67108864 octets"},)"
+                      R"("id":null,"jsonrpc":"2.0"})");
+  EXPECT_EQ(lines[3], R"([{"id":4,"jsonrpc":"2.0","result":{}},)" + invalid + "]");
+  EXPECT_EQ(lines[4], invalid);
+  EXPECT_EQ(lines[5], R"({"id":18446744073709551616,"jsonrpc":"2.0","result":{}})");
+}
+
 TEST(CliMcp, AFailedReplyWriteEndsTheServer) {
   CliHome home;
   LiveProgram mcp({testing::kCli, "mcp", "--headless"}, home.work());

@@ -125,7 +125,8 @@ TEST(ControlClient, ReplyForms) {
     auto connection = open_connection(path);
     ASSERT_TRUE(connection) << connection.error();
     EXPECT_EQ(send_request(*connection, "info", Json::object({{"b", 1}})), c.expected) << c.answer.substr(0, 60);
-    EXPECT_EQ(peer.request(), "{\"args\":{\"b\":1},\"token\":\"t0k\",\"tool\":\"info\"}\n");
+    // The token first: the server reads no further into a long first request before it has seen it.
+    EXPECT_EQ(peer.request(), "{\"token\":\"t0k\",\"tool\":\"info\",\"args\":{\"b\":1}}\n");
   }
   // Without a token the empty text goes, and the server's refusal comes back as the error.
   CannedPeer peer("{\"ok\":false,\"error\":\"jeton invalide\"}\n");
@@ -133,7 +134,7 @@ TEST(ControlClient, ReplyForms) {
   auto connection = open_connection(path);
   ASSERT_TRUE(connection);
   EXPECT_EQ(send_request(*connection, "ping", Json::object()).error(), "jeton invalide");
-  EXPECT_EQ(peer.request(), "{\"args\":{},\"token\":\"\",\"tool\":\"ping\"}\n");
+  EXPECT_EQ(peer.request(), "{\"token\":\"\",\"tool\":\"ping\",\"args\":{}}\n");
 }
 
 TEST(ControlClient, TalksToTheServer) {

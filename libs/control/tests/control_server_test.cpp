@@ -211,6 +211,37 @@ TEST(ControlProtocol, LargeAnswersComeWholeAndInOrder) {
   EXPECT_EQ(c.line(), R"({"ok":true,"result":{"pong":true}})");
 }
 
+// Before a connection's first line shows the token, its client has little room: a long first line is
+// read on only when its opening bytes name the token, and lines without it are answered but not made
+// room for. Once the token is shown, long lines are fine.
+TEST(ControlProtocol, ALongFirstLineMustNameTheTokenFirst) {
+  Host host;
+  ConnectionInfo info = info_of(host);
+  const std::string big(kMaxGreetingBytes * 2, 'x');
+  const std::string echoed = R"({"ok":true,"result":{"text":")" + big + R"("}})";
+  Client first(info.port);
+  ASSERT_TRUE(first.send(request(info, "echo", R"({"text":")" + big + R"("})")));
+  EXPECT_TRUE(first.line() == echoed);
+
+  Client late(info.port);
+  ASSERT_TRUE(late.send(R"({"args":{"text":")" + big + R"("},"token":")" + info.token + R"(","tool":"echo"})" "\n"));
+  EXPECT_EQ(late.line(), R"({"error":"jeton invalide","ok":false})");
+  EXPECT_TRUE(late.closed());
+
+  Client stranger(info.port);
+  ASSERT_TRUE(stranger.send(R"({"token":"0123","tool":"echo","args":{"text":")" + big + R"("}})" "\n"));
+  EXPECT_EQ(stranger.line(), R"({"error":"jeton invalide","ok":false})");
+  EXPECT_TRUE(stranger.closed());
+
+  // A short line with the token lets the long ones after it in, whatever their key order.
+  Client after(info.port);
+  ASSERT_TRUE(after.send(request(info, "ping") + R"({"args":{"text":")" + big + R"("},"token":")" + info.token +
+                         R"(","tool":"echo"})" "\n"));
+  EXPECT_EQ(after.line(), R"({"ok":true,"result":{"pong":true}})");
+  EXPECT_TRUE(after.line() == echoed);
+  EXPECT_EQ(host.ran(), 3u);
+}
+
 TEST(ControlProtocol, BadBytesCloseTheConnection) {
   Host host;
   ConnectionInfo info = info_of(host);

@@ -114,6 +114,15 @@ TEST_F(McpHttp, AnswersByMessageShape) {
       {"{", "json", R"({"error":{"code":-32700,"message":"JSON invalide"},"id":null,"jsonrpc":"2.0"})"},
       {R"({"jsonrpc":"2.0","id":9,"method":"resources/subscribe","params":{"uri":"vextrel://info"}})", "json",
        R"j({"error":{"code":-32600,"message":"abonnement sans session (Mcp-Session-Id)"},"id":9,"jsonrpc":"2.0"})j"},
+      // Batches that hold no request are answered, not accepted in silence.
+      {"[]", "json", R"({"error":{"code":-32600,"message":"requete invalide"},"id":null,"jsonrpc":"2.0"})"},
+      {R"([1,{"jsonrpc":"2.0","method":"notifications/initialized"}])", "json",
+       R"([{"error":{"code":-32600,"message":"requete invalide"},"id":null,"jsonrpc":"2.0"}])"},
+      {R"({"jsonrpc":"2.0","id":18446744073709551616,"method":"ping"})", "json",
+       R"({"id":18446744073709551616,"jsonrpc":"2.0","result":{}})"},
+      // Bytes that are not UTF-8 are mended and the message answered.
+      {"{\"jsonrpc\":\"2.0\",\"id\":\"\xff\",\"method\":\"ping\"}", "json",
+       "{\"id\":\"\xef\xbf\xbd\",\"jsonrpc\":\"2.0\",\"result\":{}}"},
   };
   for (const auto& c : cases) {
     Response r = post(c.body);
@@ -270,8 +279,6 @@ TEST_F(McpHttp, KeepAliveAndClose) {
 }
 
 TEST_F(McpHttp, MalformedRequestsCloseWithoutAnswer) {
-  const std::string port = std::to_string(host_.mcp_port());
-  const std::string over = std::to_string(kMaxBodyBytes + 1);
   std::string many_headers = "POST /mcp HTTP/1.1\r\n";
   for (int i = 0; i < 101; ++i) many_headers += "X-" + std::to_string(i) + ": 1\r\n";
   many_headers += "\r\n";
@@ -279,9 +286,7 @@ TEST_F(McpHttp, MalformedRequestsCloseWithoutAnswer) {
       "\r\n",
       "POST\r\n\r\n",
       "POST /mcp HTTP/1.1\r\nNo colon here\r\n\r\n",
-      "POST /mcp HTTP/1.1\r\nContent-Length: " + over + "\r\n\r\n",
-      "POST /mcp HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
-      "POST /mcp HTTP/1.1\r\nContent-Length: 10\r\n\r\n{}",
+      "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\nContent-Length: 10\r\n\r\n{}",
       "POST /mc\xff HTTP/1.1\r\n\r\n",
       many_headers,
       "POST /mcp HTTP/1.1\r\nX: " + std::string(kMaxHeaderBytes, 'a') + "\r\n\r\n",
@@ -295,7 +300,94 @@ TEST_F(McpHttp, MalformedRequestsCloseWithoutAnswer) {
   // A hundred headers are still fine.
   std::string hundred = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\n";
   for (int i = 0; i < 98; ++i) hundred += "X-" + std::to_string(i) + ": 1\r\n";
-  EXPECT_EQ(roundtrip(hundred + "Content-Length: 2\r\n\r\n[]").status(), "HTTP/1.1 202 Accepted");
+  EXPECT_EQ(roundtrip(hundred + "Content-Length: 2\r\n\r\n[1]").status(), "HTTP/1.1 200 OK");
+}
+
+// A body whose length is not plain is refused and the connection closed: otherwise its bytes would be
+// read as the next request. A body over the limit is refused with the reason, before it is read.
+TEST_F(McpHttp, BodyFramingIsRefusedUnlessPlain) {
+  const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  const std::string smuggled = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ +
+                               "\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping;
+  struct Case {
+    std::string headers;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"Content-Length: -5\r\n", "HTTP/1.1 400 Bad Request"},
+      {"Content-Length: 5abc\r\n", "HTTP/1.1 400 Bad Request"},
+      {"Content-Length: +5\r\n", "HTTP/1.1 400 Bad Request"},
+      {"Content-Length:\r\n", "HTTP/1.1 400 Bad Request"},
+      {"Content-Length: 5\r\nContent-Length: 6\r\n", "HTTP/1.1 400 Bad Request"},
+      {"Transfer-Encoding: chunked\r\n", "HTTP/1.1 501 Not Implemented"},
+      {"Transfer-Encoding: chunked\r\nContent-Length: 0\r\n", "HTTP/1.1 501 Not Implemented"},
+      {"Content-Length: " + std::to_string(kMaxBodyBytes + 1) + "\r\n", "HTTP/1.1 413 Payload Too Large"},
+      {"Content-Length: 99999999999999999999999\r\n", "HTTP/1.1 413 Payload Too Large"},
+  };
+  for (const auto& c : cases) {
+    Client client(host_.mcp_port());
+    client.send("POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\n" + c.headers + "\r\n" +
+                "0\r\n\r\n" + smuggled);
+    Response r = read(client);
+    EXPECT_EQ(r.status(), c.status) << c.headers;
+    EXPECT_EQ(r.header("Connection"), "close") << c.headers;
+    if (c.status.find("413") != std::string::npos) {
+      EXPECT_EQ(r.body, R"({"error":{"code":-32600,"message":"requete trop grande : plus de 67108864 octets"},)"
+                        R"("id":null,"jsonrpc":"2.0"})");
+    }
+    EXPECT_TRUE(client.closed()) << c.headers;
+  }
+  // The same length twice is one length.
+  EXPECT_EQ(roundtrip("POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\nContent-Length: " +
+                      std::to_string(ping.size()) + "\r\ncontent-length: " + std::to_string(ping.size()) +
+                      "\r\n\r\n" + ping)
+                .status(),
+            "HTTP/1.1 200 OK");
+  EXPECT_EQ(host_.ran(), 0u);
+}
+
+// A request without the token is answered from its head: a large body is never read (nor held), and
+// the connection closes; a small one is read past and the connection goes on.
+TEST_F(McpHttp, RequestsWithoutTheTokenAreRefusedBeforeTheirBody) {
+  Client big(host_.mcp_port());
+  big.send("POST /mcp HTTP/1.1\r\nContent-Length: 60000000\r\n\r\n{\"jsonrpc\":");
+  Response r = read(big);
+  EXPECT_EQ(r.status(), "HTTP/1.1 401 Unauthorized");
+  EXPECT_EQ(r.header("Connection"), "close");
+  EXPECT_TRUE(big.closed());
+
+  Client small(host_.mcp_port());
+  const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  small.send("POST /mcp HTTP/1.1\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping +
+             post_text(ping));
+  EXPECT_EQ(read(small).status(), "HTTP/1.1 401 Unauthorized");
+  EXPECT_EQ(read(small).body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+}
+
+// Clients that connect and never finish a request (one byte each, more than the cap) keep out neither
+// the MCP endpoint nor the line protocol: the oldest waiting one makes room, and a silent one is cut
+// once its time is up.
+TEST_F(McpHttp, SilentClientsKeepNoOneOut) {
+  const auto info = read_connection_info(host_.server().connection_file());
+  ASSERT_TRUE(info);
+  std::vector<std::unique_ptr<Client>> silent;
+  for (std::size_t i = 0; i < kMaxConnections + 1; ++i) {
+    silent.push_back(std::make_unique<Client>(host_.mcp_port()));
+    silent.back()->send("P");
+    silent.push_back(std::make_unique<Client>(info->port));
+    silent.back()->send("{");
+  }
+  const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(post(ping).body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+  Client line(info->port);
+  line.send(R"({"token":")" + info->token + R"(","tool":"ping","args":{}})" "\n");
+  EXPECT_EQ(line.line(), R"({"ok":true,"result":{"pong":true}})");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kGreetingTimeout);
+  // The newest silent ones are cut when their time is up.
+  EXPECT_TRUE(silent.back()->closed());
+  EXPECT_TRUE(silent[silent.size() - 2]->closed());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kGreetingTimeout + std::chrono::seconds(3));
 }
 
 TEST_F(McpHttp, EventStreamCarriesUpdatesOfSubscribedResources) {
@@ -383,8 +475,9 @@ TEST(McpHttpAnswer, ALoneCallsAnswerIsMadeOnce) {
     }
     std::string call_answer_text(std::string_view, Json, const AnswerText&) override { return "as written"; }
   } written;
-  const auto lone = read_wire_request(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"screenshot"}})");
-  EXPECT_EQ(mcp_answer_text(lone, written, true), "as written");
+  const std::string_view message = R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"screenshot"}})";
+  auto lone = read_wire_request(message);
+  EXPECT_EQ(mcp_answer_text(message, lone, written, true), "as written");
 }
 
 TEST(McpHttpRules, Port) {

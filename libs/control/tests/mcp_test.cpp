@@ -25,6 +25,7 @@ Json parsed(std::string_view text) { return *record::parse(text); }
 
 TEST(McpFraming, WhatGetsAnAnswer) {
   FakeCaller caller;
+  const std::string kInvalid = R"({"error":{"code":-32600,"message":"requete invalide"},"id":null,"jsonrpc":"2.0"})";
   struct Case {
     const char* message;
     std::vector<std::string> want;
@@ -39,13 +40,20 @@ TEST(McpFraming, WhatGetsAnAnswer) {
        {R"({"id":1,"jsonrpc":"2.0","result":{}})"}},
       {R"([{"id":1,"method":"ping"},{"id":2,"method":"ping"}])",
        {R"({"id":1,"jsonrpc":"2.0","result":{}})", R"({"id":2,"jsonrpc":"2.0","result":{}})"}},
-      {"[1,2]", {}},
-      {"[]", {}},
+      // What is no request is an invalid one, element by element; an empty batch is one invalid request.
+      {"[1,2]", {kInvalid, kInvalid}},
+      {R"([1,"x",null,{}])", {kInvalid, kInvalid, kInvalid, kInvalid}},
+      {"[]", {kInvalid}},
+      {"5", {kInvalid}},
+      {"{}", {kInvalid}},
+      {R"({"method":42})", {kInvalid}},
+      {R"([{"id":1,"method":"ping"},7])", {R"({"id":1,"jsonrpc":"2.0","result":{}})", kInvalid}},
+      // A response from the client is not answered.
+      {R"({"jsonrpc":"2.0","id":1,"result":{}})", {}},
       {"{", {R"({"error":{"code":-32700,"message":"JSON invalide"},"id":null,"jsonrpc":"2.0"})"}},
       {R"({"id":3,"method":"nope"})",
        {R"({"error":{"code":-32601,"message":"methode inconnue : nope"},"id":3,"jsonrpc":"2.0"})"}},
-      {R"({"id":3,"method":5})",
-       {R"({"error":{"code":-32601,"message":"methode inconnue : "},"id":3,"jsonrpc":"2.0"})"}},
+      {R"({"id":3,"method":5})", {R"({"error":{"code":-32600,"message":"requete invalide"},"id":3,"jsonrpc":"2.0"})"}},
       {R"({"id":4,"method":"resources/subscribe","params":{"uri":"vextrel://info"}})",
        {R"({"error":{"code":-32601,"message":"methode inconnue : resources/subscribe"},"id":4,"jsonrpc":"2.0"})"}},
   };
@@ -304,10 +312,10 @@ TEST(McpTools, AnswerTextIsTheWireTextOfTheAnswers) {
     SCOPED_TRACE(m);
     std::optional<std::string> want;
     try {
-      const auto read = read_wire_request(m);
+      auto read = read_wire_request(m);
       auto trees = mcp_handle_read(read, reference_caller, true);
       if (!trees.empty()) {
-        if (trees.size() == 1 && !(read && read->value.is_array())) {
+        if (trees.size() == 1 && !(read && read->value.is_array() && !read->value.empty())) {
           want = wire_json(trees.front());
         } else {
           Json all = Json::array();
@@ -315,15 +323,40 @@ TEST(McpTools, AnswerTextIsTheWireTextOfTheAnswers) {
           want = wire_json(all);
         }
       }
-      EXPECT_EQ(mcp_answer_text(read, caller, true), want);
+      EXPECT_EQ(mcp_answer_text(m, read, caller, true), want);
     } catch (const std::exception& e) {
       ADD_FAILURE() << e.what();
     }
   }
   EXPECT_EQ(caller.calls.size(), reference_caller.calls.size());
-  EXPECT_EQ(*mcp_answer_text(read_wire_request(messages.front()), caller, true),
+  auto first = read_wire_request(messages.front());
+  EXPECT_EQ(*mcp_answer_text(messages.front(), first, caller, true),
             R"({"id":7,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"pong\": true\n}","type":"text"}],)"
             R"("isError":false,"structuredContent":{"pong":true}}})");
+}
+
+// An id comes back as the client wrote it, also where the tree would print it otherwise (beyond the
+// 64-bit integers, a fraction or an exponent), in lone answers, batches and tool calls alike.
+TEST(McpFraming, IdsComeBackAsSent) {
+  FakeCaller caller;
+  const char* ids[] = {"18446744073709551616", "-9223372036854775809", "1.50", "1e2", "7", "-3", R"("x")", "null"};
+  for (const char* id : ids) {
+    SCOPED_TRACE(id);
+    const std::string sent(id);
+    for (const std::string& message :
+         {R"({"id":)" + sent + R"(,"method":"ping"})", R"({"method":"tools/call","id":)" + sent +
+                                                          R"(,"params":{"name":"ping","arguments":{}}})",
+          R"({"id":)" + sent + R"(,"method":"nope"})"}) {
+      auto read = read_wire_request(message);
+      auto text = mcp_answer_text(message, read, caller, true);
+      ASSERT_TRUE(text);
+      EXPECT_NE(text->find(R"("id":)" + sent + ","), std::string::npos) << *text;
+    }
+    const std::string batch = R"([{"method":"ping"},{"id":)" + sent + R"( , "method":"ping"},{"id":1.0,"method":"ping"}])";
+    auto read = read_wire_request(batch);
+    EXPECT_EQ(mcp_answer_text(batch, read, caller, true),
+              R"([{"id":)" + sent + R"(,"jsonrpc":"2.0","result":{}},{"id":1.0,"jsonrpc":"2.0","result":{}}])");
+  }
 }
 
 // Header and request lines are trimmed of Unicode white space at both ends; bytes that are not UTF-8

@@ -95,7 +95,11 @@ TEST(ToolDispatch, EveryDeclaredRangeIsEnforcedAtItsBounds) {
             check(tool, schema.at("properties"), [&](Json v) { return wrap(Json::object({{key, std::move(v)}})); });
             continue;
           }
-          const bool whole = schema.value("type", Json()) == "integer";
+          const Json type = schema.value("type", Json());
+          const auto names = [&](const char* t) {
+            return type == t || (type.is_array() && std::find(type.begin(), type.end(), Json(t)) != type.end());
+          };
+          const bool whole = names("integer") && !names("number");
           // A whole bound is written as an integer where the schema asks for one.
           auto args = [&](double v) {
             const Json value = whole && v == std::trunc(v) ? record::num_i(static_cast<std::int64_t>(v)) : Json(v);

@@ -39,7 +39,9 @@ TEST(ToolDispatchTexts, RefusalsInBothLanguages) {
     EXPECT_EQ(unavailable_tool_error("render_image"), en ? "tool not available in this build: render_image"
                                                          : "outil non disponible dans cette version : render_image");
   }
-  EXPECT_EQ(*checked_arguments(Json()), Json::object());
+  EXPECT_EQ(**checked_arguments(Json()), Json::object());
+  const Json args = Json::object({{"a", 1}});
+  EXPECT_EQ(*checked_arguments(args), &args);  // read where it lies, never copied
   EXPECT_FALSE(checked_arguments(Json("x")));
   EXPECT_FALSE(checked_arguments(Json(5)));
 }
