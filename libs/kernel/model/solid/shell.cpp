@@ -39,8 +39,9 @@ constexpr Attempt kAttempts[] = {
     {true, GeomAbs_Intersection},
 };
 
-// Past this many walls, a failed shell is not probed wall by wall for the one that stops it.
-constexpr int kMostProbedWalls = 30;
+// Past this many walls, a failed shell is not probed wall by wall for the one that stops it: a refusal
+// costs up to four attempts per wall.
+constexpr int kMostProbedWalls = 16;
 
 double signed_volume(const TopoDS_Shape& shape) {
   PropertySums sums;
