@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "doc-model/edits/part_annotations.hpp"
 #include "kernel/bridge/fatal.hpp"
 
 namespace vx::features {
@@ -65,13 +66,7 @@ std::pair<std::vector<SurfaceBodyRow>, std::uint64_t> surface_body_rows(std::vec
     row.sources.erase(std::unique(row.sources.begin(), row.sources.end()), row.sources.end());
     row.key_hash = key_hash(key.key);
     ++n;
-    row.name = "Surface" + std::to_string(n);
-    for (const auto& [named_key, name] : part.surface_names) {
-      if (named_key == key.key) {
-        row.name = name;
-        break;
-      }
-    }
+    row.name = doc::surface_display_name(part, key.key, "Surface" + std::to_string(n));
     for (std::size_t f : key.faces) row.faces.push_back(f + key.offset);
     row.key = std::move(key.key);
     rows.push_back(std::move(row));

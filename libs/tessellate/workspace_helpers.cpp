@@ -21,6 +21,15 @@ Point2 nearest_on_segment(Point2 a, Point2 b, Point2 p) {
   return {a.x + u * vx, a.y + u * vy};
 }
 
+// The foot of the perpendicular from p on the line through a and b, a when they nearly coincide.
+Point2 foot_on_line(Point2 a, Point2 b, Point2 p) {
+  const double vx = b.x - a.x, vy = b.y - a.y;
+  const double len2 = vx * vx + vy * vy;
+  if (len2 <= 2.220446049250313e-16) return a;
+  const double u = ((p.x - a.x) * vx + (p.y - a.y) * vy) / len2;
+  return {a.x + u * vx, a.y + u * vy};
+}
+
 Point3 sub(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 double dot(Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Point3 cross(Point3 a, Point3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
@@ -58,9 +67,11 @@ std::optional<SnapPoint> snap_target_closest_point(const SnapTarget& target, dou
       best = {pts[0].x + u * vx, pts[0].y + u * vy};
     }
   } else {
-    double d = dist(p, best);
+    // The nearest of the perpendicular feet on the lines through consecutive points, as the sketch
+    // snaps to its own curves.
+    double d = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-      const Point2 q = nearest_on_segment(pts[i], pts[i + 1], p);
+      const Point2 q = foot_on_line(pts[i], pts[i + 1], p);
       if (const double dq = dist(p, q); dq < d) {
         d = dq;
         best = q;

@@ -46,7 +46,8 @@ struct SnapCircle {
 };
 
 // What the sketch workspace snaps to: a polyline, or the infinite line through its first two points,
-// optionally lying on a circle.
+// optionally lying on a circle. Its closest point is the nearest perpendicular foot on the lines
+// through consecutive points (not held to the segments), pushed onto the circle when there is one.
 struct SnapTarget {
   std::vector<Point2> points;
   bool infinite_line = false;

@@ -11,6 +11,7 @@
 #include "pennox/i18n/text.hpp"
 #include "record/overloaded.hpp"
 #include "sketch/solve/solve.hpp"
+#include "tessellate/workspace_helpers.hpp"
 
 namespace vx::features {
 
@@ -28,8 +29,11 @@ Point2 plane_point(const PlaneFrame& f, Point3 p) { return {dot(p - f.origin, f.
 std::unexpected<FeatureError> text_failure(std::string_view fr, std::string_view en) {
   return failure(std::string(model(fr, en)));
 }
-std::unexpected<FeatureError> kind_changed() {
-  return text_failure("la projection a change de nature", "the projection changed its kind");
+std::unexpected<FeatureError> kind_changed() { return failure(tessellate::projection_changed_message()); }
+
+LinkGeometry projected_point(const PlaneFrame& plane, Point3 p) {
+  return LinkGeometry{std::nullopt, std::nullopt,
+                      tessellate::projected_point_result(plane.origin, plane.x_axis, plane.y_axis, p).points};
 }
 std::unexpected<FeatureError> gone() {
   return text_failure("l'intersection avec le plan de l'esquisse a disparu",
@@ -271,16 +275,18 @@ Outcome<LinkGeometry> evaluate_sketch_link(const doc::SketchLink& link, const Pl
             if (link.shape != LinkShape::Point) return kind_changed();
             auto p = resolve_point(c, r.value);
             if (!p) return std::unexpected(std::move(p.error()));
-            return LinkGeometry{std::nullopt, std::nullopt, {plane_point(plane, *p)}};
+            return projected_point(plane, *p);
           },
           [&](const ls::Axis& r) -> Outcome<LinkGeometry> {
             auto a = construction_axis(c, r.axis);
             if (!a) return std::unexpected(std::move(a.error()));
             const Point3 d = normalize_or_zero(a->direction);
-            const Point2 p0 = plane_point(plane, a->origin + d * r.span[0]);
-            if (link.shape == LinkShape::Point) return LinkGeometry{std::nullopt, std::nullopt, {p0}};
-            if (link.shape == LinkShape::Segment)
-              return LinkGeometry{std::nullopt, std::nullopt, {p0, plane_point(plane, a->origin + d * r.span[1])}};
+            LinkGeometry g = projected_point(plane, a->origin + d * r.span[0]);
+            if (link.shape == LinkShape::Point) return g;
+            if (link.shape == LinkShape::Segment) {
+              g.points.push_back(plane_point(plane, a->origin + d * r.span[1]));
+              return g;
+            }
             return kind_changed();
           },
           [&](const ls::FaceSection& r) { return section_piece(link, plane, point_of(r.near), section); },

@@ -14,6 +14,7 @@
 #include "kernel/adapter/adapter_sweeps.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
+#include "tessellate/workspace_helpers.hpp"
 
 namespace vx::features {
 
@@ -94,17 +95,21 @@ Outcome<Outline> outline_of(const FeatureContext& c, const doc::LoftSection& sec
   return o;
 }
 
-// The direction along which the loft leaves the model face at an edge.
-Point3 edge_face_direction(const BodyTopology& t, std::uint64_t edge, Point3 point, Point3 tangent,
+// The direction along which the loft leaves the model face at an edge: of its two faces, the one that
+// leads more towards the neighbouring section (the second on a tie).
+Point3 edge_face_direction(const ReferenceContext& references, std::uint64_t edge, Point3 point, Point3 tangent,
                            Point3 neighbour_centre) {
+  const BodyTopology& t = *references.topology;
+  const tessellate::TangentNormal normal_at = [&](const std::string& name, Point3 hint, Point3 at) {
+    auto n = tangent_plane_at(references, doc::FaceRef{name, {hint.x, hint.y, hint.z}}, at);
+    return n ? std::optional<Point3>(*n) : std::nullopt;
+  };
   std::vector<Point3> found;
   const TopologyEdge& e = t.edges[edge];
   for (const auto face : {e.face_a, e.face_b}) {
-    if (!face || *face >= t.faces.size()) continue;
-    const TopologyFace& f = t.faces[*face];
-    Point3 d = normalize_or_zero(cross(f.normal, tangent));
-    if (dot(d, f.centroid - point) > 0) d = -d;
-    found.push_back(d);
+    if (!face) continue;
+    if (const auto d = tessellate::face_tangent_direction(t.faces, t.names, normal_at, point, tangent, *face))
+      found.push_back(*d);
   }
   if (found.size() == 2) {
     const Point3 toward = neighbour_centre - point;
@@ -149,6 +154,7 @@ Outcome<std::vector<PreparedSection>> loft_sections(const FeatureContext& c,
       for (std::size_t i : g) poly.push_back(o.points[i]);
       std::vector<Point3> resampled = resample_polyline(poly, m);
       if (o.edges && c.snapshot) {
+        const ReferenceContext references = c.references();
         std::vector<Point3> dirs;
         for (const Point3 q : resampled) {
           std::size_t best = 0;
@@ -159,7 +165,7 @@ Outcome<std::vector<PreparedSection>> loft_sections(const FeatureContext& c,
           const std::size_t prev = o.closed ? (at + n - 1) % n : (at == 0 ? 0 : at - 1);
           const std::size_t next = o.closed ? (at + 1) % n : std::min(at + 1, n - 1);
           const Point3 tangent = normalize_or_zero(o.points[next] - o.points[prev]);
-          dirs.push_back(edge_face_direction(c.snapshot->topology, (*o.edges)[at], q, tangent, neighbour.centre));
+          dirs.push_back(edge_face_direction(references, (*o.edges)[at], q, tangent, neighbour.centre));
         }
         if (!prepared.directions) prepared.directions.emplace();
         prepared.directions->push_back(std::move(dirs));

@@ -99,8 +99,7 @@ AffineTransform rotation_between(Point3 a, Point3 b) {
     return rodrigues(k * (1 / length(k)), std::cos(theta), std::sin(theta));
   }
   if (dot(ua, ub) < 0) {
-    const Point3 p = normalize_or_zero(cross(ua, std::abs(ua.x) < 0.9 ? Point3{1, 0, 0} : Point3{0, 1, 0}));
-    return rodrigues(p, -1, 1.2246467991473532e-16);
+    return rodrigues(perpendicular_to_normal(ua), -1, 1.2246467991473532e-16);
   }
   return AffineTransform{};
 }

@@ -8,6 +8,7 @@
 #include "features/made/loft.hpp"
 #include "features/made/loft_geometry.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/topology.hpp"
 #include "features/tests/made_fixtures.hpp"
 #include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
@@ -295,6 +296,36 @@ TEST(LoftSections, CirclesAndRectanglesAsGroups) {
   EXPECT_EQ(loft_sections(oc, {S{doc::FeatureId{1}}, S{doc::FeatureId{2}}}).error().text,
             "the sections must be all open or all closed");
   EXPECT_EQ(loft_sections(oc, {doc::loft_section::Edges{}}).error().text, "no body");
+}
+
+TEST(LoftSections, AnEdgeSectionLeavesAlongTheFaceAtEachPoint) {
+  // The rim of a dome (a sphere r 10 cut at z = 0) lofted towards a circle below it: at every point of
+  // the rim the sphere, taken at that point and not by one normal for the whole face, leads straight down.
+  doc::ExtrudeFeature cut = extrusion(2, 20, doc::BooleanOp::Difference);
+  cut.extent = doc::Extent::Reversed;
+  doc::Part part = part_of(
+      {doc::Feature{doc::FeatureId{1}, "Sphere1", false,
+                    doc::feature_kind::Primitive{doc::PrimitiveFeature{doc::primitive::Sphere{10}, {}, {}}}, {}},
+       sketch_feature(2, rectangle(-20, -20, 40, 40)), extrude_feature(3, cut),
+       sketch_feature(4, circle(0, 0, 6), doc::sketch_plane::Base{doc::BasePlane::XY, -30})});
+  const PartEvaluation e = run(part);
+  ASSERT_TRUE(e.snapshot);
+  const BodyTopology& t = e.snapshot->topology;
+  std::optional<doc::EdgeRef> rim;
+  for (std::size_t i = 0; i < t.edges.size(); ++i)
+    if (t.edges[i].circle && std::abs(t.edges[i].mid_point.z) < 1e-6) rim = edge_ref_of(t, i);
+  ASSERT_TRUE(rim);
+  const FeatureContext c{part, e.snapshot, e.sketch_frames, e.construction, e.sketches3d};
+  auto sections = loft_sections(c, {doc::loft_section::Edges{{*rim}}, doc::loft_section::Sketch{doc::FeatureId{4}}});
+  ASSERT_TRUE(sections) << sections.error().text;
+  ASSERT_TRUE(sections->at(0).directions);
+  std::size_t points = 0;
+  for (const auto& group : *sections->at(0).directions)
+    for (const Point3& d : group) {
+      ++points;
+      EXPECT_NEAR(d.z, -1, 1e-9) << d.x << " " << d.y;
+    }
+  EXPECT_GT(points, 8u);
 }
 
 }  // namespace

@@ -40,7 +40,11 @@ TEST(SnapTargets, ClosestPointAndNearestTarget) {
   const SnapTarget segment{{{0, 0}, {10, 0}}, false, std::nullopt};
   const SnapTarget line{{{0, 0}, {1, 0}}, true, std::nullopt};
   const SnapTarget circle{{{5, 0}, {0, 5}, {-5, 0}}, false, SnapCircle{{0, 0}, 5}};
-  EXPECT_EQ(snap_target_closest_point(segment, 20, 3)->point, (Point2{10, 0}));
+  // The feet fall on the lines through the points, as the sketch's own curves snap.
+  EXPECT_EQ(snap_target_closest_point(segment, 20, 3)->point, (Point2{20, 0}));
+  const SnapTarget bent{{{0, 0}, {10, 0}, {10, 10}}, false, std::nullopt};
+  EXPECT_EQ(snap_target_closest_point(bent, 9, 4)->point, (Point2{10, 4}));
+  EXPECT_EQ(snap_target_closest_point(SnapTarget{{{3, 4}}, false, std::nullopt}, 0, 0)->point, (Point2{3, 4}));
   EXPECT_EQ(snap_target_closest_point(line, 20, 3)->point, (Point2{20, 0}));
   const auto on_circle = snap_target_closest_point(circle, 3, 3);
   ASSERT_TRUE(on_circle.has_value());
