@@ -30,6 +30,7 @@
 #include "doc-model/edits/part_annotations.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
+#include "features/topology_refs.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -79,13 +80,13 @@ void select_surface(AppState& app, std::uint64_t key) {
   if (!dialog) app.selected_feature.reset();
 }
 
-// A Surface feature removing the whole surface body, named by its first face.
+// A Surface feature removing the whole surface body, named by its first named face.
 void remove_surface(AppState& app, std::uint64_t key) {
   const doc::Part* part = active_part_record(app);
   const std::vector<features::SurfaceBodyRow> rows = surface_table(app);
   const features::SurfaceBodyRow* row = find_surface(rows, key);
   if (!part || !row || row->faces.empty() || !app.evaluation || !app.evaluation->snapshot) return;
-  const std::optional<doc::FaceRef> face = features::face_ref_of(app.evaluation->snapshot->topology, row->faces.front());
+  const std::optional<doc::FaceRef> face = features::first_face_ref(app.evaluation->snapshot->topology, row->faces);
   if (!face) return;
   doc::FeatureKind kind = doc::feature_kind::Surface{doc::SurfaceOp{doc::surface_op::Remove{{*face}, true}}};
   std::string name = doc::unique_feature_name(*part, doc::default_feature_name(kind));

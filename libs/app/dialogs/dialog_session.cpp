@@ -21,6 +21,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
+#include "features/modify/queries.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -81,13 +82,11 @@ bool near(const NamedArea& a, const NamedArea& b) {
   return close(a.moment.x, b.moment.x) && close(a.moment.y, b.moment.y) && close(a.moment.z, b.moment.z);
 }
 
-// The model after a feature as it was before it: the same snapshot, or a surface of the same area about the
-// same centre that still bears every face name it bore. A kernel boolean that removed nothing gives a new
-// snapshot of the same model: its faces are at most split where the tool touched them, the touched part
-// under the tool's name.
+// A model the feature changed, yet the same surface: of the same area about the same centre, still bearing
+// every face name it bore. A kernel boolean that removed nothing gives a new snapshot of the same model:
+// its faces are at most split where the tool touched them, the touched part under the tool's name.
 bool same_model(const features::FeatureSnapshot& before, const features::FeatureSnapshot& after) {
-  if (before == after) return true;
-  if (!before || !after) return (before ? before : after)->topology.faces.empty();
+  if (!before || !after) return false;
   const auto a = named_areas(before->topology), b = named_areas(after->topology);
   NamedArea whole_a, whole_b;
   const auto add = [](NamedArea& sum, const NamedArea& n) {
@@ -111,6 +110,8 @@ bool creates_no_geometry(const AppState& app, const doc::Feature& f) {
   const auto& statuses = app.evaluation->statuses;
   const auto it = std::ranges::find_if(statuses, [&](const auto& s) { return s.first == id; });
   if (it == statuses.end() || std::holds_alternative<features::feature_status::Failed>(it->second)) return true;
+  const doc::Part* part = active_part_record(app);
+  if (!part || !features::feature_has_effect(*app.evaluation, *part, id)) return true;
   const features::FeatureSnapshot before =
       it == statuses.begin() ? nullptr : snapshot_after(*app.evaluation, std::prev(it)->first);
   return same_model(before, snapshot_after(*app.evaluation, id));

@@ -7,6 +7,7 @@
 #include "app/base/status.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "features/evaluate.hpp"
+#include "features/modify/queries.hpp"
 #include "features/references.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
@@ -60,15 +61,19 @@ class EvaluatedPart final : public io::CadEvaluation {
     return snapshots_.emplace(feature.value, std::move(made)).first->second.get();
   }
 
-  // The path curves of a pipe are not resolved here: the export notes the pipe instead.
-  std::optional<io::PathStart> point_along_path(const doc::Part&, doc::FeatureId, const doc::PipeFeature&,
-                                                double) const override {
-    return std::nullopt;
+  // A pipe the export reaches has a sketch path: its chosen curves, read as the pipe found them.
+  std::optional<io::PathStart> point_along_path(const doc::Part& part, doc::FeatureId feature,
+                                                const doc::PipeFeature& pipe, double fraction) const override {
+    if (!pipe.edges.empty()) return std::nullopt;
+    auto at = features::point_along_path(evaluation_, part, feature, doc::path_ref::Sketch{pipe.path, pipe.path_curves},
+                                         fraction);
+    if (!at) return std::nullopt;
+    return io::PathStart{vec(at->point), vec(at->tangent)};
   }
 
   std::optional<io::SpaceAxis> axis_at_feature(const doc::Part& part, doc::FeatureId feature,
                                                const doc::AxisRef& axis) const override {
-    auto resolved = features::resolve_axis(context_before(part, feature), axis);
+    auto resolved = features::axis_at_feature(evaluation_, part, feature, axis);
     if (!resolved) return std::nullopt;
     return io::SpaceAxis{vec(resolved->origin), vec(resolved->direction)};
   }
@@ -81,18 +86,12 @@ class EvaluatedPart final : public io::CadEvaluation {
     return io::Placement3{vec(resolved->frame.origin), vec(resolved->frame.x_axis), vec(resolved->frame.y_axis)};
   }
 
+  // Point-to-point and align moves as one rotation about an axis through the origin, then a translation.
   std::optional<io::RigidMove> move_transform(const doc::Part& part, doc::FeatureId feature,
                                               const doc::MoveBodyFeature& move) const override {
-    if (move.mode != doc::MoveMode::Free) return std::nullopt;
-    io::RigidMove out;
-    out.translation = move.translation;
-    out.angle = move.angle;
-    if (move.angle != 0) {
-      auto direction = features::reference_direction(context_before(part, feature), move.axis);
-      if (!direction) return std::nullopt;
-      out.axis = vec(*direction);
-    }
-    return out;
+    auto t = features::move_axis_angle(evaluation_, part, feature, move);
+    if (!t) return std::nullopt;
+    return io::RigidMove{vec(t->axis), t->angle, vec(t->origin)};
   }
 
  private:
@@ -102,19 +101,6 @@ class EvaluatedPart final : public io::CadEvaluation {
     c.part = &part;
     c.sketch_placements = &evaluation_.sketch_frames;
     c.sketches3d = &evaluation_.sketches3d;
-    return c;
-  }
-
-  // References read on the bodies as the feature found them: after the feature before it.
-  features::ReferenceContext context_before(const doc::Part& part, doc::FeatureId feature) const {
-    features::ReferenceContext c = base_context(part);
-    const features::BodyData* before = nullptr;
-    for (const doc::Feature& f : part.features) {
-      if (f.id == feature) break;
-      if (auto it = evaluation_.snapshots.find(f.id); it != evaluation_.snapshots.end() && it->second)
-        before = it->second.get();
-    }
-    c.topology = before ? &before->topology : nullptr;
     return c;
   }
 

@@ -20,7 +20,7 @@
 #include "doc-model/document/feature_fields.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/resolve.hpp"
-#include "doc-model/document/sketch_links.hpp"
+#include "doc-model/edits/model_helpers.hpp"
 #include "features/evaluate.hpp"
 #include "features/references.hpp"
 #include "sketch/model/constraint_info.hpp"
@@ -170,7 +170,7 @@ void write_sketch_back(AppState& app, doc::FeatureId id) {
   auto& value = std::get<doc::feature_kind::Sketch>(feature->kind).value;
   value.sketch = editor.sketch;
   value.links = editor.links;
-  doc::compact_sketch_links(value);
+  doc::prune_sketch_links(value);
   after.bindings = merged_bindings(after.bindings, id, value.sketch, editor.dimension_texts);
   const std::string label = fmt::format("{} {}", i18n::ui("Modifier", "Edit"), feature->name);
   auto result = record_replace_part(*app.journal, *app.document, part_index, std::move(after), label);

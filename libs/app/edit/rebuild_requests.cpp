@@ -38,14 +38,14 @@ bool is_cut(const doc::Feature* f) {
 bool is_combine(const doc::Feature* f) { return f && std::holds_alternative<doc::feature_kind::Combine>(f->kind); }
 
 // Takes every message the running rebuild has ready (or, waiting, until it has ended) and applies it.
+// Waiting, a rebuild that an outcome asks for is waited for too.
 void drain(AppState& app, bool wait) {
   PartState& state = *app.part_state;
   while (state.rebuild_receiver) {
-    auto received = wait ? state.rebuild_receiver->recv() : state.rebuild_receiver->try_recv();
-    if (!received && received.error() == jobs::RecvError::Empty) return;
-    RebuildUpdate update = rebuild_status_text(state, std::move(received));
-    if (std::holds_alternative<rebuild_update::NoUpdate>(update)) continue;
-    apply_rebuild_outcome(app, std::move(update));
+    std::vector<RebuildUpdate> updates = receive_rebuild(state, wait);
+    const bool none = updates.empty();
+    for (RebuildUpdate& update : updates) apply_rebuild_outcome(app, std::move(update));
+    if (!wait || none) return;
   }
 }
 

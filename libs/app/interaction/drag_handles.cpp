@@ -20,6 +20,7 @@
 #include "render/gizmo_pointer.hpp"
 #include "render/projection.hpp"
 #include "render/screen_scale.hpp"
+#include "tessellate/workspace_helpers.hpp"
 
 namespace vx::app {
 namespace {
@@ -143,17 +144,10 @@ std::vector<const features::BodyTopology*> topologies_before(const AppState& app
   return out;
 }
 
-// Area-weighted mean of the face centres; none when the faces have no area.
+// Area-weighted mean of the centres of faces [first, end); none when they have no area.
 std::optional<V> surface_centroid(const std::vector<features::TopologyFace>& faces, std::size_t first, std::size_t end) {
-  V sum{};
-  double area = 0;
-  for (std::size_t i = first; i < end && i < faces.size(); ++i) {
-    if (!std::isfinite(faces[i].area)) continue;
-    sum = add(sum, mul(vec(faces[i].centroid), faces[i].area));
-    area += faces[i].area;
-  }
-  if (!(area > 0)) return std::nullopt;
-  return mul(sum, 1.0 / area);
+  const auto centre = tessellate::faces_centroid(faces, first, end);
+  return centre ? std::optional<V>(vec(*centre)) : std::nullopt;
 }
 
 // Across the face from the edge: unit(n(F) × t), turned to point into the face; none when it vanishes.

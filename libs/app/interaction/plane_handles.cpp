@@ -15,6 +15,7 @@
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/edits/part_annotations.hpp"
 #include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/projection.hpp"
@@ -168,10 +169,7 @@ void drag_plane_handle_to(AppState& app, const render::ScreenRect& rect, PlaneSc
     view.half = {std::max(std::abs((*at)[0] - fu) / 2, least), std::max(std::abs((*at)[1] - fv) / 2, least)};
   }
   // Shown as it goes; the journal sees only the end.
-  auto& views = part->plane_views;
-  const auto found = std::ranges::find(views, drag->plane.id, &doc::PlaneView::feature);
-  if (found != views.end()) *found = view;
-  else views.push_back(view);
+  doc::upsert_plane_view(*part, view);
 }
 
 void end_plane_handle_drag(AppState& app) {

@@ -12,6 +12,7 @@
 #include "sketch/model/splines.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/tools/blend.hpp"
+#include "tessellate/workspace_helpers.hpp"
 
 namespace vx::app {
 
@@ -81,17 +82,13 @@ void text_click(SketchEditor& e, std::optional<SketchItem> hit, DVec2 at, bool c
   const SnapResult snap = snap_sketch_point(e, at.x, at.y, ctrl);
   if (!ctrl && snap.kind != SnapKind::None) e.snap_records.push_back({snap, e.sketch.points.size()});
   const sketch::PointId anchor = sketch::add_point(e.sketch, snap.at.x, snap.at.y);
-  sketch::Text text;
-  text.anchor = anchor;
-  text.content = e.options.text;
-  text.height = e.options.text_height;
+  sketch::Text& text = e.sketch.texts[tessellate::add_text(e.sketch, anchor, e.options.text, e.options.text_height)];
   text.font = e.options.font;
   text.bold = e.options.bold;
   text.italic = e.options.italic;
   text.align = e.options.text_align;
   text.line_spacing = e.options.line_spacing;
   if (path) text.path = sketch::TextPath{*path, text_flip(e.sketch, *path)};
-  e.sketch.texts.push_back(std::move(text));
   e.clicked.clear();
   e.tool_picks.clear();
   clear_selection(e.selection);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -16,6 +18,7 @@
 #include "render/picking.hpp"
 #include "render/projection.hpp"
 #include "sketch/model/model.hpp"
+#include "tessellate/workspace_helpers.hpp"
 
 namespace vx::app {
 
@@ -89,12 +92,6 @@ std::optional<std::array<float, 2>> on_screen(const SketchEditor& e, const ViewR
   if (!(clip[3] > 1e-6)) return std::nullopt;
   return std::array<float, 2>{static_cast<float>((clip[0] / clip[3] + 1.0) * 0.5 * width + rect[0]),
                               static_cast<float>((1.0 - clip[1] / clip[3]) * 0.5 * height + rect[1])};
-}
-
-float segment_distance(std::array<float, 2> p, std::array<float, 2> a, std::array<float, 2> b) {
-  const float dx = b[0] - a[0], dy = b[1] - a[1];
-  const float t = std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / std::max(dx * dx + dy * dy, 1e-9f), 0.0f, 1.0f);
-  return std::hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
 }
 
 // The entry of `links` with that source and shape, appended when there is none.
@@ -244,17 +241,26 @@ SketchModelPick model_pick_at(const SketchEditor& e, const ViewRect& rect, float
   const features::BodyTopology* t = topology_of(e);
   const SketchReferences* refs = references_of(e);
   const float s = e.touch_seen ? 2.0f : 1.0f;
-  const std::array<float, 2> at{x, y};
-  // The nearest screen distance of a model polyline to the pointer, below `best`.
-  const auto polyline_distance = [&](const auto& points, auto point_of) {
-    float best = std::numeric_limits<float>::infinity();
-    std::optional<std::array<float, 2>> last;
-    for (const auto& p : points) {
-      const auto q = on_screen(e, rect, point_of(p));
-      if (q && last) best = std::min(best, segment_distance(at, *last, *q));
-      last = q;
-    }
-    return best;
+  tessellate::ScreenView view;
+  view.projection = [&](float aspect) {
+    const render::Matrix4f m = render::projection_matrix(e.camera, aspect);
+    tessellate::ProjectionMatrix columns{};
+    for (std::size_t c = 0; c < 4; ++c)
+      for (std::size_t r = 0; r < 4; ++r) columns[c][r] = m[c * 4 + r];
+    return columns;
+  };
+  view.rect_min = {rect[0], rect[1]};
+  view.rect_max = {rect[2], rect[3]};
+  // The screen distance of a model polyline to the pointer; infinite below two points.
+  const auto polyline_distance = [&](std::span<const Point3> points) {
+    const auto hit = tessellate::polyline_screen_distance(0, view, x, y, points);
+    return hit ? static_cast<float>(hit->distance) : std::numeric_limits<float>::infinity();
+  };
+  const auto model_points = [](const auto& points) {
+    std::vector<Point3> out;
+    out.reserve(points.size());
+    for (const auto& p : points) out.push_back(point3(p));
+    return out;
   };
   if (e.tool == SketchTool::Project) {
     float best = 8.0f * s;
@@ -269,8 +275,7 @@ SketchModelPick model_pick_at(const SketchEditor& e, const ViewRect& rect, float
     for (std::size_t i = 0; i < refs->construction.size(); ++i) {
       const ConstructionElement& c = refs->construction[i];
       if (c.kind != ConstructionKind::Axis) continue;
-      const std::array<std::array<double, 3>, 2> ends{c.a, c.b};
-      if (polyline_distance(ends, point3) <= 6.0f * s) {
+      if (polyline_distance(std::vector<Point3>{point3(c.a), point3(c.b)}) <= 6.0f * s) {
         pick.construction = i;
         return pick;
       }
@@ -279,7 +284,7 @@ SketchModelPick model_pick_at(const SketchEditor& e, const ViewRect& rect, float
     float best = 7.0f * s;
     for (std::size_t i = 0; i < refs->curves.size(); ++i)
       if (curve_offered(e, refs->curves[i]))
-        if (const float d = polyline_distance(refs->curves[i].points, point3); d < best) best = d, pick.curve = i;
+        if (const float d = polyline_distance(model_points(refs->curves[i].points)); d < best) best = d, pick.curve = i;
     if (pick.curve) return pick;
   }
   if (t) {
@@ -287,7 +292,7 @@ SketchModelPick model_pick_at(const SketchEditor& e, const ViewRect& rect, float
     for (std::size_t i = 0; i < t->edges.size(); ++i) {
       const features::TopologyEdge& edge = t->edges[i];
       if (edge.degenerate) continue;
-      if (const float d = polyline_distance(edge.points, [](const Point3& p) { return p; }); d < best)
+      if (const float d = polyline_distance(edge.points); d < best)
         best = d, pick.edge = i;
     }
     if (pick.edge) return pick;

@@ -21,6 +21,7 @@
 #include "sketch/model/splines.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/tools/select.hpp"
+#include "tessellate/workspace_helpers.hpp"
 
 namespace vx::app {
 
@@ -269,7 +270,9 @@ void delete_selection(SketchEditor& e) {
     }
     return std::nullopt;
   };
-  if (points_only && std::all_of(sel.points.begin(), sel.points.end(), [&](std::uint64_t p) { return spline_of(p).has_value(); })) {
+  std::vector<sketch::PointId> ids;
+  for (const std::uint64_t p : sel.points) ids.push_back(sketch::PointId{p});
+  if (points_only && !tessellate::has_point_outside_splines(ids, e.sketch.splines)) {
     std::vector<std::uint64_t> points = sel.points;
     std::sort(points.rbegin(), points.rend());
     bool kept = false;

@@ -185,6 +185,14 @@ std::optional<TrimMaps> trim_at(sketch::Sketch& s, SketchItem hit, sketch::DVec2
   }
 }
 
+// The same trim on the preview's copy, where the constraint map is not wanted.
+bool trim_copy_at(sketch::Sketch& copy, SketchItem hit, sketch::DVec2 at) {
+  if (hit.kind == SketchItemKind::Spline)
+    return sketch::try_trim_spline(copy, sketch::SplineId{hit.index}, at.x, at.y);
+  if (hit.kind == SketchItemKind::Conic) return sketch::try_trim_conic(copy, sketch::ConicId{hit.index}, at.x, at.y);
+  return trim_at(copy, hit, at).has_value();
+}
+
 bool extend_at(sketch::Sketch& s, SketchItem hit, sketch::DVec2 at) {
   if (hit.kind == SketchItemKind::Line) return sketch::extend_line(s, sketch::LineId{hit.index}, at.x, at.y);
   if (hit.kind == SketchItemKind::Arc) return sketch::extend_arc(s, sketch::ArcId{hit.index}, at.x, at.y);
@@ -257,7 +265,7 @@ std::vector<sketch::Polyline2> trim_extend_preview(const SketchEditor& e, sketch
   sketch::Sketch copy = e.sketch;
   const double tolerance = 1.5 / ppu;
   if (e.tool == SketchTool::Trim) {
-    if (trim_at(copy, *hit, at)) made->runs = sketch::uncovered_runs(entity_polylines(e.sketch, *hit), all_polylines(copy), tolerance);
+    if (trim_copy_at(copy, *hit, at)) made->runs = sketch::uncovered_runs(entity_polylines(e.sketch, *hit), all_polylines(copy), tolerance);
   } else if (extend_at(copy, *hit, at)) {
     made->runs = sketch::uncovered_runs(entity_polylines(copy, *hit), all_polylines(e.sketch), tolerance);
   }

@@ -9,14 +9,17 @@
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/snap.hpp"
+#include "app/sketch/tool_drag.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/edit/corner.hpp"
 #include "sketch/edit/curve_fillet.hpp"
 #include "sketch/model/model.hpp"
+#include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/tools/chamfer.hpp"
 #include "sketch/tools/copy.hpp"
 #include "sketch/tools/offset.hpp"
 #include "sketch/tools/select.hpp"
+#include "tessellate/workspace_helpers.hpp"
 
 namespace vx::app {
 
@@ -72,27 +75,13 @@ std::optional<sketch::PointId> line_corner(const SketchEditor& e) {
 std::vector<sketch::PointId> curve_end_points(const sketch::Sketch& s, SketchItem item) {
   const auto i = item.index;
   switch (item.kind) {
-    case SketchItemKind::Line:
-      if (i < s.lines.size()) return {s.lines[i].a, s.lines[i].b};
-      break;
-    case SketchItemKind::Arc: {
-      std::vector<sketch::PointId> out;
-      for (auto end : {sketch::ArcEnd::Start, sketch::ArcEnd::End})
-        if (auto p = sketch::arc_end_point(s, sketch::ArcId{i}, end)) out.push_back(*p);
-      return out;
-    }
-    case SketchItemKind::Spline:
-      if (i < s.splines.size() && !s.splines[i].points.empty()) return {s.splines[i].points.front(), s.splines[i].points.back()};
-      break;
-    case SketchItemKind::Conic:
-      if (i < s.conics.size()) return {s.conics[i].start, s.conics[i].end};
-      break;
-    case SketchItemKind::Ellipse:
-      if (i < s.ellipses.size() && s.ellipses[i].ends) return {s.ellipses[i].ends->first, s.ellipses[i].ends->second};
-      break;
-    default: break;
+    case SketchItemKind::Line: return sketch::curve_end_ids(s, sketch::path_curve::Line{sketch::LineId{i}});
+    case SketchItemKind::Arc: return sketch::curve_end_ids(s, sketch::path_curve::Arc{sketch::ArcId{i}});
+    case SketchItemKind::Spline: return sketch::curve_end_ids(s, sketch::path_curve::Spline{sketch::SplineId{i}});
+    case SketchItemKind::Conic: return sketch::curve_end_ids(s, sketch::path_curve::Conic{sketch::ConicId{i}});
+    case SketchItemKind::Ellipse: return sketch::curve_end_ids(s, sketch::path_curve::Ellipse{sketch::EllipseId{i}});
+    default: return {};
   }
-  return {};
 }
 
 namespace {
@@ -325,23 +314,27 @@ void create_rectangular_pattern(SketchEditor& e) {
   commit_sketch_step(e);
 }
 
-void apply_move(SketchEditor& e) {
-  const sketch::SketchSelection items = e.selection.items;
-  const std::vector<sketch::PointId> moved = sketch::selection_points(e.sketch, items);
-  if (moved.empty()) return;
-  DVec2 c{};
-  for (sketch::PointId p : moved) {
-    c.x += e.sketch.points[p.index].pos.x;
-    c.y += e.sketch.points[p.index].pos.y;
-  }
-  c = {c.x / static_cast<double>(moved.size()), c.y / static_cast<double>(moved.size())};
+sketch::PointTransform move_point_map(const SketchEditor& e, DVec2 centre) {
   const double a = e.options.move_rotation * kDegree;
   const double cs = std::cos(a), sn = std::sin(a);
-  const DVec2 t{e.options.move_dx, e.options.move_dy};
-  const sketch::PointTransform transform = [=](DVec2 p) {
-    const double x = p.x - c.x, y = p.y - c.y;
-    return DVec2{c.x + cs * x - sn * y + t.x, c.y + sn * x + cs * y + t.y};
+  const tessellate::Point2 pivot{centre.x, centre.y}, offset{e.options.move_dx, e.options.move_dy};
+  return [=](DVec2 p) {
+    const tessellate::Point2 q = tessellate::rotate_about(pivot, offset, cs, sn, {p.x, p.y});
+    return DVec2{q.x, q.y};
   };
+}
+
+DVec2 scale_point(DVec2 base, double factor, DVec2 p) {
+  const tessellate::Point2 q = tessellate::scale_about({base.x, base.y}, factor, {p.x, p.y});
+  return {q.x, q.y};
+}
+
+void apply_move(SketchEditor& e) {
+  const sketch::SketchSelection items = e.selection.items;
+  const std::optional<DVec2> c = selection_centroid(e);
+  if (!c) return;
+  const double a = e.options.move_rotation * kDegree;
+  const sketch::PointTransform transform = move_point_map(e, *c);
   // The copy turns its arcs' angles with their points.
   if (e.options.move_copy) {
     (void)sketch::copy_with_transform(e.sketch, items, transform, sketch::copy_relation::Free{}, true);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/sketch/editor.hpp"
+#include "sketch/tools/select.hpp"
 
 namespace vx::app {
 
@@ -25,6 +26,13 @@ void scale_click(SketchEditor& editor, std::optional<SketchItem> hit, sketch::DV
 // the current factor when every selected point sits on the base.
 double scale_factor_from(const SketchEditor& editor, sketch::DVec2 base, sketch::DVec2 q);
 
+// The Move tool's map of a point: turned by the tool's rotation about `centre`, then shifted by its
+// offsets; what the move applies and its preview shows.
+sketch::PointTransform move_point_map(const SketchEditor& editor, sketch::DVec2 centre);
+
+// The Scale tool's map of a point about the base, as its preview shows it.
+sketch::DVec2 scale_point(sketch::DVec2 base, double factor, sketch::DVec2 p);
+
 // The options panel's buttons.
 void apply_scale_factor(SketchEditor& editor);
 void create_rectangular_pattern(SketchEditor& editor);
@@ -33,7 +41,8 @@ void apply_offset(SketchEditor& editor);
 void apply_chamfer(SketchEditor& editor);
 void fillet_selected_corner(SketchEditor& editor);
 
-// The end points of a curve, where corners and paths join it (none for circles and full ellipses).
+// The end points of a curve, where corners and paths join it (none for circles, closed splines and full
+// ellipses).
 std::vector<sketch::PointId> curve_end_points(const sketch::Sketch& sketch, SketchItem item);
 
 // The corner of the first two selected lines, or of a lone selected point, where exactly two lines end:

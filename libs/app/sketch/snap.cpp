@@ -243,6 +243,10 @@ std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& e
   const auto point3 = [](const ModelPoint& p) { return features::Point3{p[0], p[1], p[2]}; };
   const auto add_edge = [&](int kind, std::size_t source, SnapShape shape) {
     shape.curve = {-1, t->edges.size()};
+    tessellate::SnapTarget& target = t->edge_targets.emplace_back();
+    for (const DVec2& p : shape.points) target.points.push_back({p.x, p.y});
+    target.infinite_line = kind == 7;
+    if (shape.shape == 1) target.circle = tessellate::SnapCircle{{shape.center.x, shape.center.y}, shape.radius};
     t->edges.push_back(std::move(shape));
     t->edge_sources.push_back(source);
     t->edge_kinds.push_back(kind);
@@ -351,29 +355,13 @@ void add_model_candidates(const ModelSnapTargets& t, DVec2 at, double reach, std
 }
 
 std::optional<SnapResult> model_edge_snap(const ModelSnapTargets& t, DVec2 at, double reach) {
-  std::optional<SnapResult> best;
-  double best_d = reach;
-  for (std::size_t i = 0; i < t.edges.size(); ++i) {
-    const SnapShape& shape = t.edges[i];
-    std::optional<DVec2> near;
-    double near_d = std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k + 1 < shape.points.size(); ++k) {
-      const DVec2 f = foot(at, shape.points[k], shape.points[k + 1]);
-      if (const double d = distance(f, at); d < near_d) near_d = d, near = f;
-    }
-    if (!near) continue;
-    if (shape.shape == 1) {
-      const double r = distance(*near, shape.center);
-      if (r > 0.0)
-        near = DVec2{shape.center.x + shape.radius * (near->x - shape.center.x) / r,
-                     shape.center.y + shape.radius * (near->y - shape.center.y) / r};
-    }
-    if (const double d = distance(*near, at); d < best_d) {
-      best_d = d;
-      best = SnapResult{*near, SnapKind::ModelEdge, {-1, i}, {}, static_cast<std::uint32_t>(t.edge_kinds[i])};
-    }
-  }
-  return best;
+  std::vector<tessellate::IndexedSnapTarget> targets;
+  targets.reserve(t.edge_targets.size());
+  for (std::size_t i = 0; i < t.edge_targets.size(); ++i) targets.push_back({i, &t.edge_targets[i]});
+  const auto hit = tessellate::nearest_snap_target(targets, at.x, at.y, reach);
+  if (!hit) return std::nullopt;
+  return SnapResult{{hit->point.x, hit->point.y}, SnapKind::ModelEdge, {-1, hit->index}, {},
+                    static_cast<std::uint32_t>(t.edge_kinds[hit->index])};
 }
 
 std::string_view snap_label(const SnapResult& snap) {

@@ -9,6 +9,7 @@
 
 #include "app/sketch/editor.hpp"
 #include "app/sketch/snap.hpp"
+#include "tessellate/workspace_helpers.hpp"
 
 namespace vx::app {
 
@@ -39,6 +40,7 @@ struct ModelSnapTargets {
   };
   std::vector<Point> points;
   std::vector<SnapShape> edges;
+  std::vector<tessellate::SnapTarget> edge_targets;  // the same edges as the nearest-edge search takes them
   std::vector<std::size_t> edge_sources;  // the body edge, curve or construction element of each
   std::vector<int> edge_kinds;            // 5, 6 or 7
   SketchPlaneFrame plane{};

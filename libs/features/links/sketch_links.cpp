@@ -7,6 +7,7 @@
 
 #include "features/links/plane_helpers.hpp"
 #include "features/links/projection.hpp"
+#include "features/made/mappings.hpp"
 #include "features/planes.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/overloaded.hpp"
@@ -145,9 +146,7 @@ Outcome<LinkGeometry> crossing(const doc::SketchLink& link, const ls::Crossing& 
     if (!edge) return std::unexpected(std::move(edge.error()));
     points = edge_plane_crossings(plane, *edge);
   }
-  std::vector<Point2> flat;
-  for (const Point3& p : points) flat.push_back(plane_point(plane, p));
-  const auto nearest = nearest_point_2d(std::move(flat), point_of(r.near));
+  const auto nearest = nearest_point_2d(space_to_plane(points, plane), point_of(r.near));
   if (!nearest) return gone();
   if (link.shape != LinkShape::Point) return kind_changed();
   return LinkGeometry{std::nullopt, std::nullopt, {*nearest}};

@@ -1088,13 +1088,10 @@ void transform_overlay_pass(const SketchEditor& e, Painter& p, std::optional<app
     const app::SketchToolOptions& o = e.options;
     const std::optional<DVec2> c = app::selection_centroid(e);
     if (c && (o.move_rotation != 0.0 || o.move_dx != 0.0 || o.move_dy != 0.0)) {
-      const double a = o.move_rotation * std::numbers::pi / 180.0, cs = std::cos(a), sn = std::sin(a);
+      const auto moved = app::move_point_map(e, *c);
       auto lines = selected_outlines(e);
       for (auto& line : lines)
-        for (DVec2& q : line) {
-          const double x = q.x - c->x, y = q.y - c->y;
-          q = {c->x + cs * x - sn * y + o.move_dx, c->y + sn * x + cs * y + o.move_dy};
-        }
+        for (DVec2& q : line) q = moved(q);
       preview_polylines(e, p, lines);
     }
     const std::optional<app::GizmoHandle> hit =
@@ -1135,7 +1132,7 @@ void transform_overlay_pass(const SketchEditor& e, Painter& p, std::optional<app
     const double f = app::scale_factor_from(e, b, q);
     auto lines = selected_outlines(e);
     for (auto& line : lines)
-      for (DVec2& v : line) v = {b.x + f * (v.x - b.x), b.y + f * (v.y - b.y)};
+      for (DVec2& v : line) v = app::scale_point(b, f, v);
     preview_polylines(e, p, lines);
     const Vec2 base = screen(e, p, b);
     p.shapes.circle(base, 5.0f, kOrange, 1.5f);

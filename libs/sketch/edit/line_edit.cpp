@@ -8,6 +8,7 @@
 #include "sketch/edit/crossings.hpp"
 #include "sketch/model/deletion.hpp"
 #include "sketch/edit/edit_primitives.hpp"
+#include "sketch/edit/trim_queries.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/geometry/plane_geometry.hpp"
 
@@ -131,7 +132,7 @@ bool trim_in_place(Sketch& s, LineId id, double x, double y) {
   const CurveTarget tr = m == n ? CurveTarget{} : kept[m].target;
   const DVec2 pq{a.x + qv * d.x, a.y + qv * d.y}, pr{a.x + rv * d.x, a.y + rv * d.y};
   auto stays = [&](PointId end, double lo, double hi) {
-    return (point_has_constraints(s, end) && !point_is_used(s, end, id)) ||
+    return dangling_constraint_point(s, end, id) ||
            !constraints_on_line_stretch(s, id, a, d, lo, hi).empty();
   };
   if (m == 0 || m == n) {
