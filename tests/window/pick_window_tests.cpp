@@ -517,21 +517,21 @@ TEST_F(PickWindowTest, TheSketchSnapsToTheGridItDraws) {
   // Zoomed out by the wheel until the step is 10 units or more, where 5 mm cells would fall between.
   point_at(int(opened->ox), int(opened->oy));
   std::optional<Mapping> m = opened;
-  for (int i = 0; i < 12 && m && m->ppu * 5.0f >= 44.0f; ++i) {
+  for (int i = 0; i < 12 && m && m->ppu * 10.0f > 44.0f; ++i) {
     const float before = m->ppu;
     ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
     wait_until([&] { return (m = mapping()) && m->ppu < before; });
   }
   ASSERT_TRUE(m);
-  ASSERT_LT(m->ppu * 5.0f, 44.0f);
+  ASSERT_LE(m->ppu * 10.0f, 44.0f);
   wait_idle();
   m = mapping();
   ASSERT_TRUE(m);
-  // The step drawn and snapped to: the smallest 1, 2 or 5 times a power of ten 44 points apart or more.
+  // The step drawn and snapped to: the largest 1, 2 or 5 times a power of ten not above 44 points.
   const double decade = std::pow(10.0, std::floor(std::log10(44.0 / m->ppu)));
-  double step = 10.0 * decade;
-  for (const double f : {5.0, 2.0, 1.0})
-    if (f * decade * m->ppu >= 44.0) step = f * decade;
+  double step = decade;
+  for (const double f : {2.0, 5.0})
+    if (f * decade * m->ppu <= 44.0) step = f * decade;
   // How much a column of pixels at x = u (sketch units) stands out from the one at 0.37 step, at three
   // heights between the horizontal lines: the least of the three, each the most over three pixels across.
   const auto shade = [](Rgb c) { return c.r + c.g + c.b; };

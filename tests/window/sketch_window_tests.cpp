@@ -149,7 +149,7 @@ void SketchWindow::scenario(const Texts& t) {
   EXPECT_NEAR(m->oy, opened->oy, 1.5f);
 
   // Four clicks off the axes, and a Ctrl-click on the first corner close the rectangle. The corners lie
-  // on the drawn grid (its step is 10 or 20 units at this zoom), where the clicks snap.
+  // on the drawn grid (its step divides 20 units at this zoom), where the clicks snap.
   choose(t.line);
   const std::pair<double, double> corners[] = {{-60, -60}, {-20, -60}, {-20, -40}, {-60, -40}};
   for (const auto& [u, v] : corners) {

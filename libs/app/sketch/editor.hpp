@@ -170,6 +170,7 @@ struct SketchEditor {
   std::vector<sketch::PointId> drag_points;
   std::optional<sketch::CircleId> drag_circle;
   sketch::DVec2 drag_last;
+  std::vector<std::int8_t> drag_sides;  // each tangency's side when the drag began (sketch::tangency_sides)
   std::optional<std::array<float, 2>> box_start;  // a box selection's press corner, screen points
   // The Move / copy gizmo's or the Offset tool's drag: what was pressed and the values then.
   struct ToolDrag {

@@ -365,6 +365,7 @@ void begin_point_drag(SketchEditor& e, std::vector<sketch::PointId> points, sket
   e.drag_points = std::move(points);
   e.drag_circle.reset();
   e.drag_last = at;
+  e.drag_sides = sketch::tangency_sides(e.sketch);
 }
 
 void begin_radius_drag(SketchEditor& e, sketch::CircleId circle, sketch::DVec2 at) {
@@ -403,28 +404,25 @@ void update_drag(SketchEditor& e, sketch::DVec2 p) {
     return;
   }
   if (e.drag_points.empty()) return;
-  const double dx = p.x - e.drag_last.x, dy = p.y - e.drag_last.y;
-  for (sketch::PointId id : e.drag_points)
-    if (id.index < s.points.size()) {
-      s.points[id.index].pos.x += dx;
-      s.points[id.index].pos.y += dy;
-    }
-  e.drag_last = p;
+  const sketch::DVec2 offset{p.x - e.drag_last.x, p.y - e.drag_last.y};
   // The dragged points are held where the pointer put them while the rest follows; a plain solve of
   // the shared move left a rectangle's corner halfway (15 px for 30). That solve only moves geometry:
   // the one from there, which moves nothing when the constraints allow the place, reports the sketch
-  // as it stands, so the held one skips the analysis of its own report. Points the last solve left
-  // without freedom cannot follow the pointer: holding them would only fight the constraints, so the
-  // one solve pulls them back.
+  // as it stands, so the held one skips the analysis of its own report. A move that would turn a
+  // tangency over to the other side of its line is refused: the points wait where they were, and the
+  // next frame tries the whole way to the pointer again. Points the last solve left without freedom
+  // cannot follow the pointer: holding them would only fight the constraints, so the one solve pulls
+  // them back.
+  if (e.drag_sides.size() != s.constraints.size()) e.drag_sides = sketch::tangency_sides(s);
   if (drag_may_move(e)) {
-    std::vector<std::pair<std::size_t, bool>> held;
+    if (sketch::settle_drag(s, e.drag_points, offset, e.drag_sides, e.solve_options)) e.drag_last = p;
+  } else {
     for (sketch::PointId id : e.drag_points)
       if (id.index < s.points.size()) {
-        held.emplace_back(id.index, s.points[id.index].fixed);
-        s.points[id.index].fixed = true;
+        s.points[id.index].pos.x += offset.x;
+        s.points[id.index].pos.y += offset.y;
       }
-    sketch::settle_sketch(s, e.solve_options);
-    for (const auto& [index, fixed] : held) s.points[index].fixed = fixed;
+    e.drag_last = p;
   }
   // The last report goes into the hint whole rather than copied: the new one replaces it.
   std::optional<sketch::SolveHint> hint;
@@ -435,6 +433,7 @@ void update_drag(SketchEditor& e, sketch::DVec2 p) {
 
 void end_drag(SketchEditor& e) {
   e.drag_points.clear();
+  e.drag_sides.clear();
   e.drag_circle.reset();
   end_gesture(e);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 #include "app/sketch/curve_clicks.hpp"
 #include "app/sketch/dimension_tool.hpp"
@@ -53,9 +54,15 @@ void add_arc_radius(SketchEditor& e, sketch::ArcId a) {
   add_auto_constraints(e, {sketch::kind::ArcRadius{a, e.sketch.arcs[a.index].radius}});
 }
 
+// A click refused because it would give the shape no size: the status says why, and the tool keeps what it
+// had and waits for that click again (else the user's next click silently became the refused one).
+bool refuse_click(SketchEditor& e, std::string_view why) {
+  set_tool_warning(e, why);
+  return false;
+}
+
 // Two-click and chained tools: Line, Polyline, Rectangle, Circle, Arc. False when the click is refused
-// because it would give the shape no size (on the start, the centre, or in line with the first corner):
-// the tool keeps what it had and waits for that click again.
+// because it would give the shape no size (on the start, the centre, or in line with the first corner).
 bool click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
   switch (e.tool) {
     case SketchTool::Point:
@@ -68,7 +75,9 @@ bool click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
         e.clicked.push_back(at);
         return true;
       }
-      if (distance(e.clicked.front(), at) <= kSamePoint) return false;
+      if (distance(e.clicked.front(), at) <= kSamePoint)
+        return refuse_click(e, i18n::ui("Point de depart : cliquez plus loin pour tracer la ligne",
+                                        "On the start point: click further away to draw the line"));
       add_line_with_direction(e, e.clicked.front(), at, ctrl);
       e.clicked.clear();
       if (e.tool == SketchTool::Polyline) e.clicked.push_back(at);
@@ -80,7 +89,9 @@ bool click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
         return true;
       }
       const DVec2 a = e.clicked.front();
-      if (std::abs(at.x - a.x) <= kSamePoint || std::abs(at.y - a.y) <= kSamePoint) return false;
+      if (std::abs(at.x - a.x) <= kSamePoint || std::abs(at.y - a.y) <= kSamePoint)
+        return refuse_click(e, i18n::ui("Rectangle plat : cliquez le coin oppose hors de la ligne et de la colonne du premier",
+                                        "Flat rectangle: click the opposite corner off the first corner's row and column"));
       const double w = std::max(std::abs(at.x - a.x), 0.001);
       const double h = std::max(std::abs(at.y - a.y), 0.001);
       const sketch::Rectangle r = sketch::add_rectangle(e.sketch, std::min(a.x, at.x), std::min(a.y, at.y), w, h);
@@ -95,7 +106,9 @@ bool click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
         return true;
       }
       const DVec2 c = e.clicked.front();
-      if (distance(c, at) <= kSamePoint) return false;
+      if (distance(c, at) <= kSamePoint)
+        return refuse_click(e, i18n::ui("Rayon nul : cliquez plus loin du centre",
+                                        "Zero radius: click further from the centre"));
       const sketch::PointId center = point_at_or_new(e, c.x, c.y);
       const sketch::CircleId circle = sketch::add_circle(e.sketch, center, std::max(distance(c, at), 0.001));
       add_diameter(e, circle);
@@ -104,7 +117,9 @@ bool click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
       return true;
     }
     case SketchTool::Arc: {
-      if (e.clicked.size() == 1 && distance(e.clicked[0], at) <= kSamePoint) return false;
+      if (e.clicked.size() == 1 && distance(e.clicked[0], at) <= kSamePoint)
+        return refuse_click(e, i18n::ui("Rayon nul : cliquez le debut de l'arc plus loin du centre",
+                                        "Zero radius: click the arc's start further from the centre"));
       if (e.clicked.size() < 2) {
         e.clicked.push_back(at);
         return true;

@@ -395,7 +395,7 @@ double grid_step(double pixels_per_unit) {
   const double s0 = 44.0 / std::max(pixels_per_unit, 1e-9);
   const double b = std::pow(10.0, std::floor(std::log10(s0)));
   const double r = s0 / b;
-  return r <= 1.0 ? b : r <= 2.0 ? 2.0 * b : r <= 5.0 ? 5.0 * b : 10.0 * b;
+  return r < 2.0 ? b : r < 5.0 ? 2.0 * b : 5.0 * b;
 }
 
 DVec2 grid_snap(const SketchEditor& e, DVec2 at) {

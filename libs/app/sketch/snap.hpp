@@ -68,8 +68,8 @@ std::string_view snap_label(const SnapResult& snap);
 // near, a model edge's midpoint, quadrants, the curve under the pointer, a model edge, else the grid.
 SnapResult snap_sketch_point(const SketchEditor& editor, double x, double y, bool ctrl);
 
-// The grid's step, drawn and snapped to alike: the smallest of 1, 2 or 5 times a power of ten that keeps
-// grid lines at least 44 points apart.
+// The grid's step, drawn and snapped to alike: the largest of 1, 2 or 5 times a power of ten that is not
+// above 44 points, so that a snapped point never jumps more than 22 points along either axis.
 double grid_step(double pixels_per_unit);
 
 // The position rounded to the grid, while the Snap layer is shown; else the position.

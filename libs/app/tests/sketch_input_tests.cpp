@@ -12,6 +12,8 @@
 #include "app/sketch/sketch_tools.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
+#include "sketch/solve/settle.hpp"
+#include "sketch/tools/shapes.hpp"
 
 namespace vx::app {
 namespace {
@@ -130,16 +132,20 @@ TEST(SketchClicks, ClicksThatGiveNoSizeMakeNothing) {
     std::vector<DVec2> clicks;
     std::size_t left;            // clicked points kept afterwards
     std::optional<DVec2> then;   // a click that then completes the shape from what was kept
+    const char* why = nullptr;   // the status of a refused click: it says why nothing came
   };
+  i18n::LanguageScope english(true);
   const DVec2 a{20, 20};
+  const char* kLine = "On the start point: click further away to draw the line";
+  const char* kFlat = "Flat rectangle: click the opposite corner off the first corner's row and column";
   const Case cases[] = {
-      {"circle, on its centre", SketchTool::Circle, {a, a}, 1, DVec2{28, 20}},
-      {"line, on its start", SketchTool::Line, {a, a}, 1, DVec2{40, 30}},
-      {"polyline, on its start", SketchTool::Polyline, {a, a}, 1, DVec2{40, 30}},
-      {"rectangle, on its corner", SketchTool::Rectangle, {a, a}, 1, DVec2{40, 30}},
-      {"rectangle, no width", SketchTool::Rectangle, {a, {20, 35}}, 1, DVec2{40, 30}},
-      {"rectangle, no height", SketchTool::Rectangle, {a, {35, 20}}, 1, DVec2{40, 30}},
-      {"arc, start on its centre", SketchTool::Arc, {a, a}, 1, std::nullopt},
+      {"circle, on its centre", SketchTool::Circle, {a, a}, 1, DVec2{28, 20}, "Zero radius: click further from the centre"},
+      {"line, on its start", SketchTool::Line, {a, a}, 1, DVec2{40, 30}, kLine},
+      {"polyline, on its start", SketchTool::Polyline, {a, a}, 1, DVec2{40, 30}, kLine},
+      {"rectangle, on its corner", SketchTool::Rectangle, {a, a}, 1, DVec2{40, 30}, kFlat},
+      {"rectangle, no width", SketchTool::Rectangle, {a, {20, 35}}, 1, DVec2{40, 30}, kFlat},
+      {"rectangle, no height", SketchTool::Rectangle, {a, {35, 20}}, 1, DVec2{40, 30}, kFlat},
+      {"arc, start on its centre", SketchTool::Arc, {a, a}, 1, std::nullopt, "Zero radius: click the arc's start further from the centre"},
       {"midpoint line, end on its midpoint", SketchTool::MidLine, {a, a}, 0, std::nullopt},
       {"centre rectangle, corner on its centre", SketchTool::RectCenter, {a, a}, 0, std::nullopt},
       {"2-point circle, on its first point", SketchTool::Circle2, {a, a}, 0, std::nullopt},
@@ -155,6 +161,10 @@ TEST(SketchClicks, ClicksThatGiveNoSizeMakeNothing) {
     EXPECT_EQ(s, sketch::empty_sketch()) << k.name;
     EXPECT_EQ(c.e.clicked.size(), k.left) << k.name;
     EXPECT_EQ(c.e.tool, k.tool) << k.name;
+    if (k.why) {
+      EXPECT_EQ(c.e.status_text, k.why) << k.name;
+      EXPECT_EQ(c.e.status_kind, StatusKind::Warn) << k.name;
+    }
     if (!k.then) continue;
     EXPECT_TRUE(c.e.undo.empty()) << k.name;
     c.click(*k.then);
@@ -248,21 +258,25 @@ TEST(SketchSnap, OrderAndTies) {
 
 }
 
-// Points snap to the grid that is drawn: 1, 2 or 5 times a power of ten, lines at least 44 points apart.
+// Points snap to the grid that is drawn: the largest of 1, 2 or 5 times a power of ten not above 44 points,
+// so that a point never jumps more than 22 points along an axis (a 10 mm grid at 5.6 points per mm made
+// jumps of 28 points).
 TEST(SketchSnap, GridSnapUsesTheDrawnStep) {
   struct Case {
     double units_in_44;
     double step;
   };
-  for (const Case c : {Case{0.3, 0.5}, Case{0.15, 0.2}, Case{1.0, 1.0}, Case{44.0, 50.0}, Case{44.0 / 7.0, 10.0}}) {
+  for (const Case c : {Case{0.3, 0.2}, Case{0.15, 0.1}, Case{0.25, 0.2}, Case{1.0, 1.0}, Case{1.999, 1.0},
+                       Case{44.0, 20.0}, Case{44.0 / 7.0, 5.0}, Case{44.0 / 5.6, 5.0}, Case{9.99, 5.0}}) {
     const double ppu = 44.0 / c.units_in_44;
     EXPECT_NEAR(grid_step(ppu), c.step, 1e-9) << c.units_in_44;
-    EXPECT_GE(grid_step(ppu) * ppu, 44.0 - 1e-3);
+    EXPECT_LE(grid_step(ppu) * ppu, 44.0 + 1e-9);
   }
   SketchEditor e = new_sketch_editor();
   e.pixels_per_unit = 7.0f;
-  EXPECT_EQ(grid_snap(e, {13.0, -7.6}), (DVec2{10, -10}));
-  EXPECT_EQ(snap_sketch_point(e, 13.0, -7.6, true).at, (DVec2{10, -10}));
+  EXPECT_EQ(grid_snap(e, {13.0, -7.6}), (DVec2{15, -10}));
+  EXPECT_EQ(grid_snap(e, {-12.5, 2.4}), (DVec2{-15, 0}));  // halves away from zero
+  EXPECT_EQ(snap_sketch_point(e, 13.0, -7.6, true).at, (DVec2{15, -10}));
   e.show[static_cast<std::size_t>(SketchLayer::Snap)] = false;
   EXPECT_EQ(grid_snap(e, {13.0, -7.6}), (DVec2{13.0, -7.6}));
 }
@@ -607,6 +621,46 @@ TEST(SketchEdits, ThreePointPreviewsBendThroughThePointer) {
   ASSERT_EQ(circle.size(), 129u);
   EXPECT_TRUE(on_circle(circle, {0, 0}, 5));
   EXPECT_EQ(three_point_preview({0, 0}, {4, 0}, {2, 0}, false), (std::vector<DVec2>{{0, 0}, {2, 0}, {4, 0}}));
+}
+
+// A tangent arc joined to a line's end stays on its side of the line while the end is dragged: one
+// long frame's nearest solution put its centre on the other side, a quarter arc turned into a hook.
+TEST(SketchEdits, ADraggedLineEndKeepsItsTangentArcOnItsSide) {
+  struct Case {
+    const char* name;
+    DVec2 offset;  // the joint's move, in one frame or in small ones
+    int frames;
+  };
+  for (const Case k : {Case{"one long frame towards the centre", {0, 16}, 1}, Case{"eight frames", {0, 16}, 8},
+                       Case{"along and across", {-12, 14}, 1}}) {
+    SCOPED_TRACE(k.name);
+    sketch::Sketch s = sketch::empty_sketch();
+    const auto a = sketch::add_point(s, 0, 0), b = sketch::add_point(s, 20, 0);
+    const auto line = sketch::add_line(s, a, b);
+    const auto arc = sketch::add_tangent_arc(s, b, {30, 10});
+    ASSERT_TRUE(arc);
+    s.constraints.push_back(sketch::kind::ArcRadius{*arc, 10});
+    Canvas c(std::move(s));
+    const auto centre = [&] { return c.e.sketch.points[c.e.sketch.arcs[arc->index].center.index].pos; };
+    const auto side = [&] {  // the centre seen from the line, along a → b
+      const DVec2 p = c.e.sketch.points[a.index].pos, q = c.e.sketch.points[b.index].pos, o = centre();
+      return (q.x - p.x) * (o.y - p.y) - (q.y - p.y) * (o.x - p.x);
+    };
+    ASSERT_GT(side(), 0.0);
+    const std::vector<std::int8_t> sides = sketch::tangency_sides(c.e.sketch);
+    const DVec2 from = c.e.sketch.points[b.index].pos;
+    begin_point_drag(c.e, {b}, from);
+    for (int f = 1; f <= k.frames; ++f)
+      update_drag(c.e, {from.x + k.offset.x * f / k.frames, from.y + k.offset.y * f / k.frames});
+    end_drag(c.e);
+    EXPECT_GT(side(), 0.0);
+    EXPECT_EQ(sketch::tangency_sides(c.e.sketch), sides);
+    // The end followed the pointer, and the arc still leaves the line tangentially with its radius.
+    EXPECT_NEAR(c.e.sketch.points[b.index].pos.x, from.x + k.offset.x, 1e-6);
+    EXPECT_NEAR(c.e.sketch.points[b.index].pos.y, from.y + k.offset.y, 1e-6);
+    EXPECT_NEAR(c.e.sketch.arcs[arc->index].radius, 10.0, 1e-6);
+    (void)line;
+  }
 }
 
 TEST(SketchEdits, ADragIsOneUndoStep) {
