@@ -26,7 +26,9 @@ pennox::Response code_chip_button(Ui& ui, std::string_view text, std::string_vie
   const pennox::Vec2 size = ui.text_size(font, text);
   const pennox::Rect r = ui.allocate({size.x + 10.0f, size.y + 4.0f});
   const pennox::Response out = ui.interact(r, pennox::hash_id(ui.id(), text), pennox::Sense::Click);
-  const pennox::Color cap = p.border();
+  // The palette names no key-cap colour: slot 46, the unnamed step darker than the borders in the light
+  // palettes, as a key stands out from a field's frame.
+  const pennox::Color cap = p.slot(46);
   ui.paint(pennox::Shape::stroked(r, cap, 1.0f, 4.0f));
   ui.paint(pennox::Shape::segment({r.x0 + 3.0f, r.y1 - 0.5f}, {r.x1 - 3.0f, r.y1 - 0.5f}, cap, 1.0f));
   const pennox::Vec2 at{r.x0 + (r.width() - size.x) * 0.5f, r.y0 + (r.height() - size.y) * 0.5f - 1.0f};

@@ -313,10 +313,14 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   const Rect old_clip = ui.clip();
   ui.set_clip(room.intersect(old_clip));
   // Without the model view's fixed 5 mm ground grid: the sketch draws its own, the one points snap to,
-  // and two grids of different cells under the pointer mislead.
+  // and two grids of different cells under the pointer mislead. Nor its world axes: the sketch draws its
+  // own origin and axis lines, and the world axis along the plane's normal (Y for an XZ sketch) showed in
+  // the perspective as a slanted green line, read as the sketch's vertical axis.
   const bool ground_grid = std::exchange(app.viewport.show_grid, false);
+  const bool world_axes = std::exchange(app.viewport.show_axes, false);
   kit::paint_viewport(app.viewport, ui, pennox::hash_id<"sketch-model">(ui.id()), room, e.camera, false);
   app.viewport.show_grid = ground_grid;
+  app.viewport.show_axes = world_axes;
   const theme::Palette& pal = theme::active_palette();
   ui.paint(pennox::Shape::filled(room, (pal.backdrop != 0 ? pal.backdrop_color() : pal.colors[11]).scaled(0.62f)));
 
