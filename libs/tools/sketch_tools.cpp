@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "app/edit/rebuild_requests.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/state/app_state.hpp"
+#include "doc-model/document/feature_fields.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
@@ -92,10 +94,12 @@ std::string_view ui_text(std::string_view fr, std::string_view en) { return i18n
 
 void solve_sketch_copy(sketch::Sketch& s) { sketch::solve_sketch(s, sketch::default_solve_options); }
 
-Read<LoadedSketch> load_sketch_arg(app::AppState& app, const Json& args) {
+namespace {
+
+// The sketch the arguments name, as the document holds it; no open edit is left.
+Read<LoadedSketch> stored_sketch_arg(app::AppState& app, const Json& args) {
   auto id = arg_feature_id(args, "sketch");
   if (!id) return Fail(id.error());
-  leave_open_edit(app);
   const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
   if (!f) return Fail(feature_not_found(*id));
   const auto* s = std::get_if<doc::feature_kind::Sketch>(&f->kind);
@@ -103,6 +107,14 @@ Read<LoadedSketch> load_sketch_arg(app::AppState& app, const Json& args) {
     return Fail(doc::feature_id_text(*id) +
                 std::string(i18n::ui(" n'est pas une esquisse plane", " is not a planar sketch")));
   return LoadedSketch{*id, s->value.sketch};
+}
+
+}  // namespace
+
+Read<LoadedSketch> load_sketch_arg(app::AppState& app, const Json& args) {
+  if (auto id = arg_feature_id(args, "sketch"); !id) return Fail(id.error());
+  leave_open_edit(app);
+  return stored_sketch_arg(app, args);
 }
 
 // The step holds the one sketch (a copy of it, not of the part) unless bindings to its constraints are
@@ -310,9 +322,27 @@ ToolResult remove_constraint_tool(app::AppState& app, const Json& args) {
   return sketch_tool_report(app, loaded->id, s);
 }
 
+// A read leaves the window as it is: an open sketch edit goes on (leaving it wrote an undo step and ended the
+// user's session). The sketch being edited is described as the sketcher holds it, its dimensions' texts
+// as leaving would bind them.
 ToolResult sketch_info_tool(app::AppState& app, const Json& args) {
-  auto loaded = load_sketch_arg(app, args);
+  auto loaded = stored_sketch_arg(app, args);
   if (!loaded) return Fail(loaded.error());
+  if (app.edit_mode == app::EditMode::Sketch && app.editing_feature == loaded->id) {
+    const app::SketchEditor& editor = *app.sketch_editor;
+    std::vector<std::pair<std::uint64_t, std::string>> texts = editor.dimension_texts;
+    const sketch::Sketch& s = editor.sketch;
+    BindingLookup lookup = [texts = std::move(texts), &s](std::string_view field) -> std::optional<std::string> {
+      const auto index = doc::constraint_field_index(field);
+      if (!index || *index >= s.constraints.size() || !sketch::is_dimensional(s.constraints[*index])) return std::nullopt;
+      for (const auto& [i, text] : texts)
+        if (i == *index) return text;
+      return std::nullopt;
+    };
+    Json r = sketch_summary(s, lookup);
+    r["id"] = record::num_u(loaded->id.value);
+    return r;
+  }
   Json r = sketch_summary(loaded->sketch, bound_expression_lookup(active_part_of(app).bindings, loaded->id));
   r["id"] = record::num_u(loaded->id.value);
   return r;

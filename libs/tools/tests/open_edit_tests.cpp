@@ -4,6 +4,7 @@
 
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -162,6 +163,44 @@ TEST(OpenEdits, ToolsLeaveTheOpenEditorKeepingItsChangesFirst) {
   const std::size_t steps = app.journal->done.size();
   leave_open_edit(app);
   EXPECT_EQ(app.journal->done.size(), steps);
+}
+
+// A read changes nothing in the window: sketch_info on the sketch being edited describes the working copy
+// (its wider rectangle, a dimension's text as leaving would bind it) and the edit goes on, with nothing
+// written; another sketch is read as stored.
+TEST(OpenEdits, ASketchReadLeavesTheOpenEditorAsItIs) {
+  AppState app = plate_state();
+  ASSERT_TRUE(insert_feature(app, sketch_feature(3, rectangle(0, 0, 5, 5))));
+  const std::size_t steps = app.journal->done.size();
+  open_wider_sketch(app);
+  SketchEditor& editor = *app.sketch_editor;
+  editor.sketch.constraints.push_back(sketch::kind::Distance{sketch::PointId{3}, sketch::PointId{4}, 60});
+  editor.dimension_texts = {{editor.sketch.constraints.size() - 1, "w"}};
+  const sketch::Sketch working = editor.sketch;
+  const auto widest = [](const record::Json& info) {
+    double w = 0;
+    for (const auto& p : info["points"]) w = std::max(w, p["at"][0].get<double>());
+    return w;
+  };
+  for (const char* read : {R"({"sketch": 1})", R"({"sketch": 3})"}) {
+    auto args = record::parse(read);
+    ASSERT_TRUE(args);
+    auto info = tools::control_dispatch(app, "sketch_info", *args);
+    ASSERT_TRUE(info) << info.error();
+    EXPECT_EQ(app.edit_mode, EditMode::Sketch) << read;
+    EXPECT_EQ(app.editing_feature, doc::FeatureId{1}) << read;
+    EXPECT_EQ(app.journal->done.size(), steps) << read;
+    EXPECT_EQ(editor.sketch, working) << read;
+    EXPECT_DOUBLE_EQ(widest(*info), std::string(read) == R"({"sketch": 1})" ? 60.0 : 5.0) << read;
+    if (std::string(read) == R"({"sketch": 1})") {
+      bool bound = false;
+      for (const auto& c : (*info)["constraints"]) bound = bound || c.value("bound", std::string()) == "w";
+      EXPECT_TRUE(bound) << info->dump();
+    }
+  }
+  close_sketch_edit(app, true);
+  EXPECT_DOUBLE_EQ(width_of(stored(app, 1)), 60);
+  wait_for_rebuild(app);
 }
 
 }  // namespace
