@@ -8,6 +8,7 @@
 #include "app/browser/surface_table.hpp"
 #include "app/commands/creation.hpp"
 #include "app/commands/new_sketch.hpp"
+#include "app/dialogs/dialog_session.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
@@ -147,7 +148,7 @@ void body_color(AppState& app, const ba::BodyColor& a) {
     set_status_owned(app.status, doc::feature_order_error_text(result.error()), StatusKind::Critical);
     return;
   }
-  request_rebuild(app);
+  refresh_part_display(app);  // no geometry changed: the shown result is coloured anew
 }
 
 bool feature_exists(const AppState& app, doc::FeatureId id) {

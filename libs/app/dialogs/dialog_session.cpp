@@ -6,23 +6,32 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/base/status.hpp"
 #include "app/dialogs/dialog_caches.hpp"
 #include "app/dialogs/face_rows.hpp"
 #include "app/dialogs/loft_picking.hpp"
+#include "app/edit/display_refiner.hpp"
+#include "app/edit/rebuild_outcome.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/display_colors.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/document/resolve.hpp"
 #include "features/evaluate.hpp"
 #include "features/modify/queries.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/viewport.hpp"
+#include "tessellate/display_mesh.hpp"
 
 namespace vx::app {
 namespace {
@@ -226,6 +235,41 @@ bool cancel_dialog(AppState& app) {
   set_status(app.status, i18n::ui("Modifications abandonnees", "Changes discarded"), StatusKind::Neutral);
   app.dialog->held_note = app.status.current;
   return true;
+}
+
+void refresh_part_display(AppState& app) {
+  const std::size_t index = active_part(app);
+  const bool combine_open = app.dialog->feature && app.selected_feature == app.dialog->feature &&
+                            index < app.document->parts.size() && [&] {
+                              const doc::Feature* f = doc::find_feature(app.document->parts[index], *app.dialog->feature);
+                              return f && std::holds_alternative<doc::feature_kind::Combine>(f->kind);
+                            }();
+  switch_part_state(app);
+  const PartState& state = *app.part_state;
+  const bool may = app.edit_mode == EditMode::Part && !state.running() && !state.rebuild_again &&
+                   !app.assembly->in_place && !combine_open;
+  const features::SharedBody shape = app.evaluation ? app.evaluation->snapshot : nullptr;
+  const auto& scene = state.display_reuse.scene;
+  if (!may || !shape || !scene || !scene->mesh || scene->final_shape.lock() != shape ||
+      index >= app.document->parts.size())
+    return (void)request_rebuild(app);
+  auto resolved = doc::resolve_part(*app.document, index);
+  if (!resolved) return (void)request_rebuild(app);
+  doc::Part& copy = resolved->part;
+  if (app.rollback_marker.active && app.rollback_marker.position < copy.features.size())
+    copy.features.resize(app.rollback_marker.position);
+  // The colours as the rebuild lays them on its scene, the kept pieces of another rebuild merged after.
+  tessellate::DisplayMesh coloured = *scene->mesh;
+  const std::optional<std::vector<LinearColor>> faces = face_display_colors_linear(copy, *app.evaluation);
+  apply_display_colors(coloured, faces ? std::optional<std::span<const LinearColor>>(*faces) : std::nullopt,
+                       app.document->parts[index].color);
+  const bool kept_here = app.kept_pieces && app.kept_pieces->part == index;
+  if (kept_here) reuse_display_pieces(*app.kept_pieces, coloured, std::uint32_t(shape->topology.faces.size()));
+  auto mesh = std::make_shared<const tessellate::DisplayMesh>(std::move(coloured));
+  render::set_scene_mesh(app.viewport, mesh);
+  // The refinement starts again on the new colours; its seed comes with the next rebuild.
+  if (kept_here) display_refiner_stop(*app.display_refiner);
+  else display_refiner_restart(*app.display_refiner, app.viewport.mesh);
 }
 
 }  // namespace vx::app

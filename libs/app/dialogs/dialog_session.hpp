@@ -41,4 +41,10 @@ void drop_empty_new_feature(AppState& app);
 // message of the rebuild it asked for.
 void judge_pending_feature(AppState& app);
 
+// Shows a change that alters no geometry (a body's colour, a material) without evaluating the part again:
+// the installed result's display mesh coloured anew. A full rebuild instead when that cannot be: outside
+// the part mode, while a rebuild runs, while the part is edited in place, with a Combine's dialog open (it
+// shows its tool bodies, which takes an evaluation), or without a result and its uncoloured scene.
+void refresh_part_display(AppState& app);
+
 }  // namespace vx::app

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/base/status.hpp"
+#include "app/dialogs/dialog_session.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
@@ -57,7 +58,7 @@ void set_part_material(AppState& app, const std::optional<doc::Material>& materi
   part.material = material;
   if (const auto done = doc::edit_part(*app.journal, *app.document, part, i18n::ui("Materiau", "Material"), merge); !done)
     return set_status_owned(app.status, doc::feature_order_error_text(done.error()), StatusKind::Critical);
-  request_rebuild(app);
+  refresh_part_display(app);  // no geometry changed: the shown result is coloured anew
 }
 
 }  // namespace vx::app

@@ -6,6 +6,7 @@
 #include "app/assembly_scene/part_bodies.hpp"
 #include "app/base/status.hpp"
 #include "app/dialogs/body_rows.hpp"
+#include "app/dialogs/dialog_session.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/state/app_state.hpp"
@@ -98,7 +99,7 @@ void write_part_color(AppState& app, const std::optional<doc::Color>& color, boo
     set_status_owned(app.status, doc::feature_order_error_text(result.error()), StatusKind::Critical);
     return;
   }
-  request_rebuild(app);
+  refresh_part_display(app);  // no geometry changed: the shown result is coloured anew
 }
 
 }  // namespace vx::app

@@ -49,6 +49,40 @@ struct Finish {
   ~Finish() { EXPECT_TRUE(jobs::wait_for_threads(30s)); }
 };
 
+// A colour or material edit shows without evaluating the part again: the installed result stays and the
+// shown mesh takes the colour a rebuild would give it; without a result a rebuild is asked for.
+TEST(FeatureDialog, AColourEditRefreshesTheDisplayWithoutARebuild) {
+  Finish finish;
+  AppState app = plate_state();
+  wait_for_rebuild(app);
+  const auto evaluation = app.evaluation;
+  const auto shown = app.viewport.mesh;
+  ASSERT_TRUE(evaluation && shown);
+  doc::Part part = part0(app);
+  part.color = doc::Color{1, 0, 0};
+  ASSERT_TRUE(doc::edit_part(*app.journal, *app.document, part, "Color", false));
+  refresh_part_display(app);
+  EXPECT_FALSE(app.part_state->running());
+  EXPECT_FALSE(app.part_state->rebuild_again);
+  EXPECT_EQ(app.evaluation, evaluation);
+  ASSERT_NE(app.viewport.mesh, shown);
+  EXPECT_EQ(app.viewport.mesh->positions, shown->positions);
+  ASSERT_FALSE(app.viewport.mesh->colors.empty());
+  EXPECT_EQ(app.viewport.mesh->colors.front(), (std::array<float, 4>{1, 0, 0, 1}));
+  const auto refreshed = app.viewport.mesh;
+  ASSERT_TRUE(request_rebuild(app));
+  wait_for_rebuild(app);
+  EXPECT_EQ(app.viewport.mesh->colors, refreshed->colors) << "the colours a rebuild lays on";
+
+  // Without a result, or while the part is being rebuilt: a rebuild.
+  app.evaluation.reset();
+  refresh_part_display(app);
+  EXPECT_TRUE(app.part_state->running());
+  refresh_part_display(app);
+  EXPECT_TRUE(app.part_state->rebuild_again);
+  wait_for_rebuild(app);
+}
+
 TEST(FeatureDialog, TheRibbonToolOpensItsNewFeatureAndOkKeepsTheEditStepsAsRecorded) {
   Finish finish;
   i18n::LanguageScope english(true);
