@@ -241,9 +241,9 @@ TEST(SketchSnap, OrderAndTies) {
       {{20.2, 20.5}, SnapKind::Midpoint, {20, 20}},
       {{60.3, 10.2}, SnapKind::Quadrant, {60, 10}},
       {{-40.3, -30.2}, SnapKind::Quadrant, {-40, -30}},  // the arc's 90° point
-      {{-30.2, -40.1}, SnapKind::None, {-30, -40}},      // its 0° point lies outside the arc: the grid (step 5)
+      {{-30.2, -40.1}, SnapKind::None, {-30, -40}},      // its 0° point lies outside the arc: the grid (step 2)
       {{10, 20.4}, SnapKind::OnCurve, {10, 20}},
-      {{62.4, 67.6}, SnapKind::None, {60, 70}},  // the grid, step 5
+      {{62.4, 67.6}, SnapKind::None, {62, 68}},  // the grid, step 2 (4.4 units in 44 px)
   };
   for (const Case& q : cases) {
     SCOPED_TRACE(testing::Message() << q.at.x << ", " << q.at.y);

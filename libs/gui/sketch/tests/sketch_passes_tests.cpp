@@ -431,7 +431,7 @@ TEST_F(Passes, UnderlayShadesTheRectangleAndMarksTheOrigin) {
   bool origin = false;
   for (const auto& s : of(p, ShapeKind::Text)) origin = origin || s.text == "Origin";
   EXPECT_TRUE(origin);
-  // Grid lines at least 44 points apart, never more than 401 per axis.
+  // Grid lines at most 44 points apart, never more than 401 per axis.
   EXPECT_LE(of(p, ShapeKind::Segment).size(), 2u * 402u + 2u);
 }
 
