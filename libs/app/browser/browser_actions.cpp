@@ -128,6 +128,18 @@ void select(AppState& app, doc::FeatureId id) {
           return;
         }
   }
+  // A new sketch waiting for its plane is opened on a construction plane clicked in the tree, as on one
+  // clicked in the view: a plain selection left the user waiting for a second click.
+  if (app.commands.plane_pick && !app.commands.plane_pick_for_section && app.evaluation) {
+    const auto found = app.evaluation->construction.find(id);
+    if (found != app.evaluation->construction.end() &&
+        std::holds_alternative<features::construction_value::Plane>(found->second)) {
+      app.viewport.selection.picks.clear();
+      app.selected_feature = id;
+      (void)finish_plane_pick(app);
+      return;
+    }
+  }
   // An open loft dialog takes a sketch of the tree as a whole section, a rail or its centerline.
   if (app.dialog->feature && app.selected_feature == app.dialog->feature && feature_dialog_active(app) &&
       feed_loft_sketch(app, *app.dialog->feature, id))
@@ -365,6 +377,12 @@ std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, cons
             // The selected sketch moved onto it.
           } else if (app.commands.plane_pick && app.commands.plane_pick_for_section && app.section.plane) {
             app.section.plane = doc::PlaneRef{doc::plane_ref::Base{a.plane}};
+          } else if (app.commands.plane_pick && !app.commands.plane_pick_for_section) {
+            // A new sketch waiting for its plane opens on it, as on a plane clicked in the view.
+            app.commands.sketch_plane = a.plane;
+            app.selected_feature.reset();
+            clear_model_selection(app);
+            (void)finish_plane_pick(app);
           } else {
             app.commands.sketch_plane = a.plane;
             browser.highlighted_plane = a.plane;

@@ -8,10 +8,12 @@
 
 #include "app/browser/browser_action.hpp"
 #include "app/browser/browser_actions.hpp"
+#include "app/commands/new_sketch.hpp"
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/dialogs/profile_picking.hpp"
 #include "app/edit/edits.hpp"
+#include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/frame/workspace_texts.hpp"
 #include "app/interaction/interaction_state.hpp"
@@ -208,6 +210,45 @@ TEST(PlanePicks, ABasePlaneClickedMovesTheSelectedSketchOntoItAsOneUndoStep) {
   EXPECT_EQ(t.plane(), on_base(doc::BasePlane::YZ));
   EXPECT_EQ(t.app.selected_feature, doc::FeatureId{2});
   wait_for_rebuild(t.app);
+}
+
+// A new sketch waiting for its plane opens on a base plane or a construction plane clicked in the tree,
+// as on one clicked in the view: a plain selection waited for a second click. A construction axis is no
+// plane: the wait goes on.
+TEST(PlanePicks, ANewSketchWaitingForItsPlaneOpensOnAPlaneClickedInTheTree) {
+  Finish finish;
+  AppState app = test::state_of(part_of({sketch_feature(1, rectangle(0, 0, 40, 30)), offset_plane(2, 25.0),
+                                          edge_axis(3)}));
+  wait_for_rebuild(app);
+  ASSERT_TRUE(app.evaluation);
+  pick_sketch_plane(app);
+  tree(app, ba::Select{doc::FeatureId{3}});
+  EXPECT_TRUE(app.commands.plane_pick) << "an axis is no plane";
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+  tree(app, ba::Select{doc::FeatureId{2}});
+  EXPECT_FALSE(app.commands.plane_pick);
+  ASSERT_EQ(app.edit_mode, EditMode::Sketch);
+  ASSERT_TRUE(app.editing_feature);
+  const auto* sketch = std::get_if<fk::Sketch>(&doc::find_feature(part0(app), *app.editing_feature)->kind);
+  ASSERT_TRUE(sketch);
+  EXPECT_EQ(sketch->value.plane, doc::SketchPlane{doc::sketch_plane::Datum{doc::FeatureId{2}}});
+  close_sketch_edit(app, true);
+  wait_for_rebuild(app);
+
+  pick_sketch_plane(app);
+  tree(app, ba::ChoosePlane{doc::BasePlane::YZ});
+  EXPECT_FALSE(app.commands.plane_pick);
+  ASSERT_EQ(app.edit_mode, EditMode::Sketch);
+  const auto* on_yz = std::get_if<fk::Sketch>(&doc::find_feature(part0(app), *app.editing_feature)->kind);
+  ASSERT_TRUE(on_yz);
+  EXPECT_EQ(on_yz->value.plane, doc::SketchPlane{doc::sketch_plane::Base{doc::BasePlane::YZ}});
+  close_sketch_edit(app, true);
+  wait_for_rebuild(app);
+
+  // With no plane awaited, a click on a base plane row only chooses it.
+  tree(app, ba::ChoosePlane{doc::BasePlane::XZ});
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+  EXPECT_EQ(app.commands.sketch_plane, doc::BasePlane::XZ);
 }
 
 TEST(PlanePicks, ADatumBeforeTheSketchCarriesItOneAfterItDoesNot) {
