@@ -10,6 +10,7 @@
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/interface_state.hpp"
 #include "app/state/open_document.hpp"
+#include "features/evaluate.hpp"
 #include "persist/preferences.hpp"
 
 namespace vx::app {
@@ -48,6 +49,16 @@ std::string_view quality_text(RealisticQuality quality) {
   return {};
 }
 
+// Whether the active part's last results hold a text of the model's language: a feature's error, a
+// sketch link's warning, an expression's error, or a meshing that failed (the part shows no mesh).
+// Without one, a new language changes only what the window writes itself, and nothing is rebuilt.
+bool results_speak(const AppState& app) {
+  if (!app.evaluation || !app.binding_messages.empty() || !app.evaluation->warnings.empty()) return true;
+  for (const auto& [id, status] : app.evaluation->statuses)
+    if (std::holds_alternative<features::feature_status::Failed>(status)) return true;
+  return app.evaluation->model != nullptr && !app.viewport.mesh;
+}
+
 }  // namespace
 
 void update_preference(const AppState& app, const std::function<void(persist::Preferences&)>& change) {
@@ -67,7 +78,9 @@ void set_language(AppState& app, bool english) {
       open.part_state.clear_feature_cache = true;
       for (auto& [index, state] : open.part_states) state.clear_feature_cache = true;
     }
-    if (!document_job_running(app)) {
+    // A part shown without any such text keeps its results and its cache: a rebuild of every feature
+    // (seconds on a large part) would change nothing on the screen.
+    if (!document_job_running(app) && results_speak(app)) {
       switch_part_state(app);
       app.part_state->clear_feature_cache = true;
       request_rebuild(app);

@@ -221,21 +221,41 @@ TEST(AppearanceSettings, ChangesWithinOneFrameLeadToOneWrite) {
   EXPECT_TRUE(save_appearance_settings(app));
 }
 
-TEST(SetLanguage, ASwitchRebuildsInTheNewLanguageAndMarksParkedParts) {
+// A switch rebuilds the shown part, cache dropped, only when its results hold a text of the model's
+// language (here a feature's error), so that the text comes out in the new language; a part without one
+// keeps its results and its cache (a whole rebuild changed nothing on the screen). Parked parts are marked.
+TEST(SetLanguage, ASwitchRebuildsOnlyAPartWhoseResultsSpeak) {
   i18n::LanguageScope french(false);
   AppState app = init_app_state(doc::Settings{}, document_with(plate()));
   app.part_states->emplace(5, PartState{});
   set_language(app, false);  // the same language: nothing to rebuild
   EXPECT_FALSE(app.part_state->running());
   EXPECT_FALSE(app.part_states->at(5).clear_feature_cache);
+  const auto shown = app.evaluation;
   set_language(app, true);
   EXPECT_TRUE(i18n::ui_english());
   EXPECT_TRUE(i18n::model_english());
   EXPECT_TRUE(app.part_states->at(5).clear_feature_cache);
-  wait_for_rebuild(app);
-  ASSERT_TRUE(app.evaluation);
-  EXPECT_EQ(app.evaluation->recomputed, 2u);  // every feature again, for its texts
-  EXPECT_EQ(app.status.current->text, "Part rebuilt (2 feature(s) recomputed)");
+  EXPECT_FALSE(app.part_state->running()) << "no text to say again";
+  EXPECT_EQ(app.evaluation, shown);
+
+  doc::Part failing = plate();
+  failing.features.push_back(extrude_feature(3, extrusion(9, 10)));  // of a sketch that is not there
+  AppState broken = init_app_state(doc::Settings{}, document_with(std::move(failing)));
+  ASSERT_TRUE(broken.evaluation);
+  const auto error = [&] {
+    for (const auto& [id, status] : broken.evaluation->statuses)
+      if (const auto* f = std::get_if<features::feature_status::Failed>(&status)) return f->text;
+    return std::string();
+  };
+  const std::string english = error();
+  ASSERT_FALSE(english.empty());
+  set_language(broken, false);
+  EXPECT_TRUE(broken.part_state->running());
+  wait_for_rebuild(broken);
+  EXPECT_EQ(broken.evaluation->recomputed, 3u);  // every feature again, for its texts
+  EXPECT_NE(error(), english) << "the error in French";
+  EXPECT_FALSE(error().empty());
 }
 
 TEST(StatusLine, EachMessageReplacesTheLastAndIsLogged) {
