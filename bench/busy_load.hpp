@@ -12,6 +12,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,6 +67,45 @@ inline double process_cpu_seconds() {
   if (::getrusage(RUSAGE_SELF, &u) != 0) return 0;
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// What the scheduler did with this process's threads, from each thread's /proc/self/task/N/schedstat: the
+// time they ran and the time they waited runnable, summed, and how many of them ran at all.
+struct SchedTimes {
+  double run_s = 0, wait_s = 0;
+  std::map<long, double> run_by_thread;
+};
+inline SchedTimes sched_times() {
+  SchedTimes t;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    double run_ns = 0, wait_ns = 0;
+    if (!(in >> run_ns >> wait_ns)) continue;
+    t.run_s += run_ns * 1e-9, t.wait_s += wait_ns * 1e-9;
+    t.run_by_thread[std::stol(task.path().filename().string())] = run_ns * 1e-9;
+  }
+  return t;
+}
+
+// The fair-share floor of a parallel run: the wall time its processor time would take if every thread that
+// worked had stayed runnable throughout and got the share of a core the scheduler gave it while runnable
+// (run / (run + wait)). A run at its floor lost time only to the scheduler's fairness; above it, its threads
+// waited on each other (barriers, coarse chunks) while they could have run.
+struct FairShare {
+  double floor_s = 0, runnable_share = 0;
+  int threads = 0;
+};
+inline FairShare fair_share(const SchedTimes& before, const SchedTimes& after, double cpu_s) {
+  FairShare f;
+  const double run = after.run_s - before.run_s, wait = after.wait_s - before.wait_s;
+  for (const auto& [tid, ran] : after.run_by_thread) {
+    const auto was = before.run_by_thread.find(tid);
+    if (ran - (was == before.run_by_thread.end() ? 0.0 : was->second) > 1e-3) ++f.threads;
+  }
+  f.runnable_share = run + wait > 0 ? run / (run + wait) : 0;
+  if (f.threads > 0 && f.runnable_share > 0) f.floor_s = cpu_s / (f.threads * f.runnable_share);
+  return f;
 }
 
 }  // namespace vx::bench

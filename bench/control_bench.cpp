@@ -23,6 +23,7 @@
 #include "jobs/listener.hpp"
 #include "paired.hpp"
 #include "ratios.hpp"
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -68,8 +69,7 @@ struct Fixture {
   std::optional<jobs::Listener> echo;
 
   Fixture() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vx-control-bench-XXXXXX").string();
-    home = ::mkdtemp(tmpl.data());
+    home = vx::bench::scratch_folder("vx-bench-control");
     ::setenv("HOME", home.c_str(), 1);
     ::unsetenv("APPDATA");
     ::setenv("VEXTREL_MCP_PORT", "0", 1);

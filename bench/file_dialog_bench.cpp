@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "paired.hpp"
+#include "scratch_folder.hpp"
 #include "pennox/core/texture_cache.hpp"
 #include "pennox/file_dialog/dialog.hpp"
 #include "pennox/file_dialog/order.hpp"
@@ -33,8 +34,7 @@ constexpr int kFiles = 100000;
 // One folder of 100,000 small files of varied names and sizes, made once for the run.
 const std::string& big_folder() {
   static const std::string path = [] {
-    std::string pattern = (fs::temp_directory_path() / "vx-bench-dialog-XXXXXX").string();
-    const std::string dir = ::mkdtemp(pattern.data());
+    const std::string dir = bench::scratch_folder("vx-bench-dialog");
     for (int i = 0; i < kFiles; ++i) {
       const std::string name = dir + "/part " + std::to_string((i * 7919) % kFiles) + (i % 3 ? ".vxtl" : ".step");
       const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -43,10 +43,6 @@ const std::string& big_folder() {
         ::close(fd);
       }
     }
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(big_folder(), ec);
-    });
     return dir;
   }();
   return path;
@@ -162,8 +158,7 @@ BENCHMARK(BM_DetailsFrameMidList)->UseManualTime()->Unit(benchmark::kMillisecond
 // A folder of 2,000 small BMP pictures (64 × 64), made once for the run.
 const std::string& picture_folder() {
   static const std::string path = [] {
-    std::string pattern = (fs::temp_directory_path() / "vx-bench-pictures-XXXXXX").string();
-    const std::string dir = ::mkdtemp(pattern.data());
+    const std::string dir = bench::scratch_folder("vx-bench-pictures");
     constexpr int kSide = 64, kRow = kSide * 3, kPixels = kRow * kSide;
     std::string bmp(54, '\0');
     const auto le32 = [&](std::size_t at, std::uint32_t v) {
@@ -182,10 +177,6 @@ const std::string& picture_folder() {
         ::close(fd);
       }
     }
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(picture_folder(), ec);
-    });
     return dir;
   }();
   return path;

@@ -38,6 +38,7 @@
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "paired.hpp"
 #include "pin_plates.hpp"
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -47,11 +48,10 @@ constexpr int plate_count = 6;
 
 struct Model {
   std::vector<TopoDS_Shape> plates;
-  std::string dir = (std::filesystem::temp_directory_path() / "vx_exchange_bench").string();
+  std::string dir = vx::bench::scratch_folder("vx-bench-exchange");
   std::string ours = dir + "/ours.step";
   std::string plain = dir + "/plain.step";
   Model() {
-    std::filesystem::create_directories(dir);
     for (int k = 0; k < plate_count; ++k) plates.push_back(vx::bench::pin_plate(120.0 * k));
   }
 };

@@ -20,6 +20,7 @@
 #include "persist/document_io.hpp"
 #include "persist/embedded_files.hpp"
 #include "pin_plates.hpp"
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -35,12 +36,11 @@ int face_count(const TopoDS_Shape& shape) {
 }
 
 struct Files {
-  fs::path dir = fs::temp_directory_path() / "vx_persist_bodies_bench";
+  fs::path dir = bench::scratch_folder("vx-bench-persist-bodies");
   fs::path document = dir / "solids.vxtl";
   fs::path step = dir / "solids.step";
   int faces = 0;
   Files() {
-    fs::create_directories(dir);
     std::vector<TopoDS_Shape> plates;
     for (int k = 0; k < kSolids; ++k) plates.push_back(bench::pin_plate(120.0 * k));
     kernel::exchange::VextrelXdeWriter writer;

@@ -41,6 +41,7 @@
 #include "quorlax/mesher/skin.hpp"
 #include "tessellate/discrete_brep.hpp"
 #include "ratios.hpp"
+#include "scratch_folder.hpp"
 
 #if VX_HAVE_GMSH
 #include <gmsh.h>
@@ -236,8 +237,7 @@ void BM_Quorlax(benchmark::State& state) {
 
 // The surface as TetGen's .smesh, in a scratch folder.
 fs::path write_surface(const SurfaceMesh& s, const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("vx_mesher_bench_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = vx::bench::scratch_folder("vx-bench-mesher");
   {
     std::ofstream out(dir / (name + ".smesh"));
     out.precision(17);

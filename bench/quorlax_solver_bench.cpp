@@ -32,6 +32,7 @@
 #include "quorlax/solver/solver_error.hpp"
 #include "busy_load.hpp"
 #include "ratios.hpp"
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -235,17 +236,25 @@ void BM_Ordering(benchmark::State& state) {
 
 void BM_Direct(benchmark::State& s) { solve(s, SolveMethod::Direct); }
 void BM_Pcg(benchmark::State& s) { solve(s, SolveMethod::PcgCpu); }
-// The same solve beside one busy process per core (target: 1.5 times the idle time), each busy process in
-// a session of its own (the scheduler gives this process about one core in all) or in this one's (fair per
-// thread). share is the cores this process's threads got, on average: cpu_s over the wall time.
+// The same solve beside one busy process per core, each busy process in a session of its own (the scheduler
+// gives this process about one core in all) or in this one's (fair per thread). share is the cores this
+// process's threads got, on average: cpu_s over the wall time; floor_s the fair-share floor (busy_load.hpp),
+// over_floor the wall time over it (target: 1.3 or less).
 void pcg_under_load(benchmark::State& s, vx::bench::BusyLoad::Sessions sessions) {
   cached(static_cast<int>(s.range(0)));
   vx::bench::BusyLoad busy(sessions);
+  const vx::bench::SchedTimes before = vx::bench::sched_times();
   const auto t0 = std::chrono::steady_clock::now();
   solve(s, SolveMethod::PcgCpu);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const vx::bench::FairShare fair = vx::bench::fair_share(before, vx::bench::sched_times(), s.counters["cpu_s"]);
   s.counters["load"] = vx::bench::load_average();
   s.counters["share"] = wall > 0 ? s.counters["cpu_s"] / wall : 0;
+  // The goal is the wall time within 1.3 times this floor.
+  s.counters["floor_s"] = fair.floor_s;
+  s.counters["over_floor"] = fair.floor_s > 0 ? wall / fair.floor_s : 0;
+  s.counters["runnable_share"] = fair.runnable_share;
+  s.counters["threads_ran"] = fair.threads;
 }
 void BM_PcgUnderLoad(benchmark::State& s) { pcg_under_load(s, vx::bench::BusyLoad::Sessions::Own); }
 void BM_PcgUnderLoadOneSession(benchmark::State& s) { pcg_under_load(s, vx::bench::BusyLoad::Sessions::Shared); }
@@ -351,8 +360,7 @@ void BM_CalculiX(benchmark::State& state) {
                   static_cast<double>(available) / 1e9);
     return state.SkipWithError(text);
   }
-  const fs::path dir = fs::temp_directory_path() / ("vx-ccx-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = vx::bench::scratch_folder("vx-bench-ccx");
   {
     std::ofstream inp(dir / "deck.inp");
     char line[200];
