@@ -64,6 +64,8 @@ void run_demo_part(AppState& app) {
   doc::Document document = demo_document();
   add_demo_assembly(document);
   install_document(app, std::move(document), {}, std::nullopt);
+  // The assembly is the document's root, yet the demonstration opens on its holed block.
+  app.edit_mode = EditMode::Part;
   app.selected_feature.reset();
   app.rollback_marker = {};
   switch_part_state(app);

@@ -164,6 +164,7 @@ TEST(FileActions, TheDemonstrationPartIsAHoledBlockUntitledAndUnmodified) {
   EXPECT_EQ(app.document->assemblies[0].components.size(), 2u);
   EXPECT_EQ(app.document->assemblies[0].mates.size(), 2u);
   EXPECT_EQ(app.document->active, 0u);
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
 }
 
 // The import and insert commands of the ribbon and the menus open their file dialogs, each with its purpose.
