@@ -160,7 +160,7 @@ FaceCacheEntry& cached_face_entry(const TopoDS_Shape& face) {
     if (same_placement(entry.face, face)) return entry;
   }
   if (list.size() >= kFaceCachePlacements) list.erase(list.begin());
-  list.push_back(FaceCacheEntry{face, false, GProp_GProps(), {}, {}});
+  list.push_back(FaceCacheEntry{face, false, GProp_GProps(), {}, {}, false, GProp_GProps()});
   return list.back();
 }
 

@@ -45,6 +45,9 @@ struct FaceCacheEntry {
   GProp_GProps volume;
   std::vector<double> export_values;
   std::shared_ptr<const FaceBox> exact_box;
+  // A spline face's area properties from the bounded integration, which costs what a volume does.
+  bool area_valid = false;
+  GProp_GProps area;
 };
 
 struct FaceCache {

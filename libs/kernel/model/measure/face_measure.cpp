@@ -79,6 +79,10 @@ struct FaceSlots {
   std::vector<Bnd_Box> mesh_box, exact_box;
   std::vector<double> margin;
   std::vector<unsigned char> failed, from_cache, computed;
+  // Spline faces' bounded area properties found in the cache, and those integrated here (kept for the
+  // cache in bounded_area, also when the area was not asked for).
+  std::vector<unsigned char> area_from_cache, area_computed;
+  std::vector<GProp_GProps> bounded_area;
   // Exact boxes found in the face cache (checked against the face before use) and those measured here.
   std::vector<std::shared_ptr<const FaceBox>> cached_box, measured_box;
   // Face records found in the face cache, or written here for a plane face's volume (new_record).
@@ -94,6 +98,9 @@ struct FaceSlots {
         failed(n, 0),
         from_cache(n, 0),
         computed(n, 0),
+        area_from_cache(n, 0),
+        area_computed(n, 0),
+        bounded_area(n),
         cached_box(n),
         measured_box(n),
         record(n),
@@ -157,9 +164,13 @@ struct FaceProperties {
         }
         slots.computed[i] = 1;
       }
-      if (with_area && spline) {
-        slots.area[i] = bounded_integrals().area;
-      } else if (with_area) {
+      if (with_area && spline && !slots.area_from_cache[i]) bounded_integrals();
+      // The area comes with the volume's integration: kept for the cache even when not asked for.
+      if (bounded) {
+        slots.bounded_area[i] = bounded->area;
+        slots.area_computed[i] = 1;
+        if (with_area) slots.area[i] = bounded->area;
+      } else if (with_area && !slots.area_from_cache[i]) {
         TopoDS_Compound alone;
         BRep_Builder builder;
         builder.MakeCompound(alone);
@@ -203,9 +214,17 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
   const std::size_t n = faces.size();
   FaceSlots slots(n);
 
-  if (with_volume || with_box) {
+  if (with_volume || with_box || with_area) {
     FaceCache& cache = face_cache();
     std::lock_guard lock(cache.mutex);
+    for (std::size_t i = 0; with_area && i < n; ++i) {
+      // The area does not depend on the face's orientation.
+      const FaceCacheEntry* entry = find_cached_face(faces[i]);
+      if (entry == nullptr || !entry->area_valid) entry = find_cached_opposite_face(faces[i]);
+      if (entry == nullptr || !entry->area_valid) continue;
+      slots.area[i] = entry->area;
+      slots.area_from_cache[i] = 1;
+    }
     for (std::size_t i = 0; i < n; ++i) {
       const FaceCacheEntry* entry = find_cached_face(faces[i]);
       if (entry == nullptr) continue;
@@ -270,7 +289,9 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
 
   const bool measured_boxes =
       std::any_of(slots.measured_box.begin(), slots.measured_box.end(), [](const auto& box) { return box != nullptr; });
-  if (with_volume || measured_boxes) {
+  const bool measured_areas =
+      std::any_of(slots.area_computed.begin(), slots.area_computed.end(), [](unsigned char c) { return c != 0; });
+  if (with_volume || measured_boxes || measured_areas) {
     FaceCache& cache = face_cache();
     std::lock_guard lock(cache.mutex);
     prune_grown_face_cache();
@@ -281,6 +302,11 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
         entry.volume_valid = true;
       }
       if (slots.measured_box[i]) cached_face_entry(faces[i]).exact_box = slots.measured_box[i];
+      if (slots.area_computed[i]) {
+        FaceCacheEntry& entry = cached_face_entry(faces[i]);
+        entry.area = slots.bounded_area[i];
+        entry.area_valid = true;
+      }
       if (slots.new_record[i]) {
         FaceCacheEntry& entry = cached_face_entry(faces[i]);
         if (entry.export_values.empty()) entry.export_values = std::move(slots.record[i]);

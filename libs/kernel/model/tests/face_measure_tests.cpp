@@ -2,6 +2,7 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepGProp.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -73,6 +74,32 @@ TEST(FaceMeasure, CubeOfSide10MatchesTheWholeShapeAndReusesTheCache) {
     EXPECT_NEAR(sums.surface.Mass(), 0, 0);
     EXPECT_TRUE(sums.box.IsVoid());
     EXPECT_EQ(cached_volumes(cube), 6);
+  }
+}
+
+// A spline face's area costs an integration of its own: taken once, with the volume or alone, it is kept
+// in the face cache for both placements of the face, and gives the same value again.
+TEST(FaceMeasure, SplineFacesKeepTheirBoundedAreaInTheCache) {
+  clear_cache();
+  const TopoDS_Shape ball = BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeSphere(5).Shape()).Shape();
+  const auto cached_areas = [](const TopoDS_Shape& shape) {
+    std::lock_guard lock(face_cache().mutex);
+    int n = 0;
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+      const FaceCacheEntry* e = find_cached_face(ex.Current());
+      n += e && e->area_valid;
+    }
+    return n;
+  };
+  PropertySums first;
+  ASSERT_TRUE(properties_by_faces(ball, true, false, first, false));
+  EXPECT_NEAR(first.volume.Mass(), 4.0 / 3 * std::numbers::pi * 125, 1e-9);
+  EXPECT_EQ(first.surface.Mass(), 0.0);  // not asked for, though kept
+  EXPECT_EQ(cached_areas(ball), 1);
+  for (const TopoDS_Shape& shape : {ball, ball.Reversed()}) {
+    PropertySums again;
+    ASSERT_TRUE(properties_by_faces(shape, false, true, again, false));
+    EXPECT_NEAR(again.surface.Mass(), 4 * std::numbers::pi * 25, 1e-9);
   }
 }
 
