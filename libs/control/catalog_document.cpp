@@ -2,6 +2,12 @@
 #include "control/catalog_entries.hpp"
 
 namespace vx::control::entries {
+namespace {
+
+// More undo or redo steps than any history holds.
+constexpr std::uint64_t kMaxSteps = 1000000;
+
+}  // namespace
 
 ToolSpec ping_entry() {
   return tool_spec("ping", "Verifie que Vextrel repond : version, processus, fenetre ou non.",
@@ -41,14 +47,14 @@ ToolSpec save_document_entry() {
 
 ToolSpec undo_entry() {
   Properties p;
-  p.add("steps", typed_property("integer", "Nombre d'etapes (defaut 1)", "Number of steps (default 1)").minimum(1));
+  p.add("steps", typed_property("integer", "Nombre d'etapes (defaut 1)", "Number of steps (default 1)").minimum(1).maximum(kMaxSteps));
   return tool_spec("undo", "Annule les dernieres etapes de l'historique.", "Undoes the last steps of the history.",
                    std::move(p), {});
 }
 
 ToolSpec redo_entry() {
   Properties p;
-  p.add("steps", typed_property("integer", "Nombre d'etapes (defaut 1)", "Number of steps (default 1)").minimum(1));
+  p.add("steps", typed_property("integer", "Nombre d'etapes (defaut 1)", "Number of steps (default 1)").minimum(1).maximum(kMaxSteps));
   return tool_spec("redo", "Retablit des etapes annulees.", "Redoes undone steps.", std::move(p), {});
 }
 

@@ -153,7 +153,8 @@ ToolSpec close_dialog_entry() {
 
 ToolSpec get_history_entry() {
   Properties p;
-  p.add("limit", typed_property("integer", "Etapes faites rendues (defaut 50)", "Done steps returned (default 50)"));
+  p.add("limit",
+        typed_property("integer", "Etapes faites rendues (defaut 50)", "Done steps returned (default 50)").minimum(0));
   return tool_spec("get_history",
                    "Historique des modifications : libelles des etapes faites (les plus recentes en dernier) "
                    "et annulees, revision, repere de chronologie.",

@@ -142,8 +142,8 @@ ToolSpec import_file_entry() {
 ToolSpec set_parameter_entry() {
   Properties p;
   p.add("name", typed_property("string"));
-  p.add("expression",
-        typed_property("string", "Ex. \"25\", \"largeur / 2\", \"30 deg\"", "E.g. \"25\", \"width / 2\", \"30 deg\""));
+  p.add("expression", typed_property({"string", "number"}, "Ex. \"25\", \"largeur / 2\", \"30 deg\"",
+                                     "E.g. \"25\", \"width / 2\", \"30 deg\""));
   p.add("unit", typed_property("string", "Defaut length", "Default length").enum_of({"length", "angle", "scalar"}));
   p.add("scope", typed_property("string", "Defaut document", "Default document").enum_of({"document", "part"}));
   return tool_spec("set_parameter",
@@ -179,7 +179,8 @@ ToolSpec geometry_entry() {
   p.add("faces", typed_property("boolean", "Defaut vrai", "Default true"));
   p.add("edges", typed_property("boolean", "Defaut vrai", "Default true"));
   p.add("limit", typed_property("integer", "Nombre maximal de faces et d'aretes (defaut 400)",
-                                "Maximum number of faces and edges (default 400)"));
+                                "Maximum number of faces and edges (default 400)")
+                     .minimum(0));
   return tool_spec("geometry",
                    "Faces et aretes du corps de la piece active : indice (pour fillet, chamfer, shell, "
                    "create_sketch), nom topologique, type, aire / longueur, centre, normale, axe.",
@@ -245,8 +246,8 @@ ToolSpec export_entry() {
 ToolSpec screenshot_entry() {
   Properties p;
   p.add("path", typed_property("string"));
-  p.add("width", typed_property("integer", "Defaut 1024", "Default 1024"));
-  p.add("height", typed_property("integer", "Defaut 768", "Default 768"));
+  p.add("width", typed_property("integer", "Defaut 1024", "Default 1024").minimum(0));
+  p.add("height", typed_property("integer", "Defaut 768", "Default 768").minimum(0));
   p.add("view", typed_property("string", "Defaut iso (current avec camera)", "Default iso (current with camera)")
                     .enum_of({"iso", "top", "front", "right", "bottom", "back", "left", "current"}));
   p.add("display", typed_property("string", "Defaut : celui de la vue", "Default: that of the view")

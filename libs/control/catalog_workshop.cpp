@@ -58,15 +58,18 @@ ToolSpec close_workshop_entry() {
 ToolSpec create_form_entry() {
   Properties p;
   p.add("shape", typed_property("string").enum_of({"box", "plane", "cylinder", "sphere", "torus", "quadball"}));
-  p.add("size", any_property("Nombre ou liste", "Number or list"));
-  p.add("faces", any_property("Nombre ou liste (faces par direction)", "Number or list (faces per direction)"));
+  p.add("size", typed_property({"number", "array"}, "Nombre ou liste", "Number or list").items("number"));
+  p.add("faces", typed_property({"integer", "array"}, "Nombre ou liste (faces par direction)",
+                                "Number or list (faces per direction)")
+                     .minimum(1)
+                     .item_schema(typed_property("integer").minimum(1)));
   p.add("diameter", typed_property("number"));
   p.add("height", typed_property("number"));
   p.add("tube", typed_property("number"));
-  p.add("around", typed_property("integer"));
-  p.add("along", typed_property("integer"));
-  p.add("rings", typed_property("integer"));
-  p.add("section", typed_property("integer"));
+  p.add("around", typed_property("integer").minimum(1));
+  p.add("along", typed_property("integer").minimum(1));
+  p.add("rings", typed_property("integer").minimum(1));
+  p.add("section", typed_property("integer").minimum(1));
   p.add("position", vector3_property());
   p.add("smoothness", typed_property("integer"));
   p.add("operation", typed_property("string",

@@ -178,79 +178,9 @@ std::string range_text(bool whole, std::optional<double> min, std::optional<doub
   return text;
 }
 
-// The JSON kinds a schema's "type" names, as the refusal says them.
-std::string kind_text(std::string_view type) {
-  const bool en = i18n::ui_english();
-  if (type == "string") return en ? "a text" : "texte";
-  if (type == "integer") return en ? "a whole number" : "entier";
-  if (type == "number") return en ? "a number" : "nombre";
-  if (type == "boolean") return en ? "true or false" : "booleen";
-  if (type == "array") return en ? "a list" : "liste";
-  if (type == "object") return en ? "an object" : "objet";
-  return std::string(type);
-}
-
-bool has_kind(const Json& value, std::string_view type) {
-  if (type == "string") return value.is_string();
-  if (type == "integer") return value.is_number_integer();
-  if (type == "number") return value.is_number();
-  if (type == "boolean") return value.is_boolean();
-  if (type == "array") return value.is_array();
-  if (type == "object") return value.is_object();
-  if (type == "null") return value.is_null();
-  return true;
-}
-
 std::string expected_text(const std::string& name, const std::string& what, const Json& value) {
   const bool en = i18n::ui_english();
   return name + (en ? ": " : " : ") + what + (en ? " expected, " : " attendu, ") + compact(value);
-}
-
-// The first value of the tree whose kind its schema's "type" does not allow, inside objects with their
-// own properties and lists with an item schema, and lists of the wrong length.
-std::optional<std::string> type_error_in(const Json& schema, const Json& value, const std::string& name) {
-  if (const auto type = schema.find("type"); type != schema.end()) {
-    std::vector<std::string_view> types;
-    if (type->is_string()) types.push_back(type->get_ref<const std::string&>());
-    if (type->is_array())
-      for (const auto& t : *type)
-        if (t.is_string()) types.push_back(t.get_ref<const std::string&>());
-    if (!types.empty() && std::none_of(types.begin(), types.end(), [&](std::string_view t) { return has_kind(value, t); })) {
-      std::string what;
-      for (std::size_t i = 0; i < types.size(); ++i)
-        what += (i == 0 ? "" : i18n::ui_english() ? " or " : " ou ") + kind_text(types[i]);
-      return expected_text(name, what, value);
-    }
-  }
-  if (value.is_object()) {
-    if (const auto inner = schema.find("properties"); inner != schema.end() && inner->is_object())
-      for (const auto& [key, member] : value.items()) {
-        const auto member_schema = inner->find(key);
-        if (member_schema == inner->end() || !member_schema->is_object() || member.is_null()) continue;
-        if (auto error = type_error_in(*member_schema, member, name + "." + key)) return error;
-      }
-  }
-  if (value.is_array()) {
-    const auto min = number_member(schema, "minItems"), max = number_member(schema, "maxItems");
-    const auto n = static_cast<double>(value.size());
-    if ((min && n < *min) || (max && n > *max)) {
-      const bool en = i18n::ui_english();
-      std::string what = en ? "a list of " : "liste de ";
-      if (min && max && *min == *max)
-        what += bound_text(*min);
-      else if (min && max)
-        what += bound_text(*min) + (en ? " to " : " a ") + bound_text(*max);
-      else if (min)
-        what += (en ? "at least " : "au moins ") + bound_text(*min);
-      else
-        what += (en ? "at most " : "au plus ") + bound_text(*max);
-      return expected_text(name, what + (en ? " elements" : " elements"), value);
-    }
-    if (const auto items = schema.find("items"); items != schema.end() && items->is_object())
-      for (std::size_t i = 0; i < value.size(); ++i)
-        if (auto error = type_error_in(*items, value[i], name + "[" + std::to_string(i) + "]")) return error;
-  }
-  return std::nullopt;
 }
 
 std::optional<std::string> range_error_in(const Json& properties, const Json& args, const std::string& prefix);
@@ -276,7 +206,9 @@ std::optional<std::string> value_range_error(const Json& schema, const Json& val
   bool fits = true;
   if (value.is_number()) {
     const double v = value.get<double>();
-    fits = (!whole || value.is_number_integer()) && std::isfinite(v) && !(min && v < *min) && !(max && v > *max) &&
+    // A whole number written with a fraction part (40.0) is read as that number by the handlers.
+    fits = (!whole || value.is_number_integer() || v == std::trunc(v)) && std::isfinite(v) && !(min && v < *min) &&
+           !(max && v > *max) &&
            !(exclusive_min && v <= *exclusive_min) && !(exclusive_max && v >= *exclusive_max);
   } else {
     // Where the schema allows other kinds (a name, "F<n>", a list), those are the handler's to read.
@@ -296,19 +228,6 @@ std::optional<std::string> range_error_in(const Json& properties, const Json& ar
 }
 
 }  // namespace
-
-std::optional<std::string> argument_type_error(std::string_view tool, const Json& args) {
-  if (!args.is_object() || args.empty()) return std::nullopt;
-  const Json* properties = declared_properties(tool);
-  if (!properties) return std::nullopt;
-  for (const auto& [key, value] : args.items()) {
-    const auto schema = properties->find(key);
-    // Null stands for an argument left out.
-    if (schema == properties->end() || !schema->is_object() || value.is_null()) continue;
-    if (auto error = type_error_in(*schema, value, key)) return error;
-  }
-  return std::nullopt;
-}
 
 std::optional<std::string> out_of_range_error(std::string_view tool, const Json& args) {
   if (!args.is_object() || args.empty()) return std::nullopt;

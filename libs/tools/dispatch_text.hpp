@@ -22,11 +22,6 @@ Read<const Json*> checked_arguments(const Json& args);
 // the nearest in spelling first: "argument inconnu : distnace (arguments de extrude : distance, distance2, ...)". None
 // for a tool the catalogue does not hold. English: "unknown argument: distnace (extrude takes: ...)".
 std::optional<std::string> unknown_argument_error(std::string_view tool, const Json& args);
-// The first argument whose JSON kind its catalogue schema's type does not allow (inside objects with
-// their own properties and lists with an item schema; lists of a declared length), refused with what
-// was expected: "frame_rate : booleen attendu, 5" / "frame_rate: true or false expected, 5". Null counts
-// as left out. None when every kind fits or the catalogue does not hold the tool.
-std::optional<std::string> argument_type_error(std::string_view tool, const Json& args);
 // The first argument outside the range the tool's catalogue schema declares for it (minimum, maximum,
 // their exclusive forms; a whole number where the type is "integer"), refused with that range:
 // "count : entier de 2 a 10 000 attendu, 2.5" / "count: a whole number from 2 to 10,000 expected, 2.5".

@@ -298,7 +298,7 @@ const PropsRow kProps[] = {
     {"chamfer", "edges:any distance:number name:string"},
     {"shell", "faces:array thickness:number name:string"},
     {"import_file", "path:string operation:string"},
-    {"set_parameter", "name:string expression:string unit:string scope:string"},
+    {"set_parameter", "name:string expression:string|number unit:string scope:string"},
     {"remove_parameter", "name:string scope:string"},
     {"bind", "feature:integer|string field:string expression:string|null"},
     {"geometry", "part:integer|string faces:boolean edges:boolean limit:integer"},
@@ -376,7 +376,7 @@ const PropsRow kProps[] = {
     {"get_assembly_json", "assembly:integer|string"},
     {"update_assembly_json", "changes:object assembly:integer|string"},
     {"create_form",
-     "shape:string size:any faces:any diameter:number height:number tube:number around:integer along:integer "
+     "shape:string size:number|array faces:integer|array diameter:number height:number tube:number around:integer along:integer "
      "rings:integer section:integer position:array smoothness:integer operation:string name:string"},
     {"form_info", "id:integer|string"},
     {"edit_form", "id:integer|string operations:array smoothness:integer"},
@@ -580,7 +580,8 @@ TEST(Catalog, PropertySchemasUseTheSmallVocabulary) {
                                          "exclusiveMaximum",
                                          "properties"};
   const std::set<std::string> types = {"string", "integer",        "number",         "boolean",     "object",
-                                       "array",  "integer|string", "string|integer", "string|null", "any"};
+                                       "array",  "integer|string", "string|integer", "string|null", "any",
+                                       "integer|array", "number|array", "string|number"};
   for (const auto& tool : build_tool_catalog()) {
     for (const auto& [key, schema] : tool.input_schema.at("properties").items()) {
       SCOPED_TRACE(std::string(tool.name) + "." + key);
@@ -604,7 +605,7 @@ TEST(Catalog, PropertySchemasUseTheSmallVocabulary) {
         EXPECT_TRUE(schema.at("properties").is_object());
       }
       if (schema.contains("items")) {
-        EXPECT_EQ(type_text(schema), "array");
+        EXPECT_TRUE(type_text(schema).ends_with("array")) << type_text(schema);
         EXPECT_TRUE(schema.at("items").contains("type"));
       }
     }
@@ -641,7 +642,7 @@ TEST(Catalog, SharedFormsReadAlike) {
   EXPECT_EQ(record::to_compact(property(entry(catalog, "extrude"), "profiles").at("items")),
             R"({"items":{"type":"number"},"maxItems":2,"minItems":2,"type":"array"})");
   EXPECT_EQ(record::to_compact(property(entry(catalog, "undo"), "steps")),
-            R"j({"description":"Nombre d'etapes (defaut 1)","minimum":1,"type":"integer"})j");
+            R"j({"description":"Nombre d'etapes (defaut 1)","maximum":1000000,"minimum":1,"type":"integer"})j");
   for (const char* tool : {"create_sketch", "add_to_sketch"}) {
     const Json& p = property(entry(catalog, tool), "entities");
     EXPECT_EQ(p.at("description"), kSketchText) << tool;

@@ -77,11 +77,43 @@ TEST(ToolDispatch, NumbersOutsideTheSchemasRangesAreRefused) {
        "radius: a positive number expected, -2"},
       {"chamfer", R"({"edges": "all", "distance": 0})", "distance : nombre positif attendu, 0",
        "distance: a positive number expected, 0"},
-      {"undo", R"({"steps": 0})", "steps : entier d'au moins 1 attendu, 0",
-       "steps: a whole number of at least 1 expected, 0"},
+      {"undo", R"({"steps": 0})", "steps : entier de 1 a 1 000 000 attendu, 0",
+       "steps: a whole number from 1 to 1,000,000 expected, 0"},
   };
   expect_errors(app, cases);
   EXPECT_TRUE(active_part_of(app).features.empty());
+}
+
+// Counts, sizes and limits that are no such number are refused before any handler reads them, with
+// the argument and the range it wants: nothing is taken as a default, clamped from below or run as a
+// huge loop. List elements are checked one by one.
+TEST(ToolDispatch, CountsSizesAndLimitsOutsideTheirRangesAreRefused) {
+  auto app = fresh_state();
+  const ErrorRow cases[] = {
+      {"screenshot", R"({"width": -1})", "width : entier d'au moins 0 attendu, -1",
+       "width: a whole number of at least 0 expected, -1"},
+      {"create_form", R"({"shape": "box", "faces": [-1, 2, 2]})", "faces[0] : entier d'au moins 1 attendu, -1",
+       "faces[0]: a whole number of at least 1 expected, -1"},
+      {"create_form", R"({"shape": "box", "faces": [2, "x", 2]})", "faces[1] : entier d'au moins 1 attendu, \"x\"",
+       "faces[1]: a whole number of at least 1 expected, \"x\""},
+      {"create_form", R"({"shape": "quadball", "faces": 0})", "faces : entier d'au moins 1 attendu, 0",
+       "faces: a whole number of at least 1 expected, 0"},
+      {"create_form", R"({"shape": "sphere", "around": "8"})", "around : entier d'au moins 1 attendu, \"8\"",
+       "around: a whole number of at least 1 expected, \"8\""},
+      {"geometry", R"({"limit": -1})", "limit : entier d'au moins 0 attendu, -1",
+       "limit: a whole number of at least 0 expected, -1"},
+      {"get_history", R"({"limit": 2.5})", "limit : entier d'au moins 0 attendu, 2.5",
+       "limit: a whole number of at least 0 expected, 2.5"},
+      {"redo", R"({"steps": 18446744073709551615})", "steps : entier de 1 a 1 000 000 attendu, 18446744073709551615",
+       "steps: a whole number from 1 to 1,000,000 expected, 18446744073709551615"},
+      {"undo", R"({"steps": 1e18})", "steps : entier de 1 a 1 000 000 attendu, 1e18",
+       "steps: a whole number from 1 to 1,000,000 expected, 1e18"},
+  };
+  expect_errors(app, cases);
+  EXPECT_TRUE(active_part_of(app).features.empty());
+  // Null stands for an argument left out; a whole number written with a fraction part is that number.
+  EXPECT_EQ(ok(app, "undo", R"({"steps": null})")["steps"], Json::array());
+  EXPECT_EQ(ok(app, "undo", R"({"steps": 2.0})")["steps"], Json::array());
 }
 
 // Every range the catalogue declares holds at its bounds and refuses just beyond them.
@@ -225,7 +257,7 @@ TEST(ToolDispatch, HistoryToolsOverARealPart) {
   EXPECT_EQ(undone["can_undo"], false);
   EXPECT_EQ(undone["can_redo"], true);
   EXPECT_TRUE(active_part_of(app).features.empty());
-  EXPECT_EQ(call(app, "redo", R"({"steps": -2})"), "error: steps : entier d'au moins 1 attendu, -2");
+  EXPECT_EQ(call(app, "redo", R"({"steps": -2})"), "error: steps : entier de 1 a 1 000 000 attendu, -2");
   EXPECT_EQ(ok(app, "redo", R"({"steps": 1})")["steps"].size(), 1u);
   EXPECT_EQ(active_part_of(app).features.size(), 1u);
 }
@@ -392,7 +424,7 @@ TEST(ToolDispatch, HistoryLimitsMoveTargetsAndRollbackEnds) {
     std::size_t listed;
   };
   const Limit limits[] = {
-      {R"({"limit": 0})", 0}, {R"({"limit": 3})", 3}, {R"({"limit": 2.5})", 5}, {R"({"limit": "3"})", 5}, {"{}", 5}};
+      {R"({"limit": 0})", 0}, {R"({"limit": 3})", 3}, {R"({"limit": null})", 5}, {"{}", 5}};
   for (const Limit& l : limits) {
     Json history = ok(app, "get_history", l.args);
     EXPECT_EQ(history["done"].size(), l.listed) << l.args;

@@ -65,8 +65,9 @@ TEST(PartDataTools, GeometryLimitsAndLists) {
   EXPECT_EQ(all["faces"].size(), 6u);
   EXPECT_EQ(all["edge_count"], 12u);
   EXPECT_EQ(all["bodies"][0]["faces"], json("[0, 6]"));
+  // A limit that is no count is refused, not read as no limit.
   for (const char* limit : {R"({"limit": 2.5})", R"({"limit": -1})", R"({"limit": "3"})"})
-    EXPECT_EQ(ok(app, "geometry", limit), all) << limit;
+    EXPECT_EQ(call(app, "geometry", limit).rfind("error: limit : entier d'au moins 0 attendu, ", 0), 0u) << limit;
   Json none = ok(app, "geometry", R"({"limit": 0})");
   EXPECT_EQ(none["faces"], json("[]"));
   EXPECT_EQ(none["edges"], json("[]"));

@@ -165,7 +165,7 @@ TEST(WorkspaceTools, SetViewTurnsFitsAndAppliesTheCamera) {
       {"set_view", R"({"camera": {"target": [1, 2]}})", "camera.target : [x, y, z] attendu",
        "camera.target : [x, y, z] expected"},
       {"screenshot", "{}", "aucun GPU disponible pour la capture", "no GPU available for the capture"},
-      {"screenshot", R"({"view": "nope", "width": -3})", "aucun GPU disponible pour la capture",
+      {"screenshot", R"({"view": "nope", "width": 3})", "aucun GPU disponible pour la capture",
        "no GPU available for the capture"},
   };
   expect_errors(app, rows);
