@@ -527,9 +527,11 @@ class WindowTest : public ::testing::Test {
   }
 
   // Closes the window as a window manager would; the exit status.
+  // The end (the session written, the job threads joined) is the slowest step of a sanitized program on a
+  // loaded machine: twice the patience of any other wait.
   std::optional<int> close() {
     EXPECT_TRUE(request_close(server_->display, *window_));
-    return wait_exit(app_, 60s);
+    return wait_exit(app_, 2 * patience());
   }
 
   std::vector<std::string> log_lines() const {

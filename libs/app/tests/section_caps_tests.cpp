@@ -94,10 +94,13 @@ TEST(SectionCaps, HiddenFacesAreLeftOutAndChangeTheKey) {
   EXPECT_EQ(kept.size(), faces.size() - 2);
   EXPECT_FALSE(std::ranges::binary_search(kept, 0u) || std::ranges::binary_search(kept, 2u));
 
-  update_cap_outline(app);
+  const Clock::time_point t0 = Clock::now();
+  update_cap_outline(app, t0);
   const auto first = *app.interaction->section_caps->key;
   for (std::uint32_t f = 0; f < faces.size(); ++f) app.viewport.hidden_faces.push_back(f);
-  update_cap_outline(app);
+  // A first cut that took long (a loaded machine) makes the next one wait until the key has rested.
+  update_cap_outline(app, t0);
+  update_cap_outline(app, t0 + std::chrono::milliseconds(200));
   EXPECT_FALSE(*app.interaction->section_caps->key == first);
   EXPECT_FALSE(drawable_caps(app));  // every face hidden: nothing to cap
 }
