@@ -393,6 +393,40 @@ void BM_VtuBesideBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_VtuBesideBlocks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
+// Stop during a long meshing (a 100 x 40 x 20 block at 1 mm, ten-node elements), as the ribbon's Stop does:
+// the time from the Stop to an idle study (target: within a second). The window test of the same Stop only
+// waits for the idle study.
+void BM_MeshingStopToIdle(benchmark::State& state) {
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  if (!add_box(app, 100, 40, 20)) return state.SkipWithError("no block");
+  doc::Simulation settings = app::active_study(app);
+  settings.mesh.order = doc::ElementOrder::Quadratic;
+  settings.mesh.size = 1.0;
+  app::commit_study_change(app, std::move(settings), "bench", false);
+  const auto poll_while = [&](auto&& more) {
+    while (more()) {
+      std::this_thread::sleep_for(1ms);
+      app::poll_simulation_jobs(app);
+    }
+  };
+  double worst = 0;
+  for (auto _ : state) {
+    app::start_simulation_action(app, app::SimAction::Mesh);
+    const auto started = std::chrono::steady_clock::now();
+    // Half a second into the work, well past its start.
+    poll_while([&] { return app::simulation_busy(*app.simulation) && std::chrono::steady_clock::now() - started < 500ms; });
+    if (!app::simulation_busy(*app.simulation)) return state.SkipWithError("the 1 mm mesh ended before the Stop");
+    const auto stopped = std::chrono::steady_clock::now();
+    app::start_simulation_action(app, app::SimAction::Cancel);
+    poll_while([&] { return app::simulation_busy(*app.simulation); });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    state.SetIterationTime(seconds);
+    worst = std::max(worst, seconds);
+  }
+  state.counters["worst_ms"] = 1000 * worst;
+}
+BENCHMARK(BM_MeshingStopToIdle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 // The topology optimisation of a 20 x 20 x 100 steel beam (about 2,700 ten-node elements) held at one
 // end and loaded at the other, through the job a `simulation_run` with action "optimize" starts: 40
 // iterations (target 10 s), idle and under one busy process per core (target 1.5 times idle).
