@@ -1,4 +1,8 @@
 #include <fmt/format.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <system_error>
 
 #include "io/model_export/model_writers.hpp"
 #include "kernel/adapter/exchange_calls.hpp"
@@ -10,6 +14,15 @@ namespace {
 
 ExchangeError message(std::string_view fr, std::string_view en) {
   return exchange_error::Write{std::string(i18n::model(fr, en))};
+}
+
+std::error_code disk_failure(int error, const std::filesystem::path& written) {
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO)
+    return {error, std::generic_category()};
+  struct statvfs fs {};
+  const std::filesystem::path folder = written.has_parent_path() ? written.parent_path() : ".";
+  if (::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0) return std::make_error_code(std::errc::no_space_on_device);
+  return {};
 }
 
 bool empty_structure(const ExportNode& node) {
@@ -67,10 +80,14 @@ std::expected<void, ExchangeError> write_xde_file(const std::filesystem::path& p
   // The kernel writes by name: it gets the temporary file, which replaces `path` only once it is whole.
   auto written = persist::write_file_atomically_by(path, [&](const std::filesystem::path& temporary) {
     const std::string name = temporary.string();
+    errno = 0;
     const bool ok =
         step ? document.write()->write_step(name, format == 0 ? "AP214IS" : "AP242DIS", unit, options.precision)
              : document.write()->write_iges(name, unit);
     if (ok) return std::error_code{};
+    // The kernel only says that it failed: a full disk (or a file size limit) is told by the system's
+    // own error left from the failed write, or by the file system having no room left.
+    if (const std::error_code cause = disk_failure(errno, temporary)) return cause;
     kernel_failed = true;
     return std::make_error_code(std::errc::io_error);
   });

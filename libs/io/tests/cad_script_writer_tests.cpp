@@ -380,6 +380,15 @@ TEST(CadScriptDispatch, FilesAndFolders) {
   EXPECT_EQ(unnamed->filename(), "Vextrel");
   EXPECT_TRUE(std::filesystem::exists(*unnamed / "Vextrel.manifest"));
 
+  // A script the disk refuses takes away the folders made for it: nothing is left behind.
+  {
+    const test::FileSizeLimit limit(16);
+    const auto refused = write_cad_script(false, x, dir.path() / "new" / "deeper" / "p.py");
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), std::errc::file_too_large);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "new"));
+
   // A folder that cannot be made: its parent is a file.
   dir.write("blocker", "x");
   const auto blocked = write_cad_script(false, x, dir.path() / "blocker" / "p.py");

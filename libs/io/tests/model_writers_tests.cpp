@@ -318,6 +318,34 @@ TEST(XdeWriter, AssemblyStructureUnitsAndFailures) {
   EXPECT_TRUE(no_temporary_in(dir.path()));
 }
 
+// A write that the disk refuses says why, names the file and leaves nothing behind, the kernel's
+// STEP and IGES writers too (which say no more than that they failed).
+TEST(ModelWriters, AWriteTheDiskRefusesSaysWhyAndLeavesNothing) {
+  ScratchDir dir;
+  const auto shape = demo_part();
+  const std::vector<ExportBody> bodies{{"bracket", std::nullopt, &shape}};
+  const struct {
+    const char* file;
+    std::function<std::expected<void, ExchangeError>(const fs::path&)> write;
+  } cases[] = {
+      {"a.step", [&](const fs::path& p) { return write_xde_file(p, 0, bodies, std::nullopt, {}); }},
+      {"b.igs", [&](const fs::path& p) { return write_xde_file(p, 2, bodies, std::nullopt, {}); }},
+      {"c.stl", [&](const fs::path& p) { return write_stl_file(shape, p); }},
+  };
+  i18n::LanguageScope english(true);
+  for (const auto& c : cases) {
+    const fs::path path = dir.path() / c.file;
+    std::expected<void, ExchangeError> written;
+    {
+      const test::FileSizeLimit limit(512);
+      written = c.write(path);
+    }
+    ASSERT_FALSE(written) << c.file;
+    EXPECT_EQ(exchange_error_text(written.error()), "cannot write " + path.string() + ": file too large") << c.file;
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 // Every model writer refuses a target that is not a regular file before writing anything, naming it;
 // a symbolic link to a regular file still replaces the file it names.
 TEST(ModelWriters, ATargetThatIsNotARegularFileIsRefusedAndALinkIsFollowed) {

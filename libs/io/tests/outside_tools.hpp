@@ -1,6 +1,9 @@
 #pragma once
 // Running the real readers (ezdxf, qpdf, poppler, librsvg) on files the writers made, and reading back
 // the pictures they render.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -39,6 +42,29 @@ struct GreyImage {
   std::uint8_t at(std::uint32_t x, std::uint32_t y) const { return pixels[std::size_t(y) * width + x]; }
   // The darkest pixel in a square window around (x, y), clamped to the picture.
   std::uint8_t darkest_near(std::uint32_t x, std::uint32_t y, std::uint32_t radius) const;
+};
+
+// While it lives, writes that would make a file larger than `bytes` fail with EFBIG, as writes to a
+// full disk fail with ENOSPC: the writers' handling of a failed write is tried without a mount.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_signal_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t old_signal_ = SIG_DFL;
 };
 
 // All bytes of a file; empty when it cannot be read.
