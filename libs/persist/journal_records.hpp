@@ -1,6 +1,6 @@
 #pragma once
 // Descriptors of the records that only document files hold: the envelope as read, the document root,
-// the undo journal with its entries and the thirteen step records. Compiled once, in journal_records.cpp
+// the undo journal with its entries and the fourteen step records. Compiled once, in journal_records.cpp
 // (root and envelope), journal_part_steps.cpp and journal_document_steps.cpp (steps, entries, journal).
 #include <optional>
 #include <tuple>
@@ -17,10 +17,11 @@
 
 
 namespace vx::persist {
-inline constexpr std::array<std::string_view, 13> kStepNames = {
+// RenameItem came last: files written before it never hold index 13.
+inline constexpr std::array<std::string_view, 14> kStepNames = {
     "AddFeature",      "RemoveFeature",   "MoveFeature",    "ReplaceFeature", "ReplacePart",
     "SetParameters",   "SetBindings",     "ReplaceAssembly", "ReplaceDocument", "ReplaceDrawing",
-    "SetAppearance",   "SetRender",       "SetAppearances"};
+    "SetAppearance",   "SetRender",       "SetAppearances", "RenameItem"};
 }  // namespace vx::persist
 template <>
 struct vx::record::Codec<vx::doc::Step> : vx::record::RecordVariantCodec<vx::doc::Step, vx::persist::kStepNames> {};
@@ -50,6 +51,7 @@ VX_RECORD(vx::doc::step::SetAppearance, VX_F(part), VX_F(after),
           VX_F(before, vx::record::via<vx::persist::TwoLevelCodec<vx::doc::Appearance>>()))
 VX_RECORD(vx::doc::step::SetRender, VX_F(after), VX_F(label), VX_F(before))
 VX_RECORD(vx::doc::step::SetAppearances, VX_F(part), VX_F(after), VX_F(label), VX_F(before))
+VX_RECORD(vx::doc::step::RenameItem, VX_F(item), VX_F(after), VX_F(label), VX_F(before))
 VX_RECORD(vx::doc::Entry, VX_F(label), VX_F(step))
 VX_RECORD(vx::doc::Journal, VX_F(done, vx::record::def()), VX_F(undone, vx::record::def()))
 VX_RECORD(vx::persist::Envelope, VX_F(document), VX_F(history, vx::record::def()), VX_F(files, vx::record::def()))
@@ -69,6 +71,7 @@ VX_RECORD_EXTERN(vx::doc::step::ReplaceDrawing)
 VX_RECORD_EXTERN(vx::doc::step::SetAppearance)
 VX_RECORD_EXTERN(vx::doc::step::SetRender)
 VX_RECORD_EXTERN(vx::doc::step::SetAppearances)
+VX_RECORD_EXTERN(vx::doc::step::RenameItem)
 VX_RECORD_EXTERN(vx::doc::Entry)
 VX_RECORD_EXTERN(vx::doc::Journal)
 VX_RECORD_EXTERN(vx::persist::Envelope)

@@ -359,20 +359,15 @@ bool rename_root_after_file(AppState& app, const std::filesystem::path& path) {
   const std::string stem = stem_text(path);
   const auto root = document_root_item(*app.document);
   if (!root) return false;
-  // The name is checked on the document itself: the copy that records the step is made only for a rename.
-  auto root_name = [&root](doc::Document& d) -> std::string* {
-    if (const auto* p = std::get_if<doc::document_item::Part>(&*root); p && p->value < d.parts.size())
-      return &d.parts[p->value].name;
-    if (const auto* a = std::get_if<doc::document_item::Assembly>(&*root); a && a->value < d.assemblies.size())
-      return &d.assemblies[a->value].name;
-    return nullptr;
-  };
-  const std::string* current = root_name(*app.document);
+  const std::string* current = nullptr;
+  if (const auto* p = std::get_if<doc::document_item::Part>(&*root); p && p->value < app.document->parts.size())
+    current = &app.document->parts[p->value].name;
+  else if (const auto* a = std::get_if<doc::document_item::Assembly>(&*root);
+           a && a->value < app.document->assemblies.size())
+    current = &app.document->assemblies[a->value].name;
   if (!current || *current == stem) return false;
-  const std::string label = fmt::format("{} {} -> {}", i18n::model("Renommer", "Rename"), *current, stem);
-  doc::Document copy = *app.document;
-  *root_name(copy) = stem;
-  return replace_document(app, std::move(copy), label);
+  std::string label = fmt::format("{} {} -> {}", i18n::model("Renommer", "Rename"), *current, stem);
+  return rename_item(app, *root, stem, std::move(label));
 }
 
 void remember_recent_file(AppState& app, const std::filesystem::path& path) {

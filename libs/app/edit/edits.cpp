@@ -141,6 +141,11 @@ bool replace_document(AppState& app, doc::Document document, std::string label) 
   return recorded(app, record_replace_document(*app.journal, *app.document, std::move(document), std::move(label)));
 }
 
+bool rename_item(AppState& app, doc::DocumentItem item, std::string name, std::string label) {
+  return recorded(app, doc::apply_and_record(*app.journal, *app.document,
+                                             doc::step::RenameItem{item, std::move(name), std::move(label), std::nullopt}));
+}
+
 bool replace_drawing(AppState& app, doc::Index index, doc::Drawing drawing, std::string label) {
   return recorded(app,
                   record_replace_drawing(*app.journal, *app.document, index, std::move(drawing), std::move(label)));

@@ -36,6 +36,8 @@ void move_selected_feature(AppState& app, int offset);
 // A feature to a position of the history (past the end: last). True when the step was recorded.
 bool move_feature(AppState& app, doc::FeatureId id, doc::Index position);
 bool replace_document(AppState& app, doc::Document document, std::string label);
+// A new name for a part, an assembly or a drawing, as one step that holds the two names only.
+bool rename_item(AppState& app, doc::DocumentItem item, std::string name, std::string label);
 bool replace_drawing(AppState& app, doc::Index index, doc::Drawing drawing, std::string label);
 // Suspends or resumes the selected feature.
 void toggle_suppressed(AppState& app);

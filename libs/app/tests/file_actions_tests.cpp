@@ -465,6 +465,35 @@ TEST(Saving, TheFileNamesTheRootAndTheDocumentCountsAsSaved) {
   EXPECT_EQ(app.document_path, folder.path() / "model.step.vxtl");
 }
 
+TEST(Saving, EachSaveAsAddsOnlyTheNamesToTheFile) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  AppState app = fresh();
+  // About 100 KB of document, so that a step holding copies of it would show in the file's size.
+  for (int i = 0; i < 2000; ++i)
+    app.document->parameters.push_back({"p" + std::to_string(i), "10 mm + 2 mm * " + std::to_string(i)});
+  std::vector<std::uintmax_t> sizes;
+  for (const char* name : {"a", "bb", "ccc", "dddd"}) {
+    ASSERT_TRUE(save_document_to(app, folder.path() / name));
+    sizes.push_back(fs::file_size(folder.path() / (std::string(name) + ".vxtl")));
+  }
+  ASSERT_GT(sizes[0], 50'000u);
+  for (std::size_t i = 1; i < sizes.size(); ++i) EXPECT_LT(sizes[i], sizes[i - 1] + 1'000) << i;
+  ASSERT_EQ(app.journal->done.size(), 4u);
+  for (const doc::Step& step : app.journal->done) EXPECT_TRUE(std::holds_alternative<doc::step::RenameItem>(step));
+
+  // The file holds the renamings, and they undo on the document read back.
+  auto reread = persist::read_document_file(folder.path() / "dddd.vxtl");
+  ASSERT_TRUE(reread);
+  ASSERT_EQ(reread->history.done.size(), 4u);
+  EXPECT_EQ(doc::history_step_label(reread->history.done[3]), "Rename ccc -> dddd");
+  doc::UndoJournal journal = reread->history;
+  doc::Document document = reread->document;
+  ASSERT_TRUE(doc::undo_history_step(journal, document));
+  EXPECT_EQ(document.parts[0].name, "ccc");
+  EXPECT_EQ(document.parameters, app.document->parameters);
+}
+
 TEST(Saving, AFailedSaveChangesNothingAndDropsTheWaitingAction) {
   TempFolder folder;
   AppState app = fresh();

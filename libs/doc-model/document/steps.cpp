@@ -279,6 +279,33 @@ void revert(step::SetAppearances& s, Document& d) {
   if (s.part < d.parts.size() && s.before) d.parts[s.part].appearances = *s.before;
 }
 
+// The name field of the item, or null when the index names none.
+std::string* item_name(const DocumentItem& item, Document& d) {
+  return std::visit(
+      record::overloaded{
+          [&](const document_item::Part& p) { return p.value < d.parts.size() ? &d.parts[p.value].name : nullptr; },
+          [&](const document_item::Assembly& a) {
+            return a.value < d.assemblies.size() ? &d.assemblies[a.value].name : nullptr;
+          },
+          [&](const document_item::Drawing& w) {
+            return w.value < d.drawings.size() ? &d.drawings[w.value].name : nullptr;
+          },
+      },
+      item);
+}
+
+EditResult apply(step::RenameItem& s, Document& d) {
+  std::string* name = item_name(s.item, d);
+  if (!name) return fail(edit_error::NotFound{});
+  std::string old = std::exchange(*name, s.after);
+  if (!s.before) s.before = std::move(old);
+  return {};
+}
+
+void revert(step::RenameItem& s, Document& d) {
+  if (std::string* name = item_name(s.item, d); name && s.before) *name = *s.before;
+}
+
 // Step labels are shown in the window's undo menu and history, so they follow the interface language.
 std::string named(std::string_view fr, std::string_view en, const std::string& name) {
   return fmt::format(fmt::runtime(ui(fr, en)), name);
@@ -310,6 +337,7 @@ std::string step_label(const Step& step) {
           },
           [](const step::SetRender& s) { return s.label; },
           [](const step::SetAppearances& s) { return s.label; },
+          [](const step::RenameItem& s) { return s.label; },
       },
       step);
 }

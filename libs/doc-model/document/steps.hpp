@@ -1,5 +1,5 @@
 #pragma once
-// The 13 kinds of undo step. Each is built with its optional fields empty; its first successful
+// The 14 kinds of undo step. Each is built with its optional fields empty; its first successful
 // `apply` records what it replaced, later applies keep that record, and `revert` puts it back.
 // Steps own their records: applying or reverting puts copies into the document.
 #include <optional>
@@ -9,6 +9,7 @@
 
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/edit_error.hpp"
+#include "doc-model/records/view_records.hpp"
 
 namespace vx::doc {
 
@@ -125,13 +126,23 @@ struct SetAppearances {
   bool operator==(const SetAppearances&) const = default;
 };
 
+// A new name for a part, an assembly or a drawing. It holds the two names only, so that naming the
+// root item after its file on each save-as or open keeps the history (and the saved file) small.
+struct RenameItem {
+  DocumentItem item = document_item::Part{};
+  std::string after;
+  std::string label;
+  std::optional<std::string> before;
+  bool operator==(const RenameItem&) const = default;
+};
+
 }  // namespace step
 
-// The kinds in their stored order.
+// The kinds in their stored order; kinds that came later are added at the end, so older files read.
 using Step =
     std::variant<step::AddFeature, step::RemoveFeature, step::MoveFeature, step::ReplaceFeature, step::ReplacePart,
                  step::SetParameters, step::SetBindings, step::ReplaceAssembly, step::ReplaceDocument,
-                 step::ReplaceDrawing, step::SetAppearance, step::SetRender, step::SetAppearances>;
+                 step::ReplaceDrawing, step::SetAppearance, step::SetRender, step::SetAppearances, step::RenameItem>;
 
 // The step's text in the language of the moment (labels given by an edit are returned as stored).
 std::string step_label(const Step& step);

@@ -181,6 +181,32 @@ TEST(Steps, PinTheActivePartAndRefuseMissingParts) {
   }
 }
 
+TEST(RenameItemStep, NamesEachKindOfItemAndRefusesAMissingOne) {
+  Document d = document_with(three_feature_part());
+  d.assemblies.push_back(Assembly{});
+  d.assemblies[0].name = "A";
+  d.drawings.push_back(Drawing{});
+  d.drawings[0].name = "D";
+  const Document start = d;
+  for (const DocumentItem item : {DocumentItem{document_item::Part{0}}, DocumentItem{document_item::Assembly{0}},
+                                  DocumentItem{document_item::Drawing{0}}}) {
+    Step s = step::RenameItem{item, "new", "L", std::nullopt};
+    ASSERT_TRUE(apply_step(s, d));
+    const std::string renamed = item.index() == 0 ? d.parts[0].name
+                                : item.index() == 1 ? d.assemblies[0].name
+                                                    : d.drawings[0].name;
+    EXPECT_EQ(renamed, "new");
+    EXPECT_TRUE(std::get<step::RenameItem>(s).before);
+    EXPECT_EQ(step_label(s), "L");
+    revert_step(s, d);
+    EXPECT_EQ(d, start);
+  }
+  Step missing = step::RenameItem{document_item::Drawing{4}, "new", "L", std::nullopt};
+  EXPECT_FALSE(apply_step(missing, d));
+  revert_step(missing, d);
+  EXPECT_EQ(d, start);
+}
+
 TEST(SetParametersStep, ScopesAndFirstBefore) {
   Document d = new_document();
   d.parameters = {{"a", "1", Unit::Length}};

@@ -1,4 +1,4 @@
-// The undo history as the document file holds it: journal, entries, the thirteen steps and the
+// The undo history as the document file holds it: journal, entries, the fourteen steps and the
 // parameter scope. JSON text in, the value read written back compactly (or the reading error).
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(FileJournal, StepFormsAndErrors) {
       {step, R"({"Undo":{}})",
        "unknown variant `Undo`, expected one of `AddFeature`, `RemoveFeature`, `MoveFeature`, `ReplaceFeature`, "
        "`ReplacePart`, `SetParameters`, `SetBindings`, `ReplaceAssembly`, `ReplaceDocument`, `ReplaceDrawing`, "
-       "`SetAppearance`, `SetRender`, `SetAppearances`"},
+       "`SetAppearance`, `SetRender`, `SetAppearances`, `RenameItem`"},
       {step, R"({"MoveFeature":[7,2,null,0]})", R"({"MoveFeature":{"from":null,"id":7,"part":0,"to":2}})"},
       {step, R"({"MoveFeature":{"id":7,"to":2,"from":null,"part":0}})",
        R"({"MoveFeature":{"from":null,"id":7,"part":0,"to":2}})"},
@@ -74,6 +74,12 @@ TEST(FileJournal, StepFormsAndErrors) {
       {step, R"({"ReplaceDrawing":{"index":0,"after":null}})", "missing field `label`"},
       {step, R"({"SetAppearances":{"part":0,"after":[],"label":"L","extra":true}})",
        R"({"SetAppearances":{"after":[],"before":null,"label":"L","part":0}})"},
+      // A renaming holds the item and its two names, nothing of the document.
+      {step, R"({"RenameItem":{"item":{"Assembly":1},"after":"b","label":"L","before":"a"}})",
+       R"({"RenameItem":{"after":"b","before":"a","item":{"Assembly":1},"label":"L"}})"},
+      {step, R"({"RenameItem":[{"Part":0},"b","L",null]})",
+       R"({"RenameItem":{"after":"b","before":null,"item":{"Part":0},"label":"L"}})"},
+      {step, R"({"RenameItem":{"item":{"Part":0},"label":"L"}})", "missing field `after`"},
   });
 }
 
