@@ -18,6 +18,7 @@
 #include "features/evaluate.hpp"
 #include "kernel/traits/curves.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/posix/write_target.hpp"
 #include "persist/config.hpp"
 #include "persist/document_io.hpp"
 #include "tools/dispatch.hpp"
@@ -39,6 +40,29 @@ std::string unknown_exchange_format() {
 
 std::string file_not_found(const std::string& path) {
   return std::string(i18n::ui("fichier introuvable : ", "file not found : ")) + path;
+}
+
+// A NUL byte would cut the path short at the system: such a path is refused as given, the byte shown.
+std::optional<std::string> nul_byte_refusal(const std::string& path) {
+  if (path.find('\0') == std::string::npos) return std::nullopt;
+  return std::string(posix::write_error_pair(path, posix::make_error_code(posix::FileError::NulByteInPath)).ui());
+}
+
+// Why a file to import cannot be read at that path, naming the path; none when it is a regular file.
+std::optional<std::string> import_path_refusal(const std::string& path) {
+  if (auto refused = nul_byte_refusal(path)) return refused;
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  // A folder is no file of that name.
+  if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return file_not_found(path);
+  if (std::filesystem::is_regular_file(status)) return std::nullopt;
+  const i18n::TextPair kind = std::filesystem::is_fifo(status)      ? i18n::TextPair{"un tube nomme", "a named pipe"}
+                              : std::filesystem::is_socket(status)  ? i18n::TextPair{"une socket", "a socket"}
+                              : std::filesystem::is_block_file(status) || std::filesystem::is_character_file(status)
+                                  ? i18n::TextPair{"un peripherique", "a device"}
+                                  : i18n::TextPair{"pas un fichier ordinaire", "not a regular file"};
+  return path + std::string(i18n::ui(" : chemin refuse, c'est ", " : path refused, it is ")) +
+         std::string(kind.ui());
 }
 
 void fresh_rebuild(app::AppState& app) {
@@ -128,9 +152,9 @@ ToolResult new_document_tool(app::AppState& app) {
 ToolResult import_document_tool(app::AppState& app, const Json& args) {
   auto path = arg_str(args, "path");
   if (!path) return Fail(missing_argument_error("path"));
+  if (auto refused = nul_byte_refusal(*path)) return Fail(std::move(*refused));
   if (!kernel::traits::exchange_format_from_name(*path)) return Fail(unknown_exchange_format());
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(*path, ec)) return Fail(file_not_found(*path));
+  if (auto refused = import_path_refusal(*path)) return Fail(std::move(*refused));
   leave_open_edit(app);
   const std::size_t base_parts = app::is_untouched_document(*app.document) ? 0 : app.document->parts.size();
   const std::size_t base_assemblies = app.document->assemblies.size();
@@ -164,12 +188,10 @@ ToolResult import_document_tool(app::AppState& app, const Json& args) {
 ToolResult import_file_tool(app::AppState& app, const Json& args) {
   auto path = arg_str(args, "path");
   if (!path) return Fail(missing_argument_error("path"));
+  if (auto refused = nul_byte_refusal(*path)) return Fail(std::move(*refused));
   const auto format = kernel::traits::exchange_format_from_name(*path);
   if (!format) return Fail(unknown_exchange_format());
-  std::error_code ec;
-  const auto status = std::filesystem::status(*path, ec);
-  if (ec || !std::filesystem::exists(status) || std::filesystem::is_directory(status))
-    return Fail(file_not_found(*path));
+  if (auto refused = import_path_refusal(*path)) return Fail(std::move(*refused));
   auto op = arg_boolean_op(args, doc::BooleanOp::Union);
   if (!op) return Fail(op.error());
   const doc::FileFormat file_format = *format == kernel::traits::FileFormat::Iges  ? doc::FileFormat::Iges

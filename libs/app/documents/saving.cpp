@@ -96,6 +96,24 @@ void save_document_as(AppState& app) {
 
 bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
   end_assembly_animations(app);
+  // An empty path, or one ending in a separator, would save as ".vxtl" in the working or named folder.
+  if (!chosen.has_filename()) {
+    app.files->after_save.reset();
+    std::string text =
+        chosen.empty() ? std::string(i18n::ui("enregistrement impossible : chemin vide", "cannot save: empty path"))
+                       : fmt::format("{} : {}", path_to_text(chosen),
+                                     i18n::ui("aucun nom de fichier, c'est un dossier", "no file name, it is a folder"));
+    set_status_owned(app.status, std::move(text), StatusKind::Critical);
+    return false;
+  }
+  // A device or a FIFO named as it is (/dev/null) is refused as such, not written beside itself with the
+  // extension added. A folder of that name is left to the extension: "bracket" saves as bracket.vxtl.
+  if (chosen.native().find('\0') != std::string::npos)
+    return write_failed(app, chosen, posix::make_error_code(posix::FileError::NulByteInPath));
+  std::error_code ec;
+  if (const auto st = std::filesystem::status(chosen, ec);
+      !ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st) && !std::filesystem::is_directory(st))
+    return write_failed(app, chosen, posix::make_error_code(posix::FileError::NotRegularFile));
   const std::filesystem::path path = with_document_extension(chosen);
   // A FIFO, a device or a folder at the path is refused before the document or the file changes.
   if (auto checked = posix::check_write_target(path); !checked) return write_failed(app, path, checked.error());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <thread>
@@ -121,6 +122,51 @@ TEST(ToolFiles, ImportDocumentAddsThePartsOfTheFileAsOneStep) {
 
   std::ofstream(folder.path() / "junk.step") << "junk";
   EXPECT_NE(error_of(app, "import_document", path_args(folder.path() / "junk.step")).rfind("ok:", 0), 0u);
+}
+
+// A path that names no file to write or read is refused as such, before anything is written or read:
+// an empty one, a device named without the extension, a FIFO, a NUL byte that would cut the path short.
+TEST(ToolFiles, SaveAndImportRefusePathsThatAreNoFile) {
+  TempFolder folder;
+  auto app = fresh_state();
+  const fs::path fifo = folder.path() / "pipe.stl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path dir = folder.path() / "folder.step";
+  fs::create_directory(dir);
+  const std::string nul = (folder.path() / "a").string() + std::string("\0b.stl", 6);
+  const std::string shown = (folder.path() / "a").string() + "\\0b.stl";
+  const struct {
+    const char* tool;
+    std::string path;
+    std::string fr, en;
+  } rows[] = {
+      {"save_document", "", "enregistrement impossible : chemin vide", "cannot save: empty path"},
+      {"save_document", "/dev/null", "/dev/null n'est pas un fichier ordinaire", "/dev/null is not a regular file"},
+      {"save_document", "/dev/zero", "/dev/zero n'est pas un fichier ordinaire", "/dev/zero is not a regular file"},
+      {"save_document", fifo.string(), fifo.string() + " n'est pas un fichier ordinaire",
+       fifo.string() + " is not a regular file"},
+      {"save_document", nul, shown + " : chemin refuse, il contient un octet nul",
+       shown + ": path refused, it holds a NUL byte"},
+      {"import_document", fifo.string(), fifo.string() + " : chemin refuse, c'est un tube nomme",
+       fifo.string() + " : path refused, it is a named pipe"},
+      {"import_document", dir.string(), "fichier introuvable : " + dir.string(), "file not found : " + dir.string()},
+      {"import_document", nul, shown + " : chemin refuse, il contient un octet nul",
+       shown + ": path refused, it holds a NUL byte"},
+      {"import_file", fifo.string(), fifo.string() + " : chemin refuse, c'est un tube nomme",
+       fifo.string() + " : path refused, it is a named pipe"},
+  };
+  for (const auto& row : rows) {
+    for (const bool english : {false, true}) {
+      i18n::LanguageScope language(english);
+      EXPECT_EQ(error_of(app, row.tool, path_args(row.path)), english ? row.en : row.fr) << row.tool << " " << row.path;
+    }
+  }
+  EXPECT_FALSE(fs::exists("/dev/null.vxtl"));
+  EXPECT_FALSE(fs::exists("/dev/zero.vxtl"));
+  EXPECT_FALSE(fs::exists(".vxtl"));
+  EXPECT_FALSE(fs::exists(folder.path() / "a"));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(app.journal->done.empty());  // nothing renamed after a refused path
 }
 
 TEST(ToolFiles, EveryToolWaitsWhileAFileTaskRuns) {
