@@ -9,6 +9,7 @@
 #include "app/selection/selection.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/tables/hole_sizes.hpp"
 #include "doc-model/tables/iso_threads.hpp"
 #include "expr/eval.hpp"
@@ -43,8 +44,9 @@ bool same_size(double d, double p, const doc::ThreadEntry& e) {
 ThreadReading read_thread(const doc::ThreadFeature& thread, double face_radius, const doc::Vec3& axis_point,
                           const doc::Vec3& face_point, const doc::Vec3& normal) {
   ThreadReading r;
-  r.diameter = thread.diameter > 0.0 ? thread.diameter : doc::snap_metric_diameter(2.0 * face_radius);
-  r.pitch = thread.pitch > 0.0 ? thread.pitch : doc::metric_thread_row(r.diameter);
+  const doc::ThreadSize size = doc::thread_size(thread, 2.0 * face_radius);
+  r.diameter = size.diameter;
+  r.pitch = size.pitch;
   r.designation = doc::thread_designation(r.diameter, r.pitch);
   double dot = 0.0;
   for (int i = 0; i < 3; ++i) dot += normal[i] * (face_point[i] - axis_point[i]);

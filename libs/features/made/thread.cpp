@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/tables/iso_threads.hpp"
 #include "features/combine.hpp"
 #include "features/kind_hooks.hpp"
@@ -111,8 +112,8 @@ Outcome<std::optional<ThreadPlan>> plan_thread(const BodyTopology& topology, std
   const bool internal = face_is_internal(record);
   const double r = record.axis->radius;
 
-  const double e = thread.diameter > 0 ? thread.diameter : doc::snap_metric_diameter(2 * r);
-  const double p = thread.pitch > 0 ? thread.pitch : doc::metric_thread_row(e);
+  const doc::ThreadSize size = doc::thread_size(thread, 2 * r);
+  const double e = size.diameter, p = size.pitch;
   const double h = 1.7320508075688772 * p * 0.5;
   double root = 0, crest = 0;
   if (internal) {
