@@ -258,6 +258,46 @@ TEST_F(InteractionWindowTest, AClickBesideACornerPicksItsVertex) {
   EXPECT_EQ(close(), 0);
 }
 
+// A click a few points inside the front face, beside its top side, takes that side's edge rather than the
+// face; and the pointer resting there lights the edge along its length, away from the pointer too.
+TEST_F(InteractionWindowTest, AClickAFewPointsInsideAnEdgeTakesTheEdgeAndTheEdgeUnderThePointerIsLit) {
+  open_box(false);
+  const Face f = front_face();
+  ASSERT_GT(f.right - f.left, 60);
+  ASSERT_GT(f.bottom - f.top, 20);
+  const int cx = (f.left + f.right) / 2;
+  pointer_off_view();
+  wait_idle();
+  const auto before = picture();
+  ASSERT_TRUE(before);
+  // Along the top side, a good way from the pointer.
+  const int sample_x = f.left + (f.right - f.left) / 5;
+  const auto lit_along_top = [&](const Picture& shot) {
+    for (int y = f.top - 2; y <= f.top + 2; ++y)
+      if (orange(shot.at(sample_x, y)) && !orange(before->at(sample_x, y))) return true;
+    return false;
+  };
+  ASSERT_FALSE(lit_along_top(*before));
+
+  move_to(static_cast<float>(cx), static_cast<float>(f.top + 4));
+  bool lit = false;
+  for (Patience waiting; waiting.more() && !lit;) {
+    if (auto shot = picture()) lit = lit_along_top(*shot);
+    if (!lit) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(lit) << "the top side is not lit under the pointer";
+
+  click(static_cast<float>(cx), static_cast<float>(f.top + 4));
+  const Json state = wait_state([](const Json& s) { return !s["selection"]["edges"].empty(); });
+  EXPECT_EQ(state["selection"]["edges"].size(), 1u) << state["selection"].dump();
+  EXPECT_TRUE(state["selection"]["faces"].empty()) << state["selection"].dump();
+  // Well inside the face, the face.
+  click(static_cast<float>(cx), static_cast<float>((f.top + f.bottom) / 2));
+  const Json face = wait_state([](const Json& s) { return !s["selection"]["faces"].empty(); });
+  EXPECT_EQ(face["selection"]["faces"].size(), 1u) << face["selection"].dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // Over empty space beside the origin the base plane facing the eye is lit in orange; over the face the
 // model's own hover takes it, and nothing else is lit.
 TEST_F(InteractionWindowTest, TheBasePlaneUnderThePointerIsLit) {

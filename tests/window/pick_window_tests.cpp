@@ -507,6 +507,26 @@ TEST_F(PickWindowTest, ABasePlaneClickedInTheTreeMovesTheSelectedSketchOntoIt) {
   EXPECT_EQ(close(), 0);
 }
 
+// The ribbon's Sketch with nothing selected waits for a plane; the XZ plane's row clicked once in the tree
+// opens the sketch on it, as a plane clicked in the view does (it was only chosen, the sketch opening on a
+// second click).
+TEST_F(PickWindowTest, ASketchWaitingForItsPlaneOpensOnThePlaneClickedInTheTree) {
+  start_in(kEnglish);
+  const auto tool = settled_widget("ribbon-tool", "Sketch");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(wait_widget("status", "Sketch: click a plane or a planar face (Esc to cancel)"));
+  const auto xz = ending("tree-row", "/datums/origin/1");
+  ASSERT_TRUE(xz);
+  click(*settled_widget("tree-row", xz->label));
+  Json state;
+  for (Patience waiting; waiting.more() && (state = *call("get_ui_state", Json::object()))["mode"] != "sketch";)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(state["mode"], "sketch") << state.dump();
+  EXPECT_NE(call("get_feature", {{"id", state["editing"]["id"]}})->dump().find("XZ"), std::string::npos);
+  EXPECT_EQ(close(), 0);
+}
+
 // In a sketch on XY the cells drawn are the ones points snap to: no line of a finer grid (the model
 // view's 5 mm ground grid) shows between the sketch's own lines, and a rectangle's corner clicked at
 // 26 mm lands on the drawn step.
