@@ -65,7 +65,9 @@ FeatureWindowPlace feature_window_place_beside(const std::array<float, 4>& view,
   if (!(at_right > 0.0f)) return right;
   FeatureWindowPlace left = right;
   left.x = view[0] + kGap;
-  return covered(left.x) < at_right ? left : right;
+  // A model about the view's middle is covered about as much from either side: the window keeps its
+  // place unless the left spares clearly more of the model.
+  return covered(left.x) < 0.5f * at_right ? left : right;
 }
 
 float feature_window_body_limit(const std::array<float, 4>& view, float top, float chrome) {

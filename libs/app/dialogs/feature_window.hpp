@@ -30,7 +30,7 @@ std::optional<std::array<float, 4>> model_screen_box(const AppState& app, const 
 
 // The window's default place beside the model, which stays where it is: at the view's right
 // (`feature_window_place`), or, when the window there covers the model (`model`, its box on the screen,
-// 8 points around it), the same height at the view's left when that covers less of it.
+// 8 points around it), the same height at the view's left when that covers less than half as much.
 FeatureWindowPlace feature_window_place_beside(const std::array<float, 4>& view, float height,
                                                const std::optional<std::array<float, 4>>& model,
                                                float width = 300.0f);

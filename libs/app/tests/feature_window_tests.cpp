@@ -56,8 +56,8 @@ TEST(FeatureWindowPlace, HeightsAreKeptWhenTheyMoveByMoreThanHalfAPoint) {
   EXPECT_FLOAT_EQ(s.window_content_height, 400.6f);
 }
 
-// The window stands beside the model, which stays: at the view's right unless it covers more of the model's
-// box (8 points around it) there than at the left.
+// The window stands beside the model, which stays: at the view's right unless it covers more than twice as
+// much of the model's box (8 points around it) there as at the left.
 TEST(FeatureWindowPlace, TheWindowStandsBesideTheModel) {
   const std::array<float, 4> view{272, 174, 1012, 774};
   const FeatureWindowPlace right = feature_window_place(view, 300);
@@ -72,6 +72,7 @@ TEST(FeatureWindowPlace, TheWindowStandsBesideTheModel) {
       {"a model under the window at the right", std::array<float, 4>{650, 300, 900, 500}, 272 + 8},
       {"a model as wide as the view: covered as much either way", std::array<float, 4>{200, 200, 1100, 700}, 700},
       {"more of it at the left", std::array<float, 4>{290, 300, 720, 500}, 700},
+      {"about the middle, a little less at the left", std::array<float, 4>{530, 300, 760, 500}, 700},
       {"a model below the window", std::array<float, 4>{650, 620, 900, 700}, 700},
   };
   for (const auto& c : cases) {
