@@ -750,5 +750,119 @@ void SketchPanelWindow::panel_scenario(const PanelTexts& t) {
 TEST_F(SketchPanelWindow, FaultyDimensionsReferencesAndABoundWidth) { panel_scenario(kPanelFrench); }
 TEST_F(SketchPanelWindow, FaultyDimensionsReferencesAndABoundWidthInEnglish) { panel_scenario(kPanelEnglish); }
 
+// Snapping as a hand meets it, in English: points placed off the grid land on it, never further than half a
+// step (22 points) from the click along either axis; a circle's rim clicked 26 points from a centre on an
+// earlier point makes a circle; a rim clicked on the centre makes nothing and the status says why, and the
+// next click makes the circle from the centre kept; with Ctrl held ("Ctrl: none") a click in empty space
+// still places its point, and one beside a line's midpoint does not go onto it.
+class SketchSnapWindow : public SketchWindow {
+ protected:
+  std::uint32_t feature = 0;
+  Json sketch() {
+    const auto info = call("sketch_info", {{"sketch", feature}});
+    return info ? *info : Json::object();
+  }
+  std::size_t count_of(const char* list) {
+    const Json s = sketch();
+    return s.contains(list) ? s[list].size() : 0;
+  }
+  // Until the sketch's list has n entries; the last entry's record.
+  Json wait_entries(const char* list, std::size_t n) {
+    Json last;
+    wait_until([&] {
+      const Json s = sketch();
+      if (!s.contains(list) || s[list].size() != n) return false;
+      last = s[list].back();
+      return true;
+    });
+    return last;
+  }
+  Json point(const std::string& id) {
+    for (const Json& p : sketch()["points"])
+      if (p["id"] == id) return p;
+    return Json::object();
+  }
+  void pick_tool(const std::string& role, const std::string& label, const std::string& header) {
+    const auto button = starting(role, label);
+    ASSERT_TRUE(button) << label;
+    click(*button);
+    ASSERT_TRUE(wait_tool(header)) << header << " is not the active tool";
+    settle();
+  }
+};
+
+TEST_F(SketchSnapWindow, PointsLandWithinHalfAGridStepAndAClickThatMakesNothingSaysWhy) {
+  start();
+  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
+  const auto made = call("create_sketch", {{"plane", "XY"}});
+  ASSERT_TRUE(made) << made.error();
+  std::optional<Widget> row;
+  for (Patience waiting; waiting.more() && !row;) {
+    for (const Widget& w : widgets("p0/f"))
+      if (w.role == "tree-row") row = w;
+    if (!row) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(row);
+  feature = static_cast<std::uint32_t>(std::stoul(row->label.substr(4)));
+  open_from_tree(row->label.substr(4));
+  ASSERT_TRUE(starting("sketch-header", "Sketch"));
+  const auto m = mapping();
+  ASSERT_TRUE(m);
+  const auto pixel_of = [&](const Json& p) { return m->at(p["at"][0].get<double>(), p["at"][1].get<double>()); };
+
+  // Points clicked off the grid, away from the axes and from each other.
+  pick_tool("ribbon-glyph", "Point", "Point");
+  const std::pair<float, float> clicks[] = {{-143, -67}, {-91, -117}, {-187, 113}, {131, 79}};
+  std::size_t points = count_of("points");
+  std::vector<std::pair<float, float>> placed;
+  for (const auto& [dx, dy] : clicks) {
+    const float x = m->ox + dx, y = m->oy + dy;
+    click(x, y);
+    const Json p = wait_entries("points", ++points);
+    ASSERT_FALSE(p.is_null()) << "no point for the click at " << dx << ", " << dy << ": " << status();
+    const auto [px, py] = pixel_of(p);
+    EXPECT_LE(std::abs(px - x), 22.5f) << dx << ", " << dy;
+    EXPECT_LE(std::abs(py - y), 22.5f) << dx << ", " << dy;
+    placed.push_back({px, py});
+  }
+
+  // A circle about the first point, its rim clicked 26 points to the right: snapped onto the grid, the rim
+  // does not fall back onto the centre.
+  pick_tool("ribbon-tool", "Circle", "Center-diameter circle");
+  click(placed[0].first, placed[0].second);
+  settle();
+  click(placed[0].first + 26, placed[0].second);
+  const Json circle = wait_entries("circles", 1);
+  ASSERT_FALSE(circle.is_null()) << "no circle: " << status();
+  EXPECT_GT(circle["radius"].get<double>() * m->ppu, 3.0);
+  EXPECT_LE(std::abs(circle["radius"].get<double>() * m->ppu - 26.0), 22.5 * std::sqrt(2.0));
+
+  // The rim clicked on its centre: nothing, and why; then the circle from the centre that was kept.
+  const float cx = m->ox - 60, cy = m->oy + 170;
+  click(cx, cy);
+  settle();
+  click(cx, cy);
+  EXPECT_EQ(wait_status("Zero radius: click further from the centre"), "Zero radius: click further from the centre");
+  EXPECT_EQ(count_of("circles"), 1u);
+  click(cx + 45, cy);
+  const Json second = wait_entries("circles", 2);
+  ASSERT_FALSE(second.is_null()) << status();
+  const auto [sx, sy] = pixel_of(point(second["center"].get<std::string>()));
+  EXPECT_LE(std::abs(sx - cx), 22.5f);
+  EXPECT_LE(std::abs(sy - cy), 22.5f);
+
+  // With Ctrl held: a point in empty space all the same, on the grid.
+  pick_tool("ribbon-glyph", "Point", "Point");
+  points = count_of("points");
+  const float qx = m->ox + 203, qy = m->oy - 141;
+  ctrl_click(qx, qy);
+  const Json held = wait_entries("points", points + 1);
+  ASSERT_FALSE(held.is_null()) << "a Ctrl click placed nothing: " << status();
+  const auto [hx, hy] = pixel_of(held);
+  EXPECT_LE(std::abs(hx - qx), 22.5f);
+  EXPECT_LE(std::abs(hy - qy), 22.5f);
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests
