@@ -33,11 +33,9 @@ std::vector<CatalogueEntry> catalogue_rows(const record::Json& page, const Categ
   std::vector<CatalogueEntry> rows;
   if (!page.is_array()) return rows;
   for (const record::Json& e : page) {
-    if (!e.is_object()) continue;
-    std::string title = string_member(e, "title");
-    if (title.empty()) continue;
+    if (!library_item_has_title(e)) continue;
     CatalogueEntry row;
-    row.title = std::move(title);
+    row.title = string_member(e, "title");
     std::string category = string_member(e, "category");
     row.group = "MaterialX";
     for (const auto& [id, label] : categories)
@@ -55,17 +53,27 @@ std::vector<CatalogueEntry> catalogue_rows(const record::Json& page, const Categ
   return rows;
 }
 
+bool library_item_has_title(const record::Json& item) {
+  if (!item.is_object()) return false;
+  auto it = item.find("title");
+  return it != item.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
+}
+
+std::optional<std::pair<std::string, std::string>> library_item_title(const record::Json& item) {
+  if (!item.is_object()) return std::nullopt;
+  auto id = item.find("id"), title = item.find("title");
+  if (id == item.end() || title == item.end() || !id->is_string() || !title->is_string()) return std::nullopt;
+  return std::pair{id->get<std::string>(), title->get<std::string>()};
+}
+
 CategoryTable catalogue_categories(const record::Json& answer) {
   CategoryTable table;
   if (!answer.is_object()) return table;
   auto results = answer.find("results");
   if (results == answer.end() || !results->is_array()) return table;
-  for (const record::Json& item : *results) {
-    if (!item.is_object()) continue;
-    auto id = item.find("id"), title = item.find("title");
-    if (id == item.end() || !id->is_string() || title == item.end() || !title->is_string()) continue;
-    table.emplace_back(id->get<std::string>(), title->get<std::string>());
-  }
+  for (const record::Json& item : *results)
+    if (library_item_has_title(item))
+      if (auto pair = library_item_title(item)) table.push_back(std::move(*pair));
   return table;
 }
 

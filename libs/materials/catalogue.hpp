@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,12 @@ using CategoryTable = std::vector<std::pair<std::string, std::string>>;
 // The rows of one listing page, one per entry that is an object with a non-empty string "title".
 std::vector<CatalogueEntry> catalogue_rows(const record::Json& page, const CategoryTable& categories);
 
-// The categories of the category answer (its "results" array).
+// A search result that is an object with a non-empty string "title".
+bool library_item_has_title(const record::Json& item);
+// A search result's (id, title) when both are strings.
+std::optional<std::pair<std::string, std::string>> library_item_title(const record::Json& item);
+
+// The categories of the category answer (its "results" array): those with a title, by id and title.
 CategoryTable catalogue_categories(const record::Json& answer);
 
 // One request read as JSON; reader errors carry " at line L column C".

@@ -24,6 +24,7 @@
 #include "tools/dispatch.hpp"
 #include "tools/feature_templates.hpp"
 #include "tools/handlers.hpp"
+#include "tools/helpers.hpp"
 #include "tools/workspace_args.hpp"
 
 namespace vx::tools {
@@ -126,8 +127,6 @@ const std::vector<Entry>& catalogue() {
   return entries;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 }  // namespace
 
 ToolResult feature_types_tool(const Json& args) {
@@ -135,23 +134,15 @@ ToolResult feature_types_tool(const Json& args) {
   const std::optional<std::string> type = arg_str(args, "type");
   const std::optional<std::string> search = arg_str(args, "search");
   std::vector<const Entry*> chosen;
-  if (type) {
-    const std::string wanted = i18n::to_lower_utf8(*type);
-    for (const Entry& e : all)
-      if (i18n::to_lower_utf8(e.name) == wanted) chosen.push_back(&e);
-    if (chosen.empty()) {
-      std::string names;
-      for (const Entry& e : all) names += (names.empty() ? "" : ", ") + e.name;
-      return Fail(std::string(i18n::ui("type inconnu (", "unknown type (")) + names + ")");
-    }
-  } else if (search) {
-    const std::string text = i18n::to_lower_utf8(*search);
-    for (const Entry& e : all)
-      if (contains(i18n::to_lower_utf8(e.name), text) || contains(i18n::to_lower_utf8(e.label), text) ||
-          contains(i18n::to_lower_utf8(control::example_kind_name(e.example)), text))
-        chosen.push_back(&e);
-  } else {
-    for (const Entry& e : all) chosen.push_back(&e);
+  DiscoveryFilter filter;
+  if (type) filter.type = i18n::to_lower_utf8(*type);
+  else if (search) filter.search = i18n::to_lower_utf8(*search);
+  for (const Entry& e : all)
+    if (discovery_filter_matches(filter, {e.name, e.label, e.example})) chosen.push_back(&e);
+  if (type && chosen.empty()) {
+    std::string names;
+    for (const Entry& e : all) names += (names.empty() ? "" : ", ") + e.name;
+    return Fail(std::string(i18n::ui("type inconnu (", "unknown type (")) + names + ")");
   }
   const bool examples = type.has_value() || chosen.size() < 4;
   Json types = Json::array();

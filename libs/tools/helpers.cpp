@@ -113,17 +113,4 @@ bool discovery_filter_matches(const DiscoveryFilter& filter, const DiscoveryItem
          i18n::to_lower_utf8(compact(item.value)).find(s) != std::string::npos;
 }
 
-bool library_item_has_title(const Json& item) {
-  if (!item.is_object()) return false;
-  auto it = item.find("title");
-  return it != item.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
-}
-
-std::optional<std::pair<std::string, std::string>> library_item_title(const Json& item) {
-  if (!item.is_object()) return std::nullopt;
-  auto id = item.find("id"), title = item.find("title");
-  if (id == item.end() || title == item.end() || !id->is_string() || !title->is_string()) return std::nullopt;
-  return std::pair{id->get<std::string>(), title->get<std::string>()};
-}
-
 }  // namespace vx::tools

@@ -64,7 +64,4 @@ struct DiscoveryItem {
 };
 bool discovery_filter_matches(const DiscoveryFilter& filter, const DiscoveryItem& item);
 
-bool library_item_has_title(const Json& item);
-std::optional<std::pair<std::string, std::string>> library_item_title(const Json& item);
-
 }  // namespace vx::tools

@@ -32,6 +32,7 @@ namespace {
 constexpr double kExportZoom = 4.0;
 
 double width_mm(Stroke stroke) {
+  if (stroke == Stroke::Frame) return 1.5 / kExportZoom;
   return (stroke == Stroke::Heavy ? heavy_width_px(kExportZoom) : light_width_px(kExportZoom)) / kExportZoom;
 }
 

@@ -22,6 +22,7 @@
 #include "doc-model/edits/drawing_frames.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "features/evaluate.hpp"
+#include "features/texts.hpp"
 #include "features/made/hole_geometry.hpp"
 #include "features/topology.hpp"
 #include "jobs/channel.hpp"
@@ -71,14 +72,14 @@ std::string model_not_found_text() { return std::string(i18n::ui("modele introuv
 std::string no_solid_text() { return std::string(i18n::ui("aucun solide a projeter", "no solid to project")); }
 
 // The model less what lies between the viewer and the cutting plane.
-std::optional<kernel::adapter::ShapeHandle> cut_model(const kernel::adapter::ShapeHandle& model,
-                                                      const doc::ViewFrame& frame) {
+kernel::adapter::Built<kernel::adapter::ShapeHandle> cut_model(const kernel::adapter::ShapeHandle& model,
+                                                               const doc::ViewFrame& frame) {
   const auto box = kernel::adapter::measure_volume(model);
   const double dx = box.max.x - box.min.x, dy = box.max.y - box.min.y, dz = box.max.z - box.min.z;
   const double side = 4.0 * std::max(1.0, std::sqrt(dx * dx + dy * dy + dz * dz)) +
                       4.0 * (std::abs(frame.cut_origin[0]) + std::abs(frame.cut_origin[1]) + std::abs(frame.cut_origin[2]));
   auto tool = kernel::adapter::make_primitive(kernel::adapter::primitive::Box{side, side, side}, {0, 0, 0});
-  if (!tool) return std::nullopt;
+  if (!tool) return std::unexpected(tool.error());
   const doc::Vec3& u = frame.frame.x;
   const doc::Vec3& v = frame.frame.y;
   const doc::Vec3& w = frame.frame.n;
@@ -87,9 +88,9 @@ std::optional<kernel::adapter::ShapeHandle> cut_model(const kernel::adapter::Sha
                         u[1], v[1], w[1], frame.cut_origin[1] + w[1] * h,
                         u[2], v[2], w[2], frame.cut_origin[2] + w[2] * h};
   auto placed = kernel::adapter::transform_shape(*tool, m);
-  if (!placed) return std::nullopt;
+  if (!placed) return std::unexpected(placed.error());
   auto cut = kernel::adapter::boolean_op(model, *placed, kernel::adapter::BooleanOp::Difference);
-  if (!cut) return std::nullopt;
+  if (!cut) return std::unexpected(cut.error());
   return std::move(cut->shape);
 }
 
@@ -252,17 +253,31 @@ std::optional<CuttingPlane> kept_side(const ViewRequest& request) {
   return CuttingPlane{request.frame.cut_origin, {-n[0], -n[1], -n[2]}};
 }
 
-SharedProjection project_one(const kernel::adapter::ShapeHandle& model, std::size_t faces, const ViewRequest& request) {
+// The view's lines, section outlines and bounds, or the text of the error the view shows.
+std::expected<SharedProjection, std::string> project_one(const kernel::adapter::ShapeHandle& model, std::size_t faces,
+                                                         const ViewRequest& request) {
   auto view = std::make_shared<ViewProjection>();
   const kernel::adapter::ShapeHandle* body = &model;
-  std::optional<kernel::adapter::ShapeHandle> cut;
+  std::optional<kernel::adapter::ShapeHandle> kept;
   if (request.frame.state == doc::FrameState::Cut) {
-    cut = cut_model(model, request.frame);
+    auto outlines = section_outlines(model, request.frame);
+    auto cut = cut_model(model, request.frame);
     if (cut) {
       // A plane with the whole model on its removed side leaves an empty view, which is no failure.
       if (kernel::adapter::is_empty_shape(*cut)) return view;
-      body = &*cut;
-      view->section_outlines = section_outlines(model, request.frame);
+      kept = std::move(*cut);
+      body = &*kept;
+      view->section_outlines = std::move(outlines);
+    } else if (!outlines.empty()) {
+      // The plane crosses the model and the cut failed: drawing the uncut model would show a wrong section.
+      return std::unexpected(features::build_error_to_text(cut.error()));
+    } else {
+      // The plane misses the model: the whole of it is kept when its centre lies behind the plane.
+      const auto box = kernel::adapter::measure_volume(model);
+      const Point3 centre{(box.min.x + box.max.x) / 2 - request.frame.cut_origin[0],
+                          (box.min.y + box.max.y) / 2 - request.frame.cut_origin[1],
+                          (box.min.z + box.max.z) / 2 - request.frame.cut_origin[2]};
+      if (!(dot(request.frame.frame.n, centre) < 0)) return view;
     }
   }
   const auto& f = request.frame.frame;
@@ -273,7 +288,7 @@ SharedProjection project_one(const kernel::adapter::ShapeHandle& model, std::siz
   // The exact removal is too slow past a few thousand faces; the mesh-based one takes over.
   kernel_request.exact = faces <= 3000 ? 1 : 0;
   auto lines = kernel::adapter::project_view(*body, kernel_request);
-  if (!lines) return nullptr;
+  if (!lines) return std::unexpected(features::build_error_to_text(lines.error()));
   std::vector<io::Polyline2> all;
   for (auto& line : *lines) {
     ProjectedLine out;
@@ -477,13 +492,15 @@ void match_line_parts(ViewProjection& view, const std::vector<PlacedPart>& parts
 }
 
 // One view whole: its lines, its centre marks, axis lines and thread symbols, and in an assembly the
-// part each line belongs to. Reads the model only, so that several views run it at once.
-SharedProjection project_drawing_view(const kernel::adapter::ShapeHandle& model, std::size_t faces,
-                                      const ViewRequest& request, const MarkSources& marks,
-                                      const std::vector<PlacedPart>& placed) {
-  SharedProjection made = project_one(model, faces, request);
+// part each line belongs to; or the text of the error the view shows. Reads the model only, so that
+// several views run it at once.
+std::expected<SharedProjection, std::string> project_drawing_view(const kernel::adapter::ShapeHandle& model,
+                                                                  std::size_t faces, const ViewRequest& request,
+                                                                  const MarkSources& marks,
+                                                                  const std::vector<PlacedPart>& placed) {
+  auto made = project_one(model, faces, request);
   if (!made) return made;
-  auto view = std::make_shared<ViewProjection>(*made);
+  auto view = std::make_shared<ViewProjection>(**made);
   const auto plane = kept_side(request);
   AutoCenters centres = build_auto_centers(marks.axes, request.frame.frame, plane);
   view->auto_centers = std::move(centres.marks);
@@ -635,6 +652,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
   // the cut ones after them one by one (each cuts the whole model again).
   if (superseded()) return std::nullopt;
   std::vector<SharedProjection> found(job.views.size());
+  std::vector<std::optional<std::string>> failed(job.views.size());
   std::vector<std::size_t> uncut, cut;
   for (std::size_t i = 0; i < job.views.size(); ++i) {
     const auto slot = projection_slot(job.views[i].first);
@@ -644,7 +662,11 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
   }
   const auto project = [&](std::size_t i) {
     const ViewRequest& request = job.views[i].second;
-    found[i] = project_drawing_view(*shape, faces, request, marks, placed);
+    auto made = project_drawing_view(*shape, faces, request, marks, placed);
+    if (made)
+      found[i] = std::move(*made);
+    else
+      failed[i] = std::move(made.error());
   };
   // Finished views serve the next job of the same model even when this one is superseded.
   const auto keep = [&](std::size_t i) {
@@ -675,7 +697,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
   if (superseded()) return std::nullopt;
   for (std::size_t i = 0; i < job.views.size(); ++i) {
     const auto& key = job.views[i].first;
-    if (!found[i]) result.error = projection_failed_text();
+    if (!found[i]) result.error = failed[i] ? *failed[i] : projection_failed_text();
     result.views.emplace_back(key, std::move(found[i]));
   }
   std::vector<render::ShadeBody> no_cache_meshes;

@@ -421,16 +421,20 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
     const double m = std::min(length(sub(b, a)) / 2, 6.0);
     out.line({a, add(a, mul(d, m))}, Stroke::Heavy, ink);
     out.line({b, sub(b, mul(d, m))}, Stroke::Heavy, ink);
-    const Vec2 look = mul(Vec2{-d[1], d[0]}, section->look < 0 ? -6.0 : 6.0);
+    // At each end an arrow 9 mm long whose tip rests on the line, pointing the way the section looks,
+    // and the letter on the arrow's tail side, 3 mm beyond the end.
+    const Vec2 n = mul(Vec2{-d[1], d[0]}, section->look < 0 ? -1.0 : 1.0);
     for (const Vec2& end : {a, b}) {
-      leader(out, add(end, mul(look, -0.01)), add(end, look), ink);
-      out.text(section->letter, add(add(end, look), mul(d, end == a ? -3.0 : 3.0)), 3.5, TextAnchor::Centre, ink);
+      leader(out, sub(end, mul(n, 9.0)), end, ink);
+      out.text(section->letter, sub(add(end, mul(d, end == a ? -3.0 : 3.0)), mul(n, 7.0)), 3.5, TextAnchor::Centre, ink);
     }
   } else if (detail) {
     const Vec2 c = view_to_sheet(*parent_map, detail->center);
     const double r = detail->radius * parent_map->scale;
     out.items.emplace_back(shape::Circle{c, r, Stroke::Light, ink, false});
-    out.text(detail->letter, {c[0] + r * 0.75 + 2, c[1] + r * 0.75 + 2}, 3.5, TextAnchor::Centre, ink);
+    // Up and right, 45° outside the circle.
+    const double beside = r * std::numbers::sqrt2 / 2 + 3;
+    out.text(detail->letter, {c[0] + beside, c[1] + beside}, 3.5, TextAnchor::Centre, ink);
     out.items.emplace_back(shape::Circle{map->at, r / parent_map->scale * map->scale, Stroke::Light, ink, false});
   }
 }
@@ -710,7 +714,7 @@ void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& ou
     const bool selected = state.selection.view == view.id;
     if (!selected && !(view_hovered && hovered == view.id)) continue;
     if (auto r = view_frame_rect(app, *target.drawing, *target.sheet, view.id))
-      out.line({(*r)[0], {(*r)[1][0], (*r)[0][1]}, (*r)[1], {(*r)[0][0], (*r)[1][1]}}, Stroke::Light,
+      out.line({(*r)[0], {(*r)[1][0], (*r)[0][1]}, (*r)[1], {(*r)[0][0], (*r)[1][1]}}, Stroke::Frame,
                selected ? Ink::Accent : Ink::Hover, true, true);
   }
 }

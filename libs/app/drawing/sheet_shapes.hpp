@@ -20,7 +20,8 @@ namespace vx::app {
 using doc::Vec2;
 
 enum class Ink : std::uint8_t { Ink, Label, Accent, Hover, Danger, Paper, Shadow };
-enum class Stroke : std::uint8_t { Heavy, Light };
+// `Frame` is the 1.5 pixel line of a selected or hovered view's frame, whatever the zoom.
+enum class Stroke : std::uint8_t { Heavy, Light, Frame };
 enum class TextAnchor : std::uint8_t { Left, Centre };
 
 namespace shape {

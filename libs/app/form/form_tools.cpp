@@ -520,7 +520,16 @@ void prune_selection(FormEditState& state) {
 void apply_form_tool(FormEditState& state, FormTool tool) {
   // A drag holds the cage and its snapshot: cage changes wait for the release.
   if (state.drag || static_cast<std::size_t>(tool) >= kFormToolCount) return;
-  if (!run_tool(state, tool)) return;
+  // A tool that changes the cage and says nothing of it must not leave the last tool's words (a face
+  // count that is no longer true) in the status; one that leaves the cage as it was keeps them.
+  std::string before = std::move(state.status_text);
+  const StatusKind before_kind = state.status_kind;
+  const std::uint64_t edits = state.edit_count;
+  state.status_text.clear();
+  state.status_kind = StatusKind::Neutral;
+  const bool ran = run_tool(state, tool);
+  if (state.status_text.empty() && state.edit_count == edits) set_form_status(state, before, before_kind);
+  if (!ran) return;
   prune_selection(state);
   state.display_dirty = true;
 }

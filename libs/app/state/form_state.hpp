@@ -134,10 +134,10 @@ struct FormToolParameters {
   double rotation_angle = 0, scale_factor = 1;
   std::uint32_t length_faces = 2, width_faces = 2, box_height_faces = 2, around_faces = 8, height_faces = 2;
   std::uint32_t along_faces = 2, section_faces = 8, iterations = 10, circular_count = 4;
-  bool sharp_rims = false;
-  FillMode fill_mode = FillMode::SingleFace;
-  bool use_best_fit_plane = false;
-  WorkPlane work_plane = WorkPlane::XZ;
+  bool sharp_rims = true;
+  FillMode fill_mode = FillMode::Star;
+  bool use_best_fit_plane = true;
+  WorkPlane work_plane = WorkPlane::XY;
   WorkAxis work_axis = WorkAxis::Z;
   bool operator==(const FormToolParameters&) const = default;
 };

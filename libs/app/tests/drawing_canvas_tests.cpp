@@ -1196,6 +1196,65 @@ TEST(DrawingProjection, ASupersededJobKeepsItsFinishedViews) {
 }
 
 
+// A section plane that misses the plate keeps the whole of it when the plate lies behind the plane and
+// nothing when it lies in front, neither an error; a plane across it keeps the half behind with its
+// outline. A drawing of a part that is not there, or that has no solid, says so.
+TEST(DrawingProjection, SectionPlanesMissingTheModelAndModelsThatCannotBeProjected) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_TRUE(insert_feature(app, plate_feature(80)));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  auto job = shown_sheet_job(app);
+  ASSERT_TRUE(job && !job->views.empty());
+  features::EvaluationCache evaluations;
+  const auto whole = run_projection_job(*job, evaluations, [] { return false; }, nullptr);
+  ASSERT_TRUE(whole && !whole->error && whole->views[0].second && whole->model_centre);
+  const ViewProjection& uncut = *whole->views[0].second;
+  const auto centre = *whole->model_centre;
+
+  const auto section_at = [&](double offset) {
+    ProjectionJob one = *job;
+    one.views = {job->views[0]};
+    one.shaded.clear();
+    one.refs.clear();
+    doc::ViewFrame& frame = one.views[0].second.frame;
+    frame.state = doc::FrameState::Cut;
+    for (int k = 0; k < 3; ++k) frame.cut_origin[k] = centre[k] + offset * frame.frame.n[k];
+    return run_projection_job(one, evaluations, [] { return false; }, nullptr);
+  };
+  const auto behind = section_at(1000);
+  ASSERT_TRUE(behind && !behind->error && behind->views[0].second);
+  EXPECT_EQ(behind->views[0].second->lines, uncut.lines);
+  EXPECT_TRUE(behind->views[0].second->section_outlines.empty());
+  const auto in_front = section_at(-1000);
+  ASSERT_TRUE(in_front && !in_front->error && in_front->views[0].second);
+  EXPECT_TRUE(in_front->views[0].second->lines.empty());
+  EXPECT_EQ(in_front->views[0].second->min, (Vec2{0, 0}));
+  EXPECT_EQ(in_front->views[0].second->max, (Vec2{0, 0}));
+  const auto across = section_at(0);
+  ASSERT_TRUE(across && !across->error && across->views[0].second);
+  EXPECT_FALSE(across->views[0].second->lines.empty());
+  EXPECT_FALSE(across->views[0].second->section_outlines.empty());
+
+  ProjectionJob missing = *job;
+  missing.source = doc::drawing_source::Part{99};
+  const auto not_found = run_projection_job(missing, evaluations, [] { return false; }, nullptr);
+  ASSERT_TRUE(not_found);
+  EXPECT_EQ(not_found->error, "model not found");
+  auto empty_part = std::make_shared<doc::Document>(*job->document);
+  const auto* drawn = std::get_if<doc::drawing_source::Part>(&job->source);
+  ASSERT_TRUE(drawn);
+  empty_part->parts[drawn->value].features.clear();
+  ProjectionJob no_solid = *job;
+  no_solid.document = empty_part;
+  const auto nothing = run_projection_job(no_solid, evaluations, [] { return false; }, nullptr);
+  ASSERT_TRUE(nothing);
+  EXPECT_EQ(nothing->error, "no solid to project");
+  reset_drawing_state(app);
+}
+
 // A shaded front view of the plate: the job draws its picture once per state of the model, the
 // workspace paints it in one piece over the view, and the export plots it.
 // Three jobs of the plate's four views at once, as the projection thread's two models and a second

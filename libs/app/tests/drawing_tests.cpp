@@ -241,6 +241,70 @@ TEST(DrawingPainters, BreakBandsMoveAndCutTheView) {
   expect_near(sheet_to_view(both, view_to_sheet(both, {80, 0})), {80, 0}, "back through both");
 }
 
+// On the parent view at (200, 150), scale 1: a section line from (0, 0) to (20, 0) has at each end a
+// 9 mm arrow whose tip is on the line, pointing the way the section looks, and its letter 3 mm past the
+// end on the arrow's tail side; a detail circle of radius 10 has its letter at 0.707 R + 3 up and right.
+// The selected view's frame is the 1.5 pixel dashed one.
+TEST(DrawingPainters, SectionArrowsDetailLetterAndSelectionFrame) {
+  for (const std::int8_t look : {std::int8_t{1}, std::int8_t{-1}}) {
+    SCOPED_TRACE(int(look));
+    ViewProjection square;
+    square.lines = {{{{0, -10}, {30, -10}, {30, 10}, {0, 10}, {0, -10}}, true, 0}};
+    square.min = {0, -10};
+    square.max = {30, 10};
+    OneView one(1.0, {}, square);
+    doc::Drawing copy = one.app.document->drawings[0];
+    doc::Sheet& sheet = copy.sheets[0];
+    doc::DrawingView section;
+    section.id = 2;
+    section.kind = doc::view_kind::Section{one.id, {{{0, 0}, {20, 0}}}, look, "A"};
+    section.at = {200, 60};
+    section.scale = 1;
+    doc::DrawingView detail;
+    detail.id = 3;
+    detail.kind = doc::view_kind::Detail{one.id, {5, 5}, 10, "B"};
+    detail.at = {320, 60};
+    detail.scale = 2;
+    sheet.views.push_back(section);
+    sheet.views.push_back(detail);
+    ASSERT_TRUE(commit_drawing_change(one.app, copy, "views", false));
+    auto setup = io::view_projection_setup(one.app.document->drawings[0].sheets[0], one.id, false);
+    ASSERT_TRUE(setup);
+    one.app.drawing->projections[projection_slot(io::projection_setup_key(*setup))] =
+        std::make_shared<const ViewProjection>(square);
+    one.app.drawing->selection.view = one.id;
+    const doc::Drawing& drawing = one.app.document->drawings[0];
+    SheetShapes shapes;
+    paint_sheet(one.app, PaintTarget{&drawing, &drawing.sheets[0], 0, false}, shapes);
+
+    const double n = look < 0 ? -1.0 : 1.0;  // the section looks along (0, n)
+    std::vector<Vec2> letters_a, letters_b;
+    std::size_t shafts = 0;
+    bool frame = false;
+    for (const SheetShape& item : shapes.items) {
+      if (const auto* text = std::get_if<shape::Text>(&item)) {
+        if (text->text == "A") letters_a.push_back(text->at);
+        if (text->text == "B") letters_b.push_back(text->at);
+      } else if (const auto* line = std::get_if<shape::Line>(&item)) {
+        if (line->points.size() == 2 && line->stroke == Stroke::Light && !line->dashed)
+          for (const double x : {200.0, 220.0})
+            if (std::abs(line->points[0][0] - x) < 1e-9 && std::abs(line->points[1][0] - x) < 1e-9 &&
+                std::abs(line->points[0][1] - (150 - 9 * n)) < 1e-9 && std::abs(line->points[1][1] - 150) < 1e-9)
+              ++shafts;
+        if (line->stroke == Stroke::Frame) frame = frame || (line->dashed && line->closed && line->ink == Ink::Accent);
+      }
+    }
+    EXPECT_EQ(shafts, 2u);
+    ASSERT_EQ(letters_a.size(), 2u);
+    expect_near(letters_a[0], {197, 150 - 7 * n}, "letter at the line's start");
+    expect_near(letters_a[1], {223, 150 - 7 * n}, "letter at the line's end");
+    ASSERT_EQ(letters_b.size(), 1u);
+    const double beside = 10 * std::sqrt(0.5) + 3;
+    expect_near(letters_b[0], {205 + beside, 155 + beside}, "detail letter");
+    EXPECT_TRUE(frame);
+  }
+}
+
 TEST(DrawingPainters, HatchingSpacingAndLimit) {
   // A 10 × 10 square, 1 apart: every segment at 45 degrees, neighbours 1 apart across the hatching.
   const std::vector<std::vector<Vec2>> square{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}};

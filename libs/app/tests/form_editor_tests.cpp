@@ -396,8 +396,11 @@ TEST(FormTools, EachToolByCase) {
        "Pulls the selected vertices onto the part (closest point)"},
       {"crease without edges or vertices", box, {}, FormTool::Crease, 0, StatusKind::Warn,
        "Select edges or vertices"},
-      {"crease a face's rim", box, {CageElement::face(0)}, FormTool::Crease, 1, StatusKind::Neutral, untouched,
-       [](const FormEditState& s) { EXPECT_EQ(s.cage.creases.size(), 4u); }},
+      {"crease a face's rim", box, {CageElement::face(0)}, FormTool::Crease, 1, StatusKind::Neutral, "",
+       [](const FormEditState& s) {
+         EXPECT_EQ(s.cage.creases.size(), 4u);
+         EXPECT_EQ(s.status_text, "") << "a change the tool does not report clears the last one";
+       }},
       {"loop without an edge", box, {}, FormTool::SelectLoop, 0, StatusKind::Warn, "Select an edge"},
       {"select all", box, {}, FormTool::SelectAll, 0, StatusKind::Neutral, untouched,
        [](const FormEditState& s) { EXPECT_EQ(s.selection.size(), 6u); }},
@@ -456,6 +459,7 @@ TEST(FormTools, BridgeBetweenUnequalSidesIsForgottenAndKeepsTheFirstSide) {
 TEST(FormTools, CreatedBodiesArePlacedOnTheWorkPlaneAndUndoneInOneStep) {
   i18n::LanguageScope english(true);
   FormEditState s = editing(Cage{});
+  s.tool.work_plane = WorkPlane::XZ;
   s.tool.height = 20;  // the box's own Z, which the XZ plane turns onto world Y
   s.tool.centre = {1, 2, 3};
   apply_form_tool(s, FormTool::Box);
@@ -477,10 +481,11 @@ TEST(FormTools, CreatedBodiesArePlacedOnTheWorkPlaneAndUndoneInOneStep) {
   ASSERT_TRUE(undo_form_edit(s));
   EXPECT_EQ(s.cage.faces.size(), 24u);
 
-  // A box and one subdivided face: 27 faces.
+  // A box and one subdivided face: 27 faces, and the box's count no longer in the status.
   s.selection = {CageElement::face(0)};
   apply_form_tool(s, FormTool::Subdivide);
   EXPECT_EQ(s.cage.faces.size(), 27u);
+  EXPECT_EQ(s.status_text, "");
 }
 
 TEST(FormTools, SketchToolsNameTheSketchesTheyMiss) {

@@ -413,6 +413,49 @@ TEST(FormToolRows, RowsClampWhatIsTypedToTheirRange) {
   EXPECT_TRUE(form_tool_rows(FormTool::Subdivide).empty());
 }
 
+// The values a tool starts with, and the rows that share a value between tools.
+TEST(FormToolRows, StartingValuesAndSharedFields) {
+  const FormToolParameters p;
+  EXPECT_TRUE(p.sharp_rims);
+  EXPECT_EQ(p.fill_mode, FillMode::Star);
+  EXPECT_TRUE(p.use_best_fit_plane);
+  EXPECT_EQ(p.work_plane, WorkPlane::XY);
+  EXPECT_EQ(p.work_axis, WorkAxis::Z);
+  const struct {
+    FormTool tool;
+    std::size_t row;
+    std::string_view label;
+    double value, min, max, speed;
+  } rows[] = {
+      {FormTool::Box, 1, "Length", 40, 0.01, 1e6, 0.5},        {FormTool::Box, 4, "Length faces", 2, 1, 32, 0.1},
+      {FormTool::Torus, 2, "Tube diameter", 10, 0.01, 1e6, 0.5}, {FormTool::Extrude, 1, "Distance", 20, -1e6, 1e6, 0.5},
+      {FormTool::Revolve, 1, "Angle (deg)", 360, 1, 360, 1},     {FormTool::Revolve, 2, "Around faces", 8, 3, 64, 0.1},
+      {FormTool::Bridge, 2, "Faces", 2, 1, 64, 0.1},             {FormTool::Weld, 0, "Tolerance", 0.1, 0, 1000, 0.01},
+      {FormTool::Thicken, 0, "Thickness", 2, -1000, 1000, 0.1},  {FormTool::EditForm, 7, "Scale", 1, 0.001, 1000, 0.01},
+      {FormTool::Interpolate, 0, "Iterations", 10, 1, 100, 0.1}, {FormTool::CircularDuplicate, 1, "Count", 4, 2, 64, 0.1},
+  };
+  for (const auto& r : rows) {
+    const auto list = form_tool_rows(r.tool);
+    ASSERT_LT(r.row, list.size()) << r.label;
+    const FormRow& row = list[r.row];
+    EXPECT_EQ(row.en, r.label);
+    EXPECT_DOUBLE_EQ(row_value(p, row), r.value) << r.label;
+    EXPECT_DOUBLE_EQ(row.min, r.min) << r.label;
+    EXPECT_DOUBLE_EQ(row.max, r.max) << r.label;
+    EXPECT_DOUBLE_EQ(row.speed, r.speed) << r.label;
+  }
+  // Revolve's around faces are the section faces; the Box's length is the Plane's.
+  FormToolParameters q;
+  set_row_value(q, form_tool_rows(FormTool::Revolve)[2], 12);
+  EXPECT_EQ(q.section_faces, 12u);
+  set_row_value(q, form_tool_rows(FormTool::Box)[1], 55);
+  EXPECT_DOUBLE_EQ(row_value(q, form_tool_rows(FormTool::Plane)[1]), 55);
+  const auto flatten = form_tool_rows(FormTool::Flatten);
+  ASSERT_EQ(flatten.size(), 2u);
+  EXPECT_EQ(flatten[0].kind, FormRowKind::Check);
+  EXPECT_EQ(flatten[1].kind, FormRowKind::PlaneChoice);
+}
+
 TEST(FormPanel, SummariesOfTheCageAndTheSelection) {
   i18n::LanguageScope english(true);
   FormEditState s;

@@ -40,6 +40,19 @@ TEST(CatalogueRows, EntriesWithATitle) {
   EXPECT_TRUE(catalogue_rows(json("{}"), cats).empty());
 }
 
+// The category answer keeps the results with a title, as (id, title) when both are texts.
+TEST(CatalogueRows, CategoriesWithATitleAndATextId) {
+  EXPECT_TRUE(library_item_has_title(json(R"({"id": "a", "title": "Oak"})")));
+  EXPECT_FALSE(library_item_has_title(json(R"({"id": "a", "title": ""})")));
+  EXPECT_EQ(library_item_title(json(R"({"id": "a", "title": "Oak"})")), (std::pair<std::string, std::string>{"a", "Oak"}));
+  EXPECT_FALSE(library_item_title(json(R"({"id": 3, "title": "Oak"})")));
+  const CategoryTable table = catalogue_categories(json(R"({"results": [
+    {"id": "c1", "title": "Wood"}, {"id": "c2", "title": ""}, {"id": 3, "title": "Metal"}, {"id": "c4"},
+    "text", {"id": "c5", "title": "Glass"}
+  ]})"));
+  EXPECT_EQ(table, (CategoryTable{{"c1", "Wood"}, {"c5", "Glass"}}));
+}
+
 TEST(Catalogue, PackageRanksAndIds) {
   EXPECT_EQ(package_rank("1K PNG"), 0);
   EXPECT_EQ(package_rank("1K PNG 16b"), 1);

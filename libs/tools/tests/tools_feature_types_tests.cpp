@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <string>
 
@@ -119,6 +121,9 @@ TEST(FeatureTypesTool, TypeAndSearch) {
   EXPECT_GE(constructions["types"].size(), 24u);
   EXPECT_FALSE(constructions["types"][0].contains("example"));
   EXPECT_EQ(ok(app, "feature_types", R"({"search": "zzz"})")["types"], json("[]"));
+  // A word that is only in an example's fields still finds it.
+  const std::vector<std::string> thick = names_of(ok(app, "feature_types", R"({"search": "thickness"})"));
+  EXPECT_NE(std::ranges::find(thick, "Thicken"), thick.end());
   // With a type the search is not used; members of another type count as absent.
   EXPECT_EQ(names_of(ok(app, "feature_types", R"({"type": "Loft", "search": "coil"})")),
             std::vector<std::string>{"Loft"});

@@ -63,19 +63,13 @@ TEST(ToolHelpers, ChipsPlanesAndFormArguments) {
   EXPECT_EQ(feature_error_entry(history, 9, "x")["name"], nullptr);
 }
 
-TEST(ToolHelpers, DiscoveryAndLibraryResults) {
+TEST(ToolHelpers, DiscoveryFilter) {
   DiscoveryItem fillet{"Fillet", "Rounds edges", json(R"({"Fillet": {"radius": 2}})")};
   EXPECT_TRUE(discovery_filter_matches({}, fillet));
   EXPECT_TRUE(discovery_filter_matches({"fillet", std::nullopt}, fillet));
   EXPECT_FALSE(discovery_filter_matches({"fill", std::nullopt}, fillet));
   EXPECT_TRUE(discovery_filter_matches({std::nullopt, "radius"}, fillet));  // only in the value
   EXPECT_FALSE(discovery_filter_matches({std::nullopt, "chamfer"}, fillet));
-
-  EXPECT_TRUE(library_item_has_title(json(R"({"id": "a", "title": "Oak"})")));
-  EXPECT_FALSE(library_item_has_title(json(R"({"id": "a", "title": ""})")));
-  EXPECT_EQ(library_item_title(json(R"({"id": "a", "title": "Oak"})")),
-            (std::pair<std::string, std::string>{"a", "Oak"}));
-  EXPECT_FALSE(library_item_title(json(R"({"id": 3, "title": "Oak"})")));
 }
 
 features::TopologyEdge edge(std::vector<features::Point3> points, bool circle, std::uint64_t a, std::uint64_t b) {
