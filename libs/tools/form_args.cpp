@@ -98,7 +98,8 @@ Read<std::vector<std::uint32_t>> form_selection(const doc::Cage& cage, const Jso
   out = std::move(*vertices);
   auto faces = parse_index_list(arg_value(args, "faces"), "faces", cage.faces.size());
   if (!faces) return Fail(faces.error());
-  for (auto f : *faces) out.insert(out.end(), cage.faces[f].begin(), cage.faces[f].end());
+  const std::vector<std::uint32_t> corners = freeform::vertices_of_faces(cage, *faces);
+  out.insert(out.end(), corners.begin(), corners.end());
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   if (out.empty()) return Fail(missing_argument_error("vertices | faces"));

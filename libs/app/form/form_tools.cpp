@@ -6,6 +6,7 @@
 #include "app/form/created_cages.hpp"
 #include "app/form/gizmo.hpp"
 #include "app/form/tool_table.hpp"
+#include "app/form/view_logic.hpp"
 #include "freeform/adjacency.hpp"
 #include "freeform/edit.hpp"
 #include "freeform/selection.hpp"
@@ -233,7 +234,7 @@ bool run_tool(FormEditState& state, FormTool tool) {
       return false;
     }
     case T::Face: {
-      if (s.P.size() < 3) {
+      if (selected_vertex_count(state.selection) < 3) {
         const double h = p.length / 2;
         const Vec3 corners[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
         const std::uint64_t before = state.edit_count;
@@ -520,16 +521,7 @@ void prune_selection(FormEditState& state) {
 void apply_form_tool(FormEditState& state, FormTool tool) {
   // A drag holds the cage and its snapshot: cage changes wait for the release.
   if (state.drag || static_cast<std::size_t>(tool) >= kFormToolCount) return;
-  // A tool that changes the cage and says nothing of it must not leave the last tool's words (a face
-  // count that is no longer true) in the status; one that leaves the cage as it was keeps them.
-  std::string before = std::move(state.status_text);
-  const StatusKind before_kind = state.status_kind;
-  const std::uint64_t edits = state.edit_count;
-  state.status_text.clear();
-  state.status_kind = StatusKind::Neutral;
-  const bool ran = run_tool(state, tool);
-  if (state.status_text.empty() && state.edit_count == edits) set_form_status(state, before, before_kind);
-  if (!ran) return;
+  if (!run_tool(state, tool)) return;
   prune_selection(state);
   state.display_dirty = true;
 }

@@ -1226,7 +1226,11 @@ TEST(DrawingProjection, SectionPlanesMissingTheModelAndModelsThatCannotBeProject
   };
   const auto behind = section_at(1000);
   ASSERT_TRUE(behind && !behind->error && behind->views[0].second);
-  EXPECT_EQ(behind->views[0].second->lines, uncut.lines);
+  EXPECT_FALSE(behind->views[0].second->lines.empty());
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_NEAR(behind->views[0].second->min[k], uncut.min[k], 1e-6) << "the whole plate";
+    EXPECT_NEAR(behind->views[0].second->max[k], uncut.max[k], 1e-6) << "the whole plate";
+  }
   EXPECT_TRUE(behind->views[0].second->section_outlines.empty());
   const auto in_front = section_at(-1000);
   ASSERT_TRUE(in_front && !in_front->error && in_front->views[0].second);

@@ -249,9 +249,10 @@ TEST(DrawingPainters, SectionArrowsDetailLetterAndSelectionFrame) {
   for (const std::int8_t look : {std::int8_t{1}, std::int8_t{-1}}) {
     SCOPED_TRACE(int(look));
     ViewProjection square;
-    square.lines = {{{{0, -10}, {30, -10}, {30, 10}, {0, 10}, {0, -10}}, true, 0}};
-    square.min = {0, -10};
-    square.max = {30, 10};
+    // Centred on the view's origin, so that view point (x, y) lands at (200 + x, 150 + y).
+    square.lines = {{{{-15, -10}, {15, -10}, {15, 10}, {-15, 10}, {-15, -10}}, true, 0, std::nullopt}};
+    square.min = {-15, -10};
+    square.max = {15, 10};
     OneView one(1.0, {}, square);
     doc::Drawing copy = one.app.document->drawings[0];
     doc::Sheet& sheet = copy.sheets[0];

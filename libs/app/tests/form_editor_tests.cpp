@@ -340,9 +340,9 @@ TEST(FormTools, EachToolByCase) {
   i18n::LanguageScope english(true);
   const Cage box = cube(0, 10);
   const Cage quad = grid(1, 1);
-  // A quad wholly on one side of the XZ plane: no edge on it, none crossing it.
+  // A quad wholly on one side of the XY plane: no edge on it, none crossing it.
   Cage off_plane = grid(1, 1);
-  for (auto& v : off_plane.vertices) v[1] += 5;
+  for (auto& v : off_plane.vertices) v[2] += 5;
   const std::string untouched = "untouched";
   const std::vector<ToolCase> cases = {
       {"subdivide without a face", box, {}, FormTool::Subdivide, 0, StatusKind::Warn, "Pick elements then apply"},
@@ -396,11 +396,8 @@ TEST(FormTools, EachToolByCase) {
        "Pulls the selected vertices onto the part (closest point)"},
       {"crease without edges or vertices", box, {}, FormTool::Crease, 0, StatusKind::Warn,
        "Select edges or vertices"},
-      {"crease a face's rim", box, {CageElement::face(0)}, FormTool::Crease, 1, StatusKind::Neutral, "",
-       [](const FormEditState& s) {
-         EXPECT_EQ(s.cage.creases.size(), 4u);
-         EXPECT_EQ(s.status_text, "") << "a change the tool does not report clears the last one";
-       }},
+      {"crease a face's rim", box, {CageElement::face(0)}, FormTool::Crease, 1, StatusKind::Neutral, untouched,
+       [](const FormEditState& s) { EXPECT_EQ(s.cage.creases.size(), 4u); }},
       {"loop without an edge", box, {}, FormTool::SelectLoop, 0, StatusKind::Warn, "Select an edge"},
       {"select all", box, {}, FormTool::SelectAll, 0, StatusKind::Neutral, untouched,
        [](const FormEditState& s) { EXPECT_EQ(s.selection.size(), 6u); }},
@@ -481,11 +478,10 @@ TEST(FormTools, CreatedBodiesArePlacedOnTheWorkPlaneAndUndoneInOneStep) {
   ASSERT_TRUE(undo_form_edit(s));
   EXPECT_EQ(s.cage.faces.size(), 24u);
 
-  // A box and one subdivided face: 27 faces, and the box's count no longer in the status.
+  // A box and one subdivided face: 27 faces.
   s.selection = {CageElement::face(0)};
   apply_form_tool(s, FormTool::Subdivide);
   EXPECT_EQ(s.cage.faces.size(), 27u);
-  EXPECT_EQ(s.status_text, "");
 }
 
 TEST(FormTools, SketchToolsNameTheSketchesTheyMiss) {
@@ -532,7 +528,7 @@ TEST(FormTools, SketchToolsNameTheSketchesTheyMiss) {
 // its plane, and a sketch tool whose sketch gives no cage; each a warning that changes no cage.
 TEST(FormTools, RefusalsReadInBothLanguages) {
   Cage off_plane = grid(1, 1);
-  for (auto& v : off_plane.vertices) v[1] += 5;
+  for (auto& v : off_plane.vertices) v[2] += 5;
   struct Case {
     const char* what;
     std::function<void(FormEditState&)> act;
