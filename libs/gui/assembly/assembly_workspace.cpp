@@ -433,7 +433,8 @@ void move_component_window(app::AppState& app, Ui& ui, Rect room) {
     const theme::Palette& p = theme::active_palette();
     const pennox::FontId font = widgets::font(box, theme::PROPORTIONAL, 11.0f);
     if (!s.component_move->component) {
-      box.label(i18n::ui("Cliquez le composant a deplacer.", "Click the component to move."), font, p.text_secondary());
+      (void)widgets::show_callout(box, widgets::StatusKind::Info,
+                                  i18n::ui("Cliquez le composant a deplacer.", "Click the component to move."));
       return;
     }
     std::string name;
@@ -445,7 +446,7 @@ void move_component_window(app::AppState& app, Ui& ui, Rect room) {
       widgets::property_row(row, i18n::ui("Composant", "Component"), name);
       box.take(row);
     }
-    widgets::section_heading(box, "Translation (mm)");
+    box.label("Translation (mm)", font, p.text_secondary());
     const std::string labels[] = {"X", "Y", "Z", std::string(i18n::ui("Rotation X", "Rotation X")),
                                   std::string(i18n::ui("Rotation Y", "Rotation Y")),
                                   std::string(i18n::ui("Rotation Z", "Rotation Z"))};
@@ -459,13 +460,13 @@ void move_component_window(app::AppState& app, Ui& ui, Rect room) {
       changed = changed || r.changed;
       box.take(row);
     }
-    // Wrapped within the window's width, which the hint would otherwise widen.
+    // Within the window's width, which the hint would otherwise widen.
     const Rect a = box.available_rect();
     Ui hint = box.child(Rect{a.x0, a.y0, a.x0 + 230.0f, a.y1}, pennox::Layout::column());
-    widgets::wrapped_label(hint,
-                           i18n::ui("Ou tirez les fleches (translation) et les anneaux (rotation autour du centre du composant).",
-                                    "Or drag the arrows (translation) and the rings (rotation about the component center)."),
-                           p.text_secondary(), font);
+    (void)widgets::show_callout(
+        hint, widgets::StatusKind::Info,
+        i18n::ui("Ou tirez les fleches (translation) et les anneaux (rotation autour du centre du composant).",
+                 "Or drag the arrows (translation) and the rings (rotation about the component center)."));
     box.take(hint);
     const pennox::Response reset = widgets::icon_text_button(box, "undo-2", i18n::ui("Remettre a zero", "Reset"));
     widgets::register_widget(box, "button", "assembly-move-reset", reset);

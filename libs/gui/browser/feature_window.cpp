@@ -40,6 +40,7 @@
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/fields.hpp"
@@ -271,11 +272,12 @@ void import_section(Section& s, doc::ImportFeature& import) {
   s.edited(dlg::checkbox_row(s.ui, "import-heal", tr("Reparer la geometrie (ShapeFix)", "Heal geometry (ShapeFix)"),
                              import.options.heal));
   kit::labelled_row(s.ui, "Tolerance", [&](Ui& right) {
-    widgets::NumberFieldOptions range;
-    range.min = 1e-9;
-    range.max = 1.0;
-    range.decimals = 9;
-    s.edited(widgets::number_field(right, "import-tolerance", import.options.tolerance, kit::kDialogFieldWidth, range).changed);
+    // A drag is one step: its first move records it, the later ones join it.
+    const widgets::DragFieldResponse r =
+        widgets::drag_field(right, "import-tolerance", import.options.tolerance, kit::kDialogFieldWidth,
+                            {.speed = 1e-6, .min = 1e-9, .max = 1.0, .decimals = 8});
+    if (r.changed)
+      s.f.outcome = dlg::later(s.f.outcome, r.dragging && !r.drag_started ? RowOutcome::Editing : RowOutcome::Edited);
   });
   s.edited(dlg::operation_choice(s.ui, import.op));
   s.hint(tr("Fichier modifie sur le disque : Reconstruire (Ctrl G) le relit.",
@@ -314,10 +316,11 @@ void form_section(Section& s, doc::FormFeature& form) {
   s.value("Cage", app::form_cage_text(form));
   s.value(tr("Corps", "Body"), app::form_body_text(form));
   kit::labelled_row(s.ui, tr("Lissage", "Smoothness"), [&](Ui& right) {
-    std::uint32_t level = std::clamp<std::uint32_t>(form.smoothness, 1, 4);
-    const std::vector<std::pair<std::uint32_t, std::string>> levels = {{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}};
-    if (widgets::segmented_choice(right, level, std::span<const std::pair<std::uint32_t, std::string>>(levels))) {
-      form.smoothness = level;
+    double level = std::clamp<std::uint32_t>(form.smoothness, 1, 4);
+    if (widgets::drag_field(right, "form-smoothness", level, kit::kDialogFieldWidth,
+                            {.speed = 0.1, .min = 1, .max = 4, .decimals = 0})
+            .changed) {
+      form.smoothness = static_cast<std::uint32_t>(std::clamp(std::lround(level), 1L, 4L));
       s.f.outcome = RowOutcome::Edited;
     }
   });

@@ -87,13 +87,15 @@ pennox::Response file_menu_entry(Ui& ui, std::string_view icon, std::string_view
   return r;
 }
 
-bool file_menu_contents(app::AppState& app, Ui& menu) {
+bool file_menu_contents(app::AppState& app, Ui& menu, FileMenuPart part) {
   using E = app::FileMenuEntry;
   const theme::Palette& p = theme::active_palette();
   const auto rows = app::file_menu_rows(app.recent_files);
   std::optional<app::FileMenuRow> chosen;
   bool recent_heading = false;
   for (const app::FileMenuRow& row : rows) {
+    if ((part == FileMenuPart::Commands && row.entry == E::Recent) || (part == FileMenuPart::Recents && row.entry != E::Recent))
+      continue;
     if (row.entry == E::DemoPart || row.entry == E::CheckUpdates) widgets::separator_line(menu);
     if (row.entry == E::Recent && !recent_heading) {
       widgets::separator_line(menu);

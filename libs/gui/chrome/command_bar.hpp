@@ -2,6 +2,7 @@
 // The command bar's left part (brand, File menu, the editing mode's undo and redo, what is edited, the
 // Form editor's finish buttons or the model commands) and the status bar's text of the editing mode.
 // Both act on the state at once.
+#include <cstdint>
 #include <string_view>
 
 #include "app/state/app_state.hpp"
@@ -21,6 +22,9 @@ pennox::Response file_menu_entry(pennox::Ui& ui, std::string_view icon, std::str
 
 // The File menu's body: the rows of the File menu with their icons and shortcuts, then the recent files.
 // A chosen row is carried out; true then.
-bool file_menu_contents(app::AppState& app, pennox::Ui& menu);
+// Which rows of the file menu: all of them, the commands alone, or the recent files alone (the tablet
+// drawer lists them after its settings).
+enum class FileMenuPart : std::uint8_t { All, Commands, Recents };
+bool file_menu_contents(app::AppState& app, pennox::Ui& menu, FileMenuPart part = FileMenuPart::All);
 
 }  // namespace vx::gui::chrome

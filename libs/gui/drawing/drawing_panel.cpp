@@ -202,11 +202,12 @@ void dimension_section(app::AppState& app, Ui& column, const doc::Dimension& dim
     (void)choice_field(cell, fmt::format("dimension-kind-{}", dimension.id), edited.kind, kinds, 130.0f);
   });
   control_row(column, i18n::ui("Decimales", "Decimals"), [&](Ui& cell) {
+    // Four points per decimal; a value typed between two steps keeps the step below it.
     double decimals = edited.precision;
-    if (widgets::number_field(cell, fmt::format("dimension-decimals-{}", dimension.id), decimals, 70.0f,
-                              {.min = 0, .max = 4, .decimals = 0})
+    if (widgets::drag_field(cell, fmt::format("dimension-decimals-{}", dimension.id), decimals, 70.0f,
+                            {.speed = 0.25, .min = 0, .max = 4, .decimals = 0, .truncate = true})
             .changed)
-      edited.precision = static_cast<std::uint8_t>(std::clamp(std::lround(decimals), 0L, 4L));
+      edited.precision = static_cast<std::uint8_t>(std::clamp(std::trunc(decimals), 0.0, 4.0));
   });
   bool toleranced = edited.tolerance.has_value();
   {

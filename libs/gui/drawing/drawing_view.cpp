@@ -153,6 +153,7 @@ struct Painter {
   void record(const SheetShapes& shapes, ScreenShapes& out) const {
     const double zoom = state.zoom;
     const auto width = [&](Stroke s) {
+      if (s == Stroke::Frame) return 1.5f;
       return static_cast<float>(s == Stroke::Heavy ? app::heavy_width_px(zoom) : app::light_width_px(zoom));
     };
     std::vector<ImVec2> screen;

@@ -252,8 +252,8 @@ void landscape_rail(app::AppState& app, Ui& root) {
   if (more) app::toggle_tools_sheet(app);
 }
 
-// Landscape's floating pill beside the rail: discard or the titles' workspace, undo, finish or redo, the
-// tree, the search and the right pane.
+// Landscape's floating pill beside the rail: discard or the titles' workspace, undo and redo, finish or
+// the display menu, the tree, the search and the right pane.
 void phone_pill(app::AppState& app, pennox::Context& ctx) {
   const bool edit = editing(app.edit_mode);
   pennox::AreaOptions area;
@@ -285,22 +285,22 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
       if (!edit && title.clicked) out.title = true;
       const app::UndoButton undo = app::undo_button(app, false), redo = app::undo_button(app, true);
       if (icon_action(row, "undo-2", false, undo.enabled, i18n::ui("Annuler", "Undo"))) out.undo = false;
+      if (icon_action(row, "redo-2", false, redo.enabled, i18n::ui("Retablir", "Redo"))) out.undo = true;
       if (edit) {
         const pennox::Response finish = kit::finish_button(row);
         widgets::register_widget(row, "button", "finish", finish);
         if (finish.clicked) out.finish = true;
       } else {
-        if (icon_action(row, "redo-2", false, redo.enabled, i18n::ui("Retablir", "Redo"))) out.undo = true;
         const pennox::Response more = dock_icon_button(row, "ellipsis", false, true);
         widgets::register_widget(row, "dock-button", "display-export", more);
         kit::tooltip(row, more, i18n::ui("Affichage, export", "Display, export"));
         display_popup(app, row, more, "phone-display-pill");
       }
-      if (!edit && icon_action(row, "t-layers", app.menus->phone_sheet == app::kTreeSheet, true, i18n::ui("Arbre", "Tree")))
+      if (icon_action(row, "t-layers", app.menus->phone_sheet == app::kTreeSheet, true, i18n::ui("Arbre", "Tree")))
         sheet = app::kTreeSheet;
       if (icon_action(row, "search", app.menus->phone_sheet == app::kSearchSheet, true, i18n::ui("Chercher", "Search")))
         sheet = app::kSearchSheet;
-      if (!edit && icon_action(row, "t-sliders", app.right_pane_visible, true, i18n::ui("Proprietes", "Properties")))
+      if (icon_action(row, "t-sliders", app.right_pane_visible, true, i18n::ui("Proprietes", "Properties")))
         pane = true;
     });
     pennox::Response whole;

@@ -32,6 +32,7 @@
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/touch_widgets.hpp"
 #include "gui/menus/display_menu.hpp"
+#include "pennox/widgets/buttons.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
@@ -99,13 +100,11 @@ void top_row(app::AppState& app, Ui& row, bool show_workspaces, TopRequests& out
     if (menus.main_menu_open) menus.tool_sheet_open = false;
   }
 
-  // The document header: the edited feature or the document over what the workspace holds. A tap opens
-  // the menu of the document's items and the other open documents.
+  // The document header: the document's file name, marked while it has changes not saved (an open
+  // editor's included), over what the workspace holds. A tap opens the menu of the document's items and
+  // the other open documents.
   auto& kept = row.ctx().memory().get<app::WorkspaceTextsMemory>(pennox::hash_id<"tablet-texts">(0));
-  const auto [feature, detail] = app::kept_compact_header_texts(app, kept);
-  const bool editing = app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
-                       app.edit_mode == app::EditMode::Sketch3d;
-  const std::string_view title = editing ? feature : detail;
+  const std::string title = app::document_title(app) + ".vxtl" + (app::document_unsaved(app) ? " *" : "");
   const std::string_view summary = app::kept_workspace_summary(app, kept);
   const pennox::FontId title_font = theme::font(row.ctx(), theme::GEIST_MEDIUM, 14.0f);
   const pennox::FontId small = theme::font(row.ctx(), theme::PROPORTIONAL, 11.0f);
@@ -443,7 +442,11 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
   bool orthographic = app.orthographic;
   (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
     const theme::Palette& p = theme::active_palette();
-    ui.paint(pennox::Shape::filled(ui.max_rect(), p.window()));
+    // Rounded on the right only: the left corners lie past the window's edge.
+    const Rect m = ui.max_rect();
+    const Rect card{m.x0 - 16.0f, m.y0, m.x1, m.y1};
+    ui.paint(pennox::Shape::filled(card, p.window(), 16.0f));
+    ui.paint(pennox::Shape::stroked(card, p.border(), 1.0f, 16.0f));
     pennox::Response whole;
     whole.rect = ui.max_rect();
     widgets::register_widget(ui, "sheet", "tablet-menu", whole);
@@ -456,7 +459,8 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
       (void)head.label(app::kVersion, theme::font(ctx, theme::PROPORTIONAL, 11.0f), p.text_muted());
       list.take(head);
       list.add_space(8.0f);
-      file_command = chrome::file_menu_contents(app, list);
+      file_command = chrome::file_menu_contents(app, list, chrome::FileMenuPart::Commands);
+      widgets::separator_line(list);
       section(list, "t-tablet", "Interface");
       bool tablet = true;
       const std::array<std::pair<bool, std::string>, 2> interfaces{
@@ -468,13 +472,42 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
         leave = !tablet;
       list.take(choice);
       section(list, "globe", i18n::ui("Langue", "Language"));
-      std::vector<kit::CheckRow> rows;
-      for (const app::MenuRow& r : app::language_menu_rows()) rows.push_back({r.icon, r.text, r.checked});
-      language = kit::check_menu(list, rows);
+      {
+        std::size_t shown_language = i18n::ui_english() ? 1 : 0;
+        const std::array<std::pair<std::size_t, std::string>, 2> languages{std::pair{std::size_t{0}, std::string("Français")},
+                                                                           std::pair{std::size_t{1}, std::string("English")}};
+        Ui line = line_of(list, 30.0f);
+        line.add_space(14.0f);
+        if (widgets::segmented_choice(line, shown_language, std::span<const std::pair<std::size_t, std::string>>(languages)))
+          language = shown_language;
+        list.take(line);
+      }
       section(list, "palette", "Theme");
-      rows.clear();
-      for (const app::MenuRow& r : app::theme_menu_rows(app)) rows.push_back({r.icon, r.text, r.checked});
-      theme_row = kit::check_menu(list, rows);
+      {
+        // One button a theme, side by side, onto a further line where the drawer is too narrow.
+        const std::vector<app::MenuRow> themes = app::theme_menu_rows(app);
+        const pennox::FontId font = list.style().font("Button");
+        std::optional<Ui> line;
+        for (std::size_t i = 0; i < themes.size(); ++i) {
+          const float width = list.text_size(font, themes[i].text).x + 28.0f;
+          if (line && line->available_size().x < width) {
+            list.take(*line);
+            line.reset();
+          }
+          if (!line) {
+            line.emplace(line_of(list, 34.0f));
+            line->add_space(14.0f);
+            line->set_spacing({6.0f, 0.0f});
+          }
+          widgets::ButtonOptions button;
+          button.text = themes[i].text;
+          button.selected = themes[i].checked;
+          if (themes[i].checked) button.fill = p.accent_soft();
+          button.id = pennox::hash_id(pennox::hash_id<"tablet-theme">(0), i);
+          if (widgets::button(*line, button).clicked) theme_row = i;
+        }
+        if (line) list.take(*line);
+      }
       section(list, "gauge", i18n::ui("Qualite realiste", "Realistic quality"));
       using Q = app::RealisticQuality;
       const std::array<std::pair<Q, std::string>, 4> qualities{
@@ -493,6 +526,7 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
       o.add_space(14.0f);
       (void)widgets::segmented_choice(o, orthographic, std::span<const std::pair<bool, std::string>>(projections));
       list.take(o);
+      file_command = chrome::file_menu_contents(app, list, chrome::FileMenuPart::Recents) || file_command;
       list.add_space(12.0f);
     });
     ui.take(body);
@@ -627,23 +661,27 @@ bool tablet_browser_tab(Ui& ui) {
   const std::string_view label = i18n::ui("Navigateur", "Browser");
   const pennox::Id id = pennox::hash_id<"browser-tab">(ui.id());
   const pennox::Response r = ui.interact(rect, id, pennox::Sense::Click);
-  ui.paint(pennox::Shape::filled(rect, r.hovered ? p.hover_fill() : p.window(), 10.0f));
-  ui.paint(pennox::Shape::stroked(rect, p.border(), 1.0f, 10.0f));
-  const Vec2 c{rect.center().x, rect.y0 + 22.0f};
-  (void)kit::paint_icon(ui, {c.x - 10.0f, c.y - 10.0f, c.x + 10.0f, c.y + 10.0f}, "t-layers", {}, p.text(), p.accent());
-  // The label reads upwards along the edge: painted level, then its vertices turned a quarter turn
-  // about the middle of the space under the icon.
+  // Rounded on the right only: the left corners lie past the window's edge.
+  const Rect card{rect.x0 - 12.0f, rect.y0, rect.x1, rect.y1};
+  ui.paint(pennox::Shape::filled(card, p.window(), 12.0f));
+  ui.paint(pennox::Shape::stroked(card, p.border(), 1.0f, 12.0f));
+  const Vec2 c{rect.center().x, rect.center().y - 36.0f};
+  (void)kit::paint_icon(ui, {c.x - 11.0f, c.y - 11.0f, c.x + 11.0f, c.y + 11.0f}, "t-layers", {}, p.text_secondary(),
+                        p.accent());
+  // The label reads downwards along the edge: painted level, then its vertices turned a quarter turn
+  // clockwise about its middle, 12 points under the tab's centre.
   const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, 12.0f);
   const Vec2 size = ui.text_size(font, label);
-  const Vec2 middle{rect.center().x, (rect.y0 + 38.0f + rect.y1) * 0.5f};
+  const Vec2 middle{rect.center().x, rect.center().y + 12.0f};
   ImDrawList& draw = ui.draw_list();
   const int first = draw.VtxBuffer.Size;
-  paint_text(ui, {middle.x - size.x * 0.5f, middle.y - size.y * 0.5f}, label, font, p.text());
+  paint_text(ui, {middle.x - size.x * 0.5f, middle.y - size.y * 0.5f}, label, font, p.text_secondary());
   for (int i = first; i < draw.VtxBuffer.Size; ++i) {
     ImDrawVert& v = draw.VtxBuffer[i];
     const float dx = v.pos.x - middle.x, dy = v.pos.y - middle.y;
-    v.pos = {middle.x + dy, middle.y - dx};
+    v.pos = {middle.x - dy, middle.y + dx};
   }
+  kit::tooltip(ui, r, label);
   widgets::register_widget(ui, "browser-tab", label, r);
   return r.clicked;
 }

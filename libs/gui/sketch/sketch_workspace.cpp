@@ -34,6 +34,7 @@
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/drag_field.hpp"
+#include "pennox/widgets/scroll.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -197,7 +198,9 @@ void drawing_import_popup(app::SketchEditor& e, Ui& ui, Rect room) {
           chosen = entries.size();
         entries.push_back(app::import_unit_entry(u, pending.drawing.unit_to_mm));
       }
-      if (widgets::drop_down(right, "drawing-import-unit", chosen, entries, 140.0f) && chosen < entries.size())
+      if (widgets::drop_down(right, "drawing-import-unit", chosen, entries, 140.0f,
+                             app::import_unit_text(pending.unit_factor)) &&
+          chosen < entries.size())
         pending.unit_factor = app::import_units()[chosen].mm;
       line.take(right);
     }
@@ -209,13 +212,22 @@ void drawing_import_popup(app::SketchEditor& e, Ui& ui, Rect room) {
       line.take(right);
     }
     if (!pending.drawing.layers.empty()) {
+      box.add_space(4.0f);
       box.label(i18n::ui("Calques", "Layers"), small, p.text_secondary());
       pending.layers.resize(pending.drawing.layers.size(), true);
-      for (std::size_t i = 0; i < pending.drawing.layers.size(); ++i) {
-        bool keep = pending.layers[i];
-        widgets::check_box(box, fmt::format("drawing-import-layer{}", i), pending.drawing.layers[i], keep);
-        pending.layers[i] = keep;
-      }
+      std::vector<std::size_t> counts(pending.drawing.layers.size(), 0);
+      for (const auto& [layer, curve] : pending.drawing.curves)
+        if (layer < counts.size()) ++counts[layer];
+      widgets::scroll_area(box, "drawing-import-layers", 160.0f, [&](Ui& list) {
+        for (std::size_t i = 0; i < pending.drawing.layers.size(); ++i) {
+          const std::string& name = pending.drawing.layers[i];
+          bool keep = pending.layers[i];
+          widgets::check_box(list, fmt::format("drawing-import-layer{}", i),
+                             fmt::format("{} ({})", name.empty() ? i18n::ui("(sans calque)", "(no layer)") : name, counts[i]),
+                             keep);
+          pending.layers[i] = keep;
+        }
+      });
     }
     box.add_space(4.0f);
     {

@@ -14,6 +14,7 @@
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -132,18 +133,18 @@ void text_options(app::SketchToolOptions& o, Ui& box) {
   box.take(style);
 }
 
+// A length of the tool's options, dragged or typed in millimetres; drawn disabled until its box is ticked.
+void tool_option_length_field(Ui& right, std::string_view id, double& value, bool enabled) {
+  right.set_enabled(enabled);
+  (void)widgets::drag_field(right, id, value, 80.0f, {.speed = 0.1, .min = 0.001, .max = 1e6, .decimals = 3, .suffix = " mm"});
+}
+
 void ellipse_options(app::SketchToolOptions& o, Ui& box) {
   const auto radius = [&](std::string_view id, std::string_view label, bool& fixed, double& value) {
     Ui row = row_of(box, id, 28.0f);
     check(row, fmt::format("{}-fixed", id), label, fixed);
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-    right.set_enabled(fixed);
-    right.label("mm", widgets::font(right, theme::PROPORTIONAL, 11.0f), theme::active_palette().text_secondary());
-    widgets::NumberFieldOptions options;
-    options.min = 0.001;
-    options.max = 1e6;
-    options.decimals = 3;
-    widgets::number_field(right, id, value, 80.0f, options);
+    tool_option_length_field(right, id, value, fixed);
     row.take(right);
     box.take(row);
   };

@@ -35,7 +35,7 @@ double dragged_value(double start, float points, const DragFieldOptions& options
   double v = start + static_cast<double>(points) * options.speed;
   if (!std::isfinite(v)) return start;
   const double scale = std::pow(10.0, std::clamp(options.decimals, 0, 12));
-  v = std::round(v * scale) / scale;
+  v = (options.truncate ? std::trunc(v * scale) : std::round(v * scale)) / scale;
   return std::clamp(v, options.min, options.max);
 }
 

@@ -20,6 +20,7 @@ struct DragFieldOptions {
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
   int decimals = 3;  // at most; trailing zeros are not shown
+  bool truncate = false;  // a dragged value is cut to `decimals` toward zero rather than rounded
   std::string_view suffix = {};  // shown after the number (" mm"); typed back with it or without
   // Typed as a text rather than read as a number: on Enter, or when the focus leaves after an edit, the text
   // comes back in `typed` and the value is left for the caller to set. Tab asks `complete`, as in a text field.

@@ -417,6 +417,28 @@ TEST(FeatureWindow, AnImportsItemIsChosenAmongTheFilesBodies) {
     w.click("menu_check", std::string(body->label));
     EXPECT_EQ(std::get<fk::Import>(w.feature(1).kind).value.item, doc::Index{0});
     EXPECT_EQ(w.steps(), 1u);
+
+    // The tolerance drags by a millionth a point, in one step, and never down to 0.
+    const auto drag_tolerance = [&](std::initializer_list<float> travel) {
+      const pennox::WidgetInfo* field = w.h.widget("drag-field", "import-tolerance");
+      EXPECT_TRUE(field);
+      if (!field) return;
+      const pennox::Vec2 from = field->rect.center();
+      w.h.move(from);
+      w.h.press();
+      w.frames(2);
+      for (const float dx : travel) {
+        w.h.move({from.x + dx, from.y});
+        w.frames(1);
+      }
+      w.h.release();
+      w.frames(3);
+    };
+    drag_tolerance({5.0f, 10.0f, 20.0f});
+    EXPECT_NEAR(std::get<fk::Import>(w.feature(1).kind).value.options.tolerance, 21e-6, 1e-12);
+    EXPECT_EQ(w.steps(), 2u);
+    drag_tolerance({-50.0f, -200.0f});
+    EXPECT_DOUBLE_EQ(std::get<fk::Import>(w.feature(1).kind).value.options.tolerance, 1e-9);
   }
   {
     Window w(part_with((dir / "missing.stl").string()));

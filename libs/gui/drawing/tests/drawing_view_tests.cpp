@@ -240,6 +240,31 @@ TEST(DrawingPanel, ARadiusOrADeviationTypedIsOneStep) {
   EXPECT_EQ(doc::step_label(app.journal->done.back()), "Edit dimension");
   EXPECT_NEAR((*app.document->drawings[0].sheets[0].dimensions[0].tolerance)[1], 0.3, 1e-9);
   EXPECT_NEAR((*app.document->drawings[0].sheets[0].dimensions[0].tolerance)[0], -0.1, 1e-9);
+
+  // The decimals go up by one every four points dragged, a part step cut off, never past 4 nor below 0.
+  const auto drag_decimals = [&](std::initializer_list<float> travel) {
+    frames(2);
+    const pennox::WidgetInfo* decimals = h.widget("drag-field", "dimension-decimals-1");
+    EXPECT_TRUE(decimals);
+    if (!decimals) return -1;
+    const pennox::Vec2 from = decimals->rect.center();
+    h.move(from);
+    h.press();
+    frames(2);
+    for (const float dx : travel) {
+      h.move({from.x + dx, from.y});
+      frames(1);
+    }
+    h.release();
+    frames(2);
+    return int(app.document->drawings[0].sheets[0].dimensions[0].precision);
+  };
+  const int start = app.document->drawings[0].sheets[0].dimensions[0].precision;
+  ASSERT_LE(start, 2);
+  EXPECT_EQ(drag_decimals({4.0f, 7.0f}), start + 1);
+  EXPECT_EQ(drag_decimals({4.0f, 8.0f}), std::min(start + 3, 4));
+  EXPECT_EQ(drag_decimals({40.0f, 200.0f}), 4);
+  EXPECT_EQ(drag_decimals({-40.0f, -200.0f}), 0);
 }
 
 // A note's and a leader's texts are edited in boxes of several lines across the panel: Enter starts a new
@@ -283,6 +308,35 @@ TEST(DrawingPanel, NoteAndLeaderTextsTakeSeveralLines) {
     const std::string typed = note ? std::get<doc::annotation_kind::Text>(stored.kind).text
                                    : std::get<doc::annotation_kind::Leader>(stored.kind).text;
     EXPECT_EQ(typed, "M6\nx1");
+    if (!note) continue;
+
+    // The note's height drags a tenth of a millimetre a point, as one step, within 1.8 to 20.
+    const auto drag_height = [&](std::initializer_list<float> travel) {
+      frames(2);
+      const pennox::WidgetInfo* height = h.widget("drag-field", "annotation-height-1");
+      ASSERT_TRUE(height);
+      const pennox::Vec2 from = height->rect.center();
+      h.move(from);
+      h.press();
+      frames(2);
+      for (const float dx : travel) {
+        h.move({from.x + dx, from.y});
+        frames(1);
+      }
+      h.release();
+      frames(2);
+    };
+    const auto height_now = [&] {
+      return std::get<doc::annotation_kind::Text>(app.document->drawings[0].sheets[0].annotations[0].kind).height;
+    };
+    const std::size_t before = app.journal->done.size();
+    drag_height({5.0f, 10.0f, 15.0f});
+    EXPECT_NEAR(height_now(), 5.0, 1e-9);
+    EXPECT_EQ(app.journal->done.size(), before + 1);
+    drag_height({100.0f, 300.0f});
+    EXPECT_NEAR(height_now(), 20.0, 1e-9);
+    drag_height({-100.0f, -300.0f});
+    EXPECT_NEAR(height_now(), 1.8, 1e-9);
   }
 }
 

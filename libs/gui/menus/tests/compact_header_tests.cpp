@@ -5,8 +5,10 @@
 #include <string>
 
 #include "app/document/titles.hpp"
+#include "app/settings/settings_menus.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/interface_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "gui/menus/display_menu.hpp"
@@ -54,14 +56,14 @@ TEST(CompactHeader, ThePhoneBarNamesTheWorkspaceOrTheEditedFeature) {
   EXPECT_EQ(label_of(h, "phone-title"), "Editing sketch") << "no edited feature: the editor alone";
 }
 
-TEST(CompactHeader, TheTabletHeaderShowsTheDocumentOrTheFeatureOverTheWorkspaceSummary) {
+TEST(CompactHeader, TheTabletHeaderShowsTheDocumentsFileOverTheWorkspaceSummary) {
   i18n::LanguageScope english(true);
   pennox::Harness h;
   theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
   app::AppState app = with_sketch();
   const auto frames = [&] { h.frames(2, [&](Ui& root) { tablet_panels(app, root, false); }); };
   frames();
-  EXPECT_EQ(label_of(h, "tablet-title"), app::document_title(app) + ".vxtl · Part");
+  EXPECT_EQ(label_of(h, "tablet-title"), "Untitled.vxtl");
   EXPECT_EQ(label_of(h, "tablet-summary"), "Part · 0 bodies · saved");
   {
     i18n::LanguageScope french(false);
@@ -72,8 +74,64 @@ TEST(CompactHeader, TheTabletHeaderShowsTheDocumentOrTheFeatureOverTheWorkspaceS
   app.edit_mode = app::EditMode::Form;
   app.editing_feature = doc::FeatureId{40};
   frames();
-  EXPECT_EQ(label_of(h, "tablet-title"), "Outline");
+  EXPECT_EQ(label_of(h, "tablet-title"), "Untitled.vxtl *") << "an open editor's changes are not saved yet";
   EXPECT_EQ(label_of(h, "tablet-summary"), "Editing form");
+}
+
+// The tablet's browser tab on the left edge: 40 × 128 against it, its name on hover, and a tap brings
+// the browser back.
+TEST(CompactHeader, TheBrowserTabNamesItselfAndBringsTheBrowserBack) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h{{800.0f, 600.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = with_sketch();
+  app.browser_visible = false;
+  const auto frames = [&](int n) {
+    h.frames(n, [&](Ui& root) {
+      tablet_browser_tab_area(app, root.ctx());
+    });
+  };
+  frames(3);
+  const pennox::WidgetInfo* tab = h.widget("browser-tab", "Browser");
+  ASSERT_TRUE(tab);
+  EXPECT_FLOAT_EQ(tab->rect.x0, 0.0f);
+  EXPECT_FLOAT_EQ(tab->rect.x1 - tab->rect.x0, 40.0f);
+  EXPECT_FLOAT_EQ(tab->rect.y1 - tab->rect.y0, 128.0f);
+  const pennox::Vec2 centre = tab->rect.center();
+  h.move(centre);
+  frames(3);
+  EXPECT_TRUE(h.widget("tooltip", "Browser"));
+  h.click(centre);
+  frames(2);
+  EXPECT_TRUE(app.browser_visible);
+}
+
+// The tablet's main menu: the file commands, then the five settings (the language and the theme as
+// side-by-side choices), and the recent files last.
+TEST(CompactHeader, TheTabletMenuListsItsSettingsBeforeTheRecentFiles) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h{{800.0f, 1400.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = with_sketch();
+  app.recent_files = {"/tmp/drawer/bracket.vxtl"};
+  app.menus->main_menu_open = true;
+  h.frames(3, [&](Ui& root) { tablet_overlays(app, root.ctx()); });
+  const pennox::WidgetInfo* french = h.widget("segment", "Français");
+  const pennox::WidgetInfo* english_choice = h.widget("segment", "English");
+  ASSERT_TRUE(french && english_choice);
+  EXPECT_TRUE(english_choice->selected);
+  EXPECT_FALSE(french->selected);
+  for (const app::MenuRow& row : app::theme_menu_rows(app)) {
+    const pennox::WidgetInfo* button = h.widget("button", row.text);
+    ASSERT_TRUE(button) << row.text;
+    EXPECT_EQ(button->selected, row.checked) << row.text;
+  }
+  const pennox::WidgetInfo* ortho = h.widget("segment", "Orthographic");
+  const pennox::WidgetInfo* recent = h.widget("menu_item", "bracket.vxtl");
+  const pennox::WidgetInfo* open = h.widget("menu_item", "Open...");
+  ASSERT_TRUE(ortho && recent && open);
+  EXPECT_LT(open->rect.y1, french->rect.y0) << "the commands first";
+  EXPECT_GT(recent->rect.y0, ortho->rect.y1) << "the recent files after the settings";
 }
 
 // The display and export popup of the touch headers names its icons by the application's names ("t-fit"),

@@ -171,6 +171,44 @@ TEST_F(Workspace, TheDrawingImportPopupInsertsOnItsButton) {
   EXPECT_EQ(editor().status_text, "1 element(s) inserted \u00b7 bar.svg");
   frames(2);
   EXPECT_FALSE(h.widget("area", "sketch-drawing-import"));
+
+  // Layers name their curve counts, a nameless one "(no layer)"; a unit factor no unit has reads as
+  // the number of millimetres.
+  i18n::LanguageScope english(true);
+  ASSERT_TRUE(app::begin_drawing_import(editor(), file));
+  editor().drawing_import->drawing.layers = {"", "walls"};
+  editor().drawing_import->unit_factor = 2.5;
+  frames(3);
+  const auto painted = [&](std::string_view text) {
+    for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text))
+      if (shape.text == text) return true;
+    return false;
+  };
+  EXPECT_TRUE(painted("Layers"));
+  EXPECT_TRUE(painted("(no layer) (1)"));
+  EXPECT_TRUE(painted("walls (0)"));
+  EXPECT_TRUE(painted("2.5000 mm"));
+  // The scale drags a hundredth a point, never below 0.0001.
+  const auto drag_scale = [&](std::initializer_list<float> travel) {
+    const auto* field = h.widget("drag-field", "drawing-import-scale");
+    ASSERT_TRUE(field);
+    const Vec2 from = field->rect.center();
+    h.move(from);
+    frames(1);
+    h.press();
+    frames(1);
+    for (const float dx : travel) {
+      h.move({from.x + dx, from.y});
+      frames(1);
+    }
+    h.release();
+    frames(2);
+  };
+  drag_scale({5.0f, 10.0f, 20.0f});
+  EXPECT_NEAR(editor().drawing_import->scale, 1.2, 1e-9);
+  drag_scale({-100.0f, -400.0f});
+  EXPECT_DOUBLE_EQ(editor().drawing_import->scale, 0.0001);
+  app::cancel_drawing_import(editor());
   std::filesystem::remove_all(dir);
 }
 

@@ -270,6 +270,13 @@ TEST(Sketch3dPanel, TheWorkPlaneListAndItsPick) {
   p.press("button", "sketch3d-pick-plane");
   EXPECT_FALSE(p.state.picking_plane);
   EXPECT_EQ(p.state.status, "Click successive points; Esc or double-click to finish.");
+
+  // The plane's offset drags half a millimetre a point, either way.
+  const double offset = p.state.plane_offset;
+  p.drag("sketch3d-plane-offset", {5.0f, 10.0f, 20.0f});
+  EXPECT_DOUBLE_EQ(p.state.plane_offset, offset + 10.0);
+  p.drag("sketch3d-plane-offset", {-10.0f, -30.0f});
+  EXPECT_DOUBLE_EQ(p.state.plane_offset, offset - 5.0);
 }
 
 TEST(Sketch3dOverlay, GridStepsAndPointStates) {

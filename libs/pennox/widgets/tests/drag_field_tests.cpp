@@ -165,6 +165,12 @@ TEST(DragField, TheDraggedValueIsRoundedClampedAndNeverNotANumber) {
   EXPECT_DOUBLE_EQ(dragged_value(3.5, NAN, o), 3.5);
   o.speed = 1e308;
   EXPECT_DOUBLE_EQ(dragged_value(3.5, 1e10f, o), 3.5);
+  // Cut toward zero rather than rounded: whole steps only once they are reached.
+  DragFieldOptions steps{.speed = 0.25, .min = 0, .max = 4, .decimals = 0, .truncate = true};
+  EXPECT_DOUBLE_EQ(dragged_value(0, 7.0f, steps), 1.0);
+  EXPECT_DOUBLE_EQ(dragged_value(0, 8.0f, steps), 2.0);
+  EXPECT_DOUBLE_EQ(dragged_value(2, -1.0f, steps), 1.0);
+  EXPECT_DOUBLE_EQ(dragged_value(2, 100.0f, steps), 4.0);
 }
 
 }  // namespace
