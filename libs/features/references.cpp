@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "features/creation/section_profiles.hpp"
 #include "features/profile_chains.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -210,8 +211,7 @@ Outcome<std::vector<Point3>> path_polyline(const ReferenceContext& context, cons
   }
   auto placed = placed_sketch(context, sketch.sketch);
   if (!placed) return std::unexpected(std::move(placed.error()));
-  auto chain = sketch.curves.empty() ? sketch_chain(*placed->sketch, placed->frame)
-                                     : chosen_chain(*placed->sketch, placed->frame, sketch.curves);
+  auto chain = profile_chain(*placed->sketch, placed->frame, sketch.curves);
   if (!chain) return failure(path_text(chain.error()));
   std::vector<Point3> points;
   for (const Point2 p : profile_polyline(chain->curves)) points.push_back(place_on_frame(placed->frame, p));

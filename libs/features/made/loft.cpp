@@ -7,6 +7,7 @@
 
 #include "features/bodies.hpp"
 #include "features/combine.hpp"
+#include "features/creation/section_profiles.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/regions.hpp"
 #include "kernel/adapter/adapter_sections.hpp"
@@ -331,14 +332,12 @@ Outcome<SharedBody> evaluate_loft(const FeatureContext& c, doc::FeatureId id, co
   if (direct) {
     std::vector<kernel::adapter::LoftProfile> profiles;
     std::vector<std::string> names;
+    const ReferenceContext references = c.references();
     for (std::size_t k = 0; k < r.sections.size(); ++k) {
-      const auto id_k = std::get<doc::loft_section::Sketch>(r.sections[k]).value;
-      auto placed = sketch_placement(c.part, c.sketch_frames, id_k);
-      if (!placed) return std::unexpected(std::move(placed.error()));
-      auto regions = closed_regions(*placed->sketch, placed->frame, false);
-      if (!regions) return failure(profile_error_text(regions.error()));
+      auto regions = check_section_profile(references, target ? &target->topology : nullptr, r.sections[k]);
+      if (!regions) return std::unexpected(std::move(regions.error()));
       kernel::adapter::LoftProfile profile;
-      profile.placement = placed->frame;
+      profile.placement = regions->frame;
       for (const ProfileRegion& region : regions->regions) {
         std::vector<ProfileCurve> loop;
         for (const NamedCurve& curve : region.outer) {

@@ -2,11 +2,6 @@
 
 namespace vx::features {
 
-Profiled<ProfileChain> chain_sketch_curves(const sketch::Sketch& s, const SketchFrame& frame,
-                                           const std::vector<std::string>& names) {
-  return names.empty() ? sketch_chain(s, frame) : chosen_chain(s, frame, names);
-}
-
 std::vector<Point3> sweep_path_polyline(const SweepPath& path) {
   if (!path.plane) return path_polyline_3d(path.space);
   std::vector<Point3> out;

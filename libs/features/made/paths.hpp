@@ -9,10 +9,6 @@
 
 namespace vx::features {
 
-// The chosen curves chained, or every non-construction curve of the sketch when none is chosen.
-Profiled<ProfileChain> chain_sketch_curves(const sketch::Sketch& s, const SketchFrame& frame,
-                                           const std::vector<std::string>& names);
-
 // A path of a 2D sketch or of a 3D sketch.
 struct SweepPath {
   std::vector<PathCurve3d> space;     // a 3D path, or

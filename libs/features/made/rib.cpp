@@ -7,8 +7,10 @@
 #include <fmt/format.h>
 
 #include "features/combine.hpp"
+#include "features/curve_selection.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/made/mappings.hpp"
+#include "features/creation/section_profiles.hpp"
 #include "features/made/paths.hpp"
 #include "features/made/revolved.hpp"
 #include "features/rib_names.hpp"
@@ -115,16 +117,18 @@ Outcome<SharedBody> build_web(const FeatureContext& c, doc::FeatureId id, const 
   auto placed = sketch_placement(c.part, c.sketch_frames, r.sketch);
   if (!placed) return std::unexpected(std::move(placed.error()));
   const SketchFrame& frame = placed->frame;
-  std::vector<std::vector<Point2>> chains;
+  // The chains placed on the plane, construction ones flagged, for the web's choice of open curves.
+  std::vector<PlacedCurve> candidates;
   for (const auto& chain : chain_profile_curves(*placed->sketch, true)) {
     if (chain.empty()) continue;
-    const std::string& name = chain.front().name;
-    if (curve_is_construction(*placed->sketch, name)) continue;
-    if (!r.curves.empty() && std::find(r.curves.begin(), r.curves.end(), name) == r.curves.end()) continue;
-    std::vector<Point2> polyline = profile_polyline(chain);
-    if (polyline.size() >= 2 && distance(polyline.front(), polyline.back()) > 1e-6)
-      chains.push_back(std::move(polyline));
+    PlacedCurve curve;
+    curve.name = chain.front().name;
+    curve.construction = curve_is_construction(*placed->sketch, curve.name);
+    for (const Point2 p : profile_polyline(chain)) curve.points.push_back(place_on_frame(frame, p));
+    candidates.push_back(std::move(curve));
   }
+  const std::vector<std::vector<Point2>> chains =
+      rib_open_polylines(candidates, r.curves, PlaneAxes{frame.origin, frame.x_axis, frame.y_axis});
   if (chains.empty()) {
     return failure(text("l'ame demande des courbes ouvertes dans l'esquisse", "a web needs open curves in the sketch"));
   }
@@ -160,8 +164,7 @@ Outcome<SharedBody> build_web(const FeatureContext& c, doc::FeatureId id, const 
         if (length(b) > 0) line.push_back(points[m - 1] + b * (reach / length(b)));
       }
       std::vector<Point2> outline = offset_polyline_2d(line, off.high);
-      const std::vector<Point2> back = offset_polyline_2d(line, off.low);
-      outline.insert(outline.end(), back.rbegin(), back.rend());
+      rib_return_side(line, line, off.low, 0, line.size(), outline);
       auto wall = slab(id, outline, fmt::format("w{}", k), frame, from, to);
       if (!wall) return std::unexpected(std::move(wall.error()));
       RibOutcome outcome = cut_and_keep(id, std::move(*wall), target, inner, env_min, env_max, tolerance, texts);
@@ -227,7 +230,7 @@ Outcome<SharedBody> build_rib(const FeatureContext& c, doc::FeatureId id, const 
   auto placed = sketch_placement(c.part, c.sketch_frames, r.sketch);
   if (!placed) return std::unexpected(std::move(placed.error()));
   const SketchFrame& frame = placed->frame;
-  auto chain = chain_sketch_curves(*placed->sketch, frame, r.curves);
+  auto chain = profile_chain(*placed->sketch, frame, r.curves);
   if (!chain) return failure(rib_text(chain.error()));
   const std::vector<Point2> points = profile_polyline(chain->curves);
   if (points.empty()) return failure(text("courbe de nervure vide", "empty rib curve"));

@@ -8,6 +8,8 @@
 #include "features/bodies.hpp"
 #include "features/combine.hpp"
 #include "features/kind_hooks.hpp"
+#include "features/creation/section_profiles.hpp"
+#include "features/links/projection.hpp"
 #include "features/made/loft.hpp"
 #include "features/made/loft_geometry.hpp"
 #include "features/made/paths.hpp"
@@ -106,17 +108,11 @@ struct Surfaces {
       doc::FeatureId sketch, const std::vector<std::string>& chosen) const {
     auto placed = sketch_placement(c.part, c.sketch_frames, sketch);
     if (!placed) return std::unexpected(std::move(placed.error()));
-    std::vector<NamedCurve> curves = sketch_named_curves(*placed->sketch);
-    if (curves.empty()) return text_failure("aucune courbe dans l'esquisse", "no curve in the sketch");
-    if (!chosen.empty()) {
-      std::erase_if(
-          curves, [&](const NamedCurve& n) { return std::find(chosen.begin(), chosen.end(), n.name) == chosen.end(); });
-      if (curves.empty()) {
-        return text_failure("aucune des courbes choisies n'est dans l'esquisse",
-                            "none of the chosen curves is in the sketch");
-      }
-    }
-    return std::pair{*placed, std::move(curves)};
+    auto set = sketch_curve_set(c.part, c.sketch_frames, sketch);
+    if (!set) return std::unexpected(std::move(set.error()));
+    auto kept = keep_chosen_curves(std::move(*set), chosen);
+    if (!kept) return std::unexpected(std::move(kept.error()));
+    return std::pair{*placed, std::move(kept->curves)};
   }
 
   static kernel::adapter::surface_kind::Path2d path2d(const std::vector<NamedCurve>& curves, const SketchFrame& frame) {
@@ -169,11 +165,10 @@ struct Surfaces {
       auto chain = chosen_chain(*placed->sketch, placed->frame, r.profile_curves);
       if (!chain) return failure(profile_text(chain.error()));
       profile = std::move(chain->curves);
-    } else if (auto chain = sketch_chain(*placed->sketch, placed->frame)) {
-      profile = std::move(chain->curves);
     } else {
-      profile = sketch_named_curves(*placed->sketch);
-      if (profile.empty()) return text_failure("aucune courbe dans l'esquisse", "no curve in the sketch");
+      auto whole = sketch_chain_or_curves(c.part, c.sketch_frames, r.profile);
+      if (!whole) return std::unexpected(std::move(whole.error()));
+      profile = std::move(whole->curves);
     }
     const auto orientation = static_cast<kernel::adapter::SweepOrientation>(r.orientation);
     const auto three = c.sketches3d.find(r.path);
@@ -185,7 +180,7 @@ struct Surfaces {
     }
     auto path_sketch = sketch_placement(c.part, c.sketch_frames, r.path);
     if (!path_sketch) return std::unexpected(std::move(path_sketch.error()));
-    auto chain = chain_sketch_curves(*path_sketch->sketch, path_sketch->frame, r.path_curves);
+    auto chain = profile_chain(*path_sketch->sketch, path_sketch->frame, r.path_curves);
     if (!chain) return failure(path_text(chain.error()));
     return build(kernel::adapter::surface_kind::SweepAlongPath2d{path2d(profile, placed->frame),
                                                              path2d(chain->curves, path_sketch->frame), orientation},

@@ -34,7 +34,7 @@ const SolvedSketch3d* sketch3d(const FeatureContext& c, doc::FeatureId id) {
 Outcome<SweepPath> sketch_path(const FeatureContext& c, doc::FeatureId id, const std::vector<std::string>& names) {
   auto placed = sketch_placement(c.part, c.sketch_frames, id);
   if (!placed) return std::unexpected(std::move(placed.error()));
-  auto chain = chain_sketch_curves(*placed->sketch, placed->frame, names);
+  auto chain = profile_chain(*placed->sketch, placed->frame, names);
   if (!chain) return failure(path_text(chain.error()));
   return SweepPath{{}, std::move(*chain)};
 }

@@ -14,6 +14,7 @@
 #include "features/combine.hpp"
 #include "features/planes.hpp"
 #include "features/profile_chains.hpp"
+#include "features/topology_refs.hpp"
 #include "kernel/adapter/measurement.hpp"
 #include "kernel/adapter/profile_ops.hpp"
 #include "pennox/i18n/text.hpp"
@@ -208,9 +209,13 @@ FaceOffset offset_face(doc::FeatureId id, const SharedBody& body, std::size_t a,
 
   const double h0 = (reach + 1) * 1e-4;
   std::vector<Neighbour> neighbours;
-  for (const TopologyEdge& edge : topology.edges) {
-    if (edge.degenerate) continue;
-    if (!((edge.face_a && *edge.face_a == a) || (edge.face_b && *edge.face_b == a))) continue;
+  std::vector<std::size_t> around;
+  for (std::size_t e = 0; e < topology.edges.size(); ++e) {
+    const TopologyEdge& edge = topology.edges[e];
+    if ((edge.face_a && *edge.face_a == a) || (edge.face_b && *edge.face_b == a)) around.push_back(e);
+  }
+  for (const TopologyEdge* usable : usable_edges(topology, around)) {
+    const TopologyEdge& edge = *usable;
     for (const auto& side : {edge.face_a, edge.face_b}) {
       if (!side || *side == a) continue;
       const std::size_t j = static_cast<std::size_t>(*side);

@@ -22,39 +22,6 @@ namespace profile = kernel::traits::profile;
 
 namespace {
 
-Point2 unit(Point2 v) {
-  const double inv = 1.0 / length(v);
-  if (!(inv > 0) || !std::isfinite(inv)) return {0, 0};
-  return v * inv;
-}
-
-// The unit tangent at the start (forward) or at the end (forward) of one curve.
-std::optional<Point2> tangent(const ProfileCurve& curve, bool at_start) {
-  if (const auto* l = std::get_if<profile::Line>(&curve)) return unit(l->end - l->start);
-  if (const auto* a = std::get_if<profile::Arc>(&curve)) {
-    // The centre of the circle through the three points; the tangent is the radius turned towards the motion.
-    const Point2 p = a->start, q = a->mid, r = a->end;
-    const double d = 2 * (p.x * (q.y - r.y) + q.x * (r.y - p.y) + r.x * (p.y - q.y));
-    if (std::abs(d) > 1e-18) {
-      const double pp = dot(p, p), qq = dot(q, q), rr = dot(r, r);
-      const Point2 c{(pp * (q.y - r.y) + qq * (r.y - p.y) + rr * (p.y - q.y)) / d,
-                     (pp * (r.x - q.x) + qq * (p.x - r.x) + rr * (q.x - p.x)) / d};
-      const Point2 at = at_start ? p : r;
-      const Point2 radial = at - c;
-      Point2 t{-radial.y, radial.x};  // counter-clockwise
-      const double turn = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
-      if (turn < 0) t = t * -1.0;
-      return unit(t);
-    }
-  }
-  const std::vector<Point2> samples = sample_profile_curve(curve);
-  std::vector<Point2> points = samples;
-  if (const auto last = closing_point(curve)) points.push_back(*last);
-  if (points.size() < 2) return std::nullopt;
-  const std::size_t n = points.size();
-  return unit(at_start ? points[1] - points[0] : points[n - 1] - points[n - 2]);
-}
-
 std::string cut_name(doc::FeatureId id, const BodyTopology& piece, const FaceOrigin& origin) {
   if (origin.tag == FaceOriginTag::FromBody)
     return origin.index < piece.names.size() ? piece.names[origin.index] : feature_tag(id) + "/new";
@@ -65,12 +32,10 @@ std::string cut_name(doc::FeatureId id, const BodyTopology& piece, const FaceOri
 
 std::optional<std::pair<CurveEnd, CurveEnd>> curve_end_direction(const std::vector<NamedCurve>& chain) {
   if (chain.empty()) return std::nullopt;
-  const auto s = curve_start_point(chain.front().curve);
-  const auto e = curve_end_point(chain.back().curve);
-  const auto ts = tangent(chain.front().curve, true);
-  const auto te = tangent(chain.back().curve, false);
-  if (!s || !e || !ts || !te || length(*ts) == 0 || length(*te) == 0) return std::nullopt;
-  return std::pair{CurveEnd{*s, *ts * -1.0}, CurveEnd{*e, *te}};
+  const auto s = curve_end_ray(chain.front().curve, true);
+  const auto e = curve_end_ray(chain.back().curve, false);
+  if (!s || !e) return std::nullopt;
+  return std::pair{CurveEnd{s->point, s->direction}, CurveEnd{e->point, e->direction}};
 }
 
 Outcome<SharedBody> split_body_by_sketch(doc::FeatureId id, const doc::Part& part,
