@@ -112,10 +112,6 @@ StoredBlob stored_blob_from_bytes(std::string id, std::string_view bytes) {
   return {std::move(id), bytes.size(), encoding, std::move(content)};
 }
 
-std::expected<std::string, PersistError> envelope_text(const EnvelopeContent& content) {
-  return envelope_text_of(content, content.document, content.history);
-}
-
 namespace {
 
 // The file text with the blobs written by `write_blobs`; `blob_chars` is room for them, so that the text
@@ -277,15 +273,6 @@ std::expected<BlobTable, PersistError> read_blob_table(Json& envelope) {
     table.insert_or_assign(std::move(blob.id), std::move(bytes));
   }
   return table;
-}
-
-std::expected<std::vector<EmbeddedFile>, PersistError> read_embedded_files(const Json& envelope) {
-  if (!envelope.is_object()) return std::vector<EmbeddedFile>{};
-  auto it = envelope.find("files");
-  if (it == envelope.end()) return std::vector<EmbeddedFile>{};
-  auto list = record::from_value<std::vector<EmbeddedFile>>(*it);
-  if (!list) return std::unexpected(persist_error::Json{std::move(list.error().message)});
-  return std::move(*list);
 }
 
 }  // namespace vx::persist

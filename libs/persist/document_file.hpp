@@ -124,9 +124,8 @@ StoredBlob stored_blob_from_bytes(std::string id, std::string_view bytes);
 
 // The file text: members in their fixed order (the thumbnail before the document, so that it lies
 // within the first 4096 bytes for the shell's preview reader), two blanks of indentation, arrays of at
-// most 16 scalars on one line, a final line feed.
-std::expected<std::string, PersistError> envelope_text(const EnvelopeContent& content);
-// The same with the document and history trees given apart (content's own two are not used).
+// most 16 scalars on one line, a final line feed. The document and history trees are given apart
+// (content's own two are not used), so that the writer need not copy them into the content.
 std::expected<std::string, PersistError> envelope_text_of(const EnvelopeContent& content,
                                                           const nlohmann::json& document,
                                                           const nlohmann::json& history);
@@ -150,9 +149,6 @@ nlohmann::json empty_journal_value();
 // Removes `blobs` from the envelope and decodes it. A list that does not read is Json; a blob whose
 // content does not decode or does not have its stated size is Inconsistent.
 std::expected<BlobTable, PersistError> read_blob_table(nlohmann::json& envelope);
-
-// Reads the `files` member (absent: none); Json when it does not read.
-std::expected<std::vector<EmbeddedFile>, PersistError> read_embedded_files(const nlohmann::json& envelope);
 
 }  // namespace vx::persist
 

@@ -54,6 +54,4 @@ std::expected<LoadedDocument, PersistError> read_document_file(const std::filesy
   return read_document_file(record_codec(), path);
 }
 
-std::string document_text(const doc::Document& d) { return record::text_form(d); }
-
 }  // namespace vx::persist

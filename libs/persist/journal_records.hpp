@@ -79,6 +79,4 @@ VX_RECORD_EXTERN(vx::persist::Envelope)
 namespace vx::persist {
 // The conversions of the record engine for saving and opening.
 const DocumentCodec& record_codec();
-// The diagnostic text form of a document.
-std::string document_text(const doc::Document& document);
 }  // namespace vx::persist

@@ -164,7 +164,7 @@ void update_preferences(const std::function<void(Preferences&)>& change) {
   auto path = preferences_path();
   Preferences prefs = path ? load_preferences_at(*path) : Preferences{};
   change(prefs);
-  if (auto again = preferences_path()) write_preferences(*again, prefs);
+  save_preferences(prefs);
 }
 
 float normalise_ribbon_scale(std::optional<float> scale) {

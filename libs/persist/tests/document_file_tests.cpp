@@ -3,12 +3,27 @@
 #include <gtest/gtest.h>
 
 #include "persist/embedded_files.hpp"
+#include "persist/file_records.hpp"
+#include "record/record.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::persist {
 namespace {
 
 using Json = nlohmann::json;
+
+std::expected<std::string, PersistError> envelope_text(const EnvelopeContent& c) {
+  return envelope_text_of(c, c.document, c.history);
+}
+
+// The `files` member as the envelope's reader takes it (absent: none).
+std::expected<std::vector<EmbeddedFile>, PersistError> read_embedded_files(const Json& envelope) {
+  auto it = envelope.find("files");
+  if (it == envelope.end()) return std::vector<EmbeddedFile>{};
+  auto list = record::from_value<std::vector<EmbeddedFile>>(*it);
+  if (!list) return std::unexpected(persist_error::Json{std::move(list.error().message)});
+  return std::move(*list);
+}
 
 std::string text_of(const EnvelopeContent& c) {
   auto t = envelope_text(c);

@@ -1,13 +1,15 @@
-#include "persist/record_codec.hpp"
-
 #include <gtest/gtest.h>
 
 #include "persist/document_io.hpp"
+#include "persist/journal_records.hpp"
 
 namespace vx::persist {
 namespace {
 
 using Json = nlohmann::json;
+
+Json record_part_to_value(const doc::Part& part) { return record_codec().part_to_value(part); }
+std::optional<doc::Link> record_link_from_value(const Json& value) { return record_codec().link_from_value(value); }
 
 TEST(RecordCodec, LinksFromTheirTwoForms) {
   EXPECT_EQ(record_link_from_value(Json::parse(R"({"path": "/d/b.vxtl", "item": "Gear"})")),
@@ -18,9 +20,7 @@ TEST(RecordCodec, LinksFromTheirTwoForms) {
 }
 
 TEST(RecordCodec, StubOfALinkedPartHoldsItsNameAndLinkOnly) {
-  DocumentCodec codec;
-  codec.part_to_value = record_part_to_value;
-  codec.link_from_value = record_link_from_value;
+  const DocumentCodec& codec = record_codec();
   doc::Part linked;
   linked.name = "Gear";
   linked.link = doc::Link{"/d/b.vxtl", "Gear"};

@@ -3,6 +3,7 @@
 #include "doc-model/document/steps.hpp"
 #include "persist/embedded_files.hpp"
 #include "persist/journal_records.hpp"
+#include "record/record.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::persist {
@@ -142,7 +143,7 @@ TEST_F(RecordRoundTrip, SavedDocumentOpensToTheSameTextAndSavesIdentically) {
   std::size_t next = 0;
   for (auto& feature : expected.parts.front().features)
     if (auto* i = std::get_if<doc::feature_kind::Import>(&feature.kind)) i->value.path = restored.at(next++);
-  EXPECT_EQ(document_text(opened->document), document_text(expected));
+  EXPECT_EQ(record::text_form(opened->document), record::text_form(expected));
   ASSERT_EQ(opened->history.done.size(), f.history.done.size());
   EXPECT_EQ(opened->history.undone, f.history.undone);
 
@@ -166,7 +167,7 @@ TEST_F(RecordRoundTrip, SavedDocumentOpensToTheSameTextAndSavesIdentically) {
   auto reopened = read_document(again->text, std::nullopt, true);
   ASSERT_TRUE(reopened) << persist_error_text(reopened.error());
   EXPECT_TRUE(reopened->warnings.empty()) << reopened->warnings.front();
-  EXPECT_EQ(document_text(reopened->document), document_text(opened->document));
+  EXPECT_EQ(record::text_form(reopened->document), record::text_form(opened->document));
   EXPECT_EQ(reopened->history.done, opened->history.done);
   EXPECT_EQ(reopened->history.undone, opened->history.undone);
   auto third = save_document_file(reopened->document, reopened->history, kInteractiveSave, std::nullopt);
