@@ -506,6 +506,20 @@ const std::vector<std::uint32_t>& visible_entries(FileDialog& d) {
   return c.rows;
 }
 
+std::optional<std::size_t> find_entry_ignoring_case(const std::vector<ListEntry>& entries, std::size_t from,
+                                                    std::string_view name) {
+  for (std::size_t i = from; i < entries.size(); ++i)
+    if (ascii_iequal(entries[i].name, name)) return i;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> find_file_entry_ignoring_case(const std::vector<ListEntry>& entries, std::size_t from,
+                                                         std::string_view name) {
+  for (auto at = find_entry_ignoring_case(entries, from, name); at; at = find_entry_ignoring_case(entries, *at + 1, name))
+    if (!entries[*at].is_dir) return at;
+  return std::nullopt;
+}
+
 const ListEntry* find_entry(const FileDialog& d, std::string_view name) {
   if (d.name_index_version != d.entries_version || d.name_index.size() > d.entries.size()) {
     d.name_index.clear();
@@ -702,7 +716,7 @@ void commit_rename(FileDialog& d) {
   d.rename.reset();
   const std::string name = trim(edit.text);
   if (name.empty() || name == edit.old_name) return;
-  if (auto refused = validate_name(name)) {
+  if (auto refused = validate_file_name(name)) {
     d.message = std::move(*refused);
     return;
   }
@@ -824,9 +838,9 @@ void confirm_name(FileDialog& d) {
   if (d.mode == FileDialogMode::ChooseFolder) {
     std::optional<Place> target;
     if (!t.empty()) {
-      for (const auto& e : d.entries) {
-        if (e.is_dir && ascii_iequal(e.name, t)) {
-          target = folder_target(d, e);
+      for (auto at = find_entry_ignoring_case(d.entries, 0, t); at; at = find_entry_ignoring_case(d.entries, *at + 1, t)) {
+        if (d.entries[*at].is_dir) {
+          target = folder_target(d, d.entries[*at]);
           break;
         }
       }
@@ -867,8 +881,8 @@ void confirm_name(FileDialog& d) {
       return;
     }
   }
-  for (const auto& e : d.entries) {
-    if (!ascii_iequal(e.name, t)) continue;
+  if (const auto at = find_entry_ignoring_case(d.entries, 0, t)) {
+    const ListEntry& e = d.entries[*at];
     if (e.is_dir) {
       d.name_text.clear();
       activate_entry(d, std::string(e.name));
@@ -887,12 +901,12 @@ void confirm_name(FileDialog& d) {
       d.message = std::string(ui("Choisissez d'abord un dossier.", "Choose a folder first."));
       return;
     }
-    if (auto refused = validate_name(t)) {
+    if (auto refused = validate_file_name(t)) {
       d.message = std::move(*refused);
       return;
     }
     const std::string n = d.filter_index < d.filters.size() ? with_filter_extension(t, d.filters[d.filter_index]) : t;
-    bool exists = std::any_of(d.entries.begin(), d.entries.end(), [&](const ListEntry& e) { return ascii_iequal(e.name, n); });
+    bool exists = find_entry_ignoring_case(d.entries, 0, n).has_value();
     if (const auto* l = as_local(d.place); l && !exists) exists = exists_at(join_path(l->value, n));
     confirm_save_target(d, place_child(d.place, n), exists);
     return;
@@ -904,9 +918,8 @@ void confirm_name(FileDialog& d) {
     return;
   }
   const std::string n = with_filter_extension(t, *filter);
-  for (const auto& e : d.entries) {
-    if (e.is_dir || !ascii_iequal(e.name, n)) continue;
-    if (auto item = picked_item_for(d, place_child(d.place, e.name))) finish_dialog(d, {std::move(*item)});
+  if (const auto at = find_file_entry_ignoring_case(d.entries, 0, n)) {
+    if (auto item = picked_item_for(d, place_child(d.place, d.entries[*at].name))) finish_dialog(d, {std::move(*item)});
     return;
   }
   d.message = not_found_message(t);

@@ -274,6 +274,12 @@ const std::vector<std::uint32_t>& visible_entries(FileDialog& d);
 std::optional<FileFilter> active_filter(const FileDialog& d);
 bool search_matches(std::string_view query, const ListEntry& entry);
 const ListEntry* find_entry(const FileDialog& d, std::string_view name);
+// The first entry from position `from` on whose name is `name`, the letters A to Z compared without case
+// and every other byte exactly; the second skips folders. None when no entry matches.
+std::optional<std::size_t> find_entry_ignoring_case(const std::vector<ListEntry>& entries, std::size_t from,
+                                                    std::string_view name);
+std::optional<std::size_t> find_file_entry_ignoring_case(const std::vector<ListEntry>& entries, std::size_t from,
+                                                         std::string_view name);
 // The names the name box suggests for what is typed: at most 8 visible entries (never drives), in shown
 // order, whose lower-cased name begins with the trimmed, lower-cased text without being equal to it.
 std::vector<std::string> name_suggestions(FileDialog& d);

@@ -243,7 +243,7 @@ std::string_view trim_unicode(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::string> validate_name(std::string_view name) {
+std::optional<std::string> validate_file_name(std::string_view name) {
   if (trim_unicode(name).empty()) return std::string(ui("Le nom est vide.", "The name is empty."));
   for (const char c : name) {
     const auto u = static_cast<unsigned char>(c);
@@ -260,8 +260,8 @@ std::optional<std::string> validate_name(std::string_view name) {
   bool reserved = std::find(plain.begin(), plain.end(), stem) != plain.end();
   if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9')
     reserved = true;
-  // These names are refused by other systems' file systems; a file meant to travel keeps clear of them.
-  if (reserved) return std::string(ui("Ce nom est réservé par le système.", "This name is reserved by the system."));
+  // Windows refuses these names; a file meant to travel there keeps clear of them.
+  if (reserved) return std::string(ui("Ce nom est réservé par Windows.", "This name is reserved by Windows."));
   return std::nullopt;
 }
 

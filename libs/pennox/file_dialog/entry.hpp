@@ -54,7 +54,7 @@ std::string date_text(FileTime time);
 bool is_previewable_image(std::string_view name);
 
 // The message of the first name rule `name` breaks, or none.
-std::optional<std::string> validate_name(std::string_view name);
+std::optional<std::string> validate_file_name(std::string_view name);
 // `base`, or "base (2)", "base (3)", ... : the first not among `names` (compared without case).
 std::string unique_name(std::string_view base, const std::vector<std::string>& names);
 

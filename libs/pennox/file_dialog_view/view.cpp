@@ -1684,7 +1684,7 @@ void remote_form_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOpti
     });
     form_row(b, "", [&](Ui& row) {
       (void)widgets::check_box(row, "pennox_file_dialog_favorite_remember",
-                               ui("Mémoriser (chiffré pour votre compte)", "Remember (encrypted for your account)"),
+                               ui("Mémoriser (chiffré pour votre compte Windows)", "Remember (encrypted for your Windows account)"),
                                form.remember);
     });
     form_row(b, ui("Dossier de départ", "Start folder"), [&](Ui& row) {
@@ -1749,7 +1749,7 @@ void password_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOptions
         widgets::text_field(b, "pennox_file_dialog_password_text", prompt.password, b.available_size().x, t);
     if (typed.entered) ok = true;
     (void)widgets::check_box(b, "pennox_file_dialog_password_remember",
-                             ui("Mémoriser (chiffré pour votre compte)", "Remember (encrypted for your account)"),
+                             ui("Mémoriser (chiffré pour votre compte Windows)", "Remember (encrypted for your Windows account)"),
                              prompt.remember);
     prompt_buttons(b, [&](Ui& row) {
       const Response connect = widgets::dialog_button(row, "", ui("Se connecter", "Connect"));

@@ -569,6 +569,32 @@ TEST(BigListing, SelectAllAndLookupsOverAHundredThousandEntries) {
 namespace vx::file_dialog {
 namespace {
 
+// A typed name finds its entry with the letters A to Z taken without case, every other byte exactly.
+TEST(EntryLookup, NamesMatchIgnoringTheCaseOfAsciiLettersOnly) {
+  std::vector<ListEntry> entries;
+  for (auto [name, dir] : {std::pair{"Parts", true}, std::pair{"parts", false}, std::pair{"Élan", false},
+                           std::pair{"PARTS", false}}) {
+    ListEntry e;
+    e.name = name;
+    e.is_dir = dir;
+    entries.push_back(e);
+  }
+  struct Case {
+    const char* name;
+    std::size_t from;
+    std::optional<std::size_t> any, file;
+  };
+  const Case cases[] = {
+      {"parts", 0, 0, 1},  {"pArTs", 1, 1, 1}, {"parts", 2, 3, 3}, {"parts", 4, std::nullopt, std::nullopt},
+      {"élan", 0, std::nullopt, std::nullopt},  // É is not an ASCII letter
+      {"Élan", 0, 2, 2},   {"part", 0, std::nullopt, std::nullopt}, {"partss", 0, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(find_entry_ignoring_case(entries, c.from, c.name), c.any) << c.name << " from " << c.from;
+    EXPECT_EQ(find_file_entry_ignoring_case(entries, c.from, c.name), c.file) << c.name << " from " << c.from;
+  }
+}
+
 TEST(NameSuggestions, TypedStartsOfVisibleNamesAtMostEight) {
   FileDialog d = new_file_dialog(FileDialogMode::SaveAs);
   d.place = local_place("/s");

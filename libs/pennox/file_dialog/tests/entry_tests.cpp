@@ -93,21 +93,21 @@ TEST(NameRules, FirstBrokenRuleGivesItsMessage) {
   const char* empty = "The name is empty.";
   const char* chars = "A name cannot contain any of \\ / : * ? \" < > |.";
   const char* end = "A name cannot end with a dot or a space.";
-  const char* reserved = "This name is reserved by the system.";
+  const char* reserved = "This name is reserved by Windows.";
   const Case cases[] = {{"   ", empty},   {"a:b", chars},       {"a/b", chars},       {"tab\there", chars},
                         {"report.", end}, {"report ", end},     {"LPT1.txt", reserved}, {" nul .log", reserved},
                         {"con.txt", reserved}, {"lpt10", nullptr}, {"COM0", nullptr},  {"CONSOLE", nullptr},
                         {"part.vxtl", nullptr}};
   for (const auto& c : cases) {
-    const auto got = validate_name(c.name);
+    const auto got = validate_file_name(c.name);
     if (c.message)
       EXPECT_EQ(got, c.message) << c.name;
     else
       EXPECT_FALSE(got) << c.name;
   }
   i18n::LanguageScope fr(false);
-  EXPECT_EQ(validate_name("a*"), "Un nom ne peut pas contenir les caractères \\ / : * ? \" < > |.");
-  EXPECT_EQ(validate_name("aux"), "Ce nom est réservé par le système.");
+  EXPECT_EQ(validate_file_name("a*"), "Un nom ne peut pas contenir les caractères \\ / : * ? \" < > |.");
+  EXPECT_EQ(validate_file_name("aux"), "Ce nom est réservé par Windows.");
 }
 
 TEST(NameRules, FreeNamesCountFromTwoIgnoringCase) {
