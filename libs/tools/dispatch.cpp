@@ -5,13 +5,11 @@
 #include <utility>
 
 #include "app/assembly_scene/scene_update.hpp"
-#include "app/document/titles.hpp"
 #include "app/documents/document_job.hpp"
-#include "app/edit/stamp.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/render/render_collect.hpp"
 #include "app/state/app_state.hpp"
-#include "control/control_server.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/dispatch_text.hpp"
 #include "tools/handlers.hpp"
@@ -158,7 +156,7 @@ struct AdmittedCall {
   const Json* args;
 };
 std::expected<AdmittedCall, std::string> admit_call(app::AppState& app, std::string_view tool, const Json& args) {
-  app::log_operation(app::document_title_of(app.document_path), dispatch_log_line(tool, args));
+  app::log_operation(app::context_title(app), dispatch_log_line(tool, args));
   auto checked = checked_arguments(args);
   if (!checked) return std::unexpected(checked.error());
   // A final render is no file task: the tools go on meanwhile and render_image stops it.
@@ -224,13 +222,6 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
     std::optional<ToolResult> answer = guarded([&] { return later(); });
     if (!answer) return std::nullopt;
     return with_status_warning(app, std::move(*answer));
-  });
-}
-
-std::size_t drain_control_calls(app::AppState& app) {
-  if (!app.control_server) return 0;
-  return app.control_server->drain(app::state_stamp(app), [&app](std::string_view tool, const record::Json& args) {
-    return control_dispatch(app, tool, args);
   });
 }
 

@@ -44,7 +44,4 @@ control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, 
 control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, const Json& args,
                                      GraphicsHandles* graphics = nullptr);
 
-// Runs the control calls waiting for the UI thread, as the window does before each frame; the number run.
-std::size_t drain_control_calls(app::AppState& app);
-
 }  // namespace vx::tools

@@ -28,6 +28,7 @@
 #include "tools/tool_names.hpp"
 #include "tools/selectors.hpp"
 #include "tools/workspace_args.hpp"
+#include "tools/words.hpp"
 
 namespace vx::tools {
 namespace {
@@ -49,15 +50,6 @@ std::optional<std::uint32_t> view_id_arg(const Json& args, std::string_view key)
   auto v = unsigned_arg(args, key);
   if (!v || *v > 0xFFFFFFFFull) return std::nullopt;
   return static_cast<std::uint32_t>(*v);
-}
-
-// Not given gives none; exactly two numbers give the pair; anything else fails.
-Read<std::optional<doc::Vec2>> optional_point2_arg(const Json& args, std::string_view key) {
-  const Json* v = arg_value(args, key);
-  if (!v) return std::optional<doc::Vec2>();
-  if (v->is_array() && v->size() == 2 && (*v)[0].is_number() && (*v)[1].is_number())
-    return std::optional<doc::Vec2>(doc::Vec2{(*v)[0].get<double>(), (*v)[1].get<double>()});
-  return Fail(std::string(key) + " : [x, y] attendu");
 }
 
 void show_drawing(app::AppState& app, std::size_t index) {
@@ -285,14 +277,14 @@ ToolResult add_drawing_view_tool(app::AppState& app, const Json& args) {
   auto kind = arg_str(args, "kind");
   if (!kind) return Fail(missing_argument_error("kind"));
   const auto parent_id = view_id_arg(args, "parent");
-  auto at = optional_point2_arg(args, "at");
+  auto at = point_arg(arg_value(args, "at"), "at");
   if (!at) return Fail(at.error());
   auto scale = arg_number(args, "scale");
   if (!scale) return Fail(scale.error());
-  auto side = optional_point2_arg(args, "side");
+  auto side = point_arg(arg_value(args, "side"), "side");
   if (!side) return Fail(side.error());
   const Json* line = arg_value(args, "line");
-  auto center = optional_point2_arg(args, "center");
+  auto center = point_arg(arg_value(args, "center"), "center");
   if (!center) return Fail(center.error());
   auto radius = arg_number(args, "radius");
   if (!radius) return Fail(radius.error());
@@ -303,14 +295,9 @@ ToolResult add_drawing_view_tool(app::AppState& app, const Json& args) {
   }
   std::optional<doc::ViewOrientation> orientation;
   if (auto o = arg_str(args, "orientation")) {
-    static constexpr std::pair<std::string_view, doc::ViewOrientation> names[] = {
-        {"front", doc::ViewOrientation::Front}, {"back", doc::ViewOrientation::Back},
-        {"top", doc::ViewOrientation::Top},     {"bottom", doc::ViewOrientation::Bottom},
-        {"left", doc::ViewOrientation::Left},   {"right", doc::ViewOrientation::Right},
-        {"iso", doc::ViewOrientation::Iso}};
-    auto found = std::find_if(std::begin(names), std::end(names), [&](const auto& n) { return n.first == *o; });
-    if (found == std::end(names)) return Fail("orientation inconnue : " + *o);
-    orientation = found->second;
+    auto read = view_orientation_from_name(*o);
+    if (!read) return Fail(read.error());
+    orientation = *read;
   }
 
   auto copy = copy_shown(app);
@@ -471,15 +458,9 @@ ToolResult add_drawing_dimension_tool(app::AppState& app, const Json& args) {
   const doc::DrawingSource source = shown->source;
   auto view = view_id_arg(args, "view");
   if (!view) return Fail(missing_argument_error("view"));
-  doc::DimKind kind = doc::DimKind::Aligned;
-  if (auto k = arg_str(args, "kind")) {
-    static constexpr std::pair<std::string_view, doc::DimKind> names[] = {
-        {"horizontal", doc::DimKind::Horizontal}, {"vertical", doc::DimKind::Vertical}, {"aligned", doc::DimKind::Aligned},
-        {"radius", doc::DimKind::Radius},         {"diameter", doc::DimKind::Diameter}, {"angle", doc::DimKind::Angle}};
-    auto found = std::find_if(std::begin(names), std::end(names), [&](const auto& n) { return n.first == *k; });
-    if (found == std::end(names)) return Fail("cote inconnue : " + *k);
-    kind = found->second;
-  }
+  auto read_kind = dim_kind_from_name(arg_str(args, "kind").value_or("aligned"));
+  if (!read_kind) return Fail(read_kind.error());
+  const doc::DimKind kind = *read_kind;
   const Json* refs_value = arg_value(args, "refs");
   if (!refs_value || !refs_value->is_array()) return Fail(missing_argument_error("refs"));
   app::wait_for_drawn_model(app);
@@ -494,13 +475,13 @@ ToolResult add_drawing_dimension_tool(app::AppState& app, const Json& args) {
                     : kind == doc::DimKind::Angle                                 ? n == 2
                                                                                   : n == 1 || n == 2;
   if (!fits) return Fail("refs : " + std::to_string(n) + " reference(s) pour cette cote");
-  auto at = optional_point2_arg(args, "at");
+  auto at = point_arg(arg_value(args, "at"), "at");
   if (!at) return Fail(at.error());
   std::optional<std::uint8_t> precision;
   if (auto p = unsigned_arg(args, "precision")) precision = static_cast<std::uint8_t>(std::min<std::uint64_t>(*p, 6));
   std::optional<doc::Vec2> tolerance;
   if (arg_value(args, "tolerance")) {
-    auto t = optional_point2_arg(args, "tolerance");
+    auto t = point_arg(arg_value(args, "tolerance"), "tolerance");
     if (!t) return Fail(t.error());
     tolerance = *t;
   }

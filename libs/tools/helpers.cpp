@@ -3,6 +3,7 @@
 #include "pennox/i18n/natural_order.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/json.hpp"
+#include "tools/selectors.hpp"
 
 namespace vx::tools {
 namespace {
@@ -61,15 +62,7 @@ Read<std::vector<double>> read_size_argument(const Json& args, std::size_t n) {
   const Json* size = arg_value(args, "size");
   if (!size) return std::vector<double>(n, 20.0);
   if (size->is_number()) return std::vector<double>(n, size->get<double>());
-  if (size->is_array() && size->size() == n) {
-    std::vector<double> out;
-    for (const Json& e : *size) {
-      if (!e.is_number())
-        return std::unexpected(std::string(i18n::ui("size : nombres attendus", "size : numbers expected")));
-      out.push_back(e.get<double>());
-    }
-    return out;
-  }
+  if (size->is_array() && size->size() == n) return read_size_list(*size);
   return std::unexpected(std::string(i18n::ui("size : nombre ou liste de ", "size : a number or a list of ")) +
                          std::to_string(n) + std::string(i18n::ui(" nombres", " numbers")));
 }

@@ -64,12 +64,6 @@ Json other_document_paths(std::span<const std::optional<std::filesystem::path>> 
   return out;
 }
 
-std::vector<std::string> recent_file_texts(std::span<const std::filesystem::path> files) {
-  std::vector<std::string> out;
-  for (const auto& f : files) out.push_back(f.string());
-  return out;
-}
-
 Read<std::vector<double>> read_size_list(const Json& list) {
   std::vector<double> out;
   for (const Json& e : list) {
@@ -83,8 +77,7 @@ Read<std::vector<double>> read_size_list(const Json& list) {
 Read<std::vector<Vec3>> read_curve_points(const Json& list) {
   std::vector<Vec3> out;
   for (const Json& e : list) {
-    if (e.is_null())
-      return std::unexpected("points : " + std::string(i18n::ui("argument manquant", "missing argument")));
+    if (e.is_null()) return std::unexpected(missing_argument_error("points"));
     auto p = arg_point3(&e, "points");
     if (!p) return std::unexpected(p.error());
     out.push_back(**p);

@@ -8,6 +8,7 @@
 #include "record/error.hpp"
 #include "tools/form_args.hpp"
 #include "tools/handlers.hpp"
+#include "tools/selectors.hpp"
 
 namespace vx::tools {
 namespace {
@@ -69,12 +70,9 @@ ToolResult create_sketch3d_tool(app::AppState& app, const Json& args) {
   const Json* points = args.is_object() && args.contains("points") ? &args["points"] : nullptr;
   if (!points || !points->is_array()) return Fail(missing_argument_error("points"));
   doc::Sketch3dFeature sketch;
-  for (const Json& element : *points) {
-    if (element.is_null()) return Fail(missing_argument_error("points"));
-    auto p = arg_point3(&element, "points");
-    if (!p) return Fail(p.error());
-    sketch.points.push_back(doc::Point3d{**p, std::nullopt});
-  }
+  auto read = read_curve_points(*points);
+  if (!read) return Fail(read.error());
+  for (const Vec3& p : *read) sketch.points.push_back(doc::Point3d{p, std::nullopt});
   if (const Json* curves = arg_value(args, "curves"); curves && curves->is_array())
     for (std::size_t i = 0; i < curves->size(); ++i) {
       auto curve = read_curve((*curves)[i], i, sketch.points.size());

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/tools/shapes.hpp"
 
@@ -21,26 +20,26 @@ Read<DVec2> point_member(const Json& entity, std::string_view key) {
   const Json* v = arg_value(entity, key);
   if (v && v->is_array() && v->size() == 2 && (*v)[0].is_number() && (*v)[1].is_number())
     return DVec2{(*v)[0].get<double>(), (*v)[1].get<double>()};
-  return Fail(std::string(key) + std::string(i18n::ui(" : [x, y] attendu", " : [x, y] expected")));
+  return Fail(std::string(key) + " : [x, y] attendu");
 }
 
 Read<double> number_member(const Json& entity, std::string_view key) {
   const Json* v = arg_value(entity, key);
   if (v && v->is_number()) return v->get<double>();
-  return Fail(std::string(key) + std::string(i18n::ui(" : nombre attendu", " : number expected")));
+  return Fail(std::string(key) + " : nombre attendu");
 }
 
 Read<std::vector<DVec2>> point_list(const Json& entity) {
   const Json* v = arg_value(entity, "points");
   if (!v || !v->is_array())
-    return Fail(std::string(i18n::ui("points : liste de [x, y] attendue", "points : list of [x, y] expected")));
+    return Fail("points : liste de [x, y] attendue");
   std::vector<DVec2> out;
   for (const Json& e : *v) {
     if (!(e.is_array() && e.size() == 2 && e[0].is_number() && e[1].is_number()))
-      return Fail(std::string(i18n::ui("points : [x, y] attendu", "points : [x, y] expected")));
+      return Fail("points : [x, y] attendu");
     out.push_back({e[0].get<double>(), e[1].get<double>()});
   }
-  if (out.size() < 2) return Fail(std::string(i18n::ui("au moins deux points", "at least two points")));
+  if (out.size() < 2) return Fail("au moins deux points");
   return out;
 }
 
@@ -49,7 +48,7 @@ PointId at(sketch::Sketch& s, DVec2 p) { return sketch::find_or_add_point(s, p.x
 // Adds the geometry of one entity; nothing on success.
 std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
   const Json* type = e.is_object() ? arg_value(e, "type") : nullptr;
-  if (!type || !type->is_string()) return std::string(i18n::ui("type manquant", "type missing"));
+  if (!type || !type->is_string()) return std::string("type manquant");
   const std::string& t = type->get_ref<const std::string&>();
   if (t == "point") {
     auto p = point_member(e, "at");
@@ -61,7 +60,7 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
     auto to = point_member(e, "to");
     if (!to) return to.error();
     PointId a = at(s, *from), b = at(s, *to);
-    if (a == b) return std::string(i18n::ui("segment de longueur nulle", "zero-length line"));
+    if (a == b) return std::string("segment de longueur nulle");
     sketch::add_line(s, a, b);
   } else if (t == "circle") {
     auto c = point_member(e, "center");
@@ -69,7 +68,7 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
     auto r = number_member(e, "radius");
     if (!r) return r.error();
     PointId centre = at(s, *c);
-    if (!(*r > 0.0)) return std::string(i18n::ui("rayon positif attendu", "positive radius expected"));
+    if (!(*r > 0.0)) return std::string("rayon positif attendu");
     sketch::add_circle(s, centre, *r);
   } else if (t == "arc") {
     auto c = point_member(e, "center");
@@ -83,17 +82,17 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
     PointId centre = at(s, *c);
     double a0 = *start * kDegree, a1 = *end * kDegree;
     if (!std::isfinite(a0) || !std::isfinite(a1))
-      return std::string(i18n::ui("start : nombre attendu", "start : number expected"));
+      return std::string("start : nombre attendu");
     if (a0 >= a1) {
       // Whole turns at once when a loop would take too long (or never end on huge angles).
       double turns = std::floor((a0 - a1) / kTurn);
       if (turns > 1e6) a1 += turns * kTurn;
       while (a0 >= a1) {
-        if (a1 + kTurn == a1) return std::string(i18n::ui("end : nombre attendu", "end : number expected"));
+        if (a1 + kTurn == a1) return std::string("end : nombre attendu");
         a1 += kTurn;
       }
     }
-    if (!(*r > 0.0)) return std::string(i18n::ui("rayon positif attendu", "positive radius expected"));
+    if (!(*r > 0.0)) return std::string("rayon positif attendu");
     sketch::add_arc(s, centre, *r, a0, a1);
   } else if (t == "polygon") {
     auto c = point_member(e, "center");
@@ -105,7 +104,7 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
     if (const Json* n = arg_value(e, "sides"); n && record::kind_of(*n) == record::Kind::Unsigned)
       sides = n->get<std::uint64_t>();
     if (sides > kMaxPolygonSides)
-      return std::to_string(kMaxPolygonSides) + std::string(i18n::ui(" cotes au plus", " sides at most"));
+      return std::to_string(kMaxPolygonSides) + " cotes au plus";
     double angle = 0.0;
     if (const Json* a = arg_value(e, "angle"); a && a->is_number()) angle = a->get<double>() * kDegree;
     sketch::add_polygon(s, centre, *r, sides, angle);
@@ -125,7 +124,7 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
       corner = *c;
     }
     if (!(std::abs(*w) >= 1e-7) || !(std::abs(*h) >= 1e-7))
-      return std::string(i18n::ui("rectangle de taille nulle", "zero-size rectangle"));
+      return std::string("rectangle de taille nulle");
     sketch::add_rectangle(s, corner.x, corner.y, *w, *h);
   } else if (t == "slot") {
     auto from = point_member(e, "from");
@@ -136,7 +135,7 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
     if (!w) return w.error();
     if (!sketch::add_slot(s, *from, *to, *w))
       return std::string(
-          i18n::ui("rainure impossible (longueur ou largeur nulle)", "slot impossible (zero length or width)"));
+          "rainure impossible (longueur ou largeur nulle)");
   } else if (t == "spline" || t == "polyline") {
     auto pts = point_list(e);
     if (!pts) return pts.error();
@@ -150,7 +149,7 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
         sketch::add_line(s, ids.back(), ids.front());
     }
   } else {
-    return std::string(i18n::ui("type inconnu : ", "unknown type : ")) + t;
+    return std::string("type inconnu : ") + t;
   }
   return std::nullopt;
 }

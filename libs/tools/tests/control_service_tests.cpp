@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/edit/stamp.hpp"
 #include "app/start/app_exit.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
@@ -24,6 +25,13 @@ using vx::testing::EnvScope;
 using vx::testing::TempFolder;
 
 using TempHome = vx::testing::OfflineHome;
+
+// The calls waiting for the UI thread, run as the window runs them before a frame; the number run.
+std::size_t drain_control_calls(app::AppState& app) {
+  return app.control_server->drain(app::state_stamp(app), [&app](std::string_view tool, const control::Json& args) {
+    return control_dispatch(app, tool, args);
+  });
+}
 
 TEST(ControlServerAtStart, StartsUnlessTurnedOffAnswersThroughTheDrainAndStopsAtExit) {
   TempHome home;

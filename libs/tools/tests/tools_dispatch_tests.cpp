@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/documents/open_documents.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/state/app_state.hpp"
 #include "control/catalog.hpp"
@@ -184,7 +186,13 @@ TEST(ToolDispatch, NoCatalogueNameIsUnknownAndEveryCallIsLogged) {
         waiting.emplace_back(tool.name);
     }
   }
-  EXPECT_GE(app::operation_log_entries().size(), control::kToolCount);
+  const auto logged = app::operation_log_entries();
+  EXPECT_GE(logged.size(), control::kToolCount);
+  // Filed under the editing context's title, as the window's own actions are.
+  const auto call = std::find_if(logged.rbegin(), logged.rend(),
+                                 [](const app::LogEntry& e) { return e.text.starts_with("Pilotage : "); });
+  ASSERT_NE(call, logged.rend());
+  EXPECT_EQ(call->category, app::context_title(app));
   // Every tool's workspace is built.
   EXPECT_EQ(waiting, std::vector<std::string>{});
 }

@@ -109,7 +109,7 @@ TEST(ToolRefusals, SketchPlanesAndFailingElements) {
       {"create_sketch", R"({"plane": "XYZ"})", "plan inconnu : XYZ", "unknown plane : XYZ"},
       {"create_sketch", R"({"plane": "xz", "offset": "5"})", "offset : nombre attendu", "offset : number expected"},
       {"create_sketch", R"({"entities": [{"type": "line", "from": [0, 0], "to": [5, 5]}, {"type": "ellipse"}]})",
-       "element 1 : type inconnu : ellipse", "element 1 : unknown type : ellipse"},
+       "element 1 : type inconnu : ellipse", "element 1 : type inconnu : ellipse"},
   };
   expect_errors(app, rows);
   EXPECT_TRUE(active_part_of(app).features.empty());
@@ -127,7 +127,7 @@ TEST(ToolRefusals, SketchPlanesAndFailingElements) {
       {"add_to_sketch", R"({"sketch": 3, "entities": []})", "F3 n'est pas une esquisse", "F3 is not a sketch"},
       {"add_to_sketch",
        R"({"sketch": 1, "entities": [{"type": "circle", "center": [0, 0], "radius": 2}, {"type": "spiral"}]})",
-       "element 1 : type inconnu : spiral", "element 1 : unknown type : spiral"},
+       "element 1 : type inconnu : spiral", "element 1 : type inconnu : spiral"},
   };
   expect_errors(app, added);
   EXPECT_EQ(active_part_of(app).features, kept);
