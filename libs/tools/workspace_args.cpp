@@ -9,6 +9,7 @@
 #include "pennox/i18n/natural_order.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/json.hpp"
+#include "tools/selectors.hpp"
 
 namespace vx::tools {
 namespace {
@@ -109,15 +110,7 @@ Read<std::vector<std::string>> arg_face_names(const Json& args, std::string_view
   const Json* v = arg_value(args, key);
   if (!v) return std::vector<std::string>();
   if (v->is_string()) return std::vector<std::string>{v->get<std::string>()};
-  if (v->is_array()) {
-    std::vector<std::string> out;
-    for (const Json& e : *v) {
-      if (!e.is_string())
-        return Fail(std::string(key) + std::string(i18n::ui(" : noms de faces attendus", " : face names expected")));
-      out.push_back(e.get<std::string>());
-    }
-    return out;
-  }
+  if (v->is_array()) return read_face_names(*v, key);
   return Fail(std::string(key) + std::string(i18n::ui(" : noms de faces attendus, ", " : face names expected, ")) +
               compact(*v));
 }
@@ -227,21 +220,6 @@ std::expected<std::vector<FolderEntry>, std::error_code> list_folder_sorted(cons
 }  // namespace vx::tools
 
 namespace vx::tools {
-
-std::vector<doc::AppearanceOverride> appearance_overrides_for_targets(std::span<const doc::AppearanceTarget> targets,
-                                                                      const doc::Appearance& appearance) {
-  std::vector<doc::AppearanceOverride> out;
-  out.reserve(targets.size());
-  for (const auto& target : targets) out.push_back({target, appearance});
-  return out;
-}
-
-std::vector<doc::Appearance> override_appearances(std::span<const doc::AppearanceOverride> overrides) {
-  std::vector<doc::Appearance> out;
-  out.reserve(overrides.size());
-  for (const auto& o : overrides) out.push_back(o.appearance);
-  return out;
-}
 
 Json feature_type_json(const FeatureTypeDescriptor& descriptor, bool with_example) {
   Json r = Json::object();

@@ -54,11 +54,6 @@ std::expected<std::vector<FolderEntry>, std::error_code> list_folder_sorted(cons
 
 namespace vx::tools {
 
-// One override per picked target, each with a full copy of the appearance.
-std::vector<doc::AppearanceOverride> appearance_overrides_for_targets(std::span<const doc::AppearanceTarget> targets,
-                                                                      const doc::Appearance& appearance);
-std::vector<doc::Appearance> override_appearances(std::span<const doc::AppearanceOverride> overrides);
-
 // The entry of feature_types for one descriptor: name, label, category, the example's kind and
 // parameter names, and the example itself when asked for.
 struct FeatureTypeDescriptor {

@@ -143,6 +143,21 @@ std::string_view finish_name(doc::Finish finish) {
   return i18n::ui("Mat", "Matte");
 }
 
+std::vector<doc::AppearanceOverride> appearance_overrides_for_targets(std::span<const doc::AppearanceTarget> targets,
+                                                                      const doc::Appearance& appearance) {
+  std::vector<doc::AppearanceOverride> out;
+  out.reserve(targets.size());
+  for (const auto& target : targets) out.push_back({target, appearance});
+  return out;
+}
+
+std::vector<doc::Appearance> override_appearances(std::span<const doc::AppearanceOverride> overrides) {
+  std::vector<doc::Appearance> out;
+  out.reserve(overrides.size());
+  for (const auto& o : overrides) out.push_back(o.appearance);
+  return out;
+}
+
 void apply_appearance(AppState& app, const std::vector<doc::AppearanceTarget>& targets,
                       const std::optional<doc::Appearance>& appearance, bool merge) {
   const doc::Part* part = active_part_record(app);
@@ -151,7 +166,8 @@ void apply_appearance(AppState& app, const std::vector<doc::AppearanceTarget>& t
   for (const doc::AppearanceOverride& o : part->appearances)
     if (std::ranges::find(targets, o.target) == targets.end()) overrides.push_back(o);
   if (appearance)
-    for (const doc::AppearanceTarget& t : targets) overrides.push_back({t, *appearance});
+    for (doc::AppearanceOverride& o : appearance_overrides_for_targets(targets, *appearance))
+      overrides.push_back(std::move(o));
   // A clear of targets without overrides, or the same appearance again, is no edit.
   if (overrides == part->appearances) return;
   const bool faces = std::holds_alternative<doc::appearance_target::Face>(targets.front());

@@ -5,6 +5,7 @@
 // their run of edits into one undo step; buttons and picks never do.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,12 @@ std::string_view finish_name(doc::Finish finish);
 // "Apparence des faces" / "Face appearance" step when the first target is a face, else "Apparence des
 // corps" / "Body appearance"; `merge` folds it into the last step of that kind, part and label. One that
 // leaves the overrides as they were records nothing. A refused edit is a Critical status message.
+// One override per picked target, each with a full copy of the appearance.
+std::vector<doc::AppearanceOverride> appearance_overrides_for_targets(std::span<const doc::AppearanceTarget> targets,
+                                                                      const doc::Appearance& appearance);
+// The overrides' appearances, in their order.
+std::vector<doc::Appearance> override_appearances(std::span<const doc::AppearanceOverride> overrides);
+
 void apply_appearance(AppState& app, const std::vector<doc::AppearanceTarget>& targets,
                       const std::optional<doc::Appearance>& appearance, bool merge);
 // The part's own appearance (none: back to the default one) as one step; `merge` as above.

@@ -1,11 +1,13 @@
 #include "app/render/render_collect.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/assembly_scene/appearances.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/jobs/document_jobs.hpp"
+#include "app/render/appearance_edit.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/settings/material_library.hpp"
 #include "app/state/render_state.hpp"
@@ -46,7 +48,7 @@ AppearanceTable collect_part_appearances(const AppState& app, std::size_t ids) {
   for (const doc::Part& part : parts) {
     base.push_back(table.appearances.size());
     table.appearances.push_back(raytrace::part_appearance(part));
-    for (const doc::AppearanceOverride& o : part.appearances) table.appearances.push_back(o.appearance);
+    std::ranges::move(override_appearances(part.appearances), std::back_inserter(table.appearances));
   }
   table.slots.assign(ids, -1);
   if (app.edit_mode == EditMode::Assembly) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/assembly_scene/interference.hpp"
+#include "app/render/appearance_edit.hpp"
 #include "doc-model/records/app_values.hpp"
 #include "kernel/adapter/adapter.hpp"
 #include "pennox/i18n/text.hpp"
@@ -645,10 +646,10 @@ TEST(WorkspaceArgs, OverridesAndFeatureTypeEntries) {
   const std::vector<doc::AppearanceTarget> targets{doc::appearance_target::Face{{"Top", {}}},
                                                    doc::appearance_target::Face{{"Side", {}}},
                                                    doc::appearance_target::Body{{doc::FeatureId{2}, 0}}};
-  auto overrides = appearance_overrides_for_targets(targets, gold);
+  auto overrides = app::appearance_overrides_for_targets(targets, gold);
   ASSERT_EQ(overrides.size(), 3u);
   EXPECT_EQ(overrides[2].target, targets[2]);
-  EXPECT_EQ(override_appearances(overrides), (std::vector<doc::Appearance>{gold, gold, gold}));
+  EXPECT_EQ(app::override_appearances(overrides), (std::vector<doc::Appearance>{gold, gold, gold}));
 
   const Json box = doc::feature_kind_to_value_app(doc::feature_kind::Primitive{});
   FeatureTypeDescriptor extrude{"box", "Boite", "base", box};
