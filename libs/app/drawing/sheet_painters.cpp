@@ -1176,23 +1176,18 @@ std::optional<std::uint32_t> hit_annotation(const AppState& app, const PaintTarg
     SheetShapes shapes;
     std::vector<HitBox> boxes;
     annotation_strokes(*it, *map, rows, Ink::Ink, shapes, boxes);
-    const auto hit = [&] {
-      for (const HitBox& b : boxes)
-        if (p[0] >= b[0][0] && p[0] <= b[1][0] && p[1] >= b[0][1] && p[1] <= b[1][1]) return true;
-      for (const SheetShape& shape : shapes.items) {
-        if (const auto* l = std::get_if<shape::Line>(&shape)) {
-          const auto& q = l->points;
-          if (q.size() == 1 && length(sub(p, q[0])) <= 1.2) return true;
-          for (std::size_t i = 1; i < q.size(); ++i)
-            if (segment_distance(p, q[i - 1], q[i]) <= 1.2) return true;
-          if (l->closed && q.size() > 2 && segment_distance(p, q.back(), q.front()) <= 1.2) return true;
-        } else if (const auto* c = std::get_if<shape::Circle>(&shape)) {
-          if (std::abs(length(sub(p, c->centre)) - c->radius) <= 1.2) return true;
-        }
+    io::Outlines outlines;
+    for (const HitBox& b : boxes) outlines.boxes.push_back({b[0], b[1]});
+    for (const SheetShape& shape : shapes.items) {
+      if (const auto* l = std::get_if<shape::Line>(&shape)) {
+        outlines.polylines.push_back(l->points);
+        // A closed outline is hit along its closing side too.
+        if (l->closed && l->points.size() > 2) outlines.polylines.back().push_back(l->points.front());
+      } else if (const auto* c = std::get_if<shape::Circle>(&shape)) {
+        outlines.circles.push_back({c->centre, c->radius});
       }
-      return false;
-    };
-    if (hit()) return it->id;
+    }
+    if (io::point_hits_outlines(outlines, p)) return it->id;
   }
   return std::nullopt;
 }

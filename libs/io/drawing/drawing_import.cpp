@@ -46,7 +46,16 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-ProfileCurve scaled(const ProfileCurve& curve, double f) {
+}  // namespace
+
+std::uint32_t layer_index(std::vector<std::string>& layers, std::string_view name) {
+  for (std::size_t i = 0; i < layers.size(); ++i)
+    if (layers[i] == name) return static_cast<std::uint32_t>(i);
+  layers.emplace_back(name);
+  return static_cast<std::uint32_t>(layers.size() - 1);
+}
+
+ProfileCurve scale_profile_curve(const ProfileCurve& curve, double f) {
   const auto s = [f](Point2 p) { return Point2{p.x * f, p.y * f}; };
   return std::visit(
       [&](const auto& c) -> ProfileCurve {
@@ -74,22 +83,11 @@ ProfileCurve scaled(const ProfileCurve& curve, double f) {
       curve);
 }
 
-}  // namespace
-
-std::uint32_t layer_index(std::vector<std::string>& layers, std::string_view name) {
-  for (std::size_t i = 0; i < layers.size(); ++i)
-    if (layers[i] == name) return static_cast<std::uint32_t>(i);
-  layers.emplace_back(name);
-  return static_cast<std::uint32_t>(layers.size() - 1);
-}
-
-ProfileCurve scale_profile_curve(const ProfileCurve& curve, double factor) { return scaled(curve, factor); }
-
 std::vector<ProfileCurve> curves_on_layers(const std::vector<std::pair<std::uint32_t, ProfileCurve>>& curves,
                                            const std::vector<bool>& switches, double factor) {
   std::vector<ProfileCurve> out;
   for (const auto& [layer, curve] : curves)
-    if (layer >= switches.size() || switches[layer]) out.push_back(scaled(curve, factor));
+    if (layer >= switches.size() || switches[layer]) out.push_back(scale_profile_curve(curve, factor));
   return out;
 }
 

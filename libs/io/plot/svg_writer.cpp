@@ -39,16 +39,7 @@ struct SvgOut {
     s += v;
     s += '"';
   }
-  void points(const std::vector<Point2>& pts) {
-    s += " points=\"";
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-      if (i) s += ' ';
-      num(pts[i].x);
-      s += ',';
-      num(height - pts[i].y);
-    }
-    s += '"';
-  }
+  void points(const std::vector<Point2>& pts) { attr("points", svg_point_list(pts, height)); }
 };
 
 void emit(SvgOut& o, const plot::Polyline& p, std::size_t) {
@@ -140,11 +131,14 @@ std::string svg_escape(std::string_view text) {
 }
 
 std::string svg_point_list(const std::vector<Point2>& points, double page_height) {
-  SvgOut o;
-  o.height = page_height;
-  o.points(points);
-  // Without the attribute's own name and quotes.
-  return o.s.substr(9, o.s.size() - 10);
+  std::string out;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i) out += ' ';
+    append_plot_number(out, points[i].x);
+    out += ',';
+    append_plot_number(out, page_height - points[i].y);
+  }
+  return out;
 }
 
 void write_png_chunk(std::string& out, std::string_view type, std::string_view data) {
