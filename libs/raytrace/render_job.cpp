@@ -13,7 +13,6 @@
 
 #include <fmt/format.h>
 
-#include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/posix/fd.hpp"
 #include "pennox/posix/write_target.hpp"
@@ -183,23 +182,6 @@ RenderOutcome run_final_render(RenderJobInput input, ProgressSink& progress, con
   std::string info = fmt::format("{}{}{}{}{} passes{}{} s{}{}", w, TIMES, h, SEP, input.passes, SEP,
                                  static_cast<long long>(std::llround(seconds)), SEP, image->device);
   return make_render_shot(input.output_path, std::move(info), image->pixels, w, h);
-}
-
-RenderJob start_render_job(RenderJobInput input) {
-  RenderJob job;
-  job.title = render_title(input.output_path);
-  job.progress = jobs::new_job_progress();
-  job.cancel = jobs::new_cancel_flag();
-  auto promise = std::make_shared<std::promise<RenderOutcome>>();
-  job.outcome = promise->get_future();
-  // Counted among the job threads, so that the exit path waits for it.
-  auto started = jobs::spawn_thread(
-      "", [input = std::move(input), progress = job.progress, cancel = job.cancel, promise]() mutable {
-        JobProgressSink sink(progress);
-        promise->set_value(run_final_render(std::move(input), sink, *cancel));
-      });
-  if (!started) promise->set_value(std::string(started.error().text.ui()));
-  return job;
 }
 
 void run_canvas_render(TraceSceneCache& cache, const CollectedScene& scene, const TraceSettings& settings,

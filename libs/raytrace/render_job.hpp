@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,17 +103,6 @@ std::string render_title(std::string_view output_path);
 
 // The job's work on its own thread: prepares the scene, renders, encodes and writes the file.
 RenderOutcome run_final_render(RenderJobInput input, ProgressSink& progress, const std::atomic<bool>& cancel);
-
-// A running final render: title, progress slot, cancel flag and the outcome to come.
-struct RenderJob {
-  std::string title;
-  jobs::JobProgressHandle progress;
-  jobs::CancelFlag cancel;
-  std::future<RenderOutcome> outcome;
-};
-// Starts the job on a detached job thread (a dropped job still writes its file; the exit path waits for
-// it); when no thread starts, the outcome is the reason.
-RenderJob start_render_job(RenderJobInput input);
 
 // One image of the in-canvas render.
 struct CanvasImage {

@@ -205,23 +205,6 @@ TEST(FinalRender, WritesThePngAndMakesAGalleryEntry) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(FinalRender, DetachedJobHandsItsOutcomeOver) {
-  std::string dir_pattern = (std::filesystem::temp_directory_path() / "vx-render-XXXXXX").string();
-  std::filesystem::path dir = mkdtemp(dir_pattern.data());
-  RenderJobInput in{small_scene(), studio(), (dir / "job.png").string(), camera(), std::make_shared<TraceSceneCache>(),
-                    16, 16, 1, ComputeDevice::Processor};
-  RenderJob job = start_render_job(std::move(in));
-  i18n::LanguageScope french(false);
-  EXPECT_EQ(job.title.rfind("Rend", 0), 0u);
-  RenderOutcome outcome = job.outcome.get();
-  EXPECT_TRUE(std::holds_alternative<RenderShot>(outcome));
-  EXPECT_TRUE(std::filesystem::exists(dir / "job.png"));
-  const auto progress = job.progress->read();
-  ASSERT_TRUE(progress.has_value());
-  EXPECT_TRUE(progress->fraction.has_value());
-  std::filesystem::remove_all(dir);
-}
-
 TEST(CanvasRender, PublishesTheFirstPassesAndTheLast) {
   TraceSceneCache cache;
   std::atomic<bool> cancel{false};
