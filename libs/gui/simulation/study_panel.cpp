@@ -23,6 +23,7 @@
 #include "expr/parameters.hpp"
 #include "gui/chrome/expression_field.hpp"
 #include "gui/dialogs/bound_value_row.hpp"
+#include "gui/kit/tooltip.hpp"
 #include "gui/simulation/topology_history_chart.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
@@ -329,6 +330,9 @@ void contacts_section(app::AppState& app, Ui& pane, std::span<const std::string>
   row(pane, [&](Ui& line) {
     const pennox::Response b = widgets::icon_text_button_alt(line, "search", ui("Detecter", "Detect"));
     widgets::register_widget(line, "button", "simulation-detect-contacts", b);
+    kit::tooltip(line, b,
+                 ui("Chercher les faces en contact entre les corps (remplace les contacts)",
+                    "Find the touching faces between the bodies (replaces the contacts)"));
     detect = b.clicked;
   });
   if (s.study.contacts.empty())
