@@ -558,14 +558,4 @@ void poll_simulation_jobs(AppState& app) {
   poll_smoothing(app);
 }
 
-std::optional<float> simulation_job_progress(const AppState& app) {
-  const SimulationState& state = *app.simulation;
-  const jobs::JobProgressHandle progress =
-      state.meshing_job ? state.meshing_job->progress : state.solve_job ? state.solve_job->progress : nullptr;
-  if (!progress) return std::nullopt;
-  const std::optional<jobs::ProgressState> read = progress->read();
-  if (!read) return std::nullopt;
-  return read->fraction.value_or(0.0f);
-}
-
 }  // namespace vx::app

@@ -23,9 +23,6 @@ void start_contact_search(AppState& app);
 // follow unchanged rebuilds, and every finished job's message is taken and shown on the status line.
 void poll_simulation_jobs(AppState& app);
 
-// The job's progress bar value, 0 to 1; none when no meshing or solve job runs.
-std::optional<float> simulation_job_progress(const AppState& app);
-
 // "une simulation est en cours" / "a simulation is running".
 std::string simulation_running_text();
 

@@ -289,7 +289,7 @@ std::string write_report_html(const SimulationReport& report) {
   out += fmt::format(
       "<!doctype html><html lang=\"{}\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
       "content=\"width=device-width, initial-scale=1\"><title>{}</title><style>{}</style></head><body><main>",
-      i18n::ui_english() ? "en" : "fr", escape_html(report.title), kStyle);
+      i18n::ui_english() ? "en" : "fr", escape_html(report.title), report_style());
   out += "<header><h1>" + escape_html(report.title) + "</h1><p>" + escape_html(report.subtitle) + "</p>";
   write_definition_list(out, report.facts);
   out += "</header>";

@@ -182,12 +182,6 @@ void write_study_scope_key(const AppState& app, std::vector<std::uint64_t>& key)
 }
 }  // namespace
 
-std::vector<std::uint64_t> study_scope_key(const AppState& app) {
-  std::vector<std::uint64_t> key;
-  write_study_scope_key(app, key);
-  return key;
-}
-
 StudyScope current_study_scope(const AppState& app, ScopeCache& cache) {
   // Built in a buffer kept from call to call (swapped with the cached key on a change): a frame that
   // finds the scope unchanged allocates nothing.

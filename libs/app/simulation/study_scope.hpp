@@ -56,10 +56,6 @@ const doc::Simulation& active_study(const AppState& app);
 // The evaluated bodies paired in order with the evaluation's face ranges; empty without an evaluation.
 StudyScope part_study_scope(const doc::Part& part, const features::PartEvaluation* evaluation);
 
-// The key of the scope in `app`: changes after every recorded edit, undo or redo, document or part
-// switch, and new evaluation.
-std::vector<std::uint64_t> study_scope_key(const AppState& app);
-
 // The cached scope while the key is unchanged, else a fresh one that replaces the cache. An assembly
 // study covers every body of every placed component with faces in the assembly's face list, placed.
 StudyScope current_study_scope(const AppState& app, ScopeCache& cache);
