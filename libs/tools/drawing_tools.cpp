@@ -547,7 +547,6 @@ ToolResult drawing_command_tool(app::AppState& app, const Json& args) {
   if (auto selected = select_drawing_and_sheet(app, args); !selected) return Fail(selected.error());
   auto command = arg_str(args, "command");
   if (!command) return Fail(missing_argument_error("command"));
-  const std::size_t steps = app.journal->done.size();
   if (*command == "standard_views") {
     app::add_standard_views(app);
   } else if (*command == "add_sheet") {
@@ -567,7 +566,6 @@ ToolResult drawing_command_tool(app::AppState& app, const Json& args) {
     return Fail("commande inconnue : " + *command +
                 " (standard_views, add_sheet, remove_sheet, parts_list, renumber, balloons)");
   }
-  (void)steps;
   app::wait_for_drawing_projections(app);
   auto info = control_dispatch(app, "drawing_info", Json::object({{"drawing", record::num_u(app.active_drawing)}}));
   if (!info) return info;
