@@ -205,9 +205,10 @@ void arrow(SheetShapes& out, Vec2 tip, Vec2 direction, Ink ink) {
 }
 
 void leader(SheetShapes& out, Vec2 from, Vec2 to, Ink ink) {
-  if (length(sub(to, from)) <= 0.5) return;
-  out.line({from, to}, Stroke::Light, ink);
-  arrow(out, to, sub(to, from), ink);
+  io::LineCollection segment;
+  io::push_arrow_segment(segment, from, to);
+  for (const auto& line : segment.lines) out.line(line, Stroke::Light, ink);
+  for (const auto& [tip, direction] : segment.arrowheads) arrow(out, tip, direction, ink);
 }
 
 void rect(SheetShapes& out, Vec2 a, Vec2 b, Stroke stroke, Ink ink = Ink::Ink) {

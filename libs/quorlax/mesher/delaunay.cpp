@@ -482,22 +482,6 @@ std::vector<std::array<std::uint32_t, 2>> DelaunayMesh::edge_ring_pairs(std::spa
   return out;
 }
 
-bool DelaunayMesh::is_face_protected(const std::array<std::uint32_t, 4>& v, int k, const FaceKeySet& protect) const {
-  const auto f = face_vertices(v, k);
-  return protect.contains(FaceKey(f[0], f[1], f[2]));
-}
-
-void DelaunayMesh::flag_protected_faces(const FaceKeySet& protect) {
-  face_flags.assign(tets.size(), 0);
-  for (std::uint32_t t = 0; t < tets.size(); ++t) {
-    if (!alive[t]) continue;
-    for (int k = 0; k < 4; ++k) {
-      if (is_face_protected(tets[t].vertices, k, protect)) face_flags[t] |= static_cast<std::uint8_t>(1u << k);
-    }
-  }
-  use_face_flags = true;
-}
-
 void DelaunayMesh::drop_face_flags() {
   use_face_flags = false;
   face_flags.clear();

@@ -87,12 +87,10 @@ class DelaunayMesh {
   // For each tetrahedron holding a and b, its other two vertices in position order.
   std::vector<std::array<std::uint32_t, 2>> edge_ring_pairs(std::span<const std::uint32_t> tets, std::uint32_t a,
                                                             std::uint32_t b) const;
-  bool is_face_protected(const std::array<std::uint32_t, 4>& v, int k, const FaceKeySet& protect) const;
 
-  // While face flags are on, a bit per tetrahedron face stands for the protected set: insertion reads
-  // and carries the bits instead of looking faces up. Only insert_vertex keeps them; turn them off
-  // before any other change of the tetrahedra.
-  void flag_protected_faces(const FaceKeySet& protect);
+  // While face flags are on (set by the volume stage from the skin), a bit per tetrahedron face stands
+  // for the protected set: insertion reads and carries the bits instead of looking faces up. Only
+  // insert_vertex keeps them; turn them off before any other change of the tetrahedra.
   void drop_face_flags();
 
   std::size_t live_count() const;

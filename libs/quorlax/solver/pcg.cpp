@@ -121,12 +121,6 @@ void divide(std::span<double> x, double c) {
   }, 8192);
 }
 
-void fill_zero(std::span<double> x) {
-  detail::parallel_ranges(x.size(), [&](std::size_t s, std::size_t e) {
-    for (std::size_t i = s; i < e; ++i) x[i] = 0.0;
-  }, 8192);
-}
-
 }  // namespace kernels
 
 CsrMatrix full_symmetric_matrix(SparseMatrix k) {

@@ -116,7 +116,6 @@ void add(std::span<double> x, std::span<const double> y);
 void subtract(std::span<double> x, std::span<const double> y);
 void multiply(std::span<double> x, std::span<const double> y);
 void divide(std::span<double> x, double c);
-void fill_zero(std::span<double> x);
 // Fused steps, one parallel pass each where the separate kernels took several; the same bits as those.
 // y = A x, returning x . y.
 double mat_vec_dot(const CsrMatrix& a, std::span<const double> x, std::span<double> y);
