@@ -1073,6 +1073,12 @@ bool drawing_canvas_frame(AppState& app, const CanvasInput& input) {
   return true;
 }
 
+std::optional<DrawingHandle> hovered_handle(const AppState& app, const CanvasInput& input) {
+  const DrawingUiState& state = *app.drawing;
+  if (state.tool || state.drag || !input.hovered || !input.pointer || !shown(app).sheet) return std::nullopt;
+  return hit_handle(app, screen_to_sheet(state, corner_of(input), *input.pointer));
+}
+
 SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) {
   SheetShapes out;
   const DrawingUiState& state = *app.drawing;
@@ -1081,10 +1087,15 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
   const Vec2 q = screen_to_sheet(state, corner_of(input), *input.pointer);
   const double px = 1.0 / state.zoom;
   if (!state.tool) {
-    // The handle under the pointer, or the one dragged: a ring at the arm's or line's end.
-    std::optional<DrawingHandle> handle = state.drag ? state.drag->handle : std::nullopt;
-    if (!state.drag) handle = hit_handle(app, q);
-    if (handle) out.items.emplace_back(shape::Circle{handle->position, 4.0 * px, Stroke::Light, Ink::Accent, false});
+    // A small square, its corners cut by a pixel.
+    if (const std::optional<DrawingHandle> handle = hovered_handle(app, input)) {
+      const Vec2 c = handle->position;
+      const double h = 3.5 * px, k = 2.5 * px;
+      out.items.emplace_back(shape::Fill{{{c[0] - k, c[1] - h}, {c[0] + k, c[1] - h}, {c[0] + h, c[1] - k},
+                                          {c[0] + h, c[1] + k}, {c[0] + k, c[1] + h}, {c[0] - k, c[1] + h},
+                                          {c[0] - h, c[1] + k}, {c[0] - h, c[1] - k}},
+                                         Ink::Accent});
+    }
     return out;
   }
   const auto dot = [&](Vec2 at, double r) {

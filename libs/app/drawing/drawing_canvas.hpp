@@ -126,6 +126,9 @@ bool drawing_canvas_frame(AppState& app, const CanvasInput& input);
 
 // What the tool shows under the pointer, in sheet millimetres, painted over the sheet.
 SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input);
+// The handle under the pointer while no tool is active and nothing is dragged: the one the marker shows
+// and a press would stretch.
+std::optional<DrawingHandle> hovered_handle(const AppState& app, const CanvasInput& input);
 
 // The running tool's prompt; none without a tool.
 std::optional<std::string> drawing_status_prompt(const AppState& app);

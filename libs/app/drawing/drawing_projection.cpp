@@ -11,6 +11,7 @@
 #include "app/assembly_scene/placement_matrix.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_export.hpp"
+#include "app/drawing/drawing_view_rules.hpp"
 #include "app/drawing/painted_dimensions.hpp"
 #include "app/drawing/view_marks.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -716,16 +717,19 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     }
     if (image) result.images.emplace_back(key, std::move(image));
   }
+  // An assembly's reference names its placed part by the component path.
+  std::vector<std::pair<ComponentPath, std::uint64_t>> by_path;
+  if (!naming)
+    for (std::size_t i = 0; i < placed.size(); ++i) by_path.emplace_back(placed[i].path, i);
   for (const auto& request : job.refs) {
     if (naming) {
       result.refs[request.key] = resolve_ref(*naming, request);
       continue;
     }
-    // An assembly's reference names its placed part by the component path.
-    std::optional<RefGeometry> g;
-    for (const DrawnPart& p : placed)
-      if (std::ranges::equal(p.path, request.ref.component, {}, {}, &doc::ComponentId::value)) g = resolve_placed_ref(p, request);
-    result.refs[request.key] = g;
+    ComponentPath path;
+    for (const doc::ComponentId id : request.ref.component) path.push_back(id.value);
+    const auto entry = find_parts_list_entry(by_path, path);
+    result.refs[request.key] = entry ? resolve_placed_ref(placed[entry->second], request) : std::nullopt;
   }
   result.placed = std::move(placed);
   return result;

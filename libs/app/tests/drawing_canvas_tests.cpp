@@ -369,6 +369,29 @@ TEST(DrawingCanvas, CenterMarkAndLineHandlesStretch) {
   EXPECT_FALSE(finish->mark);
   EXPECT_EQ(finish->end, 1u);
 
+  // Over a handle the marker is a filled square 7 pixels across in the accent colour; away from one, or
+  // while a drag runs, there is none.
+  const auto marker = [&](Vec2 at) {
+    c.input.pointer = c.screen(at);
+    const SheetShapes shapes = drawing_tool_preview(c.app, c.input);
+    std::optional<shape::Fill> fill;
+    for (const SheetShape& item : shapes.items)
+      if (const auto* f = std::get_if<shape::Fill>(&item)) fill = *f;
+    return fill;
+  };
+  const std::optional<shape::Fill> square = marker({209.9, 150});
+  ASSERT_TRUE(square);
+  EXPECT_EQ(square->ink, Ink::Accent);
+  double low = 1e9, high = -1e9;
+  for (const Vec2& p : square->points) low = std::min(low, p[0]), high = std::max(high, p[0]);
+  EXPECT_NEAR((high - low) * c.app.drawing->zoom, 7.0, 1e-4);
+  EXPECT_NEAR((high + low) / 2, 208, 1e-3);
+  EXPECT_TRUE(hovered_handle(c.app, c.input));
+  EXPECT_FALSE(marker({215, 150}));
+  c.app.drawing->drag = DrawingDrag{.handle = right, .element = {}, .start = {}, .press = {208, 150}};
+  EXPECT_FALSE(marker({209.9, 150}));
+  c.app.drawing->drag.reset();
+
   // Dragging the right arm out to 20 mm from the centre over ten frames: extra 12, one step.
   const std::size_t steps = c.app.journal->done.size();
   const auto drag = [&](Vec2 from, Vec2 to) {

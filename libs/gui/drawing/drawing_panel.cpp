@@ -163,8 +163,9 @@ void parts_list_section(app::AppState& app, Ui& column, const doc::Drawing& draw
   Ui buttons = panel_row(column);
   if (widgets::icon_text_button(buttons, "list-ordered", i18n::ui("Renumeroter", "Renumber")).clicked)
     app::renumber_parts_list(app);
-  if (widgets::icon_text_button(buttons, "sheet", "CSV").clicked)
-    (void)app::run_drawing_workspace_command(app, app::drawing_command::PartsCsv{});
+  const pennox::Response csv = widgets::icon_text_button(buttons, "sheet", "CSV");
+  vx::kit::tooltip(buttons, csv, i18n::ui("Exporter la nomenclature en CSV", "Export the parts list as CSV"));
+  if (csv.clicked) (void)app::run_drawing_workspace_command(app, app::drawing_command::PartsCsv{});
   column.take(buttons);
   if (delete_button(column, i18n::ui("Supprimer", "Delete"))) (void)app::delete_drawing_selection(app);
 }

@@ -414,6 +414,7 @@ void drawing_workspace_view(app::AppState& app, Ui& ui) {
     paper.rect = {top_left.x, top_left.y, bottom_right.x, bottom_right.y};
     widgets::register_widget(ui, "paper", target.sheet->name, paper);
     painter.paint(app::drawing_tool_preview(app, input));
+    if (app::hovered_handle(app, input)) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 12.0f);
     std::optional<std::pair<std::string, Color>> overlay;
     if (app.drawing->projection_pending) {
