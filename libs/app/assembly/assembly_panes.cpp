@@ -121,10 +121,6 @@ void tree_rows_of(const AppState& app, std::size_t index, const std::vector<doc:
 
 }  // namespace
 
-std::string component_row_detail(const AppState& app, const doc::Component& component) {
-  return tag_of(source_look(*app.document, component.source), component_joint_text(app, component.id));
-}
-
 std::vector<ComponentTreeRow> component_tree_rows(const AppState& app) {
   std::vector<ComponentTreeRow> out;
   tree_rows_of(app, app.active_assembly, {}, 2, out);

@@ -58,9 +58,6 @@ std::vector<InsertCandidate> insert_candidates(const AppState& app);
 // "fixe" / "fixed" for a grounded component, else the joint its freedom names after the last solve
 // ("plan" / "planar", ...); empty when no solve knows it.
 std::string component_joint_text(const AppState& app, doc::ComponentId id);
-// "inclus" / "included" (or "lie" / "linked" for a part or assembly from a file), " · " and the joint
-// text.
-std::string component_row_detail(const AppState& app, const doc::Component& component);
 
 // One row of the pane's component tree, under its Components row.
 struct ComponentTreeRow {

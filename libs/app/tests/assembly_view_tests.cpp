@@ -352,11 +352,14 @@ TEST(AssemblyPanes, InsertCandidatesNeverMakeACycleAndRowsNameTheFreedom) {
 
   // A plate lying on the grounded one: planar.
   add_mate_and_solve(app, mk::Coincident{}, testing::face(1, "F2/end"), testing::face(2, "F2/start"), false);
-  const auto& components = app.document->assemblies[0].components;
-  EXPECT_EQ(component_row_detail(app, components[0]), "included · fixed");
-  EXPECT_EQ(component_row_detail(app, components[1]), "included · planar");
+  const auto tags = [&] {
+    std::vector<std::string> out;
+    for (const ComponentTreeRow& row : component_tree_rows(app)) out.push_back(row.tag);
+    return out;
+  };
+  EXPECT_EQ(tags(), (std::vector<std::string>{"included · fixed", "included · planar"}));
   i18n::LanguageScope french(false);
-  EXPECT_EQ(component_row_detail(app, components[0]), "inclus · fixe");
+  EXPECT_EQ(tags().front(), "inclus · fixe");
 }
 
 // The tree under the Components row: a sub-assembly's components follow it once it is open, each row
