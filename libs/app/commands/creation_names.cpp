@@ -135,6 +135,22 @@ constexpr std::array<Pair, 24> kConstructionHints{{
 
 std::string_view feature_tool_name(doc::FeatureTool tool) { return pick(kFeatureTools, tool); }
 std::string_view surface_op_name(doc::SurfaceTool tool) { return pick(kSurfaceTools, tool); }
+
+std::string_view surface_feature_title(doc::SurfaceTool tool) {
+  using SO = doc::SurfaceTool;
+  switch (tool) {
+    case SO::Extrude: return i18n::ui("Extrusion surfacique", "Surface extrude");
+    case SO::Revolve: return i18n::ui("Revolution surfacique", "Surface revolve");
+    case SO::Sweep: return i18n::ui("Balayage surfacique", "Surface sweep");
+    case SO::Loft: return i18n::ui("Lissage surfacique", "Surface loft");
+    case SO::Ruled: return i18n::ui("Surface reglee", "Ruled surface");
+    case SO::Offset: return i18n::ui("Decalage de surface", "Offset surface");
+    case SO::Extract: return i18n::ui("Extraction de surface", "Extract surface");
+    case SO::Unstitch: return i18n::ui("Decoudre : solide en surfaces", "Unstitch: body to surfaces");
+    case SO::Mirror: return i18n::ui("Symetrie de surfaces", "Surface mirror");
+    default: return surface_op_name(tool);
+  }
+}
 std::string_view construction_kind_name(ConstructionKind kind) { return pick(kConstructionNames, kind); }
 std::string_view construction_hint(ConstructionKind kind) { return pick(kConstructionHints, kind); }
 

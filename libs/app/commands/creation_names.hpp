@@ -13,6 +13,8 @@ using ConstructionKind = ConstructionTool;
 
 std::string_view feature_tool_name(doc::FeatureTool tool);
 std::string_view surface_op_name(doc::SurfaceTool tool);
+// A surface feature's title: "Surface extrude" where the short name says "Extrude".
+std::string_view surface_feature_title(doc::SurfaceTool tool);
 std::string_view construction_kind_name(ConstructionKind kind);
 // What the kind is made from, as the status line shows it after the creation.
 std::string_view construction_hint(ConstructionKind kind);

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "app/commands/creation_names.hpp"
 #include "app/commands/workspace_commands.hpp"
 #include "app/form/tool_table.hpp"
 #include "app/sketch/sketch_tools.hpp"
@@ -154,15 +155,10 @@ RibbonMenu surface_create_menu() {
   RibbonMenu menu = new_sketch_menu();
   menu.rows.push_back(Row{.kind = Row::Kind::Separator});
   using SO = doc::SurfaceTool;
-  for (auto [op, icon, fr, en] :
-       {std::tuple{SO::Extrude, "arrow-up", "Extrusion surfacique", "Surface extrude"},
-        std::tuple{SO::Revolve, "rotate-cw", "Revolution surfacique", "Surface revolve"},
-        std::tuple{SO::Sweep, "sweep", "Balayage surfacique", "Surface sweep"},
-        std::tuple{SO::Loft, "loft", "Lissage surfacique", "Surface loft"}, std::tuple{SO::Patch, "patch", "Piece", "Patch"},
-        std::tuple{SO::Ruled, "ruled", "Surface reglee", "Ruled surface"},
-        std::tuple{SO::Offset, "surface-offset", "Decalage de surface", "Offset surface"},
-        std::tuple{SO::Extract, "copy", "Extraction de surface", "Extract surface"}})
-    menu.rows.push_back(item(text(fr, en), icon, ac::Surface{op}));
+  for (auto [op, icon] : {std::pair{SO::Extrude, "arrow-up"}, std::pair{SO::Revolve, "rotate-cw"}, std::pair{SO::Sweep, "sweep"},
+                          std::pair{SO::Loft, "loft"}, std::pair{SO::Patch, "patch"}, std::pair{SO::Ruled, "ruled"},
+                          std::pair{SO::Offset, "surface-offset"}, std::pair{SO::Extract, "copy"}})
+    menu.rows.push_back(item(std::string(surface_feature_title(op)), icon, ac::Surface{op}));
   return menu;
 }
 

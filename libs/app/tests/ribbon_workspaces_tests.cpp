@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/creation_names.hpp"
 #include "app/documents/demo_assembly.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/commands/workspace_commands.hpp"
@@ -221,6 +222,17 @@ TEST(RibbonWorkspaces, NewSketchMenuAndTheSurfaceEntries) {
   const RibbonMenu surfaces = surface_create_menu();
   ASSERT_EQ(surfaces.rows.size(), 14u);
   EXPECT_EQ(surfaces.rows.back().command, AppCommand{ac::Surface{doc::SurfaceTool::Extract}});
+  EXPECT_EQ(surfaces.rows.back().label, "Extract surface");
+  EXPECT_EQ(surfaces.rows[6].label, "Surface extrude");
+  // A feature's title where it has one of its own, else the short name.
+  using SO = doc::SurfaceTool;
+  EXPECT_EQ(surface_feature_title(SO::Unstitch), "Unstitch: body to surfaces");
+  EXPECT_EQ(surface_feature_title(SO::Mirror), "Surface mirror");
+  EXPECT_EQ(surface_feature_title(SO::Trim), surface_op_name(SO::Trim));
+  {
+    i18n::LanguageScope french(false);
+    EXPECT_EQ(surface_feature_title(SO::Unstitch), "Decoudre : solide en surfaces");
+  }
   const RibbonMenu tools = sketch_tools_menu(Sketch2dTool::Ellipse);
   ASSERT_EQ(tools.rows.size(), 22u);
   EXPECT_EQ(tools.rows[18].icon, "check");
