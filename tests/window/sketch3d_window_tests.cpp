@@ -240,8 +240,9 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   // Its row in the side panel, named by its number, and the solve line under the rows.
   const std::string length_row = text("Longueur ", "Length ") + std::to_string(sketch3d()["counts"]["relations"].get<int>());
   EXPECT_TRUE(wait_widget("sketch3d-relation", length_row)) << length_row;
-  const std::string freedom = text("Degres de liberte : ", "Degrees of freedom : ") +
-                              std::to_string(sketch3d()["solve"]["degrees_of_freedom"].get<int>());
+  const int dof = sketch3d()["solve"]["degrees_of_freedom"].get<int>();
+  const std::string freedom = dof > 0 ? text("Degres de liberte : ", "Degrees of freedom : ") + std::to_string(dof)
+                                      : text("Entierement contraint", "Fully constrained");
   EXPECT_TRUE(wait_widget("sketch3d-solve", freedom)) << freedom;
 
   // The corner filleted with a radius of 5: an arc and its relations.

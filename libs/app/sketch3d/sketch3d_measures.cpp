@@ -106,6 +106,35 @@ std::optional<CurveCircle> curve_circle(const Sketch3dEditState& s, std::size_t 
   return CurveCircle{{circle->centre.x, circle->centre.y, circle->centre.z}, circle->radius};
 }
 
+std::optional<CurveCircle> helix_circle(const Sketch3dEditState& s, std::size_t curve) {
+  if (curve >= s.sketch.curves.size()) return std::nullopt;
+  const doc::Curve3d& c = s.sketch.curves[curve];
+  if (c.kind != doc::Curve3dKind::Helix || c.points.size() != 2) return std::nullopt;
+  std::vector<features::Point3> positions;
+  for (const doc::Point3d& p : s.sketch.points) positions.push_back({p.position[0], p.position[1], p.position[2]});
+  const auto frame = features::helix_frame(positions, s.sketch.curves, curve);
+  if (!frame) return std::nullopt;
+  const Vec3 axis = unit_or_zero({frame->axis.x, frame->axis.y, frame->axis.z});
+  if (length(axis) == 0.0) return std::nullopt;
+  if (c.points[1] >= s.sketch.points.size()) return std::nullopt;
+  const Vec3 start = s.sketch.points[c.points[1]].position, base{frame->base.x, frame->base.y, frame->base.z};
+  const Vec3 centre = doc::vec3::add(base, scale(axis, dot(sub(start, base), axis)));
+  return CurveCircle{centre, length(sub(start, centre))};
+}
+
+bool resize_helix(Sketch3dEditState& s, std::size_t curve, double diameter, bool undo) {
+  if (!std::isfinite(diameter) || !(diameter > 0.0)) return false;
+  const auto circle = helix_circle(s, curve);
+  if (!circle || !(circle->radius > 1e-9)) return false;
+  const doc::Index start = s.sketch.curves[curve].points[1];
+  if (start >= s.sketch.points.size() || s.sketch.points[start].anchor) return false;
+  if (undo) push_undo_snapshot(s);
+  Vec3& at = s.sketch.points[start].position;
+  at = doc::vec3::add(circle->centre, scale(sub(at, circle->centre), 0.5 * diameter / circle->radius));
+  solve_and_report(s);
+  return true;
+}
+
 std::optional<double> curve_length(const Sketch3dEditState& s, std::size_t curve) {
   const auto shape = built(s, curve);
   if (!shape) return std::nullopt;

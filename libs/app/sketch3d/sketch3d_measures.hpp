@@ -23,6 +23,13 @@ bool circle_resizable(const Sketch3dEditState& s, std::size_t curve);
 // solves; with `undo` it first keeps a copy for undo. False, with nothing changed or kept, for a curve that is
 // no resizable circle, a radius at or below 1e-9 or a diameter that is not positive and finite.
 bool resize_circle(Sketch3dEditState& s, std::size_t curve, double diameter, bool undo);
+// A helix of two points: the point on its axis level with its start point, and the start point's distance
+// from there; none for another curve or a helix whose axis is lost.
+std::optional<CurveCircle> helix_circle(const Sketch3dEditState& s, std::size_t curve);
+// Moves the helix's start point along its radius so that the helix is `diameter` across, and solves; with
+// `undo` it first keeps a copy for undo. False, with nothing changed, for an attached start point, a radius
+// at or below 1e-9 or a diameter that is not positive and finite.
+bool resize_helix(Sketch3dEditState& s, std::size_t curve, double diameter, bool undo);
 // A full circle's 2πr, else the length of the curve's sampled shape; none without a shape.
 std::optional<double> curve_length(const Sketch3dEditState& s, std::size_t curve);
 

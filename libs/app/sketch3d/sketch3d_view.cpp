@@ -95,9 +95,19 @@ void start_point_drag(Sketch3dEditState& s, std::size_t point) {
                       StatusKind::Warn);
     return;
   }
+  if (const auto& anchor = s.sketch.points[point].anchor; anchor && !std::holds_alternative<doc::point_ref::OnEdge>(*anchor)) {
+    set_sketch_status(s,
+                      i18n::ui("Point accroche au modele : Detacher pour le deplacer",
+                               "Point attached to the model: Detach to move it"),
+                      StatusKind::Warn);
+    return;
+  }
   // One snapshot for the whole gesture: undo takes the drag back at once.
   push_undo_snapshot(s);
   s.point_drag = point;
+  if (s.tool == Tool3::Select || s.tool == Tool3::Fillet || s.tool == Tool3::Chamfer || s.tool == Tool3::Dimension ||
+      s.tool == Tool3::Measure)
+    s.selection = {{SketchSelKind::Point, point}};
 }
 
 void drag_point(Sketch3dEditState& s, const render::OrbitCamera& camera, const ViewRect& rect, ScreenPoint pointer) {

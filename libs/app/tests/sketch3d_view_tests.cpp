@@ -438,6 +438,7 @@ TEST(Sketch3dViewStep, DraggedPointDropsOntoAnotherOnce) {
   const ScreenPoint from = f.at(f.s.sketch.points[3].position), to = f.at({20, 20, 0});
   f.step(drag_frame(from, from, true, true));
   ASSERT_EQ(f.s.point_drag, 3u);
+  EXPECT_EQ(f.s.selection, (std::vector<SketchSel>{{SketchSelKind::Point, 3}})) << "the Select tool picks what it drags";
   f.step(drag_frame(from, to, false, true));
   f.step(drag_frame(from, to, false, false));
   EXPECT_FALSE(f.s.point_drag);
@@ -453,6 +454,20 @@ TEST(Sketch3dViewStep, DraggedPointDropsOntoAnotherOnce) {
   // The whole drag is one undo step.
   ASSERT_EQ(f.s.undo.size(), 1u);
   EXPECT_EQ(f.s.undo.back().points[3].position, (Vec3{0, 30, 0}));
+
+  // A point attached to the model does not move: it says how to free it, and leaves no undo step.
+  {
+    ViewFixture h;
+    h.s = corner(Tool3::Select);
+    doc::add_point3d(h.s.sketch, {0, 30, 0}, doc::PointRef{doc::point_ref::Origin{}});
+    const ScreenPoint at = h.at(h.s.sketch.points[3].position);
+    h.step(drag_frame(at, at, true, true));
+    EXPECT_FALSE(h.s.point_drag);
+    EXPECT_TRUE(h.s.undo.empty());
+    EXPECT_EQ(h.s.status_kind, StatusKind::Warn);
+    EXPECT_EQ(h.s.status, std::string(i18n::ui("Point accroche au modele : Detacher pour le deplacer",
+                                                "Point attached to the model: Detach to move it")));
+  }
 
   // Onto empty space it just stays where it was moved.
   ViewFixture g;

@@ -1,6 +1,7 @@
 // The 3D sketch's side panel. Rows gather what was asked and the edit applies it once the panel is
 // drawn, so that no row sees a sketch changed under it within a frame.
 #include <fmt/format.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "app/sketch3d/sketch3d_measures.hpp"
 #include "app/sketch3d/sketch3d_state.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
+#include "features/sketch3d/solve3d.hpp"
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/value_rows.hpp"
@@ -127,10 +129,12 @@ struct Requests {
   bool detach = false;
   std::optional<std::size_t> edit_link;
   std::optional<std::pair<std::size_t, doc::Helix3d>> helix;
+  std::optional<std::pair<std::size_t, double>> helix_diameter;
   bool helix_dragging = false;
   bool remove = false;
   std::optional<std::size_t> remove_relation;
-  std::optional<std::pair<std::size_t, double>> relation_value;
+  std::optional<std::pair<std::size_t, doc::Relation3d>> relation;
+  std::optional<std::size_t> pick_relation;
 };
 
 void work_plane_rows(Sketch3dEditState& s, Ui& ui, Requests& out) {
@@ -154,7 +158,9 @@ void work_plane_rows(Sketch3dEditState& s, Ui& ui, Requests& out) {
     if (widgets::drop_down(row, "vextrel_work_plane", index, names, 180.0f) && index < planes.size()) out.plane = planes[index];
     ui.take(row);
   }
-  if (button(ui, "sketch3d-pick-plane", s.picking_plane ? "x" : "crosshair", i18n::ui("Choisir dans la vue", "Pick in the view")))
+  if (button(ui, "sketch3d-pick-plane", s.picking_plane ? "x" : "crosshair", i18n::ui("Choisir dans la vue", "Pick in the view"),
+             i18n::ui("Clic sur un plan de construction ou une face plane du modele",
+                      "Click a construction plane or a planar face of the model")))
     out.toggle_picking = true;
   labelled(ui, i18n::ui("Decalage", "Offset"), [&](Ui& right) {
     double offset = s.plane_offset;
@@ -244,25 +250,6 @@ void selection_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
             out.drag_going_on = r.dragging && !r.drag_started;
           }
         });
-    if (c.kind == doc::Curve3dKind::Helix && c.helix) {
-      doc::Helix3d edited = *c.helix;
-      std::optional<double> computed, line_length;
-      if (edited.along && *edited.along < sk.curves.size() && sk.curves[*edited.along].points.size() == 2) {
-        const auto& line = sk.curves[*edited.along].points;
-        if (line[0] < sk.points.size() && line[1] < sk.points.size()) {
-          const doc::Vec3 a = sk.points[line[0]].position, b = sk.points[line[1]].position;
-          line_length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
-          computed = *line_length / std::max(edited.turns, 0.01);
-        }
-      }
-      const HelixChange change = helix_fields(ui, "sketch3d-selected-helix", edited, computed);
-      if (change.changed) {
-        // Along a line the pitch follows the turns: the line's length over them.
-        if (line_length) edited.pitch = *line_length / std::max(edited.turns, 0.01);
-        out.helix = {one.index, edited};
-        out.helix_dragging = change.dragging;
-      }
-    }
     if (const auto link = doc::link_of_curve3d(sk, one.index)) {
       const bool intersection = std::holds_alternative<doc::link_op3d::Intersect>(sk.links[*link].op);
       kit::caption_value_row(ui, i18n::ui("Suit", "Follows"), intersection ? "Intersection" : "Projection");
@@ -277,6 +264,55 @@ void selection_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
     }
   }
   if (button(ui, "sketch3d-delete", "trash-2", i18n::ui("Supprimer", "Delete"))) out.remove = true;
+}
+
+// The selected helix's settings; along a line also its axis line and which end it starts from; then its
+// diameter, which a start point attached to the model keeps.
+bool selected_helix_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
+  if (s.selection.size() != 1 || s.selection.front().kind != SketchSelKind::Curve) return false;
+  const std::size_t index = s.selection.front().index;
+  const doc::Sketch3dFeature& sk = s.sketch;
+  if (index >= sk.curves.size() || sk.curves[index].kind != doc::Curve3dKind::Helix || sk.curves[index].points.size() != 2)
+    return false;
+  const auto circle = app::helix_circle(s, index);
+  if (!circle) return false;
+  widgets::section_heading(ui, i18n::ui("Helice", "Helix"));
+  doc::Helix3d edited = sk.curves[index].helix.value_or(s.helix_defaults);
+  std::optional<double> computed, line_length;
+  if (edited.along && *edited.along < sk.curves.size() && sk.curves[*edited.along].points.size() == 2) {
+    const auto& line = sk.curves[*edited.along].points;
+    if (line[0] < sk.points.size() && line[1] < sk.points.size()) {
+      const doc::Vec3 a = sk.points[line[0]].position, b = sk.points[line[1]].position;
+      line_length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+      computed = *line_length / std::max(edited.turns, 0.01);
+    }
+  }
+  HelixChange change = helix_fields(ui, "sketch3d-selected-helix", edited, computed);
+  if (line_length) {
+    kit::caption_value_row(ui, i18n::ui("Axe", "Axis"), fmt::format("{} {}", i18n::ui("Ligne", "Line"), *edited.along + 1));
+    Ui row = line_of(ui);
+    change.changed |= widgets::check_box(row, "sketch3d-selected-helix-reversed",
+                                         i18n::ui("Partir de l'autre bout", "Start from the other end"), edited.reversed);
+    ui.take(row);
+  }
+  if (change.changed) {
+    // Along a line the pitch follows the turns: the line's length over them.
+    if (line_length) edited.pitch = *line_length / std::max(edited.turns, 0.01);
+    out.helix = {index, edited};
+    out.helix_dragging = change.dragging;
+  }
+  const doc::Index start = sk.curves[index].points[1];
+  labelled(ui, i18n::ui("Diametre", "Diameter"), [&](Ui& right) {
+    double diameter = 2.0 * circle->radius;
+    right.set_enabled(start < sk.points.size() && !sk.points[start].anchor);
+    const widgets::DragFieldResponse r = widgets::drag_field(right, "sketch3d-helix-diameter", diameter, kFieldWidth,
+                                                             {.speed = 0.1, .min = 0.001, .max = 1000000.0, .suffix = " mm"});
+    if (r.changed && circle->radius > 1e-9) {
+      out.helix_diameter = {index, diameter};
+      out.drag_going_on = r.dragging && !r.drag_started;
+    }
+  });
+  return true;
 }
 
 // The relation's name and its number in the list.
@@ -324,38 +360,110 @@ void measure_rows(const Sketch3dEditState& s, Ui& ui) {
   ui.add_space(6.0f);
 }
 
+// A dimension's unit, drag speed and upper bound: angles in degrees up to 180, lengths in millimetres.
+struct DimensionField {
+  std::string_view unit;
+  double speed, max;
+};
+std::optional<DimensionField> dimension_field(const doc::Constraint3d& c) {
+  namespace c3 = doc::constraint3d;
+  if (std::holds_alternative<c3::AngleTo>(c) || std::holds_alternative<c3::Angle>(c)) return DimensionField{"\u00B0", 0.5, 180.0};
+  if (std::holds_alternative<c3::Length>(c) || std::holds_alternative<c3::LineLine>(c) ||
+      std::holds_alternative<c3::Distance>(c) || std::holds_alternative<c3::PointLine>(c) ||
+      std::holds_alternative<c3::Radius>(c) || std::holds_alternative<c3::Diameter>(c))
+    return DimensionField{" mm", 0.1, 1000000.0};
+  return std::nullopt;
+}
+
+double* dimension_value(doc::Constraint3d& c) {
+  return std::visit(
+      [](auto& v) -> double* {
+        if constexpr (requires { v.value; })
+          if constexpr (std::is_same_v<std::decay_t<decltype(v.value)>, double>) return &v.value;
+        return nullptr;
+      },
+      c);
+}
+
+// The solve's outcome, every relation with its controls at the right: "x" to delete it, and for a dimension
+// the reference toggle, then its measure in parentheses (a reference) or a drag field on its value.
 void relation_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
-  if (s.sketch.relations.empty()) return;
   widgets::section_heading(ui, i18n::ui("Cotes et relations", "Dimensions and relations"));
+  const theme::Palette& p = theme::active_palette();
+  if (s.solve_report) {
+    std::string line;
+    pennox::Color colour = p.success();
+    if (!s.solve_report->unsatisfied.empty()) {
+      line = i18n::ui("Conflit", "Conflict");
+      colour = p.danger();
+    } else if (s.solve_report->degrees_of_freedom > 0) {
+      line = fmt::format("{} : {}", i18n::ui("Degres de liberte", "Degrees of freedom"), s.solve_report->degrees_of_freedom);
+      colour = p.warning();
+    } else {
+      line = i18n::ui("Entierement contraint", "Fully constrained");
+    }
+    Ui row = line_of(ui);
+    const pennox::Response shown = row.label(line, widgets::font(row, theme::PROPORTIONAL, 12.0f), colour);
+    widgets::register_widget(row, "sketch3d-solve", line, shown);
+    ui.take(row);
+  }
+  if (s.sketch.relations.empty())
+    (void)widgets::show_callout(ui, widgets::StatusKind::Info,
+                                i18n::ui("Aucune cote : outil Cote, ou Perpendiculaire / Parallele sur deux lignes.",
+                                         "No dimension: Dimension tool, or Perpendicular / Parallel on two lines."));
   for (std::size_t i = 0; i < s.sketch.relations.size(); ++i) {
-    const doc::Relation3d& r = s.sketch.relations[i];
+    doc::Relation3d r = s.sketch.relations[i];
     const bool red = s.solve_report &&
                      std::find(s.solve_report->unsatisfied.begin(), s.solve_report->unsatisfied.end(), i) !=
                          s.solve_report->unsatisfied.end();
+    const bool selected = std::find(s.selection.begin(), s.selection.end(), app::SketchSel{SketchSelKind::Relation, i}) !=
+                          s.selection.end();
     Ui row = line_of(ui, 24.0f);
-    const theme::Palette& p = theme::active_palette();
-    std::string text = relation_name(r.constraint, i);
-    std::optional<double> value;
-    std::visit(
-        [&](const auto& v) {
-          if constexpr (requires { v.value; })
-            if constexpr (std::is_same_v<std::decay_t<decltype(v.value)>, double>) value = v.value;
-        },
-        r.constraint);
-    // A reference dimension shows what it measures; a driving one takes a typed value.
-    if (value && r.driven) text += fmt::format(" : {:.3f}", *value);
-    const pennox::Response shown = row.label(text, widgets::font(row, theme::PROPORTIONAL, 12.0f), red ? p.danger() : p.text());
+    const std::string text = relation_name(r.constraint, i);
+    const pennox::Response shown =
+        row.label(text, widgets::font(row, theme::PROPORTIONAL, 12.0f), red ? p.danger() : selected ? p.accent() : p.text(),
+                  0.0f, pennox::Sense::Click);
     widgets::register_widget(row, "sketch3d-relation", text, shown);
+    if (shown.clicked) out.pick_relation = i;
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
     const pennox::Response remove = widgets::small_icon_button(right, "x", p.text_secondary());
     widgets::register_widget(right, "button", fmt::format("sketch3d-remove-relation:{}", i), remove);
+    kit::tooltip(right, remove, i18n::ui("Supprimer", "Delete"));
     if (remove.clicked) out.remove_relation = i;
-    if (value && !r.driven) {
-      double typed = *value;
-      widgets::NumberFieldOptions options;
-      options.decimals = 3;
-      if (widgets::number_field(right, fmt::format("sketch3d-relation-value:{}", i), typed, kFieldWidth, options).changed)
-        out.relation_value = {i, typed};
+    if (const auto field = dimension_field(r.constraint)) {
+      double* value = dimension_value(r.constraint);
+      const std::optional<double> measured = features::measure_relation3d(s.sketch, r.constraint);
+      bool edited = false;
+      if (r.driven) {
+        if (measured)
+          (void)right.label(fmt::format("({}{})", i18n::format_number(*measured, 2), field->unit),
+                            widgets::font(right, theme::PROPORTIONAL, 12.0f), p.text_muted());
+      } else {
+        const widgets::DragFieldResponse typed =
+            widgets::drag_field(right, fmt::format("sketch3d-relation-value:{}", i), *value, kFieldWidth,
+                                {.speed = field->speed, .min = 0.0, .max = field->max, .suffix = field->unit});
+        if (typed.changed) {
+          edited = true;
+          out.drag_going_on = typed.dragging && !typed.drag_started;
+        }
+      }
+      Ui toggle = right.child(right.available_rect(), pennox::Layout::row());
+      bool driven = r.driven;
+      const bool flipped = widgets::check_box(toggle, fmt::format("sketch3d-relation-reference:{}", i), "", driven);
+      pennox::Response box;
+      box.rect = toggle.min_rect();
+      box.id = pennox::hash_id(0, fmt::format("sketch3d-relation-reference:{}", i));
+      box.hovered = ImGui::IsMouseHoveringRect({box.rect.x0, box.rect.y0}, {box.rect.x1, box.rect.y1});
+      kit::tooltip(toggle, box, i18n::ui("Cote de reference", "Reference dimension"));
+      right.take(toggle);
+      if (flipped) {
+        // A dimension made driving keeps what it measures, so the geometry stays.
+        if (!driven && measured) *value = *measured;
+        r.driven = driven;
+        edited = true;
+        out.drag_going_on = false;
+      }
+      if (edited) out.relation = {i, r};
     }
     row.take(right);
     ui.take(row);
@@ -389,30 +497,32 @@ void apply(Sketch3dEditState& s, const Requests& r) {
     s.sketch.points[r.move_point->first].position = r.move_point->second;
     app::solve_and_report(s, r.move_point->first);
   }
-  if (r.relation_value && r.relation_value->first < s.sketch.relations.size()) {
-    app::push_undo_snapshot(s);
-    std::visit(
-        [&](auto& v) {
-          if constexpr (requires { v.value; })
-            if constexpr (std::is_same_v<std::decay_t<decltype(v.value)>, double>) v.value = r.relation_value->second;
-        },
-        s.sketch.relations[r.relation_value->first].constraint);
+  if (r.relation && r.relation->first < s.sketch.relations.size()) {
+    if (!r.drag_going_on) app::push_undo_snapshot(s);
+    s.sketch.relations[r.relation->first] = r.relation->second;
     app::solve_and_report(s);
   }
+  if (r.pick_relation && *r.pick_relation < s.sketch.relations.size())
+    s.selection = {{SketchSelKind::Relation, *r.pick_relation}};
   if (r.construction) app::toggle_construction(s);
   if (r.detach) app::detach_selection(s);
   if (r.edit_link) app::open_link_for_edit(s, *r.edit_link);
   // A committed helix value is one step, a caption's whole drag too; the helix follows it at the solve.
   if (r.helix && r.helix->first < s.sketch.curves.size()) {
     if (!r.helix_dragging) app::push_undo_snapshot(s);
-    doc::Helix3d& h = *s.sketch.curves[r.helix->first].helix;
+    std::optional<doc::Helix3d>& kept = s.sketch.curves[r.helix->first].helix;
+    if (!kept) kept = s.helix_defaults;
+    doc::Helix3d& h = *kept;
     const doc::Helix3d typed = r.helix->second;
     h.pitch = typed.pitch;
     h.turns = typed.turns;
     h.taper = typed.taper;
     h.clockwise = typed.clockwise;
+    h.reversed = typed.reversed;
     app::solve_and_report(s);
   }
+  if (r.helix_diameter)
+    (void)app::resize_helix(s, r.helix_diameter->first, r.helix_diameter->second, !r.drag_going_on && !r.helix);
   if (r.remove_relation && *r.remove_relation < s.sketch.relations.size()) {
     s.selection = {{SketchSelKind::Relation, *r.remove_relation}};
     app::delete_sketch3d_selection(s);
@@ -434,10 +544,15 @@ void sketch3d_panel(Sketch3dEditState& s, Ui& ui) {
   ui.add_space(6.0f);
   coordinate_rows(s, ui, requests);
   ui.add_space(6.0f);
+  selection_rows(s, ui, requests);
+  ui.add_space(6.0f);
   if (s.tool == app::Tool3::Helix) {
     (void)helix_fields(ui, "sketch3d-helix", s.helix_defaults, std::nullopt);
+    (void)widgets::show_callout(ui, widgets::StatusKind::Info,
+                                i18n::ui("Sur un axe : pas = longueur / tours.", "On an axis: pitch = length / turns."));
     ui.add_space(6.0f);
   }
+  if (selected_helix_rows(s, ui, requests)) ui.add_space(6.0f);
   if (s.tool == app::Tool3::Fillet || s.tool == app::Tool3::Chamfer) {
     labelled(ui, s.tool == app::Tool3::Fillet ? i18n::ui("Rayon", "Radius") : "Distance", [&](Ui& right) {
       (void)widgets::drag_field(right, "sketch3d-corner-size", s.corner_size, kFieldWidth,
@@ -445,19 +560,9 @@ void sketch3d_panel(Sketch3dEditState& s, Ui& ui) {
     });
     ui.add_space(6.0f);
   }
-  selection_rows(s, ui, requests);
-  ui.add_space(6.0f);
   measure_rows(s, ui);
   relation_rows(s, ui, requests);
-  if (s.solve_report) {
-    const std::string_view caption = i18n::ui("Degres de liberte", "Degrees of freedom");
-    const std::string dof = std::to_string(s.solve_report->degrees_of_freedom);
-    const float top = ui.cursor().y;
-    kit::caption_value_row(ui, caption, dof);
-    pennox::Response line;
-    line.rect = {ui.max_rect().x0, top, ui.max_rect().x1, ui.cursor().y};
-    widgets::register_widget(ui, "sketch3d-solve", fmt::format("{} : {}", caption, dof), line);
-  }
+  ui.add_space(6.0f);
   kit::caption_value_row(ui, "Points", std::to_string(s.sketch.points.size()));
   kit::caption_value_row(ui, i18n::ui("Courbes", "Curves"), std::to_string(s.sketch.curves.size()));
   apply(s, requests);

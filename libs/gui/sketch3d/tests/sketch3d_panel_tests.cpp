@@ -220,6 +220,8 @@ TEST(Sketch3dPanel, EditsAreUndoSteps) {
 TEST(Sketch3dPanel, ADimensionsTypedValueSolvesAsOneStep) {
   i18n::LanguageScope english(true);
   Panel p;
+  p.frames();
+  EXPECT_TRUE(p.h.widget("callout", "No dimension: Dimension tool, or Perpendicular / Parallel on two lines."));
   app::add_dimension(p.state, doc::constraint3d::Length{0, 0.0});
   ASSERT_EQ(p.state.sketch.relations.size(), 1u);
   p.frames();
@@ -229,6 +231,32 @@ TEST(Sketch3dPanel, ADimensionsTypedValueSolvesAsOneStep) {
   const Vec3 a = p.state.sketch.points[0].position, b = p.state.sketch.points[1].position;
   EXPECT_NEAR(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]), 25.0, 1e-6);
   EXPECT_EQ(p.state.undo.size(), depth + 1);
+  EXPECT_FALSE(p.h.widget("callout", "No dimension: Dimension tool, or Perpendicular / Parallel on two lines."));
+  ASSERT_TRUE(p.state.solve_report);
+  const std::uint64_t dof = p.state.solve_report->degrees_of_freedom;
+  EXPECT_TRUE(p.h.widget("sketch3d-solve", dof > 0 ? "Degrees of freedom : " + std::to_string(dof) : "Fully constrained"));
+
+  // Made a reference it shows what it measures in parentheses; made driving again it keeps that value, so
+  // nothing moves. Each toggle is one step.
+  p.press("check-box", "sketch3d-relation-reference:0");
+  p.frames();
+  EXPECT_TRUE(p.state.sketch.relations[0].driven);
+  EXPECT_FALSE(p.h.widget("drag-field", "sketch3d-relation-value:0"));
+  EXPECT_TRUE(p.shows("(25.00 mm)"));
+  EXPECT_EQ(p.state.undo.size(), depth + 2);
+  // Moved while it only measures: 30 from the line's other end.
+  const Vec3 from = p.state.sketch.points[0].position;
+  p.state.sketch.points[1].position = {from[0], from[1] + 30.0, from[2]};
+  p.frames();
+  EXPECT_TRUE(p.shows("(30.00 mm)"));
+  p.press("check-box", "sketch3d-relation-reference:0");
+  p.frames();
+  EXPECT_FALSE(p.state.sketch.relations[0].driven);
+  EXPECT_NEAR(std::get<doc::constraint3d::Length>(p.state.sketch.relations[0].constraint).value, 30.0, 1e-9);
+  EXPECT_TRUE(p.h.widget("drag-field", "sketch3d-relation-value:0"));
+  // Clicking its name selects the relation alone.
+  p.press("sketch3d-relation", "Length 1");
+  EXPECT_EQ(p.state.selection, (std::vector<app::SketchSel>{{SketchSelKind::Relation, 0}}));
   // Removed from its row's button.
   p.press("button", "sketch3d-remove-relation:0");
   EXPECT_TRUE(p.state.sketch.relations.empty());
@@ -490,6 +518,44 @@ TEST(Sketch3dPanel, ASelectedHelixIsEditedInOneStep) {
   p.drag("sketch3d-selected-helix-turns", {10.0f, 20.0f, 30.0f});
   EXPECT_NEAR(p.state.sketch.curves[2].helix->turns, 8.0, 1e-9);
   EXPECT_EQ(p.state.undo.size(), steps + 2);
+
+  // Under its heading it names its axis line and may start from the line's other end, one step.
+  EXPECT_TRUE(p.shows("HELIX"));
+  EXPECT_TRUE(p.shows("Line 1"));
+  p.press("check-box", "sketch3d-selected-helix-reversed");
+  EXPECT_TRUE(p.state.sketch.curves[2].helix->reversed);
+  EXPECT_EQ(p.state.undo.size(), steps + 3);
+
+  // Its diameter: the start point moves out along its radius, the centre staying, one step a drag.
+  const auto across = [&] { return 2.0 * app::helix_circle(p.state, 2)->radius; };
+  const double before = across();
+  ASSERT_GT(before, 1.0);
+  p.drag("sketch3d-helix-diameter", {10.0f, 20.0f});
+  EXPECT_NEAR(across(), before + 2.0, 1e-6);
+  EXPECT_EQ(p.state.undo.size(), steps + 4);
+  // A start point attached to the model keeps the diameter.
+  p.state.sketch.points[p.state.sketch.curves[2].points[1]].anchor = doc::PointRef{doc::point_ref::Origin{}};
+  EXPECT_FALSE(app::resize_helix(p.state, 2, 30.0, true));
+  EXPECT_EQ(p.state.undo.size(), steps + 4);
+}
+
+// The Helix tool's settings come after the selection, with the reminder of how an axis sets the pitch;
+// the pick of the work plane in the view says what it takes.
+TEST(Sketch3dPanel, HelixToolSettingsAndThePlanePicksHoverText) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  p.state.tool = app::Tool3::Helix;
+  p.frames();
+  const pennox::WidgetInfo* hint = p.h.widget("callout", "On an axis: pitch = length / turns.");
+  const pennox::WidgetInfo* nothing = p.h.widget("callout", "Nothing selected (Select tool).");
+  ASSERT_TRUE(hint);
+  ASSERT_TRUE(nothing);
+  EXPECT_GT(hint->rect.y0, nothing->rect.y0);
+  const pennox::WidgetInfo* pick = p.h.widget("button", "sketch3d-pick-plane");
+  ASSERT_TRUE(pick);
+  p.h.move(pick->rect.center());
+  p.frames(3);
+  EXPECT_TRUE(p.h.widget("tooltip", "Click a construction plane or a planar face of the model"));
 }
 
 // The helix grid: pitch in mm and taper in degrees typed with their units or without, kept within their
