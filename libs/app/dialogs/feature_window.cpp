@@ -32,44 +32,6 @@ FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float 
   return {x, top, width, below};
 }
 
-std::optional<std::array<float, 4>> model_screen_box(const AppState& app, const std::array<float, 4>& view) {
-  const render::Viewport& viewport = app.viewport;
-  const auto [x0, y0, x1, y1] = view;
-  if (!viewport.mesh || !viewport.show_model || !app.model_bounds || !(x1 > x0 && y1 > y0)) return std::nullopt;
-  const render::ScreenRect rect{x0, y0, x1 - x0, y1 - y0};
-  const ModelBox& b = *app.model_bounds;
-  std::array<float, 4> box{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (int corner = 0; corner < 8; ++corner) {
-    const std::array<float, 3> p{float(corner & 1 ? b.max[0] : b.min[0]), float(corner & 2 ? b.max[1] : b.min[1]),
-                                 float(corner & 4 ? b.max[2] : b.min[2])};
-    const auto s = render::project_point(viewport.camera, rect, p);
-    if (!std::isfinite(s[0]) || !std::isfinite(s[1])) return std::nullopt;
-    box = {std::min(box[0], s[0]), std::min(box[1], s[1]), std::max(box[2], s[0]), std::max(box[3], s[1])};
-  }
-  return box;
-}
-
-FeatureWindowPlace feature_window_place_beside(const std::array<float, 4>& view, float height,
-                                               const std::optional<std::array<float, 4>>& model, float width) {
-  const FeatureWindowPlace right = feature_window_place(view, height, width);
-  if (!model) return right;
-  constexpr float kGap = 8.0f;
-  const float bottom = std::isfinite(height) ? std::min(right.y + std::max(height, 0.0f), view[3] - kGap) : view[3] - kGap;
-  // How much of the model's box (a gap around it) the window would cover.
-  const auto covered = [&](float x) {
-    const float w = std::max(0.0f, std::min(x + right.width, (*model)[2] + kGap) - std::max(x, (*model)[0] - kGap));
-    const float h = std::max(0.0f, std::min(bottom, (*model)[3] + kGap) - std::max(right.y, (*model)[1] - kGap));
-    return w * h;
-  };
-  const float at_right = covered(right.x);
-  if (!(at_right > 0.0f)) return right;
-  FeatureWindowPlace left = right;
-  left.x = view[0] + kGap;
-  // A model about the view's middle is covered about as much from either side: the window keeps its
-  // place unless the left spares clearly more of the model.
-  return covered(left.x) < 0.5f * at_right ? left : right;
-}
-
 float feature_window_body_limit(const std::array<float, 4>& view, float top, float chrome) {
   const float limit = (view[3] - 8.0f) - top - chrome;
   return limit >= 60.0f ? limit : 60.0f;  // a NaN gives the floor too
@@ -138,11 +100,9 @@ bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, co
   const bool in_view = bx0 >= x0 + kGap && by0 >= y0 + kGap && bx1 <= x1 - kGap && by1 <= y1 - kGap;
   if (!under && in_view) return false;
   const render::ScreenRect left{x0 + kGap, y0 + kGap, (wx0 - kGap) - (x0 + kGap), (y1 - kGap) - (y0 + kGap)};
-  const render::ScreenRect right{wx1 + kGap, y0 + kGap, (x1 - kGap) - (wx1 + kGap), (y1 - kGap) - (y0 + kGap)};
   const render::ScreenRect below{x0 + kGap, wy1 + kGap, (x1 - kGap) - (x0 + kGap), (y1 - kGap) - (wy1 + kGap)};
   const auto side = [](const render::ScreenRect& r) { return std::min(r.width, r.height); };
-  const render::ScreenRect& beside = side(right) > side(left) ? right : left;
-  const render::ScreenRect& room = side(below) > side(beside) ? below : beside;
+  const render::ScreenRect& room = side(below) > side(left) ? below : left;
   if (!(side(room) >= kLeast)) return false;
   return render::set_in_room(app.viewport.camera, points, rect, room);
 }

@@ -3,7 +3,6 @@
 // right, the texts of its rows, and what its OK and discard answers do.
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,17 +23,6 @@ struct FeatureWindowPlace {
 // measured height, its body unscrolled. The width is kept within 300 and 420.
 FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float height, float width = 300.0f);
 
-// The model's box on the part view's screen (`view` {x0, y0, x1, y1}): the corners of its bounds as the
-// view's camera sees them; none when no model is shown.
-std::optional<std::array<float, 4>> model_screen_box(const AppState& app, const std::array<float, 4>& view);
-
-// The window's default place beside the model, which stays where it is: at the view's right
-// (`feature_window_place`), or, when the window there covers the model (`model`, its box on the screen,
-// 8 points around it), the same height at the view's left when that covers less than half as much.
-FeatureWindowPlace feature_window_place_beside(const std::array<float, 4>& view, float height,
-                                               const std::optional<std::array<float, 4>>& model,
-                                               float width = 300.0f);
-
 // The most the window's scrolled body may show when its top is at `top`: its bottom then stays 8 above the
 // view's bottom, and at least 60 of the body shows however short the view.
 float feature_window_body_limit(const std::array<float, 4>& view, float top, float chrome);
@@ -49,8 +37,8 @@ std::vector<std::array<float, 3>> shown_model_points(const AppState& app);
 
 // When the model shows under the feature window `window` of the part view `view` (both {x0, y0, x1, y1}),
 // or reaches out of the view, the camera sets it clear of the window (`set_in_room`, its turn kept): into
-// the room the window leaves at its left or its right, or under it when that room is the larger, 8 points
-// from the window and the view's edges. Nothing when the model already shows whole and clear of the window, when
+// the room the window leaves at its left, or under it when that room is the larger, 8 points from the
+// window and the view's edges. Nothing when the model already shows whole and clear of the window, when
 // there is no model or the room is under 80 points wide or high: false then.
 bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window);
 

@@ -4,7 +4,6 @@
 
 #include <limits>
 #include <memory>
-#include <optional>
 
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
@@ -54,58 +53,6 @@ TEST(FeatureWindowPlace, HeightsAreKeptWhenTheyMoveByMoreThanHalfAPoint) {
   EXPECT_EQ(s.window_chrome_height, 0) << "never below 0";
   EXPECT_FALSE(note_feature_window_heights(s, std::numeric_limits<float>::quiet_NaN(), 0));
   EXPECT_FLOAT_EQ(s.window_content_height, 400.6f);
-}
-
-// The window stands beside the model, which stays: at the view's right unless it covers more than twice as
-// much of the model's box (8 points around it) there as at the left.
-TEST(FeatureWindowPlace, TheWindowStandsBesideTheModel) {
-  const std::array<float, 4> view{272, 174, 1012, 774};
-  const FeatureWindowPlace right = feature_window_place(view, 300);
-  ASSERT_EQ(right.x, 700);
-  const struct {
-    const char* what;
-    std::optional<std::array<float, 4>> model;
-    float x;
-  } cases[] = {
-      {"no model", std::nullopt, 700},
-      {"a model clear of the window", std::array<float, 4>{300, 300, 680, 500}, 700},
-      {"a model under the window at the right", std::array<float, 4>{650, 300, 900, 500}, 272 + 8},
-      {"a model as wide as the view: covered as much either way", std::array<float, 4>{200, 200, 1100, 700}, 700},
-      {"more of it at the left", std::array<float, 4>{290, 300, 720, 500}, 700},
-      {"about the middle, a little less at the left", std::array<float, 4>{530, 300, 760, 500}, 700},
-      {"a model below the window", std::array<float, 4>{650, 620, 900, 700}, 700},
-  };
-  for (const auto& c : cases) {
-    const FeatureWindowPlace place = feature_window_place_beside(view, 300, c.model);
-    EXPECT_EQ(place.x, c.x) << c.what;
-    EXPECT_EQ(place.y, right.y) << c.what;
-    EXPECT_EQ(place.width, right.width) << c.what;
-  }
-}
-
-// The model's box on the screen holds every point of the mesh the view shows; none without a mesh.
-TEST(FeatureWindowPlace, TheModelsBoxOnTheScreenHoldsItsMesh) {
-  AppState app = init_app_state(doc::Settings{}, doc::new_document());
-  const std::array<float, 4> view{272, 174, 1012, 734};
-  EXPECT_FALSE(model_screen_box(app, view));
-  auto mesh = std::make_shared<tessellate::DisplayMesh>();
-  for (const float x : {-40.0f, 40.0f})
-    for (const float y : {-25.0f, 25.0f})
-      for (const float z : {0.0f, 30.0f}) mesh->positions.push_back({x, y, z});
-  render::set_scene_mesh_fitted(app.viewport, mesh);
-  app.model_bounds = ModelBox{{-40, -25, 0}, {40, 25, 30}};
-  const auto box = model_screen_box(app, view);
-  ASSERT_TRUE(box);
-  const render::ScreenRect rect{272, 174, 740, 560};
-  for (const auto& p : mesh->positions) {
-    const auto s = render::project_point(app.viewport.camera, rect, p);
-    EXPECT_GE(s[0], (*box)[0] - 1e-3f);
-    EXPECT_LE(s[0], (*box)[2] + 1e-3f);
-    EXPECT_GE(s[1], (*box)[1] - 1e-3f);
-    EXPECT_LE(s[1], (*box)[3] + 1e-3f);
-  }
-  app.viewport.show_model = false;
-  EXPECT_FALSE(model_screen_box(app, view));
 }
 
 // A block fitted in the middle of a 1280 x 800 window's view, and the feature window beside the cube over
