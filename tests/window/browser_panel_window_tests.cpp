@@ -36,10 +36,14 @@ TEST_F(BrowserPanelWindowTest, TheFeatureWindowDraggedByItsTitleStaysWhereLeftAn
   const auto title = settled_widget("drag-handle", "feature-properties-title");
   ASSERT_TRUE(before && title);
   const std::size_t edits = steps();
-  drag(title->x0 + 30, title->cy(), -250, 160);
+  // Towards the side of the view that has room: the window opens at whichever side covers less of the model.
+  const auto part_view = settled_widget("view", "part-view");
+  ASSERT_TRUE(part_view);
+  const float dx = before->x0 - part_view->x0 > 260 ? -250.0f : 250.0f;
+  drag(title->x0 + 30, title->cy(), int(dx), 160);
   auto after = settled_widget("window", "feature-properties");
   ASSERT_TRUE(after);
-  EXPECT_NEAR(after->x0, before->x0 - 250, 1.5f);
+  EXPECT_NEAR(after->x0, before->x0 + dx, 1.5f);
   EXPECT_NEAR(after->y0, before->y0 + 160, 1.5f);
   EXPECT_EQ(steps(), edits) << "a move edits nothing";
 
@@ -56,7 +60,7 @@ TEST_F(BrowserPanelWindowTest, TheFeatureWindowDraggedByItsTitleStaysWhereLeftAn
   EXPECT_NEAR(v, 30.0 * 20.0 * 20.0, 1e-6);
   after = settled_widget("window", "feature-properties");
   ASSERT_TRUE(after);
-  EXPECT_NEAR(after->x0, before->x0 - 250, 1.5f);
+  EXPECT_NEAR(after->x0, before->x0 + dx, 1.5f);
   EXPECT_NEAR(after->y0, before->y0 + 160, 1.5f);
 
   // Dragged far past the view's bottom right, it stops inside the view.

@@ -516,6 +516,10 @@ TEST_F(PickWindowTest, ASketchWaitingForItsPlaneOpensOnThePlaneClickedInTheTree)
   ASSERT_TRUE(tool);
   click(*tool);
   ASSERT_TRUE(wait_widget("status", "Sketch: click a plane or a planar face (Esc to cancel)"));
+  // The origin starts closed: opened to show its planes.
+  const auto origin = ending("tree-row", "/datums/origin");
+  ASSERT_TRUE(origin);
+  click(*origin);
   const auto xz = ending("tree-row", "/datums/origin/1");
   ASSERT_TRUE(xz);
   click(*settled_widget("tree-row", xz->label));

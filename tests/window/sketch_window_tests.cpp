@@ -778,7 +778,10 @@ class SketchSnapWindow : public SketchWindow {
     return last;
   }
   Json point(const std::string& id) {
-    for (const Json& p : sketch()["points"])
+    // Held here: a range over a part of the temporary reply would read it after it is gone.
+    const Json s = sketch();
+    if (!s.contains("points")) return Json::object();
+    for (const Json& p : s["points"])
       if (p["id"] == id) return p;
     return Json::object();
   }

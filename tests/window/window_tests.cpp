@@ -754,6 +754,13 @@ TEST_F(WindowTest, TheRealisticViewRefinesAfterAnOrbitAndAScreenshotLeavesIt) {
   ASSERT_TRUE(call("set_appearance", {{"appearance",
                                        {{"name", "Metal"}, {"finish", "Metal"}, {"color", {0.8, 0.8, 0.85}},
                                         {"roughness", 0.3}}}}));
+  // The box's window closed by its OK, as one does before looking: with it open, the fit sets the model
+  // beside it, away from the view's middle where the lit and unlit sides are sampled.
+  if (const auto ok = wait_widget("button", "feature-ok")) {
+    click(*ok);
+    wait_until([&] { return !(widget("window", "feature-properties")); });
+  }
+  ASSERT_FALSE(widget("window", "feature-properties"));
   ASSERT_TRUE(call("set_view", {{"view", "iso"}, {"display", "realistic"}}));
   const auto view = settled_widget("panel", "vextrel-view");
   ASSERT_TRUE(view);
