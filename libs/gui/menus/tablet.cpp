@@ -8,6 +8,7 @@
 
 #include "app/browser/command_active.hpp"
 #include "app/browser/row_menus.hpp"
+#include "app/commands/file_menu.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/document/titles.hpp"
@@ -423,6 +424,28 @@ void section(Ui& list, std::string_view icon, std::string_view title) {
   list.take(row);
 }
 
+// The drawer's own file rows, in its order and with its icons: no shortcuts, the formats as the import's hint,
+// none of the desktop menu's script exports. A click does what the File menu's row does.
+bool drawer_file_rows(app::AppState& app, Ui& list) {
+  using E = app::FileMenuEntry;
+  static constexpr std::pair<E, std::string_view> kRows[] = {
+      {E::New, "file-plus"},   {E::Open, "folder-open"}, {E::Save, "save"},       {E::SaveAs, "file-pen-line"},
+      {E::Import, "download"}, {E::Export, "file-down"}, {E::DemoPart, "shapes"}, {E::CheckUpdates, "download"}};
+  const std::vector<app::FileMenuRow> rows = app::file_menu_rows({});
+  std::optional<app::FileMenuRow> chosen;
+  for (const auto& [entry, icon] : kRows) {
+    const auto row = std::ranges::find(rows, entry, &app::FileMenuRow::entry);
+    if (row == rows.end()) continue;
+    if (entry == E::Import) widgets::separator_line(list);
+    const std::string title(row->title.ui());
+    const std::string_view hint = row->hint.ui();
+    const pennox::Response r = chrome::file_menu_entry(list, icon, title, hint);
+    if (r.clicked) chosen = *row;
+  }
+  if (chosen) (void)app::apply_file_menu_entry(app, *chosen);
+  return chosen.has_value();
+}
+
 void main_menu(app::AppState& app, pennox::Context& ctx) {
   app::InterfaceState& menus = *app.menus;
   if (!menus.main_menu_open) return;
@@ -459,7 +482,7 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
       (void)head.label(app::kVersion, theme::font(ctx, theme::PROPORTIONAL, 11.0f), p.text_muted());
       list.take(head);
       list.add_space(8.0f);
-      file_command = chrome::file_menu_contents(app, list, chrome::FileMenuPart::Commands);
+      file_command = drawer_file_rows(app, list);
       widgets::separator_line(list);
       section(list, "t-tablet", "Interface");
       bool tablet = true;

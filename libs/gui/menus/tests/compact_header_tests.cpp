@@ -132,6 +132,19 @@ TEST(CompactHeader, TheTabletMenuListsItsSettingsBeforeTheRecentFiles) {
   ASSERT_TRUE(ortho && recent && open);
   EXPECT_LT(open->rect.y1, french->rect.y0) << "the commands first";
   EXPECT_GT(recent->rect.y0, ortho->rect.y1) << "the recent files after the settings";
+  // The drawer's own file rows, in its order, without the desktop menu's script exports.
+  float above = 0.0f;
+  for (const char* title : {"New", "Open...", "Save", "Save as...", "Import...", "Export...", "Demo part",
+                            "Check for updates..."}) {
+    const pennox::WidgetInfo* row = h.widget("menu_item", title);
+    ASSERT_TRUE(row) << title;
+    EXPECT_GT(row->rect.y0, above) << title;
+    above = row->rect.y0;
+  }
+  EXPECT_FALSE(h.widget("menu_item", "Export to Fusion 360 (script)..."));
+  bool formats = false;
+  for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text)) formats = formats || shape.text == "STEP \u00B7 IGES \u00B7 STL";
+  EXPECT_TRUE(formats) << "the import's hint";
 }
 
 // The display and export popup of the touch headers names its icons by the application's names ("t-fit"),
