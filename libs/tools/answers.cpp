@@ -89,23 +89,26 @@ Json feature_list_record(const doc::Feature& feature, const FeatureOutcomes* out
   r["name"] = feature.name;
   r["type"] = control::feature_kind_name(feature.kind);
   r["suppressed"] = feature.suppressed;
-  std::string status = "not_evaluated";
-  Json error;
-  if (outcomes) {
-    for (const auto& [id, outcome] : *outcomes) {
-      if (id != feature.id) continue;
-      if (std::holds_alternative<features::feature_status::Ok>(outcome)) status = "ok";
-      if (std::holds_alternative<features::feature_status::Suppressed>(outcome)) status = "suppressed";
-      if (const auto* f = std::get_if<features::feature_status::Failed>(&outcome)) {
-        status = "error";
-        error = f->text;
-      }
-      break;
-    }
-  }
-  r["status"] = status;
-  r["error"] = std::move(error);
+  FeatureOutcomeStatus outcome = feature_outcome_status(outcomes, feature.id);
+  r["status"] = std::move(outcome.status);
+  r["error"] = std::move(outcome.error);
   return r;
+}
+
+FeatureOutcomeStatus feature_outcome_status(const FeatureOutcomes* outcomes, doc::FeatureId id) {
+  FeatureOutcomeStatus out{"not_evaluated", Json()};
+  if (!outcomes) return out;
+  for (const auto& [fid, outcome] : *outcomes) {
+    if (fid != id) continue;
+    if (std::holds_alternative<features::feature_status::Ok>(outcome)) out.status = "ok";
+    if (std::holds_alternative<features::feature_status::Suppressed>(outcome)) out.status = "suppressed";
+    if (const auto* f = std::get_if<features::feature_status::Failed>(&outcome)) {
+      out.status = "error";
+      out.error = f->text;
+    }
+    break;
+  }
+  return out;
 }
 
 Json component_record(const doc::Component& component, const std::vector<doc::Part>& parts,

@@ -23,6 +23,13 @@ Json part_summary_record(const doc::Part& part, std::size_t index);
 Json assembly_summary_record(const doc::Assembly& assembly, std::size_t index);
 // The value is the parameter's own name evaluated against the document's evaluated values.
 Json parameter_record(const doc::Parameter& parameter, const expr::ValueMap& values);
+// The feature's last outcome: "not_evaluated" (no evaluation, or none for that id), "ok", "suppressed" or
+// "error" with the error's text (else null).
+struct FeatureOutcomeStatus {
+  std::string status;
+  Json error;
+};
+FeatureOutcomeStatus feature_outcome_status(const FeatureOutcomes* outcomes, doc::FeatureId id);
 // `outcomes` is none when the part was never evaluated.
 Json feature_list_record(const doc::Feature& feature, const FeatureOutcomes* outcomes);
 Json component_record(const doc::Component& component, const std::vector<doc::Part>& parts,

@@ -10,12 +10,6 @@
 namespace vx::tools {
 namespace {
 
-std::string status_name(const features::FeatureStatus& s) {
-  if (std::holds_alternative<features::feature_status::Ok>(s)) return "ok";
-  if (std::holds_alternative<features::feature_status::Suppressed>(s)) return "suppressed";
-  return "error";
-}
-
 Json feature_name_json(const doc::Part& part, doc::FeatureId id) {
   const doc::Feature* f = doc::find_feature(part, id);
   return f ? Json(f->name) : Json();
@@ -42,15 +36,9 @@ Json feature_status_report(app::AppState& app, std::optional<doc::FeatureId> id)
   if (id) {
     r["id"] = record::num_u(id->value);
     r["name"] = feature_name_json(part, *id);
-    std::string status = "not_evaluated";
-    if (outcomes)
-      for (const auto& [fid, s] : *outcomes)
-        if (fid == *id) {
-          status = status_name(s);
-          if (const auto* f = std::get_if<features::feature_status::Failed>(&s)) r["error"] = f->text;
-          break;
-        }
-    r["status"] = status;
+    FeatureOutcomeStatus outcome = feature_outcome_status(outcomes, *id);
+    if (!outcome.error.is_null()) r["error"] = std::move(outcome.error);
+    r["status"] = std::move(outcome.status);
   }
   if (outcomes) {
     Json errors = Json::array();
