@@ -384,7 +384,7 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           return {};
                         },
                         [&](const ac::InsertDocument& c) -> Result {
-                          insert_open_document_as_component(app, c.value);
+                          update_links_from(app, c.value);
                           return {};
                         },
                         [&](const ac::SavePartAs&) -> Result {

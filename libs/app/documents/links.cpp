@@ -265,7 +265,7 @@ void insert_document_file(AppState& app, const std::filesystem::path& path) {
 
 void insert_link_from_path(AppState& app, const std::filesystem::path& path) {
   if (const auto open = find_open_document(*app.background_documents, path)) {
-    insert_open_document_as_component(app, *open);
+    update_links_from(app, *open);
     return;
   }
   auto read = persist::read_document_file(path);
@@ -279,7 +279,7 @@ void insert_link_from_path(AppState& app, const std::filesystem::path& path) {
   if (!read->warnings.empty()) set_status_owned(app.status, read->warnings.front(), StatusKind::Warn);
 }
 
-void insert_open_document_as_component(AppState& app, std::size_t tab) {
+void update_links_from(AppState& app, std::size_t tab) {
   if (tab >= app.background_documents->size()) return;
   const OpenDocument& open = (*app.background_documents)[tab];
   if (!open.path) {

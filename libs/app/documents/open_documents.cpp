@@ -371,11 +371,9 @@ bool rename_root_after_file(AppState& app, const std::filesystem::path& path) {
 }
 
 void remember_recent_file(AppState& app, const std::filesystem::path& path) {
-  if (app.window) {
-    if (const auto file = persist::recents_path()) {
-      app.recent_files = persist::add_recent_file(*file, path);
-      return;
-    }
+  if (app.window && persist::recents_path()) {
+    app.recent_files = persist::note_recent_file(path);
+    return;
   }
   const std::string entry = persist::path_text(path);
   std::erase_if(app.recent_files, [&](const std::string& e) { return same_document_path(e, path); });

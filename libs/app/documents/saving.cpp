@@ -17,6 +17,7 @@
 #include "pennox/posix/write_target.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/document_io.hpp"
+#include "persist/embedded_files.hpp"
 #include "raytrace/png_writer.hpp"
 #include "render/offscreen.hpp"
 
@@ -133,10 +134,13 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
   if (!saved->embedded.empty())
     text += fmt::format(", {} {}", saved->embedded.size(),
                         i18n::ui("fichier(s) importe(s) integre(s)", "imported file(s) embedded"));
-  const bool left_out = !saved->unreadable.empty() || !saved->too_large.empty();
-  if (left_out)
+  const bool not_embedded = !saved->unreadable.empty() || !saved->too_large.empty();
+  if (not_embedded)
     text += fmt::format(" - {} : {}", i18n::ui("non integre(s)", "not embedded"),
                         joined(saved->unreadable, saved->too_large));
+  // A path the document names but never imported is kept as it stands, never read into the file.
+  for (const std::string& reference : saved->not_imported) text += " - " + persist::not_imported_warning(reference);
+  const bool left_out = not_embedded || !saved->not_imported.empty();
   if (const RemoteOrigin* origin = remote_origin(app)) {
     // Only the local copy is written so far: the frame copies it up and says when the server has it; what
     // waited for the save (a close, the quit) waits for that.

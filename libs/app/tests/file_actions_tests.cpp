@@ -28,6 +28,7 @@
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 #include "persist/document_io.hpp"
+#include "persist/embedded_files.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::app {
@@ -463,6 +464,48 @@ TEST(Saving, TheFileNamesTheRootAndTheDocumentCountsAsSaved) {
   EXPECT_EQ(app.document_path, folder.path() / "notes.JSON");
   EXPECT_TRUE(save_document_to(app, folder.path() / "model.step"));
   EXPECT_EQ(app.document_path, folder.path() / "model.step.vxtl");
+}
+
+// The files the document's imports read go into the file; a path it names without having imported it
+// (a document edited by hand or by a script) stays a reference, and the status says which.
+TEST(Saving, OnlyImportedFilesAreEmbeddedAndTheOthersAreNamed) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  const fs::path imported = folder.path() / "part.stl", other = folder.path() / "id_rsa";
+  testing::write_all(imported, "solid s\nendsolid s\n");
+  testing::write_all(other, "PRIVATE");
+  persist::note_imported_file(imported.string());
+  AppState app = fresh();
+  for (const fs::path& path : {imported, other}) {
+    doc::ImportFeature import;
+    import.path = path.string();
+    import.format = doc::FileFormat::Stl;
+    app.document->parts[0].features.push_back(
+        doc::Feature{doc::FeatureId{static_cast<std::uint32_t>(app.document->parts[0].features.size() + 1)},
+                     "Import", false, doc::feature_kind::Import{import}, std::nullopt});
+  }
+  ASSERT_TRUE(save_document_to(app, folder.path() / "a.vxtl"));
+  EXPECT_EQ(status_text(app), "Saved : a.vxtl (1 history step(s)), 1 imported file(s) embedded - id_rsa: file kept as a "
+                              "reference, it was not imported by this document");
+  EXPECT_EQ(status_kind(app), StatusKind::Warn);
+  const std::string text = testing::read_all(folder.path() / "a.vxtl");
+  EXPECT_NE(text.find("endsolid"), std::string::npos);
+  EXPECT_EQ(text.find("PRIVATE"), std::string::npos);
+}
+
+// With a configuration folder, the recent files are stored, and the list shown keeps only files that
+// still exist; recents.json keeps the others.
+TEST(Saving, TheRecentFilesShowOnlyFilesThatStillExist) {
+  TempFolder folder;
+  testing::EnvScope appdata("APPDATA", folder.path().string());
+  AppState app = fresh();
+  app.window = true;
+  const fs::path a = folder.path() / "a.vxtl", b = folder.path() / "b.vxtl";
+  ASSERT_TRUE(save_document_to(app, a));
+  fs::remove(a);
+  ASSERT_TRUE(save_document_to(app, b));
+  EXPECT_EQ(app.recent_files, std::vector<std::string>{b.string()});
+  EXPECT_EQ(persist::read_recents(*persist::recents_path()), (std::vector<std::string>{b.string(), a.string()}));
 }
 
 TEST(Saving, EachSaveAsAddsOnlyTheNamesToTheFile) {
