@@ -13,16 +13,6 @@ using record::kind_of;
 
 }  // namespace
 
-void add_measurement_row(MeasurementReport& report, std::string_view key, std::string_view label, std::string value) {
-  report.keys.emplace_back(key);
-  report.rows.emplace_back(std::string(label), std::move(value));
-}
-
-void push_measurement_row(MeasurementReport& report, std::string key, std::string label, std::string value) {
-  report.keys.push_back(std::move(key));
-  report.rows.emplace_back(std::move(label), std::move(value));
-}
-
 std::vector<std::string> phase_duration_texts(std::span<const PhaseDuration> phases) {
   std::vector<std::string> out;
   for (const auto& p : phases) {

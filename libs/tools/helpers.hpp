@@ -1,7 +1,7 @@
 #pragma once
-// Small list builders and readers the control tools and the application share: measurement rows,
-// rebuild phase texts, timeline chip statuses, base plane entries, the Form primitive's size and faces
-// arguments, failed-feature entries, the discovery filter and the material library's titled results.
+// Small list builders and readers the control tools and the application share: rebuild phase texts,
+// timeline chip statuses, base plane entries, the Form primitive's size and faces arguments, failed-feature
+// entries, the discovery filter and the material library's titled results.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -16,15 +16,6 @@
 #include "tools/answers.hpp"
 
 namespace vx::tools {
-
-// The measure panel's rows: `keys` hold the French caption whatever the language, `rows` the caption
-// in the interface language and the value text. Both grow together.
-struct MeasurementReport {
-  std::vector<std::string> keys;
-  std::vector<std::pair<std::string, std::string>> rows;
-};
-void add_measurement_row(MeasurementReport& report, std::string_view key, std::string_view label, std::string value);
-void push_measurement_row(MeasurementReport& report, std::string key, std::string label, std::string value);
 
 struct PhaseDuration {
   std::string name;

@@ -34,6 +34,11 @@ constexpr double kParallel = 1e-6;
 
 MeasurePoint array_of(Point3 p) { return {p.x, p.y, p.z}; }
 
+// A row whose key is its French caption and whose label is the caption in the interface language.
+void caption_row(MeasureReport& r, std::string_view french, std::string_view english, std::string value) {
+  add_measurement_row(r, french, i18n::ui(french, english), std::move(value));
+}
+
 // A point and a direction expressed in the measurement frame.
 struct Frame {
   TargetFrame f;
@@ -82,33 +87,33 @@ std::vector<Point3> resolved_points(const AppState& app, const std::vector<Eleme
 }
 
 void one_edge(MeasureReport& r, const features::TopologyEdge& e, const Frame& frame, const Formats& fmt) {
-  push_report_row(r.keys, r.rows, "Longueur", "Length", fmt.length(e.length));
+  caption_row(r, "Longueur", "Length", fmt.length(e.length));
   if (e.circle) {
-    push_report_row(r.keys, r.rows, "Rayon", "Radius", fmt.length(e.circle->radius));
-    push_report_row(r.keys, r.rows, "Diametre", "Diameter", fmt.length(2 * e.circle->radius));
+    caption_row(r, "Rayon", "Radius", fmt.length(e.circle->radius));
+    caption_row(r, "Diametre", "Diameter", fmt.length(2 * e.circle->radius));
     const Point3 c = frame.point(e.circle->centre);
-    push_report_row(r.keys, r.rows, "Centre", "Center", fmt.vec(c));
+    caption_row(r, "Centre", "Center", fmt.vec(c));
     r.centers.push_back({array_of(e.circle->centre), array_of(c)});
   } else if (e.points.size() == 2) {
     const Point3 d = features::normalize_or_zero(e.points.back() - e.points.front());
-    push_report_row(r.keys, r.rows, "Direction", "Direction", fmt.vec(frame.vector(d)));
+    caption_row(r, "Direction", "Direction", fmt.vec(frame.vector(d)));
   }
 }
 
 void one_face(MeasureReport& r, const features::TopologyFace& f, const Frame& frame, const Formats& fmt) {
   const features::SurfaceKind kind = features::surface_kind(f);
-  push_report_row(r.keys, r.rows, "Face", "Face", std::string(surface_kind_name(kind)));
-  push_report_row(r.keys, r.rows, "Aire", "Area", fmt.area(f.area));
+  caption_row(r, "Face", "Face", std::string(surface_kind_name(kind)));
+  caption_row(r, "Aire", "Area", fmt.area(f.area));
   if (kind == features::SurfaceKind::Plane) {
-    push_report_row(r.keys, r.rows, "Normale", "Normal", fmt.vec(frame.vector(face_plane(f).second)));
+    caption_row(r, "Normale", "Normal", fmt.vec(frame.vector(face_plane(f).second)));
   } else if (f.axis) {
-    push_report_row(r.keys, r.rows, "Rayon", "Radius", fmt.length(f.axis->radius));
-    push_report_row(r.keys, r.rows, "Diametre", "Diameter", fmt.length(2 * f.axis->radius));
-    push_report_row(r.keys, r.rows, "Axe (point)", "Axis (point)", fmt.vec(frame.point(f.axis->point)));
-    push_report_row(r.keys, r.rows, "Axe (direction)", "Axis (direction)",
+    caption_row(r, "Rayon", "Radius", fmt.length(f.axis->radius));
+    caption_row(r, "Diametre", "Diameter", fmt.length(2 * f.axis->radius));
+    caption_row(r, "Axe (point)", "Axis (point)", fmt.vec(frame.point(f.axis->point)));
+    caption_row(r, "Axe (direction)", "Axis (direction)",
                     fmt.vec(frame.vector(features::normalize_or_zero(f.axis->direction))));
   }
-  push_report_row(r.keys, r.rows, "Centre", "Centroid", fmt.vec(frame.point(f.centroid)));
+  caption_row(r, "Centre", "Centroid", fmt.vec(frame.point(f.centroid)));
 }
 
 void two_picks(const AppState& app, MeasureReport& r, const features::BodyTopology& t, tessellate::ModelPick a,
@@ -120,11 +125,11 @@ void two_picks(const AppState& app, MeasureReport& r, const features::BodyTopolo
   if (distance) {
     const auto& d = *distance;
     const Point3 pa{d[1], d[2], d[3]}, pb{d[4], d[5], d[6]};
-    push_report_row(r.keys, r.rows, "Distance mini", "Min distance", fmt.length(d[0]));
-    push_report_row(r.keys, r.rows, "dX ; dY ; dZ", "dX ; dY ; dZ", fmt.vec(absolute(frame.vector(pb - pa))));
+    caption_row(r, "Distance mini", "Min distance", fmt.length(d[0]));
+    caption_row(r, "dX ; dY ; dZ", "dX ; dY ; dZ", fmt.vec(absolute(frame.vector(pb - pa))));
     r.line = MeasureLine{d[0], array_of(pa), array_of(pb)};
   } else {
-    push_report_row(r.keys, r.rows, "Distance", "Distance", kernel::traits::build_error_text(distance.error()));
+    caption_row(r, "Distance", "Distance", kernel::traits::build_error_text(distance.error()));
   }
   const MeasureDirection da = measure_direction_of(t, a.kind, a.index);
   const MeasureDirection db = measure_direction_of(t, b.kind, b.index);
@@ -132,18 +137,18 @@ void two_picks(const AppState& app, MeasureReport& r, const features::BodyTopolo
     if (features::length(features::cross(da.direction, db.direction)) < kParallel) {
       const Point3 w = db.point - da.point;
       const double gap = features::length(w - da.direction * features::dot(w, da.direction));
-      push_report_row(r.keys, r.rows, "Entraxe", "Axis distance", fmt.length(gap));
+      caption_row(r, "Entraxe", "Axis distance", fmt.length(gap));
     }
     const auto ca = circle_center_of(t, a.kind, a.index), cb = circle_center_of(t, b.kind, b.index);
     if (ca && cb)
-      push_report_row(r.keys, r.rows, "Distance des centres", "Center distance", fmt.length(features::distance(*ca, *cb)));
+      caption_row(r, "Distance des centres", "Center distance", fmt.length(features::distance(*ca, *cb)));
   }
   if (da.kind == Kind::Plane && db.kind == Kind::Plane &&
       features::length(features::cross(da.direction, db.direction)) < kParallel) {
     const double gap = std::fabs(features::dot(da.direction, db.point - da.point));
-    push_report_row(r.keys, r.rows, "Ecart des plans", "Plane gap", fmt.length(gap));
+    caption_row(r, "Ecart des plans", "Plane gap", fmt.length(gap));
   }
-  if (auto angle = measure_angle(da, db)) push_report_row(r.keys, r.rows, "Angle", "Angle", fmt.angle(*angle));
+  if (auto angle = measure_angle(da, db)) caption_row(r, "Angle", "Angle", fmt.angle(*angle));
 }
 
 void point_to_pick(const AppState& app, MeasureReport& r, Point3 p, tessellate::ModelPick pick, const Frame& frame,
@@ -158,12 +163,12 @@ void point_to_pick(const AppState& app, MeasureReport& r, Point3 p, tessellate::
   }
   if (!q) return;
   const double d = features::distance(p, *q);
-  add_report_row(r, "Distance mini", "Min distance", fmt.length(d));
-  add_report_row(r, "dX ; dY ; dZ", "dX ; dY ; dZ", fmt.vec(absolute(frame.vector(*q - p))));
+  caption_row(r, "Distance mini", "Min distance", fmt.length(d));
+  caption_row(r, "dX ; dY ; dZ", "dX ; dY ; dZ", fmt.vec(absolute(frame.vector(*q - p))));
   if (pick.kind == tessellate::kFacePick &&
       features::surface_kind(t->faces[pick.index]) == features::SurfaceKind::Plane) {
     const auto [p0, n] = face_plane(t->faces[pick.index]);
-    add_report_row(r, "Distance au plan", "Distance to the plane", fmt.length(std::fabs(features::dot(n, p - p0))));
+    caption_row(r, "Distance au plan", "Distance to the plane", fmt.length(std::fabs(features::dot(n, p - p0))));
   }
   r.line = MeasureLine{d, array_of(p), array_of(*q)};
 }
@@ -268,14 +273,14 @@ std::optional<double> measure_angle(const MeasureDirection& a, const MeasureDire
   return 90.0 - std::acos(std::min(std::fabs(c), 1.0)) * deg;
 }
 
-void push_report_row(std::vector<std::string>& keys, ReportRows& rows, std::string_view french,
-                     std::string_view english, std::string value) {
-  rows.emplace_back(std::string(i18n::ui(french, english)), std::move(value));
-  keys.emplace_back(french);
+void add_measurement_row(MeasureReport& report, std::string_view key, std::string_view label, std::string value) {
+  report.keys.emplace_back(key);
+  report.rows.emplace_back(std::string(label), std::move(value));
 }
 
-void add_report_row(MeasureReport& report, std::string_view french, std::string_view english, std::string value) {
-  push_report_row(report.keys, report.rows, french, english, std::move(value));
+void push_measurement_row(MeasureReport& report, std::string key, std::string label, std::string value) {
+  report.keys.push_back(std::move(key));
+  report.rows.emplace_back(std::move(label), std::move(value));
 }
 
 MeasureInputs current_measure_inputs(const AppState& app) {
@@ -305,8 +310,8 @@ std::optional<MeasureReport> measure_report(const AppState& app, const MeasureIn
       if (p.kind == tessellate::kFacePick) areas += t->faces[p.index].area;
       else lengths += t->edges[p.index].length;
     }
-    if (lengths > 0) push_report_row(r.keys, r.rows, "Longueur totale", "Total length", fmt.length(lengths));
-    if (areas > 0) push_report_row(r.keys, r.rows, "Aire totale", "Total area", fmt.area(areas));
+    if (lengths > 0) caption_row(r, "Longueur totale", "Total length", fmt.length(lengths));
+    if (areas > 0) caption_row(r, "Aire totale", "Total area", fmt.area(areas));
     r.note = std::string(i18n::ui("Distance et angle : selectionnez deux entites.",
                                   "Distance and angle: select two entities."));
   }
@@ -317,23 +322,24 @@ std::optional<MeasureReport> measure_report(const AppState& app, const MeasureIn
   }
   if (points.size() == 1) {
     const Point3 p = frame.point(points[0]);
-    add_report_row(r, "Point (X ; Y ; Z)", "Point (X; Y; Z)", Formats::point(p));
+    caption_row(r, "Point (X ; Y ; Z)", "Point (X; Y; Z)", Formats::point(p));
     if (rows == 0) {
-      add_report_row(r, "X", "X", fmt.length(p.x));
-      add_report_row(r, "Y", "Y", fmt.length(p.y));
-      add_report_row(r, "Z", "Z", fmt.length(p.z));
+      caption_row(r, "X", "X", fmt.length(p.x));
+      caption_row(r, "Y", "Y", fmt.length(p.y));
+      caption_row(r, "Z", "Z", fmt.length(p.z));
     }
     if (inputs.selection.size() == 1) point_to_pick(app, r, points[0], inputs.selection[0], frame, fmt);
     return r;
   }
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const std::string label = "Point " + std::to_string(i + 1);
-    add_report_row(r, label, label, Formats::point(frame.point(points[i])));
+    std::string label = "Point " + std::to_string(i + 1);
+    std::string key = label;
+    push_measurement_row(r, std::move(key), std::move(label), Formats::point(frame.point(points[i])));
   }
   if (points.size() == 2 && rows == 0) {
     const double d = features::distance(points[0], points[1]);
-    add_report_row(r, "Distance", "Distance", fmt.length(d));
-    add_report_row(r, "dX ; dY ; dZ", "dX ; dY ; dZ", fmt.vec(absolute(frame.vector(points[1] - points[0]))));
+    caption_row(r, "Distance", "Distance", fmt.length(d));
+    caption_row(r, "dX ; dY ; dZ", "dX ; dY ; dZ", fmt.vec(absolute(frame.vector(points[1] - points[0]))));
     r.line = MeasureLine{d, array_of(points[0]), array_of(points[1])};
   }
   return r;

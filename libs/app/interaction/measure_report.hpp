@@ -47,9 +47,10 @@ std::optional<double> measure_angle(const MeasureDirection& a, const MeasureDire
 std::string_view surface_kind_name(features::SurfaceKind kind);
 
 using ReportRows = std::vector<std::pair<std::string, std::string>>;
-void push_report_row(std::vector<std::string>& keys, ReportRows& rows, std::string_view french,
-                     std::string_view english, std::string value);
-void add_report_row(MeasureReport& report, std::string_view french, std::string_view english, std::string value);
+// One row of the measure panel: `key` is its French caption whatever the language (what pinned measures
+// tick), `label` the caption shown. Keys and rows grow together. The second form moves owned texts in.
+void add_measurement_row(MeasureReport& report, std::string_view key, std::string_view label, std::string value);
+void push_measurement_row(MeasureReport& report, std::string key, std::string label, std::string value);
 
 // The inputs of the current measurement: the model selection, the picked references, the frame, the
 // model generation and the precision.

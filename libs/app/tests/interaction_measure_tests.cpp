@@ -94,6 +94,15 @@ ElementRef vertex_point(const AppState& app, ModelPick edge, bool end) {
   return element_ref::Point{doc::point_ref::Start{e}};
 }
 
+TEST(MeasureReport, RowsStayPairedWithTheirFrenchKeys) {
+  MeasureReport r;
+  add_measurement_row(r, "Distance au plan", "Distance to the plane", "12,5 mm");
+  push_measurement_row(r, "Distance", "Distance", "3 mm");
+  add_measurement_row(r, "Distance", "Distance", "4 mm");
+  EXPECT_EQ(r.keys, (std::vector<std::string>{"Distance au plan", "Distance", "Distance"}));
+  EXPECT_EQ(r.rows, (ReportRows{{"Distance to the plane", "12,5 mm"}, {"Distance", "3 mm"}, {"Distance", "4 mm"}}));
+}
+
 TEST(MeasureReport, TwoPicksOnRealSolids) {
   i18n::LanguageScope english(true);
   AppState plate_app = state_of(plate());

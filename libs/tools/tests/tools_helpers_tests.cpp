@@ -13,17 +13,6 @@
 namespace vx::tools {
 namespace {
 
-TEST(ToolHelpers, MeasurementRowsStayPaired) {
-  MeasurementReport r;
-  add_measurement_row(r, "Distance au plan", "Distance to the plane", "12,5 mm");
-  push_measurement_row(r, "Distance", "Distance", "3 mm");
-  add_measurement_row(r, "Distance", "Distance", "4 mm");
-  EXPECT_EQ(r.keys, (std::vector<std::string>{"Distance au plan", "Distance", "Distance"}));
-  ASSERT_EQ(r.rows.size(), 3u);
-  EXPECT_EQ(r.rows[0], (std::pair<std::string, std::string>{"Distance to the plane", "12,5 mm"}));
-  EXPECT_EQ(r.rows[2].second, "4 mm");
-}
-
 TEST(ToolHelpers, PhaseTexts) {
   std::vector<PhaseDuration> phases{{"eval", 1, 234500000}, {"mesh", 2, 0}, {"io", 0, 999999}, {"x", 0, 12000000}};
   EXPECT_EQ(phase_duration_texts(phases),
