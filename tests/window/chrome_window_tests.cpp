@@ -398,5 +398,82 @@ TEST_F(ChromeWindowTest, TheTouchLayoutsTopBarPillStripsTouchBarAndInterfaceChoi
   }
 }
 
+// The smallest window (760 × 480) keeps the view's corners apart: the title lines end short of the view
+// cube's home button, cut with "…" where they would run under it, and a history longer than the bar's
+// room stays clear of the counter at the bar's right end, the chips past the room reached by the wheel.
+// At 1280 × 800 the title stands whole.
+TEST_F(ChromeWindowTest, TheSmallestWindowKeepsTheTitleClearOfTheCubeAndTheChipsClearOfTheCounter) {
+  write_language("en");
+  start();
+  constexpr int kFeatures = 30;
+  for (int i = 0; i < kFeatures; ++i)
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 4 + i}}));
+  ASSERT_TRUE(eventually([&] { return !chips().empty(); }));
+  const std::string counter_text = std::to_string(kFeatures) + " / " + std::to_string(kFeatures) + " features";
+  // The two title lines: labels at the view's top left, 12 and 27 points under its top edge.
+  const auto titles = [&](const Widget& cube) {
+    const float top = cube.y0 - 10.0f;
+    std::vector<Widget> out;
+    for (const Widget& w : widgets())
+      if (w.role == "label" && w.x0 < cube.x0 &&
+          (std::abs(w.y0 - (top + 12.0f)) < 1.5f || std::abs(w.y0 - (top + 27.0f)) < 1.5f))
+        out.push_back(w);
+    return out;
+  };
+  const struct {
+    int width, height;
+    bool cut;
+  } sizes[] = {{1280, 800, false}, {760, 480, true}};
+  for (const auto& [width, height, cut] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), std::to_string(width),
+                                           std::to_string(height)}));
+    std::optional<Widget> cube, home, counter;
+    ASSERT_TRUE(eventually([&] {
+      cube = widget("view-cube", "part"), home = widget("button", "view-home-part");
+      counter = widget("label", counter_text);
+      return cube && home && counter && cube->x1 < float(width) && counter->x1 < float(width);
+    })) << "the cube and the counter in the resized window";
+    cube = settled_widget("view-cube", "part");
+    home = settled_widget("button", "view-home-part");
+    counter = settled_widget("label", counter_text);
+    ASSERT_TRUE(cube && home && counter);
+
+    const std::vector<Widget> lines = titles(*cube);
+    ASSERT_EQ(lines.size(), 2u) << "the title and the view's name";
+    bool any_cut = false;
+    for (const Widget& line : lines) {
+      EXPECT_LE(line.x1, home->x0 - 8.0f + 0.5f) << line.label << " runs under the home button";
+      any_cut = any_cut || line.label.ends_with("\u2026");
+    }
+    EXPECT_EQ(any_cut, cut) << lines[0].label << " / " << lines[1].label;
+
+    // The strip ends 8 points before the counter; a chip past its end is cut there.
+    const auto strip = settled_widget("scroll-area", "timeline-scroll");
+    ASSERT_TRUE(strip);
+    EXPECT_LE(strip->x1, counter->x0 + 0.5f);
+    const std::vector<Widget> shown = chips();
+    ASSERT_FALSE(shown.empty());
+    for (const Widget& c : shown) EXPECT_LE(c.x0, strip->x1) << c.label << " drawn past the strip";
+    // Nothing of a chip is painted in the gap before the counter: the bar's own colour, as left of the
+    // first chip's outline.
+    const auto shot = picture();
+    ASSERT_TRUE(shot);
+    const int y = int(shown.front().cy());
+    const Rgb bar = shot->at(int(shown.front().x0) - 2, y);
+    for (int x = int(counter->x0) - 6; x < int(counter->x0) - 1; ++x) EXPECT_EQ(shot->at(x, y), bar) << "x " << x;
+    if (!cut) continue;
+    EXPECT_LT(int(shown.size()), kFeatures) << "the room holds fewer chips than the history";
+    // The wheel over the strip brings the later chips into the room, the last one at its end.
+    point_at(strip->cx(), strip->cy());
+    ASSERT_TRUE(eventually([&] {
+      (void)xdotool(server_->display, {"click", "5"});
+      const std::vector<Widget> now = chips();
+      return !now.empty() && now.back().label != shown.back().label && now.back().x1 <= strip->x1 + 0.5f;
+    })) << "the chips scroll";
+  }
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

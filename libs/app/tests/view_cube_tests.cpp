@@ -43,6 +43,15 @@ TEST(ViewCube, HomeViewShowsRightTopAndFrontEquallyAndTheirLabels) {
   EXPECT_EQ(view_cube_hovered(l, {l.cube.x0 + 1, l.cube.y0 + 1}), std::nullopt);
 }
 
+// The title lines' room runs from 14 points into the view to 8 short of the home button; a view too
+// narrow for any gives none.
+TEST(ViewCube, TheTitlesStopShortOfTheHomeButton) {
+  const ViewCubeLayout l = view_cube_layout(kView, render::OrbitCamera{});
+  EXPECT_FLOAT_EQ(kView.x0 + 14 + view_titles_width(kView), l.home.x0 - 8);
+  EXPECT_FLOAT_EQ(view_titles_width({0, 0, 300, 200}), 300 - 136 - 8 - 14);
+  EXPECT_EQ(view_titles_width({0, 0, 120, 200}), 0.0f);
+}
+
 TEST(ViewCube, StraightViewsGrazingFacesAndADegenerateCamera) {
   render::OrbitCamera top;
   top.yaw = -1.5707964f;

@@ -62,10 +62,21 @@ CubeBasis view_cube_basis(const render::OrbitCamera& c) {
   return b;
 }
 
+namespace {
+CubeRect cube_rect(const CubeRect& r) { return {r.x1 - 108.0f, r.y0 + 10.0f, r.x1 - 12.0f, r.y0 + 106.0f}; }
+CubeRect home_rect(const CubeRect& r, const CubeRect& cube) {
+  return {cube.x0 - 28.0f, r.y0 + 12.0f, cube.x0 - 4.0f, r.y0 + 36.0f};
+}
+}  // namespace
+
+float view_titles_width(const CubeRect& r) {
+  return std::max(0.0f, home_rect(r, cube_rect(r)).x0 - 8.0f - (r.x0 + 14.0f));
+}
+
 ViewCubeLayout view_cube_layout(const CubeRect& r, const render::OrbitCamera& camera) {
   ViewCubeLayout out;
-  out.cube = {r.x1 - 108.0f, r.y0 + 10.0f, r.x1 - 12.0f, r.y0 + 106.0f};
-  out.home = {out.cube.x0 - 28.0f, r.y0 + 12.0f, out.cube.x0 - 4.0f, r.y0 + 36.0f};
+  out.cube = cube_rect(r);
+  out.home = home_rect(r, out.cube);
   out.centre = {r.x1 - 60.0f, r.y0 + 58.0f};
   out.basis = view_cube_basis(camera);
   std::array<float, kCubeFaces> facing{};
@@ -119,7 +130,6 @@ std::string_view view_cube_face_label(std::uint8_t face) {
 }
 
 StandardView view_cube_face_view(std::uint8_t face) { return faces()[std::min<std::size_t>(face, 5)].view; }
-CubeVec view_cube_face_normal(std::uint8_t face) { return faces()[std::min<std::size_t>(face, 5)].normal; }
 
 float view_cube_label_scale(float w, float h) {
   const float a = 0.42f / h, b = 1.7f / w;

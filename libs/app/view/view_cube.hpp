@@ -51,6 +51,9 @@ struct ViewCubeLayout {
   std::array<bool, 3> axis_edge{};  // an axis edge is seen when one of its two faces is
 };
 ViewCubeLayout view_cube_layout(const CubeRect& view, const render::OrbitCamera& camera);
+// The width the view's title lines have from their left edge (R.min.x + 14) to 8 points short of the
+// home button, so that a narrow view cuts them rather than the cube covering them; never below 0.
+float view_titles_width(const CubeRect& view);
 
 // s(P): the cube point on the screen.
 CubePoint view_cube_point(const ViewCubeLayout& layout, const CubeVec& p);
@@ -62,7 +65,6 @@ bool polygon_contains(std::span<const CubePoint> polygon, CubePoint p);
 // "Droite" / "Right", ... "Arriere" / "Back", and the standard view a click on it asks for.
 std::string_view view_cube_face_label(std::uint8_t face);
 StandardView view_cube_face_view(std::uint8_t face);
-CubeVec view_cube_face_normal(std::uint8_t face);
 
 // A label laid out w × h points wide fits 1.7 × 0.42 cube units: σ cube units per point.
 float view_cube_label_scale(float w, float h);

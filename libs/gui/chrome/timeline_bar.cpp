@@ -263,17 +263,15 @@ void timeline_bar(app::AppState& app, Ui& view, bool large) {
   Rect strip_room = row.available_rect();
   strip_room.x1 = std::max(strip_room.x0, strip_room.x1 - counter_w);
   Ui strip = row.child(strip_room, pennox::Layout::row(), pennox::hash_id<"vextrel-timeline-strip">(0));
-  strip.set_spacing({large ? 6.0f : 3.0f, strip.spacing().y});
-  if (large) {
-    // The touch layouts' named chips outgrow the bar: they scroll sideways under the wheel. A press dragged
-    // sideways stays a chip's reorder drag, not a swipe of the strip.
-    widgets::horizontal_scroll_area(strip, "tablet-timeline-scroll", strip_room.width(), false, [&](Ui& chips) {
-      chips.set_spacing({6.0f, chips.spacing().y});
-      timeline_chips(chips, app, large, p, requests);
-    });
-  } else {
-    timeline_chips(strip, app, large, p, requests);
-  }
+  // A history longer than the room (the touch layouts' named chips, or many chips in a narrow window)
+  // scrolls sideways under the wheel, clipped short of the counter. A press dragged sideways stays a
+  // chip's reorder drag, not a swipe of the strip.
+  const float gap = large ? 6.0f : 3.0f;
+  widgets::horizontal_scroll_area(strip, large ? "tablet-timeline-scroll" : "timeline-scroll", strip_room.width(),
+                                  false, [&](Ui& chips) {
+                                    chips.set_spacing({gap, chips.spacing().y});
+                                    timeline_chips(chips, app, large, p, requests);
+                                  });
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   const pennox::Response shown = right.label(counter, counter_font, p.text_muted());
   widgets::register_widget(right, "label", counter, shown);

@@ -190,16 +190,26 @@ void view_titles(Ui& ui, Rect view, std::string_view title, std::string_view lab
   struct Lines {
     std::string title, label;
     bool english = false;
+    float width = -1.0f;
+    pennox::FontId title_font, line_font;
     std::string upper, line;
   };
   Lines& lines = ui.ctx().memory().get<Lines>(pennox::hash_id<"vextrel-view-titles">(ui.id()));
   const bool english = i18n::ui_english();
-  if (lines.upper.empty() || lines.english != english || lines.title != title || lines.label != label) {
+  const pennox::FontId title_font = theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 10.0f);
+  const pennox::FontId line_font = theme::font(ui.ctx(), theme::MONOSPACE, 11.0f);
+  // A narrow view cuts the lines short of the home button and the cube rather than running under them.
+  const float width = app::view_titles_width({view.x0, view.y0, view.x1, view.y1});
+  if (lines.upper.empty() || lines.english != english || lines.title != title || lines.label != label ||
+      lines.width != width || !(lines.title_font == title_font) || !(lines.line_font == line_font)) {
     lines.title = std::string(title);
     lines.label = std::string(label);
     lines.english = english;
-    lines.upper = widgets::upper_case(title);
-    lines.line = fmt::format("{} : {}", i18n::ui("Vue", "View"), label);
+    lines.width = width;
+    lines.title_font = title_font;
+    lines.line_font = line_font;
+    lines.upper = widgets::fitted_text(ui, title_font, widgets::upper_case(title), width);
+    lines.line = widgets::fitted_text(ui, line_font, fmt::format("{} : {}", i18n::ui("Vue", "View"), label), width);
   }
   const auto text = [&](pennox::Vec2 at, const std::string& s, pennox::FontId font, pennox::Color colour) {
     const pennox::Vec2 size = ui.text_size(font, s);
@@ -209,10 +219,8 @@ void view_titles(Ui& ui, Rect view, std::string_view title, std::string_view lab
     widgets::register_widget(ui, "label", s, r);
     ui.paint_text(rect, s, font, colour);
   };
-  text({view.x0 + 14.0f, view.y0 + 12.0f}, lines.upper, theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 10.0f),
-       p.text_muted());
-  text({view.x0 + 14.0f, view.y0 + 27.0f}, lines.line, theme::font(ui.ctx(), theme::MONOSPACE, 11.0f),
-       p.text_secondary());
+  text({view.x0 + 14.0f, view.y0 + 12.0f}, lines.upper, title_font, p.text_muted());
+  text({view.x0 + 14.0f, view.y0 + 27.0f}, lines.line, line_font, p.text_secondary());
 }
 
 }  // namespace vx::gui::chrome
