@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "app/dialogs/dialog_geometry.hpp"
 #include "app/edit/edits.hpp"
 #include "app/interaction/dialog_helpers.hpp"
 #include "app/interaction/interaction_state.hpp"
@@ -61,7 +62,7 @@ std::optional<std::pair<V, V>> sketch_centre_and_normal(const AppState& app, doc
     }
     cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
   }
-  return std::pair{add(o, add(mul(x, cx), mul(y, cy))), unit(cross(x, y))};
+  return std::pair{add(o, add(mul(x, cx), mul(y, cy))), sketch_plane_normal(*frame)};
 }
 
 // The solid extrusion and the surface one share their depth fields.

@@ -160,10 +160,6 @@ std::optional<sketch::ArcEnd> spline_end_of(const sketch::Spline& sp, sketch::Po
 
 }  // namespace
 
-std::string_view constrain_label(ConstrainKind kind) {
-  const Texts& t = constrain_texts[static_cast<std::size_t>(kind)];
-  return i18n::ui(t.label_fr, t.label_en);
-}
 std::string_view constrain_requirement(ConstrainKind kind) {
   const Texts& t = constrain_texts[static_cast<std::size_t>(kind)];
   return i18n::ui(t.need_fr, t.need_en);

@@ -14,8 +14,7 @@ namespace vx::app {
 using ConstrainKind = RelationKind;
 using DimensionKind = DimensionTool;
 
-// The command's label and what it needs selected, in the interface language.
-std::string_view constrain_label(ConstrainKind kind);
+// What the command needs selected, in the interface language.
 std::string_view constrain_requirement(ConstrainKind kind);
 std::string_view dimension_label(DimensionKind kind);
 std::string_view dimension_requirement(DimensionKind kind);

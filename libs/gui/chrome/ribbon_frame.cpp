@@ -83,11 +83,6 @@ void start_ribbon_pass(pennox::Context& ctx, RibbonPassInput input) {
   ctx.memory().get<Frame>(frame_id()) = std::move(frame);
 }
 
-std::optional<Measures> ribbon_measures(pennox::Context& ctx, std::string_view key) {
-  if (const Measures* m = ctx.memory().find<Measures>(measures_id(key))) return *m;
-  return std::nullopt;
-}
-
 namespace {
 
 std::uint64_t fresh_revision() {
@@ -135,7 +130,6 @@ void recycle_ribbon_frame(pennox::Context& ctx, RibbonFrame frame) {
   ctx.memory().get<std::optional<RibbonFrame>>(spare_id()) = std::move(frame);
 }
 
-bool ribbon_pass_active(pennox::Context& ctx) { return active(ctx) != nullptr; }
 
 RibbonFrame* active_ribbon_frame(pennox::Context& ctx) { return active(ctx); }
 

@@ -81,7 +81,6 @@ struct RibbonFrame {
 };
 
 void start_ribbon_pass(pennox::Context& ctx, RibbonPassInput input);
-std::optional<std::vector<GroupMeasure>> ribbon_measures(pennox::Context& ctx, std::string_view key);
 // The stored measures moved out for a pass that stores its own at its end (an empty list left meanwhile).
 std::vector<GroupMeasure> take_ribbon_measures(pennox::Context& ctx, std::string_view key);
 // The same with the revision they were stored at. Every store is a new revision, unless the caller says
@@ -94,7 +93,6 @@ void store_ribbon_measures(pennox::Context& ctx, std::string_view key, std::vect
 std::optional<RibbonFrame> take_ribbon_frame(pennox::Context& ctx);
 // A taken record handed back once done with, so that the next pass builds its lists in their room.
 void recycle_ribbon_frame(pennox::Context& ctx, RibbonFrame frame);
-bool ribbon_pass_active(pennox::Context& ctx);
 // The record of the pass under way, none outside one: a tool looks it up once and hands it on.
 RibbonFrame* active_ribbon_frame(pennox::Context& ctx);
 

@@ -54,19 +54,16 @@ float text_width(pennox::Ui& ui, std::string_view text, pennox::FontId font) {
   return ui.ctx().fonts().measure(font, text).x;
 }
 
-Size large_tool_size(pennox::Ui& ui, const ToolLook& look, float s) {
+Size large_tool_size(const ToolLook& look, float label_width, float s) {
   if (!look.labelled) return {TOOL_ICON_ONLY * s, TOOL_ICON_ONLY * s};
-  const float label = text_width(ui, look.label, label_font(ui, s));
   const float pad = look.chevron ? TOOL_CHEVRON_PAD * s : 0.0f;
-  return {std::max(label + pad + TOOL_LABEL_PAD * s, TOOL_MIN_WIDTH * s), TOOL_HEIGHT * s};
+  return {std::max(label_width + pad + TOOL_LABEL_PAD * s, TOOL_MIN_WIDTH * s), TOOL_HEIGHT * s};
 }
 
 Size compact_tool_size(float s) { return {COMPACT_WIDTH * s, COMPACT_HEIGHT * s}; }
 
-namespace {
-
-std::optional<ToolPlace> place_tool(pennox::Ui& ui, RibbonFrame* frame, std::string_view name, Size large, Size compact,
-                                    bool late) {
+std::optional<ToolPlace> place_ribbon_tool(pennox::Ui& ui, RibbonFrame* frame, std::string_view name, Size large,
+                                           Size compact, bool late) {
   if (frame == nullptr) return std::nullopt;
   ToolRegistration registration;
   if (!register_ribbon_tool(*frame, name, ui.cursor(), large, compact, late, registration)) return std::nullopt;
@@ -97,10 +94,8 @@ std::optional<ToolPlace> place_tool(pennox::Ui& ui, RibbonFrame* frame, std::str
   return out;
 }
 
-}  // namespace
-
 std::optional<ToolPlace> place_ribbon_tool(pennox::Ui& ui, std::string_view name, Size large, Size compact, bool late) {
-  return place_tool(ui, active_ribbon_frame(ui.ctx()), name, large, compact, late);
+  return place_ribbon_tool(ui, active_ribbon_frame(ui.ctx()), name, large, compact, late);
 }
 
 ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
@@ -117,13 +112,11 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look, Ribbon
   // Measured once for its width and its height.
   const Vec2 label_size = look.labelled ? ui.text_size(font, look.label) : Vec2{};
   const float label_w = label_size.x;
-  const float pad = look.chevron ? TOOL_CHEVRON_PAD * s : 0.0f;
-  const Size large = look.labelled ? Size{std::max(label_w + pad + TOOL_LABEL_PAD * s, TOOL_MIN_WIDTH * s), TOOL_HEIGHT * s}
-                                   : Size{TOOL_ICON_ONLY * s, TOOL_ICON_ONLY * s};
+  const Size large = large_tool_size(look, label_w, s);
   const Size small = compact_tool_size(s);
   ToolButtonResult out;
 
-  const std::optional<ToolPlace> place = place_tool(ui, frame, look.icon, large, small, look.enabled);
+  const std::optional<ToolPlace> place = place_ribbon_tool(ui, frame, look.icon, large, small, look.enabled);
   Rect rect;
   pennox::Response& r = out.response;
   pennox::Id id = 0;
@@ -172,6 +165,7 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look, Ribbon
     if (look.chevron) out.chevron = square({rect.x1 - 4.0f * s, rect.y1 - 4.0f * s}, 8.0f * s);
   } else if (labelled) {
     const float w = label_w;
+    const float pad = look.chevron ? TOOL_CHEVRON_PAD * s : 0.0f;
     const float left = centre.x - (w + pad) * 0.5f;
     const float y = centre.y + 14.0f * s;
     const float h = label_size.y;

@@ -43,8 +43,8 @@ struct ToolButtonResult {
 
 float text_width(pennox::Ui& ui, std::string_view text, pennox::FontId font);
 
-// The large size (labelled or icon-only) and the compact size at scale s.
-Size large_tool_size(pennox::Ui& ui, const ToolLook& look, float s);
+// The large size (labelled, its label `label_width` wide, or icon-only) and the compact size at scale s.
+Size large_tool_size(const ToolLook& look, float label_width, float s);
 Size compact_tool_size(float s);
 
 // Where a tool is drawn in this frame: its rectangle from the ribbon's layout, or its large size in the
@@ -56,6 +56,9 @@ struct ToolPlace {
   bool placed = false;  // from the layout (it can be dragged)
 };
 std::optional<ToolPlace> place_ribbon_tool(pennox::Ui& ui, std::string_view name, Size large, Size compact, bool late);
+// The same with the pass's record found by the caller (none outside a pass).
+std::optional<ToolPlace> place_ribbon_tool(pennox::Ui& ui, RibbonFrame* frame, std::string_view name, Size large,
+                                           Size compact, bool late);
 
 ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look);
 // The same with the pass's record found by the caller (none outside a pass), once for many tools.

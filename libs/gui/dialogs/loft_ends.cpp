@@ -5,6 +5,7 @@
 
 #include "gui/dialogs/feature_rows.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "gui/kit/touch_widgets.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
@@ -16,7 +17,7 @@ namespace vx::gui::dialogs {
 EndChange tangency_choice(pennox::Ui& ui, std::string_view key, std::string_view title, doc::LoftEnd& end) {
   EndChange change = EndChange::None;
   ui.add_space(18.0f);
-  (void)ui.label(title, widgets::font(ui, theme::PROPORTIONAL, 11.0f), theme::active_palette().text_muted());
+  kit::palette_label(ui, title);
   if (choice_of<bool>(ui, end.tangent, {{false, i18n::ui("Libre", "Free")}, {true, "Tangent"}})) change = EndChange::Mode;
   // The weight stays as it was while the end is free, for a later switch back.
   if (!end.tangent) return change;

@@ -707,10 +707,7 @@ std::vector<pennox::Chord> frame_chords() {
 }
 
 void raw_input_hook(pennox::InputQueue& input, std::span<const TouchEvent> touches, double seconds) {
-  if (!touches.empty()) {
-    app::note_touch_input();
-    pennox::note_touch_seen();
-  }
+  if (!touches.empty()) pennox::note_touch_seen();
   std::vector<pennox::TouchSample> samples;
   for (const TouchEvent& t : touches) {
     samples.push_back({t.id, t.phase, t.x, t.y});

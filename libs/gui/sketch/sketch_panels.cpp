@@ -14,6 +14,7 @@
 #include "app/sketch/sketch_tools.hpp"
 #include "gui/chrome/expression_field.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "gui/kit/touch_widgets.hpp"
 #include "gui/sketch/constraint_rows.hpp"
 #include "gui/sketch/sketch_passes.hpp"
 #include "gui/sketch/sketch_shapes.hpp"
@@ -141,7 +142,7 @@ void heading_row(Ui& pane, std::string_view title, std::optional<std::size_t> co
   widgets::section_heading(row, title);
   if (!count) return;
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-  right.label(std::to_string(*count), widgets::font(right, theme::PROPORTIONAL, 11.0f), theme::active_palette().text_muted());
+  kit::palette_label(right, std::to_string(*count));
 }
 
 // Brings the selected row into view when something asked for it; the panel's own child window scrolls.
@@ -215,8 +216,7 @@ bool text_section(app::SketchEditor& e, Ui& pane, std::uint64_t index) {
   if (align < 3) t.align = static_cast<vx::sketch::TextAlign>(align);
   number_row(pane, i18n::ui("Interligne", "Line spacing"), "selected-text-line-spacing", t.line_spacing, 0.5, 10.0);
   if (t.path) {
-    const theme::Palette& p = theme::active_palette();
-    pane.label(i18n::ui("Suit une courbe", "Follows a curve"), widgets::font(pane, theme::PROPORTIONAL, 11.0f), p.text_muted());
+    kit::palette_label(pane, i18n::ui("Suit une courbe", "Follows a curve"));
     widgets::check_box(pane, "selected-text-flip", i18n::ui("Retourner", "Flip"), t.path->flip);
     const pennox::Response detach = widgets::icon_text_button(pane, "", i18n::ui("Detacher", "Detach"));
     widgets::register_widget(pane, "button", "selected-text-detach", detach);

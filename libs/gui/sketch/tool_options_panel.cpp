@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/sketch/sketch_transforms.hpp"
+#include "gui/kit/touch_widgets.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -61,7 +62,7 @@ void number(Ui& box, std::string_view caption, std::string_view id, double& valu
             int decimals = 3) {
   const theme::Palette& p = theme::active_palette();
   Ui row = row_of(box, id);
-  row.label(caption, widgets::font(row, theme::PROPORTIONAL, 11.0f), p.text_muted());
+  kit::palette_label(row, caption);
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   if (!unit.empty()) right.label(unit, widgets::font(right, theme::PROPORTIONAL, 11.0f), p.text_secondary());
   widgets::NumberFieldOptions options;
@@ -108,9 +109,8 @@ void text_options(app::SketchToolOptions& o, Ui& box) {
   if (o.along_curve)
     hint(box, i18n::ui("Cliquez la courbe a l'endroit ou le texte commence.", "Click the curve where the text starts."));
   {
-    const theme::Palette& p = theme::active_palette();
     Ui row = row_of(box, "tool-text-align-row");
-    row.label(i18n::ui("Alignement", "Alignment"), widgets::font(row, theme::PROPORTIONAL, 11.0f), p.text_muted());
+    kit::palette_label(row, i18n::ui("Alignement", "Alignment"));
     box.take(row);
   }
   using vx::sketch::TextAlign;
