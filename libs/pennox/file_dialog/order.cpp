@@ -7,7 +7,7 @@
 
 namespace vx::file_dialog {
 
-std::weak_ordering natural_name_order(std::string_view a, std::string_view b) {
+std::weak_ordering compare_names(std::string_view a, std::string_view b) {
   const auto c = i18n::natural_name_cmp(a, b);
   return c < 0 ? std::weak_ordering::less : c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
 }
@@ -74,7 +74,7 @@ std::weak_ordering compare_entries(const ListEntry& a, const ListEntry& b, SortK
       break;
     }
   }
-  if (c == 0) c = natural_name_order(a.name, b.name);
+  if (c == 0) c = compare_names(a.name, b.name);
   return flip(c, descending);
 }
 

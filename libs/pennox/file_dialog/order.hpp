@@ -12,7 +12,7 @@
 
 namespace vx::file_dialog {
 
-std::weak_ordering natural_name_order(std::string_view a, std::string_view b);
+std::weak_ordering compare_names(std::string_view a, std::string_view b);
 std::weak_ordering compare_entries(const ListEntry& a, const ListEntry& b, SortKey key, bool descending);
 // Stable.
 void sort_listing(std::vector<ListEntry>& entries, SortKey key, bool descending);

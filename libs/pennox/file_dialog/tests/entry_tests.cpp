@@ -217,7 +217,7 @@ TEST(Order, FoldersFirstThenColumnThenNaturalName) {
       EXPECT_EQ(got, c.want) << "key " << int(c.key) << " desc " << c.descending << " ranked " << ranked;
     }
   }
-  EXPECT_EQ(natural_name_order("a007", "a7"), std::weak_ordering::equivalent);
+  EXPECT_EQ(compare_names("a007", "a7"), std::weak_ordering::equivalent);
 }
 
 TEST(Places, PathEqualityParentsChildrenAndShortNames) {
