@@ -17,15 +17,6 @@ class BrowserWindowTest : public WindowTest {
     mouse_buttons({"click", "3"}, 2);
   }
   void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }
-  // The first feature row of the tree, once it stands still.
-  std::optional<Widget> feature_row() {
-    for (Patience waiting; waiting.more();) {
-      for (const Widget& w : widgets("p0/f"))
-        if (w.role == "tree-row") return settled_widget("tree-row", w.label);
-      std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
-  }
   Json first_feature() { return (*call("list_features", Json::object()))["features"][0]; }
   // The part's parameters as the control server lists them.
   Json parameters() {

@@ -110,14 +110,7 @@ void SketchWindow::scenario(const Texts& t) {
   const auto made = call("create_sketch", {{"plane", "XY"}});
   ASSERT_TRUE(made) << made.error();
   // The sketch's row in the tree, opened by a double click.
-  std::optional<Widget> row;
-  for (Patience waiting; waiting.more() && !row;) {
-    for (const Widget& w : widgets("p0/f"))
-      if (w.role == "tree-row") row = w;
-    if (!row) std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_TRUE(row);
-  row = settled_widget("tree-row", row->label);
+  std::optional<Widget> row = feature_row();
   ASSERT_TRUE(row);
   const std::string feature = row->label.substr(4);
   open_from_tree(feature);
@@ -611,14 +604,9 @@ void SketchPanelWindow::panel_scenario(const PanelTexts& t) {
     entities.push_back({{"type", "rectangle"}, {"corner", {-60 + 10 * i, 0}}, {"width", 6}, {"height", 6}});
   const auto made = call("create_sketch", {{"plane", "XY"}, {"entities", entities}});
   ASSERT_TRUE(made) << made.error();
-  std::optional<Widget> row;
-  for (Patience waiting; waiting.more() && !row;) {
-    for (const Widget& w : widgets("p0/f"))
-      if (w.role == "tree-row") row = w;
-    if (!row) std::this_thread::sleep_for(50ms);
-  }
+  std::optional<Widget> row = feature_row();
   ASSERT_TRUE(row);
-  const std::string feature = settled_widget("tree-row", row->label)->label.substr(4);
+  const std::string feature = row->label.substr(4);
   open_from_tree(feature);
   ASSERT_TRUE(starting("sketch-header", t.header_word)) << "the sketch did not open";
   settle();
@@ -799,12 +787,7 @@ TEST_F(SketchSnapWindow, PointsLandWithinHalfAGridStepAndAClickThatMakesNothingS
   ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
   const auto made = call("create_sketch", {{"plane", "XY"}});
   ASSERT_TRUE(made) << made.error();
-  std::optional<Widget> row;
-  for (Patience waiting; waiting.more() && !row;) {
-    for (const Widget& w : widgets("p0/f"))
-      if (w.role == "tree-row") row = w;
-    if (!row) std::this_thread::sleep_for(50ms);
-  }
+  std::optional<Widget> row = feature_row();
   ASSERT_TRUE(row);
   feature = static_cast<std::uint32_t>(std::stoul(row->label.substr(4)));
   open_from_tree(row->label.substr(4));

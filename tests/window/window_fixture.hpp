@@ -319,6 +319,15 @@ class WindowTest : public ::testing::Test {
 
   // The widget once it stands still over a few frames: a new window is measured and placed over its first
   // frames.
+  // The first feature row of the part's tree, once the tree lists one and it stands still.
+  std::optional<Widget> feature_row() {
+    for (Patience waiting; waiting.more();) {
+      for (const Widget& w : widgets("p0/f"))
+        if (w.role == "tree-row") return settled_widget("tree-row", w.label);
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
   std::optional<Widget> settled_widget(const std::string& role, const std::string& label) {
     auto last = wait_widget(role, label);
     if (!last) return last;

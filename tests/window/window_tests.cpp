@@ -315,14 +315,7 @@ TEST_F(WindowTest, TheFeatureTreeSelectsAndClosesThePart) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
   const auto state = [&] { return *call("get_ui_state", Json::object()); };
-  std::optional<Widget> row;
-  for (Patience waiting; waiting.more() && !row;) {
-    for (const Widget& w : widgets("p0/f"))
-      if (w.role == "tree-row") row = w;
-    if (!row) std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_TRUE(row);
-  row = settled_widget("tree-row", row->label);
+  std::optional<Widget> row = feature_row();
   ASSERT_TRUE(row);
   const std::uint64_t id = std::stoull(row->label.substr(4));
   click(row->cx(), row->cy());
