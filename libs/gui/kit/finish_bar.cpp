@@ -67,8 +67,4 @@ std::optional<bool> paint_finish_bar(pennox::Ui& ui, pennox::Rect view, const Fi
   return finish_bar_choice(in.finish.clicked, in.discard.clicked);
 }
 
-std::optional<bool> sketch_finish_bar(pennox::Ui& ui, pennox::Rect view) {
-  return paint_finish_bar(ui, view, finish_bar_input(ui, view));
-}
-
 }  // namespace vx::kit

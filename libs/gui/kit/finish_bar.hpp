@@ -27,7 +27,4 @@ FinishBarInput finish_bar_input(pennox::Ui& ui, pennox::Rect view);
 // True = finish, false = discard, none when neither was clicked this frame.
 std::optional<bool> paint_finish_bar(pennox::Ui& ui, pennox::Rect view, const FinishBarInput& input);
 
-// Both at once, for a view that takes no pointer under the buttons.
-std::optional<bool> sketch_finish_bar(pennox::Ui& ui, pennox::Rect view);
-
 }  // namespace vx::kit

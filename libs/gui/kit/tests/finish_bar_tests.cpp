@@ -12,6 +12,9 @@ namespace {
 
 using pennox::Rect;
 
+// Input and painting in one call, as a view with nothing under the buttons would place them.
+std::optional<bool> finish_bar(pennox::Ui& ui, Rect view) { return paint_finish_bar(ui, view, finish_bar_input(ui, view)); }
+
 TEST(FinishBar, PlacesBothButtonsLeftOfTheHomeButton) {
   const Rect view{100, 50, 900, 650};
   EXPECT_EQ(finish_button_rect(view), (Rect{690, 61, 720, 91}));
@@ -27,7 +30,7 @@ TEST(FinishBar, ClicksReportTheirChoiceAndOnlyTheHoveredButtonIsFilled) {
   h.ctx().set_record_shapes(true);
   const Rect view{0, 0, 800, 600};
   std::optional<bool> choice;
-  const auto frame = [&] { h.frame([&](pennox::Ui& ui) { choice = sketch_finish_bar(ui, view); }); };
+  const auto frame = [&] { h.frame([&](pennox::Ui& ui) { choice = finish_bar(ui, view); }); };
   frame();
   const auto* discard = h.widget("button", "sketch-discard");
   ASSERT_TRUE(discard);
@@ -57,14 +60,14 @@ TEST(FinishBar, ANarrowViewClipsTheButtonsInPlace) {
   pennox::Harness h({400, 300});
   theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
   const Rect view{0, 0, 190, 200};
-  h.frames(2, [&](pennox::Ui& ui) { (void)sketch_finish_bar(ui, view); });
+  h.frames(2, [&](pennox::Ui& ui) { (void)finish_bar(ui, view); });
   const auto* finish = h.widget("button", "sketch-finish");
   ASSERT_TRUE(finish);
   EXPECT_EQ(finish->rect.x0, -20.0f);
   // A click on the part outside the view does nothing.
   std::optional<bool> choice;
   h.click({-10 + 0.0f, 30});
-  h.frames(2, [&](pennox::Ui& ui) { choice = sketch_finish_bar(ui, view); });
+  h.frames(2, [&](pennox::Ui& ui) { choice = finish_bar(ui, view); });
   EXPECT_EQ(choice, std::nullopt);
 }
 
