@@ -33,7 +33,7 @@ Outcome<SharedBody> blend_edges(const SharedBody& target, doc::FeatureId id, con
 // The shell of a body.
 Outcome<SharedBody> shell_body(const SharedBody& target, doc::FeatureId id, const doc::ShellFeature& r);
 // After a failed deletion of several faces: the names of those that cannot be deleted alone either.
-Outcome<std::vector<std::string>> faces_not_removable_alone(const BodyData& body, const std::vector<std::uint64_t>& faces);
+Outcome<std::vector<std::string>> faces_not_deletable_alone(const BodyData& body, const std::vector<std::uint64_t>& faces);
 
 // Construction planes, axes, points and frames.
 Outcome<ConstructionGeometry> evaluate_construction(const doc::Construction& r, const ReferenceContext& context);

@@ -279,8 +279,8 @@ std::vector<Point3> sketch3d_curve_geometry(const PathCurve3d& curve, const kern
     if (!f) return {a->start, a->mid, a->end};
     const auto n = static_cast<std::uint64_t>(std::max(std::ceil(f->sweep / kTwoPi * 16.0), 2.0));
     return kernel::traits::sample_curve3d_fine(
-        [f](double t) { return f->centre + (f->u * std::cos(t) + f->v * std::sin(t)) * f->radius; }, 0.0, f->sweep,
-        n, view);
+        [f](double t) { return kernel::traits::circle3d_point(f->centre, f->u, f->v, f->radius, t); }, 0.0,
+        f->sweep, n, view);
   }
   if (const auto* c = std::get_if<space::Circle>(&curve)) {
     const Point3 u = normalize_or_zero(circle_start(*c) - c->centre);
@@ -288,7 +288,7 @@ std::vector<Point3> sketch3d_curve_geometry(const PathCurve3d& curve, const kern
     const Point3 centre = c->centre;
     const double r = c->radius;
     return kernel::traits::sample_curve3d_fine(
-        [=](double t) { return centre + (u * std::cos(t) + v * std::sin(t)) * r; }, 0.0, kTwoPi, 16, view);
+        [=](double t) { return kernel::traits::circle3d_point(centre, u, v, r, t); }, 0.0, kTwoPi, 16, view);
   }
   const auto& s = std::get<space::Spline>(curve);
   if (s.points.empty()) return {};

@@ -237,7 +237,7 @@ Outcome<SharedBody> delete_faces(const doc::DeleteFaceFeature& r, doc::FeatureId
     if (!body) return std::unexpected(std::move(body.error()));
     return share(std::move(*body));
   }
-  auto alone = faces_not_removable_alone(*target, faces);
+  auto alone = faces_not_deletable_alone(*target, faces);
   if (!alone) return std::unexpected(std::move(alone.error()));
   if (!alone->empty()) {
     return failure(fmt::format(fmt::runtime(model(

@@ -95,9 +95,9 @@ struct IdListAndId {
 };
 using ElementKey = std::variant<std::monostate, std::uint32_t, IdList, IdListAndId>;
 
-// The first target whose `key` member equals `key`.
-template <class Target>
-const Target* point_target_by_key(std::span<const Target> targets, const ElementKey& key) {
+// The first target whose `key` member equals `key` (an ElementKey, or the owner's own key type).
+template <class Target, class Key = ElementKey>
+const Target* point_target_by_key(std::span<const Target> targets, const Key& key) {
   for (const Target& t : targets) {
     if (t.key == key) return &t;
   }

@@ -2,6 +2,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
 #include "features/topology.hpp"
+#include "features/topology_refs.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/entry_builders.hpp"
 #include "tools/handlers.hpp"
@@ -202,12 +203,10 @@ ToolResult fillet_chamfer_tool(app::AppState& app, const Json& args, bool chamfe
     return Fail(missing_argument_error("edges"));
   }
   if (picked.empty()) return Fail(std::string(i18n::ui("aucune arete", "no edge")));
+  auto refs = features::edge_refs_of_indices(*topology, picked);
+  if (!refs) return Fail(std::string(refs.error().ui()));
   doc::FinishFeature finish;
-  for (std::size_t i : picked) {
-    auto ref = topology->edges[i].degenerate ? std::nullopt : features::edge_ref_of(*topology, i);
-    if (!ref) return Fail(std::string(i18n::ui("arete sans nom : ", "edge without a name : ")) + std::to_string(i));
-    finish.edges.push_back(std::move(*ref));
-  }
+  finish.edges = std::move(*refs);
   finish.value = *size;
   finish.value2 = *size;
   finish.style = doc::BlendStyle::Equal;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "control/feature_kinds.hpp"
+#include "doc-model/edits/component_links.hpp"
 #include "doc-model/records/record_entries.hpp"
 #include "doc-model/tables/appearance_presets.hpp"
 #include "pennox/i18n/natural_order.hpp"
@@ -126,17 +127,11 @@ Read<std::vector<doc::ComponentId>> arg_component_path(const Json& args, std::st
     return doc::ComponentId{static_cast<std::uint32_t>(n)};
   };
   if (v->is_array()) {
+    auto ids = doc::component_id_list(*v, key);
+    if (!ids) return Fail(std::move(ids.error()));
     std::vector<doc::ComponentId> out;
-    for (const Json& e : *v) {
-      if (kind_of(e) != Kind::Unsigned)
-        return Fail(std::string(key) +
-                    std::string(i18n::ui(" : identifiants de composants attendus", " : component ids expected")));
-      auto id = id_of(e);
-      if (!id)
-        return Fail(std::string(i18n::ui("identifiant de composant invalide : ", "invalid component id : ")) +
-                    compact(e));
-      out.push_back(*id);
-    }
+    out.reserve(ids->size());
+    for (std::uint32_t id : *ids) out.push_back(doc::ComponentId{id});
     return out;
   }
   if (v->is_number()) {

@@ -11,6 +11,7 @@
 #include "app/view/view_state.hpp"
 #include "assembly/frame.hpp"
 #include "assembly/joints.hpp"
+#include "features/links/plane_helpers.hpp"
 #include "fmt/format.h"
 #include "pennox/i18n/text.hpp"
 
@@ -290,9 +291,10 @@ std::optional<std::array<double, 3>> probe_point_in_frame(const AppState& app) {
   const auto& probe = app.assembly->probe_point;
   if (!probe) return std::nullopt;
   const TargetFrame f = find_point_target(app.assembly->panes->probe_frame, assembly_point_targets(app));
-  const assembly::Vec3 d = assembly::sub(probe->point, {f.origin.x, f.origin.y, f.origin.z});
-  const auto along = [&](const kernel::traits::Point3& axis) { return assembly::dot(d, {axis.x, axis.y, axis.z}); };
-  return std::array<double, 3>{along(f.x_dir), along(f.y_dir), along(f.z_dir)};
+  const auto& p = probe->point;
+  const kernel::traits::Point3 local =
+      features::point_in_frame(features::ConstructionGeometry{f}, kernel::traits::Point3{p[0], p[1], p[2]});
+  return std::array<double, 3>{local.x, local.y, local.z};
 }
 
 }  // namespace vx::app

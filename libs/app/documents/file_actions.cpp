@@ -68,6 +68,7 @@ void run_demo_part(AppState& app) {
   app.edit_mode = EditMode::Part;
   app.selected_feature.reset();
   app.rollback_marker = {};
+  doc::clear_history(*app.journal);
   switch_part_state(app);
   app.part_state->clear_feature_cache = true;
   request_rebuild(app);

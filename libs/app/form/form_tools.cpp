@@ -1,6 +1,7 @@
 #include "app/form/form_tools.hpp"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "app/form/created_cages.hpp"
@@ -12,6 +13,7 @@
 #include "freeform/selection.hpp"
 #include "freeform/vec3.hpp"
 #include "pennox/i18n/text.hpp"
+#include "tessellate/pick_rules.hpp"
 
 namespace vx::app {
 namespace {
@@ -171,15 +173,15 @@ void mirror_internal(FormEditState& state, std::span<const VertexPair> E) {
     freeform::cut_cage_along_plane(state.cage, centre, n);
     const double tol = std::max(vertex_bounds_diagonal(state.cage.vertices), 1e-9) * 1e-6;
     const freeform::CageTopology topology = freeform::build_cage_topology(state.cage);
-    const auto off = [&](std::uint32_t v) { return std::abs(freeform::dot(state.cage.vertices[v] - centre, n)); };
-    std::optional<VertexPair> on_plane;
-    for (const EdgeKey& k : topology.edges)
-      if (off(k.lo) < tol && off(k.hi) < tol) {
-        on_plane = VertexPair{k.lo, k.hi};
-        break;
-      }
-    if (on_plane) {
-      const VertexPair line[1] = {*on_plane};
+    const auto point = [](const Vec3& v) { return tessellate::Point3{v[0], v[1], v[2]}; };
+    std::vector<std::array<std::uint32_t, 2>> edges;
+    edges.reserve(topology.edges.size());
+    for (const EdgeKey& k : topology.edges) edges.push_back({k.lo, k.hi});
+    std::vector<tessellate::Point3> vertices;
+    vertices.reserve(state.cage.vertices.size());
+    for (const Vec3& v : state.cage.vertices) vertices.push_back(point(v));
+    if (const auto on_plane = tessellate::edge_on_plane(edges, vertices, point(centre), point(n), tol)) {
+      const VertexPair line[1] = {VertexPair{edges[*on_plane][0], edges[*on_plane][1]}};
       r = freeform::symmetrize_from_edge_line(state.cage, line, doc::symmetry::Mirror{centre, n});
     } else {
       r = std::unexpected(freeform::SymmetryLineError::NotAPath);

@@ -11,6 +11,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/cage_symmetry.hpp"
 #include "features/evaluate.hpp"
+#include "features/links/plane_helpers.hpp"
 #include "features/references.hpp"
 #include "kernel/adapter/measurement.hpp"
 #include "kernel/traits/build_error.hpp"
@@ -18,6 +19,7 @@
 #include "pennox/i18n/quantity.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tessellate/display_mesh.hpp"
+#include "tessellate/pick_rules.hpp"
 
 namespace vx::app {
 
@@ -42,11 +44,8 @@ void caption_row(MeasureReport& r, std::string_view french, std::string_view eng
 // A point and a direction expressed in the measurement frame.
 struct Frame {
   TargetFrame f;
-  Point3 point(Point3 p) const {
-    const Point3 d = p - f.origin;
-    return {features::dot(d, f.x_dir), features::dot(d, f.y_dir), features::dot(d, f.z_dir)};
-  }
-  Point3 vector(Point3 v) const { return {features::dot(v, f.x_dir), features::dot(v, f.y_dir), features::dot(v, f.z_dir)}; }
+  Point3 point(Point3 p) const { return features::point_in_frame(features::ConstructionGeometry{f}, p); }
+  Point3 vector(Point3 v) const { return features::vector_in_frame(features::ConstructionGeometry{f}, v); }
 };
 
 struct Formats {
@@ -320,8 +319,11 @@ std::optional<MeasureReport> measure_report(const AppState& app, const MeasureIn
     if (rows == 0) return std::nullopt;
     return r;
   }
+  // Each measured point with its coordinates in the frame.
+  const std::vector<std::pair<Point3, Point3>> located = tessellate::frame_coordinates(
+      points, tessellate::MeasureFullFrame{frame.f.origin, frame.f.x_dir, frame.f.y_dir, frame.f.z_dir});
   if (points.size() == 1) {
-    const Point3 p = frame.point(points[0]);
+    const Point3 p = located[0].second;
     caption_row(r, "Point (X ; Y ; Z)", "Point (X; Y; Z)", Formats::point(p));
     if (rows == 0) {
       caption_row(r, "X", "X", fmt.length(p.x));
@@ -334,7 +336,7 @@ std::optional<MeasureReport> measure_report(const AppState& app, const MeasureIn
   for (std::size_t i = 0; i < points.size(); ++i) {
     std::string label = "Point " + std::to_string(i + 1);
     std::string key = label;
-    push_measurement_row(r, std::move(key), std::move(label), Formats::point(frame.point(points[i])));
+    push_measurement_row(r, std::move(key), std::move(label), Formats::point(located[i].second));
   }
   if (points.size() == 2 && rows == 0) {
     const double d = features::distance(points[0], points[1]);

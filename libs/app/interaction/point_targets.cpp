@@ -4,6 +4,7 @@
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
+#include "tessellate/pick_rules.hpp"
 
 namespace vx::app {
 
@@ -29,9 +30,8 @@ std::vector<PointTarget> part_point_targets(const AppState& app) {
 }
 
 TargetFrame find_point_target(const PointTargetKey& key, const std::vector<PointTarget>& targets) {
-  for (const PointTarget& t : targets)
-    if (t.key == key) return t.frame;
-  return identity_frame();
+  const PointTarget* found = tessellate::point_target_by_key(std::span<const PointTarget>(targets), key);
+  return found ? found->frame : identity_frame();
 }
 
 TargetFrame picked_point_frame(const AppState& app) {

@@ -73,11 +73,7 @@ std::vector<quorlax::SolveBody> solve_bodies(const StudySnapshot& snapshot) {
 }
 
 std::vector<quorlax::LoadCase> load_cases(const quorlax::StaticProblem& problem) {
-  std::vector<quorlax::LoadCase> cases;
-  cases.reserve(problem.load_cases.size());
-  // Every case bears the first case's name: the study has a single load case.
-  for (const auto& forces : problem.load_cases) cases.push_back({load_case_name(1), forces});
-  return cases;
+  return label_load_cases<std::vector<quorlax::Vec3>, quorlax::LoadCase>(problem.load_cases);
 }
 
 // The window draws no frame of its own while a job runs: the answer wakes it.
@@ -278,7 +274,9 @@ void topology_job_body(TopologySnapshot snapshot, PreviewSlot preview, jobs::Can
   }
   for (const ResolvedFace& f : snapshot.kept_faces) {
     if (f.body >= meshes.size()) continue;
-    for (const std::uint32_t n : meshes[f.body]->face_nodes(f.face)) seeds.push_back(n + node_offsets[f.body]);
+    const std::vector<std::uint32_t> nodes_of_face =
+        offset_body_indices(meshes[f.body]->face_nodes(f.face), node_offsets, f.body);
+    seeds.insert(seeds.end(), nodes_of_face.begin(), nodes_of_face.end());
   }
   const std::vector<bool> kept = quorlax::kept_element_mask(meshes, seeds, run.kept_depth);
 

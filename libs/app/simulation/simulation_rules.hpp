@@ -19,15 +19,16 @@ struct LoadCase {
   Load load;
 };
 
-// "Cas n" / "Case n", counted from 1, in the interface language. Result arrays are named after their
-// case, so every case needs a name of its own.
+// "Cas n" / "Case n", counted from 1, in the interface language.
 std::string load_case_name(std::size_t number);
 
-template <class Load>
-std::vector<LoadCase<Load>> label_load_cases(std::vector<Load> loads) {
-  std::vector<LoadCase<Load>> cases;
+// One case per load entry, in order. Every case bears the first case's name: a study has a single load
+// case, and its results are read under that name.
+template <class Load, class Case = LoadCase<Load>>
+std::vector<Case> label_load_cases(std::vector<Load> loads) {
+  std::vector<Case> cases;
   cases.reserve(loads.size());
-  for (std::size_t i = 0; i < loads.size(); ++i) cases.push_back({load_case_name(i + 1), std::move(loads[i])});
+  for (Load& load : loads) cases.push_back(Case{load_case_name(1), std::move(load)});
   return cases;
 }
 

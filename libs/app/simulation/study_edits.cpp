@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <tuple>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/simulation/result_number.hpp"
+#include "app/simulation/simulation_rules.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -157,9 +161,18 @@ void add_study_item(AppState& app, std::uint8_t code) {
       selected = {ConditionKind::Contact, study.contacts.size()};
       doc::SimContact contact{name, {}, {}, doc::ContactType::Bonded, 0.05};
       const StudyScope scope = current_study_scope(app);
-      const std::optional<std::size_t> first = picks.empty() ? std::nullopt : body_of_face(app, *scope, picks.front());
-      for (const doc::SimFace& pick : picks)
-        (body_of_face(app, *scope, pick) == first ? contact.a : contact.b).push_back(pick);
+      std::vector<BodyRange> ranges;
+      for (const ScopeBody& body : *scope)
+        ranges.push_back({static_cast<std::uint32_t>(body.face_start), static_cast<std::uint32_t>(body.face_end)});
+      const auto faces_of = [&](const doc::SimFace& face) {
+        std::vector<std::uint32_t> ids;
+        if (const auto index = global_face_index(app, face)) ids.push_back(static_cast<std::uint32_t>(*index));
+        return ids;
+      };
+      const std::optional<std::size_t> first =
+          picks.empty() ? std::nullopt : body_of_faces(faces_of(picks.front()), ranges);
+      std::tie(contact.a, contact.b) =
+          split_contact_sides(std::span<const doc::SimFace>(picks), ranges, first, faces_of);
       lacks_faces = contact.a.empty() || contact.b.empty();
       study.contacts.push_back(std::move(contact));
       break;

@@ -21,6 +21,7 @@
 #include "sketch/model/splines.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/tools/select.hpp"
+#include "tessellate/pick_rules.hpp"
 #include "tessellate/workspace_helpers.hpp"
 
 namespace vx::app {
@@ -217,33 +218,19 @@ std::vector<DVec2> item_outline(const SketchEditor& e, SketchItemKind kind, std:
 
 void box_select(SketchEditor& e, const ViewRect& rect, ScreenPoint a, ScreenPoint b, bool additive) {
   const sketch::Sketch& s = e.sketch;
-  const float x0 = std::min(a[0], b[0]), x1 = std::max(a[0], b[0]), y0 = std::min(a[1], b[1]), y1 = std::max(a[1], b[1]);
+  const tessellate::ScreenRect box{std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]),
+                                   std::max(a[1], b[1])};
+  // Dragged from right to left, the box also takes what it crosses.
   const bool crossing = a[0] > b[0];
-  const auto inside = [&](ScreenPoint p) { return p[0] >= x0 && p[0] <= x1 && p[1] >= y0 && p[1] <= y1; };
-  // Whether segment p q meets segment c d.
-  const auto cross = [](ScreenPoint p, ScreenPoint q, ScreenPoint c, ScreenPoint d) {
-    const auto side = [](ScreenPoint o, ScreenPoint u, ScreenPoint v) {
-      return (u[0] - o[0]) * (v[1] - o[1]) - (u[1] - o[1]) * (v[0] - o[0]);
-    };
-    const float s1 = side(p, q, c), s2 = side(p, q, d), s3 = side(c, d, p), s4 = side(c, d, q);
-    return ((s1 > 0) != (s2 > 0)) && ((s3 > 0) != (s4 > 0));
-  };
-  const ScreenPoint corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-  const auto keeps = [&](SketchItemKind kind, std::uint64_t i) {
-    std::vector<ScreenPoint> screen;
-    for (const DVec2& p : item_outline(e, kind, i)) screen.push_back(sketch_to_screen(e, p.x, p.y, rect));
-    if (screen.empty()) return false;
-    if (!crossing) return std::all_of(screen.begin(), screen.end(), inside);
-    if (std::any_of(screen.begin(), screen.end(), inside)) return true;
-    for (std::size_t k = 0; k + 1 < screen.size(); ++k)
-      for (int side = 0; side < 4; ++side)
-        if (cross(screen[k], screen[k + 1], corners[side], corners[(side + 1) % 4])) return true;
-    return false;
-  };
-  if (!additive) clear_selection(e.selection);
-  e.selected_constraint.reset();
+  std::vector<SketchItem> offered;
+  std::vector<tessellate::BoxItem> items;
   const auto offer = [&](SketchItemKind kind, std::uint64_t i) {
-    if (keeps(kind, i)) select_add(e.selection, {kind, i});
+    tessellate::BoxItem item{offered.size(), {}};
+    for (const DVec2& p : item_outline(e, kind, i)) item.points.push_back(sketch_to_screen(e, p.x, p.y, rect));
+    // An item with no outline on screen is not offered: no box holds it.
+    if (item.points.empty()) return;
+    offered.push_back({kind, i});
+    items.push_back(std::move(item));
   };
   for (std::size_t i = 0; i < s.points.size(); ++i)
     if (i != s.origin.index && !sketch::is_axis_end(s, i)) offer(SketchItemKind::Point, i);
@@ -256,6 +243,9 @@ void box_select(SketchEditor& e, const ViewRect& rect, ScreenPoint a, ScreenPoin
   for (std::size_t i = 0; i < s.ellipses.size(); ++i) offer(SketchItemKind::Ellipse, i);
   for (std::size_t i = 0; i < s.conics.size(); ++i) offer(SketchItemKind::Conic, i);
   for (std::size_t i = 0; i < s.texts.size(); ++i) offer(SketchItemKind::Text, i);
+  if (!additive) clear_selection(e.selection);
+  e.selected_constraint.reset();
+  for (const std::uint64_t k : tessellate::box_select_items(items, box, crossing)) select_add(e.selection, offered[k]);
 }
 
 void delete_selection(SketchEditor& e) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "features/curve_selection.hpp"
 #include "features/links/projection.hpp"
 #include "features/planes.hpp"
 #include "features/regions.hpp"
@@ -141,8 +142,8 @@ Outcome<ProfileChain> section_profile(const ReferenceContext& context, const Bod
     auto frame = section_edges_plane(*records);
     if (!frame) return std::unexpected(std::move(frame.error()));
     std::vector<NamedCurve> curves;
-    for (ProfileCurve& c : project_edges_to_sketch(*records, *frame))
-      curves.push_back(NamedCurve{"E" + std::to_string(curves.size()), std::move(c)});
+    for (auto& [name, c] : name_section_curves(project_edges_to_sketch(*records, *frame)))
+      curves.push_back(NamedCurve{std::move(name), std::move(c)});
     auto chain = chain_from_curves(curves, *frame);
     if (!chain) return profile_failure(chain.error());
     return std::move(*chain);

@@ -14,6 +14,7 @@
 #include "features/made/loft_geometry.hpp"
 #include "features/made/paths.hpp"
 #include "features/modify/body_transform.hpp"
+#include "features/modify/selections.hpp"
 #include "features/modify/transforms.hpp"
 #include "features/regions.hpp"
 #include "features/target.hpp"
@@ -433,10 +434,11 @@ struct Surfaces {
     if (!faces) return std::unexpected(std::move(faces.error()));
     SharedBody source = sheets;
     if (!faces->empty() && faces->size() < sheets->topology.faces.size()) {
+      std::vector<std::size_t> chosen(faces->begin(), faces->end());
+      std::sort(chosen.begin(), chosen.end());
       se::Indices others;
-      for (std::uint32_t f = 0; f < sheets->topology.faces.size(); ++f) {
-        if (std::find(faces->begin(), faces->end(), f) == faces->end()) others.push_back(f);
-      }
+      for (const std::size_t f : positions_not_in(0, sheets->topology.faces.size(), chosen))
+        others.push_back(static_cast<std::uint32_t>(f));
       auto kept = kernel::adapter::surface_edit(sheets->shape, se::Remove{others});
       if (!kept) return failure(kept.error());
       auto named = make_named_body(id, std::move(kept->result), naming::Kept{sheets->topology.names});

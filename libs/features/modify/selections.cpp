@@ -51,7 +51,7 @@ std::vector<std::vector<Point3>> offset_polylines(const std::vector<std::vector<
   return out;
 }
 
-Outcome<std::vector<std::string>> faces_not_removable_alone(const BodyData& body,
+Outcome<std::vector<std::string>> faces_not_deletable_alone(const BodyData& body,
                                                             const std::vector<std::uint64_t>& faces) {
   std::vector<std::string> names;
   const auto name_of = [&](std::uint64_t f) {

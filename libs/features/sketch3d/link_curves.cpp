@@ -242,7 +242,7 @@ Outcome<void> refit_link(doc::Sketch3dFeature& sketch, std::size_t link, const s
     }
     if (!best) return failure(curve_not_found_text(index));
     taken[*best] = true;
-    place_curve_from_link(sketch, index, results[*best], old);
+    update_curve_from_link(sketch, index, results[*best]);
   }
   return {};
 }

@@ -226,8 +226,8 @@ TEST(Selections, FacesThatCannotBeDeletedAlone) {
   }
   const std::uint64_t top = *plane_face(body.topology, {0, 0, 1}, 10);
   // The bore closes up alone; the top face cannot go, its neighbours never meet above it.
-  EXPECT_EQ(*faces_not_removable_alone(body, {bore, top}), (std::vector<std::string>{body.topology.names[top]}));
-  EXPECT_EQ(*faces_not_removable_alone(body, {bore}), (std::vector<std::string>{body.topology.names[bore]}));
+  EXPECT_EQ(*faces_not_deletable_alone(body, {bore, top}), (std::vector<std::string>{body.topology.names[top]}));
+  EXPECT_EQ(*faces_not_deletable_alone(body, {bore}), (std::vector<std::string>{body.topology.names[bore]}));
 }
 
 }  // namespace

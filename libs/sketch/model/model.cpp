@@ -5,6 +5,7 @@
 #include <numbers>
 #include <set>
 
+#include "sketch/edit/trim_queries.hpp"
 #include "sketch/model/constraint_info.hpp"
 
 namespace vx::sketch {
@@ -160,13 +161,7 @@ std::vector<bool> entity_points(const Sketch& s, std::optional<LineId> except) {
 }  // namespace
 
 std::vector<DVec2> isolated_point_positions(const Sketch& s) {
-  std::vector<bool> used = entity_points(s, std::nullopt);
-  std::vector<DVec2> out;
-  for (std::size_t i = 0; i < s.points.size(); ++i) {
-    if (i == s.origin.index || is_axis_end(s, i) || used[i]) continue;
-    out.push_back(s.points[i].pos);
-  }
-  return out;
+  return loose_point_positions(s, entity_points(s, std::nullopt));
 }
 
 bool point_is_used(const Sketch& s, PointId p, std::optional<LineId> except) {
