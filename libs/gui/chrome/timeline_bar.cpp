@@ -11,6 +11,7 @@
 #include "app/selection/selection.hpp"
 #include "app/timeline/timeline.hpp"
 #include "doc-model/records/part_records.hpp"
+#include "gui/chrome/ribbon_tool.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/core/touch.hpp"
@@ -99,7 +100,7 @@ void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, con
   pennox::Context& ctx = row.ctx();
   const std::optional<pennox::FontId> label_font =
       large ? std::optional(theme::font(ctx, theme::GEIST_MEDIUM, 13.0f)) : std::nullopt;
-  const float label_w = label_font ? row.text_size(*label_font, c.name).x : 0.0f;
+  const float label_w = label_font ? text_width(row, c.name, *label_font) : 0.0f;
   const Vec2 size = large ? Vec2{label_w + 46.0f, 36.0f} : Vec2{28.0f, 24.0f};
   const float radius = large ? 8.0f : 4.0f;
   const Rect r = row.allocate(size);
