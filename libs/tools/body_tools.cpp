@@ -47,7 +47,7 @@ Read<doc::FaceRef> face_reference(const app::AppState& app, const Json& selector
 ToolResult finish(app::AppState& app, doc::FeatureKind kind, const Json& args, std::optional<doc::BodyId> body) {
   auto id = add_new_feature(app, std::move(kind), arg_str(args, "name"), body);
   if (!id) return Fail(id.error());
-  return feature_status_report(app, *id);
+  return change_report(app, *id);
 }
 
 Read<std::optional<doc::BodyId>> optional_body(const app::AppState& app, const Json& args) {

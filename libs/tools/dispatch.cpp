@@ -12,6 +12,7 @@
 #include "app/state/app_state.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/dispatch_text.hpp"
+#include "tools/handler_support.hpp"
 #include "tools/handlers.hpp"
 #include "tools/parked_tools.hpp"
 #include "tools/tool_names.hpp"
@@ -149,6 +150,19 @@ render::OffscreenRenderer* AppGraphics::offscreen() { return app_.offscreen.get(
 
 namespace {
 
+// The tools that read nothing a rebuild makes: in the window they answer while one runs. They leave the
+// status message to the call whose answer it belongs to.
+bool reads_no_rebuild(ToolName name) {
+  switch (name) {
+    case T::Ping:
+    case T::Info:
+    case T::GetUiState:
+    case T::ListDocuments:
+    case T::FeatureTypes: return true;
+    default: return false;
+  }
+}
+
 // The checks every call passes before its handler runs: the tool's name and the arguments object it
 // runs with (the call's own, not a copy), or the refusal.
 struct AdmittedCall {
@@ -161,7 +175,6 @@ std::expected<AdmittedCall, std::string> admit_call(app::AppState& app, std::str
   if (!checked) return std::unexpected(checked.error());
   // A final render is no file task: the tools go on meanwhile and render_image stops it.
   if (app.file_task->has_value() && !app::final_render_running(app)) return std::unexpected(busy_error());
-  app.status.report.reset();
   auto name = find_tool_name(tool);
   if (!name) return std::unexpected(unknown_tool_error(tool));
   if (auto unknown = unknown_argument_error(tool, **checked)) return std::unexpected(std::move(*unknown));
@@ -191,12 +204,43 @@ ToolResult with_status_warning(app::AppState& app, ToolResult result) {
   return result;
 }
 
+// A window call never holds the frame for a rebuild: one that meets a rebuild under way waits parked
+// until it has ended before its handler runs, and one whose change starts a rebuild is answered with its
+// report once that rebuild has ended; the frames go on meanwhile. The handler's own keys go over the
+// report made then.
+control::LaterAnswer beside_rebuild(app::AppState& app, ToolName name, const Json& args, GraphicsHandles* graphics) {
+  struct Parked {
+    Json args;
+    std::optional<ToolResult> answer;  // the handler's, once it ran
+    LaterReport report;
+  };
+  auto parked = std::make_shared<Parked>(Parked{args, std::nullopt, {}});
+  return [&app, name, graphics, parked]() -> std::optional<ToolResult> {
+    if (!parked->answer) {
+      if (rebuild_under_way(app)) return std::nullopt;
+      app.status.report.reset();
+      LaterReportScope scope(parked->report);
+      parked->answer = guarded([&] { return run_handler(name, app, parked->args, graphics); });
+      if (!parked->report.due || !*parked->answer) return std::move(*parked->answer);
+    }
+    if (rebuild_under_way(app)) return std::nullopt;
+    std::optional<ToolResult> answer;
+    answer.emplace(feature_status_report(app, parked->report.feature));
+    const Json& own = **parked->answer;
+    if (own.is_object())
+      for (auto it = own.begin(); it != own.end(); ++it) (**answer)[it.key()] = *it;
+    return answer;
+  };
+}
+
 }  // namespace
 
 control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, const Json& args,
                                      GraphicsHandles* graphics) {
   auto call = admit_call(app, tool, args);
   if (!call) return Fail(call.error());
+  if (reads_no_rebuild(call->name)) return guarded([&] { return run_handler(call->name, app, *call->args, graphics); });
+  app.status.report.reset();
   return with_status_warning(app, guarded([&] { return run_handler(call->name, app, *call->args, graphics); }));
 }
 
@@ -205,6 +249,8 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
   auto call = admit_call(app, tool, args);
   if (!call) return ToolResult(Fail(call.error()));
   control::ToolOutcome outcome;
+  // Reset when the handler runs: a call parked meanwhile keeps the status its own change left.
+  if (call->name == ToolName::SimulationRun || waits_for_projections(call->name)) app.status.report.reset();
   if (call->name == ToolName::SimulationRun) {
     outcome = guarded([&]() -> control::ToolOutcome { return simulation_run_start(app, *call->args); });
   } else if (waits_for_projections(call->name)) {
@@ -213,8 +259,13 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
     outcome = drawing_tool_start(app, call->name, *kept, [&app, name = call->name, kept, graphics] {
       return run_handler(name, app, *kept, graphics);
     });
+  } else if (reads_no_rebuild(call->name)) {
+    return guarded([&] { return run_handler(call->name, app, *call->args, graphics); });
   } else {
-    outcome = guarded([&] { return run_handler(call->name, app, *call->args, graphics); });
+    control::LaterAnswer step = beside_rebuild(app, call->name, *call->args, graphics);
+    // Most calls find no rebuild under way and start none: they answer now.
+    if (std::optional<ToolResult> now = step()) outcome = std::move(*now);
+    else outcome = std::move(step);
   }
   auto* later = std::get_if<control::LaterAnswer>(&outcome);
   if (!later) return with_status_warning(app, std::move(std::get<ToolResult>(outcome)));

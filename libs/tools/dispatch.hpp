@@ -40,7 +40,9 @@ control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, 
                                      GraphicsHandles* graphics = nullptr);
 // The window's dispatch: a tool that starts long work (`simulation_run`, the drawing tools waiting on
 // projections) makes its change and answers later, from a frame after its work has ended, so that the
-// frames go on meanwhile. Every other tool answers as control_dispatch does.
+// frames go on meanwhile. So does a rebuild: a call that meets one under way runs once it has ended, and
+// a call whose change starts one answers once it has ended. A look at the window (ping, info,
+// get_ui_state, list_documents, feature_types) answers at once.
 control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, const Json& args,
                                      GraphicsHandles* graphics = nullptr);
 

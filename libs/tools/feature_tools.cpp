@@ -27,7 +27,7 @@ Read<doc::FeatureId> arg_sketch_feature(app::AppState& app, const Json& args) {
 ToolResult add_feature_from_kind(app::AppState& app, doc::FeatureKind kind, const Json& args) {
   auto id = add_new_feature(app, std::move(kind), arg_str(args, "name"), std::nullopt);
   if (!id) return Fail(id.error());
-  return feature_status_report(app, *id);
+  return change_report(app, *id);
 }
 
 Read<double> optional_number(const Json& args, std::string_view key, double fallback) {
@@ -214,7 +214,7 @@ ToolResult fillet_chamfer_tool(app::AppState& app, const Json& args, bool chamfe
                                   : doc::FeatureKind(doc::feature_kind::Fillet{std::move(finish)});
   auto id = add_new_feature(app, std::move(kind), arg_str(args, "name"), std::nullopt);
   if (!id) return Fail(id.error());
-  return feature_status_report(app, *id);
+  return change_report(app, *id);
 }
 
 }  // namespace vx::tools

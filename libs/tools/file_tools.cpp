@@ -200,7 +200,7 @@ ToolResult import_file_tool(app::AppState& app, const Json& args) {
   auto id = add_new_feature(app, app::import_feature_kind(*path, file_format, std::nullopt, 0.00001, true, *op),
                             arg_str(args, "name"), std::nullopt);
   if (!id) return Fail(id.error());
-  return feature_status_report(app, *id);
+  return change_report(app, *id);
 }
 
 ToolResult rename_tool(app::AppState& app, const Json& args) {

@@ -70,7 +70,7 @@ ToolResult create_form_tool(app::AppState& app, const Json& args) {
   Json cage = form_summary(form.cage);
   auto id = add_new_feature(app, doc::feature_kind::Form{std::move(form)}, arg_str(args, "name"), std::nullopt);
   if (!id) return Fail(id.error());
-  Json r = feature_status_report(app, *id);
+  Json r = change_report(app, *id);
   r["cage"] = std::move(cage);
   return r;
 }
@@ -102,7 +102,7 @@ ToolResult edit_form_tool(app::AppState& app, const Json& args) {
   if (auto ok = doc::edit_feature(*app.journal, *app.document, replaced, false); !ok)
     return Fail(doc::feature_order_error_text(ok.error()));
   app::request_rebuild(app);
-  Json r = feature_status_report(app, loaded->id);
+  Json r = change_report(app, loaded->id);
   r["cage"] = Json::object({{"vertex_count", record::num_u(form.cage.vertices.size())},
                             {"face_count", record::num_u(form.cage.faces.size())},
                             {"closed", freeform::cage_is_closed(form.cage)}});

@@ -1,7 +1,10 @@
 #include "tools/handler_support.hpp"
 
+#include <utility>
+
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
+#include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
@@ -15,7 +18,22 @@ Json feature_name_json(const doc::Part& part, doc::FeatureId id) {
   return f ? Json(f->name) : Json();
 }
 
+thread_local LaterReport* later_report = nullptr;
+
 }  // namespace
+
+LaterReportScope::LaterReportScope(LaterReport& into) : previous_(std::exchange(later_report, &into)) {}
+LaterReportScope::~LaterReportScope() { later_report = previous_; }
+
+bool rebuild_under_way(const app::AppState& app) { return app.part_state->running() || app.part_state->rebuild_again; }
+
+Json change_report(app::AppState& app, std::optional<doc::FeatureId> id) {
+  if (later_report && !later_report->due && rebuild_under_way(app)) {
+    *later_report = LaterReport{true, id};
+    return Json::object();
+  }
+  return feature_status_report(app, id);
+}
 
 doc::Part& active_part_of(app::AppState& app) { return app.document->parts[app::active_part(app)]; }
 const doc::Part& active_part_of(const app::AppState& app) { return app.document->parts[app::active_part(app)]; }

@@ -30,6 +30,32 @@ std::string feature_not_found(doc::FeatureId id);
 
 // Waits for the rebuild; {id, name, status, error} of the feature when given, "errors" of every failed one.
 Json feature_status_report(app::AppState& app, std::optional<doc::FeatureId> id);
+
+// A rebuild runs or is wanted for the active part.
+bool rebuild_under_way(const app::AppState& app);
+
+// The report a window call makes once the rebuild its change started has ended, instead of holding the
+// frame for it: set by `change_report` within a `LaterReportScope`.
+struct LaterReport {
+  bool due = false;
+  std::optional<doc::FeatureId> feature;
+};
+// While it lives, `change_report` on this thread leaves its report to `into` when a rebuild is under way.
+class LaterReportScope {
+ public:
+  explicit LaterReportScope(LaterReport& into);
+  ~LaterReportScope();
+  LaterReportScope(const LaterReportScope&) = delete;
+  LaterReportScope& operator=(const LaterReportScope&) = delete;
+
+ private:
+  LaterReport* previous_;
+};
+// The report of the change a handler has just made, as feature_status_report gives it; within a
+// LaterReportScope and while the rebuild runs, an empty object instead, for the handler's own keys,
+// the report being left to the scope's owner. A handler calls it last, adding only keys that do not
+// read the evaluation.
+Json change_report(app::AppState& app, std::optional<doc::FeatureId> id);
 // Named, numbered and inserted at the roll-back position or at the end, as one undo step; selected.
 Read<doc::FeatureId> add_new_feature(app::AppState& app, doc::FeatureKind kind, std::optional<std::string> name,
                                      std::optional<doc::BodyId> body);

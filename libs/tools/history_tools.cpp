@@ -73,7 +73,7 @@ ToolResult add_feature_tool(app::AppState& app, const Json& args) {
   if (!kind) return Fail("feature : " + kind.error().message);
   auto id = add_new_feature(app, std::move(*kind), arg_str(args, "name"), std::nullopt);
   if (!id) return Fail(id.error());
-  return feature_status_report(app, *id);
+  return change_report(app, *id);
 }
 
 ToolResult update_feature_tool(app::AppState& app, const Json& args) {
@@ -92,7 +92,7 @@ ToolResult update_feature_tool(app::AppState& app, const Json& args) {
   if (auto ok = doc::edit_feature(*app.journal, *app.document, *updated, false); !ok)
     return Fail(doc::feature_order_error_text(ok.error()));
   app::request_rebuild(app);
-  return feature_status_report(app, *id);
+  return change_report(app, *id);
 }
 
 ToolResult remove_feature_tool(app::AppState& app, const Json& args) {

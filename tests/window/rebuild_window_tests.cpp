@@ -1,0 +1,172 @@
+// Long work as a user meets it in the window: a large pattern called from outside rebuilds while the
+// window goes on drawing and following the pointer, its answer coming once the rebuild has ended; and the
+// program's threads stay as many after rounds of studies, renders, document jobs and stray connections
+// as after the first round.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class RebuildWindowTest : public WindowTest {
+ protected:
+  bool busy() {
+    const auto state = call("get_ui_state", Json::object());
+    return state && state->value("busy", false);
+  }
+  std::size_t thread_count() {
+    std::size_t n = 0;
+    std::error_code error;
+    for (auto it = fs::directory_iterator(fs::path("/proc") / std::to_string(app_.pid) / "task", error);
+         !error && it != fs::directory_iterator(); it.increment(error))
+      ++n;
+    return n;
+  }
+  // A client that connects to the control port, sends one byte of a request and goes away.
+  void stray_client() {
+    const Json file = Json::parse(read_text(config() / "control.json"));
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(file["port"].get<int>()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    (void)::send(fd, "{", 1, MSG_NOSIGNAL);
+    ::close(fd);
+  }
+  // The program's thread count once it is no higher than `bound` (the threads of work that has answered
+  // end a moment after their answer), or the last count seen.
+  std::size_t threads_within(std::size_t bound) {
+    std::size_t seen = thread_count();
+    wait_until([&] { return (seen = thread_count()) <= bound; });
+    return seen;
+  }
+};
+
+// 30 × 30 copies of a box: the call's answer waits for the rebuild, the window does not. While the part is
+// busy the frame counter goes on, get_ui_state answers, and a pointer moved over the window is seen by a
+// frame; the answer then says the pattern is built, and the model holds every copy's faces.
+TEST_F(RebuildWindowTest, ALargePatternRebuildsWhileTheWindowDrawsAndFollowsThePointer) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", Json::parse(R"({"shape": "box", "width": 5, "depth": 5, "height": 5})")));
+  wait_idle();
+
+  std::atomic<bool> done = false;
+  std::expected<Json, std::string> pattern = std::unexpected(std::string("not answered"));
+  std::thread caller([&] {
+    pattern = call("pattern", Json::parse(R"({"type": "rectangular", "axis": "X", "count": 30, "spacing": 10,
+                                              "second": {"axis": "Y", "count": 30, "spacing": 10}})"));
+    done = true;
+  });
+  std::optional<std::uint64_t> first, last;
+  const int target_x = 300, target_y = 420;
+  bool moved = false, pointer_seen = false;
+  while (!done.load()) {
+    const bool rebuilding = busy();
+    const auto seen = input_seen();
+    if (rebuilding && seen && !done.load()) {
+      if (!first) first = seen->frame;
+      last = seen->frame;
+      if (moved && std::abs(seen->pointer_x - target_x) <= 1 && std::abs(seen->pointer_y - target_y) <= 1)
+        pointer_seen = true;
+      if (!moved)
+        moved = xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(target_x),
+                                           std::to_string(target_y)})
+                    .has_value();
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  caller.join();
+  ASSERT_TRUE(pattern) << pattern.error();
+  EXPECT_EQ((*pattern)["status"], "ok") << pattern->dump();
+  ASSERT_TRUE(first) << "no call was answered while the pattern rebuilt";
+  EXPECT_GE(*last, *first + 3) << "the frames stopped while the pattern rebuilt";
+  EXPECT_TRUE(pointer_seen) << "no frame took the pointer while the pattern rebuilt";
+  EXPECT_FALSE(busy());
+  const auto geometry = call("geometry", Json::object());
+  ASSERT_TRUE(geometry) << geometry.error();
+  // The copies stand apart: each is a body of its own.
+  EXPECT_EQ((*geometry)["bodies"].size(), 900u);
+}
+
+// A call that comes while a rebuild runs waits for it without holding the frames, and keeps its order:
+// a box asked for while the pattern rebuilds comes after the pattern in the history.
+TEST_F(RebuildWindowTest, ACallThatComesDuringARebuildRunsAfterIt) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", Json::parse(R"({"shape": "box", "width": 5, "depth": 5, "height": 5})")));
+  wait_idle();
+  std::expected<Json, std::string> pattern = std::unexpected(std::string("not answered"));
+  std::thread caller([&] {
+    pattern = call("pattern", Json::parse(R"({"type": "rectangular", "axis": "X", "count": 20, "spacing": 10,
+                                              "second": {"axis": "Y", "count": 20, "spacing": 10}})"));
+  });
+  ASSERT_TRUE(wait_until([&] { return busy(); })) << "the pattern's rebuild was not seen";
+  const std::uint64_t before = frame_now();
+  const auto box = call("primitive", Json::parse(R"({"shape": "box", "width": 2, "depth": 2, "height": 2,
+                                                     "position": [0, -50, 0]})"));
+  caller.join();
+  ASSERT_TRUE(pattern) << pattern.error();
+  ASSERT_TRUE(box) << box.error();
+  EXPECT_EQ((*pattern)["status"], "ok") << pattern->dump();
+  EXPECT_EQ((*box)["status"], "ok") << box->dump();
+  EXPECT_GT(frame_now(), before);
+  const auto history = call("get_history", Json::object());
+  ASSERT_TRUE(history) << history.error();
+  const Json& done = (*history)["done"];
+  ASSERT_EQ(done.size(), 3u) << history->dump();
+  EXPECT_NE(done[1].get<std::string>().find((*pattern)["name"].get<std::string>()), std::string::npos) << history->dump();
+  EXPECT_NE(done[2].get<std::string>().find((*box)["name"].get<std::string>()), std::string::npos) << history->dump();
+}
+
+// Rounds of what an hour of use does: a study solved, a picture rendered, the realistic view shown, a STEP
+// export and a document opened (the document jobs), a new document made and closed, and a connection that
+// sends one byte and goes away. The first round starts the pools (the graphics, the solver's and the
+// kernel's threads); every later round ends with no more threads than the first left.
+TEST_F(RebuildWindowTest, ThreadsStayBoundedOverRoundsOfStudiesRendersAndJobs) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", Json::parse(R"({"shape": "box", "width": 20, "depth": 20, "height": 20})")));
+  ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T4", "size": 5}})")));
+  ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "fixed", "faces": ["F1/bottom"]})")));
+  ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "force", "faces": ["F1/top"], "vector": [0, 0, -100]})")));
+  const fs::path saved = home_.path() / "block.vxtl";
+  ASSERT_TRUE(call("save_document", {{"path", saved.string()}}));
+  const pid_t pid = app_.pid;
+
+  const auto round = [&](int k) {
+    const auto solved = call("simulation_run", {{"action", "solve"}});
+    ASSERT_TRUE(solved) << solved.error();
+    const auto picture = call("render_image", {{"width", 64}, {"height", 48}, {"passes", 2},
+                                               {"path", (home_.path() / ("r" + std::to_string(k) + ".png")).string()}});
+    ASSERT_TRUE(picture) << picture.error();
+    ASSERT_TRUE(call("set_view", {{"display", "realistic"}}));
+    wait_frames(3);
+    ASSERT_TRUE(call("set_view", {{"display", "shaded"}}));
+    const auto exported = call("export", {{"path", (home_.path() / ("e" + std::to_string(k) + ".step")).string()}});
+    ASSERT_TRUE(exported) << exported.error();
+    ASSERT_TRUE(call("new_document", Json::object()));
+    ASSERT_TRUE(call("primitive", Json::parse(R"({"shape": "box", "width": 3, "depth": 3, "height": 3})")));
+    ASSERT_TRUE(call("close_document", {{"discard", true}}));
+    const auto opened = call("open_document", {{"path", saved.string()}});
+    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_NO_FATAL_FAILURE(stray_client());
+    wait_idle();
+  };
+  ASSERT_NO_FATAL_FAILURE(round(0));
+  const std::size_t first = thread_count();
+  for (int k = 1; k <= 4; ++k) {
+    ASSERT_NO_FATAL_FAILURE(round(k));
+    EXPECT_LE(threads_within(first), first) << "round " << k << " of the window " << pid;
+  }
+}
+
+}  // namespace
+}  // namespace vx::window_tests
