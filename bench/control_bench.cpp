@@ -18,6 +18,7 @@
 
 #include "control/connection_file.hpp"
 #include "control/control_server.hpp"
+#include "control/mcp.hpp"
 #include "control/mcp_http.hpp"
 #include "control/net.hpp"
 #include "jobs/listener.hpp"
@@ -193,6 +194,64 @@ void HttpAnswerInProcess(benchmark::State& state) {
   }
 }
 BENCHMARK(HttpAnswerInProcess)->Unit(benchmark::kMicrosecond);
+
+// A large request of small integers (one digit and a comma each) answered in process, over HTTP and as
+// one standard-input line: the peak memory it takes beside its own size. A 50 MB body once peaked at
+// 1.14 GB (23 times its size); parsed once into its values and handed on without copies, it takes about
+// what the parsed array holds (16 bytes a value, 8 times the text).
+std::string large_arguments_message(std::size_t count) {
+  std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ping","arguments":{"values":[)";
+  body.reserve(body.size() + 2 * count + 8);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i) body += ',';
+    body += static_cast<char>('0' + i % 10);
+  }
+  body += "]}}}";
+  return body;
+}
+
+void large_request_counters(benchmark::State& state, std::size_t bytes, double peak) {
+  const double mib = static_cast<double>(bytes) / 1048576.0;
+  state.counters["body_MiB"] = mib;
+  state.counters["peak_MiB"] = peak;
+  state.counters["peak_over_body"] = mib > 0 ? peak / mib : 0.0;
+}
+
+void HttpLargeBodyPeak(benchmark::State& state) {
+  auto channel = jobs::make_channel<ToolCall>();
+  McpHttpEndpoint ep;
+  ep.control = std::make_shared<ControlShared>(channel.sender, nullptr, "abc");
+  HttpRequest r;
+  r.method = "POST";
+  r.target = "/mcp";
+  r.headers = {{"Host", "127.0.0.1"}, {"Authorization", "Bearer abc"}, {"Content-Type", "application/json"}};
+  r.body = large_arguments_message(static_cast<std::size_t>(state.range(0)));
+  PongCaller caller;
+  double peak = 0.0;
+  bool answered = true;
+  for (auto _ : state) {
+    peak = vx::bench::peak_mib([&] {
+      const HttpResponse resp = answer_mcp_request(r, ep, caller);
+      answered = answered && resp.status == 200;
+    });
+  }
+  large_request_counters(state, r.body.size(), peak);
+  if (!answered) state.SkipWithError("the large request was not answered");
+}
+BENCHMARK(HttpLargeBodyPeak)->Arg(25'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void StdinLargeLinePeak(benchmark::State& state) {
+  const std::string line = large_arguments_message(static_cast<std::size_t>(state.range(0)));
+  PongCaller caller;
+  double peak = 0.0;
+  bool answered = true;
+  for (auto _ : state) {
+    peak = vx::bench::peak_mib([&] { answered = answered && mcp_handle_line(line, caller, false).size() == 1; });
+  }
+  large_request_counters(state, line.size(), peak);
+  if (!answered) state.SkipWithError("the large line was not answered");
+}
+BENCHMARK(StdinLargeLinePeak)->Arg(25'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Each side in alternated pairs of a few calls in a row, on connections kept open: the ratio counter is
 // the median of the pairs' own ratios, so a load that comes and goes weighs on both sides alike.
