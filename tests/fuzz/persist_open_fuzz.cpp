@@ -11,6 +11,7 @@
 #include "persist/document_io.hpp"
 #include "persist/journal_records.hpp"
 #include "persist/preferences.hpp"
+#include "record/record.hpp"
 
 namespace {
 
@@ -36,7 +37,7 @@ void open_bytes(std::string_view bytes) {
   }
   auto again = read_document(saved->text, std::nullopt, true);
   if (!again) fail("a saved document does not open", persist_error_text(again.error()) + "\n" + saved->text);
-  if (document_text(again->document) != document_text(opened->document))
+  if (vx::record::text_form(again->document) != vx::record::text_form(opened->document))
     fail("a saved document opens to another document", saved->text);
 }
 
