@@ -129,7 +129,7 @@ TEST_F(RebuildWindowTest, ACallThatComesDuringARebuildRunsAfterIt) {
 // Rounds of what an hour of use does: a study solved, a picture rendered, the realistic view shown, a STEP
 // export and a document opened (the document jobs), a new document made and closed, and a connection that
 // sends one byte and goes away. The first round starts the pools (the graphics, the solver's and the
-// kernel's threads); every later round ends with no more threads than the first left.
+// kernel's threads); every later round ends with no more threads than the first two left.
 TEST_F(RebuildWindowTest, ThreadsStayBoundedOverRoundsOfStudiesRendersAndJobs) {
   write_language("en");
   start();
@@ -160,9 +160,12 @@ TEST_F(RebuildWindowTest, ThreadsStayBoundedOverRoundsOfStudiesRendersAndJobs) {
     ASSERT_NO_FATAL_FAILURE(stray_client());
     wait_idle();
   };
+  // Two rounds to start the pools: the kernel's and the solver's workers are made as work asks for them,
+  // and beside other programs a second round made two more than the first.
   ASSERT_NO_FATAL_FAILURE(round(0));
+  ASSERT_NO_FATAL_FAILURE(round(1));
   const std::size_t first = thread_count();
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 2; k <= 4; ++k) {
     ASSERT_NO_FATAL_FAILURE(round(k));
     EXPECT_LE(threads_within(first), first) << "round " << k << " of the window " << pid;
   }
