@@ -177,15 +177,22 @@ void HttpEcho(benchmark::State& state) {
 struct PongCaller : ToolCaller {
   ToolResult call(std::string_view, Json) override { return Json::object({{"pong", true}}); }
 };
-void HttpAnswerInProcess(benchmark::State& state) {
-  auto channel = jobs::make_channel<ToolCall>();
+// An MCP endpoint answered in this thread, and a POST to it with the token it takes.
+struct InProcessMcp {
+  jobs::Channel<ToolCall> channel = jobs::make_channel<ToolCall>();
   McpHttpEndpoint ep;
-  ep.control = std::make_shared<ControlShared>(channel.sender, nullptr, "abc");
-  HttpRequest r;
-  r.method = "POST";
-  r.target = "/mcp";
-  r.headers = {{"Host", "127.0.0.1"}, {"Authorization", "Bearer abc"}, {"Content-Type", "application/json"}};
-  r.body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ping","arguments":{}}})";
+  HttpRequest request;
+  explicit InProcessMcp(std::string body) {
+    ep.control = std::make_shared<ControlShared>(channel.sender, nullptr, "abc");
+    request.method = "POST";
+    request.target = "/mcp";
+    request.headers = {{"Host", "127.0.0.1"}, {"Authorization", "Bearer abc"}, {"Content-Type", "application/json"}};
+    request.body = std::move(body);
+  }
+};
+void HttpAnswerInProcess(benchmark::State& state) {
+  InProcessMcp mcp(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ping","arguments":{}}})");
+  auto& [channel, ep, r] = mcp;
   PongCaller caller;
   for (auto _ : state) {
     HttpResponse resp = answer_mcp_request(r, ep, caller);
@@ -218,14 +225,8 @@ void large_request_counters(benchmark::State& state, std::size_t bytes, double p
 }
 
 void HttpLargeBodyPeak(benchmark::State& state) {
-  auto channel = jobs::make_channel<ToolCall>();
-  McpHttpEndpoint ep;
-  ep.control = std::make_shared<ControlShared>(channel.sender, nullptr, "abc");
-  HttpRequest r;
-  r.method = "POST";
-  r.target = "/mcp";
-  r.headers = {{"Host", "127.0.0.1"}, {"Authorization", "Bearer abc"}, {"Content-Type", "application/json"}};
-  r.body = large_arguments_message(static_cast<std::size_t>(state.range(0)));
+  InProcessMcp mcp(large_arguments_message(static_cast<std::size_t>(state.range(0))));
+  auto& [channel, ep, r] = mcp;
   PongCaller caller;
   double peak = 0.0;
   bool answered = true;
