@@ -12,6 +12,13 @@ build=${VX_BUILD_DIR:-$root/build/test}
 jobs=$(vx_jobs)
 record_jobs=$(vx_record_jobs "$jobs")
 echo "test: $jobs jobs, $record_jobs record-heavy units and $(vx_link_jobs) links at once ($(vx_available_mb) MB available)"
+# A sanitized test build takes about 14 GB (each GUI test program links the whole application, ASan's
+# and UBSan's data included) and the fuzz build beside it one more: say so before the linker fails late.
+mkdir -p "$build"
+free_gb=$(df -Pk "$build" | awk 'NR == 2 { print int($4 / 1048576) }')
+if [ -n "$free_gb" ] && (( free_gb < 18 )); then
+  echo "test: only $free_gb GB free on the build's disk; the build needs about 16 GB and may stop with \"No space left on device\"" >&2
+fi
 vx_configure_test "$root" "$build" "$sanitize" "$record_jobs"
 vx_ccache_env "$root"
 cmake --build "$build" --parallel "$jobs"
