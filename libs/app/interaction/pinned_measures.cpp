@@ -146,16 +146,11 @@ std::optional<std::size_t> matching_saved_measure(const AppState& app) {
 std::optional<doc::MeasureRef> measure_ref_of(const features::BodyTopology& t, const MeasureItem& item) {
   if (const auto* p = std::get_if<measure_item::Pick>(&item)) {
     if (p->pick.kind == tessellate::kFacePick) {
-      if (p->pick.index >= t.names.size() || p->pick.index >= t.faces.size()) return std::nullopt;
-      const features::Point3 c = t.faces[p->pick.index].centroid;
-      return doc::measure_ref::Face{doc::FaceRef{t.names[p->pick.index], {c.x, c.y, c.z}}};
+      if (auto face = features::face_ref_of(t, p->pick.index)) return doc::measure_ref::Face{std::move(*face)};
+      return std::nullopt;
     }
-    if (p->pick.index >= t.edges.size()) return std::nullopt;
-    const features::TopologyEdge& e = t.edges[p->pick.index];
-    if (e.degenerate || !e.face_a || *e.face_a >= t.names.size()) return std::nullopt;
-    const std::uint64_t second = e.face_b && *e.face_b < t.names.size() ? *e.face_b : *e.face_a;
-    auto [a, b] = features::edge_key(t.names[*e.face_a], t.names[second]);
-    return doc::measure_ref::Edge{doc::EdgeRef{{std::move(a), std::move(b)}, {e.mid_point.x, e.mid_point.y, e.mid_point.z}}};
+    if (auto edge = features::edge_ref_of(t, p->pick.index)) return doc::measure_ref::Edge{std::move(*edge)};
+    return std::nullopt;
   }
   if (const auto* q = std::get_if<measure_item::Point>(&item)) return doc::measure_ref::Point{q->value};
   return std::nullopt;

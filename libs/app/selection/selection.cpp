@@ -40,16 +40,6 @@ ModelSize model_size(const AppState& app) {
           std::max(std::isfinite(diagonal) ? diagonal : 0.0, 20.0)};
 }
 
-std::optional<doc::EdgeRef> edge_ref(const features::BodyTopology& t, std::size_t index) {
-  if (index >= t.edges.size()) return std::nullopt;
-  const features::TopologyEdge& edge = t.edges[index];
-  if (edge.degenerate || !edge.face_a || *edge.face_a >= t.names.size()) return std::nullopt;
-  const std::uint64_t a = *edge.face_a;
-  const std::uint64_t b = edge.face_b && *edge.face_b < t.names.size() ? *edge.face_b : a;
-  auto [first, second] = features::edge_key(t.names[a], t.names[b]);
-  return doc::EdgeRef{{std::move(first), std::move(second)}, {edge.mid_point.x, edge.mid_point.y, edge.mid_point.z}};
-}
-
 bool is_cut(const doc::Feature* f) {
   const auto* extrude = f ? std::get_if<doc::feature_kind::Extrude>(&f->kind) : nullptr;
   return extrude && extrude->value.op == doc::BooleanOp::Difference;
@@ -79,7 +69,7 @@ std::vector<doc::EdgeRef> selected_edge_refs(const AppState& app) {
     }
   }
   for (std::size_t index : indices) {
-    if (auto ref = edge_ref(*t, index)) refs.push_back(std::move(*ref));
+    if (auto ref = features::edge_ref_of(*t, index)) refs.push_back(std::move(*ref));
   }
   return refs;
 }

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <type_traits>
 
 #include "record/overloaded.hpp"
@@ -168,9 +167,9 @@ std::optional<Index> constraint_field_index(std::string_view name) {
   for (std::size_t i = at; i < name.size(); ++i)
     if (name[i] < '0' || name[i] > '9') return std::nullopt;
   Index value = 0;
+  // A number that does not fit in 64 bits is no constraint name: its binding is skipped.
   const auto r = std::from_chars(name.data() + at, name.data() + name.size(), value);
-  // Digits beyond the index range name no constraint of any list.
-  if (r.ec == std::errc::result_out_of_range) return std::numeric_limits<Index>::max();
+  if (r.ec != std::errc{}) return std::nullopt;
   return value;
 }
 

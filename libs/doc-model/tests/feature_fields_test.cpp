@@ -1,6 +1,5 @@
 #include "doc-model/document/feature_fields.hpp"
 
-#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +77,12 @@ TEST(ConstraintFieldNames, OnlyCWithDigits) {
       {"c3 ", std::nullopt},
       {"c3a", std::nullopt},
       {"depth", std::nullopt},
-      {"c99999999999999999999999", std::numeric_limits<Index>::max()},
+      {"c012", 12},
+      {"cx", std::nullopt},
+      {"C12", std::nullopt},
+      {"c18446744073709551615", Index{18446744073709551615u}},
+      {"c18446744073709551616", std::nullopt},
+      {"c99999999999999999999999", std::nullopt},
   };
   for (const auto& [name, index] : cases) EXPECT_EQ(constraint_field_index(name), index) << name;
 
