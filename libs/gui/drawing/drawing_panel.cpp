@@ -355,7 +355,8 @@ void view_section(app::AppState& app, Ui& column, const doc::Sheet& sheet, const
   widgets::section_heading(column, i18n::ui("Vue", "View"));
   column.add_space(4.0f);
   doc::DrawingView edited = view;
-  std::string typed;  // the text field typed into this frame
+  std::string typed;        // the text field typed into this frame
+  bool dragged_on = false;  // the radius drag's later frames
   const auto parent_row = [&](std::uint32_t parent) {
     const doc::DrawingView* p = doc::find_view(sheet, parent);
     value_row(column, i18n::ui("Parente", "Parent"), p ? app::view_display_name(sheet, *p) : std::string());
@@ -387,10 +388,12 @@ void view_section(app::AppState& app, Ui& column, const doc::Sheet& sheet, const
     parent_row(detail->parent);
     control_row(column, i18n::ui("Echelle", "Scale"),
                 [&](Ui& cell) { (void)scale_field(cell, fmt::format("detail-scale-{}", view.id), edited.scale); });
-    // Typed, read once: a new radius is one step "Edit view".
+    // Dragged sideways or typed; a drag's later frames join the step its first frame made.
     control_row(column, i18n::ui("Rayon", "Radius"), [&](Ui& cell) {
-      (void)widgets::number_field(cell, fmt::format("detail-radius-{}", view.id), detail->radius, 90.0f,
-                                  {.min = 0.1, .max = 100000, .decimals = 2});
+      const widgets::DragFieldResponse r =
+          widgets::drag_field(cell, fmt::format("detail-radius-{}", view.id), detail->radius, 90.0f,
+                              {.speed = 0.1, .min = 0.1, .max = 100000, .decimals = 2});
+      if (r.changed && r.dragging && !r.drag_started) dragged_on = true;
     });
     letter_row(detail->letter);
   }
@@ -432,11 +435,11 @@ void view_section(app::AppState& app, Ui& column, const doc::Sheet& sheet, const
   }
   control_row(column, i18n::ui("Etiquette", "Label"), [&](Ui& cell) {
     const std::string field = fmt::format("view-label-{}", view.id);
-    if (widgets::text_field(cell, field, edited.label, 120.0f).changed) typed = field;
+    if (widgets::text_field(cell, field, edited.label, 130.0f).changed) typed = field;
   });
   if (!(edited == view))
     commit_typed(app, column, &doc::Sheet::views, edited, typed, text("Etiquette de vue", "View label"),
-                 text("Modifier la vue", "Edit view"), false);
+                 text("Modifier la vue", "Edit view"), dragged_on);
   if (delete_button(column, i18n::ui("Supprimer la vue", "Delete view"))) (void)app::delete_drawing_selection(app);
 }
 

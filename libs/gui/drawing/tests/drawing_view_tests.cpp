@@ -241,6 +241,35 @@ TEST(DrawingPanel, ARadiusOrADeviationTypedIsOneStep) {
   EXPECT_NEAR((*app.document->drawings[0].sheets[0].dimensions[0].tolerance)[1], 0.3, 1e-9);
   EXPECT_NEAR((*app.document->drawings[0].sheets[0].dimensions[0].tolerance)[0], -0.1, 1e-9);
 
+  // The detail's radius drags the same way, 0.1 a point, one step "Edit view"; it never goes below 0.1.
+  const auto drag_radius = [&](float dx) {
+    app.drawing->selection = {detail, {}, {}, {}};
+    frames(2);
+    const pennox::WidgetInfo* radius = h.widget("drag-field", "detail-radius-" + std::to_string(detail));
+    ASSERT_TRUE(radius);
+    const pennox::Vec2 from = radius->rect.center();
+    const std::size_t steps = app.journal->done.size();
+    h.move(from);
+    h.press();
+    frames(2);
+    for (const float f : {0.25f, 0.5f, 1.0f}) {
+      h.move({from.x + f * dx, from.y});
+      frames(1);
+    }
+    h.release();
+    frames(2);
+    EXPECT_EQ(app.journal->done.size(), steps + 1);
+    EXPECT_EQ(doc::step_label(app.journal->done.back()), "Edit view");
+  };
+  const auto stored_radius = [&] {
+    return std::get<doc::view_kind::Detail>(doc::find_view(app.document->drawings[0].sheets[0], detail)->kind).radius;
+  };
+  drag_radius(20.0f);
+  EXPECT_NEAR(stored_radius(), 2.25, 1e-9);
+  drag_radius(-60.0f);
+  EXPECT_NEAR(stored_radius(), 0.1, 1e-9);
+  app.drawing->selection = {{}, {}, 1, {}};
+
   // The decimals go up by one every four points dragged, a part step cut off, never past 4 nor below 0.
   const auto drag_decimals = [&](std::initializer_list<float> travel) {
     frames(2);
