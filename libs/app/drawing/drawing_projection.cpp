@@ -26,6 +26,7 @@
 #include "features/texts.hpp"
 #include "features/made/hole_geometry.hpp"
 #include "features/topology.hpp"
+#include "io/drawing_view/view_helpers.hpp"
 #include "jobs/channel.hpp"
 #include "jobs/thread.hpp"
 #include "kernel/adapter/adapter.hpp"
@@ -308,6 +309,11 @@ std::expected<SharedProjection, std::string> project_one(const kernel::adapter::
   return view;
 }
 
+RefGeometry face_on_circle(const doc::Frame& f, const Point3& centre, double radius) {
+  const io::ProjectedCircle c = io::project_face_on_circle(f, {centre.x, centre.y, centre.z}, radius);
+  return ref_geometry::Circle{c.centre, c.radius};
+}
+
 std::optional<RefGeometry> resolve_ref(const features::BodyTopology& topology, const RefRequest& request) {
   const doc::Frame& f = request.frame;
   if (const auto* edge = std::get_if<doc::dim_target::Edge>(&request.ref.target)) {
@@ -322,7 +328,7 @@ std::optional<RefGeometry> resolve_ref(const features::BodyTopology& topology, c
     if (edge->point == doc::DimPoint::End) return ref_geometry::Point{b};
     if (record.circle) {
       const auto& c = record.circle->axis;
-      if (std::abs(dot(f.n, c)) > 0.999) return ref_geometry::Circle{in_view(f, record.circle->centre), record.circle->radius};
+      if (std::abs(dot(f.n, c)) > 0.999) return face_on_circle(f, record.circle->centre, record.circle->radius);
     }
     return ref_geometry::Segment{a, b};
   }
@@ -338,7 +344,7 @@ std::optional<RefGeometry> resolve_ref(const features::BodyTopology& topology, c
   if (!index || !topology.faces[*index].axis) return std::nullopt;
   const auto& axis = *topology.faces[*index].axis;
   const Vec2 c = in_view(f, axis.point);
-  if (std::abs(dot(f.n, axis.direction)) > 0.999) return ref_geometry::Circle{c, axis.radius};
+  if (std::abs(dot(f.n, axis.direction)) > 0.999) return face_on_circle(f, axis.point, axis.radius);
   // The axis seen side-on: the line through it, or one of the two outline lines beside it.
   Vec2 d = {dot(f.x, axis.direction), dot(f.y, axis.direction)};
   const double len = std::hypot(d[0], d[1]);

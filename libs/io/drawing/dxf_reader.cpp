@@ -78,10 +78,8 @@ struct OldPolyline {
   std::uint32_t layer = 0;
 };
 
-std::string unreadable(std::size_t line) {
-  const auto text = i18n::model("DXF illisible (binaire ou corrompu) : ligne {}",
-                                "unreadable DXF (binary or corrupted): line {}");
-  return fmt::format(fmt::runtime(text), line);
+std::string unreadable() {
+  return std::string(i18n::model("DXF illisible (binaire ou corrompu)", "unreadable DXF (binary or corrupted)"));
 }
 
 std::string too_many_vertices(std::size_t line) {
@@ -245,7 +243,7 @@ std::expected<DrawingImport, std::string> read_dxf_drawing(std::string_view text
   pairs.reserve(lines.size() / 2);
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
     const auto code = parse_i32(trim_unicode(lines[i]));
-    if (!code) return std::unexpected(unreadable(i + 1));
+    if (!code) return std::unexpected(unreadable());
     pairs.push_back({*code, lines[i + 1]});
   }
   lines = {};

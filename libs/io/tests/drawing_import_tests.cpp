@@ -154,7 +154,7 @@ TEST(DrawingImport, ByExtensionAfterReading) {
   EXPECT_EQ(import_drawing(dir.path() / "missing.txt").error(), "No such file or directory");
   EXPECT_EQ(import_drawing(dir.write("empty.dxf", "0\nEOF\n")).error(), "no curve in the drawing");
   EXPECT_EQ(import_drawing(dir.write("texts.svg", "<svg><text>hi</text></svg>")).error(), "no curve in the drawing");
-  EXPECT_EQ(import_drawing(dir.write("bad.dxf", "x\ny\n")).error(), "unreadable DXF (binary or corrupted): line 1");
+  EXPECT_EQ(import_drawing(dir.write("bad.dxf", "x\ny\n")).error(), "unreadable DXF (binary or corrupted)");
   // Invalid UTF-8 in a DXF reads with replacement characters, never as an error.
   const auto latin = import_drawing(dir.write("latin.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nM\xE9tal\n10\n0\n20\n0\n11\n1\n21\n1\n"));
   ASSERT_TRUE(latin.has_value());

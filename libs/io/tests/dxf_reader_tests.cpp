@@ -44,14 +44,14 @@ TEST(DxfReader, ErrorsAndEmptyFiles) {
   i18n::LanguageScope english(true);
   EXPECT_EQ(read_dxf_drawing("").error(), "empty DXF file");
   EXPECT_EQ(read_dxf_drawing("0\rSECTION\r2\rENTITIES\r").error(), "empty DXF file");
-  EXPECT_EQ(read_dxf_drawing("AutoCAD Binary DXF\r\n\x1a\x00").error(), "unreadable DXF (binary or corrupted): line 1");
+  EXPECT_EQ(read_dxf_drawing("AutoCAD Binary DXF\r\n\x1a\x00").error(), "unreadable DXF (binary or corrupted)");
   EXPECT_EQ(read_dxf_drawing("0\nSECTION\n2\nENTITIES\nx1\nLINE\n").error(),
-            "unreadable DXF (binary or corrupted): line 5");
-  EXPECT_EQ(read_dxf_drawing("0\nA\n99999999999\nB\n").error(), "unreadable DXF (binary or corrupted): line 3");
+            "unreadable DXF (binary or corrupted)");
+  EXPECT_EQ(read_dxf_drawing("0\nA\n99999999999\nB\n").error(), "unreadable DXF (binary or corrupted)");
   {
     i18n::LanguageScope french(false);
     EXPECT_EQ(read_dxf_drawing("x").error(), "fichier DXF vide");
-    EXPECT_EQ(read_dxf_drawing("1.5\nx\n").error(), "DXF illisible (binaire ou corrompu) : ligne 1");
+    EXPECT_EQ(read_dxf_drawing("1.5\nx\n").error(), "DXF illisible (binaire ou corrompu)");
   }
   const auto only_eof = read_ok("0\nEOF");
   EXPECT_TRUE(only_eof.curves.empty());

@@ -204,6 +204,24 @@ TEST(DrawingTools, CentreMarksAxisLinesAndThreadSymbolsReachTheDxf) {
   ASSERT_GT(tapped_radius, 2.0);
   ASSERT_LT(tapped_radius, 3.0);
 
+  // The first hole seen face-on in the front view: its rim (an edge) and its bore (a face's axis) are
+  // circles there, each dimensioned by its diameter.
+  const auto& topology = app.evaluation->model->topology;
+  std::optional<std::size_t> rim, bore;
+  for (std::size_t i = 0; i < topology.edges.size(); ++i)
+    if (const auto& c = topology.edges[i].circle; c && std::abs(c->centre.x - 15) < 1e-6 && !rim) rim = i;
+  for (std::size_t i = 0; i < topology.faces.size(); ++i)
+    if (const auto& f = topology.faces[i]; f.kind == 1 && f.axis && std::abs(f.axis->point.x - 15) < 1e-6) bore = i;
+  ASSERT_TRUE(rim && bore);
+  for (const Json& ref : {Json{{"edge", *rim}}, Json{{"axis", *bore}}}) {
+    Json answer = ok(app, "add_drawing_dimension",
+                     Json{{"view", front}, {"kind", "diameter"}, {"at", Json::array({0, 0})}, {"refs", Json::array({ref})}});
+    EXPECT_EQ(answer["refs"], json(R"(["ok"])")) << ref;
+    const auto value = app::dimension_value(app, app.document->drawings[0].sheets[0].dimensions.back());
+    ASSERT_TRUE(value) << ref;
+    EXPECT_NEAR(value->value, 8.0, 1e-6) << ref;
+  }
+
   testing::TempFolder dir;
   const auto dxf = dir.path() / "marks.dxf", off = dir.path() / "off.dxf";
   ok(app, "export_drawing", Json{{"path", dxf.string()}});
