@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {
@@ -81,7 +82,7 @@ std::string solid_loft_text() {
       model("le lissage solide demande des sections fermees", "a solid loft needs closed sections"));
 }
 
-std::string feature_tag(doc::FeatureId id) { return fmt::format("F{}", id.value); }
+std::string feature_tag(doc::FeatureId id) { return doc::feature_id_text(id); }
 std::string body_id_text(const doc::BodyId& id) { return fmt::format("F{}.{}", id.feature.value, id.index); }
 std::string body_not_found_text(const doc::BodyId& id) {
   return fmt::format(fmt::runtime(model("corps introuvable : F{}.{}", "body not found: F{}.{}")),

@@ -221,7 +221,7 @@ std::string sketch_plane_text(const doc::Part& part, const doc::SketchPlane& pla
   }
   if (const auto* datum = std::get_if<doc::sketch_plane::Datum>(&plane)) {
     const doc::Feature* f = doc::find_feature(part, datum->value);
-    return f ? f->name : "F" + std::to_string(datum->value.value);
+    return f ? f->name : doc::feature_id_text(datum->value);
   }
   return std::get<doc::sketch_plane::Face>(plane).value.name;
 }

@@ -142,7 +142,7 @@ void edit_list(const AppState& app, std::vector<Entry>& list, const Pick& pick, 
 std::string sketch_label(doc::FeatureId id, const std::vector<FeatureChoice>& sketches) {
   for (const FeatureChoice& s : sketches)
     if (s.id == id) return s.name;
-  return "F" + std::to_string(id.value);
+  return doc::feature_id_text(id);
 }
 
 std::string joined(const Names& keys) {

@@ -21,7 +21,7 @@ using i18n::ui;
 
 std::string to_pick() { return std::string(ui("(a choisir)", "(to pick)")); }
 
-std::string unknown_feature(doc::FeatureId id) { return "F" + std::to_string(id.value); }
+std::string unknown_feature(doc::FeatureId id) { return doc::feature_id_text(id); }
 
 std::string base_plane_label(doc::BasePlane p) {
   switch (p) {

@@ -103,9 +103,13 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
     app.rollback_marker = {};
     if (imported->assembly) {
       app.active_assembly = *imported->assembly;
+      // A component id selected in the assembly shown before means nothing in this one.
+      app.assembly->selected_component.reset();
+      app.assembly->selected_path.clear();
       app.assembly_viewport.selection = {};
       app.edit_mode = EditMode::Assembly;
       sync_item_tabs(app);
+      start_assembly_jobs(app);
     }
     return finish_job_message(app, job_finish::ShowStatus{label, imported->assembly.has_value()});
   }

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/document/document_files.hpp"
 #include "app/document/root_item.hpp"
 #include "app/documents/file_actions.hpp"
@@ -201,9 +203,13 @@ bool update_links_command(AppState& app) {
   leave_edit_mode(app);
   wait_for_rebuild(app);
   const bool changed = update_links(app, true);
+  // A forced reread recomputes every component: the job's pending results go in, then its caches go.
+  wait_assembly_jobs(app);
+  app.assembly->evaluation_caches.clear();
   switch_part_state(app);
   app.part_state->clear_feature_cache = true;
   request_rebuild(app);
+  start_assembly_jobs(app);
   set_status(app.status,
              changed ? i18n::ui("Assemblage mis a jour (elements lies relus)", "Assembly updated (linked items reread)")
                      : i18n::ui("Assemblage mis a jour", "Assembly updated"),
@@ -218,8 +224,14 @@ bool insert_item_as_component(AppState& app, doc::Document document, const doc::
   const double n = static_cast<double>(assembly.components.size());
   const double step = 0.3 * std::max(static_cast<double>(app.assembly_viewport.camera.distance), 10.0);
   doc::Transform transform{{n * step, n * step / 2.0, 0.0}, {0.0, 0.0, 0.0, 1.0}};
-  add_component(assembly, name, item, transform);
-  return replace_document(app, std::move(document), fmt::format("{} {}", i18n::model("Inserer", "Insert"), name));
+  const doc::ComponentId id{add_component(assembly, name, item, transform)};
+  if (!replace_document(app, std::move(document), fmt::format("{} {}", i18n::model("Inserer", "Insert"), name)))
+    return false;
+  // The new component comes selected, so that the user can place or mate it at once.
+  app.assembly->selected_component = id;
+  app.assembly->selected_path = {id};
+  start_assembly_jobs(app);
+  return true;
 }
 
 void insert_document_as_component(AppState& app, const doc::Document& source, const std::filesystem::path& path) {
@@ -358,6 +370,7 @@ void save_part_to_file(AppState& app, doc::Index part, const std::filesystem::pa
     return;
   if (const auto stamp = stamp_of(path)) app.files->link_stamps[path_text] = *stamp;
   std::erase(app.item_tabs, doc::DocumentItem{doc::document_item::Part{part}});
+  start_assembly_jobs(app);
   set_status_owned(app.status,
                    fmt::format(fmt::runtime(i18n::ui("Piece enregistree : {} (l'assemblage la suit par un lien)",
                                                      "Part saved: {} (the assembly follows it through a link)")),
@@ -402,6 +415,7 @@ std::optional<std::pair<std::size_t, std::size_t>> break_component_link(AppState
   if (!replace_document(app, std::move(copy),
                         fmt::format(fmt::runtime(i18n::model("Rompre le lien de {}", "Break the link of {}")), name)))
     return std::nullopt;
+  start_assembly_jobs(app);
   set_status_owned(app.status,
                    fmt::format(fmt::runtime(i18n::ui("Liens rompus de {} : {} document(s), {} reference(s)",
                                                      "Links of {} broken: {} document(s), {} reference(s)")),

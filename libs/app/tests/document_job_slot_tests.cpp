@@ -6,16 +6,19 @@
 #include <chrono>
 #include <thread>
 
+#include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/settings/settings.hpp"
 #include "app/start/app_start.hpp"
 #include "app/tests/document_files.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
@@ -171,6 +174,35 @@ TEST(DocumentJobSlot, TheFinalStepAlsoWaitsForTheAssemblyJob) {
   EXPECT_FALSE(document_job_running(app));
   EXPECT_FALSE(document_busy(app));
   EXPECT_EQ(status_text(app), "Opened : bracket.vxtl");
+}
+
+TEST(DocumentJobSlot, AnImportedAssemblyShowsAtOnceWithNothingOfTheOldOneSelected) {
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  app.assembly->selected_component = doc::ComponentId{5};
+  app.assembly->selected_path = {doc::ComponentId{5}};
+  doc::Document imported = *app.document;
+  imported.assemblies.push_back(doc::Assembly{});
+  imported.assemblies[0].name = "Robot";
+  add_part_component(imported.assemblies[0], "Plate", 0, doc::Transform{{}, {0, 0, 0, 1}});
+  ASSERT_TRUE(start_document_job(app, "Importing robot.step", [imported](DocumentJobLink link) {
+    link.sender.send(document_job::Imported{"/d/robot.step", imported, doc::Index{0}});
+  }));
+  while (app.file_task->has_value() && app.edit_mode != EditMode::Assembly) {
+    poll_document_job(app);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(app.edit_mode, EditMode::Assembly);
+  EXPECT_EQ(app.active_assembly, 0u);
+  EXPECT_FALSE(app.assembly->selected_component);
+  EXPECT_TRUE(app.assembly->selected_path.empty());
+  EXPECT_TRUE(app.assembly->assembly_job.has_value());
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Import robot.step");
+  wait_for_rebuild(app);
+  wait_assembly_jobs(app);
+  poll_document_job(app);
+  EXPECT_FALSE(document_job_running(app));
+  EXPECT_EQ(status_text(app), "Import robot.step");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/documents/document_job.hpp"
@@ -71,6 +72,11 @@ TEST(Links, InsertedComponentsStepAlongXByTheCameraDistance) {
   EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Insert plate");
   ASSERT_EQ(app.document->parts.size(), 2u);
   EXPECT_EQ(app.document->parts[1].link, (doc::Link{plate.string(), "plate"}));
+  // The new component comes selected and the assembly is computed again with it.
+  EXPECT_EQ(app.assembly->selected_component, components[3].id);
+  EXPECT_EQ(app.assembly->selected_path, (std::vector<doc::ComponentId>{components[3].id}));
+  EXPECT_TRUE(app.assembly->assembly_job.has_value());
+  wait_assembly_jobs(app);
 
   // The same file again: still one linked copy, one more component; a near camera steps by 3.
   app.assembly_viewport.camera.distance = 4;

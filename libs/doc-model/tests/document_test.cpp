@@ -84,6 +84,8 @@ TEST(DefaultFeatureName, SharedBaseStaysUnique) {
 
 TEST(FeatureIds, PrintAndFind) {
   EXPECT_EQ(feature_id_text(feature_id(12)), "F12");
+  EXPECT_EQ(feature_id_text(feature_id(0)), "F0");
+  EXPECT_EQ(feature_id_text(feature_id(4294967295u)), "F4294967295");
   Part p = test::three_feature_part();
   p.features.push_back(test::sketch_feature(2, "Duplicate"));
   ASSERT_NE(find_feature(p, feature_id(2)), nullptr);
