@@ -17,13 +17,13 @@
 namespace vx::control {
 namespace {
 
-// Tools that only read (and so may be repeated freely). screenshot and render_image write an image file
-// when given a path, so they are not among them.
-constexpr std::array<std::string_view, 23> kReadOnlyTools = {
+// Tools that leave the document as it was (and so may be repeated freely). screenshot and render_image
+// are among them: the image file they may write is no part of the document.
+constexpr std::array<std::string_view, 25> kReadOnlyTools = {
     "ping", "info", "list_features", "get_feature", "sketch_info", "geometry", "mass_properties",
-    "drawing_info", "get_drawing", "assembly_info", "get_part", "get_assembly_json", "get_ui_state",
-    "list_documents", "feature_types", "list_commands", "get_history", "form_info", "sketch3d_info",
-    "measure", "check_interference", "simulation_info", "simulation_results"};
+    "screenshot", "drawing_info", "get_drawing", "sketch3d_info", "form_info", "render_image",
+    "assembly_info", "check_interference", "get_assembly_json", "measure", "feature_types", "get_ui_state",
+    "list_documents", "list_commands", "get_history", "get_part", "simulation_info", "simulation_results"};
 
 constexpr std::array<std::string_view, 14> kDestructiveTools = {
     "close_document", "remove_feature", "remove_parameter", "remove_constraint", "delete_sketch_items",

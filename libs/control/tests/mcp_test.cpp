@@ -138,7 +138,9 @@ TEST(McpTools, TitlesAndHints) {
                                                 "form_info",
                                                 "get_part",
                                                 "get_feature",
+                                                "screenshot",
                                                 "sketch_info",
+                                                "render_image",
                                                 "get_drawing",
                                                 "get_history",
                                                 "drawing_info",
@@ -173,9 +175,9 @@ TEST(McpTools, TitlesAndHints) {
   }
   EXPECT_EQ(r, read_only.size());
   EXPECT_EQ(d, destructive.size());
-  // They write an image file when given a path.
-  EXPECT_FALSE(is_read_only_tool("screenshot"));
-  EXPECT_FALSE(is_read_only_tool("render_image"));
+  // The image file they may write is no change to the document.
+  EXPECT_TRUE(is_read_only_tool("screenshot"));
+  EXPECT_TRUE(is_read_only_tool("render_image"));
   EXPECT_EQ(record::to_compact(tool_annotations("undo")),
             R"({"destructiveHint":false,"idempotentHint":false,"openWorldHint":false,"readOnlyHint":false,)"
             R"("title":"Undo"})");
