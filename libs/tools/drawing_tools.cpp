@@ -561,6 +561,8 @@ ToolResult drawing_command_tool(app::AppState& app, const Json& args) {
   } else if (*command == "balloons") {
     const doc::Sheet* sheet = app::shown_sheet(app);
     if (!sheet || sheet->views.empty()) return Fail("aucune vue");
+    // The balloons sit on the view's projected edges, which must have come.
+    app::wait_for_drawing_projections(app);
     app::add_automatic_balloons(app, view_id_arg(args, "view").value_or(sheet->views.front().id));
   } else {
     return Fail("commande inconnue : " + *command +

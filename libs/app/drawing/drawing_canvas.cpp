@@ -705,9 +705,7 @@ std::optional<drawing_tool::BalloonTarget> pick_part_edge(const AppState& app, V
   // matched to, and a line matched to none is not picked.
   const auto occurrences = drawing_occurrences(*app.document, s.drawing->source);
   if (occurrences.empty()) return std::nullopt;
-  std::optional<std::uint64_t> only = occurrences.front().part;
-  for (const auto& o : occurrences)
-    if (only && o.part != *only) only.reset();
+  const std::optional<std::uint64_t> only = single_drawn_part(occurrences);
   const Vec2 q = sheet_to_view(under->map, p);
   std::optional<Vec2> best;
   std::uint64_t part = only.value_or(0);

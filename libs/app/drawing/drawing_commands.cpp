@@ -1,6 +1,9 @@
 #include "app/drawing/drawing_commands.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <compare>
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -10,6 +13,7 @@
 #include "app/documents/open_documents.hpp"
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/parts_list.hpp"
+#include "app/drawing/sheet_painters.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
@@ -189,20 +193,43 @@ void renumber_parts_list(AppState& app) {
   if (!sheet || sheet->tables.empty()) return;
   doc::Drawing copy = *shown_drawing(app);
   doc::Sheet& target = copy.sheets[app.drawing->active_sheet];
-  // Reading order: balloons from the top down, then left to right, each part once; the parts without a
-  // balloon follow in row order.
-  std::vector<const doc::annotation_kind::Balloon*> balloons;
-  for (const auto& a : target.annotations)
-    if (const auto* b = std::get_if<doc::annotation_kind::Balloon>(&a.kind)) balloons.push_back(b);
-  std::stable_sort(balloons.begin(), balloons.end(), [](const auto* a, const auto* b) {
-    if (a->at[1] != b->at[1]) return a->at[1] > b->at[1];
-    return a->at[0] < b->at[0];
+  const std::vector<PartsListRow> rows = parts_list_rows(app, copy.source, &target.tables.front());
+  // Reading order: the balloons where the sheet shows them, in bands 5 mm high from the top down, left to
+  // right within a band, each part once; the parts without a balloon follow in their current order.
+  struct Read {
+    std::int64_t band;
+    double x;
+    const std::string* part;
+  };
+  std::vector<Read> balloons;
+  for (const auto& a : target.annotations) {
+    const auto* b = std::get_if<doc::annotation_kind::Balloon>(&a.kind);
+    if (!b) continue;
+    Vec2 at = b->at;
+    if (a.view != 0) {
+      auto map = view_map(app, copy, target, a.view);
+      if (!map) continue;
+      at = view_to_sheet(*map, at);
+    }
+    const double band = -std::round(at[1] / 5.0);
+    constexpr double kTop = 9223372036854775807.0;  // 2^63, the first value past the integers
+    std::int64_t key = 0;
+    if (band >= kTop) key = std::numeric_limits<std::int64_t>::max();
+    else if (band <= -kTop) key = std::numeric_limits<std::int64_t>::min();
+    else if (!std::isnan(band)) key = static_cast<std::int64_t>(band);
+    balloons.push_back({key, at[0], &b->part});
+  }
+  std::stable_sort(balloons.begin(), balloons.end(), [](const Read& a, const Read& b) {
+    if (a.band != b.band) return a.band < b.band;
+    return std::strong_order(a.x, b.x) < 0;
   });
   std::vector<std::string> order;
-  for (const auto* b : balloons)
-    if (std::find(order.begin(), order.end(), b->part) == order.end()) order.push_back(b->part);
-  for (const auto& row : parts_list_rows(app, copy.source, nullptr))
-    if (std::find(order.begin(), order.end(), row.name) == order.end()) order.push_back(row.name);
+  const auto listed = [&](const std::string& name) { return std::ranges::find(order, name) != order.end(); };
+  for (const Read& b : balloons)
+    if (!listed(*b.part) && std::ranges::any_of(rows, [&](const PartsListRow& r) { return r.name == *b.part; }))
+      order.push_back(*b.part);
+  for (const auto& row : rows)
+    if (!listed(row.name)) order.push_back(row.name);
   std::vector<doc::ItemNumber> numbers;
   for (std::size_t i = 0; i < order.size(); ++i) numbers.push_back({order[i], static_cast<std::uint32_t>(i + 1)});
   target.tables.front().numbers = std::move(numbers);
@@ -212,40 +239,56 @@ void renumber_parts_list(AppState& app) {
 bool add_automatic_balloons(AppState& app, std::uint32_t view_id) {
   const doc::Sheet* sheet = shown_sheet(app);
   if (!sheet) return false;
-  const doc::DrawingView* view = doc::find_view(*sheet, view_id);
-  if (!view) return false;
-  doc::Drawing copy = *shown_drawing(app);
-  doc::Sheet& target = copy.sheets[app.drawing->active_sheet];
-  std::vector<std::string> missing;
-  for (const auto& row : parts_list_rows(app, copy.source, nullptr)) {
-    const bool has = std::any_of(target.annotations.begin(), target.annotations.end(), [&](const doc::Annotation& a) {
+  const doc::Drawing& drawing = *shown_drawing(app);
+  auto map = view_map(app, drawing, *sheet, view_id);
+  const ViewProjection* projection = projection_of(app, *sheet, drawing, view_id);
+  if (!map || !projection) return false;
+  const std::vector<Occurrence> occurrences = drawing_occurrences(*app.document, drawing.source);
+  const std::optional<std::uint64_t> only = single_drawn_part(occurrences);
+  const std::vector<PartsListRow> rows =
+      parts_list_rows(app, drawing.source, sheet->tables.empty() ? nullptr : &sheet->tables.front());
+  // Each part without a balloon anywhere on the sheet gets one on its longest visible line in the view
+  // (the later of two as long), 15 mm further out than the line's middle from the view's centre.
+  std::vector<doc::Annotation> made;
+  for (const PartsListRow& row : rows) {
+    const bool has = std::ranges::any_of(sheet->annotations, [&](const doc::Annotation& a) {
       const auto* b = std::get_if<doc::annotation_kind::Balloon>(&a.kind);
       return b && b->part == row.name;
     });
-    if (!has) missing.push_back(row.name);
+    if (has) continue;
+    const ProjectedLine* longest = nullptr;
+    double longest_length = 0.0;
+    for (std::size_t i = 0; i < projection->lines.size(); ++i) {
+      const ProjectedLine& line = projection->lines[i];
+      if (!line.visible || line.points.empty()) continue;
+      if (i < projection->line_references.size() && projection->line_references[i].shape == LineShape::Unmatched)
+        continue;
+      if ((only ? only : line.part) != row.part) continue;
+      double length = 0.0;
+      for (std::size_t k = 1; k < line.points.size(); ++k)
+        length += std::hypot(line.points[k][0] - line.points[k - 1][0], line.points[k][1] - line.points[k - 1][1]);
+      if (!longest || length >= longest_length) longest = &line, longest_length = length;
+    }
+    if (!longest) continue;
+    const auto& points = longest->points;
+    const Vec2 anchor = points.size() == 2 ? Vec2{(points[0][0] + points[1][0]) / 2, (points[0][1] + points[1][1]) / 2}
+                                           : points[points.size() / 2];
+    const Vec2 on_sheet = view_to_sheet(*map, anchor);
+    const Vec2 d{on_sheet[0] - map->at[0], on_sheet[1] - map->at[1]};
+    const double l = std::hypot(d[0], d[1]);
+    const Vec2 placed = l < 1e-9 ? Vec2{on_sheet[0] + 10.606601717798213, on_sheet[1] + 10.606601717798213}
+                                 : Vec2{on_sheet[0] + 15.0 * d[0] / l, on_sheet[1] + 15.0 * d[1] / l};
+    made.push_back({0, view_id, doc::annotation_kind::Balloon{anchor, sheet_to_view(*map, placed), row.name}});
   }
-  if (missing.empty()) {
+  if (made.empty()) {
     set_status(app.status,
                i18n::ui("Toutes les pieces de la vue ont deja une bulle", "Every part of the view already has a balloon"),
                StatusKind::Info);
     return false;
   }
-  // In view coordinates: the view's anchor, the balloon up and to the right of it.
-  Vec2 anchor{};
-  if (app.drawing->model_centre) {
-    auto request = io::view_projection_setup(*sheet, view_id, copy.standard == doc::DrawingStandard::Asme);
-    if (request) {
-      const auto& c = *app.drawing->model_centre;
-      const auto& f = request->frame.frame;
-      anchor = {c[0] * f.x[0] + c[1] * f.x[1] + c[2] * f.x[2], c[0] * f.y[0] + c[1] * f.y[1] + c[2] * f.y[2]};
-    }
-  }
-  const double scale = std::max(doc::effective_view_scale(*sheet, view_id), 1e-9);
-  for (std::size_t i = 0; i < missing.size(); ++i) {
-    const double step = (20.0 + 10.0 * static_cast<double>(i)) / scale;
-    doc::annotation_kind::Balloon balloon{anchor, {anchor[0] + step, anchor[1] + step}, missing[i]};
-    doc::add_sheet_annotation(target, view_id, balloon);
-  }
+  doc::Drawing copy = drawing;
+  for (doc::Annotation& balloon : made)
+    doc::add_sheet_annotation(copy.sheets[app.drawing->active_sheet], view_id, std::move(balloon.kind));
   return commit_drawing_change(app, std::move(copy), label("Bulles automatiques", "Automatic balloons"), false);
 }
 

@@ -36,6 +36,13 @@ std::vector<Occurrence> drawing_occurrences(const doc::Document& document, const
   return out;
 }
 
+std::optional<std::uint64_t> single_drawn_part(const std::vector<Occurrence>& occurrences) {
+  if (occurrences.empty()) return std::nullopt;
+  for (const Occurrence& o : occurrences)
+    if (o.part != occurrences.front().part) return std::nullopt;
+  return occurrences.front().part;
+}
+
 std::vector<PartsListRow> parts_list_rows(const AppState& app, const doc::DrawingSource& source,
                                           const doc::PartsList* list) {
   const doc::Document& document = *app.document;

@@ -181,6 +181,8 @@ Vec2 shift_by_breaks(const ViewClip& clip, Vec2 p) {
 
 Vec2 place(const ViewMap& map, Vec2 p) { return add(mul(sub(p, map.anchor), map.scale), map.at); }
 
+}  // namespace
+
 const ViewProjection* projection_of(const AppState& app, const doc::Sheet& sheet, const doc::Drawing& drawing,
                                     std::uint32_t view) {
   auto request = io::view_projection_setup(sheet, view, third_angle(drawing));
@@ -188,6 +190,8 @@ const ViewProjection* projection_of(const AppState& app, const doc::Sheet& sheet
   auto found = app.drawing->projections.find(projection_slot(io::projection_setup_key(*request)));
   return found == app.drawing->projections.end() ? nullptr : found->second.get();
 }
+
+namespace {
 
 // Selected in the accent, else hovered in the hover colour; the export paints neither.
 Ink element_ink(const AppState& app, const PaintTarget& target, SheetElementKind kind, std::uint32_t id, bool selected) {

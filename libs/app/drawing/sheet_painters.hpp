@@ -43,6 +43,9 @@ class ViewMaps {
   const doc::Sheet& sheet_;
   std::deque<std::pair<std::uint32_t, std::optional<ViewMap>>> seen_;  // stays put as it grows
 };
+// The view's projection as the last result gave it; none before it came.
+const ViewProjection* projection_of(const AppState& app, const doc::Sheet& sheet, const doc::Drawing& drawing,
+                                    std::uint32_t view);
 // A point inside a removed band lands on the band's start.
 Vec2 view_to_sheet(const ViewMap& map, Vec2 p);
 Vec2 sheet_to_view(const ViewMap& map, Vec2 q);

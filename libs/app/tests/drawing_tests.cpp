@@ -133,13 +133,34 @@ TEST(DrawingCommands, SheetsPartsListAndSteps) {
   EXPECT_EQ(app.document->drawings[0].sheets.size(), 1u);
   EXPECT_EQ(app.drawing->active_sheet, 0u);
 
-  // Balloons for every part, then none more; renumbering follows the balloons from the top down.
+  // Balloons for every part, each on its own line of the front view, then none more; renumbering follows
+  // the balloons from the top down: the plate above the view, the screw beside it, the bracket below.
+  EXPECT_FALSE(add_automatic_balloons(app, 1)) << "no projection yet";
+  {
+    ViewProjection front;
+    front.lines = {{{{-20, -10}, {20, -10}}, true, 0, 0}, {{{-20, 10}, {20, 10}}, true, 0, 1},
+                   {{{20, -10}, {20, 10}}, true, 0, 2}};
+    front.min = {-20, -10};
+    front.max = {20, 10};
+    app.drawing->model_centre.reset();
+    auto setup = io::view_projection_setup(app.document->drawings[0].sheets[0], 1, false);
+    ASSERT_TRUE(setup);
+    app.drawing->projections[projection_slot(io::projection_setup_key(*setup))] =
+        std::make_shared<const ViewProjection>(std::move(front));
+  }
   EXPECT_TRUE(add_automatic_balloons(app, 1));
+  EXPECT_EQ(app.document->drawings[0].sheets[0].annotations.size(), 3u);
+  const std::size_t balloons_made = app.journal->done.size();
   EXPECT_FALSE(add_automatic_balloons(app, 1));
+  EXPECT_EQ(app.journal->done.size(), balloons_made);
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Info);
   renumber_parts_list(app);
   const auto& numbers = app.document->drawings[0].sheets[0].tables[0].numbers;
   ASSERT_EQ(numbers.size(), 3u);
-  EXPECT_EQ(numbers[0].part, "screw");  // the last balloon placed stands highest
+  EXPECT_EQ(numbers[0].part, "plate");
+  EXPECT_EQ(numbers[1].part, "screw");
+  EXPECT_EQ(numbers[2].part, "bracket");
 
   delete_drawing(app, 0);
   EXPECT_TRUE(app.document->drawings.empty());
@@ -205,6 +226,79 @@ struct OneView {
 void expect_near(Vec2 a, Vec2 b, const char* what) {
   EXPECT_NEAR(a[0], b[0], 1e-9) << what;
   EXPECT_NEAR(a[1], b[1], 1e-9) << what;
+}
+
+// The front view at (200, 150), scale 1, centred on the view's origin: a bottom and a top edge 30 long
+// (the later one wins), a shorter side and a longer hidden line.
+TEST(DrawingBalloons, AutomaticOnesSitOutsideTheLongestVisibleEdge) {
+  struct Case {
+    const char* what;
+    std::vector<ProjectedLine> lines;
+    Vec2 target;
+    Vec2 at;  // view coordinates
+  };
+  const Case cases[] = {
+      {"the later of the two longest visible edges",
+       {{{{-15, -10}, {15, -10}}, true, 0, std::nullopt},
+        {{{15, -10}, {15, 10}}, true, 0, std::nullopt},
+        {{{15, 10}, {-15, 10}}, true, 0, std::nullopt},
+        {{{-50, 0}, {50, 0}}, false, 0, std::nullopt}},
+       {0, 10},
+       {0, 25}},
+      {"a polyline's middle point",
+       {{{{-15, -10}, {-15, 10}, {15, 10}}, true, 0, std::nullopt}},
+       {-15, 10},
+       {-15 - 15 * 15 / std::sqrt(325.0), 10 + 15 * 10 / std::sqrt(325.0)}},
+      {"an edge whose middle is the view's centre",
+       {{{{-5, 0}, {5, 0}}, true, 0, std::nullopt}},
+       {0, 0},
+       {10.606601717798213, 10.606601717798213}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewProjection projection;
+    projection.lines = c.lines;
+    projection.min = {-15, -10};
+    projection.max = {15, 10};
+    OneView one(1.0, {}, projection);
+    ASSERT_TRUE(add_automatic_balloons(one.app, one.id));
+    const auto& annotations = one.app.document->drawings[0].sheets[0].annotations;
+    ASSERT_EQ(annotations.size(), 1u);
+    EXPECT_EQ(annotations[0].view, one.id);
+    const auto& balloon = std::get<doc::annotation_kind::Balloon>(annotations[0].kind);
+    expect_near(balloon.target, c.target, "target");
+    expect_near(balloon.at, c.at, "at");
+    EXPECT_EQ(balloon.part, one.app.document->parts[0].name);
+  }
+}
+
+// Balloons placed on the sheet itself, read in bands 5 mm high from the top: 102.4 and 97.6 share a band
+// (by x), 102.6 and 97.4 do not; a balloon of a part no longer drawn counts for nothing.
+TEST(DrawingBalloons, RenumberingReadsBandsFromTheTop) {
+  struct Case {
+    double bracket_y, plate_y;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {{102.4, 97.6, {"plate", "bracket", "screw"}}, {102.6, 97.4, {"bracket", "plate", "screw"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bracket_y);
+    AppState app = assembly_state();
+    app.edit_mode = EditMode::Assembly;
+    new_drawing(app);
+    doc::Drawing copy = app.document->drawings[0];
+    doc::Sheet& sheet = copy.sheets[0];
+    namespace ak = doc::annotation_kind;
+    sheet.annotations = {{1, 0, ak::Balloon{{0, 0}, {150, 200}, "gone"}},
+                         {2, 0, ak::Balloon{{0, 0}, {100, c.bracket_y}, "bracket"}},
+                         {3, 0, ak::Balloon{{0, 0}, {50, c.plate_y}, "plate"}}};
+    ASSERT_TRUE(commit_drawing_change(app, std::move(copy), "set-up", false));
+    const std::size_t steps = app.journal->done.size();
+    renumber_parts_list(app);
+    EXPECT_EQ(app.journal->done.size(), steps + 2) << "the parts list, then the numbers";
+    std::vector<std::string> order;
+    for (const doc::ItemNumber& n : app.document->drawings[0].sheets[0].tables[0].numbers) order.push_back(n.part);
+    EXPECT_EQ(order, c.order);
+  }
 }
 
 TEST(DrawingPainters, BreakBandsMoveAndCutTheView) {
