@@ -39,9 +39,4 @@ double through_length(const BodyData& body) {
   return 2.0 * distance(box.min, box.max) + 10.0;
 }
 
-std::optional<SharedBody> outcome_to_option(Outcome<SharedBody> outcome) {
-  if (!outcome) return std::nullopt;
-  return std::move(*outcome);
-}
-
 }  // namespace vx::features

@@ -12,6 +12,7 @@
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/dialogs/profile_picking.hpp"
 #include "app/edit/edits.hpp"
+#include "app/edit/loft_pick.hpp"
 #include "app/selection/selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "app/state/app_state.hpp"
@@ -379,6 +380,9 @@ std::vector<std::size_t> edge_chain(const features::BodyTopology& topology, std:
   if (edge >= topology.edges.size()) return {};
   std::vector<std::size_t> chain{edge};
   const auto in_chain = [&](std::size_t i) { return std::ranges::find(chain, i) != chain.end(); };
+  std::vector<std::vector<features::Point3>> segments;
+  segments.reserve(topology.edges.size());
+  for (const features::TopologyEdge& e : topology.edges) segments.push_back(e.points.to_vector());
   for (std::size_t k = 0; k < chain.size(); ++k) {
     const features::TopologyEdge& member = topology.edges[chain[k]];
     if (member.points.empty()) continue;
@@ -395,9 +399,10 @@ std::vector<std::size_t> edge_chain(const features::BodyTopology& topology, std:
       if (boundary) {
         for (const std::size_t i : meeting)
           if (!topology.edges[i].face_b) next.push_back(i);
-      } else if (const auto out = leaving(member, end)) {
-        for (const std::size_t i : meeting)
-          if (const auto in = leaving(topology.edges[i], end); in && features::dot(*out, *in) < -0.98) next.push_back(i);
+      } else {
+        std::vector<std::uint64_t> candidates(meeting.begin(), meeting.end());
+        for (const std::uint64_t i : tangent_continuations(std::move(candidates), segments, leaving(member, end), end))
+          next.push_back(static_cast<std::size_t>(i));
       }
       if (next.size() == 1 && !in_chain(next.front())) chain.push_back(next.front());
     }

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "features/curve_selection.hpp"
 #include "features/links/plane_helpers.hpp"
 #include "features/links/projection.hpp"
 #include "features/made/mappings.hpp"
@@ -234,13 +235,10 @@ Outcome<TopologyEdge> link_source_edge(const doc::LinkSource& source, const Refe
     auto placed = sketch_placement(*c.part, c.sketch_placements ? *c.sketch_placements : none, k->sketch);
     if (!placed) return std::unexpected(std::move(placed.error()));
     const std::vector<PlacedCurve> curves = placed_sketch_curves(*placed->sketch, placed->frame);
-    const PlacedCurve* match = nullptr;
-    for (const PlacedCurve& pc : curves) {
-      if (pc.name != k->curve) continue;
-      if (match) return curve_not_found(k->curve, k->sketch);  // several curves bear the name
-      match = &pc;
-    }
-    if (!match) return curve_not_found(k->curve, k->sketch);
+    // Exactly one curve may bear the name: texts and elliptical arcs give several curves one name.
+    const auto found = find_named_curve(curves, k->curve, 0);
+    if (!found || find_named_curve(curves, k->curve, found->second)) return curve_not_found(k->curve, k->sketch);
+    const PlacedCurve* match = found->first;
     TopologyEdge e;
     e.points = match->points;
     e.length = match->length;

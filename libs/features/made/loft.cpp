@@ -275,7 +275,7 @@ Outcome<SharedBody> close_loft(doc::FeatureId id, const kernel::adapter::ShapeWi
   auto edges = kernel::adapter::read_shape_edges(open.shape);
   if (!edges) return failure(edges.error());
   const std::vector<TopologyEdge>& t_edges = *edges;
-  const auto loops = chain_free_edges(t_edges, free_edges(t_edges, 0, t_edges.size()));
+  const auto loops = edge_chains(t_edges, free_edges(t_edges, 0, t_edges.size()));
   if (loops.size() != 2) return failure(solid_loft_text());
   std::vector<Point3> loop_centres;
   for (const auto& loop : loops) {

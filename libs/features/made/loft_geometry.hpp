@@ -71,9 +71,5 @@ std::vector<std::size_t> free_edges(const std::vector<TopologyEdge>& edges, std:
 // The listed edges grouped into chains that meet end to end, in the order of their first members.
 std::vector<std::vector<std::size_t>> edge_chains(const std::vector<TopologyEdge>& edges,
                                                   const std::vector<std::size_t>& listed);
-inline std::vector<std::vector<std::size_t>> chain_free_edges(const std::vector<TopologyEdge>& edges,
-                                                              const std::vector<std::size_t>& listed) {
-  return edge_chains(edges, listed);
-}
 
 }  // namespace vx::features

@@ -1,4 +1,5 @@
 // The 3D sketch of a feature solved on the part as the features before it left it.
+#include "features/body_helpers.hpp"
 #include "features/feature_context.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/sketch3d/part_link_model.hpp"
@@ -16,9 +17,7 @@ Outcome<SharedSketch3d> solve_sketch3d(const doc::Sketch3dFeature& r, const Feat
   const auto anchor_polyline = [&](const doc::Point3d& p) -> std::optional<std::vector<Point3>> {
     const auto* on_edge = std::get_if<doc::point_ref::OnEdge>(&*p.anchor);
     if (!on_edge) return std::nullopt;
-    auto line = edge_polyline(references, on_edge->edge);
-    if (!line) return std::nullopt;
-    return std::move(*line);
+    return outcome_to_option(edge_polyline(references, on_edge->edge));
   };
   const auto links = [&](const doc::Sketch3dFeature& sketch, const doc::LinkOp3d& op) {
     return evaluate_link(sketch, op, model);
