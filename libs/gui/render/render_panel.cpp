@@ -99,9 +99,10 @@ void header_row(Ui& ui, const doc::Appearance& copy, std::string_view title, boo
   (void)appearance_swatch(row, copy, 34.0f, false);
   Ui text = row.child(pennox::Layout::column());
   widgets::register_widget(text, "label", title, text.label(title, text.style().font("Body"), pal().text()));
-  const std::string sub = with_name ? fmt::format("{} \u00b7 {}", app::finish_name(copy.finish), copy.name)
+  const std::string sub = with_name ? fmt::format("{} \u00b7 {}", copy.name, app::finish_name(copy.finish))
                                     : std::string(app::finish_name(copy.finish));
-  text.label(sub, widgets::font(text, theme::PROPORTIONAL, 11.0f), pal().text_secondary());
+  widgets::register_widget(text, "label", sub,
+                           text.label(sub, widgets::font(text, theme::PROPORTIONAL, 11.0f), pal().text_secondary()));
   row.take(text);
   ui.take(row);
 }

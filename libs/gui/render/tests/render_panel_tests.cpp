@@ -179,6 +179,8 @@ TEST_F(Panel, FacesWithoutAPickAskForOne) {
   frames(2);
   EXPECT_TRUE(h.widget("button", "Library..."));
   EXPECT_FALSE(h.widget("button", "Inherited"));
+  // Under the picked face's name, the appearance it inherits and then its finish.
+  EXPECT_TRUE(h.widget("label", "Cast iron \u00b7 Metal"));
 }
 
 TEST_F(Panel, ABrightnessDragIsOneUndoStep) {
