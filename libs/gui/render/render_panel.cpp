@@ -18,6 +18,7 @@
 #include "doc-model/tables/appearance_presets.hpp"
 #include "gui/interaction/render_file_row.hpp"
 #include "gui/kit/choice_drop_down.hpp"
+#include "gui/kit/tooltip.hpp"
 #include "gui/render/render_view.hpp"
 #include "render-gl/mesh_renderer.hpp"
 #include "render-gl/realistic/realistic_frame.hpp"
@@ -415,7 +416,9 @@ void show_material_library(AppState& app, Ui& ui, const doc::Appearance& current
       }
       doc::Appearance a{preset.name, static_cast<doc::Finish>(preset.finish), preset.color, preset.roughness,
                         preset.emission, std::nullopt};
-      if (appearance_swatch(row, a, 38.0f, preset.name == current.name).clicked) chosen = a;
+      const pennox::Response swatch = appearance_swatch(row, a, 38.0f, preset.name == current.name);
+      kit::tooltip(row, swatch, preset.name);
+      if (swatch.clicked) chosen = a;
       used += 42.0f;
     }
     ui.take(row);
@@ -479,8 +482,9 @@ void show_material_library(AppState& app, Ui& ui, const doc::Appearance& current
       const materials::LibraryEntry& e = entries[i];
       const std::string text = e.material.textured ? e.name : fmt::format("{} \u00b7 {}", e.name, i18n::ui("uni", "plain"));
       // Two entries of one name (two documents) stay two rows.
-      if (selectable_at(ui, r, text, false, pennox::hash_id(ui.id(), static_cast<std::uint64_t>(i))).clicked)
-        chosen = materials::appearance_from_library(e);
+      const pennox::Response picked = selectable_at(ui, r, text, false, pennox::hash_id(ui.id(), static_cast<std::uint64_t>(i)));
+      kit::tooltip(ui, picked, e.path);
+      if (picked.clicked) chosen = materials::appearance_from_library(e);
     }
   }
 }

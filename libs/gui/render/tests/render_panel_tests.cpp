@@ -294,6 +294,10 @@ TEST_F(Library, ASearchOpensTheMatchingCategoryAndEachPickIsAStep) {
   frames(3);
   EXPECT_TRUE(h.widget("section", "Wood (1)"));
   EXPECT_FALSE(h.widget("section", "Metal (1)"));
+  // A row tells the document it comes from under the pointer.
+  h.move(centre("selectable", "Dark oak \u00b7 plain"));
+  frames(2);
+  EXPECT_TRUE(h.widget("tooltip", "Wood/Dark oak.mtlx"));
   click("selectable", "Dark oak \u00b7 plain");
   ASSERT_TRUE(app.document->parts[0].appearance);
   EXPECT_EQ(app.document->parts[0].appearance->name, "Dark oak");
@@ -307,6 +311,9 @@ TEST_F(Library, ASearchOpensTheMatchingCategoryAndEachPickIsAStep) {
     if (w.role == "swatch" && w.rect.x0 >= 70.0f && w.rect.y0 > 130.0f && w.rect.y1 < library_top) preset = &w;
   ASSERT_TRUE(preset);
   const std::string name = preset->label;
+  h.move(centre("swatch", name));
+  frames(2);
+  EXPECT_TRUE(h.widget("tooltip", name)) << "a preset's swatch is named under the pointer";
   click("swatch", name);
   EXPECT_EQ(app.document->parts[0].appearance->name, name);
   EXPECT_EQ(app.journal->done.size(), 2u);
