@@ -638,6 +638,12 @@ void assembly_view(app::AppState& app, Ui& view) {
   if (s.component_move) move_component_window(app, view, room);
 }
 
+void show_assembly_hint(const app::AppState& app, Ui& ui) {
+  const auto [text, kind] = app::assembly_hint(app);
+  widgets::register_widget(ui, "assembly-hint", text,
+                           widgets::show_callout(ui, static_cast<widgets::StatusKind>(kind), text));
+}
+
 void assembly_panel(app::AppState& app, Ui& pane) {
   app::AssemblyState& s = *app.assembly;
   const theme::Palette& p = theme::active_palette();
@@ -651,6 +657,8 @@ void assembly_panel(app::AppState& app, Ui& pane) {
   const doc::Assembly& a = d.assemblies[app.active_assembly];
   const pennox::FontId font = widgets::font(pane, theme::PROPORTIONAL, 12.0f);
   const pennox::FontId small = widgets::font(pane, theme::PROPORTIONAL, 11.0f);
+  show_assembly_hint(app, pane);
+  pane.add_space(6.0f);
 
   // The tree: its clicks are applied once its last row is drawn; the rename key's request first puts
   // its row in the name's field.

@@ -17,6 +17,9 @@ void mate_kind_picker(app::AppState& app, pennox::Ui& ui, pennox::Rect room);
 // The Move tool's window at the view's corner: the six values applied as they are typed, Reset, the check
 // mark keeping the moves and the cross taking them all back.
 void move_component_window(app::AppState& app, pennox::Ui& ui, pennox::Rect room);
+// What the workspace asks for next, over the component tree: the joint picks in joints mode, else the
+// last solve's summary.
+void show_assembly_hint(const app::AppState& app, pennox::Ui& ui);
 // The component tree with its eyes, the selected component's actions, the insert row, the mates with
 // their drive buttons.
 void assembly_panel(app::AppState& app, pennox::Ui& pane);

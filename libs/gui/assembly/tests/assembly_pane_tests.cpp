@@ -122,6 +122,31 @@ TEST(AssemblyPaneHarness, ComponentRowsAndTheEmptyMateList) {
   EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Remove component");
 }
 
+// Over the tree, the hint follows the joint picks in joints mode, and otherwise shows the last solve.
+TEST(AssemblyPaneHarness, TheHintFollowsTheJointPicks) {
+  i18n::LanguageScope english(true);
+  Pane pane(two_copies(plate(), {60, 0, 0}));
+  const auto hint = [&] {
+    pane.draw();
+    for (const pennox::WidgetInfo& w : pane.h.ctx().widgets())
+      if (w.role == "assembly-hint") return w.label;
+    return std::string("(none)");
+  };
+  pane.app.assembly->last_solve.reset();
+  EXPECT_EQ(hint(), "No assembly");
+  pane.app.assembly->mating = true;
+  EXPECT_EQ(hint(), "Joints: click an element (face, edge, vertex, construction element) of a component - Esc to leave");
+  pane.app.assembly->mate_picks.push_back({});
+  EXPECT_EQ(hint(), "Click an element of another component (one element per component)");
+  pane.app.assembly->mate_picks.push_back({});
+  EXPECT_EQ(hint(), "Pick the joint type in the view (or Type button) ; Esc clears the picks");
+  pane.app.assembly->mating = false;
+  pane.app.assembly->mate_picks.clear();
+  app::solve_active_assembly(pane.app, doc::Assembly(pane.assembly()), "solve", false);
+  ASSERT_TRUE(pane.app.assembly->last_solve);
+  EXPECT_EQ(hint(), app::solve_status_text(*pane.app.assembly->last_solve).first);
+}
+
 // A sub-assembly's row opens onto its components; its eye hides it with everything below it, in the
 // rows and in the scene, and a click on a nested row selects that component's path.
 TEST(AssemblyPaneHarness, NestedRowsAndTheirEyes) {
