@@ -158,9 +158,9 @@ std::optional<SessionStore> restore_session(AppState& app, const std::filesystem
       const auto& features = d.parts[d.active].features;
       if (v.marker && *v.marker < features.size()) app.rollback_marker = {true, *v.marker};
       if (v.display)
-        if (auto mode = display_mode_of_name(*v.display)) app.viewport.display_mode = *mode;
+        if (auto mode = parse_display_mode(*v.display)) app.viewport.display_mode = *mode;
       if (v.assembly_display)
-        if (auto mode = display_mode_of_name(*v.assembly_display)) app.assembly_viewport.display_mode = *mode;
+        if (auto mode = parse_display_mode(*v.assembly_display)) app.assembly_viewport.display_mode = *mode;
       if (v.selected)
         for (const auto& f : features)
           if (f.id == *v.selected) app.selected_feature = f.id;

@@ -87,7 +87,7 @@ TEST(SessionFile, ReadingDefaultsAndBothForms) {
   EXPECT_TRUE(lean->documents[0].tabs.empty());
   EXPECT_EQ(lean->current, kNoCurrentDocument);
   EXPECT_EQ(lean->view.display, "Sketchy");
-  EXPECT_EQ(display_mode_of_name("Sketchy"), std::nullopt);
+  EXPECT_EQ(parse_display_mode("Sketchy"), std::nullopt);
 
   // Records as arrays of their values in key order, trailing ones left out.
   auto arrays = parse_session(R"(["Vextrel 1.0.0", true, [[8, "/a.vxtl", true, [{"Assembly":2}], {"Assembly":2}]], 0,

@@ -195,9 +195,9 @@ TEST(DisplayMode, NamesAreTheTextForms) {
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(display_mode_name(modes[i]), names[i]);
     EXPECT_EQ(record::text_form(modes[i]), names[i]);
-    EXPECT_EQ(display_mode_of_name(names[i]), modes[i]);
+    EXPECT_EQ(parse_display_mode(names[i]), modes[i]);
   }
-  EXPECT_EQ(display_mode_of_name("shaded"), std::nullopt);
+  EXPECT_EQ(parse_display_mode("shaded"), std::nullopt);
   EXPECT_EQ(display_mode_name(static_cast<DisplayMode>(9)), "Shaded");
 }
 

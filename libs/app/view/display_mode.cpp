@@ -8,7 +8,7 @@ std::string_view display_mode_name(render::DisplayMode mode) {
   return i < entries.size() ? entries[i].name : entries[0].name;
 }
 
-std::optional<render::DisplayMode> display_mode_of_name(std::string_view name) {
+std::optional<render::DisplayMode> parse_display_mode(std::string_view name) {
   for (const auto& entry : record::UnitEnumOf<render::DisplayMode>::desc.entries) {
     if (entry.name == name) return entry.value;
   }

@@ -11,7 +11,7 @@ namespace vx::app {
 // "Shaded", "ShadedEdges", "Wireframe", "HiddenLine" or "Realistic".
 std::string_view display_mode_name(render::DisplayMode mode);
 // The mode of one of those names; none for another text.
-std::optional<render::DisplayMode> display_mode_of_name(std::string_view name);
+std::optional<render::DisplayMode> parse_display_mode(std::string_view name);
 
 }  // namespace vx::app
 

@@ -44,6 +44,13 @@ std::string shortest(double v) {
   return std::string(buf, r.ptr);
 }
 
+// A view drawn from one of the marked views and not marked itself.
+bool is_dependent_view(const std::vector<std::uint32_t>& marked, const DrawingView& view) {
+  const auto parent = parent_of(view.kind);
+  if (!parent || std::find(marked.begin(), marked.end(), *parent) == marked.end()) return false;
+  return std::find(marked.begin(), marked.end(), view.id) == marked.end();
+}
+
 }  // namespace
 
 Vec2 sheet_size(const Sheet& sheet) {
@@ -145,11 +152,8 @@ void delete_drawing_view(Sheet& sheet, std::uint32_t id) {
   const auto in = [&](std::uint32_t v) { return std::find(gone.begin(), gone.end(), v) != gone.end(); };
   for (;;) {
     std::vector<std::uint32_t> more;
-    for (const auto& v : sheet.views) {
-      const auto parent = parent_of(v.kind);
-      if (parent && in(*parent) && !in(v.id) && std::find(more.begin(), more.end(), v.id) == more.end())
-        more.push_back(v.id);
-    }
+    for (const auto& v : sheet.views)
+      if (is_dependent_view(gone, v) && std::find(more.begin(), more.end(), v.id) == more.end()) more.push_back(v.id);
     if (more.empty()) break;
     gone.insert(gone.end(), more.begin(), more.end());
   }

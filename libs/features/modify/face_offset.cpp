@@ -135,7 +135,7 @@ Outcome<ShapeWithOrigins> make_prism_tool(Point3 point, Point3 direction, double
   return std::move(*prism);
 }
 
-bool point_in_face(const BodyTopology& topology, std::size_t face, Point3 point) {
+bool point_in_face_region(const BodyTopology& topology, std::size_t face, Point3 point) {
   if (face >= topology.faces.size()) return false;
   const TopologyFace& f = topology.faces[face];
   std::vector<const TopologyEdge*> boundary;
@@ -232,9 +232,9 @@ FaceOffset offset_face(doc::FeatureId id, const SharedBody& body, std::size_t a,
       const Point3 t = normalize_or_zero(edge.points[std::min(k + 1, last)] - edge.points[k == 0 ? 0 : k - 1]);
       const Point3 b = normalize_or_zero(cross(t, normal_at(s, m)));
       Point3 x = m + b * h0;
-      if (!point_in_face(topology, a, x)) {
+      if (!point_in_face_region(topology, a, x)) {
         x = m - b * h0;
-        if (!point_in_face(topology, a, x)) return face_offset::NotPossible{};
+        if (!point_in_face_region(topology, a, x)) return face_offset::NotPossible{};
       }
       const double e = signed_distance(*js, x);
       if (std::abs(e) < 0.02 * h0) return face_offset::NotPossible{};

@@ -37,6 +37,6 @@ Outcome<ShapeWithOrigins> make_prism_tool(Point3 point, Point3 direction, double
 
 // Whether the point lies in the region the face's boundary polylines enclose: between the extreme
 // boundary projections on the axis for an axial face, by the even-odd rule in the face's plane otherwise.
-bool point_in_face(const BodyTopology& topology, std::size_t face, Point3 point);
+bool point_in_face_region(const BodyTopology& topology, std::size_t face, Point3 point);
 
 }  // namespace vx::features

@@ -264,15 +264,15 @@ TEST(PointInFace, PlanarRegionsAndAxialBands) {
   const PartEvaluation e = evaluate_ok(drilled_plate());
   const BodyTopology& t = e.model->topology;
   const std::size_t top_face = *plane_face(t, {0, 0, 1}, 10);
-  EXPECT_TRUE(point_in_face(t, top_face, {5, 5, 10}));
-  EXPECT_FALSE(point_in_face(t, top_face, {20, 15, 10}));  // in the hole
-  EXPECT_FALSE(point_in_face(t, top_face, {50, 15, 10}));
+  EXPECT_TRUE(point_in_face_region(t, top_face, {5, 5, 10}));
+  EXPECT_FALSE(point_in_face_region(t, top_face, {20, 15, 10}));  // in the hole
+  EXPECT_FALSE(point_in_face_region(t, top_face, {50, 15, 10}));
   std::size_t bore = 0;
   for (std::size_t i = 0; i < t.faces.size(); ++i) {
     if (t.faces[i].kind == 1) bore = i;
   }
-  EXPECT_TRUE(point_in_face(t, bore, {25, 15, 5}));
-  EXPECT_FALSE(point_in_face(t, bore, {25, 15, 11}));
+  EXPECT_TRUE(point_in_face_region(t, bore, {25, 15, 5}));
+  EXPECT_FALSE(point_in_face_region(t, bore, {25, 15, 11}));
 }
 
 }  // namespace

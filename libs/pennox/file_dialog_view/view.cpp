@@ -132,6 +132,18 @@ Response tool_button(Ui& ui, std::string_view icon, std::string_view label, bool
   return r;
 }
 
+// An icon that shows a state (selected while on), with its name as hover text.
+Response switch_button(Ui& ui, std::string_view icon, std::string_view label, bool on) {
+  const Response r = widgets::icon_button(ui, icon, on);
+  widgets::register_widget(ui, "button", label, r, on);
+  if (r.hovered) {
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(label.data(), label.data() + label.size());
+    ImGui::EndTooltip();
+  }
+  return r;
+}
+
 // The pinned place whose menu is open.
 Place& pinned_menu_target() {
   static Place target = computer_place();
@@ -476,13 +488,6 @@ void command_bar(FileDialog& d, Ui& body, float width) {
     begin_rename(d);
   if (tool_button(row, "trash-2", ui("Supprimer (Suppr)", "Delete (Del)"), !at_computer && !d.selection.empty()).clicked)
     ask_delete(d);
-  const bool pinned = place_in_list(d.place, d.store.pinned);
-  if (tool_button(row, "pin",
-                  pinned ? ui("Retirer de l'accès rapide", "Unpin from Quick access")
-                         : ui("Épingler ce dossier à l'accès rapide", "Pin this folder to Quick access"),
-                  !at_computer)
-          .clicked)
-    toggle_pin(d, d.place);
   widgets::vertical_separator(row);
   struct ViewChoice {
     ViewMode mode;
@@ -493,35 +498,43 @@ void command_bar(FileDialog& d, Ui& body, float width) {
                               {ViewMode::Icons, "layout-grid", ui("Icônes", "Icons")},
                               {ViewMode::LargeIcons, "grid-2x2", ui("Grandes icônes", "Large icons")}};
   for (const auto& v : views) {
-    const Response r = widgets::icon_button(row, v.icon, d.store.view == v.mode);
-    widgets::register_widget(row, "button", v.label, r, d.store.view == v.mode);
+    const Response r = switch_button(row, v.icon, v.label, d.store.view == v.mode);
     if (r.clicked && d.store.view != v.mode) {
       d.store.view = v.mode;
       save_dialog_store(d);
     }
   }
   widgets::vertical_separator(row);
-  const Response hidden = widgets::icon_button(row, "eye", d.store.show_hidden);
-  widgets::register_widget(row, "button", ui("Éléments masqués", "Hidden items"), hidden, d.store.show_hidden);
+  const Response hidden = switch_button(row, d.store.show_hidden ? "eye" : "eye-off", ui("Éléments masqués", "Hidden items"),
+                                        d.store.show_hidden);
   if (hidden.clicked) {
     d.store.show_hidden = !d.store.show_hidden;
     save_dialog_store(d);
   }
-  const Response preview = widgets::icon_button(row, "panel-right", d.store.show_preview);
-  widgets::register_widget(row, "button", ui("Volet de visualisation", "Preview pane"), preview, d.store.show_preview);
+  const Response preview =
+      switch_button(row, "panel-right", ui("Volet de visualisation", "Preview pane"), d.store.show_preview);
   if (preview.clicked) {
     d.store.show_preview = !d.store.show_preview;
     save_dialog_store(d);
     sync_name_text(d);
   }
-  // The temporary filter a typed wildcard set, with its clear button to the left.
+  // Filled from the right edge: the pin switch, then the temporary filter a typed wildcard set, with its
+  // clear button to the left.
+  Ui right = row.child(row.available_rect(), Layout::rtl());
+  if (!at_computer) {
+    const bool pinned = place_in_list(d.place, d.store.pinned);
+    const Response pin = switch_button(right, "pin",
+                                       pinned ? ui("Retirer de l'accès rapide", "Unpin from Quick access")
+                                              : ui("Épingler ce dossier à l'accès rapide", "Pin this folder to Quick access"),
+                                       pinned);
+    if (pin.clicked) toggle_pin(d, Place(d.place));
+  }
   if (d.custom_filter) {
-    Ui right = row.child(row.available_rect(), Layout::rtl());
     const Response chip = widgets::status_chip(right, widgets::StatusKind::Info, "filter", d.custom_filter->name);
     widgets::register_widget(right, "chip", "pennox_file_dialog_filter_chip", chip);
     if (tool_button(right, "x", ui("Retirer ce filtre", "Clear this filter")).clicked) d.custom_filter.reset();
-    row.take(right);
   }
+  row.take(right);
   body.take(row);
 }
 
@@ -1630,8 +1643,9 @@ std::optional<bool> confirm_prompt(pennox::Context& ctx, const widgets::DialogOp
   const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
     widgets::register_widget(b, "prompt-message", text, b.label(text, b.style().font("Body"), pal().text_secondary()));
     prompt_buttons(b, [&](Ui& row) {
+      // Slot 33 is the text-on-danger colour.
       const Response yes =
-          widgets::filled_icon_text_button(row, buttons.yes_icon, buttons.yes, pal().danger(), pal().on_accent());
+          widgets::filled_icon_text_button(row, buttons.yes_icon, buttons.yes, pal().danger(), pal().slot(33));
       widgets::register_widget(row, "button", buttons.yes_id, yes);
       if (yes.clicked) answer = 1;
       if (widgets::icon_text_button(row, "", buttons.no).clicked) answer = 0;
@@ -1787,7 +1801,7 @@ void remove_favorite_prompt(FileDialog& d, pennox::Context& ctx, widgets::Dialog
         pal().text_secondary());
     prompt_buttons(b, [&](Ui& row) {
       const Response yes =
-          widgets::filled_icon_text_button(row, "", ui("Supprimer", "Remove"), pal().danger(), pal().on_accent());
+          widgets::filled_icon_text_button(row, "", ui("Supprimer", "Remove"), pal().danger(), pal().slot(33));
       widgets::register_widget(row, "button", "pennox_file_dialog_remove_fav_confirm", yes);
       if (yes.clicked) answer = 1;
       if (widgets::icon_text_button(row, "", ui("Annuler", "Cancel")).clicked) answer = 0;

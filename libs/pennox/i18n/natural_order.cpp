@@ -3,7 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include <vector>
+#include <string>
 
 namespace vx::i18n {
 namespace {
@@ -21,14 +21,6 @@ std::u32string lower_code_points(std::string_view text) {
 }
 
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
-
-template <class T>
-std::strong_ordering optional_cmp(const std::optional<T>& a, const std::optional<T>& b) {
-  if (a && b) return *a <=> *b;
-  if (a) return std::strong_ordering::greater;
-  if (b) return std::strong_ordering::less;
-  return std::strong_ordering::equal;
-}
 
 }  // namespace
 
@@ -68,35 +60,6 @@ std::strong_ordering natural_name_cmp(std::string_view a_text, std::string_view 
   return (a.size() - i) == 0 && (b.size() - j) == 0 ? std::strong_ordering::equal
          : i == a.size()                             ? std::strong_ordering::less
                                                      : std::strong_ordering::greater;
-}
-
-std::optional<std::string> file_extension(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return std::nullopt;
-  return to_lower_utf8(name.substr(dot + 1));
-}
-
-bool compare_file_entries(SortColumn column, bool descending, const FileEntryKey& a,
-                          const FileEntryKey& b) {
-  if (a.is_directory != b.is_directory) return a.is_directory;
-  std::strong_ordering c = std::strong_ordering::equal;
-  switch (column) {
-    case SortColumn::Name:
-      c = natural_name_cmp(a.name, b.name);
-      break;
-    case SortColumn::Modified:
-      c = optional_cmp(a.modified, b.modified);
-      break;
-    case SortColumn::Size:
-      c = optional_cmp(a.size, b.size);
-      break;
-    case SortColumn::Type:
-      c = optional_cmp(file_extension(a.name), file_extension(b.name));
-      break;
-  }
-  if (c == 0 && column != SortColumn::Name) c = natural_name_cmp(a.name, b.name);
-  if (descending) c = 0 <=> c;
-  return c < 0;
 }
 
 }  // namespace vx::i18n

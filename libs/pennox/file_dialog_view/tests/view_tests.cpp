@@ -218,6 +218,15 @@ TEST_F(ViewTest, AnEmptyFolderSaysSoAndATypedWildcardShowsItsChip) {
   const auto* preview = h_.widget("button", "Preview pane");
   ASSERT_TRUE(chip && preview);
   EXPECT_GT(chip->rect.x0, preview->rect.x1 + 200.0f) << "at the bar's right end";
+  // The pin switch holds the right edge, the chip stands to its left.
+  const auto* pin = h_.widget("button", "Pin this folder to Quick access");
+  ASSERT_TRUE(pin);
+  EXPECT_FALSE(pin->selected);
+  EXPECT_GT(pin->rect.x0, chip->rect.x1);
+  click(pin);
+  ASSERT_TRUE(h_.widget("button", "Unpin from Quick access"));
+  EXPECT_TRUE(h_.widget("button", "Unpin from Quick access")->selected);
+  EXPECT_EQ(d_.store.pinned.size(), 1u);
   click(h_.widget("button", "Clear this filter"));
   EXPECT_FALSE(d_.custom_filter);
   EXPECT_FALSE(h_.widget("chip", "pennox_file_dialog_filter_chip"));

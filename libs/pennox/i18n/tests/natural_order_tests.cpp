@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "pennox/i18n/natural_order.hpp"
@@ -33,57 +34,16 @@ TEST(NaturalNameCmp, Table) {
   }
 }
 
-TEST(FileExtension, Table) {
-  EXPECT_EQ(file_extension("a.TXT"), "txt");
-  EXPECT_EQ(file_extension("archive.tar.GZ"), "gz");
-  EXPECT_EQ(file_extension(".profile"), std::nullopt);
-  EXPECT_EQ(file_extension("name."), std::nullopt);
-  EXPECT_EQ(file_extension("noext"), std::nullopt);
-}
-
-std::vector<std::string> sorted(std::vector<FileEntryKey> entries, SortColumn column, bool descending) {
-  std::stable_sort(entries.begin(), entries.end(), [&](const FileEntryKey& a, const FileEntryKey& b) {
-    return compare_file_entries(column, descending, a, b);
-  });
-  std::vector<std::string> names;
-  for (const auto& e : entries) names.emplace_back(e.name);
-  return names;
-}
-
-TEST(CompareFileEntries, FoldersFirstWhateverTheColumn) {
-  const std::vector<FileEntryKey> entries = {
-      {"z.txt", 1, 5, false}, {"b", {}, {}, true}, {"a.txt", 9, 1, false}, {"a", {}, {}, true}};
-  for (auto column : {SortColumn::Name, SortColumn::Modified, SortColumn::Type, SortColumn::Size}) {
-    for (bool desc : {false, true}) {
-      const auto names = sorted(entries, column, desc);
-      EXPECT_TRUE((names[0] == "a" || names[0] == "b") && (names[1] == "a" || names[1] == "b"));
-    }
-  }
-}
-
-TEST(CompareFileEntries, MissingValuesAreSmallest) {
-  const std::vector<FileEntryKey> entries = {{"big", 100, {}, false}, {"unknown", {}, {}, false},
-                                             {"small", 1, {}, false}};
-  EXPECT_EQ(sorted(entries, SortColumn::Size, false),
-            (std::vector<std::string>{"unknown", "small", "big"}));
-  EXPECT_EQ(sorted(entries, SortColumn::Size, true),
-            (std::vector<std::string>{"big", "small", "unknown"}));
-}
-
-TEST(CompareFileEntries, TypeFallsBackToNames) {
-  const std::vector<FileEntryKey> entries = {
-      {"b.TXT", {}, {}, false}, {"a.txt", {}, {}, false}, {"a.c", {}, {}, false}, {".profile", {}, {}, false}};
-  EXPECT_EQ(sorted(entries, SortColumn::Type, false),
-            (std::vector<std::string>{".profile", "a.c", "a.txt", "b.TXT"}));
-  EXPECT_EQ(sorted(entries, SortColumn::Type, true),
-            (std::vector<std::string>{"b.TXT", "a.txt", "a.c", ".profile"}));
-}
-
-TEST(CompareFileEntries, EqualEntriesKeepTheirOrder) {
-  FileEntryKey one{"same", 3, 3, false};
-  FileEntryKey two{"same", 3, 3, false};
-  EXPECT_FALSE(compare_file_entries(SortColumn::Size, false, one, two));
-  EXPECT_FALSE(compare_file_entries(SortColumn::Size, true, two, one));
+TEST(ToLowerUtf8, EveryScriptAndTheLengthChanges) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"README.TXT", "readme.txt"},
+      {"ÉCOLE Über", "école über"},
+      {"ΟΔΟΣ", "οδος"},          // the final sigma takes its word-final form
+      {"\xC4\xB0", "i\xCC\x87"},  // U+0130 becomes two code points in the root locale
+      {"straße", "straße"},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(to_lower_utf8(in), out) << in;
 }
 
 }  // namespace
