@@ -560,6 +560,7 @@ void show_download_window(AppState& app, pennox::Context& ctx) {
           const materials::MaterialOffer& offer = loaded->offers[i];
           Ui row = row_in(body, 26.0f);
           const pennox::Response title = row.label(offer.title, row.style().font("Body"), p.text());
+          kit::tooltip(row, title, offer.license);
           const bool installed = app::offer_installed(app, offer);
           widgets::register_widget(row, "offer", offer.title, title, installed);
           Ui right = row.child(row.available_rect(), pennox::Layout::rtl());

@@ -522,6 +522,7 @@ void mesh_section(app::AppState& app, Ui& pane, std::span<const std::string> nam
   row(pane, [&](Ui& line) {
     const pennox::Response b = widgets::icon_text_button_alt(line, "plus", ui("Taille locale", "Local size"));
     widgets::register_widget(line, "button", "simulation-add-local-size", b);
+    kit::tooltip(line, b, ui("Taille des elements sur les faces choisies", "Element size on the picked faces"));
     add = b.clicked;
   });
   app::finish_section(app, std::move(s), ui("Reglages du maillage", "Mesh settings"), [&] {

@@ -115,6 +115,13 @@ TEST(StudyPanel, TypedMeshValuesAreOneStepEachAndAutomaticSizeGivesAConcreteOne)
   EXPECT_DOUBLE_EQ(app::active_study(p.app).mesh.grading, 0.5);
   EXPECT_EQ(p.undo_steps(), before + 1);
 
+  // The local size button says what it sets under the pointer.
+  const pennox::WidgetInfo* local = p.h.widget("button", "simulation-add-local-size");
+  ASSERT_TRUE(local);
+  p.h.move(local->rect.center());
+  p.frames(2);
+  EXPECT_TRUE(p.h.widget("tooltip", "Element size on the picked faces"));
+
   EXPECT_TRUE(p.h.widget("check-box", "mesh.automatic")->selected);
   EXPECT_FALSE(p.h.widget("number-field", "mesh.size"));
   p.click("check-box", "mesh.automatic");
