@@ -99,6 +99,8 @@ void activate_drawing(AppState& app, std::uint64_t index) {
     if (pending) set_arrangement(app, index, arrangement.first, arrangement.second);
     app.active_drawing = index;
   }
+  // Showing a drawing again (its tab picked) still ends the running tool.
+  app.drawing->tool.reset();
   app.edit_mode = EditMode::Drawing;
   sync_item_tabs(app);
 }

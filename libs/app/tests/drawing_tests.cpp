@@ -108,6 +108,9 @@ TEST(DrawingCommands, SheetsPartsListAndSteps) {
   EXPECT_EQ(drawing.sheets[0].name, "Feuille1");
   EXPECT_EQ(drawing.sheets[0].format, doc::SheetFormat::A3);
   EXPECT_EQ(drawing.sheets[0].views.size(), 4u);
+  app.drawing->tool = drawing_tool::Base{};
+  activate_drawing(app, 0);
+  EXPECT_FALSE(app.drawing->tool) << "the drawing shown again ends its tool";
   const std::size_t steps = app.journal->done.size();
 
   add_parts_list(app);
