@@ -11,6 +11,7 @@
 #include "app/sketch/sketch_references.hpp"
 #include "features/links/plane_helpers.hpp"
 #include "features/links/projection.hpp"
+#include "features/made/mappings.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
 #include "kernel/adapter/adapter_sections.hpp"
@@ -353,13 +354,9 @@ std::optional<doc::LinkSource> stable_edge_reference(const SketchEditor& e, std:
 
 sketch::PointId fixed_point_at_or_new(SketchEditor& e, DVec2 at) {
   sketch::Sketch& s = e.sketch;
-  for (std::size_t i = 0; i < s.points.size(); ++i) {
-    if (sketch::is_axis_end(s, i)) continue;
-    const DVec2 p = s.points[i].pos;
-    if (std::hypot(p.x - at.x, p.y - at.y) < 1e-6) {
-      s.points[i].fixed = true;
-      return sketch::PointId{i};
-    }
+  if (const auto found = features::nearest_sketch_point(s, 0, {at.x, at.y}, 1e-6)) {
+    s.points[*found].fixed = true;
+    return sketch::PointId{*found};
   }
   s.points.push_back({at, true, std::nullopt});
   return sketch::PointId{s.points.size() - 1};

@@ -11,6 +11,7 @@
 #include "app/sketch/projection.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_transforms.hpp"
+#include "features/made/mappings.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/tools/shapes.hpp"
@@ -342,9 +343,7 @@ void tangent_arc_click(SketchEditor& e, DVec2 at, std::optional<SketchItem> hit,
 }  // namespace
 
 sketch::PointId point_at_or_new(SketchEditor& e, double u, double v) {
-  const sketch::Sketch& s = e.sketch;
-  for (std::size_t i = 0; i < s.points.size(); ++i)
-    if (!sketch::is_axis_end(s, i) && distance(s.points[i].pos, {u, v}) < 1e-6) return sketch::PointId{i};
+  if (const auto found = features::nearest_sketch_point(e.sketch, 0, {u, v}, 1e-6)) return sketch::PointId{*found};
   ++e.revision;
   return sketch::add_point(e.sketch, u, v);
 }

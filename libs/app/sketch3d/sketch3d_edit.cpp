@@ -10,6 +10,7 @@
 #include "app/sketch3d/sketch3d_link.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "doc-model/records/vec3_ops.hpp"
+#include "features/made/mappings.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -1101,9 +1102,12 @@ std::size_t include_model_curve(Sketch3dEditState& s, const CurveElement& elemen
     kind = doc::Curve3dKind::Line;
     samples = {{p[0], 0.0}, {p[n - 1], 1.0}};
   } else {
-    const std::size_t m = std::min<std::size_t>(n, 12);
-    for (std::size_t i = 0; i < m; ++i) {
-      const Sample next = at(m == 1 ? 0 : round(double(n - 1) * double(i) / double(m - 1)));
+    std::vector<features::Point3> flat;
+    flat.reserve(n);
+    for (const Vec3& q : p) flat.push_back({q[0], q[1], q[2]});
+    // At most twelve points spread evenly over the polyline, each with its share of the length.
+    for (const features::EvenSample& e : features::sample_evenly(flat, along, std::min<std::size_t>(n, 12), total)) {
+      const Sample next{Vec3{e.point.x, e.point.y, e.point.z}, e.value};
       if (!closed && !samples.empty() && length(sub(next.position, samples.back().position)) < 1e-9) continue;
       samples.push_back(next);
     }

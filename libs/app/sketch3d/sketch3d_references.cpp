@@ -5,6 +5,7 @@
 
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
+#include "features/made/mappings.hpp"
 #include "features/planes.hpp"
 #include "features/profile_points.hpp"
 #include "features/space_curves.hpp"
@@ -79,11 +80,16 @@ void sketch3d_references(const features::SolvedSketch3d& solved, const doc::Feat
 // A 2D sketch's points but its axis ends, and its curves chained end to end, on its plane.
 void sketch2d_references(const sketch::Sketch& s, const features::SketchFrame& frame, const doc::Feature& f,
                          ModelReferences3d& out) {
+  std::vector<std::size_t> shown;
+  std::vector<features::Point2> flat;
   for (std::size_t k = 0; k < s.points.size(); ++k) {
     if (sketch::is_axis_end(s, k)) continue;
-    const features::Point3 at = features::place_on_frame(frame, {s.points[k].pos.x, s.points[k].pos.y});
-    out.point_targets.push_back({f.name, doc::point_ref::SketchPoint{f.id, k}, vec(at)});
+    shown.push_back(k);
+    flat.push_back({s.points[k].pos.x, s.points[k].pos.y});
   }
+  const std::vector<features::Point3> lifted = features::plane_to_space(flat, frame);
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    out.point_targets.push_back({f.name, doc::point_ref::SketchPoint{f.id, shown[i]}, vec(lifted[i])});
   // A hundredth of a millimetre off the true curve is finer than any pick or snap tolerance.
   const kernel::traits::FixedTolerance fine{std::nullopt, 0.01};
   const std::vector<features::PlacedCurve> chains = features::sketch_chain_items(s, frame, fine);
@@ -168,13 +174,10 @@ ModelReferences3d gather_model_references(const AppState& app, doc::FeatureId sk
     const auto ref = features::face_ref_of(topology, f);
     out.face_names.push_back(ref ? ref->name : (f < topology.names.size() ? topology.names[f] : std::string()));
     out.face_hints.push_back(ref ? ref->hint : Vec3{});
-    std::optional<FacePlane> plane;
-    const features::TopologyFace& face = topology.faces[f];
-    if (features::surface_kind(face) == features::SurfaceKind::Plane)
-      if (const auto frame = features::plane_from_normal(face.centroid, face.normal, std::nullopt))
-        plane = FacePlane{vec(frame->origin), vec(frame->x_axis), vec(frame->y_axis)};
-    out.face_planes.push_back(plane);
   }
+  out.face_planes.assign(topology.faces.size(), std::nullopt);
+  for (const features::FaceWorkPlane& plane : features::face_work_planes(topology))
+    out.face_planes[plane.face] = FacePlane{vec(plane.frame.origin), vec(plane.frame.x_axis), vec(plane.frame.y_axis)};
   return out;
 }
 

@@ -60,7 +60,7 @@ std::vector<FaceWorkPlane> face_work_planes(const BodyTopology& topology) {
     if (length(x) < 1e-6) x = Point3{0, 1, 0} - n * n.y;
     x = normalize_or_zero(x);
     out.push_back(
-        {i < topology.names.size() ? topology.names[i] : std::string(), SketchFrame{f.mid_point, x, cross(n, x)}});
+        {i, i < topology.names.size() ? topology.names[i] : std::string(), SketchFrame{f.mid_point, x, cross(n, x)}});
   }
   return out;
 }

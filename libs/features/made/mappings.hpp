@@ -26,6 +26,7 @@ std::vector<Point3> plane_to_space(std::span<const Point2> points, const SketchF
 std::vector<Point2> space_to_plane(std::span<const Point3> points, const SketchFrame& frame);
 
 struct FaceWorkPlane {
+  std::size_t face = 0;  // its position in the topology's faces
   std::string name;
   SketchFrame frame;
   bool operator==(const FaceWorkPlane&) const = default;

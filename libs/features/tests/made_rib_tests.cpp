@@ -219,6 +219,36 @@ TEST(Rib, AJunctionFilletRoundsWhereTheWallMeetsTheBody) {
   EXPECT_GT(volume(e.model), channel_volume + 600);
 }
 
+// Planar faces only, at the face's mid-parameter point (not its centroid); the x axis comes from X unless
+// X lies within 1e-6 of the normal, so a face tilted 18 degrees off +X still takes its x axis from X.
+TEST(Mappings, FaceWorkPlanesOnPlanarFaces) {
+  BodyTopology t;
+  const auto face = [&](std::uint8_t kind, Point3 point, Point3 normal) {
+    TopologyFace f;
+    f.kind = kind;
+    f.mid_point = point;
+    f.centroid = point + Point3{5, 5, 5};
+    f.normal = normal;
+    t.faces.push_back(f);
+    t.names.push_back("F1/" + std::to_string(t.faces.size()));
+  };
+  face(0, {0, 0, 10}, {0, 0, 2});
+  face(1, {0, 0, 0}, {1, 0, 0});
+  face(0, {3, 0, 0}, {1, 0, 0});
+  const double c = std::cos(std::numbers::pi / 10), s = std::sin(std::numbers::pi / 10);
+  face(0, {0, 0, 0}, {c, s, 0});
+  const std::vector<FaceWorkPlane> planes = face_work_planes(t);
+  ASSERT_EQ(planes.size(), 3u);
+  EXPECT_EQ(planes[0].face, 0u);
+  EXPECT_EQ(planes[0].name, "F1/1");
+  EXPECT_EQ(planes[0].frame, (SketchFrame{{0, 0, 10}, {1, 0, 0}, {0, 1, 0}}));
+  EXPECT_EQ(planes[1].face, 2u);
+  EXPECT_EQ(planes[1].frame, (SketchFrame{{3, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+  EXPECT_EQ(planes[2].face, 3u);
+  EXPECT_NEAR(planes[2].frame.x_axis.x, s, 1e-12);
+  EXPECT_NEAR(planes[2].frame.x_axis.y, -c, 1e-12);
+}
+
 TEST(Mappings, NearestSketchPointSkipsTheAxesUnitPoints) {
   sketch::Sketch s = sketch::empty_sketch();
   const auto a = sketch::add_point(s, 1, 0.05);
