@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "doc-model/records/record_lookups.hpp"
 #include "freeform/display_mesh.hpp"
 #include "freeform/edit.hpp"
 #include "freeform/vec3.hpp"
@@ -49,13 +50,15 @@ void transform_vertices_symmetric(Cage& cage, std::span<const VertexTarget> star
     return;
   }
   const double tol = geometric_tolerance(cage);
-  const auto is_lead = [&](std::uint32_t v) { return std::find(leads.begin(), leads.end(), v) != leads.end(); };
+  std::vector<std::uint32_t> vertices(entries.size());
   std::vector<std::size_t> order(entries.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    vertices[i] = entries[i].first;
+    order[i] = i;
+  }
+  // The leading vertices first, then the others, each group by vertex number.
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const bool la = !is_lead(entries[a].first), lb = !is_lead(entries[b].first);
-    if (la != lb) return la < lb;
-    return entries[a].first < entries[b].first;
+    return doc::symmetry_vertex_order_key(vertices, leads, a) < doc::symmetry_vertex_order_key(vertices, leads, b);
   });
   std::vector<std::uint8_t> done(entries.size(), 0);
   std::vector<VertexTarget> direct, enforced;

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "doc-model/records/record_lookups.hpp"
 #include "materials/file_text.hpp"
 #include "materials/zip_reader.hpp"
-#include "pennox/i18n/natural_order.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
 
@@ -110,9 +110,7 @@ std::expected<std::vector<MaterialOffer>, std::string> query_catalogue(const Web
     if (!more) break;
   }
   std::stable_sort(offers.begin(), offers.end(), [](const MaterialOffer& a, const MaterialOffer& b) {
-    std::string ga = i18n::to_lower_utf8(a.group), gb = i18n::to_lower_utf8(b.group);
-    if (ga != gb) return ga < gb;
-    return i18n::to_lower_utf8(a.title) < i18n::to_lower_utf8(b.title);
+    return doc::names_less(a.group, a.title, b.group, b.title);
   });
   return offers;
 }

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "doc-model/records/record_lookups.hpp"
 #include "materials/file_text.hpp"
 #include "materials/picture.hpp"
 #include "materials/texture_maps.hpp"
-#include "pennox/i18n/natural_order.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::materials {
@@ -110,13 +110,12 @@ std::expected<std::vector<FolderEntry>, std::string> list_folder(const std::file
 MaterialLibrary scan_material_library(const std::filesystem::path& folder) {
   Scan scan;
   scan.visit(folder);
-  std::vector<std::pair<std::string, std::string>> keys;
   std::vector<std::size_t> order(scan.result.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
-    keys.emplace_back(i18n::to_lower_utf8(scan.result[i].category), i18n::to_lower_utf8(scan.result[i].name));
-  }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return doc::names_less(scan.result[a].category, scan.result[a].name, scan.result[b].category,
+                           scan.result[b].name);
+  });
   MaterialLibrary sorted;
   sorted.reserve(order.size());
   for (std::size_t i : order) sorted.push_back(std::move(scan.result[i]));

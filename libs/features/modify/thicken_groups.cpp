@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
+#include "doc-model/records/record_lookups.hpp"
 #include "features/modify/face_offset.hpp"
 #include "features/naming.hpp"
 #include "features/planes.hpp"
@@ -139,13 +141,12 @@ ThickenGroups one_side(doc::FeatureId id, const BodyData& body, const std::vecto
     if (it == f.end()) return std::nullopt;
     return static_cast<std::size_t>(it - f.begin());
   };
-  const auto between_chosen = [&](const TopologyEdge& e) {
-    return !e.degenerate && e.face_a && e.face_b && *e.face_a != *e.face_b && position(*e.face_a) &&
-           position(*e.face_b);
-  };
+  std::unordered_map<std::size_t, std::size_t> positions;
+  for (std::size_t k = 0; k < f.size(); ++k) positions.emplace(f[k], k);  // a face listed twice keeps its first
   std::vector<std::size_t> candidates;
   for (std::size_t i = 0; i < topology.edges.size(); ++i) {
-    if (between_chosen(topology.edges[i])) candidates.push_back(i);
+    const TopologyEdge& e = topology.edges[i];
+    if (doc::edge_between_faces(positions, i, doc::EdgeFaces{e.face_a, e.face_b, e.degenerate})) candidates.push_back(i);
   }
   const std::vector<bool> smooth = smooth_edges(topology, candidates, 0.0872664626);
   std::vector<std::size_t> parent(f.size());
@@ -185,9 +186,8 @@ ThickenGroups one_side(doc::FeatureId id, const BodyData& body, const std::vecto
     groups.push_back(GroupSolid{group, std::move(*named)});
   }
   std::vector<BodyData> wedges;
-  for (std::size_t i = 0; i < topology.edges.size(); ++i) {
-    const TopologyEdge& e = topology.edges[i];
-    if (!between_chosen(e) || e.points.empty()) continue;
+  for (const std::size_t i : candidates) {
+    if (topology.edges[i].points.empty()) continue;
     if (auto stop = wedge(id, body, i, groups, t, wedges)) return std::move(*stop);
   }
   BodyData current = std::move(groups.front().body);
