@@ -993,12 +993,24 @@ void answer_replace(FileDialog& d, bool replace) {
   if (replace) finish_dialog(d, {std::move(item)});
 }
 
-std::uint16_t parse_port(std::string_view text, RemoteProtocol protocol) {
+namespace {
+
+// The port a form's text names: digits after one optional "+" (leading zeros allowed), 0 to 65535.
+std::optional<std::uint16_t> port_of_text(std::string_view text) {
   std::string t = trim(text);
   if (t.starts_with('+')) t.erase(0, 1);
-  if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return default_port(protocol);
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  t.erase(0, std::min(t.find_first_not_of('0'), t.size() - 1));
+  if (t.size() > 5) return std::nullopt;
   const unsigned long v = std::stoul(t);
-  return v > 65535 ? default_port(protocol) : static_cast<std::uint16_t>(v);
+  if (v > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(v);
+}
+
+}  // namespace
+
+std::uint16_t parse_port(std::string_view text, RemoteProtocol protocol) {
+  return port_of_text(text).value_or(default_port(protocol));
 }
 
 void submit_remote_form(FileDialog& d, question::RemoteForm form) {
@@ -1067,11 +1079,7 @@ question::RemoteForm edit_remote_form(const RemoteFavorite& favourite) {
 }
 
 bool remote_form_valid(const question::RemoteForm& form) {
-  if (trim(form.favourite.host).empty()) return false;
-  std::string port = trim(form.port_text);
-  if (port.starts_with('+')) port.erase(0, 1);
-  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
-  return std::stoul(port) <= 65535;
+  return !trim(form.favourite.host).empty() && port_of_text(form.port_text).has_value();
 }
 
 void remote_protocol_changed(question::RemoteForm& form, RemoteProtocol before) {

@@ -454,7 +454,7 @@ TEST(DialogAnswers, TheNetworkFormIsValidOnlyWithAHostAndAPortNumber) {
     bool valid;
   } cases[] = {{"files.example.org", "22", true}, {"   ", "22", false}, {"h", "+21", true}, {"h", " 8080 ", true},
                {"h", "-21", false}, {"h", "65536", false}, {"h", "2a", false}, {"h", "", false}, {"h", "+", false},
-               {"h", "0", true}, {"h", "65535", true}};
+               {"h", "0", true}, {"h", "65535", true}, {"h", "0000080", true}, {"h", "+0065536", false}};
   for (const Case& c : cases) {
     question::RemoteForm form = new_remote_form();
     form.favourite.host = c.host;
@@ -530,6 +530,7 @@ TEST(DialogAnswers, NetworkFormPortsAndNames) {
   EXPECT_EQ(parse_port("", RemoteProtocol::Ftp), 21);
   EXPECT_EQ(parse_port("65536", RemoteProtocol::WebDav), 443);
   EXPECT_EQ(parse_port("-1", RemoteProtocol::Sftp), 22);
+  EXPECT_EQ(parse_port("0000080", RemoteProtocol::Sftp), 80);
   EXPECT_EQ(item_display_name(picked::LocalPath{"/a/b.vxtl"}), "b.vxtl");
   EXPECT_EQ(split_quoted_names("\"\""), std::vector<std::string>{});
   i18n::LanguageScope fr(false);
