@@ -10,6 +10,7 @@
 #include "features/feature_context.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/naming.hpp"
+#include "freeform/subdivide.hpp"
 #include "kernel/adapter/adapter_surfaces.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -287,8 +288,7 @@ class Run {
         }
       }
     } else if (!form->cage.faces.empty()) {
-      const std::uint32_t level = std::clamp<std::uint32_t>(form->smoothness == 0 ? 1 : form->smoothness, 1, 4);
-      auto patches = subdivided_form_patches(form->cage, level);
+      auto patches = subdivided_form_patches(form->cage, freeform::body_subdivision_levels(form->smoothness));
       if (!patches) return failed(std::move(patches.error()));
       auto converted = kernel::adapter::form_to_solid(*patches, cage_tolerance(form->cage));
       if (!converted) return failed(from_build_error(converted.error()));
