@@ -19,6 +19,7 @@
 #include "app/view/view_state.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
+#include "features/body_rules.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -325,16 +326,6 @@ bool ends_meet(const features::TopologyEdge& a, const features::TopologyEdge& b)
   return false;
 }
 
-double chain_span(const features::BodyTopology& topology, const std::vector<std::size_t>& chain) {
-  features::Point3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
-  for (const std::size_t i : chain)
-    for (const features::Point3& p : topology.edges[i].points) {
-      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    }
-  return features::distance(lo, hi);
-}
-
 // The unit direction leaving `edge` at its end `at`: toward its second point from its first, or toward
 // its last but one from its last; none when the polyline is too short or the direction not finite.
 std::optional<features::Point3> leaving(const features::TopologyEdge& edge, const features::Point3& at) {
@@ -352,8 +343,7 @@ std::optional<features::Point3> leaving(const features::TopologyEdge& edge, cons
 
 std::vector<std::size_t> face_outer_contour(const features::BodyTopology& topology, std::size_t face) {
   std::vector<std::size_t> left = face_edge_indices(topology, face);
-  std::vector<std::size_t> best;
-  double best_span = -1.0;
+  std::vector<std::vector<std::size_t>> chains;
   while (!left.empty()) {
     std::vector<std::size_t> chain{left.back()};
     left.pop_back();
@@ -368,12 +358,16 @@ std::vector<std::size_t> face_outer_contour(const features::BodyTopology& topolo
         }
       }
     }
-    if (const double span = chain_span(topology, chain); span >= best_span) {
-      best_span = span;
-      best = std::move(chain);
-    }
+    chains.push_back(std::move(chain));
   }
-  return best;
+  const auto points_of = [&](const std::vector<std::size_t>& chain) {
+    std::vector<features::Point3> points;
+    for (const std::size_t i : chain)
+      points.insert(points.end(), topology.edges[i].points.begin(), topology.edges[i].points.end());
+    return points;
+  };
+  const auto best = features::largest_loft_group(std::span<const std::vector<std::size_t>>(chains), points_of);
+  return best ? std::move(chains[*best]) : std::vector<std::size_t>{};
 }
 
 std::vector<std::size_t> edge_chain(const features::BodyTopology& topology, std::size_t edge) {
