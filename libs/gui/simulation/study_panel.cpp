@@ -28,6 +28,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/choice.hpp"
 #include "pennox/widgets/fields.hpp"
@@ -85,10 +86,10 @@ void value_row(Ui& pane, std::string_view key, const std::string& value) {
   });
 }
 
-// A labelled number: its label, then the field at the row's right end. A commit is a mergeable change,
-// as a drag is.
+// A labelled number: its label, then a drag field at the row's right end (a sideways drag of `speed` per
+// point, or typed after a click). Its changes are mergeable: a drag is one step.
 SectionChange number_row(Ui& pane, std::string_view label, std::string_view id, double& value, double min, double max,
-                         int decimals = 3) {
+                         double speed, int decimals = 3) {
   SectionChange change = SectionChange::Unchanged;
   const pennox::FontId body = pane.style().font("Body");
   // A label too long to stand beside the field gets a line of its own above it.
@@ -97,11 +98,12 @@ SectionChange number_row(Ui& pane, std::string_view label, std::string_view id, 
   row(pane, [&](Ui& line) {
     if (beside) (void)line.label(label, body, theme::active_palette().text_secondary());
     Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
-    widgets::NumberFieldOptions options;
+    widgets::DragFieldOptions options;
+    options.speed = speed;
     options.min = min;
     options.max = max;
     options.decimals = decimals;
-    if (widgets::number_field(right, id, value, kFieldWidth, options).changed) change = SectionChange::Mergeable;
+    if (widgets::drag_field(right, id, value, kFieldWidth, options).changed) change = SectionChange::Mergeable;
     line.take(right);
   });
   return change;
@@ -407,7 +409,7 @@ void optimisation_section(app::AppState& app, Ui& pane, const std::vector<app::S
   fields.number(pane, s, fmt::format("{} (mm, 0 = auto)", ui("Epaisseur minimale", "Minimum thickness")),
                 "topology.filter_radius", t.filter_radius, 0.0);
   double iterations = static_cast<double>(t.max_iterations);
-  if (number_row(pane, ui("Iterations max.", "Max. iterations"), "topology.max_iterations", iterations, 1, 1000, 0) !=
+  if (number_row(pane, ui("Iterations max.", "Max. iterations"), "topology.max_iterations", iterations, 1, 1000, 1, 0) !=
       SectionChange::Unchanged) {
     t.max_iterations = static_cast<doc::Index>(std::lround(iterations));
     s.change = app::combine(s.change, SectionChange::Mergeable);
@@ -417,7 +419,7 @@ void optimisation_section(app::AppState& app, Ui& pane, const std::vector<app::S
                           ui("Garder la matiere aux appuis et aux charges", "Keep material at supports and loads"),
                           t.keep_conditions));
   s.change = app::combine(s.change, number_row(pane, ui("Epaisseur gardee (mm, 0 = auto)", "Kept depth (mm, 0 = auto)"),
-                                               "topology.kept_depth", t.kept_depth, 0.0, 10000.0));
+                                               "topology.kept_depth", t.kept_depth, 0.0, 10000.0, 0.05));
   const bool kept_selected = is_selected(app, ConditionKind::KeptFaces, 0);
   condition_row(pane, s, {ConditionKind::KeptFaces, 0},
                 fmt::format("{} · {} face(s)", ui("Faces conservees", "Kept faces"), t.kept_faces.size()),
@@ -453,7 +455,7 @@ void optimisation_section(app::AppState& app, Ui& pane, const std::vector<app::S
   if (current) {
     pane.add_space(4.0f);
     s.change = app::combine(s.change, number_row(pane, ui("Seuil de densite", "Density threshold"),
-                                                 "topology.threshold", t.threshold, 0.05, 0.95));
+                                                 "topology.threshold", t.threshold, 0.05, 0.95, 0.01));
     const std::array<std::pair<bool, std::string>, 2> views{
         {{true, std::string(ui("Forme optimisee", "Optimized shape"))},
          {false, std::string(ui("Isovaleurs", "Contours"))}}};
@@ -461,7 +463,7 @@ void optimisation_section(app::AppState& app, Ui& pane, const std::vector<app::S
     if (app.edit_mode != app::EditMode::Assembly)
       s.change = app::combine(
           s.change, number_row(pane, fmt::format("{} (mm, 0 = auto)", ui("Taille des carreaux", "Patch size")),
-                               "topology.patch_size", t.patch_size, 0.0, 10000.0));
+                               "topology.patch_size", t.patch_size, 0.0, 10000.0, 0.1));
   } else if (!app.simulation->optimisation_job && app.simulation->topology) {
     hint(pane, ui("Optimisation perimee : le design ou l'etude ont change.",
                   "Outdated optimization: the design or the study changed."));
@@ -500,11 +502,11 @@ void mesh_section(app::AppState& app, Ui& pane, std::span<const std::string> nam
   }
   if (!automatic) fields.number(pane, s, fmt::format("{} (mm)", ui("Taille", "Size")), "mesh.size", m.size, 0.01);
   s.change =
-      app::combine(s.change, number_row(pane, ui("Progression", "Growth"), "mesh.grading", m.grading, 0.05, 1.0));
+      app::combine(s.change, number_row(pane, ui("Progression", "Growth"), "mesh.grading", m.grading, 0.05, 1.0, 0.01));
   s.change = app::combine(s.change, number_row(pane, ui("Elements par rayon", "Elements per radius"), "mesh.curvature",
-                                               m.curvature, 0.0, 20.0));
+                                               m.curvature, 0.0, 20.0, 0.1));
   s.change = app::combine(s.change, number_row(pane, ui("Elements dans l'epaisseur", "Elements through thickness"),
-                                               "mesh.thin_layers", m.thin_layers, 0.0, 10.0));
+                                               "mesh.thin_layers", m.thin_layers, 0.0, 10.0, 0.1));
   pane.add_space(6.0f);
   (void)pane.label(ui("Tailles locales", "Local sizes"), pane.style().font("Body"),
                    theme::active_palette().text_secondary());

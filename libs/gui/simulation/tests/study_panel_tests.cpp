@@ -104,7 +104,24 @@ TEST(StudyPanel, TypedMeshValuesAreOneStepEachAndAutomaticSizeGivesAConcreteOne)
   Panel p;
   p.frames(2);
   const std::size_t before = p.undo_steps();
-  p.click("number-field", "mesh.grading");
+  // The growth is a drag field: a sideways drag moves it by 0.01 a point, the whole drag one step.
+  const double growth = app::active_study(p.app).mesh.grading;
+  const pennox::Rect field = p.h.widget("drag-field", "mesh.grading")->rect;
+  p.h.move(field.center());
+  p.frames(1);
+  p.h.press();
+  for (int i = 1; i <= 10; ++i) {
+    p.h.move({field.center().x + 2.0f * static_cast<float>(i), field.center().y});
+    p.frames(1);
+  }
+  p.h.release();
+  p.frames(3);
+  EXPECT_NEAR(app::active_study(p.app).mesh.grading, growth + 0.2, 0.025) << "20 points dragged";
+  EXPECT_EQ(p.undo_steps(), before + 1);
+
+  // A click opens it for typing; the typed value joins the section's step.
+  p.click("drag-field", "mesh.grading");
+  ASSERT_TRUE(p.h.widget("text-field", "mesh.grading")) << "open for typing";
   p.h.key(GLFW_KEY_A, GLFW_MOD_CONTROL);
   p.h.key(GLFW_KEY_LEFT_CONTROL);
   p.frames(2);
