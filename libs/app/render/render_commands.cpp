@@ -15,6 +15,7 @@
 #include "app/documents/file_actions.hpp"
 #include "app/render/render_collect.hpp"
 #include "app/render/render_panel_state.hpp"
+#include "app/selection/selection.hpp"
 #include "app/settings/material_library.hpp"
 #include "app/state/render_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -149,7 +150,7 @@ void open_render_save_dialog(AppState& app, bool capture) {
   dialog.save = true;
   dialog.title = i18n::ui("Enregistrer le rendu", "Save the render");
   dialog.filters = {FileFilter{"PNG", {"png"}}};
-  dialog.proposed_name = document_title(app) + ".png";
+  dialog.proposed_name = active_document_name(app) + ".png";  // the part or assembly shown
   dialog.id = "vextrel-render";
   dialog.purpose = capture ? DialogPurpose::SaveCapture : DialogPurpose::SaveRender;
   app.files->dialog = std::move(dialog);

@@ -429,7 +429,7 @@ TEST(RenderCommands, WindowsToggleAndCaptureNeedsAnImage) {
   ASSERT_TRUE(app.files->dialog);
   EXPECT_EQ(app.files->dialog->purpose, DialogPurpose::SaveCapture);
   EXPECT_EQ(app.files->dialog->id, "vextrel-render");
-  EXPECT_TRUE(app.files->dialog->proposed_name.ends_with(".png"));
+  EXPECT_EQ(app.files->dialog->proposed_name, app.document->parts[0].name + ".png") << "named after the part shown";
   ASSERT_TRUE(app.render_panel->capture);
 }
 
