@@ -1,5 +1,6 @@
 #include "app/assembly_scene/assembly_job.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "app/assembly_scene/mass.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/base/status.hpp"
+#include "app/rebuild/body_workers.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/resolve.hpp"
@@ -211,11 +213,19 @@ void evaluate_assembly_parts(const doc::Document& document, std::vector<features
 
 std::vector<assembly_message::PartMeshed> mesh_changed_parts(
     const std::vector<std::pair<std::size_t, features::SharedBody>>& parts) {
-  std::vector<std::optional<assembly_message::PartMeshed>> slots(parts.size());
-  run_workers(parts.size(), [&](std::size_t i) { slots[i] = mesh_part(parts[i].first, parts[i].second); });
+  std::vector<BodyItem> items;
+  for (const auto& [part, body] : parts)
+    if (body) items.push_back({part, body});
+  std::vector<TessellatedBody> done = tessellate_bodies(std::move(items));
+  // They finish in any order: the parts' order is kept for the refiners that follow.
+  std::ranges::sort(done, {}, &TessellatedBody::key);
   std::vector<assembly_message::PartMeshed> out;
-  for (auto& s : slots)
-    if (s) out.push_back(std::move(*s));
+  for (TessellatedBody& meshed : done) {
+    assembly_message::PartMeshed m{meshed.key, std::move(meshed.body), std::move(meshed.mesh), {}};
+    if (meshed.seed)
+      if (auto* fresh = std::get_if<tessellate::FreshSeed>(&*meshed.seed)) m.refiner = std::move(*fresh);
+    out.push_back(std::move(m));
+  }
   return out;
 }
 

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "sketch/geometry/curve_eval.hpp"
 #include "sketch/geometry/curve_resolve.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/solve/solve.hpp"
+#include "tessellate/screen_points.hpp"
 
 namespace vx::app {
 
@@ -80,11 +82,7 @@ std::vector<sketch::DVec2> sketch_entity_polyline(const sketch::Sketch& s, std::
     case 5: curve = sketch::path_curve::Conic{sketch::ConicId{index}}; break;
     default: return {};
   }
-  const auto geometry = sketch::curve_geometry(s, *curve);
-  if (!geometry) return {};
-  std::vector<sketch::DVec2> points;
-  for (const auto& sample : sketch::sample_curve_params(*geometry)) points.push_back(sample.point);
-  return points;
+  return std::move(tessellate::entity_sample_points(std::span(&*curve, 1), s).front());
 }
 
 }  // namespace vx::app
