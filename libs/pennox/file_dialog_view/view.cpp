@@ -1627,6 +1627,22 @@ void prompt_buttons(Ui& b, Buttons&& buttons) {
   b.take(row);
 }
 
+// The modal window every prompt of the dialog uses: the header (icon, tint, title, close button), the
+// message as a wrapping paragraph when there is one, the prompt's own fields, then the separator and the
+// button row, right to left (the confirming button first).
+template <class Fields, class Buttons>
+widgets::DialogAnswer prompt_frame(pennox::Context& ctx, const widgets::DialogOptions& o, std::string_view message,
+                                   Fields&& fields, Buttons&& buttons) {
+  return widgets::dialog(ctx, o, [&](Ui& b) {
+    if (!message.empty())
+      widgets::register_widget(b, "prompt-message", message, widgets::wrapped_label(b, message, pal().text_secondary()));
+    fields(b);
+    prompt_buttons(b, buttons);
+  });
+}
+
+constexpr auto kNoFields = [](Ui&) {};
+
 // The buttons of a question answered yes or no, the yes in the danger colour.
 struct ConfirmButtons {
   std::string_view yes_icon;
@@ -1640,16 +1656,13 @@ struct ConfirmButtons {
 std::optional<bool> confirm_prompt(pennox::Context& ctx, const widgets::DialogOptions& o, const std::string& text,
                                    const ConfirmButtons& buttons) {
   int answer = 2;
-  const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
-    widgets::register_widget(b, "prompt-message", text, b.label(text, b.style().font("Body"), pal().text_secondary()));
-    prompt_buttons(b, [&](Ui& row) {
-      // Slot 33 is the text-on-danger colour.
-      const Response yes =
-          widgets::filled_icon_text_button(row, buttons.yes_icon, buttons.yes, pal().danger(), pal().slot(33));
-      widgets::register_widget(row, "button", buttons.yes_id, yes);
-      if (yes.clicked) answer = 1;
-      if (widgets::icon_text_button(row, "", buttons.no).clicked) answer = 0;
-    });
+  const auto shown = prompt_frame(ctx, o, text, kNoFields, [&](Ui& row) {
+    // Slot 33 is the text-on-danger colour.
+    const Response yes =
+        widgets::filled_icon_text_button(row, buttons.yes_icon, buttons.yes, pal().danger(), pal().slot(33));
+    widgets::register_widget(row, "button", buttons.yes_id, yes);
+    if (yes.clicked) answer = 1;
+    if (widgets::icon_text_button(row, "", buttons.no).clicked) answer = 0;
   });
   if (answer == 1) return true;
   if (answer == 0 || shown.close_requested) return false;
@@ -1666,8 +1679,8 @@ void remote_form_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOpti
   o.accent = pal().accent();
   o.id = pennox::hash_id<"pennox_file_dialog_favorite">(0);
   o.width = 460.0f;
-  bool submit = false, cancel = false;
-  const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
+  bool submit = false, cancel = false, valid = false;
+  const auto fields = [&](Ui& b) {
     RemoteFavorite& f = form.favourite;
     form_row(b, ui("Protocole", "Protocol"), [&](Ui& row) {
       const RemoteProtocol before = f.protocol;
@@ -1717,15 +1730,15 @@ void remote_form_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOpti
                                      "serveur le permet.",
                                      "FTP sends the password and files unencrypted. Prefer SFTP when the server allows it."));
     }
-    const bool valid = remote_form_valid(form);
-    prompt_buttons(b, [&](Ui& row) {
-      row.set_enabled(valid);
-      const Response save = widgets::dialog_button(row, "plug", ui("Enregistrer et se connecter", "Save and connect"));
-      widgets::register_widget(row, "button", "pennox_file_dialog_favorite_save", save);
-      row.set_enabled(true);
-      if (save.clicked && valid) submit = true;
-      if (widgets::icon_text_button(row, "", ui("Annuler", "Cancel")).clicked) cancel = true;
-    });
+    valid = remote_form_valid(form);
+  };
+  const auto shown = prompt_frame(ctx, o, {}, fields, [&](Ui& row) {
+    row.set_enabled(valid);
+    const Response save = widgets::dialog_button(row, "plug", ui("Enregistrer et se connecter", "Save and connect"));
+    widgets::register_widget(row, "button", "pennox_file_dialog_favorite_save", save);
+    row.set_enabled(true);
+    if (save.clicked && valid) submit = true;
+    if (widgets::icon_text_button(row, "", ui("Annuler", "Cancel")).clicked) cancel = true;
   });
   if (submit) {
     question::RemoteForm saved = std::move(form);
@@ -1747,11 +1760,9 @@ void password_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOptions
   const std::string user = f ? f->username : std::string();
   const std::string label = f ? remote_display_name(*f) : std::string();
   bool ok = false, cancel = false;
-  const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
-    (void)widgets::wrapped_label(b,
-                                 i18n::ui_english() ? fmt::format("Password for {} on {}:", user, label)
-                                                    : fmt::format("Mot de passe de {} sur {} :", user, label),
-                                 pal().text_secondary());
+  const std::string message = i18n::ui_english() ? fmt::format("Password for {} on {}:", user, label)
+                                                 : fmt::format("Mot de passe de {} sur {} :", user, label);
+  const auto fields = [&](Ui& b) {
     b.add_space(4.0f);
     // The field keeps the keyboard: it asks for it back whenever it has not got it.
     const ImGuiID field = ImGui::GetID("##pennox_file_dialog_password_text");
@@ -1765,12 +1776,12 @@ void password_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOptions
     (void)widgets::check_box(b, "pennox_file_dialog_password_remember",
                              ui("Mémoriser (chiffré pour votre compte Windows)", "Remember (encrypted for your Windows account)"),
                              prompt.remember);
-    prompt_buttons(b, [&](Ui& row) {
-      const Response connect = widgets::dialog_button(row, "", ui("Se connecter", "Connect"));
-      widgets::register_widget(row, "button", "pennox_file_dialog_password_connect", connect);
-      if (connect.clicked) ok = true;
-      if (widgets::icon_text_button(row, "", ui("Annuler", "Cancel")).clicked) cancel = true;
-    });
+  };
+  const auto shown = prompt_frame(ctx, o, message, fields, [&](Ui& row) {
+    const Response connect = widgets::dialog_button(row, "", ui("Se connecter", "Connect"));
+    widgets::register_widget(row, "button", "pennox_file_dialog_password_connect", connect);
+    if (connect.clicked) ok = true;
+    if (widgets::icon_text_button(row, "", ui("Annuler", "Cancel")).clicked) cancel = true;
   });
   if (ok && !prompt.password.empty()) {
     const question::Password answered = std::move(prompt);
@@ -1792,20 +1803,16 @@ void remove_favorite_prompt(FileDialog& d, pennox::Context& ctx, widgets::Dialog
   const RemoteFavorite* f = find_remote(d.store, id);
   const std::string label = f ? remote_display_name(*f) : std::string();
   int answer = 2;
-  const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
-    (void)widgets::wrapped_label(
-        b,
-        i18n::ui_english()
-            ? fmt::format("Remove “{}” from network locations? Files on the server are not affected.", label)
-            : fmt::format("Retirer « {} » des emplacements réseau ? Les fichiers du serveur ne sont pas touchés.", label),
-        pal().text_secondary());
-    prompt_buttons(b, [&](Ui& row) {
-      const Response yes =
-          widgets::filled_icon_text_button(row, "", ui("Supprimer", "Remove"), pal().danger(), pal().slot(33));
-      widgets::register_widget(row, "button", "pennox_file_dialog_remove_fav_confirm", yes);
-      if (yes.clicked) answer = 1;
-      if (widgets::icon_text_button(row, "", ui("Annuler", "Cancel")).clicked) answer = 0;
-    });
+  const std::string message =
+      i18n::ui_english()
+          ? fmt::format("Remove “{}” from network locations? Files on the server are not affected.", label)
+          : fmt::format("Retirer « {} » des emplacements réseau ? Les fichiers du serveur ne sont pas touchés.", label);
+  const auto shown = prompt_frame(ctx, o, message, kNoFields, [&](Ui& row) {
+    const Response yes =
+        widgets::filled_icon_text_button(row, "", ui("Supprimer", "Remove"), pal().danger(), pal().slot(33));
+    widgets::register_widget(row, "button", "pennox_file_dialog_remove_fav_confirm", yes);
+    if (yes.clicked) answer = 1;
+    if (widgets::icon_text_button(row, "", ui("Annuler", "Cancel")).clicked) answer = 0;
   });
   if (answer == 2 && !shown.close_requested) return;
   d.question.reset();
@@ -1830,7 +1837,7 @@ void host_key_prompt(FileDialog& d, pennox::Context& ctx) {
   const std::string label = f ? remote_display_name(*f) : std::string();
   const bool english = i18n::ui_english();
   int answer = 2;
-  const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
+  const auto fields = [&](Ui& b) {
     if (changed) {
       (void)widgets::show_callout(
           b, widgets::StatusKind::Critical,
@@ -1870,24 +1877,24 @@ void host_key_prompt(FileDialog& d, pennox::Context& ctx) {
     const Rect framed{a.x0, a.y0, a.x1, box.min_rect().y1 + 8.0f};
     b.paint(pennox::Shape::stroked(framed, pal().border(), 1.0f, 6.0f));
     b.allocate_rect(framed);
-    prompt_buttons(b, [&](Ui& row) {
-      if (changed) {
-        const Response reject = widgets::dialog_button(row, "", ui("Refuser", "Reject"));
-        widgets::register_widget(row, "button", "pennox_file_dialog_host_key_reject", reject);
-        if (reject.clicked) answer = 0;
-        const Response accept = widgets::filled_icon_text_button(
-            row, "", ui("Accepter la nouvelle clé", "Accept the new key"), pal().danger(), pal().on_accent());
-        widgets::register_widget(row, "button", "pennox_file_dialog_host_key_trust", accept);
-        if (accept.clicked) answer = 1;
-      } else {
-        const Response trust = widgets::dialog_button(row, "shield-check", ui("Faire confiance", "Trust"));
-        widgets::register_widget(row, "button", "pennox_file_dialog_host_key_trust", trust);
-        if (trust.clicked) answer = 1;
-        const Response cancel = widgets::icon_text_button(row, "", ui("Annuler", "Cancel"));
-        widgets::register_widget(row, "button", "pennox_file_dialog_host_key_reject", cancel);
-        if (cancel.clicked) answer = 0;
-      }
-    });
+  };
+  const auto shown = prompt_frame(ctx, o, {}, fields, [&](Ui& row) {
+    if (changed) {
+      const Response reject = widgets::dialog_button(row, "", ui("Refuser", "Reject"));
+      widgets::register_widget(row, "button", "pennox_file_dialog_host_key_reject", reject);
+      if (reject.clicked) answer = 0;
+      const Response accept = widgets::filled_icon_text_button(
+          row, "", ui("Accepter la nouvelle clé", "Accept the new key"), pal().danger(), pal().on_accent());
+      widgets::register_widget(row, "button", "pennox_file_dialog_host_key_trust", accept);
+      if (accept.clicked) answer = 1;
+    } else {
+      const Response trust = widgets::dialog_button(row, "shield-check", ui("Faire confiance", "Trust"));
+      widgets::register_widget(row, "button", "pennox_file_dialog_host_key_trust", trust);
+      if (trust.clicked) answer = 1;
+      const Response cancel = widgets::icon_text_button(row, "", ui("Annuler", "Cancel"));
+      widgets::register_widget(row, "button", "pennox_file_dialog_host_key_reject", cancel);
+      if (cancel.clicked) answer = 0;
+    }
   });
   if (answer == 2 && shown.close_requested) answer = 0;
   if (answer != 2) answer_host_key(d, answer == 1);

@@ -527,9 +527,28 @@ TEST_F(ViewTest, TheReplaceAndDeleteQuestionsTakeTheirAnswers) {
   const PickedItem plate = picked::LocalPath{(parts() / "plate.vxtl").string()};
   d_.question = question::ConfirmReplace{plate};
   frames(2);
+  const auto* short_message =
+      h_.widget("prompt-message", "\u201cplate.vxtl\u201d already exists. Do you want to replace it?");
+  ASSERT_TRUE(short_message);
+  const float one_line = short_message->rect.y1 - short_message->rect.y0;
   click(h_.widget("button", "No"));
   EXPECT_FALSE(d_.question);
   EXPECT_TRUE(std::holds_alternative<response::Pending>(last_));
+
+  // A long name wraps inside the prompt instead of running past its edge.
+  std::string long_name;
+  for (int i = 0; i < 12; ++i) long_name += "bracket rev ";
+  long_name += "final.vxtl";
+  d_.question = question::ConfirmReplace{picked::LocalPath{(parts() / long_name).string()}};
+  frames(2);
+  const auto* message =
+      h_.widget("prompt-message", "\u201c" + long_name + "\u201d already exists. Do you want to replace it?");
+  const auto* no = h_.widget("button", "No");
+  ASSERT_TRUE(message && no);
+  EXPECT_LT(message->rect.x1, h_.widget("button", "pennox_file_dialog_replace")->rect.x1 + 1.0f);
+  EXPECT_GT(message->rect.y1 - message->rect.y0, 2.0f * one_line - 1.0f) << "several lines";
+  click(no);
+  EXPECT_FALSE(d_.question);
 
   d_.question = question::ConfirmDelete{{NamedItem{"plate.vxtl", false}}};
   frames(2);
