@@ -122,7 +122,7 @@ OverlayShapes condition_markers(AppState& app, const render::OrbitCamera& camera
     const Rgba c = is_selected(ConditionKind::LocalSize, i) ? kConditionHighlight : palette.success;
     each_face(study.mesh.local[i].faces, [&](const FaceFrame&, P2 p) {
       out.polygons.push_back({{p}, colour_at(c, 25), c, outline(c), 8.0f});
-      out.texts.push_back({"h", p[0], p[1], OverlayAnchor::LeftMiddle, 11.0f, OverlayInk::Text});
+      out.texts.push_back({"h", p[0], p[1], OverlayAnchor::Centre, 11.0f, OverlayInk::Text});
       out.text_colours.push_back(c);
     });
   }

@@ -21,7 +21,7 @@ struct OverlayRect {
 
 // The colour roles of the painter's palette.
 enum class OverlayInk : std::uint8_t { Band, Accent, Raised, Text, SecondaryText };
-enum class OverlayAnchor : std::uint8_t { TopLeft, LeftMiddle, BottomCentre };
+enum class OverlayAnchor : std::uint8_t { TopLeft, LeftMiddle, BottomCentre, Centre };
 
 struct OverlayFill {
   OverlayRect rect;

@@ -959,6 +959,23 @@ TEST(SimulationOverlay, MarkersOnTheConditionsFaces) {
   EXPECT_NEAR(out_of_face[0], -into_face[0], 1e-3);
   EXPECT_NEAR(out_of_face[1], -into_face[1], 1e-3);
   EXPECT_EQ(colour_at({240, 140, 32, 255}, 25), (Rgba{60, 35, 8, 64}));
+
+  // A local size: a circle marked with the letter h centred on the face's centre, in its colour.
+  doc::Simulation sized = active_study(app);
+  sized.loads.clear();
+  sized.mesh.local = {{"Size1", {face(app, 1)}, 2.0}};
+  commit_study_change(app, std::move(sized), "local size", false);
+  markers = condition_markers(app, camera, view, palette);
+  ASSERT_EQ(markers.texts.size(), 1u);
+  EXPECT_EQ(markers.texts[0].text, "h");
+  EXPECT_EQ(markers.texts[0].anchor, OverlayAnchor::Centre);
+  ASSERT_EQ(markers.text_colours.size(), 1u);
+  EXPECT_EQ(markers.text_colours[0], palette.success);
+  const auto circle = std::find_if(markers.polygons.begin(), markers.polygons.end(),
+                                   [](const OverlayPolygon& m) { return m.points.size() == 1; });
+  ASSERT_NE(circle, markers.polygons.end());
+  EXPECT_EQ(circle->points[0][0], markers.texts[0].x);
+  EXPECT_EQ(circle->points[0][1], markers.texts[0].y);
 }
 
 TEST(StudyPanel, SectionsStatusRowsAndOneStepPerDrag) {

@@ -128,6 +128,7 @@ void paint_overlay(pennox::Ui& ui, const app::OverlayShapes& shapes, Rect clip) 
     Vec2 at{t.x, t.y};
     if (t.anchor == app::OverlayAnchor::LeftMiddle) at.y -= size.y * 0.5f;
     if (t.anchor == app::OverlayAnchor::BottomCentre) at = {t.x - size.x * 0.5f, t.y - size.y};
+    if (t.anchor == app::OverlayAnchor::Centre) at = {t.x - size.x * 0.5f, t.y - size.y * 0.5f};
     pennox::Shape text;
     text.kind = pennox::ShapeKind::Text;
     text.font = font;
