@@ -8,6 +8,7 @@
 #include "app/form/gizmo.hpp"
 #include "app/form/tool_table.hpp"
 #include "app/form/view_logic.hpp"
+#include "doc-model/edits/cage_symmetry.hpp"
 #include "freeform/adjacency.hpp"
 #include "freeform/edit.hpp"
 #include "freeform/selection.hpp"
@@ -144,21 +145,8 @@ void edit_form_numeric(FormEditState& state, std::span<const std::uint32_t> V) {
 
 void pull_vertices(FormEditState& state, std::span<const std::uint32_t> V) {
   push_undo_snapshot(state);
-  std::vector<std::pair<std::uint32_t, Vec3>> targets;
-  for (std::uint32_t v : V) {
-    const Vec3& p = state.cage.vertices[v];
-    std::optional<Vec3> best;
-    double best_d = 0;
-    for (const auto& t : state.pull_targets) {
-      const Vec3 q = doc::closest_point_on_triangle(p, t[0], t[1], t[2]);
-      const double d = freeform::distance(p, q);
-      if (!best || d < best_d) best = q, best_d = d;
-    }
-    if (best) targets.emplace_back(v, *best);
-  }
-  freeform::enforce_cage_symmetry(state.cage, targets);
-  set_form_status(state,
-                  std::to_string(targets.size()) + " " + std::string(i18n::ui("sommets tires", "vertices pulled")),
+  const std::size_t pulled = doc::pull_vertices_to_target(state.cage, V, state.pull_targets);
+  set_form_status(state, std::to_string(pulled) + " " + std::string(i18n::ui("sommets tires", "vertices pulled")),
                   StatusKind::Neutral);
 }
 

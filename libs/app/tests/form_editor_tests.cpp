@@ -436,6 +436,22 @@ TEST(FormTools, EachToolByCase) {
   }
 }
 
+// Pull takes each chosen vertex to its nearest point of the rest of the part; a frozen one stays and
+// still counts.
+TEST(FormTools, PullBringsTheChosenVerticesOntoTheTarget) {
+  i18n::LanguageScope english(true);
+  FormEditState s = editing(cube());
+  s.cage.frozen = {1};
+  s.pull_targets = {{{{-100, -100, 50}, {100, -100, 50}, {0, 100, 50}}}};
+  s.selection = {CageElement::vertex(0), CageElement::vertex(1), CageElement::vertex(2)};
+  apply_form_tool(s, FormTool::Pull);
+  EXPECT_EQ(s.status_text, "3 vertices pulled");
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+  for (const std::uint32_t v : {0u, 2u})
+    EXPECT_EQ(s.cage.vertices[v], (doc::Vec3{cube().vertices[v][0], cube().vertices[v][1], 50})) << v;
+  EXPECT_EQ(s.cage.vertices[1], cube().vertices[1]);
+}
+
 TEST(FormTools, BridgeBetweenUnequalSidesIsForgottenAndKeepsTheFirstSide) {
   i18n::LanguageScope english(true);
   FormEditState s = editing(grid(3, 1));  // bottom edges 0-1-2-3, top 4-5-6-7
