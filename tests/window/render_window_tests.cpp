@@ -277,7 +277,7 @@ TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
   const auto reachable = wheeled_to("button", text("Choisir le dossier...", "Choose the folder..."), area->cx(), area->cy(), area->y1 - 4.0f);
   ASSERT_TRUE(reachable);
   click(*reachable);
-  const auto address = wait_widget("button", "pennox_file_dialog_address");
+  const auto address = wait_widget("button", "pennox_file_dialog_address_bg");
   ASSERT_TRUE(address) << "the folder dialog";
   click(*address);
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_address"));

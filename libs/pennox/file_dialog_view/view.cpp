@@ -429,8 +429,9 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     // Moved after the loop: the move rebuilds the segments being drawn.
     if (chosen) go_to_place(d, *chosen);
     const Rect rest = crumbs.available_rect();
-    const Response typing = crumbs.interact(rest, pennox::hash_id<"address">(crumbs.id()), pennox::Sense::Click);
-    widgets::register_widget(crumbs, "button", "pennox_file_dialog_address", typing);
+    const Response typing =
+        crumbs.interact(rest, pennox::hash_id<"pennox_file_dialog_address_bg">(crumbs.id()), pennox::Sense::Click);
+    widgets::register_widget(crumbs, "button", "pennox_file_dialog_address_bg", typing);
     if (typing.hovered) {
       ImGui::BeginTooltip();
       ImGui::TextUnformatted(std::string(ui("Cliquer pour saisir un chemin (Ctrl+L)", "Click to type a path (Ctrl+L)")).c_str());

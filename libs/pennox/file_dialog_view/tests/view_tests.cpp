@@ -631,7 +631,7 @@ TEST_F(ViewTest, ABreadcrumbOpensItsFolderAndThePlaceAfterThemTakesATypedPath) {
   settle();
   EXPECT_TRUE(places_equal(d_.place, local_place(home_.path().string())));
   EXPECT_TRUE(row("parts"));
-  click(h_.widget("button", "pennox_file_dialog_address"));
+  click(h_.widget("button", "pennox_file_dialog_address_bg"));
   EXPECT_EQ(d_.address_edit, home_.path().string());
   EXPECT_TRUE(h_.widget("text-field", "pennox_file_dialog_address"));
   // Refresh stands after the address bar.
@@ -640,7 +640,7 @@ TEST_F(ViewTest, ABreadcrumbOpensItsFolderAndThePlaceAfterThemTakesATypedPath) {
   ASSERT_FALSE(d_.address_edit);
 
   const auto type_address = [&](const std::string& text) {
-    click(h_.widget("button", "pennox_file_dialog_address"));  // the shown path selected: typing replaces it
+    click(h_.widget("button", "pennox_file_dialog_address_bg"));  // the shown path selected: typing replaces it
     frames(3);  // the field takes the focus it asked for
     h_.type(text);
     frames(static_cast<int>(text.size()) + 4);  // the characters reach the frames one by one
@@ -657,7 +657,7 @@ TEST_F(ViewTest, ABreadcrumbOpensItsFolderAndThePlaceAfterThemTakesATypedPath) {
 
   // A click elsewhere drops what was typed, without a word.
   d_.message.reset();
-  click(h_.widget("button", "pennox_file_dialog_address"));
+  click(h_.widget("button", "pennox_file_dialog_address_bg"));
   frames(3);
   h_.type("/nowhere");
   frames(12);
@@ -670,7 +670,7 @@ TEST_F(ViewTest, ABreadcrumbOpensItsFolderAndThePlaceAfterThemTakesATypedPath) {
 
 TEST_F(ViewTest, TheCommandBarSitsUnderTheAddressBarAndTheListUnderIt) {
   settle();
-  const auto* address = h_.widget("button", "pennox_file_dialog_address");
+  const auto* address = h_.widget("button", "pennox_file_dialog_address_bg");
   const auto* details = h_.widget("button", "Details");
   ASSERT_TRUE(address && details && row("bracket.vxtl"));
   EXPECT_GT(details->rect.y0, address->rect.y1 - 1.0f);
