@@ -33,6 +33,9 @@ struct RibbonMenuRow {
 struct RibbonMenu {
   std::vector<RibbonMenuRow> rows{};
   float min_width = 200.0f;  // points
+  // A tool's variants: the chevron's own hover text and widget id; empty: the tool's.
+  std::string chevron_hint{};
+  std::string chevron_id{};
   bool operator==(const RibbonMenu&) const = default;
 };
 

@@ -717,7 +717,7 @@ std::vector<RibbonGroup> assembly_ribbon(const AssemblyRibbonInput& in) {
            "arrow: pick the type first"),
       exists, in.joint_mode, ac::ToggleMating{});
   joint.chevron = true;
-  RibbonMenu kinds;
+  RibbonMenu kinds{.chevron_hint = text("Types de contrainte", "Joint types"), .chevron_id = "assembly-joint-types"};
   namespace mk = doc::mate_kind;
   const std::tuple<doc::MateKind, const char*, const char*> mates[] = {
       {mk::Coincident{}, "Coincidence", "Coincident"}, {mk::Align{}, "Alignement", "Align"},

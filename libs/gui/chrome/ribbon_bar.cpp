@@ -105,7 +105,9 @@ void group_tools(Ui& tools, const app::RibbonGroup& group, const RibbonBarSettin
     const app::RibbonTool& tool = group.tools[index];
     const ToolLook look{.icon = tool.icon, .label = tool.label, .hint = tool.hint, .active = tool.active,
                         .enabled = tool.enabled, .labelled = settings.labelled,
-                        .chevron = tool.chevron || tool.variants.has_value()};
+                        .chevron = tool.chevron || tool.variants.has_value(),
+                        .chevron_hint = tool.variants ? std::string_view(tool.variants->chevron_hint) : std::string_view(),
+                        .chevron_id = tool.variants ? std::string_view(tool.variants->chevron_id) : std::string_view()};
     const ToolButtonResult b = tool.badge_3d ? ToolButtonResult{.response = sketch3d_tool_button(tools, settings.labelled)}
                                              : ribbon_tool_button(tools, look, frame);
     hovered = hovered || b.response.hovered;

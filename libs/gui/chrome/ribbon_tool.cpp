@@ -200,7 +200,19 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look, Ribbon
   if (hovered && !dragged) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 
   widgets::register_widget(ui, "ribbon-tool", look.label, r, look.active);
-  if (r.hovered) {
+  bool over_chevron = false;
+  if (out.chevron_shown && !look.chevron_id.empty()) {
+    pennox::Response chevron = r;
+    chevron.rect = out.chevron;
+    const ImGuiIO& io = ImGui::GetIO();
+    over_chevron = r.hovered && ImGui::IsMousePosValid(&io.MousePos) &&
+                   pennox::Rect{out.chevron.x0 - 3.0f, out.chevron.y0 - 3.0f, out.chevron.x1 + 3.0f, out.chevron.y1 + 3.0f}
+                       .contains({io.MousePos.x, io.MousePos.y});
+    chevron.hovered = over_chevron;
+    widgets::register_widget(ui, "ribbon-chevron", look.chevron_id, chevron);
+    if (over_chevron && !look.chevron_hint.empty()) kit::tooltip(ui, chevron, look.chevron_hint);
+  }
+  if (r.hovered && !over_chevron) {
     if (look.hint.empty()) kit::tooltip(ui, r, look.label);
     else kit::tooltip(ui, r, std::string(look.label) + "\n" + std::string(look.hint));
   }

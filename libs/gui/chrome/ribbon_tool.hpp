@@ -31,6 +31,8 @@ struct ToolLook {
   bool enabled = true;
   bool labelled = true;
   bool chevron = false;
+  std::string_view chevron_hint{};  // over the chevron, in place of the tool's tooltip
+  std::string_view chevron_id{};    // the chevron's widget id
 };
 
 struct ToolButtonResult {

@@ -357,6 +357,27 @@ TEST(RibbonBar, TitleMenusAndVariantChevrons) {
   EXPECT_EQ(bar.pushed, std::vector<app::AppCommand>{app::AppCommand{ac::Fillet{}}});
 }
 
+// A chevron that names itself has its own hover text and widget id; the rest of the tool keeps the tool's.
+TEST(RibbonBar, AChevronsOwnHoverText) {
+  app::RibbonGroup g{.title = "Joints", .tools = {tool("link", "Joint")}};
+  g.tools[0].variants = app::RibbonMenu{.rows = {{.label = "Coincident", .icon = "link", .command = app::AppCommand{ac::Chamfer{}}}},
+                                        .chevron_hint = "Joint types",
+                                        .chevron_id = "assembly-joint-types"};
+  Bar bar;
+  bar.settings.labelled = false;
+  bar.settle(ribbon_of({g}));
+  const pennox::WidgetInfo* chevron = bar.h.widget("ribbon-chevron", "assembly-joint-types");
+  ASSERT_TRUE(chevron);
+  const Rect joint = bar.rect("Joint");
+  for (const auto& [at, shown, hidden] : {std::tuple{chevron->rect.center(), "Joint types", "Joint"},
+                                          std::tuple{Vec2{joint.x0 + 6.0f, joint.y0 + 6.0f}, "Joint", "Joint types"}}) {
+    bar.h.move(at);
+    for (int i = 0; i < 4; ++i) bar.frame(ribbon_of({g}));
+    EXPECT_TRUE(bar.h.widget("tooltip", shown)) << shown;
+    EXPECT_FALSE(bar.h.widget("tooltip", hidden)) << hidden;
+  }
+}
+
 // A secondary click on the ribbon's background opens its menu: a size picked closes it at once, and
 // "Original tool order" is greyed while the tools keep their first order.
 TEST(RibbonBar, BackgroundMenuSizesAndResets) {
