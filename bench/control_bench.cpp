@@ -21,10 +21,13 @@
 #include "control/mcp.hpp"
 #include "control/mcp_http.hpp"
 #include "control/net.hpp"
+#include "control/tool_call.hpp"
+#include "control/wire.hpp"
 #include "jobs/listener.hpp"
 #include "paired.hpp"
 #include "ratios.hpp"
 #include "scratch_folder.hpp"
+#include "record/release.hpp"
 
 namespace {
 
@@ -204,8 +207,9 @@ BENCHMARK(HttpAnswerInProcess)->Unit(benchmark::kMicrosecond);
 
 // A large request of small integers (one digit and a comma each) answered in process, over HTTP and as
 // one standard-input line: the peak memory it takes beside its own size. A 50 MB body once peaked at
-// 1.14 GB (23 times its size); parsed once into its values and handed on without copies, it takes about
-// what the parsed array holds (16 bytes a value, 8 times the text).
+// 1.14 GB (23 times its size): the parsed array grown by doubling, then a second copy of it made by the
+// JSON library's teardown. Parsed once into its values, counted ahead and freed from the leaves up, it
+// takes what the parsed array holds (16 bytes a value, 8 times the text).
 std::string large_arguments_message(std::size_t count) {
   std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ping","arguments":{"values":[)";
   body.reserve(body.size() + 2 * count + 8);
@@ -224,30 +228,59 @@ void large_request_counters(benchmark::State& state, std::size_t bytes, double p
   state.counters["peak_over_body"] = mib > 0 ? peak / mib : 0.0;
 }
 
+// The window's way: the HTTP thread's caller queues the call, a pump on another thread runs it (the UI
+// thread, where the arguments end).
 void HttpLargeBodyPeak(benchmark::State& state) {
   InProcessMcp mcp(large_arguments_message(static_cast<std::size_t>(state.range(0))));
   auto& [channel, ep, r] = mcp;
-  PongCaller caller;
+  std::atomic<bool> running{true};
+  std::atomic<int> drains{0};
+  std::thread pump([&] {
+    PendingReplies parked;
+    const ToolDispatch pong = [](std::string_view, const Json&) -> ToolOutcome {
+      return ToolResult(Json::object({{"pong", true}}));
+    };
+    while (running.load())
+      if (auto first = channel.receiver.recv_for(std::chrono::milliseconds(20)))
+        if (drain_tool_calls(channel.receiver, pong, parked, std::move(*first)) > 0) drains.fetch_add(1);
+  });
+  HttpToolCaller caller(*ep.control, -1);
   double peak = 0.0;
   bool answered = true;
   for (auto _ : state) {
     peak = vx::bench::peak_mib([&] {
       const HttpResponse resp = answer_mcp_request(r, ep, caller);
-      answered = answered && resp.status == 200;
+      answered = answered && resp.status == 200 && resp.body.find(R"("pong":true)") != std::string::npos;
+      // The call's arguments end on the pump, after its answer: the peak waits for them.
+      while (drains.load() == 0) std::this_thread::yield();
     });
   }
+  running = false;
+  pump.join();
   large_request_counters(state, r.body.size(), peak);
   if (!answered) state.SkipWithError("the large request was not answered");
 }
 BENCHMARK(HttpLargeBodyPeak)->Arg(25'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// vextrel-cli's way: the line read as a request and answered by the tool, which frees what it was handed
+// as the program's caller does.
+struct ReleasingPongCaller : ToolCaller {
+  ToolResult call(std::string_view, Json args) override {
+    vx::record::release_tree(args);
+    return Json::object({{"pong", true}});
+  }
+};
 void StdinLargeLinePeak(benchmark::State& state) {
   const std::string line = large_arguments_message(static_cast<std::size_t>(state.range(0)));
-  PongCaller caller;
+  ReleasingPongCaller caller;
   double peak = 0.0;
   bool answered = true;
   for (auto _ : state) {
-    peak = vx::bench::peak_mib([&] { answered = answered && mcp_handle_line(line, caller, false).size() == 1; });
+    peak = vx::bench::peak_mib([&] {
+      auto request = read_wire_request(line);
+      const auto reply = mcp_answer_text(line, request, caller, true);
+      answered = answered && reply && reply->find(R"(\"pong\": true)") != std::string::npos;
+    });
   }
   large_request_counters(state, line.size(), peak);
   if (!answered) state.SkipWithError("the large line was not answered");

@@ -17,6 +17,7 @@
 #include "persist/config.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
+#include "record/release.hpp"
 
 namespace vx::cli {
 namespace {
@@ -66,7 +67,11 @@ Json stamp_member(const Json& ping) {
 class ExecutorCaller : public control::ToolCaller {
  public:
   explicit ExecutorCaller(ToolExecutor& executor) : executor_(executor) {}
-  control::ToolResult call(std::string_view tool, Json args) override { return execute_tool(executor_, tool, args); }
+  control::ToolResult call(std::string_view tool, Json args) override {
+    auto result = execute_tool(executor_, tool, args);
+    record::release_tree(args);  // a large request's arrays freed without a second copy
+    return result;
+  }
 
  private:
   ToolExecutor& executor_;

@@ -15,6 +15,7 @@
 #include "control/fixed_text.hpp"
 #include "control/tool_result.hpp"
 #include "jobs/channel.hpp"
+#include "record/release.hpp"
 
 namespace vx::control {
 
@@ -40,6 +41,14 @@ struct ToolCall {
   std::string tool;
   Json args;
   std::shared_ptr<DirectAnswer> direct;  // null: the waiting thread writes the answer
+
+  ToolCall() = default;
+  ToolCall(jobs::Sender<ToolResult> r, std::string t, Json a, std::shared_ptr<DirectAnswer> d = nullptr)
+      : reply(std::move(r)), tool(std::move(t)), args(std::move(a)), direct(std::move(d)) {}
+  ToolCall(ToolCall&&) = default;
+  ToolCall& operator=(ToolCall&&) = default;
+  // Large arguments are freed on the UI thread without a second copy of their arrays.
+  ~ToolCall() { record::release_tree(args); }
 };
 
 using ToolCallSender = jobs::Sender<ToolCall>;

@@ -11,6 +11,7 @@
 
 #include "record/error.hpp"
 #include "record/json.hpp"
+#include "record/release.hpp"
 
 namespace vx::control {
 
@@ -29,6 +30,14 @@ bool is_white_space(std::int32_t code_point);
 struct WireRequest {
   record::Json value;
   std::vector<std::vector<std::string>> repeated_keys;
+
+  WireRequest() = default;
+  WireRequest(record::Json v, std::vector<std::vector<std::string>> keys)
+      : value(std::move(v)), repeated_keys(std::move(keys)) {}
+  WireRequest(WireRequest&&) = default;
+  WireRequest& operator=(WireRequest&&) = default;
+  // A large request is freed without a second copy of its arrays (record::release_tree).
+  ~WireRequest() { record::release_tree(value); }
 };
 std::expected<WireRequest, record::Error> read_wire_request(std::string_view text);
 

@@ -1,4 +1,5 @@
 #include "record/json.hpp"
+#include "record/release.hpp"
 
 #include "pennox/i18n/float_digits.hpp"
 
@@ -14,6 +15,25 @@ Json num_f(double v) {
 }
 
 namespace {
+
+// Deeper containers than this are left to nlohmann's teardown (no parsed tree reaches it).
+constexpr int kReleaseDepth = 200;
+
+void release_members(Json& v, int depth) noexcept {
+  if (v.is_array()) {
+    auto& members = v.get_ref<Json::array_t&>();
+    if (depth < kReleaseDepth)
+      for (Json& m : members)
+        if (m.is_structured()) release_members(m, depth + 1);
+    Json::array_t().swap(members);
+  } else if (v.is_object()) {
+    auto& members = v.get_ref<Json::object_t&>();
+    if (depth < kReleaseDepth)
+      for (auto& [key, m] : members)
+        if (m.is_structured()) release_members(m, depth + 1);
+    members.clear();
+  }
+}
 
 bool numbers_equal(const Json& a, const Json& b) {
   Kind ka = kind_of(a), kb = kind_of(b);
@@ -76,6 +96,11 @@ std::string format_json_float(double v) {
   std::string s;
   append_json_float(s, v);
   return s;
+}
+
+void release_tree(Json& v) noexcept {
+  release_members(v, 0);
+  v = nullptr;
 }
 
 }  // namespace vx::record

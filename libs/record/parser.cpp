@@ -42,6 +42,32 @@ bool Scanner::parse_ident(std::string_view rest, std::string& err) {
   return true;
 }
 
+namespace {
+
+// The members of an array from `from` on (the one there included): the commas outside strings and
+// nested values before its closing bracket, one more member each; text that stops first counts nothing
+// (the parse then fails anyway).
+std::size_t members_ahead(std::string_view text, std::size_t from) {
+  std::size_t commas = 0;
+  int nested = 0;
+  for (std::size_t k = from; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '"') {
+      for (++k; k < text.size() && text[k] != '"'; ++k)
+        if (text[k] == '\\') ++k;
+    } else if (c == '[' || c == '{') {
+      ++nested;
+    } else if (c == ']' || c == '}') {
+      if (nested-- == 0) return commas + 1;
+    } else if (c == ',' && nested == 0) {
+      ++commas;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool Scanner::parse_value(Json& out, std::string& err) {
   int c = skip_ws();
   switch (c) {
@@ -90,7 +116,14 @@ bool Scanner::parse_array(Json& out, std::string& err) {
     ++depth;
     return true;
   }
+  // A large array is counted ahead once, when it would grow past 1024 members: growing by doubling
+  // would hold the old and the new block at once and leave up to half the last one unused.
+  bool counted = false;
   for (;;) {
+    if (!counted && arr.size() == arr.capacity() && arr.size() >= 1024) {
+      counted = true;
+      arr.reserve(arr.size() + members_ahead(text_, i_));
+    }
     arr.emplace_back();
     if (!parse_value(arr.back(), err)) return false;
     int c = skip_ws();

@@ -16,6 +16,7 @@
 #include "tools/handlers.hpp"
 #include "tools/parked_tools.hpp"
 #include "tools/tool_names.hpp"
+#include "record/release.hpp"
 
 namespace vx::tools {
 namespace {
@@ -207,30 +208,54 @@ ToolResult with_status_warning(app::AppState& app, ToolResult result) {
 // A window call never holds the frame for a rebuild: one that meets a rebuild under way waits parked
 // until it has ended before its handler runs, and one whose change starts a rebuild is answered with its
 // report once that rebuild has ended; the frames go on meanwhile. The handler's own keys go over the
-// report made then.
-control::LaterAnswer beside_rebuild(app::AppState& app, ToolName name, const Json& args, GraphicsHandles* graphics) {
-  struct Parked {
-    Json args;
-    std::optional<ToolResult> answer;  // the handler's, once it ran
-    LaterReport report;
-  };
-  auto parked = std::make_shared<Parked>(Parked{args, std::nullopt, {}});
-  return [&app, name, graphics, parked]() -> std::optional<ToolResult> {
+// report made then. Only a call that waits to run keeps a copy of its arguments (a large request's
+// would double it).
+struct ParkedCall {
+  std::optional<Json> args;
+  std::optional<ToolResult> answer;  // the handler's, once it ran
+  LaterReport report;
+  ParkedCall() = default;
+  ParkedCall(const ParkedCall&) = delete;
+  ParkedCall& operator=(const ParkedCall&) = delete;
+  ~ParkedCall() {
+    if (args) record::release_tree(*args);
+  }
+};
+
+void run_parked(app::AppState& app, ToolName name, const Json& args, GraphicsHandles* graphics, ParkedCall& call) {
+  app.status.report.reset();
+  LaterReportScope scope(call.report);
+  call.answer = guarded([&] { return run_handler(name, app, args, graphics); });
+}
+
+// The answer once the handler ran and the rebuild its change started (if any) has ended.
+std::optional<ToolResult> parked_answer(app::AppState& app, ParkedCall& call) {
+  if (!call.report.due || !*call.answer) return std::move(*call.answer);
+  if (rebuild_under_way(app)) return std::nullopt;
+  std::optional<ToolResult> answer;
+  answer.emplace(feature_status_report(app, call.report.feature));
+  const Json& own = **call.answer;
+  if (own.is_object())
+    for (auto it = own.begin(); it != own.end(); ++it) (**answer)[it.key()] = *it;
+  return answer;
+}
+
+control::ToolOutcome beside_rebuild(app::AppState& app, ToolName name, const Json& args, GraphicsHandles* graphics) {
+  auto parked = std::make_shared<ParkedCall>();
+  if (rebuild_under_way(app)) {
+    parked->args = args;
+  } else {
+    run_parked(app, name, args, graphics, *parked);
+    // Most calls start no rebuild: they answer now.
+    if (std::optional<ToolResult> now = parked_answer(app, *parked)) return std::move(*now);
+  }
+  return control::LaterAnswer([&app, name, graphics, parked]() -> std::optional<ToolResult> {
     if (!parked->answer) {
       if (rebuild_under_way(app)) return std::nullopt;
-      app.status.report.reset();
-      LaterReportScope scope(parked->report);
-      parked->answer = guarded([&] { return run_handler(name, app, parked->args, graphics); });
-      if (!parked->report.due || !*parked->answer) return std::move(*parked->answer);
+      run_parked(app, name, *parked->args, graphics, *parked);
     }
-    if (rebuild_under_way(app)) return std::nullopt;
-    std::optional<ToolResult> answer;
-    answer.emplace(feature_status_report(app, parked->report.feature));
-    const Json& own = **parked->answer;
-    if (own.is_object())
-      for (auto it = own.begin(); it != own.end(); ++it) (**answer)[it.key()] = *it;
-    return answer;
-  };
+    return parked_answer(app, *parked);
+  });
 }
 
 }  // namespace
@@ -262,10 +287,7 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
   } else if (reads_no_rebuild(call->name)) {
     return guarded([&] { return run_handler(call->name, app, *call->args, graphics); });
   } else {
-    control::LaterAnswer step = beside_rebuild(app, call->name, *call->args, graphics);
-    // Most calls find no rebuild under way and start none: they answer now.
-    if (std::optional<ToolResult> now = step()) outcome = std::move(*now);
-    else outcome = std::move(step);
+    outcome = beside_rebuild(app, call->name, *call->args, graphics);
   }
   auto* later = std::get_if<control::LaterAnswer>(&outcome);
   if (!later) return with_status_warning(app, std::move(std::get<ToolResult>(outcome)));

@@ -7,6 +7,7 @@
 
 #include "record/fold.hpp"
 #include "record/record.hpp"
+#include "record/release.hpp"
 #include "record/repeated_keys.hpp"
 
 using namespace vx::record;
@@ -100,6 +101,61 @@ TEST(Parser, DepthLimit) {
   std::string objects;
   for (int i = 0; i < 128; ++i) objects += "{\"a\":";
   EXPECT_EQ(parse_error(objects + "1" + std::string(128, '}')).substr(0, 24), "recursion limit exceeded");
+}
+
+// Arrays past 1024 members are counted ahead of their reading: members that hold commas, brackets and
+// braces in strings (escaped quotes too) and nested values are one member each, and a large array that
+// stops early or holds a bad member still fails where it did.
+TEST(Parser, LargeArraysReadWhole) {
+  const std::vector<std::string> kinds = {"", R"("a,]}\"[{,")", R"([1,[2,"]"],{"k":[3,4]}])", R"({"x":",","y":[]})"};
+  for (std::size_t n : {1023u, 1024u, 1025u, 5000u}) {
+    std::vector<std::string> members;
+    std::string text = "[";
+    for (std::size_t i = 0; i < n; ++i) {
+      members.push_back(i % 4 == 0 ? std::to_string(i) : kinds[i % 4]);
+      text += (i ? "," : "") + members.back();
+    }
+    auto v = parse(text + "]");
+    ASSERT_TRUE(v.has_value()) << n;
+    ASSERT_EQ(v->size(), n);
+    for (std::size_t i : {std::size_t{0}, n / 2 + 1, n - 2, n - 1}) EXPECT_EQ((*v)[i], *parse(members[i])) << n << " " << i;
+    EXPECT_EQ(parse_error(text), "EOF while parsing a list at line 1 column " + std::to_string(text.size()));
+    EXPECT_EQ(parse_error(text + ",x]").substr(0, 14), "expected value");
+  }
+  // A large array inside a large array, each counted on its own.
+  std::string inner = "[";
+  for (int i = 0; i < 2000; ++i) inner += i ? ",7" : "7";
+  inner += "]";
+  std::string outer = "[";
+  for (int i = 0; i < 1500; ++i) outer += (i ? "," : "") + (i == 1400 ? inner : std::string("0"));
+  auto v = parse(outer + "]");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->size(), 1500u);
+  EXPECT_EQ((*v)[1400].size(), 2000u);
+}
+
+// release_tree frees any tree, a deep one included, and leaves null.
+TEST(Release, FreesTreesOfAnyDepthAndLeavesNull) {
+  std::string deep;
+  for (int i = 0; i < 60; ++i) deep += R"({"a":[1,"x",)";
+  deep += "null";
+  for (int i = 0; i < 60; ++i) deep += "]}";
+  for (std::string text : {std::string("[1,2,[3,{\"k\":[4]}]]"), deep, std::string("5"), std::string("{}")}) {
+    auto parsed = parse(text);
+    ASSERT_TRUE(parsed.has_value()) << text.substr(0, 20);
+    Json v = std::move(*parsed);
+    release_tree(v);
+    EXPECT_TRUE(v.is_null()) << text.substr(0, 20);
+  }
+  // Deeper than the parser goes: what is left past the release's own depth goes nlohmann's way.
+  Json built = Json::array();
+  Json* at = &built;
+  for (int i = 0; i < 1000; ++i) {
+    at->push_back(Json::array({1}));
+    at = &at->back();
+  }
+  release_tree(built);
+  EXPECT_TRUE(built.is_null());
 }
 
 TEST(Printer, FloatsAndStrings) {

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "app/documents/open_documents.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/state/app_state.hpp"
 #include "control/catalog.hpp"
@@ -268,6 +270,48 @@ TEST(ToolDispatch, HistoryToolsOverARealPart) {
   EXPECT_EQ(call(app, "redo", R"({"steps": -2})"), "error: steps : entier de 1 a 1 000 000 attendu, -2");
   EXPECT_EQ(ok(app, "redo", R"({"steps": 1})")["steps"].size(), 1u);
   EXPECT_EQ(active_part_of(app).features.size(), 1u);
+}
+
+// In the window a call that starts a rebuild is answered with its report once the rebuild has ended,
+// and a call that meets the rebuild runs after it, on its own copy of the arguments: the ones it came
+// with are gone by then (the transport's call ends with the dispatch).
+TEST(ToolDispatch, InTheWindowACallMetByARebuildRunsAfterItOnItsOwnArguments) {
+  auto app = extruded_block_state();
+  control::ToolOutcome pattern = window_dispatch(
+      app, "pattern",
+      json(R"({"type": "rectangular", "axis": "X", "count": 20, "spacing": 50, "second": {"axis": "Y", "count": 20, "spacing": 40}})"));
+  auto* pattern_later = std::get_if<control::LaterAnswer>(&pattern);
+  ASSERT_NE(pattern_later, nullptr) << "the pattern's rebuild was over at once";
+  ASSERT_TRUE(app.part_state->running());
+  const std::size_t features = active_part_of(app).features.size();
+  control::ToolOutcome box;
+  {
+    const Json args = json(R"({"shape": "box", "width": 2, "depth": 2, "height": 2, "position": [0, -50, 0]})");
+    box = window_dispatch(app, "primitive", args);
+  }
+  auto* box_later = std::get_if<control::LaterAnswer>(&box);
+  ASSERT_NE(box_later, nullptr);
+  EXPECT_EQ(active_part_of(app).features.size(), features) << "the box was made during the rebuild";
+  std::optional<control::ToolResult> pattern_answer, box_answer;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+  while ((!pattern_answer || !box_answer) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    app::poll_rebuild(app);
+    if (!pattern_answer) pattern_answer = (*pattern_later)();
+    if (!box_answer) box_answer = (*box_later)();
+  }
+  ASSERT_TRUE(pattern_answer && box_answer) << "a parked call was never answered";
+  ASSERT_TRUE(*pattern_answer) << pattern_answer->error();
+  ASSERT_TRUE(*box_answer) << box_answer->error();
+  EXPECT_EQ((**pattern_answer)["status"], "ok") << **pattern_answer;
+  EXPECT_EQ((**box_answer)["status"], "ok") << **box_answer;
+  const auto& made = active_part_of(app).features;
+  // The pattern was made by its call, the box after the rebuild.
+  ASSERT_EQ(made.size(), features + 1);
+  EXPECT_EQ(made[features - 1].name, (**pattern_answer)["name"].get<std::string>());
+  EXPECT_EQ(made[features].name, (**box_answer)["name"].get<std::string>());
+  const auto* primitive = std::get_if<doc::feature_kind::Primitive>(&made[features].kind);
+  ASSERT_NE(primitive, nullptr);
 }
 
 // The answer carries the parameter's own error, not the lookup of its name after the table failed; a
