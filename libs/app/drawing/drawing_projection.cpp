@@ -914,7 +914,10 @@ std::uint64_t projection_fingerprint(const ProjectionJob& job) {
   for (const auto& ref : job.refs) text += ref.key;
   text += "|shaded";
   for (const auto& key : job.shaded) text += record::text_form(key.numbers) + (key.pictorial ? "p" : "o");
-  return std::hash<std::string>{}(text);
+  // SipHash-1-3 under zero keys, as every fingerprint of the document's texts.
+  record::Sip13 hash;
+  hash.write(text);
+  return hash.finish();
 }
 
 namespace {
