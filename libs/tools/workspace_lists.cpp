@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "pennox/i18n/text.hpp"
 
 namespace vx::tools {
 
@@ -20,40 +19,6 @@ std::vector<std::string> reorder_by_saved_order(std::span<const std::string> but
   std::size_t next = 0;
   for (const auto& b : buttons) out.push_back(rank(b) < saved.size() ? named[next++] : b);
   return out;
-}
-
-std::string_view slot_kind_label(std::uint8_t code) {
-  switch (code) {
-    case 1: return i18n::ui("Rainure globale", "Overall slot");
-    case 2: return i18n::ui("Rainure par point central", "Center point slot");
-    case 3: return i18n::ui("Rainure en arc 3 points", "Three point arc slot");
-    case 4: return i18n::ui("Rainure en arc par le centre", "Center point arc slot");
-    default: return i18n::ui("Rainure centre a centre", "Center to center slot");
-  }
-}
-
-std::string_view polygon_kind_label(std::uint8_t code) {
-  switch (code) {
-    case 0: return i18n::ui("Polygone circonscrit", "Circumscribed polygon");
-    case 1: return i18n::ui("Polygone inscrit", "Inscribed polygon");
-    default: return i18n::ui("Polygone par arete", "Edge polygon");
-  }
-}
-
-namespace {
-
-template <class Label>
-std::vector<PaletteChoice> choices(std::uint8_t count, std::uint8_t current, Label label) {
-  std::vector<PaletteChoice> out;
-  for (std::uint8_t code = 0; code < count; ++code) out.push_back({std::string(label(code)), code == current, code});
-  return out;
-}
-
-}  // namespace
-
-std::vector<PaletteChoice> slot_kind_choices(std::uint8_t current) { return choices(5, current, slot_kind_label); }
-std::vector<PaletteChoice> polygon_kind_choices(std::uint8_t current) {
-  return choices(3, current, polygon_kind_label);
 }
 
 std::vector<std::array<float, 2>> project_cube_points(std::span<const Vec3f> points, std::array<float, 2> centre,

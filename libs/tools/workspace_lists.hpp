@@ -1,6 +1,6 @@
 #pragma once
-// Small list builders of the workspaces: the ribbon's saved button order, the tablet palette's slot and
-// polygon choices, the view cube's points on screen and the running sum of a Form selection's points.
+// Small list builders of the workspaces: the ribbon's saved button order, the view cube's points on screen
+// and the running sum of a Form selection's points.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,18 +15,6 @@ namespace vx::tools {
 // at its first place); the others keep theirs.
 std::vector<std::string> reorder_by_saved_order(std::span<const std::string> buttons,
                                                 std::span<const std::string> saved);
-
-struct PaletteChoice {
-  std::string label;
-  bool current = false;
-  std::uint8_t code = 0;  // what picking it sets
-  bool operator==(const PaletteChoice&) const = default;
-};
-// In the interface language; an unknown code reads as the first slot kind and as the edge polygon.
-std::string_view slot_kind_label(std::uint8_t code);
-std::string_view polygon_kind_label(std::uint8_t code);
-std::vector<PaletteChoice> slot_kind_choices(std::uint8_t current);
-std::vector<PaletteChoice> polygon_kind_choices(std::uint8_t current);
 
 using Vec3f = std::array<float, 3>;
 // x = cx + s (p . right), y = cy - s (p . up) for each point.

@@ -198,24 +198,18 @@ std::vector<RibbonGroup> sketch_ribbon(const SketchRibbonInput& in) {
   }
   {
     std::vector<std::tuple<std::string, bool, AppCommand>> v;
-    using PK = PolygonKind;
-    for (auto [k, fr, en] : {std::tuple{PK::Circumscribed, "Polygone circonscrit", "Circumscribed polygon"},
-                             std::tuple{PK::Inscribed, "Polygone inscrit", "Inscribed polygon"},
-                             std::tuple{PK::Edge, "Polygone par arete", "Edge polygon"}})
-      v.emplace_back(text(fr, en), k == in.polygon, ac::SketchPolygon{k});
+    for (PolygonKind k : {PolygonKind::Circumscribed, PolygonKind::Inscribed, PolygonKind::Edge})
+      v.emplace_back(std::string(polygon_kind_label(static_cast<std::uint8_t>(k))), k == in.polygon,
+                     ac::SketchPolygon{k});
     create.tools.push_back(variant_tool("polygon", text("Polygone", "Polygon"), cur == ST2::Polygon,
                                         ac::SketchPolygon{in.polygon}, std::move(v)));
   }
   create.tools.push_back(sketch_tool(ST2::Ellipse, cur));
   {
     std::vector<std::tuple<std::string, bool, AppCommand>> v;
-    using SK = SlotKind;
-    for (auto [k, fr, en] : {std::tuple{SK::CenterToCenter, "Rainure centre a centre", "Center to center slot"},
-                             std::tuple{SK::Overall, "Rainure globale", "Overall slot"},
-                             std::tuple{SK::CenterPoint, "Rainure par point central", "Center point slot"},
-                             std::tuple{SK::ThreePointArc, "Rainure en arc 3 points", "Three point arc slot"},
-                             std::tuple{SK::CenterArc, "Rainure en arc par le centre", "Center point arc slot"}})
-      v.emplace_back(text(fr, en), k == in.slot, ac::SketchSlot{k});
+    for (SlotKind k : {SlotKind::CenterToCenter, SlotKind::Overall, SlotKind::CenterPoint, SlotKind::ThreePointArc,
+                       SlotKind::CenterArc})
+      v.emplace_back(std::string(slot_kind_label(static_cast<std::uint8_t>(k))), k == in.slot, ac::SketchSlot{k});
     create.tools.push_back(
         variant_tool("slot", text("Rainure", "Slot"), cur == ST2::Slot, ac::SketchSlot{in.slot}, std::move(v)));
   }

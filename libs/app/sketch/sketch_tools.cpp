@@ -74,23 +74,27 @@ std::string_view sketch_tool_hint(SketchTool tool) {
   return i18n::ui(t.hint_fr, t.hint_en);
 }
 
+std::string_view slot_kind_label(std::uint8_t code) {
+  switch (code) {
+    case 1: return i18n::ui("Rainure globale", "Overall slot");
+    case 2: return i18n::ui("Rainure par point central", "Center point slot");
+    case 3: return i18n::ui("Rainure en arc 3 points", "Three point arc slot");
+    case 4: return i18n::ui("Rainure en arc par le centre", "Center point arc slot");
+    default: return i18n::ui("Rainure centre a centre", "Center to center slot");
+  }
+}
+
+std::string_view polygon_kind_label(std::uint8_t code) {
+  switch (code) {
+    case 0: return i18n::ui("Polygone circonscrit", "Circumscribed polygon");
+    case 1: return i18n::ui("Polygone inscrit", "Inscribed polygon");
+    default: return i18n::ui("Polygone par arete", "Edge polygon");
+  }
+}
+
 std::string_view sketch_tool_display_name(const SketchEditor& e) {
-  if (e.tool == SketchTool::Polygon) {
-    switch (e.options.polygon_mode) {
-      case PolygonKind::Circumscribed: return i18n::ui("Polygone circonscrit", "Circumscribed polygon");
-      case PolygonKind::Inscribed: return i18n::ui("Polygone inscrit", "Inscribed polygon");
-      case PolygonKind::Edge: return i18n::ui("Polygone par arete", "Edge polygon");
-    }
-  }
-  if (e.tool == SketchTool::Slot) {
-    switch (e.options.slot_mode) {
-      case SlotKind::CenterToCenter: return i18n::ui("Rainure centre a centre", "Center to center slot");
-      case SlotKind::Overall: return i18n::ui("Rainure globale", "Overall slot");
-      case SlotKind::CenterPoint: return i18n::ui("Rainure par point central", "Center point slot");
-      case SlotKind::ThreePointArc: return i18n::ui("Rainure en arc 3 points", "Three point arc slot");
-      case SlotKind::CenterArc: return i18n::ui("Rainure en arc par le centre", "Center point arc slot");
-    }
-  }
+  if (e.tool == SketchTool::Polygon) return polygon_kind_label(static_cast<std::uint8_t>(e.options.polygon_mode));
+  if (e.tool == SketchTool::Slot) return slot_kind_label(static_cast<std::uint8_t>(e.options.slot_mode));
   return sketch_tool_name(e.tool);
 }
 

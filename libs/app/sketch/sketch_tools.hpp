@@ -12,6 +12,10 @@ std::string_view sketch_tool_name(SketchTool tool);
 std::string_view sketch_tool_hint(SketchTool tool);
 // The active tool's name; Polygon and Slot name their kind ("Edge polygon", "Overall slot", ...).
 std::string_view sketch_tool_display_name(const SketchEditor& editor);
+// The names of the slot and polygon kinds by their codes, as the ribbon's and the palette's choices
+// list them; an unknown code reads as the center-to-center slot and as the edge polygon.
+std::string_view slot_kind_label(std::uint8_t code);
+std::string_view polygon_kind_label(std::uint8_t code);
 
 // The family a tool belongs to (0 lines, 1 rectangles, 2 circles, 3 arcs), none for the others.
 std::optional<std::size_t> sketch_tool_family(SketchTool tool);

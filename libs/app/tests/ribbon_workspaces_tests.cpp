@@ -209,6 +209,24 @@ TEST(RibbonWorkspaces, ListsAndRibbonShareTheToolTexts) {
   }
   i18n::LanguageScope french(false);
   EXPECT_EQ(sketch_tool_name(Sketch2dTool::Circle3), "Cercle 3 points");
+
+  // The slot and polygon kinds by their codes, an unknown one as the first slot and the edge polygon,
+  // and the ribbon's variants listing them in code order with the current one checked.
+  EXPECT_EQ(slot_kind_label(7), "Rainure centre a centre");
+  EXPECT_EQ(polygon_kind_label(5), "Polygone par arete");
+  const auto ribbon = sketch_ribbon({.polygon = PolygonKind::Inscribed, .slot = SlotKind::ThreePointArc});
+  for (const auto& [name, count, checked] :
+       {std::tuple{"Rainure", 5u, "Rainure en arc 3 points"}, std::tuple{"Polygone", 3u, "Polygone inscrit"}}) {
+    const RibbonTool& tool = find(ribbon, name);
+    ASSERT_TRUE(tool.variants) << name;
+    ASSERT_EQ(tool.variants->rows.size(), count) << name;
+    for (std::size_t i = 0; i < count; ++i) {
+      const RibbonMenuRow& row = tool.variants->rows[i];
+      const auto code = static_cast<std::uint8_t>(i);
+      EXPECT_EQ(row.label, count == 5u ? slot_kind_label(code) : polygon_kind_label(code));
+      EXPECT_EQ(row.icon == "check", row.label == checked) << row.label;
+    }
+  }
 }
 
 TEST(RibbonWorkspaces, NewSketchMenuAndTheSurfaceEntries) {

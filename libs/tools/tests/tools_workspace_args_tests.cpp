@@ -676,25 +676,13 @@ TEST(WorkspaceArgs, OverridesAndFeatureTypeEntries) {
 
 // ---- workspace lists
 
-TEST(WorkspaceArgs, RibbonOrderPaletteChoicesCubeAndPointSums) {
+TEST(WorkspaceArgs, RibbonOrderCubeAndPointSums) {
   using Names = std::vector<std::string>;
   EXPECT_EQ(reorder_by_saved_order(Names{"A", "X", "B"}, Names{"B", "A"}), (Names{"B", "X", "A"}));
   // Names the group no longer has, and a name saved twice, leave the others where they are.
   EXPECT_EQ(reorder_by_saved_order(Names{"A", "X", "B", "C"}, Names{"Gone", "C", "A", "C"}),
             (Names{"C", "X", "B", "A"}));
   EXPECT_EQ(reorder_by_saved_order(Names{"A", "B"}, Names{}), (Names{"A", "B"}));
-
-  EXPECT_EQ(slot_kind_label(7), "Rainure centre a centre");
-  EXPECT_EQ(polygon_kind_label(5), "Polygone par arete");
-  auto slots = slot_kind_choices(3);
-  ASSERT_EQ(slots.size(), 5u);
-  EXPECT_EQ(slots[3], (PaletteChoice{"Rainure en arc 3 points", true, 3}));
-  EXPECT_FALSE(slots[0].current);
-  {
-    English en(true);
-    EXPECT_EQ(polygon_kind_choices(0)[1].label, "Inscribed polygon");
-    EXPECT_EQ(slot_kind_label(1), "Overall slot");
-  }
 
   const std::vector<Vec3f> corners{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   auto drawn = project_cube_points(corners, {100, 50}, 10, {1, 0, 0}, {0, 0, 1});
