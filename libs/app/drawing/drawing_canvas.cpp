@@ -382,7 +382,17 @@ void start_drag(AppState& app, const Shown& s, Vec2 p) {
     state.drag = drag;
     return;
   }
-  auto element = element_at(app, s, p);
+  // A centre mark or line has no anchor to move: a drag from it moves what lies under it.
+  std::optional<SheetElement> element;
+  if (auto d = hit_dimension(app, PaintTarget{s.drawing, s.sheet, state.active_sheet, false}, p))
+    element = SheetElement{SheetElementKind::Dimension, *d};
+  else if (auto note = hit_annotation_under(app, s, p);
+           note && std::ranges::any_of(s.sheet->annotations, [&](const doc::Annotation& a) {
+             return a.id == *note && annotation_anchor(a).has_value();
+           }))
+    element = SheetElement{SheetElementKind::Annotation, *note};
+  else if (auto list = hit_parts_list(app, p)) element = SheetElement{SheetElementKind::PartsList, *list};
+  else if (auto view = hit_view(app, p)) element = SheetElement{SheetElementKind::View, *view};
   if (!element) return;
   DrawingDrag drag{.handle = std::nullopt, .element = *element, .start = {}, .press = p};
   DrawingSelection selection;

@@ -424,6 +424,14 @@ TEST(DrawingCanvas, CenterMarkAndLineHandlesStretch) {
   EXPECT_NEAR(line.to[0], 40, 1e-3);
   EXPECT_EQ(line.from, (Vec2{0, 40}));
   EXPECT_EQ(c.last_step(), "Stretch center line");
+
+  // Away from its handles, a drag on the mark's arm moves the view under it (the mark has no place of its own).
+  const Vec2 at = c.sheet().views[0].at;
+  drag({203, 150}, {213, 150});
+  EXPECT_EQ(c.app.drawing->selection.view, view);
+  EXPECT_FALSE(c.app.drawing->selection.annotation);
+  EXPECT_NEAR(c.sheet().views[0].at[0], at[0] + 10, 1e-3);
+  EXPECT_EQ(c.last_step(), "Move view");
 }
 
 TEST(DrawingCanvas, RibbonCommandsStartAndEndTools) {
