@@ -1672,6 +1672,14 @@ std::optional<bool> confirm_prompt(pennox::Context& ctx, const widgets::DialogOp
 
 constexpr float kFormField = 280.0f;
 
+// A form field typed and read in the 12 pt monospace face (ports and paths).
+void mono_text_field(Ui& row, std::string_view id, std::string& text, float width) {
+  ImFont* mono = row.ctx().fonts().lookup(widgets::font(row, theme::MONOSPACE, 12.0f));
+  if (mono) ImGui::PushFont(mono);
+  (void)widgets::text_field(row, id, text, width);
+  if (mono) ImGui::PopFont();
+}
+
 void remote_form_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOptions o, question::RemoteForm& form) {
   const std::string title(form.is_new ? ui("Ajouter un emplacement réseau", "Add a network location")
                                       : ui("Modifier l'emplacement réseau", "Edit network location"));
@@ -1700,7 +1708,7 @@ void remote_form_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOpti
       t.hint = "files.example.com";
       (void)widgets::text_field(row, "pennox_file_dialog_favorite_host", f.host, kFormField - 76.0f, t);
       (void)row.label(":", row.style().font("Body"), pal().text_muted());
-      (void)widgets::text_field(row, "pennox_file_dialog_favorite_port", form.port_text, 56.0f);
+      mono_text_field(row, "pennox_file_dialog_favorite_port", form.port_text, 56.0f);
     });
     form_row(b, ui("Utilisateur", "User name"), [&](Ui& row) {
       (void)widgets::text_field(row, "pennox_file_dialog_favorite_user", f.username, kFormField);
@@ -1716,7 +1724,7 @@ void remote_form_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOpti
                                form.remember);
     });
     form_row(b, ui("Dossier de départ", "Start folder"), [&](Ui& row) {
-      (void)widgets::text_field(row, "pennox_file_dialog_favorite_root", f.root_path, kFormField);
+      mono_text_field(row, "pennox_file_dialog_favorite_root", f.root_path, kFormField);
     });
     if (f.protocol == RemoteProtocol::WebDav)
       form_row(b, "", [&](Ui& row) {
