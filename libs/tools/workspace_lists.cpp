@@ -21,18 +21,6 @@ std::vector<std::string> reorder_by_saved_order(std::span<const std::string> but
   return out;
 }
 
-std::vector<std::array<float, 2>> project_cube_points(std::span<const Vec3f> points, std::array<float, 2> centre,
-                                                      float scale, const Vec3f& right, const Vec3f& up) {
-  std::vector<std::array<float, 2>> out;
-  out.reserve(points.size());
-  for (const auto& p : points) {
-    const float r = p[0] * right[0] + p[1] * right[1] + p[2] * right[2];
-    const float u = p[0] * up[0] + p[1] * up[1] + p[2] * up[2];
-    out.push_back({centre[0] + scale * r, centre[1] - scale * u});
-  }
-  return out;
-}
-
 PointSum sum_points(std::span<const std::vector<std::array<double, 3>>> lists, PointSum start) {
   for (const auto& list : lists)
     for (const auto& p : list) {

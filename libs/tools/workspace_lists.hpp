@@ -1,6 +1,5 @@
 #pragma once
-// Small list builders of the workspaces: the ribbon's saved button order, the view cube's points on screen
-// and the running sum of a Form selection's points.
+// Small list builders of the workspaces: the ribbon's saved button order and the running sum of a Form selection's points.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +14,6 @@ namespace vx::tools {
 // at its first place); the others keep theirs.
 std::vector<std::string> reorder_by_saved_order(std::span<const std::string> buttons,
                                                 std::span<const std::string> saved);
-
-using Vec3f = std::array<float, 3>;
-// x = cx + s (p . right), y = cy - s (p . up) for each point.
-std::vector<std::array<float, 2>> project_cube_points(std::span<const Vec3f> points, std::array<float, 2> centre,
-                                                      float scale, const Vec3f& right, const Vec3f& up);
 
 struct PointSum {
   std::array<double, 3> sum{};

@@ -45,6 +45,18 @@ TEST(ViewCube, HomeViewShowsRightTopAndFrontEquallyAndTheirLabels) {
 
 // The title lines' room runs from 14 points into the view to 8 short of the home button; a view too
 // narrow for any gives none.
+TEST(ViewCube, PointsAreProjectedOnTheViewsRightAndUpAxes) {
+  const std::vector<CubeVec> corners{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  EXPECT_EQ(project_cube_points(corners, {100, 50}, 10, {1, 0, 0}, {0, 0, 1}),
+            (std::vector<CubePoint>{{110, 50}, {100, 50}, {100, 40}}));
+  // The layout's face corners are those points at the cube's scale about its centre.
+  const ViewCubeLayout layout = view_cube_layout({0, 0, 800, 600}, render::OrbitCamera{});
+  ASSERT_FALSE(layout.faces.empty());
+  for (const CubeFace& f : layout.faces)
+    for (const CubePoint& p : f.polygon) EXPECT_TRUE(std::hypot(p.x - layout.centre.x, p.y - layout.centre.y) < 24.0f * 1.75f);
+  EXPECT_EQ(view_cube_point(layout, {0, 0, 0}), layout.centre);
+}
+
 TEST(ViewCube, TheTitlesStopShortOfTheHomeButton) {
   const ViewCubeLayout l = view_cube_layout(kView, render::OrbitCamera{});
   EXPECT_FLOAT_EQ(kView.x0 + 14 + view_titles_width(kView), l.home.x0 - 8);

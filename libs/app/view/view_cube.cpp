@@ -63,6 +63,8 @@ CubeBasis view_cube_basis(const render::OrbitCamera& c) {
 }
 
 namespace {
+// Points of the cube model (half side 1) to screen points.
+constexpr float kCubeScale = 24.0f;
 CubeRect cube_rect(const CubeRect& r) { return {r.x1 - 108.0f, r.y0 + 10.0f, r.x1 - 12.0f, r.y0 + 106.0f}; }
 CubeRect home_rect(const CubeRect& r, const CubeRect& cube) {
   return {cube.x0 - 28.0f, r.y0 + 12.0f, cube.x0 - 4.0f, r.y0 + 36.0f};
@@ -87,7 +89,9 @@ ViewCubeLayout view_cube_layout(const CubeRect& r, const render::OrbitCamera& ca
     CubeFace face;
     face.face = i;
     face.facing = facing[i];
-    for (std::size_t k = 0; k < 4; ++k) face.polygon[k] = view_cube_point(out, f.corners[k]);
+    const std::vector<CubePoint> corners =
+        project_cube_points(f.corners, out.centre, kCubeScale, out.basis.right, out.basis.up);
+    std::copy(corners.begin(), corners.end(), face.polygon.begin());
     face.labelled = facing[i] > 0.12f;
     out.faces.push_back(face);
   }
@@ -99,8 +103,16 @@ ViewCubeLayout view_cube_layout(const CubeRect& r, const render::OrbitCamera& ca
   return out;
 }
 
+std::vector<CubePoint> project_cube_points(std::span<const CubeVec> points, CubePoint centre, float scale,
+                                           const CubeVec& right, const CubeVec& up) {
+  std::vector<CubePoint> out;
+  out.reserve(points.size());
+  for (const CubeVec& p : points) out.push_back({centre.x + scale * dot(p, right), centre.y - scale * dot(p, up)});
+  return out;
+}
+
 CubePoint view_cube_point(const ViewCubeLayout& layout, const CubeVec& p) {
-  return {layout.centre.x + 24.0f * dot(p, layout.basis.right), layout.centre.y - 24.0f * dot(p, layout.basis.up)};
+  return project_cube_points(std::span(&p, 1), layout.centre, kCubeScale, layout.basis.right, layout.basis.up).front();
 }
 
 bool polygon_contains(std::span<const CubePoint> polygon, CubePoint p) {

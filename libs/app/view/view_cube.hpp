@@ -57,6 +57,9 @@ float view_titles_width(const CubeRect& view);
 
 // s(P): the cube point on the screen.
 CubePoint view_cube_point(const ViewCubeLayout& layout, const CubeVec& p);
+// x = cx + s (p . right), y = cy - s (p . up) for each point, in single precision.
+std::vector<CubePoint> project_cube_points(std::span<const CubeVec> points, CubePoint centre, float scale,
+                                           const CubeVec& right, const CubeVec& up);
 
 // The face under the pointer, the front one first, by the even-odd rule.
 std::optional<std::uint8_t> view_cube_hovered(const ViewCubeLayout& layout, CubePoint pointer);

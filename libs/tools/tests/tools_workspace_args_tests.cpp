@@ -676,17 +676,13 @@ TEST(WorkspaceArgs, OverridesAndFeatureTypeEntries) {
 
 // ---- workspace lists
 
-TEST(WorkspaceArgs, RibbonOrderCubeAndPointSums) {
+TEST(WorkspaceArgs, RibbonOrderAndPointSums) {
   using Names = std::vector<std::string>;
   EXPECT_EQ(reorder_by_saved_order(Names{"A", "X", "B"}, Names{"B", "A"}), (Names{"B", "X", "A"}));
   // Names the group no longer has, and a name saved twice, leave the others where they are.
   EXPECT_EQ(reorder_by_saved_order(Names{"A", "X", "B", "C"}, Names{"Gone", "C", "A", "C"}),
             (Names{"C", "X", "B", "A"}));
   EXPECT_EQ(reorder_by_saved_order(Names{"A", "B"}, Names{}), (Names{"A", "B"}));
-
-  const std::vector<Vec3f> corners{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  auto drawn = project_cube_points(corners, {100, 50}, 10, {1, 0, 0}, {0, 0, 1});
-  EXPECT_EQ(drawn, (std::vector<std::array<float, 2>>{{110, 50}, {100, 50}, {100, 40}}));
 
   const std::vector<std::vector<std::array<double, 3>>> lists{{{1, 2, 3}, {3, 2, 1}}, {}, {{2, 2, 2}}};
   EXPECT_EQ(sum_points(lists, PointSum{{1, 1, 1}, 1}), (PointSum{{7, 7, 7}, 4}));
