@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
-#include "pennox/i18n/natural_order.hpp"
+#include "pennox/file_dialog/entry.hpp"
 
 namespace vx::file_dialog {
-
-std::weak_ordering compare_names(std::string_view a, std::string_view b) {
-  const auto c = i18n::natural_name_cmp(a, b);
-  return c < 0 ? std::weak_ordering::less : c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
-}
 
 namespace {
 
@@ -57,6 +52,11 @@ int natural_lowered(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+std::weak_ordering compare_names(std::string_view a, std::string_view b) {
+  const int c = natural_lowered(lower_text(a), lower_text(b));
+  return c < 0 ? std::weak_ordering::less : c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+}
 
 std::weak_ordering compare_entries(const ListEntry& a, const ListEntry& b, SortKey key, bool descending) {
   if (a.is_dir != b.is_dir) return a.is_dir ? std::weak_ordering::less : std::weak_ordering::greater;
@@ -112,7 +112,7 @@ RankedListing rank_listing(std::vector<ListEntry> entries) {
     if (ext_of[i])
       out.keys[i].ext_rank =
           1 + static_cast<std::uint32_t>(std::lower_bound(exts.begin(), exts.end(), *ext_of[i]) - exts.begin());
-    out.keys[i].search = entries[i].drive ? i18n::to_lower_utf8(drive_text(*entries[i].drive)) : std::move(lowered[i]);
+    out.keys[i].search = entries[i].drive ? lower_text(drive_text(*entries[i].drive)) : std::move(lowered[i]);
   }
   out.entries = std::move(entries);
   return out;

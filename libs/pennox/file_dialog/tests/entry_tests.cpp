@@ -220,6 +220,32 @@ TEST(Order, FoldersFirstThenColumnThenNaturalName) {
   EXPECT_EQ(compare_names("a007", "a7"), std::weak_ordering::equivalent);
 }
 
+TEST(CompareNames, NaturalOrderTable) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;  // -1, 0, 1
+  };
+  const Case cases[] = {
+      {"file2", "file10", -1},
+      {"file010", "file10", 0},  // leading zeros dropped
+      {"File", "file", 0},
+      {"ÉTÉ", "été", 0},  // full Unicode lower-casing
+      {"a", "ab", -1},
+      {"", "", 0},
+      {"", "a", -1},
+      {"a9", "a10b", -1},
+      {"x10y2", "x10y1", 1},
+      {"a_", "a0", 1},  // '_' (U+005F) against a digit compares by code point
+      {"\u00e4", "z", 1},  // past ASCII: by code point, after lower-casing
+  };
+  for (const auto& c : cases) {
+    const auto r = compare_names(c.a, c.b);
+    const int got = r < 0 ? -1 : (r > 0 ? 1 : 0);
+    EXPECT_EQ(got, c.expected) << c.a << " vs " << c.b;
+  }
+}
+
 TEST(Places, PathEqualityParentsChildrenAndShortNames) {
   EXPECT_TRUE(places_equal(local_place("/data/"), local_place("/data")));
   EXPECT_TRUE(places_equal(local_place("/data/./x"), local_place("//data/x")));
