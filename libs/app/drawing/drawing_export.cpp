@@ -33,6 +33,7 @@ constexpr double kExportZoom = 4.0;
 
 double width_mm(Stroke stroke) {
   if (stroke == Stroke::Frame) return 1.5 / kExportZoom;
+  if (stroke == Stroke::Hair) return 1.0 / kExportZoom;
   return (stroke == Stroke::Heavy ? heavy_width_px(kExportZoom) : light_width_px(kExportZoom)) / kExportZoom;
 }
 

@@ -361,6 +361,11 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
                                               region.min, region.max});
       }
     }
+  // A view not projected yet: a 30 × 20 mm outline in the label colour, on screen only, then its markers.
+  if (!projection && !target.plain)
+    out.line({{map->at[0] - 15, map->at[1] - 10}, {map->at[0] + 15, map->at[1] - 10}, {map->at[0] + 15, map->at[1] + 10},
+              {map->at[0] - 15, map->at[1] + 10}},
+             Stroke::Hair, Ink::Label, false, true);
   if (projection) {
     if (!projection->section_outlines.empty()) {
       for (const auto& segment : hatch_lines(projection->section_outlines, 2.5 / map->scale))
@@ -403,11 +408,11 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
   if (const auto* section = std::get_if<doc::view_kind::Section>(&view.kind); section && name.empty())
     name = section->letter + "-" + section->letter;
   if (detail && name.empty()) name = detail->letter + " (" + doc::format_scale(map->scale) + ")";
-  if (!name.empty()) {
-    double y = map->at[1] - 15.0;
-    if (projection) y = view_to_sheet(*map, projection->min)[1] - 8.0;
-    if (detail) y = map->at[1] - detail->radius * map->scale - 8.0;
-    out.text(name, {map->at[0], y}, 3.5, TextAnchor::Centre, ink);
+  // Its top edge 6 mm under the projection's box, 4 mm under a detail's circle: the baseline one text
+  // height lower.
+  if (!name.empty() && projection) {
+    double top = detail ? map->at[1] - detail->radius * map->scale - 4.0 : view_to_sheet(*map, projection->min)[1] - 6.0;
+    out.text(name, {map->at[0], top - 3.5}, 3.5, TextAnchor::Centre, ink);
   }
   // Markers on the parent: the cutting line of a section, the circle of a detail.
   std::uint32_t parent = 0;

@@ -20,8 +20,9 @@ namespace vx::app {
 using doc::Vec2;
 
 enum class Ink : std::uint8_t { Ink, Label, Accent, Hover, Danger, Paper, Shadow };
-// `Frame` is the 1.5 pixel line of a selected or hovered view's frame, whatever the zoom.
-enum class Stroke : std::uint8_t { Heavy, Light, Frame };
+// `Frame` is the 1.5 pixel line of a selected or hovered view's frame, `Hair` the 1 pixel outline of a
+// view not projected yet, whatever the zoom.
+enum class Stroke : std::uint8_t { Heavy, Light, Frame, Hair };
 enum class TextAnchor : std::uint8_t { Left, Centre };
 
 namespace shape {

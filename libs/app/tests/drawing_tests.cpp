@@ -338,6 +338,45 @@ TEST(DrawingPainters, BreakBandsMoveAndCutTheView) {
   expect_near(sheet_to_view(both, view_to_sheet(both, {80, 0})), {80, 0}, "back through both");
 }
 
+// A view's name hangs with its top 6 mm under its projection's box; a view not projected yet shows a
+// 30 × 20 mm outline in the label colour on screen (not in the export) and no name.
+TEST(DrawingPainters, ViewNameUnderTheBoxAndTheUnprojectedOutline) {
+  ViewProjection square;
+  square.lines = {{{{-15, -10}, {15, -10}, {15, 10}, {-15, 10}, {-15, -10}}, true, 0, std::nullopt}};
+  square.min = {-15, -10};
+  square.max = {15, 10};
+  const auto painted = [](OneView& one, bool plain) {
+    doc::Drawing copy = one.app.document->drawings[0];
+    copy.sheets[0].views[0].label = "Main";
+    EXPECT_TRUE(commit_drawing_change(one.app, copy, "label", false));
+    const doc::Drawing& drawing = one.app.document->drawings[0];
+    SheetShapes shapes;
+    paint_sheet(one.app, PaintTarget{&drawing, &drawing.sheets[0], 0, plain}, shapes);
+    return shapes;
+  };
+  {
+    OneView one(1.0, {}, square);
+    std::optional<shape::Text> name;
+    for (const SheetShape& item : painted(one, false).items)
+      if (const auto* t = std::get_if<shape::Text>(&item); t && t->text == "Main") name = *t;
+    ASSERT_TRUE(name);
+    expect_near(name->at, {200, 150 - 10 - 6 - 3.5}, "the name's baseline");
+  }
+  for (const bool plain : {false, true}) {
+    OneView one(1.0, {}, std::nullopt);
+    const SheetShapes shapes = painted(one, plain);
+    bool outline = false, name = false;
+    for (const SheetShape& item : shapes.items) {
+      if (const auto* l = std::get_if<shape::Line>(&item))
+        outline = outline || (l->closed && l->ink == Ink::Label && l->stroke == Stroke::Hair && l->points.size() == 4 &&
+                              l->points[0] == Vec2{185, 140} && l->points[2] == Vec2{215, 160});
+      if (const auto* t = std::get_if<shape::Text>(&item)) name = name || t->text == "Main";
+    }
+    EXPECT_EQ(outline, !plain) << plain;
+    EXPECT_FALSE(name) << plain;
+  }
+}
+
 // On the parent view at (200, 150), scale 1: a section line from (0, 0) to (20, 0) has at each end a
 // 9 mm arrow whose tip is on the line, pointing the way the section looks, and its letter 3 mm past the
 // end on the arrow's tail side; a detail circle of radius 10 has its letter at 0.707 R + 3 up and right.

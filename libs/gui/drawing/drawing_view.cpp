@@ -154,6 +154,7 @@ struct Painter {
     const double zoom = state.zoom;
     const auto width = [&](Stroke s) {
       if (s == Stroke::Frame) return 1.5f;
+      if (s == Stroke::Hair) return 1.0f;
       return static_cast<float>(s == Stroke::Heavy ? app::heavy_width_px(zoom) : app::light_width_px(zoom));
     };
     std::vector<ImVec2> screen;
