@@ -21,13 +21,4 @@ std::vector<std::string> reorder_by_saved_order(std::span<const std::string> but
   return out;
 }
 
-PointSum sum_points(std::span<const std::vector<std::array<double, 3>>> lists, PointSum start) {
-  for (const auto& list : lists)
-    for (const auto& p : list) {
-      for (int i = 0; i < 3; ++i) start.sum[i] += p[i];
-      ++start.count;
-    }
-  return start;
-}
-
 }  // namespace vx::tools

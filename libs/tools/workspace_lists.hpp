@@ -1,5 +1,5 @@
 #pragma once
-// Small list builders of the workspaces: the ribbon's saved button order and the running sum of a Form selection's points.
+// Small list builders of the workspaces: the ribbon's saved button order.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +14,5 @@ namespace vx::tools {
 // at its first place); the others keep theirs.
 std::vector<std::string> reorder_by_saved_order(std::span<const std::string> buttons,
                                                 std::span<const std::string> saved);
-
-struct PointSum {
-  std::array<double, 3> sum{};
-  std::size_t count = 0;
-  bool operator==(const PointSum&) const = default;
-};
-PointSum sum_points(std::span<const std::vector<std::array<double, 3>>> lists, PointSum start);
 
 }  // namespace vx::tools

@@ -265,17 +265,20 @@ const ReferenceSketch* slot_sketch(const FormEditState& state, std::size_t slot)
   return nullptr;
 }
 
+PointSum sum_points(std::span<const SketchPolyline> lines, PointSum start) {
+  for (const SketchPolyline& line : lines)
+    for (const FormVec3& p : line.points) start.sum = start.sum + p, ++start.count;
+  return start;
+}
+
 std::optional<DepthHandle> extrude_depth_handle(const FormEditState& state) {
   if (state.pending_tool != FormTool::Extrude) return std::nullopt;
   const ReferenceSketch* sketch = slot_sketch(state, 0);
   if (sketch == nullptr) return std::nullopt;
-  FormVec3 sum{};
-  std::size_t count = 0;
-  for (const SketchPolyline& line : sketch->polylines)
-    for (const FormVec3& p : line.points) sum = sum + p, ++count;
-  if (count == 0) return std::nullopt;
+  const PointSum points = sum_points(sketch->polylines, {});
+  if (points.count == 0) return std::nullopt;
   DepthHandle h;
-  h.centroid = sum * (1.0 / double(count));
+  h.centroid = points.sum * (1.0 / double(points.count));
   h.normal = sketch->normal;
   h.tip = h.centroid + sketch->normal * state.tool.extrude_distance;
   return h;

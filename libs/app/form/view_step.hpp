@@ -6,6 +6,7 @@
 // the tests share it; picking goes through the renderer's CPU ray casts.
 #include <array>
 #include <optional>
+#include <span>
 
 #include "app/form/gizmo_layout.hpp"
 #include "app/state/form_state.hpp"
@@ -61,6 +62,15 @@ struct DepthHandle {
   FormVec3 normal{};
 };
 std::optional<DepthHandle> extrude_depth_handle(const FormEditState& state);
+
+// The coordinates of every point of the lines added to `start`, and the points counted on from its
+// count: the centre of a selection is the sum over the count.
+struct PointSum {
+  FormVec3 sum{};
+  std::size_t count = 0;
+  bool operator==(const PointSum&) const = default;
+};
+PointSum sum_points(std::span<const SketchPolyline> lines, PointSum start);
 
 // The reference sketch that a slot names, if it is still listed.
 const ReferenceSketch* slot_sketch(const FormEditState& state, std::size_t slot);

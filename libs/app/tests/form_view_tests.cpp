@@ -331,6 +331,9 @@ TEST(FormViewSketches, ASketchClickFillsTheSlotAndTheDepthHandleSnapsTheDistance
   const auto handle = extrude_depth_handle(s);
   ASSERT_TRUE(handle);
   EXPECT_EQ(handle->tip, (FormVec3{30, 10, 20}));
+  // The centroid is the sum of every line's points over their count, whatever the lines hold.
+  const std::vector<SketchPolyline> lines{{{{1, 2, 3}, {3, 2, 1}}, false}, {{}, true}, {{{2, 2, 2}}, false}};
+  EXPECT_EQ(sum_points(lines, PointSum{{1, 1, 1}, 1}), (PointSum{{7, 7, 7}, 4}));
   const ScreenPoint tip = at(s, handle->tip);
   FormInput press = hover_at(tip);
   press.press = tip;

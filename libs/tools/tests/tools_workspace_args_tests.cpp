@@ -676,7 +676,7 @@ TEST(WorkspaceArgs, OverridesAndFeatureTypeEntries) {
 
 // ---- workspace lists
 
-TEST(WorkspaceArgs, RibbonOrderAndPointSums) {
+TEST(WorkspaceArgs, RibbonOrder) {
   using Names = std::vector<std::string>;
   EXPECT_EQ(reorder_by_saved_order(Names{"A", "X", "B"}, Names{"B", "A"}), (Names{"B", "X", "A"}));
   // Names the group no longer has, and a name saved twice, leave the others where they are.
@@ -684,8 +684,6 @@ TEST(WorkspaceArgs, RibbonOrderAndPointSums) {
             (Names{"C", "X", "B", "A"}));
   EXPECT_EQ(reorder_by_saved_order(Names{"A", "B"}, Names{}), (Names{"A", "B"}));
 
-  const std::vector<std::vector<std::array<double, 3>>> lists{{{1, 2, 3}, {3, 2, 1}}, {}, {{2, 2, 2}}};
-  EXPECT_EQ(sum_points(lists, PointSum{{1, 1, 1}, 1}), (PointSum{{7, 7, 7}, 4}));
 }
 
 }  // namespace
