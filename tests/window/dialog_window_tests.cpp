@@ -84,8 +84,8 @@ class DialogWindowTest : public WindowTest {
     key_chord("Return");
   }
   void key_chord(const std::string& chord) { key(chord); }
-  // Where the model's centre shows in the part view: a front view looks at its front face there. A new
-  // feature's window sets the model beside it, so the view's own centre may show nothing.
+  // Where the model's centre shows in the part view: a front view looks at its front face there. A fit
+  // (F) sets the model beside the feature's window, so the view's own centre may show nothing.
   std::array<int, 2> model_centre() {
     const auto m = call("mass_properties", Json::object());
     const auto view = settled_widget("view", "part-view");
@@ -196,8 +196,7 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
 }
 
 // Opening a feature dialog leaves the camera turned as the user put it: the Sweep, with nothing selected
-// and then with its profile sketch picked in the tree, over a part seen in its default view. (The new
-// feature's window may pan the view and take it back to set the model clear of it, never nearer.)
+// and then with its profile sketch picked in the tree, over a part seen in its default view.
 TEST_F(DialogWindowTest, TheSweepDialogOpensWithoutTurningTheCamera) {
   start();
   ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},

@@ -240,15 +240,28 @@ void PickWindowTest::extrusion_by_a_click_in_the_profile(const Texts& t) {
   start_in(t);
   sketch_rectangle(kA, kB);
   if (HasFatalFailure()) return;
+  wait_idle();
+  const auto camera_now = [&] { return call("get_ui_state", Json::object()).value_or(Json::object())["camera"]; };
+  const Json camera = camera_now();
   extrude_unset();
   if (HasFatalFailure()) return;
-  // The window stands at the view's top right; the profile it waits for is set beside it, whole.
+  // The window stands beside the profile it waits for, which stays where it was: no corner of it in the
+  // view lies under the window.
+  wait_idle();
+  EXPECT_EQ(camera_now(), camera) << "the view moved when the window opened";
+  const auto view = settled_widget("view", "part-view");
+  const auto window = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(view && window);
   for (const auto& corner : {std::array<float, 3>{float(kA.first), float(kA.second), 0.0f},
                              std::array<float, 3>{float(kB.first), float(kA.second), 0.0f},
                              std::array<float, 3>{float(kA.first), float(kB.second), 0.0f},
-                             std::array<float, 3>{float(kB.first), float(kB.second), 0.0f}})
-    EXPECT_TRUE(in_sight(corner)) << "the window or the view's edge hides the profile's corner " << corner[0] << ", "
-                                  << corner[1];
+                             std::array<float, 3>{float(kB.first), float(kB.second), 0.0f}}) {
+    const auto p = project_in(*view, corner);
+    const bool in_view = p[0] > view->x0 && p[0] < view->x1 && p[1] > view->y0 && p[1] < view->y1;
+    EXPECT_FALSE(in_view && p[0] >= window->x0 - 8 && p[0] <= window->x1 + 8 && p[1] >= window->y0 - 8 &&
+                 p[1] <= window->y1 + 8)
+        << "the window hides the profile's corner " << corner[0] << ", " << corner[1];
+  }
   const auto at = inside(kA, kB);
   ASSERT_TRUE(at) << "the profile is out of sight";
   click((*at)[0], (*at)[1]);

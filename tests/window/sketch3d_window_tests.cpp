@@ -361,36 +361,44 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   const auto part_view = settled_widget("view", "part-view");
   ASSERT_TRUE(part_view);
   // Nearer the path's start, as one zooms in on a small profile: the circle's rim stands apart on screen.
-  // What is clicked stays left of the dialog, which grows as its rows fill.
+  // What is clicked stays beside the dialog, which grows as its rows fill: left of it when it stands at the
+  // view's right, right of it when it went to the left to leave the model uncovered.
   const Json camera = {{"yaw", -45.0}, {"pitch", 35.0}, {"distance", 40.0}, {"orthographic", false}};
   const auto placed = settled_widget("window", "feature-properties");
   ASSERT_TRUE(placed);
-  // Grown taller than the room below the view cube, it stands beside the cube, further left.
-  const float left = std::min(placed->x0, part_view->x1 - 146.0f - (placed->x1 - placed->x0));
-  std::optional<double> shift;
-  for (double x = 10.0; x <= 60.0 && !shift; x += 2.5) {
-    render::OrbitCamera c;
-    c.yaw = float(camera["yaw"].get<double>() * M_PI / 180.0);
-    c.pitch = float(camera["pitch"].get<double>() * M_PI / 180.0);
-    c.distance = float(camera["distance"].get<double>());
-    c.target = {float(x), 0.0f, 5.0f};
-    c.orthographic = camera["orthographic"].get<bool>();
-    const render::ScreenRect r{part_view->x0, part_view->y0, part_view->x1 - part_view->x0, part_view->y1 - part_view->y0};
-    const auto near = render::project_point(c, r, {0, 0, 0}), far = render::project_point(c, r, {15, 0, 0});
-    if (far[0] < left - 40.0f && near[0] > part_view->x0 + 40.0f) shift = x;
-  }
-  ASSERT_TRUE(shift) << "no place left of the dialog";
+  const bool at_left = placed->cx() < part_view->cx();
+  // Grown taller than the room below the view cube, at the right it stands beside the cube, further left.
+  const float lo = at_left ? placed->x1 : part_view->x0;
+  const float hi = at_left ? part_view->x1 : std::min(placed->x0, part_view->x1 - 146.0f - (placed->x1 - placed->x0));
+  // The camera's target moved along X, and along Y when the path would leave the view's height.
+  std::optional<std::array<double, 2>> shift;
+  for (double y = 0.0; y <= 40.0 && !shift; y = y > 0.0 ? -y : -y + 5.0)
+    for (double x = -60.0; x <= 60.0 && !shift; x += 2.5) {
+      render::OrbitCamera c;
+      c.yaw = float(camera["yaw"].get<double>() * M_PI / 180.0);
+      c.pitch = float(camera["pitch"].get<double>() * M_PI / 180.0);
+      c.distance = float(camera["distance"].get<double>());
+      c.target = {float(x), float(y), 5.0f};
+      c.orthographic = camera["orthographic"].get<bool>();
+      const render::ScreenRect r{part_view->x0, part_view->y0, part_view->x1 - part_view->x0,
+                                 part_view->y1 - part_view->y0};
+      const auto near = render::project_point(c, r, {0, 0, 0}), far = render::project_point(c, r, {15, 0, 0});
+      const auto in_height = [&](const auto& p) { return p[1] > part_view->y0 + 40.0f && p[1] < part_view->y1 - 40.0f; };
+      if (far[0] < hi - 40.0f && near[0] > lo + 40.0f && in_height(near) && in_height(far)) shift = std::array{x, y};
+    }
+  ASSERT_TRUE(shift) << "no place beside the dialog";
   const auto look = [&] {
     ASSERT_TRUE(call("set_view", {{"fit", false},
                                   {"camera", {{"yaw", camera["yaw"]}, {"pitch", camera["pitch"]},
                                               {"distance", camera["distance"]},
-                                              {"target", Json::array({*shift, 0.0, 5.0})}}}}));
+                                              {"target", Json::array({(*shift)[0], (*shift)[1], 5.0})}}}}));
     wait_idle();
   };
   look();
   const auto outside_dialog = [&](std::array<float, 2> p) {
     const auto now = widget("window", "feature-properties");
-    return now && p[0] > part_view->x0 + 10 && p[0] < now->x0 - 10 && p[1] > part_view->y0 + 10 && p[1] < part_view->y1 - 10;
+    return now && (p[0] < now->x0 - 10 || p[0] > now->x1 + 10) && p[0] > part_view->x0 + 10 &&
+           p[0] < part_view->x1 - 10 && p[1] > part_view->y0 + 10 && p[1] < part_view->y1 - 10;
   };
   // The point of the circle (on YZ, radius 2) farthest on the screen from the path's first line.
   const auto start = project_in(*part_view, {0, 0, 0}), along = project_in(*part_view, {30, 0, 0});

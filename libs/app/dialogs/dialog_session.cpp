@@ -150,6 +150,7 @@ void close_session(AppState& app) {
   d.kept_hole.reset();
   d.edge_set = 0;
   d.window_moved.reset();
+  d.window_at_left.reset();
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 namespace vx::app {
 
-FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float height, float width) {
+FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float height, float width, bool at_left) {
   const auto [x0, y0, x1, y1] = view;
   width = std::isfinite(width) ? std::clamp(width, 300.0f, 420.0f) : 300.0f;
   const float needed = std::max(height, 220.0f);
@@ -28,8 +28,38 @@ FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float 
   const float right = below ? x1 - 12.0f : x1 - 146.0f;
   const float top = below ? y0 + 118.0f : y0 + 10.0f;
   float x = right - width;
-  if (!(x >= x0 + 8.0f)) x = x0 + 8.0f;
+  if (at_left || !(x >= x0 + 8.0f)) x = x0 + 8.0f;
   return {x, top, width, below};
+}
+
+std::optional<std::array<float, 4>> model_screen_box(const AppState& app, const std::array<float, 4>& view) {
+  const auto [x0, y0, x1, y1] = view;
+  if (!(x1 > x0 && y1 > y0)) return std::nullopt;
+  const render::ScreenRect rect{x0, y0, x1 - x0, y1 - y0};
+  std::optional<std::array<float, 4>> box;
+  for (const auto& p : shown_model_points(app)) {
+    const auto s = render::visible_point(app.viewport.camera, rect, p);
+    if (!s) continue;
+    const auto [x, y] = *s;
+    box = box ? std::array<float, 4>{std::min((*box)[0], x), std::min((*box)[1], y), std::max((*box)[2], x),
+                                     std::max((*box)[3], y)}
+              : std::array<float, 4>{x, y, x, y};
+  }
+  return box;
+}
+
+bool feature_window_goes_left(const std::array<float, 4>& view, const std::array<float, 4>& window,
+                              const std::array<float, 4>& model) {
+  constexpr float kGap = 8.0f;
+  const auto [wx0, wy0, wx1, wy1] = window;
+  const auto covered = [&](float left) {
+    const float w = std::min(left + (wx1 - wx0), model[2] + kGap) - std::max(left, model[0] - kGap);
+    const float h = std::min(wy1, model[3] + kGap) - std::max(wy0, model[1] - kGap);
+    return std::max(w, 0.0f) * std::max(h, 0.0f);
+  };
+  const float at_right = covered(wx0);
+  const float left = view[0] + kGap;
+  return at_right > 0.0f && left < wx0 && covered(left) < 0.5f * at_right;
 }
 
 float feature_window_body_limit(const std::array<float, 4>& view, float top, float chrome) {
@@ -100,9 +130,11 @@ bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, co
   const bool in_view = bx0 >= x0 + kGap && by0 >= y0 + kGap && bx1 <= x1 - kGap && by1 <= y1 - kGap;
   if (!under && in_view) return false;
   const render::ScreenRect left{x0 + kGap, y0 + kGap, (wx0 - kGap) - (x0 + kGap), (y1 - kGap) - (y0 + kGap)};
+  const render::ScreenRect right{wx1 + kGap, y0 + kGap, (x1 - kGap) - (wx1 + kGap), (y1 - kGap) - (y0 + kGap)};
   const render::ScreenRect below{x0 + kGap, wy1 + kGap, (x1 - kGap) - (x0 + kGap), (y1 - kGap) - (wy1 + kGap)};
   const auto side = [](const render::ScreenRect& r) { return std::min(r.width, r.height); };
-  const render::ScreenRect& room = side(below) > side(left) ? below : left;
+  const render::ScreenRect& beside = side(right) > side(left) ? right : left;
+  const render::ScreenRect& room = side(below) > side(beside) ? below : beside;
   if (!(side(room) >= kLeast)) return false;
   return render::set_in_room(app.viewport.camera, points, rect, room);
 }

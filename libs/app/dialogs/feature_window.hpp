@@ -1,8 +1,9 @@
 #pragma once
 // What the floating feature window shows and where, without a window: its place at the part view's top
-// right, the texts of its rows, and what its OK and discard answers do.
+// right (or left, beside the model), the texts of its rows, and what its OK and discard answers do.
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,21 @@ struct FeatureWindowPlace {
 
 // Under the view's top band, 12 from the right edge, when the room there holds the window (at least 220
 // high); otherwise at the top, clear of the cube. `view` is {x0, y0, x1, y1}; `height` the window's last
-// measured height, its body unscrolled. The width is kept within 300 and 420.
-FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float height, float width = 300.0f);
+// measured height, its body unscrolled. The width is kept within 300 and 420. `at_left`: the same top, 8 from
+// the view's left edge (the side `feature_window_goes_left` chose).
+FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float height, float width = 300.0f,
+                                        bool at_left = false);
+
+// The box on the part view's screen (`view` {x0, y0, x1, y1}) of what `shown_model_points` gives, as the view's
+// camera sees it (points behind the eye left out); none when nothing shows.
+std::optional<std::array<float, 4>> model_screen_box(const AppState& app, const std::array<float, 4>& view);
+
+// Whether the window standing at `window` (at the view's right) goes to the view's left for its edit, the
+// model (`model`, its box on the screen) staying where it is: when it covers the model's box (8 around it)
+// and would cover less than half as much at the left. A model about the view's middle is covered about as
+// much from either side: the window keeps its place.
+bool feature_window_goes_left(const std::array<float, 4>& view, const std::array<float, 4>& window,
+                              const std::array<float, 4>& model);
 
 // The most the window's scrolled body may show when its top is at `top`: its bottom then stays 8 above the
 // view's bottom, and at least 60 of the body shows however short the view.
@@ -37,8 +51,8 @@ std::vector<std::array<float, 3>> shown_model_points(const AppState& app);
 
 // When the model shows under the feature window `window` of the part view `view` (both {x0, y0, x1, y1}),
 // or reaches out of the view, the camera sets it clear of the window (`set_in_room`, its turn kept): into
-// the room the window leaves at its left, or under it when that room is the larger, 8 points from the
-// window and the view's edges. Nothing when the model already shows whole and clear of the window, when
+// the room the window leaves at its left or its right, or under it when that room is the larger, 8 points
+// from the window and the view's edges. Nothing when the model already shows whole and clear of the window, when
 // there is no model or the room is under 80 points wide or high: false then.
 bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window);
 

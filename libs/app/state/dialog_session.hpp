@@ -64,6 +64,9 @@ struct DialogSession {
   float window_chrome_height = 0.0f;
   // The top left the user dragged the window to while this feature is open; none: its default place.
   std::optional<std::array<float, 2>> window_moved;
+  // The side the window stands at for this edit, chosen once beside the model it found shown (true: the
+  // view's left); none: not chosen yet.
+  std::optional<bool> window_at_left;
   // Where the window last stood over the part view (both {x0, y0, x1, y1} in screen points), and for which
   // feature: fitting the view then fits the model beside the window rather than under it.
   struct ShownWindow {

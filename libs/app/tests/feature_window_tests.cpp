@@ -5,8 +5,10 @@
 #include <limits>
 #include <memory>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
+#include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/camera_ops.hpp"
 #include "render/projection.hpp"
@@ -53,6 +55,67 @@ TEST(FeatureWindowPlace, HeightsAreKeptWhenTheyMoveByMoreThanHalfAPoint) {
   EXPECT_EQ(s.window_chrome_height, 0) << "never below 0";
   EXPECT_FALSE(note_feature_window_heights(s, std::numeric_limits<float>::quiet_NaN(), 0));
   EXPECT_FLOAT_EQ(s.window_content_height, 400.6f);
+}
+
+// The window leaves the view's right for its left only when it covers the model's box (8 around it) there
+// and the left covers less than half as much; the camera stays either way.
+TEST(FeatureWindowPlace, TheWindowGoesBesideTheModel) {
+  const std::array<float, 4> view{272, 174, 1012, 774};
+  const std::array<float, 4> window{700, 292, 1000, 700};
+  const struct {
+    const char* what;
+    std::array<float, 4> model;
+    bool left;
+  } cases[] = {
+      {"a model clear of the window", {300, 300, 680, 500}, false},
+      {"a model under the window at the right", {650, 300, 900, 500}, true},
+      {"a model as wide as the view: covered as much either way", {200, 200, 1100, 700}, false},
+      {"more of it at the left", {290, 300, 720, 500}, false},
+      {"about the middle, a little less at the left", {530, 300, 760, 500}, false},
+      {"a model below the window", {650, 720, 900, 760}, false},
+      {"a point of a model under the window", {800, 400, 800, 400}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(feature_window_goes_left(view, window, c.model), c.left) << c.what;
+  EXPECT_FALSE(feature_window_goes_left({700, 174, 1012, 774}, window, {650, 300, 900, 500}))
+      << "a view no wider than the window: no other side";
+  EXPECT_EQ(feature_window_place(view, 300, 300, true), (FeatureWindowPlace{272 + 8, 174 + 118, 300, true}));
+  EXPECT_EQ(feature_window_place({272, 174, 1012, 474}, 240, 300, true), (FeatureWindowPlace{280, 184, 300, false}));
+}
+
+// The model's box on the screen holds the mesh and the shown sketches' points, without the sketch's axes:
+// an extrusion's profile waiting for its click counts as much as a solid.
+TEST(FeatureWindowPlace, TheModelsBoxOnTheScreenHoldsTheMeshAndTheShownSketches) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = features::testing::part_of({features::testing::sketch_feature(1, features::testing::rectangle(10, 5, 40, 30))});
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  const std::array<float, 4> view{272, 174, 1012, 734};
+  const render::ScreenRect rect{272, 174, 740, 560};
+  EXPECT_FALSE(model_screen_box(init_app_state(doc::Settings{}, doc::new_document()), view)) << "nothing shown";
+  (void)request_rebuild(app);
+  wait_for_rebuild(app);
+  const std::vector<std::array<float, 3>> corners{{10, 5, 0}, {50, 5, 0}, {10, 35, 0}, {50, 35, 0}};
+  ASSERT_TRUE(render::fit_camera(app.viewport.camera, corners));
+  const auto box = model_screen_box(app, view);
+  ASSERT_TRUE(box) << "a sketch alone shows";
+  std::array<float, 4> expected{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const auto& p : corners) {
+    const auto s = render::project_point(app.viewport.camera, rect, p);
+    expected = {std::min(expected[0], s[0]), std::min(expected[1], s[1]), std::max(expected[2], s[0]),
+                std::max(expected[3], s[1])};
+  }
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR((*box)[k], expected[k], 1e-2f) << "the box is the rectangle's, axes left out";
+
+  auto mesh = std::make_shared<tessellate::DisplayMesh>();
+  mesh->positions = {{-60, -40, 0}, {-50, -40, 0}};
+  app.viewport.mesh = mesh;
+  const auto with_mesh = model_screen_box(app, view);
+  ASSERT_TRUE(with_mesh);
+  EXPECT_NEAR((*with_mesh)[0], render::project_point(app.viewport.camera, rect, {-60, -40, 0})[0], 1e-2f);
+  EXPECT_NEAR((*with_mesh)[2], expected[2], 1e-2f);
+  app.viewport.show_model = false;
+  const auto hidden = model_screen_box(app, view);
+  ASSERT_TRUE(hidden);
+  EXPECT_NEAR((*hidden)[0], expected[0], 1e-2f) << "a hidden model leaves the sketch";
 }
 
 // A block fitted in the middle of a 1280 x 800 window's view, and the feature window beside the cube over

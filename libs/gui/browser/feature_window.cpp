@@ -600,7 +600,8 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
   app::DialogSession& session = *app.dialog;
   const std::array<float, 4> rect{view.x0, view.y0, view.x1, view.y1};
   const app::FeatureWindowPlace place =
-      app::feature_window_place(rect, session.window_content_height + session.window_chrome_height);
+      app::feature_window_place(rect, session.window_content_height + session.window_chrome_height, 300.0f,
+                                session.window_at_left.value_or(false));
   const std::array<float, 2> corner = app::feature_window_corner(session, rect, place);
   const float limit = app::feature_window_body_limit(rect, corner[1], session.window_chrome_height);
   float content = session.window_content_height;
@@ -658,17 +659,14 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
   // Placed and scrolled next frame from what this one measured.
   if (app::note_feature_window_heights(session, content, chrome)) {
     ctx.repaint().request_now();
-  } else if (session.is_new && content > 0.0f && shown_rect.width() > 0.0f) {
-    // A new feature's window waits for clicks on the model: once it stands at its place, the model it would
-    // hide is shown beside it, once an edit (told by its feature and the journal mark it began at). A
-    // feature opened by a click on it keeps the camera, which a double click's second press still needs.
-    auto& aside = ctx.memory().get<std::pair<std::uint32_t, std::size_t>>(
-        pennox::hash_id<"model-aside">(area.id), std::pair<std::uint32_t, std::size_t>{0, 0});
-    const std::pair<std::uint32_t, std::size_t> edit{stored->id.value, session.mark + 1};
-    if (aside != edit) {
-      aside = edit;
-      if (app::set_model_beside_window(app, rect, {shown_rect.x0, shown_rect.y0, shown_rect.x1, shown_rect.y1}))
-        ctx.repaint().request_now();
+  } else if (!session.window_at_left && !session.window_moved && content > 0.0f && shown_rect.width() > 0.0f) {
+    // Once it stands at its place, the window goes beside the model rather than the model beside the
+    // window: a camera moved when the window opened made the next click aimed at a face hit empty space.
+    // Chosen once for the edit, so that the window never moves under the pointer later on.
+    if (const auto model = app::model_screen_box(app, rect)) {
+      session.window_at_left =
+          app::feature_window_goes_left(rect, {shown_rect.x0, shown_rect.y0, shown_rect.x1, shown_rect.y1}, *model);
+      if (*session.window_at_left) ctx.repaint().request_now();
     }
   }
   const auto close = static_cast<app::DialogAnswer>(answer);

@@ -12,6 +12,7 @@
 #include "app/dialogs/dialog_session.hpp"
 #include "app/state/dialog_session.hpp"
 #include "app/dialogs/face_rows.hpp"
+#include "app/dialogs/feature_window.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
@@ -25,6 +26,8 @@
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
+#include "render/camera_ops.hpp"
+#include "render/viewport.hpp"
 
 namespace vx::browser {
 namespace {
@@ -552,6 +555,42 @@ TEST(FeatureWindow, FloatsAtTheViewsTopRightAndScrollsWithinAShortView) {
   ASSERT_TRUE(body);
   EXPECT_LT(body->rect.height(), content) << "the body scrolls";
   EXPECT_NEAR(w.app.dialog->window_content_height, content, 0.5f) << "the content is measured whole";
+}
+
+// The window goes beside the model rather than the model beside the window: a sketch alone (as an
+// extrusion's profile waiting for its click) under the window's place at the right sends it to the view's
+// left, the camera staying; chosen once for the edit, it stays there when the model moves; the next edit,
+// the model clear of the right, finds it at the right.
+TEST(FeatureWindow, StandsBesideTheModelWhichStays) {
+  i18n::LanguageScope english(true);
+  namespace ft = features::testing;
+  Window w(ft::part_of({ft::sketch_feature(1, ft::rectangle(0, 0, 40, 30))}));
+  const std::array<float, 4> view{w.view.x0, w.view.y0, w.view.x1, w.view.y1};
+  const std::vector<std::array<float, 3>> corners{{0, 0, 0}, {40, 30, 0}};
+  ASSERT_TRUE(render::fit_camera(w.app.viewport.camera, corners));
+  w.app.viewport.camera.distance *= 3.0f;
+  render::camera_pan(w.app.viewport.camera, 220, -380, w.view.height());
+  const auto model = app::model_screen_box(w.app, view);
+  ASSERT_TRUE(model);
+  ASSERT_GT((*model)[2], w.view.x1 - 312) << "the sketch stands where the window goes";
+  ASSERT_LT((*model)[2], w.view.x1) << "and in the view";
+  ASSERT_LT((*model)[1], w.view.y0 + 400) << "level with the window";
+  ASSERT_GT((*model)[3], w.view.y0 + 130) << "level with the window";
+  const render::OrbitCamera before = w.app.viewport.camera;
+  w.open(1);
+  const auto window = [&] { return w.h.widget("window", "feature-properties")->rect; };
+  ASSERT_TRUE(w.h.widget("window", "feature-properties"));
+  EXPECT_FLOAT_EQ(window().x0, w.view.x0 + 8);
+  EXPECT_FLOAT_EQ(window().y0, w.view.y0 + 118);
+  EXPECT_EQ(w.app.viewport.camera, before) << "the model stays";
+
+  render::camera_pan(w.app.viewport.camera, -440, 0, w.view.height());
+  w.frames(3);
+  EXPECT_FLOAT_EQ(window().x0, w.view.x0 + 8) << "the window does not follow the model";
+
+  w.click("button", "feature-ok");
+  w.open(1);
+  EXPECT_FLOAT_EQ(window().x0, w.view.x1 - 12 - 300) << "the next edit places it anew";
 }
 
 // Dragged by its title row the window stays where it was left, inside the view, while its heights change
