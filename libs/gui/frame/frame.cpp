@@ -74,6 +74,7 @@
 #include "gui/simulation/simulation_view.hpp"
 #include "gui/simulation/study_panel.hpp"
 #include "gui/sketch/sketch_overlay.hpp"
+#include "render/picking.hpp"
 #include "render/widget_input.hpp"
 #include "gui/sketch/sketch_panels.hpp"
 #include "gui/assembly/assembly_workspace.hpp"
@@ -707,7 +708,11 @@ std::vector<pennox::Chord> frame_chords() {
 }
 
 void raw_input_hook(pennox::InputQueue& input, std::span<const TouchEvent> touches, double seconds) {
-  if (!touches.empty()) pennox::note_touch_seen();
+  if (!touches.empty()) {
+    pennox::note_touch_seen();
+    // The render layer's picks (sketch curves in a dialog, edges, the assembly view) widen from now on too.
+    render::TOUCH_INPUT_SEEN.store(true, std::memory_order_relaxed);
+  }
   std::vector<pennox::TouchSample> samples;
   for (const TouchEvent& t : touches) {
     samples.push_back({t.id, t.phase, t.x, t.y});

@@ -23,6 +23,7 @@
 #include "pennox/icons/icon_set.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
+#include "render/picking.hpp"
 
 namespace vx::gui {
 namespace {
@@ -264,6 +265,22 @@ TEST(Frame, ViewCubeTimelineAndUndoAroundThePartView) {
   w.frames(3, build);
   EXPECT_TRUE(w.app.journal->done.empty());
   EXPECT_FALSE(w.app.journal->undone.empty());
+}
+
+// A touch reaching the window widens the render layer's picks too (the sketch curves a dialog takes, the
+// edges, the assembly view), as it does the toolkit's; the flag is put back for the cases after this one.
+TEST(FrameInput, ATouchWidensTheRenderLayersPicks) {
+  const bool before = render::TOUCH_INPUT_SEEN.exchange(false);
+  EXPECT_EQ(render::edge_pick_tolerance(), 7.0f);
+  pennox::InputQueue input;
+  raw_input_hook(input, {}, 0.0);
+  EXPECT_EQ(render::edge_pick_tolerance(), 7.0f) << "no touch, no change";
+  const TouchEvent tap{1, pennox::TouchPhase::Start, 100.0f, 100.0f, 0.0};
+  raw_input_hook(input, std::span<const TouchEvent>(&tap, 1), 0.0);
+  EXPECT_EQ(render::edge_pick_tolerance(), 14.0f);
+  const TouchEvent lift{1, pennox::TouchPhase::End, 100.0f, 100.0f, 0.05};
+  raw_input_hook(input, std::span<const TouchEvent>(&lift, 1), 0.05);
+  render::TOUCH_INPUT_SEEN = before;
 }
 
 }  // namespace
