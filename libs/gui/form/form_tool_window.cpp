@@ -20,6 +20,7 @@
 #include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/choice.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/scroll.hpp"
@@ -225,11 +226,8 @@ void form_options_panel(app::FormEditState& state, Ui& ui) {
   (void)widgets::check_box(ui, "form-soft", i18n::ui("Modification douce", "Soft modification"), state.soft_enabled);
   if (!state.soft_enabled) return;
   labelled(ui, i18n::ui("Rayon (mm)", "Radius (mm)"), [&](Ui& right) {
-    widgets::NumberFieldOptions options;
-    options.min = 0.01;
-    options.max = 100000;
-    options.decimals = 2;
-    (void)widgets::number_field(right, "form-soft-radius", state.soft_radius, kFieldWidth, options);
+    (void)widgets::drag_field(right, "form-soft-radius", state.soft_radius, kFieldWidth,
+                              {.speed = 0.5, .min = 0.01, .max = 100000, .decimals = 2});
   });
   using S = app::SoftFalloff;
   (void)choice<S>(ui, state.soft_falloff, {{S::Smooth, i18n::ui("Douce", "Smooth")}, {S::Linear, i18n::ui("Lineaire", "Linear")}});
@@ -250,11 +248,8 @@ void form_side_panel(app::FormEditState& state, Ui& ui) {
   ui.add_space(4.0f);
   labelled(ui, i18n::ui("Lissage", "Smoothness"), [&](Ui& right) {
     double level = state.smoothness;
-    widgets::NumberFieldOptions options;
-    options.min = 1;
-    options.max = 4;
-    options.decimals = 0;
-    if (widgets::number_field(right, "form-smoothness", level, kFieldWidth, options).changed) {
+    if (widgets::drag_field(right, "form-smoothness", level, kFieldWidth, {.speed = 0.1, .min = 1, .max = 4, .decimals = 0})
+            .changed) {
       state.smoothness = static_cast<std::uint32_t>(std::clamp(std::lround(level), 1L, 4L));
       state.display_dirty = true;
     }

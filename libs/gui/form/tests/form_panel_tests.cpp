@@ -196,7 +196,35 @@ TEST(FormSidePanel, RowsFollowTheCageAndTheSymmetryButtonClearsIt) {
   e.panel_frames(3);
   EXPECT_TRUE(e.state.soft_enabled);
   EXPECT_TRUE(e.shows("Rayon (mm)"));
-  EXPECT_TRUE(e.h.widget("number-field", "form-soft-radius"));
+
+  // The smoothness and the soft radius are drag fields: 0.1 level and 0.5 mm a point, within their ranges.
+  const auto drag = [&](const char* id, float dx) {
+    e.panel_frames(2);
+    const pennox::WidgetInfo* field = e.h.widget("drag-field", id);
+    ASSERT_TRUE(field) << id;
+    const pennox::Vec2 from = field->rect.center();
+    e.h.move(from);
+    e.h.press();
+    e.panel_frames(2);
+    for (int i = 1; i <= 4; ++i) {
+      e.h.move({from.x + dx * float(i) / 4.0f, from.y});
+      e.panel_frames(1);
+    }
+    e.h.release();
+    e.panel_frames(2);
+  };
+  e.state.smoothness = 1;
+  e.state.display_dirty = false;
+  drag("form-smoothness", 20.0f);
+  EXPECT_EQ(e.state.smoothness, 3u);
+  EXPECT_TRUE(e.state.display_dirty);
+  drag("form-smoothness", 200.0f);
+  EXPECT_EQ(e.state.smoothness, 4u);
+  const double radius = e.state.soft_radius;
+  drag("form-soft-radius", 20.0f);
+  EXPECT_NEAR(e.state.soft_radius, radius + 10.0, 1e-9);
+  drag("form-soft-radius", -1e6f);
+  EXPECT_NEAR(e.state.soft_radius, 0.01, 1e-12);
 }
 
 }  // namespace
