@@ -15,6 +15,7 @@
 #include "app/frame/log_entries.hpp"
 #include "app/frame/pick_rules.hpp"
 #include "app/frame/ribbon_answers.hpp"
+#include "app/ribbon/ribbon_order.hpp"
 #include "app/frame/shortcuts.hpp"
 #include "app/frame/tabs.hpp"
 #include "app/frame/taps.hpp"
@@ -494,6 +495,15 @@ TEST(FrameRibbon, OrderResetAndKeys) {
   const Names order{"C", "A", "B"};
   EXPECT_EQ(merged_ribbon_order(stored, order), (Names{"D", "C", "A", "B"}));
   EXPECT_EQ(merged_ribbon_order({}, order), order);
+  // A group shown in a saved order: the buttons it names trade places, the others keep theirs; a name
+  // the group no longer has, or one saved twice, moves nothing else.
+  const auto shown = [](const Names& buttons, const Names& saved) {
+    return reorder_by_saved_order(std::span<const std::string>(buttons), std::span<const std::string>(saved),
+                                  [](const std::string& b) { return b; });
+  };
+  EXPECT_EQ(shown({"A", "X", "B"}, {"B", "A"}), (Names{"B", "X", "A"}));
+  EXPECT_EQ(shown({"A", "X", "B", "C"}, {"Gone", "C", "A", "C"}), (Names{"C", "X", "B", "A"}));
+  EXPECT_EQ(shown({"A", "B"}, {}), (Names{"A", "B"}));
 
   AppState app = fresh();
   app.ribbon_order["Solid"] = stored;

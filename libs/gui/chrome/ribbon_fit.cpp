@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+#include "app/ribbon/ribbon_order.hpp"
+
 namespace vx::gui::chrome {
 
 namespace {
@@ -32,16 +34,8 @@ float group_width(std::span<const RibbonSection> sections, const RibbonGroupMeas
 
 // The ordered tools take the positions that ordered tools hold, in the order's sequence.
 RibbonSection in_user_order(const RibbonSection& section, std::span<const RibbonToolKey> order) {
-  std::vector<std::size_t> slots;
-  std::vector<const RibbonToolMeasure*> named;
-  for (std::size_t i = 0; i < section.size(); ++i)
-    if (contains(order, section[i].key)) slots.push_back(i);
-  for (const RibbonToolKey& key : order)
-    for (std::size_t i : slots)
-      if (section[i].key == key) named.push_back(&section[i]);
-  RibbonSection out = section;
-  for (std::size_t n = 0; n < slots.size() && n < named.size(); ++n) out[slots[n]] = *named[n];
-  return out;
+  return app::reorder_by_saved_order(std::span<const RibbonToolMeasure>(section), order,
+                                     [](const RibbonToolMeasure& t) { return t.key; });
 }
 
 bool near(float a, float b) { return std::abs(a - b) <= 0.5f; }

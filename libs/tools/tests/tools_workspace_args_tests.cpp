@@ -20,7 +20,6 @@
 #include "tools/output_args.hpp"
 #include "tools/placements.hpp"
 #include "tools/workspace_args.hpp"
-#include "tools/workspace_lists.hpp"
 
 namespace vx::tools {
 namespace {
@@ -672,18 +671,6 @@ TEST(WorkspaceArgs, OverridesAndFeatureTypeEntries) {
   FeatureTypeDescriptor wrong{"y", "Y", "base", json("5")};
   EXPECT_EQ(feature_type_json(wrong, false)["kind"], "");
   EXPECT_EQ(feature_type_json(wrong, false)["fields"], json("[]"));
-}
-
-// ---- workspace lists
-
-TEST(WorkspaceArgs, RibbonOrder) {
-  using Names = std::vector<std::string>;
-  EXPECT_EQ(reorder_by_saved_order(Names{"A", "X", "B"}, Names{"B", "A"}), (Names{"B", "X", "A"}));
-  // Names the group no longer has, and a name saved twice, leave the others where they are.
-  EXPECT_EQ(reorder_by_saved_order(Names{"A", "X", "B", "C"}, Names{"Gone", "C", "A", "C"}),
-            (Names{"C", "X", "B", "A"}));
-  EXPECT_EQ(reorder_by_saved_order(Names{"A", "B"}, Names{}), (Names{"A", "B"}));
-
 }
 
 }  // namespace
