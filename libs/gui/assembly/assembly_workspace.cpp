@@ -815,10 +815,12 @@ void assembly_panel(app::AppState& app, Ui& pane) {
                    std::string(i18n::ui("Limites de la liaison", "Joint limits"))};
       if (m.limits) {
         double low = (*m.limits)[0], high = (*m.limits)[1];
-        const auto lo = widgets::number_field(limits, fmt::format("mate-low-{}", m.id), low, 56.0f);
+        // Dragged sideways 0.1 a point, or typed; the mate's value is kept inside them.
+        const auto lo = widgets::drag_field(limits, fmt::format("mate-low-{}", m.id), low, 56.0f, {.speed = 0.1, .decimals = 3});
         limits.label("..", small, p.text_secondary());
-        const auto hi = widgets::number_field(limits, fmt::format("mate-high-{}", m.id), high, 56.0f);
-        if (lo.committed || hi.committed)
+        const auto hi =
+            widgets::drag_field(limits, fmt::format("mate-high-{}", m.id), high, 56.0f, {.speed = 0.1, .decimals = 3});
+        if (lo.changed || hi.changed)
           pending = {app::with_mate_limits(shown, m.id, doc::Vec2{low, high}), true,
                      std::string(i18n::ui("Limites de la liaison", "Joint limits"))};
       }

@@ -245,7 +245,29 @@ TEST(AssemblyPaneHarness, MateRowControls) {
   ASSERT_TRUE(pane.assembly().mates[0].limits);
   EXPECT_EQ(*pane.assembly().mates[0].limits, (doc::Vec2{15, 35}));
   EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Joint limits");
-  EXPECT_TRUE(pane.h.widget("number-field", "mate-low-1"));
+  EXPECT_TRUE(pane.h.widget("drag-field", "mate-low-1"));
+
+  // The high limit dragged 150 points left, 0.1 a point: 35 becomes 20 and the value 25 is kept inside,
+  // in the same "Joint limits" step.
+  {
+    const std::size_t steps = pane.app.journal->done.size();
+    const auto* high = pane.h.widget("drag-field", "mate-high-1");
+    ASSERT_TRUE(high);
+    const pennox::Vec2 from = high->rect.center();
+    pane.h.move(from);
+    pane.h.press();
+    pane.draw(2);
+    for (int i = 1; i <= 5; ++i) {
+      pane.h.move({from.x - 30.0f * float(i), from.y});
+      pane.draw(1);
+    }
+    pane.h.release();
+    pane.draw(2);
+    EXPECT_EQ(*pane.assembly().mates[0].limits, (doc::Vec2{15, 20}));
+    EXPECT_EQ(std::get<doc::mate_kind::Distance>(pane.assembly().mates[0].kind).value, 20.0);
+    EXPECT_EQ(pane.app.journal->done.size(), steps);
+    EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Joint limits");
+  }
 
   pane.click("button", "suspend-Distance1");
   EXPECT_TRUE(pane.assembly().mates[0].suppressed);
