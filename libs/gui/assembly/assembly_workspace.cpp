@@ -782,20 +782,17 @@ void assembly_panel(app::AppState& app, Ui& pane) {
       double value = 0;
       if (const auto* dist = std::get_if<doc::mate_kind::Distance>(&m.kind)) value = dist->value;
       if (const auto* ang = std::get_if<doc::mate_kind::Angle>(&m.kind)) value = ang->value;
-      widgets::NumberFieldOptions range;
-      range.decimals = 3;
+      // Dragged sideways 0.1 a point within the limits, or typed; one drag is one step.
+      widgets::DragFieldOptions range{.speed = 0.1, .decimals = 3};
+      range.suffix = std::holds_alternative<doc::mate_kind::Distance>(m.kind) ? " mm" : " deg";
       if (m.limits) {
         range.min = std::min((*m.limits)[0], (*m.limits)[1]);
         range.max = std::max((*m.limits)[0], (*m.limits)[1]);
       }
-      const std::string key = fmt::format("mate-value-{}", m.id);
-      const auto field = widgets::number_field(right, key, value, 64.0f, range);
-      if (field.committed) pending = {app::with_mate_value(shown, m.id, value), false, m.name};
-      // The unit beside the field drags the value, one step per drag.
-      const bool distance = std::holds_alternative<doc::mate_kind::Distance>(m.kind);
-      const kit::LabelDrag drag = kit::drag_label(right, distance ? "mm" : "deg", key, value, 0.1, range.min, range.max);
-      if (drag.value && *drag.value != value)
-        pending = {app::with_mate_value(shown, m.id, *drag.value), !drag.first_move, m.name};
+      const widgets::DragFieldResponse field =
+          widgets::drag_field(right, fmt::format("mate-value-{}", m.id), value, 84.0f, range);
+      if (field.changed)
+        pending = {app::with_mate_value(shown, m.id, value), field.dragging && !field.drag_started, m.name};
       const bool running = s.joint_drive && s.joint_drive->mate == m.id;
       const pennox::Response b = widgets::small_icon_button(right, running ? "square" : "play", p.accent());
       widgets::register_widget(right, "button", fmt::format("drive-{}", m.name), b, running);

@@ -47,10 +47,9 @@ struct Pane {
   void inspect(Ui& root) {
     widgets::inspector(root, 340.0f, [&](Ui& pane) { assembly_inspector(app, pane); });
   }
-  // The drag label `key` held and moved `dx` points in `steps` frames, then let go.
-  // The pane's rows drag from their labels, the inspector's placement from its fields.
+  // The drag field `key` of the pane (or the inspector) held and moved `dx` points in `steps` frames, then let go.
   void drag(std::string_view key, float dx, int steps, bool inspector = false) {
-    const auto* label = h.widget(inspector ? "drag-field" : "drag-label", key);
+    const auto* label = h.widget("drag-field", key);
     ASSERT_TRUE(label) << key;
     const pennox::Vec2 from = label->rect.center();
     const auto frame = [&](int n) {
