@@ -98,21 +98,17 @@ void sketch_row(app::FormEditState& state, Ui& ui, const FormRow& row, std::size
   ui.take(line);
 }
 
-// A value row: its label drags the value sideways, `speed` per point from where the press began (the
-// row clamps it), and the field beside it takes a typed value.
+// A value row: its label, then a drag field that moves the value `speed` per point sideways within the
+// row's range, or takes a typed value.
 void number_row(Ui& ui, app::FormToolParameters& p, const FormRow& row, const std::string& id) {
-  Ui line = line_of(ui);
-  const kit::LabelDrag drag = kit::drag_label(line, row.label(), id, app::row_value(p, row), row.speed, row.min, row.max);
-  if (drag.value) app::set_row_value(p, row, *drag.value);
-  Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
-  double value = app::row_value(p, row);
-  widgets::NumberFieldOptions options;
-  options.min = row.min;
-  options.max = row.max;
-  options.decimals = row.kind == FormRowKind::Integer ? 0 : 3;
-  if (widgets::number_field(right, id, value, kFieldWidth, options).changed) app::set_row_value(p, row, value);
-  line.take(right);
-  ui.take(line);
+  labelled(ui, row.label(), [&](Ui& right) {
+    double value = app::row_value(p, row);
+    if (widgets::drag_field(right, id, value, kFieldWidth,
+                            {.speed = row.speed, .min = row.min, .max = row.max,
+                             .decimals = row.kind == FormRowKind::Integer ? 0 : 3})
+            .changed)
+      app::set_row_value(p, row, value);
+  });
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(FormToolWindow, FloatsAtTheViewsTopRightAndAcceptsOnlyAChange) {
   EXPECT_FLOAT_EQ(window->rect.x0, 1012 - 312);
   EXPECT_FLOAT_EQ(window->rect.y0, 184);
   EXPECT_FLOAT_EQ(window->rect.width(), 300);
-  EXPECT_TRUE(e.h.widget("number-field", "form-row-0")) << "the ratio row";
+  EXPECT_TRUE(e.h.widget("drag-field", "form-row-0")) << "the ratio row";
 
   // Without edges ✓ leaves the window open with the hint as a warning.
   e.click("button", "form-tool-accept");
@@ -103,7 +103,7 @@ TEST(FormToolWindow, TheRowsScrollInAViewTooShortForThem) {
   const pennox::WidgetInfo* tall = e.h.widget("window", "form-tool");
   ASSERT_TRUE(tall);
   const float full = tall->rect.height();
-  const pennox::WidgetInfo* last = e.h.widget("number-field", "form-row-9");
+  const pennox::WidgetInfo* last = e.h.widget("drag-field", "form-row-9");
   ASSERT_TRUE(last) << "Centre Z";
   EXPECT_LE(last->rect.y1, tall->rect.y1) << "a tall view shows every row";
 
@@ -113,17 +113,17 @@ TEST(FormToolWindow, TheRowsScrollInAViewTooShortForThem) {
   const pennox::Rect window = e.h.widget("window", "form-tool")->rect;
   EXPECT_LT(window.height(), full);
   EXPECT_LE(window.height(), full - 110.0f) << "rows at most 110 high under the title and hint";
-  const float hidden = e.h.widget("number-field", "form-row-9")->rect.y0;
+  const float hidden = e.h.widget("drag-field", "form-row-9")->rect.y0;
   EXPECT_GT(hidden, window.y1) << "Centre Z is below the window";
   e.h.move(window.center());
   e.h.ctx().input().scroll({0.0f, -20.0f});
   e.window_frames(4);
-  const pennox::Rect shown = e.h.widget("number-field", "form-row-9")->rect;
+  const pennox::Rect shown = e.h.widget("drag-field", "form-row-9")->rect;
   EXPECT_LT(shown.y0, hidden);
   EXPECT_LE(shown.y1, window.y1) << "scrolled into view";
 }
 
-TEST(FormToolWindow, ARowsLabelDragsItsValueWithinTheRange) {
+TEST(FormToolWindow, ARowsFieldDragsItsValueWithinTheRange) {
   i18n::LanguageScope english(true);
   struct Case {
     const char* name;
@@ -147,7 +147,7 @@ TEST(FormToolWindow, ARowsLabelDragsItsValueWithinTheRange) {
     Editor e;
     app::choose_form_tool(e.state, c.tool);
     e.window_frames(4);
-    const pennox::WidgetInfo* label = e.h.widget("drag-label", c.row);
+    const pennox::WidgetInfo* label = e.h.widget("drag-field", c.row);
     ASSERT_TRUE(label);
     const pennox::Vec2 from = label->rect.center();
     e.h.move(from);
