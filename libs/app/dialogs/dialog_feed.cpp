@@ -859,17 +859,9 @@ std::vector<PickedElement> construction_ref(const AppState& app, doc::FeatureId 
   return {point};
 }
 
+// A plane of the tree is an extrusion's limit, or the start or end limit a pipe's dialog waits for.
 bool plane_limit_from_tree(AppState& app, const doc::PlaneRef& plane) {
-  const auto target = tree_pick_target(app);
-  const doc::Feature* stored = target ? feature_in_active_part(app, *target) : nullptr;
-  if (!stored || !std::holds_alternative<fk::Extrude>(stored->kind)) return false;
-  doc::Feature edited = *stored;
-  doc::ExtrudeLimit& limit = std::get<fk::Extrude>(edited.kind).value.limit;
-  const doc::ExtrudeLimit to = doc::extrude_limit::To{plane};
-  if (limit == to) return true;
-  limit = to;
-  commit_feature_edit(app, edited, true);
-  return true;
+  return tree_pick_target(app) && apply_picked_limit(app, plane);
 }
 
 bool tree_feature_to_dialog(AppState& app, doc::FeatureId id) {

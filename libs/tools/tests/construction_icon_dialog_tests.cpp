@@ -10,6 +10,7 @@
 #include "app/commands/construction.hpp"
 #include "app/commands/creation.hpp"
 #include "app/commands/run_command.hpp"
+#include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -248,6 +249,12 @@ TEST(DialogPicks, WhichDialogsTakePicksAndPickedLimits) {
   const auto& made = std::get<fk::Pipe>(app.document->parts[0].features.back().kind).value;
   EXPECT_EQ(made.end_limit, face);
   EXPECT_FALSE(made.start_limit);
+  // A base plane clicked in the tree is the limit waited for too.
+  app.commands.pipe_limit_pick = 1;
+  EXPECT_TRUE(app::tree_plane_to_dialog(app, doc::BasePlane::XZ));
+  const auto& limited = std::get<fk::Pipe>(app.document->parts[0].features.back().kind).value;
+  EXPECT_EQ(limited.start_limit, doc::PlaneRef(doc::plane_ref::Base{doc::BasePlane::XZ}));
+  EXPECT_EQ(limited.end_limit, face);
   settle(app);
 }
 
