@@ -21,8 +21,6 @@ using i18n::ui;
 
 std::string to_pick() { return std::string(ui("(a choisir)", "(to pick)")); }
 
-std::string unknown_feature(doc::FeatureId id) { return doc::feature_id_text(id); }
-
 std::string base_plane_label(doc::BasePlane p) {
   switch (p) {
     case doc::BasePlane::XY: return std::string(ui("Plan XY", "XY plane"));
@@ -68,18 +66,22 @@ Category construction_category(const doc::Feature& f) {
 
 }  // namespace
 
+std::string feature_label(const doc::Feature* feature, doc::FeatureId id) {
+  return feature ? feature->name : doc::feature_id_text(id);
+}
+
 std::string construction_label(const AppState& app, doc::FeatureId id) {
   if (id.value == 0) return to_pick();
   const doc::Part* part = active_part_record(app);
   const doc::Feature* f = part ? doc::find_feature(*part, id) : nullptr;
-  return f ? f->name : unknown_feature(id);
+  return feature_label(f, id);
 }
 
 std::string feature_choice_label(const std::vector<FeatureChoice>& choices, doc::FeatureId id) {
   if (id.value == 0) return to_pick();
   for (const FeatureChoice& c : choices)
     if (c.id == id) return c.name;
-  return unknown_feature(id);
+  return feature_label(nullptr, id);
 }
 
 std::string edge_text(const doc::EdgeRef& edge) { return edge.faces[0] + " | " + edge.faces[1]; }

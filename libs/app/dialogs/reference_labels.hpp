@@ -13,6 +13,9 @@ namespace vx::app {
 // "(a choisir)" / "(to pick)" for id 0, the feature's name, else "F" and the id.
 std::string construction_label(const AppState& app, doc::FeatureId id);
 
+// The feature's name, or "F" and the id when it is gone: a stale reference still reads.
+std::string feature_label(const doc::Feature* feature, doc::FeatureId id);
+
 // "A | B": the names of an edge's two faces.
 std::string edge_text(const doc::EdgeRef& edge);
 std::string plane_ref_label(const AppState& app, const doc::PlaneRef& plane);

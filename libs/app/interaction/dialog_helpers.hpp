@@ -1,7 +1,7 @@
 #pragma once
-// Small pieces the feature dialogs share with the part view: the label of a referenced feature, the
-// entry of a per-feature map of the evaluation, and the next entry of two lists whose label does not
-// start with a given text.
+// Small pieces the feature dialogs share with the part view: the entry of a per-feature map of the
+// evaluation, and the next entry of two lists whose label does not start with a given text (the label of a
+// referenced feature, `feature_label`, is in app/dialogs/reference_labels.hpp).
 #include <deque>
 #include <optional>
 #include <string>
@@ -15,9 +15,6 @@ struct Feature;
 }
 
 namespace vx::app {
-
-// The feature's name, or "F" and the id when it is gone: a stale reference still reads.
-std::string feature_label(const doc::Feature* feature, doc::FeatureId id);
 
 // The entry kept for `id`, or none; an empty map is not searched.
 template <class Map>
