@@ -44,9 +44,6 @@ void mark_changed_bodies(const BodyList& before, BodyList& after, doc::FeatureId
 // Appends to body k's history the ids in the histories of the bodies with the given ids, in list order,
 // leaving out every id body k holds already.
 void inherit_body_features(BodyList& bodies, std::size_t k, std::span<const doc::BodyId> ids);
-inline void absorb_feature_lists(BodyList& bodies, std::size_t k, std::span<const doc::BodyId> ids) {
-  inherit_body_features(bodies, k, ids);
-}
 
 // The positions' ids, in the order given.
 std::vector<doc::BodyId> body_ids_at(const BodyList& bodies, std::span<const std::size_t> positions);

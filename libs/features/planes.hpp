@@ -39,9 +39,6 @@ struct SketchAxis {
   bool operator==(const SketchAxis&) const = default;
 };
 Outcome<SketchAxis> axis_in_sketch_plane(const ConstructionGeometry& geometry, const SketchFrame& frame);
-inline Outcome<SketchAxis> axis_in_sketch(const ConstructionGeometry& geometry, const SketchFrame& frame) {
-  return axis_in_sketch_plane(geometry, frame);
-}
 
 struct PlacedSketch {
   SketchFrame frame;

@@ -106,7 +106,7 @@ Outcome<SketchAxis> revolve_axis(const FeatureContext& c, const doc::RevolveAxis
   const doc::FeatureId id = std::get<doc::revolve_axis::Datum>(axis).value;
   const ConstructionGeometry* geometry = construction_geometry(&c.construction, id);
   if (!geometry) return failure(axis_unavailable_text(id));
-  return axis_in_sketch(*geometry, frame);
+  return axis_in_sketch_plane(*geometry, frame);
 }
 
 namespace {

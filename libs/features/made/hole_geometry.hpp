@@ -32,10 +32,6 @@ std::string hole_face_prefix(doc::FeatureId feature, std::size_t hole);
 // The first face of hole k that is a cylinder with an axis of diameter d (within (1 + d) · 1e-6).
 std::optional<std::size_t> drilled_wall_face(const BodyTopology& topology, doc::FeatureId feature, std::size_t hole,
                                              double diameter);
-inline std::optional<std::size_t> drilled_bore_face(const BodyTopology& topology, doc::FeatureId feature,
-                                                    std::size_t hole, double diameter) {
-  return drilled_wall_face(topology, feature, hole, diameter);
-}
 
 // The face's axis origin and unit direction and its edges' axial extent [low, high]; none for a face that
 // is not a cylinder with an axis, or that has no boundary point.

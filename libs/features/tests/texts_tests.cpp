@@ -127,10 +127,10 @@ TEST(ErrorTexts, References) {
 TEST(ErrorTexts, PlanesAndSketchAxes) {
   const SketchFrame xy{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   check({
-      {"not an axis", [&] { return axis_in_sketch(construction_value::Point{}, xy).error().text; },
+      {"not an axis", [&] { return axis_in_sketch_plane(construction_value::Point{}, xy).error().text; },
        "l'element n'est pas un axe", "the element is not an axis"},
       {"axis off the plane",
-       [&] { return axis_in_sketch(construction_value::Axis{{0, 0, 1}, {1, 0, 0}}, xy).error().text; },
+       [&] { return axis_in_sketch_plane(construction_value::Axis{{0, 0, 1}, {1, 0, 0}}, xy).error().text; },
        "l'axe n'est pas dans le plan de l'esquisse", "the axis is not in the sketch plane"},
       {"undefined normal", [] { return plane_from_normal({}, {}, std::nullopt).error().text; }, "normale indeterminee",
        "undefined normal"},
@@ -147,7 +147,7 @@ TEST(ErrorTexts, PlanesAndSketchAxes) {
        [] { return line_plane_intersection({{}, {1, 0, 0}}, {{}, {0, 0, 1}}).error().text; },
        "l'arete est parallele au plan", "the edge is parallel to the plane"},
   });
-  const auto inside = axis_in_sketch(construction_value::Axis{{0, 3, 0}, {0, 2, 0}}, xy);
+  const auto inside = axis_in_sketch_plane(construction_value::Axis{{0, 3, 0}, {0, 2, 0}}, xy);
   EXPECT_EQ(*inside, (SketchAxis{{0, 3}, {0, 1}}));
 }
 
