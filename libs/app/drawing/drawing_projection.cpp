@@ -9,6 +9,7 @@
 
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/assembly_scene/placement_matrix.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_export.hpp"
 #include "app/drawing/drawing_view_rules.hpp"
@@ -989,6 +990,19 @@ void send_if_changed(AppState& app) {
 }  // namespace
 
 void poll_drawing_projections(AppState& app) {
+  // The shown drawing gone (its creation undone, another document's undo): the workspace is left; a sheet
+  // gone shows the first one.
+  if (app.edit_mode == EditMode::Drawing) {
+    if (app.active_drawing >= app.document->drawings.size()) {
+      reset_drawing_state(app);
+      app.edit_mode = EditMode::Part;
+      request_rebuild(app);
+      sync_item_tabs(app);
+      return;
+    }
+    if (app.drawing->active_sheet >= app.document->drawings[app.active_drawing].sheets.size())
+      app.drawing->active_sheet = 0;
+  }
   send_if_changed(app);
   // After the send: a result that arrived with changed inputs waits for the newer one.
   complete_view_arrangement(app);

@@ -168,6 +168,17 @@ TEST(DrawingCommands, SheetsPartsListAndSteps) {
   delete_drawing(app, 0);
   EXPECT_TRUE(app.document->drawings.empty());
   EXPECT_EQ(app.edit_mode, EditMode::Part);
+
+  // Its creation undone while it is shown, a drawing's workspace is left at the next poll; a sheet that
+  // went away shows the first one.
+  new_drawing(app);
+  app.drawing->active_sheet = 3;
+  poll_drawing_projections(app);
+  EXPECT_EQ(app.drawing->active_sheet, 0u);
+  ASSERT_EQ(app.edit_mode, EditMode::Drawing);
+  app.document->drawings.clear();
+  poll_drawing_projections(app);
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
 }
 
 TEST(DrawingPainters, PolylineClippedToCircle) {
