@@ -56,6 +56,7 @@ constexpr int Home = 268, End = 269, F2 = 291, F3 = 292, F4 = 293, F5 = 294, Key
 
 constexpr float kPlacesWidth = 210.0f;
 constexpr float kPreviewWidth = 240.0f;
+constexpr float kLabelColumn = 120.0f;
 constexpr float kRowHeight = 26.0f;
 constexpr float kNameColumnMin = 160.0f;
 constexpr float kHeaderHeight = 24.0f;
@@ -1482,7 +1483,7 @@ void name_row(FileDialog& d, Ui& body, float width) {
   Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.cursor().x + width, body.cursor().y + 26.0f},
                       Layout::row());
   const std::string_view label = d.mode == FileDialogMode::ChooseFolder ? ui("Dossier :", "Folder:") : ui("Nom du fichier :", "File name:");
-  const Rect label_rect = row.allocate({120.0f, 24.0f});
+  const Rect label_rect = row.allocate({kLabelColumn, 24.0f});
   paint_text(row, label, row.style().font("Body"), pal().text_secondary(), label_rect);
   const float filter_width = d.mode == FileDialogMode::ChooseFolder ? 0.0f : 280.0f;
   bool focus = d.focus_name_text;
@@ -1539,7 +1540,7 @@ void status_row(FileDialog& d, Ui& body, float width) {
   const std::string_view confirm = d.mode == FileDialogMode::SaveAs         ? ui("Enregistrer", "Save")
                                    : d.mode == FileDialogMode::ChooseFolder ? ui("Sélectionner le dossier", "Select folder")
                                                                             : ui("Ouvrir", "Open");
-  const Response ok = widgets::dialog_button(row, dialog_icon(d.mode), confirm);
+  const Response ok = widgets::dialog_button(row, "", confirm);
   widgets::register_widget(row, "button", "pennox_file_dialog_confirm", ok);
   if (ok.clicked) confirm_name(d);
   const Response cancel = widgets::icon_text_button(row, "", ui("Annuler", "Cancel"));
@@ -1547,7 +1548,9 @@ void status_row(FileDialog& d, Ui& body, float width) {
   if (cancel.clicked && !d.response) cancel_dialog(d);
   const std::string count = status_text(d);
   Ui left = row.child(row.available_rect(), Layout::row());
-  left.label(count, left.style().font("Body"), pal().text_muted());
+  // The count starts under the name box: past the label column and the row's spacing.
+  left.add_space(std::round((kLabelColumn + 8.0f) * 32.0f) / 32.0f);
+  widgets::register_widget(left, "label", count, left.label(count, left.style().font("Body"), pal().text_muted()));
   row.take(left);
   body.take(row);
 }

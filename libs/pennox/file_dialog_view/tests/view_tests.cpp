@@ -336,6 +336,12 @@ TEST_F(ViewTest, SaveAsSelectsTheStemFirstAndTheTypeListSwapsTheExtension) {
 TEST_F(ViewTest, TheStatusRowSumsTheSelectedSizes) {
   settle();
   EXPECT_EQ(status_text(d_), "4 item(s)");
+  // The count is drawn under the name box, not under its label.
+  const pennox::WidgetInfo* count = h_.widget("label", "4 item(s)");
+  const pennox::WidgetInfo* name = h_.widget("text-field", "pennox_file_dialog_name");
+  ASSERT_TRUE(count);
+  ASSERT_TRUE(name);
+  EXPECT_NEAR(count->rect.x0, name->rect.x0, 0.5f);
   set_selection(d_, {"bracket.vxtl", "plate.vxtl"});
   EXPECT_EQ(status_text(d_), "2 of 4 item(s) selected  \u00B7  " + size_text(310));
   set_selection(d_, {"fixtures"});
