@@ -361,6 +361,7 @@ Response crumb_button(Ui& crumbs, std::string_view label, Color colour) {
 void navigation_bar(FileDialog& d, Ui& body, float width) {
   Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.cursor().x + width, body.cursor().y + 28.0f},
                       Layout::row());
+  row.set_spacing({2.0f, row.spacing().y});
   if (tool_button(row, "arrow-left", ui("Précédent (Alt+←)", "Back (Alt+←)"), !d.back.empty()).clicked) go_back(d);
   if (tool_button(row, "arrow-right", ui("Suivant (Alt+→)", "Forward (Alt+→)"), !d.forward.empty()).clicked) go_forward(d);
   const Response recent = tool_button(row, "chevron-down", ui("Emplacements récents", "Recent locations"),
@@ -376,9 +377,10 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
   }
   if (tool_button(row, "arrow-up", ui("Dossier parent (Alt+↑)", "Up (Alt+↑)"), place_parent(d.place).has_value()).clicked)
     go_up(d);
-  const float search_width = 200.0f;
-  // The address bar, then Refresh, then the search box.
-  const float address_width = std::max(row.available_size().x - search_width - 8.0f - 30.0f, 80.0f);
+  row.add_space(4.0f);
+  // The address bar, then Refresh, then the search box: 210 points go to the box, 36 to Refresh and the
+  // spaces around it, and the address never gets less than 120.
+  const float address_width = std::max(row.available_size().x - 210.0f - 36.0f, 120.0f);
   if (d.address_edit) {
     bool focus = d.focus_address;
     widgets::TextFieldOptions options;
@@ -447,14 +449,15 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
   if (tool_button(row, "rotate-cw", ui("Actualiser (F5)", "Refresh (F5)")).clicked) refresh_listing(d);
   // The search box: its icon, the field, and a clear button while something is typed.
   const std::string& hint = address_texts(d).search_hint;
-  const Rect box_rect = row.allocate({search_width, 24.0f});
+  row.add_space(4.0f);
+  const Rect box_rect = row.allocate({std::max(row.available_size().x, 194.0f), 24.0f});
   row.paint(pennox::Shape::filled(box_rect, pal().field(), 4.0f));
   row.paint(pennox::Shape::stroked(box_rect, pal().border(), 1.0f, 4.0f));
   Ui box = row.child(box_rect.shrink(6, 2, 0, 0), Layout::row());
+  box.set_spacing({6.0f, box.spacing().y});
   const Rect glass = box.allocate({13.0f, 20.0f});
   box.paint(widgets::icon_shape(box, "search", Rect::from_size({glass.x0, glass.y0 + 3.5f}, {13.0f, 13.0f}),
                                 pal().text_muted()));
-  box.add_space(4.0f);
   const bool typed = !d.search_text.empty();
   bool focus = d.focus_search;
   (void)text_field(box, "pennox_file_dialog_search", d.search_text,
@@ -913,11 +916,11 @@ void sort_header(FileDialog& d, Ui& ui_, const Column& c, Rect r) {
     t.size = ui_.text_size(font, t.text);
   }
   const Rect text{r.x0 + 8.0f, r.y0 + (r.height() - t.size.y) / 2, r.x0 + 8.0f + t.size.x, r.y0 + (r.height() + t.size.y) / 2};
-  RowPainter(ui_).text(t.text, font, active ? pal().text() : pal().text_secondary(), {text.x0, text.y0}, t.size);
+  RowPainter(ui_).text(t.text, font, active ? pal().text() : pal().text_muted(), {text.x0, text.y0}, t.size);
   if (active)
     ui_.paint(widgets::icon_shape(ui_, d.store.sort_descending ? "chevron-down" : "chevron-up",
                                   Rect::from_size({text.x1 + 4.0f, r.y0 + (r.height() - 11.0f) / 2}, {11, 11}),
-                                  pal().text_muted()));
+                                  pal().accent()));
   if (resp.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   widgets::register_widget(ui_, "button", t.name, resp, active);
   if (resp.clicked) {
@@ -984,10 +987,16 @@ struct EntryClicks {
 };
 
 void empty_listing(FileDialog& d, Ui& area, Rect list) {
+  if (d.loading && d.entries.empty()) {
+    // A quiet line where the entries will come: half the view down less 40, at least 12.
+    Ui column = area.child(list, Layout::column(pennox::Align::Center));
+    column.add_space(std::round(std::max(12.0f, list.height() * 0.5f - 40.0f) * 32.0f) / 32.0f);
+    const std::string_view text = ui("Chargement…", "Loading…");
+    widgets::register_widget(column, "label", text, column.label(text, column.style().font("Body"), pal().text_muted()));
+    return;
+  }
   Ui block = area.child({list.x0, list.y0, list.x1, std::min(list.y1, list.y0 + 220.0f)}, Layout::column());
-  if (d.loading) {
-    (void)widgets::empty_state(block, "loader-circle", std::nullopt, ui("Chargement…", "Loading…"));
-  } else if (d.listing_error) {
+  if (d.listing_error) {
     const std::string detail = *d.listing_error;
     const auto retry = widgets::empty_state(block, "shield-alert", pal().warning(),
                                             ui("Ce dossier est inaccessible", "This folder cannot be opened"), detail,

@@ -201,6 +201,58 @@ TEST_F(ViewTest, ThePreviewPaneDescribesTheSelection) {
   EXPECT_TRUE(h_.widget("label", "3 items selected"));
 }
 
+TEST_F(ViewTest, TheNavigationBarsButtonsStandCloseAndTheSearchBoxKeepsItsWidth) {
+  settle();
+  const pennox::WidgetInfo* back = h_.widget("button", "Back (Alt+←)");
+  const pennox::WidgetInfo* forward = h_.widget("button", "Forward (Alt+→)");
+  const pennox::WidgetInfo* refresh = h_.widget("button", "Refresh (F5)");
+  const pennox::WidgetInfo* search = h_.widget("text-field", "pennox_file_dialog_search");
+  ASSERT_TRUE(back && forward && refresh && search);
+  EXPECT_NEAR(forward->rect.x0 - back->rect.x1, 2.0f, 0.01f);
+  // Refresh, a 4-point space, then the box of at least 194 points that ends the row.
+  EXPECT_GE(search->rect.x0, refresh->rect.x1 + 4.0f);
+  EXPECT_LE(search->rect.x0, refresh->rect.x1 + 4.0f + 6.0f + 13.0f + 6.0f + 0.01f);
+}
+
+TEST_F(ViewTest, OnlyTheSortingHeaderIsInTextColourWithItsChevronInTheAccent) {
+  settle();
+  const pennox::WidgetInfo* name = h_.widget("button", "pennox_sort:Name");
+  const pennox::WidgetInfo* size = h_.widget("button", "pennox_sort:Size");
+  ASSERT_TRUE(name && size);
+  const auto& palette = theme::active_palette();
+  const auto inside = [](const pennox::Shape& s, const pennox::Rect& r) {
+    return s.rect.x0 >= r.x0 - 0.5f && s.rect.x1 <= r.x1 + 0.5f && s.rect.y0 >= r.y0 - 0.5f && s.rect.y1 <= r.y1 + 0.5f;
+  };
+  bool name_text = false, size_muted = false, chevron = false, size_chevron = false;
+  for (const auto& s : h_.ctx().shapes()) {
+    if (s.kind == pennox::ShapeKind::Text && inside(s, name->rect)) name_text = name_text || s.color == palette.text();
+    if (s.kind == pennox::ShapeKind::Text && inside(s, size->rect)) size_muted = size_muted || s.color == palette.text_muted();
+    if (s.kind == pennox::ShapeKind::Image && inside(s, name->rect)) chevron = chevron || s.color == palette.accent();
+    if (s.kind == pennox::ShapeKind::Image && inside(s, size->rect)) size_chevron = true;
+  }
+  EXPECT_TRUE(name_text);
+  EXPECT_TRUE(size_muted);
+  EXPECT_TRUE(chevron);
+  EXPECT_FALSE(size_chevron);
+}
+
+TEST_F(ViewTest, AFolderListedForTheFirstTimeSaysItIsLoading) {
+  settle();
+  // As a move to a folder not listed yet leaves it.
+  d_.entries.clear();
+  d_.entry_keys.clear();
+  ++d_.entries_version;
+  d_.loading = true;
+  frames(2);
+  const pennox::WidgetInfo* loading = h_.widget("label", "Loading…");
+  ASSERT_TRUE(loading);
+  EXPECT_FALSE(h_.widget("label", "This folder is empty"));
+  // One quiet line: no picture stands above it as over an empty folder's text.
+  for (const auto& s : h_.ctx().shapes())
+    EXPECT_FALSE(s.kind == pennox::ShapeKind::Image && s.rect.y1 <= loading->rect.y0 + 0.5f &&
+                 s.rect.y1 >= loading->rect.y0 - 12.0f && s.rect.x1 > loading->rect.x0 && s.rect.x0 < loading->rect.x1);
+}
+
 TEST_F(ViewTest, AnEmptyFolderSaysSoAndATypedWildcardShowsItsChip) {
   settle();
   go_to_place(d_, local_place((parts() / "fixtures").string()));
