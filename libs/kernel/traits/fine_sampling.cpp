@@ -66,7 +66,7 @@ struct Sampler {
   std::vector<P>& out;
   std::uint64_t budget;
 
-  void refine(const Sample<P>& s, const Sample<P>& m, const Sample<P>& e, int depth) {
+  void refine_span(const Sample<P>& s, const Sample<P>& m, const Sample<P>& e, int depth) {
     if (depth > kMaxDepth || budget == 0) return;
     const Sample<P> q1{(s.t + m.t) / 2.0, eval((s.t + m.t) / 2.0)};
     const Sample<P> q3{(m.t + e.t) / 2.0, eval((m.t + e.t) / 2.0)};
@@ -83,9 +83,9 @@ struct Sampler {
     const std::optional<double> tol = span_tolerance(policy, offset(lo, -2.0 * d), offset(hi, 2.0 * d));
     if (!tol || !(d > *tol) || !(*tol > 0.0)) return;
     --budget;
-    refine(s, q1, m, depth + 1);
+    refine_span(s, q1, m, depth + 1);
     out.push_back(m.point);
-    refine(m, q3, e, depth + 1);
+    refine_span(m, q3, e, depth + 1);
   }
 };
 
@@ -105,7 +105,7 @@ std::vector<P> sample(const Eval& eval, double t0, double t1, std::uint64_t n, c
     const Sample<P> e{te, final_segment && last ? *last : eval(te)};
     const double tm = (s.t + e.t) / 2.0;
     const Sample<P> m{tm, eval(tm)};
-    sampler.refine(s, m, e, 0);
+    sampler.refine_span(s, m, e, 0);
     out.push_back(e.point);
   }
   return out;
