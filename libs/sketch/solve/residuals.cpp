@@ -80,7 +80,7 @@ struct Eval {
   DVec2 EC(EllipseId e) const { return P(s.ellipses[e.index].center); }
   DVec2 EM(EllipseId e) const { return P(s.ellipses[e.index].major); }
   double Eb(EllipseId e) const { return x[L.ellipses[e.index]]; }
-  double EA(EllipseId e) const { return norm(EM(e) - EC(e)); }
+  double ellipse_major_length(EllipseId e) const { return norm(EM(e) - EC(e)); }
   double sd(DVec2 X, LineId l) const {
     DVec2 dl = d(l);
     return cross(dl, X - a(l)) / std::max(norm(dl), eps);
@@ -572,11 +572,11 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
           double xp = dot(w, X), yp = cross(w, X);
           put(0.5 * (A + b) * (std::sqrt((xp / A) * (xp / A) + (yp / b) * (yp / b)) - 1.0));
         } else if constexpr (std::is_same_v<T, EllipseMajor>) {
-          put(E.EA(k.e) - k.v);
+          put(E.ellipse_major_length(k.e) - k.v);
         } else if constexpr (std::is_same_v<T, EllipseMinor>) {
           put(E.Eb(k.e) - k.v);
         } else if constexpr (std::is_same_v<T, EqualEllipses>) {
-          put(E.EA(k.e1) - E.EA(k.e2));
+          put(E.ellipse_major_length(k.e1) - E.ellipse_major_length(k.e2));
           put(E.Eb(k.e1) - E.Eb(k.e2));
         } else if constexpr (std::is_same_v<T, LinearDiameter>) {
           put(2 * std::abs(E.sd(E.P(k.p), k.l)) - k.v);
