@@ -72,7 +72,7 @@ class Chain {
  public:
   explicit Chain(const Sketch& s) : s_(s) {}
 
-  std::pair<DVec2, DVec2> ends(const Element& e) const {
+  std::pair<DVec2, DVec2> element_ends(const Element& e) const {
     std::pair<DVec2, DVec2> out;
     if (!e.is_arc) {
       const Line& l = s_.lines[e.index];
@@ -87,10 +87,10 @@ class Chain {
     return out;
   }
   DVec2 line_direction(const Element& e) const {
-    const auto [a, b] = ends(e);
+    const auto [a, b] = element_ends(e);
     return unit_or_zero(sub(b, a));
   }
-  DVec2 left_normal(const Element& e, DVec2 p) const {
+  DVec2 element_normal(const Element& e, DVec2 p) const {
     if (!e.is_arc) {
       const DVec2 t = line_direction(e);
       return {-t.y, t.x};
@@ -100,12 +100,12 @@ class Chain {
   }
   DVec2 tangent(const Element& e, DVec2 p) const {
     if (!e.is_arc) return line_direction(e);
-    const DVec2 n = left_normal(e, p);
+    const DVec2 n = element_normal(e, p);
     return {n.y, -n.x};
   }
   std::optional<Primitive> offset_primitive(const Element& e, double s) const {
     if (!e.is_arc) {
-      const auto [a, b] = ends(e);
+      const auto [a, b] = element_ends(e);
       if (norm(sub(b, a)) == 0) return std::nullopt;
       const DVec2 t = line_direction(e);
       return Primitive{false, add(a, mul({-t.y, t.x}, s)), t, 0};
@@ -114,7 +114,7 @@ class Chain {
     return Primitive{true, pos(a.center), {0, 0}, e.forward ? a.radius - s : a.radius + s};
   }
   bool is_tangent_joint(const Element& first, const Element& second) const {
-    const DVec2 p = ends(first).second;
+    const DVec2 p = element_ends(first).second;
     const DVec2 t1 = tangent(first, p), t2 = tangent(second, p);
     return dot(t1, t2) > 0 && std::abs(cross(t1, t2)) < 1e-6;
   }
@@ -244,7 +244,7 @@ std::optional<SketchSelection> offset_in_place(Sketch& s, SketchSelection select
   double area2 = 0.0;
   for (const Element& e : chain) {
     if (!e.is_arc) {
-      const auto [a, b] = geo.ends(e);
+      const auto [a, b] = geo.element_ends(e);
       area2 += cross(a, b);
     } else {
       const Arc& a = s.arcs[e.index];
@@ -261,19 +261,19 @@ std::optional<SketchSelection> offset_in_place(Sketch& s, SketchSelection select
   std::vector<DVec2> vertices(vertex_count);
   for (std::size_t k = 0; k < vertex_count; ++k) {
     if (!closed && k == 0) {
-      const DVec2 a = geo.ends(chain[0]).first;
-      vertices[k] = add(a, mul(geo.left_normal(chain[0], a), off));
+      const DVec2 a = geo.element_ends(chain[0]).first;
+      vertices[k] = add(a, mul(geo.element_normal(chain[0], a), off));
       continue;
     }
     if (!closed && k == n) {
-      const DVec2 b = geo.ends(chain[n - 1]).second;
-      vertices[k] = add(b, mul(geo.left_normal(chain[n - 1], b), off));
+      const DVec2 b = geo.element_ends(chain[n - 1]).second;
+      vertices[k] = add(b, mul(geo.element_normal(chain[n - 1], b), off));
       continue;
     }
     const Element& prev = chain[k == 0 ? n - 1 : k - 1];
     const Element& next = chain[k];
-    const DVec2 joint = geo.ends(prev).second;
-    DVec2 v = add(joint, mul(geo.left_normal(prev, joint), off));
+    const DVec2 joint = geo.element_ends(prev).second;
+    DVec2 v = add(joint, mul(geo.element_normal(prev, joint), off));
     if (prev.is_arc || next.is_arc) {
       if (!geo.is_tangent_joint(prev, next)) {
         const auto p1 = geo.offset_primitive(prev, off), p2 = geo.offset_primitive(next, off);
@@ -287,8 +287,8 @@ std::optional<SketchSelection> offset_in_place(Sketch& s, SketchSelection select
         }
       }
     } else {
-      const auto [s1, e1] = geo.ends(prev);
-      const auto [s2, e2] = geo.ends(next);
+      const auto [s1, e1] = geo.element_ends(prev);
+      const auto [s2, e2] = geo.element_ends(next);
       const DVec2 d1 = sub(e1, s1), d2 = sub(e2, s2);
       const double c = cross(d1, d2);
       if (std::abs(c) >= 1e-12) {
