@@ -49,12 +49,17 @@ TEST(BlendCurveEnds, TangentGradeBetweenLines) {
 
 TEST(BlendCurveEnds, CurvatureGradeBetweenLines) {
   FacingLines f;
+  const std::size_t first_new = f.s.points.size();
   const auto spline = blend_curve_ends(f.s, f.p, f.q, true);
   ASSERT_TRUE(spline);
   const Spline& sp = f.s.splines[spline->index];
   ASSERT_EQ(sp.points.size(), 6u);
   const DVec2 expected[4] = {{2, 0}, {4, 0}, {6, 0}, {8, 0}};
-  for (int i = 0; i < 4; ++i) expect_at(f.s, sp.points[i + 1], expected[i]);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(sp.points[i + 1].index, first_new + i) << "the four inner points are new and consecutive";
+    expect_at(f.s, sp.points[i + 1], expected[i]);
+    EXPECT_FALSE(f.s.points[sp.points[i + 1].index].fixed);
+  }
   EXPECT_EQ(sp.degree, 5u);
   EXPECT_TRUE(sp.control);
   EXPECT_EQ(f.s.constraints,
