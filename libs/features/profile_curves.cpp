@@ -205,25 +205,6 @@ double turn(double a) {
   return r;
 }
 
-std::vector<Point2> bspline_with_knots(const std::vector<Point2>& poles, const std::vector<double>& knots,
-                                       std::uint64_t degree, std::size_t count) {
-  if (poles.empty()) return {};
-  if (poles.size() == 1) return {poles.front()};
-  if (knots.size() != poles.size() + degree + 1) return poles;
-  std::vector<sketch::DVec2> control;
-  control.reserve(poles.size());
-  for (const Point2 p : poles) control.push_back({p.x, p.y});
-  const std::size_t m = std::max<std::size_t>(count, 8);
-  const double t0 = knots[degree], t1 = knots[poles.size()];
-  std::vector<Point2> out;
-  out.reserve(m);
-  for (std::size_t i = 0; i < m; ++i) {
-    const double t = t0 + (t1 - t0) * static_cast<double>(i) / static_cast<double>(m - 1);
-    out.push_back(p2(sketch::bspline_point(knots, control, degree, t)));
-  }
-  return out;
-}
-
 }  // namespace
 
 SketchGraph collect_sketch_edges(const sketch::Sketch& s, Joints& joints, bool keep_construction) {
@@ -324,15 +305,11 @@ std::vector<Point2> sample_profile_curve(const ProfileCurve& curve) {
     }
     std::vector<Point2> operator()(const profile::Spline& b) const {
       const std::size_t count = 8 * b.points.size();
-      std::vector<Point2> out;
-      if (!b.knots.empty()) {
-        out = bspline_with_knots(b.points, b.knots, b.degree, count);
-      } else {
-        std::vector<sketch::DVec2> control;
-        control.reserve(b.points.size());
-        for (const Point2 p : b.points) control.push_back({p.x, p.y});
-        out = p2s(sketch::sample_bspline(control, b.degree, b.periodic, count));
-      }
+      std::vector<sketch::DVec2> control;
+      control.reserve(b.points.size());
+      for (const Point2 p : b.points) control.push_back({p.x, p.y});
+      std::vector<Point2> out = p2s(b.knots.empty() ? sketch::sample_bspline(control, b.degree, b.periodic, count)
+                                                    : sketch::sample_bspline_data(control, b.knots, b.degree, count));
       if (!out.empty()) out.pop_back();
       return out;
     }

@@ -89,6 +89,12 @@ TEST(SampleProfileCurve, FixedCounts) {
   EXPECT_EQ(sample_profile_curve(profile::Polyline{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}).size(), 3u);
   EXPECT_TRUE(sample_profile_curve(profile::Polyline{{{0, 0}}}).empty());
   EXPECT_EQ(sample_profile_curve(profile::Bezier{{{0, 0}, {1, 1}, {2, 0}}, {}}).size(), 16u);
+  // A spline with its own knots: 8 equal steps per control point, the closing point dropped.
+  const auto spline = sample_profile_curve(profile::Spline{{{0, 0}, {1, 2}, {3, 2}, {4, 0}}, {0, 0, 0, 0, 1, 1, 1, 1}, 3});
+  ASSERT_EQ(spline.size(), 32u);
+  EXPECT_EQ(spline.front(), (Point2{0, 0}));
+  EXPECT_NEAR(spline[16].x, 2.0, 1e-12);
+  EXPECT_NEAR(spline[16].y, 1.5, 1e-12);
 }
 
 TEST(ProfilePolyline, JoinsCurvesAndClosesCircles) {

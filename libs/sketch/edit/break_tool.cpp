@@ -11,6 +11,7 @@
 #include "sketch/model/deletion.hpp"
 #include "sketch/edit/edit_primitives.hpp"
 #include "sketch/model/model.hpp"
+#include "sketch/model/splines.hpp"
 #include "sketch/geometry/plane_geometry.hpp"
 #include "sketch/geometry/spline_pieces.hpp"
 
@@ -106,9 +107,7 @@ bool break_in_place(Sketch& s, CutKind kind, std::uint64_t index) {
 std::vector<std::uint64_t> spline_points_and_aux(const Spline& sp) {
   std::vector<std::uint64_t> out;
   for (PointId p : sp.points) out.push_back(p.index);
-  if (sp.handles.first) out.push_back(sp.handles.first->index);
-  if (sp.handles.second) out.push_back(sp.handles.second->index);
-  for (const auto& [p, h] : sp.inner) out.push_back(h.index);
+  for (PointId p : spline_aux_points(sp)) out.push_back(p.index);
   return out;
 }
 

@@ -84,9 +84,8 @@ std::vector<PointId> curve_own_points(const Sketch& s, const PathCurve& curve) {
     if (c->value.index >= s.splines.size()) return out;
     const Spline& sp = s.splines[c->value.index];
     out = sp.points;
-    if (sp.handles.first) out.push_back(*sp.handles.first);
-    if (sp.handles.second) out.push_back(*sp.handles.second);
-    for (const auto& [point, handle] : sp.inner) out.push_back(handle);
+    const auto aux = spline_aux_points(sp);
+    out.insert(out.end(), aux.begin(), aux.end());
   } else if (const auto* e = std::get_if<path_curve::Ellipse>(&curve)) {
     if (e->value.index >= s.ellipses.size()) return out;
     const Ellipse& el = s.ellipses[e->value.index];

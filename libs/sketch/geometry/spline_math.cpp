@@ -125,8 +125,24 @@ BSplineData fit_spline_2d(const std::vector<DVec2>& input, bool closed, std::opt
   return out;
 }
 
+namespace {
+
+BSplineData fit_open_spline(const std::vector<DVec2>& points, std::optional<DVec2> start, std::optional<DVec2> end) {
+  return fit_spline_2d(points, false, start, end);
+}
+
+// The interior points (neither end) whose handle slot holds a handle, ascending.
+std::vector<std::size_t> interior_handle_indices(const HandleList& h, std::size_t n) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 1; i + 1 < n; ++i)
+    if (i < h.size() && h[i]) out.push_back(i);
+  return out;
+}
+
+}  // namespace
+
 BSplineData interpolate_spline_2d(const std::vector<DVec2>& points) {
-  if (points.size() <= 2) return fit_spline_2d(points, false, std::nullopt, std::nullopt);
+  if (points.size() <= 2) return fit_open_spline(points, std::nullopt, std::nullopt);
   return fit_spline_2d(points, true, std::nullopt, std::nullopt);
 }
 
@@ -135,10 +151,8 @@ BSplineData interpolate_spline_handles(const std::vector<DVec2>& p, const Handle
   auto slot = [&](std::size_t i) -> std::optional<DVec2> { return i < h.size() ? h[i] : std::nullopt; };
   std::optional<DVec2> start = h.empty() ? std::nullopt : h[0];
   std::optional<DVec2> end = n >= 1 ? slot(n - 1) : std::nullopt;
-  std::vector<std::size_t> breaks;
-  for (std::size_t i = 1; i + 1 < n; ++i)
-    if (slot(i)) breaks.push_back(i);
-  if (breaks.empty()) return fit_spline_2d(p, false, start, end);
+  const std::vector<std::size_t> breaks = interior_handle_indices(h, n);
+  if (breaks.empty()) return fit_open_spline(p, start, end);
   auto u = chord_params(p);
   std::vector<std::size_t> s{0};
   s.insert(s.end(), breaks.begin(), breaks.end());
@@ -154,7 +168,7 @@ BSplineData interpolate_spline_handles(const std::vector<DVec2>& p, const Handle
     else if (auto hb = slot(b))
       he = DVec2{2 * p[b].x - hb->x, 2 * p[b].y - hb->y};
     std::vector<DVec2> run(p.begin() + std::ptrdiff_t(a), p.begin() + std::ptrdiff_t(b) + 1);
-    BSplineData piece = fit_spline_2d(run, false, hs, he);
+    BSplineData piece = fit_open_spline(run, hs, he);
     std::vector<double> mapped;
     for (double kn : piece.knots) mapped.push_back(u[a] + kn * (u[b] - u[a]));
     if (k == 0) {
@@ -183,6 +197,21 @@ void sample_spans(const BSplineData& c, std::size_t m, std::vector<DVec2>& out) 
 }
 }  // namespace
 
+std::vector<DVec2> sample_bspline_data(const std::vector<DVec2>& control, const std::vector<double>& knots,
+                                       std::uint64_t degree, std::size_t samples) {
+  const std::size_t n = control.size();
+  if (n <= 1) return control;
+  if (knots.size() != n + degree + 1) return control;
+  const std::size_t s = std::max<std::size_t>(samples, 8);
+  const double t0 = knots[degree], t1 = knots[n];
+  std::vector<DVec2> out;
+  out.reserve(s + 1);
+  for (std::size_t i = 0; i < s; ++i)
+    out.push_back(bspline_point(knots, control, degree, t0 + static_cast<double>(i) * (t1 - t0) / static_cast<double>(s)));
+  out.push_back(control.back());
+  return out;
+}
+
 std::vector<DVec2> sample_handle_spline(const std::vector<DVec2>& p, const HandleList& h,
                                        std::size_t per_span) {
   if (p.empty()) return {};
@@ -203,9 +232,8 @@ std::vector<DVec2> sample_closed_spline(const std::vector<DVec2>& p, std::size_t
   return out;
 }
 
-std::vector<DVec2> sample_spline_points(const std::vector<DVec2>& positions, const HandleList& handles,
-                                       bool control, std::uint64_t degree, bool closed,
-                                       std::size_t density) {
+std::vector<DVec2> sample_spline(const std::vector<DVec2>& positions, const HandleList& handles, bool control,
+                                 std::uint64_t degree, bool closed, std::size_t density) {
   if (control)
     return sample_bspline(positions, degree, closed, positions.size() * std::min(density, kMaxSamples));
   if (closed) return sample_closed_spline(positions, density);

@@ -22,6 +22,10 @@ DVec2 bspline_point(const std::vector<double>& knots, const std::vector<DVec2>& 
                    std::uint64_t degree, double t);
 std::vector<DVec2> sample_bspline(const std::vector<DVec2>& points, std::uint64_t degree, bool closed,
                                  std::size_t samples);
+// A B-spline that carries its own knots: `samples` (at least 8) equal parameter steps over its domain,
+// closed by the last control point itself; the control polygon when the knot count does not fit.
+std::vector<DVec2> sample_bspline_data(const std::vector<DVec2>& control, const std::vector<double>& knots,
+                                       std::uint64_t degree, std::size_t samples);
 void dedup_knots(std::vector<double>& knots);
 
 // Cumulative chord length, divided by the total when that exceeds 1e-12.
@@ -38,9 +42,8 @@ std::vector<DVec2> sample_handle_spline(const std::vector<DVec2>& points, const 
 std::vector<DVec2> sample_closed_spline(const std::vector<DVec2>& points, std::size_t per_span);
 
 // The polyline of a spline's defining points by its flags (control, closed, handles).
-std::vector<DVec2> sample_spline_points(const std::vector<DVec2>& positions, const HandleList& handles,
-                                       bool control, std::uint64_t degree, bool closed,
-                                       std::size_t density);
+std::vector<DVec2> sample_spline(const std::vector<DVec2>& positions, const HandleList& handles, bool control,
+                                 std::uint64_t degree, bool closed, std::size_t density);
 
 // The curve data of a spline from its point positions; none for fewer than two points.
 std::optional<BSplineData> spline_from_points(const std::vector<DVec2>& points, bool control,

@@ -7,6 +7,7 @@
 
 #include "sketch/edit/trim_queries.hpp"
 #include "sketch/model/constraint_info.hpp"
+#include "sketch/model/splines.hpp"
 
 namespace vx::sketch {
 
@@ -229,9 +230,7 @@ std::vector<PointId> selection_points(const Sketch& s, const SketchSelection& se
     if (i < s.splines.size()) {
       const Spline& sp = s.splines[i];
       for (PointId p : sp.points) add(p);
-      if (sp.handles.first) add(*sp.handles.first);
-      if (sp.handles.second) add(*sp.handles.second);
-      for (auto [p, h] : sp.inner) add(h);
+      for (PointId p : spline_aux_points(sp)) add(p);
     }
   for (auto i : sel.ellipses)
     if (i < s.ellipses.size()) {

@@ -85,8 +85,8 @@ std::optional<PointId> ensure_handle(Sketch& s, SplineId spline, std::size_t ind
 
 std::vector<DVec2> spline_curve(const Sketch& s, SplineId spline, std::size_t density) {
   const Spline& sp = s.splines[spline.index];
-  return sample_spline_points(spline_control_points(s, spline), spline_handles(s, spline), sp.control,
-                              sp.degree, sp.closed, density);
+  return sample_spline(spline_control_points(s, spline), spline_handles(s, spline), sp.control,
+                       sp.degree, sp.closed, density);
 }
 
 std::optional<BSplineData> sketch_spline_curve(const Sketch& s, std::uint64_t spline) {
@@ -98,6 +98,19 @@ std::optional<BSplineData> sketch_spline_curve(const Sketch& s, std::uint64_t sp
                             spline_handles(s, SplineId{spline}));
 }
 
+namespace {
+
+// The non-empty spans between knots[first] and knots[last], in order.
+std::vector<std::pair<double, double>> distinct_knot_spans(const std::vector<double>& knots, std::size_t first,
+                                                           std::size_t last) {
+  std::vector<std::pair<double, double>> spans;
+  for (std::size_t k = first; k < last; ++k)
+    if (knots[k + 1] > knots[k]) spans.emplace_back(knots[k], knots[k + 1]);
+  return spans;
+}
+
+}  // namespace
+
 std::vector<CombSample> spline_curvature_comb(const Sketch& s, std::uint64_t spline, std::size_t total) {
   std::vector<CombSample> out;
   const std::optional<BSplineData> curve = sketch_spline_curve(s, spline);
@@ -105,9 +118,7 @@ std::vector<CombSample> spline_curvature_comb(const Sketch& s, std::uint64_t spl
   const std::size_t n = curve->control_points.size();
   const std::uint64_t p = curve->degree;
   if (p <= 1 || curve->knots.size() != n + p + 1) return out;
-  std::vector<std::pair<double, double>> spans;
-  for (std::size_t k = p; k < n; ++k)
-    if (curve->knots[k + 1] > curve->knots[k]) spans.emplace_back(curve->knots[k], curve->knots[k + 1]);
+  const auto spans = distinct_knot_spans(curve->knots, p, n);
   const std::size_t m = std::max<std::size_t>(total / std::max<std::size_t>(spans.size(), 1), 3);
   const auto at = [&](double t) { return bspline_point(curve->knots, curve->control_points, p, t); };
   for (const auto& [u, v] : spans) {
@@ -258,13 +269,19 @@ std::optional<ConstraintMap> remove_spline_point(Sketch& s, PointId point, Splin
   return compose(first, second);
 }
 
+std::vector<PointId> spline_aux_points(const Spline& sp) {
+  std::vector<PointId> out;
+  if (sp.handles.first) out.push_back(*sp.handles.first);
+  if (sp.handles.second) out.push_back(*sp.handles.second);
+  for (auto [p, h] : sp.inner) out.push_back(h);
+  return out;
+}
+
 ConstraintMap clear_spline_handles(Sketch& s, SplineId spline) {
   if (spline.index >= s.splines.size()) return identity_constraint_map(s.constraints.size());
   Spline& sp = s.splines[spline.index];
   std::vector<std::uint64_t> handles;
-  if (sp.handles.first) handles.push_back(sp.handles.first->index);
-  if (sp.handles.second) handles.push_back(sp.handles.second->index);
-  for (auto [p, h] : sp.inner) handles.push_back(h.index);
+  for (PointId p : spline_aux_points(sp)) handles.push_back(p.index);
   sp.handles = {};
   sp.inner.clear();
   return delete_with_constraint_map(s, handles);

@@ -15,6 +15,9 @@ HandleList spline_handles(const Sketch& s, SplineId spline);
 std::optional<DVec2> default_handle_position(const Sketch& s, SplineId spline, std::size_t index);
 // The handle point of that spline point, created at its default position when missing.
 std::optional<PointId> ensure_handle(Sketch& s, SplineId spline, std::size_t index);
+// The points a spline holds besides its defining points: start handle, end handle, then the inner
+// handles in list order.
+std::vector<PointId> spline_aux_points(const Spline& sp);
 
 // Polyline of a spline from its stored positions, `density` samples per span (per point for
 // control splines).

@@ -120,7 +120,7 @@ struct Eval {
     const Spline& sp = s.splines[id.index];
     std::vector<DVec2> pos = spline_positions(sp);
     HandleList h = spline_handles(sp);
-    auto sample = [&] { return sample_spline_points(pos, h, sp.control, sp.degree, sp.closed, density); };
+    auto sample = [&] { return sample_spline(pos, h, sp.control, sp.degree, sp.closed, density); };
     SplineMemo::Fits* f = memo_fits(id, pos, h);
     if (!f) return closest_polyline_segment(X.x, X.y, sample());
     for (const auto& [d, poly] : f->polylines)

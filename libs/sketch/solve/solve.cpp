@@ -116,7 +116,7 @@ SketchProblem::SketchProblem(const Sketch& s, const VariableLayout& layout,
                              std::vector<std::size_t> constraints,
                              const std::vector<std::vector<std::size_t>>* constraint_vars)
     : sketch_(s),
-      layout_(layout),
+      variable_map_(layout),
       values_(values),
       variables_(std::move(variables)),
       constraints_(std::move(constraints)),
@@ -193,7 +193,7 @@ solver::Vector SketchProblem::residuals(const solver::Vector& x) const {
       out.push_back(v.first);
       if (d.form == DirectResiduals::Form::Difference) out.push_back(v.second);
     } else {
-      constraint_residuals(sketch_, layout_, sketch_.constraints[constraints_[k]], work_.data(), out, &memo_);
+      constraint_residuals(sketch_, variable_map_, sketch_.constraints[constraints_[k]], work_.data(), out, &memo_);
     }
   }
   return out;
@@ -215,9 +215,9 @@ solver::Matrix SketchProblem::jacobian(const solver::Vector& x) const {
       plus.clear();
       minus.clear();
       work_[var] = xj + h;
-      constraint_residuals(sketch_, layout_, c, work_.data(), plus, &memo_);
+      constraint_residuals(sketch_, variable_map_, c, work_.data(), plus, &memo_);
       work_[var] = xj - h;
-      constraint_residuals(sketch_, layout_, c, work_.data(), minus, &memo_);
+      constraint_residuals(sketch_, variable_map_, c, work_.data(), minus, &memo_);
       work_[var] = xj;
       for (std::size_t r = 0; r < plus.size(); ++r) j(offsets_[k] + r, col) = (plus[r] - minus[r]) / (h + h);
     }
@@ -283,7 +283,7 @@ solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) con
       for (std::size_t k : readers) {
         at.push_back(out.size());
         if (direct_[k].form == DirectResiduals::Form::None)
-          constraint_residuals(sketch_, layout_, sketch_.constraints[constraints_[k]], work_.data(), out, &memo_);
+          constraint_residuals(sketch_, variable_map_, sketch_.constraints[constraints_[k]], work_.data(), out, &memo_);
       }
       at.push_back(out.size());
     };

@@ -88,7 +88,7 @@ class SketchProblem : public solver::LeastSquaresProblem {
   void load(const solver::Vector& x) const;
 
   const Sketch& sketch_;
-  const VariableLayout& layout_;
+  const VariableLayout& variable_map_;
   const std::vector<double>& values_;
   std::vector<std::size_t> variables_;
   std::vector<std::size_t> constraints_;

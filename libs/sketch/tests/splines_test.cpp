@@ -66,6 +66,10 @@ TEST(SplineHandles, PositionsAndCreation) {
   // The interior handle points along the curve: roughly horizontal at the top.
   EXPECT_GT(s.points[interior->index].pos.x, 5.0);
   EXPECT_NEAR(s.points[interior->index].pos.y, 3.0, 0.5);
+  // Handle points beside the defining points: start, end, then inner, whatever the creation order.
+  auto last = ensure_handle(s, f.sp, 2);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(spline_aux_points(s.splines[0]), (std::vector<PointId>{*first, *last, *interior}));
 
   // A two-point spline's first handle is the second vertex of its control polygon.
   Sketch t = empty_sketch();
@@ -229,6 +233,22 @@ TEST(SplineCurvatureComb, SampleCountsAndCurvesWithoutAComb) {
   EXPECT_EQ(spline_curvature_comb(s, many.index, 120).size(), 150u);
   EXPECT_FALSE(sketch_spline_curve(s, s.splines.size()));
   EXPECT_TRUE(spline_curvature_comb(s, s.splines.size(), 120).empty());
+}
+
+TEST(SampleBsplineData, EqualStepsEndingOnTheLastControlPoint) {
+  const std::vector<DVec2> control{{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+  const std::vector<double> knots{0, 0, 0, 0, 1, 1, 1, 1};
+  const auto few = sample_bspline_data(control, knots, 3, 2);  // raised to 8 steps
+  ASSERT_EQ(few.size(), 9u);
+  EXPECT_EQ(few.front(), control.front());
+  EXPECT_EQ(few.back(), control.back());
+  EXPECT_NEAR(few[4].x, 2.0, 1e-12);
+  EXPECT_NEAR(few[4].y, 1.5, 1e-12);
+  EXPECT_LT(dist(few[7], control.back()), dist(few[6], control.back()));
+  // Knots that do not fit the control points give the control polygon; one point gives itself.
+  EXPECT_EQ(sample_bspline_data(control, {0, 0, 1, 1}, 3, 32), control);
+  EXPECT_EQ(sample_bspline_data({{5, 6}}, {}, 3, 32), (std::vector<DVec2>{{5, 6}}));
+  EXPECT_TRUE(sample_bspline_data({}, knots, 3, 32).empty());
 }
 
 }  // namespace
