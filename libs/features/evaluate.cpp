@@ -7,6 +7,7 @@
 #include "doc-model/document/dependencies.hpp"
 #include "features/body_combination.hpp"
 #include "features/combine.hpp"
+#include "features/evaluation_stop.hpp"
 #include "features/feature_context.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/naming.hpp"
@@ -100,6 +101,12 @@ class Run {
         continue;
       }
       reuse = false;
+      if (evaluation_stop_requested()) {
+        // Not computed, nor kept in the cache: the next run computes it.
+        result_.statuses.emplace_back(feature.id, feature.suppressed ? FeatureStatus(feature_status::Suppressed{})
+                                                                     : feature_status::Failed{evaluation_stopped_text(), {}});
+        continue;
+      }
       if (progress_) progress_(i, n, feature.name);
       // Taken before the run: a linked sketch rewrites this feature's kind in the working copy.
       evaluate_fresh(feature, feature_fingerprint(feature), english);
@@ -192,8 +199,10 @@ class Run {
     entry.surfaces = state_.sheets;
     entry.snapshot = state_.snapshot;
     if (entry.linked_sketch) apply_linked_sketch(feature.id, entry.linked_sketch);
-    fresh_entries_.push_back(std::move(entry));
     ++result_.recomputed;
+    // A feature the stop cut short is not its own result: the next run computes it again.
+    if (evaluation_stop_requested() && std::holds_alternative<feature_status::Failed>(entry.status)) return;
+    fresh_entries_.push_back(std::move(entry));
   }
 
   FeatureStatus status_of(const doc::Feature& feature, FeatureCacheEntry& entry) {

@@ -9,6 +9,7 @@
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/edit/display_refiner.hpp"
 #include "app/edit/rebuild_outcome.hpp"
+#include "app/jobs/document_job_slot.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
@@ -116,13 +117,60 @@ bool request_rebuild(AppState& app) {
   else app.cut_preview_for.reset();
 
   const std::optional<SrgbColor> colour = active_document_part(app).color;
-  auto launched =
-      launch_rebuild(*app.part_state, std::move(copy), colour, nullptr, preview, open ? open->id : doc::FeatureId{});
+  // Its own progress slot, which the window's card shows once the rebuild takes long.
+  auto launched = launch_rebuild(*app.part_state, std::move(copy), colour, jobs::new_job_progress(), preview,
+                                 open ? open->id : doc::FeatureId{});
   if (!launched) {
     set_status(app.status, launched.error().ui(), StatusKind::Critical);
     return false;
   }
   return *launched;
+}
+
+namespace {
+
+// The running rebuild that a card may show: not stopped, and no document job's card in its place.
+const PartState* card_rebuild(const AppState& app) {
+  const PartState& state = *app.part_state;
+  if (!state.running() || !state.rebuild_cancel || state.rebuild_cancel->load() || document_job_running(app))
+    return nullptr;
+  return &state;
+}
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+}  // namespace
+
+std::optional<RebuildJobCard> rebuild_job_card(const AppState& app) {
+  const PartState* state = card_rebuild(app);
+  if (!state) return std::nullopt;
+  const double elapsed = seconds_since(state->rebuild_started);
+  if (elapsed < kRebuildCardAfter) return std::nullopt;
+  RebuildJobCard card;
+  card.name = std::string(i18n::ui("Reconstruction", "Rebuilding"));
+  if (state->rebuild_progress)
+    if (auto progress = state->rebuild_progress->read()) {
+      card.phase = std::move(progress->text);
+      card.fraction = progress->fraction;
+    }
+  card.elapsed = elapsed;
+  return card;
+}
+
+std::optional<double> rebuild_card_due_in(const AppState& app) {
+  const PartState* state = card_rebuild(app);
+  if (!state) return std::nullopt;
+  const double left = kRebuildCardAfter - seconds_since(state->rebuild_started);
+  if (left <= 0.0) return std::nullopt;
+  return left;
+}
+
+void stop_rebuild(AppState& app) {
+  PartState& state = *app.part_state;
+  if (!state.running() || !state.rebuild_cancel) return;
+  state.rebuild_cancel->store(true);
+  state.rebuild_again = false;
+  set_status_owned(app.status, std::string(i18n::ui("Operation annulee", "Operation cancelled")), StatusKind::Warn);
 }
 
 void poll_rebuild(AppState& app) {

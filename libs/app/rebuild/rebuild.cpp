@@ -7,6 +7,7 @@
 
 #include "app/log/operation_log.hpp"
 #include "app/rebuild/rebuild_progress.hpp"
+#include "features/evaluation_stop.hpp"
 #include "features/body_rules.hpp"
 #include "features/made/hole_geometry.hpp"
 #include "features/modify/queries.hpp"
@@ -326,7 +327,14 @@ RefinerSeed make_seed(const SharedBody& final_shape, const std::optional<std::ve
   return tessellate::RefineSeed(std::move(update));
 }
 
+// The running rebuild's job card goes with it.
+void end_rebuild_job(RebuildState& state) {
+  state.rebuild_progress.reset();
+  state.rebuild_cancel.reset();
+}
+
 void reset_after_loss(RebuildState& state) {
+  end_rebuild_job(state);
   state.rebuild_receiver.reset();
   state.feature_cache = features::EvaluationCache{};
   state.last_final_shape.reset();
@@ -520,6 +528,7 @@ void rebuild_worker(RebuildRequest request) {
   {
     std::optional<kernel::adapter::ProgressHookScope> stored_solids;
     if (progress) stored_solids.emplace(stored_solid_progress(*progress));
+    const features::EvaluationStopScope stop(request.cancel.get());
     evaluation = features::evaluate_part(request.cache, request.part,
                                          [&](std::size_t i, std::size_t n, std::string_view name) {
                                            feature_progress(i, n, name);
@@ -601,9 +610,11 @@ std::expected<bool, i18n::TextPair> launch_rebuild(RebuildState& state, doc::Par
   const bool clear = state.clear_feature_cache;
   if (clear) cache.entries.clear();
   auto channel = jobs::make_channel<RebuildMessage>();
+  jobs::JobProgressHandle shown = progress;
+  jobs::CancelFlag cancel = jobs::new_cancel_flag();
   RebuildRequest request{std::move(channel.sender), std::move(state.kept_analysis), std::move(cache),
                          std::move(part), std::move(state.display_reuse), part_colour, preview, edited_feature,
-                         std::move(progress), state.last_final_shape};
+                         std::move(progress), state.last_final_shape, cancel};
   state.kept_analysis = RebuildAnalysis{};
   state.display_reuse = DisplayReuse{};
   auto submitted = submit_rebuild(state, std::move(request));
@@ -618,6 +629,9 @@ std::expected<bool, i18n::TextPair> launch_rebuild(RebuildState& state, doc::Par
   state.clear_feature_cache = false;
   state.rebuild_receiver = std::move(channel.receiver);
   state.evaluated_received = false;
+  state.rebuild_progress = std::move(shown);
+  state.rebuild_cancel = std::move(cancel);
+  state.rebuild_started = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -649,6 +663,7 @@ RebuildUpdate rebuild_status_text(RebuildState& state, std::expected<RebuildMess
   auto& finished = std::get<RebuildFinished>(*received);
   log_operation(i18n::ui("Calcul", "Computation"), rebuild_status_line(finished.stats));
   state.last_stats = finished.stats;
+  end_rebuild_job(state);
   state.rebuild_receiver.reset();
   state.feature_cache = std::move(finished.cache);
   state.kept_analysis = std::move(finished.keep);

@@ -4,6 +4,7 @@
 // thread, which waits for requests between rebuilds; the worker evaluates, meshes for display and sends
 // `Evaluated`, then measures and prepares the refiner seed and sends `Finished`. A request made while a rebuild runs only raises `rebuild_again`: any number of edits
 // during a rebuild cost one more rebuild. Reuse is by identity of the evaluated bodies.
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -113,6 +114,8 @@ struct RebuildRequest {
   doc::FeatureId edited_feature{};
   jobs::JobProgressHandle progress;
   SharedBody previous_final_shape;
+  // Set by the window's Stop: the features not evaluated yet are left for the next rebuild.
+  jobs::CancelFlag cancel;
 };
 
 // The thread that runs the rebuilds of the part states holding it, started by the first one. When the
@@ -132,6 +135,10 @@ struct RebuildState {
   bool evaluated_received = false;
   bool rebuild_again = false;
   bool clear_feature_cache = false;
+  // The running rebuild's progress, its Stop and when it started (for the window's job card).
+  jobs::JobProgressHandle rebuild_progress;
+  jobs::CancelFlag rebuild_cancel;
+  std::chrono::steady_clock::time_point rebuild_started{};
 
   bool running() const { return !feature_cache.has_value(); }
 };

@@ -14,6 +14,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
+#include "features/evaluation_stop.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/journal_records.hpp"
@@ -292,6 +293,49 @@ TEST(UndoSteps, ComponentsTakeFreshIdsAndTheFirstFreeNumberedName) {
   EXPECT_EQ(a.components.back().name, "Gear:1");
   EXPECT_EQ(add_part_component(a, "Gear", 0, {}), 4u);
   EXPECT_EQ(a.components.back().name, "Gear:4");
+}
+
+// The rebuild's card and its Stop, as the window's job card uses them: a stopped rebuild shows no card,
+// asks for no further rebuild for the edits made meanwhile, says "Operation cancelled", and the features
+// it had not evaluated are computed by the next rebuild.
+TEST(RebuildJob, TheStopEndsTheRebuildAndStartsNoOther) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, document_with(drilled_plate()));
+  wait_for_rebuild(app);
+  EXPECT_FALSE(rebuild_job_card(app));
+  EXPECT_FALSE(rebuild_card_due_in(app));
+  app.part_state->clear_feature_cache = true;
+  ASSERT_TRUE(request_rebuild(app));
+  EXPECT_FALSE(request_rebuild(app));
+  ASSERT_TRUE(app.part_state->rebuild_again);
+  ASSERT_TRUE(app.part_state->rebuild_progress);
+  stop_rebuild(app);
+  EXPECT_FALSE(app.part_state->rebuild_again);
+  EXPECT_FALSE(rebuild_job_card(app));
+  EXPECT_FALSE(rebuild_card_due_in(app));
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->text, "Operation cancelled");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+  wait_for_rebuild(app);
+  EXPECT_FALSE(app.part_state->running());
+  EXPECT_FALSE(app.part_state->rebuild_progress);
+  ASSERT_TRUE(app.evaluation);
+  // What the stop found evaluated stays; everything after it is stopped.
+  bool stopped = false;
+  for (const auto& [id, status] : app.evaluation->statuses) {
+    const auto* failed = std::get_if<features::feature_status::Failed>(&status);
+    if (stopped) {
+      EXPECT_NE(failed, nullptr) << id.value;
+    }
+    if (failed) {
+      EXPECT_EQ(failed->text, features::evaluation_stopped_text());
+      stopped = true;
+    }
+  }
+  ASSERT_TRUE(request_rebuild(app));
+  wait_for_rebuild(app);
+  for (const auto& [id, status] : app.evaluation->statuses)
+    EXPECT_TRUE(std::holds_alternative<features::feature_status::Ok>(status)) << id.value;
 }
 
 TEST(PickPairLabels, EachSlotShowsItsPickOrAsksForOne) {

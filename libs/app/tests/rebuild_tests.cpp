@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/log/operation_log.hpp"
+#include "features/evaluation_stop.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
@@ -165,6 +166,33 @@ TEST(LaunchRebuild, ProgressAndTheTimingLineInTheLog) {
   EXPECT_EQ(log[0].text.rfind("Rebuild ", 0), 0u);
   EXPECT_NE(log[0].text.find("(whole)"), std::string::npos);
   EXPECT_EQ(log[0].text, rebuild_status_line(state.last_stats));
+}
+
+// The worker with its stop asked before it starts: no feature is evaluated, each is left for the next
+// rebuild (no cache entry), and both messages still come.
+TEST(LaunchRebuild, AStoppedWorkerEvaluatesNothingAndStillSendsBothMessages) {
+  auto channel = jobs::make_channel<RebuildMessage>();
+  jobs::CancelFlag cancel = jobs::new_cancel_flag();
+  cancel->store(true);
+  RebuildRequest request{std::move(channel.sender), RebuildAnalysis{}, features::EvaluationCache{}, drilled_plate(),
+                         DisplayReuse{}, std::nullopt, false, doc::FeatureId{}, nullptr, nullptr, cancel};
+  rebuild_worker(std::move(request));
+  auto first = channel.receiver.try_recv();
+  ASSERT_TRUE(first.has_value());
+  const auto* evaluated = std::get_if<RebuildEvaluated>(&*first);
+  ASSERT_NE(evaluated, nullptr);
+  ASSERT_EQ(evaluated->evaluation.statuses.size(), 4u);
+  for (const auto& [id, status] : evaluated->evaluation.statuses) {
+    const auto* failed = std::get_if<features::feature_status::Failed>(&status);
+    ASSERT_NE(failed, nullptr) << id.value;
+    EXPECT_EQ(failed->text, features::evaluation_stopped_text());
+  }
+  EXPECT_TRUE(std::holds_alternative<scene_outcome::NoScene>(evaluated->scene));
+  auto second = channel.receiver.try_recv();
+  ASSERT_TRUE(second.has_value());
+  const auto* finished = std::get_if<RebuildFinished>(&*second);
+  ASSERT_NE(finished, nullptr);
+  EXPECT_TRUE(finished->cache.entries.empty());
 }
 
 TEST(LaunchRebuild, OneThreadServesEveryRebuildAndEndsWithTheState) {

@@ -6,6 +6,7 @@
 
 #include "features/bodies.hpp"
 #include "features/combine.hpp"
+#include "features/evaluation_stop.hpp"
 #include "features/modify/placed_boxes.hpp"
 #include "features/modify/shell.hpp"
 #include "features/naming.hpp"
@@ -142,6 +143,8 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
   // Checked once for all the copies placed anew; an empty source fails as transform_body fails it.
   const bool source_placeable = !kernel::adapter::is_empty_shape(source->shape);
   for (std::size_t k = 0; k < instances.size(); ++k) {
+    // The window's Stop, read between copies: a large pattern is the longest feature of most histories.
+    if (evaluation_stop_requested()) return failure(evaluation_stopped_text());
     const Instance& instance = instances[k];
     const PlacedBox expected = placed_box(predicted[k]);
     if (apart_from_all(expected)) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "doc-model/document/resolve.hpp"
 #include "features/evaluate.hpp"
+#include "features/evaluation_stop.hpp"
 #include "features/tests/fixtures.hpp"
 #include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
@@ -234,6 +236,77 @@ TEST(EvaluationCache, UnchangedRunRecomputesNothing) {
   EXPECT_EQ(b.sketch_frames, a.sketch_frames);
   EXPECT_EQ(b.snapshots, a.snapshots);
   EXPECT_EQ(b.body_face_ranges, a.body_face_ranges);
+}
+
+// A stop asked while the history runs (here by the progress call before the third feature) computes
+// no feature from then on: each gets the stopped failure and no cache entry, the part is what the
+// features before made, and the next run computes only those left. Without a stop scope, or with its
+// flag clear, nothing changes.
+TEST(EvaluationCache, AStopBetweenFeaturesLeavesTheRestForTheNextRun) {
+  const doc::Part part = drilled_plate();
+  EvaluationCache cache;
+  std::atomic<bool> stop{false};
+  PartEvaluation stopped;
+  {
+    EvaluationStopScope scope(&stop);
+    stopped = evaluate_part(cache, part, [&](std::size_t i, std::size_t, std::string_view) {
+      if (i == 1) stop = true;
+    });
+  }
+  ASSERT_EQ(stopped.statuses.size(), 4u);
+  EXPECT_TRUE(std::holds_alternative<fs::Ok>(stopped.statuses[0].second));
+  EXPECT_TRUE(std::holds_alternative<fs::Ok>(stopped.statuses[1].second));
+  for (std::uint32_t id : {3u, 4u}) {
+    const fs::Failed* f = failure_of(stopped, id);
+    ASSERT_NE(f, nullptr) << id;
+    EXPECT_EQ(f->text, evaluation_stopped_text());
+  }
+  EXPECT_EQ(stopped.recomputed, 2u);
+  EXPECT_EQ(cache.entries.size(), 2u);
+  EXPECT_NEAR(volume(stopped.model), 40.0 * 30.0 * 10.0, 1e-6);  // the plate, not drilled
+  EXPECT_FALSE(evaluation_stop_requested());                      // the scope ended with the run
+
+  Counted rest;
+  const PartEvaluation resumed = evaluate_part(cache, part, rest.fn());
+  EXPECT_EQ(rest.calls, (std::vector<std::size_t>{2, 3}));
+  EXPECT_TRUE(all_ok(resumed));
+  EvaluationCache fresh;
+  EXPECT_EQ(resumed.statuses, evaluate_part(fresh, part, {}).statuses);
+  EXPECT_LT(volume(resumed.model), 40.0 * 30.0 * 10.0 - 1.0);
+
+  std::atomic<bool> clear{false};
+  EvaluationStopScope scope(&clear);
+  EvaluationCache again;
+  EXPECT_TRUE(all_ok(evaluate_part(again, part, {})));
+}
+
+// A pattern reads the stop between its copies: one asked as it starts fails it with the stopped text,
+// and it is not kept in the cache either.
+TEST(EvaluationCache, APatternStopsBetweenItsCopies) {
+  doc::Part part = plate();
+  doc::PatternFeature r;
+  r.first = doc::PatternDirection{doc::axis_ref::Base{doc::BaseAxis::X}, 10, 30};  // overlapping copies
+  doc::Feature pattern;
+  pattern.id = doc::FeatureId{3};
+  pattern.name = "Pattern";
+  pattern.kind = doc::feature_kind::Pattern{r};
+  part.features.push_back(pattern);
+  EvaluationCache cache;
+  std::atomic<bool> stop{false};
+  PartEvaluation stopped;
+  {
+    EvaluationStopScope scope(&stop);
+    stopped = evaluate_part(cache, part, [&](std::size_t i, std::size_t, std::string_view) {
+      if (i == 2) stop = true;
+    });
+  }
+  const fs::Failed* f = failure_of(stopped, 3);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->text, evaluation_stopped_text());
+  EXPECT_EQ(cache.entries.size(), 2u);
+  Counted rest;
+  EXPECT_TRUE(all_ok(evaluate_part(cache, part, rest.fn())));
+  EXPECT_EQ(rest.calls, (std::vector<std::size_t>{2}));
 }
 
 TEST(EvaluationCache, EditsInvalidateFromTheFirstChangedFeature) {

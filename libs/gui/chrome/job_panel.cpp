@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/jobs/document_job_slot.hpp"
 #include "app/state/app_state.hpp"
 #include "gui/kit/text_styles.hpp"
@@ -95,12 +96,22 @@ bool job_progress_panel(Ui& ui, const JobPanelInput& input) {
 
 void job_window(app::AppState& app, pennox::Context& ctx) {
   const double now = std::chrono::duration<double>(ctx.now().time_since_epoch()).count();
-  const auto card = app::document_job_card(app, now);
-  if (!card) return;
-  std::optional<float> fraction;
-  if (const auto& job = *app.file_task; job && job->progress)
-    if (auto state = job->progress->read()) fraction = state->fraction;
-  const JobPanelInput input{card->name, true, card->phase, fraction, card->elapsed};
+  std::optional<JobPanelInput> input;
+  std::optional<app::DocumentJobCard> card = app::document_job_card(app, now);
+  std::optional<app::RebuildJobCard> rebuild;
+  if (card) {
+    std::optional<float> fraction;
+    if (const auto& job = *app.file_task; job && job->progress)
+      if (auto state = job->progress->read()) fraction = state->fraction;
+    input = JobPanelInput{card->name, true, card->phase, fraction, card->elapsed};
+  } else if ((rebuild = app::rebuild_job_card(app))) {
+    input = JobPanelInput{rebuild->name, true, rebuild->phase, rebuild->fraction, rebuild->elapsed};
+  } else {
+    // A rebuild that runs on shows its card once it has taken long: the frame comes back for it.
+    if (auto due = app::rebuild_card_due_in(app))
+      ctx.repaint().request_after(std::chrono::milliseconds(static_cast<long>(*due * 1000.0) + 1));
+    return;
+  }
   const pennox::Vec2 screen = ctx.screen_size();
   pennox::AreaOptions area;
   area.name = "vextrel-job";
@@ -113,10 +124,12 @@ void job_window(app::AppState& app, pennox::Context& ctx) {
   (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& body) {
     if (body.sizing_pass()) ctx.request_pass();
     const widgets::Frame frame = widgets::card_frame(6.0f, pennox::Margin::same(8.0f));
-    frame.show(body, pennox::Layout::column(), [&](Ui& inner) { cancel = job_progress_panel(inner, input); });
+    frame.show(body, pennox::Layout::column(), [&](Ui& inner) { cancel = job_progress_panel(inner, *input); });
   });
   ctx.repaint().request_after(std::chrono::milliseconds(100));
-  if (cancel) app::cancel_document_job(app);
+  if (!cancel) return;
+  if (card) app::cancel_document_job(app);
+  else app::stop_rebuild(app);
 }
 
 }  // namespace vx::gui::chrome

@@ -27,7 +27,8 @@ bool job_progress_panel(pennox::Ui& ui, const JobPanelInput& input);
 // "12.3 s".
 std::string elapsed_text(double seconds);
 
-// The window "vextrel-job" while a document job runs; its cancel stops the job ("Operation cancelled").
+// The window "vextrel-job" while a document job runs, or a rebuild that has taken long; its cancel stops
+// the job ("Operation cancelled").
 void job_window(app::AppState& app, pennox::Context& ctx);
 
 }  // namespace vx::gui::chrome
