@@ -7,6 +7,7 @@
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
+#include "render/camera_ops.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::app {
@@ -160,9 +161,10 @@ ShapeList cut_preview_shapes(const AppState& app, Rgba danger) {
   if (app.cut_preview.feature != app.dialog->feature->value || !app.cut_preview.geometry) return shapes;
   const tessellate::DisplayMesh& mesh = *app.cut_preview.geometry;
 
-  // Column-major view-projection, as the GPU takes it; y grows downwards on the screen.
-  const auto& m = app.viewport.view_projection;
+  // Column-major view-projection of the part view's camera over the rectangle the view last took; y grows
+  // downwards on the screen.
   const render::ScreenRect& r = app.viewport.rect;
+  const render::Matrix4f m = render::projection_matrix(app.viewport.camera, r.width / std::max(r.height, 1.0f));
   std::vector<std::optional<ScreenPoint>> projected;
   projected.reserve(mesh.positions.size());
   for (const auto& p : mesh.positions) {

@@ -85,7 +85,8 @@ struct ShapeList {
 
 // The tool of a cut while its dialog is open: its triangles filled in `danger` at 0.22 (alpha too), its
 // outline 1.5 wide in `danger`. Empty unless the open, selected feature is an Extrude in Difference mode
-// whose preview the last rebuild delivered. Points behind the camera drop what uses them.
+// whose preview the last rebuild delivered, projected by the part view's camera over its last rectangle.
+// Points behind the camera drop what uses them.
 ShapeList cut_preview_shapes(const AppState& app, Rgba danger);
 
 }  // namespace vx::app

@@ -11,6 +11,7 @@
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
+#include "render/projection.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::app {
@@ -123,13 +124,16 @@ TEST(ReferenceFrames, SizesFollowTheModelBoxOrDefaultToTheOrigin) {
 TEST(CutPreview, TheOpenCutIsPaintedInTheDangerColourAndNothingElseIs) {
   AppState app = state_of(drilled_plate());
   auto mesh = std::make_shared<tessellate::DisplayMesh>();
-  mesh->positions = {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, -1}};
+  mesh->positions = {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 1}};
   mesh->triangles = {0, 1, 2, 0, 1, 3};
   mesh->edges = {{0, 1}, {2, 3}};
   app.cut_preview = {4, mesh};
-  app.viewport.rect = {0, 0, 100, 100};
-  // x and y as they are, w = 1 + z: the last point lies on the camera plane.
-  app.viewport.view_projection = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1};
+  app.viewport.rect = {0, 0, 100, 80};
+  // Looking down on the part from above, the eye 0.5 over it: the last point lies behind the eye.
+  app.viewport.camera = render::OrbitCamera{};
+  app.viewport.camera.pitch = 1.5707f;
+  app.viewport.camera.distance = 0.5f;
+  app.viewport.camera.orthographic = false;
   const Rgba danger{200, 100, 50, 255};
   EXPECT_TRUE(cut_preview_shapes(app, danger).meshes.empty());  // no dialog open
   app.dialog->feature = doc::FeatureId{4};
@@ -138,9 +142,14 @@ TEST(CutPreview, TheOpenCutIsPaintedInTheDangerColourAndNothingElseIs) {
   ASSERT_EQ(shapes.meshes.size(), 1u);
   EXPECT_EQ(shapes.meshes[0].color, (Rgba{44, 22, 11, 56}));
   EXPECT_EQ(shapes.meshes[0].triangles, (std::vector<std::uint32_t>{0, 1, 2}));
-  EXPECT_EQ(shapes.meshes[0].points[1], (ScreenPoint{75, 50}));
+  const auto seen = [&](std::array<float, 3> p) { return render::project_point(app.viewport.camera, app.viewport.rect, p); };
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_NEAR(shapes.meshes[0].points[1][k], seen({0.5f, 0, 0})[k], 1e-3f);
+    EXPECT_NEAR(shapes.meshes[0].points[2][k], seen({0, 0.5f, 0})[k], 1e-3f);
+  }
   ASSERT_EQ(shapes.lines.size(), 1u);
-  EXPECT_EQ(shapes.lines[0].a, (ScreenPoint{50, 50}));
+  EXPECT_NEAR(shapes.lines[0].a[0], seen({0, 0, 0})[0], 1e-3f);
+  EXPECT_NEAR(shapes.lines[0].a[1], seen({0, 0, 0})[1], 1e-3f);
   EXPECT_EQ(shapes.lines[0].width, 1.5f);
   EXPECT_EQ(shapes.lines[0].color, danger);
 

@@ -121,4 +121,36 @@ void paint_face_tints(const app::AppState& app, pennox::Ui& ui, const pennox::Re
     kit::paint_fill_mesh(ui, face_tint_mesh(*mesh, app.viewport.camera, view, colours), view);
 }
 
+kit::FillMesh cut_preview_mesh(const app::ShapeList& shapes) {
+  kit::FillMesh out;
+  const auto colour = [](const app::Rgba& c) { return pennox::Color{c[0], c[1], c[2], c[3]}; };
+  // Pieces of at most 65535 vertices, as 16-bit draw indices allow.
+  constexpr std::uint32_t kPieceVertices = 65535u / 3u * 3u;
+  for (const app::FilledMesh& m : shapes.meshes) {
+    const std::uint32_t fill = colour(m.color).to_imgui();
+    for (std::size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+      if (out.pieces.empty() || out.pieces.back().vertex_count + 3 > kPieceVertices)
+        out.pieces.push_back({static_cast<std::uint32_t>(out.vertices.size()), 0,
+                              static_cast<std::uint32_t>(out.indices.size()), 0});
+      kit::FillMesh::Piece& piece = out.pieces.back();
+      for (std::size_t k = 0; k < 3; ++k) {
+        const app::ScreenPoint& p = m.points[m.triangles[t + k]];
+        out.vertices.push_back({p[0], p[1], fill});
+        out.indices.push_back(piece.vertex_count++);
+        ++piece.index_count;
+      }
+    }
+  }
+  for (const app::LineSegment& l : shapes.lines)
+    kit::add_thick_segment(out, {l.a[0], l.a[1]}, {l.b[0], l.b[1]}, l.width, colour(l.color));
+  return out;
+}
+
+void paint_cut_preview(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view) {
+  const pennox::Color danger = theme::active_palette().danger();
+  const app::ShapeList shapes = app::cut_preview_shapes(app, {danger.r, danger.g, danger.b, danger.a});
+  if (shapes.meshes.empty() && shapes.lines.empty()) return;
+  kit::paint_fill_mesh(ui, cut_preview_mesh(shapes), view);
+}
+
 }  // namespace vx::gui::dialogs

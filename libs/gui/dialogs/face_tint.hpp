@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "gui/kit/cap_fill.hpp"
 #include "pennox/core/geometry.hpp"
@@ -34,6 +35,9 @@ FaceColours failing_face_colours(const app::AppState& app);
 // The coloured triangles projected into `view` with the camera.
 kit::FillMesh face_tint_mesh(const tessellate::DisplayMesh& mesh, const render::OrbitCamera& camera,
                              const pennox::Rect& view, const FaceColours& colours);
+
+// The cut preview's shapes as one fill mesh: its triangles, then its outline strokes.
+kit::FillMesh cut_preview_mesh(const app::ShapeList& shapes);
 
 // Both tints over the part view, clipped to it: `paint_face_tints` of feature_panel.hpp.
 

@@ -26,6 +26,10 @@ bool dialog_view_click(app::AppState& app, const pennox::Rect& view);
 // Over the drawn part view: the faces the open dialog tints (face_tint.hpp).
 void paint_face_tints(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view);
 
+// The tool of the cut whose dialog is open (`cut_preview_shapes`) over the part view, clipped to it, in the
+// palette's danger colour.
+void paint_cut_preview(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view);
+
 // The body of the touch layout's side panel of the open dialog: the input chips, the rows and the error,
 // then the help line, drawn into the caller's scroll area. The panel's own title row gave `answer`
 // (discard, confirm or none), applied once the rows are drawn; the rows' edit is kept only without one.

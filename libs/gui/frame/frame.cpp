@@ -682,6 +682,7 @@ void workspace_body(app::AppState& app, Ui& root) {
     app::in_place_pick(app, picked_before);
     if (shown) dialogs::paint_profile_choice_overlay(app, view, shown->rect);
     if (shown) dialogs::paint_face_tints(app, view, shown->rect);
+    if (shown) dialogs::paint_cut_preview(app, view, shown->rect);
     if (shown) dialogs::paint_stitch_overlay(app, view, shown->rect);
     if (shown) sketch::draw_sketch_overlays(app, view, shown->rect);
     chrome::part_view_overlay(app, view, room, cube);

@@ -157,5 +157,23 @@ TEST(FaceTint, TheFacesADeletionCannotRemoveAreTintedByName) {
   EXPECT_TRUE(failing_face_colours(w.app).empty()) << "no face deletion being edited";
 }
 
+// The cut's tool as the view paints it: each triangle of its fill in the fill colour, then each outline
+// segment a stroke of its own in the full colour.
+TEST(CutPreview, ItsFillAndOutlineBecomeOneFillMesh) {
+  app::ShapeList shapes;
+  shapes.meshes.push_back({{{10, 10}, {40, 10}, {10, 40}, {40, 40}}, {0, 1, 2, 1, 3, 2}, {44, 22, 11, 56}});
+  shapes.lines.push_back({{10, 10}, {40, 10}, 1.5f, {200, 100, 50, 255}});
+  const kit::FillMesh mesh = cut_preview_mesh(shapes);
+  ASSERT_EQ(mesh.pieces.size(), 2u);
+  EXPECT_EQ(mesh.pieces[0].vertex_count, 6u);
+  EXPECT_EQ(mesh.pieces[0].index_count, 6u);
+  EXPECT_EQ(mesh.pieces[1].first_vertex, 6u);
+  const std::uint32_t fill = pennox::Color{44, 22, 11, 56}.to_imgui();
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(mesh.vertices[k].colour, fill) << k;
+  EXPECT_EQ(mesh.vertices[3].x, 40.0f);
+  EXPECT_EQ(mesh.vertices[4].y, 40.0f) << "the second triangle's second corner";
+  EXPECT_TRUE(cut_preview_mesh({}).pieces.empty());
+}
+
 }  // namespace
 }  // namespace vx::gui::dialogs
