@@ -13,19 +13,6 @@ using record::kind_of;
 
 }  // namespace
 
-std::vector<std::string> phase_duration_texts(std::span<const PhaseDuration> phases) {
-  std::vector<std::string> out;
-  for (const auto& p : phases) {
-    // seconds * 1000 + the whole milliseconds of the rest, written without a type that could overflow.
-    std::uint64_t extra = p.nanoseconds / 1000000;
-    std::uint64_t whole = p.seconds + extra / 1000;
-    std::string digits = std::to_string(extra % 1000);
-    if (whole > 0) digits = std::to_string(whole) + std::string(3 - digits.size(), '0') + digits;
-    out.push_back(p.name + " " + digits + " ms");
-  }
-  return out;
-}
-
 std::vector<BasePlaneEntry> base_plane_entries(std::span<const doc::BasePlane> planes,
                                                std::optional<doc::BasePlane> current) {
   std::vector<BasePlaneEntry> out;

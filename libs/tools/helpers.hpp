@@ -1,7 +1,7 @@
 #pragma once
-// Small list builders and readers the control tools and the application share: rebuild phase texts,
-// timeline chip statuses, base plane entries, the Form primitive's size and faces arguments, failed-feature
-// entries, the discovery filter and the material library's titled results.
+// Small list builders and readers the control tools and the application share: timeline chip statuses,
+// base plane entries, the Form primitive's size and faces arguments, failed-feature entries, the discovery
+// filter and the material library's titled results.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -16,14 +16,6 @@
 #include "tools/answers.hpp"
 
 namespace vx::tools {
-
-struct PhaseDuration {
-  std::string name;
-  std::uint64_t seconds = 0;
-  std::uint32_t nanoseconds = 0;
-};
-// "<name> <ms> ms" per phase, the milliseconds cut, not rounded.
-std::vector<std::string> phase_duration_texts(std::span<const PhaseDuration> phases);
 
 // One status per feature from the last evaluation, as the timeline shows it.
 using app::chip_feature_statuses;

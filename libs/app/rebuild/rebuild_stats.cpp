@@ -28,11 +28,10 @@ std::string slowest_features(const std::vector<FeatureTiming>& timings) {
   for (const FeatureTiming& t : timings) sorted.push_back(&t);
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const FeatureTiming* a, const FeatureTiming* b) { return a->duration > b->duration; });
+  std::vector<FeatureTiming> slowest;
+  for (std::size_t i = 0; i < sorted.size() && i < 4; ++i) slowest.push_back(*sorted[i]);
   std::string out;
-  for (std::size_t i = 0; i < sorted.size() && i < 4; ++i) {
-    if (i > 0) out += ", ";
-    out += sorted[i]->name + " " + ms(sorted[i]->duration);
-  }
+  for (const std::string& text : phase_duration_texts(slowest)) out += (out.empty() ? "" : ", ") + text;
   if (sorted.size() > 4) out += fmt::format(", +{}", sorted.size() - 4);
   return out;
 }
@@ -52,6 +51,13 @@ std::string pieces_text(const RebuildStats& stats) {
 }
 
 }  // namespace
+
+std::vector<std::string> phase_duration_texts(std::span<const FeatureTiming> phases) {
+  std::vector<std::string> out;
+  out.reserve(phases.size());
+  for (const FeatureTiming& p : phases) out.push_back(p.name + " " + ms(p.duration));
+  return out;
+}
 
 Duration elapsed(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end) {
   return end > start ? std::chrono::duration_cast<Duration>(end - start) : Duration{};

@@ -2,6 +2,7 @@
 // What a rebuild measured about itself, and the line it leaves in the operation log.
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct RebuildStats {
   Duration seed{};
   bool operator==(const RebuildStats&) const = default;
 };
+
+// "<name> <ms> ms" per timing, in its order: the whole milliseconds of its duration, cut, not rounded.
+std::vector<std::string> phase_duration_texts(std::span<const FeatureTiming> phases);
 
 // The difference of two readings of one monotonic clock, never below zero.
 Duration elapsed(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end);

@@ -46,6 +46,15 @@ TEST(RebuildStatusLine, BothLanguagesExactly) {
   }
 }
 
+TEST(RebuildStatusLine, PhaseTextsCutToWholeMilliseconds) {
+  using std::chrono::nanoseconds;
+  const std::vector<FeatureTiming> phases{
+      {"eval", nanoseconds(1'234'500'000)}, {"mesh", nanoseconds(2'000'000'000)}, {"io", nanoseconds(999'999)},
+      {"x", nanoseconds(12'000'000)}};
+  EXPECT_EQ(phase_duration_texts(phases),
+            (std::vector<std::string>{"eval 1234 ms", "mesh 2000 ms", "io 0 ms", "x 12 ms"}));
+}
+
 TEST(RebuildStatusLine, TimingsPiecesAndPreview) {
   i18n::LanguageScope english(true);
   RebuildStats s;

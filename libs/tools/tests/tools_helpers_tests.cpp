@@ -13,12 +13,6 @@
 namespace vx::tools {
 namespace {
 
-TEST(ToolHelpers, PhaseTexts) {
-  std::vector<PhaseDuration> phases{{"eval", 1, 234500000}, {"mesh", 2, 0}, {"io", 0, 999999}, {"x", 0, 12000000}};
-  EXPECT_EQ(phase_duration_texts(phases),
-            (std::vector<std::string>{"eval 1234 ms", "mesh 2000 ms", "io 0 ms", "x 12 ms"}));
-}
-
 TEST(ToolHelpers, ChipsPlanesAndFormArguments) {
   std::vector<doc::Feature> history{{doc::FeatureId{1}, "Esquisse1", false, doc::feature_kind::Sketch{}, {}},
                                     {doc::FeatureId{2}, "Esquisse2", false, doc::feature_kind::Sketch{}, {}}};
