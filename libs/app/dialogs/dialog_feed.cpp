@@ -861,7 +861,7 @@ std::vector<PickedElement> construction_ref(const AppState& app, doc::FeatureId 
 
 // A plane of the tree is an extrusion's limit, or the start or end limit a pipe's dialog waits for.
 bool plane_limit_from_tree(AppState& app, const doc::PlaneRef& plane) {
-  return tree_pick_target(app) && apply_picked_limit(app, plane);
+  return tree_pick_target(app) && apply_picked_limit(app, plane, true);
 }
 
 bool tree_feature_to_dialog(AppState& app, doc::FeatureId id) {

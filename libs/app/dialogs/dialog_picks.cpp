@@ -70,7 +70,7 @@ bool feature_dialog_active(const AppState& app, const doc::Feature* f) {
                     static_cast<const doc::FeatureKindVariant&>(f->kind));
 }
 
-bool apply_picked_limit(AppState& app, const doc::PlaneRef& target) {
+bool apply_picked_limit(AppState& app, const doc::PlaneRef& target, bool merge) {
   if (!app.selected_feature || !feature_dialog_active(app)) return false;
   const doc::Feature* stored = feature_of(app, app.selected_feature);
   if (!stored) return false;
@@ -86,7 +86,7 @@ bool apply_picked_limit(AppState& app, const doc::PlaneRef& target) {
   } else {
     return false;
   }
-  commit_feature_edit(app, edited, false);
+  commit_feature_edit(app, edited, merge);
   return true;
 }
 

@@ -14,7 +14,8 @@ bool feature_dialog_active(const AppState& app, const doc::Feature* dialog_featu
 
 // The limit of an extrusion, or the start or end limit of a pipe (as `commands.pipe_limit_pick` says),
 // becomes "up to" the target. True when handled, also when the limit was that target already (then
-// nothing is recorded).
-bool apply_picked_limit(AppState& app, const doc::PlaneRef& target);
+// nothing is recorded). `merge`: the change joins the undo step before (the tree's picks, which follow the
+// limit's own edit as one step).
+bool apply_picked_limit(AppState& app, const doc::PlaneRef& target, bool merge = false);
 
 }  // namespace vx::app
