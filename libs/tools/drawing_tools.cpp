@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_export.hpp"
 #include "app/drawing/drawing_projection.hpp"
@@ -306,7 +308,7 @@ ToolResult add_drawing_view_tool(app::AppState& app, const Json& args) {
   const doc::DrawingView* parent = nullptr;
   if (parent_id) {
     parent = doc::find_view(sheet, *parent_id);
-    if (!parent) return Fail(pair_text("vue parente introuvable : ", "parent view not found : ") + std::to_string(*parent_id));
+    if (!parent) return Fail("vue parente introuvable : " + std::to_string(*parent_id));
   }
   const doc::Vec2 size = doc::sheet_size(sheet);
   const double W = size[0], H = size[1];
@@ -370,11 +372,17 @@ ToolResult remove_drawing_view_tool(app::AppState& app, const Json& args) {
 
 namespace {
 
-// The measured part's naming data: the shown evaluation when it is the active part's.
-const features::BodyTopology* measured_topology(const app::AppState& app, std::uint64_t part) {
-  if (part != app.document->active || !app.evaluation) return nullptr;
-  if (app.evaluation->model) return &app.evaluation->model->topology;
-  return app.evaluation->snapshot ? &app.evaluation->snapshot->topology : nullptr;
+// The measured part's naming data: the shown evaluation when it is the active part's, else the one
+// the assembly workspace keeps once its running job has delivered, so that a part evaluated for an
+// assembly is measured without being shown.
+const features::BodyTopology* measured_topology(app::AppState& app, std::uint64_t part) {
+  if (part == app.document->active && app.evaluation) {
+    if (app.evaluation->model) return &app.evaluation->model->topology;
+    if (app.evaluation->snapshot) return &app.evaluation->snapshot->topology;
+  }
+  app::wait_assembly_jobs(app);
+  const auto& kept = app.assembly->part_topologies;
+  return part < kept.size() && kept[part] ? &kept[part]->topology : nullptr;
 }
 
 Read<doc::DimRef> dimension_ref_from_json(app::AppState& app, const doc::DrawingSource& source, const Json& e) {
@@ -490,7 +498,7 @@ ToolResult add_drawing_dimension_tool(app::AppState& app, const Json& args) {
   auto copy = copy_shown(app);
   if (!copy) return Fail(copy.error());
   doc::Sheet& sheet = sheet_of(*copy, app);
-  if (!doc::find_view(sheet, *view)) return Fail(pair_text("vue introuvable : ", "view not found : ") + std::to_string(*view));
+  if (!doc::find_view(sheet, *view)) return Fail("vue introuvable : " + std::to_string(*view));
   std::uint32_t id = 1;
   for (const auto& d : sheet.dimensions) id = std::max(id, d.id + 1);
   doc::Dimension dimension;
@@ -537,7 +545,7 @@ ToolResult add_drawing_annotation_tool(app::AppState& app, const Json& args) {
   if (!copy) return Fail(copy.error());
   doc::Sheet& sheet = sheet_of(*copy, app);
   if (view != 0 && !doc::find_view(sheet, view))
-    return Fail(pair_text("vue introuvable : ", "view not found : ") + std::to_string(view));
+    return Fail("vue introuvable : " + std::to_string(view));
   const std::uint32_t id = doc::add_sheet_annotation(sheet, view, std::move(*kind));
   if (auto stored = commit(app, std::move(copy->drawing), "Annotation", false); !stored) return Fail(stored.error());
   return described(app, Json::object({{"annotation", record::num_u(id)}}));

@@ -26,7 +26,7 @@ std::optional<sketch::DVec2> json_point2(const Json& value) {
 Read<Json> remove_view_result(std::uint32_t id, doc::Sheet& sheet) {
   const bool found = std::any_of(sheet.views.begin(), sheet.views.end(), [&](const auto& v) { return v.id == id; });
   if (!found)
-    return std::unexpected(std::string(i18n::ui("vue introuvable : ", "view not found : ")) + std::to_string(id));
+    return std::unexpected("vue introuvable : " + std::to_string(id));
   doc::delete_drawing_view(sheet, id);
   return Json::object({{"removed", record::num_u(id)}});
 }

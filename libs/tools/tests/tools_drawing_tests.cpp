@@ -10,6 +10,7 @@
 #include <thread>
 #include <variant>
 
+#include "app/assembly_scene/assembly_job.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
@@ -293,6 +294,45 @@ print('thread', len(arc) >= 100, len(quadrant))
   EXPECT_NE(off_out.find("thread True 0"), std::string::npos) << "the thread stays: " << off_out;
 }
 
+// An assembly drawing measures a part through its component path; a part the assembly's job evaluated
+// is measured without being the active part.
+TEST(DrawingTools, AssemblyDrawingDimensionsReachEveryPartThroughItsPath) {
+  English lang(true);
+  doc::Document d = doc::new_document();
+  d.parts = {features::testing::plate(), features::testing::shaft()};
+  d.parts[0].name = "Plate";
+  d.parts[1].name = "Shaft";
+  doc::Assembly top;
+  top.name = "Top";
+  top.components = {doc::Component{{1}, "Plate:1", doc::component_source::Part{0}, {{0, 0, 0}, {0, 0, 0, 1}}, true},
+                    doc::Component{{2}, "Shaft:1", doc::component_source::Part{1}, {{0, 0, 50}, {0, 0, 0, 1}}, false}};
+  top.next_component = 3;
+  d.assemblies = {top};
+  app::AppState app = app::init_app_state(doc::Settings{}, d);
+  // Shown once, the assembly's job evaluates the shaft: from then on it can be measured.
+  ok(app, "set_active", R"({"assembly": "Top"})");
+  app::check_assembly_job_start(app);  // as the next frame would
+  ok(app, "new_drawing", R"({"assembly": "Top"})");
+  ASSERT_FALSE(app.document->drawings[0].sheets[0].views.empty());
+  const std::uint32_t front = app.document->drawings[0].sheets[0].views[0].id;
+  ASSERT_EQ(app.document->active, 0u);
+  for (const int component : {1, 2}) {
+    Json answer = ok(app, "add_drawing_dimension",
+                     Json{{"view", front}, {"refs", Json::array({Json{{"component", Json::array({component})}, {"edge", 0}}})}});
+    EXPECT_EQ(app.document->drawings[0].sheets[0].dimensions.back().refs[0].component,
+              std::vector<doc::ComponentId>{doc::ComponentId{static_cast<std::uint32_t>(component)}});
+  }
+  const ErrorRow rows[] = {
+      {"add_drawing_dimension", R"({"view": 1, "refs": [{"edge": 0}]})",
+       "argument manquant : component (mise en plan d'assemblage)", "missing argument : component (mise en plan d'assemblage)"},
+      {"add_drawing_dimension", R"({"view": 1, "refs": [{"component": [2, 5], "edge": 0}]})", "composant introuvable : [2, 5]",
+       nullptr},
+      {"add_drawing_dimension", R"({"view": 1, "refs": [{"component": [9], "edge": 0}]})", "composant introuvable : [9]",
+       nullptr},
+  };
+  expect_errors(app, rows);
+}
+
 TEST(DrawingTools, SheetsViewsAndUndo) {
   auto app = plate_state();
   ok(app, "new_drawing", R"({"format": "a2", "portrait": true})");
@@ -469,7 +509,11 @@ TEST(DrawingTools, Refusals) {
       {"add_drawing_view", R"({"kind": "projected", "parent": "3"})", "argument manquant : parent (vue de reference)",
        "missing argument : parent (vue de reference)"},
       {"add_drawing_view", R"({"kind": "cut"})", "genre de vue inconnu : cut", nullptr},
-      {"remove_drawing_view", R"({"view": 0})", "vue introuvable : 0", "view not found : 0"},
+      {"remove_drawing_view", R"({"view": 0})", "vue introuvable : 0", nullptr},
+      {"add_drawing_view", R"({"kind": "projected", "parent": 9, "side": [1, 0]})", "vue parente introuvable : 9", nullptr},
+      {"add_drawing_dimension", R"({"view": 9, "refs": [{"annotation": 1}]})", "vue introuvable : 9", nullptr},
+      {"add_drawing_annotation", R"({"view": 9, "annotation": {"Text": {"at": [0, 0], "text": "x", "height": 5}}})",
+       "vue introuvable : 9", nullptr},
       {"add_drawing_dimension", R"({"view": 1, "kind": "angle", "refs": [{"annotation": 4}]})",
        "refs : 1 reference(s) pour cette cote", nullptr},
       {"add_drawing_dimension", R"({"view": 1, "refs": [{"edge": 0, "point": "Start"}]})", "point inconnu : Start",
