@@ -1320,6 +1320,54 @@ bool run_drawing_workspace_command(AppState& app, const DrawingCommand& command)
   return true;
 }
 
+std::optional<std::array<Vec2, 2>> find_auto_center_line(const ViewProjection& projection,
+                                                         std::array<std::int64_t, 2> key) {
+  for (const AutoCenter& centre : projection.auto_centers)
+    if (const auto* line = std::get_if<auto_center::Line>(&centre); line && line->key == key)
+      return std::array<Vec2, 2>{line->from, line->to};
+  return std::nullopt;
+}
+
+void set_center_line_ends(AppState& app, std::string label, bool merge, std::uint32_t annotation, Vec2 from,
+                          Vec2 to) {
+  const Shown s = shown(app);
+  if (!s.sheet) return;
+  doc::Drawing copy = *s.drawing;
+  for (doc::Annotation& a : copy.sheets[app.drawing->active_sheet].annotations)
+    if (a.id == annotation) a.kind = doc::annotation_kind::CenterLine{from, to};
+  (void)commit_drawing_change(app, std::move(copy), std::move(label), merge);
+}
+
+void set_axis_end(AppState& app, std::string label, bool merge, std::uint32_t view, std::array<std::int64_t, 2> key,
+                  std::uint64_t end, double value) {
+  const Shown s = shown(app);
+  if (!s.sheet || end > 1) return;
+  doc::Drawing copy = *s.drawing;
+  for (doc::DrawingView& v : copy.sheets[app.drawing->active_sheet].views) {
+    if (v.id != view) continue;
+    const auto found = std::ranges::find(v.axis_ends, key, &doc::AxisEnd::key);
+    if (found != v.axis_ends.end()) {
+      found->extra[end] = value;
+    } else {
+      doc::AxisEnd added{key, {}};
+      added.extra[end] = value;
+      v.axis_ends.push_back(added);
+    }
+    break;
+  }
+  (void)commit_drawing_change(app, std::move(copy), std::move(label), merge);
+}
+
+namespace {
+
+// The four arm ends of a mark, left, right, down, up, `o` beyond its circle plus each arm's extension.
+std::array<Vec2, 4> mark_arm_ends(Vec2 c, double r, double o, const doc::Vec4& e) {
+  return {Vec2{c[0] - (r + o + e[0]), c[1]}, Vec2{c[0] + (r + o + e[1]), c[1]}, Vec2{c[0], c[1] - (r + o + e[2])},
+          Vec2{c[0], c[1] + (r + o + e[3])}};
+}
+
+}  // namespace
+
 std::optional<DrawingHandle> hit_handle(const AppState& app, Vec2 p) {
   const Shown s = shown(app);
   if (!s.sheet) return std::nullopt;
@@ -1328,58 +1376,126 @@ std::optional<DrawingHandle> hit_handle(const AppState& app, Vec2 p) {
     if (!map) continue;
     const double o = 3.0 / map->scale;
     const auto near = [&](Vec2 at) { return length(sub(view_to_sheet(*map, at), p)) <= 2.0; };
-    for (const doc::Annotation& a : s.sheet->annotations) {
-      const auto* mark = a.view == view->id ? std::get_if<doc::annotation_kind::CenterMark>(&a.kind) : nullptr;
-      if (!mark) continue;
-      for (std::uint64_t end = 0; end < 4; ++end) {
-        const double reach = mark->radius + o + mark->extra[end];
-        const Vec2 at = end < 2 ? Vec2{mark->center[0] + (end == 0 ? -reach : reach), mark->center[1]}
-                                : Vec2{mark->center[0], mark->center[1] + (end == 2 ? -reach : reach)};
-        if (near(at)) return DrawingHandle{std::nullopt, a.id, end, view_to_sheet(*map, at), view->id, true};
-      }
-    }
-    for (const doc::Annotation& a : s.sheet->annotations) {
-      const auto* line = a.view == view->id ? std::get_if<doc::annotation_kind::CenterLine>(&a.kind) : nullptr;
-      if (!line || length(sub(line->to, line->from)) <= 0) continue;
-      const Vec2 d = unit(sub(line->to, line->from));
-      const Vec2 ends[] = {sub(line->from, scaled(d, o)), add(line->to, scaled(d, o))};
+    const ViewProjection* projection = view->centers ? projection_of(app, *s.sheet, *s.drawing, view->id) : nullptr;
+    const auto mark_handle = [&](Vec2 c, double r, const doc::Vec4& e, DrawingHandle handle) -> std::optional<DrawingHandle> {
+      const std::array<Vec2, 4> ends = mark_arm_ends(c, r, o, e);
+      for (std::uint64_t end = 0; end < 4; ++end)
+        if (near(ends[end])) {
+          handle.end = end, handle.position = view_to_sheet(*map, ends[end]), handle.view = view->id, handle.mark = true;
+          return handle;
+        }
+      return std::nullopt;
+    };
+    const auto line_handle = [&](Vec2 from, Vec2 to, Vec2 e, DrawingHandle handle) -> std::optional<DrawingHandle> {
+      if (length(sub(to, from)) <= 0) return std::nullopt;
+      const Vec2 d = unit(sub(to, from));
+      const Vec2 ends[] = {sub(from, scaled(d, e[0] + o)), add(to, scaled(d, e[1] + o))};
       for (std::uint64_t end = 0; end < 2; ++end)
-        if (near(ends[end])) return DrawingHandle{std::nullopt, a.id, end, view_to_sheet(*map, ends[end]), view->id, false};
-    }
+        if (near(ends[end])) {
+          handle.end = end, handle.position = view_to_sheet(*map, ends[end]), handle.view = view->id, handle.mark = false;
+          return handle;
+        }
+      return std::nullopt;
+    };
+    if (projection)
+      for (const AutoCenter& centre : projection->auto_centers)
+        if (const auto* mark = std::get_if<auto_center::Mark>(&centre)) {
+          doc::Vec4 e{};
+          if (const auto found = std::ranges::find(view->mark_ends, mark->key, &doc::MarkEnd::key);
+              found != view->mark_ends.end())
+            e = found->extra;
+          if (auto h = mark_handle(mark->center, mark->radius, e, DrawingHandle{mark->key, std::nullopt})) return h;
+        }
+    for (const doc::Annotation& a : s.sheet->annotations)
+      if (const auto* mark = a.view == view->id ? std::get_if<doc::annotation_kind::CenterMark>(&a.kind) : nullptr)
+        if (auto h = mark_handle(mark->center, mark->radius, mark->extra, DrawingHandle{std::nullopt, a.id})) return h;
+    if (projection)
+      for (const AutoCenter& centre : projection->auto_centers)
+        if (const auto* line = std::get_if<auto_center::Line>(&centre)) {
+          Vec2 e{};
+          if (const auto found = std::ranges::find(view->axis_ends, line->key, &doc::AxisEnd::key);
+              found != view->axis_ends.end())
+            e = found->extra;
+          if (auto h = line_handle(line->from, line->to, e, DrawingHandle{line->key, std::nullopt})) return h;
+        }
+    for (const doc::Annotation& a : s.sheet->annotations)
+      if (const auto* line = a.view == view->id ? std::get_if<doc::annotation_kind::CenterLine>(&a.kind) : nullptr)
+        if (auto h = line_handle(line->from, line->to, {}, DrawingHandle{std::nullopt, a.id})) return h;
   }
   return std::nullopt;
 }
 
 void stretch_center_handle(AppState& app, const DrawingHandle& handle, Vec2 p, bool merge) {
   const Shown s = shown(app);
-  if (!s.sheet || !handle.annotation) return;
+  if (!s.sheet) return;
   auto map = view_map(app, *s.drawing, *s.sheet, handle.view);
   if (!map) return;
   const Vec2 q = sheet_to_view(*map, p);
   const double o = 3.0 / map->scale, u = 1.0 / map->scale;
-  doc::Drawing copy = *s.drawing;
-  doc::Annotation* found = nullptr;
-  for (doc::Annotation& a : copy.sheets[app.drawing->active_sheet].annotations)
-    if (a.id == *handle.annotation) found = &a;
-  if (!found) return;
+  const auto dot = [](Vec2 a, Vec2 b) { return a[0] * b[0] + a[1] * b[1]; };
+  const doc::Annotation* annotation = nullptr;
+  if (handle.annotation)
+    for (const doc::Annotation& a : s.sheet->annotations)
+      if (a.id == *handle.annotation) {
+        annotation = &a;
+        break;
+      }
+  const ViewProjection* projection = projection_of(app, *s.sheet, *s.drawing, handle.view);
   if (!handle.mark) {
-    auto* line = std::get_if<doc::annotation_kind::CenterLine>(&found->kind);
-    if (!line) return;
-    const Vec2 S = line->from, R = line->to;
-    const Vec2 d = scaled(sub(R, S), 1.0 / std::max(length(sub(R, S)), 1e-300));
-    const auto dot = [](Vec2 a, Vec2 b) { return a[0] * b[0] + a[1] * b[1]; };
-    if (handle.end == 0) line->from = sub(R, scaled(d, std::max(dot(sub(R, q), d) - o, u)));
-    else line->to = add(S, scaled(d, std::max(dot(sub(q, S), d) - o, u)));
-    (void)commit_drawing_change(app, std::move(copy), label("Etirer la ligne d'axe", "Stretch center line"), merge);
+    const std::string step = label("Etirer la ligne d'axe", "Stretch center line");
+    if (handle.annotation) {
+      const auto* line = annotation ? std::get_if<doc::annotation_kind::CenterLine>(&annotation->kind) : nullptr;
+      if (!line) return;
+      const Vec2 S = line->from, R = line->to;
+      const Vec2 d = scaled(sub(R, S), 1.0 / std::max(length(sub(R, S)), 1e-300));
+      if (handle.end == 0) set_center_line_ends(app, step, merge, *handle.annotation, sub(R, scaled(d, std::max(dot(sub(R, q), d) - o, u))), R);
+      else set_center_line_ends(app, step, merge, *handle.annotation, S, add(S, scaled(d, std::max(dot(sub(q, S), d) - o, u))));
+    } else if (handle.key && projection) {
+      const auto ends = find_auto_center_line(*projection, *handle.key);
+      if (!ends) return;
+      const Vec2 A = (*ends)[0], B = (*ends)[1];
+      const double L = length(sub(A, B));
+      const double t = dot(sub(q, A), sub(B, A)) / std::max(L, 1e-300);
+      const double e = handle.end == 1 ? t - L - o : -t - o;
+      set_axis_end(app, step, merge, handle.view, *handle.key, handle.end, std::max(e, u - L / 2 - o));
+    }
     return;
   }
-  auto* mark = std::get_if<doc::annotation_kind::CenterMark>(&found->kind);
-  if (!mark || handle.end > 3) return;
+  std::optional<std::pair<Vec2, double>> circle;
+  if (handle.annotation) {
+    if (const auto* mark = annotation ? std::get_if<doc::annotation_kind::CenterMark>(&annotation->kind) : nullptr)
+      circle = {mark->center, mark->radius};
+  } else if (handle.key && projection) {
+    for (const AutoCenter& centre : projection->auto_centers)
+      if (const auto* mark = std::get_if<auto_center::Mark>(&centre); mark && mark->key == *handle.key) {
+        circle = {mark->center, mark->radius};
+        break;
+      }
+  }
+  if (!circle || handle.end > 3) return;
   static constexpr Vec2 arms[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-  const Vec2 a = arms[handle.end];
-  const Vec2 from_centre = sub(q, mark->center);
-  mark->extra[handle.end] =
-      std::max(a[0] * from_centre[0] + a[1] * from_centre[1] - mark->radius - o, u - o - mark->radius);
+  const auto [c, r] = *circle;
+  const double value = std::max(dot(arms[handle.end], sub(q, c)) - r - o, u - o - r);
+  doc::Drawing copy = *s.drawing;
+  doc::Sheet& sheet = copy.sheets[app.drawing->active_sheet];
+  if (handle.annotation) {
+    for (doc::Annotation& a : sheet.annotations)
+      if (auto* mark = a.id == *handle.annotation ? std::get_if<doc::annotation_kind::CenterMark>(&a.kind) : nullptr)
+        mark->extra[handle.end] = value;
+  } else {
+    for (doc::DrawingView& v : sheet.views) {
+      if (v.id != handle.view) continue;
+      const auto found = std::ranges::find(v.mark_ends, *handle.key, &doc::MarkEnd::key);
+      if (found != v.mark_ends.end()) {
+        found->extra[handle.end] = value;
+      } else {
+        doc::MarkEnd added{*handle.key, {}};
+        added.extra[handle.end] = value;
+        v.mark_ends.push_back(added);
+      }
+      break;
+    }
+  }
   (void)commit_drawing_change(app, std::move(copy), label("Etirer le repere de centre", "Stretch center mark"), merge);
 }
 

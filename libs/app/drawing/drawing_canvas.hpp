@@ -109,7 +109,17 @@ drawing_tool::NoteTarget pick_annotation_target(const AppState& app, Vec2 p);
 // last, marks before lines, the first in order.
 std::optional<DrawingHandle> hit_handle(const AppState& app, Vec2 p);
 // One drag frame: the arm or end follows the sheet point, keeping 1 mm; `merge` after the first frame.
+// An automatic mark or line keeps its stretch in its view's `mark_ends` or `axis_ends`, by key.
 void stretch_center_handle(AppState& app, const DrawingHandle& handle, Vec2 p, bool merge);
+// The ends of the projection's first automatic centre line with that key.
+std::optional<std::array<Vec2, 2>> find_auto_center_line(const ViewProjection& projection,
+                                                         std::array<std::int64_t, 2> key);
+// The active sheet's annotation `annotation` becomes the centre line from `from` to `to`, as one step.
+void set_center_line_ends(AppState& app, std::string label, bool merge, std::uint32_t annotation, Vec2 from,
+                          Vec2 to);
+// One end's extension of an automatic centre line of the view, appended for a key not stored yet.
+void set_axis_end(AppState& app, std::string label, bool merge, std::uint32_t view, std::array<std::int64_t, 2> key,
+                  std::uint64_t end, double value);
 
 // Escape: no tool, no picks.
 void end_drawing_tool(DrawingUiState& state);

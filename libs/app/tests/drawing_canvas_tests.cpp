@@ -434,6 +434,87 @@ TEST(DrawingCanvas, CenterMarkAndLineHandlesStretch) {
   EXPECT_EQ(c.last_step(), "Move view");
 }
 
+// The automatic centre mark (radius 5 at the view's origin) and axis line (-20, 40) to (20, 40) of a
+// projection given to a base view at scale 1: their handles lie 3 mm beyond the circle and the line's
+// ends, and a drag keeps the stretch in the view's own lists by key, appending the entry it lacks.
+TEST(DrawingCanvas, AutomaticCentreHandlesStretchByKey) {
+  i18n::LanguageScope english(true);
+  Canvas c;
+  c.app.drawing->tool = dt::Base{};
+  c.click({200, 150});
+  c.app.drawing->tool.reset();
+  c.app.drawing->selection = {};
+  const std::uint32_t view = c.sheet().views[0].id;
+  const std::array<std::int64_t, 2> mark_key{1, 2}, line_key{3, 4};
+  auto projection = std::make_shared<ViewProjection>();
+  projection->auto_centers = {auto_center::Mark{5, {0, 0}, mark_key}, auto_center::Line{{-20, 40}, {20, 40}, line_key}};
+  projection->min = {-50, -50};
+  projection->max = {50, 50};
+  const auto request = io::view_projection_setup(c.sheet(), view, false);
+  ASSERT_TRUE(request);
+  c.app.drawing->projections[projection_slot(io::projection_setup_key(*request))] = projection;
+  ASSERT_TRUE(projection_of(c.app, c.sheet(), c.app.document->drawings[0], view));
+
+  const auto right = hit_handle(c.app, {209.9, 150});
+  ASSERT_TRUE(right);
+  EXPECT_EQ(right->key, mark_key);
+  EXPECT_FALSE(right->annotation);
+  EXPECT_EQ(right->end, 1u);
+  EXPECT_TRUE(right->mark);
+  const auto finish = hit_handle(c.app, {223, 190});
+  ASSERT_TRUE(finish);
+  EXPECT_EQ(finish->key, line_key);
+  EXPECT_FALSE(finish->mark);
+  EXPECT_EQ(finish->end, 1u);
+  EXPECT_EQ(hit_handle(c.app, {177, 190})->end, 0u);
+
+  const auto drag = [&](Vec2 from, Vec2 to) {
+    c.input.pointer = c.screen(from);
+    c.input.any_button_down = true;
+    c.input.primary = {.started = true, .active = true, .press = *c.input.pointer};
+    const ScreenPoint a = c.screen(from), b = c.screen(to);
+    for (int i = 0; i < 10; ++i) {
+      c.input.primary.delta = {(b[0] - a[0]) / 10, (b[1] - a[1]) / 10};
+      c.input.primary.active = true;
+      c.frame();
+    }
+    c.input.primary = {.stopped = true};
+    c.input.any_button_down = false;
+    c.frame();
+  };
+  // The right arm to 20 mm from the centre: a new entry, three arms at zero, one step.
+  const std::size_t steps = c.app.journal->done.size();
+  drag({208, 150}, {220, 150});
+  ASSERT_EQ(c.sheet().views[0].mark_ends.size(), 1u);
+  EXPECT_EQ(c.sheet().views[0].mark_ends[0].key, mark_key);
+  EXPECT_NEAR(c.sheet().views[0].mark_ends[0].extra[1], 12, 1e-3);
+  EXPECT_EQ(c.sheet().views[0].mark_ends[0].extra[0], 0);
+  EXPECT_EQ(c.app.journal->done.size(), steps + 1);
+  EXPECT_EQ(c.last_step(), "Stretch center mark");
+  EXPECT_EQ(c.app.drawing->selection, DrawingSelection{});
+  // Its handle follows the stored stretch; the same entry takes the next drag.
+  ASSERT_TRUE(hit_handle(c.app, {220, 150}));
+  drag({220, 150}, {230, 150});
+  ASSERT_EQ(c.sheet().views[0].mark_ends.size(), 1u);
+  EXPECT_NEAR(c.sheet().views[0].mark_ends[0].extra[1], 22, 1e-3);
+
+  // The line's finish 10 mm further, then back past the middle: it stops 1 mm short of the middle.
+  drag({223, 190}, {233, 190});
+  ASSERT_EQ(c.sheet().views[0].axis_ends.size(), 1u);
+  EXPECT_EQ(c.sheet().views[0].axis_ends[0].key, line_key);
+  EXPECT_NEAR(c.sheet().views[0].axis_ends[0].extra[1], 10, 1e-3);
+  EXPECT_EQ(c.last_step(), "Stretch center line");
+  drag({233, 190}, {195, 190});
+  EXPECT_NEAR(c.sheet().views[0].axis_ends[0].extra[1], 1 - 20 - 3, 1e-9);
+  EXPECT_EQ(c.sheet().views[0].axis_ends[0].extra[0], 0);
+
+  // With the view's centres hidden, the automatic ones offer no handle.
+  doc::Drawing copy = c.app.document->drawings[0];
+  copy.sheets[0].views[0].centers = false;
+  ASSERT_TRUE(commit_drawing_change(c.app, copy, "hide", false));
+  EXPECT_FALSE(hit_handle(c.app, {230, 150}));
+}
+
 TEST(DrawingCanvas, RibbonCommandsStartAndEndTools) {
   Canvas c;
   namespace dc = drawing_command;

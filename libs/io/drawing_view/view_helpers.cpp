@@ -76,7 +76,7 @@ ViewBreakLayout view_break_layout(const doc::DrawingView& view, double scale) {
   for (const doc::ViewBreak& b : view.breaks)
     if (b.end > b.start)
       out.breaks.push_back({b.vertical, b.start, b.end, std::max(0.0, (b.end - b.start) - 8.0 / std::max(scale, 1e-9))});
-  std::sort(out.breaks.begin(), out.breaks.end(), [](const BreakSpan& a, const BreakSpan& b) { return a.start > b.start; });
+  std::stable_sort(out.breaks.begin(), out.breaks.end(), [](const BreakSpan& a, const BreakSpan& b) { return a.start > b.start; });
   return out;
 }
 

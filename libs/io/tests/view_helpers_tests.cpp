@@ -60,6 +60,14 @@ TEST(ViewHelpers, BreaksAndDetails) {
   EXPECT_FALSE(one.detail);
   EXPECT_EQ(one.breaks, (std::vector<BreakSpan>{{true, 30, 50, 12}, {false, 10, 15, 0}}));
   EXPECT_EQ(view_break_layout(v, 2).breaks[0].removed, 16);
+  // Bands of equal start keep the order they were added in, however many there are.
+  v.breaks.clear();
+  for (int i = 0; i < 40; ++i) v.breaks.push_back({i % 2 == 0, i % 3 == 0 ? 20.0 : 10.0, 30.0 + i});
+  const auto many = view_break_layout(v, 1);
+  ASSERT_EQ(many.breaks.size(), 40u);
+  for (std::size_t i = 1; i < many.breaks.size(); ++i)
+    if (many.breaks[i].start == many.breaks[i - 1].start) EXPECT_GT(many.breaks[i].end, many.breaks[i - 1].end) << i;
+    else EXPECT_GT(many.breaks[i - 1].start, many.breaks[i].start) << i;
   const auto detail = view_break_layout(view(2, doc::view_kind::Detail{1, {3, 4}, 5, "A"}), 1);
   EXPECT_TRUE(detail.detail);
   EXPECT_EQ(detail.centre, (Vec2{3, 4}));
