@@ -1,7 +1,7 @@
 // Long work as a user meets it in the window: a large pattern called from outside rebuilds while the
-// window goes on drawing and following the pointer, its answer coming once the rebuild has ended; and the
-// program's threads stay as many after rounds of studies, renders, document jobs and stray connections
-// as after the first round.
+// window goes on drawing and following the pointer, its answer coming once the rebuild has ended; a long
+// rebuild's job card and its Stop; and the program's threads stay as many after rounds of studies,
+// renders, document jobs and stray connections as after the first round.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -124,6 +124,39 @@ TEST_F(RebuildWindowTest, ACallThatComesDuringARebuildRunsAfterIt) {
   ASSERT_EQ(done.size(), 3u) << history->dump();
   EXPECT_NE(done[1].get<std::string>().find((*pattern)["name"].get<std::string>()), std::string::npos) << history->dump();
   EXPECT_NE(done[2].get<std::string>().find((*box)["name"].get<std::string>()), std::string::npos) << history->dump();
+}
+
+// A pattern whose copies overlap (a union each) rebuilds long: after a second the job card shows its
+// progress and a Stop; a click on it ends the rebuild between copies, the pattern is left as stopped
+// (the copies it had were not its result) and the window is idle again, the box shown as before.
+TEST_F(RebuildWindowTest, ALongRebuildShowsItsCardAndItsStopEndsIt) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", Json::parse(R"({"shape": "box", "width": 5, "depth": 5, "height": 5})")));
+  wait_idle();
+  std::expected<Json, std::string> pattern = std::unexpected(std::string("not answered"));
+  std::thread caller([&] {
+    pattern = call("pattern", Json::parse(R"({"type": "rectangular", "axis": "X", "count": 20, "spacing": 4,
+                                              "second": {"axis": "Y", "count": 20, "spacing": 4}})"));
+  });
+  const auto stop = wait_widget("job-footer-cancel", "Cancel");
+  EXPECT_TRUE(widget("job-cancel", "Rebuilding")) << "the card is not the rebuild's";
+  EXPECT_TRUE(busy());
+  if (stop) click(*stop);
+  const bool idle = wait_until([&] { return !busy(); });
+  caller.join();
+  ASSERT_TRUE(stop) << "the rebuild showed no card";
+  ASSERT_TRUE(idle) << "the rebuild went on after its Stop";
+  ASSERT_TRUE(pattern) << pattern.error();
+  EXPECT_EQ((*pattern)["status"], "error") << pattern->dump();
+  EXPECT_TRUE(wait_widget_gone("job-footer-cancel", "Cancel"));
+  const auto features = call("list_features", Json::object());
+  ASSERT_TRUE(features) << features.error();
+  const Json& list = (*features)["features"];
+  ASSERT_EQ(list.size(), 2u) << features->dump();
+  EXPECT_EQ(list[0]["status"], "ok") << features->dump();
+  // In the model's language, which the document keeps.
+  EXPECT_TRUE(list[1]["error"] == "Rebuild stopped" || list[1]["error"] == "Reconstruction arretee") << features->dump();
 }
 
 // Rounds of what an hour of use does: a study solved, a picture rendered, the realistic view shown, a STEP
