@@ -332,10 +332,14 @@ void set_fixed(SketchEditor& e, bool on) {
 }
 
 void detach_selected_points(SketchEditor& e) {
-  if (selection_is_empty(e.selection)) return;
-  (void)sketch::unlink_points(e.sketch, e.selection.items);
+  // Runs on any selection: a selection with no linked point still says so, with a count of 0.
+  const std::size_t count = sketch::unlink_points(e.sketch, e.selection.items);
   clear_selection(e.selection);
   commit_sketch_step(e);
+  set_editor_status(e,
+                    fmt::format("{} {}", count,
+                                i18n::ui("point(s) detache(s) de leur source", "point(s) detached from their source")),
+                    StatusKind::Neutral);
 }
 
 bool sketch_is_empty(const sketch::Sketch& s) { return sketch::is_empty_sketch(s); }

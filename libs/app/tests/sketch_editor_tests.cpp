@@ -269,6 +269,40 @@ TEST(SketchEditorFormat, ConstructionAndCenterlineToggles) {
   EXPECT_TRUE(e.sketch.lines[e.sketch.axes.first.index].construction);
 }
 
+TEST(SketchEditorFormat, DetachFreesTheWholeLinkedShapeAndSaysHowManyPoints) {
+  i18n::LanguageScope english(true);
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto a = sketch::add_point(s, 0, 5);
+  const auto b = sketch::add_point(s, 9, 5);
+  sketch::add_line(s, a, b);
+  const auto other = sketch::add_point(s, 4, 4);
+  const auto plain = sketch::add_line(s, sketch::add_point(s, 0, 9), sketch::add_point(s, 5, 9));
+  for (auto [p, source] : {std::pair{a, 7u}, {b, 7u}, {other, 8u}}) {
+    s.points[p.index].fixed = true;
+    s.points[p.index].link = sketch::Link{source, 0};
+  }
+  SketchEditor e;
+  load_sketch(e, std::move(s));
+
+  // One end picked frees both ends of the projected segment, not the other source's point.
+  select_add(e.selection, {SketchItemKind::Point, a.index});
+  detach_selected_points(e);
+  EXPECT_FALSE(e.sketch.points[a.index].link);
+  EXPECT_FALSE(e.sketch.points[b.index].link);
+  EXPECT_TRUE(e.sketch.points[other.index].link);
+  EXPECT_TRUE(e.sketch.points[b.index].fixed);
+  EXPECT_EQ(e.status_text, "2 point(s) detached from their source");
+  EXPECT_EQ(e.status_kind, StatusKind::Neutral);
+  EXPECT_TRUE(selection_is_empty(e.selection));
+  EXPECT_EQ(e.undo.size(), 1u);
+
+  // A line with no linked end still answers, with 0, and records no step.
+  select_add(e.selection, {SketchItemKind::Line, plain.index});
+  detach_selected_points(e);
+  EXPECT_EQ(e.status_text, "0 point(s) detached from their source");
+  EXPECT_EQ(e.undo.size(), 1u);
+}
+
 TEST(SketchEditorTools, ChoosingAToolWritesItsNameAndHint) {
   SketchEditor e;
   e.sketch = sketch::empty_sketch();

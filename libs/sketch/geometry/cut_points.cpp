@@ -28,8 +28,10 @@ std::vector<PointId> curve_end_points(const Sketch& s) {
     ids.push_back(s.lines[i].a.index);
     ids.push_back(s.lines[i].b.index);
   }
-  for (const Constraint& c : s.constraints)
-    if (const auto* e = std::get_if<kind::ArcEndpoint>(&c); e && e->a.index < s.arcs.size()) ids.push_back(e->p.index);
+  // An arc end bound twice (left over by an edit) counts once, by its last binding, as everywhere else.
+  for (std::size_t i = 0; i < s.arcs.size(); ++i)
+    for (ArcEnd end : {ArcEnd::Start, ArcEnd::End})
+      if (auto p = arc_end_point(s, ArcId{i}, end)) ids.push_back(p->index);
   for (const Ellipse& e : s.ellipses)
     if (e.ends) {
       ids.push_back(e.ends->first.index);

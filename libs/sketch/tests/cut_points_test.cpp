@@ -154,6 +154,14 @@ TEST(CutPoints, CurveEndPointsAreSortedAndUnique) {
   EXPECT_EQ(curve_end_points(s), (std::vector<PointId>{a, b, c}));
   s.splines[sp.index].closed = true;
   EXPECT_EQ(curve_end_points(s), (std::vector<PointId>{a, b, c}));
+
+  // An arc's ends are the points its last ArcEndpoint of each end binds; an arc with none gives nothing.
+  Sketch t = empty_sketch();
+  const auto [arc, start, end] = add_arc(t, add_point(t, 20, 0), 1.0, 0.0, kPi);
+  const PointId stale = add_point(t, 40, 0);
+  t.constraints.insert(t.constraints.begin(), kind::ArcEndpoint{stale, arc, ArcEnd::Start});
+  t.arcs.push_back(Arc{add_point(t, 60, 0), 1.0, 0.0, 1.0, false});
+  EXPECT_EQ(curve_end_points(t), (std::vector<PointId>{start, end}));
 }
 
 }  // namespace
