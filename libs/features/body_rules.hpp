@@ -67,32 +67,6 @@ struct IsolateBodyEntry {
 std::vector<doc::BodyId> bodies_touching_selection(std::span<const IsolateBodyEntry> entries,
                                                    std::span<const std::uint64_t> selection);
 
-// The group whose section points span the largest box diagonal (a group without points counts as
-// infinitely large); the last of equal groups.
-template <class Group, class PointsOf>
-std::optional<std::size_t> largest_loft_group(std::span<const Group> groups, PointsOf points_of) {
-  auto size = [&](const Group& g) {
-    const auto& points = points_of(g);
-    if (points.empty()) return std::numeric_limits<double>::infinity();
-    Point3 lo = points.front(), hi = points.front();
-    for (const Point3& p : points) {
-      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    }
-    return dot(hi - lo, hi - lo);
-  };
-  std::optional<std::size_t> best;
-  double best_size = 0;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    const double s = size(groups[i]);
-    if (!best || !(s < best_size)) {
-      best = i;
-      best_size = s;
-    }
-  }
-  return best;
-}
-
 // names[i] for each index; an index outside the names is a broken invariant.
 std::vector<std::string> names_by_index(std::span<const std::size_t> indices, std::span<const std::string> names);
 

@@ -1,9 +1,11 @@
 #include "features/topology.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
+#include "doc-model/records/record_lookups.hpp"
 #include "features/vec.hpp"
 
 namespace vx::features {
@@ -15,9 +17,9 @@ SurfaceKind surface_kind(const TopologyFace& face) {
 SharedBody share(BodyData body) { return std::make_shared<const BodyData>(std::move(body)); }
 
 std::strong_ordering nearest_face_order(const BodyTopology& topology, Point3 point, std::size_t a, std::size_t b) {
-  const double da = distance(topology.faces[a].centroid, point);
-  const double db = distance(topology.faces[b].centroid, point);
-  return std::strong_order(da, db);
+  const auto vec = [](Point3 p) { return doc::Vec3{p.x, p.y, p.z}; };
+  const std::array<doc::Vec3, 2> centres{vec(topology.faces.at(a).centroid), vec(topology.faces.at(b).centroid)};
+  return doc::compare_face_distance(centres, vec(point), 0, 1);
 }
 
 std::size_t nearest_face_with_name(const BodyTopology& topology, std::size_t first, const doc::FaceRef& ref) {

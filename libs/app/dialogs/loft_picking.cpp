@@ -19,6 +19,7 @@
 #include "app/view/view_state.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/records/record_lookups.hpp"
 #include "features/body_rules.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
@@ -342,15 +343,18 @@ std::optional<features::Point3> leaving(const features::TopologyEdge& edge, cons
 }  // namespace
 
 std::vector<std::size_t> face_outer_contour(const features::BodyTopology& topology, std::size_t face) {
-  std::vector<std::size_t> left = face_edge_indices(topology, face);
+  const std::vector<std::size_t> edges = face_edge_indices(topology, face);
+  // Chains hold positions in `edges`; each edge's polyline is the item at its position.
+  std::vector<std::size_t> left(edges.size());
+  for (std::size_t k = 0; k < left.size(); ++k) left[k] = k;
   std::vector<std::vector<std::size_t>> chains;
   while (!left.empty()) {
     std::vector<std::size_t> chain{left.back()};
     left.pop_back();
     for (std::size_t k = 0; k < chain.size(); ++k) {
-      const features::TopologyEdge& member = topology.edges[chain[k]];
+      const features::TopologyEdge& member = topology.edges[edges[chain[k]]];
       for (auto it = left.begin(); it != left.end();) {
-        if (ends_meet(member, topology.edges[*it])) {
+        if (ends_meet(member, topology.edges[edges[*it]])) {
           chain.push_back(*it);
           it = left.erase(it);
         } else {
@@ -360,14 +364,21 @@ std::vector<std::size_t> face_outer_contour(const features::BodyTopology& topolo
     }
     chains.push_back(std::move(chain));
   }
-  const auto points_of = [&](const std::vector<std::size_t>& chain) {
-    std::vector<features::Point3> points;
-    for (const std::size_t i : chain)
-      points.insert(points.end(), topology.edges[i].points.begin(), topology.edges[i].points.end());
-    return points;
-  };
-  const auto best = features::largest_loft_group(std::span<const std::vector<std::size_t>>(chains), points_of);
-  return best ? std::move(chains[*best]) : std::vector<std::size_t>{};
+  if (chains.empty()) return {};
+  std::vector<std::vector<doc::Vec3>> items;
+  items.reserve(edges.size());
+  for (const std::size_t e : edges) {
+    std::vector<doc::Vec3>& points = items.emplace_back();
+    for (const features::Point3& p : topology.edges[e].points) points.push_back({p.x, p.y, p.z});
+  }
+  // The largest diagonal; among equal ones the last.
+  std::size_t kept = 0;
+  for (std::size_t c = 1; c < chains.size(); ++c)
+    if (doc::compare_chain_extent(items, chains[kept], chains[c]) != std::strong_ordering::greater) kept = c;
+  std::vector<std::size_t> contour;
+  contour.reserve(chains[kept].size());
+  for (const std::size_t k : chains[kept]) contour.push_back(edges[k]);
+  return contour;
 }
 
 std::vector<std::size_t> edge_chain(const features::BodyTopology& topology, std::size_t edge) {

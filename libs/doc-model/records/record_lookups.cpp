@@ -1,7 +1,6 @@
 #include "doc-model/records/record_lookups.hpp"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,56 +21,6 @@ void check_index(std::size_t i, std::size_t size) {
 }
 
 std::strong_ordering total_order(double a, double b) { return std::strong_order(a, b); }
-
-struct Box3f {
-  std::array<float, 3> lo{FLT_MAX, FLT_MAX, FLT_MAX};
-  std::array<float, 3> hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-  // A NaN coordinate leaves the bounds as they are.
-  void add(const Vec3& p) {
-    for (int k = 0; k < 3; ++k) {
-      const float c = static_cast<float>(p[k]);
-      if (c < lo[k]) lo[k] = c;
-      if (c > hi[k]) hi[k] = c;
-    }
-  }
-};
-
-std::optional<double> tolerance_of_world_box(const SamplingView& view, const Box3f& box) {
-  const auto& m = view.view_projection;
-  std::vector<std::array<float, 4>> clip(8);
-  for (int k = 0; k < 8; ++k) {
-    const float x = (k & 1) ? box.hi[0] : box.lo[0];
-    const float y = (k & 2) ? box.hi[1] : box.lo[1];
-    const float z = (k & 4) ? box.hi[2] : box.lo[2];
-    for (int r = 0; r < 4; ++r) clip[k][r] = ((x * m[0][r] + y * m[1][r]) + z * m[2][r]) + m[3][r];
-  }
-  using Test = bool (*)(const std::array<float, 4>&);
-  static constexpr Test outside[] = {
-      [](const std::array<float, 4>& c) { return c[0] < -c[3]; },
-      [](const std::array<float, 4>& c) { return c[0] > c[3]; },
-      [](const std::array<float, 4>& c) { return c[1] < -c[3]; },
-      [](const std::array<float, 4>& c) { return c[1] > c[3]; },
-      [](const std::array<float, 4>& c) { return c[2] < 0.0f; },
-      [](const std::array<float, 4>& c) { return c[2] > c[3]; },
-  };
-  for (Test t : outside)
-    if (std::all_of(clip.begin(), clip.end(), t)) return std::nullopt;
-
-  float x = view.camera.distance;
-  if (!view.camera.orthographic) {
-    float d2 = 0.0f;
-    for (int k = 0; k < 3; ++k) {
-      float q = view.eye[k];
-      if (q < box.lo[k]) q = box.lo[k];
-      if (q > box.hi[k]) q = box.hi[k];
-      const float d = q - view.eye[k];
-      d2 += d * d;
-    }
-    x = std::fmax(std::sqrt(d2), view.camera.near);
-  }
-  const float t = std::tan(view.camera.fov_y * 0.5f) * (x + x) / std::fmax(view.viewport_height, 1.0f);
-  return static_cast<double>(t) * 0.25;
-}
 
 }  // namespace
 
@@ -128,29 +77,6 @@ std::strong_ordering compare_face_distance(std::span<const Vec3> centres, const 
     return std::sqrt(dx * dx + dy * dy + dz * dz);
   };
   return total_order(dist(centres[a]), dist(centres[b]));
-}
-
-std::optional<double> view_tolerance_of_plane_box(const SamplingView& view, const PlaneFrame& plane, double ua,
-                                                  double va, double ub, double vb) {
-  Box3f box;
-  const std::array<std::array<double, 2>, 4> corners{{{ua, va}, {ub, va}, {ua, vb}, {ub, vb}}};
-  for (const auto& [u, v] : corners) {
-    Vec3 p;
-    for (int k = 0; k < 3; ++k) p[k] = (u * plane.u[k] + v * plane.v[k]) + plane.origin[k];
-    box.add(p);
-  }
-  return tolerance_of_world_box(view, box);
-}
-
-std::optional<double> view_tolerance_of_mapped_box(const SamplingView& view,
-                                                   const std::function<Vec3(const Vec3&)>& to_world, const Vec3& lo,
-                                                   const Vec3& hi) {
-  Box3f box;
-  for (int k = 0; k < 8; ++k) {
-    const Vec3 c{(k & 1) ? hi[0] : lo[0], (k & 2) ? hi[1] : lo[1], (k & 4) ? hi[2] : lo[2]};
-    box.add(to_world(c));
-  }
-  return tolerance_of_world_box(view, box);
 }
 
 }  // namespace vx::doc

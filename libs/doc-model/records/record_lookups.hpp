@@ -1,12 +1,11 @@
 #pragma once
 // Small orderings and lookups other subsystems share: the material library's sort, the freeform
-// symmetry's vertex order, the loft dialog's chain size, the thicken evaluation's edge lookup and face
-// distance, and the view-dependent tolerance of the fine curve sampling.
+// symmetry's vertex order, the loft dialog's chain size, and the thicken evaluation's edge lookup and face
+// distance.
 #include <array>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -51,35 +50,5 @@ std::optional<std::array<std::size_t, 3>> edge_between_faces(
 
 // Distances of face centres a and b from `r` in the IEEE total order.
 std::strong_ordering compare_face_distance(std::span<const Vec3> centres, const Vec3& r, std::size_t a, std::size_t b);
-
-// What the fine sampling needs of the viewport camera.
-struct SamplingCamera {
-  float distance = 0.0f;
-  float fov_y = 0.0f;  // vertical, radians
-  float near = 0.0f;
-  bool orthographic = false;
-};
-
-struct SamplingView {
-  std::array<std::array<float, 4>, 4> view_projection{};  // four columns of four
-  std::array<float, 3> eye{};
-  float viewport_height = 0.0f;  // pixels
-  SamplingCamera camera;
-};
-
-// A sketch plane in the world: origin and two axes.
-struct PlaneFrame {
-  Vec3 origin{};
-  Vec3 u{};
-  Vec3 v{};
-};
-
-// A quarter of a pixel's world size at the box's distance from the eye, or nothing when the box is off
-// screen.
-std::optional<double> view_tolerance_of_plane_box(const SamplingView& view, const PlaneFrame& plane, double ua,
-                                                  double va, double ub, double vb);
-std::optional<double> view_tolerance_of_mapped_box(const SamplingView& view,
-                                                   const std::function<Vec3(const Vec3&)>& to_world, const Vec3& lo,
-                                                   const Vec3& hi);
 
 }  // namespace vx::doc

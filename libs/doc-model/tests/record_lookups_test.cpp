@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <numeric>
 #include <string>
 
@@ -88,55 +87,4 @@ TEST(RecordLookups, FaceDistanceFirstNearestWins) {
 TEST(RecordLookupsDeathTest, IndexPastTheListEndsTheProgram) {
   const std::vector<Vec3> centres{{0, 0, 0}};
   EXPECT_DEATH(compare_face_distance(centres, Vec3{}, 0, 1), "index out of range");
-}
-
-namespace {
-// Looking down -z from the origin: clip x = x, y = y, z = -z (0 at the eye), w = -z.
-SamplingView looking_down_z(float height) {
-  SamplingView v;
-  v.view_projection = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, -1}, {0, 0, 0, 0}}};
-  v.eye = {0, 0, 0};
-  v.viewport_height = height;
-  v.camera = {50.0f, static_cast<float>(std::numbers::pi / 2), 0.1f, false};
-  return v;
-}
-}  // namespace
-
-TEST(RecordLookups, ViewToleranceIsAQuarterPixel) {
-  const PlaneFrame plane{{0, 0, -100}, {1, 0, 0}, {0, 1, 0}};
-  auto t = view_tolerance_of_plane_box(looking_down_z(800), plane, -1, -1, 1, 1);
-  ASSERT_TRUE(t);
-  EXPECT_NEAR(*t, 0.0625, 1e-9);
-  // A height of 0 counts as 1.
-  auto t0 = view_tolerance_of_plane_box(looking_down_z(0), plane, -1, -1, 1, 1);
-  ASSERT_TRUE(t0);
-  EXPECT_NEAR(*t0, 50.0, 1e-4);
-  // An orthographic view ignores the eye: tan(pi/4) * 100 / 800 / 4.
-  SamplingView ortho = looking_down_z(800);
-  ortho.camera.orthographic = true;
-  EXPECT_NEAR(*view_tolerance_of_plane_box(ortho, plane, -1, -1, 1, 1), 0.03125, 1e-7);
-  // An eye inside the box gives the near distance.
-  auto inside = view_tolerance_of_mapped_box(
-      looking_down_z(800), [](const Vec3& p) { return p; }, Vec3{-1, -1, -1}, Vec3{1, 1, 1});
-  ASSERT_TRUE(inside);
-  EXPECT_NEAR(*inside, 0.1 * 2 / 800 / 4, 1e-9);
-}
-
-TEST(RecordLookups, ViewToleranceOffScreen) {
-  const auto view = looking_down_z(800);
-  // Behind the camera: clip z < 0 everywhere.
-  EXPECT_EQ(view_tolerance_of_plane_box(view, {{0, 0, 10}, {1, 0, 0}, {0, 1, 0}}, -1, -1, 1, 1), std::nullopt);
-  // Wholly left of the view.
-  EXPECT_EQ(view_tolerance_of_plane_box(view, {{-500, 0, -100}, {1, 0, 0}, {0, 1, 0}}, -1, -1, 1, 1), std::nullopt);
-  // Across the left edge, inside the other planes.
-  EXPECT_TRUE(view_tolerance_of_plane_box(view, {{-100, 0, -100}, {1, 0, 0}, {0, 1, 0}}, -5, -1, 5, 1));
-  // Through a mapping: the box moved in front of the camera.
-  auto t = view_tolerance_of_mapped_box(
-      view,
-      [](const Vec3& p) {
-        return Vec3{p[0], p[1], p[2] - 100};
-      },
-      Vec3{-1, -1, 0}, Vec3{1, 1, 0});
-  ASSERT_TRUE(t);
-  EXPECT_NEAR(*t, 0.0625, 1e-9);
 }

@@ -156,20 +156,12 @@ TEST(BodyRules, SurfaceKeysNamesAndSources) {
   EXPECT_EQ(face_set_key({{0, 1}, {2}}, keyed, 0)[0].key, "A7");
 }
 
-TEST(BodyRules, SelectionLoftGroupsAndNames) {
+TEST(BodyRules, SelectionAndNames) {
   const doc::BodyId a{doc::FeatureId{1}, 0}, b{doc::FeatureId{2}, 0};
   const std::vector<IsolateBodyEntry> entries{{{1, 2}, a}, {{3}, b}};
   const std::vector<std::uint64_t> picked{3, 9};
   EXPECT_EQ(bodies_touching_selection(entries, picked), (std::vector<doc::BodyId>{b}));
   EXPECT_TRUE(bodies_touching_selection(entries, {}).empty());
-
-  using Group = std::vector<Point3>;
-  auto points = [](const Group& g) -> const Group& { return g; };
-  const std::vector<Group> equal{{{0, 0, 0}, {1, 1, 0}}, {{5, 5, 5}, {6, 6, 5}}, {{0, 0, 0}, {0.5, 0, 0}}};
-  EXPECT_EQ(largest_loft_group(std::span(equal), points), 1u);  // the last of the equal ones
-  const std::vector<Group> with_empty{{{0, 0, 0}, {9, 9, 9}}, {}};
-  EXPECT_EQ(largest_loft_group(std::span(with_empty), points), 1u);
-  EXPECT_FALSE(largest_loft_group(std::span<const Group>(), points));
 
   const std::vector<std::string> names{"L0", "A1", "C2"};
   const std::vector<std::size_t> chosen{2, 0};

@@ -33,11 +33,12 @@ struct SketchPlaneView {
 bool box_outside_view(const std::array<std::array<float, 4>, 4>& view_projection, const std::array<float, 3>& min,
                       const std::array<float, 3>& max);
 
-// The tolerance for a box of sketch coordinates, or none when the view does not see it.
-std::optional<double> span_tolerance(const SketchPlaneView& view, Point2 min, Point2 max);
+// The tolerance for a box of sketch coordinates, low corner (ua, va) to high corner (ub, vb), or none
+// when the view does not see it.
+std::optional<double> view_tolerance_of_plane_box(const SketchPlaneView& view, Point2 low, Point2 high);
 // The same for a box of points that `map` places in model space.
-std::optional<double> span_tolerance(const ViewFrustum& view, const std::function<Point3(Point3)>& map, Point3 min,
-                                     Point3 max);
+std::optional<double> view_tolerance_of_mapped_box(const ViewFrustum& view, const std::function<Point3(Point3)>& map,
+                                                   Point3 low, Point3 high);
 
 ViewTolerance view_tolerance(SketchPlaneView view);
 ViewTolerance3d view_tolerance_3d(ViewFrustum view, std::function<Point3(Point3)> map);
