@@ -886,15 +886,29 @@ void background_clicks(FileDialog& d, bool over_background, bool long_touch) {
   if (ImGui::IsMouseClicked(1)) folder_menu_requested() = true;
 }
 
-void rename_box(FileDialog& d, Ui& ui_, Rect cell) {
+// The name in a one-line field as wide as `cell`; on its first frame it takes the focus with the stem
+// selected, so that typing renames without changing the type.
+void rename_field(Ui& ui_, Rect cell, RenameEdit& edit, bool& focus_pending) {
   Ui box = ui_.child(cell, Layout::row());
-  bool focus = d.focus_rename;
-  // The stem first, so that typing renames without changing the type.
-  const bool entered =
-      text_field(box, "pennox_file_dialog_rename", d.rename->text, cell.width(), focus, {}, true, true);
-  d.focus_rename = focus;
-  if (entered || (!ImGui::IsItemActive() && !focus && ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered()))
-    commit_rename(d);
+  (void)text_field(box, "pennox_file_dialog_rename", edit.text, cell.width(), focus_pending, {}, true, true);
+}
+
+// Right after rename_field: Enter, or a press of any pointer button once the field has lost the focus
+// (the right one included, which opens no menu while a rename is open), ends the rename.
+void rename_end_check(FileDialog& d) {
+  const bool entered = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+  bool pressed = false;
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
+  // ImGui keeps a field focused through a press of another button than the left one: a press away from
+  // the field counts as leaving it.
+  const bool left_field = !ImGui::IsItemActive() || !ImGui::IsItemHovered();
+  if (entered || (pressed && left_field && !d.focus_rename)) commit_rename(d);
+}
+
+void rename_box(FileDialog& d, Ui& ui_, Rect cell) {
+  rename_field(ui_, cell, *d.rename, d.focus_rename);
+  rename_end_check(d);
 }
 
 // A column's title: measured, and its registry name made, once per title and font.

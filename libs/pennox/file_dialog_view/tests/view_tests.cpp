@@ -485,9 +485,11 @@ TEST_F(ViewTest, ARenameStartsWithTheStemSelected) {
     const char* name;
     const char* typed;
     const char* renamed;
+    bool right_press;  // ended by the right button pressed away from the field, else by Enter
   };
   // The stem is what typing replaces; a name whose only "." comes first is selected whole.
-  for (const Case& c : {Case{"bracket.vxtl", "gear", "gear.vxtl"}, Case{".profile", "dot", "dot"}}) {
+  for (const Case& c : {Case{"bracket.vxtl", "gear", "gear.vxtl", false}, Case{".profile", "dot", "dot", false},
+                        Case{"plate.vxtl", "disc", "disc.vxtl", true}}) {
     d_.store.show_hidden = true;
     settle();
     click(row(c.name));
@@ -495,10 +497,21 @@ TEST_F(ViewTest, ARenameStartsWithTheStemSelected) {
     frames(2);
     h_.type(c.typed);
     frames(2);
-    key(GLFW_KEY_ENTER);
+    if (c.right_press) {
+      const auto* name_box = h_.widget("text-field", "pennox_file_dialog_name");
+      ASSERT_TRUE(name_box);
+      h_.move({name_box->rect.x0 + 4.0f, name_box->rect.y0 - 40.0f});
+      frames(1);
+      h_.press(1);
+      h_.release(1);
+      frames(2);
+    } else {
+      key(GLFW_KEY_ENTER);
+    }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!fs::exists(parts() / c.renamed) && std::chrono::steady_clock::now() < until) frames(1);
     EXPECT_TRUE(fs::exists(parts() / c.renamed)) << c.name;
+    EXPECT_FALSE(d_.rename) << c.name;
   }
 }
 
