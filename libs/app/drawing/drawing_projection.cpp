@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <system_error>
 #include <thread>
@@ -344,17 +345,35 @@ std::optional<RefGeometry> resolve_ref(const features::BodyTopology& topology, c
   const auto index = features::find_face(topology, *face);
   if (!index || !topology.faces[*index].axis) return std::nullopt;
   const auto& axis = *topology.faces[*index].axis;
+  // The face's reach along its axis, from the points of the edges that bound it; none, or no length:
+  // nothing to measure.
+  const Point3 a = axis.direction;
+  const double a_len = std::max(std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z), 1e-300);
+  const Point3 u{a.x / a_len, a.y / a_len, a.z / a_len};
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const auto& edge : topology.edges) {
+    if (edge.face_a != *index && edge.face_b != *index) continue;
+    for (const Point3& p : edge.points) {
+      const double t = (p.x - axis.point.x) * u.x + (p.y - axis.point.y) * u.y + (p.z - axis.point.z) * u.z;
+      lo = std::min(lo, t), hi = std::max(hi, t);
+    }
+  }
+  if (!(lo < hi)) return std::nullopt;
   const Vec2 c = in_view(f, axis.point);
   if (std::abs(dot(f.n, axis.direction)) > 0.999) return face_on_circle(f, axis.point, axis.radius);
-  // The axis seen side-on: the line through it, or one of the two outline lines beside it.
+  // The axis seen side-on: the line along it, or one of the two outline lines beside it, over the face.
   Vec2 d = {dot(f.x, axis.direction), dot(f.y, axis.direction)};
   const double len = std::hypot(d[0], d[1]);
   if (len < 1e-12) return ref_geometry::Point{c};
   d = {d[0] / len, d[1] / len};
   const Vec2 normal{-d[1], d[0]};
   const Vec2 o{c[0] + normal[0] * axis.radius * side, c[1] + normal[1] * axis.radius * side};
-  const double half = std::max(axis.radius, 1.0);
-  return ref_geometry::Segment{{o[0] - d[0] * half, o[1] - d[1] * half}, {o[0] + d[0] * half, o[1] + d[1] * half}};
+  const auto along = [&](double t) {
+    const Point3 p{axis.point.x + u.x * t, axis.point.y + u.y * t, axis.point.z + u.z * t};
+    const Vec2 q = in_view(f, p);
+    return Vec2{q[0] - c[0] + o[0], q[1] - c[1] + o[1]};
+  };
+  return ref_geometry::Segment{along(lo), along(hi)};
 }
 
 // The view's picture over its lines' box and 2 % of its longer side around, 1600 pixels along the

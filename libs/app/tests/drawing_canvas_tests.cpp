@@ -1140,6 +1140,17 @@ TEST(DrawingDimensions, ACylindersOutlineIsPickedBySide) {
   auto value = dimension_value(app, app.document->drawings[0].sheets[0].dimensions[0]);
   ASSERT_TRUE(value);
   EXPECT_NEAR(value->value, 20.0, 1e-6);
+  // Each side is the silhouette over the face's own length, from one end circle to the other.
+  std::size_t outlines = 0;
+  for (const auto& [key, geometry] : app.drawing->resolved) {
+    const auto* segment = geometry ? std::get_if<ref_geometry::Segment>(&*geometry) : nullptr;
+    if (!segment) continue;
+    ++outlines;
+    EXPECT_NEAR(std::min(segment->a[1], segment->b[1]), projection.min[1], 1e-6) << key;
+    EXPECT_NEAR(std::max(segment->a[1], segment->b[1]), projection.max[1], 1e-6) << key;
+    EXPECT_NEAR(segment->a[0], segment->b[0], 1e-9) << key;
+  }
+  EXPECT_EQ(outlines, 2u);
 
   feature = cylinder_feature("Rod", 15, 30);
   commit_feature_edit(app, feature, false);
