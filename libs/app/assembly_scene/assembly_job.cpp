@@ -165,11 +165,14 @@ AssemblyCaches run_assembly_job(JobInput in, const jobs::Sender<AssemblyJobMessa
     if (p >= parts || !in.document.parts[p].material || !naming) continue;
     if (!out.part_mass[p] || out.part_mass[p]->first != naming) changed.push_back(p);
   }
-  run_workers(changed.size(), [&](std::size_t i) {
-    const std::size_t p = changed[i];
-    const features::SharedBody& naming = out.part_topologies[p];
-    out.part_mass[p] = std::pair{naming, measure_part_mass(*naming)};
-  });
+  std::vector<BodyItem> items;
+  items.reserve(changed.size());
+  for (std::size_t p : changed) items.push_back(BodyItem{p, out.part_topologies[p]});
+  for (BodyMassRecord& record : measure_bodies(std::move(items))) {
+    PartMassOutcome outcome;
+    if (record.computed) outcome = record.properties;
+    out.part_mass[record.key] = std::pair{std::move(record.body), outcome};
+  }
   return out;
 }
 

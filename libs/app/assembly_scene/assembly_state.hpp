@@ -27,7 +27,8 @@
 
 namespace vx::app {
 
-using PartMassOutcome = std::expected<kernel::adapter::MassProperties, std::string>;
+// Unit-density properties of a part's final shape; none when the kernel could not compute them.
+using PartMassOutcome = std::optional<kernel::adapter::MassProperties>;
 using PartMass = std::optional<std::pair<features::SharedBody, PartMassOutcome>>;
 using PartMesh = std::optional<std::pair<features::SharedBody, tessellate::SharedDisplayMesh>>;
 

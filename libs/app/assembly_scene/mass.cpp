@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/traits/build_error.hpp"
+#include "app/rebuild/body_workers.hpp"
 
 namespace vx::app {
 namespace {
@@ -38,16 +38,6 @@ struct Weighed {
 
 }  // namespace
 
-PartMassOutcome measure_part_mass(const features::BodyData& naming) {
-  double area = 0.0;
-  for (const auto& f : naming.topology.faces) area += f.area;
-  auto measured = kernel::adapter::mass_properties(naming.shape, area);
-  if (measured) return *measured;
-  std::string text;
-  kernel::traits::build_error_text(measured.error(), text);
-  return std::unexpected(std::move(text));
-}
-
 AssemblyMassProperties assembly_mass_properties(std::span<const doc::Part> parts,
                                                 const assembly::PartTopologies& models,
                                                 std::span<const SceneInstance> instances,
@@ -69,7 +59,10 @@ AssemblyMassProperties assembly_mass_properties(std::span<const doc::Part> parts
     if (!model) continue;
     PartMass& entry = cache[inst.part];
     if (!entry || entry->first != model) {
-      entry = std::pair{model, measure_part_mass(*model)};
+      std::vector<BodyMassRecord> measured = measure_bodies({BodyItem{inst.part, model}}, 1);
+      PartMassOutcome outcome;
+      if (!measured.empty() && measured.front().computed) outcome = measured.front().properties;
+      entry = std::pair{model, outcome};
     }
     if (!entry->second) continue;
     const kernel::adapter::MassProperties& p = *entry->second;

@@ -8,10 +8,6 @@
 
 namespace vx::app {
 
-// Unit-density mass properties of a part's final shape, the area given as the sum of its faces'; the
-// kernel's error as text.
-PartMassOutcome measure_part_mass(const features::BodyData& naming);
-
 // `cache` holds each part's unit-density properties with the naming data they were measured on: a
 // part is measured again only when its naming data is another object. Instances of parts that are
 // missing or were never evaluated are left out.

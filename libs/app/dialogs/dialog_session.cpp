@@ -268,9 +268,9 @@ void refresh_part_display(AppState& app) {
   if (kept_here) reuse_display_pieces(*app.kept_pieces, coloured, std::uint32_t(shape->topology.faces.size()));
   auto mesh = std::make_shared<const tessellate::DisplayMesh>(std::move(coloured));
   render::set_scene_mesh(app.viewport, mesh);
-  // The refinement starts again on the new colours; its seed comes with the next rebuild.
+  // The refinement goes on over the new colours: the faces and triangles are the same.
   if (kept_here) display_refiner_stop(*app.display_refiner);
-  else display_refiner_restart(*app.display_refiner, app.viewport.mesh);
+  else display_refiner_recolour(*app.display_refiner, app.viewport.mesh);
 }
 
 }  // namespace vx::app

@@ -86,6 +86,16 @@ void display_refiner_restart(DisplayRefiner& refiner, tessellate::SharedDisplayM
   refiner.client.drop_results();
 }
 
+void display_refiner_recolour(DisplayRefiner& refiner, tessellate::SharedDisplayMesh mesh) {
+  if (!refiner.current) return display_refiner_restart(refiner, std::move(mesh));
+  refiner.current = mesh;
+  refiner.installed.reset();
+  // Before the worker starts, the waiting seed goes out with the current scene.
+  if (!refiner.client.running()) return;
+  refiner.client.replace_mesh(kPartSource, std::move(mesh));
+  send_view(refiner);
+}
+
 void display_refiner_view(DisplayRefiner& refiner, const render::Viewport& viewport) {
   tessellate::RefineView view = refine_view(viewport);
   if (!refiner.view && refiner.waiting_seed && refiner.current) {

@@ -43,6 +43,9 @@ RefinerSeed display_refiner_give(DisplayRefiner& refiner, RefinerSeed seed, Body
 void display_refiner_stop(DisplayRefiner& refiner);
 // A new generation on this coarse scene (none: nothing to refine), waiting for its seed.
 void display_refiner_restart(DisplayRefiner& refiner, tessellate::SharedDisplayMesh mesh);
+// The current scene shown anew with other colours, the same faces and triangles: the refinement keeps
+// what it refined and goes on over the new scene; the last view is asked for again.
+void display_refiner_recolour(DisplayRefiner& refiner, tessellate::SharedDisplayMesh mesh);
 // Sends the view when it changed since it was last sent in this generation; the first view starts the
 // worker with the waiting seed.
 void display_refiner_view(DisplayRefiner& refiner, const render::Viewport& viewport);

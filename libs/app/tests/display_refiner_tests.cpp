@@ -5,11 +5,14 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/dialogs/dialog_session.hpp"
+
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_outcome.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "render/camera_ops.hpp"
@@ -117,6 +120,36 @@ TEST(DisplayRefinement, TheRebuildsSeedRefinesTheViewAndEachRebuildStartsAgainOn
   ASSERT_NE(app.display_refiner->current, nullptr);
   EXPECT_GT(triangles(app), app.display_refiner->current->triangles.size() / 3);
   EXPECT_NE(app.viewport.mesh, app.display_refiner->current);
+}
+
+// A colour change shows the same faces and triangles: the refinement carries on over the recoloured
+// scene, with no rebuild to hand it a new seed.
+TEST(DisplayRefinement, AColourChangeKeepsRefiningOverTheRecolouredScene) {
+  AppState app = shaft_state();
+  look_closely(app);
+  wait_for_rebuild(app);
+  const std::size_t refined = triangles(app);
+  const std::uint64_t evaluations = app.evaluations_stored;
+
+  doc::Part part = app.document->parts[0];
+  part.color = doc::Color{1, 0, 0};
+  ASSERT_TRUE(doc::edit_part(*app.journal, *app.document, part, "Color", false));
+  refresh_part_display(app);
+  ASSERT_NE(app.display_refiner->current, nullptr);
+  EXPECT_EQ(app.display_refiner->current, app.viewport.mesh);
+  const std::size_t coarse = app.display_refiner->current->triangles.size() / 3;
+
+  // Closer still: the worker refines the recoloured scene further.
+  app.viewport.camera.distance = 12;
+  display_refiner_view(*app.display_refiner, app.viewport);
+  wait_for_rebuild(app);
+  EXPECT_EQ(app.evaluations_stored, evaluations);
+  EXPECT_GT(triangles(app), coarse);
+  EXPECT_GE(triangles(app), refined);
+  EXPECT_NE(app.viewport.mesh, app.display_refiner->current);
+  ASSERT_FALSE(app.viewport.mesh->colors.empty());
+  EXPECT_EQ(app.viewport.mesh->colors.front(), (std::array<float, 4>{1, 0, 0, 1}));
+  EXPECT_EQ(app.viewport.mesh->colors.back(), (std::array<float, 4>{1, 0, 0, 1}));
 }
 
 TEST(DisplayRefinement, KeptPiecesOfTheActivePartAreMergedAndStopTheRefinement) {
