@@ -16,6 +16,7 @@
 #include "gui/kit/part_properties.hpp"
 #include "gui/interaction/inspect_figures.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "gui/kit/value_rows.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -110,16 +111,10 @@ void section_block(app::AppState& app, Ui& ui) {
   const auto [lo, hi] = app::section_offset_range(app);
   {
     Ui row = row_of(ui);
-    // The label drags the offset: the model's depth along the normal in 400 points.
-    const double span = hi - lo > 1 ? hi - lo : 1.0;
-    const double unbounded = std::numeric_limits<double>::max();
-    if (const kit::LabelDrag drag =
-            kit::drag_label(row, i18n::ui("Decalage", "Offset"), "section-offset", offset, span / 400.0, -unbounded, unbounded);
-        drag.value)
-      offset = *drag.value;
-    (void)widgets::number_field(row, "section-offset", offset, 90.0f, {.decimals = 3});
-    row.add_space(4);
-    muted(row, i18n::ui("mm", "mm"));
+    muted(row, i18n::ui("Decalage", "Offset"));
+    row.add_space(6);
+    // The model's depth along the normal in 400 points.
+    (void)kit::section_offset_field(row, offset, hi - lo > 1 ? hi - lo : 1.0);
     ui.take(row);
   }
   // The slider reaches 0 even when the whole model lies on one side of the plane.

@@ -30,6 +30,11 @@ bool probe_value_field(pennox::Ui& ui, std::string_view id, double& value, doubl
   return true;
 }
 
+bool section_offset_field(pennox::Ui& ui, double& offset, double range_width) {
+  return widgets::drag_field(ui, "section-offset", offset, 110.0f, {.speed = range_width / 400.0, .decimals = 3, .suffix = " mm"})
+      .changed;
+}
+
 bool tolerance_row(pennox::Ui& ui, std::string_view id, double& value) {
   const pennox::Rect a = ui.available_rect();
   pennox::Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 26.0f)}, pennox::Layout::row());

@@ -18,6 +18,11 @@ void caption_value_row(pennox::Ui& ui, std::string_view caption, std::string_vie
 // frame goes on, or the field keeps the keyboard.
 bool probe_value_field(pennox::Ui& ui, std::string_view id, double& value, double speed, float width, bool& editing);
 
+// The section analysis's offset: a drag field with the suffix " mm", registered as a "drag-field" under
+// "section-offset", `range_width` / 400 per point so that 400 points span the offset's range; not clamped.
+// True when the value changed this frame.
+bool section_offset_field(pennox::Ui& ui, double& offset, double range_width);
+
 // The export's "Tolerance (mm)" row: the caption, then a drag field (1e-6 mm per point, 1e-9 to 1 mm)
 // registered as a "drag-field" under `id`. True when the value changed this frame.
 bool tolerance_row(pennox::Ui& ui, std::string_view id, double& value);

@@ -64,15 +64,16 @@ TEST(AnalysisPanel, TheSectionBlockPicksInTheViewAndCloses) {
   EXPECT_FALSE(t.h.widget("button", "section-close"));
 }
 
-TEST(AnalysisPanel, TheOffsetLabelDragsTheCutByTheModelsDepthIn400Points) {
+TEST(AnalysisPanel, TheOffsetFieldDragsTheCutByTheModelsDepthIn400Points) {
   Panel t;
   t.app.section.plane = doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}};
   t.app.section.offset = 3;
   const auto [lo, hi] = app::section_offset_range(t.app);
   const double per_point = std::max(hi - lo, 1.0) / 400.0;
   t.draw();
-  const auto* label = t.h.widget("drag-label", "section-offset");
+  const auto* label = t.h.widget("drag-field", "section-offset");
   ASSERT_TRUE(label);
+  EXPECT_FALSE(t.h.widget("drag-label", "section-offset"));
   const pennox::Vec2 at{label->rect.x0 + 4, (label->rect.y0 + label->rect.y1) / 2};
   t.h.move(at);
   t.h.press();
