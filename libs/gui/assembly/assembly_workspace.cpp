@@ -493,7 +493,6 @@ void mate_kind_picker(app::AppState& app, Ui& ui, Rect room) {
     for (const doc::MateKind& kind : app::picker_mate_kinds()) {
       const bool selected = s.mate_preview && s.mate_preview->kind.index() == kind.index();
       widgets::ButtonOptions b;
-      b.text = "";
       const std::string name = app::mate_kind_name(kind);
       b.text = name;
       b.min_size = {170, 22};
@@ -505,10 +504,9 @@ void mate_kind_picker(app::AppState& app, Ui& ui, Rect room) {
     Ui hint = box.child(Rect{box.available_rect().x0, box.available_rect().y0, box.available_rect().x0 + 170.0f,
                              box.available_rect().y1},
                         pennox::Layout::column());
-    widgets::wrapped_label(hint,
-                           i18n::ui("Cliquez un type : apercu anime ; la coche l'ajoute.",
-                                    "Click a type: animated preview; the check mark adds it."),
-                           theme::active_palette().text_secondary(), widgets::font(box, theme::PROPORTIONAL, 11.0f));
+    (void)widgets::show_callout(hint, widgets::StatusKind::Info,
+                                i18n::ui("Cliquez un type : apercu anime ; la coche l'ajoute.",
+                                         "Click a type: animated preview; the check mark adds it."));
     box.take(hint);
   });
   if (clicked) app::preview_mate(app, *clicked);

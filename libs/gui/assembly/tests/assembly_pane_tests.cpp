@@ -454,6 +454,8 @@ TEST(AssemblyPickerHarness, KindPreviewedThenAdded) {
   EXPECT_NEAR(area->rect.width(), 190.0f, 0.5f);
   for (const char* kind : {"Coincident", "Align", "Coaxial", "Distance", "Angle", "Parallel", "Perpendicular", "Tangent"})
     EXPECT_TRUE(h.widget("mate-kind", kind)) << kind;
+  EXPECT_TRUE(h.widget("callout", "Click a type: animated preview; the check mark adds it."));
+  EXPECT_FALSE(h.widget("mate-kind", "Coincident")->selected);
 
   h.click(h.widget("mate-kind", "Coincident")->rect.center());
   draw(3);
