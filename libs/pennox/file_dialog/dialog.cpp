@@ -596,8 +596,8 @@ void select_all(FileDialog& d) {
 
 void sync_name_text(FileDialog& d) {
   std::vector<const ListEntry*> files;
-  for (const auto& n : d.selection)
-    if (const ListEntry* e = find_entry(d, n); e && !e->is_dir) files.push_back(e);
+  for (const ListEntry* e : selected_entries(d))
+    if (!e->is_dir) files.push_back(e);
   switch (d.mode) {
     case FileDialogMode::Open:
     case FileDialogMode::SaveAs:
@@ -652,10 +652,8 @@ std::string status_text(FileDialog& d) {
                         : fmt::format("{} élément(s) sélectionné(s) sur {}", d.selection.size(), total);
   // Sizes come from the whole listing, so a selected entry the search hides still counts.
   std::uint64_t bytes = 0;
-  for (const std::string& name : d.selection) {
-    const ListEntry* e = find_entry(d, name);  // by the listing's index: the row is drawn each frame
-    if (e && e->size) bytes += *e->size;
-  }
+  for (const ListEntry* e : selected_entries(d))  // by the listing's index: the row is drawn each frame
+    if (e->size) bytes += *e->size;
   if (bytes > 0) out += "  \u00B7  " + size_text(bytes);
   return out;
 }
@@ -697,10 +695,17 @@ std::vector<std::string> name_suggestions(FileDialog& d) {
   return out;
 }
 
+std::vector<const ListEntry*> selected_entries(const FileDialog& d) {
+  std::vector<const ListEntry*> out;
+  out.reserve(d.selection.size());
+  for (const auto& n : d.selection)
+    if (const ListEntry* e = find_entry(d, n)) out.push_back(e);
+  return out;
+}
+
 std::vector<NamedItem> selected_items(const FileDialog& d) {
   std::vector<NamedItem> out;
-  for (const auto& n : d.selection)
-    if (const ListEntry* e = find_entry(d, n)) out.push_back({e->name, e->is_dir});
+  for (const ListEntry* e : selected_entries(d)) out.push_back({e->name, e->is_dir});
   return out;
 }
 

@@ -274,6 +274,8 @@ const std::vector<std::uint32_t>& visible_entries(FileDialog& d);
 std::optional<FileFilter> active_filter(const FileDialog& d);
 bool search_matches(std::string_view query, const ListEntry& entry);
 const ListEntry* find_entry(const FileDialog& d, std::string_view name);
+// The listing's entry of each selected name in turn; names the listing no longer holds are skipped.
+std::vector<const ListEntry*> selected_entries(const FileDialog& d);
 // The first entry from position `from` on whose name is `name`, the letters A to Z compared without case
 // and every other byte exactly; the second skips folders. None when no entry matches.
 std::optional<std::size_t> find_entry_ignoring_case(const std::vector<ListEntry>& entries, std::size_t from,

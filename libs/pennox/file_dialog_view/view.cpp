@@ -1336,6 +1336,27 @@ const PicturePreviewState* selected_picture(const FileDialog& d) {
   return &*d.picture_preview;
 }
 
+// The beginning of a text file, w - 12 wide, scrolling within 220 points.
+void preview_text_area(Ui& inner, const std::string& text, float w, std::string_view name) {
+  const float width = w - 12.0f;
+  ImFont* mono = inner.ctx().fonts().lookup(widgets::font(inner, theme::MONOSPACE, 11.0f));
+  if (mono) ImGui::PushFont(mono);
+  const float wrapped = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, width).y;
+  const Rect r = inner.allocate({width, std::min(220.0f, wrapped + 2.0f)});
+  ImGui::SetCursorScreenPos({r.x0, r.y0});
+  ImGui::BeginChild("pennox_file_dialog_preview_text", ImVec2(r.width(), r.height()));
+  ImGui::PushStyleColor(ImGuiCol_Text, pal().text_secondary().to_imgui());
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  ImGui::EndChild();
+  if (mono) ImGui::PopFont();
+  Response shown;
+  shown.rect = r;
+  widgets::register_widget(inner, "text-preview", name, shown);
+}
+
 // The picture, the beginning of the text, or the entry's icon, for the one selected entry.
 void preview_box(FileDialog& d, Ui& box, const std::optional<std::string>& path, const ListEntry& e, float w) {
   if (path && !e.is_dir) {
@@ -1363,26 +1384,7 @@ void preview_box(FileDialog& d, Ui& box, const std::optional<std::string>& path,
       frame.fill = pal().panel();
       frame.radius = 4.0f;
       frame.margin = {6.0f, 6.0f, 4.0f, 4.0f};
-      frame.show(box, Layout::column(), [&](Ui& inner) {
-        const std::string& text = *d.preview->text;
-        const float width = w - 12.0f;
-        ImFont* mono = inner.ctx().fonts().lookup(widgets::font(inner, theme::MONOSPACE, 11.0f));
-        if (mono) ImGui::PushFont(mono);
-        const float wrapped = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, width).y;
-        const Rect r = inner.allocate({width, std::min(220.0f, wrapped + 2.0f)});
-        ImGui::SetCursorScreenPos({r.x0, r.y0});
-        ImGui::BeginChild("pennox_file_dialog_preview_text", ImVec2(r.width(), r.height()));
-        ImGui::PushStyleColor(ImGuiCol_Text, pal().text_secondary().to_imgui());
-        ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(text.data(), text.data() + text.size());
-        ImGui::PopTextWrapPos();
-        ImGui::PopStyleColor();
-        ImGui::EndChild();
-        if (mono) ImGui::PopFont();
-        Response shown;
-        shown.rect = r;
-        widgets::register_widget(inner, "text-preview", e.name, shown);
-      });
+      frame.show(box, Layout::column(), [&](Ui& inner) { preview_text_area(inner, *d.preview->text, w, e.name); });
       return;
     }
   }
@@ -1397,13 +1399,29 @@ void centred_space(Ui& pane) {
   pane.add_space(std::round(std::max(12.0f, pane.available_size().y * 0.5f - 40.0f) * 32.0f) / 32.0f);
 }
 
+// The count of several selected entries and, when not 0, their total size.
+void selection_summary(Ui& centre, std::size_t count, std::uint64_t total) {
+  centred_space(centre);
+  (void)widgets::icon(centre, "copy", 22.0f, pal().text_muted());
+  centre.add_space(6.0f);
+  const std::string line = fmt::format(fmt::runtime(ui("{} éléments sélectionnés", "{} items selected")), count);
+  widgets::register_widget(centre, "label", line, centre.label(line, centre.style().font("Body"), pal().text_secondary()));
+  if (total != 0) centre.label(size_text(total), widgets::font(centre, theme::MONOSPACE, 12.0f), pal().text_muted());
+}
+
+void preview_hint(Ui& centre) {
+  centred_space(centre);
+  (void)widgets::icon(centre, "eye", 22.0f, pal().text_muted());
+  centre.add_space(6.0f);
+  const std::string_view hint = ui("Sélectionnez un fichier pour en voir l'aperçu.", "Select a file to preview it.");
+  widgets::register_widget(centre, "label", hint, centre.label(hint, centre.style().font("Body"), pal().text_muted()));
+}
+
 void preview_pane(FileDialog& d, Ui& area, Rect rect) {
   area.paint(pennox::Shape::segment({rect.x0 + 0.5f, rect.y0}, {rect.x0 + 0.5f, rect.y1}, pal().separator()));
   Ui pane = area.child(rect.shrink(10, 6, 6, 6), Layout::column());
   pane.add_space(4.0f);
-  std::vector<const ListEntry*> selected;
-  for (const std::string& name : d.selection)
-    if (const ListEntry* e = find_entry(d, name)) selected.push_back(e);
+  const std::vector<const ListEntry*> selected = selected_entries(d);
   if (selected.size() == 1) {
     const ListEntry& e = *selected.front();
     const auto* local = as_local(d.place);
@@ -1426,20 +1444,12 @@ void preview_pane(FileDialog& d, Ui& area, Rect rect) {
     return;
   }
   Ui centre = pane.child(pane.available_rect(), Layout::column(pennox::Align::Center));
-  centred_space(centre);
   if (selected.size() >= 2) {
     std::uint64_t total = 0;
     for (const ListEntry* e : selected) total += e->size.value_or(0);
-    (void)widgets::icon(centre, "copy", 22.0f, pal().text_muted());
-    centre.add_space(6.0f);
-    const std::string count = fmt::format(fmt::runtime(ui("{} éléments sélectionnés", "{} items selected")), selected.size());
-    widgets::register_widget(centre, "label", count, centre.label(count, centre.style().font("Body"), pal().text_secondary()));
-    if (total != 0) centre.label(size_text(total), widgets::font(centre, theme::MONOSPACE, 12.0f), pal().text_muted());
+    selection_summary(centre, selected.size(), total);
   } else {
-    (void)widgets::icon(centre, "eye", 22.0f, pal().text_muted());
-    centre.add_space(6.0f);
-    const std::string_view hint = ui("Sélectionnez un fichier pour en voir l'aperçu.", "Select a file to preview it.");
-    widgets::register_widget(centre, "label", hint, centre.label(hint, centre.style().font("Body"), pal().text_muted()));
+    preview_hint(centre);
   }
   pane.take(centre);
 }
