@@ -558,10 +558,7 @@ void status_bar(app::AppState& app, const FrameState& frame, pennox::Context& ct
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
     std::optional<std::string> rate;
     if (app.show_frame_rate) rate = app::frame_rate_text(frame.upkeep.frame_times);
-    const auto answer = kit::status_readouts(right, app.settings.scale, rate, kernel);
-    if (answer.zoom_in) app.settings.scale = theme::zoom_in(app.settings.scale);
-    if (answer.zoom_out) app.settings.scale = theme::zoom_out(app.settings.scale);
-    if (answer.zoom_reset) app.settings.scale = 1.0f;
+    kit::status_readouts(right, app.settings.scale, rate, kernel);
     row.take(right);
   });
   (void)ctx;

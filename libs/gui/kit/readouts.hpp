@@ -8,15 +8,8 @@
 
 namespace vx::kit {
 
-struct ReadoutAnswer {
-  bool zoom_out = false;
-  bool zoom_reset = false;
-  bool zoom_in = false;
-};
-
 // `ui` is a right-to-left group; `kernel` the kernel's label ("OpenCASCADE 7.6.3"); `zoom` the interface
-// scale shown in the zoom box.
-ReadoutAnswer status_readouts(pennox::Ui& ui, float zoom, std::optional<std::string_view> frame_rate,
-                              std::string_view kernel);
+// scale, which the zoom box's buttons change in place.
+void status_readouts(pennox::Ui& ui, float& zoom, std::optional<std::string_view> frame_rate, std::string_view kernel);
 
 }  // namespace vx::kit

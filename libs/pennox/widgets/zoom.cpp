@@ -34,6 +34,19 @@ Response maybe_disabled(Ui& ui, bool enabled, const std::function<Response(Ui&)>
   return r;
 }
 
+// small_icon_button's face held to its 20-point minimum, so that the three buttons fit the 84 points the
+// status bar gives the control (the style's 9-point padding would make each 31 wide).
+Response step_button(Ui& ui, std::string_view icon, pennox::Color colour) {
+  ButtonOptions s;
+  s.icon = icon;
+  s.icon_size = 13.0f;
+  s.icon_tint = colour;
+  s.frame = false;
+  s.min_size = {20.0f, 20.0f};
+  s.padding_x = 3.5f;
+  return button(ui, s);
+}
+
 }  // namespace
 
 std::string zoom_percent_text(float scale) {
@@ -58,7 +71,7 @@ bool interface_zoom_control(Ui& ui, float& scale) {
   };
 
   const Response out = maybe_disabled(ui, scale > 0.5f + kTolerance,
-                                      [&](Ui& u) { return small_icon_button(u, "zoom-out", p.text_muted()); });
+                                      [&](Ui& u) { return step_button(u, "zoom-out", p.text_muted()); });
   register_widget(ui, "button", "zoom-out", out);
   hover_text(out, i18n::ui("Réduire l'interface (Ctrl \u2212)", "Zoom out (Ctrl \u2212)"));
   if (out.clicked && out.enabled) apply(theme::zoom_out(scale));
@@ -76,7 +89,7 @@ bool interface_zoom_control(Ui& ui, float& scale) {
   if (reset.clicked) apply(1.0f);
 
   const Response in = maybe_disabled(ui, scale < 2.0f - kTolerance,
-                                     [&](Ui& u) { return small_icon_button(u, "zoom-in", p.text_muted()); });
+                                     [&](Ui& u) { return step_button(u, "zoom-in", p.text_muted()); });
   register_widget(ui, "button", "zoom-in", in);
   hover_text(in, i18n::ui("Agrandir l'interface (Ctrl +)", "Zoom in (Ctrl +)"));
   if (in.clicked && in.enabled) apply(theme::zoom_in(scale));
