@@ -220,6 +220,8 @@ void start_export_job(AppState& app, const ExportOptions& options, ExportFormat 
     start_document_job(app, title,
                        [document = *app.document, assembly = app.active_assembly, results = std::move(results), path,
                         format, options, writing](DocumentJobLink link) {
+                         // A kernel fault while writing the file becomes the export's error, not a crash.
+                         kernel::bridge::init_kernel_thread();
                          jobs::report_job_progress(*link.progress, writing, std::nullopt);
                          auto written = export_assembly_file(document, assembly, results, path, format, options,
                                                              link.cancel.get());
@@ -235,6 +237,7 @@ void start_export_job(AppState& app, const ExportOptions& options, ExportFormat 
   start_document_job(app, title,
                      [document = *app.document, part = active_part(app), model = app.evaluation->model, path, format,
                       options, writing](DocumentJobLink link) {
+                       kernel::bridge::init_kernel_thread();
                        jobs::report_job_progress(*link.progress, writing, std::nullopt);
                        auto written = export_part_file(document, part, model, path, format, options, link.cancel.get());
                        if (written) (void)link.sender.send(document_job::Written{path});

@@ -29,6 +29,7 @@
 #include "features/made/hole_geometry.hpp"
 #include "features/topology.hpp"
 #include "io/drawing_view/view_helpers.hpp"
+#include "jobs/catalogue.hpp"
 #include "jobs/channel.hpp"
 #include "jobs/thread.hpp"
 #include "kernel/adapter/adapter.hpp"
@@ -846,7 +847,7 @@ void start_worker(DrawingUiState& state) {
       jobs::request_repaint();
     }
   };
-  auto started = jobs::spawn_thread("vextrel-drawing", std::move(body));
+  auto started = jobs::spawn_thread(jobs::kDrawingThread, std::move(body));
   if (!started) return;
   state.worker = std::make_unique<ProjectionWorker>(
       ProjectionWorker{std::move(jobs_channel.sender), std::move(results_channel.receiver), std::move(newest)});

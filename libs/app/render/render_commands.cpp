@@ -75,7 +75,7 @@ std::string gpu_status_text() {
   std::unique_lock lock(search.mutex);
   if (!search.started) {
     search.started = true;
-    auto started = jobs::spawn_thread("vextrel-gpu-search", [] {
+    auto started = jobs::spawn_thread("", [] {
       const raytrace::SharedGpuContext context = raytrace::shared_gpu_context();
       GpuSearch& s = gpu_search();
       std::lock_guard done(s.mutex);

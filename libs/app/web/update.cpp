@@ -259,7 +259,7 @@ UpdateCheckOutcome check_for_update() {
 jobs::Receiver<UpdateCheckOutcome> start_update_check() {
   auto [sender, receiver] = jobs::make_channel<UpdateCheckOutcome>();
   const auto copy = sender;
-  auto started = jobs::spawn_thread("vextrel-update", [sender = std::move(sender)] {
+  auto started = jobs::spawn_thread("", [sender = std::move(sender)] {
     (void)sender.send(check_for_update());
     jobs::request_repaint();
   });
@@ -342,7 +342,7 @@ InstallerDownload start_installer_download(UpdateInfo offer) {
                              std::make_shared<std::atomic<bool>>(false)};
   const auto copy = sender;
   auto started = jobs::spawn_thread(
-      "vextrel-download", [sender = std::move(sender), offer = std::move(offer), received = download.received,
+      "", [sender = std::move(sender), offer = std::move(offer), received = download.received,
                            total = download.total, cancel = download.cancel] {
         (void)sender.send(download_installer(offer, *received, *total, *cancel, download_folder()));
         jobs::request_repaint();
