@@ -1925,13 +1925,13 @@ void host_key_prompt(FileDialog& d, pennox::Context& ctx) {
   };
   const auto shown = prompt_frame(ctx, o, {}, fields, [&](Ui& row) {
     if (changed) {
+      const Response accept = widgets::filled_icon_text_button(
+          row, "", ui("Accepter la nouvelle clé", "Accept the new key"), pal().danger(), pal().slot(33));
+      widgets::register_widget(row, "button", "pennox_file_dialog_host_key_trust", accept);
+      if (accept.clicked) answer = 1;
       const Response reject = widgets::dialog_button(row, "", ui("Refuser", "Reject"));
       widgets::register_widget(row, "button", "pennox_file_dialog_host_key_reject", reject);
       if (reject.clicked) answer = 0;
-      const Response accept = widgets::filled_icon_text_button(
-          row, "", ui("Accepter la nouvelle clé", "Accept the new key"), pal().danger(), pal().on_accent());
-      widgets::register_widget(row, "button", "pennox_file_dialog_host_key_trust", accept);
-      if (accept.clicked) answer = 1;
     } else {
       const Response trust = widgets::dialog_button(row, "shield-check", ui("Faire confiance", "Trust"));
       widgets::register_widget(row, "button", "pennox_file_dialog_host_key_trust", trust);

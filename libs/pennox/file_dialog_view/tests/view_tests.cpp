@@ -827,6 +827,10 @@ TEST_F(ViewTest, TheServerKeyQuestionComesFirstAndEscapeRejectsIt) {
   frames(2);
   EXPECT_TRUE(has_text("New server"));
   EXPECT_TRUE(has_text("SHA256:first"));
+  // The buttons run right to left: the answer that trusts first, at the right end.
+  ASSERT_TRUE(h_.widget("button", "pennox_file_dialog_host_key_trust"));
+  EXPECT_GT(h_.widget("button", "pennox_file_dialog_host_key_trust")->rect.x0,
+            h_.widget("button", "pennox_file_dialog_host_key_reject")->rect.x0);
   EXPECT_FALSE(h_.widget("button", "pennox_file_dialog_remove_fav_confirm")) << "one prompt at a time";
   key(GLFW_KEY_ESCAPE);
   EXPECT_FALSE(d_.host_key_question);
@@ -837,7 +841,14 @@ TEST_F(ViewTest, TheServerKeyQuestionComesFirstAndEscapeRejectsIt) {
   frames(2);
   EXPECT_TRUE(has_text("The server key has changed"));
   EXPECT_TRUE(has_text("Previous fingerprint"));
-  EXPECT_TRUE(h_.widget("button", "pennox_file_dialog_host_key_trust"));
+  ASSERT_TRUE(h_.widget("button", "pennox_file_dialog_host_key_trust"));
+  const pennox::Rect accept = h_.widget("button", "pennox_file_dialog_host_key_trust")->rect;
+  EXPECT_GT(accept.x0, h_.widget("button", "pennox_file_dialog_host_key_reject")->rect.x0)
+      << "the red Accept at the right end, the accent Reject left of it";
+  bool on_danger = false;
+  for (const pennox::Shape& t : h_.shapes(pennox::ShapeKind::Text))
+    if (t.text == "Accept the new key") on_danger = t.color == theme::active_palette().slot(33);
+  EXPECT_TRUE(on_danger) << "its text in the text-on-danger colour";
   click(h_.widget("button", "pennox_file_dialog_host_key_reject"));
   EXPECT_FALSE(d_.host_key_question);
   EXPECT_TRUE(std::holds_alternative<response::Pending>(last_)) << "the dialog stays open";
