@@ -50,37 +50,40 @@ std::vector<std::array<Vec2, 2>> dash_dot_pieces(Vec2 a, Vec2 b, double zoom) {
 
 std::vector<std::vector<Vec2>> clip_polyline_to_circle(const std::vector<Vec2>& points, Vec2 c, double r) {
   std::vector<std::vector<Vec2>> out;
-  auto inside = [&](Vec2 p) { return std::hypot(p[0] - c[0], p[1] - c[1]) <= r; };
-  // Parameters in [0, 1] where the segment a-b crosses the circle, ascending.
-  auto crossings = [&](Vec2 a, Vec2 b) {
-    const double dx = b[0] - a[0], dy = b[1] - a[1], fx = a[0] - c[0], fy = a[1] - c[1];
-    const double qa = dx * dx + dy * dy, qb = 2 * (fx * dx + fy * dy), qc = fx * fx + fy * fy - r * r;
-    std::vector<double> ts;
-    const double disc = qb * qb - 4 * qa * qc;
-    if (qa <= 0 || disc < 0) return ts;
-    const double s = std::sqrt(disc);
-    for (double t : {(-qb - s) / (2 * qa), (-qb + s) / (2 * qa)})
-      if (t > 0 && t < 1) ts.push_back(t);
-    return ts;
-  };
   std::vector<Vec2> run;
+  const auto end_run = [&] {
+    if (run.size() >= 2) out.push_back(std::move(run));
+    run.clear();
+  };
   for (std::size_t i = 1; i < points.size(); ++i) {
-    const Vec2 a = points[i - 1], b = points[i];
-    std::vector<double> ts{0.0};
-    for (double t : crossings(a, b)) ts.push_back(t);
-    ts.push_back(1.0);
-    auto at = [&](double t) { return Vec2{a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t}; };
-    for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
-      if (inside(at((ts[k] + ts[k + 1]) / 2))) {
-        if (run.empty()) run.push_back(at(ts[k]));
-        run.push_back(at(ts[k + 1]));
-      } else {
-        if (run.size() >= 2) out.push_back(std::move(run));
-        run.clear();
-      }
+    const Vec2 v = points[i - 1];
+    const double wx = points[i][0] - v[0], wy = points[i][1] - v[1];
+    const double fx = v[0] - c[0], fy = v[1] - c[1];
+    const double cc = wx * wx + wy * wy, gg = 2 * (fx * wx + fy * wy), ff = fx * fx + fy * fy - r * r;
+    // The part of the segment inside the circle, as parameters g..h along it.
+    bool inside = false;
+    double g = 0.0, h = 1.0;
+    if (cc < 1e-24) {
+      inside = ff <= 0;
+    } else if (const double d = gg * gg - 4 * cc * ff; d > 0) {
+      g = std::max((-gg - std::sqrt(d)) / (2 * cc), 0.0);
+      h = std::min((-gg + std::sqrt(d)) / (2 * cc), 1.0);
+      inside = h > g;
     }
+    // A segment that only touches the circle adds nothing.
+    if (!inside || h <= g + 1e-12) {
+      end_run();
+      continue;
+    }
+    const auto at = [&](double t) { return Vec2{v[0] + wx * t, v[1] + wy * t}; };
+    if (run.empty() || g > 1e-12) {
+      end_run();
+      run.push_back(at(g));
+    }
+    run.push_back(at(h));
+    if (h < 0.999999999999) end_run();
   }
-  if (run.size() >= 2) out.push_back(std::move(run));
+  end_run();
   return out;
 }
 

@@ -191,6 +191,15 @@ TEST(DrawingPainters, PolylineClippedToCircle) {
   EXPECT_EQ(twice.size(), 2u);
   EXPECT_TRUE(clip_polyline_to_circle({{10, 10}, {20, 10}}, {0, 0}, 5).empty());
   EXPECT_EQ(clip_polyline_to_circle({{0, 0}, {1, 1}}, {0, 0}, 5).size(), 1u);
+  // Wholly inside: every point kept, one piece; a single point gives nothing.
+  const std::vector<Vec2> inner{{0, 0}, {1, 0}, {1, 1}, {0, 2}};
+  auto kept = clip_polyline_to_circle(inner, {0, 0}, 5);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0], inner);
+  EXPECT_TRUE(clip_polyline_to_circle({{1, 1}}, {0, 0}, 5).empty());
+  // A line that only touches the circle, or runs in and out through one point, leaves no zero-length piece.
+  EXPECT_TRUE(clip_polyline_to_circle({{-10, 5}, {10, 5}}, {0, 0}, 5).empty());
+  EXPECT_TRUE(clip_polyline_to_circle({{-10, 10}, {0, 5}, {10, 10}}, {0, 0}, 5).empty());
 }
 
 // A drawing of the default part whose only view, a front view at (200, 150) with the given scale and
