@@ -31,6 +31,20 @@ bool cut(const std::optional<SectionPlane>& plane, F3 p) {
 
 }  // namespace
 
+kernel::traits::ViewFrustum view_frustum(const OrbitCamera& camera, const ScreenRect& rect, float pixels_per_point) {
+  kernel::traits::ViewFrustum out;
+  const Matrix4f m = view_projection(camera, rect);
+  for (int column = 0; column < 4; ++column)
+    for (int row = 0; row < 4; ++row) out.view_projection[column][row] = m[column * 4 + row];
+  out.eye = camera_eye(camera);
+  out.viewport_height = rect.height * pixels_per_point;
+  out.orthographic = camera.orthographic;
+  out.ortho_distance = camera.distance;
+  out.fov_y = camera.fov_y;
+  out.near = camera.near;
+  return out;
+}
+
 Matrix4f invert(const Matrix4f& m) {
   // Cofactors of the column-major matrix, as in the classic closed form.
   Matrix4f inv{};

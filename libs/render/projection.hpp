@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "kernel/traits/view_tolerance.hpp"
 #include "render/camera_ops.hpp"
 
 namespace vx::render {
@@ -50,6 +51,10 @@ struct ClipRect {
 // whole. Appends one strip per dash.
 void clip_polyline_shapes(const ClipRect& clip, const std::vector<Point2f>& points, float dash, float gap,
                           std::vector<std::vector<Point2f>>& out);
+
+// What the view-dependent samplers need of this view: its world-to-clip matrix, the eye, the view's
+// height in pixels (`rect` is in points), the camera's kind, distance, field of view and near distance.
+kernel::traits::ViewFrustum view_frustum(const OrbitCamera& camera, const ScreenRect& rect, float pixels_per_point);
 
 // The inverse of a 4 x 4 column-major matrix; all zeros when it is singular.
 Matrix4f invert(const Matrix4f& m);

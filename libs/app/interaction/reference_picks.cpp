@@ -19,6 +19,7 @@
 #include "features/profile_curves.hpp"
 #include "render/projection.hpp"
 #include "sketch/model/splines.hpp"
+#include "sketch/polylines/sketch_outline.hpp"
 
 namespace vx::app {
 namespace {
@@ -342,6 +343,21 @@ std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const ScreenPr
   return sketch_near(app, sketch_screens(app, view), pointer);
 }
 
+std::vector<std::vector<features::Point3>> sketch_view_polylines(const sketch::Sketch& sketch,
+                                                                 const features::SketchFrame& frame,
+                                                                 const ScreenProjector& view) {
+  const kernel::traits::ViewTolerance tolerance =
+      kernel::traits::view_tolerance({view.frustum(), frame.origin, frame.x_axis, frame.y_axis});
+  std::vector<std::vector<features::Point3>> out;
+  for (const sketch::Polyline2& outline : sketch::sketch_outline_polylines(sketch, tolerance)) {
+    std::vector<features::Point3> placed;
+    placed.reserve(outline.size());
+    for (const kernel::traits::Point2& p : outline) placed.push_back(features::place_on_frame(frame, p));
+    out.push_back(std::move(placed));
+  }
+  return out;
+}
+
 SketchScreens sketch_screens(const AppState& app, const ScreenProjector& view) {
   SketchScreens out;
   const doc::Part* part = active_part_of(app);
@@ -359,8 +375,7 @@ SketchScreens sketch_screens(const AppState& app, const ScreenProjector& view) {
     if (const auto* s = std::get_if<doc::feature_kind::Sketch>(&f.kind)) {
       const auto frame = e.sketch_frames.find(f.id);
       if (frame == e.sketch_frames.end()) continue;
-      for (features::PlacedCurve& c : features::placed_sketch_curves(solved_sketch(e, f, s->value), frame->second))
-        if (!c.construction) polylines.push_back(std::move(c.points));
+      polylines = sketch_view_polylines(solved_sketch(e, f, s->value), frame->second, view);
     } else if (std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) {
       const auto found = e.sketches3d.find(f.id);
       if (found == e.sketches3d.end() || !found->second) continue;

@@ -14,6 +14,7 @@
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/screen_segments.hpp"
+#include "features/profile_curves.hpp"
 #include "render/viewport.hpp"
 
 namespace vx::app {
@@ -37,6 +38,13 @@ ModelVertices model_vertex_points(const AppState& app);
 // Whether a face of the vertex is left in the view: a vertex of hidden bodies only is neither picked nor
 // snapped to.
 bool vertex_shown(const AppState& app, const ModelVertex& v);
+
+// A 2D sketch's drawn curves in this view: its outline (construction and axes left out, texts in)
+// sampled to a quarter pixel where the view sees it, placed on the sketch's plane. The part view draws
+// and picks sketches from these same polylines.
+std::vector<std::vector<features::Point3>> sketch_view_polylines(const sketch::Sketch& sketch,
+                                                                 const features::SketchFrame& frame,
+                                                                 const ScreenProjector& view);
 
 // In history order before the roll-back marker, visible sketches (the selected one even when hidden):
 // points but the axis lines' ends, lines but the axis lines, splines; 3D-sketch points and curves; then,

@@ -7,19 +7,23 @@
 #include <utility>
 
 #include "render/camera_ops.hpp"
+#include "render/projection.hpp"
 
 namespace vx::app {
 
 class ScreenProjector {
  public:
-  ScreenProjector(const render::OrbitCamera& camera, const render::ScreenRect& rect)
+  ScreenProjector(const render::OrbitCamera& camera, const render::ScreenRect& rect, float pixels_per_point = 1.0f)
       : matrix_(render::projection_matrix(camera, rect.width / std::max(rect.height, 1.0f))),
         rect_(rect),
         near_(camera.orthographic ? 0.0f : std::max(camera.near, 1e-6f)),
-        perspective_(!camera.orthographic) {}
+        perspective_(!camera.orthographic),
+        frustum_(render::view_frustum(camera, rect, pixels_per_point)) {}
 
   const render::Matrix4f& matrix() const { return matrix_; }
   const render::ScreenRect& rect() const { return rect_; }
+  // The view as the view-dependent curve samplers see it.
+  const kernel::traits::ViewFrustum& frustum() const { return frustum_; }
 
   // None for a point on or behind the camera plane.
   std::optional<render::Point2f> visible(render::Point3f p) const {
@@ -62,6 +66,7 @@ class ScreenProjector {
   render::ScreenRect rect_;
   float near_;
   bool perspective_;
+  kernel::traits::ViewFrustum frustum_;
 };
 
 }  // namespace vx::app

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 #include "app/edit/rebuild_requests.hpp"
@@ -168,6 +169,23 @@ TEST(ReferencePicks, PickSketchAtFindsTheSelectedSketchEvenSuppressed) {
   EXPECT_EQ(pick_sketch_at(p.app, kRect, near), doc::FeatureId{1});
   const ScreenPoint far{near[0] + 30, near[1] + 30};
   EXPECT_FALSE(pick_sketch_at(p.app, kRect, far));
+}
+
+TEST(ReferencePicks, ACloseViewPicksASketchCurveWhereItTrulyRuns) {
+  // Close enough that a chord of a few degrees of the ring lies tens of pixels inside it: the
+  // ring is sampled for this view, so a pointer on the circle itself, between any coarse samples,
+  // still finds it.
+  PlateWithRing p;
+  const double angle = std::numbers::pi / 64.0;
+  const std::array<float, 3> on_ring{float(20 + 10 * std::cos(angle)), float(15 + 10 * std::sin(angle)), 10.0f};
+  p.app.viewport.camera.target = on_ring;
+  p.app.viewport.camera.distance = 0.3f;
+  p.app.viewport.camera.pitch = 1.5f;
+  const ScreenPoint pointer = p.at(on_ring[0], on_ring[1], on_ring[2]);
+  EXPECT_EQ(pick_sketch_at(p.app, kRect, pointer), doc::FeatureId{3});
+  // A twentieth of a millimetre inside the ring is far away at this distance.
+  const ScreenPoint inside = p.at(20 + 9.95 * std::cos(angle), 15 + 9.95 * std::sin(angle), 10);
+  EXPECT_FALSE(pick_sketch_at(p.app, kRect, inside));
 }
 
 TEST(ReferencePicks, PolylineDistance) {

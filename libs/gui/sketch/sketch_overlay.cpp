@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "app/interaction/interaction_state.hpp"
+#include "app/interaction/reference_picks.hpp"
+#include "app/interaction/screen_projector.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -65,18 +67,19 @@ const sk::Sketch& shown_sketch(const features::PartEvaluation& e, const doc::Fea
 }
 
 Shapes sketch_shapes(const sk::Sketch& s, const features::SketchFrame& frame, const render::OrbitCamera& camera,
-                     pennox::Rect rect, const OverlayStyle& style) {
+                     pennox::Rect rect, float pixels_per_point, const OverlayStyle& style) {
   const render::ScreenRect screen{rect.x0, rect.y0, rect.width(), rect.height()};
   const auto project = [&](features::Point3 p) {
     const render::Point2f q = render::project_point(camera, screen, float3(p));
     return Vec2{q[0], q[1]};
   };
   Shapes out;
-  for (const features::PlacedCurve& c : features::placed_sketch_curves(s, frame)) {
-    if (c.construction || c.points.size() < 2) continue;
+  const app::ScreenProjector view(camera, screen, pixels_per_point);
+  for (const std::vector<features::Point3>& curve : app::sketch_view_polylines(s, frame, view)) {
+    if (curve.size() < 2) continue;
     std::vector<Vec2> points;
-    points.reserve(c.points.size());
-    for (const features::Point3& p : c.points) points.push_back(project(p));
+    points.reserve(curve.size());
+    for (const features::Point3& p : curve) points.push_back(project(p));
     paint_sketch_path(out, rect, points, style.colour, style.width);
   }
   const render::Point3f eye = render::camera_eye(camera);
@@ -238,7 +241,8 @@ void draw_sketch_overlays(app::AppState& app, pennox::Ui& view, pennox::Rect rec
     if (!entry.built || !(entry.signature == signature)) {
       entry.built = true;
       entry.signature = signature;
-      entry.shapes = sketch_shapes(shown_sketch(evaluation, f, sketch->value), frame->second, camera, rect, style);
+      entry.shapes = sketch_shapes(shown_sketch(evaluation, f, sketch->value), frame->second, camera, rect,
+                                   base.pixels_per_point, style);
       entry.mesh = tessellate_shapes(view, entry.shapes);
       ++cache.built;
     }
