@@ -14,6 +14,7 @@
 #include "app/assembly_scene/scene_refine.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/documents/links.hpp"
+#include "app/edit/display_refiner.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
@@ -453,6 +454,25 @@ std::pair<std::string, StatusKind> assembly_hint(const AppState& app) {
   }
   if (s.last_solve) return solve_status_text(*s.last_solve);
   return {std::string(ui("Aucun assemblage", "No assembly")), StatusKind::Neutral};
+}
+
+bool assembly_refine_tick(AppState& app, std::chrono::steady_clock::time_point now) {
+  AssemblyState& s = *app.assembly;
+  if (s.drawn_sources.empty() || app.assembly_viewport.rect.height < 1.0f) return false;
+  const tessellate::RefineView view = refine_view(app.assembly_viewport);
+  if (!s.refine_seen || *s.refine_seen != view) {
+    s.refine_seen = view;
+    s.refine_seen_at = now;
+    return true;
+  }
+  if (s.refine_sent && *s.refine_sent == view && s.refine_sources_sent &&
+      s.refine_sent_generation == s.refinement.generation())
+    return false;
+  if (now - s.refine_seen_at < kRefineStill) return true;
+  assembly_refiner_view(s, view);
+  s.refine_sent = view;
+  s.refine_sent_generation = s.refinement.generation();
+  return false;
 }
 
 }  // namespace vx::app

@@ -2,6 +2,7 @@
 // The actions of the assembly workspace: every change edits a copy of the active assembly, re-solves
 // its mates, writes the placements (unless the solve failed), records the copy as one undo step and
 // refreshes the scene. And the texts the workspace shows about a solve.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,6 +59,10 @@ void check_interferences(AppState& app);
 // Rereads the linked items, drops the cached part results, rebuilds and restarts the assembly job;
 // true when linked items were reread.
 bool update_assembly_action(AppState& app);
+// Per frame of the assembly view: a view that has stood still for `kRefineStill` is sent to the scene's
+// refinement once, and again after its sources changed. True while the view moves or waits to be still,
+// when another frame should come soon.
+bool assembly_refine_tick(AppState& app, std::chrono::steady_clock::time_point now);
 
 // "Coincidence" / "Coincident", "Alignement" / "Align", ...
 std::string mate_kind_name(const doc::MateKind& kind);

@@ -289,6 +289,11 @@ struct AssemblyState {
   RefinementClient refinement;  // its worker starts with the first view
   bool refine_sources_sent = false;
   std::vector<tessellate::SharedDisplayMesh> drawn_refined;  // per drawn source, the refined mesh drawn
+  // The view last seen moving and when, and the view last sent with the refinement's generation then.
+  std::optional<tessellate::RefineView> refine_seen;
+  std::chrono::steady_clock::time_point refine_seen_at{};
+  std::optional<tessellate::RefineView> refine_sent;
+  std::uint64_t refine_sent_generation = 0;
 };
 
 }  // namespace vx::app

@@ -291,6 +291,20 @@ TEST(AssemblyRefinement, RefinedMeshesStandInForTheDisplayMeshesOfTheSamePart) {
     EXPECT_GT(fine, coarse);
     EXPECT_EQ(s.scene.triangles.size(), 2 * fine);
 
+    // The view's tick: a moving view waits, one still for 150 ms is sent once, and again only after
+    // the sources changed.
+    const auto t0 = std::chrono::steady_clock::now();
+    app.assembly_viewport.camera.distance = 32;
+    EXPECT_TRUE(assembly_refine_tick(app, t0));
+    EXPECT_TRUE(assembly_refine_tick(app, t0 + std::chrono::milliseconds(100)));
+    EXPECT_FALSE(assembly_refine_tick(app, t0 + std::chrono::milliseconds(200)));
+    ASSERT_TRUE(s.refinement.wait_for_views(std::chrono::minutes(2)));
+    EXPECT_EQ(s.refinement.unanswered_views(), 0u);
+    EXPECT_FALSE(assembly_refine_tick(app, t0 + std::chrono::milliseconds(400)));
+    EXPECT_EQ(s.refinement.unanswered_views(), 0u) << "the same view is not sent twice";
+    ASSERT_TRUE(s.refine_sent);
+    EXPECT_EQ(*s.refine_sent, refine_view(app.assembly_viewport));
+
     // A longer shaft: new naming data, the display mesh again.
     std::get<doc::feature_kind::Extrude>(app.document->parts[0].features[1].kind).value.depth = 60;
     start_assembly_jobs(app);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly/assembly_actions.hpp"
+#include "app/assembly_scene/scene_refine.hpp"
 #include "app/assembly/assembly_motion.hpp"
 #include "app/assembly/assembly_panes.hpp"
 #include "app/assembly/assembly_picking.hpp"
@@ -564,6 +565,8 @@ void assembly_view(app::AppState& app, Ui& view) {
     if (computing) view.ctx().repaint().request_after(std::chrono::milliseconds(30));
     return;
   }
+  // Sharper meshes that arrived stand in for the display ones before the view is drawn.
+  (void)app::poll_assembly_refinement(app);
   const bool touch_move = app::touch_move();
   app.assembly_viewport.primary_drag_reserved = app::assembly_orbit_reserved(app, touch_move);
   app.assembly_viewport.pick_edges = !(s.mating || s.probing);
@@ -594,6 +597,8 @@ void assembly_view(app::AppState& app, Ui& view) {
   in.touch_move = touch_move;
   const app::AssemblyViewAnswer answer = app::assembly_view_step(app, in);
   if (answer.repaint) view.ctx().repaint().request_after(std::chrono::milliseconds(16));
+  // While the view moves, frames keep coming so that it is refined once it stands still.
+  if (app::assembly_refine_tick(app, view.ctx().now())) view.ctx().repaint().request_after(std::chrono::milliseconds(16));
 
   const Rect old_clip = view.clip();
   view.set_clip(room.intersect(old_clip));
