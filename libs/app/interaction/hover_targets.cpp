@@ -683,8 +683,7 @@ std::vector<std::pair<ScreenPoint, ScreenPoint>> hover_outline(const AppState& a
       const auto frame = app.evaluation->sketch_frames.find(f->id);
       const doc::SketchFeature* shown = displayed_sketch(app, *f);
       if (frame != app.evaluation->sketch_frames.end() && shown)
-        for (features::PlacedCurve& c : features::placed_sketch_curves(shown->sketch, frame->second))
-          if (!c.construction) polylines.push_back(std::move(c.points));
+        polylines = sketch_view_polylines(shown->sketch, frame->second, view);
     } else if (const auto found = app.evaluation->sketches3d.find(f->id);
                found != app.evaluation->sketches3d.end() && found->second) {
       for (const features::NamedCurve3d& c : found->second->curves) polylines.push_back(features::sample_curve3d(c.geometry));

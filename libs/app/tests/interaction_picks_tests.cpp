@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/edit/rebuild_requests.hpp"
+#include "app/interaction/hover_targets.hpp"
 #include "app/interaction/reference_picks.hpp"
 #include "app/start/app_start.hpp"
 #include "app/view/view_state.hpp"
@@ -183,6 +184,11 @@ TEST(ReferencePicks, ACloseViewPicksASketchCurveWhereItTrulyRuns) {
   p.app.viewport.camera.pitch = 1.5f;
   const ScreenPoint pointer = p.at(on_ring[0], on_ring[1], on_ring[2]);
   EXPECT_EQ(pick_sketch_at(p.app, kRect, pointer), doc::FeatureId{3});
+  // The hovered ring is outlined along the same curve.
+  p.app.interaction->hover_target = hover_target::Sketch{doc::FeatureId{3}};
+  float nearest = 1e9f;
+  for (const auto& [a, b] : hover_outline(p.app, kRect)) nearest = std::min(nearest, polyline_distance({a, b}, pointer));
+  EXPECT_LT(nearest, 1.0f);
   // A twentieth of a millimetre inside the ring is far away at this distance.
   const ScreenPoint inside = p.at(20 + 9.95 * std::cos(angle), 15 + 9.95 * std::sin(angle), 10);
   EXPECT_FALSE(pick_sketch_at(p.app, kRect, inside));
