@@ -16,14 +16,6 @@
 
 namespace vx::tools {
 
-void activate_part(app::AppState& app, std::size_t index) {
-  if (index >= app.document->parts.size()) return;
-  app.document->active = index;
-  app.edit_mode = app::EditMode::Part;
-  app::switch_part_state(app);
-  app::request_rebuild(app);
-}
-
 ToolResult ping_tool(app::AppState& app) {
   char stamp[17];
   std::snprintf(stamp, sizeof stamp, "%016llx", static_cast<unsigned long long>(app::state_stamp(app)));

@@ -159,18 +159,7 @@ ToolResult import_document_tool(app::AppState& app, const Json& args) {
   const std::size_t base_parts = app::is_untouched_document(*app.document) ? 0 : app.document->parts.size();
   const std::size_t base_assemblies = app.document->assemblies.size();
   app::start_import_job(app, std::filesystem::path(*path));
-  const auto start = std::chrono::steady_clock::now();
-  while (app.file_task->has_value()) {
-    app::poll_document_job(app);
-    if (!app.file_task->has_value()) break;
-    if (app.part_state->running()) app::wait_for_rebuild(app);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (std::chrono::steady_clock::now() - start > kImportWait) {
-      // Left running, the job would hold every other tool off until it ended.
-      app::cancel_document_job(app);
-      return Fail(std::string(i18n::ui("tache trop longue", "task too long")));
-    }
-  }
+  if (!wait_for_document_job(app, kImportWait)) return Fail(std::string(i18n::ui("tache trop longue", "task too long")));
   app::wait_for_rebuild(app);
   if (auto message = std::exchange(app.status.report, std::nullopt);
       message && message->kind == app::StatusKind::Critical)

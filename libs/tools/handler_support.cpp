@@ -1,6 +1,9 @@
 #include "tools/handler_support.hpp"
 
+#include <thread>
 #include <utility>
+
+#include "app/documents/document_job.hpp"
 
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
@@ -103,6 +106,21 @@ Read<doc::Scope> parameter_scope_arg(const Json& args) {
   if (!scope || *scope == "global" || *scope == "document") return doc::Scope::Global;
   if (*scope == "part") return doc::Scope::Part;
   return std::unexpected(std::string(i18n::ui("portee inconnue : ", "unknown scope : ")) + *scope);
+}
+
+bool wait_for_document_job(app::AppState& app, std::chrono::seconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  while (app.file_task->has_value()) {
+    app::poll_document_job(app);
+    if (!app.file_task->has_value()) break;
+    if (app.part_state->running()) app::wait_for_rebuild(app);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (std::chrono::steady_clock::now() - start > limit) {
+      app::cancel_document_job(app);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace vx::tools

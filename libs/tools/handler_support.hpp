@@ -2,6 +2,7 @@
 // What many tool handlers share: the active part, the feature status report that changing tools answer
 // with, the insertion of a new feature, the replacement of a parameter list and its scope argument,
 // and the texts of a missing feature.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ std::string feature_not_found(doc::FeatureId id);
 
 // Waits for the rebuild; {id, name, status, error} of the feature when given, "errors" of every failed one.
 Json feature_status_report(app::AppState& app, std::optional<doc::FeatureId> id);
+
+// Runs the document job (opening, importing) to its end, with the rebuild it asks for; past `limit` the
+// job is cancelled and the answer is false. Left running, it would hold every other tool off.
+bool wait_for_document_job(app::AppState& app, std::chrono::seconds limit);
 
 // A rebuild runs or is wanted for the active part.
 bool rebuild_under_way(const app::AppState& app);

@@ -133,9 +133,6 @@ ToolResult material_library_tool(app::AppState& app, const Json& args);
 // A whole control script, each statement through the dispatcher with the same graphics handles.
 ToolResult run_script_tool(app::AppState& app, const Json& args, GraphicsHandles* graphics);
 
-// Makes the part at `index` the one shown, in the part workspace.
-void activate_part(app::AppState& app, std::size_t index);
-
 // The window's commands by name.
 ToolResult list_commands_tool(app::AppState& app, const Json& args);
 ToolResult run_command_tool(app::AppState& app, const Json& args);

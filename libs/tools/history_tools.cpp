@@ -2,6 +2,7 @@
 // remove_parameter, bind.
 #include "tools/handlers.hpp"
 
+#include "app/documents/open_documents.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
@@ -41,7 +42,8 @@ ToolResult list_features_tool(app::AppState& app, const Json& args) {
   if (const Json* part = arg_value(args, "part")) {
     auto index = select_part_index(app.document->parts, *part);
     if (!index) return Fail(index.error());
-    if (*index != app::active_part(app) || app.edit_mode != app::EditMode::Part) activate_part(app, *index);
+    if (*index != app::active_part(app) || app.edit_mode != app::EditMode::Part)
+      app::activate_document_item(app, doc::document_item::Part{*index});
   }
   app::wait_for_rebuild(app);
   const doc::Part& part = active_part_of(app);

@@ -1,4 +1,6 @@
 // create_part, new_assembly and set_active.
+#include <chrono>
+
 #include "app/documents/open_documents.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
@@ -12,6 +14,8 @@ namespace vx::tools {
 namespace {
 
 using Fail = std::unexpected<std::string>;
+
+constexpr std::chrono::seconds kOpenWait{900};
 
 }  // namespace
 
@@ -30,7 +34,8 @@ ToolResult create_part_tool(app::AppState& app, const Json& args) {
                                              std::string(i18n::ui("Nouvelle piece", "New part")));
       !ok)
     return Fail(doc::feature_order_error_text(ok.error()));
-  activate_part(app, app.document->parts.size() - 1);
+  app::request_rebuild(app);
+  app::activate_document_item(app, doc::document_item::Part{app.document->parts.size() - 1});
   app::wait_for_rebuild(app);
   Json r = Json::object();
   r["index"] = record::num_u(app.document->active);
@@ -65,25 +70,24 @@ ToolResult new_assembly_tool(app::AppState& app, const Json& args) {
 }
 
 ToolResult set_active_tool(app::AppState& app, const Json& args) {
+  // Activation leaves an open edit, switches the workspace and opens a linked item from its file.
   if (const Json* part = arg_value(args, "part")) {
     auto index = select_part_index(app.document->parts, *part);
     if (!index) return Fail(index.error());
-    activate_part(app, *index);
+    app::activate_document_item(app, doc::document_item::Part{*index});
   } else if (const Json* assembly = arg_value(args, "assembly")) {
     auto index = select_assembly_index(app.document->assemblies, *assembly);
     if (!index) return Fail(index.error());
-    leave_open_edit(app);
-    app.active_assembly = *index;
-    app.edit_mode = app::EditMode::Assembly;
+    app::activate_document_item(app, doc::document_item::Assembly{*index});
   } else if (const Json* drawing = arg_value(args, "drawing")) {
     auto index = select_drawing_index(app.document->drawings, *drawing);
     if (!index) return Fail(index.error());
-    leave_open_edit(app);
-    app.active_drawing = *index;
-    app.edit_mode = app::EditMode::Drawing;
+    app::activate_document_item(app, doc::document_item::Drawing{*index});
   } else {
     return Fail(missing_argument_error("part | assembly | drawing"));
   }
+  // A linked item opens its file as a document job: the answer is that document's state.
+  if (!wait_for_document_job(app, kOpenWait)) return Fail(std::string(i18n::ui("tache trop longue", "task too long")));
   app::wait_for_rebuild(app);
   Json r = Json::object();
   r["mode"] = std::string(app::edit_mode_name(app.edit_mode));

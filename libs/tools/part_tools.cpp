@@ -1,6 +1,7 @@
 // geometry, get_part, set_material, replace_part, part_properties.
 #include <cmath>
 
+#include "app/documents/open_documents.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/journal.hpp"
@@ -60,7 +61,8 @@ Read<doc::Material> material_arg(const Json& args) {
 ToolResult geometry_tool(app::AppState& app, const Json& args) {
   auto part = part_arg(app, args);
   if (!part) return Fail(part.error());
-  if (*part != app::active_part(app) || app.edit_mode != app::EditMode::Part) activate_part(app, *part);
+  if (*part != app::active_part(app) || app.edit_mode != app::EditMode::Part)
+    app::activate_document_item(app, doc::document_item::Part{*part});
   app::wait_for_rebuild(app);
   std::uint64_t limit = 400;
   if (const Json* v = arg_value(args, "limit"); v && record::kind_of(*v) == record::Kind::Unsigned)

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/records/app_values.hpp"
+#include "persist/document_io.hpp"
+#include "testing/temp_folder.hpp"
 #include "tool_test_support.hpp"
 #include "tools/dispatch.hpp"
 #include "tools/handler_support.hpp"
@@ -158,6 +162,40 @@ TEST(ItemTools, CreatePartNewAssemblyAndSetActive) {
        "missing argument : part | assembly | drawing"},
   };
   expect_errors(app, rows);
+}
+
+// Another part shown through a tool is shown as a click in the tree shows it: the first part's rollback
+// bar does not follow it, and a linked part opens its own file.
+TEST(ItemTools, SetActiveShowsTheItemAsTheWindowDoes) {
+  vx::testing::TempFolder folder;
+  const std::filesystem::path linked = folder.path() / "bracket.vxtl";
+  {
+    doc::Document source = doc::new_document();
+    source.parts[0].name = "Bracket";
+    auto saved = persist::save_document_file(source, doc::UndoJournal{}, persist::kInteractiveSave, std::nullopt);
+    ASSERT_TRUE(saved);
+    std::ofstream(linked) << saved->text;
+  }
+  auto app = fresh_state();
+  ok(app, "primitive", R"({"shape": "box", "width": 10, "depth": 10, "height": 10})");
+  ok(app, "primitive", R"({"shape": "sphere", "radius": 4})");
+  ok(app, "create_part", R"({"name": "Second"})");
+  EXPECT_EQ(ok(app, "list_features", R"({"part": 0})")["rollback"], Json());
+  ok(app, "set_rollback", R"({"index": 1})");
+  EXPECT_EQ(ok(app, "list_features", "{}")["rollback"], 1);
+  EXPECT_EQ(ok(app, "set_active", R"({"part": "Second"})"), json(R"({"mode": "part", "active_part": 1})"));
+  EXPECT_EQ(ok(app, "list_features", "{}")["rollback"], Json());
+
+  doc::Document with_link = *app.document;
+  doc::Part bracket;
+  bracket.name = "Bracket";
+  bracket.link = doc::Link{linked.string(), "Bracket"};
+  with_link.parts.push_back(std::move(bracket));
+  *app.document = std::move(with_link);
+  ok(app, "set_active", R"({"part": "Bracket"})");
+  ASSERT_TRUE(app.document_path);
+  EXPECT_EQ(*app.document_path, linked);
+  EXPECT_EQ(app.document->parts.size(), 1u);  // the linked file, in its own tab
 }
 
 TEST(ItemTools, NewDocumentTitleInBothLanguages) {
