@@ -327,11 +327,24 @@ void relations(Painter& g) {
     if (!glyph) continue;
     const Color c = relation_colour(g.s, g.p, r);
     if (glyph->dimension_line) g.polyline({glyph->start, glyph->end}, c, 1.0f);
+    // A dimension whose label was moved points back at what it measures; a radius or a diameter turns its
+    // own line toward the label instead.
+    const doc::Relation3d& relation = sk.relations[r];
+    const bool leader = std::visit([](const auto& k) { return requires { k.value; }; }, relation.constraint) &&
+                        !std::holds_alternative<doc::constraint3d::Fixed>(relation.constraint) &&
+                        !std::holds_alternative<doc::constraint3d::Radius>(relation.constraint) &&
+                        !std::holds_alternative<doc::constraint3d::Diameter>(relation.constraint);
+    if (leader && relation.shift != Vec3{0, 0, 0}) {
+      const auto lighter = [](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * 0.5 + 127.5)); };
+      g.polyline({sub(glyph->label, relation.shift), glyph->label}, Color{lighter(c.r), lighter(c.g), lighter(c.b), lighter(c.a)},
+                 1.0f, 4.0f, 3.0f);
+    }
     const std::optional<ScreenPoint> place = label_position(g, *glyph);
     if (!place) continue;
     const ScreenPoint at = *place;
     const std::string words = app::relation_label_text(g.s, r);
-    const pennox::Vec2 size = words.empty() || !g.text.measure ? pennox::Vec2{14, 14} : g.text.measure(words);
+    // A box 3 wider and 1 higher than the words on each side; 18 square without words.
+    const pennox::Vec2 size = words.empty() ? pennox::Vec2{12, 16} : g.text.measure ? g.text.measure(words) : pennox::Vec2{0, 0};
     const pennox::Rect box{at[0] - 0.5f * size.x - 3, at[1] - 0.5f * size.y - 1, at[0] + 0.5f * size.x + 3,
                            at[1] + 0.5f * size.y + 1};
     g.out.push_back(Shape::filled(box, g.p.panel().scaled(0.85f), 3.0f));
@@ -456,6 +469,10 @@ void snap_feedback(Painter& g) {
     case SketchHitKind::LineMidpoint: words = i18n::ui("Milieu", "Midpoint"); break;
     case SketchHitKind::GuidePoint: words = h.axis == 0 ? "X" : h.axis == 1 ? "Y" : "Z"; break;
     case SketchHitKind::ModelFace: words = i18n::ui("Sur la face", "On face"); break;
+    case SketchHitKind::PlaneSquare:
+      if (h.index >= g.s.planes.size()) return;
+      words = std::string(i18n::ui("Sur", "On")) + " " + app::work_plane_name(app::work_plane_of(g.s.planes[h.index]));
+      break;
     default: return;
   }
   const ScreenPoint at = g.at(h.position);

@@ -448,6 +448,60 @@ TEST(Sketch3dOverlay, RelationIconsForTheUnwordedRelations) {
 namespace vx::gui::sketch3d {
 namespace {
 
+// A moved dimension label is led back, dashed, in its colour lightened halfway to white; a radius is not;
+// a relation without words sits in an 18 square box; a plane's square under the pointer is named.
+TEST(Sketch3dOverlay, MovedLabelsAreLedBackAndSnapsNameTheirPlane) {
+  namespace c3 = doc::constraint3d;
+  i18n::LanguageScope english(true);
+  app::Sketch3dEditState s;
+  s.tool = app::Tool3::Select;
+  doc::add_point3d(s.sketch, {0, 0, 0});
+  doc::add_point3d(s.sketch, {10, 0, 0});
+  doc::add_point3d(s.sketch, {0, 10, 0});
+  doc::add_point3d(s.sketch, {-10, 0, 0});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {0, 1});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Arc, {1, 2, 3});
+  s.sketch.relations = {{c3::Length{0, 10.0}}, {c3::Radius{1, 10.0}}, {c3::Coincident{0, 1}}};
+  render::OrbitCamera camera;
+  camera.orthographic = true;
+  const app::ViewRect rect{0, 0, 800, 600};
+  const pennox::Color accent = theme::active_palette().accent();
+  const auto half = [](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * 0.5 + 127.5)); };
+  const pennox::Color light{half(accent.r), half(accent.g), half(accent.b), half(accent.a)};
+  const auto leader_dashes = [&] {
+    const auto shapes = sketch3d_overlay(s, camera, rect, {});
+    return std::count_if(shapes.begin(), shapes.end(), [&](const pennox::Shape& shape) {
+      return shape.kind == pennox::ShapeKind::Line && shape.color == light && shape.width == 1.0f;
+    });
+  };
+  EXPECT_EQ(leader_dashes(), 0);
+  s.sketch.relations[1].shift = {0, 0, 30};
+  EXPECT_EQ(leader_dashes(), 0) << "a radius turns its own line instead";
+  s.sketch.relations[0].shift = {0, 0, 30};
+  EXPECT_GT(leader_dashes(), 2) << "dashed";
+
+  // The coincidence has no words: its box is 18 square.
+  const pennox::Color box_fill = theme::active_palette().panel().scaled(0.85f);
+  const auto shapes = sketch3d_overlay(s, camera, rect, {});
+  const auto box = std::find_if(shapes.begin(), shapes.end(), [&](const pennox::Shape& shape) {
+    return shape.kind == pennox::ShapeKind::Fill && shape.color == box_fill;
+  });
+  std::vector<std::pair<float, float>> boxes;
+  for (const pennox::Shape& shape : shapes)
+    if (shape.kind == pennox::ShapeKind::Fill && shape.color == box_fill) boxes.emplace_back(shape.rect.width(), shape.rect.height());
+  ASSERT_NE(box, shapes.end());
+  EXPECT_TRUE(std::ranges::find(boxes, std::pair{18.0f, 18.0f}) != boxes.end());
+
+  s.planes.push_back(app::base_plane_choice(doc::BasePlane::XY));
+  s.hover = app::SketchHit{};
+  s.hover->kind = app::SketchHitKind::PlaneSquare;
+  s.hover->index = 0;
+  const auto named = sketch3d_overlay(s, camera, rect, {});
+  EXPECT_TRUE(std::any_of(named.begin(), named.end(), [](const pennox::Shape& shape) {
+    return shape.kind == pennox::ShapeKind::Text && shape.text == "On XY plane" && shape.color == kHighlight;
+  }));
+}
+
 // The highlight's line segments of an overlay, and its highlight texts.
 std::size_t highlight_segments(const std::vector<pennox::Shape>& shapes) {
   return static_cast<std::size_t>(std::count_if(shapes.begin(), shapes.end(), [](const pennox::Shape& shape) {
