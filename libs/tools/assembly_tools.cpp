@@ -14,6 +14,7 @@
 #include "pennox/i18n/text.hpp"
 #include "record/record.hpp"
 #include "tools/assembly_refs.hpp"
+#include "tools/handler_helpers.hpp"
 #include "tools/handlers.hpp"
 #include "tools/selectors.hpp"
 #include "tools/words.hpp"
@@ -66,12 +67,7 @@ Read<std::size_t> require_assembly_shown(app::AppState& app, const Json& args, b
 
 Json assembly_status_value(const app::AppState& app) {
   if (!app.assembly->last_solve) return Json();
-  switch (app.assembly->last_solve->status) {
-    case assembly::MateSolveStatus::FullyConstrained: return "solved";
-    case assembly::MateSolveStatus::UnderConstrained: return "underconstrained";
-    case assembly::MateSolveStatus::Unsolved: break;
-  }
-  return "conflict";
+  return std::string(solve_status_text(app.assembly->last_solve->status));
 }
 
 Read<std::vector<doc::ComponentId>> component_path_arg(const Json& args) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assembly/mate_solver.hpp"
 #include "control/feature_kinds.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
@@ -29,6 +30,15 @@ Read<Json> remove_view_result(std::uint32_t id, doc::Sheet& sheet) {
     return std::unexpected("vue introuvable : " + std::to_string(id));
   doc::delete_drawing_view(sheet, id);
   return Json::object({{"removed", record::num_u(id)}});
+}
+
+std::string_view solve_status_text(assembly::MateSolveStatus status) {
+  switch (status) {
+    case assembly::MateSolveStatus::FullyConstrained: return "solved";
+    case assembly::MateSolveStatus::UnderConstrained: return "underconstrained";
+    case assembly::MateSolveStatus::Unsolved: break;
+  }
+  return "conflict";
 }
 
 std::string no_solid_to_export_text() { return std::string(i18n::ui("aucun solide a exporter", "no solid to export")); }

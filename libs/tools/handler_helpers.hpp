@@ -15,6 +15,10 @@
 #include "tools/args.hpp"
 #include "tools/sketch_answers.hpp"
 
+namespace vx::assembly {
+enum class MateSolveStatus : std::uint8_t;
+}
+
 namespace vx::features {
 struct PartEvaluation;
 }
@@ -39,6 +43,9 @@ std::string arg_study_item_name(const Json& args, const Study& study, std::strin
   if (const Json* name = arg_value(args, "name"); name && name->is_string()) return name->get<std::string>();
   return doc::unique_study_item_name(study, base);
 }
+
+// The solve status in lower case: "solved", "underconstrained" or "conflict".
+std::string_view solve_status_text(assembly::MateSolveStatus status);
 
 // "aucun solide a exporter" / "no solid to export".
 std::string no_solid_to_export_text();

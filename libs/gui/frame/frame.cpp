@@ -376,6 +376,8 @@ void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
     d.initial_folder = app::dialog_start_folder(app, *pending);
     d.id = pending->id;
     d.allow_remote = false;
+    // The study exports leave the places pane's Network section out.
+    d.remote_enabled = pending->purpose != app::DialogPurpose::StudyExport;
     frame.file_dialog = std::move(open);
   }
   const file_dialog::FileDialogResponse response = file_dialog_view::show_file_dialog(frame.file_dialog->dialog, ctx);

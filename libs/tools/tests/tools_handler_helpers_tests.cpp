@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "assembly/mate_solver.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "doc-model/records/study_records.hpp"
 #include "record/parser.hpp"
@@ -52,6 +53,10 @@ TEST(HandlerHelpers, StudyNamesAndFeatureSummaries) {
   EXPECT_EQ(feature_summary(part, std::nullopt), std::nullopt);
   EXPECT_EQ(feature_summary(part, doc::FeatureId{5}), std::nullopt);
   EXPECT_EQ(feature_summary(part, doc::FeatureId{4}), json(R"({"id": 4, "name": "Axe", "type": "Sketch"})"));
+
+  EXPECT_EQ(solve_status_text(assembly::MateSolveStatus::FullyConstrained), "solved");
+  EXPECT_EQ(solve_status_text(assembly::MateSolveStatus::UnderConstrained), "underconstrained");
+  EXPECT_EQ(solve_status_text(assembly::MateSolveStatus::Unsolved), "conflict");
 }
 
 }  // namespace
