@@ -197,15 +197,20 @@ ToolResult run_command_tool(app::AppState& app, const Json& args) {
   const std::uint64_t revision = app.journal->revision;
   const std::size_t steps = app.journal->done.size();
   if (auto ran = app::run_app_command(app, command); !ran) return Fail(std::string(ran.error().text.ui()));
-  app::wait_for_rebuild(app);
   app::wait_assembly_jobs(app);
   // A command that made a feature and selected it without opening its dialog leaves it open, as a click.
+  // Opened now, before a frame follows the selection: the dialog then knows the feature is new.
   if (app.selected_feature && !among(before, *app.selected_feature) && !app::dialog_feature(app) &&
       app.edit_mode == app::EditMode::Part && doc::find_feature(active_part_of(app), *app.selected_feature)) {
     app::note_feature_added(app, *app.selected_feature, steps);
     (void)app::open_feature_dialog(app, *app.selected_feature);
   }
-  Json r = feature_status_report(app, std::nullopt);
+  // The workshop's state reads what the command's rebuild made.
+  Json r = change_report(app, std::nullopt, [&app](Json& report) {
+    report["mode"] = std::string(app::edit_mode_name(app.edit_mode));
+    if (app.edit_mode == app::EditMode::Form) report["form"] = form_state_json(*app.form);
+    if (app.edit_mode == app::EditMode::Sketch3d) report["sketch3d"] = sketch3d_state_json(app);
+  });
   r["command"] = entry->command;
   r["changed"] = app.journal->revision != revision;
   Json created = Json::array();
@@ -220,9 +225,6 @@ ToolResult run_command_tool(app::AppState& app, const Json& args) {
       dialog["name"] = f->name;
     }
   r["dialog"] = std::move(dialog);
-  r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
-  if (app.edit_mode == app::EditMode::Form) r["form"] = form_state_json(*app.form);
-  if (app.edit_mode == app::EditMode::Sketch3d) r["sketch3d"] = sketch3d_state_json(app);
   return r;
 }
 

@@ -233,7 +233,7 @@ std::optional<ToolResult> parked_answer(app::AppState& app, ParkedCall& call) {
   if (!call.report.due || !*call.answer) return std::move(*call.answer);
   if (rebuild_under_way(app)) return std::nullopt;
   std::optional<ToolResult> answer;
-  answer.emplace(feature_status_report(app, call.report.feature));
+  answer.emplace(later_report_of(app, call.report));
   const Json& own = **call.answer;
   if (own.is_object())
     for (auto it = own.begin(); it != own.end(); ++it) (**answer)[it.key()] = *it;

@@ -80,7 +80,7 @@ ToolResult undo_redo_tool(app::AppState& app, const Json& args, bool undo) {
     labels.push_back(std::move(*label));
   }
   if (!labels.empty()) app::request_rebuild(app);
-  Json r = feature_status_report(app, std::nullopt);
+  Json r = change_report(app, std::nullopt);
   r["steps"] = std::move(labels);
   r["can_undo"] = !app.journal->done.empty();
   r["can_redo"] = !app.journal->undone.empty();

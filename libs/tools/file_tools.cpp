@@ -254,7 +254,7 @@ ToolResult rename_tool(app::AppState& app, const Json& args) {
   if (auto ok = app::record_replace_document(*app.journal, *app.document, std::move(copy), label); !ok)
     return Fail(doc::feature_order_error_text(ok.error()));
   app::request_rebuild(app);
-  Json r = feature_status_report(app, std::nullopt);
+  Json r = change_report(app, std::nullopt);
   r["name"] = *name;
   return r;
 }

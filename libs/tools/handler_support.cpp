@@ -30,12 +30,19 @@ LaterReportScope::~LaterReportScope() { later_report = previous_; }
 
 bool rebuild_under_way(const app::AppState& app) { return app.part_state->running() || app.part_state->rebuild_again; }
 
-Json change_report(app::AppState& app, std::optional<doc::FeatureId> id) {
+Json change_report(app::AppState& app, std::optional<doc::FeatureId> id, EvaluatedKeys keys) {
+  LaterReport report{true, id, std::move(keys)};
   if (later_report && !later_report->due && rebuild_under_way(app)) {
-    *later_report = LaterReport{true, id};
+    *later_report = std::move(report);
     return Json::object();
   }
-  return feature_status_report(app, id);
+  return later_report_of(app, report);
+}
+
+Json later_report_of(app::AppState& app, const LaterReport& later) {
+  Json r = feature_status_report(app, later.feature);
+  if (later.keys) later.keys(r);
+  return r;
 }
 
 doc::Part& active_part_of(app::AppState& app) { return app.document->parts[app::active_part(app)]; }

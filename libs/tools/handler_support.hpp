@@ -3,6 +3,7 @@
 // with, the insertion of a new feature, the replacement of a parameter list and its scope argument,
 // and the texts of a missing feature.
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,11 +40,16 @@ bool wait_for_document_job(app::AppState& app, std::chrono::seconds limit);
 // A rebuild runs or is wanted for the active part.
 bool rebuild_under_way(const app::AppState& app);
 
+// The keys a handler adds to its report that read the evaluation of its change (values, messages, a
+// dialog opened on what the rebuild made): run on the report once the rebuild has ended.
+using EvaluatedKeys = std::function<void(Json& report)>;
+
 // The report a window call makes once the rebuild its change started has ended, instead of holding the
 // frame for it: set by `change_report` within a `LaterReportScope`.
 struct LaterReport {
   bool due = false;
   std::optional<doc::FeatureId> feature;
+  EvaluatedKeys keys;
 };
 // While it lives, `change_report` on this thread leaves its report to `into` when a rebuild is under way.
 class LaterReportScope {
@@ -56,11 +62,13 @@ class LaterReportScope {
  private:
   LaterReport* previous_;
 };
-// The report of the change a handler has just made, as feature_status_report gives it; within a
-// LaterReportScope and while the rebuild runs, an empty object instead, for the handler's own keys,
-// the report being left to the scope's owner. A handler calls it last, adding only keys that do not
-// read the evaluation.
-Json change_report(app::AppState& app, std::optional<doc::FeatureId> id);
+// The report of the change a handler has just made, as feature_status_report gives it, with `keys`
+// run on it; within a LaterReportScope and while the rebuild runs, an empty object instead, for the
+// handler's own keys, the report and `keys` being left to the scope's owner. A handler calls it last,
+// adding itself only keys that do not read the evaluation (they go over the report's).
+Json change_report(app::AppState& app, std::optional<doc::FeatureId> id, EvaluatedKeys keys = {});
+// The report of a LaterReport once its rebuild has ended.
+Json later_report_of(app::AppState& app, const LaterReport& later);
 // Named, numbered and inserted at the roll-back position or at the end, as one undo step; selected.
 Read<doc::FeatureId> add_new_feature(app::AppState& app, doc::FeatureKind kind, std::optional<std::string> name,
                                      std::optional<doc::BodyId> body);

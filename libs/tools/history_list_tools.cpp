@@ -69,7 +69,7 @@ ToolResult move_feature_tool(app::AppState& app, const Json& args) {
   if (auto ok = app::record_move_feature(*app.journal, *app.document, *id, target); !ok)
     return Fail(doc::feature_order_error_text(ok.error()));
   app::request_rebuild(app);
-  Json r = feature_status_report(app, *id);
+  Json r = change_report(app, *id);
   const std::size_t now = doc::feature_position(active_part_of(app), *id);
   r["index"] = now < active_part_of(app).features.size() ? record::num_u(now) : Json();
   return r;
@@ -86,7 +86,7 @@ ToolResult set_rollback_tool(app::AppState& app, const Json& args) {
   leave_open_edit(app);
   (void)app::set_rollback_marker(app, asked ? *asked : n);
   const auto& marker = app.rollback_marker;
-  Json r = feature_status_report(app, std::nullopt);
+  Json r = change_report(app, std::nullopt);
   r["rollback"] = rollback_json(app);
   r["active_features"] = record::num_u(marker.active ? marker.position : n);
   return r;

@@ -107,7 +107,7 @@ ToolResult remove_feature_tool(app::AppState& app, const Json& args) {
   if (arg_bool(args, "following") == true) {
     auto count = app::remove_feature_by_id(app, *id);
     if (!count) return Fail(count.error());
-    Json r = feature_status_report(app, std::nullopt);
+    Json r = change_report(app, std::nullopt);
     r["removed"] = record::num_u(id->value);
     r["count"] = record::num_u(*count);
     return r;
@@ -116,7 +116,7 @@ ToolResult remove_feature_tool(app::AppState& app, const Json& args) {
     return Fail(doc::feature_order_error_text(ok.error()));
   app::request_rebuild(app);
   if (app.selected_feature == *id) app.selected_feature.reset();
-  Json r = feature_status_report(app, std::nullopt);
+  Json r = change_report(app, std::nullopt);
   r["removed"] = record::num_u(id->value);
   return r;
 }
@@ -147,17 +147,18 @@ ToolResult set_parameter_tool(app::AppState& app, const Json& args) {
     list.push_back({*name, *expression, unit});
   }
   if (auto error = apply_parameter_list(app, *scope, list)) return Fail(*error);
-  Json r = feature_status_report(app, std::nullopt);
+  // The parameter's own outcome in the table the rebuild resolved: its value, or why its expression failed.
+  Json r = change_report(app, std::nullopt, [&app, name = *name](Json& report) {
+    const expr::ParameterValues& table = *app.parameter_values;
+    if (const auto error = table.errors.find(name); error != table.errors.end()) {
+      report["expression_error"] = expr::expression_error_text(error->second);
+    } else if (const auto value = table.values.find(name); value != table.values.end()) {
+      report["value"] = std::isfinite(value->second) ? Json(value->second) : Json();
+    } else {
+      report["value"] = Json();
+    }
+  });
   r["name"] = *name;
-  // The parameter's own outcome in the evaluated table: its value, or why its expression failed.
-  const expr::ParameterValues& table = *app.parameter_values;
-  if (const auto error = table.errors.find(*name); error != table.errors.end()) {
-    r["expression_error"] = expr::expression_error_text(error->second);
-  } else if (const auto value = table.values.find(*name); value != table.values.end()) {
-    r["value"] = std::isfinite(value->second) ? Json(value->second) : Json();
-  } else {
-    r["value"] = Json();
-  }
   return r;
 }
 
@@ -171,7 +172,7 @@ ToolResult remove_parameter_tool(app::AppState& app, const Json& args) {
   if (std::erase_if(list, [&](const doc::Parameter& p) { return p.name == *name; }) == 0)
     return Fail(std::string(i18n::ui("parametre introuvable : ", "parameter not found : ")) + *name);
   if (auto error = apply_parameter_list(app, *scope, list)) return Fail(*error);
-  return feature_status_report(app, std::nullopt);
+  return change_report(app, std::nullopt);
 }
 
 ToolResult bind_tool(app::AppState& app, const Json& args) {
@@ -195,13 +196,12 @@ ToolResult bind_tool(app::AppState& app, const Json& args) {
   if (auto ok = app::record_set_bindings(*app.journal, *app.document, app::active_part(app), std::move(bindings)); !ok)
     return Fail(doc::feature_order_error_text(ok.error()));
   app::request_rebuild(app);
-  Json r = feature_status_report(app, *id);
-  if (!app.binding_messages.empty()) {
+  return change_report(app, *id, [&app](Json& report) {
+    if (app.binding_messages.empty()) return;
     Json errors = Json::array();
     for (const auto& m : app.binding_messages) errors.push_back(m);
-    r["expression_errors"] = std::move(errors);
-  }
-  return r;
+    report["expression_errors"] = std::move(errors);
+  });
 }
 
 }  // namespace vx::tools

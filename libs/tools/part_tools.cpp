@@ -124,7 +124,7 @@ ToolResult replace_part_tool(app::AppState& app, const Json& args) {
   if (auto ok = doc::edit_part(*app.journal, *app.document, *part, label, false); !ok)
     return Fail(doc::feature_order_error_text(ok.error()));
   app::request_rebuild(app);
-  return feature_status_report(app, std::nullopt);
+  return change_report(app, std::nullopt);
 }
 
 ToolResult part_properties_tool(app::AppState& app, const Json& args) {

@@ -81,7 +81,7 @@ ToolResult create_sketch3d_tool(app::AppState& app, const Json& args) {
     }
   auto id = add_new_feature(app, doc::feature_kind::Sketch3d{std::move(sketch)}, arg_str(args, "name"), std::nullopt);
   if (!id) return Fail(id.error());
-  return feature_status_report(app, *id);
+  return change_report(app, *id);
 }
 
 ToolResult sketch3d_info_tool(app::AppState& app, const Json& args) {
@@ -135,7 +135,7 @@ ToolResult constrain3d_tool(app::AppState& app, const Json& args) {
   if (auto ok = doc::edit_feature(*app.journal, *app.document, replaced, false); !ok)
     return Fail(doc::feature_order_error_text(ok.error()));
   app::request_rebuild(app);
-  Json r = feature_status_report(app, loaded->id);
+  Json r = change_report(app, loaded->id);
   r["relation"] = record::num_u(index);
   return r;
 }

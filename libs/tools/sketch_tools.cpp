@@ -157,7 +157,7 @@ std::optional<std::string> commit_sketch_edit(app::AppState& app, doc::FeatureId
 }
 
 Json sketch_tool_report(app::AppState& app, doc::FeatureId id, const sketch::Sketch& s) {
-  Json r = feature_status_report(app, id);
+  Json r = change_report(app, id);
   sketch::Sketch copy = s;
   r["sketch"] = solve_status_json(sketch::solve_sketch(copy, sketch::default_solve_options));
   return r;
@@ -179,9 +179,9 @@ ToolResult create_sketch_tool(app::AppState& app, const Json& args) {
   doc::SketchFeature feature{std::move(*plane), std::move(s), {}};
   auto id = add_new_feature(app, doc::feature_kind::Sketch{std::move(feature)}, arg_str(args, "name"), std::nullopt);
   if (!id) return Fail(id.error());
-  Json r = feature_status_report(app, *id);
-  if (auto frame = evaluated_frame(app, *id)) r["plane"] = std::move(*frame);
-  return r;
+  return change_report(app, *id, [&app, id = *id](Json& report) {
+    if (auto frame = evaluated_frame(app, id)) report["plane"] = std::move(*frame);
+  });
 }
 
 ToolResult add_to_sketch_tool(app::AppState& app, const Json& args) {
@@ -201,7 +201,7 @@ ToolResult add_to_sketch_tool(app::AppState& app, const Json& args) {
   if (auto ok = doc::edit_feature(*app.journal, *app.document, f, false); !ok)
     return Fail(doc::feature_order_error_text(ok.error()));
   app::request_rebuild(app);
-  Json r = feature_status_report(app, *id);
+  Json r = change_report(app, *id);
   r["added"] = record::num_u(list.size());
   return r;
 }

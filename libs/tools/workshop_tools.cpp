@@ -80,7 +80,7 @@ ToolResult close_workshop_tool(app::AppState& app, const Json& args) {
   if (mode == app::EditMode::Sketch) app::close_sketch_edit(app, keep);
   else if (mode == app::EditMode::Form) app::close_form_edit(app, keep);
   else app::close_sketch3d_edit(app, keep);
-  Json report = feature_status_report(app, std::nullopt);
+  Json report = change_report(app, std::nullopt);
   report["mode"] = app::edit_mode_name(app.edit_mode);
   report["kept"] = keep;
   return report;

@@ -314,6 +314,74 @@ TEST(ToolDispatch, InTheWindowACallMetByARebuildRunsAfterItOnItsOwnArguments) {
   ASSERT_NE(primitive, nullptr);
 }
 
+// The window's answer of a call once the rebuild its change started has ended, polled as the frames do;
+// a test failure and none when the call held the frame for it or was never answered.
+std::optional<control::ToolResult> later_window_answer(app::AppState& app, std::string_view tool, const Json& args) {
+  control::ToolOutcome outcome = window_dispatch(app, tool, args);
+  auto* later = std::get_if<control::LaterAnswer>(&outcome);
+  if (!later) {
+    ADD_FAILURE() << tool << " held the frame for its rebuild";
+    return std::nullopt;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+  while (std::chrono::steady_clock::now() < until) {
+    app::poll_rebuild(app);
+    if (std::optional<control::ToolResult> answer = (*later)()) return answer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ADD_FAILURE() << tool << " was never answered";
+  return std::nullopt;
+}
+
+// Every call that changes the model leaves the frame free while its rebuild runs, and its answer once
+// the rebuild has ended is the one the command line gives after waiting in place: the keys read from the
+// evaluation (a parameter's value or error, a binding's messages, a sketch's evaluated plane, the
+// statuses) are read after the rebuild, not before it.
+TEST(ToolDispatch, InTheWindowChangingCallsAnswerAfterTheirRebuildAsInPlace) {
+  English en(true);
+  const auto select_sketch = [](app::AppState& app) { app.selected_feature = doc::FeatureId{1}; };
+  const auto with_w = [](app::AppState& app) { ok(app, "set_parameter", R"({"name": "w", "expression": "25"})"); };
+  const auto undone = [](app::AppState& app) { ok(app, "undo", "{}"); };
+  const auto second_sketch = [](app::AppState& app) { ok(app, "create_sketch", R"({"plane": "XZ"})"); };
+  const struct {
+    std::function<void(app::AppState&)> before;
+    const char* tool;
+    const char* args;
+  } cases[] = {
+      {nullptr, "set_parameter", R"({"name": "w", "expression": "12 + 13"})"},
+      {nullptr, "set_parameter", R"({"name": "q", "expression": "1/0"})"},
+      {with_w, "remove_parameter", R"({"name": "w"})"},
+      {with_w, "bind", R"({"feature": 2, "field": "depth", "expression": "w * 2"})"},
+      {nullptr, "bind", R"({"feature": 2, "field": "depth", "expression": "nowhere + 1"})"},
+      {nullptr, "remove_feature", R"({"id": 2})"},
+      {nullptr, "remove_feature", R"({"id": 1, "following": true})"},
+      {nullptr, "undo", "{}"},
+      {undone, "redo", "{}"},
+      {nullptr, "set_rollback", R"({"index": 1})"},
+      {second_sketch, "move_feature", R"({"id": 3, "index": 0})"},
+      {nullptr, "rename", R"({"feature": 2, "name": "Base"})"},
+      {nullptr, "run_command", R"({"command": "primitive:box"})"},
+      {select_sketch, "run_command", R"({"command": "EXTRUDE"})"},
+      {nullptr, "create_sketch", R"({"plane": "XZ", "entities": [{"type": "circle", "center": [0, 0], "radius": 5}]})"},
+      {nullptr, "add_to_sketch", R"({"sketch": 1, "entities": [{"type": "circle", "center": [20, 15], "radius": 3}]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+    const Json args = json(c.args);
+    auto in_place = extruded_block_state();
+    if (c.before) c.before(in_place);
+    const control::ToolResult expected = control_dispatch(in_place, c.tool, args);
+    ASSERT_TRUE(expected) << expected.error();
+    auto window = extruded_block_state();
+    if (c.before) c.before(window);
+    const auto answer = later_window_answer(window, c.tool, args);
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE(*answer) << answer->error();
+    EXPECT_EQ(**answer, *expected);
+    EXPECT_FALSE(rebuild_under_way(window));
+  }
+}
+
 // The answer carries the parameter's own error, not the lookup of its name after the table failed; a
 // name the table refuses is refused at once and nothing is stored.
 TEST(ToolDispatch, ParameterErrorsAreTheirOwnAndBadNamesAreRefused) {
