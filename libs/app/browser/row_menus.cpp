@@ -121,13 +121,6 @@ KindEntry kind_entry(doc::ObjectKind kind) {
 
 }  // namespace
 
-std::string_view object_kind_icon(doc::ObjectKind kind) { return kind_entry(kind).icon; }
-
-std::string_view object_kind_text(doc::ObjectKind kind) {
-  const KindEntry e = kind_entry(kind);
-  return i18n::ui(e.fr, e.en);
-}
-
 std::vector<VisibilityRow> visibility_menu(std::span<const std::pair<doc::ObjectKind, bool>> kinds) {
   std::vector<VisibilityRow> rows;
   for (const auto& [kind, shown] : kinds) {

@@ -98,7 +98,8 @@ RowMenu feature_row_menu(const FeatureRowFacts& facts);
 // The menu of a timeline chip: `index` of `count` features.
 RowMenu feature_chip_menu(const doc::Feature& feature, std::size_t index, std::size_t count);
 
-// The kinds of objects the view can hide, with their icons and texts, in display order.
+// The rows of the visibility menu (the view band's eye, the touch display menu): each kind given, in the
+// order given, with its icon and texts and whether it is shown.
 struct VisibilityRow {
   doc::ObjectKind kind;
   std::string_view icon;
@@ -106,8 +107,6 @@ struct VisibilityRow {
   std::string_view en;
   bool shown = true;
 };
-std::string_view object_kind_icon(doc::ObjectKind kind);
-std::string_view object_kind_text(doc::ObjectKind kind);
 std::vector<VisibilityRow> visibility_menu(std::span<const std::pair<doc::ObjectKind, bool>> kinds);
 
 // "group" for a document holding a top-level assembly (one no other assembly contains, however deep,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/browser/row_menus.hpp"
 #include "app/commands/run_command.hpp"
@@ -102,12 +104,12 @@ std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
         control(ui, "visibility", hidden ? "eye-off" : "eye", hidden,
                 i18n::ui("Visibilite des objets : axes, points, plans et reperes de construction, plans de base",
                          "Object visibility: construction axes, points, planes and coordinate systems, base planes"));
+    std::vector<std::pair<doc::ObjectKind, bool>> kinds;
+    for (const auto& [kind, shown] : in.kinds) kinds.emplace_back(static_cast<doc::ObjectKind>(kind), shown);
     (void)widgets::menu_below(ui, eye, pennox::hash_id<"menu">(eye.id), 260.0f, [&](Ui& menu) {
-      for (const auto& [kind, shown] : in.kinds) {
-        const auto k = static_cast<doc::ObjectKind>(kind);
-        if (widgets::menu_check(menu, app::object_kind_icon(k), app::object_kind_text(k), shown).clicked)
-          command = vc::ToggleVisibility{kind};
-      }
+      for (const app::VisibilityRow& row : app::visibility_menu(kinds))
+        if (widgets::menu_check(menu, row.icon, i18n::ui(row.fr, row.en), row.shown).clicked)
+          command = vc::ToggleVisibility{static_cast<std::uint8_t>(row.kind)};
     });
   }
   const std::string_view measure_hover = in.measure_hover.empty()

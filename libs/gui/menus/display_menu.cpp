@@ -2,7 +2,10 @@
 
 #include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "app/browser/row_menus.hpp"
 #include "app/drawing/drawing_export.hpp"
 #include "app/frame/command_bar.hpp"
 #include "app/state/app_state.hpp"
@@ -18,21 +21,10 @@ namespace vx::gui::menus {
 
 namespace {
 
-struct ShownRow {
-  doc::ObjectKind kind;
-  std::string_view icon, fr, en;
-};
-
-constexpr std::array<ShownRow, 8> kShown{{
-    {doc::ObjectKind::Sketches, "pencil", "Esquisses", "Sketches"},
-    {doc::ObjectKind::Sketches3d, "pencil-ruler", "Esquisses 3D", "3D sketches"},
-    {doc::ObjectKind::Axes, "minus", "Axes de construction", "Construction axes"},
-    {doc::ObjectKind::Points, "circle-dot", "Points de construction", "Construction points"},
-    {doc::ObjectKind::Planes, "square", "Plans de construction", "Construction planes"},
-    {doc::ObjectKind::Frames, "axis-3d", "Reperes de construction", "Coordinate systems"},
-    {doc::ObjectKind::BasePlanes, "square-dashed", "Plans de base (XY, XZ, YZ)", "Base planes (XY, XZ, YZ)"},
-    {doc::ObjectKind::Measures, "ruler", "Mesures epinglees", "Pinned measures"},
-}};
+// Every kind the view can hide, in the visibility menu's order.
+constexpr std::array<doc::ObjectKind, 8> kShownKinds{
+    doc::ObjectKind::Sketches, doc::ObjectKind::Sketches3d, doc::ObjectKind::Axes,       doc::ObjectKind::Points,
+    doc::ObjectKind::Planes,   doc::ObjectKind::Frames,     doc::ObjectKind::BasePlanes, doc::ObjectKind::Measures};
 
 }  // namespace
 
@@ -57,10 +49,11 @@ void display_menu(app::AppState& app, pennox::Ui& ui) {
   if (fit.clicked) (void)app::apply_view_command(view, app::view_command::Fit{});
   if (app.edit_mode == app::EditMode::Part && !app.render_workspace && !app.simulation_workspace) {
     widgets::menu_caption(ui, i18n::ui("AFFICHER DANS LA VUE", "SHOW IN THE VIEW"));
-    for (const ShownRow& row : kShown) {
-      const bool shown = app::object_kind_visible(*app.tree_view, row.kind);
-      const pennox::Response r = widgets::menu_check(ui, row.icon, i18n::ui(row.fr, row.en), shown);
-      widgets::register_widget(ui, "shown-kind", row.en, r, shown);
+    std::vector<std::pair<doc::ObjectKind, bool>> kinds;
+    for (const doc::ObjectKind kind : kShownKinds) kinds.emplace_back(kind, app::object_kind_visible(*app.tree_view, kind));
+    for (const app::VisibilityRow& row : app::visibility_menu(kinds)) {
+      const pennox::Response r = widgets::menu_check(ui, row.icon, i18n::ui(row.fr, row.en), row.shown);
+      widgets::register_widget(ui, "shown-kind", row.en, r, row.shown);
       if (r.clicked) app::toggle_object_kind(*app.tree_view, row.kind);
     }
   }

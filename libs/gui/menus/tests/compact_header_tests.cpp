@@ -9,6 +9,7 @@
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/interface_state.hpp"
+#include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "gui/menus/display_menu.hpp"
@@ -157,6 +158,24 @@ TEST(CompactHeader, TheDisplayMenusIconsAllExist) {
   h.frames(2, [&](Ui& root) { display_menu(app, root); });
   ASSERT_TRUE(h.widget("menu-row", "fit-view"));
   EXPECT_EQ(icons::fallback_count(), before);
+}
+
+// Its "show in the view" rows are the visibility menu's: every kind, checked while shown; a tap toggles it.
+TEST(CompactHeader, TheDisplayMenuShowsTheVisibilityKinds) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h;
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  const auto draw = [&] { h.frames(2, [&](Ui& root) { display_menu(app, root); }); };
+  draw();
+  for (const char* kind : {"Sketches", "3D sketches", "Construction axes", "Construction points", "Construction planes",
+                           "Coordinate systems", "Base planes (XY, XZ, YZ)", "Pinned measures"})
+    EXPECT_TRUE(h.widget("shown-kind", kind)) << kind;
+  const bool shown = app::object_kind_visible(*app.tree_view, doc::ObjectKind::BasePlanes);
+  EXPECT_EQ(h.widget("shown-kind", "Base planes (XY, XZ, YZ)")->selected, shown);
+  h.click(h.widget("shown-kind", "Base planes (XY, XZ, YZ)")->rect.center());
+  draw();
+  EXPECT_NE(app::object_kind_visible(*app.tree_view, doc::ObjectKind::BasePlanes), shown);
 }
 
 }  // namespace
