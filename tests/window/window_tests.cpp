@@ -86,6 +86,17 @@ TEST_F(WindowTest, PaletteLanguageAndZoomAndTheyLastAcrossARestart) {
   key("ctrl+0");
   wait_until([&] { return zoom() == 1.0f; });
   EXPECT_FLOAT_EQ(zoom(), 1.0f);
+  // The status bar's zoom box does the same by clicks: one step in, then its percentage back to 100 %.
+  const auto in = widget("button", "zoom-in");
+  ASSERT_TRUE(in);
+  click(*in);
+  wait_until([&] { return zoom() != 1.0f; });
+  EXPECT_FLOAT_EQ(zoom(), 1.1f);
+  const auto reset = settled_widget("button", "zoom-reset");  // placed anew at the larger scale
+  ASSERT_TRUE(reset);
+  click(reset->cx() * zoom(), reset->cy() * zoom());  // the registry's points are 1.1 pixels now
+  wait_until([&] { return zoom() == 1.0f; });
+  EXPECT_FLOAT_EQ(zoom(), 1.0f);
 
   EXPECT_EQ(close(), 0);
   expect_log_ends(log_lines(), "Closing the application", "[Application]  End");
