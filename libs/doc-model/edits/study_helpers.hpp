@@ -35,12 +35,6 @@ std::string unique_study_item_name(const Study& study, std::string_view base) {
   }
 }
 
-// True when every topology setting holds the value of a new study (numbers compared exactly).
-template <class Topology>
-bool topology_is_default(const Topology& topology) {
-  return topology == Topology{};
-}
-
 // Removes the body's entries (same component path, same body), then appends the material when given:
 // no material resets the body to the study's material.
 template <class Study, class Path, class Material>

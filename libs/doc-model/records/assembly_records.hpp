@@ -114,7 +114,7 @@ VX_RECORD(vx::doc::Mate, VX_F(id), VX_F(name), VX_F(kind), VX_F(a), VX_F(b), VX_
           VX_F(limits, vx::record::def(), vx::record::skip_if_none()))
 VX_RECORD(vx::doc::Assembly, VX_F(name), VX_F(components), VX_F(mates), VX_F(next_component), VX_F(next_mate),
           VX_F(link, vx::record::def(), vx::record::skip_if_none()),
-          VX_F(simulation, vx::record::def(), vx::record::skip_if_default()))
+          VX_F(simulation, vx::record::def(), vx::record::skip_if(&vx::doc::simulation_is_default)))
 
 // Compiled once, in assembly_records.cpp.
 VX_RECORD_EXTERN(vx::doc::ComponentSource)

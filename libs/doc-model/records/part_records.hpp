@@ -162,7 +162,7 @@ VX_RECORD(vx::doc::Part, VX_F(name), VX_F(features), VX_F(parameters, vx::record
           VX_F(appearances, vx::record::def()), VX_F(surface_names, vx::record::def()),
           VX_F(plane_views, vx::record::def()), VX_F(body_colors, vx::record::def()),
           VX_F(link, vx::record::def(), vx::record::skip_if_none()),
-          VX_F(simulation, vx::record::def(), vx::record::skip_if_default()),
+          VX_F(simulation, vx::record::def(), vx::record::skip_if(&vx::doc::simulation_is_default)),
           VX_F(measures, vx::record::def(), vx::record::skip_if_empty()),
           VX_F(properties, vx::record::def(), vx::record::skip_if_default()), VX_F(next_id))
 

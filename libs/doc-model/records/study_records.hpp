@@ -160,8 +160,12 @@ inline bool body_materials_equal(const std::vector<BodyMaterial>& a, const std::
 }
 inline bool study_bodies_equal(const std::vector<StudyBody>& a, const std::vector<StudyBody>& b) { return a == b; }
 
-// True when the study holds nothing but the values of a new study (a NaN anywhere makes it differ).
+// True when the study holds nothing but the values of a new study (a NaN anywhere makes it differ):
+// the part and assembly writers then leave the study out.
 inline bool simulation_is_default(const Simulation& s) { return s == Simulation{}; }
+// The same for the topology settings alone (numbers compared exactly): the study writer then leaves
+// them out.
+inline bool topology_is_default(const Topology& t) { return t == Topology{}; }
 
 }  // namespace vx::doc
 
@@ -192,7 +196,7 @@ VX_RECORD(vx::doc::Simulation, VX_F(mesh, vx::record::def()), VX_F(material, vx:
           VX_F(supports, vx::record::def()), VX_F(loads, vx::record::def()),
           VX_F(contacts, vx::record::def(), vx::record::skip_if_empty()),
           VX_F(body_materials, vx::record::def(), vx::record::skip_if_empty()),
-          VX_F(topology, vx::record::def(), vx::record::skip_if_default()))
+          VX_F(topology, vx::record::def(), vx::record::skip_if(&vx::doc::topology_is_default)))
 
 // Compiled once, in study_records.cpp.
 VX_RECORD_EXTERN(vx::doc::SimFace)

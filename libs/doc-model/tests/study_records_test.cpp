@@ -87,7 +87,12 @@ TEST(StudyRecords, Write) {
       json_of(s),
       R"({"loads":[],"material":null,"mesh":{"curvature":2.0,"grading":0.3,"order":"Quadratic","size":0.0,"thin_layers":1.0},"supports":[]})");
   EXPECT_TRUE(simulation_is_default(s));
+  EXPECT_TRUE(topology_is_default(s.topology));
+  Topology kept;
+  kept.keep_conditions = false;
+  EXPECT_FALSE(topology_is_default(kept));
   s.topology.max_iterations = 61;
+  EXPECT_FALSE(topology_is_default(s.topology));
   EXPECT_EQ(
       json_of(s.topology),
       R"({"filter_radius":0.0,"keep_conditions":true,"kept_depth":0.0,"max_iterations":61,"patch_size":0.0,"threshold":0.5,"volume_fraction":0.3})");
