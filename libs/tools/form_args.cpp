@@ -49,7 +49,7 @@ double optional_number(const Json& args, std::string_view key, double fallback) 
   return v && v->is_number() ? v->get<double>() : fallback;
 }
 
-Json face_record(const doc::Cage& cage, std::size_t i) {
+Json form_face_record(const doc::Cage& cage, std::size_t i) {
   const auto& loop = cage.faces[i];
   Vec3 sum{}, normal{};
   for (std::size_t k = 0; k < loop.size(); ++k) {
@@ -73,7 +73,7 @@ Json face_record(const doc::Cage& cage, std::size_t i) {
   return r;
 }
 
-Json vertex_record(const doc::Cage& cage, std::size_t i) {
+Json form_vertex_record(const doc::Cage& cage, std::size_t i) {
   Json r = Json::object();
   r["index"] = record::num_u(i);
   const Vec3& p = cage.vertices[i];
@@ -286,8 +286,8 @@ Json form_summary(const doc::Cage& cage) {
   r["edge_count"] = record::num_u(freeform::build_cage_topology(cage).edges.size());
   r["closed"] = freeform::cage_is_closed(cage);
   Json vertices = Json::array(), faces = Json::array(), creases = Json::array();
-  for (std::size_t i = 0; i < std::min(kListed, cage.vertices.size()); ++i) vertices.push_back(vertex_record(cage, i));
-  for (std::size_t i = 0; i < std::min(kListed, cage.faces.size()); ++i) faces.push_back(face_record(cage, i));
+  for (std::size_t i = 0; i < std::min(kListed, cage.vertices.size()); ++i) vertices.push_back(form_vertex_record(cage, i));
+  for (std::size_t i = 0; i < std::min(kListed, cage.faces.size()); ++i) faces.push_back(form_face_record(cage, i));
   for (const auto& [a, b] : cage.creases) creases.push_back(Json::array({record::num_u(a), record::num_u(b)}));
   r["vertices"] = std::move(vertices);
   r["faces"] = std::move(faces);

@@ -118,7 +118,7 @@ std::expected<PreparedStudy, std::string> prepare_study_problem(const StudySnaps
     }));
   }
   for (const quorlax::PrepareWarning& w : problem->warnings)
-    prepared.warnings.push_back(quorlax::prepare_warning_text(w, study));
+    prepared.warnings.push_back(quorlax::problem_warning_text(w, study));
   prepared.problem = std::move(*problem);
   return prepared;
 }

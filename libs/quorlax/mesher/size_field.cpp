@@ -252,12 +252,12 @@ SizeField SizeField::from_sources(std::vector<SizeSource> sources, double max_si
   }
   if (!field.sources_.empty()) {
     field.nodes_.push_back(SizeNode{});
-    field.split(0, 0, static_cast<std::uint32_t>(field.sources_.size()));
+    field.split_sources(0, 0, static_cast<std::uint32_t>(field.sources_.size()));
   }
   return field;
 }
 
-void SizeField::split(std::uint32_t node, std::uint32_t lo, std::uint32_t hi) {
+void SizeField::split_sources(std::uint32_t node, std::uint32_t lo, std::uint32_t hi) {
   geo::Box box;
   double smallest = INFINITY;
   for (std::uint32_t i = lo; i < hi; ++i) {
@@ -279,8 +279,8 @@ void SizeField::split(std::uint32_t node, std::uint32_t lo, std::uint32_t hi) {
   nodes_.push_back(SizeNode{});
   nodes_.push_back(SizeNode{});
   nodes_[node] = SizeNode{box.min, box.max, smallest, c, 0};
-  split(c, lo, mid);
-  split(c + 1, mid, hi);
+  split_sources(c, lo, mid);
+  split_sources(c + 1, mid, hi);
 }
 
 double SizeField::size_at(const Point& p) const {

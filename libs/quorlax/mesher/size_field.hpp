@@ -45,7 +45,7 @@ class SizeField {
   double grading() const { return grading_; }
 
  private:
-  void split(std::uint32_t node, std::uint32_t lo, std::uint32_t hi);
+  void split_sources(std::uint32_t node, std::uint32_t lo, std::uint32_t hi);
 
   std::vector<SizeSource> sources_;
   std::vector<SizeNode> nodes_;

@@ -276,7 +276,7 @@ std::expected<StaticProblem, PrepareError> prepare_static_problem(const FemStudy
   return p;
 }
 
-std::string prepare_warning_text(const PrepareWarning& w, const FemStudy& study) {
+std::string problem_warning_text(const PrepareWarning& w, const FemStudy& study) {
   auto name_of = [](const auto& list, std::uint64_t i) { return i < list.size() ? list[i].name : std::string("?"); };
   switch (w.tag) {
     case PrepareWarningTag::SupportHoldsNothing:

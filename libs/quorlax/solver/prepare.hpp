@@ -69,7 +69,7 @@ std::expected<StaticProblem, PrepareError> prepare_static_problem(const FemStudy
 std::vector<std::uint32_t> entity_nodes(const FemMesh& mesh, const EntityRef& ref);
 
 // The name of the support, load or contact ("?" when out of range) followed by the warning's text.
-std::string prepare_warning_text(const PrepareWarning& w, const FemStudy& study);
+std::string problem_warning_text(const PrepareWarning& w, const FemStudy& study);
 // The error's text with the bodies named by `body_name`.
 std::string prepare_error_text(const PrepareError& e, const std::function<std::string(std::uint64_t)>& body_name);
 

@@ -89,7 +89,7 @@ TEST(Prepare, HeldCheckThroughContacts) {
   ASSERT_TRUE(p3);
   EXPECT_EQ(p3->warnings, (std::vector<PrepareWarning>{{PrepareWarningTag::ContactTiesNothing, 0, 0, 0}}));
   i18n::LanguageScope en(true);
-  EXPECT_EQ(prepare_warning_text(p3->warnings[0], m.study), "Collage: faces too far apart, nothing is tied");
+  EXPECT_EQ(problem_warning_text(p3->warnings[0], m.study), "Collage: faces too far apart, nothing is tied");
   EXPECT_EQ(prepare_error_text(p1.error(), [](std::uint64_t b) { return "Corps " + std::to_string(b + 1); }),
             "unsupported bodies: Corps 2 (add a support or a contact with a held body)");
 }
