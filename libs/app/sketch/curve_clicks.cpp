@@ -137,6 +137,10 @@ bool tangent_handle_click(SketchEditor& e, DVec2 at) {
   return true;
 }
 
+bool pointer_tangent_handle_click(SketchEditor& e, float x, float y, const ViewRect& rect) {
+  return tangent_handle_click(e, pointer_sketch_point(e, x, y, rect));
+}
+
 bool insert_point_on_spline_at(SketchEditor& e, const ViewRect& rect, float x, float y) {
   const DVec2 at = pointer_sketch_point(e, x, y, rect);
   const auto item = pick_sketch_item(e, at.x, at.y);

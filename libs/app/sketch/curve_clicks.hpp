@@ -24,6 +24,8 @@ std::vector<HandleMarker> tangent_handle_markers(const SketchEditor& editor);
 // A click near a marker (and on no sketch point) creates its handle and selects it; true when it did.
 // The caller commits.
 bool tangent_handle_click(SketchEditor& editor, sketch::DVec2 at);
+// The select tool's press at a screen point: `tangent_handle_click` at the pointer's sketch point.
+bool pointer_tangent_handle_click(SketchEditor& editor, float x, float y, const ViewRect& rect);
 // A double click on a spline inserts a defining point there, selected alone, as one step.
 bool insert_point_on_spline_at(SketchEditor& editor, const ViewRect& rect, float x, float y);
 

@@ -237,6 +237,14 @@ std::optional<LabelDrag> dimension_label_at(const SketchEditor& e, float x, floa
   return std::nullopt;
 }
 
+bool empty_canvas_at(const SketchEditor& e, bool handle_taken, float x, float y, const ViewRect& rect) {
+  if (e.tool != SketchTool::Select || handle_taken) return false;
+  for (const auto& r : e.label_rects)
+    if (in_grown(r.rect, x, y)) return false;
+  const DVec2 at = pointer_sketch_point(e, x, y, rect);
+  return !pick_sketch_item(e, at.x, at.y);
+}
+
 bool label_drag_frame(SketchEditor& e, const ViewRect& rect, std::optional<ScreenPoint> position, bool drag_started,
                       std::optional<ScreenPoint> press, bool primary_down) {
   if (!e.label_drag) {

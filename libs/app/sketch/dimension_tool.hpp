@@ -47,6 +47,11 @@ void entry_focus_lost(SketchEditor& editor, ScreenPoint at);
 // a dimension that is gone or has no label key. The drag's press point is the pointer's sketch point.
 std::optional<LabelDrag> dimension_label_at(const SketchEditor& editor, float x, float y, const ViewRect& rect);
 
+// Whether a press of the select tool there falls on empty canvas, which opens a box selection: false with
+// another tool, when the tangent-handle click took the press (`handle_taken`), inside any label rectangle
+// (grown by 2 points), or with a sketch item under the pointer.
+bool empty_canvas_at(const SketchEditor& editor, bool handle_taken, float x, float y, const ViewRect& rect);
+
 // One frame of a label drag: a primary drag starting on a label takes hold of it; while held the
 // label's shift follows the pointer (no commit: the next step records it). True when the frame's
 // pointer went to the label and nothing else may use it.

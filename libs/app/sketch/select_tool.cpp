@@ -317,10 +317,8 @@ void route_select_pointer(SketchEditor& e, const ViewRect& rect, const PointerFa
     }
     // A handle marker takes the press first (the new handle is then dragged); empty canvas under a
     // press of the select tool opens a box.
-    const DVec2 at = pointer_sketch_point(e, (*press)[0], (*press)[1], rect);
-    const bool handle = tangent_handle_click(e, at);
-    const bool on_label = dimension_label_at(e, (*press)[0], (*press)[1], rect).has_value();
-    if (!handle && e.tool == SketchTool::Select && !on_label && !pick_sketch_item(e, at.x, at.y)) {
+    const bool handle = pointer_tangent_handle_click(e, (*press)[0], (*press)[1], rect);
+    if (empty_canvas_at(e, handle, (*press)[0], (*press)[1], rect)) {
       e.box_start = *press;
       return;
     }

@@ -236,6 +236,36 @@ TEST(SketchDimensionTool, ALabelDragMovesTheLabelAndRecordsNothingByItself) {
   EXPECT_FALSE(dimension_label_at(e, 10, 10, kRect));
 }
 
+// A press of the select tool opens a box only on empty canvas: not on an item, not on any label (its
+// rectangle grown by 2, even one whose dimension is gone since it was drawn), not when the tangent-handle
+// click took it, and never with another tool.
+TEST(SketchDimensionTool, APressOpensABoxOnlyOnEmptyCanvas) {
+  Board w;
+  SketchEditor& e = w.e;
+  const ScreenPoint empty = sketch_to_screen(e, 25, 20, kRect);   // between the two lines
+  const ScreenPoint on_line = sketch_to_screen(e, 25, 10, kRect);
+  e.label_rects = {{99, {empty[0] + 20, empty[1] - 5, empty[0] + 40, empty[1] + 5}}};
+  struct Case {
+    const char* what;
+    ScreenPoint at;
+    bool handle_taken;
+    SketchTool tool;
+    bool box;
+  };
+  for (const Case& c : {
+           Case{"empty canvas", empty, false, SketchTool::Select, true},
+           Case{"the handle took it", empty, true, SketchTool::Select, false},
+           Case{"another tool", empty, false, SketchTool::Line, false},
+           Case{"on a line", on_line, false, SketchTool::Select, false},
+           Case{"on a gone dimension's label", {empty[0] + 30, empty[1]}, false, SketchTool::Select, false},
+           Case{"1.5 left of that label", {empty[0] + 18.5f, empty[1]}, false, SketchTool::Select, false},
+           Case{"2.5 left of that label", {empty[0] + 17.5f, empty[1]}, false, SketchTool::Select, true},
+       }) {
+    e.tool = c.tool;
+    EXPECT_EQ(empty_canvas_at(e, c.handle_taken, c.at[0], c.at[1], kRect), c.box) << c.what;
+  }
+}
+
 TEST(SketchDimensionTool, TrimmedNumbers) {
   EXPECT_EQ(format_trimmed(40.0), "40");
   EXPECT_EQ(format_trimmed(12.5), "12.5");
