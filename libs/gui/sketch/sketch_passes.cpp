@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "app/sketch/clip_polygon.hpp"
+#include "app/sketch/curve_clicks.hpp"
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/hover_feedback.hpp"
@@ -154,13 +155,65 @@ void expect(Painter& p, std::size_t shapes, std::size_t entries) {
 // The curvature comb of a spline: a tooth per sample on the convex side, the largest curvature as long
 // as the scale field times a fixed length, and the line through the tips.
 constexpr std::size_t kCombSamples = 120;
-constexpr float kCombTooth = 48.0f;
+constexpr float kCombTooth = 40.0f;
 
-bool comb_shown(const SketchEditor& e, std::size_t spline) {
-  if (!e.curvature_comb) return false;
-  if (e.tool == app::SketchTool::Spline || e.tool == app::SketchTool::ControlSpline) return true;
-  return std::find(e.selection.items.splines.begin(), e.selection.items.splines.end(), spline) !=
-         e.selection.items.splines.end();
+// The splines whose comb shows: those selected or with one of their points selected; all of them when
+// no spline is.
+std::vector<std::size_t> comb_splines(const SketchEditor& e) {
+  std::vector<std::size_t> out;
+  if (!e.curvature_comb) return out;
+  const auto& sel = e.selection.items;
+  const auto picked = [](const auto& list, std::size_t i) { return std::find(list.begin(), list.end(), i) != list.end(); };
+  const auto& splines = e.sketch.splines;
+  for (std::size_t i = 0; i < splines.size(); ++i)
+    if (picked(sel.splines, i) ||
+        std::any_of(splines[i].points.begin(), splines[i].points.end(),
+                    [&](vx::sketch::PointId id) { return picked(sel.points, id.index); }))
+      out.push_back(i);
+  if (out.empty())
+    for (std::size_t i = 0; i < splines.size(); ++i) out.push_back(i);
+  return out;
+}
+
+// A tangent handle's diamond: corners 5 points above, right, below and left of it.
+void handle_diamond(Painter& p, Vec2 at, Color outline, std::optional<Color> fill) {
+  const Vec2 up{at.x, at.y - 5}, right{at.x + 5, at.y}, down{at.x, at.y + 5}, left{at.x - 5, at.y};
+  if (fill) p.shapes.triangles({up, right, down, up, down, left}, *fill);
+  p.shapes.path({up, right, down, left}, outline, 1.2f, true);
+}
+
+// The tangent handles of an open fit-point spline: a segment from the point (from the handle mirrored
+// through an inner point, marked by a dot) to the handle's diamond, in the accent colour.
+void tangent_handle_pass(const SketchEditor& e, Painter& p, const vx::sketch::Spline& sp) {
+  if (sp.control || sp.closed || sp.points.empty()) return;
+  const vx::sketch::Sketch& s = e.sketch;
+  const Color accent = palette().accent();
+  const auto draw = [&](vx::sketch::PointId point, vx::sketch::PointId handle, bool inner) {
+    const DVec2 at = point_pos(s, point), h = point_pos(s, handle);
+    const Vec2 tip = screen(e, p, h);
+    const Vec2 from = inner ? screen(e, p, {2 * at.x - h.x, 2 * at.y - h.y}) : screen(e, p, at);
+    if (!finite(tip) || !finite(from)) return;
+    p.shapes.segment(from, tip, accent, 1.2f);
+    if (inner) p.shapes.disc(from, 2.5f, accent);
+    handle_diamond(p, tip, accent, accent);
+  };
+  if (sp.handles.first) draw(sp.points.front(), *sp.handles.first, false);
+  if (sp.handles.second) draw(sp.points.back(), *sp.handles.second, false);
+  for (const auto& [point, handle] : sp.inner) draw(point, handle, true);
+}
+
+// Where a handle may be added: a dashed segment from the point to an outlined diamond, muted.
+void handle_marker_pass(const SketchEditor& e, Painter& p) {
+  const vx::sketch::Sketch& s = e.sketch;
+  const Color muted = palette().text_muted();
+  for (const app::HandleMarker& m : app::tangent_handle_markers(e)) {
+    if (m.spline >= s.splines.size() || m.k >= s.splines[m.spline].points.size()) continue;
+    const Vec2 from = screen(e, p, point_pos(s, s.splines[m.spline].points[m.k]));
+    const Vec2 at = screen(e, p, m.at);
+    if (!finite(from) || !finite(at)) continue;
+    paint_sketch_path(p.shapes, p.rect, {from, at}, muted, 1.0f, 4.0f, 3.0f);
+    handle_diamond(p, at, muted, std::nullopt);
+  }
 }
 
 void comb_pass(const SketchEditor& e, Painter& p, std::size_t spline) {
@@ -169,7 +222,7 @@ void comb_pass(const SketchEditor& e, Painter& p, std::size_t spline) {
   for (const auto& c : comb) largest = std::max(largest, std::abs(c.curvature));
   if (!(largest >= 1e-12) || !std::isfinite(largest)) return;
   const float reach = kCombTooth * static_cast<float>(std::clamp(e.comb_scale, 0.0, 100.0));
-  const Color tooth = palette().accent().scaled(0.55f), rim = palette().accent();
+  const Color tooth = palette().accent().scaled(0.45f), rim = palette().accent();
   std::vector<Vec2> tips;
   tips.reserve(comb.size());
   pennox::Rect box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
@@ -422,8 +475,10 @@ void entity_pass(const SketchEditor& e, Painter& p) {
     for (const auto id : sp.points) free = free || st.free_point(id.index);
     stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 3, i)), selected_in(sel.splines, i),
                  st.colour(selected_in(st.conflicts.splines, i), free), sp.construction);
-    if (comb_shown(e, i)) comb_pass(e, p, i);
+    tangent_handle_pass(e, p, sp);
   }
+  handle_marker_pass(e, p);
+  for (const std::size_t i : comb_splines(e)) comb_pass(e, p, i);
   for (std::size_t i = 0; i < s.ellipses.size(); ++i) {
     const auto& el = s.ellipses[i];
     const bool free = (i < st.free.ellipses.size() && st.free.ellipses[i]) || st.free_point(el.center.index) ||

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/sketch/curve_clicks.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/sketch/profiles.hpp"
 #include "app/sketch/sketch_helpers.hpp"
@@ -515,41 +516,104 @@ TEST_F(Passes, BoxOutlineDashedOnlyForACrossingBox) {
   EXPECT_GT(of(crossing, ShapeKind::Path).size(), 4u);
 }
 
-TEST_F(Passes, CurvatureCombOnTheSelectedSplineOnItsConvexSideScaledByItsField) {
+// The comb shows on the splines selected or with a point selected, on every spline when none is; its teeth
+// stand on the convex side, the longest 40 points at scale 1, in the accent colour at 45 %.
+TEST_F(Passes, CurvatureCombOnTheChosenSplinesOnTheirConvexSideScaledByItsField) {
   vx::sketch::Sketch& s = editor.sketch;
-  // An arch over the rectangle: it turns right, so its centre of curvature lies below it.
-  vx::sketch::add_spline(s, {vx::sketch::add_point(s, 0, 30), vx::sketch::add_point(s, 15, 40),
-                             vx::sketch::add_point(s, 30, 30)});
-  const std::uint64_t spline = s.splines.size() - 1;
-  // The longest tooth and whether every tooth points up the screen (away from the centre).
-  const auto teeth = [&]() -> std::pair<float, bool> {
-    Painter p = painter();
-    entity_pass(editor, p);
+  // Two arches over the rectangle: each turns right, so its centre of curvature lies below it.
+  const auto arch = [&](double x) {
+    vx::sketch::add_spline(s, {vx::sketch::add_point(s, x, 30), vx::sketch::add_point(s, x + 15, 40),
+                               vx::sketch::add_point(s, x + 30, 30)});
+    return s.splines.size() - 1;
+  };
+  const std::uint64_t first = arch(0), second = arch(50);
+  struct Teeth {
     float longest = 0.0f;
     bool up = true;
-    int segments = 0;
-    for (const auto& sh : of(p, ShapeKind::Segment)) {
-      if (sh.color != theme::active_palette().accent().scaled(0.55f)) continue;
-      ++segments;
-      longest = std::max(longest, std::hypot(sh.points[1].x - sh.points[0].x, sh.points[1].y - sh.points[0].y));
-      up = up && sh.points[1].y <= sh.points[0].y + 1e-3f;
-    }
-    const bool listed = std::any_of(p.registry.begin(), p.registry.end(),
-                                    [&](const Registered& r) { return r.role == "sketch-comb" && r.label == std::to_string(spline); });
-    EXPECT_EQ(listed, segments > 0);
-    return {longest, up};
+    std::vector<std::string> listed;
   };
+  const auto teeth = [&] {
+    Painter p = painter();
+    entity_pass(editor, p);
+    Teeth t;
+    for (const auto& sh : of(p, ShapeKind::Segment)) {
+      if (sh.color != theme::active_palette().accent().scaled(0.45f)) continue;
+      t.longest = std::max(t.longest, std::hypot(sh.points[1].x - sh.points[0].x, sh.points[1].y - sh.points[0].y));
+      t.up = t.up && sh.points[1].y <= sh.points[0].y + 1e-3f;
+    }
+    for (const Registered& r : p.registry)
+      if (r.role == "sketch-comb") t.listed.push_back(r.label);
+    return t;
+  };
+  const std::vector<std::string> both{std::to_string(first), std::to_string(second)};
+  EXPECT_TRUE(teeth().listed.empty()) << "the box not ticked";
   editor.curvature_comb = true;
-  EXPECT_EQ(teeth().first, 0.0f);  // not selected
-  app::select_add(editor.selection, {app::SketchItemKind::Spline, spline});
   editor.comb_scale = 1.0;
-  const auto [one, up] = teeth();
-  EXPECT_NEAR(one, 48.0f, 0.5f);
-  EXPECT_TRUE(up);
+  const Teeth all = teeth();
+  EXPECT_EQ(all.listed, both) << "no spline selected: every one";
+  EXPECT_NEAR(all.longest, 40.0f, 0.5f);
+  EXPECT_TRUE(all.up);
+  app::select_add(editor.selection, {app::SketchItemKind::Spline, second});
+  EXPECT_EQ(teeth().listed, std::vector<std::string>{std::to_string(second)});
+  app::clear_selection(editor.selection);
+  app::select_add(editor.selection, {app::SketchItemKind::Point, s.splines[first].points[1].index});
+  EXPECT_EQ(teeth().listed, std::vector<std::string>{std::to_string(first)}) << "a point of it selected";
   editor.comb_scale = 2.5;
-  EXPECT_NEAR(teeth().first, 2.5f * one, 0.5f);
+  EXPECT_NEAR(teeth().longest, 2.5f * all.longest, 0.5f);
   editor.curvature_comb = false;
-  EXPECT_EQ(teeth().first, 0.0f);
+  EXPECT_TRUE(teeth().listed.empty());
+}
+
+// An open fit-point spline shows its tangent handles in the accent colour: an end's from its point, an inner
+// point's from the handle mirrored through it (a dot there), each ending in a filled diamond. Selected, it
+// also shows a muted outlined diamond where a handle may be added, dashed from its point.
+TEST_F(Passes, TangentHandlesAndTheMarkersWhereOneMayBeAdded) {
+  vx::sketch::Sketch& s = editor.sketch;
+  const auto a = vx::sketch::add_point(s, 0, 30), b = vx::sketch::add_point(s, 15, 40),
+             c = vx::sketch::add_point(s, 30, 30);
+  vx::sketch::add_spline(s, {a, b, c});
+  const std::uint64_t spline = s.splines.size() - 1;
+  s.splines[spline].handles.first = vx::sketch::add_point(s, -5, 35);
+  s.splines[spline].inner.push_back({b, vx::sketch::add_point(s, 20, 40)});
+  const Color accent = theme::active_palette().accent(), muted = theme::active_palette().text_muted();
+  const auto near = [](Vec2 p, Vec2 q) { return std::hypot(p.x - q.x, p.y - q.y) < 0.01f; };
+  const auto diamonds = [&](const Painter& p, Color colour) {
+    std::vector<Vec2> out;  // the centres of the closed four-cornered outlines
+    for (const auto& sh : of(p, ShapeKind::Path))
+      if (sh.closed && sh.points.size() == 4 && sh.color == colour && sh.width == 1.2f)
+        out.push_back({sh.points[0].x, sh.points[1].y});
+    return out;
+  };
+
+  Painter p = painter();
+  entity_pass(editor, p);
+  const auto segment_from_to = [&](Vec2 from, Vec2 to) {
+    const auto list = of(p, ShapeKind::Segment);
+    return std::any_of(list.begin(), list.end(), [&](const SketchShape& sh) {
+      return sh.color == accent && sh.width == 1.2f && near(sh.points[0], from) && near(sh.points[1], to);
+    });
+  };
+  EXPECT_TRUE(segment_from_to(screen(0, 30), screen(-5, 35))) << "the start's handle";
+  EXPECT_TRUE(segment_from_to(screen(10, 40), screen(20, 40))) << "the inner handle, from its mirror";
+  const auto discs = of(p, ShapeKind::Disc);
+  EXPECT_TRUE(std::any_of(discs.begin(), discs.end(), [&](const SketchShape& sh) {
+    return sh.color == accent && sh.radius == 2.5f && near(sh.points[0], screen(10, 40));
+  }));
+  const auto filled = diamonds(p, accent);
+  ASSERT_EQ(filled.size(), 2u);
+  EXPECT_TRUE(near(filled[0], screen(-5, 35)));
+  EXPECT_TRUE(near(filled[1], screen(20, 40)));
+  EXPECT_EQ(of(p, ShapeKind::Triangles).size() >= 2, true) << "the diamonds are filled";
+  EXPECT_TRUE(diamonds(p, muted).empty()) << "no marker while the spline is not worked on";
+
+  app::select_add(editor.selection, {app::SketchItemKind::Spline, spline});
+  Painter selected = painter();
+  entity_pass(editor, selected);
+  const auto markers = diamonds(selected, muted);
+  ASSERT_EQ(markers.size(), 1u) << "the end without a handle";
+  const auto spots = app::tangent_handle_markers(editor);
+  ASSERT_EQ(spots.size(), 1u);
+  EXPECT_TRUE(near(markers[0], screen(spots[0].at.x, spots[0].at.y)));
 }
 
 }  // namespace
