@@ -1,5 +1,6 @@
 #include "app/sketch/profiles.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "app/sketch/sketch_helpers.hpp"
+#include "features/profile_points.hpp"
 #include "sketch/geometry/curve_model.hpp"
 #include "sketch/geometry/curve_resolve.hpp"
 
@@ -147,6 +149,42 @@ std::vector<std::vector<DVec2>> profile_loops(const sketch::Sketch& s) {
     if (pts.size() >= 3) loops.push_back(std::move(pts));
   }
   return loops;
+}
+
+std::vector<DVec2> open_sketch_ends(const sketch::Sketch& s) {
+  // In sketch units: the identity frame. The ends are the curves' own, whatever the sampling.
+  const std::vector<features::PlacedCurve> chains =
+      features::sketch_chain_items(s, features::SketchFrame{}, kernel::traits::FixedTolerance{std::nullopt, 0.01});
+  const auto flat = [](const features::Point3& p) { return DVec2{p.x, p.y}; };
+  const auto closed = [&](const features::PlacedCurve& c) {
+    return c.points.empty() || (c.points.front().x == c.points.back().x && c.points.front().y == c.points.back().y);
+  };
+  double scale = 1.0;
+  for (const auto& c : chains)
+    if (!closed(c))
+      for (const auto& p : c.points) scale = std::max({scale, std::abs(p.x), std::abs(p.y)});
+  const double tolerance = scale * 1e-7;
+  struct End {
+    DVec2 at;
+    int count = 0;
+  };
+  std::vector<End> ends;
+  for (const auto& c : chains) {
+    if (c.points.empty()) continue;
+    const DVec2 a = flat(c.points.front()), b = flat(c.points.back());
+    if (std::hypot(a.x - b.x, a.y - b.y) <= tolerance) continue;
+    for (const DVec2 end : {a, b}) {
+      const auto met = std::find_if(ends.begin(), ends.end(), [&](const End& e) {
+        return std::hypot(e.at.x - end.x, e.at.y - end.y) <= tolerance;
+      });
+      if (met != ends.end()) ++met->count;
+      else ends.push_back({end, 1});
+    }
+  }
+  std::vector<DVec2> open;
+  for (const End& e : ends)
+    if (e.count == 1) open.push_back(e.at);
+  return open;
 }
 
 const std::vector<std::vector<DVec2>>& sketch_profiles(const SketchEditor& e) {

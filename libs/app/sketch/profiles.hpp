@@ -18,6 +18,11 @@ struct SketchProfiles {
   std::vector<std::vector<sketch::DVec2>> loops;
 };
 
+// The open-end analysis: the ends of the sketch's curve chains (construction curves included) that no
+// other chain end meets, within 1e-7 of the chains' largest coordinate (at least 1), in the order found. A
+// chain whose two ends meet counts as closed.
+std::vector<sketch::DVec2> open_sketch_ends(const sketch::Sketch& sketch);
+
 // `profile_loops` of the editor's sketch, kept for its revision.
 const std::vector<std::vector<sketch::DVec2>>& sketch_profiles(const SketchEditor& editor);
 

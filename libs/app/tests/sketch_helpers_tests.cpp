@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <compare>
 #include <limits>
@@ -221,6 +222,49 @@ TEST(SketchProfiles, KeptPerRevision) {
   SketchEditor copy = e;
   copy.sketch = new_sketch_editor().sketch;
   EXPECT_EQ(sketch_profiles(copy).size(), 1u);
+}
+
+// The open-end analysis: the chain ends no other end meets. A closed rectangle has none, nor a circle; an
+// open polyline has its two ends, a branch its third; ends within the tolerance meet, ends 1e-3 apart do not.
+TEST(SketchOpenEnds, TheEndsNoOtherEndMeets) {
+  using sketch::add_line;
+  using sketch::add_point;
+  const auto lines = [](std::vector<std::pair<DVec2, DVec2>> segments) {
+    sketch::Sketch s = sketch::empty_sketch();
+    for (const auto& [a, b] : segments) add_line(s, add_point(s, a.x, a.y), add_point(s, b.x, b.y));
+    return s;
+  };
+  struct Case {
+    const char* what;
+    sketch::Sketch sketch;
+    std::vector<DVec2> open;
+  };
+  sketch::Sketch circle = sketch::empty_sketch();
+  sketch::add_circle(circle, add_point(circle, 5, 5), 3);
+  sketch::Sketch construction = lines({{{0, 0}, {10, 0}}});
+  construction.lines.back().construction = true;
+  const std::vector<Case> cases{
+      {"the closed starter rectangle", new_sketch_editor().sketch, {}},
+      {"a circle", circle, {}},
+      {"an open polyline of separate points meeting exactly", lines({{{0, 0}, {10, 0}}, {{10, 0}, {10, 5}}}),
+       {{0, 0}, {10, 5}}},
+      {"a gap of 1e-3", lines({{{0, 0}, {10, 0}}, {{10.001, 0}, {10, 5}}}), {{0, 0}, {10, 0}, {10.001, 0}, {10, 5}}},
+      {"ends within the tolerance meet", lines({{{0, 0}, {10, 0}}, {{10 + 1e-8, 0}, {10, 5}}}), {{0, 0}, {10, 5}}},
+      {"a branch", lines({{{0, 0}, {10, 0}}, {{10, 0}, {10, 5}}, {{10, 0}, {20, 0}}}), {{0, 0}, {10, 5}, {20, 0}}},
+      {"a construction line counts", construction, {{0, 0}, {10, 0}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<DVec2> open = open_sketch_ends(c.sketch);
+    const auto order = [](DVec2 a, DVec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::vector<DVec2> want = c.open;
+    std::sort(open.begin(), open.end(), order);
+    std::sort(want.begin(), want.end(), order);
+    ASSERT_EQ(open.size(), want.size()) << c.what;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      EXPECT_NEAR(open[k].x, want[k].x, 1e-9) << c.what;
+      EXPECT_NEAR(open[k].y, want[k].y, 1e-9) << c.what;
+    }
+  }
 }
 
 }  // namespace

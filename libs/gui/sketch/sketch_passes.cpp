@@ -369,6 +369,23 @@ void underlay_pass(const SketchEditor& e, Painter& p) {
   const pennox::Rect r = p.rect;
   const app::ViewRect view = p.view();
   const float ppu = std::max(e.pixels_per_unit, 1e-6f);
+  // Open-end analysis.
+  if (shown(e, SketchLayer::OpenEnds)) {
+    const std::vector<DVec2> open = app::open_sketch_ends(e.sketch);
+    for (const DVec2 end : open) {
+      const Vec2 q = screen(e, p, end);
+      if (!finite(q)) continue;
+      p.shapes.disc(q, 7.0f, pal.danger().scaled(0.25f));
+      p.shapes.circle(q, 7.0f, pal.danger(), 2.0f);
+    }
+    const std::string text =
+        open.empty() ? std::string(i18n::ui("Analyse : aucune extremite ouverte", "Analysis: no open end"))
+                     : fmt::format("{} {} {}", i18n::ui("Analyse :", "Analysis:"), open.size(),
+                                   i18n::ui("extremite(s) ouverte(s)", "open end(s)"));
+    const Vec2 size = p.measure ? p.measure(p.fonts.semibold12, text) : Vec2{0, 12};
+    p.shapes.text({r.x0 + 14, r.y1 - 14 - size.y}, text, p.fonts.semibold12, open.empty() ? pal.success() : pal.danger());
+    p.registry.push_back({"sketch-open-ends", text, {r.x0 + 14, r.y1 - 14 - size.y, r.x0 + 14 + size.x, r.y1 - 14}});
+  }
   // Grid.
   if (shown(e, SketchLayer::Grid)) {
     const double step = app::grid_step(ppu);

@@ -21,6 +21,7 @@ struct PassFonts {
   FontId mono9{0, 9.5f};
   FontId semibold10{0, 10.0f};
   FontId proportional11{0, 11.0f};
+  FontId semibold12{0, 12.0f};
 };
 
 // A registry entry of the frame: what it is, its name, where it is.

@@ -340,7 +340,8 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   painter.clear();
   painter.rect = room;
   painter.fonts = {widgets::font(ui, theme::MONOSPACE, 11.0f), widgets::font(ui, theme::MONOSPACE, 9.5f),
-                   widgets::font(ui, theme::GEIST_SEMIBOLD, 10.0f), widgets::font(ui, theme::PROPORTIONAL, 11.0f)};
+                   widgets::font(ui, theme::GEIST_SEMIBOLD, 10.0f), widgets::font(ui, theme::PROPORTIONAL, 11.0f),
+                   widgets::font(ui, theme::GEIST_SEMIBOLD, 12.0f)};
   painter.measure = [&ui](pennox::FontId f, std::string_view t) { return ui.text_size(f, t); };
   const std::optional<app::ScreenPoint> over = raw.hovered ? raw.position : std::nullopt;
   app::SketchModelPick hovered;

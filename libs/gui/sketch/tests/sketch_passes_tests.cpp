@@ -616,5 +616,49 @@ TEST_F(Passes, TangentHandlesAndTheMarkersWhereOneMayBeAdded) {
   EXPECT_TRUE(near(markers[0], screen(spots[0].at.x, spots[0].at.y)));
 }
 
+// The open-end analysis, once its layer is shown: a danger ring at each open end and its line at the view's
+// bottom left, in the success colour while there is none.
+TEST_F(Passes, TheOpenEndAnalysisRingsTheOpenEndsAndSaysHowMany) {
+  const auto analysis = [&](std::vector<SketchShape>* rings) {
+    Painter p = painter();
+    underlay_pass(editor, p);
+    if (rings)
+      for (const auto& sh : of(p, ShapeKind::Circle))
+        if (sh.radius == 7.0f && sh.color == theme::active_palette().danger() && sh.width == 2.0f) rings->push_back(sh);
+    const auto texts = of(p, ShapeKind::Text);
+    const auto line = std::find_if(texts.begin(), texts.end(), [](const SketchShape& t) { return t.text.starts_with("Analysis"); });
+    return line == texts.end() ? SketchShape{} : *line;
+  };
+  EXPECT_TRUE(analysis(nullptr).text.empty()) << "the layer starts hidden";
+  editor.show[static_cast<std::size_t>(app::SketchLayer::OpenEnds)] = true;
+  const SketchShape none = analysis(nullptr);
+  EXPECT_EQ(none.text, "Analysis: no open end") << "the starter rectangle is closed";
+  EXPECT_EQ(none.color, theme::active_palette().success());
+  EXPECT_EQ(none.font.size, 12.0f);
+  EXPECT_NEAR(none.points[0].x, 14.0f, 1e-3f);
+
+  vx::sketch::Sketch& s = editor.sketch;
+  vx::sketch::add_line(s, vx::sketch::add_point(s, 50, 0), vx::sketch::add_point(s, 60, 10));
+  std::vector<SketchShape> rings;
+  const SketchShape two = analysis(&rings);
+  EXPECT_EQ(two.text, "Analysis: 2 open end(s)");
+  EXPECT_EQ(two.color, theme::active_palette().danger());
+  ASSERT_EQ(rings.size(), 2u);
+  for (const Vec2 end : {screen(50, 0), screen(60, 10)})
+    EXPECT_TRUE(std::any_of(rings.begin(), rings.end(), [&](const SketchShape& r) {
+      return std::hypot(r.points[0].x - end.x, r.points[0].y - end.y) < 0.01f;
+    }));
+  i18n::UI_ENGLISH.store(0);
+  EXPECT_EQ(analysis(nullptr).text, "");
+  {
+    Painter p = painter();
+    underlay_pass(editor, p);
+    const auto texts = of(p, ShapeKind::Text);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const SketchShape& t) { return t.text == "Analyse : 2 extremite(s) ouverte(s)"; }));
+  }
+  i18n::UI_ENGLISH.store(1);
+}
+
 }  // namespace
 }  // namespace vx::gui::sketch
