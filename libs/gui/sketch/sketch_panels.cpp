@@ -270,6 +270,7 @@ bool selection_inspector(app::SketchEditor& e, Ui& pane) {
     pane.add_space(10.0f);
   }
   const pennox::Response del = widgets::icon_text_button_alt(pane, "trash-2", i18n::ui("Supprimer", "Delete"));
+  kit::tooltip(pane, del, i18n::ui("Supprimer la selection (Suppr)", "Delete the selection (Del)"));
   widgets::register_widget(pane, "button", "sketch-inspector-delete", del);
   if (del.clicked && !app::selection_is_empty(e.selection)) app::delete_selection(e);
   return active;

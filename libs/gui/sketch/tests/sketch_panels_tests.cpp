@@ -107,6 +107,11 @@ TEST_F(Panel, TheInspectorDescribesAndDeletesTheSelection) {
   frames(2);
   EXPECT_TRUE(h.widget("sketch-inspector-title", "Line L1"));
   const std::size_t lines = editor.sketch.lines.size(), steps = editor.undo.size();
+  const auto* del = h.widget("button", "sketch-inspector-delete");
+  ASSERT_TRUE(del);
+  h.move(del->rect.center());
+  frames(2);
+  EXPECT_TRUE(h.widget("tooltip", "Delete the selection (Del)")) << "the Delete key named on hover";
   click(h.widget("button", "sketch-inspector-delete"));
   EXPECT_EQ(editor.sketch.lines.size(), lines - 1);
   EXPECT_EQ(editor.undo.size(), steps + 1);
