@@ -85,8 +85,7 @@ std::string solid_loft_text() {
 std::string feature_tag(doc::FeatureId id) { return doc::feature_id_text(id); }
 std::string body_id_text(const doc::BodyId& id) { return fmt::format("F{}.{}", id.feature.value, id.index); }
 std::string body_not_found_text(const doc::BodyId& id) {
-  return fmt::format(fmt::runtime(model("corps introuvable : F{}.{}", "body not found: F{}.{}")),
-                     id.feature.value, id.index);
+  return fmt::format(fmt::runtime(model("corps introuvable : {}", "body not found: {}")), body_id_text(id));
 }
 std::string no_body_to_modify_text() { return std::string(model("aucun solide a modifier", "no body to modify")); }
 std::string no_body_for_reference_text() {

@@ -467,12 +467,12 @@ bool assembly_refine_tick(AppState& app, std::chrono::steady_clock::time_point n
   }
   if (s.refine_sent && *s.refine_sent == view && s.refine_sources_sent &&
       s.refine_sent_generation == s.refinement.generation())
-    return false;
+    return s.refinement.refining();
   if (now - s.refine_seen_at < kRefineStill) return true;
   assembly_refiner_view(s, view);
   s.refine_sent = view;
   s.refine_sent_generation = s.refinement.generation();
-  return false;
+  return s.refinement.refining();
 }
 
 }  // namespace vx::app

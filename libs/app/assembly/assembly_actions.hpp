@@ -61,7 +61,7 @@ void check_interferences(AppState& app);
 bool update_assembly_action(AppState& app);
 // Per frame of the assembly view: a view that has stood still for `kRefineStill` is sent to the scene's
 // refinement once, and again after its sources changed. True while the view moves or waits to be still,
-// when another frame should come soon.
+// or while refined meshes are still due: another frame should come soon.
 bool assembly_refine_tick(AppState& app, std::chrono::steady_clock::time_point now);
 
 // "Coincidence" / "Coincident", "Alignement" / "Align", ...

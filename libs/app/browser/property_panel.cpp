@@ -18,6 +18,7 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/part_annotations.hpp"
 #include "features/evaluate.hpp"
+#include "features/texts.hpp"
 #include "freeform/cage.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
@@ -312,15 +313,14 @@ std::vector<BodyOption> body_operation_candidates(const AppState& app, const doc
   const auto add = [&](const doc::BodyId& body, std::string label) {
     if (std::ranges::none_of(out, [&](const BodyOption& o) { return o.body == body; })) out.push_back({std::move(label), body});
   };
-  const auto gone = [](const doc::BodyId& body) { return fmt::format("F{}.{}", body.feature.value, body.index); };
   const doc::Part* part = active_part_record(app);
   if (part && app.evaluation)
     for (const features::EvaluatedBody& b : app.evaluation->bodies) add(b.id, doc::body_display_name(*part, b.id, b.name));
   if (const auto* combine = std::get_if<doc::feature_kind::Combine>(&kind)) {
-    add(combine->value.target, gone(combine->value.target));
-    for (const doc::BodyId& b : combine->value.tools) add(b, gone(b));
+    add(combine->value.target, features::body_id_text(combine->value.target));
+    for (const doc::BodyId& b : combine->value.tools) add(b, features::body_id_text(b));
   } else if (const auto* remove = std::get_if<doc::feature_kind::RemoveBody>(&kind)) {
-    for (const doc::BodyId& b : remove->value.bodies) add(b, gone(b));
+    for (const doc::BodyId& b : remove->value.bodies) add(b, features::body_id_text(b));
   }
   return out;
 }

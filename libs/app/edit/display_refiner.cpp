@@ -118,10 +118,11 @@ bool refine_view_tick(DisplayRefiner& refiner, const render::Viewport& viewport,
     refiner.seen_at = now;
     return true;
   }
-  if (refiner.view && *refiner.view == view && refiner.view_generation == refiner.client.generation()) return false;
+  if (refiner.view && *refiner.view == view && refiner.view_generation == refiner.client.generation())
+    return refiner.client.refining();
   if (now - refiner.seen_at < kRefineStill) return true;
   display_refiner_view(refiner, viewport);
-  return false;
+  return refiner.client.refining();
 }
 
 std::vector<tessellate::SharedDisplayMesh> display_refiner_drain(DisplayRefiner& refiner,

@@ -97,6 +97,8 @@ class RefinementClient {
   tessellate::SharedDisplayMesh refined_mesh(std::uint64_t key) const;
   std::uint64_t generation() const { return generation_; }
   std::size_t unanswered_views() const { return unanswered_views_; }
+  // Replies are still due: a view not answered yet, or a refinement that goes on for the last one.
+  bool refining() const { return worker_.has_value() && (unanswered_views_ > 0 || worker_busy_); }
   bool running() const { return worker_.has_value(); }
 
  private:

@@ -297,8 +297,9 @@ TEST(AssemblyRefinement, RefinedMeshesStandInForTheDisplayMeshesOfTheSamePart) {
     app.assembly_viewport.camera.distance = 32;
     EXPECT_TRUE(assembly_refine_tick(app, t0));
     EXPECT_TRUE(assembly_refine_tick(app, t0 + std::chrono::milliseconds(100)));
-    EXPECT_FALSE(assembly_refine_tick(app, t0 + std::chrono::milliseconds(200)));
-    ASSERT_TRUE(s.refinement.wait_for_views(std::chrono::minutes(2)));
+    // Sent; frames keep coming while its refined meshes are due, so that they are drawn.
+    EXPECT_TRUE(assembly_refine_tick(app, t0 + std::chrono::milliseconds(200)));
+    ASSERT_TRUE(s.refinement.wait_until_idle(std::chrono::minutes(2)));
     EXPECT_EQ(s.refinement.unanswered_views(), 0u);
     EXPECT_FALSE(assembly_refine_tick(app, t0 + std::chrono::milliseconds(400)));
     EXPECT_EQ(s.refinement.unanswered_views(), 0u) << "the same view is not sent twice";

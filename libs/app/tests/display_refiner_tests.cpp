@@ -92,13 +92,16 @@ TEST(DisplayRefinement, AViewIsSentOnceItHasStoodStillFor150Ms) {
   const auto still = t0 + std::chrono::milliseconds(32);
   EXPECT_TRUE(refine_view_tick(refiner, app.viewport, still + std::chrono::milliseconds(100)));
   EXPECT_FALSE(refiner.client.running());
-  EXPECT_FALSE(refine_view_tick(refiner, app.viewport, still + kRefineStill));
+  // Sent once; frames keep coming while its refined scenes are due, so that they are shown.
+  EXPECT_TRUE(refine_view_tick(refiner, app.viewport, still + kRefineStill));
   EXPECT_TRUE(refiner.client.running());
   EXPECT_EQ(refiner.client.unanswered_views(), 1u);
-  EXPECT_FALSE(refine_view_tick(refiner, app.viewport, still + std::chrono::seconds(1)));
-  EXPECT_LE(refiner.client.unanswered_views(), 1u);
+  EXPECT_TRUE(refine_view_tick(refiner, app.viewport, still + std::chrono::seconds(1)));
+  EXPECT_EQ(refiner.client.unanswered_views(), 1u);
   wait_for_rebuild(app);
   EXPECT_GT(triangles(app), refiner.current->triangles.size() / 3);
+  EXPECT_FALSE(refine_view_tick(refiner, app.viewport, still + std::chrono::seconds(2)));
+  EXPECT_EQ(refiner.client.unanswered_views(), 0u);
 }
 
 TEST(DisplayRefinement, TheRebuildsSeedRefinesTheViewAndEachRebuildStartsAgainOnItsScene) {
