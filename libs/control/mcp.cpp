@@ -54,12 +54,8 @@ Json tools_list_result() {
   return Json::object({{"tools", std::move(tools)}});
 }
 
-// The tool a "tools/call" names and its arguments (null when absent), or the error answer.
-struct NamedToolCall {
-  const std::string* tool = nullptr;
-  const Json* args = nullptr;
-};
-std::expected<NamedToolCall, Json> read_tool_call(const Json& id, const Json& params) {
+// The tool a "tools/call" names, or the error answer.
+std::expected<std::string, Json> read_tool_call(const Json& id, const Json& params) {
   const Json* name = member(params, "name");
   if (!name || !name->is_string())
     return std::unexpected(
@@ -68,17 +64,20 @@ std::expected<NamedToolCall, Json> read_tool_call(const Json& id, const Json& pa
   if (!is_catalog_tool(tool))
     return std::unexpected(
         jsonrpc_error(id, -32602, std::string(i18n::ui("outil inconnu", "unknown tool")) + " : " + tool));
-  return NamedToolCall{&tool, member(params, "arguments")};
+  return tool;
 }
 
-ToolResult run_tool_call(const NamedToolCall& call, ToolCaller& caller) {
-  return caller.call(*call.tool, call.args ? *call.args : Json::object());
+// The call's arguments, moved out of its message's params: a large call is held once, by the tool.
+Json take_arguments(Json& params) {
+  if (params.is_object())
+    if (auto a = params.find("arguments"); a != params.end()) return std::move(*a);
+  return Json::object();
 }
 
-Json tools_call(const Json& id, const Json& params, ToolCaller& caller) {
-  auto call = read_tool_call(id, params);
-  if (!call) return std::move(call.error());
-  return jsonrpc_result(id, mcp_tool_result(run_tool_call(*call, caller)));
+Json tools_call(const Json& id, Json& params, ToolCaller& caller) {
+  auto tool = read_tool_call(id, params);
+  if (!tool) return std::move(tool.error());
+  return jsonrpc_result(id, mcp_tool_result(caller.call(*tool, take_arguments(params))));
 }
 
 void append_wire_string(std::string& out, std::string_view text) {
@@ -170,9 +169,9 @@ struct Answer {
 
 // A message that repeats a key runs nothing: a tool's repeated argument is the tool's refusal, as an
 // unknown argument is; any other repeated key makes an invalid request. A notification is dropped.
-std::optional<Json> handle_checked_request(const Json& message, std::span<const std::vector<std::string>> repeated_keys,
+std::optional<Json> handle_checked_request(Json&& message, std::span<const std::vector<std::string>> repeated_keys,
                                            ToolCaller& caller, bool subscriptions) {
-  if (repeated_keys.empty()) return handle_mcp_request(message, caller, subscriptions);
+  if (repeated_keys.empty()) return handle_mcp_request(std::move(message), caller, subscriptions);
   const Json* id = member(message, "id");
   if (!id) return message.is_object() ? std::nullopt : std::optional<Json>(invalid_request(Json()));
   const bool tool_call = string_member(message, "method") == "tools/call";
@@ -337,7 +336,7 @@ Json tool_annotations(std::string_view name) {
                        {"openWorldHint", false}});
 }
 
-std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, bool subscriptions) {
+std::optional<Json> handle_mcp_request(Json&& message, ToolCaller& caller, bool subscriptions) {
   if (!message.is_object()) return invalid_request(Json());
   const Json* idp = member(message, "id");
   const Json* method_value = member(message, "method");
@@ -349,9 +348,9 @@ std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, 
   if (!idp) return std::nullopt;
   const Json& id = *idp;
   const std::string& method = method_value->get_ref<const std::string&>();
-  static const Json kNull;
-  const Json* pp = member(message, "params");
-  const Json& params = pp ? *pp : kNull;
+  Json none;
+  auto pp = message.find("params");
+  Json& params = pp != message.end() ? *pp : none;
   if (method == "ping") return jsonrpc_result(id, Json::object());
   if (method == "initialize") return jsonrpc_result(id, initialize_result(params, subscriptions));
   if (method == "tools/list") return jsonrpc_result(id, tools_list_result());
@@ -366,14 +365,14 @@ std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, 
 
 namespace {
 
-std::vector<Answer> answers_of(const std::expected<WireRequest, record::Error>& request, ToolCaller& caller,
+std::vector<Answer> answers_of(std::expected<WireRequest, record::Error>& request, ToolCaller& caller,
                                bool subscriptions) {
   std::vector<Answer> out;
   if (!request) {
     out.push_back({0, jsonrpc_error(Json(), -32700, std::string(i18n::ui("JSON invalide", "invalid JSON")))});
     return out;
   }
-  const Json& value = request->value;
+  Json& value = request->value;
   if (value.is_array()) {
     // An empty batch is itself an invalid request, answered alone.
     if (value.empty()) out.push_back({0, invalid_request(Json())});
@@ -382,11 +381,12 @@ std::vector<Answer> answers_of(const std::expected<WireRequest, record::Error>& 
       std::vector<std::vector<std::string>> repeated;
       for (const auto& path : request->repeated_keys)
         if (path.size() > 1 && path.front() == std::to_string(i)) repeated.emplace_back(path.begin() + 1, path.end());
-      if (auto r = handle_checked_request(value[i], repeated, caller, subscriptions)) out.push_back({i, std::move(*r)});
+      if (auto r = handle_checked_request(std::move(value[i]), repeated, caller, subscriptions))
+        out.push_back({i, std::move(*r)});
     }
     return out;
   }
-  if (auto r = handle_checked_request(value, request->repeated_keys, caller, subscriptions))
+  if (auto r = handle_checked_request(std::move(value), request->repeated_keys, caller, subscriptions))
     out.push_back({0, std::move(*r)});
   return out;
 }
@@ -401,13 +401,17 @@ Json request_too_large_error(std::size_t limit) {
 }
 
 std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, bool subscriptions) {
-  return mcp_handle_read(read_wire_request(text), caller, subscriptions);
-}
-
-std::vector<Json> mcp_handle_read(const std::expected<WireRequest, record::Error>& request, ToolCaller& caller,
-                                  bool subscriptions) {
+  auto request = read_wire_request(text);
+  const std::optional<std::string> answer = mcp_answer_text(text, request, caller, subscriptions);
   std::vector<Json> out;
-  for (auto& a : answers_of(request, caller, subscriptions)) out.push_back(std::move(a.value));
+  if (!answer) return out;
+  Json read = Json::parse(*answer);
+  const bool batch = request && request->value.is_array() && read.is_array();
+  if (!batch) {
+    out.push_back(std::move(read));
+    return out;
+  }
+  for (auto& a : read) out.push_back(std::move(a));
   return out;
 }
 
@@ -420,26 +424,22 @@ std::string mcp_response_text(const Json& response, std::string_view text) {
 
 std::optional<std::string> mcp_answer_text(std::string_view text, std::expected<WireRequest, record::Error>& request,
                                            ToolCaller& caller, bool subscriptions) {
-  // A lone tool call, what nearly every message is, has its answer written as text, and its arguments
-  // go to the tool without a copy.
+  // A lone tool call, what nearly every message is, has its answer written as text.
   if (request && request->repeated_keys.empty() && request->value.is_object()) {
     Json& message = request->value;
     const Json* id = member(message, "id");
     if (id && string_member(message, "method") == "tools/call") {
       static const Json kNull;
       const Json* params = member(message, "params");
-      auto call = read_tool_call(*id, params ? *params : kNull);
-      if (!call) return mcp_response_text(call.error(), text);
+      auto tool = read_tool_call(*id, params ? *params : kNull);
+      if (!tool) return mcp_response_text(tool.error(), text);
       std::optional<std::string_view> sent;
       if (id->is_number_float())
         if (auto all = member_texts(text, "id"); !all.empty()) sent = all.front();
       const std::string id_text = id_wire_text(*id, sent);
-      const std::string tool = *call->tool;
-      Json args = Json::object();
-      if (auto p = message.find("params"); p != message.end() && p->is_object())
-        if (auto a = p->find("arguments"); a != p->end()) args = std::move(*a);
+      Json args = take_arguments(*message.find("params"));
       const AnswerText answer = [&id_text](const ToolResult& r) { return tool_call_answer_text(id_text, r); };
-      return caller.call_answer_text(tool, std::move(args), answer);
+      return caller.call_answer_text(*tool, std::move(args), answer);
     }
   }
   auto answers = answers_of(request, caller, subscriptions);

@@ -21,18 +21,15 @@ inline constexpr std::string_view kMcpProtocolVersion = "2025-06-18";
 // The protocol versions a client may ask for; others are answered with the newest.
 bool is_known_protocol_version(std::string_view version);
 
-// One message text or a batch; the responses that are due, in order (possibly none).
-std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, bool subscriptions);
-// The same for a text already read (read_wire_request's result), so that a transport that looks into
-// the message first reads it once.
-std::vector<Json> mcp_handle_read(const std::expected<WireRequest, record::Error>& request, ToolCaller& caller,
-                                  bool subscriptions);
-
-// The wire text of what mcp_handle_read answers for the message `text` read as `request`: one answer
-// alone, a batch's answers as an array (an empty batch is answered alone); nothing when no answer is
-// due. Ids come back as the message wrote them. A lone tool call's arguments are moved to the tool.
+// The wire text of the answers to the message `text` read as `request` (read_wire_request's result, so
+// that a transport that looks into the message first reads it once): one answer alone, a batch's
+// answers as an array (an empty batch is answered alone); nothing when no answer is due. Ids come back
+// as the message wrote them. Each tool call's arguments are moved to the tool, a batch's as a lone
+// call's: the request holds none of them afterwards.
 std::optional<std::string> mcp_answer_text(std::string_view text, std::expected<WireRequest, record::Error>& request,
                                            ToolCaller& caller, bool subscriptions);
+// mcp_answer_text's answers to one message text, read back as trees, in order (possibly none).
+std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, bool subscriptions);
 // One response to the message `text` on the wire, its id as the message wrote it.
 std::string mcp_response_text(const Json& response, std::string_view text);
 
@@ -41,7 +38,8 @@ Json request_too_large_error(std::size_t limit);
 
 // One parsed message; nothing for a notification (an object with a method and no id) or a response.
 // A value that is no object, or an object without a string method, is an invalid request (-32600).
-std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, bool subscriptions);
+// A tool call's arguments are moved out of the message to the tool.
+std::optional<Json> handle_mcp_request(Json&& message, ToolCaller& caller, bool subscriptions);
 
 // (subscribe, uri) for "resources/subscribe" and "resources/unsubscribe"; transports answer them.
 std::optional<std::pair<bool, std::string>> parse_subscription(const Json& message);

@@ -108,7 +108,7 @@ HttpResponse answer_post(const HttpRequest& request, McpHttpEndpoint& endpoint, 
   const std::string mended_body = valid ? std::string() : replace_invalid_utf8(request.body);
   const std::string_view text = valid ? std::string_view(request.body) : std::string_view(mended_body);
   auto read = read_wire_request(text);
-  // A message that repeats a key is no subscription nor a start: mcp_handle_read refuses it.
+  // A message that repeats a key is no subscription nor a start: mcp_answer_text refuses it.
   const bool clean = read && read->repeated_keys.empty();
   static const Json kNothing;
   const Json& value = read ? read->value : kNothing;

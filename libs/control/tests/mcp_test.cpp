@@ -315,15 +315,15 @@ TEST(McpTools, AnswerTextIsTheWireTextOfTheAnswers) {
     std::optional<std::string> want;
     try {
       auto read = read_wire_request(m);
-      auto trees = mcp_handle_read(read, reference_caller, true);
-      if (!trees.empty()) {
-        if (trees.size() == 1 && !(read && read->value.is_array() && !read->value.empty())) {
-          want = wire_json(trees.front());
-        } else {
-          Json all = Json::array();
-          for (auto& t : trees) all.push_back(std::move(t));
-          want = wire_json(all);
-        }
+      // The reference: the message alone in a batch, whose answers are printed from their trees, less the
+      // batch's brackets. A message that is no object answers the same way either way.
+      const bool lone = read && read->value.is_object();
+      const std::string reference = lone ? "[" + m + "]" : m;
+      auto reference_read = read_wire_request(reference);
+      want = mcp_answer_text(reference, reference_read, reference_caller, true);
+      if (lone && want) {
+        ASSERT_TRUE(want->starts_with('[') && want->ends_with(']')) << *want;
+        want = want->substr(1, want->size() - 2);
       }
       EXPECT_EQ(mcp_answer_text(m, read, caller, true), want);
     } catch (const std::exception& e) {
@@ -335,6 +335,25 @@ TEST(McpTools, AnswerTextIsTheWireTextOfTheAnswers) {
   EXPECT_EQ(*mcp_answer_text(messages.front(), first, caller, true),
             R"({"id":7,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"pong\": true\n}","type":"text"}],)"
             R"("isError":false,"structuredContent":{"pong":true}}})");
+}
+
+// Each tool call hands its arguments over to the tool, in a batch as alone: afterwards the request holds
+// none of them, so that a batch of large calls is not held twice while its tools run.
+TEST(McpTools, EveryCallHandsItsArgumentsToTheTool) {
+  const std::string batch =
+      R"([{"id":1,"method":"tools/call","params":{"name":"ping","arguments":{"big":[1,2,3]}}},)"
+      R"({"id":2,"method":"ping"},{"id":3,"method":"tools/call","params":{"name":"info","arguments":{"big":[4]}}}])";
+  const std::string lone = R"({"id":4,"method":"tools/call","params":{"name":"ping","arguments":{"big":[5]}}})";
+  for (const std::string& text : {batch, lone}) {
+    SCOPED_TRACE(text);
+    FakeCaller caller;
+    auto read = read_wire_request(text);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(mcp_answer_text(text, read, caller, true));
+    ASSERT_EQ(caller.calls.size(), text == batch ? 2u : 1u);
+    EXPECT_TRUE(caller.calls.front().second.contains("big")) << caller.calls.front().second;
+    EXPECT_EQ(record::to_compact(read->value).find("big"), std::string::npos) << record::to_compact(read->value);
+  }
 }
 
 // An id comes back as the client wrote it, also where the tree would print it otherwise (beyond the
