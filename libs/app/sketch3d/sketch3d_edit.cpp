@@ -260,7 +260,7 @@ Vec3 turned(const Vec3& v, const Vec3& axis, double angle) {
   return add(add(scale(v, c), scale(cross(axis, v), sn)), scale(axis, dot(axis, v) * (1.0 - c)));
 }
 
-void add_rectangle(Sketch3dEditState& s, const std::array<std::size_t, 4>& corners) {
+void add_rectangle_3d(Sketch3dEditState& s, const std::array<std::size_t, 4>& corners) {
   std::array<doc::Index, 4> sides{};
   for (std::size_t i = 0; i < 4; ++i)
     sides[i] = doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {corners[i], corners[(i + 1) % 4]});
@@ -321,7 +321,7 @@ void rectangle_click(Sketch3dEditState& s, const Sketch3dClick& click) {
   const auto opposite = point_for_click(s, click);
   const doc::Index c = opposite ? *opposite : doc::add_point3d(s.sketch, add(add(a, s1), s2));
   const doc::Index d = doc::add_point3d(s.sketch, add(a, s2));
-  add_rectangle(s, {s.chain[0], b, c, d});
+  add_rectangle_3d(s, {s.chain[0], b, c, d});
   s.chain.clear();
   solve_and_report(s);
 }
@@ -341,7 +341,7 @@ void center_rectangle_click(Sketch3dEditState& s, const Sketch3dClick& click) {
   const double signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   for (std::size_t i = 0; i < 4; ++i)
     corners[i] = doc::add_point3d(s.sketch, add(c, add(scale(s1, signs[i][0]), scale(s2, signs[i][1]))));
-  add_rectangle(s, corners);
+  add_rectangle_3d(s, corners);
   s.pending_center.reset();
   solve_and_report(s);
 }
@@ -367,7 +367,7 @@ void three_point_rectangle_click(Sketch3dEditState& s, const Sketch3dClick& clic
   if (length(v) < 1e-6 || length(w) == 0.0) return flat_rectangle(s);
   const doc::Index c = doc::add_point3d(s.sketch, add(b, v));
   const doc::Index d = doc::add_point3d(s.sketch, add(a, v));
-  add_rectangle(s, {s.chain[0], s.chain[1], c, d});
+  add_rectangle_3d(s, {s.chain[0], s.chain[1], c, d});
   s.chain.clear();
   solve_and_report(s);
 }
@@ -664,6 +664,24 @@ void set_sketch3d_tool(Sketch3dEditState& s, Tool3 tool, std::string_view hint) 
     s.link_window = fresh_link_window(s, tool == Tool3::Intersect ? LinkMode::Intersect : LinkMode::Project);
 }
 
+namespace {
+
+enum class CurveSnap : std::uint8_t { None, OnCurve, LineMidpoint };
+
+// A point just made on a sketch curve stays on it: on a line, an arc or a circle, or at a line's middle.
+void attach_to_curve(Sketch3dEditState& s, doc::Index point, CurveSnap snap, std::size_t curve) {
+  const doc::Curve3d* c = curve_at(s, curve);
+  if (snap == CurveSnap::None || !c || std::find(c->points.begin(), c->points.end(), point) != c->points.end()) return;
+  if (snap == CurveSnap::OnCurve) {
+    if (c->kind == doc::Curve3dKind::Line || c->kind == doc::Curve3dKind::Arc || c->kind == doc::Curve3dKind::Circle)
+      add_relation_unique(s, c3::PointOnCurve{point, curve});
+  } else if (c->kind == doc::Curve3dKind::Line) {
+    add_relation_unique(s, c3::Midpoint{point, curve});
+  }
+}
+
+}  // namespace
+
 std::optional<std::size_t> point_for_click(Sketch3dEditState& s, const Sketch3dClick& click) {
   doc::Sketch3dFeature& sk = s.sketch;
   if (click.hit) {
@@ -679,17 +697,10 @@ std::optional<std::size_t> point_for_click(Sketch3dEditState& s, const Sketch3dC
           if (sk.points[i].anchor == t.anchor) return i;
         return doc::add_point3d(sk, t.position, t.anchor);
       }
-      case SketchHitKind::CurvePoint: {
-        const doc::Index p = doc::add_point3d(sk, hit.position);
-        const doc::Curve3d* c = curve_at(s, hit.index);
-        if (c && (c->kind == doc::Curve3dKind::Line || c->kind == doc::Curve3dKind::Arc ||
-                  c->kind == doc::Curve3dKind::Circle))
-          add_relation_unique(s, c3::PointOnCurve{p, hit.index});
-        return p;
-      }
+      case SketchHitKind::CurvePoint:
       case SketchHitKind::LineMidpoint: {
         const doc::Index p = doc::add_point3d(sk, hit.position);
-        if (is_kind(s, hit.index, doc::Curve3dKind::Line)) add_relation_unique(s, c3::Midpoint{p, hit.index});
+        attach_to_curve(s, p, hit.kind == SketchHitKind::CurvePoint ? CurveSnap::OnCurve : CurveSnap::LineMidpoint, hit.index);
         return p;
       }
       case SketchHitKind::EdgePoint: {
