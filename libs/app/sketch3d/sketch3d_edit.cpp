@@ -61,12 +61,6 @@ bool conflict(const Sketch3dEditState& s) {
   return s.solve_report && s.solve_report->status == solver::SolveStatus::OverConstrained;
 }
 
-void add_relation_unique(Sketch3dEditState& s, const doc::Constraint3d& constraint) {
-  for (const doc::Relation3d& r : s.sketch.relations)
-    if (r.constraint == constraint) return;
-  doc::add_relation3d(s.sketch, constraint);
-}
-
 // The points a relation moves: those it names, then those of the curves it names.
 std::vector<std::size_t> relation_points(const doc::Sketch3dFeature& sketch, const doc::Constraint3d& constraint) {
   const doc::ElementRefs refs = doc::sketch3d_element_refs(constraint);
@@ -664,11 +658,12 @@ void set_sketch3d_tool(Sketch3dEditState& s, Tool3 tool, std::string_view hint) 
     s.link_window = fresh_link_window(s, tool == Tool3::Intersect ? LinkMode::Intersect : LinkMode::Project);
 }
 
-namespace {
+void add_relation_unique(Sketch3dEditState& s, const doc::Constraint3d& constraint) {
+  for (const doc::Relation3d& r : s.sketch.relations)
+    if (r.constraint == constraint) return;
+  doc::add_relation3d(s.sketch, constraint);
+}
 
-enum class CurveSnap : std::uint8_t { None, OnCurve, LineMidpoint };
-
-// A point just made on a sketch curve stays on it: on a line, an arc or a circle, or at a line's middle.
 void attach_to_curve(Sketch3dEditState& s, doc::Index point, CurveSnap snap, std::size_t curve) {
   const doc::Curve3d* c = curve_at(s, curve);
   if (snap == CurveSnap::None || !c || std::find(c->points.begin(), c->points.end(), point) != c->points.end()) return;
@@ -679,8 +674,6 @@ void attach_to_curve(Sketch3dEditState& s, doc::Index point, CurveSnap snap, std
     add_relation_unique(s, c3::Midpoint{point, curve});
   }
 }
-
-}  // namespace
 
 std::optional<std::size_t> point_for_click(Sketch3dEditState& s, const Sketch3dClick& click) {
   doc::Sketch3dFeature& sk = s.sketch;

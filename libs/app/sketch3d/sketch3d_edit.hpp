@@ -45,6 +45,13 @@ void sketch3d_tool_click(Sketch3dEditState& s, const Sketch3dClick& click);
 // The sketch point a click gives: an existing point, a model target's point, or a new one.
 std::optional<std::size_t> point_for_click(Sketch3dEditState& s, const Sketch3dClick& click);
 
+// Appends the relation unless one with an equal constraint is there (driven and shift play no part).
+void add_relation_unique(Sketch3dEditState& s, const doc::Constraint3d& constraint);
+// A point put on a sketch curve stays on it: on a line, an arc or a circle (on-curve), or at a line's
+// middle; nothing for a point that is one of the curve's own.
+enum class CurveSnap : std::uint8_t { None, OnCurve, LineMidpoint };
+void attach_to_curve(Sketch3dEditState& s, doc::Index point, CurveSnap snap, std::size_t curve);
+
 struct Sketch3dSelectionSummary {
   std::vector<std::size_t> points;
   std::vector<std::size_t> lines;

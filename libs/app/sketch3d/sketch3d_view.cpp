@@ -80,12 +80,6 @@ std::optional<Vec3> hit_position(const Sketch3dEditState& s, const SketchHit& hi
   }
 }
 
-void add_relation_once(Sketch3dEditState& s, const doc::Constraint3d& constraint) {
-  for (const doc::Relation3d& r : s.sketch.relations)
-    if (r.constraint == constraint) return;
-  doc::add_relation3d(s.sketch, constraint);
-}
-
 void start_point_drag(Sketch3dEditState& s, std::size_t point) {
   if (point >= s.sketch.points.size()) return;
   if (linked_point(s.sketch, point)) {
@@ -137,25 +131,17 @@ void drop_point(Sketch3dEditState& s, const render::OrbitCamera& camera, const V
   switch (hit->kind) {
     case SketchHitKind::SketchPoint:
       if (hit->index == p || hit->index >= s.sketch.points.size()) return;
-      add_relation_once(s, c3::Coincident{p, hit->index});
+      add_relation_unique(s, c3::Coincident{p, hit->index});
       break;
     case SketchHitKind::TargetPoint:
       if (hit->index >= s.point_targets.size()) return;
       s.sketch.points[p].anchor = s.point_targets[hit->index].anchor;
       s.sketch.points[p].position = s.point_targets[hit->index].position;
       break;
-    case SketchHitKind::CurvePoint: {
-      if (hit->index >= s.sketch.curves.size()) return;
-      const doc::Curve3d& c = s.sketch.curves[hit->index];
-      const bool takes = c.kind == doc::Curve3dKind::Line || c.kind == doc::Curve3dKind::Arc ||
-                         c.kind == doc::Curve3dKind::Circle;
-      if (!takes || uses_point(c, p)) return;
-      add_relation_once(s, c3::PointOnCurve{p, hit->index});
-      break;
-    }
+    case SketchHitKind::CurvePoint:
     case SketchHitKind::LineMidpoint:
-      if (hit->index >= s.sketch.curves.size() || uses_point(s.sketch.curves[hit->index], p)) return;
-      add_relation_once(s, c3::Midpoint{p, hit->index});
+      attach_to_curve(s, p, hit->kind == SketchHitKind::CurvePoint ? CurveSnap::OnCurve : CurveSnap::LineMidpoint,
+                      hit->index);
       break;
     case SketchHitKind::EdgePoint: {
       if (hit->index >= s.curve_elements.size() || !s.curve_elements[hit->index].edge) return;
