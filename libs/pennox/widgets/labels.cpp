@@ -94,18 +94,35 @@ void property_row(Ui& ui, std::string_view key, std::string_view value) {
 }
 
 std::vector<std::string> wrap_lines(const Ui& ui, pennox::FontId font, std::string_view text, float width) {
+  const auto fits = [&](std::string_view s) { return ui.text_size(font, s).x <= width; };
+  // The end of the UTF-8 character that starts at `i`.
+  const auto next_char = [](std::string_view s, std::size_t i) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    return i;
+  };
   std::vector<std::string> lines;
   std::string line;
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t space = text.find(' ', at);
-    const std::string_view word =
-        text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
+    std::string_view word = text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
     at = space == std::string_view::npos ? text.size() : space + 1;
     if (word.empty()) continue;
     const std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
-    if (!line.empty() && ui.text_size(font, longer).x > width) {
-      lines.push_back(std::move(line));
+    if (line.empty() || !fits(longer)) {
+      if (!line.empty()) lines.push_back(std::move(line));
+      // A word wider than the whole width (a long file name) is cut between characters rather than left
+      // to run past the edge; each piece holds at least one character.
+      while (width > 0.0f && !fits(word)) {
+        std::size_t cut = next_char(word, 0);
+        for (std::size_t more = next_char(word, cut); cut < word.size() && fits(word.substr(0, more));
+             more = next_char(word, more))
+          cut = more;
+        if (cut >= word.size()) break;
+        lines.emplace_back(word.substr(0, cut));
+        word.remove_prefix(cut);
+      }
       line = std::string(word);
     } else {
       line = longer;

@@ -606,20 +606,26 @@ TEST_F(ViewTest, TheReplaceAndDeleteQuestionsTakeTheirAnswers) {
   EXPECT_FALSE(d_.question);
   EXPECT_TRUE(std::holds_alternative<response::Pending>(last_));
 
-  // A long name wraps inside the prompt instead of running past its edge.
-  std::string long_name;
-  for (int i = 0; i < 12; ++i) long_name += "bracket rev ";
-  long_name += "final.vxtl";
-  d_.question = question::ConfirmReplace{picked::LocalPath{(parts() / long_name).string()}};
-  frames(2);
-  const auto* message =
-      h_.widget("prompt-message", "\u201c" + long_name + "\u201d already exists. Do you want to replace it?");
-  const auto* no = h_.widget("button", "No");
-  ASSERT_TRUE(message && no);
-  EXPECT_LT(message->rect.x1, h_.widget("button", "pennox_file_dialog_replace")->rect.x1 + 1.0f);
-  EXPECT_GT(message->rect.y1 - message->rect.y0, 2.0f * one_line - 1.0f) << "several lines";
-  click(no);
-  EXPECT_FALSE(d_.question);
+  // A long name wraps inside the prompt instead of running past its edge, also one without spaces.
+  for (const char* piece : {"bracket rev ", "bracket_rev_"}) {
+    std::string long_name;
+    for (int i = 0; i < 12; ++i) long_name += piece;
+    long_name += "final.vxtl";
+    d_.question = question::ConfirmReplace{picked::LocalPath{(parts() / long_name).string()}};
+    frames(2);
+    const auto* message =
+        h_.widget("prompt-message", "\u201c" + long_name + "\u201d already exists. Do you want to replace it?");
+    const auto* no = h_.widget("button", "No");
+    ASSERT_TRUE(message && no) << long_name;
+    EXPECT_LT(message->rect.x1, h_.widget("button", "pennox_file_dialog_replace")->rect.x1 + 1.0f) << long_name;
+    EXPECT_GT(message->rect.y1 - message->rect.y0, 2.0f * one_line - 1.0f) << "several lines";
+    bool inside = true;
+    for (const pennox::Shape& t : h_.shapes(pennox::ShapeKind::Text))
+      if (t.text.find("bracket") != std::string::npos) inside = inside && t.rect.x1 <= message->rect.x1 + 0.5f;
+    EXPECT_TRUE(inside) << "every line of " << long_name << " within the message";
+    click(no);
+    EXPECT_FALSE(d_.question);
+  }
 
   d_.question = question::ConfirmDelete{{NamedItem{"plate.vxtl", false}}};
   frames(2);

@@ -521,6 +521,32 @@ TEST(Labels, FittedTextEndsWithAnEllipsisCutAtACharacterBoundary) {
   });
 }
 
+TEST(Labels, WrappedLinesBreakAtSpacesAndCutAWordWiderThanTheWidth) {
+  Kit h;
+  h.frame([&](Ui& ui) {
+    const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, 12.0f);
+    const float width = ui.text_size(font, "Replace the file").x + 1.0f;
+    EXPECT_EQ(wrap_lines(ui, font, "Replace the file  plan.vxtl?", width),
+              (std::vector<std::string>{"Replace the file", "plan.vxtl?"}));
+    // A name without spaces, three times the width: cut between characters (é is two bytes), every line
+    // within the width, nothing lost.
+    std::string name;
+    while (ui.text_size(font, name).x < 3 * width) name += "é_rapport-final";
+    const std::vector<std::string> lines = wrap_lines(ui, font, "Delete " + name + " now", width);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), "Delete");
+    EXPECT_EQ(lines.back(), "now");
+    std::string joined;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+      EXPECT_LE(ui.text_size(font, lines[i]).x, width) << lines[i];
+      EXPECT_NE(static_cast<unsigned char>(lines[i].front()) & 0xC0, 0x80u) << "starts inside a character";
+      joined += lines[i];
+    }
+    EXPECT_EQ(joined, name);
+    EXPECT_EQ(wrap_lines(ui, font, "W", 1.0f), std::vector<std::string>{"W"}) << "at least one character a line";
+  });
+}
+
 TEST(Status, TheMessageGoesAtThreeSecondsWithARepaintAskedForThen) {
   Kit h;
   std::optional<StatusMessage> holder = StatusMessage{"Enregistré", StatusKind::Critical, h.now()};
