@@ -1466,8 +1466,9 @@ void name_suggestion_list(FileDialog& d, Ui& owner, Rect field, bool field_activ
   const std::vector<std::string> names = (field_active || over_last) ? name_suggestions(d) : std::vector<std::string>{};
   shown_before = false;
   if (names.empty()) return;
-  constexpr float kRow = 24.0f;
-  const float height = static_cast<float>(names.size()) * kRow + 8.0f;
+  // Menu rows, one line each with the toolkit's item spacing between them, inside a 4-point margin.
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const float height = static_cast<float>(names.size()) * ImGui::GetTextLineHeightWithSpacing() - spacing + 8.0f;
   // Under the box when the window leaves room for it, else above it.
   const ImVec2 window_pos = ImGui::GetWindowPos(), window_size = ImGui::GetWindowSize();
   const bool below = field.y1 + 2.0f + height <= window_pos.y + window_size.y;
@@ -1485,20 +1486,7 @@ void name_suggestion_list(FileDialog& d, Ui& owner, Rect field, bool field_activ
   for (const std::string& name : names) {
     const ListEntry* e = find_entry(d, name);
     const std::string_view icon = e ? entry_icon(*e) : std::string_view("file-text");
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const std::string id = "##pennox_suggestion:" + name;
-    if (ImGui::Selectable(id.c_str(), false, 0, ImVec2(list.width() - 8.0f, kRow - 4.0f))) picked = name;
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    const float px = ImGui::GetIO().DisplayFramebufferScale.x;
-    if (auto t = icons::icon_texture(icon, std::max(1, static_cast<int>(16.0f * px + 0.5f))))
-      draw->AddImage(reinterpret_cast<ImTextureID>(t->id), {at.x + 2.0f, at.y + 2.0f}, {at.x + 18.0f, at.y + 18.0f},
-                     ImVec2(0, 0), ImVec2(1, 1), pal().text_secondary().to_imgui());
-    draw->AddText({at.x + 24.0f, at.y + (kRow - 4.0f - ImGui::GetFontSize()) * 0.5f}, pal().text().to_imgui(),
-                  name.c_str(), name.c_str() + name.size());
-    Response r;
-    r.rect = {at.x, at.y, at.x + list.width() - 8.0f, at.y + kRow - 4.0f};
-    r.hovered = ImGui::IsItemHovered();
-    widgets::register_widget(owner, "suggestion", name, r);
+    if (menu_face(owner, "suggestion", std::nullopt, icon, name, {}, std::nullopt)) picked = name;
   }
   ImGui::EndChild();
   ImGui::PopStyleVar(3);
