@@ -7,6 +7,7 @@
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/documents/links.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/edits/model_helpers.hpp"
@@ -47,10 +48,11 @@ Read<std::size_t> require_assembly_shown(app::AppState& app, const Json& args, b
     auto index = select_assembly_index(app.document->assemblies, *selector);
     if (!index) return Fail(index.error());
     if (*index != app.active_assembly || app.edit_mode != app::EditMode::Assembly) {
-      leave_open_edit(app);
       switched = *index != app.active_assembly;
-      app.active_assembly = *index;
-      app.edit_mode = app::EditMode::Assembly;
+      app::activate_document_item(app, doc::document_item::Assembly{*index});
+      // A linked assembly opens its file as a document job.
+      if (!wait_for_document_job(app, std::chrono::seconds{900}))
+        return Fail(std::string(i18n::ui("tache trop longue", "task too long")));
     }
   }
   if (app.edit_mode != app::EditMode::Assembly || app.active_assembly >= app.document->assemblies.size())

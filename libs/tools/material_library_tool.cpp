@@ -1,6 +1,7 @@
 // material_library: the MaterialX library folder and a listing of its materials.
 #include "app/settings/material_library.hpp"
 #include "app/state/app_state.hpp"
+#include "control/folder_listing.hpp"
 #include "materials/library_tools.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
@@ -11,7 +12,7 @@ namespace vx::tools {
 
 ToolResult material_library_tool(app::AppState& app, const Json& args) {
   if (auto folder = arg_str(args, "folder")) {
-    if (!list_folder_sorted(*folder))
+    if (!control::list_folder_sorted(*folder))
       return std::unexpected(std::string(i18n::ui("dossier introuvable : ", "folder not found : ")) + *folder);
     app::set_material_folder(app, std::filesystem::path(*folder));
   }

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/dialogs/dialog_session.hpp"
+#include "app/frame/upkeep.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/interaction/measure_items.hpp"
 #include "app/interaction/measure_report.hpp"
@@ -147,12 +149,13 @@ ToolResult get_ui_state_tool(app::AppState& app) {
   Json r = Json::object();
   r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
   r["workspace"] = std::string(workspace_name(app));
-  r["busy"] = app.part_state->running();
+  r["busy"] = app::jobs_running(app);
   r["editing"] = feature_ref_value(app, app.editing_feature);
   r["dialog"] = feature_ref_value(app, app::dialog_feature(app));
   r["selected_feature"] = feature_ref_value(app, app.selected_feature);
   r["selection"] = selection_json(app);
-  r["component"] = Json();
+  const auto& component = app.assembly->selected_component;
+  r["component"] = component ? Json(record::num_u(component->value)) : Json();
   Json camera = camera_json(viewport.camera);
   camera["orthographic"] = viewport.camera.orthographic;
   r["camera"] = std::move(camera);

@@ -43,12 +43,6 @@ using ResolvedReferences = std::map<std::string, bool, std::less<>>;
 // "ok", "orphan" or "pending" (not resolved yet) per key.
 std::vector<std::string> dimension_ref_statuses(const std::vector<std::string>& keys, const ResolvedReferences& table);
 
-struct FolderEntry {
-  std::filesystem::path path;
-  bool directory = false;  // never for a link
-  bool operator==(const FolderEntry&) const = default;
-};
-std::expected<std::vector<FolderEntry>, std::error_code> list_folder_sorted(const std::filesystem::path& folder);
 
 }  // namespace vx::tools
 

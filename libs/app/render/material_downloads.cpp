@@ -11,6 +11,7 @@
 #include "app/render/render_panel_state.hpp"
 #include "app/settings/material_library.hpp"
 #include "jobs/guarded.hpp"
+#include "control/folder_listing.hpp"
 #include "materials/library_jobs.hpp"
 #include "pennox/i18n/search_text.hpp"
 #include "pennox/i18n/text.hpp"
@@ -128,9 +129,7 @@ bool download_running(const AppState& app) { return app.render_panel->downloads.
 bool offer_installed(const AppState& app, const materials::MaterialOffer& offer) {
   const auto& folder = app.material_library->folder;
   if (!folder) return false;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(materials::offer_folder(*folder, offer), ec);
-  return !ec;
+  return control::list_folder_sorted(materials::offer_folder(*folder, offer)).has_value();
 }
 
 void open_material_folder_dialog(AppState& app) {

@@ -73,6 +73,23 @@ TEST(AssemblyTools, InfoShowsTheNamedAssembly) {
   EXPECT_EQ(app.edit_mode, app::EditMode::Assembly);
 }
 
+// The window's state names the picked component, and counts the assembly's job as work under way.
+TEST(AssemblyTools, UiStateNamesThePickedComponentAndWaitsOnTheJob) {
+  app::AppState app = tool_state();
+  ASSERT_TRUE(call(app, "set_active", R"({"assembly": "Top"})"));
+  app::start_assembly_jobs(app);
+  auto busy = call(app, "get_ui_state", "{}");
+  ASSERT_TRUE(busy);
+  EXPECT_EQ((*busy)["busy"], true);
+  EXPECT_EQ((*busy)["component"], Json());
+  app::wait_assembly_jobs(app);
+  app.assembly->selected_component = doc::ComponentId{2};
+  auto picked = call(app, "get_ui_state", "{}");
+  ASSERT_TRUE(picked);
+  EXPECT_EQ((*picked)["busy"], false);
+  EXPECT_EQ((*picked)["component"], 2);
+}
+
 TEST(AssemblyTools, AddComponentSourcesPlacementAndRefusals) {
   i18n::LanguageScope english(true);
   app::AppState app = tool_state();
@@ -395,6 +412,25 @@ TEST(AssemblyTools, LinksAreInsertedRereadAndBroken) {
   auto again = call(app, "update_assembly", "{}");
   ASSERT_TRUE(again);
   EXPECT_EQ((*again)["reread_links"], false);
+}
+
+// An assembly tool naming a linked assembly shows it as a click in the tree would: its own file opens.
+TEST(AssemblyTools, ANamedLinkedAssemblyOpensItsFile) {
+  testing::TempFolder folder;
+  const std::filesystem::path bench = folder.path() / "bench.vxtl";
+  {
+    app::AppState source = tool_state();
+    write_document(bench, *source.document);
+  }
+  app::AppState app = tool_state();
+  doc::Assembly linked = app.document->assemblies[0];
+  linked.name = "Bench";
+  linked.link = doc::Link{bench.string(), "Top"};
+  app.document->assemblies.push_back(std::move(linked));
+  auto info = call(app, "assembly_info", R"({"assembly": "Bench"})");
+  ASSERT_TRUE(info) << info.error();
+  ASSERT_TRUE(app.document_path);
+  EXPECT_EQ(*app.document_path, bench);
 }
 
 TEST(AssemblyTools, MassOfTheShownAssemblySumsItsWeighedInstances) {

@@ -19,6 +19,7 @@
 #include "tools/form_args.hpp"
 #include "tools/output_args.hpp"
 #include "tools/placements.hpp"
+#include "control/folder_listing.hpp"
 #include "tools/workspace_args.hpp"
 
 namespace vx::tools {
@@ -183,19 +184,19 @@ TEST(WorkspaceArgs, SheetAndViewRecords) {
 TEST(WorkspaceArgs, FolderListingSortedWithoutFollowingLinks) {
   testing::TempFolder folder;
   const auto root = folder.path();
-  EXPECT_TRUE(list_folder_sorted(root)->empty());
-  EXPECT_FALSE(list_folder_sorted(root / "missing"));
+  EXPECT_TRUE(control::list_folder_sorted(root)->empty());
+  EXPECT_FALSE(control::list_folder_sorted(root / "missing"));
   std::filesystem::create_directory(root / "b");
   std::ofstream(root / "c.mtlx") << "x";
   std::ofstream(root / "a.txt") << "x";
   std::filesystem::create_directory_symlink(root / "b", root / "link");
-  auto listed = list_folder_sorted(root);
+  auto listed = control::list_folder_sorted(root);
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 4u);
-  EXPECT_EQ((*listed)[0], (FolderEntry{root / "a.txt", false}));
-  EXPECT_EQ((*listed)[1], (FolderEntry{root / "b", true}));
-  EXPECT_EQ((*listed)[2], (FolderEntry{root / "c.mtlx", false}));
-  EXPECT_EQ((*listed)[3], (FolderEntry{root / "link", false}));
+  EXPECT_EQ((*listed)[0], (control::FolderEntry{root / "a.txt", false}));
+  EXPECT_EQ((*listed)[1], (control::FolderEntry{root / "b", true}));
+  EXPECT_EQ((*listed)[2], (control::FolderEntry{root / "c.mtlx", false}));
+  EXPECT_EQ((*listed)[3], (control::FolderEntry{root / "link", false}));
 }
 
 // ---- placements and the assembly helpers
