@@ -25,6 +25,7 @@
 #include "app/sketch/sketch_helpers.hpp"
 #include "app/sketch/sketch_transforms.hpp"
 #include "app/sketch/snap.hpp"
+#include "app/sketch/snap_detail.hpp"
 #include "app/sketch/tool_drag.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "pennox/i18n/number.hpp"
@@ -1007,6 +1008,28 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
   const theme::Palette& pal = palette();
   const app::ViewRect view = p.view();
   const auto hover = app::hover_snap(e, view, pointer, ctrl);
+  // The model edges a snap relies on, an axis far past its stored ends.
+  if (hover && hover->snap &&
+      (hover->snap->kind == app::SnapKind::ModelEdge || hover->snap->kind == app::SnapKind::Intersection)) {
+    const auto targets = app::model_snap_targets(e);
+    const auto lit = [&](const app::SnapCurve& c) {
+      if (!targets || c.kind != -1 || c.index >= targets->edges.size()) return;
+      std::vector<DVec2> points = targets->edges[c.index].points;
+      const bool axis = c.index < targets->edge_kinds.size() && targets->edge_kinds[c.index] == 7;
+      if (axis && points.size() >= 2) {
+        const DVec2 a = points.front(), b = points.back();
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length > 0.0) {
+          const double reach = 4.0 * e.default_extent / length;
+          points = {{a.x - (b.x - a.x) * reach, a.y - (b.y - a.y) * reach},
+                    {b.x + (b.x - a.x) * reach, b.y + (b.y - a.y) * reach}};
+        }
+      }
+      paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, points), kOrange.scaled(0.6f), 2.0f);
+    };
+    lit(hover->snap->first);
+    if (hover->snap->kind == app::SnapKind::Intersection) lit(hover->snap->second);
+  }
   // Snap marker.
   if (hover && hover->snap && hover->snap->kind != app::SnapKind::None) {
     const Vec2 s{hover->at[0], hover->at[1]};

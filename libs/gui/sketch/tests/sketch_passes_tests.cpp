@@ -616,6 +616,40 @@ TEST_F(Passes, TangentHandlesAndTheMarkersWhereOneMayBeAdded) {
   EXPECT_TRUE(near(markers[0], screen(spots[0].at.x, spots[0].at.y)));
 }
 
+// A snap onto a model edge lights that edge 2 points wide in orange at 60 %: an earlier sketch's curve along
+// its own polyline, a construction axis four default extents past both its ends (here across the whole view).
+TEST_F(Passes, ASnapOntoAModelEdgeLightsTheEdge) {
+  auto refs = std::make_shared<app::SketchReferences>();
+  refs->curves.push_back({2, {{12, 15, 0}, {38, 15, 0}}, std::nullopt, std::nullopt, {}, 0.0, "Sketch2 L0"});
+  refs->construction.push_back(
+      {app::ConstructionKind::Axis, {0, 20, 0}, {4, 20, 0}, {}, doc::FeatureId{6}, std::nullopt, "Axis6"});
+  editor.references = refs;
+  editor.tool = app::SketchTool::Line;
+  const Color lit = kOrange.scaled(0.6f);
+  const auto lit_paths = [&](Vec2 pointer) {
+    Painter p = painter();
+    feedback_pass(editor, p, app::ScreenPoint{pointer.x, pointer.y}, false);
+    std::vector<SketchShape> out;
+    for (const auto& s : p.shapes.list)
+      if ((s.kind == ShapeKind::Path || s.kind == ShapeKind::Segment) && s.color == lit && s.width == 2.0f) out.push_back(s);
+    return out;
+  };
+  const auto span = [](const SketchShape& s) {
+    float lo = 1e9f, hi = -1e9f;
+    for (const Vec2 q : s.points) lo = std::min(lo, q.x), hi = std::max(hi, q.x);
+    return std::pair{lo, hi};
+  };
+  const auto curve = lit_paths(screen(20, 15.02));
+  ASSERT_EQ(curve.size(), 1u) << "on the earlier sketch's curve";
+  EXPECT_NEAR(span(curve[0]).first, screen(12, 15).x, 0.5f);
+  EXPECT_NEAR(span(curve[0]).second, screen(38, 15).x, 0.5f);
+  const auto axis = lit_paths(screen(2, 20.02));
+  ASSERT_EQ(axis.size(), 1u) << "on the axis";
+  EXPECT_LE(span(axis[0]).first, -31.0f) << "past its start, to the view's clip";
+  EXPECT_GE(span(axis[0]).second, 831.0f) << "past its end";
+  EXPECT_TRUE(lit_paths(screen(25, 22)).empty()) << "no model edge under the pointer";
+}
+
 // The open-end analysis, once its layer is shown: a danger ring at each open end and its line at the view's
 // bottom left, in the success colour while there is none.
 TEST_F(Passes, TheOpenEndAnalysisRingsTheOpenEndsAndSaysHowMany) {
