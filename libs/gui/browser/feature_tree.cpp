@@ -21,6 +21,7 @@
 #include "gui/kit/tree/tree_nodes.hpp"
 #include "gui/kit/tree_row.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/widgets/callouts.hpp"
 
 namespace vx::browser {
 
@@ -299,6 +300,12 @@ void feature_tree_view(app::AppState& app, pennox::Ui& ui) {
   app::drop_rename_of_other_document(app);
   if (const auto start = app::take_rename_request(app)) app::apply_browser_actions(app, std::vector{*start});
   const std::vector<app::BrowserAction> actions = feature_tree_rows(app, *app.browser, ui);
+  ui.add_space(10.0f);
+  (void)widgets::show_callout(ui, widgets::StatusKind::Info,
+                              i18n::ui("Arbre chronologique : double-clic sur une esquisse pour l'editer, sur un plan "
+                                       "pour esquisser dessus ; clic droit : actions.",
+                                       "Chronological tree: double-click a sketch to edit it, a plane to sketch on it; "
+                                       "right-click: actions."));
   // The view lights what the pointer is over in the tree.
   app.interaction->tree_hover = {app.browser->hovered_construction, app.browser->hovered_plane};
   app.browser->coloring = false;  // this frame's: set again while the colour window is open

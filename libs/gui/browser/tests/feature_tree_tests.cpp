@@ -107,6 +107,11 @@ TEST(FeatureTree, RowsClicksAndEyes) {
   EXPECT_EQ(extrude->rect.y0, solid->rect.y1);
   EXPECT_EQ(sketches->rect.y0, extrude->rect.y1);
   EXPECT_EQ(sketch->rect.y0, sketches->rect.y1);
+  // The tree ends with its help, 10 points under its last row.
+  const auto* help = t.h.widget(
+      "callout", "Chronological tree: double-click a sketch to edit it, a plane to sketch on it; right-click: actions.");
+  ASSERT_TRUE(help);
+  EXPECT_NEAR(help->rect.y0, sketch->rect.y1 + 10.0f, 0.5f);
   EXPECT_FALSE(t.row("p0/body/others"));        // every other feature is under its solid
   EXPECT_FALSE(t.row("p0/body/construction"));  // no member: no group
   // The sketch has an eye, closed: the extrusion uses it; the extrusion has none.
