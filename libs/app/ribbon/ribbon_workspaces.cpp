@@ -74,7 +74,9 @@ RibbonTool variant_tool(std::string_view icon, std::string label, bool active, A
   RibbonTool out = tool(icon, std::move(label), active ? AppCommand{ac::SketchTool{ST2::Select}} : std::move(main));
   out.active = active;
   out.chevron = true;
-  RibbonMenu menu{.min_width = 230.0f};
+  RibbonMenu menu{.min_width = 230.0f,
+                  .chevron_hint = text("Variantes", "Variants"),
+                  .chevron_id = "sketch-variants/" + out.label};
   for (auto& [name, current, command] : variants)
     menu.rows.push_back(item(std::move(name), current ? "check" : icon, std::move(command)));
   out.variants = std::move(menu);

@@ -127,6 +127,9 @@ TEST(RibbonWorkspaces, SketchFamiliesAndGlyphs) {
   for (const RibbonMenuRow& r : circle.variants->rows)
     if (r.icon == "check") checked.push_back(r.label);
   EXPECT_EQ(checked, std::vector<std::string>{"3-point circle"});
+  EXPECT_EQ(circle.variants->chevron_hint, "Variants") << "the chevron's own hover text";
+  EXPECT_EQ(circle.variants->chevron_id, "sketch-variants/Circle");
+  EXPECT_EQ(find(ribbon, "Slot").variants->chevron_hint, "Variants");
   EXPECT_EQ(command_of(find(ribbon, "Line")), AppCommand{ac::SketchTool{Sketch2dTool::Polyline}}) << "remembered";
   EXPECT_EQ(command_of(find(sketch_ribbon({.tool = Sketch2dTool::ControlSpline}), "Spline")),
             AppCommand{ac::SketchTool{Sketch2dTool::Select}});
