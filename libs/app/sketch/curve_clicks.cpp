@@ -57,7 +57,8 @@ bool text_flip(const sketch::Sketch& s, const sketch::PathCurve& curve) {
 
 void blend_click(SketchEditor& e, std::optional<SketchItem> hit) {
   if (!hit || hit->kind != SketchItemKind::Point) return;
-  if (sketch::curve_ends_at_point(e.sketch, sketch::PointId{hit->index}).empty()) {
+  // The end must have a way out: a curve that ends there but has no shape (a line of no length) does not count.
+  if (!sketch::curve_end_direction(e.sketch, sketch::PointId{hit->index})) {
     set_tool_warning(e, i18n::ui("Cliquez l'extremite libre d'une courbe", "Click the free end of a curve"));
     return;
   }

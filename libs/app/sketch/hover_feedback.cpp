@@ -56,7 +56,7 @@ std::optional<SketchItem> hovered_item(const SketchEditor& e, const ViewRect& re
       break;
     case SketchTool::CircularPattern: shown = point; break;
     case SketchTool::Scale: shown = !e.options.scale_base; break;
-    case SketchTool::Blend: shown = point && !sketch::curve_ends_at_point(s, sketch::PointId{hit->index}).empty(); break;
+    case SketchTool::Blend: shown = point && sketch::curve_end_direction(s, sketch::PointId{hit->index}).has_value(); break;
     default: shown = i >= static_cast<int>(SketchTool::Fillet) && i <= static_cast<int>(SketchTool::RectPattern); break;
   }
   return shown ? hit : std::nullopt;

@@ -30,11 +30,16 @@ TEST(SketchBlendAndText, BlendsJoinFreeEndsAndTextsFollowTheirCurve) {
   const auto b = line(s, {20, 20}, {30, 20});
   const auto lone = sketch::add_point(s, 40, 40);
   const auto backwards = line(s, {50, 0}, {30, 0});
+  const auto collapsed = line(s, {60, 60}, {60, 60});
   SketchEditor e = editor_on(std::move(s));
   set_sketch_tool(e, SketchTool::Blend);
-  blend_click(e, SketchItem{SketchItemKind::Point, lone.index});
-  EXPECT_EQ(e.status_text, "Click the free end of a curve");
-  EXPECT_TRUE(e.tool_picks.empty());
+  // A lone point, and the end of a line of no length, which gives no direction to leave by.
+  for (const auto p : {lone, e.sketch.lines[collapsed.index].b}) {
+    e.status_text.clear();
+    blend_click(e, SketchItem{SketchItemKind::Point, p.index});
+    EXPECT_EQ(e.status_text, "Click the free end of a curve");
+    EXPECT_TRUE(e.tool_picks.empty());
+  }
   const std::size_t steps = e.undo.size();
   blend_click(e, SketchItem{SketchItemKind::Point, e.sketch.lines[a.index].b.index});
   blend_click(e, SketchItem{SketchItemKind::Point, e.sketch.lines[b.index].a.index});
