@@ -11,33 +11,19 @@
 #include "app/view/view_state.hpp"
 #include "assembly/frame.hpp"
 #include "assembly/joints.hpp"
+#include "doc-model/edits/model_helpers.hpp"
 #include "features/links/plane_helpers.hpp"
 #include "fmt/format.h"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
 
-bool assembly_contains(const doc::Document& document, std::size_t outer, std::size_t inner) {
-  std::vector<std::size_t> stack{outer};
-  std::vector<bool> seen(document.assemblies.size(), false);
-  while (!stack.empty()) {
-    const std::size_t a = stack.back();
-    stack.pop_back();
-    if (a == inner) return true;
-    if (a >= document.assemblies.size() || seen[a]) continue;
-    seen[a] = true;
-    for (const doc::Component& c : document.assemblies[a].components)
-      if (const auto* sub = std::get_if<doc::component_source::Assembly>(&c.source)) stack.push_back(sub->value);
-  }
-  return false;
-}
-
 std::vector<InsertCandidate> insert_candidates(const AppState& app) {
   std::vector<InsertCandidate> out;
   const doc::Document& d = *app.document;
   for (std::size_t p = 0; p < d.parts.size(); ++p) out.push_back({doc::component_source::Part{p}, d.parts[p].name});
   for (std::size_t a = 0; a < d.assemblies.size(); ++a)
-    if (a != app.active_assembly && !assembly_contains(d, a, app.active_assembly))
+    if (a != app.active_assembly && !doc::assembly_contains(d, app.active_assembly, doc::component_source::Assembly{a}))
       out.push_back({doc::component_source::Assembly{a}, d.assemblies[a].name});
   return out;
 }

@@ -45,9 +45,6 @@ std::vector<PointTarget> assembly_point_targets(const AppState& app);
 // The probed point in the chosen frame: its offset from the frame's origin along the frame's axes.
 std::optional<std::array<double, 3>> probe_point_in_frame(const AppState& app);
 
-// Whether assembly `outer` is `inner` or holds it at any depth; a cycle in a damaged file ends the walk.
-bool assembly_contains(const doc::Document& document, std::size_t outer, std::size_t inner);
-
 struct InsertCandidate {
   doc::ComponentSource source;
   std::string name;

@@ -190,6 +190,7 @@ bool trim_copy_at(sketch::Sketch& copy, SketchItem hit, sketch::DVec2 at) {
   if (hit.kind == SketchItemKind::Spline)
     return sketch::try_trim_spline(copy, sketch::SplineId{hit.index}, at.x, at.y);
   if (hit.kind == SketchItemKind::Conic) return sketch::try_trim_conic(copy, sketch::ConicId{hit.index}, at.x, at.y);
+  if (hit.kind == SketchItemKind::Arc) return sketch::try_trim_arc(copy, sketch::ArcId{hit.index}, at.x, at.y);
   return trim_at(copy, hit, at).has_value();
 }
 

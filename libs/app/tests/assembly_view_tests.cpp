@@ -14,6 +14,7 @@
 #include "app/tests/assembly_fixtures.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/steps.hpp"
+#include "doc-model/edits/model_helpers.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/projection.hpp"
@@ -344,8 +345,8 @@ TEST(AssemblyPanes, InsertCandidatesNeverMakeACycleAndRowsNameTheFreedom) {
   looped.components = {component(1, doc::component_source::Assembly{3})};
   d.assemblies.insert(d.assemblies.end(), {sub, other, looped});
   AppState app = assembly_state(d);
-  EXPECT_TRUE(assembly_contains(d, 1, 0));
-  EXPECT_FALSE(assembly_contains(d, 3, 0));
+  EXPECT_TRUE(doc::assembly_contains(d, 0, doc::component_source::Assembly{1}));
+  EXPECT_FALSE(doc::assembly_contains(d, 0, doc::component_source::Assembly{3}));
   std::vector<std::string> names;
   for (const InsertCandidate& c : insert_candidates(app)) names.push_back(c.name);
   EXPECT_EQ(names, (std::vector<std::string>{"Plate", "Other", "Looped"}));
