@@ -287,6 +287,29 @@ void StdinLargeLinePeak(benchmark::State& state) {
 }
 BENCHMARK(StdinLargeLinePeak)->Arg(25'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Two such calls in one batch line, half the values each: each call's arguments go to its tool as a lone
+// call's do, so the batch peaks as the lone line does. Copied to the tools, they were held twice.
+void StdinLargeBatchPeak(benchmark::State& state) {
+  const std::size_t half = static_cast<std::size_t>(state.range(0)) / 2;
+  std::string second = large_arguments_message(half);
+  second.replace(second.find(R"("id":1)"), 6, R"("id":2)");
+  const std::string line = "[" + large_arguments_message(half) + "," + second + "]";
+  ReleasingPongCaller caller;
+  double peak = 0.0;
+  bool answered = true;
+  for (auto _ : state) {
+    peak = vx::bench::peak_mib([&] {
+      auto request = read_wire_request(line);
+      const auto reply = mcp_answer_text(line, request, caller, true);
+      answered = answered && reply && reply->find(R"("id":2)") != std::string::npos &&
+                 reply->find(R"(\"pong\": true)") != std::string::npos;
+    });
+  }
+  large_request_counters(state, line.size(), peak);
+  if (!answered) state.SkipWithError("the large batch was not answered");
+}
+BENCHMARK(StdinLargeBatchPeak)->Arg(25'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Each side in alternated pairs of a few calls in a row, on connections kept open: the ratio counter is
 // the median of the pairs' own ratios, so a load that comes and goes weighs on both sides alike.
 constexpr int kCallsPerSide = 16;
