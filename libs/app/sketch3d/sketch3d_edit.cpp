@@ -654,6 +654,17 @@ void set_sketch3d_tool(Sketch3dEditState& s, Tool3 tool, std::string_view hint) 
   if (s.link_window) close_link_window(s, true);
   s.tool = tool;
   set_sketch_status(s, hint, StatusKind::Neutral);
+  // A corner tool chosen with its corner already selected makes that corner at once.
+  if (tool == Tool3::Fillet || tool == Tool3::Chamfer) {
+    const bool fillet = tool == Tool3::Fillet;
+    const auto& sel = s.selection;
+    if (sel.size() == 1 && sel[0].kind == SketchSelKind::Point) {
+      corner_at_vertex(s, sel[0].index, fillet);
+    } else if (sel.size() == 2 && sel[0].kind == SketchSelKind::Curve && sel[1].kind == SketchSelKind::Curve) {
+      const std::size_t first = sel[0].index, second = sel[1].index;
+      corner_between_lines(s, first, second, fillet);
+    }
+  }
   if (tool == Tool3::Intersect || tool == Tool3::Project)
     s.link_window = fresh_link_window(s, tool == Tool3::Intersect ? LinkMode::Intersect : LinkMode::Project);
 }

@@ -788,6 +788,42 @@ TEST(Sketch3dCorners, TwoLinesThatDoNotTouch) {
   EXPECT_EQ(t.status, "Click two lines, or their shared vertex");
 }
 
+TEST(Sketch3dCorners, ChoosingTheToolMakesTheSelectedCorner) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    const char* what;
+    Tool3 tool;
+    std::vector<SketchSel> selection;
+    std::size_t curves;  // after the tool is chosen
+    doc::Curve3dKind made;
+  };
+  const Case cases[] = {
+      {"fillet on the shared point", Tool3::Fillet, {{SketchSelKind::Point, 0}}, 3, doc::Curve3dKind::Arc},
+      {"chamfer on the two lines", Tool3::Chamfer, {{SketchSelKind::Curve, 0}, {SketchSelKind::Curve, 1}}, 3,
+       doc::Curve3dKind::Line},
+      {"one line only: left to the clicks", Tool3::Fillet, {{SketchSelKind::Curve, 0}}, 2, {}},
+      {"a point and a line: left to the clicks", Tool3::Chamfer,
+       {{SketchSelKind::Point, 0}, {SketchSelKind::Curve, 0}}, 2, {}},
+      {"another tool leaves the corner alone", Tool3::Dimension, {{SketchSelKind::Point, 0}}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    Sketch3dEditState s = star({{10, 0, 0}, {0, 10, 0}}, 2.0);
+    s.tool = Tool3::Select;
+    s.selection = c.selection;
+    set_sketch3d_tool(s, c.tool, "hint");
+    EXPECT_EQ(s.tool, c.tool) << c.what;
+    ASSERT_EQ(s.sketch.curves.size(), c.curves) << c.what;
+    if (c.curves == 2) {
+      EXPECT_EQ(s.status, "hint") << c.what;
+      EXPECT_TRUE(s.undo.empty()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(s.sketch.curves[2].kind, c.made) << c.what;
+    EXPECT_EQ(s.undo.size(), 1u) << c.what;
+    EXPECT_TRUE(s.selection.empty()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vx::app
 
