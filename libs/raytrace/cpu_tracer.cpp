@@ -706,7 +706,7 @@ struct Tracer {
     return t * (s * std::cos(phi)) + b * (s * std::sin(phi)) + l.direction * c;
   }
 
-  Vec3 glossy(Vec3 d, float roughness, PixelRng& rng) const {
+  Vec3 glossy_direction(Vec3 d, float roughness, PixelRng& rng) const {
     if (roughness <= 1e-3f) return d;
     Vec3 p;
     do {
@@ -769,8 +769,22 @@ struct Tracer {
     return c;
   }
 
-  // The path loop from a ray whose first hit is already known.
-  Vec3 trace(Vec3 o, Vec3 d, TraceHit hit, PixelRng& rng) const {
+  // The diffuse step at p: the lights seen from just above the surface, then the next direction drawn
+  // around the shading normal (again around the geometric one when it would enter the surface).
+  void shade_diffuse(Vec3 p, Vec3 g, Vec3 n, Vec3 albedo, Vec3& sum, Vec3& throughput, Vec3& o, Vec3& d,
+                     bool& lights_already_sampled, PixelRng& rng) const {
+    Vec3 origin = p + g * scene.epsilon;
+    sum += throughput * albedo * direct(origin, n, rng);
+    throughput *= albedo;
+    Vec3 nd = cosine(n, rng);
+    if (dot(nd, g) <= 0) nd = cosine(g, rng);
+    o = origin;
+    d = nd;
+    lights_already_sampled = true;
+  }
+
+  // The path loop from a ray whose first hit is already known (the same hit the loop would find).
+  Vec3 trace_path(Vec3 o, Vec3 d, TraceHit hit, PixelRng& rng) const {
     Vec3 sum, throughput{1, 1, 1};
     bool lights_already_sampled = false;
     const std::uint32_t limit = settings.bounce_limit < 1 ? 1 : settings.bounce_limit;
@@ -819,7 +833,7 @@ struct Tracer {
         } else if (kind == Metal) {
           Vec3 one{1, 1, 1};
           Vec3 F = color + (one - color) * std::pow(1 - c, 5.0f);
-          Vec3 nd = glossy(mirror(d, n), roughness, rng);
+          Vec3 nd = glossy_direction(mirror(d, n), roughness, rng);
           if (dot(nd, g) <= 0) break;
           throughput *= F;
           o = p + g * scene.epsilon;
@@ -833,14 +847,14 @@ struct Tracer {
           if (rng.next() >= F && sin2 < 1) {
             Vec3 t = d * eta + n * (eta * cu - std::sqrt(1 - sin2));
             t = normalizable(t) ? normalized(t) : d;
-            Vec3 nd = glossy(t, roughness, rng);
+            Vec3 nd = glossy_direction(t, roughness, rng);
             if (dot(nd, g) >= 0) nd = t;
             if (front) throughput *= color;
             o = p - g * scene.epsilon;
             d = nd;
           } else {
             Vec3 r = mirror(d, n);
-            Vec3 nd = glossy(r, roughness, rng);
+            Vec3 nd = glossy_direction(r, roughness, rng);
             if (dot(nd, g) <= 0) nd = r;
             o = p + g * scene.epsilon;
             d = nd;
@@ -850,7 +864,7 @@ struct Tracer {
           float F = 0.04f + 0.96f * std::pow(1 - c, 5.0f);
           float P = std::fmin(0.1f + F, 0.9f);
           if (rng.next() < P) {
-            Vec3 nd = glossy(mirror(d, n), roughness, rng);
+            Vec3 nd = glossy_direction(mirror(d, n), roughness, rng);
             if (dot(nd, g) <= 0) break;
             throughput *= F / P;
             o = p + g * scene.epsilon;
@@ -866,16 +880,7 @@ struct Tracer {
         sum += throughput * radiance(d, lights_already_sampled);
         break;
       }
-      if (diffuse) {
-        Vec3 origin = p + g * scene.epsilon;
-        sum += throughput * albedo * direct(origin, n, rng);
-        throughput *= albedo;
-        Vec3 nd = cosine(n, rng);
-        if (dot(nd, g) <= 0) nd = cosine(g, rng);
-        o = origin;
-        d = nd;
-        lights_already_sampled = true;
-      }
+      if (diffuse) shade_diffuse(p, g, n, albedo, sum, throughput, o, d, lights_already_sampled, rng);
       if (bounce >= 3) {
         float q = std::fmin(std::fmax(max_component(throughput), 0.05f), 0.95f);
         if (rng.next() > q) break;
@@ -918,7 +923,7 @@ struct Tracer {
     float gd = ground_hit(o, d);
     AccumCell cell;
     if (hit.found && hit.t <= gd) {
-      Vec3 c = clamp_sample(trace(o, d, hit, rng));
+      Vec3 c = clamp_sample(trace_path(o, d, hit, rng));
       cell = {c.x, c.y, c.z, 1, 0};
     } else if (gd < INF) {
       Vec3 p = o + d * gd;
@@ -930,7 +935,7 @@ struct Tracer {
         Vec3 md{d.x, d.y, -d.z};
         TraceHit mh = closest_hit(scene, make_ray(mo, md));
         if (mh.found) {
-          Vec3 c = clamp_sample(trace(mo, md, mh, rng)) * f;
+          Vec3 c = clamp_sample(trace_path(mo, md, mh, rng)) * f;
           cell = {c.x, c.y, c.z, f, light * (1 - f)};
         }
       }
@@ -994,26 +999,47 @@ bool trace_pass(const TraceScene& scene, const TraceSettings& settings, const Re
   return true;
 }
 
-std::vector<std::uint8_t> resolve_image(const Accumulation& accum, const TraceSettings& settings,
-                                        const RenderCamera& camera) {
-  TraceCamera cam = make_trace_camera(camera, accum.width, accum.height, 0);
+namespace {
+
+// Per cell: the mean model colour, and the coverage and background weights per pass.
+struct AccumulationMeans {
+  std::vector<Vec3> mean;
+  std::vector<float> coverage;
+  std::vector<float> background;
+};
+
+AccumulationMeans accumulation_means(const Accumulation& accum) {
   const std::size_t count = accum.cells.size();
   const float P = accum.passes == 0 ? 1.0f : static_cast<float>(accum.passes);
-  std::vector<Vec3> means(count);
-  std::vector<float> coverage(count), background(count);
+  AccumulationMeans m{std::vector<Vec3>(count), std::vector<float>(count), std::vector<float>(count)};
   for (std::size_t j = 0; j < count; ++j) {
     const AccumCell& c = accum.cells[j];
-    means[j] = c.coverage > 0 ? Vec3{c.r, c.g, c.b} / c.coverage : Vec3{};
-    coverage[j] = c.coverage / P;
-    background[j] = c.background / P;
+    m.mean[j] = c.coverage > 0 ? Vec3{c.r, c.g, c.b} / c.coverage : Vec3{};
+    m.coverage[j] = c.coverage / P;
+    m.background[j] = c.background / P;
   }
+  return m;
+}
+
+// What the environment shows behind the model: the sky, and the Outdoor sun's disc.
+Vec3 background_of(const TraceSettings& settings, Vec3 d) {
+  Vec3 bg = sky_radiance(settings.environment_kind, settings.brightness, d);
+  if (settings.environment_kind == 1)
+    for (const TraceLight& l : settings.lights)
+      if (dot(d, l.direction) >= l.cos_max) bg += l.radiance;
+  return bg;
+}
+
+std::vector<std::uint8_t> tone_map_pixels(const AccumulationMeans& means, const Accumulation& accum,
+                                          const TraceSettings& settings, const TraceCamera& cam) {
+  const std::size_t count = means.mean.size();
   const float scale = std::exp2(settings.exposure);
   std::vector<std::uint8_t> out(count * 4);
   for (std::size_t j = 0; j < count; ++j) {
     const std::uint32_t x = static_cast<std::uint32_t>(j % accum.width);
     const std::uint32_t y = static_cast<std::uint32_t>(j / accum.width);
-    Vec3 model = coverage[j] > 0 ? aces(means[j] * scale) * coverage[j] : Vec3{};
-    float w = accum.passes == 0 ? 1.0f : clamp01(background[j]);
+    Vec3 model = means.coverage[j] > 0 ? aces(means.mean[j] * scale) * means.coverage[j] : Vec3{};
+    float w = accum.passes == 0 ? 1.0f : clamp01(means.background[j]);
     Vec3 color;
     float alpha = 1;
     switch (settings.background.mode) {
@@ -1025,11 +1051,7 @@ std::vector<std::uint8_t> resolve_image(const Accumulation& accum, const TraceSe
           Vec3 v = cam.forward + cam.right * (sx * cam.tan_half_fov * cam.aspect) + cam.up * (sy * cam.tan_half_fov);
           if (normalizable(v)) d = normalized(v);
         }
-        Vec3 bg = sky_radiance(settings.environment_kind, settings.brightness, d);
-        if (settings.environment_kind == 1)
-          for (const TraceLight& l : settings.lights)
-            if (dot(d, l.direction) >= l.cos_max) bg += l.radiance;
-        color = model + aces(bg * scale) * w;
+        color = model + aces(background_of(settings, d) * scale) * w;
         break;
       }
       case BackgroundMode::Color: color = model + settings.background.color * w; break;
@@ -1044,6 +1066,14 @@ std::vector<std::uint8_t> resolve_image(const Accumulation& accum, const TraceSe
     out[j * 4 + 3] = alpha_byte(alpha);
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> resolve_image(const Accumulation& accum, const TraceSettings& settings,
+                                        const RenderCamera& camera) {
+  return tone_map_pixels(accumulation_means(accum), accum, settings,
+                         make_trace_camera(camera, accum.width, accum.height, 0));
 }
 
 }  // namespace vx::raytrace

@@ -394,7 +394,7 @@ Texel triplanar(int set, vec3 p, vec3 n, float size) {
   return r;
 }
 
-vec3 mirror_dir(vec3 d, vec3 n) { return d - n * (2.0 * dot(d, n)); }
+vec3 mirror(vec3 d, vec3 n) { return d - n * (2.0 * dot(d, n)); }
 
 float fresnel(float c, float eta) {
   float sin2 = eta * eta * (1.0 - c * c);
@@ -458,7 +458,7 @@ vec3 trace(vec3 o, vec3 d, Hit hit) {
         diffuse = true;
       } else if (kind == 2) {
         vec3 F = color + (1.0 - color) * pow(1.0 - c, 5.0);
-        vec3 nd = glossy(mirror_dir(d, n), roughness);
+        vec3 nd = glossy(mirror(d, n), roughness);
         if (dot(nd, g) <= 0.0) break;
         throughput *= F;
         o = p + g * eps;
@@ -476,7 +476,7 @@ vec3 trace(vec3 o, vec3 d, Hit hit) {
           o = p - g * eps;
           d = nd;
         } else {
-          vec3 r = mirror_dir(d, n);
+          vec3 r = mirror(d, n);
           vec3 nd = glossy(r, roughness);
           if (dot(nd, g) <= 0.0) nd = r;
           o = p + g * eps;
@@ -487,7 +487,7 @@ vec3 trace(vec3 o, vec3 d, Hit hit) {
         float F = 0.04 + 0.96 * pow(1.0 - c, 5.0);
         float Pr = min(0.1 + F, 0.9);
         if (rand() < Pr) {
-          vec3 nd = glossy(mirror_dir(d, n), roughness);
+          vec3 nd = glossy(mirror(d, n), roughness);
           if (dot(nd, g) <= 0.0) break;
           throughput *= F / Pr;
           o = p + g * eps;
@@ -597,12 +597,15 @@ void main() {
 #ifdef RESOLVE_MAIN
 layout(local_size_x = 64, local_size_y = 1, local_size_z = 1) in;
 
+// The Outdoor sun shows as a disc behind the model; the other environments show their sky alone.
+vec3 background_of(vec3 d) { return int(P.env.x + 0.5) == 1 ? radiance(d, false) : sky(d); }
+
 vec3 aces(vec3 x) {
   vec3 v = max(x, vec3(0.0));
   return clamp(v * (2.51 * v + 0.03) / (v * (2.43 * v + 0.59) + 0.14), 0.0, 1.0);
 }
 
-uint to_byte(float c) {
+uint to_srgb(float c) {
   float v = clamp(c, 0.0, 1.0);
   float e = v <= 0.0031308 ? 12.92 * v : 1.055 * pow(v, 1.0 / 2.4) - 0.055;
   return uint(e * 255.0 + 0.5);
@@ -624,8 +627,7 @@ void main() {
   float alpha = 1.0;
   if (mode == 0) {
     vec3 d = P.flags.x != 0u ? P.forward.xyz : view_dir(float(col) + 0.5, float(row) + 0.5);
-    vec3 bgc = int(P.env.x + 0.5) == 1 ? radiance(d, false) : sky(d);
-    color = model + aces(bgc * scale) * weight;
+    color = model + aces(background_of(d) * scale) * weight;
   } else if (mode == 1) {
     color = model + P.background.rgb * weight;
   } else {
@@ -633,7 +635,7 @@ void main() {
     color = alpha > 1e-4 ? model / alpha : model;
   }
   uint a = uint(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
-  pixels[i] = to_byte(color.r) | (to_byte(color.g) << 8u) | (to_byte(color.b) << 16u) | (a << 24u);
+  pixels[i] = to_srgb(color.r) | (to_srgb(color.g) << 8u) | (to_srgb(color.b) << 16u) | (a << 24u);
 }
 #endif
 )glsl";
