@@ -40,10 +40,8 @@ void each_triangle_point(const FemMesh& mesh, std::span<const std::uint32_t> ids
   for (const BoundaryTriangle& t : mesh.boundary_triangles) {
     if (!listed(ids, t.face)) continue;
     const auto nodes = triangle_nodes(t);
-    std::array<Vec3, 6> x{};
-    for (std::size_t k = 0; k < count; ++k) x[k] = mesh.nodes[nodes[k]];
-    for (const TriPoint& q : kTri)
-      f(nodes, count, q, surface_point(std::span<const Vec3>(x.data(), count), mesh.quadratic, q.xi, q.eta));
+    const std::vector<Vec3> x = node_points(mesh, std::span<const std::uint32_t>(nodes.data(), count));
+    for (const TriPoint& q : kTri) f(nodes, count, q, surface_point(x, mesh.quadratic, q.xi, q.eta));
   }
 }
 
@@ -62,7 +60,8 @@ struct SegPoint {
   Vec3 t;
 };
 
-SegPoint segment_point(const std::array<Vec3, 3>& x, bool quadratic, double s) {
+// x: the segment's two ends, then its mid node when quadratic.
+SegPoint segment_point(std::span<const Vec3> x, bool quadratic, double s) {
   SegPoint p{};
   if (!quadratic) {
     p.shape = {1 - s, s, 0};
@@ -122,7 +121,9 @@ double edge_length(const FemMesh& mesh, std::span<const std::uint32_t> ids) {
   double l = 0.0;
   for (const BoundaryEdge& e : mesh.boundary_edges) {
     if (!listed(ids, e.edge)) continue;
-    const std::array<Vec3, 3> x{mesh.nodes[e.end0], mesh.nodes[e.end1], mesh.quadratic ? mesh.nodes[e.mid] : Vec3{}};
+    const std::array<std::uint32_t, 3> nodes{e.end0, e.end1, e.mid};
+    const std::size_t count = mesh.quadratic ? 3 : 2;
+    const std::vector<Vec3> x = node_points(mesh, std::span<const std::uint32_t>(nodes.data(), count));
     if (!mesh.quadratic) {
       l += norm({x[1][0] - x[0][0], x[1][1] - x[0][1], x[1][2] - x[0][2]});
       continue;
@@ -154,8 +155,8 @@ NodeForces line_load_nodal_forces(const FemMesh& mesh, std::span<const std::uint
   for (const BoundaryEdge& e : mesh.boundary_edges) {
     if (!listed(ids, e.edge)) continue;
     const std::array<std::uint32_t, 3> nodes{e.end0, e.end1, e.mid};
-    const std::array<Vec3, 3> x{mesh.nodes[e.end0], mesh.nodes[e.end1], mesh.quadratic ? mesh.nodes[e.mid] : Vec3{}};
     const int count = mesh.quadratic ? 3 : 2;
+    const std::vector<Vec3> x = node_points(mesh, std::span<const std::uint32_t>(nodes.data(), count));
     for (int i = 0; i < 3; ++i) {
       const SegPoint p = segment_point(x, mesh.quadratic, kSeg[i]);
       const double len = norm(p.t);
@@ -174,8 +175,7 @@ NodeForces gravity_nodal_forces(const FemMesh& mesh, const Vec3& g) {
   const Vec3 points[4] = {{a, a, a}, {b, a, a}, {a, b, a}, {a, a, b}};
   for (std::size_t e = 0; e < mesh.element_count(); ++e) {
     const std::uint32_t* nodes = mesh.elements.data() + e * k;
-    std::array<Vec3, 10> x{};
-    for (std::size_t i = 0; i < k; ++i) x[i] = mesh.nodes[nodes[i]];
+    const std::vector<Vec3> x = node_points(mesh, std::span<const std::uint32_t>(nodes, k));
     for (const Vec3& p : points) {
       auto gr = tet_gradients(quad, x.data(), k, p);
       if (!gr) continue;
