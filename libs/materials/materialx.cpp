@@ -80,16 +80,16 @@ std::vector<float> numbers(std::string_view text) {
 
 Value4 splat(float v) { return {v, v, v, v}; }
 
-struct ReadState {
+struct MaterialReadState {
   pugi::xml_node root;
   std::vector<TextureRef> textures;
   std::optional<float> uv_tiling;
 };
 
-MaterialExpr build_node(ReadState& st, const pugi::xml_node& scope, const pugi::xml_node& node,
+MaterialExpr build_node(MaterialReadState& st, const pugi::xml_node& scope, const pugi::xml_node& node,
                         std::string_view output, int depth);
 
-MaterialExpr resolve_input(ReadState& st, const pugi::xml_node& scope, const pugi::xml_node& owner,
+MaterialExpr resolve_input(MaterialReadState& st, const pugi::xml_node& scope, const pugi::xml_node& owner,
                            std::string_view name, Value4 def, int depth) {
   pugi::xml_node input = child_named(owner, "input", name);
   if (!input || depth > MAX_DEPTH) return MaterialExpr::constant(def);
@@ -151,7 +151,7 @@ std::optional<float> factor(const pugi::xml_node& scope, const pugi::xml_node& m
   return std::nullopt;
 }
 
-MaterialExpr image_node(ReadState& st, const pugi::xml_node& scope, const pugi::xml_node& node) {
+MaterialExpr image_node(MaterialReadState& st, const pugi::xml_node& scope, const pugi::xml_node& node) {
   pugi::xml_node file = child_named(node, "input", "file");
   std::string_view value = file ? trim(attr(file, "value").value_or("")) : std::string_view();
   if (!file || value.empty()) return MaterialExpr::constant(splat(0.5f));
@@ -215,7 +215,7 @@ MaterialExpr node_of(Kind kind, std::vector<MaterialExpr> operands) {
   return e;
 }
 
-MaterialExpr build_node(ReadState& st, const pugi::xml_node& scope, const pugi::xml_node& node,
+MaterialExpr build_node(MaterialReadState& st, const pugi::xml_node& scope, const pugi::xml_node& node,
                         std::string_view output, int depth) {
   if (depth > MAX_DEPTH) return MaterialExpr::constant(splat(0.5f));
   std::string_view tag = local_name(node.name());
@@ -301,7 +301,7 @@ bool is_shader(std::string_view tag) {
 float clamp01(float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); }
 
 LibraryMaterial build_library_material(const pugi::xml_node& root, const pugi::xml_node& shader, std::string name) {
-  ReadState st{root, {}, std::nullopt};
+  MaterialReadState st{root, {}, std::nullopt};
   std::string_view kind = local_name(shader.name());
   const bool gltf = kind == "gltf_pbr";
   const bool standard = kind == "standard_surface";

@@ -99,6 +99,18 @@ bool crossing(std::span<const Point> vertices, const std::array<std::uint32_t, 3
   return i1 && i2 && std::min(i1->upper, i2->upper) - std::max(i1->lower, i2->lower) > eps;
 }
 
+// The crossing pairs among the triangles listed in one grid cell, each as (lower, higher) index.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> cell_crossing_pairs(
+    std::span<const std::uint32_t> cell, std::span<const Point> vertices,
+    std::span<const std::array<std::uint32_t, 3>> triangles, std::span<const Box> boxes) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
+  for (std::size_t i = 0; i < cell.size(); ++i)
+    for (std::size_t j = i + 1; j < cell.size(); ++j)
+      if (crossing(vertices, triangles[cell[i]], triangles[cell[j]], boxes[cell[i]], boxes[cell[j]]))
+        found.push_back({std::min(cell[i], cell[j]), std::max(cell[i], cell[j])});
+  return found;
+}
+
 struct PairHash {
   std::size_t operator()(const std::pair<std::uint32_t, std::uint32_t>& p) const {
     std::uint64_t h = (static_cast<std::uint64_t>(p.first) << 32 | p.second) * 0x9E3779B97F4A7C15ull;
@@ -141,13 +153,8 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> find_self_intersections(
   for (const auto& [key, list] : grid)
     if (list.size() >= 2) cells.push_back(&list);
   std::vector<std::vector<Pair>> found(cells.size());
-  tbb::parallel_for(std::size_t{0}, cells.size(), [&](std::size_t c) {
-    const auto& l = *cells[c];
-    for (std::size_t i = 0; i < l.size(); ++i)
-      for (std::size_t j = i + 1; j < l.size(); ++j)
-        if (crossing(vertices, triangles[l[i]], triangles[l[j]], boxes[l[i]], boxes[l[j]]))
-          found[c].push_back({std::min(l[i], l[j]), std::max(l[i], l[j])});
-  });
+  tbb::parallel_for(std::size_t{0}, cells.size(),
+                    [&](std::size_t c) { found[c] = cell_crossing_pairs(*cells[c], vertices, triangles, boxes); });
   std::unordered_set<Pair, PairHash> set;
   for (const auto& f : found) set.insert(f.begin(), f.end());
   std::vector<Pair> out(set.begin(), set.end());

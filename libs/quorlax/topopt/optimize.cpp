@@ -46,7 +46,7 @@ struct Run {
   std::vector<double> fraction_weights;
   double fixed_fraction = 0.0;  // what the kept elements' full density adds through the filter
 
-  std::vector<double> project(std::span<const double> x, double beta) const {
+  std::vector<double> project_densities(std::span<const double> x, double beta) const {
     std::vector<double> xf = filter_field(filter, x);
     const double t = std::tanh(beta * 0.5);
     detail::parallel_for_each(
@@ -184,7 +184,7 @@ std::expected<TopologyResult, TopologyError> optimize_topology(const TopologyPro
   MmaState mma(nd, o.move_limit);
   double beta = 1.0;
   int steps_at_beta = 0;
-  std::vector<double> rho = run.project(x, beta);
+  std::vector<double> rho = run.project_densities(x, beta);
   std::vector<double> weights;
   const double m_cases = static_cast<double>(std::max<std::size_t>(s.load_vectors.size(), 1));
 
@@ -262,21 +262,21 @@ std::expected<TopologyResult, TopologyError> optimize_topology(const TopologyPro
       for (double& v : dcd) v = std::min(v, 0.0);
       for (double& v : dvd) v = std::max(v, 1e-30);
       std::vector<double> trial;
-      VolumeOf volume_of;
+      VolumeOf design_volume_fraction;
       if (o.projection) {
         trial = x;
-        volume_of = [&](std::span<const double> cand) {
+        design_volume_fraction = [&](std::span<const double> cand) {
           for (std::size_t q = 0; q < nd; ++q) trial[run.design_list[q]] = cand[q];
-          return run.design_fraction(run.project(trial, beta));
+          return run.design_fraction(run.project_densities(trial, beta));
         };
       } else {
-        volume_of = [&](std::span<const double> cand) {
+        design_volume_fraction = [&](std::span<const double> cand) {
           return run.fixed_fraction + detail::chunked_sum(nd, [&](std::size_t q) {
                    return run.fraction_weights[run.design_list[q]] * cand[q];
                  });
         };
       }
-      xnew_d = oc_update(xd, dcd, dvd, move, o.volume_fraction, volume_of, &run.oc_multiplier);
+      xnew_d = oc_update(xd, dcd, dvd, move, o.volume_fraction, design_volume_fraction, &run.oc_multiplier);
     } else {
       mma.move_limit = move;
       for (double& v : dvd) v /= o.volume_fraction;
@@ -312,7 +312,7 @@ std::expected<TopologyResult, TopologyError> optimize_topology(const TopologyPro
       beta = std::min(2.0 * beta, o.max_sharpness);
       steps_at_beta = 0;
     }
-    rho = run.project(x, beta);
+    rho = run.project_densities(x, beta);
     if (!go_on) {
       result.converged = false;
       break;
