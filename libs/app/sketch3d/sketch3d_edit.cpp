@@ -634,6 +634,18 @@ void solve_and_report(Sketch3dEditState& s, std::optional<std::size_t> held) {
   if (conflict(s)) classify_conflict(s);
 }
 
+void solve_holding_point(Sketch3dEditState& s, std::size_t point) {
+  doc::Sketch3dFeature dragged = s.sketch;
+  std::string status = s.status;
+  const StatusKind kind = s.status_kind;
+  solve_and_report(s, point);
+  if (!conflict(s)) return;
+  // The held solve's conflict is not the sketch's: only the free solve may speak of one.
+  s.sketch = std::move(dragged);
+  set_sketch_status(s, status, kind);
+  solve_and_report(s);
+}
+
 void finish_chain(Sketch3dEditState& s) {
   if (!s.chain.empty()) {
     const bool valid = std::all_of(s.chain.begin(), s.chain.end(), [&](std::size_t i) { return valid_point(s, i); });

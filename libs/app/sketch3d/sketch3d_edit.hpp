@@ -27,6 +27,9 @@ void reset_transient_inputs(Sketch3dEditState& s);
 // Solves the working sketch in place (points with an anchor, linked points and `held` stay) and sets
 // the status from a conflict.
 void solve_and_report(Sketch3dEditState& s, std::optional<std::size_t> held = std::nullopt);
+// The solve of a dragged point: held where the pointer put it, unless holding it makes a conflict; then
+// the sketch as the drag step left it is solved with the point free.
+void solve_holding_point(Sketch3dEditState& s, std::size_t point);
 
 // Ends the chain of the current tool: a spline of two or more points is added; a chain that added no
 // curve gives back its snapshot (and the points it made).

@@ -118,7 +118,7 @@ void drag_point(Sketch3dEditState& s, const render::OrbitCamera& camera, const V
   }
   if (!to) return;
   s.sketch.points[p].position = *to;
-  solve_and_report(s, p);
+  solve_holding_point(s, p);
 }
 
 // The rules of a dragged free point's drop: onto another point a coincidence, onto a model target its

@@ -256,6 +256,40 @@ TEST(Sketch3dRelations, ConflictTexts) {
   }
 }
 
+TEST(Sketch3dRelations, ADraggedPointIsHeldUnlessHoldingItConflicts) {
+  // Point 1 is fixed and 10 from point 0; point 0 is dragged to (0, 20, 0).
+  const auto dragged = [] {
+    Sketch3dEditState s;
+    doc::add_point3d(s.sketch, {0, 20, 0});
+    doc::add_point3d(s.sketch, {10, 0, 0});
+    doc::add_point3d(s.sketch, {0, 0, 0});
+    doc::add_relation3d(s.sketch, c3::Fixed{1, {10, 0, 0}});
+    return s;
+  };
+  {  // Held, point 0 leaves the distance nothing to move: a conflict, so point 0 is let go and pulled back
+     // to 10 from the fixed point, with no conflict left to report.
+    Sketch3dEditState s = dragged();
+    s.status = "before";
+    doc::add_relation3d(s.sketch, c3::Distance{0, 1, 10.0});
+    solve_holding_point(s, 0);
+    ASSERT_TRUE(s.solve_report);
+    EXPECT_NE(s.solve_report->status, solver::SolveStatus::OverConstrained);
+    EXPECT_EQ(s.status, "before");
+    EXPECT_EQ(s.status_kind, StatusKind::Neutral);
+    const Vec3 a = s.sketch.points[0].position, b = s.sketch.points[1].position;
+    EXPECT_NEAR(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]), 10.0, 1e-6);
+    EXPECT_NEAR(std::hypot(b[0] - 10, b[1], b[2]), 0.0, 1e-6) << "the fixed point stays";
+  }
+  {  // A free partner follows instead: the dragged point stays under the pointer.
+    Sketch3dEditState s = dragged();
+    doc::add_relation3d(s.sketch, c3::Distance{0, 2, 5.0});
+    solve_holding_point(s, 0);
+    EXPECT_EQ(s.sketch.points[0].position, (Vec3{0, 20, 0}));
+    const Vec3 a = s.sketch.points[0].position, c = s.sketch.points[2].position;
+    EXPECT_NEAR(std::hypot(c[0] - a[0], c[1] - a[1], c[2] - a[2]), 5.0, 1e-6);
+  }
+}
+
 TEST(Sketch3dDimensions, CommandsAndTheDimensionTool) {
   i18n::LanguageScope english(true);
   Sketch3dEditState s = with_tool(Tool3::Line);

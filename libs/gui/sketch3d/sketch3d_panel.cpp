@@ -495,7 +495,7 @@ void apply(Sketch3dEditState& s, const Requests& r) {
   if (r.move_point && r.move_point->first < s.sketch.points.size()) {
     if (!r.drag_going_on) app::push_undo_snapshot(s);
     s.sketch.points[r.move_point->first].position = r.move_point->second;
-    app::solve_and_report(s, r.move_point->first);
+    app::solve_holding_point(s, r.move_point->first);
   }
   if (r.relation && r.relation->first < s.sketch.relations.size()) {
     if (!r.drag_going_on) app::push_undo_snapshot(s);
