@@ -525,12 +525,6 @@ std::optional<SketchHit> pick_sketch3d(const Sketch3dEditState& s, const render:
       const Vec3 mid = scale(add(sk.points[curve.points[0]].position, sk.points[curve.points[1]].position), 0.5);
       offer(best, {SketchHitKind::LineMidpoint, c, mid}, screen_distance(at(mid), pointer));
     }
-  if (sketch3d_selection_tool(s.tool))
-    for (std::size_t r = 0; r < sk.relations.size(); ++r)
-      if (const auto glyph = relation_glyph(s, r)) {
-        const ScreenPoint label = at(glyph->label);
-        offer(best, {SketchHitKind::RelationLabel, r, glyph->label}, screen_distance({label[0], label[1] - 10.0f}, pointer) - 4.0f);
-      }
   const bool near = best && best->score <= radius;
 
   if (creation && !near) {
@@ -563,6 +557,13 @@ std::optional<SketchHit> pick_sketch3d(const Sketch3dEditState& s, const render:
       }
     if (on) offer(best, on->hit, on->score);
   }
+  // Labels come after the snaps: a label near a dragged point does not hide the curve under it.
+  if (sketch3d_selection_tool(s.tool))
+    for (std::size_t r = 0; r < sk.relations.size(); ++r)
+      if (const auto glyph = relation_glyph(s, r)) {
+        const ScreenPoint label = at(glyph->label);
+        offer(best, {SketchHitKind::RelationLabel, r, glyph->label}, screen_distance({label[0], label[1] - 10.0f}, pointer) - 4.0f);
+      }
   if (best && best->score <= radius) return best->hit;
 
   if (sketch3d_selection_tool(s.tool)) {

@@ -142,6 +142,38 @@ TEST(Sketch3dPick, RadiiTiesAndOrder) {
   }
 }
 
+TEST(Sketch3dPick, ADraggedPointSnapsToACurveBesideALabel) {
+  // A label within the pick radius does not stop a dragged point from finding the curve under it.
+  const render::OrbitCamera cam = top_camera();
+  Sketch3dEditState s;
+  s.tool = Tool3::Select;
+  doc::add_point3d(s.sketch, {0, 0, 0});
+  doc::add_relation3d(s.sketch, c3::Fixed{0, {0, 0, 0}});
+  const auto glyph = relation_glyph(s, 0);
+  ASSERT_TRUE(glyph);
+  const ScreenPoint label = sketch3d_screen_point(cam, kRect, glyph->label);
+  const ScreenPoint pointer{label[0] + 11.0f, label[1] - 10.0f};  // the label's pick score: 11 − 4 = 7
+  const auto under = pointer_on_plane(cam, kRect, pointer, xy_frame(), 60.0);
+  ASSERT_TRUE(under);
+  // A line through the spot under the pointer, its ends and middle far from it.
+  const Vec3 q = *under;
+  doc::add_point3d(s.sketch, {q[0], q[1] - 10, 0});
+  doc::add_point3d(s.sketch, {q[0], q[1] + 30, 0});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {1, 2});
+  doc::add_point3d(s.sketch, {-30, -30, 0});
+  {  // Not dragging: a selection tool takes the label.
+    const auto hit = pick_sketch3d(s, cam, kRect, pointer);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->kind, SketchHitKind::RelationLabel);
+  }
+  s.point_drag = 3;
+  const auto hit = pick_sketch3d(s, cam, kRect, pointer);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->kind, SketchHitKind::CurvePoint);
+  EXPECT_EQ(hit->index, 0u);
+  EXPECT_LT(gap(hit->position, q), 0.2);
+}
+
 TEST(Sketch3dPick, APointBeatsAMidpointAsNear) {
   const render::OrbitCamera cam = top_camera();
   Sketch3dEditState s;
