@@ -90,7 +90,7 @@ SketchRibbonInput sketch_ribbon_input(const SketchEditor& editor) {
   using DT = DimensionTool;
   for (DT k : {DT::Length, DT::Distance, DT::PointLine, DT::LineLine, DT::Angle, DT::Radius, DT::Diameter})
     in.dimensions.emplace_back(k, dimension_from_selection(editor, k).has_value());
-  in.dimensions.emplace_back(DT::Reference, in.has_selection);
+  in.dimensions.emplace_back(DT::Reference, reference_dimension_applies(editor));
   for (std::size_t i = 0; i < in.shown.size() && i < editor.show.size(); ++i) in.shown[i] = editor.show[i];
   return in;
 }

@@ -374,15 +374,20 @@ std::pair<bool, std::size_t> add_dimension(SketchEditor& e, sketch::Constraint c
   return {false, index};
 }
 
+bool reference_dimension_applies(const SketchEditor& e) {
+  const auto sel = e.selected_constraint;
+  return sel && *sel < e.sketch.constraints.size() && sketch::is_dimensional(e.sketch.constraints[*sel]);
+}
+
 bool apply_dimension_command(SketchEditor& e, DimensionKind kind) {
   const auto refuse = [&] {
     set_tool_warning(e, fmt::format("{} : {}", dimension_label(kind), dimension_requirement(kind)));
     return false;
   };
   if (kind == DimensionKind::Reference) {
-    const auto sel = e.selected_constraint;
-    if (!sel || *sel >= e.sketch.constraints.size() || !sketch::is_dimensional(e.sketch.constraints[*sel])) return refuse();
-    if (sketch::make_driven(e.sketch, *sel)) drop_dimension_text(e, *sel);
+    if (!reference_dimension_applies(e)) return refuse();
+    const std::size_t sel = *e.selected_constraint;
+    if (sketch::make_driven(e.sketch, sel)) drop_dimension_text(e, sel);
     e.selected_constraint.reset();
     commit_sketch_step(e);
     return true;

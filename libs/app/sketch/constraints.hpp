@@ -31,6 +31,8 @@ std::optional<sketch::Constraint> dimension_from_selection(const SketchEditor& e
 // Measures, appends and commits; (false, index) when it over-constrained and became a reference
 // dimension.
 std::pair<bool, std::size_t> add_dimension(SketchEditor& editor, sketch::Constraint dimension);
+// Reference fits a selected driving dimension; the item selection plays no part.
+bool reference_dimension_applies(const SketchEditor& editor);
 bool apply_dimension_command(SketchEditor& editor, DimensionKind kind);
 
 // A value typed into dimension `index`: a number ("," or "." decimal; degrees for angles) sets the

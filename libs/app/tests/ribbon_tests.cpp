@@ -9,10 +9,13 @@
 #include "app/ribbon/ribbon.hpp"
 #include "app/ribbon/ribbon_inputs.hpp"
 #include "app/ribbon/ribbon_workspaces.hpp"
+#include "app/sketch/constraints.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "pennox/i18n/text.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::app {
 namespace {
@@ -347,6 +350,47 @@ TEST(RibbonKept, FollowsEveryInputAndIsNotMadeAgainWithout) {
     before = now;
     const RibbonGroup* groups = kept.content.groups.data();
     EXPECT_EQ(ribbon_content(app, kept).groups.data(), groups) << name << ": made again without a change";
+  }
+}
+
+// Reference dimension is offered for a selected driving dimension, whatever items are selected, and
+// the command it sends then turns that dimension into a reference one.
+TEST(RibbonSketch, ReferenceFitsASelectedDrivingDimensionOnly) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto line = sketch::add_line(s, sketch::add_point(s, 0, 0), sketch::add_point(s, 20, 0));
+  s.constraints.push_back(sketch::kind::Horizontal{line});
+  const std::size_t horizontal = s.constraints.size() - 1;
+  s.constraints.push_back(sketch::kind::Length{line, 20});
+  const std::size_t length = s.constraints.size() - 1;
+  struct Case {
+    const char* name;
+    bool line_selected;
+    std::optional<std::size_t> constraint;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"nothing", false, std::nullopt, false},
+      {"a line only", true, std::nullopt, false},
+      {"a geometric constraint", false, horizontal, false},
+      {"a dimension", false, length, true},
+      {"a dimension beside a line", true, length, true},
+      {"an index gone", false, s.constraints.size(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState app = fresh();
+    app.edit_mode = EditMode::Sketch;
+    SketchEditor& e = *app.sketch_editor;
+    load_sketch(e, s);
+    if (c.line_selected) select_add(e.selection, {SketchItemKind::Line, line.index});
+    e.selected_constraint = c.constraint;
+    const RibbonInputs in = ribbon_inputs(app);
+    const auto& dimensions = std::get<SketchRibbonInput>(in.of).dimensions;
+    ASSERT_FALSE(dimensions.empty());
+    EXPECT_EQ(dimensions.back(), std::pair(DimensionTool::Reference, c.fits));
+    const std::size_t driven = e.sketch.driven.size();
+    EXPECT_EQ(apply_dimension_command(e, DimensionTool::Reference), c.fits);
+    EXPECT_EQ(e.sketch.driven.size(), driven + (c.fits ? 1 : 0));
   }
 }
 
