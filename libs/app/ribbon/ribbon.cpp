@@ -82,6 +82,7 @@ SketchRibbonInput sketch_ribbon_input(const SketchEditor& editor) {
                        .slot = editor.options.slot_mode};
   in.has_selection = !selection_is_empty(editor.selection);
   in.line_selected = !editor.selection.items.lines.empty();
+  in.reference_selected = selection_has_linked_point(editor);
   in.section = editor.model != nullptr;
   using RK = RelationKind;
   for (RK k : {RK::HorizontalVertical, RK::Coincident, RK::Tangent, RK::Equal, RK::Parallel, RK::Perpendicular, RK::Fix,

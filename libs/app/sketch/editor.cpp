@@ -342,6 +342,14 @@ void detach_selected_points(SketchEditor& e) {
                     StatusKind::Neutral);
 }
 
+bool selection_has_linked_point(const SketchEditor& e) {
+  if (selection_is_empty(e.selection)) return false;
+  const auto points = sketch::selection_points(e.sketch, e.selection.items);
+  return std::any_of(points.begin(), points.end(), [&](sketch::PointId p) {
+    return p.index < e.sketch.points.size() && e.sketch.points[p.index].link.has_value();
+  });
+}
+
 bool sketch_is_empty(const sketch::Sketch& s) { return sketch::is_empty_sketch(s); }
 
 }  // namespace vx::app

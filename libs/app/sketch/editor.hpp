@@ -260,6 +260,8 @@ void toggle_centerline(SketchEditor& editor);
 void set_fixed(SketchEditor& editor, bool on);
 // The selection's points stop following the model: their links go (they stay where they are).
 void detach_selected_points(SketchEditor& editor);
+// Whether a point the selection moves follows the model, so that detaching has something to free.
+bool selection_has_linked_point(const SketchEditor& editor);
 
 // Only the origin, the axes and their end points; constraints are not looked at.
 bool sketch_is_empty(const sketch::Sketch& sketch);

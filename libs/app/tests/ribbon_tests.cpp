@@ -394,5 +394,47 @@ TEST(RibbonSketch, ReferenceFitsASelectedDrivingDimensionOnly) {
   }
 }
 
+// Break link is offered once the selection moves a point that follows the model, a curve ending at one
+// included, and stays greyed for geometry of the sketch's own.
+TEST(RibbonSketch, BreakLinkFitsASelectionThatMovesALinkedPoint) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto own = sketch::add_line(s, sketch::add_point(s, 0, 0), sketch::add_point(s, 20, 0));
+  const auto linked_end = sketch::add_point(s, 30, 10);
+  s.points[linked_end.index].fixed = true;
+  s.points[linked_end.index].link = sketch::Link{0, 0};
+  const auto projected = sketch::add_line(s, sketch::add_point(s, 0, 10), linked_end);
+  struct Case {
+    const char* name;
+    std::vector<SketchItem> picks;
+    bool fits;
+  };
+  using K = SketchItemKind;
+  const Case cases[] = {
+      {"nothing", {}, false},
+      {"a line of its own", {{K::Line, own.index}}, false},
+      {"a line ending at a linked point", {{K::Line, projected.index}}, true},
+      {"the linked point", {{K::Point, linked_end.index}}, true},
+  };
+  const AppCommand unlink{ac::SketchFormat{SketchFormatKind::Unlink}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState app = fresh();
+    app.edit_mode = EditMode::Sketch;
+    SketchEditor& e = *app.sketch_editor;
+    load_sketch(e, s);
+    for (const SketchItem& p : c.picks) select_add(e.selection, p);
+    EXPECT_EQ(selection_has_linked_point(e), c.fits);
+    const RibbonContent ribbon = ribbon_content(app);
+    const RibbonGlyph* button = nullptr;
+    for (const RibbonGroup& g : ribbon.groups)
+      for (const RibbonRows& block : g.blocks)
+        for (const auto& row : block.rows)
+          for (const RibbonGlyph& glyph : row)
+            if (glyph.command == unlink) button = &glyph;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->enabled, c.fits);
+  }
+}
+
 }  // namespace
 }  // namespace vx::app
