@@ -355,7 +355,7 @@ std::optional<LinkCurvePick> pick_link_curve(const Sketch3dEditState& s, const r
     const bool usable = straight_only ? element.construction_axis ||
                                             (!element.circular && (element.edge || element.sketch_curve) &&
                                              straight(element.polyline))
-                                      : !element.construction_axis;
+                                      : !element.construction_axis && !element.construction;
     if (usable) offer(false, e, element.polyline);
   }
   return best;

@@ -346,6 +346,8 @@ TEST(Sketch3dLinkWindow, CurveAndDirectionClicksOfAProjection) {
   const auto any = pick_link_curve(s, camera, rect, pointer, false);
   ASSERT_TRUE(any);
   EXPECT_EQ(any->index, 0u) << "for the curve list the axis is not offered";
+  s.curve_elements[0].construction = true;
+  EXPECT_FALSE(pick_link_curve(s, camera, rect, pointer, false)) << "nor another sketch's construction curve";
 }
 
 TEST(Sketch3dLinkJob, OutcomeTexts) {
