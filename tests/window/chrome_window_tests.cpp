@@ -54,12 +54,9 @@ TEST_F(ChromeWindowTest, TheMarkerRollsBackTheCubeTurnsTheViewAndUndoTakesTheExt
   const auto cube = settled_widget("view-cube", "part");
   const auto bar = settled_widget("panel", "vextrel_timeline");
   ASSERT_TRUE(marker && cube && bar);
-  // Sampled at the solid's middle: the view framed it, then set it beside the extrusion's window.
-  wait_idle();
-  const auto view = settled_widget("view", "part-view");
-  ASSERT_TRUE(view);
-  const auto middle = project_in(*view, {0.0f, 0.0f, 10.0f});
-  const int cx = static_cast<int>(middle[0]), cy = static_cast<int>(middle[1]);
+  // The home view fits the part about the view's centre: the view spans the bar's width, from 58 points
+  // above the cube's centre down to the bar.
+  const int cx = static_cast<int>(bar->cx()), cy = static_cast<int>(0.5f * (cube->cy() - 58 + bar->y0));
   const auto before = picture();
   ASSERT_TRUE(before);
   std::vector<Widget> c = chips();

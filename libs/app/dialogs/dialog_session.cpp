@@ -151,7 +151,6 @@ void close_session(AppState& app) {
   d.edge_set = 0;
   d.window_moved.reset();
   d.window_at_left.reset();
-  d.first_model_fitted = false;
 }
 
 }  // namespace

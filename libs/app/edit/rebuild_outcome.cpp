@@ -212,8 +212,6 @@ void apply_evaluated(AppState& app, RebuildEvaluated evaluated) {
       if (app.pending_camera) {
         app.viewport.camera = *app.pending_camera;
         app.pending_camera.reset();
-      } else if (app.dialog->feature) {
-        app.dialog->first_model_fitted = true;
       }
     }
     std::vector<render::Polyline> lines = edge_lines(model->topology);

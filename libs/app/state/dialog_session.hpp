@@ -75,9 +75,6 @@ struct DialogSession {
     std::array<float, 4> window{};
   };
   std::optional<ShownWindow> window_shown;
-  // The view framed the first model it was given (its fit of a view without one) while this dialog was open:
-  // the model now stands about the view's middle, under the window, until the window sets it beside itself.
-  bool first_model_fitted = false;
   // A note the dialog gave (a discard, a Combine's hint, a new feature's removal) or an undo's, shown again over the
   // routine report of the rebuild it asked for, until that rebuild is in.
   std::optional<StatusMessage> held_note;
