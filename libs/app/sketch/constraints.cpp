@@ -457,9 +457,16 @@ bool commit_dimension_entry(SketchEditor& e, std::size_t index, std::string_view
 }
 
 void refresh_dimension_expressions(SketchEditor& e) {
-  for (const auto& [index, text] : e.dimension_texts)
-    if (auto value = expr::evaluate_expression_text(expr::Lookup(e.parameter_values), text)) set_typed_value(e, index, *value);
+  // Every expression that still evaluates is applied; the first that does not is the one shown.
+  std::optional<std::string> first_error;
+  for (const auto& [index, text] : e.dimension_texts) {
+    if (index >= e.sketch.constraints.size()) continue;
+    auto value = expr::evaluate_expression_text(expr::Lookup(e.parameter_values), text);
+    if (value) set_typed_value(e, index, *value);
+    else if (!first_error) first_error = fmt::format("{} : {}", text, expr::expression_error_text(value.error()));
+  }
   commit_sketch_step(e);
+  if (first_error) set_editor_status(e, *first_error, StatusKind::Critical);
 }
 
 }  // namespace vx::app

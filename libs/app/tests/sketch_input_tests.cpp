@@ -731,5 +731,33 @@ TEST(SketchCommands, TypedValuesAndExpressions) {
   EXPECT_TRUE(e.status_text.starts_with("2* : "));
 }
 
+// A parameter gone from the part: the expressions that still evaluate are applied, the first failure is
+// the critical status, and a text whose dimension went is passed over.
+TEST(SketchCommands, RefreshAppliesWhatEvaluatesAndShowsTheFirstFailure) {
+  i18n::LanguageScope english(true);
+  sketch::Sketch s = sketch::empty_sketch();
+  std::vector<sketch::LineId> lines;
+  for (double y : {0.0, 10.0, 20.0}) lines.push_back(sketch::add_line(s, sketch::add_point(s, 0, y), sketch::add_point(s, 30, y)));
+  for (sketch::LineId l : lines) s.constraints.push_back(sketch::kind::Length{l, 30});
+  const std::size_t first = s.constraints.size() - 3;
+  SketchEditor e;
+  load_sketch(e, s);
+  e.parameter_values = {{"w", 40.0}};
+  e.dimension_texts = {{first, "gone * 2"}, {first + 1, "w"}, {first + 2, "other + 1"}, {first + 9, "w"}};
+  refresh_dimension_expressions(e);
+  const auto length = [&](std::size_t i) { return std::get<sketch::kind::Length>(e.sketch.constraints[i]).v; };
+  EXPECT_EQ(length(first), 30) << "kept";
+  EXPECT_EQ(length(first + 1), 40) << "applied after a failure";
+  EXPECT_EQ(length(first + 2), 30);
+  EXPECT_TRUE(e.status_text.starts_with("gone * 2 : ")) << e.status_text;
+  EXPECT_EQ(e.status_kind, StatusKind::Critical);
+
+  e.parameter_values = {{"w", 45.0}, {"gone", 10.0}, {"other", 19.0}};
+  refresh_dimension_expressions(e);
+  EXPECT_EQ(length(first), 20);
+  EXPECT_EQ(length(first + 2), 20);
+  EXPECT_NE(e.status_kind, StatusKind::Critical);
+}
+
 }  // namespace
 }  // namespace vx::app
