@@ -151,10 +151,21 @@ void references(Painter& g) {
     if (e.construction_axis) g.polyline(e.polyline, construction, 1.2f, 9.0f, 5.0f);
     else if (!e.edge) g.polyline(e.polyline, reference, 1.4f);
   }
+  const Vec3 eye = widened(render::camera_eye(g.camera)), ahead = sub(widened(g.camera.target), eye);
+  // A point at an end of one of its sketch's curves: the curve shows it already.
+  const auto at_curve_end = [&](doc::FeatureId f, const Vec3& q) {
+    const auto near = [&](const Vec3& a) { return std::sqrt(dot(sub(a, q), sub(a, q))) <= 1e-6; };
+    return std::any_of(g.s.curve_elements.begin(), g.s.curve_elements.end(), [&](const app::CurveElement& e) {
+      return e.feature == f && !e.polyline.empty() && (near(e.polyline.front()) || near(e.polyline.back()));
+    });
+  };
   for (const app::PointTarget3d& t : g.s.point_targets) {
     const ScreenPoint at = g.at(t.position);
     if (at[0] < g.rect[0] || at[0] > g.rect[2] || at[1] < g.rect[1] || at[1] > g.rect[3]) continue;
     if (const auto* p = std::get_if<doc::point_ref::SketchPoint>(&t.anchor); p && !hidden(p->sketch)) {
+      // Behind the eye a point projects to a mirrored spot in front of it.
+      if (!g.camera.orthographic && !(dot(sub(t.position, eye), ahead) > 0.0)) continue;
+      if (at_curve_end(p->sketch, t.position)) continue;
       g.dot(at, 2.5f, reference);
     } else if (std::holds_alternative<doc::point_ref::Datum>(t.anchor)) {
       const ScreenPoint c[4] = {{at[0], at[1] - 5}, {at[0] + 5, at[1]}, {at[0], at[1] + 5}, {at[0] - 5, at[1]}};

@@ -333,6 +333,35 @@ TEST(Sketch3dOverlay, GridStepsAndPointStates) {
   EXPECT_GT(sketch3d_overlay(s, camera, {0, 0, 800, 600}, {}).size(), shapes.size() + 10) << "the grid";
 }
 
+TEST(Sketch3dOverlay, OtherSketchesPointsOnlyWhereNothingElseShowsThem) {
+  // Sketch 7's curve from (0,0,0) to (10,0,0) and two of its points: one at the curve's end, one loose.
+  const render::OrbitCamera camera;
+  const app::ViewRect rect{0, 0, 800, 600};
+  app::Sketch3dEditState s;
+  s.tool = app::Tool3::Select;
+  app::CurveElement curve;
+  curve.polyline = {{0, 0, 0}, {10, 0, 0}};
+  curve.feature = doc::FeatureId{7};
+  curve.sketch_curve = 0;
+  s.curve_elements = {curve};
+  for (const Vec3& q : {Vec3{0, 0, 0}, Vec3{5, 5, 0}})
+    s.point_targets.push_back({"Sketch7", doc::point_ref::SketchPoint{doc::FeatureId{7}, 0}, q});
+  const auto dots = [&] {
+    std::vector<std::array<float, 2>> out;
+    for (const pennox::Shape& shape : sketch3d_overlay(s, camera, rect, {}))
+      if (shape.kind == pennox::ShapeKind::Fill && shape.radius == 2.5f)
+        out.push_back({shape.rect.center().x, shape.rect.center().y});
+    return out;
+  };
+  const app::ScreenPoint loose = app::sketch3d_screen_point(camera, rect, {5, 5, 0});
+  const auto seen = dots();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NEAR(seen[0][0], loose[0], 1e-3);
+  EXPECT_NEAR(seen[0][1], loose[1], 1e-3);
+  s.hidden_curve_ids = {7};
+  EXPECT_TRUE(dots().empty());
+}
+
 // The construction planes' squares: filled at 0.06 of the muted text, outlined 1.0 wide and named; in the
 // work-plane pick the one under the pointer turns orange, filled at 0.2 and 1.5 wide. A square that
 // reaches behind the eye is left out in perspective, not in the orthographic view.
