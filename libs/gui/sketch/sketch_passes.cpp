@@ -1111,6 +1111,40 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
         }
         p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
         break;
+      case T::RectCenter: {
+        // The corner under the pointer mirrored about the centre: the outline the click makes.
+        const double hx = std::abs(P.x - F.x), hy = std::abs(P.y - F.y);
+        paint_sketch_path(p.shapes, p.rect,
+                          screen_polyline(e, p, {{F.x - hx, F.y - hy}, {F.x + hx, F.y - hy}, {F.x + hx, F.y + hy},
+                                                 {F.x - hx, F.y + hy}, {F.x - hx, F.y - hy}}),
+                          c, 1.2f);
+        p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
+        break;
+      }
+      case T::Rect3:
+        if (e.clicked.size() >= 2) {
+          const DVec2 S = e.clicked[1];
+          const double len = std::hypot(S.x - F.x, S.y - F.y);
+          // Two equal clicks leave no width direction: the outline folds onto the side.
+          const DVec2 n = len > 0.0 ? DVec2{-(S.y - F.y) / len, (S.x - F.x) / len} : DVec2{};
+          const double h = (P.x - F.x) * n.x + (P.y - F.y) * n.y;
+          paint_sketch_path(p.shapes, p.rect,
+                            screen_polyline(e, p, {F, S, {S.x + h * n.x, S.y + h * n.y}, {F.x + h * n.x, F.y + h * n.y}, F}),
+                            c, 1.2f);
+          break;
+        }
+        p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
+        break;
+      case T::Circle2: {
+        const DVec2 m{(F.x + P.x) / 2, (F.y + P.y) / 2};
+        const double r = std::hypot(P.x - F.x, P.y - F.y) / 2;
+        std::vector<DVec2> pts;
+        render::for_arc_samples(0.0, 2 * std::numbers::pi, 128, 0, 128,
+                                [&](double cs, double sn) { pts.push_back({m.x + r * cs, m.y + r * sn}); });
+        paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
+        p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
+        break;
+      }
       default:
         p.shapes.segment(screen(e, p, e.clicked.back()), ps, c, 1.2f);
         break;

@@ -650,6 +650,43 @@ TEST_F(Passes, ASnapOntoAModelEdgeLightsTheEdge) {
   EXPECT_TRUE(lit_paths(screen(25, 22)).empty()) << "no model edge under the pointer";
 }
 
+// The two-click rectangle and circle tools and the third click of the 3-point rectangle show the shape
+// the next click makes, not a bare line to the pointer.
+TEST_F(Passes, RubberBandsShowTheShapeTheNextClickMakes) {
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
+  struct Case {
+    const char* name;
+    app::SketchTool tool;
+    std::vector<vx::sketch::DVec2> clicks;
+    vx::sketch::DVec2 pointer, low, high;  // the outline's extent in the sketch
+  };
+  using T = app::SketchTool;
+  const Case cases[] = {
+      {"center rectangle", T::RectCenter, {{15, 10}}, {20, 13}, {10, 7}, {20, 13}},
+      {"3-point rectangle", T::Rect3, {{10, 10}, {20, 10}}, {15, 14}, {10, 10}, {20, 14}},
+      {"2-point circle", T::Circle2, {{10, 10}}, {20, 10}, {10, 5}, {20, 15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor.tool = c.tool;
+    editor.clicked = c.clicks;
+    Painter p = painter();
+    const Vec2 at = screen(c.pointer.x, c.pointer.y);
+    feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
+    std::vector<SketchShape> bands;
+    for (const auto& s : of(p, ShapeKind::Path))
+      if (s.color == theme::active_palette().text_muted() && s.width == 1.2f) bands.push_back(s);
+    ASSERT_EQ(bands.size(), 1u);
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const Vec2 q : bands[0].points) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    const Vec2 a = screen(c.low.x, c.low.y), b = screen(c.high.x, c.high.y);
+    EXPECT_NEAR(x0, std::min(a.x, b.x), 0.5f);
+    EXPECT_NEAR(x1, std::max(a.x, b.x), 0.5f);
+    EXPECT_NEAR(y0, std::min(a.y, b.y), 0.5f);
+    EXPECT_NEAR(y1, std::max(a.y, b.y), 0.5f);
+  }
+}
+
 // The open-end analysis, once its layer is shown: a danger ring at each open end and its line at the view's
 // bottom left, in the success colour while there is none.
 TEST_F(Passes, TheOpenEndAnalysisRingsTheOpenEndsAndSaysHowMany) {
