@@ -175,6 +175,9 @@ void references(Painter& g) {
   }
   if (g.s.hover && g.s.hover->kind == SketchHitKind::EdgePoint && g.s.hover->index < g.s.curve_elements.size())
     g.polyline(g.s.curve_elements[g.s.hover->index].polyline, kHighlight, 3.0f);
+  // A snap onto a curve of this sketch lights the whole curve it lands on.
+  if (g.s.hover && g.s.hover->kind == SketchHitKind::CurvePoint && g.s.hover->index < g.s.sketch.curves.size())
+    g.polyline(app::sketch3d_curve_polyline(g.s.sketch, g.s.hover->index), kHighlight, 3.5f);
   if (g.s.tool == app::Tool3::Include && g.s.last_pointer)
     if (const auto e = app::nearest_curve_element(g.s, g.camera, g.rect, *g.s.last_pointer))
       g.polyline(g.s.curve_elements[*e].polyline, kHighlight, 3.0f);
@@ -509,7 +512,7 @@ void rubber_band(Painter& g) {
   if (!g.s.box_select_start || !g.s.last_pointer) return;
   const ScreenPoint a = *g.s.box_select_start, b = *g.s.last_pointer;
   const pennox::Rect r{std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1])};
-  g.out.push_back(Shape::filled(r, kHighlight.scaled(0.15f)));
+  g.out.push_back(Shape::filled(r, kRubberBandFill));
   const std::vector<render::Point2f> outline{{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}, {r.x0, r.y0}};
   const bool crossing = b[0] < a[0];
   std::vector<std::vector<render::Point2f>> strips;

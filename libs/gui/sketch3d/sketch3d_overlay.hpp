@@ -18,6 +18,7 @@ namespace vx::gui::sketch3d {
 inline constexpr pennox::Color kHighlight = kit::kPickOrange;
 inline constexpr pennox::Color kPlaneFill{43, 25, 6, 46};       // a hovered plane's square
 inline constexpr pennox::Color kLinkPlaneFill{29, 17, 4, 31};   // a plane chosen in the link window
+inline constexpr pennox::Color kRubberBandFill{19, 11, 3, 20};   // the inside of a box selection
 
 // The grid's spacing: the smallest of R, 2R, 5R and 10R (R = 10^floor(log10(S / 6))) not below S / 6,
 // S = max(model size, 10).

@@ -362,6 +362,36 @@ TEST(Sketch3dOverlay, OtherSketchesPointsOnlyWhereNothingElseShowsThem) {
   EXPECT_TRUE(dots().empty());
 }
 
+TEST(Sketch3dOverlay, ACurveSnapLightsItsCurveAndTheBoxFillIsFaint) {
+  const render::OrbitCamera camera;
+  const app::ViewRect rect{0, 0, 800, 600};
+  app::Sketch3dEditState s;
+  s.tool = app::Tool3::Line;
+  doc::add_point3d(s.sketch, {0, 0, 0});
+  doc::add_point3d(s.sketch, {10, 0, 0});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {0, 1});
+  const auto lit_lines = [&] {
+    std::size_t n = 0;
+    for (const pennox::Shape& shape : sketch3d_overlay(s, camera, rect, {}))
+      n += shape.kind == pennox::ShapeKind::Line && shape.color == kHighlight && shape.width == 3.5f;
+    return n;
+  };
+  EXPECT_EQ(lit_lines(), 0u);
+  s.hover = app::SketchHit{app::SketchHitKind::CurvePoint, 0, {4, 0, 0}};
+  EXPECT_EQ(lit_lines(), 1u) << "the line under the snap, whole";
+
+  s.tool = app::Tool3::Select;
+  s.hover.reset();
+  s.box_select_start = std::array<float, 2>{100, 100};
+  s.last_pointer = std::array<float, 2>{300, 200};
+  const std::vector<pennox::Shape> shapes = sketch3d_overlay(s, camera, rect, {});
+  const auto fill = std::find_if(shapes.begin(), shapes.end(), [](const pennox::Shape& shape) {
+    return shape.kind == pennox::ShapeKind::Fill && shape.rect.x0 == 100 && shape.rect.x1 == 300;
+  });
+  ASSERT_NE(fill, shapes.end());
+  EXPECT_EQ(fill->color, (pennox::Color{19, 11, 3, 20}));
+}
+
 // The construction planes' squares: filled at 0.06 of the muted text, outlined 1.0 wide and named; in the
 // work-plane pick the one under the pointer turns orange, filled at 0.2 and 1.5 wide. A square that
 // reaches behind the eye is left out in perspective, not in the orthographic view.
