@@ -1004,6 +1004,28 @@ void glyph_pass(SketchEditor& e, Painter& p) {
   }
 }
 
+namespace {
+
+// The value a circle under way would take: a dashed radius (or diameter) toward the pointer and its
+// label just past the rim.
+void radius_preview(const SketchEditor& e, Painter& p, DVec2 centre, double r, DVec2 pointer, bool diameter) {
+  if (r < 1e-9) return;
+  const double len = std::hypot(pointer.x - centre.x, pointer.y - centre.y);
+  const DVec2 u = len > 0.0 ? DVec2{(pointer.x - centre.x) / len, (pointer.y - centre.y) / len} : DVec2{};
+  const DVec2 rim{centre.x + r * u.x, centre.y + r * u.y};
+  const DVec2 from = diameter ? DVec2{centre.x - r * u.x, centre.y - r * u.y} : centre;
+  const pennox::Rect clip{p.rect.x0 - 32, p.rect.y0 - 32, p.rect.x1 + 32, p.rect.y1 + 32};
+  paint_sketch_path(p.shapes, clip, {screen(e, p, from), screen(e, p, rim)}, kOrange, 1.0f, 4.0f, 3.0f);
+  const Vec2 c = screen(e, p, centre), g = screen(e, p, rim), q = screen(e, p, pointer);
+  const float d = length(sub(q, c));
+  const Vec2 out = d > 0.0f ? Vec2{(q.x - c.x) / d, (q.y - c.y) / d} : Vec2{};
+  const std::string text = (diameter ? "\xC3\x98 " : "R ") + i18n::format_number(diameter ? 2 * r : r, 2);
+  p.shapes.text({g.x + 16 * out.x, g.y + 16 * out.y}, text, p.fonts.proportional11, kOrange);
+  p.registry.push_back({"sketch-preview-value", text, p.rect});
+}
+
+}  // namespace
+
 void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenPoint> pointer, bool ctrl) {
   const theme::Palette& pal = palette();
   const app::ViewRect view = p.view();
@@ -1083,6 +1105,7 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
         render::for_arc_samples(0.0, 2 * std::numbers::pi, 128, 0, 128,
                                 [&](double cs, double sn) { pts.push_back({F.x + r * cs, F.y + r * sn}); });
         paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
+        radius_preview(e, p, F, r, P, false);
         break;
       }
       case T::Arc:
@@ -1143,6 +1166,7 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
                                 [&](double cs, double sn) { pts.push_back({m.x + r * cs, m.y + r * sn}); });
         paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
         p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
+        radius_preview(e, p, m, r, P, true);
         break;
       }
       default:

@@ -687,6 +687,42 @@ TEST_F(Passes, RubberBandsShowTheShapeTheNextClickMakes) {
   }
 }
 
+// A circle under way shows its radius, or for the 2-point circle its diameter, as a dashed orange line
+// toward the pointer and a label 16 points past the rim.
+TEST_F(Passes, CircleRubberBandsShowTheirValue) {
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
+  struct Case {
+    const char* name;
+    app::SketchTool tool;
+    vx::sketch::DVec2 click, pointer, centre, rim;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"circle", app::SketchTool::Circle, {10, 10}, {14, 13}, {10, 10}, {14, 13}, "R 5.00"},
+      {"2-point circle", app::SketchTool::Circle2, {10, 10}, {20, 10}, {15, 10}, {20, 10}, "\xC3\x98 10.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor.tool = c.tool;
+    editor.clicked = {c.click};
+    Painter p = painter();
+    const Vec2 at = screen(c.pointer.x, c.pointer.y);
+    feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
+    std::vector<SketchShape> labels;
+    for (const auto& s : of(p, ShapeKind::Text))
+      if (s.text == c.label && s.color == kOrange) labels.push_back(s);
+    ASSERT_EQ(labels.size(), 1u);
+    const Vec2 centre = screen(c.centre.x, c.centre.y), rim = screen(c.rim.x, c.rim.y);
+    const float d = std::hypot(rim.x - centre.x, rim.y - centre.y);
+    EXPECT_NEAR(labels[0].points[0].x, rim.x + 16 * (rim.x - centre.x) / d, 0.5f);
+    EXPECT_NEAR(labels[0].points[0].y, rim.y + 16 * (rim.y - centre.y) / d, 0.5f);
+    bool dashed = false;
+    for (const auto& s : p.shapes.list)
+      dashed = dashed || ((s.kind == ShapeKind::Segment || s.kind == ShapeKind::Path) && s.color == kOrange && s.width == 1.0f);
+    EXPECT_TRUE(dashed);
+  }
+}
+
 // The open-end analysis, once its layer is shown: a danger ring at each open end and its line at the view's
 // bottom left, in the success colour while there is none.
 TEST_F(Passes, TheOpenEndAnalysisRingsTheOpenEndsAndSaysHowMany) {
