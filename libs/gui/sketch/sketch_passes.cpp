@@ -1169,6 +1169,20 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
         radius_preview(e, p, m, r, P, true);
         break;
       }
+      case T::Polygon:
+        if (e.options.polygon_mode != app::PolygonKind::Edge) {
+          // The circle the polygon is drawn on or around, its size the pointer's distance.
+          const double r = std::hypot(P.x - F.x, P.y - F.y);
+          std::vector<DVec2> pts;
+          render::for_arc_samples(0.0, 2 * std::numbers::pi, 128, 0, 128,
+                                  [&](double cs, double sn) { pts.push_back({F.x + r * cs, F.y + r * sn}); });
+          paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
+          p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
+          radius_preview(e, p, F, r, P, true);
+          break;
+        }
+        p.shapes.segment(screen(e, p, e.clicked.back()), ps, c, 1.2f);
+        break;
       default:
         p.shapes.segment(screen(e, p, e.clicked.back()), ps, c, 1.2f);
         break;

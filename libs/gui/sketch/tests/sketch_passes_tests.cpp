@@ -687,8 +687,8 @@ TEST_F(Passes, RubberBandsShowTheShapeTheNextClickMakes) {
   }
 }
 
-// A circle under way shows its radius, or for the 2-point circle its diameter, as a dashed orange line
-// toward the pointer and a label 16 points past the rim.
+// A circle under way shows its radius, or for the 2-point circle and a polygon's circle its diameter, as a
+// dashed orange line toward the pointer and a label 16 points past the rim.
 TEST_F(Passes, CircleRubberBandsShowTheirValue) {
   editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
   struct Case {
@@ -699,6 +699,7 @@ TEST_F(Passes, CircleRubberBandsShowTheirValue) {
   };
   const Case cases[] = {
       {"circle", app::SketchTool::Circle, {10, 10}, {14, 13}, {10, 10}, {14, 13}, "R 5.00"},
+      {"polygon on its circle", app::SketchTool::Polygon, {10, 10}, {14, 13}, {10, 10}, {14, 13}, "\xC3\x98 10.00"},
       {"2-point circle", app::SketchTool::Circle2, {10, 10}, {20, 10}, {15, 10}, {20, 10}, "\xC3\x98 10.00"},
   };
   for (const Case& c : cases) {
