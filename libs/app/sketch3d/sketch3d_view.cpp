@@ -331,16 +331,9 @@ void click_step(Sketch3dEditState& s, const render::OrbitCamera& camera, const S
     if (!in.primary_clicked) return;
     s.picking_plane = false;
     s.status_kind = StatusKind::Neutral;
-    if (const auto face = planar_face_nearer(s, camera, in.rect, at)) {
-      WorkPlane3d plane;
-      plane.kind = WorkPlane3d::Kind::Face;
-      const std::size_t f = *face;
-      plane.name = f < s.face_names.size() ? s.face_names[f] : std::to_string(f);
-      plane.origin = s.face_planes[f]->origin;
-      plane.x_axis = s.face_planes[f]->x_axis;
-      plane.y_axis = s.face_planes[f]->y_axis;
-      set_work_plane(s, plane);
-      set_sketch_status(s, std::string(i18n::ui("Plan de travail", "Work plane")) + " : " + work_plane_name(plane),
+    if (const auto plane = face_plane_candidate(s, camera, in.rect, at)) {
+      set_work_plane(s, *plane);
+      set_sketch_status(s, std::string(i18n::ui("Plan de travail", "Work plane")) + " : " + work_plane_name(*plane),
                         StatusKind::Neutral);
       return;
     }
@@ -592,6 +585,20 @@ std::optional<std::size_t> pick_plane_square(const Sketch3dEditState& s, const r
   const auto hit = nearest_plane_square(s, camera, rect, pointer);
   if (!hit) return std::nullopt;
   return hit->index;
+}
+
+std::optional<WorkPlane3d> face_plane_candidate(const Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                                const ViewRect& rect, ScreenPoint pointer) {
+  const auto face = planar_face_nearer(s, camera, rect, pointer);
+  if (!face) return std::nullopt;
+  const std::size_t f = *face;
+  WorkPlane3d plane;
+  plane.kind = WorkPlane3d::Kind::Face;
+  plane.name = f < s.face_names.size() ? s.face_names[f] : std::to_string(f);
+  plane.origin = s.face_planes[f]->origin;
+  plane.x_axis = s.face_planes[f]->x_axis;
+  plane.y_axis = s.face_planes[f]->y_axis;
+  return plane;
 }
 
 std::optional<std::size_t> plane_square_candidate(const Sketch3dEditState& s, const render::OrbitCamera& camera,

@@ -82,6 +82,10 @@ std::optional<std::size_t> pick_plane_square(const Sketch3dEditState& s, const r
 // nearer the eye.
 std::optional<std::size_t> plane_square_candidate(const Sketch3dEditState& s, const render::OrbitCamera& camera,
                                                   const ViewRect& rect, ScreenPoint pointer);
+// In the work-plane pick, the plane of the model face a click there would take (a planar face nearer the
+// eye than every square), with the face's name.
+std::optional<WorkPlane3d> face_plane_candidate(const Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                                const ViewRect& rect, ScreenPoint pointer);
 
 // One frame's input. Keys are given only while no field holds the keyboard.
 struct Sketch3dInput {

@@ -508,6 +508,14 @@ void cursor(Painter& g) {
   g.ring(g.at(*g.s.cursor), 3.0f, kHighlight, 1.0f);
 }
 
+// In the work-plane pick, the name of the model face a click would take, beside the pointer.
+void face_pick_name(Painter& g) {
+  if (!g.s.picking_plane || !g.s.last_pointer) return;
+  const ScreenPoint p = *g.s.last_pointer;
+  if (const auto plane = app::face_plane_candidate(g.s, g.camera, g.rect, p))
+    g.label({p[0] + 12.0f, p[1] - 12.0f}, app::work_plane_name(*plane), kHighlight);
+}
+
 void rubber_band(Painter& g) {
   if (!g.s.box_select_start || !g.s.last_pointer) return;
   const ScreenPoint a = *g.s.box_select_start, b = *g.s.last_pointer;
@@ -564,6 +572,7 @@ std::vector<Shape> sketch3d_overlay(const app::Sketch3dEditState& s, const rende
   measure_preview(g);
   snap_feedback(g);
   cursor(g);
+  face_pick_name(g);
   rubber_band(g);
   return std::move(g.out);
 }

@@ -392,6 +392,29 @@ TEST(Sketch3dOverlay, ACurveSnapLightsItsCurveAndTheBoxFillIsFaint) {
   EXPECT_EQ(fill->color, (pennox::Color{19, 11, 3, 20}));
 }
 
+TEST(Sketch3dOverlay, TheWorkPlanePickNamesTheFaceItWouldTake) {
+  const render::OrbitCamera camera;
+  const app::ViewRect rect{0, 0, 800, 600};
+  app::Sketch3dEditState s;
+  s.tool = app::Tool3::Select;
+  s.face_names = {"Top"};
+  s.face_planes = {app::FacePlane{{0, 0, 5}, {1, 0, 0}, {0, 1, 0}}};
+  s.last_pointer = std::array<float, 2>{300, 200};
+  s.model_hit = app::ModelHit3d{{300, 200}, 0, {0, 0, 5}};
+  const auto named = [&]() -> std::optional<pennox::Rect> {
+    for (const pennox::Shape& shape : sketch3d_overlay(s, camera, rect, {}))
+      if (shape.kind == pennox::ShapeKind::Text && shape.text == "Face Top") return shape.rect;
+    return std::nullopt;
+  };
+  EXPECT_FALSE(named()) << "only while a plane is being picked";
+  s.picking_plane = true;
+  const auto at = named();
+  ASSERT_TRUE(at);
+  EXPECT_FLOAT_EQ(at->x0, 312.0f);
+  s.model_hit->pointer = {320, 200};  // the face hit was taken elsewhere: no face under the pointer
+  EXPECT_FALSE(named());
+}
+
 // The construction planes' squares: filled at 0.06 of the muted text, outlined 1.0 wide and named; in the
 // work-plane pick the one under the pointer turns orange, filled at 0.2 and 1.5 wide. A square that
 // reaches behind the eye is left out in perspective, not in the orthographic view.
