@@ -319,16 +319,23 @@ void break_click(SketchEditor& e, sketch::DVec2 at) {
   commit_sketch_step(e);
 }
 
-std::vector<sketch::DVec2> three_point_preview(sketch::DVec2 a, sketch::DVec2 b, sketch::DVec2 m, bool whole) {
+std::optional<std::pair<sketch::DVec2, double>> three_point_circle(sketch::DVec2 a, sketch::DVec2 b, sketch::DVec2 m) {
   using sketch::DVec2;
   // The circumcentre of a, m, b; a near-zero determinant (points in a line, or equal) has none.
   const double bx = m.x - a.x, by = m.y - a.y, cx = b.x - a.x, cy = b.y - a.y;
   const double d = 2.0 * (bx * cy - by * cx);
   const double scale = std::max({std::hypot(bx, by), std::hypot(cx, cy), 1e-300});
-  if (!std::isfinite(d) || std::abs(d) <= 1e-9 * scale * scale) return {a, m, b};
+  if (!std::isfinite(d) || std::abs(d) <= 1e-9 * scale * scale) return std::nullopt;
   const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
   const DVec2 o{a.x + (cy * b2 - by * c2) / d, a.y + (bx * c2 - cx * b2) / d};
-  const double r = std::hypot(a.x - o.x, a.y - o.y);
+  return std::pair{o, std::hypot(a.x - o.x, a.y - o.y)};
+}
+
+std::vector<sketch::DVec2> three_point_preview(sketch::DVec2 a, sketch::DVec2 b, sketch::DVec2 m, bool whole) {
+  using sketch::DVec2;
+  const auto circle = three_point_circle(a, b, m);
+  if (!circle) return {a, m, b};
+  const auto [o, r] = *circle;
   constexpr double kTurn = 2.0 * std::numbers::pi;
   const auto angle = [&](DVec2 p) { return std::atan2(p.y - o.y, p.x - o.x); };
   const auto ccw = [&](double from, double to) {

@@ -3,6 +3,8 @@
 // dimension texts kept through a renumbering of the constraints, and the select tool's drags of points
 // and circle radii, each drag one gesture and one undo step.
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/sketch/editor.hpp"
@@ -29,6 +31,9 @@ void break_click(SketchEditor& editor, sketch::DVec2 at);
 // are in a line or not finite. 65 points for the arc, 129 for the circle.
 std::vector<sketch::DVec2> three_point_preview(sketch::DVec2 start, sketch::DVec2 end, sketch::DVec2 through,
                                                bool whole);
+// The circle through the three points (centre, radius); none when they are in a line, equal or not finite.
+std::optional<std::pair<sketch::DVec2, double>> three_point_circle(sketch::DVec2 start, sketch::DVec2 end,
+                                                                   sketch::DVec2 through);
 
 // A gesture: the commits inside it solve and publish but record nothing; its end records one step.
 void begin_gesture(SketchEditor& editor);

@@ -1130,6 +1130,8 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
           paint_sketch_path(p.shapes, p.rect,
                             screen_polyline(e, p, app::three_point_preview(F, e.clicked[1], P, e.tool == T::Circle3)),
                             c, 1.2f);
+          if (const auto circle = app::three_point_circle(F, e.clicked[1], P))
+            radius_preview(e, p, circle->first, circle->second, P, e.tool == T::Circle3);
           break;
         }
         p.shapes.segment(screen(e, p, F), ps, c, 1.2f);

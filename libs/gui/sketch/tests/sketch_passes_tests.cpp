@@ -687,8 +687,8 @@ TEST_F(Passes, RubberBandsShowTheShapeTheNextClickMakes) {
   }
 }
 
-// A circle under way shows its radius, or for the 2-point circle and a polygon's circle its diameter, as a
-// dashed orange line toward the pointer and a label 16 points past the rim.
+// A circle or an arc under way shows its radius, or for the 2-point and 3-point circles and a polygon's
+// circle its diameter, as a dashed orange line toward the pointer and a label 16 points past the rim.
 TEST_F(Passes, CircleRubberBandsShowTheirValue) {
   editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
   struct Case {
@@ -700,12 +700,16 @@ TEST_F(Passes, CircleRubberBandsShowTheirValue) {
   const Case cases[] = {
       {"circle", app::SketchTool::Circle, {10, 10}, {14, 13}, {10, 10}, {14, 13}, "R 5.00"},
       {"polygon on its circle", app::SketchTool::Polygon, {10, 10}, {14, 13}, {10, 10}, {14, 13}, "\xC3\x98 10.00"},
+      {"3-point circle", app::SketchTool::Circle3, {5, 10}, {10, 15}, {10, 10}, {10, 15}, "\xC3\x98 10.00"},
+      {"3-point arc", app::SketchTool::Arc3, {5, 10}, {10, 15}, {10, 10}, {10, 15}, "R 5.00"},
       {"2-point circle", app::SketchTool::Circle2, {10, 10}, {20, 10}, {15, 10}, {20, 10}, "\xC3\x98 10.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     editor.tool = c.tool;
     editor.clicked = {c.click};
+    // The three-point tools' second click, across the circle from the first.
+    if (c.tool == app::SketchTool::Circle3 || c.tool == app::SketchTool::Arc3) editor.clicked.push_back({15, 10});
     Painter p = painter();
     const Vec2 at = screen(c.pointer.x, c.pointer.y);
     feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
