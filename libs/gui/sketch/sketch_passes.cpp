@@ -1024,6 +1024,25 @@ void radius_preview(const SketchEditor& e, Painter& p, DVec2 centre, double r, D
   p.registry.push_back({"sketch-preview-value", text, p.rect});
 }
 
+// The lengths of a rectangle's first two sides under way, each beside its side, away from the middle.
+void side_labels(const SketchEditor& e, Painter& p, const std::array<DVec2, 4>& corners) {
+  Vec2 middle{};
+  for (const DVec2& q : corners) middle = {middle.x + screen(e, p, q).x / 4, middle.y + screen(e, p, q).y / 4};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const DVec2 a = corners[i], b = corners[i + 1];
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len < 1e-9) continue;
+    const Vec2 sa = screen(e, p, a), sb = screen(e, p, b);
+    const Vec2 mid{(sa.x + sb.x) / 2, (sa.y + sb.y) / 2};
+    const Vec2 away = sub(mid, middle);
+    const float d = length(away);
+    const Vec2 push = d > 0.0f ? Vec2{14 * away.x / d, 14 * away.y / d} : Vec2{0, 14};
+    const std::string text = i18n::format_number(len, 2);
+    const Vec2 size = p.measure ? p.measure(p.fonts.proportional11, text) : Vec2{};
+    p.shapes.text({mid.x + push.x - size.x / 2, mid.y + push.y - size.y / 2}, text, p.fonts.proportional11, kOrange);
+  }
+}
+
 }  // namespace
 
 void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenPoint> pointer, bool ctrl) {
@@ -1144,6 +1163,7 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
                                                  {F.x - hx, F.y + hy}, {F.x - hx, F.y - hy}}),
                           c, 1.2f);
         p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
+        side_labels(e, p, {DVec2{F.x - hx, F.y - hy}, DVec2{F.x + hx, F.y - hy}, DVec2{F.x + hx, F.y + hy}, DVec2{F.x - hx, F.y + hy}});
         break;
       }
       case T::Rect3:
@@ -1156,6 +1176,7 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
           paint_sketch_path(p.shapes, p.rect,
                             screen_polyline(e, p, {F, S, {S.x + h * n.x, S.y + h * n.y}, {F.x + h * n.x, F.y + h * n.y}, F}),
                             c, 1.2f);
+          side_labels(e, p, {F, S, DVec2{S.x + h * n.x, S.y + h * n.y}, DVec2{F.x + h * n.x, F.y + h * n.y}});
           break;
         }
         p.shapes.segment(screen(e, p, F), ps, c, 1.2f);

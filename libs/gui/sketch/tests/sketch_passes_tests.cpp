@@ -684,6 +684,21 @@ TEST_F(Passes, RubberBandsShowTheShapeTheNextClickMakes) {
     EXPECT_NEAR(x1, std::max(a.x, b.x), 0.5f);
     EXPECT_NEAR(y0, std::min(a.y, b.y), 0.5f);
     EXPECT_NEAR(y1, std::max(a.y, b.y), 0.5f);
+    if (c.tool == T::Circle2) continue;
+    // The rectangles' first two sides say their lengths, outside the outline.
+    std::vector<std::string> sides;
+    for (const auto& s : of(p, ShapeKind::Text))
+      if (s.color == kOrange) {
+        sides.push_back(s.text);
+        const bool outside = s.points[0].x > std::max(a.x, b.x) || s.points[0].x + 0.6f * 11 * s.text.size() < std::min(a.x, b.x) ||
+                             s.points[0].y > std::max(a.y, b.y) || s.points[0].y + 11 < std::min(a.y, b.y);
+        EXPECT_TRUE(outside) << s.text;
+      }
+    std::sort(sides.begin(), sides.end());
+    const double w = c.high.x - c.low.x, h = c.high.y - c.low.y;
+    std::vector<std::string> expected{i18n::format_number(w, 2), i18n::format_number(h, 2)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sides, expected);
   }
 }
 
