@@ -1024,6 +1024,14 @@ void radius_preview(const SketchEditor& e, Painter& p, DVec2 centre, double r, D
   p.registry.push_back({"sketch-preview-value", text, p.rect});
 }
 
+// The bare length of an edge under way, above its middle.
+void edge_label(const SketchEditor& e, Painter& p, DVec2 a, DVec2 b) {
+  const Vec2 sa = screen(e, p, a), sb = screen(e, p, b);
+  const std::string text = i18n::format_number(std::hypot(b.x - a.x, b.y - a.y), 2);
+  const Vec2 size = p.measure ? p.measure(p.fonts.proportional11, text) : Vec2{};
+  p.shapes.text({(sa.x + sb.x) / 2 - size.x / 2, (sa.y + sb.y) / 2 - 14 - size.y / 2}, text, p.fonts.proportional11, kOrange);
+}
+
 // The lengths of a rectangle's first two sides under way, each beside its side, away from the middle.
 void side_labels(const SketchEditor& e, Painter& p, const std::array<DVec2, 4>& corners) {
   Vec2 middle{};
@@ -1180,6 +1188,7 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
           break;
         }
         p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
+        edge_label(e, p, F, P);
         break;
       case T::Circle2: {
         const DVec2 m{(F.x + P.x) / 2, (F.y + P.y) / 2};
@@ -1204,7 +1213,11 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
           radius_preview(e, p, F, r, P, true);
           break;
         }
+        // On an edge: the clicks so far and the pointer, the first edge's length above it.
+        for (std::size_t i = 0; i + 1 < e.clicked.size(); ++i)
+          p.shapes.segment(screen(e, p, e.clicked[i]), screen(e, p, e.clicked[i + 1]), c, 1.2f);
         p.shapes.segment(screen(e, p, e.clicked.back()), ps, c, 1.2f);
+        edge_label(e, p, F, e.clicked.size() >= 2 ? e.clicked[1] : P);
         break;
       default:
         p.shapes.segment(screen(e, p, e.clicked.back()), ps, c, 1.2f);

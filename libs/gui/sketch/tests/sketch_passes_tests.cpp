@@ -743,6 +743,42 @@ TEST_F(Passes, CircleRubberBandsShowTheirValue) {
   }
 }
 
+// The first edge of a 3-point rectangle or of a polygon on an edge says its length 14 points above its
+// middle while the next click is awaited.
+TEST_F(Passes, AnEdgeUnderWaySaysItsLength) {
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
+  editor.options.polygon_mode = app::PolygonKind::Edge;
+  struct Case {
+    const char* name;
+    app::SketchTool tool;
+    std::vector<vx::sketch::DVec2> clicks;
+    vx::sketch::DVec2 pointer, a, b;  // the edge measured
+  };
+  const Case cases[] = {
+      {"3-point rectangle", app::SketchTool::Rect3, {{10, 10}}, {16, 18}, {10, 10}, {16, 18}},
+      {"polygon, one click", app::SketchTool::Polygon, {{10, 10}}, {22, 15}, {10, 10}, {22, 15}},
+      {"polygon, two clicks", app::SketchTool::Polygon, {{10, 10}, {13, 14}}, {20, 20}, {10, 10}, {13, 14}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor.tool = c.tool;
+    editor.clicked = c.clicks;
+    Painter p = painter();
+    const Vec2 at = screen(c.pointer.x, c.pointer.y);
+    feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
+    const std::string text = i18n::format_number(std::hypot(c.b.x - c.a.x, c.b.y - c.a.y), 2);
+    std::vector<SketchShape> labels;
+    for (const auto& s : of(p, ShapeKind::Text))
+      if (s.color == kOrange) labels.push_back(s);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].text, text);
+    const Vec2 sa = screen(c.a.x, c.a.y), sb = screen(c.b.x, c.b.y);
+    const float w = 0.6f * 11 * static_cast<float>(text.size());
+    EXPECT_NEAR(labels[0].points[0].x + w / 2, (sa.x + sb.x) / 2, 0.5f);
+    EXPECT_NEAR(labels[0].points[0].y + 11.0f / 2, (sa.y + sb.y) / 2 - 14, 0.5f);
+  }
+}
+
 // The open-end analysis, once its layer is shown: a danger ring at each open end and its line at the view's
 // bottom left, in the success colour while there is none.
 TEST_F(Passes, TheOpenEndAnalysisRingsTheOpenEndsAndSaysHowMany) {
