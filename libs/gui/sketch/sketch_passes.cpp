@@ -1114,6 +1114,18 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
                               {points.front().x - 2, points.front().y - 2, points.front().x + 2, points.front().y + 2}});
     }
   }
+  // The items a tool has picked so far, ringed where the tool takes them from.
+  for (const app::SketchItem& it : e.tool_picks) {
+    const vx::sketch::Sketch& s = e.sketch;
+    std::optional<DVec2> at;
+    if (it.kind == app::SketchItemKind::Point && it.index < s.points.size()) at = s.points[it.index].pos;
+    else if (it.kind == app::SketchItemKind::Line && it.index < s.lines.size()) {
+      const DVec2 a = point_pos(s, s.lines[it.index].a), b = point_pos(s, s.lines[it.index].b);
+      at = DVec2{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    } else if (it.kind == app::SketchItemKind::Circle && it.index < s.circles.size()) at = point_pos(s, s.circles[it.index].center);
+    else if (it.kind == app::SketchItemKind::Arc && it.index < s.arcs.size()) at = point_pos(s, s.arcs[it.index].center);
+    if (at) p.shapes.circle(screen(e, p, *at), 7, kOrange, 2);
+  }
   // Rubber bands from the placed clicks.
   using T = app::SketchTool;
   if (!e.clicked.empty() && hover) {

@@ -779,6 +779,36 @@ TEST_F(Passes, AnEdgeUnderWaySaysItsLength) {
   }
 }
 
+// The items a tool has picked wear a 7-point orange ring: a point at itself, a line at its middle, a
+// circle or an arc at its centre; a spline, which has no such place, none.
+TEST_F(Passes, ToolPicksAreRingedWhereTheToolTakesThem) {
+  vx::sketch::Sketch s = vx::sketch::empty_sketch();
+  const auto point = vx::sketch::add_point(s, 3, 4);
+  const auto line = vx::sketch::add_line(s, vx::sketch::add_point(s, 10, 10), vx::sketch::add_point(s, 20, 16));
+  const auto circle = vx::sketch::add_circle(s, vx::sketch::add_point(s, -8, 6), 3);
+  const auto [arc, start, end] = vx::sketch::add_arc(s, vx::sketch::add_point(s, 5, -9), 2, 0, 1);
+  (void)start, (void)end;
+  const auto spline = vx::sketch::add_spline(
+      s, {vx::sketch::add_point(s, 30, 0), vx::sketch::add_point(s, 33, 4), vx::sketch::add_point(s, 36, 0)});
+  app::load_sketch(editor, s);
+  prepare();
+  editor.tool = app::SketchTool::CircleTan3;
+  using K = app::SketchItemKind;
+  editor.tool_picks = {{K::Point, point.index}, {K::Line, line.index}, {K::Circle, circle.index}, {K::Arc, arc.index},
+                       {K::Spline, spline.index}};
+  Painter p = painter();
+  feedback_pass(editor, p, std::nullopt, false);
+  std::vector<Vec2> rings;
+  for (const auto& sh : of(p, ShapeKind::Circle))
+    if (sh.radius == 7.0f && sh.color == kOrange && sh.width == 2.0f) rings.push_back(sh.points[0]);
+  const std::vector<Vec2> expected{screen(3, 4), screen(15, 13), screen(-8, 6), screen(5, -9)};
+  ASSERT_EQ(rings.size(), expected.size());
+  for (std::size_t i = 0; i < rings.size(); ++i) {
+    EXPECT_NEAR(rings[i].x, expected[i].x, 0.01f) << i;
+    EXPECT_NEAR(rings[i].y, expected[i].y, 0.01f) << i;
+  }
+}
+
 // The open-end analysis, once its layer is shown: a danger ring at each open end and its line at the view's
 // bottom left, in the success colour while there is none.
 TEST_F(Passes, TheOpenEndAnalysisRingsTheOpenEndsAndSaysHowMany) {
