@@ -143,6 +143,8 @@ bool click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
   }
 }
 
+}  // namespace
+
 std::size_t clicks_needed(const SketchEditor& e) {
   switch (e.tool) {
     case SketchTool::MidLine:
@@ -154,6 +156,8 @@ std::size_t clicks_needed(const SketchEditor& e) {
     default: return 3;
   }
 }
+
+namespace {
 
 double segment_distance(DVec2 p, DVec2 a, DVec2 b) {
   const double dx = b.x - a.x, dy = b.y - a.y;

@@ -30,6 +30,9 @@ struct PointerFacts {
 // The index of a point within 1e-6 of (u, v) (never an axis unit point), else a new free point there.
 sketch::PointId point_at_or_new(SketchEditor& editor, double u, double v);
 
+// The clicks the active multi-click tool takes before it builds its shape.
+std::size_t clicks_needed(const SketchEditor& editor);
+
 // One click of the active tool at a screen position.
 void sketch_viewport_input(SketchEditor& editor, const ViewRect& rect, float x, float y, bool ctrl);
 

@@ -23,6 +23,7 @@
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_references.hpp"
 #include "app/sketch/sketch_helpers.hpp"
+#include "app/sketch/sketch_input.hpp"
 #include "app/sketch/sketch_transforms.hpp"
 #include "app/sketch/snap.hpp"
 #include "app/sketch/snap_detail.hpp"
@@ -1234,6 +1235,11 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
       default:
         p.shapes.segment(screen(e, p, e.clicked.back()), ps, c, 1.2f);
         break;
+    }
+    if (e.tool == T::Slot) {
+      // How far the slot has come: this click among the clicks its kind takes.
+      const std::string count = fmt::format("{}/{}", e.clicked.size() + 1, app::clicks_needed(e));
+      p.shapes.text({ps.x + 14, ps.y + 14}, count, p.fonts.semibold10, c);
     }
     p.registry.push_back({"sketch-rubber-band", std::string(app::sketch_tool_name(e.tool)), p.rect});
   }

@@ -809,6 +809,34 @@ TEST_F(Passes, ToolPicksAreRingedWhereTheToolTakesThem) {
   }
 }
 
+// A slot under way counts its clicks beside the pointer: this click among the three of a straight slot or
+// the four of a curved one.
+TEST_F(Passes, ASlotUnderWayCountsItsClicks) {
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
+  editor.tool = app::SketchTool::Slot;
+  struct Case {
+    app::SlotKind kind;
+    std::size_t clicks;
+    const char* count;
+  };
+  for (const Case& c : {Case{app::SlotKind::CenterToCenter, 1, "2/3"}, Case{app::SlotKind::Overall, 2, "3/3"},
+                        Case{app::SlotKind::ThreePointArc, 2, "3/4"}, Case{app::SlotKind::CenterArc, 1, "2/4"}}) {
+    SCOPED_TRACE(c.count);
+    editor.options.slot_mode = c.kind;
+    editor.clicked.assign(c.clicks, vx::sketch::DVec2{10, 10});
+    editor.clicked.back() = {12, 10};
+    Painter p = painter();
+    const Vec2 at = screen(20, 17);
+    feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
+    std::vector<SketchShape> counts;
+    for (const auto& s : of(p, ShapeKind::Text))
+      if (s.text == c.count) counts.push_back(s);
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_NEAR(counts[0].points[0].x, at.x + 14, 0.01f);
+    EXPECT_NEAR(counts[0].points[0].y, at.y + 14, 0.01f);
+  }
+}
+
 // The open-end analysis, once its layer is shown: a danger ring at each open end and its line at the view's
 // bottom left, in the success colour while there is none.
 TEST_F(Passes, TheOpenEndAnalysisRingsTheOpenEndsAndSaysHowMany) {
