@@ -37,6 +37,7 @@
 #include "sketch/model/splines.hpp"
 #include "sketch/solve/residuals.hpp"
 #include "sketch/solve/solve.hpp"
+#include "sketch/tools/shapes.hpp"
 
 namespace vx::gui::sketch {
 
@@ -1126,6 +1127,21 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
     } else if (it.kind == app::SketchItemKind::Circle && it.index < s.circles.size()) at = point_pos(s, s.circles[it.index].center);
     else if (it.kind == app::SketchItemKind::Arc && it.index < s.arcs.size()) at = point_pos(s, s.arcs[it.index].center);
     if (at) p.shapes.circle(screen(e, p, *at), 7, kOrange, 2);
+  }
+  // The tangent circle the placing click would make, once its lines are picked.
+  if (hover && (e.tool == app::SketchTool::CircleTan2 || e.tool == app::SketchTool::CircleTan3) &&
+      e.tool_picks.size() == (e.tool == app::SketchTool::CircleTan2 ? 2u : 3u)) {
+    std::vector<vx::sketch::LineId> lines;
+    for (const app::SketchItem& it : e.tool_picks) lines.push_back(vx::sketch::LineId{it.index});
+    const DVec2 P = app::pointer_sketch_point(e, hover->at[0], hover->at[1], view);
+    if (const auto circle = vx::sketch::tangent_circle_geometry(e.sketch, lines, P)) {
+      std::vector<DVec2> pts;
+      render::for_arc_samples(0.0, 2 * std::numbers::pi, 128, 0, 128, [&](double cs, double sn) {
+        pts.push_back({circle->center.x + circle->radius * cs, circle->center.y + circle->radius * sn});
+      });
+      paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), Color{192, 112, 26, 204}, 1.6f);
+      if (e.tool == app::SketchTool::CircleTan2) radius_preview(e, p, circle->center, circle->radius, P, true);
+    }
   }
   // Rubber bands from the placed clicks.
   using T = app::SketchTool;

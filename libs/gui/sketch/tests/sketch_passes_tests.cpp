@@ -21,6 +21,7 @@
 #include "pennox/theme/theme.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/model.hpp"
+#include "sketch/tools/shapes.hpp"
 
 namespace vx::gui::sketch {
 namespace {
@@ -835,6 +836,38 @@ TEST_F(Passes, ASlotUnderWayCountsItsClicks) {
     EXPECT_NEAR(counts[0].points[0].x, at.x + 14, 0.01f);
     EXPECT_NEAR(counts[0].points[0].y, at.y + 14, 0.01f);
   }
+}
+
+// With its two lines picked, the 2-tangent circle shows the circle the placing click would make, and its
+// diameter.
+TEST_F(Passes, TheTangentCircleShowsBeforeItsPlacingClick) {
+  vx::sketch::Sketch s = vx::sketch::empty_sketch();
+  const auto bottom = vx::sketch::add_line(s, vx::sketch::add_point(s, 0, 0), vx::sketch::add_point(s, 40, 0));
+  const auto top = vx::sketch::add_line(s, vx::sketch::add_point(s, 0, 10), vx::sketch::add_point(s, 40, 10));
+  app::load_sketch(editor, s);
+  prepare();
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
+  editor.tool = app::SketchTool::CircleTan2;
+  editor.tool_picks = {{app::SketchItemKind::Line, bottom.index}, {app::SketchItemKind::Line, top.index}};
+  Painter p = painter();
+  const Vec2 at = screen(20, 4);
+  feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
+  std::vector<SketchShape> circles;
+  for (const auto& sh : of(p, ShapeKind::Path))
+    if (sh.color == Color{192, 112, 26, 204} && sh.width == 1.6f) circles.push_back(sh);
+  ASSERT_EQ(circles.size(), 1u);
+  // The circle a click there builds.
+  const auto made = vx::sketch::tangent_circle_geometry(editor.sketch, {bottom, top}, {20, 4});
+  ASSERT_TRUE(made);
+  float y0 = 1e9f, y1 = -1e9f;
+  for (const Vec2 q : circles[0].points) y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+  const Vec2 high = screen(made->center.x, made->center.y + made->radius), low = screen(made->center.x, made->center.y - made->radius);
+  EXPECT_NEAR(y0, std::min(high.y, low.y), 0.5f);
+  EXPECT_NEAR(y1, std::max(high.y, low.y), 0.5f);
+  bool diameter = false;
+  for (const auto& sh : of(p, ShapeKind::Text))
+    diameter = diameter || sh.text == "\xC3\x98 " + i18n::format_number(2 * made->radius, 2);
+  EXPECT_TRUE(diameter);
 }
 
 // The open-end analysis, once its layer is shown: a danger ring at each open end and its line at the view's
