@@ -1008,6 +1008,14 @@ void glyph_pass(SketchEditor& e, Painter& p) {
 
 namespace {
 
+// A whole circle as the rubber bands draw it: 128 chords.
+std::vector<DVec2> circle_points(DVec2 centre, double r) {
+  std::vector<DVec2> pts;
+  render::for_arc_samples(0.0, 2 * std::numbers::pi, 128, 0, 128,
+                          [&](double cs, double sn) { pts.push_back({centre.x + r * cs, centre.y + r * sn}); });
+  return pts;
+}
+
 // The value a circle under way would take: a dashed radius (or diameter) toward the pointer and its
 // label just past the rim.
 void radius_preview(const SketchEditor& e, Painter& p, DVec2 centre, double r, DVec2 pointer, bool diameter) {
@@ -1135,11 +1143,8 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
     for (const app::SketchItem& it : e.tool_picks) lines.push_back(vx::sketch::LineId{it.index});
     const DVec2 P = app::pointer_sketch_point(e, hover->at[0], hover->at[1], view);
     if (const auto circle = vx::sketch::tangent_circle_geometry(e.sketch, lines, P)) {
-      std::vector<DVec2> pts;
-      render::for_arc_samples(0.0, 2 * std::numbers::pi, 128, 0, 128, [&](double cs, double sn) {
-        pts.push_back({circle->center.x + circle->radius * cs, circle->center.y + circle->radius * sn});
-      });
-      paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), Color{192, 112, 26, 204}, 1.6f);
+      paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, circle_points(circle->center, circle->radius)),
+                        Color{192, 112, 26, 204}, 1.6f);
       if (e.tool == app::SketchTool::CircleTan2) radius_preview(e, p, circle->center, circle->radius, P, true);
     }
   }
@@ -1157,10 +1162,7 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
         break;
       case T::Circle: {
         const double r = std::hypot(P.x - F.x, P.y - F.y);
-        std::vector<DVec2> pts;
-        render::for_arc_samples(0.0, 2 * std::numbers::pi, 128, 0, 128,
-                                [&](double cs, double sn) { pts.push_back({F.x + r * cs, F.y + r * sn}); });
-        paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
+        paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, circle_points(F, r)), c, 1.2f);
         radius_preview(e, p, F, r, P, false);
         break;
       }
@@ -1222,10 +1224,7 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
       case T::Circle2: {
         const DVec2 m{(F.x + P.x) / 2, (F.y + P.y) / 2};
         const double r = std::hypot(P.x - F.x, P.y - F.y) / 2;
-        std::vector<DVec2> pts;
-        render::for_arc_samples(0.0, 2 * std::numbers::pi, 128, 0, 128,
-                                [&](double cs, double sn) { pts.push_back({m.x + r * cs, m.y + r * sn}); });
-        paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
+        paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, circle_points(m, r)), c, 1.2f);
         p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
         radius_preview(e, p, m, r, P, true);
         break;
@@ -1234,10 +1233,7 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
         if (e.options.polygon_mode != app::PolygonKind::Edge) {
           // The circle the polygon is drawn on or around, its size the pointer's distance.
           const double r = std::hypot(P.x - F.x, P.y - F.y);
-          std::vector<DVec2> pts;
-          render::for_arc_samples(0.0, 2 * std::numbers::pi, 128, 0, 128,
-                                  [&](double cs, double sn) { pts.push_back({F.x + r * cs, F.y + r * sn}); });
-          paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
+          paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, circle_points(F, r)), c, 1.2f);
           p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
           radius_preview(e, p, F, r, P, true);
           break;
