@@ -356,20 +356,6 @@ Json solve_status_json(const sketch::SolveReport& report) {
 
 Json sketch_summary(const sketch::Sketch& s, const BindingLookup& bindings) {
   Json r = Json::object();
-  Json points = Json::array();
-  auto axis_end = [&](LineId l) {
-    return l.index < s.lines.size() ? std::optional<std::uint64_t>(s.lines[l.index].b.index) : std::nullopt;
-  };
-  auto x_end = axis_end(s.axes.first), y_end = axis_end(s.axes.second);
-  for (std::size_t i = 0; i < s.points.size(); ++i) {
-    if (i == x_end || i == y_end) continue;
-    Json p = Json::object();
-    p["id"] = id('P', i);
-    p["at"] = Json::array({finite(s.points[i].pos.x), finite(s.points[i].pos.y)});
-    p["fixed"] = s.points[i].fixed;
-    if (i == s.origin.index) p["origin"] = true;
-    points.push_back(std::move(p));
-  }
   r["points"] = sketch_point_entries(s);
   auto list = [&](const auto& items, auto record_of) {
     Json a = Json::array();
