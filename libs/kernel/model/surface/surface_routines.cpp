@@ -97,8 +97,8 @@ void pipe_shell_face_history(const FaceSweepJob& job, const std::vector<ProfileE
       }
     }
   }
-  mark(sweep_job_cap(job, true), faces, kCapOrigin, 0, history);
-  mark(sweep_job_cap(job, false), faces, kCapOrigin, 1, history);
+  mark(sweep_job_start_cap(job), faces, kCapOrigin, 0, history);
+  mark(sweep_job_end_cap(job), faces, kCapOrigin, 1, history);
 }
 
 std::vector<std::int32_t> indices_or_all(std::span<const std::int32_t> indices, std::int32_t n) {

@@ -79,9 +79,9 @@ void sweep_job_images(const FaceSweepJob& job, const TopoDS_Shape& shape, std::v
   out.insert(out.end(), current.begin(), current.end());
 }
 
-TopoDS_Shape sweep_job_cap(const FaceSweepJob& job, bool start) {
-  if (job.shells.empty()) return {};
-  const TopoDS_Shape cap = start ? job.shells.front()->FirstShape() : job.shells.front()->LastShape();
+namespace {
+
+TopoDS_Shape cap_images(const FaceSweepJob& job, const TopoDS_Shape& cap) {
   if (cap.IsNull()) return {};
   std::vector<TopoDS_Shape> images;
   for (TopExp_Explorer e(cap, TopAbs_FACE); e.More(); e.Next()) sweep_job_images(job, e.Current(), images);
@@ -90,6 +90,16 @@ TopoDS_Shape sweep_job_cap(const FaceSweepJob& job, bool start) {
   builder.MakeCompound(compound);
   for (const TopoDS_Shape& image : images) builder.Add(compound, image);
   return compound;
+}
+
+}  // namespace
+
+TopoDS_Shape sweep_job_start_cap(const FaceSweepJob& job) {
+  return job.shells.empty() ? TopoDS_Shape() : cap_images(job, job.shells.front()->FirstShape());
+}
+
+TopoDS_Shape sweep_job_end_cap(const FaceSweepJob& job) {
+  return job.shells.empty() ? TopoDS_Shape() : cap_images(job, job.shells.front()->LastShape());
 }
 
 }  // namespace vx::kernel::model

@@ -38,7 +38,8 @@ void run_face_sweep_job(FaceSweepJob& job);
 // What became of `shape` through the job's cuts, appended to `out`.
 void sweep_job_images(const FaceSweepJob& job, const TopoDS_Shape& shape, std::vector<TopoDS_Shape>& out);
 
-// The images of the first pipe's first (start) or last section faces as a compound; null without one.
-TopoDS_Shape sweep_job_cap(const FaceSweepJob& job, bool start);
+// The images of the first pipe's first (start) or last (end) section faces as a compound; null without one.
+TopoDS_Shape sweep_job_start_cap(const FaceSweepJob& job);
+TopoDS_Shape sweep_job_end_cap(const FaceSweepJob& job);
 
 }  // namespace vx::kernel::model

@@ -17,6 +17,16 @@
 
 namespace vx::kernel::model {
 
+namespace {
+
+// Side faces after the sketch curve whose lofted edge generates them, end faces as the loft's caps.
+void loft_face_history(BRepOffsetAPI_ThruSections& builder, const std::vector<ProfileEdgeRecord>& loft_records,
+                       const TopoDS_Shape& result, FaceHistory& history) {
+  sweep_face_history(builder, builder.FirstShape(), builder.LastShape(), loft_records, result, history);
+}
+
+}  // namespace
+
 Shape vextrel_loft(std::span<const double> sections, bool ruled, bool closed, bool solid, FaceHistory& history,
                    bool& ok) noexcept {
   return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
@@ -45,10 +55,7 @@ Shape vextrel_loft(std::span<const double> sections, bool ruled, bool closed, bo
     builder.Build(Message_ProgressRange());
     if (!builder.IsDone()) return;
     result = builder.Shape();
-    const auto history_of_loft = [&] {
-      sweep_face_history(builder, builder.FirstShape(), builder.LastShape(), loft_records, result, out);
-    };
-    if (!kernel_guard(history_of_loft)) {
+    if (!kernel_guard([&] { loft_face_history(builder, loft_records, result, out); })) {
       own_face_history(result, out);
     }
   });

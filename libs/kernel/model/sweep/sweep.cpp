@@ -119,8 +119,8 @@ bool sweep_parallel(const ProfileFaces& profile, const TopoDS_Wire& path, TopoDS
       }
       for (const TopoDS_Shape& image : job.images) mark_faces(image, faces, kGeneratedOrigin, index, history);
     }
-    mark_faces(sweep_job_cap(job, true), faces, kCapOrigin, 0, history);
-    mark_faces(sweep_job_cap(job, false), faces, kCapOrigin, 1, history);
+    mark_faces(sweep_job_start_cap(job), faces, kCapOrigin, 0, history);
+    mark_faces(sweep_job_end_cap(job), faces, kCapOrigin, 1, history);
   }
   return true;
 }
