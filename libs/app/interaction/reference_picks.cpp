@@ -17,6 +17,7 @@
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/profile_curves.hpp"
+#include "features/sketch3d/screen_polylines.hpp"
 #include "render/projection.hpp"
 #include "sketch/model/splines.hpp"
 #include "sketch/polylines/sketch_outline.hpp"
@@ -371,26 +372,24 @@ SketchScreens sketch_screens(const AppState& app, const ScreenProjector& view) {
     if (app.selected_feature != f.id &&
         (f.suppressed || !feature_visible(*app.tree_view, profiles, active_part(app), f)))
       continue;
-    std::vector<std::vector<Point3>> polylines;
+    std::vector<std::vector<ScreenPoint>> screens;
     if (const auto* s = std::get_if<doc::feature_kind::Sketch>(&f.kind)) {
       const auto frame = e.sketch_frames.find(f.id);
       if (frame == e.sketch_frames.end()) continue;
-      polylines = sketch_view_polylines(solved_sketch(e, f, s->value), frame->second, view);
+      for (const auto& poly : sketch_view_polylines(solved_sketch(e, f, s->value), frame->second, view))
+        if (poly.size() >= 2) screens.push_back(screen_polyline(view, poly));
     } else if (std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) {
       const auto found = e.sketches3d.find(f.id);
       if (found == e.sketches3d.end() || !found->second) continue;
-      for (const features::NamedCurve3d& c : found->second->curves) polylines.push_back(features::sample_curve3d(c.geometry));
+      // Construction curves are drawn but never pick their sketch.
+      screens = features::curve_hit_polylines(found->second->curves, view.screen_view(), view.frustum());
     } else {
       continue;
     }
     const auto owner = static_cast<std::uint32_t>(out.sketches.size());
     out.sketches.push_back(f.id);
-    for (const auto& poly : polylines) {
-      if (poly.size() < 2) continue;
-      const auto screen = screen_polyline(view, poly);
-      if (screen.size() < 2) continue;
+    for (const auto& screen : screens)
       for (std::size_t k = 0; k + 1 < screen.size(); ++k) segments.push_back({screen[k], screen[k + 1], owner});
-    }
   }
   out.segments = SegmentGrid(std::move(segments), view.rect());
   return out;

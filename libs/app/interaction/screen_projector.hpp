@@ -8,6 +8,7 @@
 
 #include "render/camera_ops.hpp"
 #include "render/projection.hpp"
+#include "tessellate/workspace_helpers.hpp"
 
 namespace vx::app {
 
@@ -24,6 +25,19 @@ class ScreenProjector {
   const render::ScreenRect& rect() const { return rect_; }
   // The view as the view-dependent curve samplers see it.
   const kernel::traits::ViewFrustum& frustum() const { return frustum_; }
+  // The view as the tessellation helpers take it: this matrix, made for this rectangle's aspect.
+  tessellate::ScreenView screen_view() const {
+    tessellate::ScreenView view;
+    view.projection = [m = matrix_](float) {
+      tessellate::ProjectionMatrix columns{};
+      for (std::size_t c = 0; c < 4; ++c)
+        for (std::size_t r = 0; r < 4; ++r) columns[c][r] = m[c * 4 + r];
+      return columns;
+    };
+    view.rect_min = {rect_.x, rect_.y};
+    view.rect_max = {rect_.x + rect_.width, rect_.y + rect_.height};
+    return view;
+  }
 
   // None for a point on or behind the camera plane.
   std::optional<render::Point2f> visible(render::Point3f p) const {

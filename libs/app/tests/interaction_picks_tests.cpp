@@ -194,6 +194,28 @@ TEST(ReferencePicks, ACloseViewPicksASketchCurveWhereItTrulyRuns) {
   EXPECT_FALSE(pick_sketch_at(p.app, kRect, inside));
 }
 
+TEST(ReferencePicks, A3dSketchIsPickedByItsDrawnCurvesNotItsConstructionOnes) {
+  // Two parallel lines at height 20, the front one a construction line.
+  doc::Sketch3dFeature s3;
+  const std::array<doc::Vec3, 4> corners{{{0, 0, 20}, {40, 0, 20}, {0, 30, 20}, {40, 30, 20}}};
+  for (const doc::Vec3& c : corners) s3.points.push_back(doc::Point3d{c, std::nullopt});
+  s3.curves.push_back(doc::Curve3d{doc::Curve3dKind::Line, {0, 1}, true, std::nullopt});
+  s3.curves.push_back(doc::Curve3d{doc::Curve3dKind::Line, {2, 3}, false, std::nullopt});
+  doc::Document d = doc::new_document();
+  doc::Feature f;
+  f.id = doc::FeatureId{1};
+  f.name = "Esquisse 3D";
+  f.kind = doc::feature_kind::Sketch3d{s3};
+  d.parts[0].features = {f};
+  d.parts[0].next_id = 2;
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  app.viewport.camera.target = {20, 15, 20};
+  ASSERT_TRUE(app.evaluation && app.evaluation->sketches3d.contains(doc::FeatureId{1}));
+  const auto at = [&](float x, float y, float z) { return *render::visible_point(app.viewport.camera, kRect, {x, y, z}); };
+  EXPECT_EQ(pick_sketch_at(app, kRect, at(20, 30, 20)), doc::FeatureId{1});
+  EXPECT_FALSE(pick_sketch_at(app, kRect, at(20, 0, 20)));
+}
+
 TEST(ReferencePicks, PolylineDistance) {
   EXPECT_TRUE(std::isinf(polyline_distance({}, {0, 0})));
   EXPECT_FLOAT_EQ(polyline_distance({{3, 4}}, {0, 0}), 5.0f);
