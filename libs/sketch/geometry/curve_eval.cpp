@@ -14,21 +14,7 @@ std::optional<double> param_on_curve(const CurveGeometry& g, double t, double to
 }
 
 std::vector<CurveSample> sample_curve_params(const CurveGeometry& g) {
-  std::size_t n = 0;
-  if (std::holds_alternative<LineCurve>(g)) {
-    n = 1;
-  } else if (std::holds_alternative<ConicCurve>(g)) {
-    n = 128;
-  } else if (const auto* s = std::get_if<SplineCurve>(&g)) {
-    std::size_t spans = 0;
-    for (std::size_t i = s->degree; i < s->control_points.size() && i + 1 < s->knots.size(); ++i)
-      if (s->knots[i] < s->knots[i + 1]) ++spans;
-    n = 32 * spans >= 65 ? 32 * spans : 64;
-  } else {
-    const auto [lo, hi] = curve_param_range(g);
-    const double turns = std::ceil(std::abs(hi - lo) / (2 * std::numbers::pi) * 360.0);
-    n = std::max<std::size_t>(16, static_cast<std::size_t>(std::min(turns, 1e7)));
-  }
+  const std::size_t n = curve_segment_count(g);
   const auto [lo, hi] = curve_param_range(g);
   std::vector<CurveSample> out;
   out.reserve(n + 1);

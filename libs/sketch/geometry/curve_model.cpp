@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <numbers>
 
 #include "record/overloaded.hpp"
@@ -141,21 +142,19 @@ double curve_curvature(const CurveGeometry& g, double t) {
   return (d1.x * d2.y - d1.y * d2.x) / (n * n * n);
 }
 
-namespace {
-std::size_t segment_count(const CurveGeometry& g) {
+std::size_t curve_segment_count(const CurveGeometry& g) {
   if (std::holds_alternative<LineCurve>(g)) return 1;
   if (std::holds_alternative<ConicCurve>(g)) return 128;
   if (auto* s = std::get_if<SplineCurve>(&g)) {
     std::size_t spans = 0;
-    for (std::size_t i = s->degree; i + 1 <= s->control_points.size() && i + 1 < s->knots.size(); ++i)
+    for (std::size_t i = s->degree; i < s->control_points.size() && i + 1 < s->knots.size(); ++i)
       if (s->knots[i] < s->knots[i + 1]) ++spans;
     return 32 * spans >= 65 ? 32 * spans : 64;
   }
   auto [lo, hi] = curve_param_range(g);
   double turns = std::ceil(std::abs(hi - lo) / two_pi * 360.0);
-  return std::max<std::size_t>(16, std::size_t(turns));
+  return std::max<std::size_t>(16, static_cast<std::size_t>(std::min(turns, 1e7)));
 }
-}  // namespace
 
 double closest_curve_param(const CurveGeometry& g, double x, double y) {
   DVec2 p{x, y};
@@ -165,14 +164,16 @@ double closest_curve_param(const CurveGeometry& g, double x, double y) {
     return std::clamp(t, 0.0, 1.0);
   }
   auto [lo, hi] = curve_param_range(g);
-  std::size_t n = segment_count(g);
+  // The samples of sample_curve_params, walked without building their list: the solver's residuals
+  // ask for nearest parameters on every evaluation.
+  std::size_t n = curve_segment_count(g);
   double best_t = lo, best_d = 0.0;
   bool have = false;
   for (std::size_t i = 0; i <= n; ++i) {
     double t = double(i) * (hi - lo) / double(n) + lo;
     DVec2 q = curve_point(g, t);
     double d = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
-    if (!have || d < best_d) {
+    if (!have || std::strong_order(d, best_d) < 0) {
       best_d = d;
       best_t = t;
       have = true;

@@ -47,6 +47,10 @@ DVec2 curve_point(const CurveGeometry& g, double t);
 DVec2 curve_tangent(const CurveGeometry& g, double t);
 DVec2 curve_second_derivative(const CurveGeometry& g, double t);
 double curve_curvature(const CurveGeometry& g, double t);
+// The segments of the curve's even sampling (sample_curve_params): 1 a line, one a degree of turn (at
+// least 16) an arc or an ellipse, 128 a conic, 32 a knot span (at least 64) a spline.
+std::size_t curve_segment_count(const CurveGeometry& g);
+// Seeded at the nearest of those samples (the earlier on a tie, in total order), then refined.
 double closest_curve_param(const CurveGeometry& g, double x, double y);
 
 }  // namespace vx::sketch
