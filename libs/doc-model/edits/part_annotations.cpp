@@ -1,7 +1,6 @@
 #include "doc-model/edits/part_annotations.hpp"
 
 #include <algorithm>
-#include <type_traits>
 
 namespace vx::doc {
 
@@ -15,31 +14,9 @@ bool is_removed(const std::vector<FeatureId>& removed, FeatureId id) {
   return std::find(removed.begin(), removed.end(), id) != removed.end();
 }
 
-// An appearance override or study body material of a removed feature's body. Written against the
-// members the records have, so that records without them keep every entry.
-template <class Override>
-bool override_of(const Override& o, const std::vector<FeatureId>& removed) {
-  if constexpr (requires { o.target; }) {
-    return std::visit(
-        [&](const auto& t) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(t.value)>, BodyId>)
-            return is_removed(removed, t.value.feature);
-          else return false;
-        },
-        o.target);
-  } else {
-    (void)o, (void)removed;
-    return false;
-  }
-}
-
-template <class Study>
-void drop_body_materials(Study& s, const std::vector<FeatureId>& removed) {
-  if constexpr (requires { s.body_materials.front().body.feature; }) {
-    std::erase_if(s.body_materials, [&](const auto& m) { return is_removed(removed, m.body.feature); });
-  } else {
-    (void)s, (void)removed;
-  }
+bool body_of_removed(const AppearanceOverride& o, const std::vector<FeatureId>& removed) {
+  const auto* body = std::get_if<appearance_target::Body>(&o.target);
+  return body && is_removed(removed, body->value.feature);
 }
 
 }  // namespace
@@ -94,8 +71,9 @@ std::vector<FeatureId> truncate_features(Part& part, Index length) {
     const auto* body = std::get_if<color_target::Body>(&c.target);
     return body && is_removed(removed, body->value.feature);
   });
-  std::erase_if(part.appearances, [&](const AppearanceOverride& o) { return override_of(o, removed); });
-  drop_body_materials(part.simulation, removed);
+  std::erase_if(part.appearances, [&](const AppearanceOverride& o) { return body_of_removed(o, removed); });
+  std::erase_if(part.simulation.body_materials,
+                [&](const BodyMaterial& m) { return is_removed(removed, m.body.feature); });
   return removed;
 }
 

@@ -56,6 +56,10 @@ TEST(TruncateFeatures, RemovesWhatIsTiedToTheCutFeatures) {
   p.body_names = {{BodyId{feature_id(1), 0}, "a"}, {BodyId{feature_id(3), 0}, "b"}};
   p.plane_views = {PlaneView{feature_id(2), {}, {}}, PlaneView{feature_id(1), {}, {}}};
   p.body_colors = {{color_target::Body{BodyId{feature_id(2), 1}}, {}}, {color_target::Surface{"F2_s"}, {}}};
+  p.appearances = {{appearance_target::Body{BodyId{feature_id(3), 0}}, {}},
+                   {appearance_target::Body{BodyId{feature_id(1), 0}}, {}},
+                   {appearance_target::Face{FaceRef{"F2_top", {}}}, {}}};
+  p.simulation.body_materials = {{{}, BodyId{feature_id(2), 0}, {}}, {{}, BodyId{feature_id(1), 2}, {}}};
   const Part full = p;
   EXPECT_TRUE(truncate_features(p, 3).empty());
   EXPECT_TRUE(truncate_features(p, 9).empty());
@@ -69,6 +73,12 @@ TEST(TruncateFeatures, RemovesWhatIsTiedToTheCutFeatures) {
   EXPECT_EQ(p.plane_views, (std::vector<PlaneView>{PlaneView{feature_id(1), {}, {}}}));
   ASSERT_EQ(p.body_colors.size(), 1u);  // surfaces by name stay
   EXPECT_TRUE(std::holds_alternative<color_target::Surface>(p.body_colors[0].target));
+  // Body overrides of the cut features go; the face one is tied by name and stays, after the kept body's.
+  ASSERT_EQ(p.appearances.size(), 2u);
+  EXPECT_EQ(p.appearances[0].target, AppearanceTarget(appearance_target::Body{BodyId{feature_id(1), 0}}));
+  EXPECT_TRUE(std::holds_alternative<appearance_target::Face>(p.appearances[1].target));
+  ASSERT_EQ(p.simulation.body_materials.size(), 1u);
+  EXPECT_EQ(p.simulation.body_materials[0].body, (BodyId{feature_id(1), 2}));
 }
 
 }  // namespace
