@@ -11,13 +11,6 @@ Json index_or_null(const std::optional<std::uint64_t>& v) { return v ? record::n
 
 }  // namespace
 
-std::vector<std::size_t> collect_nameable_edges(std::span<const features::TopologyEdge> edges) {
-  std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < edges.size(); ++i)
-    if (!edges[i].degenerate) out.push_back(i);
-  return out;
-}
-
 Json geometry_edge_entries(std::span<const features::TopologyEdge> edges, std::size_t limit) {
   Json out = Json::array();
   for (std::size_t i = 0; i < edges.size() && out.size() < limit; ++i) {
@@ -42,28 +35,6 @@ Json geometry_edge_entries(std::span<const features::TopologyEdge> edges, std::s
   return out;
 }
 
-std::vector<std::vector<features::Point3>> face_edge_polylines(std::span<const ComponentEdge> edges,
-                                                               std::span<const doc::ComponentId> path,
-                                                               std::uint64_t face) {
-  std::vector<std::vector<features::Point3>> out;
-  for (const ComponentEdge& e : edges) {
-    if (!e.edge || !std::equal(e.path.begin(), e.path.end(), path.begin(), path.end())) continue;
-    if (e.edge->face_a == face || e.edge->face_b == face) out.push_back(e.edge->points.to_vector());
-  }
-  return out;
-}
-
-std::vector<EdgeShape> edges_between_faces(std::span<const features::TopologyEdge> edges, FacePair faces) {
-  std::vector<EdgeShape> out;
-  for (const features::TopologyEdge& e : edges) {
-    const bool same = e.face_a == faces.first && e.face_b == faces.second;
-    const bool swapped = e.face_a == faces.second && e.face_b == faces.first;
-    if (!(same || swapped) || e.degenerate || e.points.size() < 2) continue;
-    out.push_back({e.circle, e.points.to_vector()});
-  }
-  return out;
-}
-
 Json sketch_point_entries(const sketch::Sketch& s) {
   auto axis_end = [&](sketch::LineId l) {
     return l.index < s.lines.size() ? std::optional<std::uint64_t>(s.lines[l.index].b.index) : std::nullopt;
@@ -78,24 +49,6 @@ Json sketch_point_entries(const sketch::Sketch& s) {
     p["fixed"] = s.points[i].fixed;
     if (i == s.origin.index) p["origin"] = true;
     out.push_back(std::move(p));
-  }
-  return out;
-}
-
-std::vector<std::pair<float, std::size_t>> facing_cube_faces(std::span<const CubeFace> faces,
-                                                             std::array<double, 3> half_extents,
-                                                             std::array<double, 3> eye) {
-  std::vector<std::pair<float, std::size_t>> out;
-  for (std::size_t f = 0; f < faces.size(); ++f) {
-    const auto& n = faces[f].normal;
-    double facing = 0;
-    for (int k = 0; k < 3; ++k) facing += (eye[k] - std::fabs(half_extents[k]) * n[k]) * n[k];
-    if (!(facing > 0)) continue;
-    std::array<double, 3> centre{};
-    for (std::uint8_t corner : faces[f].corners)
-      for (int k = 0; k < 3; ++k) centre[k] += ((corner >> k) & 1 ? half_extents[k] : -half_extents[k]) / 4;
-    const double d = std::hypot(centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]);
-    out.emplace_back(static_cast<float>(d), f);
   }
   return out;
 }

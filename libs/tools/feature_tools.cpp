@@ -1,10 +1,10 @@
 // extrude, revolve, primitive, fillet and chamfer.
 #include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
+#include "features/edge_filters.hpp"
 #include "features/topology.hpp"
 #include "features/topology_refs.hpp"
 #include "pennox/i18n/text.hpp"
-#include "tools/entry_builders.hpp"
 #include "tools/handlers.hpp"
 #include "tools/selectors.hpp"
 
@@ -192,7 +192,7 @@ ToolResult fillet_chamfer_tool(app::AppState& app, const Json& args, bool chamfe
   if (!topology) return Fail(std::string(i18n::ui("la piece n'a pas de corps", "the part has no body")));
   std::vector<std::size_t> picked;
   if (edges && edges->is_string() && edges->get_ref<const std::string&>() == "all") {
-    picked = collect_nameable_edges(topology->edges);
+    picked = features::collect_nameable_edges(topology->edges);
   } else if (edges && edges->is_array()) {
     auto shown = display_edges(*topology);
     NearLookup nearest = [&](Vec3 p) { return nearest_edge(shown, p); };

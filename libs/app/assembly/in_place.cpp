@@ -17,6 +17,7 @@
 #include "app/state/app_state.hpp"
 #include "assembly/element_frames.hpp"
 #include "doc-model/document/journal.hpp"
+#include "features/edge_filters.hpp"
 #include "features/topology.hpp"
 #include "fmt/format.h"
 #include "pennox/i18n/text.hpp"
@@ -335,9 +336,9 @@ void in_place_pick(AppState& app, const render::SelectionSet& before) {
   const features::BodyTopology& topology = s.part_topologies[c.part]->topology;
   InPlacePick pick;
   const std::string name = in_place_component_name(app.document->assemblies, edit.assembly, c.path);
-  const auto points_of = [](const features::TopologyEdge& line) {
+  const auto points_of = [](const auto& line) {
     std::vector<std::array<double, 3>> points;
-    for (const auto& p : line.points) points.push_back({p.x, p.y, p.z});
+    for (const auto& p : line) points.push_back({p.x, p.y, p.z});
     return points;
   };
   if (is_edge) {
@@ -345,18 +346,17 @@ void in_place_pick(AppState& app, const render::SelectionSet& before) {
     if (!edge) return;
     pick.source = doc::MateRef{c.path, doc::mate_element::Edge{*edge}};
     pick.label = fmt::format("{} \u00b7 {}", name, i18n::ui("arete", "edge"));
-    pick.highlight.push_back(points_of(edit.context_edge_lines[k]));
+    pick.highlight.push_back(points_of(edit.context_edge_lines[k].points));
   } else {
     const auto face = features::face_ref_of(topology, c.index);
     if (!face) return;
     pick.source = doc::MateRef{c.path, doc::mate_element::Face{*face}};
     pick.label = fmt::format("{} \u00b7 face", name);
-    for (std::size_t e = 0; e < edit.context_edges.size() && e < edit.context_edge_lines.size(); ++e) {
-      if (edit.context_edges[e].path != c.path) continue;
-      const features::TopologyEdge& line = edit.context_edge_lines[e];
-      if (line.face_a != c.index && line.face_b != c.index) continue;
+    std::vector<features::ComponentEdge> owned;
+    for (std::size_t e = 0; e < edit.context_edges.size() && e < edit.context_edge_lines.size(); ++e)
+      owned.push_back({edit.context_edges[e].path, &edit.context_edge_lines[e]});
+    for (const auto& line : features::face_edge_polylines(owned, c.path, c.index))
       pick.highlight.push_back(points_of(line));
-    }
   }
   if (auto frame = assembly::element_world_frame(*app.document, s.part_topologies, s.part_datums, edit.assembly,
                                                  pick.source))

@@ -23,20 +23,34 @@ V3 unit(V3 v) {
   return n > 0.0f ? V3{v[0] / n, v[1] / n, v[2] / n} : V3{0.0f, 0.0f, 0.0f};
 }
 
-struct Face {
-  std::array<int, 4> corners;
-  V3 normal;
-};
-constexpr std::array<Face, 6> kFaces{{
-    {{0, 2, 6, 4}, {-1, 0, 0}},
-    {{1, 5, 7, 3}, {1, 0, 0}},
-    {{0, 4, 5, 1}, {0, -1, 0}},
-    {{2, 3, 7, 6}, {0, 1, 0}},
-    {{0, 1, 3, 2}, {0, 0, -1}},
-    {{4, 6, 7, 5}, {0, 0, 1}},
+constexpr std::array<CubeFace, 6> kFaces{{
+    {{-1, 0, 0}, {0, 2, 6, 4}},
+    {{1, 0, 0}, {1, 5, 7, 3}},
+    {{0, -1, 0}, {0, 4, 5, 1}},
+    {{0, 1, 0}, {2, 3, 7, 6}},
+    {{0, 0, -1}, {0, 1, 3, 2}},
+    {{0, 0, 1}, {4, 6, 7, 5}},
 }};
 
 }  // namespace
+
+std::vector<std::pair<float, std::size_t>> facing_cube_faces(std::span<const CubeFace> faces,
+                                                             std::array<double, 3> half_extents,
+                                                             std::array<double, 3> eye) {
+  std::vector<std::pair<float, std::size_t>> out;
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    const auto& n = faces[f].normal;
+    double facing = 0;
+    for (int k = 0; k < 3; ++k) facing += (eye[k] - std::fabs(half_extents[k]) * n[k]) * n[k];
+    if (!(facing > 0)) continue;
+    std::array<double, 3> centre{};
+    for (std::uint8_t corner : faces[f].corners)
+      for (int k = 0; k < 3; ++k) centre[k] += ((corner >> k) & 1 ? half_extents[k] : -half_extents[k]) / 4;
+    const double d = std::hypot(centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]);
+    out.emplace_back(static_cast<float>(d), f);
+  }
+  return out;
+}
 
 PreviewBox space_mouse_preview_box(std::array<float, 4> rect, const render::Camera& camera) {
   const float width = rect[2] - rect[0], height = rect[3] - rect[1];
@@ -52,29 +66,18 @@ PreviewBox space_mouse_preview_box(std::array<float, 4> rect, const render::Came
   const V3 towards = unit(sub(e, camera.target));
   const V3 light = unit({towards[0], towards[1], towards[2] + 0.6f});
 
-  struct Placed {
-    PreviewFace face;
-    float distance;
-  };
-  std::vector<Placed> placed;
-  for (const Face& f : kFaces) {
-    const V3 centre{kHalf[0] * f.normal[0], kHalf[1] * f.normal[1], kHalf[2] * f.normal[2]};
-    if (dot(f.normal, sub(e, centre)) <= 0.0f) continue;
-    V3 mean{0, 0, 0};
-    PreviewFace out;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const V3 c = corner(f.corners[i]);
-      for (int a = 0; a < 3; ++a) mean[a] += c[a] * 0.25f;
-      out.corners[i] = project(c);
-    }
-    out.top = f.normal[2] > 0.0f;
-    out.shade = std::max(dot(f.normal, light), 0.0f) * 0.45f + 0.55f;
-    const V3 d = sub(e, mean);
-    placed.push_back({out, std::sqrt(dot(d, d))});
-  }
-  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.distance > b.distance; });
+  auto facing = facing_cube_faces(kFaces, {kHalf[0], kHalf[1], kHalf[2]}, {e[0], e[1], e[2]});
+  std::stable_sort(facing.begin(), facing.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   PreviewBox box;
-  for (const Placed& p : placed) box.faces.push_back(p.face);
+  for (const auto& drawn : facing) {
+    const CubeFace& f = kFaces[drawn.second];
+    const V3 normal{static_cast<float>(f.normal[0]), static_cast<float>(f.normal[1]), static_cast<float>(f.normal[2])};
+    PreviewFace out;
+    for (std::size_t i = 0; i < 4; ++i) out.corners[i] = project(corner(f.corners[i]));
+    out.top = normal[2] > 0.0f;
+    out.shade = std::max(dot(normal, light), 0.0f) * 0.45f + 0.55f;
+    box.faces.push_back(out);
+  }
   const V3 origin = corner(0);
   for (int a = 0; a < 3; ++a) {
     V3 end = origin;

@@ -57,7 +57,7 @@ TEST(InPlaceEdit, AContextFaceIsPickedAndReferenced) {
   EXPECT_EQ(app.viewport.selection, before) << "the part's selection is put back";
   ASSERT_TRUE(panes.in_place_pick);
   EXPECT_EQ(panes.in_place_pick->label, "C1 · face");
-  EXPECT_FALSE(panes.in_place_pick->highlight.empty());
+  EXPECT_EQ(panes.in_place_pick->highlight.size(), 4u) << "the four edges around C1's top";
   ASSERT_TRUE(panes.in_place_pick->geometry);
   // C2 stands 60 mm along x: C1's top plane, at z = 10, reads the same in C2's coordinates.
   const auto* plane = std::get_if<doc::external_geometry::Plane>(&*panes.in_place_pick->geometry);

@@ -142,5 +142,16 @@ TEST(SpaceMousePreview, TheBoxShowsItsFacesTowardTheEyeFarthestFirstAndTheTopInT
   EXPECT_NEAR(top.faces[0].shade, 1.0f, 1e-4f);
 }
 
+TEST(SpaceMousePreview, FacingCubeFacesKeepsThoseTurnedTowardTheEye) {
+  const std::vector<CubeFace> cube = {{{0, 0, 1}, {4, 5, 7, 6}}, {{0, 0, -1}, {0, 1, 3, 2}}, {{1, 0, 0}, {1, 3, 7, 5}}};
+  auto far_above = facing_cube_faces(cube, {1, 1, 1}, {0, 0, 100});
+  ASSERT_EQ(far_above.size(), 1u);
+  EXPECT_EQ(far_above[0].second, 0u);
+  EXPECT_FLOAT_EQ(far_above[0].first, 99.0f);
+  EXPECT_EQ(facing_cube_faces(cube, {1, 1, 1}, {50, 0, 50}).size(), 2u);
+  // An eye on a face's own plane does not see it.
+  EXPECT_EQ(facing_cube_faces(cube, {2, 2, 2}, {0, 0, 2}).size(), 0u);
+}
+
 }  // namespace
 }  // namespace vx::app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "features/edge_filters.hpp"
 #include "kernel/adapter/adapter_sections.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -12,10 +13,10 @@ namespace {
 
 std::unexpected<FeatureError> no_body() { return failure(std::string(i18n::model("aucun corps", "no body"))); }
 
-LinkCurve link_curve_of(const TopologyEdge& edge) {
+LinkCurve link_curve_of(const std::optional<kernel::adapter::CircleData>& circle, std::vector<Point3> points) {
   LinkCurve c;
-  if (edge.circle) c.circle = kernel::traits::space::Circle{edge.circle->centre, edge.circle->axis, edge.circle->radius};
-  c.points = edge.points.to_vector();
+  if (circle) c.circle = kernel::traits::space::Circle{circle->centre, circle->axis, circle->radius};
+  c.points = std::move(points);
   return c;
 }
 
@@ -37,11 +38,8 @@ Outcome<LinkFace> PartLinkModel::face_by_ref(const doc::FaceRef& ref) const {
 std::vector<LinkCurve> PartLinkModel::common_edges(std::size_t a, std::size_t b) const {
   std::vector<LinkCurve> out;
   if (!body_) return out;
-  for (const TopologyEdge& e : body_->topology.edges) {
-    if (!e.face_a || !e.face_b || e.points.size() <= 1 || e.degenerate) continue;
-    const bool same = (*e.face_a == a && *e.face_b == b) || (*e.face_a == b && *e.face_b == a);
-    if (same) out.push_back(link_curve_of(e));
-  }
+  for (EdgeShape& e : edges_between_faces(body_->topology.edges, {a, b}))
+    out.push_back(link_curve_of(e.circle, std::move(e.points)));
   return out;
 }
 
@@ -52,7 +50,7 @@ Outcome<std::vector<LinkCurve>> PartLinkModel::plane_section(const PlaneFrame& p
   if (!cut) return failure(cut.error());
   std::vector<LinkCurve> out;
   for (const TopologyEdge& e : *cut) {
-    if (e.points.size() > 1) out.push_back(link_curve_of(e));
+    if (e.points.size() > 1) out.push_back(link_curve_of(e.circle, e.points.to_vector()));
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "features/edge_filters.hpp"
 #include "features/evaluate.hpp"
 #include "features/quoted_names.hpp"
 #include "features/selection_restore.hpp"
@@ -7,6 +8,39 @@
 
 namespace vx::features {
 namespace {
+
+TEST(EdgeFilters, NameableEdgesFacePolylinesAndEdgesBetweenFaces) {
+  std::vector<TopologyEdge> edges(4);
+  edges[0].degenerate = edges[1].degenerate = true;
+  edges[2].face_a = 3;
+  edges[3].face_a = 1;
+  edges[3].face_b = 3;
+  edges[3].points = {{2, 0, 0}, {0, 2, 0}};
+  EXPECT_EQ(collect_nameable_edges(edges), (std::vector<std::size_t>{2, 3}));
+  EXPECT_TRUE(collect_nameable_edges(std::span(edges).first(2)).empty());
+
+  // Either order matches; an absent face only an absent one; a short or unnameable edge never.
+  std::vector<TopologyEdge> between(3);
+  between[0].face_b = 3;
+  between[0].points = {{0, 0, 0}, {1, 0, 0}};
+  between[1].face_a = 3;
+  between[1].points = {{0, 0, 0}, {0, 1, 0}};
+  between[2].face_a = 3;
+  between[2].points = {{0, 0, 0}};
+  EXPECT_EQ(edges_between_faces(between, {3, std::nullopt}).size(), 2u);
+  EXPECT_EQ(edges_between_faces(between, {std::nullopt, 3}).size(), 2u);
+  EXPECT_TRUE(edges_between_faces(between, {3, 4}).empty());
+  between[1].degenerate = true;
+  EXPECT_EQ(edges_between_faces(between, {3, std::nullopt}),
+            (std::vector<EdgeShape>{{std::nullopt, between[0].points.to_vector()}}));
+
+  // Only the edges of the given component, bounding the given face.
+  const std::vector<doc::ComponentId> outer{{1}}, inner{{1}, {2}};
+  const std::vector<ComponentEdge> owned = {{inner, &edges[2]}, {outer, &edges[3]}, {inner, &edges[3]}};
+  EXPECT_EQ(face_edge_polylines(owned, inner, 3).size(), 2u);
+  EXPECT_EQ(face_edge_polylines(owned, outer, 3), (std::vector<std::vector<Point3>>{edges[3].points.to_vector()}));
+  EXPECT_TRUE(face_edge_polylines(owned, outer, 2).empty());
+}
 
 TEST(QuotedNames, NamesBetweenGuillemets) {
   using V = std::vector<std::string>;

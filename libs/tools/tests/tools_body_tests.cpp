@@ -268,7 +268,7 @@ TEST(MassPropertiesTool, TheMeasuredSolidAndItsMass) {
   EXPECT_EQ(app.journal->done.size(), 2u);  // reading changes nothing
 }
 
-TEST(EntryBuilders, EdgeListsSkipTheUnnameable) {
+TEST(EntryBuilders, GeometryEdgesSkipTheUnnameableAndSketchPointsTheAxisEnds) {
   std::vector<features::TopologyEdge> edges(4);
   edges[0].degenerate = edges[1].degenerate = true;
   edges[2].face_a = 3;
@@ -277,49 +277,17 @@ TEST(EntryBuilders, EdgeListsSkipTheUnnameable) {
   edges[3].face_b = 3;
   edges[3].circle = kernel::adapter::CircleData{{0, 0, 0}, {0, 0, 1}, 2};
   edges[3].points = {{2, 0, 0}, {0, 2, 0}};
-  EXPECT_EQ(collect_nameable_edges(edges), (std::vector<std::size_t>{2, 3}));
   Json entries = geometry_edge_entries(edges, 400);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0], json(R"({"index": 2, "faces": [3, null], "length": 7.0, "midpoint": [0.0, 0.0, 0.0],
                                  "circle": null})"));
   EXPECT_EQ(entries[1]["circle"], json(R"({"axis": [0.0, 0.0, 1.0], "center": [0.0, 0.0, 0.0], "radius": 2.0})"));
   EXPECT_EQ(geometry_edge_entries(edges, 1).size(), 1u);
-  EXPECT_TRUE(collect_nameable_edges(std::span(edges).first(2)).empty());
 
-  // Either order matches; an absent face only an absent one; a short or unnameable edge never.
-  std::vector<features::TopologyEdge> between(3);
-  between[0].face_b = 3;
-  between[0].points = {{0, 0, 0}, {1, 0, 0}};
-  between[1].face_a = 3;
-  between[1].points = {{0, 0, 0}, {0, 1, 0}};
-  between[2].face_a = 3;
-  between[2].points = {{0, 0, 0}};
-  EXPECT_EQ(edges_between_faces(between, {3, std::nullopt}).size(), 2u);
-  EXPECT_EQ(edges_between_faces(between, {std::nullopt, 3}).size(), 2u);
-  EXPECT_TRUE(edges_between_faces(between, {3, 4}).empty());
-  between[1].degenerate = true;
-  EXPECT_EQ(edges_between_faces(between, {3, std::nullopt}),
-            (std::vector<EdgeShape>{{std::nullopt, between[0].points.to_vector()}}));
-
-  const std::vector<doc::ComponentId> outer{{1}}, inner{{1}, {2}};
-  const std::vector<ComponentEdge> owned = {{inner, &edges[2]}, {outer, &edges[3]}, {inner, &edges[3]}};
-  EXPECT_EQ(face_edge_polylines(owned, inner, 3).size(), 2u);
-  EXPECT_EQ(face_edge_polylines(owned, outer, 3), (std::vector<std::vector<features::Point3>>{edges[3].points.to_vector()}));
-  EXPECT_TRUE(face_edge_polylines(owned, outer, 2).empty());
-}
-
-TEST(EntryBuilders, SketchPointsAndTheCubeFacesTowardTheEye) {
   auto s = sketch::empty_sketch();
   EXPECT_EQ(sketch_point_entries(s), json(R"([{"id": "P0", "at": [0.0, 0.0], "fixed": true, "origin": true}])"));
   sketch::add_point(s, 3, 4);
   EXPECT_EQ(sketch_point_entries(s)[1], json(R"({"id": "P3", "at": [3.0, 4.0], "fixed": false})"));
-
-  const std::vector<CubeFace> cube = {{{0, 0, 1}, {4, 5, 7, 6}}, {{0, 0, -1}, {0, 1, 3, 2}}, {{1, 0, 0}, {1, 3, 7, 5}}};
-  auto far_above = facing_cube_faces(cube, {1, 1, 1}, {0, 0, 100});
-  ASSERT_EQ(far_above.size(), 1u);
-  EXPECT_EQ(far_above[0].second, 0u);
-  EXPECT_FLOAT_EQ(far_above[0].first, 99.0f);
-  EXPECT_EQ(facing_cube_faces(cube, {1, 1, 1}, {50, 0, 50}).size(), 2u);
 }
 
 }  // namespace
