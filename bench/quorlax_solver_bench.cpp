@@ -330,13 +330,14 @@ std::optional<CcxMemory> ccx_memory_estimate(const Block& b) {
 // our iterative solve stops at a relative residual of 1e-8, which leaves about 1e-6 in the displacements.
 constexpr double kAgreement = 1e-5;
 
-// The same deck through ccx, as a child process on as many threads as our solves use but for SPOOLES's
-// factorisation (below); its peak memory from the child's resource usage. ccx prints no timings of its own: its equations are timed from the
+// The same deck through ccx, as a child process on as many threads as our solves use, its equation solver
+// (SPOOLES) too, or with that solver on one thread as a reference; its peak memory from the child's
+// resource usage. ccx prints no timings of its own: its equations are timed from the
 // line that starts the factorisation to the next one (the stresses), as they arrive on its output. Its
 // displacements are compared node by node with ours (the largest difference over the largest
 // displacement), as the validation test does; a run that differs by more than kAgreement is an error,
 // so that no ratio compares the times of two different answers.
-void BM_CalculiX(benchmark::State& state) {
+void calculix(benchmark::State& state, bool threaded_solver) {
   if (std::system("command -v ccx > /dev/null 2>&1") != 0) {
     state.SkipWithError("ccx is not installed");
     return;
@@ -346,9 +347,11 @@ void BM_CalculiX(benchmark::State& state) {
     return state.SkipWithError("no iterative solve of ours of this block ran to compare with (run BM_Pcg first)");
   const Block& b = cached(static_cast<int>(state.range(0)));
   // A block whose factorisation does not fit is not given to ccx: it would swap for hours or be killed.
-  const auto need = ccx_memory_estimate(b);
+  auto need = ccx_memory_estimate(b);
   if (!need) return state.SkipWithError("ccx not run: the block's factor could not be analysed for its memory");
   const std::uint64_t available = available_memory_bytes();
+  // SPOOLES on several threads held about twice its one-thread memory.
+  if (threaded_solver) need->bytes *= 2;
   state.counters["estimate_MB"] = static_cast<double>(need->bytes) / 1e6;
   state.counters["factor_entries"] = static_cast<double>(need->factor_entries);
   if (need->bytes > available) {
@@ -405,10 +408,10 @@ void BM_CalculiX(benchmark::State& state) {
       close(out[1]);
       for (const char* name : {"OMP_NUM_THREADS", "CCX_NPROC_STIFFNESS", "CCX_NPROC_RESULTS", "NUMBER_OF_CPUS"})
         setenv(name, threads.c_str(), 1);
-      // SPOOLES factorises on one thread: on several its answers differ from run to run, more with the
-      // size (two runs on 15 threads 9e-8 apart at 0.18 M DOF, against 1e-9 on one; 1.6e-2 and 0.30
-      // from ours at 0.42 M), and it holds twice the memory for no gain in time.
-      setenv("CCX_NPROC_EQUATION_SOLVER", "1", 1);
+      // On several threads SPOOLES's answers have differed from run to run, more with the size (two runs
+      // on 15 threads 9e-8 apart at 0.18 M DOF, against 1e-9 on one; 1.6e-2 and 0.30 from ours at
+      // 0.42 M): the agreement check below turns such a run into an error line, not a ratio.
+      setenv("CCX_NPROC_EQUATION_SOLVER", threaded_solver ? threads.c_str() : "1", 1);
       // Line by line, so that each line is timed when ccx writes it rather than when a buffer fills.
       execlp("stdbuf", "stdbuf", "-oL", "ccx", "-i", "deck", static_cast<char*>(nullptr));
       _exit(127);
@@ -440,7 +443,7 @@ void BM_CalculiX(benchmark::State& state) {
     }
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;
     state.counters["threads"] = std::stod(threads);
-    state.counters["solver_threads"] = 1;
+    state.counters["solver_threads"] = threaded_solver ? std::stod(threads) : 1.0;
     if (factoring && after) state.counters["equations_s"] = std::chrono::duration<double>(*after - *factoring).count();
   }
   std::error_code ec;
@@ -494,6 +497,10 @@ void BM_CalculiX(benchmark::State& state) {
   }
 }
 
+// ccx on our threads throughout, the pair that compares like with like; and its equations on one thread.
+void BM_CalculiX(benchmark::State& s) { calculix(s, true); }
+void BM_CalculiXOneSolverThread(benchmark::State& s) { calculix(s, false); }
+
 // Bytes moved per product: values and columns of every entry, row pointers, x read once, y written.
 void BM_PcgProductBandwidth(benchmark::State& state) {
   const Block& b = cached(0);
@@ -535,6 +542,7 @@ BENCHMARK(BM_Pcg)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iter
 BENCHMARK(BM_PcgUnderLoad)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PcgUnderLoadOneSession)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CalculiX)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CalculiXOneSolverThread)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PcgProductBandwidth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
@@ -545,10 +553,12 @@ int main(int argc, char** argv) {
   // times stay counters.
   return vx::bench::run_with_ratios(argc, argv, {
       {"BM_Pcg/0", "BM_CalculiX/0"},
+      {"BM_Pcg/0", "BM_CalculiXOneSolverThread/0"},
       {"BM_Direct/0", "BM_Pcg/0"},
       {"BM_PcgUnderLoad/0", "BM_Pcg/0"},
       {"BM_PcgUnderLoadOneSession/0", "BM_Pcg/0"},
       {"BM_Pcg/1", "BM_CalculiX/1"},
+      {"BM_Pcg/1", "BM_CalculiXOneSolverThread/1"},
       {"BM_Direct/1", "BM_Pcg/1"},
   });
 }
