@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
+#include "record/record.hpp"
+
 namespace vx::doc {
 
 namespace {
+
+// The field-by-field text of what a refresh may replace (its parts and assemblies; nothing else changes).
+std::string linked_items_text(const Document& d) {
+  return record::text_form(d.parts) + '\n' + record::text_form(d.assemblies);
+}
 
 void add_path(std::vector<std::string>& paths, const std::optional<Link>& link) {
   if (link && std::find(paths.begin(), paths.end(), link->path) == paths.end()) paths.push_back(link->path);
@@ -78,7 +85,8 @@ ComponentSource import_component_source(Document& document, const Document& link
 }
 
 bool refresh_linked_items(Document& document, const LinkedDocuments& linked) {
-  const Document before = document;
+  // Compared by their text, so that a value that never equals itself (a NaN) is no change.
+  const std::string before = linked_items_text(document);
   const Index assemblies = document.assemblies.size();
   for (Index i = 0; i < assemblies; ++i) {
     const auto link = document.assemblies[i].link;
@@ -102,7 +110,7 @@ bool refresh_linked_items(Document& document, const LinkedDocuments& linked) {
     if (!at) continue;
     document.parts[i] = *standalone_part(file->second, *at, link->path);
   }
-  return !(document == before);
+  return linked_items_text(document) != before;
 }
 
 }  // namespace vx::doc

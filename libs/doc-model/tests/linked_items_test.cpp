@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vx::doc {
 namespace {
 
@@ -50,6 +52,10 @@ TEST(RefreshLinkedItems, PartsByNameOrTheOnlyOne) {
   EXPECT_EQ(d.parts[0].name, "Only");
   EXPECT_EQ(d.parts[0].link, (Link{"/one.vxtl", "Only"}));
   EXPECT_FALSE(refresh_linked_items(d, files));  // identical now
+  // A value that never equals itself is no change once the copy holds it too.
+  files["/one.vxtl"].parts[0].simulation.mesh.grading = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(refresh_linked_items(d, files));
+  EXPECT_FALSE(refresh_linked_items(d, files));
 
   Document e = file_with_parts({"Mine"});
   e.parts[0].link = Link{"/two.vxtl", "Gone"};
