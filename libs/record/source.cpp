@@ -96,8 +96,13 @@ bool TreeSource::fail_length(std::size_t n, std::string_view what) {
 
 bool TreeSource::end_array(ArrayCursor& a) {
   std::size_t size = a.array->size();
-  if (a.next < size) return fail_length(size, "fewer elements in array");
-  return true;
+  if (a.next >= size) return true;
+  if (!buffered_) return fail_length(size, "fewer elements in array");
+  // A kept copy names the count it wanted (a face hint of four numbers: "3 elements in sequence").
+  std::string what;
+  detail::append_uint(what, a.next);
+  what += " elements in sequence";
+  return fail_length(size, what);
 }
 
 bool TreeSource::begin_enum(std::string& name, bool& has_content) {

@@ -437,6 +437,7 @@ TEST(FileStudyAppearanceRender, OmittedKeys) {
       {as<SimFace>(), R"({"name":"F","hint":[0,0,0],"path":[]})", R"({"hint":[0.0,0.0,0.0],"name":"F"})"},
       {as<SimFace>(), R"({"name":"F","path":[]})", "missing field `hint`"},
       {as<SimFace>(), R"({"name":"F","hint":[0,0]})", "invalid length 2, expected an array of length 3"},
+      {as<SimFace>(), R"({"name":"F","hint":[0,0,0,0]})", "invalid length 4, expected 3 elements in sequence"},
       {as<SimFace>(), R"({"name":null,"hint":[0,0,0]})", "invalid type: unit value, expected a string"},
       {as<SimFace>(), R"({"name":"F","hint":[0,0,0],"path":[2],"other":1})",
        R"({"hint":[0.0,0.0,0.0],"name":"F","path":[2]})"},

@@ -325,13 +325,30 @@ TEST(Keys, RenamedKeyAliasAndDuplicate) {
   EXPECT_EQ(text_form(vxt::Renamed{5}), "Renamed { count: 5 }");
 }
 
-TEST(Buffered, NullIsAUnitValue) {
+TEST(Buffered, NullIsAUnitValueAndSurplusItemsNameTheCountWanted) {
   auto r = from_buffered<double>(Json(nullptr));
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message, "invalid type: unit value, expected f64");
   Json kept = *parse(R"({"name": "F", "hint": [0, 0, 1]})");
   EXPECT_EQ(from_buffered<vxt::FaceRef>(kept)->name, "F");
   EXPECT_EQ(kept["name"], "F");  // the buffered read leaves its value whole
+  // Surplus items name the count wanted, where a tree read says "fewer elements in array".
+  const struct {
+    const char* input;
+    const char* error;
+  } surplus[] = {
+      {R"({"name": "F", "hint": [0, 0, 1, 2]})", "invalid length 4, expected 3 elements in sequence"},
+      {R"(["F", [0, 0, 1], 7])", "invalid length 3, expected 2 elements in sequence"},
+  };
+  for (const auto& c : surplus) {
+    Json v = *parse(c.input);
+    auto buffered = from_buffered<vxt::FaceRef>(v);
+    ASSERT_FALSE(buffered.has_value()) << c.input;
+    EXPECT_EQ(buffered.error().message, c.error) << c.input;
+    auto tree = from_value<vxt::FaceRef>(std::move(v));
+    ASSERT_FALSE(tree.has_value()) << c.input;
+    EXPECT_NE(tree.error().message.find("fewer elements in array"), std::string::npos) << c.input;
+  }
 }
 
 TEST(RawJson, FieldKeepsAnyValue) {
