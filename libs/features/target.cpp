@@ -7,6 +7,7 @@
 
 #include "features/combine.hpp"
 #include "features/extrude.hpp"
+#include "features/ref_lists.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/naming.hpp"
 #include "features/regions.hpp"
@@ -225,12 +226,9 @@ Outcome<SharedBody> emboss(const FeatureContext& c, doc::FeatureId id, const doc
 Outcome<SharedBody> delete_faces(const doc::DeleteFaceFeature& r, doc::FeatureId id, const SharedBody& target) {
   if (r.faces.empty()) return target;
   if (!target) return failure(no_body_to_modify_text());
-  std::vector<std::uint64_t> faces;
-  for (const doc::FaceRef& ref : r.faces) {
-    const auto face = find_face(target->topology, ref);
-    if (!face) return failure(face_not_found_text(ref.name));
-    faces.push_back(*face);
-  }
+  auto resolved = resolve_face_refs(target->topology, r.faces);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  const std::vector<std::uint64_t>& faces = *resolved;
   FaceRemoval removal = remove_faces(*target, faces);
   if (auto* removed = std::get_if<face_removal::Removed>(&removal)) {
     auto body = make_named_body(id, std::move(removed->result), naming::Kept{target->topology.names});

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "doc-model/records/record_lookups.hpp"
+#include "features/ref_lists.hpp"
 #include "features/vec.hpp"
 
 namespace vx::features {
@@ -161,12 +162,9 @@ std::vector<std::vector<std::size_t>> connected_face_sets(const BodyTopology& to
 Outcome<std::vector<std::size_t>> connected_faces_of(const BodyTopology& topology,
                                                      const std::vector<doc::FaceRef>& refs) {
   if (refs.empty()) return std::vector<std::size_t>{};
-  std::vector<std::size_t> resolved;
-  for (const doc::FaceRef& ref : refs) {
-    const auto face = find_face(topology, ref);
-    if (!face) return failure(face_not_found_text(ref.name));
-    resolved.push_back(*face);
-  }
+  auto found = resolve_face_refs(topology, refs);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const std::vector<std::size_t>& resolved = *found;
   std::vector<std::size_t> result;
   for (const auto& set : connected_face_sets(topology)) {
     const bool touched = std::any_of(set.begin(), set.end(), [&](std::size_t f) {

@@ -8,6 +8,7 @@
 #include "features/curve_selection.hpp"
 #include "features/links/projection.hpp"
 #include "features/planes.hpp"
+#include "features/ref_lists.hpp"
 #include "features/regions.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -43,39 +44,6 @@ Point3 basis_x(Point3 n) {
 }
 
 }  // namespace
-
-Outcome<std::vector<TopologyEdge>> edge_records_of(const BodyTopology& topology,
-                                                   const std::vector<doc::EdgeRef>& refs) {
-  std::vector<TopologyEdge> out;
-  for (const doc::EdgeRef& r : refs) {
-    const auto e = find_edge(topology, r);
-    if (!e) return text_failure("arete introuvable", "edge not found");
-    out.push_back(topology.edges[*e]);
-  }
-  return out;
-}
-
-Outcome<PathCurve3d> edge_path_curve(const BodyTopology& topology, const doc::EdgeRef& ref) {
-  const auto found = find_edge(topology, ref);
-  if (!found)
-    return failure(fmt::format(fmt::runtime(model("arete introuvable : {} | {}", "edge not found: {} | {}")),
-                               ref.faces[0], ref.faces[1]));
-  const TopologyEdge& e = topology.edges[*found];
-  const auto& p = e.points;
-  if (p.size() < 2) return text_failure("arete degeneree", "degenerate edge");
-  const double j = distance(p.front(), p.back());
-  if (e.circle && p.size() > 2) {
-    if (j <= 1e-6) return space::Circle{e.circle->centre, normalize_or_zero(e.circle->axis), e.circle->radius};
-    return space::Arc{p.front(), p[p.size() / 2], p.back()};
-  }
-  if (j > 1e-9) {
-    const Point3 d = (p.back() - p.front()) * (1.0 / j);
-    const double tol = std::max(j, 1.0) * 1e-6 * j;
-    if (std::all_of(p.begin(), p.end(), [&](Point3 q) { return length(cross(q - p.front(), d)) <= tol; }))
-      return space::Line{p.front(), p.back()};
-  }
-  return space::Spline{p.to_vector()};
-}
 
 Outcome<PlaneFrame> section_edges_plane(const std::vector<TopologyEdge>& edges) {
   std::vector<Point3> pts;
@@ -136,7 +104,7 @@ Outcome<ProfileChain> section_profile(const ReferenceContext& context, const Bod
   }
   if (const auto* e = std::get_if<doc::loft_section::Edges>(&section)) {
     if (!body) return no_body();
-    auto records = edge_records_of(*body, e->value);
+    auto records = resolve_section_edges(*body, e->value);
     if (!records) return std::unexpected(std::move(records.error()));
     if (records->empty()) return text_failure("section sans aretes", "section without edges");
     auto frame = section_edges_plane(*records);
@@ -169,13 +137,9 @@ Outcome<SketchRegions> check_section_profile(const ReferenceContext& context, co
 
 Outcome<std::vector<PathCurve3d>> edges_as_path(const BodyTopology* body, const std::vector<doc::EdgeRef>& edges) {
   if (!body) return no_body();
-  std::vector<PathCurve3d> curves;
-  for (const doc::EdgeRef& r : edges) {
-    auto c = edge_path_curve(*body, r);
-    if (!c) return std::unexpected(std::move(c.error()));
-    curves.push_back(std::move(*c));
-  }
-  return chain_path_curves(std::move(curves));
+  auto curves = edge_ref_curves(*body, edges);
+  if (!curves) return std::unexpected(std::move(curves.error()));
+  return chain_path_curves(std::move(*curves));
 }
 
 }  // namespace vx::features

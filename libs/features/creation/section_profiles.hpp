@@ -14,11 +14,6 @@
 
 namespace vx::features {
 
-// The references' edge records in order; the first that does not resolve fails.
-Outcome<std::vector<TopologyEdge>> edge_records_of(const BodyTopology& topology, const std::vector<doc::EdgeRef>& refs);
-// One edge as a line, an arc, a circle or a spline through its points.
-Outcome<PathCurve3d> edge_path_curve(const BodyTopology& topology, const doc::EdgeRef& ref);
-
 // The chain of a section; the context gives the part and its sketch placements, `body` the edges.
 Outcome<ProfileChain> section_profile(const ReferenceContext& context, const BodyTopology* body,
                                       const doc::LoftSection& section);

@@ -8,6 +8,7 @@
 #include "features/bodies.hpp"
 #include "features/combine.hpp"
 #include "features/kind_hooks.hpp"
+#include "features/ref_lists.hpp"
 #include "features/creation/section_profiles.hpp"
 #include "features/links/projection.hpp"
 #include "features/made/loft.hpp"
@@ -51,25 +52,14 @@ struct Surfaces {
   }
 
   static Outcome<se::Indices> faces_of(const BodyData& body, const std::vector<doc::FaceRef>& refs) {
-    se::Indices out;
-    for (const doc::FaceRef& ref : refs) {
-      const auto face = find_face(body.topology, ref);
-      if (!face) return failure(face_not_found_text(ref.name));
-      out.push_back(static_cast<std::uint32_t>(*face));
-    }
-    return out;
+    auto faces = resolve_face_refs(body.topology, refs);
+    if (!faces) return std::unexpected(std::move(faces.error()));
+    return se::Indices(faces->begin(), faces->end());
   }
   static Outcome<se::Indices> edges_of(const BodyData& body, const std::vector<doc::EdgeRef>& refs) {
-    se::Indices out;
-    for (const doc::EdgeRef& ref : refs) {
-      const auto edge = find_edge(body.topology, ref);
-      if (!edge) {
-        return failure(fmt::format(fmt::runtime(model("arete introuvable : {} | {}", "edge not found: {} | {}")),
-                                   ref.faces[0], ref.faces[1]));
-      }
-      out.push_back(static_cast<std::uint32_t>(*edge));
-    }
-    return out;
+    auto edges = resolve_edge_refs(body.topology, refs);
+    if (!edges) return std::unexpected(std::move(edges.error()));
+    return se::Indices(edges->begin(), edges->end());
   }
   static Outcome<se::Indices> connected_of(const BodyData& body, const std::vector<doc::FaceRef>& refs) {
     auto faces = connected_faces_of(body.topology, refs);
@@ -357,14 +347,10 @@ struct Surfaces {
     if (!s) return std::unexpected(std::move(s.error()));
     const BodyTopology& t = sheets->topology;
     std::vector<EdgePiece> pieces;
-    for (const doc::EdgeRef& ref : r.edges) {
-      const auto edge = find_edge(t, ref);
-      if (!edge) {
-        return failure(fmt::format(fmt::runtime(model("arete introuvable : {} | {}", "edge not found: {} | {}")),
-                                   ref.faces[0], ref.faces[1]));
-      }
-      if (t.edges[*edge].points.size() >= 2) pieces.push_back({t.edges[*edge].points.to_vector(), *edge});
-    }
+    auto edges = resolve_edge_refs(t, r.edges);
+    if (!edges) return std::unexpected(std::move(edges.error()));
+    for (const std::size_t edge : *edges)
+      if (t.edges[edge].points.size() >= 2) pieces.push_back({t.edges[edge].points.to_vector(), edge});
     if (pieces.empty()) return text_failure("aretes sans surface", "edges without surface");
     auto chained = chain_section_edges(std::move(pieces));
     if (!chained) return std::unexpected(std::move(chained.error()));

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "features/kind_hooks.hpp"
+#include "features/ref_lists.hpp"
 #include "features/modify/blend.hpp"
 #include "features/modify/selections.hpp"
 #include "features/naming.hpp"
@@ -72,15 +73,9 @@ Outcome<SharedBody> apply_group(const SharedBody& body, doc::FeatureId id, const
     for (const std::size_t e : unmarked_edges(topology, 0, topology.edges.size()))
       edges.push_back(static_cast<std::int32_t>(e));
   } else {
-    for (const doc::EdgeRef& ref : *g.edges) {
-      const auto edge = find_edge(topology, ref);
-      if (!edge) {
-        const std::string_view a = ref.faces[0], b = ref.faces[1];
-        return failure(
-            fmt::format(fmt::runtime(model("arete introuvable : {} | {}", "edge not found: {} | {}")), a, b));
-      }
-      edges.push_back(static_cast<std::int32_t>(*edge));
-    }
+    auto resolved = resolve_edge_refs(topology, *g.edges);
+    if (!resolved) return std::unexpected(std::move(resolved.error()));
+    for (const std::size_t e : *resolved) edges.push_back(static_cast<std::int32_t>(e));
   }
   auto blended = kernel::adapter::blend_edges(body->shape, edges, {g.kind, g.first, g.second});
   if (!blended) return failure(blended.error());

@@ -3,6 +3,7 @@
 
 #include "features/combine.hpp"
 #include "features/kind_hooks.hpp"
+#include "features/ref_lists.hpp"
 #include "features/modify/body_transform.hpp"
 #include "features/modify/queries.hpp"
 #include "features/modify/shell.hpp"
@@ -16,16 +17,6 @@
 namespace vx::features {
 
 namespace {
-
-Outcome<std::vector<std::uint64_t>> resolve_faces(const BodyTopology& topology, const std::vector<doc::FaceRef>& refs) {
-  std::vector<std::uint64_t> faces;
-  for (const doc::FaceRef& ref : refs) {
-    const auto face = find_face(topology, ref);
-    if (!face) return failure(face_not_found_text(ref.name));
-    faces.push_back(*face);
-  }
-  return faces;
-}
 
 std::vector<std::int32_t> as_indices(const std::vector<std::uint64_t>& faces) {
   std::vector<std::int32_t> out;
@@ -56,7 +47,7 @@ Outcome<SharedBody> construct_thicken(const FeatureContext& c, doc::FeatureId id
   } else {
     return failure(std::string(i18n::model("aucune face a epaissir", "no face to thicken")));
   }
-  auto faces = resolve_faces(body->topology, r.faces);
+  auto faces = resolve_face_refs(body->topology, r.faces);
   if (!faces) return std::unexpected(std::move(faces.error()));
   const double t = r.flip && !r.symmetric ? -r.thickness : r.thickness;
   const std::size_t m = r.faces.empty() ? body->topology.faces.size() : faces->size();
@@ -75,7 +66,7 @@ Outcome<SharedBody> construct_thicken(const FeatureContext& c, doc::FeatureId id
 Outcome<SharedBody> construct_press_pull(const FeatureContext&, doc::FeatureId id, const doc::PressPullFeature& r,
                                          const SharedBody& target) {
   if (!target) return failure(no_body_to_modify_text());
-  auto faces = resolve_faces(target->topology, r.faces);
+  auto faces = resolve_face_refs(target->topology, r.faces);
   if (!faces) return std::unexpected(std::move(faces.error()));
   if (std::optional<SharedBody> moved = offset_faces_in_turn(id, target, r.faces, r.distance)) return std::move(*moved);
   const bool planar = std::all_of(faces->begin(), faces->end(), [&](std::uint64_t f) {
@@ -90,7 +81,7 @@ Outcome<SharedBody> construct_press_pull(const FeatureContext&, doc::FeatureId i
 Outcome<SharedBody> construct_draft(const FeatureContext& c, doc::FeatureId id, const doc::DraftFeature& r,
                                     const SharedBody& target) {
   if (!target) return failure(no_body_to_modify_text());
-  auto faces = resolve_faces(target->topology, r.faces);
+  auto faces = resolve_face_refs(target->topology, r.faces);
   if (!faces) return std::unexpected(std::move(faces.error()));
   auto plane = resolve_plane(c.references(), r.plane);
   if (!plane) return std::unexpected(std::move(plane.error()));

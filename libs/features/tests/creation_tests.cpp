@@ -5,6 +5,7 @@
 #include "features/creation/face_meshes.hpp"
 #include "features/creation/section_profiles.hpp"
 #include "features/evaluate.hpp"
+#include "features/ref_lists.hpp"
 #include "features/sketch3d/screen_polylines.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
@@ -153,6 +154,66 @@ TEST(EdgePathCurve, CirclesArcsLinesSplines) {
   ASSERT_NE(c, nullptr);
   EXPECT_NEAR(c->radius, 5, 1e-9);
   EXPECT_NEAR(c->centre.z, 50, 1e-9);
+}
+
+TopologyEdge sampled_edge(std::vector<Point3> points, bool circle, std::uint64_t a, std::uint64_t b) {
+  TopologyEdge e;
+  e.points = std::move(points);
+  e.face_a = a;
+  e.face_b = b;
+  if (circle) e.circle = kernel::adapter::CircleData{{0, 0, 0}, {0, 0, 1}, 1};
+  e.mid_point = e.points.empty() ? Point3{} : e.points[e.points.size() / 2];
+  return e;
+}
+
+TEST(RefLists, EdgesBecomePathCurvesAndTheFirstMissingReferenceIsNamed) {
+  BodyTopology t;
+  t.names = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  t.faces.resize(8);
+  std::vector<Point3> full, half;
+  for (int i = 0; i <= 32; ++i) {
+    const double th = 2 * 3.141592653589793 * i / 32;
+    full.push_back({std::cos(th), std::sin(th), 0});
+    if (i <= 16) half.push_back({std::cos(th), std::sin(th), 0});
+  }
+  full.back() = full.front();
+  t.edges = {sampled_edge({{0, 0, 0}, {5, 0, 0}}, false, 0, 1), sampled_edge(full, true, 1, 2),
+             sampled_edge(half, true, 2, 3),
+             // Closed and without circle data: a spline, even with its samples on one line.
+             sampled_edge({{0, 0, 0}, {1, 1e-7, 0}, {2, 0, 0}, {0, 0, 0}}, false, 3, 4),
+             // The straightness tolerance is 1e-6 x max(length, 1) off the chord, whatever the length.
+             sampled_edge({{0, 0, 0}, {500, 0.5, 0}, {1000, 0, 0}}, false, 4, 5),
+             sampled_edge({{0, 0, 0}, {500, 0.0009, 0}, {1000, 0, 0}}, false, 5, 6),
+             sampled_edge({{0, 0, 0}, {0.25, 0.9e-6, 0}, {0.5, 0, 0}}, false, 6, 7)};
+  std::vector<doc::EdgeRef> refs;
+  for (const auto& e : t.edges)
+    refs.push_back({{t.names[*e.face_a], t.names[*e.face_b]}, {e.mid_point.x, e.mid_point.y, e.mid_point.z}});
+  auto curves = edge_ref_curves(t, refs);
+  ASSERT_TRUE(curves) << curves.error().text;
+  ASSERT_EQ(curves->size(), 7u);
+  const auto* line = std::get_if<space::Line>(&(*curves)[0]);
+  ASSERT_NE(line, nullptr);
+  EXPECT_NEAR(line->end.x, 5, 1e-12);
+  EXPECT_TRUE(std::holds_alternative<space::Circle>((*curves)[1]));
+  const auto* arc = std::get_if<space::Arc>(&(*curves)[2]);
+  ASSERT_NE(arc, nullptr);
+  EXPECT_NEAR(arc->mid.y, 1.0, 1e-12);
+  EXPECT_TRUE(std::holds_alternative<space::Spline>((*curves)[3]));
+  EXPECT_TRUE(std::holds_alternative<space::Spline>((*curves)[4])) << "a 1000 mm edge bowed by 0.5 mm";
+  EXPECT_TRUE(std::holds_alternative<space::Line>((*curves)[5])) << "within 1e-3 of a 1000 mm chord";
+  EXPECT_TRUE(std::holds_alternative<space::Line>((*curves)[6])) << "within 1e-6 of a 0.5 mm chord";
+
+  std::vector<doc::EdgeRef> missing{refs[0], {{"x", "y"}, {}}, refs[1]};
+  EXPECT_EQ(edge_ref_curves(t, missing).error().text, "arete introuvable : x | y");
+  {
+    i18n::LanguageScope english(true);
+    EXPECT_EQ(resolve_edge_refs(t, missing).error().text, "edge not found: x | y");
+    EXPECT_EQ(resolve_section_edges(t, missing).error().text, "edge not found");
+    EXPECT_EQ(resolve_face_refs(t, {{"zz", {}}}).error().text, "face not found: zz");
+  }
+  EXPECT_EQ(*resolve_edge_refs(t, {refs[2]}), (std::vector<std::size_t>{2}));
+  EXPECT_EQ(resolve_section_edges(t, {refs[2]})->front(), t.edges[2]);
+  EXPECT_EQ(*resolve_face_refs(t, {{"c", {}}}), (std::vector<std::size_t>{2}));
 }
 
 TEST(FaceMeshesOnce, KeptWithTheirFailure) {

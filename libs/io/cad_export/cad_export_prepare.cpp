@@ -124,10 +124,7 @@ struct Walk {
       const BasePlane p = static_cast<BasePlane>(static_cast<int>(base->plane));
       plane = std::abs(base->offset) < 1e-12 ? ScriptPlane(script_plane::Base{p}) : ScriptPlane(script_plane::OffsetBase{p});
     } else if (const auto* face = std::get_if<doc::sketch_plane::Face>(&s.plane)) {
-      Vec3d point = v3(face->value.hint);
-      if (const BodySnapshot* snap = earlier_snapshot(at))
-        if (const auto i = find_snapshot_face(*snap, face->value)) point = snap->faces[*i].surface_point;
-      plane = script_plane::Face{point};
+      plane = script_plane::Face{face_point(earlier_snapshot(at), face->value)};
     } else {
       plane = classify(*placement);
     }
