@@ -166,62 +166,74 @@ double segment_distance(DVec2 p, DVec2 a, DVec2 b) {
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-void build_slot(SketchEditor& e, const std::vector<DVec2>& k) {
-  const auto refuse = [&] { set_tool_warning(e, i18n::ui("Rainure impossible avec ces points", "Slot impossible with these points")); };
-  const SlotKind kind = e.options.slot_mode;
+}  // namespace
+
+std::optional<SlotGeometry> slot_from_points(SlotKind kind, DVec2 p0, DVec2 p1, std::optional<DVec2> third,
+                                             DVec2 w) {
+  SlotGeometry g;
   if (kind == SlotKind::CenterToCenter || kind == SlotKind::Overall || kind == SlotKind::CenterPoint) {
-    DVec2 c1 = k[0], c2 = k[1];
-    double width = 0.0;
-    if (kind == SlotKind::CenterPoint) c1 = {2.0 * k[0].x - k[1].x, 2.0 * k[0].y - k[1].y};
-    width = 2.0 * segment_distance(k[2], c1, c2);
+    DVec2 c1 = p0, c2 = p1;
+    if (kind == SlotKind::CenterPoint) c1 = {2.0 * p0.x - p1.x, 2.0 * p0.y - p1.y};
+    g.width = 2.0 * segment_distance(w, c1, c2);
     if (kind == SlotKind::Overall) {
-      const double len = distance(k[0], k[1]);
-      if (len <= 1e-9) return refuse();
-      const DVec2 u{(k[1].x - k[0].x) / len, (k[1].y - k[0].y) / len};
-      c1 = {k[0].x + width / 2.0 * u.x, k[0].y + width / 2.0 * u.y};
-      c2 = {k[1].x - width / 2.0 * u.x, k[1].y - width / 2.0 * u.y};
-      if (distance(c1, c2) <= 1e-9) return refuse();
+      const double len = distance(p0, p1);
+      if (len <= 1e-9) return std::nullopt;
+      const DVec2 u{(p1.x - p0.x) / len, (p1.y - p0.y) / len};
+      c1 = {p0.x + g.width / 2.0 * u.x, p0.y + g.width / 2.0 * u.y};
+      c2 = {p1.x - g.width / 2.0 * u.x, p1.y - g.width / 2.0 * u.y};
     }
-    if (distance(c1, c2) <= 1e-9 || width <= 1e-9) return refuse();
-    const std::size_t lines_before = e.sketch.lines.size();
-    auto slot = sketch::add_slot(e.sketch, c1, c2, width);
-    if (!slot) return refuse();
-    std::vector<sketch::Constraint> dims{
-        sketch::kind::Distance{e.sketch.arcs[slot->first.index].center, e.sketch.arcs[slot->second.index].center, distance(c1, c2)}};
-    if (e.sketch.lines.size() >= lines_before + 2)
-      dims.push_back(sketch::kind::LineLineDistance{sketch::LineId{lines_before}, sketch::LineId{lines_before + 1}, width});
-    add_auto_constraints(e, std::move(dims));
-    return;
+    if (distance(c1, c2) <= 1e-9 || g.width <= 1e-9) return std::nullopt;
+    g.first = c1;
+    g.second = c2;
+    return g;
   }
-  // Curved: the centre arc through three points, or about a centre.
-  DVec2 center, start, end_dir;
-  double radius = 0.0;
+  if (!third) return std::nullopt;
+  g.curved = true;
   if (kind == SlotKind::ThreePointArc) {
-    const DVec2 a = k[0], b = k[2], c = k[1];
+    const DVec2 a = p0, b = *third, c = p1;
     const double d = 2.0 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
-    if (std::abs(d) < 1e-12) return refuse();
+    if (std::abs(d) < 1e-12) return std::nullopt;
     const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
-    center = {(a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d,
-              (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d};
-    radius = distance(center, a);
-    const auto angle = [&](DVec2 p) { return std::atan2(p.y - center.y, p.x - center.x); };
+    g.center = {(a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d,
+                (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d};
+    g.radius = distance(g.center, a);
+    const auto angle = [&](DVec2 p) { return std::atan2(p.y - g.center.y, p.x - g.center.x); };
     const auto from_a = [&](DVec2 p) {
       double s = std::fmod(angle(p) - angle(a), kTwoPi);
       return s < 0.0 ? s + kTwoPi : s;
     };
     const bool forward = from_a(c) >= from_a(b);
-    start = forward ? a : c;
-    end_dir = forward ? c : a;
+    g.start = forward ? a : c;
+    g.end = forward ? c : a;
   } else {
-    center = k[0];
-    radius = distance(k[0], k[1]);
-    if (radius <= 1e-9) return refuse();
-    start = k[1];
-    end_dir = k[2];
+    g.center = p0;
+    g.radius = distance(p0, p1);
+    if (g.radius <= 1e-9) return std::nullopt;
+    g.start = p1;
+    g.end = *third;
   }
-  const double width = 2.0 * std::abs(distance(k[3], center) - radius);
-  if (width <= 1e-9) return refuse();
-  auto slot = sketch::add_arc_slot(e.sketch, center, start, end_dir, width);
+  g.width = 2.0 * std::abs(distance(w, g.center) - g.radius);
+  if (g.width <= 1e-9) return std::nullopt;
+  return g;
+}
+
+void add_slot_from_points(SketchEditor& e, SlotKind kind, DVec2 p0, DVec2 p1, std::optional<DVec2> third, DVec2 w) {
+  const auto refuse = [&] { set_tool_warning(e, i18n::ui("Rainure impossible avec ces points", "Slot impossible with these points")); };
+  const auto g = slot_from_points(kind, p0, p1, third, w);
+  if (!g) return refuse();
+  if (!g->curved) {
+    const std::size_t lines_before = e.sketch.lines.size();
+    auto slot = sketch::add_slot(e.sketch, g->first, g->second, g->width);
+    if (!slot) return refuse();
+    std::vector<sketch::Constraint> dims{sketch::kind::Distance{e.sketch.arcs[slot->first.index].center,
+                                                                e.sketch.arcs[slot->second.index].center,
+                                                                distance(g->first, g->second)}};
+    if (e.sketch.lines.size() >= lines_before + 2)
+      dims.push_back(sketch::kind::LineLineDistance{sketch::LineId{lines_before}, sketch::LineId{lines_before + 1}, g->width});
+    add_auto_constraints(e, std::move(dims));
+    return;
+  }
+  auto slot = sketch::add_arc_slot(e.sketch, g->center, g->start, g->end, g->width);
   if (!slot) return refuse();
   const sketch::PointId c = e.sketch.arcs[slot->first.index].center;
   std::vector<sketch::Constraint> dims;
@@ -229,12 +241,30 @@ void build_slot(SketchEditor& e, const std::vector<DVec2>& k) {
   for (std::size_t i = 0; i < e.sketch.arcs.size(); ++i)
     if (i != slot->first.index && i != slot->second.index && e.sketch.arcs[i].center != c &&
         i >= std::min(slot->first.index, slot->second.index)) {
-      dims.push_back(sketch::kind::Distance{c, e.sketch.arcs[i].center, radius});
+      dims.push_back(sketch::kind::Distance{c, e.sketch.arcs[i].center, g->radius});
       break;
     }
-  dims.push_back(sketch::kind::RadiusOffset{sketch::round_ref::Arc{slot->first}, sketch::round_ref::Arc{slot->second}, width});
+  dims.push_back(sketch::kind::RadiusOffset{sketch::round_ref::Arc{slot->first}, sketch::round_ref::Arc{slot->second}, g->width});
   add_auto_constraints(e, std::move(dims));
 }
+
+DVec2 ellipse_major_click(const SketchToolOptions& o, DVec2 c, DVec2 major) {
+  if (!o.impose_major) return major;
+  const double d = distance(c, major);
+  const DVec2 u = d > 0.0 ? DVec2{(major.x - c.x) / d, (major.y - c.y) / d} : DVec2{1, 0};
+  return {c.x + o.ellipse_major * u.x, c.y + o.ellipse_major * u.y};
+}
+
+DVec2 ellipse_minor_click(const SketchToolOptions& o, DVec2 c, DVec2 major, DVec2 p) {
+  if (!o.impose_minor) return p;
+  const double d = distance(c, major);
+  const DVec2 u = d > 0.0 ? DVec2{(major.x - c.x) / d, (major.y - c.y) / d} : DVec2{1, 0};
+  DVec2 n{-u.y, u.x};
+  if ((p.x - c.x) * n.x + (p.y - c.y) * n.y < 0.0) n = {-n.x, -n.y};
+  return {c.x + o.ellipse_minor * n.x, c.y + o.ellipse_minor * n.y};
+}
+
+namespace {
 
 void build_shape(SketchEditor& e) {
   const std::vector<DVec2>& k = e.clicked;
@@ -274,22 +304,14 @@ void build_shape(SketchEditor& e) {
         if (!lines.empty() && !s.circles.empty()) add_diameter(e, sketch::CircleId{s.circles.size() - 1});
       }
       break;
-    case SketchTool::Slot: build_slot(e, k); break;
+    case SketchTool::Slot:
+      add_slot_from_points(e, e.options.slot_mode, k[0], k[1], k.size() > 3 ? std::optional<DVec2>(k[2]) : std::nullopt,
+                           k.back());
+      break;
     case SketchTool::Ellipse: {
-      DVec2 major = k[1], p = k[2];
       const DVec2 c = k[0];
-      if (e.options.impose_major) {
-        const double d = distance(c, major);
-        const DVec2 u = d > 0.0 ? DVec2{(major.x - c.x) / d, (major.y - c.y) / d} : DVec2{1, 0};
-        major = {c.x + e.options.ellipse_major * u.x, c.y + e.options.ellipse_major * u.y};
-      }
-      if (e.options.impose_minor) {
-        const double d = distance(c, major);
-        const DVec2 u = d > 0.0 ? DVec2{(major.x - c.x) / d, (major.y - c.y) / d} : DVec2{1, 0};
-        DVec2 n{-u.y, u.x};
-        if ((p.x - c.x) * n.x + (p.y - c.y) * n.y < 0.0) n = {-n.x, -n.y};
-        p = {c.x + e.options.ellipse_minor * n.x, c.y + e.options.ellipse_minor * n.y};
-      }
+      const DVec2 major = ellipse_major_click(e.options, c, k[1]);
+      const DVec2 p = ellipse_minor_click(e.options, c, major, k[2]);
       if (auto el = sketch::add_center_ellipse(s, c, major, p))
         add_auto_constraints(e, {sketch::kind::EllipseMajor{*el, distance(c, major)},
                                  sketch::kind::EllipseMinor{*el, s.ellipses[el->index].minor}});

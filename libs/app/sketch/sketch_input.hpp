@@ -33,6 +33,30 @@ sketch::PointId point_at_or_new(SketchEditor& editor, double u, double v);
 // The clicks the active multi-click tool takes before it builds its shape.
 std::size_t clicks_needed(const SketchEditor& editor);
 
+// The slot its clicks describe: straight between two end centres, or curved along a centre arc
+// running counter-clockwise from `start` toward `end` (a point on the end's ray).
+struct SlotGeometry {
+  bool curved = false;
+  sketch::DVec2 first{}, second{};  // straight: the end centres
+  sketch::DVec2 center{}, start{}, end{};  // curved
+  double radius = 0.0;  // curved: the centre arc's
+  double width = 0.0;
+};
+// None when the clicks make no slot: collinear arc points, a zero radius, or a straight slot without
+// length or width. `third` is the curved kinds' third click; `width_point` gives the width.
+std::optional<SlotGeometry> slot_from_points(SlotKind kind, sketch::DVec2 p0, sketch::DVec2 p1,
+                                             std::optional<sketch::DVec2> third, sketch::DVec2 width_point);
+// Builds the slot of `slot_from_points` with its two dimensions, or warns and builds nothing.
+void add_slot_from_points(SketchEditor& editor, SlotKind kind, sketch::DVec2 p0, sketch::DVec2 p1,
+                          std::optional<sketch::DVec2> third, sketch::DVec2 width_point);
+
+// The ellipse tool's clicks with its fixed radii applied: the major end on the ray from the centre
+// through the click at the fixed major radius, the ellipse point at the fixed minor radius on the
+// click's side of the major axis. Without a fixed value the click is kept.
+sketch::DVec2 ellipse_major_click(const SketchToolOptions& options, sketch::DVec2 center, sketch::DVec2 major);
+sketch::DVec2 ellipse_minor_click(const SketchToolOptions& options, sketch::DVec2 center, sketch::DVec2 major,
+                                  sketch::DVec2 point);
+
 // One click of the active tool at a screen position.
 void sketch_viewport_input(SketchEditor& editor, const ViewRect& rect, float x, float y, bool ctrl);
 

@@ -122,6 +122,70 @@ TEST(SketchClicks, ShapesCarryTheirDimensions) {
   }
 }
 
+// The slot each kind of clicks describes, the one geometry its build and its preview take; clicks that
+// describe none are refused with the slot's message and build nothing.
+TEST(SketchClicks, SlotClicksGiveTheirSlotOrAreRefused) {
+  using S = SlotKind;
+  struct Case {
+    const char* name;
+    S kind;
+    DVec2 p0, p1;
+    std::optional<DVec2> third;
+    DVec2 w;
+    std::optional<SlotGeometry> slot;
+  };
+  const auto straight = [](DVec2 a, DVec2 b, double width) { return SlotGeometry{false, a, b, {}, {}, {}, 0.0, width}; };
+  const auto curved = [](DVec2 o, DVec2 start, DVec2 end, double r, double width) {
+    return SlotGeometry{true, {}, {}, o, start, end, r, width};
+  };
+  const Case cases[] = {
+      {"centre to centre", S::CenterToCenter, {0, 0}, {20, 0}, {}, {5, 3}, straight({0, 0}, {20, 0}, 6)},
+      {"width past an end", S::CenterToCenter, {0, 0}, {20, 0}, {}, {24, 3}, straight({0, 0}, {20, 0}, 10)},
+      {"overall", S::Overall, {0, 0}, {20, 0}, {}, {5, 3}, straight({3, 0}, {17, 0}, 6)},
+      {"centre point", S::CenterPoint, {10, 0}, {20, 0}, {}, {10, 3}, straight({0, 0}, {20, 0}, 6)},
+      {"three-point arc", S::ThreePointArc, {10, 0}, {-10, 0}, DVec2{0, 10}, {0, 12}, curved({0, 0}, {10, 0}, {-10, 0}, 10, 4)},
+      {"three-point arc, other way", S::ThreePointArc, {10, 0}, {-10, 0}, DVec2{0, -10}, {0, -8}, curved({0, 0}, {-10, 0}, {10, 0}, 10, 4)},
+      {"centre arc", S::CenterArc, {0, 0}, {10, 0}, DVec2{0, 5}, {12, 0}, curved({0, 0}, {10, 0}, {0, 5}, 10, 4)},
+      {"width on the centre line", S::CenterToCenter, {0, 0}, {20, 0}, {}, {7, 0}, std::nullopt},
+      {"overall, one point", S::Overall, {4, 4}, {4, 4}, {}, {7, 0}, std::nullopt},
+      {"three points in a line", S::ThreePointArc, {0, 0}, {20, 0}, DVec2{10, 0}, {5, 5}, std::nullopt},
+      {"centre arc without radius", S::CenterArc, {3, 3}, {3, 3}, DVec2{0, 5}, {12, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = slot_from_points(c.kind, c.p0, c.p1, c.third, c.w);
+    ASSERT_EQ(got.has_value(), c.slot.has_value());
+    if (got) {
+      EXPECT_EQ(got->curved, c.slot->curved);
+      for (const auto& [a, b] : {std::pair{got->first, c.slot->first}, std::pair{got->second, c.slot->second},
+                                 std::pair{got->center, c.slot->center}, std::pair{got->start, c.slot->start},
+                                 std::pair{got->end, c.slot->end}}) {
+        EXPECT_NEAR(a.x, b.x, 1e-9);
+        EXPECT_NEAR(a.y, b.y, 1e-9);
+      }
+      EXPECT_NEAR(got->radius, c.slot->radius, 1e-9);
+      EXPECT_NEAR(got->width, c.slot->width, 1e-9);
+    }
+    // Clicked, the same points build that slot with its two dimensions, or nothing and the warning.
+    Canvas canvas;
+    set_sketch_tool(canvas.e, SketchTool::Slot);
+    canvas.e.options.slot_mode = c.kind;
+    canvas.click(c.p0);
+    canvas.click(c.p1);
+    if (c.third) canvas.click(*c.third);
+    canvas.click(c.w);
+    EXPECT_TRUE(canvas.e.clicked.empty());
+    if (got) {
+      EXPECT_EQ(canvas.e.sketch.arcs.size(), got->curved ? 4u : 2u);
+      EXPECT_EQ(canvas.count<sketch::kind::Distance>(), 1u);
+      EXPECT_EQ(canvas.count<sketch::kind::RadiusOffset>() + canvas.count<sketch::kind::LineLineDistance>(), 1u);
+    } else {
+      EXPECT_TRUE(canvas.e.sketch.arcs.empty());
+      EXPECT_EQ(canvas.e.status_text, "Rainure impossible avec ces points");
+    }
+  }
+}
+
 // A click that would give a shape no size. The two-click tools refuse that click and wait for it again;
 // the tools of three or more clicks build nothing and start over, as they do with any picks that define no
 // shape.

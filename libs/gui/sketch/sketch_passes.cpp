@@ -35,6 +35,7 @@
 #include "render/circle_samples.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/splines.hpp"
+#include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/solve/residuals.hpp"
 #include "sketch/solve/solve.hpp"
 #include "sketch/tools/shapes.hpp"
@@ -1061,6 +1062,144 @@ void side_labels(const SketchEditor& e, Painter& p, const std::array<DVec2, 4>& 
   }
 }
 
+// An arc of a rubber band: from `from` counter-clockwise by `sweep`.
+std::vector<DVec2> arc_points(DVec2 centre, double r, double from, double sweep) {
+  std::vector<DVec2> pts;
+  render::for_arc_samples(from, sweep, 64, 0, 64, [&](double cs, double sn) { pts.push_back({centre.x + r * cs, centre.y + r * sn}); });
+  return pts;
+}
+
+double ccw_sweep(double from, double to) {
+  const double d = std::fmod(to - from, 2 * std::numbers::pi);
+  return d < 0 ? d + 2 * std::numbers::pi : d;
+}
+
+std::vector<DVec2> clicks_and(std::vector<DVec2> clicked, DVec2 pointer) {
+  clicked.push_back(pointer);
+  return clicked;
+}
+
+std::string prefixed(std::string_view prefix, double value) { return std::string(prefix) + i18n::format_number(value, 2); }
+
+// A dashed dimension of the shape under way, its value beside the middle of its segment.
+void dimension_segment(const SketchEditor& e, Painter& p, DVec2 a, DVec2 b, const std::string& text) {
+  if (std::hypot(b.x - a.x, b.y - a.y) < 1e-9) return;
+  const pennox::Rect clip{p.rect.x0 - 32, p.rect.y0 - 32, p.rect.x1 + 32, p.rect.y1 + 32};
+  const Vec2 sa = screen(e, p, a), sb = screen(e, p, b);
+  paint_sketch_path(p.shapes, clip, {sa, sb}, kOrange, 1.0f, 4.0f, 3.0f);
+  const Vec2 d = sub(sb, sa);
+  const float len = length(d);
+  const Vec2 n = len > 0.0f ? Vec2{-d.y / len, d.x / len} : Vec2{0, 1};
+  const Vec2 size = p.measure ? p.measure(p.fonts.proportional11, text) : Vec2{};
+  p.shapes.text({(sa.x + sb.x) / 2 + 12 * n.x - size.x / 2, (sa.y + sb.y) / 2 + 12 * n.y - size.y / 2}, text,
+                p.fonts.proportional11, kOrange);
+  p.registry.push_back({"sketch-preview-value", text, p.rect});
+}
+
+// The slot the next click makes, the pointer giving its width (or, while the arc is under way, its arc).
+void slot_preview(const SketchEditor& e, Painter& p, DVec2 P, Color c) {
+  const app::SlotKind kind = e.options.slot_mode;
+  const auto& k = e.clicked;
+  const bool curved = kind == app::SlotKind::ThreePointArc || kind == app::SlotKind::CenterArc;
+  const auto path = [&](const std::vector<DVec2>& pts) { paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f); };
+  if (k.size() == 1) {
+    if (kind == app::SlotKind::ThreePointArc) return;
+    const DVec2 S = kind == app::SlotKind::CenterPoint ? DVec2{2 * k[0].x - P.x, 2 * k[0].y - P.y} : k[0];
+    const double len = std::hypot(P.x - S.x, P.y - S.y);
+    dimension_segment(e, p, S, P, prefixed(kind == app::SlotKind::CenterArc ? "R " : "L ", len));
+    return;
+  }
+  if (curved && k.size() == 2) {
+    std::vector<DVec2> arc;
+    DVec2 centre{};
+    double r = 0.0, mid = 0.0;
+    if (kind == app::SlotKind::ThreePointArc) {
+      const auto circle = app::three_point_circle(k[0], k[1], P);
+      if (!circle) return path({k[0], P, k[1]});
+      arc = app::three_point_preview(k[0], k[1], P, false);
+      centre = circle->first;
+      r = circle->second;
+      const DVec2 m = arc[arc.size() / 2];
+      mid = std::atan2(m.y - centre.y, m.x - centre.x);
+    } else {
+      centre = k[0];
+      r = std::hypot(k[1].x - k[0].x, k[1].y - k[0].y);
+      const double a0 = std::atan2(k[1].y - centre.y, k[1].x - centre.x);
+      const double sweep = ccw_sweep(a0, std::atan2(P.y - centre.y, P.x - centre.x));
+      arc = arc_points(centre, r, a0, sweep);
+      mid = a0 + sweep / 2;
+    }
+    path(arc);
+    dimension_segment(e, p, centre, {centre.x + r * std::cos(mid), centre.y + r * std::sin(mid)}, prefixed("R ", r));
+    return;
+  }
+  const auto g = app::slot_from_points(kind, k[0], k[1], curved ? std::optional<DVec2>(k[2]) : std::nullopt, P);
+  if (!g) return;
+  const double h = g->width / 2;
+  constexpr double kPi = std::numbers::pi;
+  if (!g->curved) {
+    const DVec2 a = g->first, b = g->second;
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    const DVec2 u{(b.x - a.x) / len, (b.y - a.y) / len}, n{-u.y, u.x};
+    path({{a.x + h * n.x, a.y + h * n.y}, {b.x + h * n.x, b.y + h * n.y}});
+    path({{a.x - h * n.x, a.y - h * n.y}, {b.x - h * n.x, b.y - h * n.y}});
+    const double along = std::atan2(u.y, u.x);
+    path(arc_points(b, h, along - kPi / 2, kPi));
+    path(arc_points(a, h, along + kPi / 2, kPi));
+    paint_sketch_path(p.shapes, p.rect, {screen(e, p, a), screen(e, p, b)}, c, 1.0f, 5.0f, 4.0f);
+    dimension_segment(e, p, a, b, prefixed("L ", len));
+    dimension_segment(e, p, {b.x - h * n.x, b.y - h * n.y}, {b.x + h * n.x, b.y + h * n.y}, prefixed("\xC3\x98 ", g->width));
+    return;
+  }
+  const DVec2 o = g->center;
+  const double r = g->radius;
+  const double a0 = std::atan2(g->start.y - o.y, g->start.x - o.x);
+  const double sweep = ccw_sweep(a0, std::atan2(g->end.y - o.y, g->end.x - o.x));
+  path(arc_points(o, r + h, a0, sweep));
+  if (r > h) path(arc_points(o, r - h, a0, sweep));
+  const DVec2 s0{o.x + r * std::cos(a0), o.y + r * std::sin(a0)};
+  const DVec2 s1{o.x + r * std::cos(a0 + sweep), o.y + r * std::sin(a0 + sweep)};
+  path(arc_points(s0, h, a0 + kPi, kPi));
+  path(arc_points(s1, h, a0 + sweep, kPi));
+  const double mid = a0 + sweep / 2;
+  const DVec2 m{o.x + r * std::cos(mid), o.y + r * std::sin(mid)};
+  dimension_segment(e, p, o, m, prefixed("R ", r));
+  dimension_segment(e, p, {o.x + (r - h) * std::cos(mid), o.y + (r - h) * std::sin(mid)},
+                    {o.x + (r + h) * std::cos(mid), o.y + (r + h) * std::sin(mid)}, prefixed("\xC3\x98 ", g->width));
+}
+
+// The ellipse the next click makes, the tool's fixed radii applied to the pointer.
+void ellipse_preview(const SketchEditor& e, Painter& p, DVec2 P, Color c) {
+  const DVec2 o = e.clicked[0];
+  if (e.clicked.size() == 1) {
+    const DVec2 q = app::ellipse_major_click(e.options, o, P);
+    paint_sketch_path(p.shapes, p.rect, {screen(e, p, {2 * o.x - q.x, 2 * o.y - q.y}), screen(e, p, q)}, c, 1.0f, 4.0f, 4.0f);
+    dimension_segment(e, p, o, q, prefixed("R ", std::hypot(q.x - o.x, q.y - o.y)));
+    return;
+  }
+  const DVec2 major = e.clicked[1];
+  const DVec2 q = app::ellipse_minor_click(e.options, o, major, P);
+  const double a = std::hypot(major.x - o.x, major.y - o.y);
+  const double ad = std::max(a, 1e-12);
+  const DVec2 v{(major.x - o.x) / ad, (major.y - o.y) / ad}, n{-v.y, v.x};
+  const double t = ((q.x - o.x) * v.x + (q.y - o.y) * v.y) / ad;
+  const double cr = std::abs((q.x - o.x) * v.y - (q.y - o.y) * v.x);
+  const double b = std::max(std::abs(t) < 0.999 ? cr / std::sqrt(1 - t * t) : cr, 1e-6);
+  std::vector<DVec2> pts;
+  render::for_arc_samples(0.0, 2 * std::numbers::pi, 128, 0, 128, [&](double cs, double sn) {
+    pts.push_back({o.x + a * cs * v.x + b * sn * n.x, o.y + a * cs * v.y + b * sn * n.y});
+  });
+  paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
+  // The minor end on the pointer's side.
+  const double side = (q.x - o.x) * n.x + (q.y - o.y) * n.y < 0 ? -1.0 : 1.0;
+  dimension_segment(e, p, o, major, prefixed("R ", a));
+  dimension_segment(e, p, o, {o.x + side * b * n.x, o.y + side * b * n.y}, prefixed("r ", b));
+  const std::string size = i18n::format_number(2 * a, 2) + " \xC3\x97 " + i18n::format_number(2 * b, 2);
+  const Vec2 ps = screen(e, p, P);
+  p.shapes.text({ps.x + 14, ps.y}, size, p.fonts.proportional11, kOrange);
+  p.registry.push_back({"sketch-preview-value", size, p.rect});
+}
+
 }  // namespace
 
 void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenPoint> pointer, bool ctrl) {
@@ -1147,6 +1286,22 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
                         Color{192, 112, 26, 204}, 1.6f);
       if (e.tool == app::SketchTool::CircleTan2) radius_preview(e, p, circle->center, circle->radius, P, true);
     }
+  }
+  // The tangent arc the end click would make from the picked end point.
+  if (hover && e.tool == app::SketchTool::ArcTangent && e.tool_picks.size() == 1 &&
+      e.tool_picks.front().kind == app::SketchItemKind::Point && e.tool_picks.front().index < e.sketch.points.size()) {
+    const vx::sketch::PointId start{e.tool_picks.front().index};
+    const DVec2 S = e.sketch.points[start.index].pos;
+    const DVec2 P = app::pointer_sketch_point(e, hover->at[0], hover->at[1], view);
+    if (const auto arc = vx::sketch::tangent_arc_geometry(e.sketch, start, P)) {
+      paint_sketch_path(p.shapes, p.rect,
+                        screen_polyline(e, p, arc_points(arc->center, arc->radius, arc->from, arc->to - arc->from)),
+                        pal.text_muted(), 1.2f);
+      radius_preview(e, p, arc->center, arc->radius, P, false);
+    } else {
+      p.shapes.segment(screen(e, p, S), {hover->at[0], hover->at[1]}, pal.text_muted(), 1.2f);
+    }
+    p.registry.push_back({"sketch-rubber-band", std::string(app::sketch_tool_name(e.tool)), p.rect});
   }
   // Rubber bands from the placed clicks.
   using T = app::SketchTool;
@@ -1244,8 +1399,26 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
         p.shapes.segment(screen(e, p, e.clicked.back()), ps, c, 1.2f);
         edge_label(e, p, F, e.clicked.size() >= 2 ? e.clicked[1] : P);
         break;
+      case T::Conic:
+        // The clicks and the pointer are the conic's control polygon, drawn dashed under the conic.
+        if (e.clicked.size() >= 2) {
+          vx::sketch::Sketch scratch;
+          if (const auto conic = vx::sketch::add_conic(scratch, F, e.clicked[1], P, e.options.conic_rho))
+            if (const auto line = vx::sketch::curve_polyline(scratch, vx::sketch::path_curve::Conic{*conic}))
+              paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, line->points), c, 1.2f);
+        }
+        paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, clicks_and(e.clicked, P)), c, 1.2f, 4.0f, 4.0f);
+        break;
+      case T::Slot:
+        paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, clicks_and(e.clicked, P)), c, 1.2f);
+        slot_preview(e, p, P, c);
+        break;
+      case T::Ellipse:
+        paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, clicks_and(e.clicked, P)), c, 1.2f);
+        ellipse_preview(e, p, P, c);
+        break;
       default:
-        p.shapes.segment(screen(e, p, e.clicked.back()), ps, c, 1.2f);
+        paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, clicks_and(e.clicked, P)), c, 1.2f);
         break;
     }
     if (e.tool == T::Slot) {

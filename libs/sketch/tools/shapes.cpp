@@ -243,7 +243,7 @@ std::optional<CircleId> add_three_point_circle(Sketch& s, DVec2 p1, DVec2 p2, DV
   return add_circle(s, new_point(s, k), norm(sub(p1, k)));
 }
 
-std::optional<ArcId> add_tangent_arc(Sketch& s, PointId start, DVec2 target) {
+std::optional<TangentArcShape> tangent_arc_geometry(const Sketch& s, PointId start, DVec2 target) {
   const auto dir = line_arc_end_direction(s, start);
   if (!dir) return std::nullopt;
   const DVec2 e = dir->direction, f = pos(s, start), h = sub(target, f);
@@ -253,10 +253,16 @@ std::optional<ArcId> add_tangent_arc(Sketch& s, PointId start, DVec2 target) {
   const DVec2 k = add(f, mul({-e.y, e.x}, l));
   const double a0 = angle_of(sub(f, k)), a1 = angle_of(sub(target, k));
   const bool ccw = g > 0;
-  const double from = ccw ? a0 : a1;
-  const double to = ccw ? a0 + turn(a1 - a0) : a1 + turn(a0 - a1);
-  const PointId centre = new_point(s, k);
-  const ArcId arc = push_arc(s, centre, std::abs(l), from, to);
+  return TangentArcShape{k, std::abs(l), ccw ? a0 : a1, ccw ? a0 + turn(a1 - a0) : a1 + turn(a0 - a1), ccw};
+}
+
+std::optional<ArcId> add_tangent_arc(Sketch& s, PointId start, DVec2 target) {
+  const auto shape = tangent_arc_geometry(s, start, target);
+  if (!shape) return std::nullopt;
+  const auto dir = line_arc_end_direction(s, start);
+  const bool ccw = shape->start_first;
+  const PointId centre = new_point(s, shape->center);
+  const ArcId arc = push_arc(s, centre, shape->radius, shape->from, shape->to);
   const ArcEnd at_start = ccw ? ArcEnd::Start : ArcEnd::End;
   s.constraints.push_back(kind::ArcEndpoint{start, arc, at_start});
   s.constraints.push_back(kind::ArcEndpoint{find_or_add(s, target), arc, ccw ? ArcEnd::End : ArcEnd::Start});

@@ -60,7 +60,16 @@ std::vector<LineId> add_polygon_on_edge(Sketch& s, DVec2 p1, DVec2 p2, std::uint
 
 std::optional<CircleId> add_two_point_circle(Sketch& s, DVec2 p1, DVec2 p2);
 std::optional<CircleId> add_three_point_circle(Sketch& s, DVec2 p1, DVec2 p2, DVec2 p3);
-// An arc leaving the line or arc that ends at `start` tangentially and ending at `target`.
+// The arc leaving the line or arc that ends at `start` tangentially and ending at `target`, running
+// counter-clockwise from `from` to `to`; `start_first` when it leaves `start` counter-clockwise. None
+// when no line or arc ends at `start` or `target` lies on its tangent.
+struct TangentArcShape {
+  DVec2 center;
+  double radius = 0.0, from = 0.0, to = 0.0;
+  bool start_first = true;
+  bool operator==(const TangentArcShape&) const = default;
+};
+std::optional<TangentArcShape> tangent_arc_geometry(const Sketch& s, PointId start, DVec2 target);
 std::optional<ArcId> add_tangent_arc(Sketch& s, PointId start, DVec2 target);
 
 struct CircleShape {

@@ -870,6 +870,189 @@ TEST_F(Passes, TheTangentCircleShowsBeforeItsPlacingClick) {
   EXPECT_TRUE(diameter);
 }
 
+// The extent of the rubber bands (muted, 1.2 points) and the value labels of one frame.
+struct BandsAndValues {
+  float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  std::vector<std::string> values;
+};
+BandsAndValues bands_and_values(const Painter& p) {
+  BandsAndValues out;
+  for (const auto& s : p.shapes.list)
+    if (s.kind == ShapeKind::Path && s.color == theme::active_palette().text_muted() && s.width == 1.2f)
+      for (const Vec2 q : s.points)
+        out.x0 = std::min(out.x0, q.x), out.x1 = std::max(out.x1, q.x), out.y0 = std::min(out.y0, q.y), out.y1 = std::max(out.y1, q.y);
+  for (const auto& r : p.registry)
+    if (r.role == "sketch-preview-value") out.values.push_back(r.label);
+  std::sort(out.values.begin(), out.values.end());
+  return out;
+}
+
+// A sketch whose view shows -25..25 both ways: two loose points at its corners.
+vx::sketch::Sketch framed_sketch() {
+  vx::sketch::Sketch s = vx::sketch::empty_sketch();
+  (void)vx::sketch::add_point(s, -25, -25);
+  (void)vx::sketch::add_point(s, 25, 25);
+  return s;
+}
+
+// From a picked line end, the tangent arc tool shows the arc its end click makes and that arc's radius.
+TEST_F(Passes, TheTangentArcShowsTheArcItsEndClickMakes) {
+  vx::sketch::Sketch s = framed_sketch();
+  const auto end = vx::sketch::add_point(s, 10, 0);
+  (void)vx::sketch::add_line(s, vx::sketch::add_point(s, 0, 0), end);
+  app::load_sketch(editor, s);
+  prepare();
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
+  editor.tool = app::SketchTool::ArcTangent;
+  editor.tool_picks = {{app::SketchItemKind::Point, end.index}};
+  Painter p = painter();
+  const Vec2 at = screen(10, 10);
+  feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
+  // The half circle about (10, 5) on the line's left, as a click there builds it.
+  const BandsAndValues arc = bands_and_values(p);
+  const Vec2 low = screen(10, 0), high = screen(15, 10);
+  EXPECT_NEAR(arc.x0, low.x, 0.5f);
+  EXPECT_NEAR(arc.x1, high.x, 0.5f);
+  EXPECT_NEAR(arc.y0, std::min(low.y, high.y), 0.5f);
+  EXPECT_NEAR(arc.y1, std::max(low.y, high.y), 0.5f);
+  EXPECT_EQ(arc.values, std::vector<std::string>{"R 5.00"});
+  vx::sketch::Sketch built = editor.sketch;
+  const auto made = vx::sketch::add_tangent_arc(built, end, {10, 10});
+  ASSERT_TRUE(made);
+  EXPECT_NEAR(built.arcs[made->index].radius, 5.0, 1e-9);
+}
+
+// A slot under way shows what the next click makes: the length (or the arc's radius) from its first
+// click, the arc of a curved slot from its second, then the whole slot with its length or radius and its
+// width.
+TEST_F(Passes, ASlotUnderWayShowsItsShapeAndValues) {
+  app::load_sketch(editor, framed_sketch());
+  prepare();
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
+  editor.tool = app::SketchTool::Slot;
+  using S = app::SlotKind;
+  struct Case {
+    const char* name;
+    S kind;
+    std::vector<vx::sketch::DVec2> clicks;
+    vx::sketch::DVec2 pointer;
+    std::vector<std::string> values;  // sorted
+    std::optional<std::array<double, 4>> extent = std::nullopt;  // x0, y0, x1, y1 in the sketch
+  };
+  const std::string d = "\xC3\x98 ";
+  const Case cases[] = {
+      {"centre to centre, its length", S::CenterToCenter, {{0, 0}}, {8, 6}, {"L 10.00"}},
+      {"centre point, the whole length", S::CenterPoint, {{0, 0}}, {8, 6}, {"L 20.00"}},
+      {"centre arc, its radius", S::CenterArc, {{0, 0}}, {8, 6}, {"R 10.00"}},
+      {"three-point arc, nothing yet", S::ThreePointArc, {{0, 0}}, {8, 6}, {}},
+      {"centre arc under way", S::CenterArc, {{0, 0}, {10, 0}}, {0, 5}, {"R 10.00"}, std::array{0.0, 0.0, 10.0, 10.0}},
+      {"three-point arc under way", S::ThreePointArc, {{10, 0}, {-10, 0}}, {0, 10}, {"R 10.00"}, std::array{-10.0, 0.0, 10.0, 10.0}},
+      {"centre to centre", S::CenterToCenter, {{0, 0}, {20, 0}}, {10, 3}, {"L 20.00", d + "6.00"}, std::array{-3.0, -3.0, 23.0, 3.0}},
+      {"overall", S::Overall, {{0, 0}, {20, 0}}, {10, 3}, {"L 14.00", d + "6.00"}, std::array{0.0, -3.0, 20.0, 3.0}},
+      {"centre point", S::CenterPoint, {{10, 0}, {20, 0}}, {10, 3}, {"L 20.00", d + "6.00"}, std::array{-3.0, -3.0, 23.0, 3.0}},
+      {"centre arc", S::CenterArc, {{0, 0}, {10, 0}, {0, 10}}, {12, 0}, {"R 10.00", d + "4.00"}, std::array{-2.0, -2.0, 12.0, 12.0}},
+      {"three-point arc", S::ThreePointArc, {{10, 0}, {-10, 0}, {0, 10}}, {0, 12}, {"R 10.00", d + "4.00"}, std::array{-12.0, -2.0, 12.0, 12.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor.options.slot_mode = c.kind;
+    editor.clicked = c.clicks;
+    Painter p = painter();
+    const Vec2 at = screen(c.pointer.x, c.pointer.y);
+    feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
+    const BandsAndValues got = bands_and_values(p);
+    std::vector<std::string> values;
+    for (const std::string& v : got.values)
+      if (v.find('/') == std::string::npos) values.push_back(v);  // the click count is another test's
+    EXPECT_EQ(values, c.values);
+    if (!c.extent) continue;
+    const auto [x0, y0, x1, y1] = *c.extent;
+    const Vec2 a = screen(x0, y0), b = screen(x1, y1);
+    EXPECT_NEAR(got.x0, std::min(a.x, b.x), 0.5f);
+    EXPECT_NEAR(got.x1, std::max(a.x, b.x), 0.5f);
+    EXPECT_NEAR(got.y0, std::min(a.y, b.y), 0.5f);
+    EXPECT_NEAR(got.y1, std::max(a.y, b.y), 0.5f);
+  }
+}
+
+// The ellipse under way: its major axis and radius from the centre click, then the ellipse the third click
+// makes with both radii and its size beside the pointer, the tool's fixed radii applied as the clicks apply
+// them; a pointer at the major end's height takes its distance to the axis as the minor radius.
+TEST_F(Passes, TheEllipseUnderWayShowsItsRadiiAndSize) {
+  app::load_sketch(editor, framed_sketch());
+  prepare();
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
+  editor.tool = app::SketchTool::Ellipse;
+  struct Case {
+    const char* name;
+    std::vector<vx::sketch::DVec2> clicks;
+    vx::sketch::DVec2 pointer;
+    std::optional<double> major, minor;  // fixed radii
+    std::vector<std::string> values;     // sorted
+    double b = 0.0;                      // the ellipse's minor radius, none drawn when 0
+  };
+  const std::string x = " \xC3\x97 ";
+  const Case cases[] = {
+      {"major axis", {{0, 0}}, {8, 6}, {}, {}, {"R 10.00"}},
+      {"fixed major", {{0, 0}}, {8, 6}, 5.0, {}, {"R 5.00"}},
+      {"third click", {{0, 0}, {10, 0}}, {0, 4}, {}, {}, {"20.00" + x + "8.00", "R 10.00", "r 4.00"}, 4.0},
+      {"at the major end", {{0, 0}, {10, 0}}, {10, 2}, {}, {}, {"20.00" + x + "4.00", "R 10.00", "r 2.00"}, 2.0},
+      {"fixed minor", {{0, 0}, {10, 0}}, {2, -1}, {}, 3.0, {"20.00" + x + "6.00", "R 10.00", "r 3.00"}, 3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor.options.impose_major = c.major.has_value();
+    editor.options.ellipse_major = c.major.value_or(0.0);
+    editor.options.impose_minor = c.minor.has_value();
+    editor.options.ellipse_minor = c.minor.value_or(0.0);
+    editor.clicked = c.clicks;
+    Painter p = painter();
+    const Vec2 at = screen(c.pointer.x, c.pointer.y);
+    feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
+    const BandsAndValues got = bands_and_values(p);
+    EXPECT_EQ(got.values, c.values);
+    if (c.b == 0.0) continue;
+    const Vec2 top = screen(0, c.b), bottom = screen(0, -c.b);
+    EXPECT_NEAR(got.y0, std::min(top.y, bottom.y), 0.5f);
+    EXPECT_NEAR(got.y1, std::max(top.y, bottom.y), 0.5f);
+    for (const auto& s : of(p, ShapeKind::Text)) {
+      if (s.text.find(x) != std::string::npos) {
+        EXPECT_NEAR(s.points[0].x, at.x + 14, 0.01f);
+      }
+    }
+  }
+}
+
+// After its two ends the conic shows the curve the apex click makes with the tool's rho, and its control
+// polygon dashed.
+TEST_F(Passes, TheConicUnderWayShowsTheCurveAndItsControlPolygon) {
+  app::load_sketch(editor, framed_sketch());
+  prepare();
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
+  editor.tool = app::SketchTool::Conic;
+  editor.options.conic_rho = 0.5;
+  editor.clicked = {{0, 0}, {20, 0}};
+  Painter p = painter();
+  const Vec2 at = screen(10, 10);
+  feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
+  std::size_t dashes = 0;
+  std::optional<SketchShape> curve;
+  for (const auto& s : of(p, ShapeKind::Path)) {
+    if (s.color != theme::active_palette().text_muted() || s.width != 1.2f) continue;
+    if (s.points.size() > 8) curve = s;
+    else ++dashes;
+  }
+  ASSERT_TRUE(curve);
+  EXPECT_GT(dashes, 4u) << "the control polygon in dashes";
+  // A parabola (rho 0.5): from end to end, its shoulder halfway from the chord to the apex.
+  const Vec2 a = screen(0, 0), b = screen(20, 0), shoulder = screen(10, 5);
+  EXPECT_NEAR(curve->points.front().x, a.x, 0.5f);
+  EXPECT_NEAR(curve->points.back().x, b.x, 0.5f);
+  float top = 1e9f;
+  for (const Vec2 q : curve->points) top = std::min(top, q.y);
+  EXPECT_NEAR(top, shoulder.y, 0.5f);
+}
+
 // The open-end analysis, once its layer is shown: a danger ring at each open end and its line at the view's
 // bottom left, in the success colour while there is none.
 TEST_F(Passes, TheOpenEndAnalysisRingsTheOpenEndsAndSaysHowMany) {
