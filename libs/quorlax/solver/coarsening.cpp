@@ -25,6 +25,18 @@ Prolongation rows_to_storage(const std::vector<std::vector<std::pair<std::uint32
     }
     p.row_ptr.push_back(p.cols.size());
   }
+  p.col_ptr.assign(n_coarse + 1, 0);
+  for (std::uint32_t c : p.cols) ++p.col_ptr[c + 1];
+  for (std::uint64_t c = 0; c < n_coarse; ++c) p.col_ptr[c + 1] += p.col_ptr[c];
+  p.col_rows.resize(p.cols.size());
+  p.col_values.resize(p.cols.size());
+  std::vector<std::uint64_t> next(p.col_ptr.begin(), p.col_ptr.end() - 1);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::uint64_t k = p.row_ptr[i]; k < p.row_ptr[i + 1]; ++k) {
+      const std::uint64_t at = next[p.cols[k]]++;
+      p.col_rows[at] = static_cast<std::uint32_t>(i);
+      p.col_values[at] = p.values[k];
+    }
   return p;
 }
 

@@ -85,15 +85,19 @@ void prolongate_add(const Prolongation& p, std::span<const double> e, std::span<
   }, 2048);
 }
 
-// P^T res (res_i at at(i)), scattered row by row in ascending fine order.
+// P^T res (res_i at at(i)), each coarse entry summed over its fine rows in ascending order, the coarse
+// entries in parallel: on one thread the whole fine level's pass held the pool's other threads idle
+// (and let them fall asleep) at every V-cycle.
 template <class At>
 std::vector<double> restrict_residual(const Prolongation& p, std::span<const double> res, At at) {
-  std::vector<double> rc(p.n_coarse, 0.0);
-  const std::size_t rows = p.row_ptr.size() - 1;
-  for (std::size_t i = 0; i < rows; ++i) {
-    const double ri = res[at(i)];
-    for (std::uint64_t k = p.row_ptr[i]; k < p.row_ptr[i + 1]; ++k) rc[p.cols[k]] += p.values[k] * ri;
-  }
+  std::vector<double> rc(p.n_coarse);
+  detail::parallel_ranges(p.n_coarse, [&](std::size_t b, std::size_t end) {
+    for (std::size_t c = b; c < end; ++c) {
+      double s = 0.0;
+      for (std::uint64_t k = p.col_ptr[c]; k < p.col_ptr[c + 1]; ++k) s += p.col_values[k] * res[at(p.col_rows[k])];
+      rc[c] = s;
+    }
+  }, 1024);
   return rc;
 }
 
@@ -605,9 +609,14 @@ std::vector<double> apply_level(const CoarseLevel& level, std::span<const double
     const NodeBlockMatrix& m = *lv.blocks;
     std::vector<double> pb(m.padded_size(), 0.0), px(m.padded_size(), 0.0);
     SmootherScratch scratch(m.padded_size());
-    for (std::size_t i = 0; i < b.size(); ++i) pb[m.slot[i]] = b[i];
-    v_cycle_rows(BlockRows{m}, lv.smoother, lv.prolongation, lv.coarse, pb, px, scratch, SlotIndex{m.slot.data()});
-    for (std::size_t i = 0; i < x.size(); ++i) x[i] = px[m.slot[i]];
+    const std::uint32_t* slot = m.slot.data();
+    detail::parallel_ranges(b.size(), [&](std::size_t lo, std::size_t hi) {
+      for (std::size_t i = lo; i < hi; ++i) pb[slot[i]] = b[i];
+    }, 8192);
+    v_cycle_rows(BlockRows{m}, lv.smoother, lv.prolongation, lv.coarse, pb, px, scratch, SlotIndex{slot});
+    detail::parallel_ranges(x.size(), [&](std::size_t lo, std::size_t hi) {
+      for (std::size_t i = lo; i < hi; ++i) x[i] = px[slot[i]];
+    }, 8192);
     return x;
   }
   return std::vector<double>(b.size(), 0.0);

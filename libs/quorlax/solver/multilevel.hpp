@@ -31,6 +31,11 @@ struct Prolongation {
   std::vector<std::uint32_t> cols;
   std::vector<double> values;
   std::uint64_t n_coarse = 0;
+  // The same weights by coarse column, fine rows ascending in each (P^T in compressed rows): the
+  // restriction runs over the coarse entries in parallel, each summed in the fine rows' order.
+  std::vector<std::uint64_t> col_ptr{0};
+  std::vector<std::uint32_t> col_rows;
+  std::vector<double> col_values;
 };
 
 // What a level knows of its equations: node and component of each, and the mesh's node positions.
