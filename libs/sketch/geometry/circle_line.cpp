@@ -34,21 +34,4 @@ std::vector<double> line_circle_params(DVec2 p, DVec2 d, DVec2 c, double r) {
   return {};
 }
 
-std::pair<DVec2, DVec2> nearest_segment(DVec2 q, const std::vector<DVec2>& poly) {
-  if (poly.size() < 2) return {q, {0, 0}};
-  std::pair<DVec2, DVec2> best;
-  double best_d = 0.0;
-  for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
-    const DVec2 p = poly[i], e{poly[i + 1].x - p.x, poly[i + 1].y - p.y};
-    const double ee = e.x * e.x + e.y * e.y;
-    const double u = ee <= 2.220446049250313e-16 ? 0.0 : std::clamp(((q.x - p.x) * e.x + (q.y - p.y) * e.y) / ee, 0.0, 1.0);
-    const double d = std::hypot(q.x - (p.x + u * e.x), q.y - (p.y + u * e.y));
-    if (i == 0 || d < best_d) {
-      best_d = d;
-      best = {p, e};
-    }
-  }
-  return best;
-}
-
 }  // namespace vx::sketch

@@ -14,7 +14,4 @@ std::vector<DVec2> circle_circle_points(DVec2 c1, double r1, DVec2 c2, double r2
 // within 1e-6 of the radius the one nearest parameter.
 std::vector<double> line_circle_params(DVec2 p, DVec2 d, DVec2 c, double r);
 
-// The segment of the polyline nearest to q as (start, vector); (q, 0) for fewer than two points.
-std::pair<DVec2, DVec2> nearest_segment(DVec2 q, const std::vector<DVec2>& polyline);
-
 }  // namespace vx::sketch

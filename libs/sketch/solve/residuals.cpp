@@ -122,11 +122,11 @@ struct Eval {
     HandleList h = spline_handles(sp);
     auto sample = [&] { return sample_spline(pos, h, sp.control, sp.degree, sp.closed, density); };
     SplineMemo::Fits* f = memo_fits(id, pos, h);
-    if (!f) return closest_polyline_segment(X.x, X.y, sample());
+    if (!f) return nearest_segment(X, sample());
     for (const auto& [d, poly] : f->polylines)
-      if (d == density) return closest_polyline_segment(X.x, X.y, poly);
+      if (d == density) return nearest_segment(X, poly);
     f->polylines.emplace_back(density, index_polyline(sample()));
-    return closest_polyline_segment(X.x, X.y, f->polylines.back().second);
+    return nearest_segment(X, f->polylines.back().second);
   }
   // End point and end direction of a spline's polygon.
   std::pair<DVec2, DVec2> spline_end(SplineId id, ArcEnd end) const {
@@ -207,7 +207,7 @@ double point_to_segment(DVec2 X, std::pair<DVec2, DVec2> segment) {
 }
 
 double point_to_polyline(DVec2 X, const std::vector<DVec2>& poly) {
-  return point_to_segment(X, closest_polyline_segment(X.x, X.y, poly));
+  return point_to_segment(X, nearest_segment(X, poly));
 }
 
 double guarded(double num, double den) { return num / std::max(den, eps); }
@@ -295,8 +295,7 @@ struct NearestSearch {
 
 }  // namespace
 
-std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const std::vector<DVec2>& poly) {
-  DVec2 X{x, y};
+std::pair<DVec2, DVec2> nearest_segment(DVec2 X, const std::vector<DVec2>& poly) {
   if (poly.size() < 2) return {X, {0, 0}};
   double nearest = std::numeric_limits<double>::infinity();
   double scale = std::max(std::abs(X.x), std::abs(X.y));
@@ -335,11 +334,10 @@ IndexedPolyline index_polyline(std::vector<DVec2> points) {
   return out;
 }
 
-std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const IndexedPolyline& poly) {
-  DVec2 X{x, y};
+std::pair<DVec2, DVec2> nearest_segment(DVec2 X, const IndexedPolyline& poly) {
   const std::vector<DVec2>& p = poly.points;
   double scale = std::max({poly.scale, std::abs(X.x), std::abs(X.y)});
-  if (p.size() < 2 || !poly.finite || !std::isfinite(scale)) return closest_polyline_segment(x, y, p);
+  if (p.size() < 2 || !poly.finite || !std::isfinite(scale)) return nearest_segment(X, p);
   std::size_t runs = poly.boxes.size() / 4;
   std::vector<double> gaps(runs);
   std::size_t closest_run = 0;

@@ -140,8 +140,10 @@ std::optional<AngleGeometry> angle_dimension_geometry(const Sketch& s, const Con
 // Reduces an angle into (-pi, pi]: omega(x) = pi - ((x + pi) mod 2 pi).
 double wrap_angle(double x);
 
-// Nearest segment of a polyline to a point: its start and its vector.
-std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const std::vector<DVec2>& polyline);
+// The segment of the polyline nearest to q as (start, vector), the earlier on a tie; (q, 0) for fewer
+// than two points. Segments whose box lies beyond the nearest vertex are skipped: the answer is that
+// of projecting on every segment.
+std::pair<DVec2, DVec2> nearest_segment(DVec2 q, const std::vector<DVec2>& polyline);
 
 // A polyline with the bounding box of each run of segments, searched many times: the same answer as
 // the plain search, with whole runs skipped.
@@ -152,6 +154,6 @@ struct IndexedPolyline {
   bool finite = true;
 };
 IndexedPolyline index_polyline(std::vector<DVec2> points);
-std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const IndexedPolyline& polyline);
+std::pair<DVec2, DVec2> nearest_segment(DVec2 q, const IndexedPolyline& polyline);
 
 }  // namespace vx::sketch

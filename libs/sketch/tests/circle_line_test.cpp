@@ -1,4 +1,5 @@
 #include "sketch/geometry/circle_line.hpp"
+#include "sketch/solve/residuals.hpp"
 
 #include <gtest/gtest.h>
 

@@ -306,16 +306,16 @@ TEST(Residuals, NearestPolylineSegmentSkipsOnlyLosers) {
   for (const Case& c : cases)
     for (DVec2 q : c.queries) {
       SCOPED_TRACE(testing::Message() << c.name << " at " << q.x << ", " << q.y);
-      EXPECT_EQ(bits(closest_polyline_segment(q.x, q.y, c.poly)), bits(nearest_segment_by_scan(q, c.poly)));
-      EXPECT_EQ(bits(closest_polyline_segment(q.x, q.y, index_polyline(c.poly))), bits(nearest_segment_by_scan(q, c.poly)));
+      EXPECT_EQ(bits(nearest_segment(q, c.poly)), bits(nearest_segment_by_scan(q, c.poly)));
+      EXPECT_EQ(bits(nearest_segment(q, index_polyline(c.poly))), bits(nearest_segment_by_scan(q, c.poly)));
     }
   // Every vertex of the wave, and points just off it, in turn.
   IndexedPolyline indexed = index_polyline(wave);
   for (std::size_t i = 0; i < wave.size(); i += 7)
     for (double off : {0.0, 1e-13, 1e-7, 0.3}) {
       DVec2 q{wave[i].x + off, wave[i].y - off};
-      EXPECT_EQ(bits(closest_polyline_segment(q.x, q.y, wave)), bits(nearest_segment_by_scan(q, wave))) << i << " " << off;
-      EXPECT_EQ(bits(closest_polyline_segment(q.x, q.y, indexed)), bits(nearest_segment_by_scan(q, wave))) << i << " " << off;
+      EXPECT_EQ(bits(nearest_segment(q, wave)), bits(nearest_segment_by_scan(q, wave))) << i << " " << off;
+      EXPECT_EQ(bits(nearest_segment(q, indexed)), bits(nearest_segment_by_scan(q, wave))) << i << " " << off;
     }
 }
 
