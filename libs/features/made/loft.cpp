@@ -44,7 +44,7 @@ const SolvedSketch3d* sketch3d(const FeatureContext& c, doc::FeatureId id) {
   return it != c.sketches3d.end() && it->second ? it->second.get() : nullptr;
 }
 
-Outcome<Outline> outline_of(const FeatureContext& c, const doc::LoftSection& section) {
+Outcome<Outline> outline_of(const FeatureContext& c, const doc::LoftSection& section, const BodyData* edge_body) {
   Outline o;
   if (const auto* s = std::get_if<doc::loft_section::Sketch>(&section)) {
     if (const SolvedSketch3d* s3 = sketch3d(c, s->value)) {
@@ -66,12 +66,12 @@ Outcome<Outline> outline_of(const FeatureContext& c, const doc::LoftSection& sec
     if (!sketch3d(c, curves->sketch)) o.normal = sketch_normal(c, curves->sketch);
   } else {
     const auto& edges = std::get<doc::loft_section::Edges>(section).value;
-    if (!c.snapshot) return failure(std::string(model("aucun corps", "no body")));
+    if (!edge_body) return failure(std::string(model("aucun corps", "no body")));
     std::vector<EdgePiece> pieces;
     for (const doc::EdgeRef& ref : edges) {
-      const auto index = find_edge(c.snapshot->topology, ref);
+      const auto index = find_edge(edge_body->topology, ref);
       if (!index) return failure(std::string(model("arete introuvable", "edge not found")));
-      const auto& points = c.snapshot->topology.edges[*index].points;
+      const auto& points = edge_body->topology.edges[*index].points;
       if (points.size() >= 2) pieces.push_back({points.to_vector(), *index});
     }
     auto chained = chain_section_edges(std::move(pieces));
@@ -122,10 +122,12 @@ Point3 edge_face_direction(const ReferenceContext& references, std::uint64_t edg
 }  // namespace
 
 Outcome<std::vector<PreparedSection>> loft_sections(const FeatureContext& c,
-                                                    const std::vector<doc::LoftSection>& sections) {
+                                                    const std::vector<doc::LoftSection>& sections,
+                                                    const BodyData* edges_on) {
+  const BodyData* edge_body = edges_on ? edges_on : c.snapshot.get();
   std::vector<Outline> outlines;
   for (const doc::LoftSection& s : sections) {
-    auto o = outline_of(c, s);
+    auto o = outline_of(c, s, edge_body);
     if (!o) return std::unexpected(std::move(o.error()));
     outlines.push_back(std::move(*o));
   }
@@ -154,8 +156,8 @@ Outcome<std::vector<PreparedSection>> loft_sections(const FeatureContext& c,
       std::vector<Point3> poly;
       for (std::size_t i : g) poly.push_back(o.points[i]);
       std::vector<Point3> resampled = resample_polyline(poly, m);
-      if (o.edges && c.snapshot) {
-        const ReferenceContext references = c.references();
+      if (o.edges && edge_body) {
+        const ReferenceContext references = c.references(&edge_body->topology);
         std::vector<Point3> dirs;
         for (const Point3 q : resampled) {
           std::size_t best = 0;

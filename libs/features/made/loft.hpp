@@ -9,9 +9,12 @@
 
 namespace vx::features {
 
-// The sections as corresponding point groups, with the directions that end tangency needs.
+// The sections as corresponding point groups, with the directions that end tangency needs. With
+// `edges_on`, edge sections are edges of that body (the sheets whose edges a surface prolongs), and their
+// directions leave its faces; otherwise they are edges of the part.
 Outcome<std::vector<PreparedSection>> loft_sections(const FeatureContext& c,
-                                                    const std::vector<doc::LoftSection>& sections);
+                                                    const std::vector<doc::LoftSection>& sections,
+                                                    const BodyData* edges_on = nullptr);
 
 struct LoftBody {
   SharedBody body;

@@ -345,33 +345,19 @@ struct Surfaces {
     if (r.edges.empty()) return unchanged();
     auto s = need_sheets();
     if (!s) return std::unexpected(std::move(s.error()));
+    // The edges as one section on the sheets: its points, and at each the way the sheet leaves it.
+    auto sections = loft_sections(c, {doc::LoftSection{doc::loft_section::Edges{r.edges}}}, sheets.get());
+    if (!sections) return std::unexpected(std::move(sections.error()));
+    if (sections->empty() || !sections->front().directions)
+      return text_failure("aretes sans surface", "edges without surface");
+    PreparedSection first = std::move(sections->front());
+    const std::vector<std::vector<Point3>> directions = std::move(*first.directions);
+    first.directions.reset();
+    PreparedSection second = first;
+    for (std::size_t g = 0; g < second.groups.size(); ++g)
+      for (std::size_t i = 0; i < second.groups[g].size(); ++i)
+        second.groups[g][i] = second.groups[g][i] + directions[g][i] * r.distance;
     const BodyTopology& t = sheets->topology;
-    std::vector<EdgePiece> pieces;
-    auto edges = resolve_edge_refs(t, r.edges);
-    if (!edges) return std::unexpected(std::move(edges.error()));
-    for (const std::size_t edge : *edges)
-      if (t.edges[edge].points.size() >= 2) pieces.push_back({t.edges[edge].points.to_vector(), edge});
-    if (pieces.empty()) return text_failure("aretes sans surface", "edges without surface");
-    auto chained = chain_section_edges(std::move(pieces));
-    if (!chained) return std::unexpected(std::move(chained.error()));
-    PreparedSection first, second;
-    first.groups.emplace_back();
-    second.groups.emplace_back();
-    const std::size_t n = chained->size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const ChainedPoint& p = (*chained)[i];
-      const Point3 tangent =
-          normalize_or_zero((*chained)[std::min(i + 1, n - 1)].point - (*chained)[i == 0 ? 0 : i - 1].point);
-      Point3 direction{0, 0, 0};
-      const TopologyEdge& e = t.edges[p.edge];
-      if (e.face_a && *e.face_a < t.faces.size()) {
-        const TopologyFace& f = t.faces[*e.face_a];
-        direction = normalize_or_zero(cross(f.normal, tangent));
-        if (dot(direction, f.centroid - p.point) > 0) direction = -direction;
-      }
-      first.groups[0].push_back(p.point);
-      second.groups[0].push_back(p.point + direction * r.distance);
-    }
     double scale = std::max(1.0, std::abs(r.distance));
     for (const TopologyEdge& e : t.edges) scale = std::max(scale, e.length);
     const std::vector<LoftGrid> grids = loft_grid({first, second}, doc::LoftEnd{}, doc::LoftEnd{}, true, false);

@@ -216,7 +216,8 @@ TEST(SurfaceFeature, EdgesExtendedAndFacesExtendedOrUnstitched) {
   ASSERT_EQ(failure_of(e, 3), nullptr) << failure_of(e, 3)->text;
   const auto m = kernel::adapter::measure_volume(e.surfaces->shape);
   EXPECT_NEAR(m.area, 150, 1e-3);
-  EXPECT_NEAR(m.max.z, 15, 1e-6);
+  // The strip is fitted through its section's 48 points within 1e-5 of its size (here 10).
+  EXPECT_NEAR(m.max.z, 15, 1e-4);
   const auto& names = e.surfaces->topology.names;
   EXPECT_NE(std::find_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("F3/x"); }),
             names.end());
@@ -231,6 +232,29 @@ TEST(SurfaceFeature, EdgesExtendedAndFacesExtendedOrUnstitched) {
     ASSERT_TRUE(x.surfaces);
     EXPECT_EQ(x.surfaces->topology.names, sheet.surfaces->topology.names) << r.index();
   }
+}
+TEST(SurfaceFeature, ExtendedEdgesOfACurvedSheetLeaveItAlongItsOwnTangent) {
+  // A quarter cylinder of radius 10 about z, height 20: its straight edge at angle 0 runs along z at
+  // (10, 0), where the sheet turns towards -y; prolonged by 5 it reaches (10, -5).
+  sketch::Sketch arc = sketch::empty_sketch();
+  sketch::add_arc(arc, arc.origin, 10, 0, pi / 2);
+  doc::Part part = part_of(
+      {sketch_feature(1, arc), surface(2, op::Extrude{doc::FeatureId{1}, 20, doc::Extent::OneSide, 0, {}})});
+  const PartEvaluation sheet = run(part);
+  ASSERT_EQ(failure_of(sheet, 2), nullptr) << failure_of(sheet, 2)->text;
+  std::optional<doc::EdgeRef> edge;
+  const auto& t = sheet.surfaces->topology;
+  for (const auto& e : t.edges)
+    if (e.face_a && !e.face_b && std::abs(e.mid_point.x - 10) < 1e-6 && std::abs(e.mid_point.y) < 1e-6)
+      edge = doc::EdgeRef{{t.names[*e.face_a], t.names[*e.face_a]}, {e.mid_point.x, e.mid_point.y, e.mid_point.z}};
+  ASSERT_TRUE(edge);
+  part.features.push_back(surface(3, op::ExtendEdges{{*edge}, 5}));
+  const PartEvaluation e = run(part);
+  ASSERT_EQ(failure_of(e, 3), nullptr) << failure_of(e, 3)->text;
+  const auto box = kernel::adapter::bounding_box(e.surfaces->shape);
+  EXPECT_NEAR(box.min.y, -5, 1e-3);
+  EXPECT_NEAR(box.max.x, 10, 1e-3);
+  EXPECT_NEAR(kernel::adapter::measure_volume(e.surfaces->shape).area, 20 * (5 * pi + 5), 1e-2);
 }
 }  // namespace
 }  // namespace vx::features
