@@ -1,6 +1,5 @@
 #include "tools/feature_templates.hpp"
 
-#include "app/base/feature_icon.hpp"
 #include "control/feature_kinds.hpp"
 #include "doc-model/records/app_values.hpp"
 #include "expr/chars.hpp"
@@ -19,13 +18,6 @@ std::vector<FeatureTemplateRow> feature_template_rows(std::span<const doc::Featu
                     doc::feature_kind_to_value_app(f.kind)});
   }
   return rows;
-}
-
-std::vector<BrowserFeatureEntry> browser_feature_entries(std::span<const doc::Feature> features) {
-  std::vector<BrowserFeatureEntry> entries;
-  entries.reserve(features.size());
-  for (const doc::Feature& f : features) entries.push_back({f.name, f.id, app::feature_icon(f.kind)});
-  return entries;
 }
 
 }  // namespace vx::tools

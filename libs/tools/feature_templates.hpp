@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the feature kind catalogue that come from the features of a part: one per feature, in
 // history order, with its kind name, its name without the trailing number, and its kind as written in
-// the document file. Also the feature browser's entries: name, id and icon of each feature.
+// the document file.
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,14 +25,5 @@ struct FeatureTemplateRow {
 std::string without_trailing_numerals(std::string_view name);
 
 std::vector<FeatureTemplateRow> feature_template_rows(std::span<const doc::Feature> features);
-
-struct BrowserFeatureEntry {
-  std::string name;
-  doc::FeatureId id;
-  std::string_view icon;  // a static name of the icon set
-  bool operator==(const BrowserFeatureEntry&) const = default;
-};
-
-std::vector<BrowserFeatureEntry> browser_feature_entries(std::span<const doc::Feature> features);
 
 }  // namespace vx::tools

@@ -13,28 +13,6 @@ using record::kind_of;
 
 }  // namespace
 
-std::vector<BasePlaneEntry> base_plane_entries(std::span<const doc::BasePlane> planes,
-                                               std::optional<doc::BasePlane> current) {
-  std::vector<BasePlaneEntry> out;
-  for (auto plane : planes) {
-    BasePlaneEntry e;
-    switch (plane) {
-      case doc::BasePlane::XY:
-        e = {std::string(i18n::ui("Plan XY", "XY plane")), {}, {1, 0, 0}, {0, 1, 0}, false};
-        break;
-      case doc::BasePlane::XZ:
-        e = {std::string(i18n::ui("Plan XZ", "XZ plane")), {}, {1, 0, 0}, {0, 0, 1}, false};
-        break;
-      case doc::BasePlane::YZ:
-        e = {std::string(i18n::ui("Plan YZ", "YZ plane")), {}, {0, 1, 0}, {0, 0, 1}, false};
-        break;
-    }
-    e.current = current == plane;
-    out.push_back(std::move(e));
-  }
-  return out;
-}
-
 Read<std::vector<double>> read_size_argument(const Json& args, std::size_t n) {
   const Json* size = arg_value(args, "size");
   if (!size) return std::vector<double>(n, 20.0);

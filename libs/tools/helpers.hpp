@@ -20,16 +20,6 @@ namespace vx::tools {
 // One status per feature from the last evaluation, as the timeline shows it.
 using app::chip_feature_statuses;
 
-struct BasePlaneEntry {
-  std::string name;
-  Vec3 origin{};
-  Vec3 x_direction{};
-  Vec3 y_direction{};
-  bool current = false;
-};
-std::vector<BasePlaneEntry> base_plane_entries(std::span<const doc::BasePlane> planes,
-                                               std::optional<doc::BasePlane> current);
-
 // `size` of the Form primitive: n numbers, one number for all, or 20 each when absent.
 Read<std::vector<double>> read_size_argument(const Json& args, std::size_t n);
 // `faces`: n counts, 0 read as 1, anything unreadable as 2.

@@ -10,7 +10,6 @@ namespace vx::tools {
 namespace {
 
 using Quat = app::Quaternion;
-using app::rotation_matrix;
 using app::unit_quaternion;
 
 Vec3 rotate(const Quat& q, const Vec3& v) {
@@ -32,17 +31,6 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
 }
 
 }  // namespace
-
-doc::Transform inverse_placement(const doc::Transform& placement) {
-  const Quat q = placement.rotation;
-  const Quat inverse = unit_quaternion({-q[0], -q[1], -q[2], q[3]});
-  const auto r = rotation_matrix(inverse);
-  const Vec3& t = placement.translation;
-  doc::Transform out;
-  out.rotation = inverse;
-  for (int i = 0; i < 3; ++i) out.translation[i] = -(r[i][0] * t[0] + r[i][1] * t[1] + r[i][2] * t[2]);
-  return out;
-}
 
 std::vector<InversePlacement> inverse_placements(std::span<const ComponentPlacementEntry> entries) {
   std::vector<InversePlacement> out;

@@ -20,11 +20,9 @@ namespace vx::tools {
 
 using app::apply_placement;
 using app::Interference;
+using app::inverse_placement;
 using app::placement_matrix;
 using app::PlacementMatrix;
-
-// Quaternion (-x, -y, -z, w) normalised and translation -R^-1 t.
-doc::Transform inverse_placement(const doc::Transform& placement);
 
 struct ComponentPlacementEntry {
   std::vector<doc::ComponentId> path;

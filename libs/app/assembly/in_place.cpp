@@ -6,6 +6,7 @@
 #include "app/assembly/assembly_panes.hpp"
 #include "app/assembly/external_geometry.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/placement_matrix.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/document/in_place_edges.hpp"
 #include "app/base/status.hpp"
@@ -42,13 +43,9 @@ const SceneInstance* find_instance_of_part(const std::vector<SceneInstance>& ins
 }
 
 // Assembly coordinates into the instance's part coordinates.
-doc::Transform inverse_of(const SceneInstance& inst) {
-  const assembly::Quat q = assembly::quat_normalized(inst.rotation);
-  const assembly::Quat conj{-q[0], -q[1], -q[2], q[3]};
-  return {assembly::scale(assembly::rotate(conj, inst.translation), -1.0), conj};
-}
-
 doc::Transform placement_of(const SceneInstance& inst) { return {inst.translation, inst.rotation}; }
+
+doc::Transform inverse_of(const SceneInstance& inst) { return inverse_placement(placement_of(inst)); }
 
 Vec3 place_point(const doc::Transform& t, const Vec3& p) {
   return assembly::add(assembly::rotate(assembly::quat_normalized(t.rotation), p), t.translation);

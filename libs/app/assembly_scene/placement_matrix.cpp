@@ -29,4 +29,15 @@ std::array<double, 3> apply_placement(const PlacementMatrix& m, const std::array
   return out;
 }
 
+doc::Transform inverse_placement(const doc::Transform& placement) {
+  const Quaternion& q = placement.rotation;
+  const Quaternion inverse = unit_quaternion({-q[0], -q[1], -q[2], q[3]});
+  const RotationMatrix r = rotation_matrix(inverse);
+  const auto& t = placement.translation;
+  doc::Transform out;
+  out.rotation = inverse;
+  for (int i = 0; i < 3; ++i) out.translation[i] = -(r[i][0] * t[0] + r[i][1] * t[1] + r[i][2] * t[2]);
+  return out;
+}
+
 }  // namespace vx::app

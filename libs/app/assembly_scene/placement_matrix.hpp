@@ -18,4 +18,7 @@ RotationMatrix rotation_matrix(const Quaternion& unit);
 PlacementMatrix placement_matrix(const doc::Transform& placement);
 std::array<double, 3> apply_placement(const PlacementMatrix& m, const std::array<double, 3>& p);
 
+// The placement that undoes `placement`: quaternion (-x, -y, -z, w) normalised, translation -R^-1 t.
+doc::Transform inverse_placement(const doc::Transform& placement);
+
 }  // namespace vx::app

@@ -2,6 +2,7 @@
 // The phone browser's timeline without a window: the active part's features one entry each in history
 // order, the roll-back an entry's arrow asks for, and a tapped entry chosen.
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ struct TimelineEntry {
   bool operator==(const TimelineEntry&) const = default;
 };
 
+// Name, id and icon of each feature, in history order.
+std::vector<TimelineEntry> browser_feature_entries(std::span<const doc::Feature> features);
 std::vector<TimelineEntry> timeline_entries(const AppState& app);
 
 // The arrow of entry i of n: the rebuild stops just after it. From the last entry nothing is left out,

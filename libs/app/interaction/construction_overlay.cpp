@@ -31,15 +31,6 @@ V at(const V& o, const V& x, double s, const V& y, double t) {
   return {o[0] + x[0] * s + y[0] * t, o[1] + x[1] * s + y[1] * t, o[2] + x[2] * s + y[2] * t};
 }
 
-std::string base_plane_name(doc::BasePlane plane) {
-  switch (plane) {
-    case doc::BasePlane::XY: return std::string(i18n::ui("Plan XY", "XY plane"));
-    case doc::BasePlane::XZ: return std::string(i18n::ui("Plan XZ", "XZ plane"));
-    case doc::BasePlane::YZ: break;
-  }
-  return std::string(i18n::ui("Plan YZ", "YZ plane"));
-}
-
 OverlayTone tone_of(const AppState& app, doc::FeatureId id) {
   if (app.selected_feature == id) return OverlayTone::Selected;
   if (app.interaction->tree_hover.feature == id) return OverlayTone::Hovered;
@@ -84,18 +75,39 @@ std::vector<std::vector<V>> selected_path(const AppState& app, const doc::Part& 
 
 }  // namespace
 
+std::vector<BasePlaneEntry> base_plane_entries(std::span<const doc::BasePlane> planes,
+                                               std::optional<doc::BasePlane> current) {
+  std::vector<BasePlaneEntry> out;
+  for (const doc::BasePlane plane : planes) {
+    BasePlaneEntry e;
+    switch (plane) {
+      case doc::BasePlane::XY: e = {std::string(i18n::ui("Plan XY", "XY plane")), {}, {1, 0, 0}, {0, 1, 0}}; break;
+      case doc::BasePlane::XZ: e = {std::string(i18n::ui("Plan XZ", "XZ plane")), {}, {1, 0, 0}, {0, 0, 1}}; break;
+      case doc::BasePlane::YZ: e = {std::string(i18n::ui("Plan YZ", "YZ plane")), {}, {0, 1, 0}, {0, 0, 1}}; break;
+    }
+    e.current = current == plane;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
 std::vector<BasePlaneItem> visible_base_planes(std::span<const doc::BasePlane> planes,
                                                std::span<const doc::BasePlane> hidden, const render::OrbitCamera& camera,
                                                float view_height) {
   std::vector<BasePlaneItem> out;
   const double half = render::handle_scale_at(camera, view_height, {0, 0, 0});
-  for (const doc::BasePlane plane : {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ}) {
-    if (std::ranges::find(planes, plane) == planes.end() || std::ranges::find(hidden, plane) != hidden.end()) continue;
+  std::vector<doc::BasePlane> shown;
+  for (const doc::BasePlane plane : {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ})
+    if (std::ranges::find(planes, plane) != planes.end() && std::ranges::find(hidden, plane) == hidden.end())
+      shown.push_back(plane);
+  const std::vector<BasePlaneEntry> entries = base_plane_entries(shown, std::nullopt);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
     BasePlaneItem item;
-    item.name = base_plane_name(plane);
-    item.plane = plane;
-    item.x = plane == doc::BasePlane::YZ ? V{0, 1, 0} : V{1, 0, 0};
-    item.y = plane == doc::BasePlane::XY ? V{0, 1, 0} : V{0, 0, 1};
+    item.name = entries[i].name;
+    item.plane = shown[i];
+    item.origin = entries[i].origin;
+    item.x = entries[i].x_direction;
+    item.y = entries[i].y_direction;
     item.half = half;
     for (std::size_t k = 0; k < 4; ++k) item.corners[k] = at(item.origin, item.x, kSigns[k][0] * half, item.y, kSigns[k][1] * half);
     out.push_back(std::move(item));

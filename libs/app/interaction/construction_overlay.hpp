@@ -20,6 +20,17 @@ struct AppState;
 
 using OverlayVec = std::array<double, 3>;
 
+// A base plane's name ("Plan XY" / "XY plane", ...), its frame at the origin and whether it is the one
+// chosen, for each plane of the list in its order.
+struct BasePlaneEntry {
+  std::string name;
+  OverlayVec origin{}, x_direction{}, y_direction{};
+  bool current = false;
+  bool operator==(const BasePlaneEntry&) const = default;
+};
+std::vector<BasePlaneEntry> base_plane_entries(std::span<const doc::BasePlane> planes,
+                                               std::optional<doc::BasePlane> current);
+
 struct BasePlaneItem {
   std::string name;  // "Plan XY" / "XY plane", ...
   doc::BasePlane plane{};

@@ -13,6 +13,7 @@
 #include "app/tests/plate_and_plane.hpp"
 #include "app/view/view_state.hpp"
 #include "features/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
 #include "render/projection.hpp"
 #include "render/screen_scale.hpp"
 
@@ -62,6 +63,15 @@ TEST(ConstructionOverlay, BasePlanesKeepTheirScreenSizeAndSkipTheHiddenOnes) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].plane, doc::BasePlane::YZ);
   EXPECT_TRUE(visible_base_planes(all, all, camera, view.height).empty());
+
+  const doc::BasePlane two[] = {doc::BasePlane::XY, doc::BasePlane::YZ};
+  i18n::LanguageScope english(true);
+  const auto entries = base_plane_entries(two, doc::BasePlane::YZ);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1], (BasePlaneEntry{"YZ plane", {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, true}));
+  EXPECT_EQ(entries[0].name, "XY plane");
+  EXPECT_FALSE(entries[0].current);
+  EXPECT_EQ(visible_base_planes(all, {}, camera, view.height)[1].name, "XZ plane");
 }
 
 TEST(ConstructionOverlay, SceneHoldsTheShownConstructionsAndWhatLightsThem) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/base/feature_icon.hpp"
+#include "app/browser/phone_timeline.hpp"
 #include "app/commands/app_command.hpp"
 #include "app/commands/construction.hpp"
 #include "app/commands/creation.hpp"
@@ -187,9 +188,9 @@ TEST(FeatureIcon, KindsAndTheValuesThatChangeThem) {
 
   auto app = box_state(R"({"shape": "box", "width": 5, "depth": 4, "height": 2})");
   ok(app, "create_sketch", R"({"entities": [{"type": "circle", "center": [0, 0], "radius": 1}]})");
-  const auto entries = browser_feature_entries(app.document->parts[0].features);
+  const auto entries = app::browser_feature_entries(app.document->parts[0].features);
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0], (BrowserFeatureEntry{app.document->parts[0].features[0].name, doc::FeatureId{1}, "shapes"}));
+  EXPECT_EQ(entries[0], (app::TimelineEntry{app.document->parts[0].features[0].name, doc::FeatureId{1}, "shapes"}));
   EXPECT_EQ(entries[1].id, doc::FeatureId{2});
   EXPECT_EQ(entries[1].icon, "pencil-ruler");
   settle(app);

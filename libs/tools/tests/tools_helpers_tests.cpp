@@ -12,7 +12,7 @@
 namespace vx::tools {
 namespace {
 
-TEST(ToolHelpers, ChipsPlanesAndFormArguments) {
+TEST(ToolHelpers, ChipsAndFormArguments) {
   std::vector<doc::Feature> history{{doc::FeatureId{1}, "Esquisse1", false, doc::feature_kind::Sketch{}, {}},
                                     {doc::FeatureId{2}, "Esquisse2", false, doc::feature_kind::Sketch{}, {}}};
   FeatureOutcomes outcomes{{doc::FeatureId{1}, features::feature_status::Ok{}}};
@@ -21,14 +21,7 @@ TEST(ToolHelpers, ChipsPlanesAndFormArguments) {
   EXPECT_FALSE(chips[1]);
   EXPECT_FALSE(chip_feature_statuses(history, nullptr)[0]);
 
-  std::vector<doc::BasePlane> planes{doc::BasePlane::XY, doc::BasePlane::YZ};
   English en(true);
-  auto entries = base_plane_entries(planes, doc::BasePlane::YZ);
-  EXPECT_EQ(entries[1].name, "YZ plane");
-  EXPECT_EQ(entries[1].x_direction, (Vec3{0, 1, 0}));
-  EXPECT_EQ(entries[1].y_direction, (Vec3{0, 0, 1}));
-  EXPECT_TRUE(entries[1].current);
-  EXPECT_FALSE(entries[0].current);
 
   EXPECT_EQ(*read_size_argument(json(R"({"size": 30})"), 3), (std::vector<double>{30, 30, 30}));
   EXPECT_EQ(*read_size_argument(json(R"({"size": [10, 20]})"), 2), (std::vector<double>{10, 20}));
