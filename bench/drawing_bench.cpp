@@ -7,8 +7,9 @@
 //   jobs one after another, target 0.6× or less.
 // - A steady frame of the drawing canvas holding 1,000 dimensions (between centre marks of a view, so no
 //   model is needed), with the pointer over one of them: the canvas input, hover, the four sheet
-//   painters and the adapter onto the ImGui draw list in the widget harness, against the same dimensions'
-//   lines, arrowheads and texts put straight into a draw list, in screen points computed beforehand.
+//   painters and the adapter onto the ImGui draw list in the widget harness, against a bare ImGui frame
+//   of the same items (census.hpp: the frame's widgets and texts, and every line, fill and circle of the
+//   four painters, in screen points computed beforehand).
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
@@ -21,6 +22,7 @@
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
+#include "app/drawing/painted_dimensions.hpp"
 #include "app/drawing/sheet_painters.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
@@ -33,6 +35,7 @@
 #include "io/drawing_view/view_helpers.hpp"
 #include "kernel/adapter/adapter_sections.hpp"
 #include "kernel/bridge/shape.hpp"
+#include "census.hpp"
 #include "paired.hpp"
 #include "sketch/model/model.hpp"
 
@@ -184,49 +187,97 @@ void BM_DimensionFrameBesideABareDrawList(benchmark::State& state) {
   harness.move({hover[0], hover[1]});
   ours();
 
-  // The same dimensions' items in screen points: polylines, filled arrowheads and texts.
+  // The census of that frame (its widgets, and the shapes it painted through the toolkit: the backdrop and
+  // every text), and the lines, fills and circles its four painters put straight into the draw list, in
+  // screen points: the bare frame draws all of them.
+  const bench::Census census = bench::census_of(harness.ctx(), ours);
+  const int our_vertices = bench::rendered_vertices(harness.ctx());
   struct Item {
     std::vector<ImVec2> points;
-    bool fill = false;
-    std::string text;
-    float size = 0;
+    enum class Kind { Polyline, Closed, Fill, Circle, Disc } kind = Kind::Polyline;
+    float width = 1.0f;  // a circle's radius for Circle and Disc
+    float stroke = 1.0f;
   };
   std::vector<Item> items;
   {
     const doc::Drawing& drawing = app.document->drawings[0];
+    const app::PaintTarget target{&drawing, &drawing.sheets[0], 0, false};
     app::SheetShapes shapes;
-    app::paint_dimensions(app, app::PaintTarget{&drawing, &drawing.sheets[0], 0, false}, shapes);
+    app::paint_sheet(app, target, shapes);
+    const app::PaintedDimensions dimensions = app::painted_dimensions(app, target);
+    shapes.items.insert(shapes.items.end(), dimensions.shapes.items.begin(), dimensions.shapes.items.end());
+    app::paint_annotations(app, target, shapes);
+    app::paint_parts_lists(app, target, shapes);
+    const double zoom = app.drawing->zoom;
     const auto screen = [&](app::Vec2 p) {
       const app::ScreenPoint q = app::sheet_to_screen(*app.drawing, {0, 0}, p);
       return ImVec2{q[0], q[1]};
     };
+    const auto width = [&](app::Stroke s) {
+      if (s == app::Stroke::Frame) return 1.5f;
+      if (s == app::Stroke::Hair) return 1.0f;
+      return static_cast<float>(s == app::Stroke::Heavy ? app::heavy_width_px(zoom) : app::light_width_px(zoom));
+    };
     for (const app::SheetShape& shape : shapes.items) {
       Item item;
       if (const auto* line = std::get_if<app::shape::Line>(&shape)) {
+        item.width = width(line->stroke);
         for (const app::Vec2& p : line->points) item.points.push_back(screen(p));
+        if (line->chain) {
+          // A centre line is drawn piece by piece.
+          for (std::size_t i = 1; i < item.points.size(); ++i)
+            for (const auto& piece : app::dash_dot_pieces({item.points[i - 1].x, item.points[i - 1].y},
+                                                          {item.points[i].x, item.points[i].y}, zoom))
+              items.push_back({{ImVec2{static_cast<float>(piece[0][0]), static_cast<float>(piece[0][1])},
+                                ImVec2{static_cast<float>(piece[1][0]), static_cast<float>(piece[1][1])}},
+                               Item::Kind::Polyline, item.width});
+          continue;
+        }
+        if (item.points.size() < 2) continue;
+        item.kind = line->closed ? Item::Kind::Closed : Item::Kind::Polyline;
       } else if (const auto* fill = std::get_if<app::shape::Fill>(&shape)) {
         for (const app::Vec2& p : fill->points) item.points.push_back(screen(p));
-        item.fill = true;
-      } else if (const auto* text = std::get_if<app::shape::Text>(&shape)) {
-        item.points.push_back(screen(text->at));
-        item.text = text->text;
-        item.size = static_cast<float>(text->height / 0.7 * app.drawing->zoom);
+        if (item.points.size() < 3) continue;
+        item.kind = Item::Kind::Fill;
+      } else if (const auto* circle = std::get_if<app::shape::Circle>(&shape)) {
+        item.points.push_back(screen(circle->centre));
+        item.kind = circle->filled ? Item::Kind::Disc : Item::Kind::Circle;
+        item.width = static_cast<float>(circle->radius * zoom);
+        item.stroke = width(circle->stroke);
+      } else {
+        continue;  // texts are in the census; no pictures here
       }
       items.push_back(std::move(item));
     }
   }
-  state.counters["items"] = double(items.size());
+  pennox::Harness bare_harness({1280.0f, 800.0f});
+  theme::apply_theme(bare_harness.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  // Neither side records its shapes while timed, as the window does not (census_of turned ours off).
+  bare_harness.ctx().set_record_shapes(false);
   const auto plain = [&] {
-    harness.frame([&](pennox::Ui& ui) {
-      ImDrawList& list = ui.draw_list();
-      const ImU32 ink = IM_COL32(27, 30, 35, 255);
-      for (const Item& item : items) {
-        if (!item.text.empty()) list.AddText(ImGui::GetFont(), item.size, item.points[0], ink, item.text.c_str());
-        else if (item.fill) list.AddConvexPolyFilled(item.points.data(), static_cast<int>(item.points.size()), ink);
-        else list.AddPolyline(item.points.data(), static_cast<int>(item.points.size()), ink, 0, 1.0f);
-      }
+    bare_harness.frame([&](pennox::Ui&) {
+      bench::bare_frame(census, [&](ImDrawList& list) {
+        const ImU32 ink = IM_COL32(27, 30, 35, 255);
+        for (const Item& item : items) {
+          const ImVec2* p = item.points.data();
+          const int n = static_cast<int>(item.points.size());
+          switch (item.kind) {
+            case Item::Kind::Polyline: list.AddPolyline(p, n, ink, 0, item.width); break;
+            case Item::Kind::Closed: list.AddPolyline(p, n, ink, ImDrawFlags_Closed, item.width); break;
+            case Item::Kind::Fill: list.AddConvexPolyFilled(p, n, ink); break;
+            case Item::Kind::Circle: list.AddCircle(p[0], item.width, ink, 0, item.stroke); break;
+            case Item::Kind::Disc: list.AddCircleFilled(p[0], item.width, ink); break;
+          }
+        }
+      });
     });
   };
+  plain();
+  state.counters["items"] = double(items.size());
+  state.counters["widgets"] = static_cast<double>(census.widgets.size());
+  state.counters["texts"] = static_cast<double>(census.texts);
+  state.counters["ours_vtx"] = our_vertices;
+  state.counters["imgui_vtx"] = bench::rendered_vertices(bare_harness.ctx());
   bench::alternate(state, ours, plain, [] {});
 }
 

@@ -1,5 +1,5 @@
 // The file dialog's listing, re-sort and details frame on 100,000 entries, each beside its bare form, and
-// the Large icons frame over a folder of pictures beside the Icons frame.
+// the Large icons frame over a folder of pictures; the frames beside a bare ImGui frame of the same items.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "census.hpp"
 #include "paired.hpp"
 #include "scratch_folder.hpp"
 #include "pennox/core/texture_cache.hpp"
@@ -98,6 +101,15 @@ BENCHMARK(BM_ResortBySize)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 using bench::NoUpload;
 
+void census_counters(benchmark::State& state, const bench::Census& census, int ours_vtx, int imgui_vtx) {
+  state.counters["widgets"] = static_cast<double>(census.widgets.size());
+  state.counters["shapes"] = static_cast<double>(census.shapes.size());
+  state.counters["texts"] = static_cast<double>(census.texts);
+  state.counters["icons"] = static_cast<double>(census.images);
+  state.counters["ours_vtx"] = ours_vtx;
+  state.counters["imgui_vtx"] = imgui_vtx;
+}
+
 void BM_DetailsFrameMidList(benchmark::State& state) {
   NoUpload uploader;
   pennox::TextureCache cache(uploader);
@@ -125,32 +137,20 @@ void BM_DetailsFrameMidList(benchmark::State& state) {
     ours_ctx.frame(now, [&](pennox::Ui&) { (void)file_dialog_view::show_file_dialog(d, ours_ctx); });
   };
   for (int i = 0; i < 3; ++i) ours();
-  // As many rows as the dialog lays out, in a bare four-column table.
   int visible = 0;
   for (const auto& w : ours_ctx.widgets()) visible += w.role == "row";
-  const int kVisible = std::max(visible, 1);
-  std::vector<std::string> cells;
-  for (int i = 0; i < kVisible * 4; ++i) cells.push_back(d.entries[kFiles / 2 + i / 4].name);
+  // The bare side draws what ours drew: the whole dialog's widgets and shapes, not only its rows.
+  const bench::Census census = bench::census_of(ours_ctx, ours);
+  ours();
+  const int our_vertices = bench::rendered_vertices(ours_ctx);
   auto bare = [&] {
     now += std::chrono::milliseconds(16);
-    bare_ctx.frame(now, [&](pennox::Ui&) {
-      ImGui::SetNextWindowPos({100, 100});
-      ImGui::SetNextWindowSize({1080, 650});
-      ImGui::Begin("bare");
-      if (ImGui::BeginTable("rows", 4)) {
-        for (int i = 0; i < kVisible * 4; ++i) {
-          if (i % 4 == 0) ImGui::TableNextRow();
-          ImGui::TableNextColumn();
-          ImGui::TextUnformatted(cells[static_cast<std::size_t>(i)].c_str());
-        }
-        ImGui::EndTable();
-      }
-      ImGui::End();
-    });
+    bare_ctx.frame(now, [&](pennox::Ui&) { bench::bare_frame(census); });
   };
   for (int i = 0; i < 3; ++i) ours(), bare();
+  census_counters(state, census, our_vertices, bench::rendered_vertices(bare_ctx));
   bench::pair_counters(state, bench::time_pairs(state, ours, bare, [] {}), "imgui");
-  state.counters["rows"] = kVisible;
+  state.counters["rows"] = visible;
   pennox::install_texture_cache(nullptr);
 }
 BENCHMARK(BM_DetailsFrameMidList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -183,48 +183,67 @@ const std::string& picture_folder() {
 }
 
 // A frame of the Large icons view that asks for its pictures (forgotten before every frame, so each one
-// starts their jobs again) against the Icons view of the same folder, which never loads them: the
-// pictures are read beside the frames, not in them (target 1.5× or less).
+// starts their jobs again), against a bare frame of what that frame draws: the pictures are read beside
+// the frames, not in them (target 1.5× or less). With forget:0 the pictures stay, all shown: the frame
+// alone beside the bare one, without the asking.
 void BM_LargeIconsFrameOverPictures(benchmark::State& state) {
   NoUpload uploader;
   pennox::TextureCache cache(uploader);
   pennox::install_texture_cache(&cache);
   file_dialog_view::set_picture_uploader(&uploader);
-  pennox::Context large_ctx, small_ctx;
-  const auto dialog = [&](pennox::Context& c, file_dialog::ViewMode view) {
-    c.set_window({1280, 800});
-    theme::apply_theme(c, theme::Settings{theme::ThemeChoice::Paper});
-    file_dialog::FileDialog d = file_dialog::new_file_dialog(file_dialog::FileDialogMode::Open);
-    d.initialised = true;
-    d.worker = std::make_unique<file_dialog::DialogWorker>();
-    d.place = file_dialog::local_place(picture_folder());
-    d.filters = {file_dialog::default_file_filter()};
-    d.store.view = view;
-    auto ranked = file_dialog::rank_listing(std::move(*file_dialog::list_directory(picture_folder())));
-    file_dialog::sort_ranked(ranked, file_dialog::SortKey::Name, false);
-    d.entries = std::move(ranked.entries);
-    d.entry_keys = std::move(ranked.keys);
-    ++d.entries_version;
-    return d;
-  };
-  file_dialog::FileDialog large = dialog(large_ctx, file_dialog::ViewMode::LargeIcons);
-  file_dialog::FileDialog small = dialog(small_ctx, file_dialog::ViewMode::Icons);
+  pennox::Context large_ctx, bare_ctx;
+  for (pennox::Context* c : {&large_ctx, &bare_ctx}) {
+    c->set_window({1280, 800});
+    theme::apply_theme(*c, theme::Settings{theme::ThemeChoice::Paper});
+  }
+  file_dialog::FileDialog large = file_dialog::new_file_dialog(file_dialog::FileDialogMode::Open);
+  large.initialised = true;
+  large.worker = std::make_unique<file_dialog::DialogWorker>();
+  large.place = file_dialog::local_place(picture_folder());
+  large.filters = {file_dialog::default_file_filter()};
+  large.store.view = file_dialog::ViewMode::LargeIcons;
+  auto ranked = file_dialog::rank_listing(std::move(*file_dialog::list_directory(picture_folder())));
+  file_dialog::sort_ranked(ranked, file_dialog::SortKey::Name, false);
+  large.entries = std::move(ranked.entries);
+  large.entry_keys = std::move(ranked.keys);
+  ++large.entries_version;
   auto now = pennox::Context::Clock::now();
-  const auto frame = [&](pennox::Context& c, file_dialog::FileDialog& d) {
+  const auto ours = [&] {
     now += std::chrono::milliseconds(16);
-    c.frame(now, [&](pennox::Ui&) { (void)file_dialog_view::show_file_dialog(d, c); });
+    large_ctx.frame(now, [&](pennox::Ui&) { (void)file_dialog_view::show_file_dialog(large, large_ctx); });
   };
-  for (int i = 0; i < 3; ++i) frame(large_ctx, large), frame(small_ctx, small);
-  bench::pair_counters(state,
-                       bench::time_pairs(state, [&] { frame(large_ctx, large); }, [&] { frame(small_ctx, small); },
-                                         [&] { large.thumbnails.clear(); }),
-                       "icons");
-  int pictures = 0;
-  for (const auto& w : large_ctx.widgets()) pictures += w.role == "row";
-  state.counters["tiles"] = pictures;
+  const bool forgetting = state.range(0) != 0;
+  const auto forget = [&] {
+    if (forgetting) large.thumbnails.clear();
+  };
+  const auto count = [&](std::string_view role) {
+    int n = 0;
+    for (const auto& w : large_ctx.widgets()) n += w.role == role;
+    return n;
+  };
+  for (int i = 0; i < 3; ++i) ours();
+  // Kept, the pictures are awaited until every tile shows its own.
+  for (int i = 0; !forgetting && i < 10000 && count("thumbnail") < count("row"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ours();
+  }
+  if (!forgetting && count("thumbnail") < count("row")) return state.SkipWithError("the pictures did not all arrive");
+  forget();
+  const bench::Census census = bench::census_of(large_ctx, ours);
+  forget();
+  ours();
+  const int our_vertices = bench::rendered_vertices(large_ctx);
+  const auto bare = [&] {
+    now += std::chrono::milliseconds(16);
+    bare_ctx.frame(now, [&](pennox::Ui&) { bench::bare_frame(census); });
+  };
+  for (int i = 0; i < 3; ++i) bare();
+  census_counters(state, census, our_vertices, bench::rendered_vertices(bare_ctx));
+  bench::pair_counters(state, bench::time_pairs(state, ours, bare, forget), "imgui");
+  state.counters["tiles"] = count("row");
   file_dialog_view::set_picture_uploader(nullptr);
   pennox::install_texture_cache(nullptr);
 }
-BENCHMARK(BM_LargeIconsFrameOverPictures)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LargeIconsFrameOverPictures)->ArgName("forget")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "gui/frame/frame.hpp"
+#include "census.hpp"
 #include "paired.hpp"
 #include "pennox/core/texture_cache.hpp"
 #include "pennox/core/ui.hpp"
@@ -34,82 +35,6 @@ struct StillHost : gui::WindowHost {
   void cancel_close() override {}
   void close() override {}
 };
-
-// What one frame of ours draws, as items a bare ImGui frame can draw the same way.
-struct Census {
-  struct Widget {
-    std::string id;  // unique for ImGui
-    pennox::Rect rect;
-  };
-  std::vector<Widget> widgets;
-  std::vector<pennox::Shape> shapes;
-  std::size_t texts = 0, images = 0;
-  int windows = 1;
-};
-
-Census take_census(pennox::Context& ctx) {
-  Census c;
-  for (const pennox::WidgetInfo& w : ctx.widgets()) c.widgets.push_back({"##w" + std::to_string(c.widgets.size()), w.rect});
-  c.shapes = ctx.shapes();
-  for (const pennox::Shape& shape : c.shapes) {
-    c.texts += shape.kind == pennox::ShapeKind::Text;
-    c.images += shape.kind == pennox::ShapeKind::Image;
-  }
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ctx.imgui());
-  c.windows = std::max(1, ImGui::GetIO().MetricsRenderWindows - 1);  // the root is the bare frame's too
-  ImGui::SetCurrentContext(previous);
-  return c;
-}
-
-int rendered_vertices(pennox::Context& ctx) {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ctx.imgui());
-  const int n = ImGui::GetIO().MetricsRenderVertices;
-  ImGui::SetCurrentContext(previous);
-  return n;
-}
-
-ImU32 colour(pennox::Color c) { return c.to_imgui(); }
-
-// The census drawn by ImGui alone, in as many windows as ours shows: an invisible button where each
-// widget of ours senses the pointer, and every shape ours painted where it painted it (texts and icons
-// as items, the rest straight into the window's draw list).
-void bare_frame(const Census& c) {
-  const auto chunk = [&](std::size_t n, int w) {
-    const std::size_t k = static_cast<std::size_t>(c.windows);
-    return std::pair{n * static_cast<std::size_t>(w) / k, n * static_cast<std::size_t>(w + 1) / k};
-  };
-  for (int w = 0; w < c.windows; ++w) {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({1280, 800});
-    ImGui::Begin(("bare" + std::to_string(w)).c_str(), nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-    ImDrawList* list = ImGui::GetWindowDrawList();
-    for (auto [i, end] = chunk(c.widgets.size(), w); i < end; ++i) {
-      const pennox::Rect& r = c.widgets[i].rect;
-      ImGui::SetCursorScreenPos({r.x0, r.y0});
-      (void)ImGui::InvisibleButton(c.widgets[i].id.c_str(), {std::max(r.x1 - r.x0, 1.0f), std::max(r.y1 - r.y0, 1.0f)});
-    }
-    for (auto [i, end] = chunk(c.shapes.size(), w); i < end; ++i) {
-      const pennox::Shape& s = c.shapes[i];
-      const ImVec2 a{s.rect.x0, s.rect.y0}, b{s.rect.x1, s.rect.y1};
-      switch (s.kind) {
-        case pennox::ShapeKind::Fill: list->AddRectFilled(a, b, colour(s.color), s.radius); break;
-        case pennox::ShapeKind::Stroke: list->AddRect(a, b, colour(s.color), s.radius, 0, s.width); break;
-        case pennox::ShapeKind::Line: list->AddLine(a, b, colour(s.color), s.width); break;
-        case pennox::ShapeKind::Text:
-          ImGui::SetCursorScreenPos(a);
-          ImGui::TextUnformatted(s.text.data(), s.text.data() + s.text.size());
-          break;
-        case pennox::ShapeKind::Image:
-          ImGui::SetCursorScreenPos(a);
-          ImGui::Image(reinterpret_cast<ImTextureID>(s.texture), {b.x - a.x, b.y - a.y});
-          break;
-      }
-    }
-    ImGui::End();
-  }
-}
 
 void BM_WindowFrame(benchmark::State& state) {
   NoUpload uploader;
@@ -134,15 +59,12 @@ void BM_WindowFrame(benchmark::State& state) {
     });
   };
   for (int i = 0; i < 3; ++i) our_frame();  // fonts and icons baked before timing
-  ours.set_record_shapes(true);
+  const bench::Census census = bench::census_of(ours, our_frame);
   our_frame();
-  ours.set_record_shapes(false);
-  const Census census = take_census(ours);
-  our_frame();
-  const int our_vertices = rendered_vertices(ours);
+  const int our_vertices = bench::rendered_vertices(ours);
   auto stock_frame = [&] {
     now += std::chrono::milliseconds(16);
-    stock.frame(now, [&](pennox::Ui&) { bare_frame(census); });
+    stock.frame(now, [&](pennox::Ui&) { bench::bare_frame(census); });
   };
   for (int i = 0; i < 3; ++i) stock_frame();
   state.counters["widgets"] = static_cast<double>(census.widgets.size());
@@ -151,7 +73,7 @@ void BM_WindowFrame(benchmark::State& state) {
   state.counters["icons"] = static_cast<double>(census.images);
   state.counters["windows"] = census.windows;
   state.counters["ours_vtx"] = our_vertices;
-  state.counters["imgui_vtx"] = rendered_vertices(stock);
+  state.counters["imgui_vtx"] = bench::rendered_vertices(stock);
   bench::pair_counters(state, bench::time_pairs(state, our_frame, stock_frame, [] {}), "imgui");
   pennox::install_texture_cache(nullptr);
 }
