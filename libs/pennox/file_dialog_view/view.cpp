@@ -2005,6 +2005,12 @@ std::vector<std::string> tile_label_lines(std::string_view text, float width, in
   std::vector<std::string> lines;
   std::size_t pos = 0;
   for (int row = 0; row < rows && pos < text.size(); ++row) {
+    // A text grows no narrower by a character: a rest that fits is the last line, measured once rather
+    // than prefix by prefix (most names, every frame).
+    if (width_of(text.substr(pos)) <= width) {
+      lines.emplace_back(text.substr(pos));
+      return lines;
+    }
     std::size_t end = next(pos);  // a character per line at least, however narrow
     while (end < text.size() && width_of(text.substr(pos, next(end) - pos)) <= width) end = next(end);
     if (row == rows - 1 && end < text.size()) {
