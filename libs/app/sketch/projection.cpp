@@ -41,9 +41,8 @@ features::PlaneFrame plane_of(const SketchEditor& e) {
 }
 
 DVec2 to_sketch(const SketchEditor& e, Point3 p) {
-  const SketchPlaneFrame& f = e.plane;
-  const double dx = p.x - f[0], dy = p.y - f[1], dz = p.z - f[2];
-  return {dx * f[3] + dy * f[4] + dz * f[5], dx * f[6] + dy * f[7] + dz * f[8]};
+  const features::Point2 uv = features::to_sketch_coords(plane_of(e), p);
+  return {uv.x, uv.y};
 }
 
 Point3 point3(const std::array<double, 3>& p) { return {p[0], p[1], p[2]}; }
@@ -69,15 +68,6 @@ features::TopologyEdge edge_of(const ReferenceCurve& c) {
   edge.mid_point = edge.points.empty() ? Point3{} : edge.points[edge.points.size() / 2];
   if (c.centre) edge.circle = kernel::adapter::CircleData{point3(*c.centre), point3(c.normal), c.radius};
   return edge;
-}
-
-// Where the line through a and b meets the plane, anywhere along it; none when parallel.
-std::optional<Point3> line_plane_crossing(const features::PlaneFrame& plane, Point3 a, Point3 b) {
-  const Point3 n = features::normalize_or_zero(features::cross(plane.x_axis, plane.y_axis));
-  const Point3 d = b - a;
-  const double den = features::dot(n, d);
-  if (std::abs(den) < std::max(features::length(d), 1.0) * 1e-12) return std::nullopt;
-  return a + d * (features::dot(n, plane.origin - a) / den);
 }
 
 render::ScreenRect screen_rect(const ViewRect& r) { return {r[0], r[1], r[2] - r[0], r[3] - r[1]}; }
@@ -568,7 +558,7 @@ void intersect_click(SketchEditor& e, const ViewRect& rect, float x, float y) {
         frozen = added && !source;
       }
     } else if (c.kind == ConstructionKind::Axis) {
-      if (const auto p = line_plane_crossing(plane_of(e), point3(c.a), point3(c.b))) {
+      if (const auto p = features::line_plane_crossing(plane_of(e), point3(c.a), point3(c.b))) {
         const DVec2 uv = to_sketch(e, *p);
         std::optional<doc::LinkSource> source;
         if (c.source) source = doc::link_source::Crossing{*c.source, {uv.x, uv.y}};

@@ -15,6 +15,7 @@
 #include "sketch/model/model.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/geometry/plane_geometry.hpp"
+#include "features/links/plane_helpers.hpp"
 #include "features/topology.hpp"
 
 namespace vx::app {
@@ -229,7 +230,11 @@ std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& e
   const features::Point3 n = features::normalize_or_zero(features::cross(ux, uy));
   const double tolerance = (std::abs(e.default_extent) + 1.0) * 1e-6;
   const auto in_plane = [&](features::Point3 p) { return std::abs(features::dot(p - o, n)) <= tolerance; };
-  const auto flat = [&](features::Point3 p) { return DVec2{features::dot(p - o, ux), features::dot(p - o, uy)}; };
+  const features::PlaneFrame frame{o, ux, uy};
+  const auto flat = [&](features::Point3 p) {
+    const features::Point2 uv = features::to_sketch_coords(frame, p);
+    return DVec2{uv.x, uv.y};
+  };
   std::set<std::pair<long long, long long>> seen;
   const auto key = [](double c) {
     const double v = std::clamp(c * 1e6, -9.0e18, 9.0e18);

@@ -30,6 +30,16 @@ double reduced(double a) {
 
 }  // namespace
 
+Point2 to_sketch_coords(const PlaneFrame& f, Point3 p) { return {dot(p - f.origin, f.x_axis), dot(p - f.origin, f.y_axis)}; }
+
+std::optional<Point3> line_plane_crossing(const PlaneFrame& plane, Point3 a, Point3 b) {
+  const Point3 n = normal_of(plane);
+  const Point3 d = b - a;
+  const double den = dot(n, d);
+  if (std::abs(den) < std::max(length(d), 1.0) * 1e-12) return std::nullopt;
+  return a + d * (dot(n, plane.origin - a) / den);
+}
+
 std::optional<std::pair<Point3, Point3>> plane_intersection_line(const PlaneFrame& a, const PlaneFrame& b,
                                                                  double half_length) {
   const Point3 na = normal_of(a), nb = normal_of(b);

@@ -12,6 +12,13 @@
 
 namespace vx::features {
 
+// A model point in a sketch plane's coordinates: its offset from the origin along the two axes, with no
+// check that it lies on the plane.
+Point2 to_sketch_coords(const PlaneFrame& plane, Point3 p);
+// Where the line through a and b meets the plane, anywhere along it; none when the line runs parallel
+// to the plane or the frame's axes give no normal.
+std::optional<Point3> line_plane_crossing(const PlaneFrame& plane, Point3 a, Point3 b);
+
 // The line of both planes as its two points p − L·d and p + L·d, d = n_a × n_b, p the point of the
 // line nearest a's origin; none for parallel planes.
 std::optional<std::pair<Point3, Point3>> plane_intersection_line(const PlaneFrame& a, const PlaneFrame& b,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "features/links/plane_helpers.hpp"
 #include "features/planes.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -12,18 +13,17 @@ namespace {
 
 namespace profile = kernel::traits::profile;
 
-Point2 plane_point(const PlaneFrame& f, Point3 p) { return {dot(p - f.origin, f.x_axis), dot(p - f.origin, f.y_axis)}; }
 double cross2(Point2 a, Point2 b) { return a.x * b.y - a.y * b.x; }
 
 std::optional<ProfileCurve> project_edge(const TopologyEdge& edge, const PlaneFrame& plane) {
   if (edge.degenerate || edge.points.size() < 2) return std::nullopt;
   std::vector<Point2> q;
   q.reserve(edge.points.size());
-  for (const Point3& p : edge.points) q.push_back(plane_point(plane, p));
+  for (const Point3& p : edge.points) q.push_back(to_sketch_coords(plane, p));
   const std::size_t k = q.size();
   if (edge.circle && std::abs(dot(edge.circle->axis, cross(plane.x_axis, plane.y_axis))) > 0.999999) {
     if (distance(q.back(), q.front()) < 1e-6)
-      return profile::Circle{plane_point(plane, edge.circle->centre), edge.circle->radius, false};
+      return profile::Circle{to_sketch_coords(plane, edge.circle->centre), edge.circle->radius, false};
     return profile::Arc{q.front(), q[k / 2], q.back()};
   }
   std::size_t far = 0;

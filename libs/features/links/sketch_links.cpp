@@ -26,7 +26,6 @@ using i18n::model;
 
 Point3 point_of(const doc::Vec3& v) { return {v[0], v[1], v[2]}; }
 Point2 point_of(const doc::Vec2& v) { return {v[0], v[1]}; }
-Point2 plane_point(const PlaneFrame& f, Point3 p) { return {dot(p - f.origin, f.x_axis), dot(p - f.origin, f.y_axis)}; }
 
 std::unexpected<FeatureError> text_failure(std::string_view fr, std::string_view en) {
   return failure(std::string(model(fr, en)));
@@ -52,14 +51,6 @@ Outcome<construction_value::Axis> construction_axis(const ReferenceContext& c, d
   const auto* axis = g ? std::get_if<construction_value::Axis>(g) : nullptr;
   if (!axis) return failure(axis_unavailable_text(id));
   return *axis;
-}
-
-// Where the line through a and b meets the plane, anywhere along it.
-std::optional<Point3> line_plane_point(const PlaneFrame& plane, Point3 a, Point3 b) {
-  const Point3 n = normalize_or_zero(cross(plane.x_axis, plane.y_axis));
-  const double f = dot(n, b - a);
-  if (std::abs(f) < std::max(length(b - a), 1.0) * 1e-12) return std::nullopt;
-  return a + (b - a) * (dot(n, plane.origin - a) / f);
 }
 
 TopologyEdge edge_of_polyline(std::vector<Point3> points, std::optional<kernel::adapter::CircleData> circle) {
@@ -141,7 +132,7 @@ Outcome<LinkGeometry> crossing(const doc::SketchLink& link, const ls::Crossing& 
   if (const auto* axis = std::get_if<ls::Axis>(&*r.source)) {
     auto a = construction_axis(c, axis->axis);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto p = line_plane_point(plane, a->origin, a->origin + a->direction)) points.push_back(*p);
+    if (auto p = line_plane_crossing(plane, a->origin, a->origin + a->direction)) points.push_back(*p);
   } else {
     auto edge = link_source_edge(*r.source, c);
     if (!edge) return std::unexpected(std::move(edge.error()));
@@ -160,7 +151,7 @@ Outcome<LinkGeometry> plane_cut(const doc::SketchLink& link, const ls::PlaneCut&
   const auto line = plane_intersection_line(plane, other->frame, 1.0);
   if (!line) return gone();
   if (link.shape != LinkShape::Segment) return kind_changed();
-  const Point2 a = plane_point(plane, line->first), b = plane_point(plane, line->second);
+  const Point2 a = to_sketch_coords(plane, line->first), b = to_sketch_coords(plane, line->second);
   Point2 u = b - a;
   const double len = length(u);
   const double inv = 1.0 / len;
@@ -281,7 +272,7 @@ Outcome<LinkGeometry> evaluate_sketch_link(const doc::SketchLink& link, const Pl
             LinkGeometry g = projected_point(plane, a->origin + d * r.span[0]);
             if (link.shape == LinkShape::Point) return g;
             if (link.shape == LinkShape::Segment) {
-              g.points.push_back(plane_point(plane, a->origin + d * r.span[1]));
+              g.points.push_back(to_sketch_coords(plane, a->origin + d * r.span[1]));
               return g;
             }
             return kind_changed();

@@ -56,6 +56,19 @@ TEST(PlaneHelpers, LinesCrossingsArcsAndFrames) {
   EXPECT_FALSE(plane_intersection_line(xy, PlaneFrame{{0, 0, 5}, {0, 1, 0}, {1, 0, 0}}, 1));  // reversed normal
   EXPECT_FALSE(plane_intersection_line(xy, PlaneFrame{{}, {0, 0, 0}, {0, 1, 0}}, 1));
 
+  // A line meets the plane anywhere along it, beyond the two points too; a line along the plane, or a
+  // frame whose axes are parallel, meets nothing.
+  const auto crossing = line_plane_crossing(xy, {0, 0, 1}, {0, 0, 2});
+  ASSERT_TRUE(crossing);
+  expect_near(*crossing, {0, 0, 0});
+  const PlaneFrame raised{{0, 0, 3}, {1, 0, 0}, {0, 1, 0}};
+  expect_near(*line_plane_crossing(raised, {1, 1, 0}, {2, 1, 1}), {4, 1, 3});
+  EXPECT_FALSE(line_plane_crossing(xy, {0, 0, 1}, {5, 2, 1}));
+  EXPECT_FALSE(line_plane_crossing(PlaneFrame{{}, {1, 0, 0}, {2, 0, 0}}, {0, 0, 1}, {0, 0, 2}));
+  // A point's sketch coordinates are its offsets along the axes, off the plane or not.
+  const PlaneFrame side{{1, 2, 3}, {0, 1, 0}, {0, 0, 1}};
+  EXPECT_EQ(to_sketch_coords(side, {7, 4, 8}), (Point2{2, 5}));
+
   // A vertex on the plane once; a touching vertex; two crossings closer than 1e-7 as one.
   EXPECT_EQ(edge_plane_crossings(xy, edge({{0, 0, -1}, {1, 0, 0}, {2, 0, 1}})), (std::vector<Point3>{{1, 0, 0}}));
   EXPECT_EQ(edge_plane_crossings(xy, edge({{0, 0, 1}, {1, 0, 0}, {2, 0, 1}})), (std::vector<Point3>{{1, 0, 0}}));
