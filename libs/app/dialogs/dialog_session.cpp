@@ -173,6 +173,9 @@ bool open_feature_dialog(AppState& app, doc::FeatureId id) {
   d.feature = id;
   d.mark = added && added->feature == id && added->before + 1 == length ? added->before : length;
   d.is_new = d.mark < length;
+  // The dialog's first change starts a step of its own: merged into an older step below the mark, a
+  // discard could not take it back.
+  app.journal->merge_floor = length;
   d.baseline = PickBaseline{id, app.viewport.selection.picks};
   d.kept_hole.reset();
   d.edge_set = 0;

@@ -158,6 +158,21 @@ TEST(FeatureDialog, DiscardCutsBackToTheMarkWhichFollowsUndoAndSaves) {
   wait_for_rebuild(app);
 }
 
+TEST(FeatureDialog, ItsFirstEditStartsAStepOfItsOwn) {
+  Finish finish;
+  AppState app = plate_state();
+  set_depth(app, 2, 15, true);  // a drag before the dialog opened
+  app.selected_feature = doc::FeatureId{2};
+  follow_selected_feature(app);
+  set_depth(app, 2, 20, true);
+  set_depth(app, 2, 21, true);
+  EXPECT_EQ(app.journal->done.size(), 2u);  // the dialog's drag does not fold into the earlier one
+  EXPECT_TRUE(cancel_dialog(app));
+  EXPECT_EQ(depth_of(app, 2), 15);
+  EXPECT_EQ(app.journal->done.size(), 1u);
+  wait_for_rebuild(app);
+}
+
 TEST(FeatureDialog, ANewFeatureIsJudgedOnTheResultCoveringItsLastEdit) {
   Finish finish;
   i18n::LanguageScope english(true);
