@@ -12,10 +12,10 @@ void add_demo_assembly(doc::Document& document) {
   doc::Part shaft = doc::new_part("Axe");
   doc::Feature cylinder;
   cylinder.id = doc::FeatureId{1};
-  cylinder.name = doc::unique_feature_name(shaft, "Cylindre");
   doc::PrimitiveFeature primitive;
   primitive.shape = doc::primitive::Cylinder{4, 30};
   cylinder.kind = doc::feature_kind::Primitive{primitive};
+  cylinder.name = doc::unique_feature_name(shaft, doc::default_feature_name(cylinder.kind));
   shaft.features.push_back(std::move(cylinder));
   shaft.next_id = 2;
   document.parts.push_back(std::move(shaft));
