@@ -8,6 +8,7 @@
 
 #include "app/drawing/drawing_state.hpp"
 #include "features/topology.hpp"
+#include "io/drawing_view/view_helpers.hpp"
 
 namespace vx::app {
 namespace {
@@ -241,11 +242,12 @@ std::vector<Candidate> candidates_of(const std::vector<ReferencedBody>& bodies, 
       c.depth = depth / static_cast<double>(edge.points.size());
       set_box(c);
       if (edge.circle) {
-        const Vec3 normal = normalised(rotated(body.placement, of(edge.circle->axis)));
-        if (std::abs(dot(normal, frame.n)) > 0.9999) {
+        const io::SpaceCircle placed =
+            io::place_circle(body.placement, {of(edge.circle->centre), of(edge.circle->axis), edge.circle->radius});
+        if (std::abs(dot(placed.axis, frame.n)) > 0.9999) {
           c.circle = true;
-          c.center = in_view(frame, placed_point(body.placement, of(edge.circle->centre)));
-          c.radius = edge.circle->radius;
+          c.center = in_view(frame, placed.centre);
+          c.radius = placed.radius;
         }
       }
       if (!c.circle && edge.points.size() != 2) {

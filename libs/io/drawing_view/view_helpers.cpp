@@ -24,12 +24,10 @@ double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
   return std::hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
 }
 
-Vec3 rotate(const std::array<double, 4>& q, const Vec3& v) {
-  // v + 2 w (u x v) + 2 u x (u x v), u the vector part.
-  const double x = q[0], y = q[1], z = q[2], w = q[3];
-  const Vec3 t{2 * (y * v[2] - z * v[1]), 2 * (z * v[0] - x * v[2]), 2 * (x * v[1] - y * v[0])};
-  return {v[0] + w * t[0] + (y * t[2] - z * t[1]), v[1] + w * t[1] + (z * t[0] - x * t[2]),
-          v[2] + w * t[2] + (x * t[1] - y * t[0])};
+Vec3 rotate(const Placement34& m, const Vec3& v) {
+  Vec3 out{};
+  for (int r = 0; r < 3; ++r) out[r] = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2];
+  return out;
 }
 
 }  // namespace
@@ -129,16 +127,12 @@ ProjectedCircle project_face_on_circle(const doc::Frame& f, const Vec3& c, doubl
   return {{c[0] * f.x[0] + c[1] * f.x[1] + c[2] * f.x[2], c[0] * f.y[0] + c[1] * f.y[1] + c[2] * f.y[2]}, radius};
 }
 
-SpaceCircle place_circle(const std::optional<doc::Transform>& placement, const SpaceCircle& circle) {
+SpaceCircle place_circle(const std::optional<Placement34>& placement, const SpaceCircle& circle) {
   SpaceCircle out = circle;
   if (placement) {
-    auto q = placement->rotation;
-    const double n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    if (n > 0) q = {q[0] / n, q[1] / n, q[2] / n, q[3] / n};
-    else q = {0, 0, 0, 1};
-    const Vec3 c = rotate(q, circle.centre);
-    out.centre = {c[0] + placement->translation[0], c[1] + placement->translation[1], c[2] + placement->translation[2]};
-    out.axis = rotate(q, circle.axis);
+    const Vec3 c = rotate(*placement, circle.centre);
+    out.centre = {c[0] + (*placement)[0][3], c[1] + (*placement)[1][3], c[2] + (*placement)[2][3]};
+    out.axis = rotate(*placement, circle.axis);
   }
   const double l = std::max(std::sqrt(out.axis[0] * out.axis[0] + out.axis[1] * out.axis[1] + out.axis[2] * out.axis[2]), 1e-300);
   out.axis = {out.axis[0] / l, out.axis[1] / l, out.axis[2] / l};

@@ -103,7 +103,9 @@ struct SpaceCircle {
   Vec3 axis{0, 0, 1};
   double radius = 0.0;
 };
-// Centre moved by the placement (rotation then translation), axis turned and made unit.
-SpaceCircle place_circle(const std::optional<doc::Transform>& placement, const SpaceCircle& circle);
+// A component's placement as three rows of rotation, each followed by its translation: p maps to R p + t.
+using Placement34 = std::array<std::array<double, 4>, 3>;
+// Centre moved by the placement (rotation then translation), axis turned; the axis then made unit.
+SpaceCircle place_circle(const std::optional<Placement34>& placement, const SpaceCircle& circle);
 
 }  // namespace vx::io

@@ -111,7 +111,8 @@ TEST(ViewHelpers, HitsArrowsBoundsAndCircles) {
   const SpaceCircle c{{1, 0, 0}, {0, 0, 3}, 2};
   const auto same = place_circle(std::nullopt, c);
   EXPECT_EQ(same.axis, (Vec3{0, 0, 1}));
-  doc::Transform quarter{{10, 0, 0}, {0, 0, 2 * std::sin(M_PI / 4), 2 * std::cos(M_PI / 4)}};  // not unit
+  // A quarter turn about z, then 10 along x.
+  const Placement34 quarter{{{0, -1, 0, 10}, {1, 0, 0, 0}, {0, 0, 1, 0}}};
   const auto turned = place_circle(quarter, c);
   EXPECT_NEAR(turned.centre[0], 10, 1e-12);
   EXPECT_NEAR(turned.centre[1], 1, 1e-12);
