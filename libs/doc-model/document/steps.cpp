@@ -30,12 +30,6 @@ std::optional<Index> position_of(const Part& p, FeatureId id) {
   return i;
 }
 
-template <class A>
-std::string appearance_name(const A& a) {
-  if constexpr (requires { a.name; }) return a.name;
-  else return {};
-}
-
 // ---- feature steps ------------------------------------------------------------------------------
 
 EditResult apply(step::AddFeature& s, Document& d) {
@@ -333,7 +327,7 @@ std::string step_label(const Step& step) {
           [](const step::ReplaceDrawing& s) { return s.label; },
           [](const step::SetAppearance& s) {
             if (!s.after) return std::string(ui("Apparence par defaut", "Default appearance"));
-            return named("Apparence : {}", "Appearance: {}", appearance_name(*s.after));
+            return named("Apparence : {}", "Appearance: {}", s.after->name);
           },
           [](const step::SetRender& s) { return s.label; },
           [](const step::SetAppearances& s) { return s.label; },

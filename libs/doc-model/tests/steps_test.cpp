@@ -280,9 +280,17 @@ TEST(DocumentSteps, AppearanceRenderAndWholeDocument) {
     i18n::LanguageScope en(true);
     EXPECT_EQ(step_label(clear), "Default appearance");
   }
+  Appearance brass;
+  brass.name = "Laiton";
+  const Step named = step::SetAppearance{0, brass, std::nullopt};
   {
     i18n::LanguageScope fr(false);
     EXPECT_EQ(step_label(clear), "Apparence par defaut");
+    EXPECT_EQ(step_label(named), "Apparence : Laiton");
+  }
+  {
+    i18n::LanguageScope en(true);
+    EXPECT_EQ(step_label(named), "Appearance: Laiton");
   }
 
   Document three = new_document();
