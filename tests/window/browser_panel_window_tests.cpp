@@ -114,6 +114,61 @@ TEST_F(BrowserPanelWindowTest, AnUnknownParameterTypedInAValueFieldLeavesTheBoxA
   EXPECT_EQ(close(), 0);
 }
 
+// The first solid comes in framed at the view's middle, where the extrusion's window stands over it whichever
+// side the window took: once the window is at its place the solid is shown beside it, turned as before.
+TEST_F(BrowserPanelWindowTest, TheFirstSolidShowsBesideTheWindowOfItsExtrusion) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
+                                                                   "width": 40, "height": 30}])")}}));
+  const auto sketch_row = settled_widget("tree-row", "p0/f1");
+  ASSERT_TRUE(sketch_row);
+  click(*sketch_row);
+  const auto turn = [&] {
+    const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
+    return std::pair{c["yaw"], c["pitch"]};
+  };
+  const auto turned = turn();
+  const auto tool = settled_widget("ribbon-tool", "Extrusion");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto depth = settled_widget("number-field", "depth");
+  ASSERT_TRUE(depth);
+  ASSERT_TRUE(click_to_type(*depth));
+  key("ctrl+a");
+  type("10");
+  key("Return");
+  wait_until([&] { return !(std::abs(volume() - 12000.0) > 1e-6); });
+  ASSERT_NEAR(volume(), 12000.0, 1e-6);
+  // No corner of the block lies under the window, nor out of the view.
+  const auto hidden = [&](std::string* why) {
+    const auto view = settled_widget("view", "part-view");
+    const auto window = settled_widget("window", "feature-properties");
+    if (!view || !window) return true;
+    bool any = false;
+    for (const float x : {0.0f, 40.0f})
+      for (const float y : {0.0f, 30.0f})
+        for (const float z : {0.0f, 10.0f}) {
+          const auto p = project_in(*view, {x, y, z});
+          const bool in_view = p[0] > view->x0 && p[0] < view->x1 && p[1] > view->y0 && p[1] < view->y1;
+          const bool covered = p[0] > window->x0 && p[0] < window->x1 && p[1] > window->y0 && p[1] < window->y1;
+          if (!in_view || covered) {
+            any = true;
+            if (why)
+              *why += "(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) + ") at " +
+                      std::to_string(p[0]) + ", " + std::to_string(p[1]) + "; ";
+          }
+        }
+    return any;
+  };
+  wait_until([&] { return !hidden(nullptr); });
+  std::string why;
+  EXPECT_FALSE(hidden(&why)) << "hidden or out of the view: " << why;
+  EXPECT_EQ(turn(), turned) << "the view turned";
+  EXPECT_EQ(close(), 0);
+}
+
 // On a phone, the search sheet: a query that matches nothing says so, a blank one says nothing, and one
 // that names the box lists it.
 TEST_F(BrowserPanelWindowTest, APhoneSearchMatchingNothingSaysSo) {

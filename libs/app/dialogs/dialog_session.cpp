@@ -151,6 +151,7 @@ void close_session(AppState& app) {
   d.edge_set = 0;
   d.window_moved.reset();
   d.window_at_left.reset();
+  d.first_fit.reset();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -137,6 +138,12 @@ bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, co
   const render::ScreenRect& room = side(below) > side(beside) ? below : beside;
   if (!(side(room) >= kLeast)) return false;
   return render::set_in_room(app.viewport.camera, points, rect, room);
+}
+
+bool set_first_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window) {
+  const std::optional<render::Camera> framed = std::exchange(app.dialog->first_fit, std::nullopt);
+  if (!framed || !(*framed == app.viewport.camera)) return false;
+  return set_model_beside_window(app, view, window);
 }
 
 bool fit_part_view(AppState& app) {

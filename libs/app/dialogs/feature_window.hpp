@@ -56,6 +56,11 @@ std::vector<std::array<float, 3>> shown_model_points(const AppState& app);
 // there is no model or the room is under 80 points wide or high: false then.
 bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window);
 
+// Once the window stands at its place for the edit: when the view framed its first model by itself while the
+// user's new feature was open (a first solid, fitted to the view's middle, under the window) and the camera has
+// not moved since, sets it beside the window as above, that once. True when the camera moved.
+bool set_first_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window);
+
 // Fits the part view's camera to the model (false when there is none) and, while a feature's window stands
 // over the view, sets the model beside it as above.
 bool fit_part_view(AppState& app);

@@ -212,6 +212,10 @@ void apply_evaluated(AppState& app, RebuildEvaluated evaluated) {
       if (app.pending_camera) {
         app.viewport.camera = *app.pending_camera;
         app.pending_camera.reset();
+      } else if (app.dialog->feature && app.dialog->is_new) {
+        // Only a feature the user just made: a dialog the program opened on its own (a control call's
+        // feature, a finished Form kept selected) leaves the view as it framed it.
+        app.dialog->first_fit = app.viewport.camera;
       }
     }
     std::vector<render::Polyline> lines = edge_lines(model->topology);

@@ -10,6 +10,7 @@
 
 #include "app/base/status.hpp"
 #include "doc-model/records/reference_records.hpp"
+#include "render/viewport.hpp"
 #include "tessellate/model_pick.hpp"
 
 namespace vx::app {
@@ -75,6 +76,10 @@ struct DialogSession {
     std::array<float, 4> window{};
   };
   std::optional<ShownWindow> window_shown;
+  // The camera the view gave itself when it framed its first model (a first solid) while the user's own new
+  // feature was open: the model then stands about the view's middle, under the window, until the window sets
+  // it beside itself. Dropped when the camera moved otherwise meanwhile.
+  std::optional<render::Camera> first_fit;
   // A note the dialog gave (a discard, a Combine's hint, a new feature's removal) or an undo's, shown again over the
   // routine report of the rebuild it asked for, until that rebuild is in.
   std::optional<StatusMessage> held_note;

@@ -197,6 +197,71 @@ TEST(FeatureWindowPlace, FittingTheViewKeepsTheModelBesideTheWindow) {
   }
 }
 
+// The view frames its first model by itself: centred, a first solid stands under the window at either side.
+// For the user's own new feature the window, at its place, sets it beside itself once; a later rebuild (the view
+// had a model), a dialog the program opened on a feature it made (not new to the dialog), no dialog, the
+// document's own camera, or a camera moved before the window stood leave the view as it is.
+TEST(FeatureWindowPlace, AFirstSolidOfTheUsersNewFeatureIsSetBesideTheWindow) {
+  doc::Document d = doc::new_document();
+  d.parts = {features::testing::plate()};
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  const std::array<float, 4> view{272, 174, 1012, 618};
+  const std::array<float, 4> window{280, 184, 580, 610};  // at the left, 300 wide, nearly the view's height
+  const render::ScreenRect rect{272, 174, 740, 444};
+  const auto first_model = [&](std::optional<doc::FeatureId> dialog, bool is_new) {
+    app.dialog->feature = dialog;
+    app.dialog->is_new = is_new;
+    render::clear_scene_mesh(app.viewport);
+    request_rebuild(app);
+    wait_for_rebuild(app);
+    ASSERT_TRUE(app.viewport.mesh);
+  };
+  const auto right_of_window = [&] {
+    for (const auto& p : app.viewport.mesh->positions)
+      if (!(render::project_point(app.viewport.camera, rect, p)[0] >= 580 + 8)) return false;
+    return true;
+  };
+
+  ASSERT_NO_FATAL_FAILURE(first_model(doc::FeatureId{2}, true));
+  ASSERT_FALSE(right_of_window()) << "framed at the view's middle, under the window";
+  const render::Camera framed = app.viewport.camera;
+  ASSERT_TRUE(set_first_model_beside_window(app, view, window));
+  EXPECT_TRUE(right_of_window());
+  EXPECT_EQ(app.viewport.camera.yaw, framed.yaw) << "its turn kept";
+  EXPECT_EQ(app.viewport.camera.pitch, framed.pitch);
+  const render::Camera aside = app.viewport.camera;
+  render::camera_pan(app.viewport.camera, -150, 0, 444);
+  const render::Camera panned = app.viewport.camera;
+  EXPECT_FALSE(set_first_model_beside_window(app, view, window)) << "once";
+  EXPECT_EQ(app.viewport.camera, panned) << "the user's own pan after it stays";
+  app.viewport.camera = aside;
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  EXPECT_FALSE(set_first_model_beside_window(app, view, window)) << "the view had its model: no framing";
+  EXPECT_EQ(app.viewport.camera, aside);
+
+  const struct {
+    const char* what;
+    std::optional<doc::FeatureId> dialog;
+    bool is_new;
+    bool document_camera;
+    bool turned_before;
+  } kept[] = {
+      {"a dialog the program opened", doc::FeatureId{2}, false, false, false},
+      {"no dialog open", std::nullopt, false, false, false},
+      {"the document's own camera", doc::FeatureId{2}, true, true, false},
+      {"the camera turned before the window stood", doc::FeatureId{2}, true, false, true},
+  };
+  for (const auto& c : kept) {
+    if (c.document_camera) app.pending_camera = aside;
+    ASSERT_NO_FATAL_FAILURE(first_model(c.dialog, c.is_new)) << c.what;
+    if (c.turned_before) render::camera_orbit(app.viewport.camera, 0.3f, 0.2f, 0.0f);
+    const render::Camera before = app.viewport.camera;
+    EXPECT_FALSE(set_first_model_beside_window(app, view, window)) << c.what;
+    EXPECT_EQ(app.viewport.camera, before) << c.what;
+  }
+}
+
 TEST(FeatureWindowTexts, EdgeCounts) {
   i18n::LanguageScope english(true);
   EXPECT_EQ(edge_count_text(0), "no edge");

@@ -659,14 +659,19 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
   // Placed and scrolled next frame from what this one measured.
   if (app::note_feature_window_heights(session, content, chrome)) {
     ctx.repaint().request_now();
-  } else if (!session.window_at_left && !session.window_moved && content > 0.0f && shown_rect.width() > 0.0f) {
-    // Once it stands at its place, the window goes beside the model rather than the model beside the
-    // window: a camera moved when the window opened made the next click aimed at a face hit empty space.
-    // Chosen once for the edit, so that the window never moves under the pointer later on.
-    if (const auto model = app::model_screen_box(app, rect)) {
-      session.window_at_left =
-          app::feature_window_goes_left(rect, {shown_rect.x0, shown_rect.y0, shown_rect.x1, shown_rect.y1}, *model);
-      if (*session.window_at_left) ctx.repaint().request_now();
+  } else if (content > 0.0f && shown_rect.width() > 0.0f) {
+    const std::array<float, 4> shown_at{shown_rect.x0, shown_rect.y0, shown_rect.x1, shown_rect.y1};
+    if (!session.window_at_left && !session.window_moved) {
+      // Once it stands at its place, the window goes beside the model rather than the model beside the
+      // window: a camera moved when the window opened made the next click aimed at a face hit empty space.
+      // Chosen once for the edit, so that the window never moves under the pointer later on.
+      if (const auto model = app::model_screen_box(app, rect)) {
+        session.window_at_left = app::feature_window_goes_left(rect, shown_at, *model);
+        if (*session.window_at_left) ctx.repaint().request_now();
+      }
+    } else if (app::set_first_model_beside_window(app, rect, shown_at)) {
+      // The first solid came in framed at the view's middle, under the window at whichever side it stands.
+      ctx.repaint().request_now();
     }
   }
   const auto close = static_cast<app::DialogAnswer>(answer);
