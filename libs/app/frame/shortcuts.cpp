@@ -20,6 +20,7 @@
 #include "app/selection/selection.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/state/dialog_session.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/interaction/measure_items.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/workspace_tools.hpp"
@@ -42,15 +43,20 @@ void run_file_keys(AppState& app, const ShortcutInput& in) {
   else if (in.consume(kN, kCtrl)) request_file_action(app, file_action::New{});
 }
 
+// The faces and edges, the picked points and sketch items, the feature, the plane chosen in the tree or the
+// view, and the body: a plane left chosen would take the next Sketch without a click.
 void clear_selection(AppState& app) {
   app.viewport.selection.picks.clear();
+  app.interaction->reference_picks.clear();
   app.selected_feature.reset();
+  app.commands.sketch_plane.reset();
   app.selected_body.reset();
   app.body_selected = false;
 }
 
 bool nothing_selected(const AppState& app) {
-  return app.viewport.selection.picks.empty() && !app.selected_feature && !app.selected_body;
+  return app.viewport.selection.picks.empty() && app.interaction->reference_picks.empty() && !app.selected_feature &&
+         !app.commands.sketch_plane && !app.selected_body;
 }
 
 void delete_faces(AppState& app) {

@@ -12,6 +12,7 @@
 #include "app/edit/undo_steps.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/frame/layout.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/frame/log_entries.hpp"
 #include "app/frame/pick_rules.hpp"
 #include "app/frame/ribbon_answers.hpp"
@@ -560,6 +561,24 @@ TEST(FrameShortcuts, EscapeEndsOneThingAtATime) {
   EXPECT_TRUE(app.commands.measure_mode);
   escape_key();
   EXPECT_FALSE(app.commands.measure_mode) << "then the measure tool";
+
+  // The whole selection goes: a picked sketch point and a plane chosen in the tree with the rest, and
+  // with only one of them the measure tool waits for the next Escape.
+  app.commands.measure_mode = true;
+  app.interaction->reference_picks = {element_ref::Point{doc::point_ref::SketchPoint{doc::FeatureId{1}, 2}}};
+  app.commands.sketch_plane = doc::BasePlane::XY;
+  app.selected_feature = doc::FeatureId{1};
+  escape_key();
+  EXPECT_TRUE(app.interaction->reference_picks.empty());
+  EXPECT_FALSE(app.commands.sketch_plane) << "the next Sketch would open on it without a click";
+  EXPECT_FALSE(app.selected_feature);
+  EXPECT_TRUE(app.commands.measure_mode);
+  app.commands.sketch_plane = doc::BasePlane::XZ;
+  escape_key();
+  EXPECT_FALSE(app.commands.sketch_plane);
+  EXPECT_TRUE(app.commands.measure_mode) << "a chosen plane is a selection too";
+  escape_key();
+  EXPECT_FALSE(app.commands.measure_mode);
 
   app.edit_mode = EditMode::Assembly;
   app.assembly->selected_component = doc::ComponentId{2};
