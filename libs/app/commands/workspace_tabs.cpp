@@ -18,8 +18,9 @@ bool editing_or_drawing(EditMode mode) {
   return mode == EditMode::Sketch || mode == EditMode::Form || mode == EditMode::Sketch3d || mode == EditMode::Drawing;
 }
 
+// An open sketch, 3D sketch or Form is left with its changes kept, as every action outside it does.
 void back_to_part(AppState& app) {
-  if (app.edit_mode == EditMode::Form) close_form_edit(app, true);
+  leave_open_edit(app);
   app.edit_mode = EditMode::Part;
   request_rebuild(app);
 }
@@ -113,8 +114,6 @@ WorkspaceList workspace_list(const AppState& app) {
 
 void switch_workspace(AppState& app, WorkspaceTab tab) {
   if (tab == current_workspace_tab(app)) return;
-  // An open 2D sketch, 3D sketch or Form is committed by its own workspace when it closes; those
-  // workspaces register their editors with the state when they exist, and none is open without them.
   if (tab == WorkspaceTab::Render) {
     app.simulation_workspace = false;
     app.render_workspace = true;
@@ -140,6 +139,7 @@ void switch_workspace(AppState& app, WorkspaceTab tab) {
       break;
     case WorkspaceTab::Assembly:
       // The assembly jobs start with the assembly workspace.
+      leave_open_edit(app);
       if (app.edit_mode != EditMode::Assembly) app.edit_mode = EditMode::Assembly;
       break;
     case WorkspaceTab::Form: open_form_tab(app); break;

@@ -1,10 +1,8 @@
 #pragma once
 // Records that jobs and workspaces build over lists: the component entries of an assembly export, the
-// per-view results of a drawing projection, the evenly spaced samples an import keeps of a long curve,
-// and the search for a radius with which two sketch curves can be joined.
+// per-view results of a drawing projection and the evenly spaced samples an import keeps of a long curve.
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,7 +13,6 @@
 #include "doc-model/records/part_records.hpp"
 #include "io/drawing_view/view_helpers.hpp"
 #include "kernel/adapter/adapter_sections.hpp"
-#include "sketch/edit/curve_fillet.hpp"
 
 namespace vx::app {
 
@@ -57,18 +54,5 @@ std::vector<Point> even_samples(std::span<const Point> points, std::size_t count
   }
   return out;
 }
-
-struct JoinSearch {
-  bool found = false;
-  double radius = 0.0;  // the one that worked, else the last one tried
-  bool operator==(const JoinSearch&) const = default;
-};
-
-// For k from `k_first` to `k_last`: r × 1.25^k, then r ÷ 1.25^k, until `try_join` accepts one.
-JoinSearch join_radius_search(double radius, int k_first, int k_last, const std::function<bool(double)>& try_join);
-// The same over the sketch's fillet of two curves near their picks; the found fillet stays in the sketch.
-JoinSearch join_radius_search(sketch::Sketch& sketch, const sketch::FilletCurve& first,
-                              const sketch::FilletCurve& second, sketch::DVec2 pick1, sketch::DVec2 pick2,
-                              double radius, int k_first, int k_last);
 
 }  // namespace vx::app

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/document/record_builders.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "kernel/traits/build_error.hpp"
@@ -161,24 +162,25 @@ doc::Sketch3dFeature sketch_of_curves(std::span<const kernel::adapter::SummaryEd
     const std::size_t n = curve.points.size();
     if (n < 2) continue;
     const std::size_t last = n - 1;
-    std::vector<std::size_t> picks;
+    std::vector<kernel::traits::Point3> kept;
     doc::Curve3dKind kind = doc::Curve3dKind::Spline;
+    const auto& at = curve.points;
     if (curve.curve_class == 0) {
       kind = doc::Curve3dKind::Line;
-      picks = {0, last};
+      kept = {at[0], at[last]};
     } else if (curve.curve_class == 1 && curve.closed) {
       kind = doc::Curve3dKind::Circle;
-      picks = {0, last / 3, 2 * last / 3};
+      kept = {at[0], at[last / 3], at[2 * last / 3]};
     } else if (curve.curve_class == 1) {
       kind = doc::Curve3dKind::Arc;
-      picks = {0, last / 2, last};
+      kept = {at[0], at[last / 2], at[last]};
     } else {
       const std::size_t k = std::min<std::size_t>(last, 8);
-      for (std::size_t j = 0; j <= k; ++j) picks.push_back(j * last / k);
+      kept = even_samples(std::span(curve.points), k, 0, k);
     }
     doc::Curve3d out;
     out.kind = kind;
-    for (std::size_t i : picks) out.points.push_back(point_index(curve.points[i]));
+    for (const kernel::traits::Point3& p : kept) out.points.push_back(point_index(p));
     if (out.points.size() >= 3 || (out.points.size() == 2 && out.points[0] != out.points[1]))
       sketch.curves.push_back(std::move(out));
   }

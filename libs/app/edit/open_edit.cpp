@@ -357,6 +357,8 @@ void close_sketch_edit(AppState& app, bool keep) {
 
 void close_sketch3d_edit(AppState& app, bool keep) {
   restore_rollback_marker(app);
+  // A spline being drawn is part of what is kept; dropped anyway without keep.
+  if (keep && app.end_sketch3d_chain) app.end_sketch3d_chain(app);
   close_edit<doc::feature_kind::Sketch3d>(app, keep, empty_sketch3d);
 }
 

@@ -85,4 +85,27 @@ std::vector<sketch::DVec2> sketch_entity_polyline(const sketch::Sketch& s, std::
   return std::move(tessellate::entity_sample_points(std::span(&*curve, 1), s).front());
 }
 
+JoinSearch join_radius_search(double radius, int k_first, int k_last, const std::function<bool(double)>& try_join) {
+  JoinSearch search{.found = false, .radius = radius};
+  for (int k = k_first; k <= k_last; ++k) {
+    const double factor = std::pow(1.25, k);
+    for (const double r : {radius * factor, radius / factor}) {
+      search.radius = r;
+      if (try_join(r)) {
+        search.found = true;
+        return search;
+      }
+    }
+  }
+  return search;
+}
+
+JoinSearch join_radius_search(sketch::Sketch& sketch, const sketch::FilletCurve& first,
+                              const sketch::FilletCurve& second, sketch::DVec2 pick1, sketch::DVec2 pick2,
+                              double radius, int k_first, int k_last) {
+  return join_radius_search(radius, k_first, k_last, [&](double r) {
+    return sketch::fillet_curves(sketch, first, second, pick1, pick2, r).has_value();
+  });
+}
+
 }  // namespace vx::app

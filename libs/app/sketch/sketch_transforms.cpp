@@ -8,6 +8,7 @@
 
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
+#include "app/sketch/sketch_helpers.hpp"
 #include "app/sketch/snap.hpp"
 #include "app/sketch/tool_drag.hpp"
 #include "pennox/i18n/text.hpp"
@@ -163,16 +164,11 @@ void fillet_two_curves(SketchEditor& e) {
   if (!cb && round_like(b.kind))
     if (auto q = closest_point_on_curve(e, static_cast<int>(b.kind), b.index, pa)) pb = *q;
   const double r = e.options.corner_size;
-  const auto attempt = [&](double radius) {
-    return sketch::fillet_curves(e.sketch, {ka, a.index}, {kb, b.index}, pa, pb, radius).has_value();
-  };
+  const sketch::FilletCurve first{ka, a.index}, second{kb, b.index};
   std::optional<double> used;
-  if (attempt(r)) used = r;
-  for (int k = 1; k <= 40 && !used; ++k) {
-    const double step = std::pow(1.25, k);
-    if (attempt(r * step)) used = r * step;
-    else if (attempt(r / step)) used = r / step;
-  }
+  if (sketch::fillet_curves(e.sketch, first, second, pa, pb, r)) used = r;
+  else if (const JoinSearch search = join_radius_search(e.sketch, first, second, pa, pb, r, 1, 40); search.found)
+    used = search.radius;
   if (!used) {
     set_tool_warning(e, i18n::ui("Ces courbes ne peuvent pas etre raccordees avec ce rayon",
                                  "These curves cannot be joined with this radius"));

@@ -57,12 +57,10 @@ void sync_sketch3d_state(AppState& app) {
   if (!s.status.empty()) set_status(app.status, s.status, s.status_kind);
 }
 
-void finish_sketch3d_edit(AppState& app, bool keep) {
-  if (open_sketch3d_state(app)) {
-    if (keep) finish_chain(*app.sketch3d);
-    sync_sketch3d_state(app);
-  }
-  close_sketch3d_edit(app, keep);
+void finish_sketch3d_chain(AppState& app) {
+  if (!open_sketch3d_state(app)) return;
+  finish_chain(*app.sketch3d);
+  sync_sketch3d_state(app);
 }
 
 void sketch3d_link_step(AppState& app) {
@@ -108,7 +106,7 @@ void sketch3d_frame_requests(AppState& app) {
 void take_sketch3d_close_request(AppState& app) {
   const CloseRequest request = std::exchange(app.sketch3d->close_request, CloseRequest::None);
   if (request != CloseRequest::None && app.edit_mode == EditMode::Sketch3d)
-    finish_sketch3d_edit(app, request == CloseRequest::Keep);
+    close_sketch3d_edit(app, request == CloseRequest::Keep);
 }
 
 }  // namespace vx::app

@@ -1,7 +1,7 @@
 #pragma once
 // The open 3D sketch edit seen from the application: its record set up once per opening from the
 // editor's working copy, kept in step with that copy after every change (so that leaving the editor in
-// any way writes the sketch back), and Finish, which closes the edit as one document step.
+// any way writes the sketch back), and the end of the chain under way, which every keeping close runs.
 #include "app/state/app_state.hpp"
 
 namespace vx::app {
@@ -16,9 +16,10 @@ Sketch3dEditState* open_sketch3d_state(AppState& app);
 // the application's status line.
 void sync_sketch3d_state(AppState& app);
 
-// Closes the edit: with keep the sketch is written as one step (a new sketch left empty goes away),
-// without it the document is left as it stood.
-void finish_sketch3d_edit(AppState& app, bool keep);
+// Ends the chain under way (a spline being drawn becomes a curve) and writes the working sketch into
+// the editor's copy; nothing outside the 3D sketch mode. Every keeping close of the edit runs it first
+// (AppState::end_sketch3d_chain).
+void finish_sketch3d_chain(AppState& app);
 
 // After the workspace has run for the frame: the finish bar's request, when one came, closes the edit
 // (leaving no request behind).

@@ -23,6 +23,7 @@
 #include "app/settings/material_library.hpp"
 #include "app/settings/settings.hpp"
 #include "app/simulation/simulation_state.hpp"
+#include "app/sketch3d/sketch3d_session.hpp"
 #include "app/sketch3d/sketch3d_state.hpp"
 #include "app/view/view_state.hpp"
 #include "app/sketch/editor.hpp"
@@ -79,7 +80,7 @@ void start_services(AppState& app, const persist::Preferences& preferences, std:
 }  // namespace
 
 // Defined here, where every boxed member's type is complete.
-AppState::AppState() = default;
+AppState::AppState() { end_sketch3d_chain = &finish_sketch3d_chain; }
 AppState::AppState(AppState&&) noexcept = default;
 AppState& AppState::operator=(AppState&&) noexcept = default;
 AppState::~AppState() = default;

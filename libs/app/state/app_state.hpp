@@ -182,6 +182,10 @@ struct AppState {
   std::optional<doc::FeatureId> editing_feature;         // open in the sketcher, Form or 3D sketch editor
   Box<std::optional<doc::Feature>> edit_copy;            // the Form (as opened) or 3D sketch editor's working copy
   Box<Sketch3dEditState> sketch3d;                       // the 3D sketch editor: its working sketch, undo, tool, selection
+  // Ends the curve the 3D sketch editor is drawing (a spline under way becomes a curve) into the working
+  // copy. The close of the edit sits below that editor and calls it through here, whichever way the edit
+  // is left; set by the constructor, where the editor is known.
+  void (*end_sketch3d_chain)(AppState&) = nullptr;
   std::uint64_t edit_openings = 0;                       // counts the openings of an editor
   Box<SketchEditor> sketch_editor;                       // the 2D sketcher, reused for every sketch
   Box<FormEditState> form;                               // the Form editor: its cage copy, undo, selection, tools, view

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/commands/run_command.hpp"
+#include "app/commands/workspace_tabs.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/frame/command_bar.hpp"
 #include "app/ribbon/ribbon.hpp"
@@ -415,7 +416,7 @@ TEST(Sketch3dEdit, RunCommandRowsAndFinish) {
   EXPECT_EQ(app.status.current->text, "Two lines");
   EXPECT_EQ(app.journal->done.size(), steps);  // nothing reaches the document while editing
 
-  finish_sketch3d_edit(app, true);
+  close_sketch3d_edit(app, true);
   EXPECT_EQ(app.edit_mode, EditMode::Part);
   EXPECT_EQ(app.journal->done.size(), steps + 1);
   const doc::Feature& f = app.document->parts[0].features.back();
@@ -431,8 +432,56 @@ TEST(Sketch3dEdit, RunCommandRowsAndFinish) {
   EXPECT_EQ(s->sketch.curves.size(), 2u);
   EXPECT_TRUE(run_app_command(app, ac::Sketch3dPlane{doc::BasePlane::YZ}));
   EXPECT_EQ(s->work_plane.base, doc::BasePlane::YZ);
-  finish_sketch3d_edit(app, false);
+  close_sketch3d_edit(app, false);
   EXPECT_EQ(app.journal->done.size(), steps + 1);
+}
+
+// A spline still being drawn is kept whichever way the edit is left with its changes, and dropped with
+// the sketch by a discard.
+TEST(Sketch3dEdit, EveryKeepingCloseWritesTheSplineUnderWay) {
+  struct Case {
+    const char* closer;
+    void (*close)(AppState&);
+    std::size_t curves;
+  };
+  const Case cases[] = {
+      {"leave_open_edit", [](AppState& app) { leave_open_edit(app); }, 1},
+      {"solid tab", [](AppState& app) { switch_workspace(app, WorkspaceTab::Solid); }, 1},
+      {"render tab", [](AppState& app) { switch_workspace(app, WorkspaceTab::Render); }, 1},
+      {"keep request", [](AppState& app) {
+         app.sketch3d->close_request = CloseRequest::Keep;
+         sketch3d_frame_requests(app);
+       }, 1},
+      {"touch finish", [](AppState& app) { close_sketch3d_edit(app, true); }, 1},
+      {"discard request", [](AppState& app) {
+         app.sketch3d->close_request = CloseRequest::Discard;
+         sketch3d_frame_requests(app);
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.closer);
+    AppState app = init_app_state(doc::Settings{}, doc::new_document());
+    ASSERT_TRUE(run_app_command(app, ac::NewSketch3d{}));
+    Sketch3dEditState* s = open_sketch3d_state(app);
+    ASSERT_NE(s, nullptr);
+    s->tool = Tool3::Spline;
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{10, 5, 0}, Vec3{20, 0, 5}}) sketch3d_tool_click(*s, at(p));
+    sync_sketch3d_state(app);  // as the view does after each click
+    ASSERT_EQ(s->chain.size(), 3u);
+    c.close(app);
+    EXPECT_EQ(app.edit_mode, EditMode::Part);
+    const doc::Part& part = app.document->parts[0];
+    if (c.curves == 0) {
+      EXPECT_TRUE(part.features.empty() ||
+                  !std::holds_alternative<doc::feature_kind::Sketch3d>(part.features.back().kind));
+      continue;
+    }
+    ASSERT_FALSE(part.features.empty());
+    const auto& sketch = std::get<doc::feature_kind::Sketch3d>(part.features.back().kind).value;
+    ASSERT_EQ(sketch.curves.size(), c.curves);
+    EXPECT_EQ(sketch.curves[0].kind, doc::Curve3dKind::Spline);
+    EXPECT_EQ(sketch.curves[0].points.size(), 3u);
+  }
 }
 
 }  // namespace
@@ -463,7 +512,7 @@ TEST(Sketch3dUndo, TheBarsUndoAndRedoAreTheSketchersOwn) {
   while (undo_button(app, true).enabled) undo_in_editor(app, true);
   EXPECT_EQ(s->sketch.points.size(), points);
   EXPECT_EQ(app.edit_mode, EditMode::Sketch3d);
-  finish_sketch3d_edit(app, false);
+  close_sketch3d_edit(app, false);
 }
 
 TEST(Sketch3dElements, ConstructionAndDetachRows) {

@@ -670,7 +670,7 @@ TEST(Sketch3dReferences, APlanarFaceBecomesTheWorkPlane) {
   EXPECT_NEAR(s.work_plane.origin[2], 10.0, 1e-9);
   EXPECT_NEAR(std::abs(work_plane_frame(s.work_plane, 0.0).normal[2]), 1.0, 1e-9);
   EXPECT_EQ(s.status, "Work plane : Face " + s.work_plane.name);
-  finish_sketch3d_edit(app, false);
+  close_sketch3d_edit(app, false);
 }
 
 // The base planes' squares are picked like the construction planes', the current work plane's never.
@@ -711,7 +711,7 @@ TEST(Sketch3dReferences, ABasePlaneSquareBecomesTheWorkPlane) {
     EXPECT_EQ(s.work_plane.base, c.base) << c.what;
     if (*c.status) EXPECT_EQ(s.status, c.status) << c.what;
     else EXPECT_TRUE(answer.show_tool_hint) << c.what;
-    finish_sketch3d_edit(app, false);
+    close_sketch3d_edit(app, false);
   }
 }
 
@@ -746,7 +746,7 @@ TEST(Sketch3dReferences, ClicksSnapToTheModel) {
   ASSERT_TRUE(s.sketch.points[1].anchor);
   EXPECT_TRUE((std::holds_alternative<doc::point_ref::Start>(*s.sketch.points[1].anchor) ||
                std::holds_alternative<doc::point_ref::End>(*s.sketch.points[1].anchor)));
-  finish_sketch3d_edit(app, false);
+  close_sketch3d_edit(app, false);
 }
 
 }  // namespace
@@ -849,7 +849,7 @@ TEST(Sketch3dReferences, IncludeAModelEdgeByAClick) {
     EXPECT_TRUE(p.anchor);
     EXPECT_NEAR(p.position[2], 10.0, 1e-9);
   }
-  finish_sketch3d_edit(app, false);
+  close_sketch3d_edit(app, false);
 }
 
 }  // namespace
