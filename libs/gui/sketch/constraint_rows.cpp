@@ -1,5 +1,7 @@
 #include "gui/sketch/constraint_rows.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <imgui.h>
@@ -9,10 +11,12 @@
 #include "app/sketch/sketch_tools.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "gui/kit/touch_widgets.hpp"
 #include "gui/sketch/sketch_shapes.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/labels.hpp"
 
@@ -49,6 +53,49 @@ void legend_entry(Ui& ui, pennox::Color colour, std::string_view text) {
 
 void inspector_note(Ui& ui, std::string_view text) {
   widgets::wrapped_label(ui, text, theme::active_palette().text_muted(), widgets::font(ui, theme::PROPORTIONAL, 11.0f));
+}
+
+void inspector_heading_row(Ui& ui, std::string_view title, std::optional<std::size_t> count) {
+  const pennox::Rect place = ui.allocate({ui.available_size().x, 18.0f});
+  Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id(ui.id(), title));
+  widgets::section_heading(row, title);
+  if (!count) return;
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  kit::palette_label(right, std::to_string(*count));
+  row.take(right);
+}
+
+namespace {
+
+// The label at the left of a 28-high row, the field drawn by `field` at its right end.
+template <class Field>
+void inspector_field_row(Ui& ui, std::string_view id, std::string_view label, Field&& field) {
+  const pennox::Rect place = ui.allocate({ui.available_size().x, 28.0f});
+  Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id(ui.id(), id));
+  row.label(label, widgets::font(row, theme::PROPORTIONAL, 11.0f), theme::active_palette().text_secondary());
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  field(right);
+  row.take(right);
+}
+
+}  // namespace
+
+void inspector_count_row(Ui& ui, std::string_view id, std::string_view label, std::uint32_t& value, std::uint32_t min,
+                         std::uint32_t max) {
+  inspector_field_row(ui, id, label, [&](Ui& right) {
+    double v = value;
+    widgets::drag_field(right, id, v, 96.0f, {.speed = 0.1, .min = double(min), .max = double(max), .decimals = 0});
+    value = static_cast<std::uint32_t>(std::clamp(std::round(v), double(min), double(max)));
+  });
+}
+
+void inspector_number_row(Ui& ui, std::string_view id, std::string_view label, double& value, double speed,
+                          std::string_view unit, bool& changed) {
+  inspector_field_row(ui, id, label, [&](Ui& right) {
+    const std::string suffix = unit.empty() ? std::string() : " " + std::string(unit);
+    if (widgets::drag_field(right, id, value, 96.0f, {.speed = speed, .decimals = 3, .suffix = suffix}).changed)
+      changed = true;
+  });
 }
 
 void constraint_status_legend(Ui& ui) {

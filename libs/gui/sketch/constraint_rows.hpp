@@ -1,7 +1,9 @@
 #pragma once
 // The small widgets of the sketch workspace's panels: a key chip, a legend dot, the active tool's
-// heading (with the way back to selection in the floating tool area), a constraint's two-colour glyph
-// and the legend of the constraint colours.
+// heading (with the way back to selection in the floating tool area), a constraint's two-colour glyph,
+// the legend of the constraint colours, and the inspector's heading, count and number rows.
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "app/sketch/editor.hpp"
@@ -20,6 +22,16 @@ void constraint_status_legend(pennox::Ui& ui);
 void tool_heading_row(pennox::Ui& ui, const app::SketchEditor& editor);
 // The tool's icon and name, and at the right "Back to selection" with its Esc chip; true when clicked.
 bool tool_heading_row_with_exit(pennox::Ui& ui, const app::SketchEditor& editor);
+// A section heading with, when given, a count at the right end of its row.
+void inspector_heading_row(pennox::Ui& ui, std::string_view title, std::optional<std::size_t> count);
+// A row at least 28 high: the label at the left, at the right a 96-wide field dragged 0.1 a point, held
+// to [min, max]; `id` names the field.
+void inspector_count_row(pennox::Ui& ui, std::string_view id, std::string_view label, std::uint32_t& value,
+                         std::uint32_t min, std::uint32_t max);
+// The same row on a number dragged `speed` a point, at most 3 decimals, the unit after a blank when there
+// is one; no range of its own (the panel keeps its values in range). A change this frame sets `changed`.
+void inspector_number_row(pennox::Ui& ui, std::string_view id, std::string_view label, double& value, double speed,
+                          std::string_view unit, bool& changed);
 // The constraint kind's glyph in a square: its outline layer muted, its mark in `colour`.
 void paint_constraint_glyph(pennox::Ui& ui, pennox::Rect square, std::size_t kind, pennox::Color colour);
 

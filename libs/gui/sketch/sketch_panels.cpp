@@ -1,6 +1,7 @@
 #include "gui/sketch/sketch_panels.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <numbers>
 
 #include <fmt/format.h>
@@ -135,16 +136,6 @@ void constraint_row(const app::SketchEditor& e, Ui& pane, std::size_t i, app::Co
   if (label.clicked) requests.row_click = i;
 }
 
-// The heading of a section, with a count at its right.
-void heading_row(Ui& pane, std::string_view title, std::optional<std::size_t> count) {
-  const pennox::Rect place = pane.allocate({pane.available_size().x, 18.0f});
-  Ui row = pane.child(place, pennox::Layout::row(), pennox::hash_id(pane.id(), title));
-  widgets::section_heading(row, title);
-  if (!count) return;
-  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-  kit::palette_label(right, std::to_string(*count));
-}
-
 // Brings the selected row into view when something asked for it; the panel's own child window scrolls.
 void scroll_to(Ui& pane, float top) {
   ImGuiWindow* w = pane.window();
@@ -184,6 +175,13 @@ bool number_row(Ui& pane, std::string_view caption, std::string_view id, double&
                    [&](Ui& right) { return widgets::number_field(right, id, value, 96.0f, options).changed; });
 }
 
+// A value dragged `speed` a point within [lo, hi], typed on a click.
+bool drag_row(Ui& pane, std::string_view caption, std::string_view id, double& value, double speed, double lo, double hi) {
+  return captioned(pane, caption, pennox::hash_id(pane.id(), id), [&](Ui& right) {
+    return widgets::drag_field(right, id, value, 96.0f, {.speed = speed, .min = lo, .max = hi, .decimals = 3}).changed;
+  });
+}
+
 const std::vector<std::string>& font_families() {
   static const std::vector<std::string> families = vx::sketch::available_text_fonts();
   return families;
@@ -197,10 +195,12 @@ bool text_section(app::SketchEditor& e, Ui& pane, std::uint64_t index) {
   widgets::TextFieldOptions content_options;
   content_options.rows = 2;
   const widgets::FieldResponse content = widgets::text_field(pane, "selected-text", t.content, pane.available_size().x, content_options);
-  number_row(pane, i18n::ui("Hauteur", "Height"), "selected-text-height", t.height, 0.01, 10000.0);
+  drag_row(pane, i18n::ui("Hauteur", "Height"), "selected-text-height", t.height, 0.1, 0.01, 10000.0);
   double degrees = t.angle * 180.0 / std::numbers::pi;
-  if (number_row(pane, "Angle (deg)", "selected-text-angle", degrees, -1e9, 1e9)) t.angle = degrees * std::numbers::pi / 180.0;
-  number_row(pane, i18n::ui("Espacement", "Spacing"), "selected-text-spacing", t.spacing, 0.2, 5.0);
+  constexpr double kAny = std::numeric_limits<double>::infinity();
+  if (drag_row(pane, "Angle (deg)", "selected-text-angle", degrees, 1.0, -kAny, kAny))
+    t.angle = degrees * std::numbers::pi / 180.0;
+  drag_row(pane, i18n::ui("Espacement", "Spacing"), "selected-text-spacing", t.spacing, 0.01, 0.2, 5.0);
   const std::vector<std::string>& families = font_families();
   const std::string shown = t.font.empty() ? std::string("Geist") : t.font;
   std::size_t chosen = static_cast<std::size_t>(std::ranges::find(families, shown) - families.begin());
@@ -214,7 +214,8 @@ bool text_section(app::SketchEditor& e, Ui& pane, std::uint64_t index) {
   captioned(pane, i18n::ui("Alignement", "Alignment"), pennox::hash_id<"selected-text-align">(pane.id()),
             [&](Ui& right) { return widgets::drop_down(right, "selected-text-align", align, aligns, 96.0f); });
   if (align < 3) t.align = static_cast<vx::sketch::TextAlign>(align);
-  number_row(pane, i18n::ui("Interligne", "Line spacing"), "selected-text-line-spacing", t.line_spacing, 0.5, 10.0);
+  drag_row(pane, i18n::ui("Interligne", "Line spacing"), "selected-text-line-spacing", t.line_spacing, 0.05, 0.5,
+           10.0);
   if (t.path) {
     kit::palette_label(pane, i18n::ui("Suit une courbe", "Follows a curve"));
     widgets::check_box(pane, "selected-text-flip", i18n::ui("Retourner", "Flip"), t.path->flip);
@@ -256,7 +257,7 @@ bool selection_inspector(app::SketchEditor& e, Ui& pane) {
     widgets::section_heading(pane, i18n::ui("Conique", "Conic"));
     pane.add_space(4.0f);
     double rho = e.sketch.conics[*sum.conic].rho;
-    if (number_row(pane, "Rho", "selected-conic-rho", rho, 0.01, 0.99)) app::apply_conic_rho(e, *sum.conic, rho);
+    if (drag_row(pane, "Rho", "selected-conic-rho", rho, 0.01, 0.01, 0.99)) app::apply_conic_rho(e, *sum.conic, rho);
     pane.label(app::conic_type_text(e.sketch.conics[*sum.conic].rho), widgets::font(pane, theme::PROPORTIONAL, 11.0f),
                p.text_muted());
     pane.add_space(10.0f);
@@ -389,7 +390,7 @@ void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
   pane.add_space(8.0f);
 
   // Constraints: the rows out of view only keep their place, so that a long list costs little.
-  heading_row(pane, i18n::ui("Contraintes", "Constraints"), e.sketch.constraints.size());
+  inspector_heading_row(pane, i18n::ui("Contraintes", "Constraints"), e.sketch.constraints.size());
   pane.add_space(2.0f);
   app::ConstraintPanelRequests requests;
   requests.field_active = inspector_active;  // the text being typed stays one step
@@ -410,7 +411,7 @@ void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
   pane.add_space(8.0f);
 
   // Reference dimensions.
-  heading_row(pane, i18n::ui("Cotes de reference", "Reference dimensions"), std::nullopt);
+  inspector_heading_row(pane, i18n::ui("Cotes de reference", "Reference dimensions"), std::nullopt);
   pane.add_space(2.0f);
   if (e.sketch.driven.empty())
     widgets::show_callout(pane, widgets::StatusKind::Info, i18n::ui("Aucune cote de reference.", "No reference dimension."));

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "app/sketch/sketch_transforms.hpp"
+#include "gui/sketch/constraint_rows.hpp"
 #include "gui/kit/touch_widgets.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -56,28 +56,12 @@ void choice(Ui& box, std::string_view id, T& value, std::initializer_list<std::p
   box.take(row);
 }
 
-// A caption at the left, the field at the right.
-void number(Ui& box, std::string_view caption, std::string_view id, double& value, std::string_view unit = {},
-            double lo = -std::numeric_limits<double>::infinity(), double hi = std::numeric_limits<double>::infinity(),
-            int decimals = 3) {
-  const theme::Palette& p = theme::active_palette();
-  Ui row = row_of(box, id);
-  kit::palette_label(row, caption);
-  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-  if (!unit.empty()) right.label(unit, widgets::font(right, theme::PROPORTIONAL, 11.0f), p.text_secondary());
-  widgets::NumberFieldOptions options;
-  options.min = lo;
-  options.max = hi;
-  options.decimals = decimals;
-  widgets::number_field(right, id, value, 96.0f, options);
-  row.take(right);
-  box.take(row);
-}
-
-void count(Ui& box, std::string_view caption, std::string_view id, std::uint32_t& value, std::uint32_t lo, std::uint32_t hi) {
-  double v = value;
-  number(box, caption, id, v, {}, lo, hi, 0);
-  value = static_cast<std::uint32_t>(std::clamp(std::round(v), double(lo), double(hi)));
+// A caption at the left, the field dragged at `speed` at the right; the values come back into range after
+// the rows (clamp_tool_options).
+void number(Ui& box, std::string_view caption, std::string_view id, double& value, double speed,
+            std::string_view unit = {}) {
+  bool changed = false;
+  inspector_number_row(box, id, caption, value, speed, unit, changed);
 }
 
 bool check(Ui& box, std::string_view id, std::string_view label, bool& value) {
@@ -118,8 +102,8 @@ void text_options(app::SketchToolOptions& o, Ui& box) {
                     {{TextAlign::Left, i18n::ui("Gauche", "Left")},
                      {TextAlign::Center, i18n::ui("Centre", "Center")},
                      {TextAlign::Right, i18n::ui("Droite", "Right")}});
-  number(box, i18n::ui("Interligne", "Line spacing"), "tool-text-line-spacing", o.line_spacing, {}, 0.5, 10.0);
-  number(box, i18n::ui("Hauteur", "Height"), "tool-text-height", o.text_height, {}, 0.01, 10000.0);
+  number(box, i18n::ui("Interligne", "Line spacing"), "tool-text-line-spacing", o.line_spacing, 0.05);
+  number(box, i18n::ui("Hauteur", "Height"), "tool-text-height", o.text_height, 0.1);
   {
     const std::vector<std::string>& families = font_families();
     std::size_t index = static_cast<std::size_t>(std::ranges::find(families, o.font) - families.begin());
@@ -191,7 +175,7 @@ void show_tool_options(app::SketchEditor& e, Ui& box) {
                                {{app::PolygonKind::Circumscribed, i18n::ui("Circonscrit", "Circumscribed")},
                                 {app::PolygonKind::Inscribed, i18n::ui("Inscrit", "Inscribed")},
                                 {app::PolygonKind::Edge, i18n::ui("Arête", "Edge")}});
-      count(box, i18n::ui("Côtés", "Sides"), "tool-polygon-sides", o.polygon_sides, 3, 64);
+      inspector_count_row(box, "tool-polygon-sides", i18n::ui("Côtés", "Sides"), o.polygon_sides, 3, 64);
       break;
     case SketchTool::Slot:
       heading("Mode");
@@ -206,8 +190,7 @@ void show_tool_options(app::SketchEditor& e, Ui& box) {
       break;
     case SketchTool::Ellipse: ellipse_options(o, box); break;
     case SketchTool::Conic:
-      number(box, "Rho", "tool-conic-rho", o.conic_rho, {}, -std::numeric_limits<double>::infinity(),
-             std::numeric_limits<double>::infinity(), 2);
+      number(box, "Rho", "tool-conic-rho", o.conic_rho, 0.01);
       hint(box, i18n::ui("Rho < 0,5 : ellipse, 0,5 : parabole, > 0,5 : hyperbole.",
                          "Rho < 0.5: ellipse, 0.5: parabola, > 0.5: hyperbola."));
       break;
@@ -227,12 +210,12 @@ void show_tool_options(app::SketchEditor& e, Ui& box) {
       break;
     case SketchTool::Mirror: mirror_options(e, box); break;
     case SketchTool::CircularPattern:
-      count(box, i18n::ui("Quantite", "Quantity"), "tool-circular-count", o.circular_count, 2, 360);
-      number(box, "Angle", "tool-circular-angle", o.circular_angle, "°");
+      inspector_count_row(box, "tool-circular-count", i18n::ui("Quantite", "Quantity"), o.circular_count, 2, 360);
+      number(box, "Angle", "tool-circular-angle", o.circular_angle, 1.0, "°");
       check(box, "tool-circular-symmetric", i18n::ui("Symetrique", "Symmetric"), o.circular_symmetric);
       break;
     case SketchTool::Scale:
-      number(box, i18n::ui("Facteur", "Factor"), "tool-scale-factor", o.scale_factor);
+      number(box, i18n::ui("Facteur", "Factor"), "tool-scale-factor", o.scale_factor, 0.05);
       hint(box, app::scale_options_hint(e));
       if (action(box, "tool-scale-apply", i18n::ui("Appliquer ce facteur", "Apply this factor"), can.apply_scale))
         apply = Apply::Scale;
@@ -244,7 +227,7 @@ void show_tool_options(app::SketchEditor& e, Ui& box) {
                                      {app::FilletContinuity::Curvature, i18n::ui("Courbure (G2)", "Curvature (G2)")}});
       break;
     case SketchTool::Fillet:
-      number(box, i18n::ui("Rayon", "Radius"), "tool-fillet-radius", o.corner_size, "mm");
+      number(box, i18n::ui("Rayon", "Radius"), "tool-fillet-radius", o.corner_size, 0.1, "mm");
       if (action(box, "tool-fillet-apply", i18n::ui("Appliquer au sommet", "Apply to the vertex"), can.fillet))
         apply = Apply::Fillet;
       break;
@@ -254,16 +237,16 @@ void show_tool_options(app::SketchEditor& e, Ui& box) {
                                {{app::ChamferMode::Equal, i18n::ui("Egale", "Equal")},
                                 {app::ChamferMode::TwoDistances, "2 distances"},
                                 {app::ChamferMode::DistanceAngle, "Dist. + angle"}});
-      number(box, "Distance", "tool-chamfer-distance", o.corner_size, "mm");
+      number(box, "Distance", "tool-chamfer-distance", o.corner_size, 0.1, "mm");
       if (o.chamfer_mode == app::ChamferMode::TwoDistances)
-        number(box, "Distance 2", "tool-chamfer-distance2", o.chamfer_distance2, "mm");
+        number(box, "Distance 2", "tool-chamfer-distance2", o.chamfer_distance2, 0.1, "mm");
       if (o.chamfer_mode == app::ChamferMode::DistanceAngle)
-        number(box, "Angle", "tool-chamfer-angle", o.chamfer_angle, "°");
+        number(box, "Angle", "tool-chamfer-angle", o.chamfer_angle, 1.0, "°");
       if (action(box, "tool-chamfer-apply", i18n::ui("Appliquer au sommet", "Apply to the vertex"), can.chamfer))
         apply = Apply::Chamfer;
       break;
     case SketchTool::Offset:
-      number(box, "Distance", "tool-offset-distance", o.offset_distance, "mm");
+      number(box, "Distance", "tool-offset-distance", o.offset_distance, 0.1, "mm");
       hint(box, i18n::ui("Positif : vers l'exterieur (contour ferme) ou a gauche. Ou glissez une courbe selectionnee : "
                          "la distance suit le pointeur.",
                          "Positive: outward (closed loop) or to the left. Or drag a selected curve: the distance "
@@ -273,9 +256,9 @@ void show_tool_options(app::SketchEditor& e, Ui& box) {
         apply = Apply::Offset;
       break;
     case SketchTool::Move:
-      number(box, "dX", "tool-move-dx", o.move_dx, "mm");
-      number(box, "dY", "tool-move-dy", o.move_dy, "mm");
-      number(box, "Rotation", "tool-move-rotation", o.move_rotation, "°");
+      number(box, "dX", "tool-move-dx", o.move_dx, 0.1, "mm");
+      number(box, "dY", "tool-move-dy", o.move_dy, 0.1, "mm");
+      number(box, "Rotation", "tool-move-rotation", o.move_rotation, 1.0, "°");
       check(box, "tool-move-copy", i18n::ui("Creer une copie", "Create a copy"), o.move_copy);
       hint(box, i18n::ui("Ou glissez les poignees dans la vue : la selection est deplacee au relachement.",
                          "Or drag the handles in the view: the selection moves on release."));
@@ -284,10 +267,10 @@ void show_tool_options(app::SketchEditor& e, Ui& box) {
         apply = Apply::Move;
       break;
     case SketchTool::RectPattern:
-      count(box, i18n::ui("Quantite X", "Quantity X"), "tool-grid-count-x", o.rect_count_x, 1, 100);
-      number(box, i18n::ui("Etendue X", "Extent X"), "tool-grid-extent-x", o.rect_extent_x, "mm");
-      count(box, i18n::ui("Quantite Y", "Quantity Y"), "tool-grid-count-y", o.rect_count_y, 1, 100);
-      number(box, i18n::ui("Etendue Y", "Extent Y"), "tool-grid-extent-y", o.rect_extent_y, "mm");
+      inspector_count_row(box, "tool-grid-count-x", i18n::ui("Quantite X", "Quantity X"), o.rect_count_x, 1, 100);
+      number(box, i18n::ui("Etendue X", "Extent X"), "tool-grid-extent-x", o.rect_extent_x, 0.5, "mm");
+      inspector_count_row(box, "tool-grid-count-y", i18n::ui("Quantite Y", "Quantity Y"), o.rect_count_y, 1, 100);
+      number(box, i18n::ui("Etendue Y", "Extent Y"), "tool-grid-extent-y", o.rect_extent_y, 0.5, "mm");
       check(box, "tool-grid-symmetric", i18n::ui("Symetrique", "Symmetric"), o.rect_symmetric);
       box.add_space(6.0f);
       if (action(box, "tool-grid-apply", i18n::ui("Creer le reseau", "Create pattern"), can.pattern))

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+#include <variant>
+
 #include "app/sketch/sketch_tools.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
@@ -38,6 +42,21 @@ class ToolOptions : public ::testing::Test {
   }
   void use(app::SketchTool tool) {
     app::set_sketch_tool(editor, tool);
+    frames(2);
+  }
+  // A press on the drag field `id`, moved `dx` points sideways in four frames, then released.
+  void drag(std::string_view id, float dx) {
+    const pennox::WidgetInfo* w = h.widget("drag-field", id);
+    ASSERT_TRUE(w) << id;
+    const pennox::Vec2 from = w->rect.center();
+    h.move(from);
+    h.press();
+    frames(2);
+    for (int i = 1; i <= 4; ++i) {
+      h.move({from.x + dx * float(i) / 4.0f, from.y + 3.0f});
+      frames(1);
+    }
+    h.release();
     frames(2);
   }
   void click(std::string_view role, std::string_view label) {
@@ -93,6 +112,45 @@ TEST_F(ToolOptions, ValuesComeBackIntoRangeInTheSameFrame) {
   editor.options.corner_size = 3.0;
   use(app::SketchTool::Chamfer);
   EXPECT_EQ(editor.options.corner_size, 3.0);
+}
+
+// The counts and numbers are drag fields at their own speeds (0.1 a point for a count), a count held to its
+// range by the field, a number brought back into its range by the panel.
+TEST_F(ToolOptions, CountsAndNumbersAreDraggedAtTheirSpeeds) {
+  using O = app::SketchToolOptions;
+  struct Case {
+    app::SketchTool tool;
+    const char* field;
+    double start;
+    float dx;
+    double expected;
+  };
+  const Case cases[] = {
+      {app::SketchTool::Polygon, "tool-polygon-sides", 6, 40, 10},
+      {app::SketchTool::Polygon, "tool-polygon-sides", 6, 2000, 64},
+      {app::SketchTool::RectPattern, "tool-grid-count-x", 5, -400, 1},
+      {app::SketchTool::RectPattern, "tool-grid-extent-y", 20, 20, 30},
+      {app::SketchTool::Fillet, "tool-fillet-radius", 2, 30, 5},
+      {app::SketchTool::Fillet, "tool-fillet-radius", 2, -400, 0.01},
+      {app::SketchTool::Move, "tool-move-rotation", 0, 25, 25},
+      {app::SketchTool::Text, "tool-text-line-spacing", 1, 20, 2},
+  };
+  const auto value = [](O& o, std::string_view field) -> std::variant<double*, std::uint32_t*> {
+    if (field == "tool-polygon-sides") return &o.polygon_sides;
+    if (field == "tool-grid-count-x") return &o.rect_count_x;
+    if (field == "tool-grid-extent-y") return &o.rect_extent_y;
+    if (field == "tool-fillet-radius") return &o.corner_size;
+    if (field == "tool-move-rotation") return &o.move_rotation;
+    return &o.line_spacing;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.dx));
+    use(c.tool);
+    std::visit([&](auto* v) { *v = static_cast<std::remove_pointer_t<decltype(v)>>(c.start); }, value(editor.options, c.field));
+    frames(1);
+    drag(c.field, c.dx);
+    std::visit([&](auto* v) { EXPECT_NEAR(double(*v), c.expected, 1e-9); }, value(editor.options, c.field));
+  }
 }
 
 TEST_F(ToolOptions, ButtonsActOnlyWhenTheSelectionAllows) {
