@@ -24,13 +24,7 @@ SkinProjector build_skin_projector(const Skin& skin) {
   }
   SkinProjector projector;
   projector.faces = build_hierarchies(std::move(lists));
-  projector.curves.reserve(skin.edges.size());
-  for (const auto& chain : skin.edges) {
-    std::vector<Point> line;
-    line.reserve(chain.size());
-    for (std::uint32_t i : chain) line.push_back(skin.points[i]);
-    projector.curves.push_back(std::move(line));
-  }
+  projector.curves = loop_points(skin.edges, skin.points);
   return projector;
 }
 

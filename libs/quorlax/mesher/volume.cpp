@@ -399,10 +399,9 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
                 c = geo::sub(mesh.points[v[3]], p0);
     const double d = 2 * geo::dot(a, geo::cross(b, c));
     if (std::abs(d) < 1e-300) return false;
-    const Point offset = geo::scale(
-        geo::add(geo::add(geo::scale(geo::cross(b, c), geo::dot(a, a)), geo::scale(geo::cross(c, a), geo::dot(b, b))),
-                 geo::scale(geo::cross(a, b), geo::dot(c, c))),
-        1 / d);
+    const Point offset =
+        weighted_vector_sum(geo::dot(a, a), geo::cross(b, c), geo::dot(b, b), geo::cross(c, a), geo::dot(c, c),
+                            geo::cross(a, b), d);
     const double radius = geo::norm(offset);
     double shortest2 = INFINITY;
     for (int i = 0; i < 4; ++i) {
