@@ -666,7 +666,9 @@ bool wants_thumbnail(const FileDialog& d, const ListEntry& e) {
 
 const ThumbnailState* thumbnail_of(FileDialog& d, const ListEntry& e, int side) {
   if (!wants_thumbnail(d, e)) return nullptr;
-  const std::string path = join_path(as_local(d.place)->value, e.name);
+  // Asked for every tile at every frame: the path is made in kept storage.
+  thread_local std::string path;
+  join_path_into(path, as_local(d.place)->value, e.name);
   if (auto it = d.thumbnails.find(path); it != d.thumbnails.end()) return &it->second;
   constexpr std::size_t kThumbnailJobs = 4;
   if (!d.worker || d.thumbnails_running >= kThumbnailJobs) {

@@ -52,12 +52,19 @@ void remove_place(std::vector<Place>& list, const Place& place) {
   std::erase_if(list, [&](const Place& p) { return places_equal(p, place); });
 }
 
-std::string join_path(std::string_view folder, std::string_view name) {
-  if (!name.empty() && name.front() == '/') return std::string(name);
-  if (folder.empty()) return std::string(name);
-  std::string out(folder);
+void join_path_into(std::string& out, std::string_view folder, std::string_view name) {
+  if ((!name.empty() && name.front() == '/') || folder.empty()) {
+    out.assign(name);
+    return;
+  }
+  out.assign(folder);
   if (out.back() != '/') out.push_back('/');
   out += name;
+}
+
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string out;
+  join_path_into(out, folder, name);
   return out;
 }
 

@@ -50,6 +50,8 @@ std::optional<std::string> place_display_name(const Place& place);
 
 // A local path joined to a name the Linux way: an absolute name replaces the path.
 std::string join_path(std::string_view folder, std::string_view name);
+// The same into `out`, whose storage is reused: for paths made at every frame.
+void join_path_into(std::string& out, std::string_view folder, std::string_view name);
 // The comparison form used to recognise a folder already listed: trailing "/" removed (case counts).
 std::string normalized_path_text(std::string_view path);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "pennox/file_dialog/dialog.hpp"
 #include "pennox/file_dialog/order.hpp"
@@ -270,6 +271,15 @@ TEST(Places, PathEqualityParentsChildrenAndShortNames) {
   EXPECT_TRUE(places_equal(place_child(place::Remote{1, "/pub"}, "x"), place::Remote{1, "/pub/x"}));
   EXPECT_TRUE(places_equal(place_child(computer_place(), "/media/usb"), local_place("/media/usb")));
   EXPECT_TRUE(places_equal(place_child(local_place("/a"), "b"), local_place("/a/b")));
+  // Into kept storage, as a frame makes a path per tile: nothing of the previous path stays.
+  std::string kept = "/a/much/longer/path/made/before";
+  const std::array<std::array<std::string_view, 3>, 4> joins{{
+      {"/a", "b", "/a/b"}, {"/a/", "b", "/a/b"}, {"", "b", "b"}, {"/a", "/c/d", "/c/d"}}};
+  for (const auto& [folder, name, joined] : joins) {
+    join_path_into(kept, folder, name);
+    EXPECT_EQ(kept, joined);
+    EXPECT_EQ(join_path(folder, name), joined);
+  }
 
   EXPECT_EQ(place_display_name(local_place("/")), "/");
   EXPECT_EQ(place_display_name(local_place("/data/parts/")), "parts");
