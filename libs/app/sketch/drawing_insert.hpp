@@ -1,7 +1,6 @@
 #pragma once
-// Curves brought into the working sketch as free geometry: one plane curve at a time (lines, arcs,
-// circles, polylines, splines, ellipses), and a DXF or SVG drawing read from a file, held pending while
-// its layers and scale are chosen, then inserted or dropped.
+// A DXF or SVG drawing read from a file into the working sketch: held pending while its unit, scale and
+// layers are chosen, then inserted as fixed geometry (the projected curves' way) or dropped.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -42,13 +41,10 @@ std::vector<std::vector<sketch::DVec2>> drawing_import_preview(const PendingDraw
 // "120.00 × 80.50 mm", or "aucune courbe" / "no curve".
 std::string drawing_import_size_text(const PendingDrawingImport& pending);
 
-// Adds the curve (its ends shared with points already there) and returns the number of items added;
-// commits nothing.
-std::size_t add_profile_curve(SketchEditor& editor, const io::ProfileCurve& curve);
-
 // Reads the file into the pending import (all layers on, scale 1); a failure says why on the status line.
 bool begin_drawing_import(SketchEditor& editor, const std::filesystem::path& path);
-// Inserts the pending import's curves at its unit and scale as one step: "{n} element(s) inserted · {file}".
+// Inserts the pending import's curves at its unit and scale as fixed geometry in one step:
+// "{n} element(s) inserted · {n} element(s) imported · {solve status}".
 void insert_drawing_import(SketchEditor& editor);
 void cancel_drawing_import(SketchEditor& editor);
 

@@ -103,47 +103,6 @@ sketch::PointId linked_point(SketchEditor& e, DVec2 at, std::optional<std::uint6
 
 DVec2 flat(features::Point2 p) { return {p.x, p.y}; }
 
-// One projected curve as fixed geometry, linked slot by slot when `link` is given.
-bool add_projected_curve(SketchEditor& e, const features::ProfileCurve& curve, std::optional<std::uint64_t> link) {
-  sketch::Sketch& s = e.sketch;
-  if (const auto* l = std::get_if<profile::Line>(&curve)) {
-    const sketch::PointId a = linked_point(e, flat(l->start), link, 0), b = linked_point(e, flat(l->end), link, 1);
-    if (a == b) return false;
-    sketch::add_line(s, a, b);
-    return true;
-  }
-  if (const auto* a = std::get_if<profile::Arc>(&curve)) {
-    const auto arc = features::arc_through_points(a->start, a->mid, a->end);
-    if (!arc) return false;
-    linked_point(e, flat(arc->start), link, 0);
-    linked_point(e, flat(arc->end), link, 1);
-    const sketch::PointId centre = sketch::add_point(s, arc->center.x, arc->center.y);
-    const auto [id, start, end] = sketch::add_arc(s, centre, arc->radius, arc->start_angle, arc->end_angle);
-    (void)start;
-    (void)end;
-    const double m = (arc->start_angle + arc->end_angle) / 2;
-    const sketch::PointId middle = linked_point(
-        e, {arc->center.x + arc->radius * std::cos(m), arc->center.y + arc->radius * std::sin(m)}, link, 2);
-    s.constraints.push_back(sketch::kind::PointOnArc{middle, id});
-    return true;
-  }
-  if (const auto* c = std::get_if<profile::Circle>(&curve)) {
-    const sketch::PointId centre = linked_point(e, flat(c->centre), link, 0);
-    const sketch::CircleId id = sketch::add_circle(s, centre, c->radius);
-    const sketch::PointId on = linked_point(e, {c->centre.x + c->radius, c->centre.y}, link, 1);
-    s.constraints.push_back(sketch::kind::PointOnCircle{on, id});
-    return true;
-  }
-  if (const auto* p = std::get_if<profile::Polyline>(&curve)) {
-    if (p->points.size() < 2) return false;
-    std::vector<sketch::PointId> points;
-    for (std::size_t i = 0; i < p->points.size(); ++i) points.push_back(linked_point(e, flat(p->points[i]), link, i));
-    sketch::add_spline(s, std::move(points));
-    return true;
-  }
-  return false;  // the edge projection gives nothing else
-}
-
 doc::LinkShape shape_of(const features::ProfileCurve& curve) {
   switch (curve.index()) {
     case 0: return doc::LinkShape::Segment;
@@ -191,6 +150,85 @@ void finish_click(SketchEditor& e, bool added, bool frozen, std::string_view fr,
 }
 
 }  // namespace
+
+bool add_projected_curve(SketchEditor& e, const features::ProfileCurve& curve, std::optional<std::uint64_t> link) {
+  sketch::Sketch& s = e.sketch;
+  if (const auto* l = std::get_if<profile::Line>(&curve)) {
+    const sketch::PointId a = linked_point(e, flat(l->start), link, 0), b = linked_point(e, flat(l->end), link, 1);
+    if (a == b) return false;
+    sketch::add_line(s, a, b);
+    return true;
+  }
+  if (const auto* a = std::get_if<profile::Arc>(&curve)) {
+    const auto arc = features::arc_through_points(a->start, a->mid, a->end);
+    if (!arc) return false;
+    linked_point(e, flat(arc->start), link, 0);
+    linked_point(e, flat(arc->end), link, 1);
+    const sketch::PointId centre = sketch::add_point(s, arc->center.x, arc->center.y);
+    const auto [id, start, end] = sketch::add_arc(s, centre, arc->radius, arc->start_angle, arc->end_angle);
+    (void)start;
+    (void)end;
+    const double m = (arc->start_angle + arc->end_angle) / 2;
+    const sketch::PointId middle = linked_point(
+        e, {arc->center.x + arc->radius * std::cos(m), arc->center.y + arc->radius * std::sin(m)}, link, 2);
+    s.constraints.push_back(sketch::kind::PointOnArc{middle, id});
+    return true;
+  }
+  if (const auto* c = std::get_if<profile::Circle>(&curve)) {
+    if (!(c->radius > 0.0)) return false;
+    const sketch::PointId centre = linked_point(e, flat(c->centre), link, 0);
+    const sketch::CircleId id = sketch::add_circle(s, centre, c->radius);
+    const sketch::PointId on = linked_point(e, {c->centre.x + c->radius, c->centre.y}, link, 1);
+    s.constraints.push_back(sketch::kind::PointOnCircle{on, id});
+    return true;
+  }
+  // A spline through points: given, or sampled from another spline's data.
+  const auto through = [&](const std::vector<features::Point2>& given) {
+    if (given.size() < 2) return false;
+    std::vector<sketch::PointId> points;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      const sketch::PointId p = linked_point(e, flat(given[i]), link, i);
+      if (points.empty() || points.back() != p) points.push_back(p);  // a repeated point is no span
+    }
+    if (points.size() < 2) return false;
+    sketch::add_spline(s, std::move(points));
+    return true;
+  };
+  if (const auto* p = std::get_if<profile::Polyline>(&curve)) return through(p->points);
+  if (const auto* b = std::get_if<profile::Bezier>(&curve)) {
+    if (b->points.size() < 3 || b->points.size() > 4) return false;
+    std::vector<sketch::PointId> points;
+    for (std::size_t i = 0; i < b->points.size(); ++i) points.push_back(linked_point(e, flat(b->points[i]), link, i));
+    const sketch::SplineId id = sketch::add_spline(s, std::move(points));
+    s.splines[id.index].control = true;
+    s.splines[id.index].degree = b->points.size() - 1;
+    return true;
+  }
+  if (std::holds_alternative<profile::Spline>(curve)) return through(features::sample_profile_curve(curve));
+  const auto& el = std::get<profile::Ellipse>(curve);
+  const sketch::PointId centre = linked_point(e, flat(el.centre), link, 0);
+  const sketch::PointId major = linked_point(e, {el.centre.x + el.major.x, el.centre.y + el.major.y}, link, 1);
+  if (centre == major || !(el.minor > 0.0)) return false;
+  s.ellipses.push_back(sketch::Ellipse{centre, major, el.minor, false, std::nullopt});
+  const sketch::EllipseId id{s.ellipses.size() - 1};
+  s.constraints.push_back(sketch::kind::EllipseMinor{id, el.minor});
+  return true;
+}
+
+std::size_t report_imported_count(SketchEditor& e, std::size_t count, bool frozen) {
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+  std::string text = fmt::format("{} {} \u00b7 {}", count, i18n::ui("element(s) importe(s)", "element(s) imported"),
+                                 e.status_text);
+  StatusKind kind = e.status_kind;
+  if (frozen) {
+    text += " \u00b7 " + std::string(i18n::ui("projection figee : sa source ne peut pas etre suivie",
+                                              "frozen projection: its source cannot be followed"));
+    if (kind != StatusKind::Critical) kind = StatusKind::Warn;
+  }
+  set_editor_status(e, text, kind);
+  return count;
+}
 
 std::optional<std::array<float, 2>> model_screen_point(const SketchEditor& e, const ViewRect& rect,
                                                        const std::array<double, 3>& point) {
@@ -429,20 +467,6 @@ std::optional<doc::LinkSource> vertex_source(const SketchEditor& e, const ModelV
   return std::nullopt;
 }
 
-// After a face's curves went in: one step, then the count before the solve's status.
-void report_imported_count(SketchEditor& e, std::size_t count, bool frozen) {
-  clear_selection(e.selection);
-  commit_sketch_step(e);
-  std::string text = fmt::format("{} {} \u00b7 {}", count, i18n::ui("element(s) importe(s)", "element(s) imported"),
-                                 e.status_text);
-  StatusKind kind = e.status_kind;
-  if (frozen) {
-    text += " \u00b7 " + std::string(i18n::ui("projection figee : sa source ne peut pas etre suivie",
-                                              "frozen projection: its source cannot be followed"));
-    if (kind != StatusKind::Critical) kind = StatusKind::Warn;
-  }
-  set_editor_status(e, text, kind);
-}
 
 // The boundary edges of a face, each with its own reference.
 std::size_t project_face(SketchEditor& e, std::size_t face, bool& frozen) {
@@ -520,7 +544,10 @@ void project_click(SketchEditor& e, const ViewRect& rect, float x, float y) {
     frozen = added && !c.source;
   } else if (pick.face && e.model) {
     const std::size_t count = project_face(e, *pick.face, frozen);
-    if (count > 0) return report_imported_count(e, count, frozen);
+    if (count > 0) {
+      report_imported_count(e, count, frozen);
+      return;
+    }
   }
   finish_click(e, added, frozen, "Rien a projeter", "Nothing to project");
 }

@@ -49,6 +49,17 @@ std::vector<std::array<double, 3>> body_edge_points(const SketchEditor& editor, 
 // again; none otherwise.
 std::optional<doc::LinkSource> stable_edge_reference(const SketchEditor& editor, std::size_t edge);
 
+// One plane curve as fixed geometry, its points found or made as `fixed_point_at_or_new` and linked slot
+// by slot to the entry `link` of `links` when given: a line; an arc through three points, held by its
+// ends and a middle point; a circle with a point on it; a spline through points; a control polygon of 3
+// or 4 points as a control-point spline of one degree less; another spline through its samples; an
+// ellipse with its minor radius held. False when it makes nothing (one point, three in a line).
+bool add_projected_curve(SketchEditor& editor, const kernel::traits::ProfileCurve& curve,
+                         std::optional<std::uint64_t> link);
+// One undo step for what came in, then "{count} element(s) imported · {status}", the frozen-projection
+// notice after it when `frozen`. The count.
+std::size_t report_imported_count(SketchEditor& editor, std::size_t count, bool frozen);
+
 // A point within 1e-6 (never an axis's far end) made fixed, else a new fixed point.
 sketch::PointId fixed_point_at_or_new(SketchEditor& editor, sketch::DVec2 at);
 

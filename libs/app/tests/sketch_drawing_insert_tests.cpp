@@ -1,4 +1,4 @@
-// Plane curves and DXF / SVG drawings brought into the sketch as free geometry.
+// Plane curves and DXF / SVG drawings brought into the sketch as fixed geometry.
 #include "app/sketch/drawing_insert.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/sketch/projection.hpp"
 #include "app/sketch/select_tool.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
@@ -15,22 +16,48 @@ namespace {
 
 namespace pc = kernel::traits::profile;
 
-TEST(SketchDrawingInsert, EachCurveKindBecomesSketchGeometry) {
+// Every kind of plane curve a drawing or a projection brings goes in as fixed geometry, sharing the points
+// already at its ends; a curve that makes nothing adds nothing.
+TEST(SketchDrawingInsert, EachCurveKindBecomesFixedSketchGeometry) {
   SketchEditor e;
   load_sketch(e, sketch::empty_sketch());
-  EXPECT_EQ(add_profile_curve(e, pc::Line{{0, 0}, {10, 0}}), 1u);
-  EXPECT_EQ(add_profile_curve(e, pc::Polyline{{{10, 0}, {10, 10}, {10, 10}, {0, 10}}}), 2u);  // the repeat is skipped
-  EXPECT_EQ(add_profile_curve(e, pc::Arc{{20, 0}, {25, 5}, {30, 0}}), 1u);
-  EXPECT_EQ(add_profile_curve(e, pc::Circle{{40, 0}, 3, false}), 1u);
-  EXPECT_EQ(add_profile_curve(e, pc::Ellipse{{60, 0}, {8, 0}, 4, false}), 1u);
-  EXPECT_EQ(add_profile_curve(e, pc::Circle{{40, 0}, 0, false}), 0u);
   const sketch::Sketch& s = e.sketch;
-  EXPECT_EQ(s.lines.size(), 2u + 3u);  // the axes, then three sides
-  EXPECT_EQ(s.lines[2].b, s.lines[3].a);  // the chain shares its corner with the line before
+  EXPECT_TRUE(add_projected_curve(e, pc::Line{{0, 0}, {10, 0}}, std::nullopt));
+  // Points through which a spline runs (a fitted DXF spline, an elliptical arc), not a chain of lines.
+  EXPECT_TRUE(add_projected_curve(e, pc::Polyline{{{10, 0}, {10, 10}, {10, 10}, {0, 10}}}, std::nullopt));
+  ASSERT_EQ(s.splines.size(), 1u);
+  EXPECT_EQ(s.splines[0].points.size(), 3u);  // the repeat is skipped
+  EXPECT_EQ(s.splines[0].points.front(), s.lines[2].b);  // shared with the line's end
+  EXPECT_TRUE(add_projected_curve(e, pc::Arc{{20, 0}, {25, 5}, {30, 0}}, std::nullopt));
+  EXPECT_TRUE(add_projected_curve(e, pc::Circle{{40, 0}, 3, false}, std::nullopt));
+  EXPECT_TRUE(add_projected_curve(e, pc::Ellipse{{60, 0}, {8, 0}, 4, false}, std::nullopt));
+  EXPECT_TRUE(add_projected_curve(e, pc::Bezier{{{80, 0}, {85, 5}, {90, 0}}, {}}, std::nullopt));
+  EXPECT_TRUE(add_projected_curve(e, pc::Spline{{{0, 20}, {5, 25}, {10, 20}, {15, 25}}, {0, 0, 0, 0, 1, 1, 1, 1}, 3, false},
+                                  std::nullopt));
+  const std::size_t points = s.points.size();
+  EXPECT_FALSE(add_projected_curve(e, pc::Circle{{40, 0}, 0, false}, std::nullopt));
+  EXPECT_FALSE(add_projected_curve(e, pc::Arc{{0, 40}, {5, 40}, {10, 40}}, std::nullopt));
+  EXPECT_FALSE(add_projected_curve(e, pc::Polyline{{{3, 3}}}, std::nullopt));
+  EXPECT_EQ(s.lines.size(), 3u);  // the axes and the line
   EXPECT_EQ(s.arcs.size(), 1u);
-  EXPECT_EQ(s.circles.size(), 1u);
+  ASSERT_EQ(s.circles.size(), 1u);
   ASSERT_EQ(s.ellipses.size(), 1u);
   EXPECT_NEAR(s.ellipses[0].minor, 4, 1e-9);
+  std::size_t minor_held = 0;
+  for (const auto& c : s.constraints) minor_held += std::holds_alternative<sketch::kind::EllipseMinor>(c);
+  EXPECT_EQ(minor_held, 1u);
+  ASSERT_EQ(s.splines.size(), 3u);
+  EXPECT_TRUE(s.splines[1].control);  // the control polygon, one degree below its point count
+  EXPECT_EQ(s.splines[1].degree, 2u);
+  EXPECT_FALSE(s.splines[2].control);
+  EXPECT_GE(s.splines[2].points.size(), 2u);
+  // Every point the curves brought is fixed, but the arc's free centre.
+  for (std::uint64_t i = 0; i < s.points.size(); ++i) {
+    if (i != s.origin.index && !sketch::is_axis_end(s, i) && i != s.arcs[0].center.index) {
+      EXPECT_TRUE(s.points[i].fixed) << i;
+    }
+  }
+  EXPECT_EQ(s.points.size(), points) << "the refused curves left no point behind";
 }
 
 TEST(SketchDrawingInsert, ADrawingWaitsThenGoesInAsOneStepOrIsDropped) {
@@ -63,7 +90,8 @@ TEST(SketchDrawingInsert, ADrawingWaitsThenGoesInAsOneStepOrIsDropped) {
   const std::size_t items = s.lines.size() - 2 + s.circles.size() + s.arcs.size() + s.splines.size() + s.ellipses.size();
   EXPECT_GE(items, 2u);
   EXPECT_EQ(e.undo.size(), steps + 1);
-  EXPECT_EQ(e.status_text, std::to_string(items) + " element(s) inserted \u00b7 plate.svg");
+  const std::string n = std::to_string(items);
+  EXPECT_TRUE(e.status_text.starts_with(n + " element(s) inserted \u00b7 " + n + " element(s) imported \u00b7 ")) << e.status_text;
 
   // The popup's unit and scale size the preview; without a layer on there is nothing to insert.
   ASSERT_TRUE(begin_drawing_import(e, file));
