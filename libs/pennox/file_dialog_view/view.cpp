@@ -568,11 +568,12 @@ void place_row(FileDialog& d, Ui& pane, std::string_view icon, const std::string
 }
 
 void places_pane(FileDialog& d, Ui& pane) {
-  widgets::small_caption(pane, ui("Accès rapide", "Quick access"));
+  // Section headings: 6 points above, the caption 6 points in, 4 points below (the menus' caption row).
+  widgets::menu_caption(pane, ui("Accès rapide", "Quick access"));
   for (const auto& q : d.quick_access) place_row(d, pane, q.icon, q.label, local_place(q.path));
   if (!d.store.pinned.empty()) {
     pane.add_space(6.0f);
-    widgets::small_caption(pane, ui("Épinglés", "Pinned"));
+    widgets::menu_caption(pane, ui("Épinglés", "Pinned"));
     std::optional<Place> unpin;
     for (std::size_t i = 0; i < d.store.pinned.size(); ++i) {
       const Place& p = d.store.pinned[i];
@@ -594,14 +595,14 @@ void places_pane(FileDialog& d, Ui& pane) {
     if (unpin && place_in_list(*unpin, d.store.pinned)) toggle_pin(d, *unpin);
   }
   pane.add_space(6.0f);
-  widgets::small_caption(pane, ui("Ce PC", "This PC"));
+  widgets::menu_caption(pane, ui("Ce PC", "This PC"));
   place_row(d, pane, "hard-drive", std::string(ui("Ce PC", "This PC")), computer_place());
   for (const auto& drive : d.drives)
     place_row(d, pane, drive.kind == DriveKind::NetworkDrive ? "globe" : "hard-drive", drive_text(drive),
               local_place(drive.root));
   if (d.remote_enabled) {
     pane.add_space(6.0f);
-    widgets::small_caption(pane, ui("Réseau", "Network"));
+    widgets::menu_caption(pane, ui("Réseau", "Network"));
     // The saved locations: a click connects (after the password prompt when one is needed).
     for (const RemoteFavorite& f : d.store.remotes) {
       const std::string label = remote_display_name(f);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "pennox/core/harness.hpp"
@@ -476,6 +477,26 @@ TEST_F(ViewTest, RecentLocationsPinnedRowsAndTheNetworkSection) {
   EXPECT_TRUE(has_text("NETWORK"));
   EXPECT_FALSE(has_text("This application was built")) << "network places work: no notice says otherwise";
   EXPECT_TRUE(h_.widget("nav", "pennox_file_dialog_add_favorite"));
+}
+
+// A section heading of the places pane stands 6 points in from its rows, with 6 points of space above
+// it (beside the section's own 6) and 4 below it.
+TEST_F(ViewTest, ThePlacesHeadingsStandIndentedBetweenTheirSpaces) {
+  settle();
+  std::optional<pennox::Shape> heading;
+  for (const pennox::Shape& t : h_.shapes(pennox::ShapeKind::Text))
+    if (t.text == "THIS PC") heading = t;
+  ASSERT_TRUE(heading);
+  const auto* computer = h_.widget("nav", "This PC");
+  ASSERT_TRUE(computer);
+  EXPECT_FLOAT_EQ(heading->rect.x0 - computer->rect.x0, 6.0f);
+  EXPECT_GE(computer->rect.y0 - heading->rect.y1, 4.0f);
+  // The last row above: the quick-access section ends with the home folder.
+  const pennox::WidgetInfo* above = nullptr;
+  for (const pennox::WidgetInfo& w : h_.ctx().widgets())
+    if (w.role == "nav" && w.rect.y1 <= heading->rect.y0 && (!above || w.rect.y1 > above->rect.y1)) above = &w;
+  ASSERT_TRUE(above);
+  EXPECT_GE(heading->rect.y0 - above->rect.y1, 12.0f);
 }
 
 TEST_F(ViewTest, ARenameStartsWithTheStemSelected) {
