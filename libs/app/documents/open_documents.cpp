@@ -82,6 +82,9 @@ bool document_modified(const OpenDocument& d) { return doc::unsaved_since(d.jour
 void mark_document_saved(AppState& app) {
   app.saved_revision = app.journal->revision;
   doc::mark_saved(*app.journal);
+  // An edit after the save starts a step of its own: merged into the saved one, undo could not reach the
+  // saved state again.
+  app.journal->merge_floor = app.journal->done.size();
   // What is saved stays: a discard of the open dialog goes back no further than the save.
   if (DialogSession& d = *app.dialog; d.feature && d.mark < app.journal->done.size()) {
     d.mark = app.journal->done.size();

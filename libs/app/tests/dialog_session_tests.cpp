@@ -173,6 +173,19 @@ TEST(FeatureDialog, ItsFirstEditStartsAStepOfItsOwn) {
   wait_for_rebuild(app);
 }
 
+TEST(SavedDocument, AnEditAfterTheSaveIsAStepOfItsOwn) {
+  Finish finish;
+  AppState app = plate_state();
+  set_depth(app, 2, 15, true);
+  mark_document_saved(app);
+  set_depth(app, 2, 16, true);
+  EXPECT_EQ(app.journal->done.size(), 2u);
+  undo(app);
+  EXPECT_EQ(depth_of(app, 2), 15);
+  EXPECT_FALSE(document_modified(app)) << "undo is back at what was saved";
+  wait_for_rebuild(app);
+}
+
 TEST(FeatureDialog, ANewFeatureIsJudgedOnTheResultCoveringItsLastEdit) {
   Finish finish;
   i18n::LanguageScope english(true);
