@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "features/combine.hpp"
+#include "features/creation/section_profiles.hpp"
 #include "features/naming.hpp"
 #include "kernel/adapter/adapter.hpp"
 #include "kernel/adapter/adapter_local_ops.hpp"
@@ -25,9 +26,7 @@ std::unexpected<FeatureError> zero_depth() { return text_failure("profondeur nul
 std::unexpected<FeatureError> nothing_to_cut() {
   return text_failure("etendue Tout : aucun corps a traverser", "All extent: no body to cut through");
 }
-std::unexpected<FeatureError> no_next_face() {
-  return text_failure("jusqu'a la suivante : aucune face rencontree", "to next: no face found");
-}
+std::unexpected<FeatureError> no_next_face() { return failure(up_to_next_no_face_text()); }
 
 double reach(const BodyData& body, Point3 origin, Point3 n) {
   double r = 0;

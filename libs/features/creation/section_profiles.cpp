@@ -142,4 +142,8 @@ Outcome<std::vector<PathCurve3d>> edges_as_path(const BodyTopology* body, const 
   return chain_path_curves(std::move(*curves));
 }
 
+std::string up_to_next_no_face_text() {
+  return std::string(model("jusqu'a la suivante : aucune face rencontree", "to next: no face found"));
+}
+
 }  // namespace vx::features

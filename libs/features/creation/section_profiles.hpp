@@ -24,5 +24,7 @@ Outcome<PlaneFrame> section_edges_plane(const std::vector<TopologyEdge>& edges);
 Profiled<ProfileChain> profile_chain(const sketch::Sketch& sketch, const SketchFrame& placement,
                                      const std::vector<std::string>& chosen);
 Outcome<std::vector<PathCurve3d>> edges_as_path(const BodyTopology* body, const std::vector<doc::EdgeRef>& edges);
+// Why an extrusion up to the next face failed: it met no face of the body in its direction.
+std::string up_to_next_no_face_text();
 
 }  // namespace vx::features

@@ -87,8 +87,8 @@ struct Surfaces {
     return replace_sheets(std::move(made->result));
   }
 
-  Outcome<SurfaceResult> build(const kernel::adapter::SurfaceFromCurves& request,
-                               const std::vector<std::string>& names) const {
+  Outcome<SurfaceResult> build_surface_body(const kernel::adapter::SurfaceFromCurves& request,
+                                            const std::vector<std::string>& names) const {
     auto made = kernel::adapter::surface_from_curves(request);
     if (!made) return failure(made.error());
     return add_sheet(std::move(*made), naming::Swept{names});
@@ -134,8 +134,9 @@ struct Surfaces {
       case doc::Extent::Symmetric: from = -r.depth / 2, to = r.depth / 2; break;
       case doc::Extent::TwoSides: from = -r.depth2, to = r.depth; break;
     }
-    return build(kernel::adapter::surface_kind::Extrude{path2d(curves->second, curves->first.frame), from, to},
-                 names_of(curves->second));
+    return build_surface_body(
+        kernel::adapter::surface_kind::Extrude{path2d(curves->second, curves->first.frame), from, to},
+        names_of(curves->second));
   }
 
   Outcome<SurfaceResult> operator()(const op::Revolve& r) const {
@@ -143,9 +144,10 @@ struct Surfaces {
     if (!curves) return std::unexpected(std::move(curves.error()));
     auto axis = revolve_axis(c, r.axis, *curves->first.sketch, curves->first.frame);
     if (!axis) return std::unexpected(std::move(axis.error()));
-    return build(kernel::adapter::surface_kind::Revolve{path2d(curves->second, curves->first.frame), axis->point,
-                                                    axis->direction, r.angle * 0.017453292519943295},
-                 names_of(curves->second));
+    return build_surface_body(
+        kernel::adapter::surface_kind::Revolve{path2d(curves->second, curves->first.frame), axis->point,
+                                               axis->direction, r.angle * 0.017453292519943295},
+        names_of(curves->second));
   }
 
   Outcome<SurfaceResult> operator()(const op::Sweep& r) const {
@@ -166,16 +168,18 @@ struct Surfaces {
     if (three != c.sketches3d.end() && three->second) {
       auto path = sketch3d_paths(*three->second, r.path_curves);
       if (!path) return failure(path_text(path.error().text));
-      return build(kernel::adapter::surface_kind::SweepAlongPath3d{path2d(profile, placed->frame), *path, orientation},
-                   names_of(profile));
+      return build_surface_body(
+          kernel::adapter::surface_kind::SweepAlongPath3d{path2d(profile, placed->frame), *path, orientation},
+          names_of(profile));
     }
     auto path_sketch = sketch_placement(c.part, c.sketch_frames, r.path);
     if (!path_sketch) return std::unexpected(std::move(path_sketch.error()));
     auto chain = profile_chain(*path_sketch->sketch, path_sketch->frame, r.path_curves);
     if (!chain) return failure(path_text(chain.error()));
-    return build(kernel::adapter::surface_kind::SweepAlongPath2d{path2d(profile, placed->frame),
-                                                             path2d(chain->curves, path_sketch->frame), orientation},
-                 names_of(profile));
+    return build_surface_body(
+        kernel::adapter::surface_kind::SweepAlongPath2d{path2d(profile, placed->frame),
+                                                        path2d(chain->curves, path_sketch->frame), orientation},
+        names_of(profile));
   }
 
   bool is_sketch(doc::FeatureId f) const {
