@@ -212,12 +212,13 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
     const std::uint64_t new_stall = k < best ? 0 : stall + 1;
     const std::uint64_t new_best = std::min(k, best);
     if (new_stall > 40 || k > 3 * new_best + 100) {
-      trace::line("recuperation abandonnee ; triangles absents :{}", triangle_list(skin, missing));
+      if (trace::enabled()) trace::line("recuperation abandonnee ; triangles absents :{}", triangle_list(skin, missing));
       return std::unexpected(recovery_failed(skin, missing));
     }
     stall = new_stall;
     best = new_best;
-    if (++rounds == 25) trace::line("triangles qui resistent :{}", triangle_list(skin, missing));
+    // The list's descriptions are only built when they are written.
+    if (++rounds == 25 && trace::enabled()) trace::line("triangles qui resistent :{}", triangle_list(skin, missing));
     if (steiner > budget) return std::unexpected(recovery_failed(skin, missing));
     const double t_state = trace::seconds_since(round_start);
 
