@@ -157,7 +157,8 @@ std::expected<std::string, PersistError> envelope_text_from(const EnvelopeConten
   w.end_object();
   // A text that is not UTF-8 would be written as it stands and make the file unreadable: refuse the save.
   if (!is_valid_utf8(text))
-    return std::unexpected(persist_error::Json{"a text of the document is not valid UTF-8"});
+    return std::unexpected(persist_error::Json{std::string(
+        i18n::model("un texte du document n'est pas en UTF-8 valide", "a text of the document is not valid UTF-8"))});
   record::fold_short_arrays_in_place(text);
   return text;
 }

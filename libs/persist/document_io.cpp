@@ -336,7 +336,8 @@ std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& c
     for (const auto& [id, bytes] : c.blobs) table.emplace(id, bytes);
     auto back = read_envelope(codec, Json{{"document", c.document}, {"history", c.history}}, table);
     if (!back)
-      return std::unexpected(persist_error::Json{"the document would not read back: " +
+      return std::unexpected(persist_error::Json{std::string(i18n::model("le document ne se relirait pas : ",
+                                                                         "the document would not read back: ")) +
                                                  std::get<persist_error::Json>(back.error()).message});
   }
   c.imported_paths = imported_file_paths(written);

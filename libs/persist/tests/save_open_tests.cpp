@@ -210,8 +210,8 @@ TEST_F(SaveOpen, LinkedDocumentsWithSeveralPartsAndCycles) {
   EXPECT_EQ(link_loading_depth(), 0u);
 }
 
+// A save that would write a file it cannot open again is refused, in the user's language.
 TEST_F(SaveOpen, ADocumentThatWouldNotReadBackIsNotSaved) {
-  i18n::LanguageScope en(true);
   doc::Document d = doc::new_document();
   DocumentCodec lossy = codec;
   lossy.document_to_value = [](const doc::Document& doc) {
@@ -219,9 +219,25 @@ TEST_F(SaveOpen, ADocumentThatWouldNotReadBackIsNotSaved) {
     v["active"] = nullptr;  // as a number that is not finite is written
     return v;
   };
-  auto saved = save_document_file(lossy, d, {}, SaveOptions{}, std::nullopt);
-  ASSERT_FALSE(saved);
-  EXPECT_EQ(persist_error_text(saved.error()).rfind("invalid JSON: the document would not read back: ", 0), 0u);
+  doc::Document cut = doc::new_document();
+  cut.parts[0].name = "Bride \xc3";  // a name cut inside a character
+  const struct {
+    bool english;
+    const DocumentCodec* with;
+    const doc::Document* document;
+    const char* start;
+  } cases[] = {
+      {true, &lossy, &d, "invalid JSON: the document would not read back: "},
+      {false, &lossy, &d, "JSON invalide : le document ne se relirait pas : "},
+      {true, &codec, &cut, "invalid JSON: a text of the document is not valid UTF-8"},
+      {false, &codec, &cut, "JSON invalide : un texte du document n'est pas en UTF-8 valide"},
+  };
+  for (const auto& c : cases) {
+    i18n::LanguageScope language(c.english);
+    auto saved = save_document_file(*c.with, *c.document, {}, SaveOptions{}, std::nullopt);
+    ASSERT_FALSE(saved) << c.start;
+    EXPECT_EQ(persist_error_text(saved.error()).rfind(c.start, 0), 0u) << persist_error_text(saved.error());
+  }
 }
 
 TEST_F(SaveOpen, KeptHistoryLimitAndEmptyJournal) {
