@@ -14,6 +14,7 @@
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/parts_list.hpp"
 #include "app/drawing/sheet_painters.hpp"
+#include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
@@ -82,10 +83,7 @@ void new_drawing(AppState& app) {
   sheet.title.title = source_name(*app.document, source);
   const doc::StandardViews views = doc::place_standard_views(sheet, false);
   doc::Drawing drawing("MiseEnPlan" + std::to_string(index + 1), source, doc::DrawingStandard::Iso, {std::move(sheet)});
-  if (refused(app, record_replace_drawing(*app.journal, *app.document, index, std::move(drawing),
-                                          label("Nouvelle mise en plan", "New drawing"))))
-    return;
-  request_rebuild(app);
+  if (!replace_drawing(app, index, std::move(drawing), label("Nouvelle mise en plan", "New drawing"))) return;
   set_arrangement(app, index, 0, views);
   activate_drawing(app, index);
 }
@@ -107,13 +105,8 @@ void activate_drawing(AppState& app, std::uint64_t index) {
 
 void delete_drawing(AppState& app, std::uint64_t index) {
   if (index >= app.document->drawings.size()) return;
-  if (refused(app, record_replace_drawing(*app.journal, *app.document, index, std::nullopt,
-                                          label("Supprimer la mise en plan", "Delete drawing"))))
-    return;
-  if (app.edit_mode == EditMode::Drawing) {
-    app.edit_mode = EditMode::Part;
-    request_rebuild(app);
-  }
+  if (!replace_drawing(app, index, std::nullopt, label("Supprimer la mise en plan", "Delete drawing"))) return;
+  if (app.edit_mode == EditMode::Drawing) app.edit_mode = EditMode::Part;
   reset_drawing_state(app);
   if (app.active_drawing >= app.document->drawings.size()) app.active_drawing = 0;
   sync_item_tabs(app);

@@ -146,7 +146,7 @@ bool rename_item(AppState& app, doc::DocumentItem item, std::string name, std::s
                                              doc::step::RenameItem{item, std::move(name), std::move(label), std::nullopt}));
 }
 
-bool replace_drawing(AppState& app, doc::Index index, doc::Drawing drawing, std::string label) {
+bool replace_drawing(AppState& app, doc::Index index, std::optional<doc::Drawing> drawing, std::string label) {
   return recorded(app,
                   record_replace_drawing(*app.journal, *app.document, index, std::move(drawing), std::move(label)));
 }

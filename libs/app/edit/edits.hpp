@@ -5,6 +5,7 @@
 // says why on the status line.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 
 #include "app/state/app_state.hpp"
@@ -38,7 +39,8 @@ bool move_feature(AppState& app, doc::FeatureId id, doc::Index position);
 bool replace_document(AppState& app, doc::Document document, std::string label);
 // A new name for a part, an assembly or a drawing, as one step that holds the two names only.
 bool rename_item(AppState& app, doc::DocumentItem item, std::string name, std::string label);
-bool replace_drawing(AppState& app, doc::Index index, doc::Drawing drawing, std::string label);
+// A drawing put in place (none: removed) as one step; a refusal is shown as a critical status.
+bool replace_drawing(AppState& app, doc::Index index, std::optional<doc::Drawing> drawing, std::string label);
 // Suspends or resumes the selected feature.
 void toggle_suppressed(AppState& app);
 

@@ -26,20 +26,4 @@ std::vector<std::string> default_dock_tools(std::string_view key);
 std::vector<std::string> dock_tool_ids(const AppState& app, std::uint8_t kind,
                                        const std::function<std::vector<std::string>(std::string_view)>& defaults = {});
 
-// For each id in order, a copy of the first entry of `commands` with that id; ids the list does not hold
-// are dropped, an id given twice gives its entry twice. None without a command list.
-template <class Entry>
-std::optional<std::vector<Entry>> dock_page(const std::optional<std::vector<Entry>>& commands,
-                                            const std::vector<std::string>& ids) {
-  if (!commands) return std::nullopt;
-  std::vector<Entry> out;
-  for (const std::string& id : ids)
-    for (const Entry& e : *commands)
-      if (e.id == id) {
-        out.push_back(e);
-        break;
-      }
-  return out;
-}
-
 }  // namespace vx::app

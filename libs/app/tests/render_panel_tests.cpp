@@ -18,6 +18,7 @@
 #include "app/start/app_exit.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/render_state.hpp"
+#include "app/touch/tool_sheet.hpp"
 #include "app/tests/part_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -596,11 +597,6 @@ TEST(MaterialDownloads, FailuresReachTheWindowAndTheQueryRetries) {
 namespace vx::app {
 namespace {
 
-struct Entry {
-  std::string id;
-  int n = 0;
-};
-
 TEST(DockPages, PinnedToolsInTheUsersOrderElseTheDefaults) {
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
   struct Key {
@@ -643,14 +639,21 @@ TEST(DockPages, PinnedToolsInTheUsersOrderElseTheDefaults) {
     for (const std::string& id : ids) EXPECT_NE(std::ranges::find(found, id), found.end()) << int(kind) << " " << id;
   }
 
-  const std::optional<std::vector<Entry>> commands = std::vector<Entry>{{"A", 1}, {"B", 2}, {"A", 3}};
-  const auto page = dock_page(commands, {"B", "missing", "A", "B"});
+  const auto entry = [](std::string id, std::string name) {
+    ToolEntry e;
+    e.id = std::move(id);
+    e.name = std::move(name);
+    return e;
+  };
+  const std::optional<std::vector<ToolEntry>> commands =
+      std::vector<ToolEntry>{entry("A", "1"), entry("B", "2"), entry("A", "3")};
+  const auto page = dock_page(commands, {"B", "missing", "A", "B", "a"});
   ASSERT_TRUE(page);
   ASSERT_EQ(page->size(), 3u);
-  EXPECT_EQ((*page)[0].n, 2);
-  EXPECT_EQ((*page)[1].n, 1);  // the first entry of that id
-  EXPECT_EQ((*page)[2].n, 2);
-  EXPECT_FALSE(dock_page(std::optional<std::vector<Entry>>{}, {"A"}));
+  EXPECT_EQ((*page)[0].name, "2");
+  EXPECT_EQ((*page)[1].name, "1");  // the first entry of that id
+  EXPECT_EQ((*page)[2].name, "2");
+  EXPECT_FALSE(dock_page(std::optional<std::vector<ToolEntry>>{}, {"A"}));
 }
 
 }  // namespace

@@ -20,6 +20,15 @@ std::vector<std::string> dock_pins(const AppState& app, std::uint8_t code) {
   return dock_tool_ids(app, code);
 }
 
+std::optional<std::vector<ToolEntry>> dock_page(const std::optional<std::vector<ToolEntry>>& commands,
+                                                const std::vector<std::string>& ids) {
+  if (!commands) return std::nullopt;
+  std::vector<ToolEntry> out;
+  for (const std::string& id : ids)
+    if (std::optional<ToolEntry> e = find_command_entry(*commands, id)) out.push_back(std::move(*e));
+  return out;
+}
+
 std::optional<DockEntries> dock_entries(const AppState& app, std::uint8_t code) {
   auto all = workspace_commands(app, static_cast<WorkspaceTab>(code > 8 ? 0 : code));
   if (!all) return std::nullopt;

@@ -21,6 +21,11 @@ std::uint8_t dock_workspace(const AppState& app);
 // The ids the dock shows for the code: the user's pins, else the defaults.
 std::vector<std::string> dock_pins(const AppState& app, std::uint8_t code);
 
+// For each stored id in order, the entry find_command_entry gives for it; ids the list does not hold drop
+// out, an id given twice gives its entry twice. None without a command list.
+std::optional<std::vector<ToolEntry>> dock_page(const std::optional<std::vector<ToolEntry>>& commands,
+                                                const std::vector<std::string>& ids);
+
 // The workspace's command list (none without one), and its pinned entries in pin order, ids without an
 // entry dropped.
 struct DockEntries {

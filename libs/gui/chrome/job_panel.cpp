@@ -28,6 +28,25 @@ using pennox::Ui;
 
 }  // namespace
 
+std::optional<std::pair<float, float>> busy_bar_segment(float x0, float width, double seconds) {
+  const double length = 0.3 * width;
+  const double cycle = 0.8 * seconds;
+  const double p = cycle - std::floor(cycle);
+  const double start = x0 - length + p * (width + length);
+  const float from = static_cast<float>(std::max(start, double(x0)));
+  const float to = static_cast<float>(std::min(start + length, double(x0) + width));
+  if (!(from < to)) return std::nullopt;
+  return std::pair{from, to};
+}
+
+pennox::Rect paint_busy_bar(Ui& ui, float width, double seconds) {
+  const Rect track = widgets::bar_area(ui, width, 4.0f);
+  widgets::paint_bar_part(ui, track, 2.0f, widgets::BarPart::Track);
+  if (const auto lit = busy_bar_segment(track.x0, track.width(), seconds))
+    widgets::paint_bar_part(ui, Rect{lit->first, track.y0, lit->second, track.y1}, 2.0f, widgets::BarPart::Fill);
+  return track;
+}
+
 std::string elapsed_text(double seconds) { return fmt::format("{:.1f} s", std::max(0.0, seconds)); }
 
 bool job_progress_panel(Ui& ui, const JobPanelInput& input) {
@@ -54,20 +73,16 @@ bool job_progress_panel(Ui& ui, const JobPanelInput& input) {
   }
   ui.add_space(10.0f);
   const float width = std::max(ui.available_size().x, 420.0f);
-  const Rect track = widgets::bar_area(ui, width, 4.0f);
-  widgets::paint_bar_part(ui, track, 2.0f, widgets::BarPart::Track);
-  Rect fill = track;
+  Rect track;
   if (input.progress) {
+    track = widgets::bar_area(ui, width, 4.0f);
+    widgets::paint_bar_part(ui, track, 2.0f, widgets::BarPart::Track);
+    Rect fill = track;
     fill.x1 = track.x0 + track.width() * std::clamp(*input.progress, 0.0f, 1.0f);
+    if (fill.x1 > fill.x0) widgets::paint_bar_part(ui, fill, 2.0f, widgets::BarPart::Fill);
   } else {
-    // A quarter of the track sweeping across and back, once every two seconds.
-    const float phase = static_cast<float>(std::fmod(input.elapsed, 2.0) / 2.0);
-    const float t = phase < 0.5f ? phase * 2.0f : 2.0f - phase * 2.0f;
-    const float span = track.width() * 0.25f;
-    fill.x0 = track.x0 + (track.width() - span) * t;
-    fill.x1 = fill.x0 + span;
+    track = paint_busy_bar(ui, width, input.elapsed);
   }
-  if (fill.x1 > fill.x0) widgets::paint_bar_part(ui, fill, 2.0f, widgets::BarPart::Fill);
   pennox::Response bar;
   bar.rect = track;
   widgets::register_widget(ui, "job-bar", input.progress ? "known" : "moving", bar);

@@ -1,9 +1,10 @@
 #pragma once
 // The floating window of the running background job: its label on a button that cancels it, its last
-// message, a progress bar (moving back and forth without a known fraction) and the elapsed time.
+// message, a progress bar (a segment sliding across it without a known fraction) and the elapsed time.
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "pennox/core/ui.hpp"
 
@@ -23,6 +24,14 @@ struct JobPanelInput {
 
 // The content; true when the user asked to cancel (a click on the label while the job can still stop).
 bool job_progress_panel(pennox::Ui& ui, const JobPanelInput& input);
+
+// The lit part of the busy bar over [x0, x0 + width] at `seconds`: a segment 0.3 of the width long that
+// enters from beyond the left edge and leaves beyond the right once every 1.25 s, clipped to the bar;
+// none while it lies wholly outside.
+std::optional<std::pair<float, float>> busy_bar_segment(float x0, float width, double seconds);
+// Reserves width × 4 in the layout and paints the track with that segment in the accent colour; the
+// reserved rectangle.
+pennox::Rect paint_busy_bar(pennox::Ui& ui, float width, double seconds);
 
 // "12.3 s".
 std::string elapsed_text(double seconds);

@@ -44,6 +44,27 @@ TEST(JobPanel, AnUnknownFractionMovesTheBarAndTheTimeCountsToOneDecimal) {
   EXPECT_TRUE(t.h.widget("job-bar", "known"));
 }
 
+// The busy bar's segment, 0.3 of the width, crosses from beyond the left edge to beyond the right every
+// 1.25 s: nothing lit at the start of a cycle, centred half way, clipped at both edges.
+TEST(JobPanel, TheBusySegmentSlidesAcrossEvery1_25Seconds) {
+  struct Case {
+    double seconds;
+    std::optional<std::pair<float, float>> lit;
+  };
+  const Case cases[] = {
+      {0.0, std::nullopt},       {1.25, std::nullopt},   {0.625, std::pair{85.0f, 115.0f}},
+      {0.125, std::pair{50.0f, 63.0f}}, {1.125, std::pair{137.0f, 150.0f}}, {1.875, std::pair{85.0f, 115.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    const auto lit = busy_bar_segment(50.0f, 100.0f, c.seconds);
+    ASSERT_EQ(lit.has_value(), c.lit.has_value());
+    if (!lit) continue;
+    EXPECT_NEAR(lit->first, c.lit->first, 1e-3);
+    EXPECT_NEAR(lit->second, c.lit->second, 1e-3);
+  }
+}
+
 TEST(JobPanel, ALongMessageWrapsWithinThePanel) {
   Panel t;
   t.input.message = "Reading the file";
