@@ -148,14 +148,20 @@ std::expected<LibraryMaterial, std::string> find_document_material(const std::fi
 }
 
 std::optional<std::filesystem::path> resolve_texture_path(const std::filesystem::path& folder,
-                                                          const std::string& reference) {
+                                                          const std::string& reference,
+                                                          std::optional<std::filesystem::path> confined_to) {
   std::string ref = reference;
   std::replace(ref.begin(), ref.end(), '\\', '/');
   if (ref.empty() || ref.front() == '/' || ref.find('\0') != std::string::npos) return std::nullopt;
-  // The answer must lie in the folder once links are resolved.
+  // The answer must lie in the root once links are resolved: a document may share the textures of its
+  // library ("../shared/wood.png"), never reach past it.
   std::error_code ec;
-  const std::filesystem::path root = std::filesystem::weakly_canonical(folder, ec);
+  const std::filesystem::path root = std::filesystem::weakly_canonical(confined_to.value_or(folder), ec);
   if (ec) return std::nullopt;
+  const std::filesystem::path start = std::filesystem::weakly_canonical(folder, ec);
+  if (ec) return std::nullopt;
+  auto [below, unused] = std::mismatch(root.begin(), root.end(), start.begin(), start.end());
+  if (below != root.end()) return std::nullopt;
   auto inside = [&](const std::filesystem::path& p) -> std::optional<std::filesystem::path> {
     std::error_code e;
     std::filesystem::path real = std::filesystem::canonical(p, e);
@@ -166,7 +172,7 @@ std::optional<std::filesystem::path> resolve_texture_path(const std::filesystem:
   };
   if (auto direct = inside(folder / ref)) return direct;
   std::filesystem::path current = folder;
-  std::size_t depth = 0;  // levels below the folder
+  std::size_t depth = static_cast<std::size_t>(std::distance(unused, start.end()));  // levels below the root
   std::size_t i = 0;
   while (i <= ref.size()) {
     std::size_t j = ref.find('/', i);
@@ -195,14 +201,15 @@ std::optional<std::filesystem::path> resolve_texture_path(const std::filesystem:
 }
 
 std::expected<MapSet, std::string> load_library_material(const std::filesystem::path& document,
-                                                         const std::string& name) {
+                                                         const std::string& name,
+                                                         std::optional<std::filesystem::path> root) {
   auto material = find_document_material(document, name);
   if (!material) return std::unexpected(material.error());
   std::filesystem::path folder = document.parent_path();
   if (folder.empty()) folder = ".";
   std::vector<Picture> pictures;
   for (const TextureRef& ref : material->textures) {
-    auto file = resolve_texture_path(folder, ref.path);
+    auto file = resolve_texture_path(folder, ref.path, root);
     if (!file)
       return std::unexpected(std::string(model("image introuvable : ", "image not found: ")) + (folder / ref.path).string());
     auto pic = load_picture(*file, ref.srgb);

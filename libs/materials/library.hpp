@@ -44,14 +44,17 @@ std::expected<std::vector<LibraryMaterial>, std::string> read_material_document(
 std::expected<LibraryMaterial, std::string> find_document_material(const std::filesystem::path& path,
                                                                    const std::string& name);
 
-// An existing file for a texture reference, looked up in `folder` (letters compared without ASCII case
-// when the exact name is missing). References that lead out of `folder` - absolute names, ".." above
-// it, links to elsewhere - find nothing.
+// An existing file for a texture reference, looked up from `folder` (letters compared without ASCII case
+// when the exact name is missing). References that lead out of `root` - absolute names, ".." above it,
+// links to elsewhere - find nothing; `root` is `folder` itself or a folder above it (the library's).
 std::optional<std::filesystem::path> resolve_texture_path(const std::filesystem::path& folder,
-                                                          const std::string& reference);
+                                                          const std::string& reference,
+                                                          std::optional<std::filesystem::path> root = std::nullopt);
 
-// Reads the document again, decodes its pictures and bakes its maps.
+// Reads the document again, decodes its pictures and bakes its maps; the textures are looked up
+// within `root` (the library folder), by default the document's own folder.
 std::expected<MapSet, std::string> load_library_material(const std::filesystem::path& document,
-                                                         const std::string& name);
+                                                         const std::string& name,
+                                                         std::optional<std::filesystem::path> root = std::nullopt);
 
 }  // namespace vx::materials

@@ -13,7 +13,7 @@ std::uint64_t texture_library_generation(const SharedTextureLibrary& library) {
 
 void texture_library_job(const std::filesystem::path& folder, const TextureKey& key,
                          const SharedTextureLibrary& library) {
-  auto loaded = load_library_material(folder / key.document, key.name);
+  auto loaded = load_library_material(folder / key.document, key.name, folder);
   TextureEntry outcome = loaded
                              ? TextureEntry(texture_entry::Loaded{std::make_shared<const MapSet>(std::move(*loaded))})
                              : TextureEntry(texture_entry::Failed{std::move(loaded.error())});

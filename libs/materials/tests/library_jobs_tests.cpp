@@ -69,6 +69,23 @@ TEST(TextureLibraryJob, APendingEntryIsFilledOnceAndTheWindowRepainted) {
   EXPECT_FALSE((*library->lock())->entries.contains(brushed));
 }
 
+// A package may take its pictures from a folder it shares with its neighbours in the library.
+TEST(TextureLibraryJob, ADocumentUsesTheTexturesItSharesWithinTheLibrary) {
+  Library lib;
+  write_text(lib.folder.path() / "Metal" / "Dark" / "d.mtlx", R"(<materialx>
+  <image name="r" type="float"><input name="file" value="..\tex\rough.png"/></image>
+  <standard_surface name="Dark"><input name="specular_roughness" nodename="r"/></standard_surface>
+</materialx>)");
+  SharedTextureLibrary library = new_texture_library();
+  const TextureKey dark{"Metal/Dark/d.mtlx", "Dark"};
+  (*library->lock())->entries[dark] = texture_entry::Pending{};
+  texture_library_job(lib.folder.path(), dark, library);
+  const TextureEntry filled = entry(library, dark);
+  const auto* failed = std::get_if<texture_entry::Failed>(&filled);
+  EXPECT_EQ(failed, nullptr) << failed->text;
+  EXPECT_TRUE(std::holds_alternative<texture_entry::Loaded>(filled));
+}
+
 TEST(TextureLibraryJob, ARequestStartsOneLoadAndLaterRequestsSeeTheEntry) {
   Library lib;
   SharedTextureLibrary library = new_texture_library();

@@ -93,6 +93,11 @@ TEST(TexturePaths, CaseBackslashesAndConfinement) {
   // Nothing outside the package folder: parents, absolute names, links.
   EXPECT_FALSE(resolve_texture_path(pkg, "..\\shared\\wood.png"));
   EXPECT_FALSE(resolve_texture_path(pkg, "../../secret.png"));
+  // Within the library, a document reaches the textures it shares with its neighbours, and no further.
+  EXPECT_EQ(resolve_texture_path(pkg, "..\\shared\\wood.png", lib.path()), pkg / "../shared/wood.png");
+  EXPECT_EQ(resolve_texture_path(pkg, "../../secret.png", lib.path()), pkg / "../../secret.png");
+  EXPECT_FALSE(resolve_texture_path(pkg, "../../../secret.png", lib.path()));
+  EXPECT_FALSE(resolve_texture_path(pkg, "textures/wood_color.png", lib.path() / "Stone"));
   EXPECT_FALSE(resolve_texture_path(pkg, (lib.path() / "secret.png").string()));
   std::filesystem::create_symlink(lib.path() / "secret.png", pkg / "link.png");
   EXPECT_FALSE(resolve_texture_path(pkg, "link.png"));
