@@ -122,7 +122,20 @@ void sort_ranked(RankedListing& listing, SortKey key, bool descending) {
   const auto& e = listing.entries;
   const auto& k = listing.keys;
   std::vector<std::uint32_t> idx(e.size());
-  std::iota(idx.begin(), idx.end(), 0u);
+  if (key == SortKey::Name) {
+    // By name the order is the ranks' alone, folders first, and the ranks are dense: a counting sort
+    // gives the stable sort's order in one pass (a re-sort of a 100,000-entry folder).
+    std::uint32_t ranks = 0;
+    for (const EntryKeys& x : k) ranks = std::max(ranks, x.name_rank + 1);
+    const auto bucket = [&](std::uint32_t i) -> std::size_t {
+      const std::uint32_t r = descending ? ranks - 1 - k[i].name_rank : k[i].name_rank;
+      return (e[i].is_dir ? 0 : std::size_t{ranks}) + r;
+    };
+    std::vector<std::uint32_t> next(2 * std::size_t{ranks} + 1, 0);
+    for (std::uint32_t i = 0; i < idx.size(); ++i) ++next[bucket(i) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    for (std::uint32_t i = 0; i < idx.size(); ++i) idx[next[bucket(i)]++] = i;
+  }
   auto less = [&](std::uint32_t a, std::uint32_t b) {
     if (e[a].is_dir != e[b].is_dir) return e[a].is_dir;
     int c = 0;
@@ -143,7 +156,10 @@ void sort_ranked(RankedListing& listing, SortKey key, bool descending) {
     if (c == 0) c = k[a].name_rank < k[b].name_rank ? -1 : k[a].name_rank > k[b].name_rank ? 1 : 0;
     return descending ? c > 0 : c < 0;
   };
-  std::stable_sort(idx.begin(), idx.end(), less);
+  if (key != SortKey::Name) {
+    std::iota(idx.begin(), idx.end(), 0u);
+    std::stable_sort(idx.begin(), idx.end(), less);
+  }
   RankedListing sorted;
   sorted.entries.reserve(idx.size());
   sorted.keys.reserve(idx.size());

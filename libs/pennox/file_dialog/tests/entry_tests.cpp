@@ -185,6 +185,8 @@ TEST(Order, FoldersFirstThenColumnThenNaturalName) {
       {{file("aaa"), folder("zzz"), folder("b")}, K::Name, true, {"zzz", "b", "aaa"}},
       {{file("IMG11.png"), file("img10.png"), file("img9.png")}, K::Name, false, {"img9.png", "img10.png", "IMG11.png"}},
       {{file("report"), file("Report")}, K::Name, false, {"report", "Report"}},
+      {{file("report"), file("a"), file("Report"), folder("b"), folder("B")}, K::Name, true,
+       {"b", "B", "report", "Report", "a"}},
       {{file("ab"), file("a1"), file("")}, K::Name, false, {"", "a1", "ab"}},
       {{file("a.txt"), file("b.c"), file("Makefile"), file(".bashrc")},
        K::Type, false, {".bashrc", "Makefile", "b.c", "a.txt"}},
