@@ -14,6 +14,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <variant>
@@ -147,6 +148,25 @@ void BM_FourViewsTogetherBesideOneAfterAnother(benchmark::State& state) {
         }
       },
       [&] { measured.views.clear(); });
+  // Side by side the job lasts at least as long as its slowest view: that view's share of the four one
+  // after another is the ratio's floor (floor_ratio), whatever the threads.
+  double slowest = 0, sum = 0;
+  for (const app::ProjectionJob& one : alone) {
+    std::vector<double> times;
+    for (int k = 0; k < 3; ++k) {
+      measured.views.clear();
+      times.push_back(bench::wall_seconds([&] {
+        benchmark::DoNotOptimize(app::run_projection_job(one, cache, [] { return false; }, &measured));
+      }));
+    }
+    const double t = bench::median(times);
+    slowest = std::max(slowest, t);
+    sum += t;
+  }
+  measured.views.clear();
+  state.counters["slowest_view_ms"] = 1e3 * slowest;
+  state.counters["views_ms"] = 1e3 * sum;
+  state.counters["floor_ratio"] = sum > 0 ? slowest / sum : 0;
 }
 
 // 40 centre marks along a view and 1,000 horizontal dimensions between neighbouring marks, stacked in
