@@ -9,6 +9,7 @@
 #include "features/combine.hpp"
 #include "features/creation/section_profiles.hpp"
 #include "features/kind_hooks.hpp"
+#include "features/made/mappings.hpp"
 #include "features/regions.hpp"
 #include "kernel/adapter/adapter_sections.hpp"
 #include "kernel/adapter/adapter_surfaces.hpp"
@@ -151,25 +152,16 @@ Outcome<std::vector<PreparedSection>> loft_sections(const FeatureContext& c,
     const std::size_t m = k && 48 / k >= 10 ? 48 / k : 9;
     PreparedSection prepared;
     prepared.closed = o.closed;
-    const std::size_t n = o.points.size();
     for (const auto& g : groups) {
       std::vector<Point3> poly;
       for (std::size_t i : g) poly.push_back(o.points[i]);
       std::vector<Point3> resampled = resample_polyline(poly, m);
       if (o.edges && edge_body) {
         const ReferenceContext references = c.references(&edge_body->topology);
-        std::vector<Point3> dirs;
-        for (const Point3 q : resampled) {
-          std::size_t best = 0;
-          for (std::size_t i = 1; i < g.size(); ++i) {
-            if (distance(o.points[g[i]], q) < distance(o.points[g[best]], q)) best = i;
-          }
-          const std::size_t at = g[best];
-          const std::size_t prev = o.closed ? (at + n - 1) % n : (at == 0 ? 0 : at - 1);
-          const std::size_t next = o.closed ? (at + 1) % n : std::min(at + 1, n - 1);
-          const Point3 tangent = normalize_or_zero(o.points[next] - o.points[prev]);
-          dirs.push_back(edge_face_direction(references, (*o.edges)[at], q, tangent, neighbour.centre));
-        }
+        std::vector<Point3> dirs =
+            loft_section_directions(resampled, g, o.points, o.closed, [&](std::size_t at, Point3 q, Point3 tangent) {
+              return edge_face_direction(references, (*o.edges)[at], q, tangent, neighbour.centre);
+            });
         if (!prepared.directions) prepared.directions.emplace();
         prepared.directions->push_back(std::move(dirs));
       } else if (o.normal) {

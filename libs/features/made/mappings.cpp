@@ -91,6 +91,29 @@ std::array<std::array<float, 4>, 8> box_corners_transformed(Point3 min, Point3 m
   return out;
 }
 
+std::vector<Point3> loft_section_directions(std::span<const Point3> points, std::span<const std::size_t> candidates,
+                                            std::span<const Point3> outline, bool closed,
+                                            const FaceDirection& face_direction) {
+  std::vector<Point3> out;
+  out.reserve(points.size());
+  const std::size_t n = outline.size();
+  for (const Point3 q : points) {
+    if (candidates.empty() || n == 0) {
+      out.push_back({0, 0, 0});
+      continue;
+    }
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < candidates.size(); ++i) {
+      if (distance(outline[candidates[i]], q) < distance(outline[candidates[best]], q)) best = i;
+    }
+    const std::size_t at = candidates[best];
+    const std::size_t prev = closed ? (at + n - 1) % n : (at == 0 ? 0 : at - 1);
+    const std::size_t next = closed ? (at + 1) % n : std::min(at + 1, n - 1);
+    out.push_back(face_direction(at, q, normalize_or_zero(outline[next] - outline[prev])));
+  }
+  return out;
+}
+
 bool axis_flag(Point3 axis, Point3 q) {
   const auto fx = static_cast<float>(-q.x), fy = static_cast<float>(-q.y), fz = static_cast<float>(-q.z);
   return (fx > 0.001f && !(axis == Point3{1, 0, 0})) || (fy > 0.001f && !(axis == Point3{0, 1, 0})) ||

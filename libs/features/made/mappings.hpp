@@ -3,6 +3,7 @@
 // the viewport and the result legend. Each is a pure function producing a new list in input order.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,6 +50,15 @@ std::array<std::array<float, 4>, 8> box_corners_transformed(Point3 min, Point3 m
 
 // Whether an entry of the given unit axis points away from q on an axis other than its own.
 bool axis_flag(Point3 axis, Point3 q);
+
+// For each point of a section: the nearest of the candidate outline points (the first of equal ones), the
+// outline's unit direction there from the point before to the point after (around a closed outline,
+// clamped at an open one's ends), and the direction `face_direction` gives for that candidate, the point
+// and that outline direction.
+using FaceDirection = std::function<Point3(std::size_t candidate, Point3 point, Point3 direction)>;
+std::vector<Point3> loft_section_directions(std::span<const Point3> points, std::span<const std::size_t> candidates,
+                                            std::span<const Point3> outline, bool closed,
+                                            const FaceDirection& face_direction);
 
 // The twelve colours of the result legend, red, green and blue bytes.
 std::array<std::array<std::uint8_t, 3>, 12> result_colour_bands(bool reversed);

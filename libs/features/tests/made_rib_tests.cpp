@@ -210,6 +210,31 @@ TEST(Mappings, EvenSamplesBoxCornersAndLegend) {
   EXPECT_FALSE(axis_flag({1, 0, 0}, {-1, 0, 0}));
 }
 
+TEST(Mappings, LoftSectionDirectionsTakeTheOutlineDirectionAtTheNearestCandidate) {
+  // The face direction here hands back the candidate's outline direction, so the test sees it.
+  std::vector<std::size_t> seen;
+  const FaceDirection echo = [&](std::size_t at, Point3, Point3 direction) {
+    seen.push_back(at);
+    return direction;
+  };
+  const double h = 1 / std::sqrt(2.0);
+  const std::vector<Point3> open{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}};
+  const std::vector<std::size_t> all{0, 1, 2, 3};
+  // Clamped at the open ends; (1.5, 0) is as near to candidate 1 as to 2 and takes the first.
+  EXPECT_EQ(
+      loft_section_directions(std::vector<Point3>{{0.1, 0, 0}, {1.9, 0.2, 0}, {1.5, 0, 0}}, all, open, false, echo),
+      (std::vector<Point3>{{1, 0, 0}, {h, h, 0}, {1, 0, 0}}));
+  EXPECT_EQ(seen, (std::vector<std::size_t>{0, 2, 1}));
+  // Around a closed outline the first point looks back to the last; only the candidates given count.
+  const std::vector<Point3> square{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  const auto around = loft_section_directions(std::vector<Point3>{{0, 0.1, 0}}, all, square, true, echo);
+  EXPECT_NEAR(around[0].x, h, 1e-12);
+  EXPECT_NEAR(around[0].y, -h, 1e-12);
+  EXPECT_EQ(
+      loft_section_directions(std::vector<Point3>{{0, 0.9, 0}}, std::vector<std::size_t>{1, 2}, square, true, echo),
+      (std::vector<Point3>{{-h, h, 0}}));
+}
+
 TEST(Rib, AJunctionFilletRoundsWhereTheWallMeetsTheBody) {
   doc::RibFeature r = rib(7, 2);
   r.fillet = 1;
