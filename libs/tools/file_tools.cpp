@@ -108,8 +108,7 @@ ToolResult switch_document_tool(app::AppState& app, const Json& args) {
   if (const Json* index = arg_value(args, "index"); index && record::kind_of(*index) == record::Kind::Unsigned) {
     const std::uint64_t i = index->get<std::uint64_t>();
     if (i >= app.background_documents->size())
-      return Fail(std::string(i18n::ui("document ouvert introuvable : ", "open document not found : ")) +
-                  std::to_string(i));
+      return Fail("document ouvert introuvable : " + std::to_string(i));  // one text in both languages
     app::switch_to_open_document(app, static_cast<std::size_t>(i));
     app::wait_for_rebuild(app);
     return list_documents_tool(app);

@@ -54,7 +54,8 @@ TEST(ToolFiles, OpenSwitchCloseAndNewDocuments) {
 
   ok(app, "open_document", path_args(b));
   ASSERT_EQ(app.background_documents->size(), 1u);
-  EXPECT_EQ(error_of(app, "switch_document", json(R"({"index": 1})")), "open document not found : 1");
+  // The one text of the tool that has no English side.
+  EXPECT_EQ(error_of(app, "switch_document", json(R"({"index": 1})")), "document ouvert introuvable : 1");
   EXPECT_EQ(error_of(app, "switch_document", json(R"({"index": -1})")), "index | path : missing argument");
   Json listed = ok(app, "switch_document", json(R"({"index": 0})"));
   EXPECT_EQ(listed["open"][0]["name"], "bracket");
