@@ -170,7 +170,7 @@ void sketch_block(std::string& out, const SketchExport& se) {
     const auto p = arc_script_points(se, i);
     const auto start = arc_end_point_index(s, i, false), end = arc_end_point_index(s, i, true);
     out += "    s.arc(" + key('A', i) + ", " + key('P', s.arcs[i].center.index) + ", " +
-           (start ? key('P', *start) : "None") + ", " + (end ? key('P', *end) : "None") + ", " + pp(p.start) + ", " +
+           python_point_name(start) + ", " + python_point_name(end) + ", " + pp(p.start) + ", " +
            pp(p.mid) + ", " + pp(p.end) + ", " + pf(s.arcs[i].construction) + ")\n";
   }
   const auto samples = [&](const std::vector<sketch::DVec2>& pts) {

@@ -38,6 +38,10 @@ std::string shortest_text(double value, bool& exponent) {
 
 }  // namespace
 
+std::string python_point_name(std::optional<std::uint64_t> index) {
+  return index ? python_string_literal("P" + std::to_string(*index)) : "None";
+}
+
 std::string python_string_literal(std::string_view text) {
   std::string out = "'";
   for (char c : text) {

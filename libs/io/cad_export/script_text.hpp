@@ -1,6 +1,8 @@
 #pragma once
 // Text pieces of the generated scripts: string literals and numbers for Python and VBA, the ASCII
 // form of texts inside VBA strings, and the name of a Fusion 360 script folder.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +10,9 @@ namespace vx::io {
 
 // A single-quoted Python literal: CR dropped, LF as \n, quote and backslash escaped, the rest as is.
 std::string python_string_literal(std::string_view text);
+
+// A sketch point's key as a Python literal ('P3'), or None without a point.
+std::string python_point_name(std::optional<std::uint64_t> index);
 
 // The shortest text that reads back to the value, with ".0" on whole numbers; "0.0" when not finite.
 // Exponent form ("1e-5", "1.5e16") below 1e-4 and from 1e16 up.

@@ -18,6 +18,12 @@ TEST(ScriptText, PythonStringLiterals) {
   EXPECT_EQ(python_string_literal("pi\xC3\xA8" "ce \"x\""), "'pi\xC3\xA8" "ce \"x\"'");
 }
 
+TEST(ScriptText, PythonPointNames) {
+  EXPECT_EQ(python_point_name(0), "'P0'");
+  EXPECT_EQ(python_point_name(37), "'P37'");
+  EXPECT_EQ(python_point_name(std::nullopt), "None");
+}
+
 TEST(ScriptText, Numbers) {
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const struct {
