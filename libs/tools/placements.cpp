@@ -59,26 +59,6 @@ Json interference_json(std::span<const std::string> display_paths, std::span<con
   return out;
 }
 
-std::string component_path_text(std::span<const doc::Assembly> assemblies, std::size_t top,
-                                std::span<const doc::ComponentId> path) {
-  std::string out;
-  std::size_t current = top;
-  for (const auto& id : path) {
-    if (current >= assemblies.size()) break;
-    const doc::Component* found = nullptr;
-    for (const auto& c : assemblies[current].components)
-      if (c.id == id) {
-        found = &c;
-        break;
-      }
-    if (!found) break;
-    if (!out.empty()) out += " / ";
-    out += found->name;
-    if (const auto* sub = std::get_if<doc::component_source::Assembly>(&found->source)) current = sub->value;
-  }
-  return out;
-}
-
 std::string point_text(const Vec3& p) {
   return i18n::format_number(p[0], 3) + " ; " + i18n::format_number(p[1], 3) + " ; " + i18n::format_number(p[2], 3);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/assembly_scene/interference.hpp"
+#include "app/document/in_place_edges.hpp"
 #include "doc-model/records/assembly_records.hpp"
 #include "kernel/traits/curves.hpp"
 #include "tools/args.hpp"
@@ -47,9 +48,7 @@ std::vector<PlacedMatrix> placement_matrices(std::span<const std::optional<doc::
 // it gives null, a volume that is not finite null.
 Json interference_json(std::span<const std::string> display_paths, std::span<const Interference> interferences);
 
-// Names along the path from assembly `top`, joined by " / "; stops at the first id not found.
-std::string component_path_text(std::span<const doc::Assembly> assemblies, std::size_t top,
-                                std::span<const doc::ComponentId> path);
+using app::component_path_text;
 
 // "1,000 ; 2,500 ; -3,000" in French: three decimals in the interface's number format.
 std::string point_text(const Vec3& p);

@@ -6,6 +6,7 @@
 
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly_scene/scene_update.hpp"
+#include "app/document/in_place_edges.hpp"
 #include "app/state/app_state.hpp"
 #include "assembly/frame.hpp"
 #include "features/topology.hpp"
@@ -285,19 +286,7 @@ void add_mate_pick(std::vector<MatePick>& picks, MatePick pick) {
 void toggle_probe_mode(AppState& app) { toggle_probe(app); }
 
 std::string component_path_label(const AppState& app, const std::vector<doc::ComponentId>& path) {
-  std::string out;
-  std::size_t assembly = app.active_assembly;
-  for (const doc::ComponentId id : path) {
-    if (assembly >= app.document->assemblies.size()) break;
-    const auto& components = app.document->assemblies[assembly].components;
-    const auto it = std::find_if(components.begin(), components.end(), [&](const doc::Component& c) { return c.id == id; });
-    if (it == components.end()) break;
-    if (!out.empty()) out += " / ";
-    out += it->name;
-    const auto* sub = std::get_if<doc::component_source::Assembly>(&it->source);
-    assembly = sub ? sub->value : app.document->assemblies.size();
-  }
-  return out;
+  return component_path_text(app.document->assemblies, app.active_assembly, path);
 }
 
 std::optional<ProbePoint> probe_point_of(const AppState& app, const MatePick& pick) {

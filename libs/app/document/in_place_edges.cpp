@@ -29,6 +29,22 @@ std::string in_place_component_name(std::span<const doc::Assembly> assemblies, s
   return name;
 }
 
+std::string component_path_text(std::span<const doc::Assembly> assemblies, std::size_t top,
+                                std::span<const doc::ComponentId> path) {
+  std::string out;
+  std::size_t current = top;
+  for (const doc::ComponentId& id : path) {
+    if (current >= assemblies.size()) break;
+    const auto& components = assemblies[current].components;
+    const auto it = std::find_if(components.begin(), components.end(), [&](const doc::Component& c) { return c.id == id; });
+    if (it == components.end()) break;
+    if (!out.empty()) out += " / ";
+    out += it->name;
+    if (const auto* sub = std::get_if<doc::component_source::Assembly>(&it->source)) current = sub->value;
+  }
+  return out;
+}
+
 std::vector<std::optional<doc::ExternalEdge>> in_place_edge_refs(std::span<const PickedEdge> picks,
                                                                  const InPlaceContext& context) {
   std::vector<std::optional<doc::ExternalEdge>> refs;

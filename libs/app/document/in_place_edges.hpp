@@ -1,6 +1,6 @@
 #pragma once
-// The outside edges a sketch refers to while its part is edited inside an assembly: one external edge
-// reference per picked edge of another component.
+// Components named along their paths, and the outside edges a sketch refers to while its part is edited
+// inside an assembly: one external edge reference per picked edge of another component.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -17,6 +17,11 @@ namespace vx::app {
 // when a step is missing.
 std::string in_place_component_name(std::span<const doc::Assembly> assemblies, std::size_t assembly,
                                     std::span<const doc::ComponentId> path);
+
+// The names of the components along the path from assembly `top`, joined by " / ": a component that is
+// an assembly leads into it; the walk stops at the first id not found or an assembly index out of range.
+std::string component_path_text(std::span<const doc::Assembly> assemblies, std::size_t top,
+                                std::span<const doc::ComponentId> path);
 
 struct PickedEdge {
   std::vector<doc::ComponentId> path;  // of the component holding the edge

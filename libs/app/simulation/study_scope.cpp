@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/document/in_place_edges.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -29,26 +30,6 @@ const features::BodyTopology* part_naming(const AppState& app) {
 
 std::uint64_t identity(const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
 
-// The component names along the path from the active assembly down, joined by " / ".
-std::string component_path_text(const doc::Document& document, std::size_t assembly, const doc::ComponentPath& path) {
-  std::string text;
-  std::optional<std::size_t> current = assembly;
-  for (const doc::ComponentId id : path) {
-    const doc::Component* found = nullptr;
-    if (current && *current < document.assemblies.size())
-      for (const doc::Component& c : document.assemblies[*current].components)
-        if (c.id == id) found = &c;
-    if (!text.empty()) text += " / ";
-    if (!found) {
-      current.reset();
-      continue;
-    }
-    text += found->name;
-    const auto* sub = std::get_if<doc::component_source::Assembly>(&found->source);
-    current = sub ? std::optional<std::size_t>(sub->value) : std::nullopt;
-  }
-  return text;
-}
 
 std::array<double, 12> placement_of(const SceneInstance& instance) {
   auto [x, y, z, w] = instance.rotation;
@@ -96,7 +77,7 @@ StudyScope assembly_study_scope(const AppState& app) {
       continue;
     const features::BodyList& bodies = assembly.part_bodies[part];
     const auto ranges = body_face_ranges(bodies);
-    const std::string path_text = component_path_text(document, app.active_assembly, instance.path);
+    const std::string path_text = component_path_text(document.assemblies, app.active_assembly, instance.path);
     for (std::size_t n = 0; n < bodies.size(); ++n) {
       ScopeBody entry;
       entry.ordinal = n;
