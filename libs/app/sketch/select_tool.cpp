@@ -14,6 +14,7 @@
 #include "app/sketch/sketch_transforms.hpp"
 #include "app/sketch/tool_drag.hpp"
 #include "pennox/i18n/text.hpp"
+#include "sketch/geometry/ellipse.hpp"
 #include "sketch/geometry/plane_geometry.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/deletion.hpp"
@@ -183,6 +184,46 @@ void begin_item_drag(SketchEditor& e, const ViewRect& rect, std::optional<Screen
   else {
     e.drag_points.clear();
     e.drag_circle.reset();
+  }
+}
+
+DVec2 item_pick_point(const SketchEditor& e, SketchItem item) {
+  for (auto m = e.pick_memory.rbegin(); m != e.pick_memory.rend(); ++m)
+    if (m->item == item) return m->at;
+  const sketch::Sketch& s = e.sketch;
+  const auto at = [&](sketch::PointId p) { return p.index < s.points.size() ? s.points[p.index].pos : DVec2{}; };
+  const std::uint64_t i = item.index;
+  switch (item.kind) {
+    case SketchItemKind::Line: {
+      const DVec2 a = at(s.lines[i].a), b = at(s.lines[i].b);
+      return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
+    }
+    case SketchItemKind::Circle: return at(s.circles[i].center);
+    case SketchItemKind::Arc: return at(s.arcs[i].center);
+    case SketchItemKind::Ellipse: return at(s.ellipses[i].major);
+    case SketchItemKind::Spline: {
+      const std::vector<DVec2> control = sketch::spline_control_points(s, sketch::SplineId{i});
+      return control.empty() ? DVec2{} : control.front();
+    }
+    default: return {};
+  }
+}
+
+DVec2 project_on_round_curve(const SketchEditor& e, SketchItem item, DVec2 q, DVec2 fallback) {
+  const sketch::Sketch& s = e.sketch;
+  const auto onto = [&](sketch::PointId centre, double r) {
+    const DVec2 c = centre.index < s.points.size() ? s.points[centre.index].pos : DVec2{};
+    const double d = std::hypot(q.x - c.x, q.y - c.y);
+    return d > 0.0 ? DVec2{c.x + r * (q.x - c.x) / d, c.y + r * (q.y - c.y) / d} : c;
+  };
+  switch (item.kind) {
+    case SketchItemKind::Circle: return onto(s.circles[item.index].center, s.circles[item.index].radius);
+    case SketchItemKind::Arc: return onto(s.arcs[item.index].center, s.arcs[item.index].radius);
+    case SketchItemKind::Ellipse: {
+      const sketch::EllipseId id{item.index};
+      return sketch::ellipse_point(s, id, sketch::ellipse_param(s, id, q.x, q.y));
+    }
+    default: return fallback;
   }
 }
 

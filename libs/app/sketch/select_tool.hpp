@@ -28,6 +28,14 @@ void begin_item_drag(SketchEditor& editor, const ViewRect& rect, std::optional<S
 // The polyline that stands for an item: on screen for box selection, for highlights and previews.
 std::vector<sketch::DVec2> item_outline(const SketchEditor& editor, SketchItemKind kind, std::uint64_t index);
 
+// Where the corner tools take a curve from: where it was last clicked (the pick memory), else a line's
+// middle, a circle's or an arc's centre, an ellipse's major-axis point, a spline's first control point.
+sketch::DVec2 item_pick_point(const SketchEditor& editor, SketchItem item);
+// A point put onto a round curve: for a circle or an arc, its centre plus its radius toward the point
+// (the centre for the centre itself); for an ellipse its point at the point's parameter; else `fallback`.
+sketch::DVec2 project_on_round_curve(const SketchEditor& editor, SketchItem item, sketch::DVec2 point,
+                                     sketch::DVec2 fallback);
+
 // The items in the screen rectangle from a to b: all inside (drawn left to right) or any part inside
 // (right to left). Without `additive` they replace the selection.
 void box_select(SketchEditor& editor, const ViewRect& rect, ScreenPoint a, ScreenPoint b, bool additive);

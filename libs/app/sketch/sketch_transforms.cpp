@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/sketch/dimension_tool.hpp"
+#include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_helpers.hpp"
 #include "app/sketch/snap.hpp"
@@ -112,41 +113,8 @@ std::optional<sketch::FilletKind> fillet_kind(const sketch::Sketch& s, SketchIte
   }
 }
 
-// Where a curve was clicked, from the pick memory.
-std::optional<DVec2> clicked_at(const SketchEditor& e, SketchItem item) {
-  for (auto m = e.pick_memory.rbegin(); m != e.pick_memory.rend(); ++m)
-    if (m->item == item) return m->at;
-  return std::nullopt;
-}
-
-// A point of the curve to start from without a click: a line's middle, a round's or an ellipse's
-// centre pushed onto it, a spline's first point.
-DVec2 reference_point(const SketchEditor& e, SketchItem item) {
-  const sketch::Sketch& s = e.sketch;
-  const auto at = [&](sketch::PointId p) { return p.index < s.points.size() ? s.points[p.index].pos : DVec2{}; };
-  const auto i = item.index;
-  switch (item.kind) {
-    case SketchItemKind::Line: {
-      const DVec2 a = at(s.lines[i].a), b = at(s.lines[i].b);
-      return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
-    }
-    case SketchItemKind::Circle: {
-      const DVec2 c = at(s.circles[i].center);
-      return {c.x + s.circles[i].radius, c.y};
-    }
-    case SketchItemKind::Arc: {
-      const DVec2 c = at(s.arcs[i].center);
-      const double m = (s.arcs[i].start + s.arcs[i].end) / 2.0;
-      return {c.x + s.arcs[i].radius * std::cos(m), c.y + s.arcs[i].radius * std::sin(m)};
-    }
-    case SketchItemKind::Ellipse: return at(s.ellipses[i].major);
-    case SketchItemKind::Spline: return s.splines[i].points.empty() ? DVec2{} : at(s.splines[i].points.front());
-    default: return {};
-  }
-}
-
-bool round_like(SketchItemKind k) {
-  return k == SketchItemKind::Circle || k == SketchItemKind::Arc || k == SketchItemKind::Ellipse;
+bool clicked(const SketchEditor& e, SketchItem item) {
+  return std::any_of(e.pick_memory.begin(), e.pick_memory.end(), [&](const auto& m) { return m.item == item; });
 }
 
 void fillet_two_curves(SketchEditor& e) {
@@ -156,13 +124,10 @@ void fillet_two_curves(SketchEditor& e) {
   if (curves.size() != 2) return;
   const auto [a, ka] = curves[0];
   const auto [b, kb] = curves[1];
-  const std::optional<DVec2> ca = clicked_at(e, a), cb = clicked_at(e, b);
-  DVec2 pa = ca.value_or(reference_point(e, a));
-  DVec2 pb = cb.value_or(reference_point(e, b));
-  if (!ca && round_like(a.kind))
-    if (auto q = closest_point_on_curve(e, static_cast<int>(a.kind), a.index, pb)) pa = *q;
-  if (!cb && round_like(b.kind))
-    if (auto q = closest_point_on_curve(e, static_cast<int>(b.kind), b.index, pa)) pb = *q;
+  DVec2 pa = item_pick_point(e, a), pb = item_pick_point(e, b);
+  // An unclicked curve is taken where it comes nearest the other's point.
+  if (!clicked(e, a)) pa = project_on_round_curve(e, a, pb, pa);
+  if (!clicked(e, b)) pb = project_on_round_curve(e, b, pa, pb);
   const double r = e.options.corner_size;
   const sketch::FilletCurve first{ka, a.index}, second{kb, b.index};
   std::optional<double> used;

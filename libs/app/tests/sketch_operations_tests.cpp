@@ -13,6 +13,7 @@
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_input.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_transforms.hpp"
 #include "app/sketch/sketch_view.hpp"
 #include "app/start/app_start.hpp"
@@ -332,6 +333,49 @@ TEST(SketchOperations, ChoosingFilletOrChamferTreatsTheSelectedCorner) {
     EXPECT_EQ(b.e.sketch, before);
     EXPECT_TRUE(b.e.status_text.starts_with("Fillet : "));
   }
+}
+
+// The corner tools take each curve where it was last clicked, else at its reference point (a line's
+// middle, a round's centre, an ellipse's major point, a spline's first control point), and put an
+// unclicked round where it comes nearest the other curve's point.
+TEST(SketchOperations, CornerToolsTakeACurveWhereItWasClickedOrNearestTheOther) {
+  using sketch::DVec2;
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto line = sketch::add_line(s, sketch::add_point(s, 10, 10), sketch::add_point(s, 20, 16));
+  const auto circle = sketch::add_circle(s, sketch::add_point(s, 40, 0), 10);
+  const auto [arc, start, end] = sketch::add_arc(s, sketch::add_point(s, 5, -9), 2, 0, 1);
+  (void)start, (void)end;
+  const auto ellipse = sketch::add_center_ellipse(s, {0, 30}, {8, 30}, {0, 34});
+  ASSERT_TRUE(ellipse);
+  const auto spline = sketch::add_spline(s, {sketch::add_point(s, 60, 0), sketch::add_point(s, 63, 4), sketch::add_point(s, 66, 0)});
+  Board b(std::move(s));
+  using K = SketchItemKind;
+  struct Case {
+    const char* name;
+    SketchItem item;
+    DVec2 pick, toward, onto;
+  };
+  const Case cases[] = {
+      {"line: its middle, kept", {K::Line, line.index}, {15, 13}, {0, 0}, {15, 13}},
+      {"circle: its centre, then its rim toward the point", {K::Circle, circle.index}, {40, 0}, {0, 0}, {30, 0}},
+      {"arc: its centre, its whole circle's rim", {K::Arc, arc.index}, {5, -9}, {5, 0}, {5, -7}},
+      {"ellipse: its major point, its rim", {K::Ellipse, ellipse->index}, {8, 30}, {0, 50}, {0, 34}},
+      {"spline: its first point, kept", {K::Spline, spline.index}, {60, 0}, {0, 0}, {60, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DVec2 pick = item_pick_point(b.e, c.item);
+    EXPECT_NEAR(pick.x, c.pick.x, 1e-9);
+    EXPECT_NEAR(pick.y, c.pick.y, 1e-9);
+    const DVec2 onto = project_on_round_curve(b.e, c.item, c.toward, pick);
+    EXPECT_NEAR(onto.x, c.onto.x, 1e-6);
+    EXPECT_NEAR(onto.y, c.onto.y, 1e-6);
+  }
+  // The centre itself stays the centre; a clicked curve is taken at its click.
+  const DVec2 centre = project_on_round_curve(b.e, {K::Circle, circle.index}, {40, 0}, {});
+  EXPECT_EQ(centre, (DVec2{40, 0}));
+  record_selection_click(b.e, {K::Circle, circle.index}, {47, 7});
+  EXPECT_EQ(item_pick_point(b.e, {K::Circle, circle.index}), (DVec2{47, 7}));
 }
 
 TEST(SketchOperations, TwoCirclesTakeTheNearestRadiusThatJoinsThem) {
