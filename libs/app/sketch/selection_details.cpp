@@ -224,10 +224,14 @@ void apply_text_record(SketchEditor& e, std::uint64_t text, const sketch::Text& 
   commit_sketch_step(e);
 }
 
-void apply_conic_rho(SketchEditor& e, std::uint64_t conic, double rho) {
+void apply_conic_rho(SketchEditor& e, std::uint64_t conic, double rho, bool field_active) {
   if (conic >= e.sketch.conics.size()) return;
   rho = std::clamp(rho, 0.01, 0.99);
   if (e.sketch.conics[conic].rho == rho) return;
+  if (field_active && !e.gesture_open) {
+    begin_gesture(e);
+    e.field_gesture = true;
+  }
   e.sketch.conics[conic].rho = rho;
   commit_sketch_step(e);
 }

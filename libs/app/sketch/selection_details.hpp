@@ -48,10 +48,10 @@ std::string conic_type_text(double rho);
 std::pair<std::string, std::string> ellipse_radii_texts(const SketchEditor& editor, std::uint64_t ellipse);
 
 // The text section's fields write a whole text record, the conic section its rho; the change commits.
-// While the field still holds the keyboard (typing) its frames gather into one step, which the
+// While the field still holds the keyboard (typing) or a drag goes on, its frames gather into one step, which the
 // constraints panel's request pass records once no field is held.
 void apply_text_record(SketchEditor& editor, std::uint64_t text, const sketch::Text& record, bool field_active);
-void apply_conic_rho(SketchEditor& editor, std::uint64_t conic, double rho);
+void apply_conic_rho(SketchEditor& editor, std::uint64_t conic, double rho, bool field_active = false);
 
 // The spline hint of the selection block, in the interface language.
 std::string_view spline_hint_text();

@@ -175,11 +175,15 @@ bool number_row(Ui& pane, std::string_view caption, std::string_view id, double&
                    [&](Ui& right) { return widgets::number_field(right, id, value, 96.0f, options).changed; });
 }
 
-// A value dragged `speed` a point within [lo, hi], typed on a click.
-bool drag_row(Ui& pane, std::string_view caption, std::string_view id, double& value, double speed, double lo, double hi) {
-  return captioned(pane, caption, pennox::hash_id(pane.id(), id), [&](Ui& right) {
-    return widgets::drag_field(right, id, value, 96.0f, {.speed = speed, .min = lo, .max = hi, .decimals = 3}).changed;
+// A value dragged `speed` a point within [lo, hi], typed on a click; `held` is set while a drag or a typing
+// goes on, so that the caller makes one undo step of it.
+bool drag_row(Ui& pane, std::string_view caption, std::string_view id, double& value, double speed, double lo, double hi,
+              bool& held) {
+  const widgets::DragFieldResponse r = captioned(pane, caption, pennox::hash_id(pane.id(), id), [&](Ui& right) {
+    return widgets::drag_field(right, id, value, 96.0f, {.speed = speed, .min = lo, .max = hi, .decimals = 3});
   });
+  held = held || r.drag_started || r.dragging || r.editing;
+  return r.changed;
 }
 
 const std::vector<std::string>& font_families() {
@@ -195,12 +199,13 @@ bool text_section(app::SketchEditor& e, Ui& pane, std::uint64_t index) {
   widgets::TextFieldOptions content_options;
   content_options.rows = 2;
   const widgets::FieldResponse content = widgets::text_field(pane, "selected-text", t.content, pane.available_size().x, content_options);
-  drag_row(pane, i18n::ui("Hauteur", "Height"), "selected-text-height", t.height, 0.1, 0.01, 10000.0);
+  bool held = false;
+  drag_row(pane, i18n::ui("Hauteur", "Height"), "selected-text-height", t.height, 0.1, 0.01, 10000.0, held);
   double degrees = t.angle * 180.0 / std::numbers::pi;
   constexpr double kAny = std::numeric_limits<double>::infinity();
-  if (drag_row(pane, "Angle (deg)", "selected-text-angle", degrees, 1.0, -kAny, kAny))
+  if (drag_row(pane, "Angle (deg)", "selected-text-angle", degrees, 1.0, -kAny, kAny, held))
     t.angle = degrees * std::numbers::pi / 180.0;
-  drag_row(pane, i18n::ui("Espacement", "Spacing"), "selected-text-spacing", t.spacing, 0.01, 0.2, 5.0);
+  drag_row(pane, i18n::ui("Espacement", "Spacing"), "selected-text-spacing", t.spacing, 0.01, 0.2, 5.0, held);
   const std::vector<std::string>& families = font_families();
   const std::string shown = t.font.empty() ? std::string("Geist") : t.font;
   std::size_t chosen = static_cast<std::size_t>(std::ranges::find(families, shown) - families.begin());
@@ -215,7 +220,7 @@ bool text_section(app::SketchEditor& e, Ui& pane, std::uint64_t index) {
             [&](Ui& right) { return widgets::drop_down(right, "selected-text-align", align, aligns, 96.0f); });
   if (align < 3) t.align = static_cast<vx::sketch::TextAlign>(align);
   drag_row(pane, i18n::ui("Interligne", "Line spacing"), "selected-text-line-spacing", t.line_spacing, 0.05, 0.5,
-           10.0);
+           10.0, held);
   if (t.path) {
     kit::palette_label(pane, i18n::ui("Suit une courbe", "Follows a curve"));
     widgets::check_box(pane, "selected-text-flip", i18n::ui("Retourner", "Flip"), t.path->flip);
@@ -223,12 +228,12 @@ bool text_section(app::SketchEditor& e, Ui& pane, std::uint64_t index) {
     widgets::register_widget(pane, "button", "selected-text-detach", detach);
     if (detach.clicked) t.path.reset();
   }
-  app::apply_text_record(e, index, t, content.active);
+  app::apply_text_record(e, index, t, content.active || held);
   const pennox::Response explode = widgets::icon_text_button(pane, "", i18n::ui("Eclater le texte", "Explode text"));
   widgets::register_widget(pane, "button", "selected-text-explode", explode);
   pane.add_space(10.0f);
   if (explode.clicked) app::explode_text(e, index);
-  return content.active;
+  return content.active || held;
 }
 
 // The selection block: what is selected, its editing sections and the Delete button. True when one of
@@ -239,7 +244,7 @@ bool selection_inspector(app::SketchEditor& e, Ui& pane) {
   pane.add_space(2.0f);
   const app::SelectionSummary sum = app::selection_summary(e);
   if (sum.spline_hint) widgets::show_callout(pane, widgets::StatusKind::Info, app::spline_hint_text());
-  const pennox::FontId title_font = widgets::font(pane, theme::GEIST_SEMIBOLD, 13.0f);
+  const pennox::FontId title_font = widgets::font(pane, theme::GEIST_MEDIUM, 13.0f);
   if (sum.nothing) {
     const pennox::Response r = pane.label(sum.title, title_font, p.text_muted());
     widgets::register_widget(pane, "sketch-inspector-title", sum.title, r);
@@ -257,9 +262,10 @@ bool selection_inspector(app::SketchEditor& e, Ui& pane) {
     widgets::section_heading(pane, i18n::ui("Conique", "Conic"));
     pane.add_space(4.0f);
     double rho = e.sketch.conics[*sum.conic].rho;
-    if (drag_row(pane, "Rho", "selected-conic-rho", rho, 0.01, 0.01, 0.99)) app::apply_conic_rho(e, *sum.conic, rho);
-    pane.label(app::conic_type_text(e.sketch.conics[*sum.conic].rho), widgets::font(pane, theme::PROPORTIONAL, 11.0f),
-               p.text_muted());
+    bool held = false;
+    if (drag_row(pane, "Rho", "selected-conic-rho", rho, 0.01, 0.01, 0.99, held)) app::apply_conic_rho(e, *sum.conic, rho, held);
+    active = active || held;
+    kit::palette_label(pane, app::conic_type_text(e.sketch.conics[*sum.conic].rho));
     pane.add_space(10.0f);
   }
   if (sum.ellipse) {

@@ -143,6 +143,46 @@ TEST_F(Panel, TypingIntoTheSelectedTextIsOneStep) {
   EXPECT_EQ(editor.undo.size(), steps + 1);
 }
 
+// Dragging a selected text's height or a conic's rho is one undo step, however many frames it takes.
+TEST_F(Panel, DraggingATextsOrAConicsValueIsOneStep) {
+  vx::sketch::Text t;
+  t.anchor = vx::sketch::PointId{0};
+  t.height = 5;
+  t.content = "a";
+  editor.sketch.texts.push_back(t);
+  const auto a = vx::sketch::add_point(editor.sketch, 0, 0), b = vx::sketch::add_point(editor.sketch, 20, 0);
+  const auto apex = vx::sketch::add_point(editor.sketch, 10, 10);
+  editor.sketch.conics.push_back({a, b, apex, 0.5, false});
+  app::commit_sketch_step(editor);
+  struct Case {
+    app::SketchItem item;
+    const char* field;
+  };
+  for (const Case& c : {Case{{app::SketchItemKind::Text, 0}, "selected-text-height"},
+                        Case{{app::SketchItemKind::Conic, 0}, "selected-conic-rho"}}) {
+    SCOPED_TRACE(c.field);
+    app::clear_selection(editor.selection);
+    app::select_add(editor.selection, c.item);
+    frames(3);
+    const auto* field = h.widget("drag-field", c.field);
+    ASSERT_TRUE(field);
+    const pennox::Vec2 at = field->rect.center();
+    const vx::sketch::Sketch before = editor.sketch;
+    const std::size_t steps = editor.undo.size();
+    h.move(at);
+    h.press();
+    frames(2);
+    for (float dx : {6.0f, 12.0f, 20.0f}) {
+      h.move({at.x + dx, at.y});
+      frames(1);
+    }
+    h.release();
+    frames(3);
+    EXPECT_NE(editor.sketch, before) << "the drag changed nothing";
+    EXPECT_EQ(editor.undo.size(), steps + 1);
+  }
+}
+
 // The spline tools' form switches between the two spline tools.
 TEST_F(Panel, TheSplineFormSwitchesTheSplineTool) {
   app::set_sketch_tool(editor, app::SketchTool::Spline);
