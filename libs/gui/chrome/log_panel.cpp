@@ -61,16 +61,18 @@ void draw_row(Ui& ui, pennox::FontId font, std::string_view time, std::string_vi
 }
 
 // What the panel shows of the log: read again only when the log moves on or other rows come into view,
-// so that a still frame copies and formats nothing.
+// so that a still frame copies nothing.
 struct ShownLog {
-  struct Row {
-    std::string time, category, text;
-  };
   std::optional<std::uint64_t> revision;
   std::size_t count = 0;
-  std::optional<std::string> path;  // the file's, as text
   std::optional<std::pair<std::size_t, std::size_t>> range;  // the rows read, none to read them again
-  std::vector<Row> rows;
+  std::vector<app::OperationLogEntry> rows;
+};
+
+// The log file's path as the header shows it, read again only when the log moves on.
+struct ShownPath {
+  std::optional<std::uint64_t> revision;
+  std::optional<std::string> path;
 };
 
 void header_row(Ui& ui, bool& hide, const std::optional<std::string>& path) {
@@ -105,7 +107,10 @@ std::string log_row_text(const app::OperationLogEntry& entry) {
 }
 
 void log_row(Ui& ui, const app::OperationLogEntry& entry) {
-  draw_row(ui, row_font(ui), entry.time, entry.category, log_row_text(entry));
+  if (entry.count <= 1)
+    draw_row(ui, row_font(ui), entry.time, entry.category, entry.text);
+  else
+    draw_row(ui, row_font(ui), entry.time, entry.category, log_row_text(entry));
 }
 
 void log_header_buttons(Ui& ui, bool& hide) {
@@ -122,9 +127,13 @@ void log_header_buttons(Ui& ui, bool& hide) {
 }
 
 void log_header(Ui& ui, bool& hide) {
-  std::optional<std::string> path;
-  if (const auto file = app::operation_log_path()) path = persist::path_text(*file);
-  header_row(ui, hide, path);
+  ShownPath& shown = ui.ctx().memory().get<ShownPath>(pennox::hash_id<"vextrel-operation-log-path">(0));
+  if (const std::uint64_t revision = app::operation_log_revision(); shown.revision != revision) {
+    shown.revision = revision;
+    shown.path.reset();
+    if (const auto file = app::operation_log_path()) shown.path = persist::path_text(*file);
+  }
+  header_row(ui, hide, shown.path);
 }
 
 void operation_log_panel(app::AppState& app, Ui& root) {
@@ -145,12 +154,10 @@ void operation_log_panel(app::AppState& app, Ui& root) {
   if (const std::uint64_t revision = app::operation_log_revision(); shown.revision != revision) {
     shown.revision = revision;
     shown.count = app::operation_log_count();
-    shown.path.reset();
-    if (const auto file = app::operation_log_path()) shown.path = persist::path_text(*file);
     shown.range.reset();
   }
   pennox::show_panel(root, setup, [&](Ui& panel) {
-    header_row(panel, hide, shown.path);
+    log_header(panel, hide);
     const Rect list = panel.available_rect();
     if (list.height() < 1.0f) return;
     ImGui::SetCursorScreenPos({list.x0, list.y0});
@@ -175,11 +182,9 @@ void operation_log_panel(app::AppState& app, Ui& root) {
       shown.range = std::pair{first, last};
       shown.rows.clear();
       if (first < last)
-        if (const auto entries = app::operation_log_range(first, last))
-          for (const app::OperationLogEntry& e : *entries) shown.rows.push_back({e.time, e.category, log_row_text(e)});
+        if (auto entries = app::operation_log_range(first, last)) shown.rows = std::move(*entries);
     }
-    const pennox::FontId font = row_font(rows);
-    for (const ShownLog::Row& row : shown.rows) draw_row(rows, font, row.time, row.category, row.text);
+    for (const app::OperationLogEntry& entry : shown.rows) log_row(rows, entry);
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy(ImVec2(list.width(), std::max(total, 1.0f)));
     if (at_end) ImGui::SetScrollHereY(1.0f);

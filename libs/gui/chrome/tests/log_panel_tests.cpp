@@ -1,11 +1,17 @@
 #include "gui/chrome/log_panel.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
+#include "persist/config.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -90,6 +96,29 @@ TEST(LogPanel, HideButtonClosesThePanelAndNoFileShowsNoPath) {
   t.click("button", "Masquer le journal");
   EXPECT_FALSE(t.app.log_panel_visible);
   EXPECT_FALSE(t.h.widget("panel", "vextrel-operation-log"));
+}
+
+// The header reads the path again once a file is opened under a panel already drawn without one.
+TEST(LogPanel, HeaderShowsTheFileOpenedAfterItWasDrawn) {
+  i18n::LanguageScope english(true);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vx-log-panel-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  LogPanel t;
+  const auto shown_path = [&]() -> std::optional<std::string> {
+    for (const pennox::WidgetInfo& w : t.h.ctx().widgets()) {
+      if (w.role == "log-path") return w.label;
+    }
+    return std::nullopt;
+  };
+  if (!app::operation_log_path()) {
+    EXPECT_FALSE(shown_path());
+  }
+  const auto file = app::open_operation_log(folder);
+  ASSERT_TRUE(file);
+  t.draw(2);
+  EXPECT_EQ(shown_path(), persist::path_text(*file));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
