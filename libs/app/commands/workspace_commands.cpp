@@ -41,7 +41,7 @@ ToolEntry& add(std::vector<ToolEntry>& out, AppCommand command, std::string_view
 }
 
 ToolEntry& shorten(ToolEntry& entry, std::string_view fr, std::string_view en) {
-  entry.short_label = std::string(i18n::ui(fr, en));
+  entry = with_short_label(std::move(entry), std::string(i18n::ui(fr, en)));
   return entry;
 }
 
@@ -628,17 +628,6 @@ std::vector<ToolEntry> assembly_entries(const CommandListInputs& in) {
 }
 
 }  // namespace
-
-std::string_view tool_group_label(ToolGroup group) {
-  switch (group) {
-    case ToolGroup::Create: break;
-    case ToolGroup::Modify: return i18n::ui("Modifier", "Modify");
-    case ToolGroup::Construct: return i18n::ui("Construire", "Construct");
-    case ToolGroup::Insert: return i18n::ui("Inserer", "Insert");
-    case ToolGroup::Inspect: return i18n::ui("Inspecter", "Inspect");
-  }
-  return i18n::ui("Creer", "Create");
-}
 
 ToolEntry with_short_label(ToolEntry entry, std::string text) {
   entry.short_label = std::move(text);

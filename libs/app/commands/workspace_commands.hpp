@@ -18,9 +18,6 @@ namespace vx::app {
 // The touch menus' sections, stored in `ToolEntry::category`.
 enum class ToolGroup : std::uint8_t { Create = 0, Modify = 1, Construct = 2, Insert = 3, Inspect = 4 };
 
-// "Creer" / "Create", "Modifier" / "Modify", ...
-std::string_view tool_group_label(ToolGroup group);
-
 std::vector<ToolEntry> form_tool_entries();        // the Form editing mode, 56 entries
 std::vector<ToolEntry> appearance_tool_entries();  // the Render tab, 6 entries
 std::vector<ToolEntry> sketch_tool_entries();      // 2D sketch editing, 52 entries
