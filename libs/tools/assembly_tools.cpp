@@ -92,7 +92,7 @@ Read<doc::MateRef> mate_ref_from_arg(app::AppState& app, const Json& value) {
   auto path = component_path_arg(value);
   if (!path) return Fail(path.error());
   const auto not_found = [&] {
-    return Fail(std::string(i18n::ui("composant introuvable : ", "component not found : ")) + path_text(*path));
+    return Fail(std::string("composant introuvable : ") + path_text(*path));
   };
   if (path->empty()) return not_found();
   std::size_t current = app.active_assembly;
@@ -235,7 +235,7 @@ ToolResult unlink_component_tool(app::AppState& app, const Json& args) {
   const auto removed = app::break_component_link(app, *path);
   if (!removed) {
     if (auto message = std::exchange(app.status.report, std::nullopt)) return Fail(message->text);
-    return Fail(std::string(i18n::ui("composant introuvable : ", "component not found : ")) + path_text(*path));
+    return Fail(std::string("composant introuvable : ") + path_text(*path));
   }
   app::wait_for_rebuild(app);
   app::check_assembly_job_start(app);

@@ -67,7 +67,7 @@ ToolResult move_component_tool(app::AppState& app, const Json& args) {
   doc::Assembly copy = app.document->assemblies[*index];
   doc::Component* c = find_component(copy, *id);
   if (!c)
-    return Fail(std::string(i18n::ui("composant introuvable : ", "component not found : ")) + std::to_string(*id));
+    return Fail(std::string("composant introuvable : ") + std::to_string(*id));
   auto translation = arg_point3(arg_value(args, "translation"), "translation");
   if (!translation) return Fail(translation.error());
   doc::Transform t = c->transform;
@@ -137,9 +137,7 @@ ToolResult remove_component_tool(app::AppState& app, const Json& args) {
   return edit_assembly_copy(app, args, i18n::ui("Retirer le composant", "Remove the component"),
                             [&](doc::Assembly& copy) -> Read<Json> {
                               if (!find_component(copy, *id))
-                                return Fail(
-                                    std::string(i18n::ui("composant introuvable : ", "component not found : ")) +
-                                    std::to_string(*id));
+                                return Fail("composant introuvable : " + std::to_string(*id));
                               doc::remove_component(copy, doc::ComponentId{*id});
                               return Json{{"removed", record::num_u(*id)}};
                             });

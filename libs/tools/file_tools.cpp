@@ -244,7 +244,7 @@ ToolResult rename_tool(app::AppState& app, const Json& args) {
     for (auto& c : copy.assemblies[app.active_assembly].components)
       if (c.id == (*ids)[0]) target = &c;
     if (!target)
-      return Fail(std::string(i18n::ui("composant introuvable : ", "component not found : ")) +
+      return Fail(std::string("composant introuvable : ") +
                   std::to_string((*ids)[0].value));
     target->name = *name;
   } else {

@@ -283,7 +283,7 @@ Read<ConstraintRequest> constraint_from_word(const sketch::Sketch& s, std::strin
                                              std::span<const SketchItemRef> refs) {
   auto unexpected_items = [&] {
     return std::unexpected(std::string(word) +
-                           std::string(i18n::ui(" : elements inattendus ", " : unexpected elements ")) +
+                           std::string(" : elements inattendus ") +
                            sketch_refs_text(refs));
   };
   if (word == "fix" || word == "unfix") {

@@ -224,7 +224,7 @@ Read<Json> flags(sketch::Sketch& s, const Json& args, bool centerline) {
     } else if (const auto* a = std::get_if<item_ref::Arc>(&ref); a && !centerline && a->value < s.arcs.size()) {
       s.arcs[a->value].construction = on;
     } else {
-      return Fail(op + std::string(i18n::ui(" : element non pris en charge ", " : element not supported ")) +
+      return Fail(op + std::string(" : element non pris en charge ") +
                   sketch_ref_text(ref));
     }
   }

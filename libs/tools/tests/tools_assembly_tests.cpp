@@ -134,7 +134,7 @@ TEST(AssemblyTools, AddMateReferencesMeasuresAndErrors) {
       {top, R"({"component": 1, "face": "F2/start"})", "\"coincident\"", "both elements are on the same component"},
       {R"({"component": 4294967296, "face": 0})", bottom, "\"coincident\"", "invalid component id : 4294967296"},
       {R"({"component": -1, "face": 0})", bottom, "\"coincident\"", "invalid component id : -1"},
-      {R"({"component": 9, "face": 0})", bottom, "\"coincident\"", "component not found : [9]"},
+      {R"({"component": 9, "face": 0})", bottom, "\"coincident\"", "composant introuvable : [9]"},
       {R"({"component": 1})", bottom, "\"coincident\"", "missing argument : face | edge"},
       {R"({"component": 1, "edge": 2.5})", bottom, "\"coincident\"", "edge : index expected, 2.5"},
       {R"({"component": 1, "face": 6})", bottom, "\"coincident\"", "face not found : 6"},
@@ -199,7 +199,7 @@ TEST(AssemblyTools, MoveComponentRelativeAbsoluteTurnsAndErrors) {
   app::AppState app = tool_state();
   ASSERT_TRUE(call(app, "set_active", R"({"assembly": "Top"})"));
   EXPECT_EQ(call(app, "move_component", R"({"component": [1, 2]})").error(), "component : a top-level component");
-  EXPECT_EQ(call(app, "move_component", R"({"component": 8})").error(), "component not found : 8");
+  EXPECT_EQ(call(app, "move_component", R"({"component": 8})").error(), "composant introuvable : 8");
   EXPECT_EQ(call(app, "move_component", R"({"component": 2, "rotation": {"axis": [0, 0, 0], "angle": 5}})").error(),
             "rotation.axis : zero direction");
   EXPECT_EQ(call(app, "move_component", R"({"component": 2, "rotation": {"angle": 5}})").error(),
@@ -251,7 +251,7 @@ TEST(AssemblyTools, MatesAreEditedAndRemovedWithTheirComponents) {
   EXPECT_EQ((*removed)["removed"], 2);
   EXPECT_TRUE(app.document->assemblies[0].mates.empty());
   EXPECT_EQ(app.document->assemblies[0].components.size(), 1u);
-  EXPECT_EQ(call(app, "remove_component", R"({"component": 2})").error(), "component not found : 2");
+  EXPECT_EQ(call(app, "remove_component", R"({"component": 2})").error(), "composant introuvable : 2");
 }
 
 TEST(AssemblyTools, JsonPatchesMergeAndRefuseBadRecords) {
@@ -401,7 +401,7 @@ TEST(AssemblyTools, LinksAreInsertedRereadAndBroken) {
 
   EXPECT_EQ(call(app, "unlink_component", "{}").error(), "missing argument : component");
   EXPECT_EQ(call(app, "unlink_component", R"({"component": 1})").error(), "This component has no link");
-  EXPECT_EQ(call(app, "unlink_component", R"({"component": [9, 1]})").error(), "component not found : [9, 1]");
+  EXPECT_EQ(call(app, "unlink_component", R"({"component": [9, 1]})").error(), "composant introuvable : [9, 1]");
   EXPECT_EQ(call(app, "unlink_component", R"({"component": 4294967296})").error(), "invalid component id : 4294967296");
   const std::size_t steps = app.journal->done.size();
   auto broken = call(app, "unlink_component", R"({"component": 3})");

@@ -220,7 +220,7 @@ TEST(ToolFiles, RenameTargetsInOrderAndRecordsOneStep) {
   app.edit_mode = app::EditMode::Assembly;
   EXPECT_EQ(error_of(app, "rename", json(R"({"name": "x", "component": [3, 7]})")),
             "component : a top-level component");
-  EXPECT_EQ(error_of(app, "rename", json(R"({"name": "x", "component": [3]})")), "component not found : 3");
+  EXPECT_EQ(error_of(app, "rename", json(R"({"name": "x", "component": [3]})")), "composant introuvable : 3");
   EXPECT_EQ(app.journal->done.size(), steps);
 }
 
