@@ -10,6 +10,7 @@
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/dialogs/profile_choice.hpp"
 #include "app/edit/open_edit.hpp"
+#include "app/interaction/pick_helpers.hpp"
 #include "app/interaction/screen_projector.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
@@ -285,14 +286,12 @@ std::vector<PickedElement> sketch_element_picks(const AppState& app, const Eleme
     if (const auto* s = std::get_if<doc::point_ref::SketchPoint>(&point->value)) sketch = s->sketch;
   } else if (const auto* axis = std::get_if<element_ref::Axis>(&pick)) {
     out.emplace_back(axis->value);
-    if (const auto* line = std::get_if<doc::axis_ref::SketchLine>(&axis->value)) {
-      out.emplace_back(doc::PathRef{doc::path_ref::Sketch{line->sketch, {line->curve}}});
-      sketch = line->sketch;
-    }
+    if (const auto* line = std::get_if<doc::axis_ref::SketchLine>(&axis->value)) sketch = line->sketch;
   } else if (const auto* curve = std::get_if<element_ref::Curve>(&pick)) {
-    out.emplace_back(doc::PathRef{doc::path_ref::Sketch{curve->sketch, {curve->curve}}});
     sketch = curve->sketch;
   }
+  // A sketch curve or line is also offered as the path it makes.
+  if (std::optional<doc::PathRef> path = path_ref_of_pick(pick)) out.emplace_back(std::move(*path));
   if (sketch)
     for (PickedElement& e : sketch_elements(app, *sketch)) out.push_back(std::move(e));
   return out;
