@@ -113,8 +113,7 @@ ComponentPathStep next_component_id(const std::vector<record::Json>& elements, s
     return step;
   }
   step.kind = ComponentPathStep::Kind::Error;
-  step.error = fmt::format(
-      fmt::runtime(i18n::model("{} : identifiants de composants attendus", "{}: component ids expected")), key);
+  step.error = fmt::format("{} : identifiants de composants attendus", key);  // the one text, in both languages
   return step;
 }
 

@@ -124,11 +124,13 @@ TEST(ComponentLinks, ComponentIdLists) {
   };
   const std::vector<Case> cases = {
       {R"([3, "7"])", "component", "component : identifiants de composants attendus",
-       "component: component ids expected"},
-      {"[3, -1]", "component", "component : identifiants de composants attendus", "component: component ids expected"},
+       "component : identifiants de composants attendus"},
+      {"[3, -1]", "component", "component : identifiants de composants attendus",
+       "component : identifiants de composants attendus"},
       {"[3, 7.5]", "component_b", "component_b : identifiants de composants attendus",
-       "component_b: component ids expected"},
-      {"[3, [7]]", "component", "component : identifiants de composants attendus", "component: component ids expected"},
+       "component_b : identifiants de composants attendus"},
+      {"[3, [7]]", "component", "component : identifiants de composants attendus",
+       "component : identifiants de composants attendus"},
       {"[3, 4294967296]", "component", "identifiant de composant invalide : 4294967296",
        "invalid component id: 4294967296"},
   };
