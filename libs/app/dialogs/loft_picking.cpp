@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "app/base/name_lists.hpp"
 #include "app/base/status.hpp"
 #include "app/dialogs/dialog_caches.hpp"
 #include "app/dialogs/dialog_geometry.hpp"
@@ -49,20 +50,18 @@ std::optional<LoftLists> loft_lists(doc::FeatureKind& kind) {
   return std::nullopt;
 }
 
-bool has(const Names& list, const std::string& name) { return std::ranges::find(list, name) != list.end(); }
-
 // Every picked name chosen already: they all go; else the missing ones are appended in order.
 void toggle_names(Names& list, const Names& picked) {
-  if (std::ranges::all_of(picked, [&](const std::string& n) { return has(list, n); })) {
-    std::erase_if(list, [&](const std::string& n) { return has(picked, n); });
+  if (std::ranges::all_of(picked, [&](const std::string& n) { return name_in_list(n, list); })) {
+    std::erase_if(list, [&](const std::string& n) { return name_in_list(n, picked); });
     return;
   }
   for (const std::string& n : picked)
-    if (!has(list, n)) list.push_back(n);
+    if (!name_in_list(n, list)) list.push_back(n);
 }
 
 bool same_names(const Names& a, const Names& b) {
-  return a.size() == b.size() && std::ranges::all_of(b, [&](const std::string& n) { return has(a, n); });
+  return a.size() == b.size() && std::ranges::all_of(b, [&](const std::string& n) { return name_in_list(n, a); });
 }
 
 struct Pick {
@@ -75,12 +74,12 @@ struct Pick {
 bool continues_current(const AppState& app, const Names& current, const Pick& pick, bool whole, LoftClick click) {
   if (whole || pick.from_profile || click.new_contour) return false;
   if (click.extend) return true;
-  if (std::ranges::any_of(pick.names, [&](const std::string& n) { return has(current, n); })) return true;
+  if (std::ranges::any_of(pick.names, [&](const std::string& n) { return name_in_list(n, current); })) return true;
   const std::vector<CurveEnds> ends = sketch_curve_ends(app, pick.sketch);
   std::vector<features::Point3> current_ends, picked_ends;
   for (const CurveEnds& e : ends) {
-    if (has(current, e.key)) current_ends.insert(current_ends.end(), {e.first, e.last});
-    if (has(pick.names, e.key)) picked_ends.insert(picked_ends.end(), {e.first, e.last});
+    if (name_in_list(e.key, current)) current_ends.insert(current_ends.end(), {e.first, e.last});
+    if (name_in_list(e.key, pick.names)) picked_ends.insert(picked_ends.end(), {e.first, e.last});
   }
   for (const features::Point3& a : picked_ends)
     for (const features::Point3& b : current_ends)
@@ -125,7 +124,8 @@ template <class Entry, class NamesOf>
 void edit_list(const AppState& app, std::vector<Entry>& list, const Pick& pick, bool whole, LoftClick click,
                NamesOf names_of, Entry fresh) {
   Names* last = list.empty() ? nullptr : names_of(list.back());
-  if (last && click.double_click && std::ranges::all_of(*last, [&](const std::string& n) { return has(pick.names, n); })) {
+  if (last && click.double_click &&
+      std::ranges::all_of(*last, [&](const std::string& n) { return name_in_list(n, pick.names); })) {
     *last = pick.names;
     return;
   }
@@ -210,7 +210,7 @@ ClosedState profile_closed_state(const AppState& app, const doc::LoftSection& se
         ends.emplace_back(topology->edges[*i].points.front(), topology->edges[*i].points.back());
   } else if (const auto* curves = std::get_if<doc::loft_section::Curves>(&section)) {
     for (const CurveEnds& e : sketch_curve_ends(app, curves->sketch))
-      if (has(curves->curves, e.key)) ends.emplace_back(e.first, e.last);
+      if (name_in_list(e.key, curves->curves)) ends.emplace_back(e.first, e.last);
   }
   return is_closed_chain(ends) ? ClosedState::Closed : ClosedState::Open;
 }
@@ -252,7 +252,7 @@ bool loft_section_click(AppState& app, const render::ScreenRect& rect, float x, 
       if (!inside) continue;
       Pick outer{sketch, {}, true};
       for (const features::NamedCurve& c : inside->region.outer)
-        if (!has(outer.names, c.name)) outer.names.push_back(c.name);
+        if (!name_in_list(c.name, outer.names)) outer.names.push_back(c.name);
       pick = std::move(outer);
       break;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/base/name_lists.hpp"
 #include "features/regions.hpp"
 
 namespace vx::app {
@@ -22,10 +23,6 @@ ProfileSlot curves(doc::FeatureId sketch, std::vector<std::string>& keys) {
 doc::path_ref::Sketch* sketch_path(doc::PathRef& path) {
   auto* s = std::get_if<doc::path_ref::Sketch>(&path);
   return s && s->sketch.value != 0 ? s : nullptr;
-}
-
-bool contains(const std::vector<std::string>& list, const std::string& key) {
-  return std::ranges::find(list, key) != list.end();
 }
 
 }  // namespace
@@ -81,12 +78,12 @@ void apply_curve_pick(std::vector<std::string>& choice, std::vector<std::string>
   }
   if (add) {
     const bool all_chosen = !picked.empty() && !choice.empty() &&
-                            std::ranges::all_of(picked, [&](const std::string& k) { return contains(choice, k); });
+                            std::ranges::all_of(picked, [&](const std::string& k) { return name_in_list(k, choice); });
     if (all_chosen) {
-      std::erase_if(choice, [&](const std::string& k) { return contains(picked, k); });
+      std::erase_if(choice, [&](const std::string& k) { return name_in_list(k, picked); });
     } else {
       for (std::string& k : picked)
-        if (!contains(choice, k)) choice.push_back(std::move(k));
+        if (!name_in_list(k, choice)) choice.push_back(std::move(k));
     }
     return;
   }

@@ -1,5 +1,5 @@
 #pragma once
-// Small lookups of the workspaces over assemblies and name lists.
+// Small lookups of the workspaces over assemblies.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -28,9 +28,6 @@ std::optional<std::tuple<std::vector<doc::ComponentId>, doc::ComponentId, Placem
   if (it == placements.end()) return std::nullopt;
   return std::tuple{occurrence.path, occurrence.id, it->second};
 }
-
-// Exact text comparison.
-bool name_in_list(std::string_view name, std::span<const std::string> names);
 
 doc::Assembly clone_assembly(const doc::Assembly& assembly);
 

@@ -512,7 +512,7 @@ std::vector<RibbonGroup> drawing_ribbon(const DrawingRibbonInput& in) {
 
   RibbonGroup create{.title = text("Creer", "Create")};
   const bool base = is(std::type_identity<pm::Base>{});
-  const bool projected = view && in.placement && *in.placement == PlacementMode{pm::Projected{v}};
+  const bool projected = view && in.placement && drawing_tool_eq(*in.placement, PlacementMode{pm::Projected{v}});
   const bool section = is(std::type_identity<pm::SectionLine>{}) || is(std::type_identity<pm::Section>{});
   const bool detail = is(std::type_identity<pm::DetailCenter>{}) || is(std::type_identity<pm::DetailRadius>{}) ||
                       is(std::type_identity<pm::Detail>{});

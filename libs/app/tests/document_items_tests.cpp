@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/name_lists.hpp"
 #include "app/document/item_helpers.hpp"
 #include "app/document/root_item.hpp"
 #include "app/document/titles.hpp"

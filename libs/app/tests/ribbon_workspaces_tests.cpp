@@ -111,6 +111,11 @@ TEST(RibbonWorkspaces, DrawingPlacementsToggle) {
     EXPECT_EQ(command_of(find(pending, label)), AppCommand{ac::Drawing{dc::Cancel{}}}) << label;
     EXPECT_FALSE(find(pending, "Text").active) << label;
   }
+  // The projected view's tool is armed for the selected view only.
+  in.placement = placement_mode::Projected{3};
+  EXPECT_TRUE(find(drawing_ribbon(in), "Projected view").active);
+  in.placement = placement_mode::Projected{4};
+  EXPECT_FALSE(find(drawing_ribbon(in), "Projected view").active);
   EXPECT_EQ(command_of(find(idle, "SVG")), AppCommand{ac::Drawing{dc::Export{DrawingFormat::Svg}}});
 }
 
