@@ -467,13 +467,12 @@ void SplineComb::scenario(const char* language) {
   EXPECT_LT(comb->y0, float(stroke) - 20);
   EXPECT_GT(changed(*plain, *combed, *comb), 150) << "the comb's teeth are not in the picture";
 
-  // Scale 3 typed in its field: the teeth reach three times as far (48 points for the longest at 1).
-  const auto field = settled_widget("number-field", "spline-comb-scale");
-  ASSERT_TRUE(field);
-  click(*field);
-  key("ctrl+a");
-  ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "60", "3"}));
-  key("Return");
+  // Scale 3 set on its slider (0.1 to 5 along the track, 6 points in from each end): the teeth reach three
+  // times as far (48 points for the longest at 1).
+  const auto slider = settled_widget("slider", "spline-comb-scale");
+  ASSERT_TRUE(slider);
+  const float track0 = slider->x0 + 6, track1 = slider->x1 - 6;
+  click(track0 + float((3.0 - 0.1) / 4.9) * (track1 - track0), (slider->y0 + slider->y1) / 2);
   std::optional<Widget> longer;
   wait_until([&] {
     longer = widget("sketch-comb", "0");
@@ -490,8 +489,8 @@ void SplineComb::scenario(const char* language) {
   EXPECT_EQ(close(), 0);
 }
 
-TEST_F(SplineComb, TickedOnASplineAndScaledByItsField) { scenario("fr"); }
-TEST_F(SplineComb, TickedOnASplineAndScaledByItsFieldInEnglish) { scenario("en"); }
+TEST_F(SplineComb, TickedOnASplineAndScaledByItsSlider) { scenario("fr"); }
+TEST_F(SplineComb, TickedOnASplineAndScaledByItsSliderInEnglish) { scenario("en"); }
 
 // The side panel as a person meets a faulty dimension: a rectangle's width put on its top side when its
 // bottom side has one comes in as a reference dimension; driven again it is redundant (amber, "Redundant", named by

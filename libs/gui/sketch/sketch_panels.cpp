@@ -28,6 +28,7 @@
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/slider.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/text/fonts.hpp"
 
@@ -164,15 +165,6 @@ auto captioned(Ui& pane, std::string_view caption, pennox::Id id, Control&& cont
   auto out = control(right);
   row.take(right);
   return out;
-}
-
-bool number_row(Ui& pane, std::string_view caption, std::string_view id, double& value, double lo, double hi) {
-  widgets::NumberFieldOptions options;
-  options.min = lo;
-  options.max = hi;
-  options.decimals = 3;
-  return captioned(pane, caption, pennox::hash_id(pane.id(), id),
-                   [&](Ui& right) { return widgets::number_field(right, id, value, 96.0f, options).changed; });
 }
 
 // A value dragged `speed` a point within [lo, hi], typed on a click; `held` is set while a drag or a typing
@@ -364,7 +356,9 @@ void spline_options(app::SketchEditor& e, Ui& pane) {
   }
   pane.add_space(6.0f);
   widgets::check_box(pane, "spline-comb", i18n::ui("Peigne de courbure", "Curvature comb"), e.curvature_comb);
-  if (e.curvature_comb) number_row(pane, i18n::ui("Echelle", "Scale"), "spline-comb-scale", e.comb_scale, 0.1, 5.0);
+  if (e.curvature_comb)
+    captioned(pane, i18n::ui("Echelle", "Scale"), pennox::hash_id<"spline-comb-scale">(pane.id()),
+              [&](Ui& right) { return widgets::slider(right, "spline-comb-scale", e.comb_scale, 0.1, 5.0, 120.0f); });
   app::apply_spline_panel_requests(e, r);
 }
 
