@@ -14,6 +14,7 @@
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "features/modify/queries.hpp"
 #include "features/topology.hpp"
@@ -431,6 +432,10 @@ void section_handle(const AppState& app, std::vector<DragHandle>& out) {
 }
 
 // The nearest multiple of the step, halves away from zero.
+// A drag's frames merge into one step, but never into the step before it (a value just typed in the
+// dialog, an earlier drag of the same feature): undo takes back this drag alone.
+void start_own_step(AppState& app) { app.journal->merge_floor = app.journal->done.size(); }
+
 double round_to_step(double v, double step) { return std::round(v / step) * step; }
 
 std::uint8_t extent_of(const doc::Feature& f) {
@@ -619,6 +624,7 @@ bool start_handle_drag(AppState& app, const render::ScreenRect& rect, ScreenPoin
   }
   if (h.captures_side)
     if (const doc::Feature* f = stored_feature(app, h.feature)) drag->side = extent_of(*f);
+  start_own_step(app);
   app.interaction->handle_drag = std::move(drag);
   return true;
 }
@@ -712,6 +718,7 @@ bool start_ring_drag(AppState& app, const render::ScreenRect& rect, ScreenPoint 
   drag->rect = rect;
   drag->press = press;
   drag->start = ring->angle;
+  start_own_step(app);
   app.interaction->ring_drag = std::move(drag);
   return true;
 }

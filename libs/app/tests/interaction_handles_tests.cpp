@@ -7,6 +7,7 @@
 #include <set>
 #include <string_view>
 
+#include "app/edit/edits.hpp"
 #include "app/interaction/drag_handles.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/start/app_start.hpp"
@@ -121,6 +122,36 @@ TEST(DragHandles, PullingBackPastTheBaseTurnsTheSideAndOneDragIsOneStep) {
   p.app.selected_feature.reset();
   EXPECT_FALSE(drag_handle_to(p.app, {400, 300}));
   EXPECT_FALSE(p.app.interaction->handle_drag);
+}
+
+// A drag merges its frames, never into the step before it: a value typed in the dialog just before, or an
+// earlier drag of the same feature, stays an undo step of its own.
+TEST(DragHandles, EachDragIsAnUndoStepOfItsOwn) {
+  Plate p;
+  const float ppu = project_handle(p.app, feature_handles(p.app)[0], kRect)->pixels_per_unit;
+  doc::Feature typed = p.app.document->parts[0].features[1];
+  std::get<doc::feature_kind::Extrude>(typed.kind).value.depth = 12;
+  commit_feature_edit(p.app, typed, false);
+  const std::size_t steps = p.app.journal->done.size();
+  // Pulled by `mm` in two moves from a press on the arrow as it stands.
+  const auto drag = [&](float mm) {
+    const DragHandle h = feature_handles(p.app)[0];
+    ASSERT_TRUE(start_handle_drag(p.app, kRect, p.along(h, 20.0f)));
+    ASSERT_TRUE(drag_handle_to(p.app, p.along(h, 20.0f + 1.0f * ppu)));
+    ASSERT_TRUE(drag_handle_to(p.app, p.along(h, 20.0f + mm * ppu)));
+    p.app.interaction->handle_drag.reset();
+  };
+  drag(5.0f);
+  const double first = p.extrusion().depth;
+  EXPECT_NE(first, 12.0);
+  EXPECT_EQ(p.app.journal->done.size(), steps + 1) << "the drag merged into the typed value";
+  drag(3.0f);
+  EXPECT_NE(p.extrusion().depth, first);
+  EXPECT_EQ(p.app.journal->done.size(), steps + 2) << "the second drag merged into the first";
+  undo(p.app);
+  EXPECT_EQ(p.extrusion().depth, first);
+  undo(p.app);
+  EXPECT_EQ(p.extrusion().depth, 12.0);
 }
 
 TEST(DragHandles, TheSectionArrowStaysWithinTheModelAndFlips) {
@@ -344,6 +375,7 @@ TEST(DragHandles, AFreeMovesRingTurnsItAboutItsMainAxis) {
   ASSERT_TRUE(start_ring_drag(app, kRect, at(170)));
   ASSERT_TRUE(drag_ring_to(app, at(-170)));
   EXPECT_NEAR(angle(), 60.5, 1e-9) << "20 degrees on, not 340 back";
+  EXPECT_EQ(app.journal->done.size(), steps + 2) << "the second turn is a step of its own";
   app.interaction->ring_drag.reset();
 
   // No ring for an axis of the model, a driven angle or another mode.
