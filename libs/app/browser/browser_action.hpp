@@ -110,7 +110,6 @@ struct BrowserState {
   bool rename_held = false;         // the field has held the keyboard since: losing it ends the rename
   std::uint8_t phone_tab = 0;       // the phone sheet's: 0 tree, 1 timeline, 2 parameters
   bool origin_axes = true;          // the origin row's eye
-  std::optional<doc::BasePlane> highlighted_plane;
   // The construction row and the base plane row under the pointer, made anew by each frame's tree.
   std::optional<doc::FeatureId> hovered_construction;
   std::optional<doc::BasePlane> hovered_plane;

@@ -385,7 +385,6 @@ std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, cons
             (void)finish_plane_pick(app);
           } else {
             app.commands.sketch_plane = a.plane;
-            browser.highlighted_plane = a.plane;
             app.selected_feature.reset();
             clear_model_selection(app);
           }

@@ -317,7 +317,6 @@ TEST(BrowserActions, EachActionDoesItsOwnChange) {
       {"choose a plane for a sketch", {ba::Select{doc::FeatureId{2}}, ba::ChoosePlane{doc::BasePlane::YZ}},
        [](const AppState& a) {
          EXPECT_EQ(a.commands.sketch_plane, doc::BasePlane::YZ);
-         EXPECT_EQ(a.browser->highlighted_plane, doc::BasePlane::YZ);
          EXPECT_FALSE(a.selected_feature.has_value());
        }},
       {"origin axes", {ba::ToggleAxes{}}, [](const AppState& a) { EXPECT_FALSE(a.browser->origin_axes); }},

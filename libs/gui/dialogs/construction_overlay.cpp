@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "app/browser/browser_action.hpp"
 #include "app/state/app_state.hpp"
 #include "gui/dialogs/face_tint.hpp"
 #include "gui/kit/frame_marker.hpp"
@@ -135,7 +134,7 @@ void paint_construction_geometry(const app::AppState& app, pennox::Ui& ui, const
     if (std::isfinite(d)) diagonal = d;
   }
   look.frame_axis = kit::frame_axis_length(diagonal);
-  const app::ConstructionScene scene = app::construction_scene(app, screen.height, app.browser->highlighted_plane);
+  const app::ConstructionScene scene = app::construction_scene(app, screen.height, app.commands.sketch_plane);
   ConstructionShapes shapes = construction_overlay_shapes(scene, camera, screen, look);
   kit::paint_fill_mesh(ui, shapes.fills, view);
   const pennox::Rect old_clip = ui.clip();

@@ -204,7 +204,7 @@ TEST(AssemblyPaneHarness, AssemblyAndPartComponentNodes) {
   ASSERT_TRUE(pane.h.widget("tree-row", "a0/datums/origin/0"));
   EXPECT_FALSE(pane.h.widget("tree-eye", "a0/datums/origin/0"));
   pane.click("tree-row", "a0/datums/origin/0");
-  EXPECT_FALSE(pane.app.browser->highlighted_plane) << "no plane is chosen in an assembly";
+  EXPECT_FALSE(pane.app.commands.sketch_plane) << "no plane is chosen in an assembly";
 
   EXPECT_FALSE(pane.h.widget("tree-eye", "a0/datums/origin")->selected);
   pane.click("tree-eye", "a0/datums/origin");

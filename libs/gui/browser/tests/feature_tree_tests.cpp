@@ -8,6 +8,7 @@
 
 #include "app/browser/browser_actions.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/frame/workspace_body.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "doc-model/edits/part_annotations.hpp"
 #include "app/start/app_start.hpp"
@@ -343,9 +344,19 @@ TEST(FeatureTree, TheParametersAndDatumsNodes) {
   for (const char* id : {"p0/datums/origin/point", "p0/datums/origin/x", "p0/datums/origin/0", "p0/datums/origin/2"})
     EXPECT_TRUE(t.row(id)) << id;
   t.click(t.row("p0/datums/origin/0"));
-  EXPECT_EQ(t.app.browser->highlighted_plane, doc::BasePlane::XY);
+  EXPECT_EQ(t.app.commands.sketch_plane, doc::BasePlane::XY);
   EXPECT_FALSE(t.app.selected_feature.has_value());
   EXPECT_TRUE(t.row("p0/datums/origin/0")->selected);
+  // The plane stays lit only while it is the choice: a feature selected takes the choice (the frame's step
+  // before the part view), and the light with it.
+  t.click(t.row("p0/f2"));
+  app::before_part_view(t.app);
+  t.draw();
+  EXPECT_FALSE(t.app.commands.sketch_plane);
+  EXPECT_FALSE(t.row("p0/datums/origin/0")->selected) << "a plane no longer chosen still lit";
+  t.app.selected_feature.reset();
+  t.click(t.row("p0/datums/origin/0"));
+  ASSERT_TRUE(t.row("p0/datums/origin/0")->selected);
   t.click(t.h.widget("tree-eye", "p0/datums/origin/1"));
   EXPECT_EQ(t.app.tree_view->planes, (std::vector{doc::BasePlane::XZ}));
   t.click(t.h.widget("tree-eye", "p0/datums/origin"));

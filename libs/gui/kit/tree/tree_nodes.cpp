@@ -134,7 +134,9 @@ bool origin_tree_node(TreeRows& t, int depth, const std::string& id, bool intera
     plane_row.eye = std::ranges::find(hidden, plane) == hidden.end();
     plane_row.icon = "square";
     plane_row.label = label;
-    plane_row.selected = t.browser.highlighted_plane == plane;
+    // Lit while it is the plane chosen for the next sketch: the choice goes with the selection, an
+    // Escape or the sketch made on it.
+    plane_row.selected = t.app.commands.sketch_plane == plane;
     const TreeRowAnswer answer = browser_row(t.browser, t.ui, plane_row);
     const ImGuiIO& io = ImGui::GetIO();
     pennox::Response hover;
