@@ -202,6 +202,9 @@ void drop_empty_new_feature(AppState& app) {
   const std::size_t mark = d.mark;
   close_session(app);
   if (!added) return;
+  // A feature inserted since, whose dialog is opening, keeps it: cutting the history back to its mark
+  // would take the newer feature away with it.
+  if (d.just_added && d.just_added->feature != id) return;
   if (rebuild_busy(app)) d.pending = PendingJudgement{id, mark, app.journal->done.size()};
   else judge_new_feature(app, id, mark);
 }

@@ -235,6 +235,31 @@ TEST(FeatureDialog, ANewFeatureIsJudgedOnTheResultCoveringItsLastEdit) {
   wait_for_rebuild(app);
 }
 
+// A second tool started while the first new feature's dialog is open: the first, making nothing, is judged
+// when its dialog closes, but the insertion after it keeps it; cutting the history back to its mark would
+// take the second feature with it. Whether the first is judged at once or once the rebuild is in.
+TEST(FeatureDialog, ANewFeatureClosedByTheNextInsertionStaysWithIt) {
+  Finish finish;
+  i18n::LanguageScope english(true);
+  for (const bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "judged at once" : "judged once the rebuild is in");
+    AppState app = plate_state();
+    ASSERT_TRUE(run_app_command(app, app_command::Fillet{}));  // no edge: nothing made
+    const doc::FeatureId fillet = part0(app).features.back().id;
+    if (settled) wait_for_rebuild(app);
+    ASSERT_TRUE(run_app_command(app, app_command::Chamfer{}));
+    const doc::FeatureId chamfer = part0(app).features.back().id;
+    ASSERT_NE(chamfer, fillet);
+    wait_for_rebuild(app);
+    judge_pending_feature(app);
+    EXPECT_TRUE(doc::find_feature(part0(app), chamfer)) << "the feature just made is gone";
+    EXPECT_EQ(dialog_feature(app), chamfer);
+    EXPECT_TRUE(app.dialog->is_new);
+    EXPECT_TRUE(doc::find_feature(part0(app), fillet)) << "the insertion after it keeps it";
+    wait_for_rebuild(app);
+  }
+}
+
 TEST(FeatureDialog, SelectingAnotherFeatureClosesTheFirstAsOkDoes) {
   Finish finish;
   i18n::LanguageScope english(true);
