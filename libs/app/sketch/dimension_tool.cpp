@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include <fmt/format.h>
 
 #include "app/sketch/constraints.hpp"
+#include "pennox/i18n/quantity.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/model.hpp"
@@ -83,16 +83,6 @@ std::optional<sketch::Constraint> single_item(const SketchEditor& e, SketchItem 
 
 }  // namespace
 
-std::string format_trimmed(double value) {
-  std::string t = fmt::format("{:.6f}", value);
-  if (t.find('.') != std::string::npos) {
-    while (!t.empty() && t.back() == '0') t.pop_back();
-    if (!t.empty() && t.back() == '.') t.pop_back();
-  }
-  if (t == "-0") t = "0";
-  return t;
-}
-
 std::optional<sketch::Constraint> dimension_for_picks(const SketchEditor& e, SketchItem first,
                                                       std::optional<SketchItem> second) {
   if (!second || *second == first) return single_item(e, first);
@@ -165,7 +155,7 @@ void open_dimension_entry(SketchEditor& e, std::uint64_t index, float x, float y
   e.focused_dimension = index;
   clear_selection(e.selection);
   e.scroll_constraints = true;
-  e.entry = DimensionEntry{format_trimmed(shown), index, {x, y}, true};
+  e.entry = DimensionEntry{i18n::format_trimmed(shown), index, {x, y}, true};
 }
 
 namespace {

@@ -58,7 +58,4 @@ bool empty_canvas_at(const SketchEditor& editor, bool handle_taken, float x, flo
 bool label_drag_frame(SketchEditor& editor, const ViewRect& rect, std::optional<ScreenPoint> position,
                       bool drag_started, std::optional<ScreenPoint> press, bool primary_down);
 
-// Six decimals, then trailing zeros and a trailing point removed.
-std::string format_trimmed(double value);
-
 }  // namespace vx::app

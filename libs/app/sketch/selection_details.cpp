@@ -10,6 +10,7 @@
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "pennox/i18n/quantity.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/constraint_info.hpp"
@@ -211,7 +212,7 @@ std::pair<std::string, std::string> ellipse_radii_texts(const SketchEditor& e, s
   const DVec2* c = position(s, el.center);
   const DVec2* m = position(s, el.major);
   const double major = c && m ? std::hypot(m->x - c->x, m->y - c->y) : 0.0;
-  return {format_trimmed(major), format_trimmed(el.minor)};
+  return {i18n::format_trimmed(major), i18n::format_trimmed(el.minor)};
 }
 
 void apply_text_record(SketchEditor& e, std::uint64_t text, const sketch::Text& record, bool field_active) {

@@ -12,6 +12,7 @@
 #include "app/sketch/sketch_helpers.hpp"
 #include "app/sketch/snap.hpp"
 #include "app/sketch/tool_drag.hpp"
+#include "pennox/i18n/quantity.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/edit/corner.hpp"
 #include "sketch/edit/curve_fillet.hpp"
@@ -145,10 +146,10 @@ void fillet_two_curves(SketchEditor& e) {
     set_tool_warning(e, i18n::ui_english()
                             ? fmt::format("Radius set to {} mm: the requested radius does not join these curves "
                                           "(double-click the dimension to change it)",
-                                          format_trimmed(*used))
+                                          i18n::format_trimmed(*used))
                             : fmt::format("Rayon ajuste a {} mm : le rayon demande ne raccorde pas ces courbes "
                                           "(double-clic sur la cote pour le changer)",
-                                          format_trimmed(*used)));
+                                          i18n::format_trimmed(*used)));
 }
 
 }  // namespace

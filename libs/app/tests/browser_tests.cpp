@@ -547,11 +547,7 @@ TEST(CommandActive, OnlyToolAndModeCommandsShowActive) {
   EXPECT_FALSE(is_command_active(app, ac::Extrude{}));
 }
 
-TEST(BrowserTexts, FixedValueText) {
-  const std::vector<std::pair<double, std::string>> cases = {
-      {10.0, "10"}, {2.5, "2.5"}, {-0.125, "-0.125"}, {1.0 / 3.0, "0.333333"}, {1e-9, "0"}, {-1e-9, "0"},
-      {1234567.0000004, "1234567"}};
-  for (const auto& [value, text] : cases) EXPECT_EQ(fixed_value_text(value), text) << value;
+TEST(BrowserTexts, NoResult) {
   i18n::LanguageScope french(false);
   EXPECT_EQ(no_results_text(), "Aucun resultat");
 }

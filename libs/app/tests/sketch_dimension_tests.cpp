@@ -266,12 +266,5 @@ TEST(SketchDimensionTool, APressOpensABoxOnlyOnEmptyCanvas) {
   }
 }
 
-TEST(SketchDimensionTool, TrimmedNumbers) {
-  EXPECT_EQ(format_trimmed(40.0), "40");
-  EXPECT_EQ(format_trimmed(12.5), "12.5");
-  EXPECT_EQ(format_trimmed(0.1234567), "0.123457");
-  EXPECT_EQ(format_trimmed(-0.0000001), "0");
-}
-
 }  // namespace
 }  // namespace vx::app

@@ -11,6 +11,7 @@
 #include "expr/parameters.hpp"
 #include "gui/chrome/expression_field.hpp"
 #include "gui/kit/dialog_rows.hpp"
+#include "pennox/i18n/quantity.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
@@ -123,7 +124,7 @@ RowOutcome bound_value_row(BindingContext& context, Ui& ui, std::string_view lab
       if (changed) outcome = RowOutcome::Edited;
     }
     if (toggle.clicked) {
-      context.changes.push_back({std::string(key), widgets::trimmed_number(value, 6)});
+      context.changes.push_back({std::string(key), i18n::format_trimmed(value)});
       outcome = RowOutcome::Edited;
     }
     widgets::register_widget(right, "number-field", key, field, field.active || field.dragging);

@@ -19,6 +19,7 @@
 #include "gui/sketch/constraint_rows.hpp"
 #include "gui/sketch/sketch_passes.hpp"
 #include "gui/sketch/sketch_shapes.hpp"
+#include "pennox/i18n/quantity.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -88,7 +89,7 @@ void constraint_row_controls(const app::SketchEditor& e, Ui& right, std::size_t 
     if (field.changed) requests.value = std::pair{static_cast<std::uint64_t>(i), value};
     requests.field_active = requests.field_active || field.active || field.dragging;
     // The expression starts from the value shown, written with a point whatever the language.
-    if (fx.clicked) requests.expression = std::pair{static_cast<std::uint64_t>(i), std::optional(widgets::trimmed_number(shown, 6))};
+    if (fx.clicked) requests.expression = std::pair{static_cast<std::uint64_t>(i), std::optional(i18n::format_trimmed(shown))};
     return;
   }
   std::string text = *expression;

@@ -8,6 +8,7 @@
 #include "app/sketch/editor.hpp"
 #include "app/sketch/selection_details.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "pennox/i18n/quantity.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -226,7 +227,7 @@ TEST_F(Panel, TheExpressionSwitchBindsADimensionToAParameter) {
   const double value = *vx::sketch::dimension_value(editor.sketch.constraints[d]);
   click(h.widget("button", fx));
   ASSERT_EQ(editor.dimension_texts.size(), 1u);
-  EXPECT_EQ(editor.dimension_texts[0], (std::pair<std::uint64_t, std::string>{d, widgets::trimmed_number(value, 6)}));
+  EXPECT_EQ(editor.dimension_texts[0], (std::pair<std::uint64_t, std::string>{d, i18n::format_trimmed(value)}));
   const auto* field = h.widget("text-field", "sketch-expr" + std::to_string(d));
   ASSERT_TRUE(field);
   const std::size_t steps = editor.undo.size();
