@@ -22,6 +22,7 @@
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/rows.hpp"
+#include "render/viewport.hpp"
 
 namespace vx::gui::chrome {
 
@@ -64,12 +65,10 @@ std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
   if (control(ui, "fit", "zoom-in", false, i18n::ui("Ajuster (F)", "Fit (F)")).clicked) command = vc::Fit{};
   widgets::vertical_separator(ui);
   using M = render::DisplayMode;
-  const std::array<std::pair<M, std::string>, 5> modes{
-      std::pair{M::Wireframe, std::string(i18n::ui("Filaire", "Wireframe"))},
-      std::pair{M::HiddenLine, std::string(i18n::ui("Lignes cachees", "Hidden lines"))},
-      std::pair{M::ShadedEdges, std::string(i18n::ui("Aretes", "Edges"))},
-      std::pair{M::Shaded, std::string(i18n::ui("Ombre", "Shaded"))},
-      std::pair{M::Realistic, std::string(i18n::ui("Realiste", "Realistic"))}};
+  const auto labelled = [](M m) { return std::pair{m, std::string(render::display_mode_label(m))}; };
+  const std::array<std::pair<M, std::string>, 5> modes{labelled(M::Wireframe), labelled(M::HiddenLine),
+                                                      labelled(M::ShadedEdges), labelled(M::Shaded),
+                                                      labelled(M::Realistic)};
   if (in.compact == 0) {
     (void)widgets::segmented_choice(ui, *in.display_mode, std::span<const std::pair<M, std::string>>(modes));
   } else {

@@ -1,6 +1,7 @@
 #include "gui/menus/display_menu.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/rows.hpp"
+#include "render/viewport.hpp"
 
 namespace vx::gui::menus {
 
@@ -32,16 +34,10 @@ void display_menu(app::AppState& app, pennox::Ui& ui) {
   using M = render::DisplayMode;
   render::Viewport& view = app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport : app.viewport;
   widgets::menu_caption(ui, i18n::ui("AFFICHAGE", "DISPLAY"));
-  constexpr std::array<std::pair<M, std::array<std::string_view, 2>>, 5> modes{{
-      {M::Shaded, {"Ombre", "Shaded"}},
-      {M::ShadedEdges, {"Aretes", "Edges"}},
-      {M::Wireframe, {"Filaire", "Wireframe"}},
-      {M::HiddenLine, {"Lignes cachees", "Hidden lines"}},
-      {M::Realistic, {"Realiste", "Realistic"}},
-  }};
-  for (const auto& [mode, text] : modes) {
-    const pennox::Response r = widgets::menu_check(ui, "eye", i18n::ui(text[0], text[1]), view.display_mode == mode);
-    widgets::register_widget(ui, "display-mode", text[1], r, view.display_mode == mode);
+  for (const M mode : {M::Shaded, M::ShadedEdges, M::Wireframe, M::HiddenLine, M::Realistic}) {
+    const std::string_view text = render::display_mode_label(mode);
+    const pennox::Response r = widgets::menu_check(ui, "eye", text, view.display_mode == mode);
+    widgets::register_widget(ui, "display-mode", text, r, view.display_mode == mode);
     if (r.clicked) view.display_mode = mode;
   }
   const pennox::Response fit = widgets::menu_item(ui, kit::menu_icon_alias("t-fit"), i18n::ui("Ajuster la vue", "Fit the view"));

@@ -19,6 +19,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/icons/icon_set.hpp"
 #include "pennox/theme/theme.hpp"
+#include "render/viewport.hpp"
 
 namespace vx::gui::menus {
 namespace {
@@ -176,6 +177,21 @@ TEST(CompactHeader, TheDisplayMenuShowsTheVisibilityKinds) {
   h.click(h.widget("shown-kind", "Base planes (XY, XZ, YZ)")->rect.center());
   draw();
   EXPECT_NE(app::object_kind_visible(*app.tree_view, doc::ObjectKind::BasePlanes), shown);
+}
+
+// The display modes, named as everywhere else in the interface language; a tap shows the model in one.
+TEST(CompactHeader, TheDisplayMenuNamesTheModesAndATapChoosesOne) {
+  i18n::LanguageScope french(false);
+  pennox::Harness h;
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  const auto draw = [&] { h.frames(2, [&](Ui& root) { display_menu(app, root); }); };
+  draw();
+  for (const char* mode : {"Ombre", "Aretes", "Filaire", "Lignes cachees", "Realiste"})
+    EXPECT_TRUE(h.widget("display-mode", mode)) << mode;
+  h.click(h.widget("display-mode", "Filaire")->rect.center());
+  draw();
+  EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::Wireframe);
 }
 
 }  // namespace
