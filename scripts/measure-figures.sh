@@ -50,3 +50,6 @@ run vx_ribbon_bench 'BM_SolidRibbon/measured:0' gui
 run vx_kernel_exchange_bench 'BM_ReadParallelRepairRatio'
 # 10: pick and hover beside Embree.
 run vx_interaction_bench 'BM_PickAndHoverBesideEmbree'
+# 11: the file dialog's listing and frames, the drawing's dimensions frame and its views, each beside its bare form.
+run vx_file_dialog_bench '.'
+run vx_drawing_bench '.'
