@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly_scene/scene_update.hpp"
+#include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/sketch/editor.hpp"
@@ -86,6 +87,8 @@ bool insert_feature(AppState& app, doc::Feature feature) {
 }
 
 std::expected<std::size_t, std::string> remove_feature_by_id(AppState& app, doc::FeatureId id) {
+  // An editor left open would write its feature back into the history after the cut.
+  leave_open_edit(app);
   doc::Part* part = active_part_record(app);
   if (!part) return std::unexpected(doc::feature_order_error_text(doc::edit_error::PartNotFound{}));
   const doc::Index at = doc::feature_position(*part, id);

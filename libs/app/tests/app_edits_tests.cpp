@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/edit/undo_steps.hpp"
@@ -165,6 +166,28 @@ TEST(ModelEdits, CuttingTheHistoryAtTheFirstFeatureEmptiesItAndSwitchesTheMarker
   EXPECT_FALSE(app.mass_properties);
   undo(app);
   EXPECT_EQ(app.document->parts[0].features.size(), 2u);
+  wait_for_rebuild(app);
+}
+
+// A sketch open while its history is cut is closed first with its changes, as an undo step of its own
+// before the cut's.
+TEST(ModelEdits, CuttingTheHistoryClosesAnOpenSketchKeepingItsChanges) {
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  doc::Feature working = feature(app, 1);
+  std::get<doc::feature_kind::Sketch>(working.kind).value.sketch = rectangle(0, 0, 60, 30);
+  begin_open_edit(app, EditMode::Sketch, std::move(working));
+  ASSERT_EQ(app.edit_mode, EditMode::Sketch);
+  const std::string cut_at = feature(app, 2).name;
+  EXPECT_EQ(remove_feature_by_id(app, doc::FeatureId{2}), 1u);
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+  ASSERT_EQ(app.journal->done.size(), 2u);
+  EXPECT_EQ(doc::step_label(app.journal->done[1]), "Delete from " + cut_at);
+  double width = 0;
+  for (const auto& p : std::get<doc::feature_kind::Sketch>(feature(app, 1).kind).value.sketch.points)
+    width = std::max(width, p.pos.x);
+  EXPECT_EQ(width, 60);
+  EXPECT_EQ(app.document->parts[0].features.size(), 1u);
   wait_for_rebuild(app);
 }
 
