@@ -518,6 +518,24 @@ void show_appearances_window(AppState& app, pennox::Context& ctx) {
   if (answer.close_requested) panel.library_open = false;
 }
 
+namespace {
+
+// The right end of a material offer's row: "installe" / "installed", or Download, disabled while the window
+// blocks downloads; a click asks for the offer (a later one replaces it).
+void offer_download_control(Ui& ui, bool installed, bool blocked, const materials::MaterialOffer& offer,
+                            std::optional<materials::MaterialOffer>& request) {
+  if (installed) {
+    ui.label(i18n::ui("installe", "installed"), ui.style().font("Body"), pal().text_muted());
+    return;
+  }
+  ui.set_enabled(!blocked);
+  const pennox::Response b = widgets::icon_text_button(ui, "", i18n::ui("Telecharger", "Download"));
+  if (b.clicked && !blocked) request = offer;
+  ui.set_enabled(true);
+}
+
+}  // namespace
+
 void show_download_window(AppState& app, pennox::Context& ctx) {
   app::MaterialDownloads& d = app.render_panel->downloads;
   if (!d.open) return;
@@ -564,14 +582,7 @@ void show_download_window(AppState& app, pennox::Context& ctx) {
           const bool installed = app::offer_installed(app, offer);
           widgets::register_widget(row, "offer", offer.title, title, installed);
           Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-          if (installed) {
-            right.label(i18n::ui("installe", "installed"), right.style().font("Body"), p.text_muted());
-          } else {
-            right.set_enabled(!blocked);
-            const pennox::Response b = widgets::icon_text_button(right, "", i18n::ui("Telecharger", "Download"));
-            if (b.clicked && !blocked) chosen = offer;
-            right.set_enabled(true);
-          }
+          offer_download_control(right, installed, blocked, offer, chosen);
           row.take(right);
           body.take(row);
         }
