@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "app/edit/rebuild_requests.hpp"
 #include "app/jobs/document_job_slot.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/busy_bar.hpp"
 #include "gui/kit/text_styles.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
@@ -26,24 +28,18 @@ namespace {
 using pennox::Rect;
 using pennox::Ui;
 
-}  // namespace
-
-std::optional<std::pair<float, float>> busy_bar_segment(float x0, float width, double seconds) {
-  const double length = 0.3 * width;
-  const double cycle = 0.8 * seconds;
-  const double p = cycle - std::floor(cycle);
-  const double start = x0 - length + p * (width + length);
-  const float from = static_cast<float>(std::max(start, double(x0)));
-  const float to = static_cast<float>(std::min(start + length, double(x0) + width));
-  if (!(from < to)) return std::nullopt;
-  return std::pair{from, to};
+// Paints the shapes of the bar computed for the track's area.
+void paint_bar_shapes(Ui& ui, const std::vector<app::BarShape>& shapes) {
+  for (const app::BarShape& b : shapes)
+    widgets::paint_bar_part(ui, Rect{b.x0, b.y0, b.x1, b.y1}, b.radius,
+                            b.color == app::BarColor::Track ? widgets::BarPart::Track : widgets::BarPart::Fill);
 }
 
+}  // namespace
+
 pennox::Rect paint_busy_bar(Ui& ui, float width, double seconds) {
-  const Rect track = widgets::bar_area(ui, width, 4.0f);
-  widgets::paint_bar_part(ui, track, 2.0f, widgets::BarPart::Track);
-  if (const auto lit = busy_bar_segment(track.x0, track.width(), seconds))
-    widgets::paint_bar_part(ui, Rect{lit->first, track.y0, lit->second, track.y1}, 2.0f, widgets::BarPart::Fill);
+  const Rect track = widgets::bar_area(ui, width, app::kJobBarHeight);
+  paint_bar_shapes(ui, app::busy_bar_shapes(track.x0, track.y0, track.width(), seconds));
   return track;
 }
 
@@ -75,11 +71,8 @@ bool job_progress_panel(Ui& ui, const JobPanelInput& input) {
   const float width = std::max(ui.available_size().x, 420.0f);
   Rect track;
   if (input.progress) {
-    track = widgets::bar_area(ui, width, 4.0f);
-    widgets::paint_bar_part(ui, track, 2.0f, widgets::BarPart::Track);
-    Rect fill = track;
-    fill.x1 = track.x0 + track.width() * std::clamp(*input.progress, 0.0f, 1.0f);
-    if (fill.x1 > fill.x0) widgets::paint_bar_part(ui, fill, 2.0f, widgets::BarPart::Fill);
+    track = widgets::bar_area(ui, width, app::kJobBarHeight);
+    paint_bar_shapes(ui, app::job_bar_shapes(track.x0, track.y0, track.width(), input.progress, input.elapsed));
   } else {
     track = paint_busy_bar(ui, width, input.elapsed);
   }

@@ -25,12 +25,8 @@ struct JobPanelInput {
 // The content; true when the user asked to cancel (a click on the label while the job can still stop).
 bool job_progress_panel(pennox::Ui& ui, const JobPanelInput& input);
 
-// The lit part of the busy bar over [x0, x0 + width] at `seconds`: a segment 0.3 of the width long that
-// enters from beyond the left edge and leaves beyond the right once every 1.25 s, clipped to the bar;
-// none while it lies wholly outside.
-std::optional<std::pair<float, float>> busy_bar_segment(float x0, float width, double seconds);
-// Reserves width × 4 in the layout and paints the track with that segment in the accent colour; the
-// reserved rectangle.
+// Reserves width × 4 in the layout and paints the track with the sliding segment of busy_bar_shapes in
+// the accent colour; the reserved rectangle.
 pennox::Rect paint_busy_bar(pennox::Ui& ui, float width, double seconds);
 
 // "12.3 s".

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "app/view/busy_bar.hpp"
+
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -57,11 +61,11 @@ TEST(JobPanel, TheBusySegmentSlidesAcrossEvery1_25Seconds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
-    const auto lit = busy_bar_segment(50.0f, 100.0f, c.seconds);
-    ASSERT_EQ(lit.has_value(), c.lit.has_value());
-    if (!lit) continue;
-    EXPECT_NEAR(lit->first, c.lit->first, 1e-3);
-    EXPECT_NEAR(lit->second, c.lit->second, 1e-3);
+    const std::vector<app::BarShape> shapes = app::busy_bar_shapes(50.0f, 0.0f, 100.0f, c.seconds);
+    ASSERT_EQ(shapes.size(), c.lit ? 2u : 1u);
+    if (!c.lit) continue;
+    EXPECT_NEAR(shapes[1].x0, c.lit->first, 1e-3);
+    EXPECT_NEAR(shapes[1].x1, c.lit->second, 1e-3);
   }
 }
 
