@@ -2,6 +2,7 @@
 
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
 #include "app/state/form_state.hpp"
 
 namespace vx::app {
@@ -11,8 +12,8 @@ bool is_command_active(const AppState& app, const AppCommand& command) {
   return std::visit(
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
-        // The 3D sketch editor keeps no current tool of its own yet: none of its tools shows active.
-        if constexpr (std::is_same_v<C, ac::Tool3>) return false;
+        if constexpr (std::is_same_v<C, ac::Tool3>)
+          return app.edit_mode == EditMode::Sketch3d && app.sketch3d->tool == c.value;
         else if constexpr (std::is_same_v<C, ac::Form>)
           return app.edit_mode == EditMode::Form && app.form->pending_tool == c.value;
         else if constexpr (std::is_same_v<C, ac::Measure>) return app.commands.measure_mode;

@@ -20,6 +20,7 @@
 #include "app/documents/session_state.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/form_state.hpp"
 #include "app/view/view_state.hpp"
@@ -534,6 +535,13 @@ TEST(CommandActive, OnlyToolAndModeCommandsShowActive) {
   EXPECT_FALSE(is_command_active(app, ac::SketchTool{Sketch2dTool::Line}));
   app.edit_mode = EditMode::Part;
   EXPECT_FALSE(is_command_active(app, ac::SketchTool{Sketch2dTool::Circle}));
+
+  app.sketch3d->tool = doc::Sketch3dTool::Spline;
+  EXPECT_FALSE(is_command_active(app, ac::Tool3{doc::Sketch3dTool::Spline}));  // not in the 3D sketch
+  app.edit_mode = EditMode::Sketch3d;
+  EXPECT_TRUE(is_command_active(app, ac::Tool3{doc::Sketch3dTool::Spline}));
+  EXPECT_FALSE(is_command_active(app, ac::Tool3{doc::Sketch3dTool::Line}));
+  app.edit_mode = EditMode::Part;
 
   EXPECT_FALSE(is_command_active(app, ac::Measure{}));
   app.commands.measure_mode = true;
