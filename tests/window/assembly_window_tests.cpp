@@ -295,7 +295,9 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent
   const Language& t = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
   ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b(t.new_assembly, t.insert));
-  const std::string a_name = (*call("assembly_info", Json::object()))["components"][0]["name"].get<std::string>();
+  const Json info = *call("assembly_info", Json::object());
+  const std::string a_name = info["components"][0]["name"].get<std::string>();
+  const std::string assembly_name = info["name"].get<std::string>();
   ASSERT_TRUE(a_name.ends_with(":1"));
   // B stands on A, then is chosen in the pane and edited in place as the ribbon runs it.
   ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({0, 0, 10})}, {"absolute", true}}));
@@ -304,7 +306,8 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent
   ASSERT_TRUE(wait_widget("area", "in-place-bar")) << "the bar shows over B's part";
   wait_frames(10);
   EXPECT_TRUE(widget("area", "in-place-bar")) << "the edit is still open frames later";
-  EXPECT_TRUE(widget("label", std::string(t.editing_in) + " \u00b7 B:1")) << "the bar names the edited component";
+  EXPECT_TRUE(widget("label", std::string(t.editing_in) + " \u00b7 " + assembly_name))
+      << "the bar names the assembly the part is edited in";
   const Json ui = *call("get_ui_state", Json::object());
   EXPECT_EQ(ui["mode"].get<std::string>(), "part") << ui.dump();
 

@@ -17,7 +17,6 @@
 #include "app/assembly/in_place.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/base/status.hpp"
-#include "app/document/in_place_edges.hpp"
 #include "app/settings/settings.hpp"
 #include "app/browser/browser_actions.hpp"
 #include "app/state/app_state.hpp"
@@ -858,7 +857,8 @@ void in_place_bar(app::AppState& app, Ui& view, Rect room) {
       }
     view.set_clip(old_clip);
   }
-  const std::string name = app::in_place_component_name(app.document->assemblies, edit.assembly, edit.host_path);
+  // The bar names the assembly the part is edited in; the pick's label names the other component.
+  const std::string name = edit.assembly < app.document->assemblies.size() ? app.document->assemblies[edit.assembly].name : "";
   const std::string title = fmt::format("{} · {}", i18n::ui("Edition dans l'assemblage", "Editing in the assembly"), name);
   bool reference = false, update = false, finish = false;
   pennox::AreaOptions area;

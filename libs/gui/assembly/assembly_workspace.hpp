@@ -23,7 +23,7 @@ void show_assembly_hint(const app::AppState& app, pennox::Ui& ui);
 // The component tree with its eyes, the selected component's actions, the insert row, the mates with
 // their drive buttons.
 void assembly_panel(app::AppState& app, pennox::Ui& pane);
-// The bar over the part view while a component's part is edited in its assembly: what is edited, then
+// The bar over the part view while a component's part is edited in its assembly: the assembly, the pick, then
 // Update (the other components and the references reread) and Finish. Nothing without an in-place edit.
 void in_place_bar(app::AppState& app, pennox::Ui& view, pennox::Rect room);
 // The selected component's mobility and the probed position.

@@ -7,6 +7,7 @@
 #include "app/assembly/assembly_panes.hpp"
 #include "app/assembly/assembly_picking.hpp"
 #include "app/assembly/assembly_view.hpp"
+#include "app/assembly/in_place.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/browser/browser_action.hpp"
 #include "app/frame/shortcuts.hpp"
@@ -469,6 +470,24 @@ TEST(AssemblyPickerHarness, KindPreviewedThenAdded) {
   ASSERT_EQ(app.document->assemblies[0].mates.size(), 1u);
   EXPECT_EQ(app.document->assemblies[0].mates[0].name, "Coincidence1");
   EXPECT_FALSE(app.assembly->mate_preview);
+}
+
+// The bar over a part edited in place names the assembly it is edited in (the edited component is the
+// part shown, the pick's label names the other one), in either language.
+TEST(AssemblyPaneHarness, TheInPlaceBarNamesTheAssembly) {
+  for (const bool english : {true, false}) {
+    i18n::LanguageScope language(english);
+    doc::Document d = two_copies(plate(), {60, 0, 0});
+    d.assemblies[0].name = "Bench";
+    Pane pane(std::move(d));
+    app::enter_in_place(pane.app, {doc::ComponentId{2}});
+    ASSERT_TRUE(app::in_place_shown(pane.app));
+    pane.h.frames(3, [&](Ui& root) { in_place_bar(pane.app, root, root.max_rect()); });
+    const std::string title = english ? "Editing in the assembly" : "Edition dans l'assemblage";
+    EXPECT_TRUE(pane.h.widget("label", title + " \u00b7 Bench")) << english;
+    EXPECT_FALSE(pane.h.widget("label", title + " \u00b7 C2")) << english;
+    EXPECT_TRUE(pane.h.widget("area", "in-place-bar"));
+  }
 }
 
 }  // namespace
