@@ -38,7 +38,11 @@ void read_device(HidDevice& device, SpaceMouseShared& shared, const std::functio
 void space_mouse_thread(HidBackend& backend, SpaceMouseShared& shared, const std::function<void()>& repaint,
                         std::chrono::milliseconds rescan) {
   if (!backend.init()) return;
-  std::vector<HidDeviceInfo> devices = backend.enumerate().value_or(std::vector<HidDeviceInfo>{});
+  // A system that cannot list its devices at all has none to offer; later listings may fail for a
+  // moment (a device coming or going) and are tried again.
+  auto listed = backend.enumerate();
+  if (!listed) return;
+  std::vector<HidDeviceInfo> devices = std::move(*listed);
   while (!shared.stop.load()) {
     // Only the first match is tried: a second one is most often the same device's other interface.
     const auto match = std::ranges::find_if(devices, is_space_mouse);

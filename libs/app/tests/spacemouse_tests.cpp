@@ -109,10 +109,10 @@ TEST(SpaceMouseThread, TriesOnlyTheFirstMatchingDeviceOfEachScan) {
   EXPECT_FALSE(shared.connected);
 }
 
-TEST(SpaceMouseThread, AnEmptyOrFailedListingIsRetriedUntilADeviceComesAndOnlyAFailedInitEnds) {
+TEST(SpaceMouseThread, ALaterEmptyOrFailedListingIsRetriedAndAFailedInitOrFirstListingEnds) {
   SpaceMouseShared shared;
   FakeBackend backend;
-  backend.listings = {std::nullopt, std::vector<HidDeviceInfo>{}, std::vector{kJoystick}, std::vector{kSecond}};
+  backend.listings = {std::vector<HidDeviceInfo>{}, std::nullopt, std::vector{kJoystick}, std::vector{kSecond}};
   backend.openable = {"second"};
   int repaints = 0;
   backend.stop_after = &shared;
@@ -126,6 +126,18 @@ TEST(SpaceMouseThread, AnEmptyOrFailedListingIsRetriedUntilADeviceComesAndOnlyAF
   no_library.init_fails = true;
   space_mouse_thread(no_library, lost, [] {}, 1ms);
   EXPECT_EQ(no_library.enumerations, 0);
+
+  // The first listing fails: the reader ends at once, before any scan, and never reports a device.
+  SpaceMouseShared unlisted;
+  FakeBackend no_list;
+  no_list.listings = {std::nullopt, std::vector{kFirst}};
+  no_list.openable = {"first"};
+  no_list.stop_after = &unlisted;  // bounds a reader that would go on scanning
+  no_list.stop_at_scan = 3;
+  space_mouse_thread(no_list, unlisted, [] {}, 1ms);
+  EXPECT_EQ(no_list.enumerations, 1);
+  EXPECT_TRUE(no_list.opened.empty());
+  EXPECT_FALSE(unlisted.connected);
 }
 
 TEST(SpaceMouseThread, ReplayedReportsWakeTheWindowOnlyForMotionOrButtonsAndAnUnplugZeroesAll) {
