@@ -71,15 +71,7 @@ ToolResult geometry_tool(app::AppState& app, const Json& args) {
   if (!eval || !eval->model) return Json::object({{"faces", Json::array()}, {"edges", Json::array()}});
   const features::BodyTopology& t = eval->model->topology;
   Json r = Json::object();
-  Json bodies = Json::array();
-  for (std::size_t i = 0; i < std::min(eval->bodies.size(), eval->body_face_ranges.size()); ++i) {
-    Json b = Json::object();
-    b["name"] = eval->bodies[i].name;
-    b["faces"] =
-        Json::array({record::num_u(eval->body_face_ranges[i].first), record::num_u(eval->body_face_ranges[i].second)});
-    bodies.push_back(std::move(b));
-  }
-  r["bodies"] = std::move(bodies);
+  r["bodies"] = body_rows(eval->bodies, eval->body_face_ranges);
   if (arg_value(args, "faces") == nullptr || *arg_value(args, "faces") != Json(false)) {
     Json faces = Json::array();
     for (std::size_t i = 0; i < t.faces.size() && i < limit; ++i)

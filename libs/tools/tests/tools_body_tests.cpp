@@ -288,6 +288,15 @@ TEST(EntryBuilders, GeometryEdgesSkipTheUnnameableAndSketchPointsTheAxisEnds) {
   EXPECT_EQ(sketch_point_entries(s), json(R"([{"id": "P0", "at": [0.0, 0.0], "fixed": true, "origin": true}])"));
   sketch::add_point(s, 3, 4);
   EXPECT_EQ(sketch_point_entries(s)[1], json(R"({"id": "P3", "at": [3.0, 4.0], "fixed": false})"));
+
+  // One row per body that has a face range, in body order.
+  features::BodyList bodies(2);
+  bodies[0].name = "Corps1";
+  bodies[1].name = "Corps2";
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges{{0, 6}, {6, 9}, {9, 12}};
+  EXPECT_EQ(body_rows(bodies, ranges),
+            json(R"([{"faces": [0, 6], "name": "Corps1"}, {"faces": [6, 9], "name": "Corps2"}])"));
+  EXPECT_EQ(body_rows(bodies, std::span(ranges).first(1)).size(), 1u);
 }
 
 }  // namespace
