@@ -704,8 +704,7 @@ bool ring_hit(const AppState& app, const render::ScreenRect& rect, ScreenPoint p
   if (!ring) return false;
   const std::vector<ScreenPoint> outline = ring_outline(app, *ring, rect);
   if (outline.empty()) return false;
-  const float d = polyline_distance(outline, pointer);
-  return std::isfinite(d) && d <= (app.interaction->touch_seen ? 18.0f : 9.0f);
+  return polyline_within_reach(pointer, app.interaction->touch_seen ? 18.0f : 9.0f, outline) != nullptr;
 }
 
 bool start_ring_drag(AppState& app, const render::ScreenRect& rect, ScreenPoint press) {
