@@ -965,8 +965,7 @@ void gdt_symbol(SheetShapes& out, doc::GdtSymbol symbol, Vec2 c, Ink ink) {
   const auto circle = [&](double r) { out.items.emplace_back(shape::Circle{c, r, Stroke::Light, ink, false}); };
   const auto arc = [&](bool closed) {
     std::vector<Vec2> points;
-    render::for_arc_samples(0.0, std::numbers::pi, 24, 0, 24,
-                            [&](double cs, double sn) { points.push_back({x + 1.89 * cs, y - 0.84 + 1.89 * sn}); });
+    render::sheet_arc_24({x, y - 0.84}, 1.89, 0.0, std::numbers::pi, 0, 24, points);
     if (closed) points.push_back(points.front());
     out.line(std::move(points), Stroke::Light, ink);
   };

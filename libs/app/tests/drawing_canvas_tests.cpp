@@ -11,6 +11,7 @@
 #include <iterator>
 #include <numbers>
 #include <thread>
+#include <utility>
 
 #include "app/commands/run_command.hpp"
 #include "app/documents/file_actions.hpp"
@@ -633,6 +634,36 @@ TEST(DrawingCanvas, AnnotationsAreHitByTheirShape) {
   // A click on a balloon's circle away from its anchor selects it.
   c.click({135, 103});
   EXPECT_EQ(c.app.drawing->selection.annotation, 1u);
+}
+
+// The profile symbols of a tolerance frame: a half circle of 1.89 mm in 24 steps, closed for a surface.
+TEST(DrawingCanvas, ProfileTolerancesDrawTheirHalfCircle) {
+  namespace ak = doc::annotation_kind;
+  for (const auto& [symbol, closed] : {std::pair{doc::GdtSymbol::LineProfile, false},
+                                       std::pair{doc::GdtSymbol::SurfaceProfile, true}}) {
+    Canvas c;
+    doc::Drawing copy = c.app.document->drawings[0];
+    copy.sheets[0].annotations.push_back({1, 0, ak::Tolerance{{300, 40}, {300, 60}, symbol, "0.05", false, {}}});
+    ASSERT_TRUE(commit_drawing_change(c.app, copy, "profile", false));
+    const PaintTarget target{shown_drawing(c.app), shown_sheet(c.app), 0, false};
+    SheetShapes shapes;
+    paint_annotations(c.app, target, shapes);
+    std::vector<const shape::Line*> arcs;
+    for (const SheetShape& item : shapes.items)
+      if (const auto* l = std::get_if<shape::Line>(&item); l && l->points.size() == (closed ? 26u : 25u)) {
+        arcs.push_back(l);
+      }
+    ASSERT_EQ(arcs.size(), 1u) << closed;
+    const std::vector<Vec2>& pts = arcs[0]->points;
+    const Vec2 centre{(pts[0][0] + pts[24][0]) / 2, (pts[0][1] + pts[24][1]) / 2};
+    for (std::size_t i = 0; i <= 24; ++i)
+      EXPECT_NEAR(std::hypot(pts[i][0] - centre[0], pts[i][1] - centre[1]), 1.89, 1e-9) << i;
+    EXPECT_NEAR(pts[0][0] - centre[0], 1.89, 1e-9);
+    EXPECT_NEAR(pts[12][1] - centre[1], 1.89, 1e-9);
+    if (closed) {
+      EXPECT_EQ(pts[25], pts[0]);
+    }
+  }
 }
 
 // A dimension is found near its text and along its lines, not at its text alone; an orphan only by its text.
