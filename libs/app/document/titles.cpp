@@ -85,19 +85,40 @@ std::vector<DocumentTab> document_tab_records(const AppState& app) {
                         !app.background_documents->empty(), unsaved || editing});
 }
 
+namespace {
+
+// A saved document's item is named by the file's path, with the item's own name after it when the item
+// shows under another (the root item under the document's title); an unsaved one by its own name.
+std::string other_item_text(const OpenDocument& open, const std::string& shown, const std::string& name) {
+  if (!open.path) return name;
+  std::string text = persist::path_text(*open.path);
+  if (shown != name) text += " \u2014 " + name;
+  return text;
+}
+
+}  // namespace
+
+std::vector<DocumentTab> open_document_tabs(const OpenDocument& open, bool modified) {
+  std::vector<DocumentTab> tabs;
+  tabs.reserve(open.item_tabs.size());
+  for (const doc::DocumentItem& item : open.item_tabs) {
+    DocumentTab tab;
+    tab.item = item;
+    tab.label = item_display_name(open.document, open.path, item);
+    tab.hover = other_item_text(open, tab.label, item_name(open.document, item).value_or(std::string()));
+    tab.closable = true;
+    tab.marker = modified && item == open.item;
+    tabs.push_back(std::move(tab));
+  }
+  return tabs;
+}
+
 std::vector<OpenItemRow> open_item_rows(std::span<const OpenDocument> documents) {
   std::vector<OpenItemRow> rows;
   for (std::size_t d = 0; d < documents.size(); ++d) {
     const OpenDocument& open = documents[d];
-    const std::optional<doc::DocumentItem> root = document_root_item(open.document);
-    auto add = [&](doc::DocumentItem item, const std::string& name) {
-      std::string label = name;
-      if (open.path) {
-        const std::string compared = root == item ? open_document_title(open) : name;
-        label = persist::path_text(*open.path);
-        if (compared != name) label += " \u2014 " + name;
-      }
-      rows.push_back({d, item, std::move(label)});
+    const auto add = [&](doc::DocumentItem item, const std::string& name) {
+      rows.push_back({d, item, other_item_text(open, item_display_name(open.document, open.path, item), name)});
     };
     for (std::size_t i = 0; i < open.document.parts.size(); ++i)
       add(doc::document_item::Part{i}, open.document.parts[i].name);

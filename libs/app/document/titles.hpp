@@ -54,6 +54,11 @@ std::string item_display_name(const AppState& app, const doc::DocumentItem& item
 doc::DocumentItem current_document_item(const AppState& app);
 std::vector<DocumentTab> document_tab_records(const AppState& app);
 
+// The tabs of another open document, by its stored open items: labelled as in that document, never
+// active, always closable, the marker on its remembered item while `modified`; the hover text is the
+// item's text of open_item_rows.
+std::vector<DocumentTab> open_document_tabs(const OpenDocument& open, bool modified);
+
 // The tab bar's menu of the items of the other open documents.
 struct OpenItemRow {
   std::size_t document = 0;  // the position among the background documents

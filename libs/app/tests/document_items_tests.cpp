@@ -9,6 +9,7 @@
 #include "app/document/item_helpers.hpp"
 #include "app/document/root_item.hpp"
 #include "app/document/titles.hpp"
+#include "app/state/open_document.hpp"
 #include "app/view/measure_points.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -143,6 +144,29 @@ TEST(DocumentTitles, TabRecords) {
   EXPECT_TRUE(tabs[2].active && tabs[2].marker);
   EXPECT_EQ(item_name(two, di::Drawing{0}), std::nullopt);
   EXPECT_EQ(item_name(two, di::Assembly{0}), "Asm");
+
+  // Another open document's tabs: never active, always closable, the marker on its remembered item, the
+  // file's path on hover with the item's own name where the tab shows the title.
+  OpenDocument other;
+  other.document = two;
+  other.item_tabs = {di::Part{0}, di::Part{1}};
+  other.item = di::Part{1};
+  other.path = std::filesystem::path("/w/bracket.vxtl");
+  other.document.assemblies.clear();  // the one part with features stands for the file
+  tabs = open_document_tabs(other, true);
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_EQ(tabs[0].label, "bracket");
+  EXPECT_EQ(tabs[0].hover, "/w/bracket.vxtl — Base");
+  EXPECT_EQ(tabs[1].label, "Lid");
+  EXPECT_EQ(tabs[1].hover, "/w/bracket.vxtl");
+  for (const auto& t : tabs) EXPECT_TRUE(t.closable && !t.active);
+  EXPECT_FALSE(tabs[0].marker);
+  EXPECT_TRUE(tabs[1].marker);
+  EXPECT_FALSE(open_document_tabs(other, false)[1].marker);
+  other.path.reset();
+  tabs = open_document_tabs(other, false);
+  EXPECT_EQ(tabs[0].label, "Base");
+  EXPECT_EQ(tabs[0].hover, "Base");
 }
 
 TEST(DocumentViewState, BasePlanesHideTogether) {

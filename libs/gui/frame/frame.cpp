@@ -456,11 +456,10 @@ app::TabsResult document_tabs(app::AppState& app, Ui& row) {
       row.add_space(4.0f);
     }
     if (group == current) {
-      const std::string name = app::document_title(app);
       const auto tabs = app::document_tab_records(app);
       for (std::size_t t = 0; t < tabs.size(); ++t) {
-        const auto click = kit::document_tab(row, tabs[t].label, name, item_kind(tabs[t].item), tabs[t].active,
-                                             tabs[t].closable, tabs[t].marker);
+        const auto click = kit::document_tab(row, tabs[t].label, tabs[t].hover, item_kind(tabs[t].item),
+                                             tabs[t].active, tabs[t].closable, tabs[t].marker);
         if (click.close_clicked) result.close_current = t;
         else if (click.clicked && !tabs[t].active) result.activate = tabs[t].item;
       }
@@ -468,14 +467,12 @@ app::TabsResult document_tabs(app::AppState& app, Ui& row) {
     }
     const std::size_t d = group < current ? group : group - 1;
     const app::OpenDocument& other = parked[d];
-    const std::string name = app::open_document_title(other);
-    for (std::size_t t = 0; t < other.item_tabs.size(); ++t) {
-      const doc::DocumentItem& item = other.item_tabs[t];
-      const std::string label = app::item_display_name(other.document, other.path, item);
-      const bool marker = item == other.item && app::document_modified(other);
-      const auto click = kit::document_tab(row, label, name, item_kind(item), false, true, marker);
+    const auto tabs = app::open_document_tabs(other, app::document_modified(other));
+    for (std::size_t t = 0; t < tabs.size(); ++t) {
+      const auto click = kit::document_tab(row, tabs[t].label, tabs[t].hover, item_kind(tabs[t].item), false,
+                                           true, tabs[t].marker);
       if (click.close_clicked) result.close_other = app::TabClose{d, t};
-      else if (click.clicked) result.switch_to = app::TabSwitch{d, item};
+      else if (click.clicked) result.switch_to = app::TabSwitch{d, tabs[t].item};
     }
   }
   const pennox::Response plus = kit::new_tab_button(row);

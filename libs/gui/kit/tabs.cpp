@@ -47,7 +47,7 @@ KindLook kind_look(std::uint8_t kind) {
 
 }  // namespace
 
-TabClick document_tab(pennox::Ui& ui, std::string_view title, std::string_view document_name, std::uint8_t kind,
+TabClick document_tab(pennox::Ui& ui, std::string_view title, std::string_view hover, std::uint8_t kind,
                       bool active, bool closable, bool modified) {
   const theme::Palette& p = theme::active_palette();
   const std::string text = modified ? std::string(title) + " *" : std::string(title);
@@ -76,7 +76,7 @@ TabClick document_tab(pennox::Ui& ui, std::string_view title, std::string_view d
   if (closable && (active || response.hovered)) paint_icon(ui, cross, "x", {}, p.text_muted(), p.text_muted());
   widgets::register_widget(ui, "document-tab", text, response, active);
   if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  tooltip(ui, response, fmt::format("{} — {}", i18n::ui(look.fr, look.en), document_name));
+  tooltip(ui, response, fmt::format("{} — {}", i18n::ui(look.fr, look.en), hover));
   TabClick click;
   if (response.clicked && closable) {
     const ImVec2 m = ImGui::GetIO().MousePos;

@@ -16,9 +16,9 @@ struct TabClick {
   bool close_clicked = false;
 };
 
-// kind 0 part, 1 assembly, 2 drawing. The label with " *" when modified; the cross on a closable tab
-// when active or hovered, its click taken 3 points around it.
-TabClick document_tab(pennox::Ui& ui, std::string_view title, std::string_view document_name, std::uint8_t kind,
+// kind 0 part, 1 assembly, 2 drawing; `hover` shows after the kind word. The label with " *" when
+// modified; the cross on a closable tab when active or hovered, its click taken 3 points around it.
+TabClick document_tab(pennox::Ui& ui, std::string_view title, std::string_view hover, std::uint8_t kind,
                       bool active, bool closable, bool modified);
 
 // The "+" button at the strip's end; its response.
