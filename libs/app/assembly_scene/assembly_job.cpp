@@ -284,8 +284,11 @@ void check_assembly_job_start(AppState& app) {
   const std::uint64_t revision = app.journal->revision;
   if (s.job_key && s.job_key->first == revision) return;
   const std::uint64_t fingerprint = source_fingerprint(*app.document);
-  if (!s.job_key || s.job_key->second != fingerprint) start_assembly_jobs(app);
-  else s.job_key = std::pair{revision, fingerprint};
+  const bool changed = !s.job_key || s.job_key->second != fingerprint;
+  // Stored first: while a job runs the start only asks for another one, and the next frames need not
+  // hash the parts again for the same revision.
+  s.job_key = std::pair{revision, fingerprint};
+  if (changed) start_assembly_jobs(app);
 }
 
 void store_part_mesh(AssemblyState& s, assembly_message::PartMeshed meshed) {

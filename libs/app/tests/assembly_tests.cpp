@@ -65,6 +65,17 @@ TEST(AssemblyJob, StreamsMeshesThenSolves) {
   // A start while the job runs only asks for another one.
   start_assembly_jobs(app);
   EXPECT_TRUE(app.assembly->job_restart);
+  // So does the frame's check after a part edit; it keeps the edit's revision and fingerprint, so that
+  // the frames after it do not hash the parts again.
+  app.assembly->job_restart = false;
+  const doc::Part kept = app.document->parts[2];
+  app.document->parts[2].name = "Renamed";
+  ++app.journal->revision;
+  check_assembly_job_start(app);
+  EXPECT_TRUE(app.assembly->job_restart);
+  ASSERT_TRUE(app.assembly->job_key);
+  EXPECT_EQ(*app.assembly->job_key, (std::pair{app.journal->revision, source_fingerprint(*app.document)}));
+  app.document->parts[2] = kept;
   wait_assembly_jobs(app);
   EXPECT_FALSE(app.assembly->assembly_job);
   EXPECT_FALSE(app.assembly->job_restart);
