@@ -1,5 +1,7 @@
 #include "app/dialogs/input_chips.hpp"
 
+#include <type_traits>
+
 #include "app/dialogs/reference_labels.hpp"
 #include "app/selection/selection.hpp"
 #include "doc-model/document/document.hpp"
@@ -51,7 +53,40 @@ std::optional<Collected> collected(const doc::FeatureKind& kind) {
       kind);
 }
 
+// The list `remove_feature_reference` edits and the word of its chips; `visit` gets no list (nullptr) for
+// other kinds. `Kind` is the record, const or not.
+template <class Kind, class Visit>
+auto with_reference_list(Kind& kind, Visit&& visit) {
+  return std::visit(
+      [&](auto& k) {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, fk::Fillet> || std::is_same_v<K, fk::Chamfer>)
+          return visit(&k.value.edges, ui("Arete", "Edge"));
+        else if constexpr (std::is_same_v<K, fk::Shell> || std::is_same_v<K, fk::DeleteFace> ||
+                           std::is_same_v<K, fk::Thicken> || std::is_same_v<K, fk::PressPull>)
+          return visit(&k.value.faces, std::string_view("Face"));
+        else if constexpr (std::is_same_v<K, fk::Pipe>)
+          return visit(&k.value.path_curves, ui("Courbe", "Curve"));
+        else
+          return visit(static_cast<std::vector<std::string>*>(nullptr), std::string_view());
+      },
+      static_cast<std::conditional_t<std::is_const_v<Kind>, const doc::FeatureKindVariant&, doc::FeatureKindVariant&>>(kind));
+}
+
 }  // namespace
+
+std::optional<ReferenceList> feature_reference_list(const doc::FeatureKind& kind) {
+  return with_reference_list(kind, [](const auto* list, std::string_view word) -> std::optional<ReferenceList> {
+    if (!list) return std::nullopt;
+    return ReferenceList{std::string(word), list->size()};
+  });
+}
+
+void remove_feature_reference(doc::FeatureKind& kind, std::size_t index) {
+  with_reference_list(kind, [&](auto* list, std::string_view) {
+    if (list && index < list->size()) list->erase(list->begin() + static_cast<std::ptrdiff_t>(index));
+  });
+}
 
 InputRowLabel input_row_label(const AppState& app, const doc::FeatureInput& input) {
   InputRowLabel out{std::string(kind_label(input.kind)), std::nullopt};

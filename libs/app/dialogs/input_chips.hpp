@@ -34,4 +34,17 @@ struct InputChip {
 // active while no input is unset and nothing is picked yet. Empty for a kind with neither.
 std::vector<InputChip> feature_input_chips(const AppState& app, const doc::Feature& feature);
 
+// The picked references a kind lists (a fillet's or chamfer's edges, a shell's, a face deletion's, a thicken's
+// or a press pull's faces, a pipe's path curves): the word their chips read before their place counted from 1,
+// and how many there are. None for a kind without such a list.
+struct ReferenceList {
+  std::string word;
+  std::size_t count = 0;
+  bool operator==(const ReferenceList&) const = default;
+};
+std::optional<ReferenceList> feature_reference_list(const doc::FeatureKind& kind);
+// Takes the reference at `index` out of that list, the others kept in their order; a kind without a list,
+// or an index past its end, changes nothing.
+void remove_feature_reference(doc::FeatureKind& kind, std::size_t index);
+
 }  // namespace vx::app

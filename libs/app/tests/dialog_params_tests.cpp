@@ -273,5 +273,40 @@ TEST(InputChips, TheFirstUnsetInputOrElseTheCollectedKindIsActive) {
   for (const Case& c : cases) EXPECT_EQ(feature_input_chips(app, c.feature), c.chips) << c.name;
 }
 
+// The lists a tapped chip shortens: the one at the index goes, the others keep their order; a kind without a
+// list, or an index past the end, stays as it was.
+TEST(InputChips, ATappedReferenceLeavesItsListTheOthersInOrder) {
+  i18n::LanguageScope english(true);
+  const auto face = [](const char* name) { return doc::FaceRef{name, {0, 0, 0}}; };
+  doc::FinishFeature fillet;
+  fillet.edges = {doc::EdgeRef{{"a", "b"}, {0, 0, 0}}, doc::EdgeRef{{"b", "c"}, {0, 0, 0}}, doc::EdgeRef{{"c", "d"}, {0, 0, 0}}};
+  doc::ShellFeature shell;
+  shell.faces = {face("top"), face("side"), face("bottom")};
+  doc::PipeFeature pipe;
+  pipe.path_curves = {"L0", "L1"};
+
+  EXPECT_EQ(feature_reference_list(fk::Fillet{fillet}), (ReferenceList{"Edge", 3}));
+  EXPECT_EQ(feature_reference_list(fk::Shell{shell}), (ReferenceList{"Face", 3}));
+  EXPECT_EQ(feature_reference_list(fk::Pipe{pipe}), (ReferenceList{"Curve", 2}));
+  EXPECT_FALSE(feature_reference_list(fk::Extrude{}));
+
+  doc::FeatureKind kind = fk::Shell{shell};
+  remove_feature_reference(kind, 0);
+  EXPECT_EQ(std::get<fk::Shell>(kind).value.faces, (std::vector{face("side"), face("bottom")}));
+  remove_feature_reference(kind, 2);
+  EXPECT_EQ(std::get<fk::Shell>(kind).value.faces.size(), 2u) << "past the end";
+  kind = fk::Fillet{fillet};
+  remove_feature_reference(kind, 1);
+  ASSERT_EQ(std::get<fk::Fillet>(kind).value.edges.size(), 2u);
+  EXPECT_EQ(std::get<fk::Fillet>(kind).value.edges[1], fillet.edges[2]);
+  kind = fk::Pipe{pipe};
+  remove_feature_reference(kind, 1);
+  EXPECT_EQ(std::get<fk::Pipe>(kind).value.path_curves, (std::vector<std::string>{"L0"}));
+  const doc::FeatureKind extrude = fk::Extrude{};
+  kind = extrude;
+  remove_feature_reference(kind, 0);
+  EXPECT_EQ(kind, extrude);
+}
+
 }  // namespace
 }  // namespace vx::app

@@ -29,6 +29,7 @@
 #include "gui/dialogs/feature_params.hpp"
 #include "gui/dialogs/feature_rows.hpp"
 #include "gui/kit/dialog_rows.hpp"
+#include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -206,16 +207,71 @@ void input_chips(Ui& ui, const std::vector<app::InputChip>& chips) {
   ui.add_space(8.0f);
 }
 
+bool reference_chip(Ui& ui, std::string_view label) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::FontId font = widgets::font(ui, theme::GEIST_MEDIUM, 13.0f);
+  const pennox::Vec2 text = ui.text_size(font, label);
+  const pennox::Rect r = ui.allocate({text.x + 44.0f, 34.0f});
+  const pennox::Response chip = ui.interact(r, pennox::hash_id(ui.id(), label), pennox::Sense::Click);
+  ui.paint(pennox::Shape::filled(r, p.accent_soft(), 17.0f));
+  const float cy = 0.5f * (r.y0 + r.y1);
+  ui.paint_text({r.x0 + 12.0f, cy - 0.5f * text.y, r.x0 + 12.0f + text.x, cy + 0.5f * text.y}, label, font, p.accent());
+  (void)kit::paint_icon(ui, {r.x1 - 23.0f, cy - 7.0f, r.x1 - 9.0f, cy + 7.0f}, "x", {}, p.accent(), {});
+  kit::tooltip(ui, chip, i18n::ui("Retirer", "Remove"));
+  widgets::register_widget(ui, "chip", label, chip);
+  return chip.clicked;
+}
+
+namespace {
+
+// One chip per picked reference, "{word} {place}", wrapped to the panel's width; the place of the one
+// tapped, if any.
+std::optional<std::size_t> reference_chips(Ui& ui, const app::ReferenceList& list) {
+  std::optional<std::size_t> tapped;
+  const pennox::FontId font = widgets::font(ui, theme::GEIST_MEDIUM, 13.0f);
+  const float gap = 8.0f;
+  std::size_t i = 0;
+  while (i < list.count) {
+    const pennox::Rect a = ui.available_rect();
+    Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 34.0f)}, pennox::Layout::row());
+    row.set_spacing({gap, 0.0f});
+    float used = 0.0f;
+    do {
+      const std::string label = list.word + " " + std::to_string(i + 1);
+      const float width = row.text_size(font, label).x + 44.0f;
+      if (used > 0.0f && used + width > a.width()) break;  // the next row
+      if (reference_chip(row, label)) tapped = i;
+      used += width + gap;
+      ++i;
+    } while (i < list.count);
+    ui.take(row);
+    ui.add_space(6.0f);
+  }
+  return tapped;
+}
+
+}  // namespace
+
 void touch_feature_panel(app::AppState& app, Ui& ui, app::DialogAnswer answer) {
   const doc::Feature* stored = open_feature(app);
   if (!stored) return;
   input_chips(ui, app::feature_input_chips(app, *stored));
+  std::optional<std::size_t> removed;
+  if (const auto list = app::feature_reference_list(stored->kind); list && list->count > 0)
+    removed = reference_chips(ui, *list);
   {
     PanelFrame f{*stored, binding_context(app, stored->id)};
     f.answer = answer;
     panel_rows(app, ui, f);
     finish_panel(app, f);  // may replace or take back the feature: `stored` is not read after it
   }
+  // A tapped chip takes its reference out, from the feature as the rows left it, as a step of its own.
+  if (removed)
+    if (const doc::Feature* now = open_feature(app)) {
+      doc::Feature copy = *now;
+      app::remove_feature_reference(copy.kind, *removed);
+      if (copy != *now) app::commit_feature_edit(app, copy, false);
+    }
   ui.add_space(12.0f);
   {
     const theme::Palette& p = theme::active_palette();

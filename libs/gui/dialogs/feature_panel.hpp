@@ -3,6 +3,7 @@
 // OK and discard. The rows edit a copy of the feature that is written back as one undo step per finished
 // edit, each rebuilding the preview. On the desktop the feature window (gui/browser) shows the feature's
 // property panel instead, which draws these rows for the kinds that have them.
+#include <string_view>
 #include <vector>
 
 #include "app/dialogs/feature_window.hpp"
@@ -34,6 +35,11 @@ void paint_cut_preview(const app::AppState& app, pennox::Ui& ui, const pennox::R
 // then the help line, drawn into the caller's scroll area. The panel's own title row gave `answer`
 // (discard, confirm or none), applied once the rows are drawn; the rows' edit is kept only without one.
 void touch_feature_panel(app::AppState& app, pennox::Ui& ui, app::DialogAnswer answer);
+
+// A picked reference of the open feature's list (an edge of a fillet, a face of a shell...): `label` in
+// Geist-Medium 13 on the accent fill, (label + 44) x 34 with round ends, a cross at its right, "Retirer" /
+// "Remove" as its hover text, registered as "chip" by label. True when it was tapped, anywhere on it.
+bool reference_chip(pennox::Ui& ui, std::string_view label);
 
 // The feature's inputs as chips of (text + 44) x 34, registered as "chip" by label ("trailing" for the
 // faces or edges chip), selected while active.

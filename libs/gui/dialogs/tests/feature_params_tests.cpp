@@ -327,6 +327,36 @@ TEST(TouchPanel, ChipsAboveTheRowsTheWaitingOneSelected) {
   EXPECT_FALSE(w.h.widget("button", "feature-discard"));
 }
 
+// Each picked edge is a chip of its own; tapping the second takes that edge out, one undo step, the others kept.
+TEST(TouchPanel, ATappedReferenceChipTakesItsReferenceOut) {
+  i18n::LanguageScope english(true);
+  doc::Part part = features::testing::plate();
+  doc::FinishFeature fillet;
+  fillet.value = 1.0;
+  fillet.edges = {doc::EdgeRef{{"a", "b"}, {0, 0, 0}}, doc::EdgeRef{{"b", "c"}, {0, 0, 0}}, doc::EdgeRef{{"c", "d"}, {0, 0, 0}}};
+  const doc::FeatureId id = add_feature(part, "Fillet1", fk::Fillet{fillet});
+  testing::Window w(std::move(part));
+  w.open(id.value);
+  const auto frames = [&](int n) {
+    w.h.frames(n, [&](pennox::Ui& root) { touch_feature_panel(w.app, root, app::DialogAnswer::None); });
+  };
+  frames(3);
+  const pennox::WidgetInfo* second = w.h.widget("chip", "Edge 2");
+  ASSERT_TRUE(second);
+  EXPECT_FLOAT_EQ(second->rect.height(), 34.0f);
+  ASSERT_TRUE(w.h.widget("chip", "Edge 3"));
+  EXPECT_FALSE(w.h.widget("chip", "Edge 4"));
+  const std::size_t steps = w.app.journal->done.size();
+  w.h.click(second->rect.center());
+  frames(3);
+  const auto& edges = std::get<fk::Fillet>(w.feature(id.value).kind).value.edges;
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_EQ(edges[0], fillet.edges[0]);
+  EXPECT_EQ(edges[1], fillet.edges[2]);
+  EXPECT_EQ(w.app.journal->done.size(), steps + 1);
+  EXPECT_FALSE(w.h.widget("chip", "Edge 3"));
+}
+
 }  // namespace
 }  // namespace vx::gui::dialogs
 
