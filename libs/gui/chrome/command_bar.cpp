@@ -34,6 +34,14 @@ bool bar_button(Ui& bar, std::string_view icon, bool enabled, std::string_view h
   return r.clicked && enabled;
 }
 
+// A plain icon button, always enabled, named in the registry by its icon, with its hover text.
+bool plain_button(Ui& bar, std::string_view icon, std::string_view hover) {
+  const pennox::Response r = widgets::icon_toggle(bar, icon);
+  widgets::register_widget(bar, "button", icon, r);
+  kit::tooltip(bar, r, hover);
+  return r.clicked;
+}
+
 // The menu's own icons, per row.
 std::string_view row_icon(const app::FileMenuRow& row) {
   using E = app::FileMenuEntry;
@@ -143,7 +151,7 @@ void command_bar(app::AppState& app, Ui& bar) {
         widgets::command_button(bar, "check", i18n::ui("Terminer la forme", "Finish form"), "", true);
     widgets::register_widget(bar, "button", "finish-form", finish);
     if (finish.clicked) return app::close_form_edit(app, true);
-    if (bar_button(bar, "x", true, i18n::ui("Abandonner les modifications", "Discard the changes")))
+    if (plain_button(bar, "x", i18n::ui("Abandonner les modifications", "Discard the changes")))
       return app::close_form_edit(app, false);
     return;
   }
@@ -153,7 +161,7 @@ void command_bar(app::AppState& app, Ui& bar) {
   widgets::register_widget(bar, "button", "rebuild", rebuild);
   if (rebuild.clicked) app::rebuild_everything(app);
   widgets::vertical_separator(bar);
-  if (bar_button(bar, "download", true, i18n::ui("Importer (STEP, IGES, STL)", "Import (STEP, IGES, STL)")))
+  if (plain_button(bar, "download", i18n::ui("Importer (STEP, IGES, STL)", "Import (STEP, IGES, STL)")))
     app::import_from_command_bar(app);
   if (bar_button(bar, "file-down", app::export_enabled(app),
                  i18n::ui("Exporter (STEP, IGES, STL, glTF)", "Export (STEP, IGES, STL, glTF)")))
