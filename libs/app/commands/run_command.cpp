@@ -466,13 +466,13 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                         },
                         [&](const ac::SketchSlot& c) {
                           return in_sketch(app, id, [&](SketchEditor& e) {
-                            e.options.slot_mode = c.value;
+                            e.options.slot_kind = c.value;
                             set_sketch_tool(e, SketchTool::Slot);
                           });
                         },
                         [&](const ac::SketchPolygon& c) {
                           return in_sketch(app, id, [&](SketchEditor& e) {
-                            e.options.polygon_mode = c.value;
+                            e.options.polygon_kind = c.value;
                             set_sketch_tool(e, SketchTool::Polygon);
                           });
                         },

@@ -78,8 +78,8 @@ RibbonMenu construction_menu(CT first, CT last, std::string_view icon) {
 // What the sketch ribbon enables: the selection's format commands and the constraints and dimensions
 // that fit it.
 SketchRibbonInput sketch_ribbon_input(const SketchEditor& editor) {
-  SketchRibbonInput in{.tool = editor.tool, .remembered = editor.family, .polygon = editor.options.polygon_mode,
-                       .slot = editor.options.slot_mode};
+  SketchRibbonInput in{.tool = editor.tool, .remembered = editor.family, .polygon = editor.options.polygon_kind,
+                       .slot = editor.options.slot_kind};
   in.has_selection = !selection_is_empty(editor.selection);
   in.line_selected = !editor.selection.items.lines.empty();
   in.reference_selected = selection_has_linked_point(editor);

@@ -73,7 +73,7 @@ void blend_click(SketchEditor& e, std::optional<SketchItem> hit) {
 
 void text_click(SketchEditor& e, std::optional<SketchItem> hit, DVec2 at, bool ctrl) {
   std::optional<sketch::PathCurve> path;
-  if (e.options.along_curve) {
+  if (e.options.text_on_curve) {
     if (hit) path = path_of(e.sketch, *hit);
     if (!path) {
       set_tool_warning(e, i18n::ui("Cliquez une courbe : le texte la suivra", "Click a curve: the text will follow it"));
@@ -83,12 +83,12 @@ void text_click(SketchEditor& e, std::optional<SketchItem> hit, DVec2 at, bool c
   const SnapResult snap = snap_sketch_point(e, at.x, at.y, ctrl);
   if (!ctrl && snap.kind != SnapKind::None) e.snap_records.push_back({snap, e.sketch.points.size()});
   const sketch::PointId anchor = sketch::add_point(e.sketch, snap.at.x, snap.at.y);
-  sketch::Text& text = e.sketch.texts[tessellate::add_text(e.sketch, anchor, e.options.text, e.options.text_height)];
-  text.font = e.options.font;
-  text.bold = e.options.bold;
-  text.italic = e.options.italic;
+  sketch::Text& text = e.sketch.texts[tessellate::add_text(e.sketch, anchor, e.options.text_content, e.options.text_height)];
+  text.font = e.options.text_font;
+  text.bold = e.options.text_bold;
+  text.italic = e.options.text_italic;
   text.align = e.options.text_align;
-  text.line_spacing = e.options.line_spacing;
+  text.line_spacing = e.options.text_line_spacing;
   if (path) text.path = sketch::TextPath{*path, text_flip(e.sketch, *path)};
   e.clicked.clear();
   e.tool_picks.clear();

@@ -60,7 +60,7 @@ std::optional<sketch::Constraint> single_item(const SketchEditor& e, SketchItem 
     case SketchItemKind::Line: {
       if (i >= s.lines.size()) return std::nullopt;
       const sketch::Line& l = s.lines[i];
-      switch (e.options.orientation) {
+      switch (e.options.dimension_orientation) {
         case LineOrientation::Aligned: return k::Length{sketch::LineId{i}, 0.0};
         case LineOrientation::Horizontal: return k::HorizontalDistance{l.a, l.b, 0.0};
         case LineOrientation::Vertical: return k::VerticalDistance{l.a, l.b, 0.0};
@@ -113,7 +113,7 @@ std::optional<sketch::Constraint> dimension_for_picks(const SketchEditor& e, Ske
     return k::RadiusOffset{sketch::round_ref::Circle{sketch::CircleId{a.index}},
                            sketch::round_ref::Circle{sketch::CircleId{b.index}}, 0.0};
   if (pa && pb) {
-    switch (e.options.orientation) {
+    switch (e.options.dimension_orientation) {
       case LineOrientation::Aligned: return k::Distance{*pa, *pb, 0.0};
       case LineOrientation::Horizontal: return k::HorizontalDistance{*pa, *pb, 0.0};
       case LineOrientation::Vertical: return k::VerticalDistance{*pa, *pb, 0.0};

@@ -49,7 +49,7 @@ std::optional<SketchItem> hovered_item(const SketchEditor& e, const ViewRect& re
     case SketchTool::ArcTangent:
       shown = point && e.tool_picks.empty() && sketch::line_arc_end_direction(s, sketch::PointId{hit->index}).has_value();
       break;
-    case SketchTool::Text: shown = e.options.along_curve && is_sketch_curve(s, *hit); break;
+    case SketchTool::Text: shown = e.options.text_on_curve && is_sketch_curve(s, *hit); break;
     case SketchTool::Dimension: shown = hit->kind != SketchItemKind::Text; break;
     case SketchTool::Mirror:
       shown = e.options.mirror_line_stage ? hit->kind == SketchItemKind::Line : hit->kind != SketchItemKind::Text;

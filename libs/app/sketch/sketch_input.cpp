@@ -150,9 +150,9 @@ std::size_t clicks_needed(const SketchEditor& e) {
     case SketchTool::MidLine:
     case SketchTool::RectCenter:
     case SketchTool::Circle2: return 2;
-    case SketchTool::Polygon: return e.options.polygon_mode == PolygonKind::Edge ? 3 : 2;
+    case SketchTool::Polygon: return e.options.polygon_kind == PolygonKind::Edge ? 3 : 2;
     case SketchTool::Slot:
-      return e.options.slot_mode == SlotKind::ThreePointArc || e.options.slot_mode == SlotKind::CenterArc ? 4 : 3;
+      return e.options.slot_kind == SlotKind::ThreePointArc || e.options.slot_kind == SlotKind::CenterArc ? 4 : 3;
     default: return 3;
   }
 }
@@ -249,19 +249,19 @@ void add_slot_from_points(SketchEditor& e, SlotKind kind, DVec2 p0, DVec2 p1, st
 }
 
 DVec2 ellipse_major_click(const SketchToolOptions& o, DVec2 c, DVec2 major) {
-  if (!o.impose_major) return major;
+  if (!o.ellipse_radius_fixed[0]) return major;
   const double d = distance(c, major);
   const DVec2 u = d > 0.0 ? DVec2{(major.x - c.x) / d, (major.y - c.y) / d} : DVec2{1, 0};
-  return {c.x + o.ellipse_major * u.x, c.y + o.ellipse_major * u.y};
+  return {c.x + o.ellipse_radii[0] * u.x, c.y + o.ellipse_radii[0] * u.y};
 }
 
 DVec2 ellipse_minor_click(const SketchToolOptions& o, DVec2 c, DVec2 major, DVec2 p) {
-  if (!o.impose_minor) return p;
+  if (!o.ellipse_radius_fixed[1]) return p;
   const double d = distance(c, major);
   const DVec2 u = d > 0.0 ? DVec2{(major.x - c.x) / d, (major.y - c.y) / d} : DVec2{1, 0};
   DVec2 n{-u.y, u.x};
   if ((p.x - c.x) * n.x + (p.y - c.y) * n.y < 0.0) n = {-n.x, -n.y};
-  return {c.x + o.ellipse_minor * n.x, c.y + o.ellipse_minor * n.y};
+  return {c.x + o.ellipse_radii[1] * n.x, c.y + o.ellipse_radii[1] * n.y};
 }
 
 namespace {
@@ -292,7 +292,7 @@ void build_shape(SketchEditor& e) {
       if (auto a = sketch::add_three_point_arc(s, k[0], k[1], k[2])) add_arc_radius(e, *a);
       break;
     case SketchTool::Polygon:
-      if (e.options.polygon_mode == PolygonKind::Edge) {
+      if (e.options.polygon_kind == PolygonKind::Edge) {
         const auto lines = sketch::add_polygon_on_edge(s, k[0], k[1], e.options.polygon_sides, k[2]);
         if (!lines.empty()) {
           const sketch::Line& first = s.lines[lines.front().index];
@@ -300,12 +300,12 @@ void build_shape(SketchEditor& e) {
         }
       } else {
         const auto lines = sketch::add_polygon_at_center(s, k[0], k[1], e.options.polygon_sides,
-                                                         e.options.polygon_mode == PolygonKind::Circumscribed);
+                                                         e.options.polygon_kind == PolygonKind::Circumscribed);
         if (!lines.empty() && !s.circles.empty()) add_diameter(e, sketch::CircleId{s.circles.size() - 1});
       }
       break;
     case SketchTool::Slot:
-      add_slot_from_points(e, e.options.slot_mode, k[0], k[1], k.size() > 3 ? std::optional<DVec2>(k[2]) : std::nullopt,
+      add_slot_from_points(e, e.options.slot_kind, k[0], k[1], k.size() > 3 ? std::optional<DVec2>(k[2]) : std::nullopt,
                            k.back());
       break;
     case SketchTool::Ellipse: {

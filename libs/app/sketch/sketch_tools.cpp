@@ -93,8 +93,8 @@ std::string_view polygon_kind_label(std::uint8_t code) {
 }
 
 std::string_view sketch_tool_display_name(const SketchEditor& e) {
-  if (e.tool == SketchTool::Polygon) return polygon_kind_label(static_cast<std::uint8_t>(e.options.polygon_mode));
-  if (e.tool == SketchTool::Slot) return slot_kind_label(static_cast<std::uint8_t>(e.options.slot_mode));
+  if (e.tool == SketchTool::Polygon) return polygon_kind_label(static_cast<std::uint8_t>(e.options.polygon_kind));
+  if (e.tool == SketchTool::Slot) return slot_kind_label(static_cast<std::uint8_t>(e.options.slot_kind));
   return sketch_tool_name(e.tool);
 }
 

@@ -270,8 +270,8 @@ void apply_scale_factor(SketchEditor& e) {
 void create_rectangular_pattern(SketchEditor& e) {
   const SketchToolOptions& o = e.options;
   (void)sketch::rectangular_pattern(e.sketch, e.selection.items,
-                                    {{1, 0}, o.rect_count_x, o.rect_extent_x, {0, 1}, o.rect_count_y, o.rect_extent_y},
-                                    o.rect_symmetric);
+                                    {{1, 0}, o.grid_count_x, o.grid_extent_x, {0, 1}, o.grid_count_y, o.grid_extent_y},
+                                    o.grid_symmetric);
   clear_selection(e.selection);
   commit_sketch_step(e);
 }

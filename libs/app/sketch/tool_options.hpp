@@ -1,6 +1,7 @@
 #pragma once
 // The 2D sketcher's tool options with their starting values, and the nearest-segment order the
 // sketcher uses to put text along a curve.
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -17,19 +18,17 @@ enum class FilletContinuity : std::uint8_t { Tangent, Curvature };
 enum class LineOrientation : std::uint8_t { Aligned, Horizontal, Vertical };
 
 struct SketchToolOptions {
-  std::string text;
-  std::string font;
+  std::string text_content;
+  std::string text_font;
   double text_height = 0.0;
-  double line_spacing = 0.0;
-  bool bold = false;
-  bool italic = false;
-  bool along_curve = false;
+  double text_line_spacing = 0.0;
+  bool text_bold = false;
+  bool text_italic = false;
+  bool text_on_curve = false;
   sketch::TextAlign text_align = sketch::TextAlign::Left;
   double conic_rho = 0.0;
-  double ellipse_major = 0.0;
-  double ellipse_minor = 0.0;
-  bool impose_major = false;
-  bool impose_minor = false;
+  std::array<double, 2> ellipse_radii{};         // major, minor
+  std::array<bool, 2> ellipse_radius_fixed{};    // the click gives only the direction (major) or the side (minor)
   ChamferMode chamfer_mode = ChamferMode::Equal;
   double chamfer_distance2 = 0.0;
   double chamfer_angle = 0.0;
@@ -41,15 +40,15 @@ struct SketchToolOptions {
   std::uint32_t circular_count = 0;
   double circular_angle = 0.0;
   bool circular_symmetric = false;
-  std::uint32_t rect_count_x = 0;
-  std::uint32_t rect_count_y = 0;
-  double rect_extent_x = 0.0;
-  double rect_extent_y = 0.0;
-  bool rect_symmetric = false;
+  std::uint32_t grid_count_x = 0;
+  std::uint32_t grid_count_y = 0;
+  double grid_extent_x = 0.0;
+  double grid_extent_y = 0.0;
+  bool grid_symmetric = false;
   FilletContinuity fillet_continuity = FilletContinuity::Tangent;  // also the blend curve's
-  PolygonKind polygon_mode = PolygonKind::Circumscribed;
-  SlotKind slot_mode = SlotKind::CenterToCenter;
-  LineOrientation orientation = LineOrientation::Aligned;
+  PolygonKind polygon_kind = PolygonKind::Circumscribed;
+  SlotKind slot_kind = SlotKind::CenterToCenter;
+  LineOrientation dimension_orientation = LineOrientation::Aligned;
   std::uint32_t spline_degree = 0;  // of new splines
   std::uint32_t polygon_sides = 0;
   double corner_size = 0.0;  // fillet radius and first chamfer distance

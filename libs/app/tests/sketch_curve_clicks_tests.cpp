@@ -50,7 +50,7 @@ TEST(SketchBlendAndText, BlendsJoinFreeEndsAndTextsFollowTheirCurve) {
   EXPECT_EQ(e.undo.size(), steps + 1);
 
   set_sketch_tool(e, SketchTool::Text);
-  e.options.along_curve = true;
+  e.options.text_on_curve = true;
   const std::size_t texts = e.sketch.texts.size();
   text_click(e, SketchItem{SketchItemKind::Line, e.sketch.axes.first.index}, {70, 0}, false);
   EXPECT_EQ(e.status_text, "Click a curve: the text will follow it");
@@ -63,7 +63,7 @@ TEST(SketchBlendAndText, BlendsJoinFreeEndsAndTextsFollowTheirCurve) {
   EXPECT_FALSE(e.sketch.texts[texts + 1].path->flip);
   EXPECT_EQ(e.sketch.texts[texts].content, "Text");
   // Two texts on one spot get an anchor each.
-  e.options.along_curve = false;
+  e.options.text_on_curve = false;
   text_click(e, std::nullopt, {70, 30}, true);
   text_click(e, std::nullopt, {70, 30}, true);
   EXPECT_NE(e.sketch.texts[texts + 2].anchor, e.sketch.texts[texts + 3].anchor);

@@ -95,7 +95,7 @@ TEST(SketchDimensionTool, ThePicksDecideTheKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    w.e.options.orientation = c.orientation;
+    w.e.options.dimension_orientation = c.orientation;
     EXPECT_EQ(dimension_for_picks(w.e, c.first, c.second), c.expected);
   }
 }

@@ -308,7 +308,7 @@ TEST(SketchEditorTools, ChoosingAToolWritesItsNameAndHint) {
   e.sketch = sketch::empty_sketch();
   {
     i18n::LanguageScope french(false);
-    e.options.polygon_mode = PolygonKind::Edge;
+    e.options.polygon_kind = PolygonKind::Edge;
     set_sketch_tool(e, SketchTool::Polygon);
     EXPECT_EQ(e.status_text,
               "Polygone par arete : Circonscrit / inscrit : centre puis milieu d'arete / sommet. Arete : deux "
@@ -402,9 +402,9 @@ TEST(SketchEditorSession, TheSketchRowsOfTheCommandSetRunInTheOpenSketch) {
   EXPECT_EQ(e.tool, SketchTool::Polyline);
   EXPECT_TRUE(run_app_command(app, ac::SketchPolygon{PolygonKind::Inscribed}));
   EXPECT_EQ(e.tool, SketchTool::Polygon);
-  EXPECT_EQ(e.options.polygon_mode, PolygonKind::Inscribed);
+  EXPECT_EQ(e.options.polygon_kind, PolygonKind::Inscribed);
   EXPECT_TRUE(run_app_command(app, ac::SketchSlot{SlotKind::Overall}));
-  EXPECT_EQ(e.options.slot_mode, SlotKind::Overall);
+  EXPECT_EQ(e.options.slot_kind, SlotKind::Overall);
   EXPECT_TRUE(run_app_command(app, ac::SketchShow{SketchLayer::Grid}));
   EXPECT_FALSE(e.show[0]);
   e.camera_fitted = true;

@@ -78,15 +78,15 @@ TEST(SketchEntityPolyline, SamplesTheCurveOrNothing) {
 
 TEST(SketchToolOptions, Defaults) {
   const SketchToolOptions o = sketch_tool_options_default();
-  EXPECT_EQ(o.text, "Text");
-  EXPECT_EQ(o.font, "Geist");
+  EXPECT_EQ(o.text_content, "Text");
+  EXPECT_EQ(o.text_font, "Geist");
   EXPECT_EQ(o.text_height, 5.0);
-  EXPECT_EQ(o.line_spacing, 1.6);
-  EXPECT_FALSE(o.bold || o.italic || o.along_curve || o.impose_major || o.impose_minor || o.circular_symmetric ||
-               o.rect_symmetric);
+  EXPECT_EQ(o.text_line_spacing, 1.6);
+  EXPECT_FALSE(o.text_bold || o.text_italic || o.text_on_curve || o.ellipse_radius_fixed[0] || o.ellipse_radius_fixed[1] || o.circular_symmetric ||
+               o.grid_symmetric);
   EXPECT_EQ(o.conic_rho, 0.5);
-  EXPECT_EQ(o.ellipse_major, 20.0);
-  EXPECT_EQ(o.ellipse_minor, 10.0);
+  EXPECT_EQ(o.ellipse_radii[0], 20.0);
+  EXPECT_EQ(o.ellipse_radii[1], 10.0);
   EXPECT_EQ(o.chamfer_mode, ChamferMode::Equal);
   EXPECT_EQ(o.chamfer_distance2, 3.0);
   EXPECT_EQ(o.chamfer_angle, 45.0);
@@ -95,14 +95,14 @@ TEST(SketchToolOptions, Defaults) {
   EXPECT_EQ(o.move_dx + o.move_dy + o.move_rotation, 0.0);
   EXPECT_EQ(o.circular_count, 6u);
   EXPECT_EQ(o.circular_angle, 360.0);
-  EXPECT_EQ(o.rect_count_x, 3u);
-  EXPECT_EQ(o.rect_count_y, 1u);
-  EXPECT_EQ(o.rect_extent_x, 40.0);
-  EXPECT_EQ(o.rect_extent_y, 20.0);
+  EXPECT_EQ(o.grid_count_x, 3u);
+  EXPECT_EQ(o.grid_count_y, 1u);
+  EXPECT_EQ(o.grid_extent_x, 40.0);
+  EXPECT_EQ(o.grid_extent_y, 20.0);
   EXPECT_EQ(o.fillet_continuity, FilletContinuity::Tangent);
-  EXPECT_EQ(o.polygon_mode, PolygonKind::Circumscribed);
-  EXPECT_EQ(o.slot_mode, SlotKind::CenterToCenter);
-  EXPECT_EQ(o.orientation, LineOrientation::Aligned);
+  EXPECT_EQ(o.polygon_kind, PolygonKind::Circumscribed);
+  EXPECT_EQ(o.slot_kind, SlotKind::CenterToCenter);
+  EXPECT_EQ(o.dimension_orientation, LineOrientation::Aligned);
   EXPECT_EQ(o.spline_degree, 3u);
 }
 

@@ -169,7 +169,7 @@ TEST(SketchClicks, SlotClicksGiveTheirSlotOrAreRefused) {
     // Clicked, the same points build that slot with its two dimensions, or nothing and the warning.
     Canvas canvas;
     set_sketch_tool(canvas.e, SketchTool::Slot);
-    canvas.e.options.slot_mode = c.kind;
+    canvas.e.options.slot_kind = c.kind;
     canvas.click(c.p0);
     canvas.click(c.p1);
     if (c.third) canvas.click(*c.third);

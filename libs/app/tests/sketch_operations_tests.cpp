@@ -420,13 +420,13 @@ TEST(SketchToolOptions, RangesButtonsAndHints) {
   o.circular_angle = 0;
   o.scale_factor = 0;
   o.corner_size = std::nan("");
-  o.rect_count_x = 0;
+  o.grid_count_x = 0;
   clamp_tool_options(o);
   EXPECT_EQ(o.conic_rho, 0.99);
   EXPECT_EQ(o.circular_angle, 1.0);
   EXPECT_EQ(o.scale_factor, 0.001);
   EXPECT_EQ(o.corner_size, 0.01);
-  EXPECT_EQ(o.rect_count_x, 1u);
+  EXPECT_EQ(o.grid_count_x, 1u);
   o.circular_angle = 400;
   clamp_tool_options(o);
   EXPECT_EQ(o.circular_angle, 360.0);

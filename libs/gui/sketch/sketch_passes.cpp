@@ -1098,7 +1098,7 @@ void dimension_segment(const SketchEditor& e, Painter& p, DVec2 a, DVec2 b, cons
 
 // The slot the next click makes, the pointer giving its width (or, while the arc is under way, its arc).
 void slot_preview(const SketchEditor& e, Painter& p, DVec2 P, Color c) {
-  const app::SlotKind kind = e.options.slot_mode;
+  const app::SlotKind kind = e.options.slot_kind;
   const auto& k = e.clicked;
   const bool curved = kind == app::SlotKind::ThreePointArc || kind == app::SlotKind::CenterArc;
   const auto path = [&](const std::vector<DVec2>& pts) { paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f); };
@@ -1385,7 +1385,7 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
         break;
       }
       case T::Polygon:
-        if (e.options.polygon_mode != app::PolygonKind::Edge) {
+        if (e.options.polygon_kind != app::PolygonKind::Edge) {
           // The circle the polygon is drawn on or around, its size the pointer's distance.
           const double r = std::hypot(P.x - F.x, P.y - F.y);
           paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, circle_points(F, r)), c, 1.2f);

@@ -87,10 +87,10 @@ void text_options(app::SketchToolOptions& o, Ui& box) {
   box.add_space(4.0f);
   widgets::TextFieldOptions multi;
   multi.rows = 3;
-  widgets::text_field(box, "tool-text-content", o.text, 220.0f, multi);
+  widgets::text_field(box, "tool-text-content", o.text_content, 220.0f, multi);
   hint(box, i18n::ui("Entree : nouvelle ligne.", "Enter: new line."));
-  check(box, "tool-text-on-curve", i18n::ui("Sur une courbe", "Along a curve"), o.along_curve);
-  if (o.along_curve)
+  check(box, "tool-text-on-curve", i18n::ui("Sur une courbe", "Along a curve"), o.text_on_curve);
+  if (o.text_on_curve)
     hint(box, i18n::ui("Cliquez la courbe a l'endroit ou le texte commence.", "Click the curve where the text starts."));
   {
     Ui row = row_of(box, "tool-text-align-row");
@@ -102,18 +102,18 @@ void text_options(app::SketchToolOptions& o, Ui& box) {
                     {{TextAlign::Left, i18n::ui("Gauche", "Left")},
                      {TextAlign::Center, i18n::ui("Centre", "Center")},
                      {TextAlign::Right, i18n::ui("Droite", "Right")}});
-  number(box, i18n::ui("Interligne", "Line spacing"), "tool-text-line-spacing", o.line_spacing, 0.05);
+  number(box, i18n::ui("Interligne", "Line spacing"), "tool-text-line-spacing", o.text_line_spacing, 0.05);
   number(box, i18n::ui("Hauteur", "Height"), "tool-text-height", o.text_height, 0.1);
   {
     const std::vector<std::string>& families = font_families();
-    std::size_t index = static_cast<std::size_t>(std::ranges::find(families, o.font) - families.begin());
+    std::size_t index = static_cast<std::size_t>(std::ranges::find(families, o.text_font) - families.begin());
     Ui row = row_of(box, "tool-text-font-row");
-    if (widgets::drop_down(row, "text-font", index, families, 150.0f) && index < families.size()) o.font = families[index];
+    if (widgets::drop_down(row, "text-font", index, families, 150.0f) && index < families.size()) o.text_font = families[index];
     box.take(row);
   }
   Ui style = row_of(box, "tool-text-style");
-  check(style, "tool-text-bold", i18n::ui("Gras", "Bold"), o.bold);
-  check(style, "tool-text-italic", i18n::ui("Italique", "Italic"), o.italic);
+  check(style, "tool-text-bold", i18n::ui("Gras", "Bold"), o.text_bold);
+  check(style, "tool-text-italic", i18n::ui("Italique", "Italic"), o.text_italic);
   box.take(style);
 }
 
@@ -132,8 +132,8 @@ void ellipse_options(app::SketchToolOptions& o, Ui& box) {
     row.take(right);
     box.take(row);
   };
-  radius("tool-ellipse-major", i18n::ui("Grand rayon", "Major radius"), o.impose_major, o.ellipse_major);
-  radius("tool-ellipse-minor", i18n::ui("Petit rayon", "Minor radius"), o.impose_minor, o.ellipse_minor);
+  radius("tool-ellipse-major", i18n::ui("Grand rayon", "Major radius"), o.ellipse_radius_fixed[0], o.ellipse_radii[0]);
+  radius("tool-ellipse-minor", i18n::ui("Petit rayon", "Minor radius"), o.ellipse_radius_fixed[1], o.ellipse_radii[1]);
   hint(box, i18n::ui("Rayon impose : le clic ne donne que la direction (grand) ou le cote (petit). Les cotes posees se "
                      "deplacent en glissant leur valeur.",
                      "Fixed radius: the click only gives the direction (major) or the side (minor). The placed "
@@ -171,7 +171,7 @@ void show_tool_options(app::SketchEditor& e, Ui& box) {
   switch (e.tool) {
     case SketchTool::Polygon:
       heading(i18n::ui("Construction", "Construction"));
-      choice<app::PolygonKind>(box, "tool-polygon-kind", o.polygon_mode,
+      choice<app::PolygonKind>(box, "tool-polygon-kind", o.polygon_kind,
                                {{app::PolygonKind::Circumscribed, i18n::ui("Circonscrit", "Circumscribed")},
                                 {app::PolygonKind::Inscribed, i18n::ui("Inscrit", "Inscribed")},
                                 {app::PolygonKind::Edge, i18n::ui("Arête", "Edge")}});
@@ -179,12 +179,12 @@ void show_tool_options(app::SketchEditor& e, Ui& box) {
       break;
     case SketchTool::Slot:
       heading("Mode");
-      choice<app::SlotKind>(box, "tool-slot-kind", o.slot_mode,
+      choice<app::SlotKind>(box, "tool-slot-kind", o.slot_kind,
                             {{app::SlotKind::CenterToCenter, i18n::ui("Centres", "Centers")},
                              {app::SlotKind::Overall, i18n::ui("Globale", "Overall")},
                              {app::SlotKind::CenterPoint, i18n::ui("Point central", "Center pt")}});
       box.add_space(2.0f);
-      choice<app::SlotKind>(box, "tool-slot-arc-kind", o.slot_mode,
+      choice<app::SlotKind>(box, "tool-slot-arc-kind", o.slot_kind,
                             {{app::SlotKind::ThreePointArc, i18n::ui("Arc 3 points", "3-point arc")},
                              {app::SlotKind::CenterArc, i18n::ui("Arc centre", "Center arc")}});
       break;
@@ -197,7 +197,7 @@ void show_tool_options(app::SketchEditor& e, Ui& box) {
     case SketchTool::Text: text_options(o, box); break;
     case SketchTool::Dimension:
       heading("Orientation");
-      choice<app::LineOrientation>(box, "tool-dimension-orientation", o.orientation,
+      choice<app::LineOrientation>(box, "tool-dimension-orientation", o.dimension_orientation,
                                    {{app::LineOrientation::Aligned, i18n::ui("Alignee", "Aligned")},
                                     {app::LineOrientation::Horizontal, "Horiz."},
                                     {app::LineOrientation::Vertical, "Vert."}});
@@ -267,11 +267,11 @@ void show_tool_options(app::SketchEditor& e, Ui& box) {
         apply = Apply::Move;
       break;
     case SketchTool::RectPattern:
-      inspector_count_row(box, "tool-grid-count-x", i18n::ui("Quantite X", "Quantity X"), o.rect_count_x, 1, 100);
-      number(box, i18n::ui("Etendue X", "Extent X"), "tool-grid-extent-x", o.rect_extent_x, 0.5, "mm");
-      inspector_count_row(box, "tool-grid-count-y", i18n::ui("Quantite Y", "Quantity Y"), o.rect_count_y, 1, 100);
-      number(box, i18n::ui("Etendue Y", "Extent Y"), "tool-grid-extent-y", o.rect_extent_y, 0.5, "mm");
-      check(box, "tool-grid-symmetric", i18n::ui("Symetrique", "Symmetric"), o.rect_symmetric);
+      inspector_count_row(box, "tool-grid-count-x", i18n::ui("Quantite X", "Quantity X"), o.grid_count_x, 1, 100);
+      number(box, i18n::ui("Etendue X", "Extent X"), "tool-grid-extent-x", o.grid_extent_x, 0.5, "mm");
+      inspector_count_row(box, "tool-grid-count-y", i18n::ui("Quantite Y", "Quantity Y"), o.grid_count_y, 1, 100);
+      number(box, i18n::ui("Etendue Y", "Extent Y"), "tool-grid-extent-y", o.grid_extent_y, 0.5, "mm");
+      check(box, "tool-grid-symmetric", i18n::ui("Symetrique", "Symmetric"), o.grid_symmetric);
       box.add_space(6.0f);
       if (action(box, "tool-grid-apply", i18n::ui("Creer le reseau", "Create pattern"), can.pattern))
         apply = Apply::Pattern;

@@ -748,7 +748,7 @@ TEST_F(Passes, CircleRubberBandsShowTheirValue) {
 // middle while the next click is awaited.
 TEST_F(Passes, AnEdgeUnderWaySaysItsLength) {
   editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
-  editor.options.polygon_mode = app::PolygonKind::Edge;
+  editor.options.polygon_kind = app::PolygonKind::Edge;
   struct Case {
     const char* name;
     app::SketchTool tool;
@@ -823,7 +823,7 @@ TEST_F(Passes, ASlotUnderWayCountsItsClicks) {
   for (const Case& c : {Case{app::SlotKind::CenterToCenter, 1, "2/3"}, Case{app::SlotKind::Overall, 2, "3/3"},
                         Case{app::SlotKind::ThreePointArc, 2, "3/4"}, Case{app::SlotKind::CenterArc, 1, "2/4"}}) {
     SCOPED_TRACE(c.count);
-    editor.options.slot_mode = c.kind;
+    editor.options.slot_kind = c.kind;
     editor.clicked.assign(c.clicks, vx::sketch::DVec2{10, 10});
     editor.clicked.back() = {12, 10};
     Painter p = painter();
@@ -955,7 +955,7 @@ TEST_F(Passes, ASlotUnderWayShowsItsShapeAndValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    editor.options.slot_mode = c.kind;
+    editor.options.slot_kind = c.kind;
     editor.clicked = c.clicks;
     Painter p = painter();
     const Vec2 at = screen(c.pointer.x, c.pointer.y);
@@ -1001,10 +1001,10 @@ TEST_F(Passes, TheEllipseUnderWayShowsItsRadiiAndSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    editor.options.impose_major = c.major.has_value();
-    editor.options.ellipse_major = c.major.value_or(0.0);
-    editor.options.impose_minor = c.minor.has_value();
-    editor.options.ellipse_minor = c.minor.value_or(0.0);
+    editor.options.ellipse_radius_fixed[0] = c.major.has_value();
+    editor.options.ellipse_radii[0] = c.major.value_or(0.0);
+    editor.options.ellipse_radius_fixed[1] = c.minor.has_value();
+    editor.options.ellipse_radii[1] = c.minor.value_or(0.0);
     editor.clicked = c.clicks;
     Painter p = painter();
     const Vec2 at = screen(c.pointer.x, c.pointer.y);

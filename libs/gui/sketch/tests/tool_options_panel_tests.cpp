@@ -84,7 +84,7 @@ TEST_F(ToolOptions, OnlyToolsWithSettingsShowThem) {
   use(app::SketchTool::Polygon);
   EXPECT_TRUE(h.widget("sketch-choice", "tool-polygon-kind/Circumscribed")->selected);
   click("sketch-choice", "tool-polygon-kind/Edge");
-  EXPECT_EQ(editor.options.polygon_mode, app::PolygonKind::Edge);
+  EXPECT_EQ(editor.options.polygon_kind, app::PolygonKind::Edge);
   EXPECT_TRUE(h.widget("sketch-choice", "tool-polygon-kind/Edge")->selected);
 }
 
@@ -137,11 +137,11 @@ TEST_F(ToolOptions, CountsAndNumbersAreDraggedAtTheirSpeeds) {
   };
   const auto value = [](O& o, std::string_view field) -> std::variant<double*, std::uint32_t*> {
     if (field == "tool-polygon-sides") return &o.polygon_sides;
-    if (field == "tool-grid-count-x") return &o.rect_count_x;
-    if (field == "tool-grid-extent-y") return &o.rect_extent_y;
+    if (field == "tool-grid-count-x") return &o.grid_count_x;
+    if (field == "tool-grid-extent-y") return &o.grid_extent_y;
     if (field == "tool-fillet-radius") return &o.corner_size;
     if (field == "tool-move-rotation") return &o.move_rotation;
-    return &o.line_spacing;
+    return &o.text_line_spacing;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.dx));
