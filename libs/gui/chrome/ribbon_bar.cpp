@@ -13,6 +13,7 @@
 #include "gui/chrome/ribbon_tool.hpp"
 #include "gui/kit/app_icons.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -190,6 +191,9 @@ RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const Ribb
   const Vec2 mouse{io.MousePos.x, io.MousePos.y};
   const bool over = area.contains(mouse) && ImGui::IsMousePosValid(&io.MousePos);
   if (over && io.KeyCtrl && io.MouseWheel != 0.0f) answer.scale = s + (io.MouseWheel > 0.0f ? SCALE_STEP : -SCALE_STEP);
+  // Two fingers spread or pinched over the ribbon size it as they go (the frame rounds the size).
+  if (const auto g = pennox::frame_touch_gesture(); g && area.contains({g->x, g->y}) && std::abs(g->zoom - 1.0f) > 0.0001f)
+    answer.scale = s * g->zoom;
   Rect& anchor_rect = ctx.memory().get<Rect>(pennox::hash_id(context_menu_id(), std::string_view("at")));
   pennox::Response anchor;
   anchor.clicked = over && !tool_hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);

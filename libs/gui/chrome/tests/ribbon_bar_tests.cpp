@@ -414,6 +414,32 @@ TEST(RibbonBar, BackgroundMenuSizesAndResets) {
   EXPECT_TRUE(bar.reset);
 }
 
+// Two fingers spread over the ribbon scale it by their spread; the same gesture below the ribbon does not.
+TEST(RibbonBar, APinchOverTheRibbonSizesIt) {
+  using enum pennox::TouchPhase;
+  const app::RibbonContent ribbon = ribbon_of({{.title = "Group", .tools = {tool("a", "Alpha")}}});
+  Bar bar;
+  bar.settle(ribbon);
+  const auto spread = [&](float y, std::uint64_t first) {
+    bar.new_scale.reset();
+    bar.h.touch(first, Start, {600.0f, y});
+    bar.h.touch(first + 1, Start, {700.0f, y});
+    bar.frame(ribbon);
+    bar.h.touch(first, Move, {580.0f, y});
+    bar.h.touch(first + 1, Move, {720.0f, y});
+    bar.frame(ribbon);
+    const std::optional<float> scale = bar.new_scale;
+    bar.h.touch(first, End, {580.0f, y});
+    bar.h.touch(first + 1, End, {720.0f, y});
+    bar.frame(ribbon);
+    return scale;
+  };
+  const std::optional<float> over = spread(30.0f, 1);
+  ASSERT_TRUE(over.has_value());
+  EXPECT_NEAR(*over, 1.4f, 1e-4f);
+  EXPECT_FALSE(spread(300.0f, 3).has_value());
+}
+
 // Glyph blocks stand in two rows after their group's tools; a greyed glyph still pushes its command (which
 // then says what it lacks), and the sketch ribbon settles like any other.
 TEST(RibbonBar, GlyphRowsStackAndPushTheirCommands) {
