@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 
+#include "app/frame/pick_rules.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/reference_picks.hpp"
 #include "app/interaction/screen_projector.hpp"
@@ -117,11 +119,12 @@ void plain_sketch3d(pennox::Ui& view, pennox::Rect rect, const render::OrbitCame
 
 std::vector<sk::DVec2> sketch_marker_points(const sk::Sketch& s) {
   const std::size_t n = s.points.size();
-  std::vector<char> used(n, 0), solid(n, 0);
+  // One flag per point: used by any item, used by drawn (not construction) geometry.
+  const std::unique_ptr<bool[]> used = std::make_unique<bool[]>(n), solid = std::make_unique<bool[]>(n);
   const auto mark = [&](sk::PointId p, bool is_solid) {
     if (p.index >= n) return;
-    used[p.index] = 1;
-    if (is_solid) solid[p.index] = 1;
+    used[p.index] = true;
+    if (is_solid) solid[p.index] = true;
   };
   for (std::size_t i = 0; i < s.lines.size(); ++i) {
     const sk::Line& l = s.lines[i];
@@ -165,12 +168,8 @@ std::vector<sk::DVec2> sketch_marker_points(const sk::Sketch& s) {
   }
   for (const sk::Text& t : s.texts) mark(t.anchor, false);
   std::vector<sk::DVec2> out;
-  for (std::size_t i = 0; i < n; ++i) {
-    const bool axis_end = (s.axes.first.index < s.lines.size() && s.lines[s.axes.first.index].b.index == i) ||
-                          (s.axes.second.index < s.lines.size() && s.lines[s.axes.second.index].b.index == i);
-    if (axis_end) continue;
-    if (solid[i] || !used[i]) out.push_back(s.points[i].pos);
-  }
+  for (const auto& [x, y] : app::sketch_point_positions(0, n, {used.get(), n}, {solid.get(), n}, s))
+    out.push_back({x, y});
   return out;
 }
 
