@@ -81,9 +81,7 @@ void panel_header(Ui& ui, std::optional<std::uintptr_t> texture, std::string_vie
 }
 
 void brand_label(Ui& ui, std::optional<std::uintptr_t> texture, std::string_view product, std::string_view version) {
-  picture(ui, texture);
-  ui.label(product, font(ui, theme::GEIST_SEMIBOLD, 13.0f), pal().text());
-  ui.label(version, font(ui, theme::PROPORTIONAL, 11.0f), pal().text_muted());
+  panel_header(ui, texture, product, version);
 }
 
 void property_row(Ui& ui, std::string_view key, std::string_view value) {
