@@ -116,7 +116,7 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
     }
     return settled_widget(role, label);
   }
-  Json done_steps() { return (*call("get_history", Json::object()))["done"]; }
+  Json done_steps() { return answer("get_history", Json::object())["done"]; }
   // The panel's "Passes" count, or -1 while the panel shows none.
   int passes() {
     for (const Widget& w : widgets("Passes "))
@@ -173,7 +173,7 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
     type(std::to_string(value));
     key("Return");
     for (Patience waiting; waiting.more();) {
-      const Json part = *call("get_part", Json::object());
+      const Json part = answer("get_part", Json::object());
       if (part.contains("appearance") && part["appearance"].is_object() &&
           std::abs(part["appearance"]["color"][channel].get<double>() - value / 255.0) < 1e-3)
         return;
@@ -209,7 +209,7 @@ TEST_P(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
   enter_number("appearance-color-b", 2, 20);
   point_at(5, 5);
 
-  const Json part = *call("get_part", Json::object());
+  const Json part = answer("get_part", Json::object());
   ASSERT_TRUE(part.contains("appearance")) << part.dump();
   const Json& c = part["appearance"]["color"];
   EXPECT_NEAR(c[0].get<double>(), 230.0 / 255.0, 1e-3);
@@ -304,7 +304,7 @@ TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
 
   Json part;
   for (Patience waiting; waiting.more();) {
-    part = *call("get_part", Json::object());
+    part = answer("get_part", Json::object());
     if (part.contains("appearances") && part["appearances"].size() == 1) break;
     std::this_thread::sleep_for(100ms);
   }
@@ -335,7 +335,7 @@ TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
   EXPECT_TRUE(wait_widget("tooltip", text("Retirer", "Remove")));
   click(*remove);
   EXPECT_TRUE(wait_until([&] {
-    const Json p = *call("get_part", Json::object());
+    const Json p = answer("get_part", Json::object());
     return !p.contains("appearances") || p["appearances"].empty();
   })) << call("get_part", Json::object())->dump();
   EXPECT_TRUE(wait_widget_gone("override-remove", remove->label));

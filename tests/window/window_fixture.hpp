@@ -227,6 +227,16 @@ class WindowTest : public ::testing::Test {
     if (!connection) return std::unexpected(connection.error());
     return control::send_request(*connection, tool, args);
   }
+  // A call's result for a test that goes on with it: a refused or unanswered call fails the test with its
+  // reason and gives null (reading the result of a failed call would read whatever the error left there).
+  Json answer(const std::string& tool, const Json& args) {
+    auto result = call(tool, args);
+    if (!result) {
+      ADD_FAILURE() << tool << ": " << result.error();
+      return Json();
+    }
+    return std::move(*result);
+  }
 
   std::vector<Widget> widgets(const std::string& prefix = "") {
     std::vector<Widget> out;
