@@ -161,6 +161,18 @@ std::optional<V> direction_across_face(const features::BodyTopology& t, std::opt
   return w;
 }
 
+// The edge's direction at its middle: across the two samples either side of the one nearest the mid point.
+// A chord from end to end would vanish on a closed edge (a circle) and lean on an uneven curve.
+V edge_tangent_at_middle(const features::TopologyEdge& e) {
+  const V mid = vec(e.mid_point);
+  std::size_t i = 0;
+  for (std::size_t k = 1; k < e.points.size(); ++k) {
+    const V a = sub(vec(e.points[k]), mid), b = sub(vec(e.points[i]), mid);
+    if (dot(a, a) < dot(b, b)) i = k;
+  }
+  return unit(sub(vec(e.points[std::min(i + 1, e.points.size() - 1)]), vec(e.points[i > 0 ? i - 1 : 0])));
+}
+
 // A chamfer of two distances or a distance and an angle: arrows across each face from the edge's middle.
 void unequal_chamfer_handles(const AppState& app, const doc::Feature& f, const doc::FinishFeature& chamfer,
                              std::vector<DragHandle>& out) {
@@ -173,12 +185,7 @@ void unequal_chamfer_handles(const AppState& app, const doc::Feature& f, const d
   const features::TopologyEdge& e = t.edges[*edge];
   if (e.points.size() < 2) return;
   const V mid = vec(e.mid_point);
-  std::size_t i = 0;
-  for (std::size_t k = 1; k < e.points.size(); ++k) {
-    const V a = sub(vec(e.points[k]), mid), b = sub(vec(e.points[i]), mid);
-    if (dot(a, a) < dot(b, b)) i = k;
-  }
-  const V tangent = unit(sub(vec(e.points[std::min(i + 1, e.points.size() - 1)]), vec(e.points[i > 0 ? i - 1 : 0])));
+  const V tangent = edge_tangent_at_middle(e);
   // Chosen by reference rather than swapped copies, which g++ 12 at -O3 takes for read before set.
   const std::optional<std::uint64_t>& first = chamfer.flip ? e.face_b : e.face_a;
   const std::optional<std::uint64_t>& second = chamfer.flip ? e.face_a : e.face_b;
@@ -316,7 +323,7 @@ void surface_handles(const AppState& app, const doc::Feature& f, const doc::Surf
       const features::TopologyEdge& e = t->edges[*edge];
       if (e.points.size() < 2) return;
       const V mid = vec(e.mid_point);
-      const V tangent = unit(sub(vec(e.points.back()), vec(e.points.front())));
+      const V tangent = edge_tangent_at_middle(e);
       // Outward: away from the sheet the edge bounds.
       const auto inward = direction_across_face(*t, e.face_a ? e.face_a : e.face_b, tangent, mid);
       if (!inward) return;

@@ -454,6 +454,34 @@ TEST(DragHandles, PathPositionsAndSurfaceOperations) {
   }
 }
 
+// The edge extension's arrow on a closed edge (the rim of a shaft's end) leaves the rim's middle beyond the
+// edge, away from the rim's first face: up along the side, or outwards in the end's plane. A chord from end to
+// end of the closed edge gave it no direction, and no arrow.
+TEST(DragHandles, AnEdgeExtensionOnAClosedRimPointsOutOfTheFace) {
+  doc::Part part = features::testing::shaft();  // radius 5 along Z, 50 long
+  const features::PartEvaluation e = evaluate_ok(part);
+  const features::BodyTopology& t = e.model->topology;
+  std::optional<doc::EdgeRef> rim;
+  for (std::size_t i = 0; i < t.edges.size() && !rim; ++i)
+    if (t.edges[i].circle && std::abs(t.edges[i].mid_point.z - 50) < 1e-6) rim = features::edge_ref_of(t, i);
+  ASSERT_TRUE(rim);
+  part.features.push_back(features::testing::feature(3, doc::feature_kind::Surface{doc::surface_op::ExtendEdges{{*rim}, 2.0}}));
+  part.next_id = 4;
+  doc::Document d = doc::new_document();
+  d.parts[0] = std::move(part);
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  app.selected_feature = doc::FeatureId{3};
+  const auto handles = feature_handles(app);
+  ASSERT_EQ(handles.size(), 1u);
+  const DragHandle& h = handles[0];
+  EXPECT_EQ(h.kind, HandleKind::OffsetDistance);
+  const bool up = std::abs(h.direction[2] - 1.0) < 1e-6;
+  const bool outwards = std::abs(h.direction[2]) < 1e-6 && std::hypot(h.anchor[0], h.anchor[1]) > 5.0;
+  EXPECT_TRUE(up || outwards) << h.direction[0] << " " << h.direction[1] << " " << h.direction[2];
+  // Two from the rim: above it, or out of it.
+  EXPECT_NEAR(up ? h.anchor[2] - 50.0 : std::hypot(h.anchor[0], h.anchor[1]) - 5.0, 2.0, 1e-3);
+}
+
 TEST(DragHandles, APathPositionStaysOnThePathWhateverThePointerDoes) {
   const doc::PathRef path = doc::path_ref::Edge{front_top_edge()};
   AppState app = plate_with(doc::feature_kind::Construction{doc::construction::PathPoint{path, 0.5}});
