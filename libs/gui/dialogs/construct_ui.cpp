@@ -43,10 +43,10 @@ struct Rows {
   }
   void length(std::string_view label, std::string_view key, double& value) { number(label, key, value, 0.1, -kMaxValue); }
   void plane(std::string_view row, std::string_view label, doc::PlaneRef& p) {
-    changed(ref_choice_row(area, salt(row), label, p, choices.planes, app::plane_ref_label(app, p), false));
+    changed(plane_choice_row(area, salt(row), label, p, choices.planes, app::plane_ref_label(app, p), false));
   }
   void axis(std::string_view row, std::string_view label, doc::AxisRef& a) {
-    changed(ref_choice_row(area, salt(row), label, a, choices.axes, app::axis_ref_label(app, a), false));
+    changed(axis_choice_row(area, salt(row), label, a, choices.axes, app::axis_ref_label(app, a), false));
   }
   void point(std::string_view row, std::string_view label, doc::PointRef& p) {
     changed(ref_choice_row(area, salt(row), label, p, choices.points, app::point_ref_label(app, p), false));

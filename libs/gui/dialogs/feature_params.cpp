@@ -45,16 +45,21 @@ struct Section {
     outcome = later(outcome, bound_value_row(bind, ui, label, key, value, step, min));
   }
   bool waits(const void* field) const { return field == waiting; }
-  bool sketch(std::string_view salt, std::string_view label, doc::FeatureId& id, bool paths = false) {
-    const bool c = feature_choice_row(ui, salt, label, id, paths ? choices.path_sketches : choices.sketches, waits(&id));
+  bool sketch(std::string_view salt, std::string_view label, doc::FeatureId& id) {
+    const bool c = feature_choice_row(ui, salt, label, id, choices.sketches, waits(&id));
+    changed(c);
+    return c;
+  }
+  bool path(doc::FeatureId& id) {
+    const bool c = path_choice_row(ui, id, choices.path_sketches, waits(&id));
     changed(c);
     return c;
   }
   void plane(std::string_view salt, std::string_view label, doc::PlaneRef& p) {
-    changed(ref_choice_row(ui, salt, label, p, choices.planes, app::plane_ref_label(app, p), waits(&p)));
+    changed(plane_choice_row(ui, salt, label, p, choices.planes, app::plane_ref_label(app, p), waits(&p)));
   }
   void axis(std::string_view salt, std::string_view label, doc::AxisRef& a) {
-    changed(ref_choice_row(ui, salt, label, a, choices.axes, app::axis_ref_label(app, a), waits(&a)));
+    changed(axis_choice_row(ui, salt, label, a, choices.axes, app::axis_ref_label(app, a), waits(&a)));
   }
   void check(std::string_view id_, std::string_view label, bool& value) { changed(checkbox_row(ui, id_, label, value)); }
   template <class T>
@@ -275,7 +280,7 @@ void coil_rows(Section& s, doc::CoilFeature& c) {
 void sweep_rows(Section& s, doc::SweepFeature& w) {
   if (s.sketch("profile", ui("Profil", "Profile"), w.profile)) w.profiles.clear();
   s.changed(closed_profile_choice_row(s.ui, w.profiles));
-  if (s.sketch("path", ui("Trajectoire", "Path"), w.path, true)) w.path_curves.clear();
+  if (s.path(w.path)) w.path_curves.clear();
   s.changed(curve_choice_row(s.ui, w.path_curves));
   s.space();
   using O = doc::SweepOrientation;
@@ -291,7 +296,7 @@ void loft_rows(Section& s, doc::LoftFeature& l) {
 }
 
 void pipe_rows(Section& s, doc::PipeFeature& p) {
-  if (s.sketch("path", ui("Trajectoire", "Path"), p.path, true)) {
+  if (s.path(p.path)) {
     p.path_curves.clear();
     if (p.path.value != 0) p.edges.clear();
   }
@@ -505,7 +510,7 @@ void surface_rows(Section& s, doc::SurfaceOp& op) {
         } else if constexpr (std::is_same_v<O, so::Sweep>) {
           if (s.sketch("profile", ui("Profil", "Profile"), o.profile)) o.profile_curves.clear();
           s.changed(curve_choice_row(s.ui, o.profile_curves));
-          if (s.sketch("path", ui("Trajectoire", "Path"), o.path, true)) o.path_curves.clear();
+          if (s.path(o.path)) o.path_curves.clear();
           s.changed(curve_choice_row(s.ui, o.path_curves));
           using W = doc::SweepOrientation;
           s.choose<W>(o.orientation, {{W::Perpendicular, ui("Perpendiculaire", "Perpendicular")}, {W::Parallel, ui("Parallele", "Parallel")}});

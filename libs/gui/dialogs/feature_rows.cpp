@@ -78,6 +78,10 @@ bool feature_choice_row(Ui& u, std::string_view salt, std::string_view label, do
   return true;
 }
 
+bool path_choice_row(Ui& u, doc::FeatureId& id, const std::vector<app::FeatureChoice>& paths, bool waiting) {
+  return feature_choice_row(u, "path", ui("Trajectoire", "Path"), id, paths, waiting);
+}
+
 bool operation_choice(Ui& u, doc::BooleanOp& op) {
   using B = doc::BooleanOp;
   u.add_space(4.0f);

@@ -56,6 +56,20 @@ bool ref_choice_row(pennox::Ui& ui, std::string_view salt, std::string_view labe
   return true;
 }
 
+// The path sketch of a sweep or a pipe among the path sketches, under "Trajectoire" / "Path".
+bool path_choice_row(pennox::Ui& ui, doc::FeatureId& id, const std::vector<app::FeatureChoice>& paths, bool waiting);
+// A plane or an axis among the construction choices, `current` naming it when it is none of them.
+inline bool plane_choice_row(pennox::Ui& ui, std::string_view salt, std::string_view label, doc::PlaneRef& value,
+                             const std::vector<app::RefChoice<doc::PlaneRef>>& choices, const std::string& current,
+                             bool waiting) {
+  return ref_choice_row(ui, salt, label, value, choices, current, waiting);
+}
+inline bool axis_choice_row(pennox::Ui& ui, std::string_view salt, std::string_view label, doc::AxisRef& value,
+                            const std::vector<app::RefChoice<doc::AxisRef>>& choices, const std::string& current,
+                            bool waiting) {
+  return ref_choice_row(ui, salt, label, value, choices, current, waiting);
+}
+
 // Four points of space, then Union, Cut, Inter., New.
 bool operation_choice(pennox::Ui& ui, doc::BooleanOp& op);
 // An extrusion's side: one side, reversed, symmetric or two sides.
