@@ -76,16 +76,20 @@ std::vector<RibbonToolKey> order_keys(std::span<const std::string> order) {
 
 Rect grown(Rect r, float d) { return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d}; }
 
-// Two rows of glyph buttons one under the other, 1 point apart across and 2 down.
-void two_row_block(Ui& ui, const app::RibbonRows& block, std::vector<app::AppCommand>& out) {
+// Two rows of glyph buttons one under the other, 1 point apart across and 2 down. A glyph under the
+// pointer counts as a tool: its secondary click is its help, not the ribbon's menu.
+void two_row_block(Ui& ui, const app::RibbonRows& block, std::vector<app::AppCommand>& out, bool& hovered) {
   Ui column = ui.child(pennox::Layout::column());
   column.set_spacing({1.0f, 2.0f});
   const float h = ui.style().spacing.interact_size.y;
   for (const std::vector<app::RibbonGlyph>& glyphs : block.rows) {
     const Rect avail = column.available_rect();
     Ui row = column.child({avail.x0, avail.y0, avail.x1, avail.y0 + h}, pennox::Layout::row());
-    for (const app::RibbonGlyph& g : glyphs)
-      if (glyph_button(row, g.icon, g.overlay, g.tooltip, g.enabled, g.active).clicked) out.push_back(g.command);
+    for (const app::RibbonGlyph& g : glyphs) {
+      const pennox::Response r = glyph_button(row, g.icon, g.overlay, g.tooltip, g.enabled, g.active);
+      hovered = hovered || r.hovered;
+      if (r.clicked) out.push_back(g.command);
+    }
     row.expand_min({0.0f, h});
     column.take(row);
   }
@@ -99,7 +103,7 @@ void group_tools(Ui& tools, const app::RibbonGroup& group, const RibbonBarSettin
   RibbonFrame* frame = active_ribbon_frame(tools.ctx());
   const auto blocks_at = [&](std::size_t at, bool rest) {
     for (const app::RibbonRows& block : group.blocks)
-      if (block.at == at || (rest && block.at > at)) two_row_block(tools, block, out);
+      if (block.at == at || (rest && block.at > at)) two_row_block(tools, block, out, hovered);
   };
   for (std::size_t index = 0; index < group.tools.size(); ++index) {
     blocks_at(index, false);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/help/help_window.hpp"
 #include "gui/kit/app_icons.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
@@ -254,9 +255,11 @@ pennox::Response glyph_button(pennox::Ui& ui, std::string_view icon, std::string
   const pennox::Color second = !enabled ? p.text_disabled() : p.accent();
   const Rect glyph{rect.x0 + 4.0f * s, rect.y0 + 3.0f * s, rect.x0 + 22.0f * s, rect.y0 + 21.0f * s};
   (void)kit::paint_icon(ui, glyph, icon, overlay, tint, second);
+  // Its hover text is a name and what the glyph needs: the sheet is the name's, the need its description.
   if ((r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) || pennox::long_pressed(rect)) {
-    const std::string_view title = tooltip.substr(0, tooltip.find(" \u2014 "));
-    help_request(ctx, {.label = std::string(title), .icon = std::string(icon), .rect = rect});
+    app::HelpAsk ask = app::described_help(tooltip, std::string(icon), {rect.x0, rect.y0, rect.x1, rect.y1});
+    help_request(ctx, {.label = std::move(ask.name), .icon = std::move(ask.icon), .extra = std::move(ask.hover),
+                       .rect = rect});
   }
   if (enabled && r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   widgets::register_widget(ui, "ribbon-glyph", tooltip, r, active);

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/commands/workspace_commands.hpp"
 #include "app/ribbon/ribbon_workspaces.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
@@ -466,6 +468,38 @@ TEST(RibbonBar, GlyphRowsStackAndPushTheirCommands) {
   EXPECT_FALSE(fix->enabled) << "nothing is selected";
   EXPECT_EQ(bar.pushed, (std::vector<app::AppCommand>{app::AppCommand{ac::SketchShow{app::SketchDisplayItem::Grid}},
                                                        app::AppCommand{ac::SketchFormat{app::SketchFormatKind::Fix}}}));
+}
+
+// A secondary click on a glyph asks for the sheet of its name, and opens no ribbon menu; a hover text of a
+// name and what the glyph needs hands the need on as the sheet's description, a bare name hands on none.
+TEST(RibbonBar, AGlyphsHelpRequestSplitsItsHoverText) {
+  i18n::LanguageScope english(true);
+  const app::RibbonContent sketch{.key = "Sketch", .groups = app::sketch_ribbon({})};
+  const app::GlyphText coincident = app::relation_glyph(app::RelationKind::Coincident);
+  const std::string name(i18n::ui(coincident.title.first, coincident.title.second));
+  const std::string needs(i18n::ui(coincident.needs.first, coincident.needs.second));
+  const std::string hover = name + " \u2014 " + needs;
+  for (const auto& [label, title, extra] : {std::tuple{hover, name, std::optional<std::string>(needs)},
+                                           std::tuple{std::string("Fix"), std::string("Fix"),
+                                                      std::optional<std::string>()}}) {
+    SCOPED_TRACE(label);
+    Bar bar;
+    bar.settle(sketch);
+    const pennox::WidgetInfo* glyph = bar.h.widget("ribbon-glyph", label);
+    ASSERT_TRUE(glyph);
+    const Rect rect = glyph->rect;
+    bar.h.move(rect.center());
+    bar.frame(sketch);  // hovered first, as a pointer comes to it
+    bar.click(rect.center(), 1);
+    bar.frames_until_released(sketch);
+    const std::optional<HelpRequest> help = take_help_request(bar.h.ctx(), help_request_id());
+    ASSERT_TRUE(help.has_value());
+    EXPECT_EQ(help->label, title);
+    EXPECT_EQ(help->extra, extra);
+    EXPECT_EQ(help->rect, rect);
+    bar.frame(sketch);
+    EXPECT_FALSE(bar.h.widget("menu_item", "Original tool order")) << "the ribbon's menu stays closed";
+  }
 }
 
 }  // namespace
