@@ -187,10 +187,41 @@ std::vector<DVec2> open_sketch_ends(const sketch::Sketch& s) {
   return open;
 }
 
+namespace {
+
+bool same_geometry(const sketch::Sketch& a, const sketch::Sketch& b) {
+  return a.points == b.points && a.lines == b.lines && a.circles == b.circles && a.arcs == b.arcs &&
+         a.splines == b.splines && a.ellipses == b.ellipses && a.conics == b.conics && a.texts == b.texts &&
+         a.origin == b.origin && a.axes == b.axes;
+}
+
+sketch::Sketch geometry_of(const sketch::Sketch& s) {
+  sketch::Sketch g;
+  g.points = s.points;
+  g.lines = s.lines;
+  g.circles = s.circles;
+  g.arcs = s.arcs;
+  g.splines = s.splines;
+  g.ellipses = s.ellipses;
+  g.conics = s.conics;
+  g.texts = s.texts;
+  g.origin = s.origin;
+  g.axes = s.axes;
+  return g;
+}
+
+}  // namespace
+
 const std::vector<std::vector<DVec2>>& sketch_profiles(const SketchEditor& e) {
   const std::shared_ptr<const SketchProfiles>& cached = e.profiles;
-  if (!cached || cached->revision != e.revision || cached->source != &e.sketch)
-    e.profiles = std::make_shared<const SketchProfiles>(SketchProfiles{e.revision, &e.sketch, profile_loops(e.sketch)});
+  if (cached && cached->source == &e.sketch && cached->revision == e.revision) return cached->loops;
+  // A change of constraints or dimensions alone that moved nothing keeps the chains.
+  if (cached && cached->source == &e.sketch && same_geometry(cached->geometry, e.sketch)) {
+    cached->revision = e.revision;
+    return cached->loops;
+  }
+  e.profiles = std::make_shared<const SketchProfiles>(
+      SketchProfiles{e.revision, &e.sketch, geometry_of(e.sketch), profile_loops(e.sketch)});
   return e.profiles->loops;
 }
 

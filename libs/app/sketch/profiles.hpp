@@ -13,8 +13,9 @@ namespace vx::app {
 std::vector<std::vector<sketch::DVec2>> profile_loops(const sketch::Sketch& sketch);
 
 struct SketchProfiles {
-  std::uint64_t revision = 0;
+  mutable std::uint64_t revision = 0;  // moved on when a revision leaves the geometry as it was
   const sketch::Sketch* source = nullptr;  // a copied editor holds its own sketch: not this one's loops
+  sketch::Sketch geometry;  // the geometry the loops were chained from, without constraints or labels
   std::vector<std::vector<sketch::DVec2>> loops;
 };
 

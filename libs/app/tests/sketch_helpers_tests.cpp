@@ -209,12 +209,24 @@ TEST(RecordBuilders, ViewProjectionRecords) {
   }
 }
 
-// The shaded profiles are chained once per revision: the same loops until the sketch changes.
-TEST(SketchProfiles, KeptPerRevision) {
+// The shaded profiles are chained again only when the geometry changes: the same loops while only
+// constraints or dimensions change and nothing moves.
+TEST(SketchProfiles, ChainedAgainOnlyWhenTheGeometryChanges) {
   SketchEditor e = new_sketch_editor();
   const auto* first = &sketch_profiles(e);
   ASSERT_EQ(first->size(), 1u);
   EXPECT_EQ(&sketch_profiles(e), first);
+  const SketchProfiles* chained = e.profiles.get();
+  e.sketch.driven.push_back(sketch::kind::Length{sketch::LineId{2}, 1.0});  // a reference dimension: nothing moves
+  commit_sketch_step(e);
+  EXPECT_EQ(&sketch_profiles(e), first);
+  EXPECT_EQ(e.profiles.get(), chained) << "a change of dimensions alone chained the profiles again";
+  e.sketch.lines[2].construction = true;  // the same points, but a side no longer bounds the profile
+  commit_sketch_step(e);
+  EXPECT_TRUE(sketch_profiles(e).empty());
+  e.sketch.lines[2].construction = false;
+  commit_sketch_step(e);
+  ASSERT_EQ(sketch_profiles(e).size(), 1u);
   e.sketch.lines.pop_back();  // the rectangle opens
   commit_sketch_step(e);
   EXPECT_TRUE(sketch_profiles(e).empty());
