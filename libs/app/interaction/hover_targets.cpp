@@ -98,15 +98,6 @@ std::vector<std::pair<doc::FeatureId, const features::ConstructionGeometry*>> sh
   return out;
 }
 
-// A coordinate system's axes are drawn this long: 0.12 of the model's size (at least 20), 7.2 without a
-// model.
-double frame_axis_length(const AppState& app) {
-  if (!app.model_bounds) return 7.2;
-  const ModelBox& b = *app.model_bounds;
-  const double d = std::hypot(b.max[0] - b.min[0], b.max[1] - b.min[1], b.max[2] - b.min[2]);
-  return 0.12 * std::max(std::isfinite(d) ? d : 0.0, 20.0);
-}
-
 std::array<render::Point3f, 4> plane_corners(const AppState& app, doc::FeatureId id, const cv::Plane& plane) {
   const PlanePlacement placement{array3(plane.origin), array3(plane.x_dir), array3(plane.y_dir)};
   const PlaneFrame f = plane_frame(app, id.value, placement);

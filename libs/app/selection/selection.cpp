@@ -152,6 +152,13 @@ AxisSegment axis_segment(const AppState& app, const Vec3d& origin, const Vec3d& 
           {foot[0] + half * unit[0], foot[1] + half * unit[1], foot[2] + half * unit[2]}};
 }
 
+double frame_axis_length(const AppState& app) {
+  if (!app.model_bounds) return 0.12 * 60.0;
+  const ModelBox& b = *app.model_bounds;
+  const double d = std::hypot(b.max[0] - b.min[0], b.max[1] - b.min[1], b.max[2] - b.min[2]);
+  return 0.12 * std::max(std::isfinite(d) ? d : 0.0, 20.0);
+}
+
 ShapeList cut_preview_shapes(const AppState& app, Rgba danger) {
   ShapeList shapes;
   if (!app.dialog->feature || app.selected_feature != app.dialog->feature || app.edit_mode != EditMode::Part)

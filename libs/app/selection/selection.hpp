@@ -63,6 +63,9 @@ struct AxisSegment {
 PlaneFrame plane_frame(const AppState& app, std::optional<std::uint32_t> id, const PlanePlacement& placement);
 // 0.6 × the model size to each side of the foot of the model centre on the axis (36 without a box).
 AxisSegment axis_segment(const AppState& app, const Vec3d& origin, const Vec3d& direction);
+// A coordinate frame's axes are drawn this long: 0.12 × max(the model box's diagonal, 20), 7.2 without a
+// box.
+double frame_axis_length(const AppState& app);
 
 using Rgba = std::array<std::uint8_t, 4>;
 using ScreenPoint = std::array<float, 2>;

@@ -119,6 +119,13 @@ TEST(ReferenceFrames, SizesFollowTheModelBoxOrDefaultToTheOrigin) {
   EXPECT_EQ(plane_frame(app, 4u, {{10, 0, 0}, {1, 0, 0}, {0, 0, 1}}), (PlaneFrame{1, 2, 3, 4, 4}));
   app.model_bounds = ModelBox{{0, 0, 0}, {1, 1, 1}};  // small models count as 20
   EXPECT_EQ(axis_segment(app, {0, 0, 0}, {1, 0, 0}), (AxisSegment{{0.5 - 12, 0, 0}, {0.5 + 12, 0, 0}}));
+
+  // A coordinate frame's axes: 0.12 of the box's diagonal, at least 20; 0.12 x 60 without a box.
+  EXPECT_DOUBLE_EQ(frame_axis_length(app), 2.4);
+  app.model_bounds = ModelBox{{0, 0, 0}, {300, 400, 0}};
+  EXPECT_DOUBLE_EQ(frame_axis_length(app), 60.0);
+  app.model_bounds.reset();
+  EXPECT_DOUBLE_EQ(frame_axis_length(app), 60.0 * 0.12);
 }
 
 TEST(CutPreview, TheOpenCutIsPaintedInTheDangerColourAndNothingElseIs) {

@@ -7,6 +7,7 @@
 
 #include "app/state/app_state.hpp"
 #include "gui/dialogs/face_tint.hpp"
+#include "app/selection/selection.hpp"
 #include "gui/kit/frame_marker.hpp"
 #include "pennox/core/ui.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -127,13 +128,7 @@ void paint_construction_geometry(const app::AppState& app, pennox::Ui& ui, const
   look.plain = p.text_secondary();
   look.font = widgets::font(ui, theme::PROPORTIONAL, 11.0f);
   look.measure = [&ui](pennox::FontId f, std::string_view t) { return ui.text_size(f, t); };
-  std::optional<double> diagonal;
-  if (app.model_bounds) {
-    const auto& b = *app.model_bounds;
-    const double d = std::hypot(b.max[0] - b.min[0], b.max[1] - b.min[1], b.max[2] - b.min[2]);
-    if (std::isfinite(d)) diagonal = d;
-  }
-  look.frame_axis = kit::frame_axis_length(diagonal);
+  look.frame_axis = app::frame_axis_length(app);
   const app::ConstructionScene scene = app::construction_scene(app, screen.height, app.commands.sketch_plane);
   ConstructionShapes shapes = construction_overlay_shapes(scene, camera, screen, look);
   kit::paint_fill_mesh(ui, shapes.fills, view);

@@ -21,6 +21,7 @@
 #include "app/touch/touch_bar.hpp"
 #include "app/view/view_state.hpp"
 #include "gui/interaction/feature_handles.hpp"
+#include "app/selection/selection.hpp"
 #include "gui/kit/frame_marker.hpp"
 #include "gui/interaction/measure_overlay.hpp"
 #include "gui/interaction/measure_panel.hpp"
@@ -191,10 +192,8 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
     const std::vector<app::PointTarget> targets = app::part_point_targets(app);
     const auto chosen = std::ranges::find_if(targets, [&](const app::PointTarget& t) { return t.key == app.interaction->point_pick; });
     const app::TargetFrame frame = chosen != targets.end() ? chosen->frame : app::identity_frame();
-    const std::optional<double> diagonal =
-        app.model_bounds ? kit::box_diagonal(app.model_bounds->min, app.model_bounds->max) : std::nullopt;
     const auto a3 = [](const auto& p) { return std::array<double, 3>{p.x, p.y, p.z}; };
-    kit::draw_frame_marker(view, screen, app.viewport.camera, diagonal,
+    kit::draw_frame_marker(view, screen, app.viewport.camera, app::frame_axis_length(app),
                            {a3(frame.origin), a3(frame.x_dir), a3(frame.y_dir), a3(frame.z_dir)},
                            chosen != targets.end() ? std::string_view(chosen->label) : std::string_view(), true);
   }

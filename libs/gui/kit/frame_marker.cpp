@@ -12,16 +12,6 @@
 
 namespace vx::kit {
 
-double frame_axis_length(std::optional<double> model_diagonal) {
-  return 0.12 * (model_diagonal ? std::max(*model_diagonal, 20.0) : 60.0);
-}
-
-std::optional<double> box_diagonal(const std::array<double, 3>& min, const std::array<double, 3>& max) {
-  const double d = std::hypot(max[0] - min[0], max[1] - min[1], max[2] - min[2]);
-  if (!std::isfinite(d)) return std::nullopt;
-  return d;
-}
-
 std::vector<pennox::Shape> frame_marker_shapes(const render::OrbitCamera& camera, const render::ScreenRect& view,
                                                const FramePose& pose, double axis_length, std::string_view name,
                                                bool highlighted, pennox::FontId font, const MarkerTextSize& text_size) {
@@ -78,11 +68,11 @@ std::vector<pennox::Shape> frame_marker_shapes(const render::OrbitCamera& camera
 }
 
 void draw_frame_marker(pennox::Ui& ui, const render::ScreenRect& view, const render::OrbitCamera& camera,
-                       std::optional<double> model_diagonal, const FramePose& pose, std::string_view name,
+                       double axis_length, const FramePose& pose, std::string_view name,
                        bool highlighted) {
   const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 11.0f);
   const auto size = [&](pennox::FontId f, std::string_view t) { return ui.text_size(f, t); };
-  for (pennox::Shape& s : frame_marker_shapes(camera, view, pose, frame_axis_length(model_diagonal), name, highlighted,
+  for (pennox::Shape& s : frame_marker_shapes(camera, view, pose, axis_length, name, highlighted,
                                               font, size))
     ui.paint(std::move(s));
 }

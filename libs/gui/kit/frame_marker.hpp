@@ -20,11 +20,6 @@ struct FramePose {
   std::array<double, 3> x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
 };
 
-// 0.12 × max(diagonal, 20) with the model's bounding-box diagonal; 0.12 × 60 without a model.
-double frame_axis_length(std::optional<double> model_diagonal);
-// The diagonal of a bounding box; none when it is not finite (an empty model's box).
-std::optional<double> box_diagonal(const std::array<double, 3>& min, const std::array<double, 3>& max);
-
 using MarkerTextSize = std::function<pennox::Vec2(pennox::FontId, std::string_view)>;
 
 // The marker's shapes in screen points of `view`, seen through `camera`: three axis lines and their
@@ -35,9 +30,9 @@ std::vector<pennox::Shape> frame_marker_shapes(const render::OrbitCamera& camera
                                                const FramePose& pose, double axis_length, std::string_view name,
                                                bool highlighted, pennox::FontId font, const MarkerTextSize& text_size);
 
-// Paints the marker into `ui`; `model_diagonal` is none before the first rebuild.
+// Paints the marker into `ui`, its axes `axis_length` long.
 void draw_frame_marker(pennox::Ui& ui, const render::ScreenRect& view, const render::OrbitCamera& camera,
-                       std::optional<double> model_diagonal, const FramePose& pose, std::string_view name,
+                       double axis_length, const FramePose& pose, std::string_view name,
                        bool highlighted);
 
 }  // namespace vx::kit

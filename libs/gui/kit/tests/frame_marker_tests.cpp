@@ -15,12 +15,6 @@ using pennox::Shape;
 using pennox::ShapeKind;
 using pennox::Vec2;
 
-TEST(FrameMarker, AxisLengthFollowsTheModel) {
-  EXPECT_DOUBLE_EQ(frame_axis_length(std::nullopt), 60.0 * 0.12);
-  EXPECT_DOUBLE_EQ(frame_axis_length(5.0), 2.4) << "a small model still gets a readable triad";
-  EXPECT_DOUBLE_EQ(frame_axis_length(500.0), 60.0);
-}
-
 // Seen from the top with the origin on the camera's target: X runs right, Y up, Z at the eye.
 TEST(FrameMarker, TheTriadSeenFromTheTop) {
   render::OrbitCamera camera;
