@@ -195,28 +195,4 @@ Cage cage_from_polygon(std::span<const Vec3> points) {
   return cage;
 }
 
-double bounding_diagonal(std::span<const Vec3> points) {
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  Vec3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
-  for (const Vec3& p : points)
-    for (int k = 0; k < 3; ++k) {
-      if (std::isnan(p[k])) continue;
-      lo[k] = std::min(lo[k], p[k]);
-      hi[k] = std::max(hi[k], p[k]);
-    }
-  for (int k = 0; k < 3; ++k)
-    if (!(lo[k] <= hi[k])) lo[k] = hi[k] = 0.0;  // no number on this axis
-  return distance(hi, lo);
-}
-
-double pair_tolerance(const Cage& cage) {
-  if (cage.vertices.empty()) return 1e-4;
-  return 1e-4 * std::max(bounding_diagonal(cage.vertices), 1e-9);
-}
-
-double geometric_tolerance(const Cage& cage) {
-  if (cage.vertices.empty()) return 1e-6;
-  return 1e-6 * std::max(bounding_diagonal(cage.vertices), 1e-9);
-}
-
 }  // namespace vx::freeform

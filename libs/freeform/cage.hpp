@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "doc-model/edits/cage_symmetry.hpp"
 #include "doc-model/records/form_records.hpp"
 
 namespace vx::freeform {
@@ -81,9 +82,9 @@ void append_cage(Cage& cage, const Cage& other);
 void compact_cage(Cage& cage);
 Cage cage_from_polygon(std::span<const Vec3> points);
 
-// Pairing and plane tolerances: 1e-4 and 1e-6 of the cage's bounding diagonal (at least 1e-9).
-double bounding_diagonal(std::span<const Vec3> points);
-double pair_tolerance(const Cage& cage);
-double geometric_tolerance(const Cage& cage);
+// Pairing and plane tolerances, where the symmetry pairing is: one rule for the pairing and the edits.
+using doc::bounding_diagonal;
+using doc::geometric_tolerance;
+using doc::pair_tolerance;
 
 }  // namespace vx::freeform

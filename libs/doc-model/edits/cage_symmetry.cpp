@@ -25,19 +25,6 @@ Vec3 normalise_or_zero(const Vec3& v) {
   return scale(v, inv);
 }
 
-double bounding_diagonal(const std::vector<Vec3>& points) {
-  Vec3 lo{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-          std::numeric_limits<double>::infinity()};
-  Vec3 hi = scale(lo, -1.0);
-  for (const Vec3& p : points)
-    for (int k = 0; k < 3; ++k) {
-      if (std::isnan(p[k])) continue;
-      lo[k] = std::min(lo[k], p[k]);
-      hi[k] = std::max(hi[k], p[k]);
-    }
-  return distance(hi, lo);
-}
-
 std::int64_t cell_of(double v, double h) {
   const double r = std::round(v / h);
   if (std::isnan(r)) return 0;
@@ -62,6 +49,30 @@ bool contains(const std::vector<std::uint32_t>& list, std::uint32_t v) {
 }
 
 }  // namespace
+
+double bounding_diagonal(std::span<const Vec3> points) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  Vec3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+  for (const Vec3& p : points)
+    for (int k = 0; k < 3; ++k) {
+      if (std::isnan(p[k])) continue;
+      lo[k] = std::min(lo[k], p[k]);
+      hi[k] = std::max(hi[k], p[k]);
+    }
+  for (int k = 0; k < 3; ++k)
+    if (!(lo[k] <= hi[k])) lo[k] = hi[k] = 0.0;  // no number on this axis
+  return distance(hi, lo);
+}
+
+double pair_tolerance(const Cage& cage) {
+  if (cage.vertices.empty()) return 1e-4;
+  return 1e-4 * std::max(bounding_diagonal(cage.vertices), 1e-9);
+}
+
+double geometric_tolerance(const Cage& cage) {
+  if (cage.vertices.empty()) return 1e-6;
+  return 1e-6 * std::max(bounding_diagonal(cage.vertices), 1e-9);
+}
 
 std::vector<Vec3> symmetric_images(const Symmetry& symmetry, const Vec3& p) {
   if (const auto* m = std::get_if<symmetry::Mirror>(&symmetry)) {
@@ -99,7 +110,7 @@ Vec3 project_onto_symmetry(const Symmetry& symmetry, const Vec3& p) {
 PartnerTable symmetry_partners(const Cage& cage) {
   PartnerTable table;
   if (std::holds_alternative<symmetry::None>(cage.symmetry)) return table;
-  const double pair_tol = cage.vertices.empty() ? 1e-4 : 1e-4 * std::max(bounding_diagonal(cage.vertices), 1e-9);
+  const double pair_tol = pair_tolerance(cage);
   const double h = 4.0 * std::max(pair_tol, 1e-12);
   std::unordered_map<CellKey, std::vector<std::uint32_t>, CellHash> cells;
   const auto key_of = [&](const Vec3& p) { return CellKey{cell_of(p[0], h), cell_of(p[1], h), cell_of(p[2], h)}; };

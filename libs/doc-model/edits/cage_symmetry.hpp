@@ -14,6 +14,13 @@
 
 namespace vx::doc {
 
+// The length of the points' bounding-box diagonal; a coordinate that is not a number is passed over.
+double bounding_diagonal(std::span<const Vec3> points);
+// Pairing and plane tolerances: 1e-4 and 1e-6 of the cage's bounding diagonal (at least 1e-9); 1e-4
+// and 1e-6 without vertices.
+double pair_tolerance(const Cage& cage);
+double geometric_tolerance(const Cage& cage);
+
 // One image for a mirror, count - 1 for a circular symmetry (none below 2), none without symmetry.
 std::vector<Vec3> symmetric_images(const Symmetry& symmetry, const Vec3& p);
 Vec3 project_onto_symmetry(const Symmetry& symmetry, const Vec3& p);

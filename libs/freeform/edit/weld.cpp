@@ -168,7 +168,7 @@ std::uint64_t repair_cage(Cage& cage) {
   const std::size_t before = cage.vertices.size() + cage.faces.size();
   std::vector<std::uint32_t> all(cage.vertices.size());
   for (std::uint32_t v = 0; v < all.size(); ++v) all[v] = v;
-  weld_cage_vertices_by_distance(cage, all, 1e-6 * std::max(bounding_diagonal(cage.vertices), 1e-9));
+  weld_cage_vertices_by_distance(cage, all, geometric_tolerance(cage));
   std::set<std::vector<std::uint32_t>> seen;
   std::erase_if(cage.faces, [&](const auto& f) {
     std::vector<std::uint32_t> key = f;
@@ -238,8 +238,7 @@ void duplicate_cage_by_symmetry(Cage& cage, const Symmetry& symmetry) {
   }
   std::vector<std::uint32_t> all(cage.vertices.size());
   for (std::uint32_t v = 0; v < all.size(); ++v) all[v] = v;
-  const double tol = cage.vertices.empty() ? 1e-6 : 1e-6 * std::max(bounding_diagonal(cage.vertices), 1e-9);
-  weld_cage_vertices_by_distance(cage, all, tol);
+  weld_cage_vertices_by_distance(cage, all, geometric_tolerance(cage));
 }
 
 void isolate_cage_symmetry(Cage& cage, std::span<const std::uint32_t> vertices) {
