@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -155,13 +156,15 @@ void property(Ui& pane, std::string_view key, std::string_view value) {
   widgets::property_row(row, key, value);
 }
 
-// A caption at the left and a control at the right, on one 26 point row.
+// A caption at the left (in `colour`, the secondary text colour unless given) and a control at the right,
+// on one 26 point row.
 template <class Control>
-auto captioned(Ui& pane, std::string_view caption, pennox::Id id, Control&& control) {
+auto captioned(Ui& pane, std::string_view caption, pennox::Id id, Control&& control,
+               std::optional<pennox::Color> colour = std::nullopt) {
   const theme::Palette& p = theme::active_palette();
   const pennox::Rect place = pane.allocate({pane.available_size().x, 26.0f});
   Ui row = pane.child(place, pennox::Layout::row(), id);
-  row.label(caption, widgets::font(row, theme::PROPORTIONAL, 11.0f), p.text_secondary());
+  row.label(caption, widgets::font(row, theme::PROPORTIONAL, 11.0f), colour.value_or(p.text_secondary()));
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   auto out = control(right);
   row.take(right);
@@ -172,9 +175,13 @@ auto captioned(Ui& pane, std::string_view caption, pennox::Id id, Control&& cont
 // goes on, so that the caller makes one undo step of it.
 bool drag_row(Ui& pane, std::string_view caption, std::string_view id, double& value, double speed, double lo, double hi,
               bool& held) {
-  const widgets::DragFieldResponse r = captioned(pane, caption, pennox::hash_id(pane.id(), id), [&](Ui& right) {
-    return widgets::drag_field(right, id, value, 96.0f, {.speed = speed, .min = lo, .max = hi, .decimals = 3});
-  });
+  // A dragged value's caption is the small muted one, as the inspector's captions are.
+  const widgets::DragFieldResponse r = captioned(
+      pane, caption, pennox::hash_id(pane.id(), id),
+      [&](Ui& right) {
+        return widgets::drag_field(right, id, value, 96.0f, {.speed = speed, .min = lo, .max = hi, .decimals = 3});
+      },
+      theme::active_palette().text_muted());
   held = held || r.drag_started || r.dragging || r.editing;
   return r.changed;
 }

@@ -182,6 +182,14 @@ TEST_F(Panel, DraggingATextsOrAConicsValueIsOneStep) {
     EXPECT_NE(editor.sketch, before) << "the drag changed nothing";
     EXPECT_EQ(editor.undo.size(), steps + 1);
   }
+  // A dragged value's caption is muted.
+  app::clear_selection(editor.selection);
+  app::select_add(editor.selection, {app::SketchItemKind::Text, 0});
+  frames(2);
+  bool muted = false;
+  for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text))
+    muted = muted || (shape.text == "Height" && shape.color == theme::active_palette().text_muted());
+  EXPECT_TRUE(muted);
 }
 
 // The spline tools' form switches between the two spline tools.
