@@ -451,13 +451,17 @@ std::optional<SnapCurve> project_as_construction(SketchEditor& e, int target_kin
 
 namespace {
 
-// The source of a model point picked by the Project tool: its stable reference, else that of a known
+// A body edge's start or end point by the edge's stable reference, a construction point by its own
+// source; none for the end of an earlier sketch's curve.
+std::optional<doc::LinkSource> vertex_reference(const SketchEditor& e, const ModelVertexTarget& v) {
+  if (v.kind == 1 || v.kind == 2 || v.kind == 4) return model_point_reference(e, v.kind, v.source);
+  return std::nullopt;
+}
+
+// The source of a model point picked by the Project tool: its vertex_reference, else that of a known
 // sketch point at the same place.
 std::optional<doc::LinkSource> vertex_source(const SketchEditor& e, const ModelVertexTarget& v) {
-  std::optional<doc::LinkSource> source;
-  if (v.kind == 1 || v.kind == 2) source = model_point_reference(e, v.kind, v.source);
-  else if (v.kind == 4) source = model_point_reference(e, 4, v.source);
-  if (source) return source;
+  if (auto source = vertex_reference(e, v)) return source;
   if (const SketchReferences* refs = references_of(e)) {
     const Point3 p = point3(v.at);
     const double tolerance = (features::length(p) + 1.0) * 1e-9;
