@@ -88,6 +88,23 @@ void remove_feature_reference(doc::FeatureKind& kind, std::size_t index) {
   });
 }
 
+void clear_feature_input(doc::FeatureKind& kind, std::size_t row) {
+  const std::vector<doc::FeatureInput> inputs = doc::feature_inputs(kind);
+  if (row >= inputs.size()) return;
+  // The inputs point into `kind`, which is ours to change.
+  std::visit(record::overloaded{
+                 [](const doc::FeatureId* id) { *const_cast<doc::FeatureId*>(id) = doc::FeatureId{}; },
+                 [](const doc::PlaneRef* p) { *const_cast<doc::PlaneRef*>(p) = doc::plane_ref::Datum{}; },
+                 [](const doc::AxisRef* a) { *const_cast<doc::AxisRef*>(a) = doc::axis_ref::Datum{}; },
+                 [](const doc::PointRef* p) {
+                   const_cast<doc::PointRef*>(p)->emplace<doc::point_ref::Datum>();
+                 },
+                 [](const doc::PathRef* p) { *const_cast<doc::PathRef*>(p) = doc::path_ref::Sketch{}; },
+                 [](const doc::FaceRef* f) { *const_cast<doc::FaceRef*>(f) = doc::FaceRef{}; },
+             },
+             inputs[row].reference);
+}
+
 InputRowLabel input_row_label(const AppState& app, const doc::FeatureInput& input) {
   InputRowLabel out{std::string(kind_label(input.kind)), std::nullopt};
   if (doc::input_is_unset(input)) return out;

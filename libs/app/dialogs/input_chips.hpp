@@ -46,5 +46,9 @@ std::optional<ReferenceList> feature_reference_list(const doc::FeatureKind& kind
 // Takes the reference at `index` out of that list, the others kept in their order; a kind without a list,
 // or an index past its end, changes nothing.
 void remove_feature_reference(doc::FeatureKind& kind, std::size_t index);
+// Empties the reference input at `row` of the kind's inputs (in feature_inputs' order): a sketch id 0, a
+// datum 0 for a plane, axis or point, a path of no curves of sketch 0, a face of no name at the origin. A
+// row past the inputs changes nothing.
+void clear_feature_input(doc::FeatureKind& kind, std::size_t row);
 
 }  // namespace vx::app

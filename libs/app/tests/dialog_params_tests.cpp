@@ -308,5 +308,31 @@ TEST(InputChips, ATappedReferenceLeavesItsListTheOthersInOrder) {
   EXPECT_EQ(kind, extrude);
 }
 
+// A single reference input emptied by its row: the sweep's path (its second row) leaves its profile; the
+// thread's face loses its name and hint; a row past the inputs changes nothing.
+TEST(FeatureInputs, ClearingARowEmptiesThatInputAlone) {
+  namespace fk = doc::feature_kind;
+  doc::SweepFeature sweep;
+  sweep.profile = doc::FeatureId{3};
+  sweep.path = doc::FeatureId{4};
+  doc::FeatureKind kind = fk::Sweep{sweep};
+  clear_feature_input(kind, 1);
+  EXPECT_EQ(std::get<fk::Sweep>(kind).value.profile, doc::FeatureId{3});
+  EXPECT_EQ(std::get<fk::Sweep>(kind).value.path, doc::FeatureId{});
+  clear_feature_input(kind, 0);
+  EXPECT_EQ(std::get<fk::Sweep>(kind).value.profile, doc::FeatureId{});
+  const doc::FeatureKind before = kind;
+  clear_feature_input(kind, 2);
+  EXPECT_EQ(kind, before) << "past the inputs";
+
+  doc::ThreadFeature thread;
+  thread.face = doc::FaceRef{"Face3", {1, 2, 3}};
+  kind = fk::Thread{thread};
+  clear_feature_input(kind, 0);
+  EXPECT_EQ(std::get<fk::Thread>(kind).value.face, doc::FaceRef{});
+  clear_feature_input(kind, 0);
+  EXPECT_EQ(std::get<fk::Thread>(kind).value.face, doc::FaceRef{}) << "an empty face stays empty";
+}
+
 }  // namespace
 }  // namespace vx::app

@@ -179,14 +179,17 @@ void finish_panel(app::AppState& app, PanelFrame& f) {
 
 }  // namespace
 
-void input_chips(Ui& ui, const std::vector<app::InputChip>& chips) {
-  if (chips.empty()) return;
+// The inputs' chips; a tap on one that holds a reference asks to clear its row (chip i is input row i).
+std::optional<std::size_t> input_chips(Ui& ui, const std::vector<app::InputChip>& chips) {
+  std::optional<std::size_t> cleared;
+  if (chips.empty()) return cleared;
   const theme::Palette& p = theme::active_palette();
   const pennox::FontId label_font = widgets::font(ui, theme::PROPORTIONAL, 12.0f);
   const pennox::FontId value_font = widgets::font(ui, theme::PROPORTIONAL, 10.5f);
   const pennox::Rect a = ui.available_rect();
   Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 34.0f)}, pennox::Layout::row());
-  for (const app::InputChip& chip : chips) {
+  for (std::size_t i = 0; i < chips.size(); ++i) {
+    const app::InputChip& chip = chips[i];
     const std::string label =
         chip.trailing ? std::to_string(chip.picked) + " " + (chip.picked == 1 ? chip.singular : chip.label) : chip.label;
     const std::string value = chip.trailing ? std::string(i18n::ui("Toucher dans la vue", "Tap in the view"))
@@ -198,13 +201,20 @@ void input_chips(Ui& ui, const std::vector<app::InputChip>& chips) {
     Ui inside = row.child(r.shrink(22.0f, 3.0f, 22.0f, 3.0f), pennox::Layout::column());
     (void)inside.label(label, label_font, p.text());
     (void)inside.label(value, value_font, p.text_muted());
+    const bool clearable = !chip.trailing && chip.value.has_value();
     pennox::Response response;
     response.rect = r;
+    if (clearable) {
+      response = row.interact(r, pennox::hash_id(row.id(), label), pennox::Sense::Click);
+      kit::tooltip(row, response, i18n::ui("Retirer", "Remove"));
+      if (response.clicked) cleared = i;
+    }
     widgets::register_widget(row, "chip", chip.trailing ? std::string("trailing") : chip.label, response, chip.active);
     row.add_space(8.0f);
   }
   ui.take(row);
   ui.add_space(8.0f);
+  return cleared;
 }
 
 bool reference_chip(Ui& ui, std::string_view label) {
@@ -255,7 +265,7 @@ std::optional<std::size_t> reference_chips(Ui& ui, const app::ReferenceList& lis
 void touch_feature_panel(app::AppState& app, Ui& ui, app::DialogAnswer answer) {
   const doc::Feature* stored = open_feature(app);
   if (!stored) return;
-  input_chips(ui, app::feature_input_chips(app, *stored));
+  const std::optional<std::size_t> cleared = input_chips(ui, app::feature_input_chips(app, *stored));
   std::optional<std::size_t> removed;
   if (const auto list = app::feature_reference_list(stored->kind); list && list->count > 0)
     removed = reference_chips(ui, *list);
@@ -266,10 +276,11 @@ void touch_feature_panel(app::AppState& app, Ui& ui, app::DialogAnswer answer) {
     finish_panel(app, f);  // may replace or take back the feature: `stored` is not read after it
   }
   // A tapped chip takes its reference out, from the feature as the rows left it, as a step of its own.
-  if (removed)
+  if (removed || cleared)
     if (const doc::Feature* now = open_feature(app)) {
       doc::Feature copy = *now;
-      app::remove_feature_reference(copy.kind, *removed);
+      if (removed) app::remove_feature_reference(copy.kind, *removed);
+      else app::clear_feature_input(copy.kind, *cleared);
       if (copy != *now) app::commit_feature_edit(app, copy, false);
     }
   ui.add_space(12.0f);

@@ -3,6 +3,7 @@
 // OK and discard. The rows edit a copy of the feature that is written back as one undo step per finished
 // edit, each rebuilding the preview. On the desktop the feature window (gui/browser) shows the feature's
 // property panel instead, which draws these rows for the kinds that have them.
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -42,8 +43,9 @@ void touch_feature_panel(app::AppState& app, pennox::Ui& ui, app::DialogAnswer a
 bool reference_chip(pennox::Ui& ui, std::string_view label);
 
 // The feature's inputs as chips of (text + 44) x 34, registered as "chip" by label ("trailing" for the
-// faces or edges chip), selected while active.
-void input_chips(pennox::Ui& ui, const std::vector<app::InputChip>& chips);
+// faces or edges chip), selected while active. A tap on a chip that holds a reference gives its row, to be
+// cleared ("Retirer" / "Remove" on hover).
+std::optional<std::size_t> input_chips(pennox::Ui& ui, const std::vector<app::InputChip>& chips);
 
 // The rows of the feature's own parameters, and what they did to the copy; binding changes go to `bind`.
 RowOutcome feature_rows(app::AppState& app, pennox::Ui& ui, doc::Feature& feature, BindingContext& bind);

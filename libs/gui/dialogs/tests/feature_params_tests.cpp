@@ -357,6 +357,32 @@ TEST(TouchPanel, ATappedReferenceChipTakesItsReferenceOut) {
   EXPECT_FALSE(w.h.widget("chip", "Edge 3"));
 }
 
+// A tapped input chip that holds a reference clears that input, one undo step; an empty one is not a button.
+TEST(TouchPanel, ATappedInputChipClearsItsReference) {
+  i18n::LanguageScope english(true);
+  testing::Window w(features::testing::plate());
+  w.open(2);
+  const auto frames = [&](int n) {
+    w.h.frames(n, [&](pennox::Ui& root) { touch_feature_panel(w.app, root, app::DialogAnswer::None); });
+  };
+  frames(3);
+  const std::vector<app::InputChip> chips = app::feature_input_chips(w.app, w.feature(2));
+  ASSERT_FALSE(chips.empty());
+  ASSERT_TRUE(chips[0].value.has_value()) << "the extrusion's sketch";
+  const pennox::WidgetInfo* chip = w.h.widget("chip", chips[0].label);
+  ASSERT_TRUE(chip);
+  const std::size_t steps = w.app.journal->done.size();
+  w.h.click(chip->rect.center());
+  frames(3);
+  EXPECT_EQ(std::get<fk::Extrude>(w.feature(2).kind).value.sketch, doc::FeatureId{});
+  EXPECT_EQ(w.app.journal->done.size(), steps + 1);
+  chip = w.h.widget("chip", chips[0].label);
+  ASSERT_TRUE(chip);
+  w.h.click(chip->rect.center());
+  frames(3);
+  EXPECT_EQ(w.app.journal->done.size(), steps + 1) << "nothing left to clear";
+}
+
 }  // namespace
 }  // namespace vx::gui::dialogs
 
