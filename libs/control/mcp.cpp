@@ -19,13 +19,13 @@ namespace {
 
 // Tools that leave the document as it was (and so may be repeated freely). screenshot and render_image
 // are among them: the image file they may write is no part of the document.
-constexpr std::array<std::string_view, 25> kReadOnlyTools = {
+constexpr std::array<std::string_view, 25> read_only_tools = {
     "ping", "info", "list_features", "get_feature", "sketch_info", "geometry", "mass_properties",
     "screenshot", "drawing_info", "get_drawing", "sketch3d_info", "form_info", "render_image",
     "assembly_info", "check_interference", "get_assembly_json", "measure", "feature_types", "get_ui_state",
     "list_documents", "list_commands", "get_history", "get_part", "simulation_info", "simulation_results"};
 
-constexpr std::array<std::string_view, 14> kDestructiveTools = {
+constexpr std::array<std::string_view, 14> destructive_tools = {
     "close_document", "remove_feature", "remove_parameter", "remove_constraint", "delete_sketch_items",
     "remove_body", "remove_component", "remove_mate", "remove_drawing", "remove_drawing_view",
     "replace_part", "update_assembly_json", "unlink_component", "simulation_remove"};
@@ -320,11 +320,11 @@ std::string tool_title(std::string_view name) {
 }
 
 bool is_read_only_tool(std::string_view name) {
-  return std::find(kReadOnlyTools.begin(), kReadOnlyTools.end(), name) != kReadOnlyTools.end();
+  return std::find(read_only_tools.begin(), read_only_tools.end(), name) != read_only_tools.end();
 }
 
 bool is_destructive_tool(std::string_view name) {
-  return std::find(kDestructiveTools.begin(), kDestructiveTools.end(), name) != kDestructiveTools.end();
+  return std::find(destructive_tools.begin(), destructive_tools.end(), name) != destructive_tools.end();
 }
 
 Json tool_annotations(std::string_view name) {
