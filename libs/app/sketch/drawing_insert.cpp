@@ -20,6 +20,15 @@ using sketch::DVec2;
 
 DVec2 at(io::Point2 p) { return {p.x, p.y}; }
 
+// The whole drawn line of a curve: its samples stop short of the end (the next curve of a chain starts
+// there), so the end is put back, and a closed curve closes on its first sample.
+std::vector<io::Point2> drawn_polyline(const io::ProfileCurve& c) {
+  std::vector<io::Point2> line = features::sample_profile_curve(c);
+  if (const auto end = features::closing_point(c)) line.push_back(*end);
+  else if (line.size() >= 2) line.push_back(line.front());
+  return line;
+}
+
 }  // namespace
 
 bool begin_drawing_import(SketchEditor& e, const std::filesystem::path& path) {
@@ -79,23 +88,29 @@ std::vector<std::vector<DVec2>> drawing_import_preview(const PendingDrawingImpor
   std::vector<std::vector<DVec2>> out;
   for (const io::ProfileCurve& c : drawing_import_curves(p)) {
     std::vector<DVec2> line;
-    for (const io::Point2 q : features::sample_profile_curve(c)) line.push_back(at(q));
+    for (const io::Point2 q : drawn_polyline(c)) line.push_back(at(q));
     if (line.size() >= 2) out.push_back(std::move(line));
   }
   return out;
 }
 
-std::string drawing_import_size_text(const PendingDrawingImport& p) {
-  bool any = false;
-  DVec2 lo{}, hi{};
-  for (const auto& line : drawing_import_preview(p))
-    for (const DVec2 q : line) {
-      lo = any ? DVec2{std::min(lo.x, q.x), std::min(lo.y, q.y)} : q;
-      hi = any ? DVec2{std::max(hi.x, q.x), std::max(hi.y, q.y)} : q;
-      any = true;
+std::optional<std::array<double, 4>> imported_curves_bounds(const PendingDrawingImport& p) {
+  double lo_x = INFINITY, lo_y = INFINITY, hi_x = -INFINITY, hi_y = -INFINITY;
+  for (const io::ProfileCurve& c : drawing_import_curves(p))
+    for (const io::Point2 q : drawn_polyline(c)) {
+      lo_x = std::min(lo_x, q.x), lo_y = std::min(lo_y, q.y);
+      hi_x = std::max(hi_x, q.x), hi_y = std::max(hi_y, q.y);
     }
-  if (!any) return std::string(i18n::ui("aucune courbe", "no curve"));
-  return fmt::format("{} \u00d7 {} mm", i18n::format_number(hi.x - lo.x, 2), i18n::format_number(hi.y - lo.y, 2));
+  const std::array<double, 4> box{lo_x, lo_y, hi_x, hi_y};
+  if (!std::ranges::all_of(box, [](double v) { return std::isfinite(v); })) return std::nullopt;
+  return box;
+}
+
+std::string drawing_import_size_text(const PendingDrawingImport& p) {
+  const auto box = imported_curves_bounds(p);
+  if (!box) return std::string(i18n::ui("aucune courbe", "no curve"));
+  const auto [lo_x, lo_y, hi_x, hi_y] = *box;
+  return fmt::format("{} \u00d7 {} mm", i18n::format_number(hi_x - lo_x, 2), i18n::format_number(hi_y - lo_y, 2));
 }
 
 void cancel_drawing_import(SketchEditor& e) { e.drawing_import.reset(); }

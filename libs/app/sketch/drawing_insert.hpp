@@ -1,9 +1,11 @@
 #pragma once
 // A DXF or SVG drawing read from a file into the working sketch: held pending while its unit, scale and
 // layers are chosen, then inserted as fixed geometry (the projected curves' way) or dropped.
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,7 +40,9 @@ std::string import_unit_entry(const ImportUnit& unit, double file_factor);
 std::vector<io::ProfileCurve> drawing_import_curves(const PendingDrawingImport& pending);
 // The same as sampled polylines, for the preview.
 std::vector<std::vector<sketch::DVec2>> drawing_import_preview(const PendingDrawingImport& pending);
-// "120.00 × 80.50 mm", or "aucune courbe" / "no curve".
+// The extent (min x, min y, max x, max y) of the samples of those curves; none without a finite sample.
+std::optional<std::array<double, 4>> imported_curves_bounds(const PendingDrawingImport& pending);
+// Its width and height, "120.00 × 80.50 mm", or "aucune courbe" / "no curve".
 std::string drawing_import_size_text(const PendingDrawingImport& pending);
 
 // Reads the file into the pending import (all layers on, scale 1); a failure says why on the status line.

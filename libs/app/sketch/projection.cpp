@@ -490,11 +490,17 @@ std::size_t project_face(SketchEditor& e, std::size_t face, bool& frozen) {
 
 }  // namespace
 
+std::optional<doc::FaceRef> resolve_section_face(const SketchEditor& e, std::size_t face) {
+  // The name is checked against the very body the face was picked in, so a named face resolves.
+  const features::BodyTopology* topology = topology_of(e);
+  return topology ? features::face_ref_of(*topology, face) : std::nullopt;
+}
+
 std::size_t add_section_curves(SketchEditor& e, const std::vector<features::ProfileCurve>& curves,
                                std::optional<std::size_t> face) {
   const features::BodyTopology* topology = topology_of(e);
   std::optional<doc::FaceRef> ref;
-  if (face && topology) ref = features::face_ref_of(*topology, *face);
+  if (face) ref = resolve_section_face(e, *face);
   std::size_t added = 0;
   bool frozen = false;
   for (const features::ProfileCurve& curve : curves) {

@@ -83,6 +83,9 @@ void project_click(SketchEditor& editor, const ViewRect& rect, float x, float y)
 // computes and hands to `add_section_curves`.
 void intersect_click(SketchEditor& editor, const ViewRect& rect, float x, float y);
 
+// The reference of a face of the editor's body a section is linked to: its name, its centre as hint;
+// none without a body, for an index beyond its faces or a face without a name.
+std::optional<doc::FaceRef> resolve_section_face(const SketchEditor& editor, std::size_t face);
 // Section curves of the body by the sketch plane, in sketch coordinates, come in as fixed geometry, one
 // undo step with the count: each piece linked to the face it was cut from (`face`, when its name still
 // resolves) or to the whole body (no face), told apart by a point on it. The count added.

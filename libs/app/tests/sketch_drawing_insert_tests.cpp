@@ -117,6 +117,38 @@ TEST(SketchDrawingInsert, ADrawingWaitsThenGoesInAsOneStepOrIsDropped) {
   std::filesystem::remove_all(dir);
 }
 
+// The preview and the size line follow the whole of each curve that will go in (a line to its end, a
+// circle closed): shown layers (a layer beyond the switches counts as shown), at unit times scale.
+TEST(SketchDrawingInsert, ThePreviewAndSizeSpanTheShownCurves) {
+  i18n::LanguageScope english(true);
+  PendingDrawingImport p;
+  p.drawing.curves = {{0, pc::Line{{0, 0}, {10, 0}}},
+                      {1, pc::Circle{{100, 100}, 5, false}},
+                      {4, pc::Polyline{{{-3, 7}, {2, 4}}}}};
+  p.layers = {true, false};
+  p.unit_factor = 2.0;
+  p.scale = 1.5;
+  const auto preview = drawing_import_preview(p);
+  ASSERT_EQ(preview.size(), 2u);
+  EXPECT_EQ(preview[0], (std::vector<sketch::DVec2>{{0, 0}, {30, 0}}));
+  EXPECT_EQ(preview[1], (std::vector<sketch::DVec2>{{-9, 21}, {6, 12}}));
+  const auto box = imported_curves_bounds(p);
+  ASSERT_TRUE(box);
+  EXPECT_NEAR((*box)[0], -9.0, 1e-9);
+  EXPECT_NEAR((*box)[1], 0.0, 1e-9);
+  EXPECT_NEAR((*box)[2], 30.0, 1e-9);
+  EXPECT_NEAR((*box)[3], 21.0, 1e-9);
+  EXPECT_EQ(drawing_import_size_text(p), "39.00 \u00d7 21.00 mm");
+  p.layers[1] = true;
+  EXPECT_NEAR((*imported_curves_bounds(p))[3], 315.0, 1e-6);
+  const auto circle = drawing_import_preview(p)[1];
+  EXPECT_EQ(circle.front(), circle.back());
+  p.drawing.curves.pop_back();
+  p.layers = {false, false};
+  EXPECT_FALSE(imported_curves_bounds(p));
+  EXPECT_EQ(drawing_import_size_text(p), "no curve");
+}
+
 TEST(SketchDrawingInsert, UnitNames) {
   const auto& inch = import_units()[3];
   for (const bool english : {false, true}) {

@@ -186,6 +186,33 @@ struct SlantedSketch {
   }
 };
 
+// A section is linked to the picked face by its name and centre; a face the body does not hold links
+// nothing, and the count is followed by the frozen notice.
+TEST(SketchSection, APickedFaceResolvesToItsNameOrLeavesTheCurvesUnlinked) {
+  i18n::LanguageScope english(true);
+  PlateSketch p;
+  ASSERT_TRUE(p.e.model);
+  const features::BodyTopology& t = p.e.model->topology;
+  ASSERT_FALSE(t.faces.empty());
+  const auto ref = resolve_section_face(p.e, 0);
+  ASSERT_TRUE(ref);
+  EXPECT_EQ(ref->name, t.names[0]);
+  EXPECT_EQ(ref->hint[2], t.faces[0].centroid.z);
+  EXPECT_FALSE(resolve_section_face(p.e, t.faces.size()));
+  SketchEditor bare;
+  EXPECT_FALSE(resolve_section_face(bare, 0));
+
+  const std::vector<features::ProfileCurve> curves{kernel::traits::profile::Line{{0, 30}, {10, 30}}};
+  EXPECT_EQ(add_section_curves(p.e, curves, t.faces.size()), 1u);
+  EXPECT_FALSE(p.e.sketch.points[p.e.sketch.lines.back().a.index].link);
+  EXPECT_EQ(p.e.status_kind, StatusKind::Warn);
+  EXPECT_NE(p.e.status_text.find("1 element(s) imported"), std::string::npos) << p.e.status_text;
+  EXPECT_TRUE(p.e.status_text.ends_with(" \u00b7 frozen projection: its source cannot be followed")) << p.e.status_text;
+
+  EXPECT_EQ(add_section_curves(p.e, {kernel::traits::profile::Line{{0, 40}, {10, 40}}}, 0), 1u);
+  EXPECT_EQ(p.e.status_text.find("frozen"), std::string::npos) << p.e.status_text;
+}
+
 // A click of Intersect on a face only asks for its section; the frame cuts it once no rebuild runs, and
 // the piece comes in fixed, linked to the face, as one step.
 TEST(SketchSection, TheFrameCutsThePickedFaceOnceNoRebuildRuns) {
