@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <variant>
 
-#include "pennox/i18n/text.hpp"
-
 namespace vx::app {
 
 std::vector<ExportComponentEntry> export_component_entries(std::span<const doc::Component> components,
@@ -19,20 +17,6 @@ std::vector<ExportComponentEntry> export_component_entries(std::span<const doc::
     entries.push_back(std::move(e));
   }
   return entries;
-}
-
-std::vector<ViewProjectionResult> view_projection_records(std::span<const io::ViewProjectionSetup> views,
-                                                          std::span<const std::optional<ViewCurves>> outcomes) {
-  std::vector<ViewProjectionResult> out;
-  const std::size_t n = std::min(views.size(), outcomes.size());
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    ViewProjectionResult r{io::projection_setup_key(views[i]), std::string()};
-    if (outcomes[i]) r.projection = *outcomes[i];
-    else r.projection = std::string(i18n::ui("projection impossible", "projection failed"));
-    out.push_back(std::move(r));
-  }
-  return out;
 }
 
 }  // namespace vx::app

@@ -65,6 +65,20 @@ std::array<std::int64_t, 11> projection_slot(const ViewKey& key) {
   return out;
 }
 
+std::vector<ViewProjectionResult> view_projection_records(std::span<const ViewRequest> views,
+                                                          std::span<const SharedProjection> outcomes) {
+  std::vector<ViewProjectionResult> out;
+  const std::size_t n = std::min(views.size(), outcomes.size());
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    ViewProjectionResult r{io::projection_setup_key(views[i]), std::string()};
+    if (outcomes[i]) r.projection = outcomes[i];
+    else r.projection = std::string(i18n::ui("projection impossible", "projection failed"));
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
 namespace {
 
 using kernel::traits::Point3;
@@ -723,10 +737,18 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     keep(i);
   }
   if (superseded()) return std::nullopt;
-  for (std::size_t i = 0; i < job.views.size(); ++i) {
-    const auto& key = job.views[i].first;
-    if (!found[i]) result.error = failed[i] ? *failed[i] : projection_failed_text();
-    result.views.emplace_back(key, std::move(found[i]));
+  std::vector<ViewRequest> requests;
+  requests.reserve(job.views.size());
+  for (const auto& view : job.views) requests.push_back(view.second);
+  // The worker's own reason, when it gave one, says more than the record's general text.
+  for (ViewProjectionResult& record : view_projection_records(requests, found)) {
+    const std::size_t i = result.views.size();
+    if (auto* text = std::get_if<std::string>(&record.projection)) {
+      result.error = failed[i] ? *failed[i] : std::move(*text);
+      result.views.emplace_back(record.key, nullptr);
+    } else {
+      result.views.emplace_back(record.key, std::move(std::get<SharedProjection>(record.projection)));
+    }
   }
   std::vector<render::ShadeBody> no_cache_meshes;
   for (const ViewKey& key : job.shaded) {

@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/drawing/drawing_state.hpp"
@@ -53,6 +55,17 @@ struct ProjectionResult {
   std::map<std::uint64_t, double> part_masses;
   std::optional<std::string> error;  // the model could not be evaluated or projected
 };
+
+// One drawing view's projection and the key it enters the cache under; the text says why there is none.
+struct ViewProjectionResult {
+  ViewKey key;
+  std::variant<SharedProjection, std::string> projection;
+};
+
+// One result per (view, outcome) pair, as many as the shorter list: the outcome's projection, or for a
+// worker that failed or gave nothing (a null outcome) "projection impossible" / "projection failed".
+std::vector<ViewProjectionResult> view_projection_records(std::span<const ViewRequest> views,
+                                                          std::span<const SharedProjection> outcomes);
 
 // The views the thread projected for one state of the drawn part: a superseded job's finished views
 // serve the next job of the same model.

@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <numbers>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include "app/commands/run_command.hpp"
 #include "app/documents/file_actions.hpp"
@@ -1411,6 +1414,34 @@ TEST(DrawingProjection, SectionPlanesMissingTheModelAndModelsThatCannotBeProject
   ASSERT_TRUE(nothing);
   EXPECT_EQ(nothing->error, "no solid to project");
   reset_drawing_state(app);
+}
+
+// A front view, a section along the same direction and a third view with no outcome: two records, the
+// section keyed apart by its plane, the failed worker's view with its text, the other's curves kept.
+TEST(DrawingProjection, ViewProjectionRecords) {
+  ViewRequest front;
+  front.frame.frame = doc::Frame{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
+  front.frame.state = doc::FrameState::Resolved;
+  ViewRequest section = front;
+  section.frame.state = doc::FrameState::Cut;
+  section.frame.cut_normal = {0, -1, 0};
+  section.frame.cut_origin = {0, 2.5, 0};
+  const std::vector<ViewRequest> views = {front, section, front};
+  ViewProjection one_line;
+  one_line.lines = {{{{0, 0}, {10, 0}}, true, 0, {}}};
+  const auto curves = std::make_shared<const ViewProjection>(one_line);
+  const std::vector<SharedProjection> outcomes = {curves, nullptr};
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    const auto records = view_projection_records(views, outcomes);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(std::get<SharedProjection>(records[0].projection), curves);
+    EXPECT_EQ(std::get<std::string>(records[1].projection), english ? "projection failed" : "projection impossible");
+    EXPECT_NE(records[0].key, records[1].key);
+    EXPECT_EQ(records[0].key.numbers[9], std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(records[1].key.numbers[7], -1000000);
+    EXPECT_EQ(records[1].key.numbers[9], -2500000);
+  }
 }
 
 // A shaded front view of the plate: the job draws its picture once per state of the model, the

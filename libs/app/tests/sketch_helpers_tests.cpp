@@ -183,32 +183,6 @@ TEST(RecordBuilders, ExportComponentEntries) {
   EXPECT_EQ(entries[1].color, (std::array<double, 3>{0.72, 0.75, 0.80}));
 }
 
-// A front view, a section along the same direction and a third view with no outcome: two records, the
-// section keyed apart by its plane, the failed worker's view with its text, the other's curves kept.
-TEST(RecordBuilders, ViewProjectionRecords) {
-  io::ViewProjectionSetup front;
-  front.frame.frame = doc::Frame{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
-  front.frame.state = doc::FrameState::Resolved;
-  io::ViewProjectionSetup section = front;
-  section.frame.state = doc::FrameState::Cut;
-  section.frame.cut_normal = {0, -1, 0};
-  section.frame.cut_origin = {0, 2.5, 0};
-  const std::vector<io::ViewProjectionSetup> views = {front, section, front};
-  const ViewCurves curves = {kernel::adapter::ProjectedPolyline{{{0, 0}, {10, 0}}, true, 0}};
-  const std::vector<std::optional<ViewCurves>> outcomes = {curves, std::nullopt};
-  for (const bool english : {false, true}) {
-    i18n::LanguageScope language(english);
-    const auto records = view_projection_records(views, outcomes);
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(std::get<ViewCurves>(records[0].projection), curves);
-    EXPECT_EQ(std::get<std::string>(records[1].projection), english ? "projection failed" : "projection impossible");
-    EXPECT_NE(records[0].key, records[1].key);
-    EXPECT_EQ(records[0].key.numbers[9], std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ(records[1].key.numbers[7], -1000000);
-    EXPECT_EQ(records[1].key.numbers[9], -2500000);
-  }
-}
-
 // The shaded profiles are chained again only when the geometry changes: the same loops while only
 // constraints or dimensions change and nothing moves.
 TEST(SketchProfiles, ChainedAgainOnlyWhenTheGeometryChanges) {
