@@ -12,7 +12,10 @@ CadScriptExportOutcome export_history_script(const doc::Document& document, std:
     return {ExportStatusKind::Warn, {"Aucune piece evaluee", "No evaluated part"}};
   const CadExport prepared = prepare_cad_export(document, part, *evaluation);
   const auto written = write_cad_script(solidworks, prepared, path);
-  if (!written) return {ExportStatusKind::Critical, posix::write_error_pair(path, written.error())};
+  if (!written) {
+    const i18n::TextPair what = posix::write_failure_words(written.error());
+    return {ExportStatusKind::Critical, {"Ecriture impossible : " + what.fr, "Cannot write : " + what.en}};
+  }
   const std::string shown = written->string() + " \xE2\x80\x94 ";
   if (solidworks)
     return {ExportStatusKind::Ok,

@@ -384,7 +384,7 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           return {};
                         },
                         [&](const ac::InsertDocument& c) -> Result {
-                          update_links_from(app, c.value);
+                          insert_open_document(app, c.value);
                           return {};
                         },
                         [&](const ac::SavePartAs&) -> Result {
@@ -571,6 +571,11 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                             WorkPlane3d plane;
                             plane.base = c.value;
                             set_work_plane(e, plane);
+                            // A plane is chosen to draw on: Select would leave the click on it doing nothing.
+                            if (e.tool == doc::Sketch3dTool::Select) {
+                              const auto [fr, en] = sketch3d_tool_hint(doc::Sketch3dTool::Line);
+                              set_sketch3d_tool(e, doc::Sketch3dTool::Line, i18n::ui(fr, en));
+                            }
                           });
                         },
                         // The feature dialogs, the 3D sketch's other rows, drawing,

@@ -277,7 +277,7 @@ void insert_document_file(AppState& app, const std::filesystem::path& path) {
 
 void insert_link_from_path(AppState& app, const std::filesystem::path& path) {
   if (const auto open = find_open_document(*app.background_documents, path)) {
-    update_links_from(app, *open);
+    insert_open_document(app, *open);
     return;
   }
   auto read = persist::read_document_file(path);
@@ -291,7 +291,7 @@ void insert_link_from_path(AppState& app, const std::filesystem::path& path) {
   if (!read->warnings.empty()) set_status_owned(app.status, read->warnings.front(), StatusKind::Warn);
 }
 
-void update_links_from(AppState& app, std::size_t tab) {
+void insert_open_document(AppState& app, std::size_t tab) {
   if (tab >= app.background_documents->size()) return;
   const OpenDocument& open = (*app.background_documents)[tab];
   if (!open.path) {

@@ -37,7 +37,7 @@ void insert_document_file(AppState& app, const std::filesystem::path& path);
 // content, unsaved changes included, when a tab holds the file. Failures go to the status line.
 void insert_link_from_path(AppState& app, const std::filesystem::path& path);
 // The document of parked tab `tab` as a linked component.
-void update_links_from(AppState& app, std::size_t tab);
+void insert_open_document(AppState& app, std::size_t tab);
 // A new empty part as an embedded component, then made active.
 void insert_new_part_component(AppState& app);
 

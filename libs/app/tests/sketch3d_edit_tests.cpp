@@ -430,8 +430,16 @@ TEST(Sketch3dEdit, RunCommandRowsAndFinish) {
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->undo.empty());
   EXPECT_EQ(s->sketch.curves.size(), 2u);
+  // A work plane chosen under Select arms Line; another drawing tool stays.
+  s->plane_offset = 4.0;
+  ASSERT_TRUE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Select}));
   EXPECT_TRUE(run_app_command(app, ac::Sketch3dPlane{doc::BasePlane::YZ}));
   EXPECT_EQ(s->work_plane.base, doc::BasePlane::YZ);
+  EXPECT_EQ(s->plane_offset, 0.0);
+  EXPECT_EQ(s->tool, doc::Sketch3dTool::Line);
+  ASSERT_TRUE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Arc}));
+  EXPECT_TRUE(run_app_command(app, ac::Sketch3dPlane{doc::BasePlane::XY}));
+  EXPECT_EQ(s->tool, doc::Sketch3dTool::Arc);
   close_sketch3d_edit(app, false);
   EXPECT_EQ(app.journal->done.size(), steps + 1);
 }

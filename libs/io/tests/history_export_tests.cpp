@@ -47,14 +47,13 @@ TEST(HistoryExport, OutcomesOnTheStatusLine) {
   dir.write("file", "x");
   const auto failed = export_history_script(d, 0, &evaluation, true, dir.path() / "file" / "p.swb");
   EXPECT_EQ(failed.kind, ExportStatusKind::Critical);
-  const std::string blocked = (dir.path() / "file" / "p.swb").string();
-  EXPECT_EQ(failed.text.en, "cannot write " + blocked + ": a part of the path is not a folder");
-  EXPECT_EQ(failed.text.fr, "ecriture de " + blocked + " impossible : un element du chemin n'est pas un dossier");
+  EXPECT_EQ(failed.text.en, "Cannot write : a part of the path is not a folder");
+  EXPECT_EQ(failed.text.fr, "Ecriture impossible : un element du chemin n'est pas un dossier");
   // A FIFO where the macro goes is left as it is.
   ASSERT_EQ(::mkfifo((dir.path() / "pipe.swb").c_str(), 0600), 0);
   const auto piped = export_history_script(d, 0, &evaluation, true, dir.path() / "pipe.swb");
   EXPECT_EQ(piped.kind, ExportStatusKind::Critical);
-  EXPECT_EQ(piped.text.en, (dir.path() / "pipe.swb").string() + " is not a regular file");
+  EXPECT_EQ(piped.text.en, "Cannot write : not a regular file");
   EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "pipe.swb"));
 
   const std::string sw = "solidworks", f = "fusion", f360 = "fusion360", other = "SolidWorks";

@@ -85,6 +85,14 @@ i18n::TextPair write_error_pair(const std::filesystem::path& path, std::error_co
   return {"ecriture de " + shown + " impossible : " + what.fr, "cannot write " + shown + ": " + what.en};
 }
 
+i18n::TextPair write_failure_words(std::error_code error) {
+  if (error == FileError::NulByteInPath)
+    return {"chemin refuse, il contient un octet nul", "path refused, it holds a NUL byte"};
+  if (error == FileError::NotRegularFile)
+    return {"ce n'est pas un fichier ordinaire", "not a regular file"};
+  return failure_words(error);
+}
+
 std::string write_error_text(const std::filesystem::path& path, std::error_code error) {
   return std::string(write_error_pair(path, error).model());
 }

@@ -33,6 +33,8 @@ std::filesystem::path followed_link(const std::filesystem::path& target);
 std::string write_error_text(const std::filesystem::path& path, std::error_code error);
 // Both halves, for texts kept as a pair until shown.
 i18n::TextPair write_error_pair(const std::filesystem::path& path, std::error_code error);
+// The failure alone, in words of both languages, for a message that says which write failed itself.
+i18n::TextPair write_failure_words(std::error_code error);
 
 }  // namespace vx::posix
 

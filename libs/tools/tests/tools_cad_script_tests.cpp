@@ -50,7 +50,7 @@ TEST(CadScriptTool, WritesTheChosenScriptAndSaysWhere) {
 
   const std::string nowhere = (dir.path() / "missing" / "deeper" / "x.swb").string();
   std::string failed = call(app, "export_cad_script", Json::object({{"path", nowhere}, {"target", "solidworks"}}));
-  EXPECT_EQ(failed, "error: ecriture de " + nowhere + " impossible : dossier introuvable");
+  EXPECT_EQ(failed, "error: Ecriture impossible : dossier introuvable");
   EXPECT_EQ(app.status.current->kind, app::StatusKind::Critical);
 }
 
