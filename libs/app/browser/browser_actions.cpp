@@ -433,40 +433,6 @@ std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, cons
       action);
 }
 
-void apply_chip_choice(AppState& app, const ChipChoice& choice) {
-  using K = ChipChoice::Kind;
-  const doc::Part* part = active_part_record(app);
-  if (!part || !doc::find_feature(*part, choice.feature)) return;
-  switch (choice.kind) {
-    case K::Edit:
-      select_feature(app, choice.feature);
-      (void)open_feature_editor(app, choice.feature, false);
-      break;
-    case K::Suppress:
-      select_feature(app, choice.feature);
-      toggle_suppressed(app);
-      break;
-    case K::Move: {
-      const auto at = static_cast<std::int64_t>(doc::feature_position(*part, choice.feature)) + choice.step;
-      if (at < 0 || at >= static_cast<std::int64_t>(part->features.size())) break;
-      (void)move_feature(app, choice.feature, static_cast<doc::Index>(at));
-      break;
-    }
-    case K::Delete:
-      select_feature(app, choice.feature);
-      (void)delete_selection(app);
-      break;
-    case K::DeleteFrom:
-      if (auto removed = remove_feature_by_id(app, choice.feature); !removed)
-        set_status_owned(app.status, removed.error(), StatusKind::Critical);
-      break;
-    case K::Marker:
-      app.rollback_marker = {true, std::min<std::uint64_t>(choice.marker, part->features.size())};
-      request_rebuild(app);
-      break;
-  }
-}
-
 void apply_browser_actions(AppState& app, std::span<const BrowserAction> actions) {
   for (const BrowserAction& action : actions)
     if (auto done = apply_browser_action(app, action); !done)

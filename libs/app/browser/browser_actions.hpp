@@ -41,11 +41,6 @@ void drop_rename_of_other_document(AppState& app);
 // in the rename field. None without a request.
 std::optional<BrowserAction> take_rename_request(AppState& app);
 
-struct ChipChoice;
-// A timeline chip's menu choice, done after the menu has drawn. A move whose place lies outside the
-// history does nothing; "Delete everything from here" cuts the history at the feature as one step.
-void apply_chip_choice(AppState& app, const ChipChoice& choice);
-
 // "Nom deja utilise" / "Name already used".
 std::string_view name_used_text();
 

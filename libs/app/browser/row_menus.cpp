@@ -74,31 +74,6 @@ RowMenu feature_row_menu(const FeatureRowFacts& f) {
   return menu;
 }
 
-RowMenu feature_chip_menu(const doc::Feature& feature, std::size_t index, std::size_t count) {
-  using K = ChipChoice::Kind;
-  const doc::FeatureId id = feature.id;
-  RowMenu menu{200, {}};
-  if (std::holds_alternative<doc::feature_kind::Sketch>(feature.kind) ||
-      std::holds_alternative<doc::feature_kind::Sketch3d>(feature.kind))
-    menu.rows.push_back({"pencil-ruler", "Modifier l'esquisse", "Edit sketch", "", false, ChipChoice{K::Edit, id}, {}});
-  menu.rows.push_back({"history", "Placer le repere apres", "Place marker after", "", false,
-                       ChipChoice{K::Marker, id, 0, index + 1}, {}});
-  if (feature.suppressed)
-    menu.rows.push_back({"eye-off", "Reactiver", "Resume", "", false, ChipChoice{K::Suppress, id}, {}});
-  else menu.rows.push_back({"eye-off", "Suspendre", "Suppress", "", false, ChipChoice{K::Suppress, id}, {}});
-  menu.rows.push_back({"chevron-left", "Monter", "Move earlier", "", false, ChipChoice{K::Move, id, -1}, {}});
-  menu.rows.push_back({"chevron-right", "Descendre", "Move later", "", false, ChipChoice{K::Move, id, +1}, {}});
-  menu.rows.push_back({"trash-2", "Supprimer", "Delete", "", true, ChipChoice{K::Delete, id}, {}});
-  const std::size_t following = count > index ? count - index - 1 : 0;
-  menu.rows.push_back(
-      {"eraser", "Effacer tout a partir de cette case", "Delete everything from here", "", true,
-       ChipChoice{K::DeleteFrom, id},
-       i18n::ui_english()
-           ? fmt::format("Deletes {} and the {} following feature(s) (Ctrl Z: undo)", feature.name, following)
-           : fmt::format("Efface {} et les {} fonction(s) qui suivent (Ctrl Z : annuler)", feature.name, following)});
-  return menu;
-}
-
 namespace {
 
 struct KindEntry {

@@ -36,23 +36,13 @@ bool has_own_body_color(const doc::Part& part, const doc::ColorTarget& target);
 // A colour channel as the colour button holds it: round(clamp(c, 0, 1) × 255).
 std::uint8_t color_byte(float channel);
 
-// What a timeline chip's menu asks of the bar.
-struct ChipChoice {
-  enum class Kind : std::uint8_t { Edit = 0, Suppress = 1, Move = 2, Delete = 3, DeleteFrom = 4, Marker = 5 };
-  Kind kind = Kind::Edit;
-  doc::FeatureId feature;
-  std::int64_t step = 0;       // Move: -1 earlier, +1 later
-  std::uint64_t marker = 0;    // Marker: the roll-back position
-  bool operator==(const ChipChoice&) const = default;
-};
-
 struct RowMenuEntry {
   std::string_view icon;
   std::string_view fr;
   std::string_view en;
   std::string_view shortcut;  // "" for none
   bool danger = false;        // drawn in the palette's danger colour
-  std::variant<BrowserAction, ColorEntry, ChipChoice> choice;
+  std::variant<BrowserAction, ColorEntry> choice;
   std::string hover;          // "" for none
   std::string_view text() const;
 };
@@ -94,9 +84,6 @@ struct FeatureRowFacts {
   std::uint8_t visibility = 2;
 };
 RowMenu feature_row_menu(const FeatureRowFacts& facts);
-
-// The menu of a timeline chip: `index` of `count` features.
-RowMenu feature_chip_menu(const doc::Feature& feature, std::size_t index, std::size_t count);
 
 // The rows of the visibility menu (the view band's eye, the touch display menu): each kind given, in the
 // order given, with its icon and texts and whether it is shown.

@@ -92,43 +92,6 @@ TEST(RowMenus, BodyMenus) {
   EXPECT_EQ(rename_only_menu({TreeItem::Kind::Part}, "Piece").min_width, 180);
 }
 
-TEST(RowMenus, ChipMenuAndItsChoices) {
-  i18n::LanguageScope english(true);
-  doc::Part part = plate();
-  const RowMenu first = feature_chip_menu(part.features[0], 0, 2);
-  EXPECT_EQ(texts(first), (Texts{"Edit sketch", "Place marker after", "Suppress", "Move earlier", "Move later",
-                                 "Delete", "Delete everything from here"}));
-  EXPECT_EQ(first.rows.back().hover, "Deletes Sketch1 and the 1 following feature(s) (Ctrl Z: undo)");
-  const RowMenu last = feature_chip_menu(part.features[1], 1, 2);
-  EXPECT_EQ(last.rows.size(), 6u);  // an extrusion has no edit row
-  EXPECT_EQ(last.rows.back().hover, "Deletes Extrude2 and the 0 following feature(s) (Ctrl Z: undo)");
-  EXPECT_EQ(std::get<ChipChoice>(last.rows[0].choice).marker, 2u);
-
-  // Moving the sketch after the extrusion that uses it is refused by the history; moving past either end
-  // does nothing.
-  doc::Document d = doc::new_document();
-  d.parts[0] = plate();
-  d.parts[0].features.push_back(sketch_feature(3, rectangle(0, 0, 2, 2)));
-  AppState app = init_app_state(doc::Settings{}, std::move(d));
-  const auto choice = [&](std::uint32_t id, std::size_t row) {
-    const doc::Part& p = app.document->parts[0];
-    const std::size_t at = doc::feature_position(p, doc::FeatureId{id});
-    apply_chip_choice(app, std::get<ChipChoice>(feature_chip_menu(p.features[at], at, p.features.size()).rows[row].choice));
-  };
-  choice(1, 4);  // Sketch1: Move later
-  EXPECT_EQ(app.journal->done.size(), 0u);
-  EXPECT_EQ(app.status.current->text, "Extrude2 must come after Sketch1");
-  choice(1, 3);  // Sketch1: Move earlier, already first
-  EXPECT_EQ(app.journal->done.size(), 0u);
-  choice(3, 3);  // Sketch3: Move earlier
-  ASSERT_EQ(app.journal->done.size(), 1u);
-  EXPECT_EQ(doc::feature_position(app.document->parts[0], doc::FeatureId{3}), 1u);
-  choice(2, 0);  // Extrude2 (last now, no edit row): Place marker after
-  EXPECT_EQ(app.rollback_marker, (RollbackMarker{true, 3}));
-  choice(3, 6);  // Sketch3: Delete everything from here
-  EXPECT_EQ(app.document->parts[0].features.size(), 1u);
-}
-
 TEST(RowMenus, VisibilityKindsAndDocumentIcons) {
   const std::vector<std::pair<doc::ObjectKind, bool>> kinds = {{doc::ObjectKind::BasePlanes, true},
                                                                {doc::ObjectKind::Measures, false}};

@@ -273,7 +273,7 @@ TEST(Timeline, ChipMenuRowsAskWhatTheirEntriesSay) {
   i18n::LanguageScope english(true);
   const doc::Part part = plate();
   std::vector<std::string> labels;
-  const auto sketch_rows = timeline_chip_menu_rows(part.features[0], 0, 2);
+  const auto sketch_rows = feature_chip_menu(part.features[0], 0, 2);
   for (const auto& r : sketch_rows) labels.push_back(r.label);
   EXPECT_EQ(labels, (std::vector<std::string>{"Edit sketch", "Place marker after", "Suppress", "Move earlier", "Move later",
                                               "Delete", "Delete everything from here"}));
@@ -284,7 +284,7 @@ TEST(Timeline, ChipMenuRowsAskWhatTheirEntriesSay) {
   // An extrusion offers no sketch edit; a suppressed one resumes.
   doc::Feature extrude = part.features[1];
   extrude.suppressed = true;
-  const auto rows = timeline_chip_menu_rows(extrude, 1, 2);
+  const auto rows = feature_chip_menu(extrude, 1, 2);
   EXPECT_EQ(rows.front().label, "Place marker after");
   EXPECT_EQ(rows[1].label, "Resume");
   EXPECT_EQ(rows.back().request, action(2, TimelineAction::DeleteFromHere));

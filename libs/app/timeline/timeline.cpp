@@ -221,7 +221,7 @@ std::optional<std::size_t> marker_drag_position(std::span<const float> previous_
   return p;
 }
 
-std::vector<ChipMenuRow> timeline_chip_menu_rows(const doc::Feature& feature, std::size_t i, std::size_t n) {
+std::vector<ChipMenuRow> feature_chip_menu(const doc::Feature& feature, std::size_t i, std::size_t n) {
   std::vector<ChipMenuRow> rows;
   const auto act = [&](TimelineAction a, int delta) {
     TimelineRequests r;

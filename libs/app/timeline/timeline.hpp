@@ -108,7 +108,7 @@ struct ChipMenuRow {
   TimelineRequests request;
   bool operator==(const ChipMenuRow&) const = default;
 };
-std::vector<ChipMenuRow> timeline_chip_menu_rows(const doc::Feature& feature, std::size_t i, std::size_t n);
+std::vector<ChipMenuRow> feature_chip_menu(const doc::Feature& feature, std::size_t i, std::size_t n);
 
 // "3 / 12 fonctions" / "3 / 12 features".
 std::string history_position_text(std::size_t position, std::size_t count);

@@ -43,11 +43,9 @@ void color_line(pennox::Ui& list, const doc::Part& part, const doc::ColorTarget&
 
 }  // namespace
 
-std::optional<app::ChipChoice> row_menu(pennox::Ui& ui, std::string_view id, const pennox::Response& target,
-                                        const std::function<app::RowMenu()>& make,
-                                        std::vector<app::BrowserAction>& actions,
-                                        std::optional<doc::ColorTarget>* colour, const doc::Part* part) {
-  std::optional<app::ChipChoice> chip;
+void row_menu(pennox::Ui& ui, std::string_view id, const pennox::Response& target,
+              const std::function<app::RowMenu()>& make, std::vector<app::BrowserAction>& actions,
+              std::optional<doc::ColorTarget>* colour, const doc::Part* part) {
   const theme::Palette& p = theme::active_palette();
   float min_width = 200.0f;
   (void)widgets::context_menu(
@@ -69,11 +67,9 @@ std::optional<app::ChipChoice> row_menu(pennox::Ui& ui, std::string_view id, con
           if (!entry.hover.empty()) kit::tooltip(list, item, entry.hover);
           if (!item.clicked) continue;
           if (const auto* action = std::get_if<app::BrowserAction>(&entry.choice)) actions.push_back(*action);
-          if (const auto* choice = std::get_if<app::ChipChoice>(&entry.choice)) chip = *choice;
         }
       },
       min_width);
-  return chip;
 }
 
 void body_color_window(pennox::Ui& ui, const doc::Part& part, app::BrowserState& browser,

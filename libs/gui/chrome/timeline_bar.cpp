@@ -156,7 +156,7 @@ void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, con
   const bool long_press = row.ctx().pass() == 0 && pennox::long_pressed(r);
   anchor.clicked = (resp.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) || long_press;
   (void)widgets::menu_below(row, anchor, pennox::hash_id<"menu">(id), 220.0f, [&](Ui& menu) {
-    for (const app::ChipMenuRow& m : app::timeline_chip_menu_rows(feature, i, n)) {
+    for (const app::ChipMenuRow& m : app::feature_chip_menu(feature, i, n)) {
       const pennox::Response item =
           widgets::menu_item(menu, m.icon, m.label, std::nullopt,
                              m.danger ? std::optional<pennox::Color>(p.danger()) : std::nullopt);
