@@ -196,12 +196,8 @@ void finish_section(Section& s, doc::FinishFeature& finish, bool chamfer) {
     widgets::register_widget(right, "button", fmt::format("edge-set-remove:{}", k + 1), remove);
     kit::tooltip(right, remove, tr("Retirer le groupe", "Remove the set"));
     if (remove.clicked) drop = k;
-    widgets::NumberFieldOptions range;
-    range.min = 0.001;
-    range.max = dlg::kMaxValue;
-    const widgets::FieldResponse field =
-        widgets::number_field(right, fmt::format("edge-set-value:{}", k + 1), finish.sets[k].value, 80.0f, range);
-    s.edited(field.changed);
+    s.f.outcome = dlg::later(s.f.outcome, dlg::drag_value(right, fmt::format("edge-set-value:{}", k + 1), finish.sets[k].value,
+                                                          80.0f, {.speed = 0.05, .min = 0.001, .max = dlg::kMaxValue}));
     row.take(right);
     s.ui.take(row);
   }
@@ -272,12 +268,9 @@ void import_section(Section& s, doc::ImportFeature& import) {
   s.edited(dlg::checkbox_row(s.ui, "import-heal", tr("Reparer la geometrie (ShapeFix)", "Heal geometry (ShapeFix)"),
                              import.options.heal));
   kit::labelled_row(s.ui, "Tolerance", [&](Ui& right) {
-    // A drag is one step: its first move records it, the later ones join it.
-    const widgets::DragFieldResponse r =
-        widgets::drag_field(right, "import-tolerance", import.options.tolerance, kit::kDialogFieldWidth,
-                            {.speed = 1e-6, .min = 1e-9, .max = 1.0, .decimals = 8});
-    if (r.changed)
-      s.f.outcome = dlg::later(s.f.outcome, r.dragging && !r.drag_started ? RowOutcome::Editing : RowOutcome::Edited);
+    s.f.outcome = dlg::later(s.f.outcome, dlg::drag_value(right, "import-tolerance", import.options.tolerance,
+                                                          kit::kDialogFieldWidth,
+                                                          {.speed = 1e-6, .min = 1e-9, .max = 1.0, .decimals = 8}));
   });
   s.edited(dlg::operation_choice(s.ui, import.op));
   s.hint(tr("Fichier modifie sur le disque : Reconstruire (Ctrl G) le relit.",

@@ -147,4 +147,10 @@ RowOutcome bound_value_row(BindingContext& context, Ui& ui, std::string_view lab
   return outcome;
 }
 
+RowOutcome drag_value(Ui& ui, std::string_view key, double& value, float width, const widgets::DragFieldOptions& options) {
+  const widgets::DragFieldResponse r = widgets::drag_field(ui, key, value, width, options);
+  if (!r.changed) return RowOutcome::Unchanged;
+  return r.dragging && !r.drag_started ? RowOutcome::Editing : RowOutcome::Edited;
+}
+
 }  // namespace vx::gui::dialogs

@@ -12,6 +12,7 @@
 #include "app/dialogs/param_rules.hpp"
 #include "app/state/app_state.hpp"
 #include "pennox/core/ui.hpp"
+#include "pennox/widgets/drag_field.hpp"
 
 namespace vx::gui::dialogs {
 
@@ -40,5 +41,11 @@ inline constexpr double kMaxValue = 1'000'000.0;
 // `bind_button` + key.
 RowOutcome bound_value_row(BindingContext& context, pennox::Ui& ui, std::string_view label, std::string_view key,
                            double& value, double step, double min);
+
+// A drag value with no binding of its own (an edge set's value, a wall's thickness, an import's tolerance):
+// `widgets::drag_field` under `key`. A drag's first move is a step and its later frames join it; a value
+// typed in is a step.
+RowOutcome drag_value(pennox::Ui& ui, std::string_view key, double& value, float width,
+                      const widgets::DragFieldOptions& options);
 
 }  // namespace vx::gui::dialogs

@@ -75,21 +75,12 @@ bool shell_thickness_row(Ui& ui, std::size_t position, doc::FaceThickness& wall,
   Ui row = face_row(ui);
   const bool removed = cross(row, "shell-wall-remove:" + std::to_string(position));
   Ui rest = row.child(row.available_rect(), pennox::Layout::column());
-  const std::string key = "shell-wall:" + std::to_string(position);
-  bool typed = false;
-  const kit::DraggedRow drag =
-      kit::dragged_row(rest, wall.face.name, key, wall.thickness, 0.05, 0.001, kMaxThickness, [&](Ui& right) {
-        widgets::NumberFieldOptions range;
-        range.min = 0.001;
-        range.max = kMaxThickness;
-        const widgets::FieldResponse field = widgets::number_field(right, key, wall.thickness, kit::kDialogFieldWidth, range);
-        typed = field.changed;
-        widgets::register_widget(right, "number-field", key, field, field.active);
-      });
+  kit::labelled_row(rest, wall.face.name, [&](Ui& right) {
+    outcome = later(outcome, drag_value(right, "shell-wall:" + std::to_string(position), wall.thickness,
+                                        kit::kDialogFieldWidth, {.speed = 0.05, .min = 0.001, .max = kMaxThickness}));
+  });
   row.take(rest);
   ui.take(row);
-  if (typed) outcome = RowOutcome::Edited;
-  else if (drag.changed) outcome = later(outcome, drag.first_move ? RowOutcome::Edited : RowOutcome::Editing);
   return removed;
 }
 

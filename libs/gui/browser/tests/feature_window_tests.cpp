@@ -493,13 +493,35 @@ TEST(FeatureWindow, AFilletsStylesAndEdgeSets) {
   EXPECT_EQ(w.app.dialog->edge_set, 3u);
   ASSERT_TRUE(w.h.widget("button", "edge-set:3"));
   EXPECT_TRUE(w.h.widget("button", "edge-set:3")->selected);
+  EXPECT_EQ(finish().sets[0].value, 2.0);  // a new set starts at the main value
+  // A set's value drags by 0.05 a point, in one step, and never below 0.001.
+  const auto drag_set = [&](std::initializer_list<float> travel) {
+    const pennox::WidgetInfo* field = w.h.widget("drag-field", "edge-set-value:1");
+    ASSERT_TRUE(field) << "a drag value, not a typed field";
+    const pennox::Vec2 from = field->rect.center();
+    w.h.move(from);
+    w.h.press();
+    w.frames(2);
+    for (const float dx : travel) {
+      w.h.move({from.x + dx, from.y});
+      w.frames(1);
+    }
+    w.h.release();
+    w.frames(3);
+  };
+  drag_set({8.0f, 14.0f, 20.0f});
+  EXPECT_NEAR(finish().sets[0].value, 3.0, 1e-9);
+  EXPECT_EQ(w.steps(), 5u);  // the style, three sets added, one drag
+  drag_set({-40.0f, -200.0f});
+  EXPECT_DOUBLE_EQ(finish().sets[0].value, 0.001);
+  EXPECT_EQ(w.steps(), 6u);
   // Removing set 2 while set 3 is active makes the main list the active one.
   w.click("button", "edge-set-remove:2");
   w.frames(2);
   EXPECT_EQ(finish().sets.size(), 2u);
   EXPECT_EQ(w.app.dialog->edge_set, 0u);
   EXPECT_TRUE(w.h.widget("button", "edge-set:0")->selected);
-  EXPECT_EQ(w.steps(), 5u);  // the style, three sets added, one removed
+  EXPECT_EQ(w.steps(), 7u);  // the style, three sets added, two drags, one removed
 }
 
 

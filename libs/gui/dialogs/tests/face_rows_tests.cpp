@@ -89,7 +89,9 @@ TEST(FaceRows, EachListingOfAFailingFaceIsRedAndTheRowsRenumberAfterARemoval) {
   EXPECT_FALSE(w.h.widget("button", "delete-face-remove:3"));
 }
 
-TEST(FaceRows, AWallsTypedThicknessIsHeldWithinItsRange) {
+// A wall's thickness is a drag value: a sideways drag moves it by 0.05 a point in one step, and what is
+// typed into it is held within its range.
+TEST(FaceRows, AWallsThicknessDragsAndIsTypedWithinItsRange) {
   doc::Part part = features::testing::plate();
   const doc::FeatureId id =
       testing::add_feature(part, "Coque1", fk::Shell{doc::ShellFeature{{{"F2/end", {}}}, 1.0, false, {{{"F2/L0", {}}, 2.5}}}});
@@ -97,10 +99,27 @@ TEST(FaceRows, AWallsTypedThicknessIsHeldWithinItsRange) {
   w.open(id.value);
   w.frames(4);
   const auto wall = [&] { return std::get<fk::Shell>(w.feature(id.value).kind).value.walls.at(0).thickness; };
+  {
+    const pennox::WidgetInfo* field = w.h.widget("drag-field", "shell-wall:1");
+    ASSERT_TRUE(field) << "a drag value, not a typed field";
+    const std::size_t steps = w.app.journal->done.size();
+    const pennox::Vec2 from = field->rect.center();
+    w.h.move(from);
+    w.h.press();
+    w.frames(2);
+    for (const float dx : {10.0f, 25.0f, 40.0f}) {
+      w.h.move({from.x + dx, from.y});
+      w.frames(1);
+    }
+    w.h.release();
+    w.frames(3);
+    EXPECT_NEAR(wall(), 4.5, 1e-9);
+    EXPECT_EQ(w.app.journal->done.size(), steps + 1) << "one drag, one step";
+  }
   for (const auto& [typed, kept] : {std::pair{"0", 0.001}, std::pair{"5000000", 1'000'000.0}, std::pair{"3.5", 3.5}}) {
     SCOPED_TRACE(typed);
     const std::size_t steps = w.app.journal->done.size();
-    w.type_into("number-field", "shell-wall:1", typed);
+    w.type_into("drag-field", "shell-wall:1", typed);
     EXPECT_DOUBLE_EQ(wall(), kept);
     EXPECT_EQ(w.app.journal->done.size(), steps + 1) << "one typed value, one step";
   }

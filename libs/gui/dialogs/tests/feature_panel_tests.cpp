@@ -87,7 +87,7 @@ TEST(FeatureDialog, ShellAndFaceDeletionListTheirFacesEachWithItsCross) {
   w.open(shell_id.value);
   w.frames(4);
   ASSERT_TRUE(w.h.widget("face-row", "F2/L0"));
-  EXPECT_TRUE(w.h.widget("number-field", "shell-wall:1"));
+  EXPECT_TRUE(w.h.widget("drag-field", "shell-wall:1"));
   w.click("segment", "Epaisseur par face");
   EXPECT_EQ(app::shell_pick_mode(w.app), app::ShellPickMode::ThicknessPerFace);
   EXPECT_TRUE(w.app.journal->done.empty()) << "the click mode is no edit";
