@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/simulation/topology_chart.hpp"
+#include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/draw.hpp"
 
@@ -36,8 +37,7 @@ void topology_history_chart(Ui& pane, std::span<const std::pair<double, double>>
   if (!folded) {
     const Rect room = pane.available_rect();
     const Rect r = pane.allocate({room.width(), 56.0f});
-    pane.paint(pennox::Shape::filled(r, p.panel(), 4.0f));
-    pane.paint(pennox::Shape::stroked(r, p.separator(), 1.0f, 4.0f));
+    pane.paint(pennox::Shape::stroked(r, p.separator(), 1.0f, 2.0f));
     std::vector<double> compliance, volume;
     compliance.reserve(history.size());
     volume.reserve(history.size());
@@ -46,11 +46,11 @@ void topology_history_chart(Ui& pane, std::span<const std::pair<double, double>>
       volume.push_back(v);
     }
     const app::ChartBox box{r.x0, r.y0, r.width(), r.height()};
-    paint_series(pane, volume, box, p.success());
+    paint_series(pane, volume, box, p.text_muted());
     paint_series(pane, compliance, box, p.accent());
   }
   const std::string caption = app::topology_chart_label(history);
-  const pennox::Response click = pane.label(caption, pane.style().font("Body"), p.text_secondary(), 0.0f,
+  const pennox::Response click = pane.label(caption, theme::font(pane.ctx(), theme::PROPORTIONAL, 11.0f), p.text_muted(), 0.0f,
                                             pennox::Sense::Click, pennox::hash_id<"caption">(id));
   widgets::register_widget(pane, "button", "simulation-convergence", click, !folded);
   if (click.clicked) folded = !folded;

@@ -167,10 +167,10 @@ TEST(StudyPanel, ARunningOptimisationChartsItsHistoryFromTheSecondIteration) {
   const theme::Palette& palette = theme::active_palette();
   const auto lines = [&](pennox::Color c) { return p.h.shapes(pennox::ShapeKind::Line, c).size(); };
   // Three volume segments, and the compliance curve broken around its missing value.
-  EXPECT_EQ(lines(palette.success()), 3u);
+  EXPECT_EQ(lines(palette.text_muted()), 3u);
   EXPECT_EQ(lines(palette.accent()), 1u);
   p.click("button", "simulation-convergence");
-  EXPECT_EQ(lines(palette.success()) + lines(palette.accent()), 0u) << "the caption folds the chart away";
+  EXPECT_EQ(lines(palette.text_muted()) + lines(palette.accent()), 0u) << "the caption folds the chart away";
   EXPECT_FALSE(p.h.widget("button", "simulation-convergence")->selected);
 }
 
