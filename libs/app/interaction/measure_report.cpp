@@ -8,6 +8,7 @@
 #include "app/interaction/point_targets.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/measure_points.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/cage_symmetry.hpp"
 #include "features/evaluate.hpp"
@@ -320,10 +321,16 @@ std::optional<MeasureReport> measure_report(const AppState& app, const MeasureIn
     return r;
   }
   // Each measured point with its coordinates in the frame.
-  const std::vector<std::pair<Point3, Point3>> located = tessellate::frame_coordinates(
-      points, tessellate::MeasureFullFrame{frame.f.origin, frame.f.x_dir, frame.f.y_dir, frame.f.z_dir});
+  const auto vec = [](const Point3& v) { return doc::Vec3{v.x, v.y, v.z}; };
+  const MeasureFrame measuring{MeasureFrameKind::Axes, vec(frame.f.origin),
+                               {vec(frame.f.x_dir), vec(frame.f.y_dir), vec(frame.f.z_dir)}};
+  std::vector<PickedPoint> picked;
+  for (const Point3& p : points) picked.push_back({vec(p), measuring});
+  std::vector<MeasuredPoint> measured;
+  measure_report_points(picked, measured);
+  const auto local = [&](std::size_t i) { return Point3{measured[i][3], measured[i][4], measured[i][5]}; };
   if (points.size() == 1) {
-    const Point3 p = located[0].second;
+    const Point3 p = local(0);
     caption_row(r, "Point (X ; Y ; Z)", "Point (X; Y; Z)", Formats::point(p));
     if (rows == 0) {
       caption_row(r, "X", "X", fmt.length(p.x));
@@ -336,7 +343,7 @@ std::optional<MeasureReport> measure_report(const AppState& app, const MeasureIn
   for (std::size_t i = 0; i < points.size(); ++i) {
     std::string label = "Point " + std::to_string(i + 1);
     std::string key = label;
-    push_measurement_row(r, std::move(key), std::move(label), Formats::point(located[i].second));
+    push_measurement_row(r, std::move(key), std::move(label), Formats::point(local(i)));
   }
   if (points.size() == 2 && rows == 0) {
     const double d = features::distance(points[0], points[1]);

@@ -1,30 +1,36 @@
 #include "app/view/measure_points.hpp"
 
+#include "tessellate/pick_rules.hpp"
+
 namespace vx::app {
 
 namespace {
 
-double dot(const doc::Vec3& a, const doc::Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+using kernel::traits::Point3;
 
-doc::Vec3 cross(const doc::Vec3& a, const doc::Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+Point3 point_of(const doc::Vec3& v) { return {v[0], v[1], v[2]}; }
+
+// The frame as the measure's coordinates read it: the model frame and a moved one are the model axes at
+// the frame's origin, whatever axes they store.
+tessellate::MeasureFrame coordinates_frame(const MeasureFrame& f) {
+  const Point3 origin = point_of(f.origin);
+  switch (f.kind) {
+    case MeasureFrameKind::Plane: return tessellate::MeasurePlaneFrame{origin, point_of(f.axes[0]), point_of(f.axes[1])};
+    case MeasureFrameKind::Axes:
+      return tessellate::MeasureFullFrame{origin, point_of(f.axes[0]), point_of(f.axes[1]), point_of(f.axes[2])};
+    case MeasureFrameKind::Model:
+    case MeasureFrameKind::Moved: break;
+  }
+  return tessellate::MeasureFullFrame{origin, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 }
 
 }  // namespace
 
 void measure_report_points(std::span<const PickedPoint> picks, std::vector<MeasuredPoint>& report) {
   for (const PickedPoint& pick : picks) {
-    const doc::Vec3& p = pick.point;
-    const MeasureFrame& f = pick.frame;
-    const doc::Vec3 d{p[0] - f.origin[0], p[1] - f.origin[1], p[2] - f.origin[2]};
-    MeasuredPoint m{p[0], p[1], p[2], d[0], d[1], d[2]};
-    if (f.kind == MeasureFrameKind::Plane || f.kind == MeasureFrameKind::Axes) {
-      const doc::Vec3 third = f.kind == MeasureFrameKind::Plane ? cross(f.axes[0], f.axes[1]) : f.axes[2];
-      m[3] = dot(d, f.axes[0]);
-      m[4] = dot(d, f.axes[1]);
-      m[5] = dot(d, third);
-    }
-    report.push_back(m);
+    const Point3 p = point_of(pick.point);
+    const Point3 local = tessellate::frame_coordinates(std::span(&p, 1), coordinates_frame(pick.frame)).front().second;
+    report.push_back({p.x, p.y, p.z, local.x, local.y, local.z});
   }
 }
 
