@@ -4,10 +4,12 @@
 
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/edits/part_annotations.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
@@ -137,9 +139,12 @@ TEST(OpenEdits, AFeatureThatChangedKindOrWentAwayIsNotWritten) {
   EXPECT_EQ(app.edit_mode, EditMode::Part);
   EXPECT_TRUE(app.journal->done.empty());
 
-  // The edited feature removed meanwhile.
+  // The edited feature removed meanwhile by a step that does not pass through the editor (the user's
+  // delete from here closes the editor first).
   open_wider_sketch(app);
-  ASSERT_TRUE(remove_feature_by_id(app, doc::FeatureId{1}));
+  doc::Part cut = app.document->parts[0];
+  (void)doc::truncate_features(cut, 0);
+  ASSERT_TRUE(record_replace_part(*app.journal, *app.document, active_part(app), std::move(cut), "cut"));
   close_sketch_edit(app, true);
   EXPECT_EQ(app.journal->done.size(), 1u);
   EXPECT_TRUE(app.document->parts[0].features.empty());
