@@ -34,6 +34,7 @@
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "gui/kit/value_rows.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -45,6 +46,7 @@
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/scroll.hpp"
+#include "pennox/widgets/slider.hpp"
 
 namespace vx::browser {
 namespace {
@@ -309,12 +311,17 @@ void form_section(Section& s, doc::FormFeature& form) {
   s.value("Cage", app::form_cage_text(form));
   s.value(tr("Corps", "Body"), app::form_body_text(form));
   kit::labelled_row(s.ui, tr("Lissage", "Smoothness"), [&](Ui& right) {
-    double level = std::clamp<std::uint32_t>(form.smoothness, 1, 4);
-    if (widgets::drag_field(right, "form-smoothness", level, kit::kDialogFieldWidth,
-                            {.speed = 0.1, .min = 1, .max = 4, .decimals = 0})
-            .changed) {
-      form.smoothness = static_cast<std::uint32_t>(std::clamp(std::lround(level), 1L, 4L));
-      s.f.outcome = RowOutcome::Edited;
+    const std::uint32_t shown = std::clamp<std::uint32_t>(form.smoothness, 1, 4);
+    // The slider shows no number: the level stands at its right.
+    (void)kit::value_label(right, std::to_string(shown));
+    right.add_space(6.0f);
+    double level = shown;
+    if (widgets::slider(right, "form-smoothness", level, 1.0, 4.0, 120.0f)) {
+      const auto next = static_cast<std::uint32_t>(std::clamp(std::lround(level), 1L, 4L));
+      if (next != form.smoothness) {
+        form.smoothness = next;
+        s.f.outcome = RowOutcome::Edited;
+      }
     }
   });
   s.edited(dlg::operation_choice(s.ui, form.op));
@@ -374,10 +381,8 @@ void extrude_section(Section& s, doc::ExtrudeFeature& x) {
   }
   s.number(tr("Depouille (deg)", "Taper (deg)"), "taper", x.taper, -89.0, 0.5);
   s.space(4.0f);
-  using E = doc::Extent;
-  E extent = x.extent;
-  if (dlg::choice_of<E>(s.ui, extent, {{E::OneSide, tr("Un cote", "One side")}, {E::Reversed, tr("Inverse", "Reversed")},
-                                       {E::Symmetric, "Sym."}, {E::TwoSides, tr("2 cotes", "2 sides")}})) {
+  doc::Extent extent = x.extent;
+  if (dlg::side_choice(s.ui, extent)) {
     app::choose_extrude_side(x, extent);
     s.f.outcome = RowOutcome::Edited;
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "app/browser/browser_action.hpp"
 #include "app/commands/creation.hpp"
@@ -524,6 +525,34 @@ TEST(FeatureWindow, AFilletsStylesAndEdgeSets) {
   EXPECT_EQ(w.steps(), 7u);  // the style, three sets added, two drags, one removed
 }
 
+
+// A form's smoothness is a slider from 1 to 4 with its level beside it; a press at either end sets that end,
+// one step each, and a press that keeps the level records nothing.
+TEST(FeatureWindow, AFormsSmoothnessIsASliderFromOneToFour) {
+  i18n::LanguageScope english(true);
+  doc::Part part = features::testing::plate();
+  doc::FormFeature form;
+  form.smoothness = 2;
+  part.features.push_back(doc::Feature{doc::FeatureId{3}, "Form3", false, fk::Form{form}, std::nullopt});
+  part.next_id = 4;
+  Window w(std::move(part));
+  w.open(3);
+  EXPECT_TRUE(w.painted("empty"));
+  const pennox::WidgetInfo* slider = w.h.widget("slider", "form-smoothness");
+  ASSERT_TRUE(slider) << "a slider, not a number field";
+  const pennox::Rect track = slider->rect;
+  const auto level = [&] { return std::get<fk::Form>(w.feature(3).kind).value.smoothness; };
+  EXPECT_TRUE(w.painted("2"));
+  for (const auto& [x, kept, steps] : {std::tuple{track.x1 - 1.0f, 4u, 1u}, std::tuple{track.x1 - 1.0f, 4u, 1u},
+                                       std::tuple{track.x0 + 1.0f, 1u, 2u}}) {
+    SCOPED_TRACE(kept);
+    w.h.click({x, track.center().y});
+    w.frames(3);
+    EXPECT_EQ(level(), kept);
+    EXPECT_EQ(w.steps(), steps);
+  }
+  EXPECT_TRUE(w.painted("1"));
+}
 
 // A feature the ribbon just added opens the same window as one chosen in the tree: its header, name,
 // body and kind rows, and the action bar; discard takes the insertion back.
