@@ -68,8 +68,6 @@ FileMenuRowLayout file_menu_row_layout(float left, float top, float width, bool 
   return out;
 }
 
-std::size_t file_menu_palette(std::size_t palette_index) { return palette_index <= 4 ? palette_index : 0; }
-
 std::expected<void, CommandUnavailable> apply_file_menu_entry(AppState& app, const FileMenuRow& row) {
   using E = FileMenuEntry;
   switch (row.entry) {
@@ -97,14 +95,6 @@ std::expected<void, CommandUnavailable> apply_file_menu_entry(AppState& app, con
     case E::Recent: request_file_action(app, file_action::OpenFile{row.recent}); break;
   }
   return {};
-}
-
-std::vector<MenuCommandRow> import_export_menu_rows() {
-  return {
-      {"download", {"Importer un document...", "Import a document..."}, app_command::ImportDocument{}},
-      {"download", {"Importer dans la piece...", "Import into the part..."}, app_command::ImportFeature{}},
-      {"file-down", {"Exporter...", "Export..."}, app_command::Export{}},
-  };
 }
 
 }  // namespace vx::app

@@ -74,21 +74,9 @@ struct FileMenuRowLayout {
 };
 FileMenuRowLayout file_menu_row_layout(float left, float top, float width, bool has_hint);
 
-// The theme palette a row draws with: indices past the fifth give the first.
-std::size_t file_menu_palette(std::size_t palette_index);
-
 // Carries out the chosen row: the file actions (through the unsaved-changes rule), saving, the import
 // and script dialogs, the update check asked by the user and the recent files. "Export..." warns when
 // there is nothing to export; the export panels themselves are the window's and answer "not available".
 std::expected<void, CommandUnavailable> apply_file_menu_entry(AppState& app, const FileMenuRow& row);
-
-// The import/export menu: two imports and the export, each an icon, a label and the command it adds.
-struct MenuCommandRow {
-  std::string icon;
-  i18n::TextPair label;
-  AppCommand command;
-  bool operator==(const MenuCommandRow&) const = default;
-};
-std::vector<MenuCommandRow> import_export_menu_rows();
 
 }  // namespace vx::app

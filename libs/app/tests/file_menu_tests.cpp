@@ -53,8 +53,6 @@ TEST(FileMenu, RowGeometry) {
   EXPECT_EQ(with.center_y, 126);
   EXPECT_EQ(with.hint_right, 298);
   EXPECT_EQ(file_menu_row_layout(0, 0, 200, false).hint_right, std::nullopt);
-  EXPECT_EQ(file_menu_palette(3), 3u);
-  EXPECT_EQ(file_menu_palette(5), 0u);
 }
 
 const FileMenuRow& row_of(const std::vector<FileMenuRow>& rows, FileMenuEntry entry) {
@@ -121,18 +119,6 @@ TEST(FileMenu, EachRowHandsOverToItsAction) {
   EXPECT_FALSE(app.files->export_window->open);
   app.edit_mode = EditMode::Part;
   EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
-}
-
-TEST(FileMenu, TheImportExportMenu) {
-  const auto rows = import_export_menu_rows();
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(
-      rows[0],
-      (MenuCommandRow{"download", {"Importer un document...", "Import a document..."}, app_command::ImportDocument{}}));
-  EXPECT_EQ(rows[1],
-            (MenuCommandRow{
-                "download", {"Importer dans la piece...", "Import into the part..."}, app_command::ImportFeature{}}));
-  EXPECT_EQ(rows[2], (MenuCommandRow{"file-down", {"Exporter...", "Export..."}, app_command::Export{}}));
 }
 
 }  // namespace
