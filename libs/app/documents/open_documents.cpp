@@ -230,15 +230,20 @@ std::optional<std::size_t> find_open_document(std::span<const OpenDocument> docu
   return std::nullopt;
 }
 
+void collect_part_names(std::set<std::string>& names, const doc::Document* current,
+                        std::span<const OpenDocument> background) {
+  if (current)
+    for (const doc::Part& p : current->parts) names.insert(p.name);
+  for (const OpenDocument& d : background)
+    for (const doc::Part& p : d.document.parts) names.insert(p.name);
+}
+
 std::string unique_document_part_name(const AppState& app, bool include_current) {
-  std::vector<std::string> names;
-  for (const OpenDocument& d : *app.background_documents)
-    for (const doc::Part& p : d.document.parts) names.push_back(p.name);
-  if (include_current)
-    for (const doc::Part& p : app.document->parts) names.push_back(p.name);
+  std::set<std::string> names;
+  collect_part_names(names, include_current ? &*app.document : nullptr, *app.background_documents);
   for (std::uint64_t n = 1;; ++n) {
     std::string candidate = fmt::format("Part{}", n);
-    if (std::find(names.begin(), names.end(), candidate) == names.end()) return candidate;
+    if (!names.contains(candidate)) return candidate;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 
@@ -50,6 +51,9 @@ void close_current_document(AppState& app);
 std::optional<std::size_t> find_open_document(std::span<const OpenDocument> documents,
                                               const std::filesystem::path& path);
 
+// Adds the part names of the current document (when given), then of the parked ones, to the set.
+void collect_part_names(std::set<std::string>& names, const doc::Document* current,
+                        std::span<const OpenDocument> background);
 // "Part{n}" with the smallest n that no part of the parked documents (and of the current one when asked)
 // is named.
 std::string unique_document_part_name(const AppState& app, bool include_current);

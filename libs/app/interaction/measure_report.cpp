@@ -1,6 +1,7 @@
 #include "app/interaction/measure_report.hpp"
 
 #include <algorithm>
+#include <compare>
 #include <cmath>
 #include <numbers>
 
@@ -157,7 +158,7 @@ void point_to_pick(const AppState& app, MeasureReport& r, Point3 p, tessellate::
   if (!t || !in_range(*t, pick)) return;
   std::optional<Point3> q;
   if (pick.kind == tessellate::kFacePick) {
-    if (app.viewport.mesh) q = closest_point_on_face_mesh(p, *app.viewport.mesh, pick.index);
+    if (app.viewport.mesh) q = nearest_point_on_mesh_face(*app.viewport.mesh, pick.index, p);
   } else {
     q = closest_point_on_polyline(p, t->edges[pick.index].points);
   }
@@ -231,7 +232,7 @@ std::optional<Point3> closest_point_on_polyline(Point3 p, std::span<const Point3
     const double t = std::clamp(features::dot(p - a, ab) / std::max(features::dot(ab, ab), 1e-300), 0.0, 1.0);
     const Point3 q = a + ab * t;
     const double d = features::distance(p, q);
-    if (!best || d < best_distance) {
+    if (!best || std::strong_order(d, best_distance) < 0) {
       best = q;
       best_distance = d;
     }
@@ -239,7 +240,7 @@ std::optional<Point3> closest_point_on_polyline(Point3 p, std::span<const Point3
   return best;
 }
 
-std::optional<Point3> closest_point_on_face_mesh(Point3 p, const tessellate::DisplayMesh& mesh, std::uint32_t face) {
+std::optional<Point3> nearest_point_on_mesh_face(const tessellate::DisplayMesh& mesh, std::uint32_t face, Point3 p) {
   std::optional<Point3> best;
   double best_distance = 0;
   const doc::Vec3 at{p.x, p.y, p.z};
@@ -255,7 +256,8 @@ std::optional<Point3> closest_point_on_face_mesh(Point3 p, const tessellate::Dis
     const doc::Vec3 q = doc::closest_point_on_triangle(at, vertex(i0), vertex(i1), vertex(i2));
     const Point3 qp{q[0], q[1], q[2]};
     const double d = features::distance(p, qp);
-    if (!best || d < best_distance) {
+    // Total order: a NaN distance never holds the place of a real one.
+    if (!best || std::strong_order(d, best_distance) < 0) {
       best = qp;
       best_distance = d;
     }

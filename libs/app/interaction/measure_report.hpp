@@ -35,9 +35,10 @@ std::optional<features::Point3> circle_center_of(const features::BodyTopology& t
                                                  std::uint32_t index);
 // (point on the plane, unit normal or zero).
 std::pair<features::Point3, features::Point3> face_plane(const features::TopologyFace& face);
-// The nearest point of the face's display triangles; none when no triangle belongs to it.
-std::optional<features::Point3> closest_point_on_face_mesh(features::Point3 p, const tessellate::DisplayMesh& mesh,
-                                                           std::uint32_t face);
+// The nearest point of the face's display triangles, the earlier triangle on a tie; none when no
+// triangle belongs to it.
+std::optional<features::Point3> nearest_point_on_mesh_face(const tessellate::DisplayMesh& mesh, std::uint32_t face,
+                                                           features::Point3 p);
 std::optional<features::Point3> closest_point_on_polyline(features::Point3 p, std::span<const features::Point3> points);
 // The angle in degrees: two planes 0 to 180, two axes or directions 0 to 90, a plane and a line 90 minus
 // the angle to the normal; none when either side is None.

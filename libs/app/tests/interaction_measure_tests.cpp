@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "app/edit/edits.hpp"
@@ -10,6 +11,7 @@
 #include "app/interaction/measure_items.hpp"
 #include "app/interaction/measure_panel_state.hpp"
 #include "app/interaction/measure_report.hpp"
+#include "tessellate/display_mesh.hpp"
 #include "app/interaction/pinned_measures.hpp"
 #include "app/interaction/point_targets.hpp"
 #include "app/start/app_start.hpp"
@@ -288,6 +290,35 @@ TEST(MeasureReport, AFailedDistanceShowsTheBuildErrorInBothLanguages) {
                                            : "la construction a echoue : distance incalculable");
     EXPECT_FALSE(rows.contains("Distance mini"));
     EXPECT_EQ(rows.at("Angle"), english ? "0.00 deg" : "0,00 deg");
+  }
+}
+
+// The nearest point of a face's display triangles: only that face's triangles, the earlier of two at the
+// same distance, and a triangle that yields no distance (NaN corners) never holds the place.
+TEST(MeasureReport, NearestPointOnAMeshFace) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  tessellate::DisplayMesh m;
+  m.positions = {{0, 0, 5},  {1, 0, 5},  {0, 1, 5},  {-2, 0, 0}, {-1, 0, 0}, {-1, 1, 0},
+                 {1, 0, 0},  {2, 0, 0},  {1, 1, 0},  {nan, 0, 9}, {1, 0, 9}, {0, 1, 9}, {0, 0, 9}};
+  m.triangles = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 10, 11};
+  m.triangle_faces = {1, 2, 2, 3, 3};
+  struct Case {
+    std::uint32_t face;
+    Point3 from;
+    std::optional<Point3> want;
+  };
+  const Case cases[] = {
+      {1, {0.2, 0.2, 5}, Point3{0.2, 0.2, 5}},  // on the triangle
+      {2, {0, 0.5, 0}, Point3{-1, 0.5, 0}},     // 1 from both: the earlier
+      {3, {0, 0, 9}, Point3{0, 0, 9}},
+      {7, {0, 0, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto q = nearest_point_on_mesh_face(m, c.face, c.from);
+    ASSERT_EQ(q.has_value(), c.want.has_value()) << c.face;
+    if (q) {
+      EXPECT_LT(features::distance(*q, *c.want), 1e-6) << c.face;
+    }
   }
 }
 

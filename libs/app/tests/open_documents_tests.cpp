@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/documents/session_state.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
@@ -62,6 +64,15 @@ TEST(OpenDocuments, NewPartNamesSkipEveryOpenDocument) {
   park_if_in_use(app);
   install_document(app, doc::new_document(), {}, std::nullopt);
   EXPECT_EQ(unique_document_part_name(app, false), "Part3");
+
+  // A name in two documents counts once; the current one only when asked for.
+  app.document->parts[0].name = "Part3";
+  std::set<std::string> names;
+  collect_part_names(names, nullptr, *app.background_documents);
+  EXPECT_EQ(names, (std::set<std::string>{"Part1", "Part2"}));
+  collect_part_names(names, &*app.document, *app.background_documents);
+  EXPECT_EQ(names, (std::set<std::string>{"Part1", "Part2", "Part3"}));
+  EXPECT_EQ(unique_document_part_name(app, true), "Part4");
 }
 
 TEST(OpenDocuments, TheRootItemTakesTheFileName) {
