@@ -457,18 +457,20 @@ std::optional<PolylineHit> nearest_on_polyline(const render::OrbitCamera& camera
   return best;
 }
 
-std::vector<AxisGuide> axis_guides(const Sketch3dEditState& s) {
-  const bool tool = s.tool == Tool3::Line || s.tool == Tool3::Arc || s.tool == Tool3::Spline;
-  if (!tool || !s.snap || s.chain.empty() || s.chain.back() >= s.sketch.points.size()) return {};
-  const Vec3 p = s.sketch.points[s.chain.back()].position;
-  const double l = 2.0 * std::max(s.model_size, 10.0);
+std::vector<AxisGuide> axis_guide_segments(Vec3 centre, double half_length) {
   std::vector<AxisGuide> out;
   for (std::uint8_t axis = 0; axis < 3; ++axis) {
     Vec3 e{};
-    e[axis] = l;
-    out.push_back({sub(p, e), add(p, e), axis});
+    e[axis] = half_length;
+    out.push_back({sub(centre, e), add(centre, e), axis});
   }
   return out;
+}
+
+std::vector<AxisGuide> axis_guides(const Sketch3dEditState& s) {
+  const bool tool = s.tool == Tool3::Line || s.tool == Tool3::Arc || s.tool == Tool3::Spline;
+  if (!tool || !s.snap || s.chain.empty() || s.chain.back() >= s.sketch.points.size()) return {};
+  return axis_guide_segments(s.sketch.points[s.chain.back()].position, 2.0 * std::max(s.model_size, 10.0));
 }
 
 std::optional<std::size_t> nearest_curve_element(const Sketch3dEditState& s, const render::OrbitCamera& camera,

@@ -55,6 +55,9 @@ struct AxisGuide {
   doc::Vec3 end{};
   std::uint8_t axis = 0;
 };
+// The X, Y and Z guides through the centre, half_length either side.
+std::vector<AxisGuide> axis_guide_segments(doc::Vec3 centre, double half_length);
+// Those of the last point placed, while a Line, Arc or Spline tool snaps; none otherwise.
 std::vector<AxisGuide> axis_guides(const Sketch3dEditState& s);
 
 // The reference curve nearest the pointer within 6 points (12 after a touch), the first on a tie.

@@ -209,6 +209,17 @@ TEST(Sketch3dPick, AxisGuidesOfAChain) {
   s.snap = true;
   s.tool = Tool3::Select;
   EXPECT_TRUE(axis_guides(s).empty());
+  s.tool = Tool3::Spline;
+  s.model_size = 5.0;  // the guides reach at least 20 either side
+  EXPECT_EQ(axis_guides(s)[1].start, (Vec3{20, 0, 0}));
+
+  const std::vector<AxisGuide> around = axis_guide_segments({1, 2, 3}, 20);
+  ASSERT_EQ(around.size(), 3u);
+  EXPECT_EQ(around[0].start, (Vec3{-19, 2, 3}));
+  EXPECT_EQ(around[0].end, (Vec3{21, 2, 3}));
+  EXPECT_EQ(around[0].axis, 0);
+  EXPECT_EQ(around[2].start, (Vec3{1, 2, -17}));
+  EXPECT_EQ(around[2].axis, 2);
 }
 
 // XY and XZ, and a construction plane parallel to XZ 10 behind it; squares 7 to each side.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 
 namespace vx::features {
 
@@ -19,6 +20,14 @@ std::vector<Point2> offset_polyline_2d(std::span<const Point2> points, double r)
     out.push_back(points[i] + Point2{-t.y, t.x} * (r / len));
   }
   return out;
+}
+
+std::optional<Point3> farthest_point_along(std::span<const TopologyEdge> edges, Point3 d) {
+  std::optional<Point3> best;
+  for (const TopologyEdge& e : edges)
+    for (const Point3 p : e.points)
+      if (!best || std::strong_order(dot(p, d), dot(*best, d)) >= 0) best = p;
+  return best;
 }
 
 Point3 lowest_point_along(Point3 start, std::span<const Point2> points, const SketchFrame& frame, Point3 w) {

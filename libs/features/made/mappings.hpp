@@ -23,6 +23,10 @@ std::vector<Point2> offset_polyline_2d(std::span<const Point2> points, double r)
 // (the earlier on equal values).
 Point3 lowest_point_along(Point3 start, std::span<const Point2> points, const SketchFrame& frame, Point3 w);
 
+// Of all the edges' polyline points, in order, the one with the largest dot product with d (the later on
+// equal values); none without a point.
+std::optional<Point3> farthest_point_along(std::span<const TopologyEdge> edges, Point3 d);
+
 std::vector<Point3> plane_to_space(std::span<const Point2> points, const SketchFrame& frame);
 std::vector<Point2> space_to_plane(std::span<const Point3> points, const SketchFrame& frame);
 

@@ -291,15 +291,7 @@ Outcome<SharedBody> build_rib(const FeatureContext& c, doc::FeatureId id, const 
       neutral =
           lowest_point_along(place_on_frame(frame, points.front()), std::span(points).subspan(1), frame, s.side_3d);
     } else {
-      double best = -std::numeric_limits<double>::infinity();
-      for (const TopologyEdge& e : solid->topology.edges) {
-        for (const Point3 p : e.points) {
-          if (!neutral || dot(p, s.side_3d) >= best) {
-            neutral = p;
-            best = dot(p, s.side_3d);
-          }
-        }
-      }
+      neutral = farthest_point_along(solid->topology.edges, s.side_3d);
     }
     if (!neutral) return failure(empty_rib_text());
     RibOutcome drafted = build_rib_solid(s, extend, neutral);

@@ -126,6 +126,20 @@ TEST(Rib, AShallowDepthStopsShortOfTheBody) {
   EXPECT_EQ(failure_of(e, 4)->text, "the rib does not meet the body (try Flip)");
 }
 
+// The draft's neutral point: the edge point farthest along the side, the later of equal ones, from every
+// edge record alike (a seam's or a degenerate one's points count as any other).
+TEST(Rib, TheFarthestEdgePointAlongADirection) {
+  TopologyEdge a, b, empty;
+  a.points = {{0, 0, 0}, {1, 0, 0}};
+  b.degenerate = true;
+  b.points = {{1, 0, 5}, {-3, 0, 0}};
+  const std::vector<TopologyEdge> edges{a, b, empty};
+  EXPECT_EQ(farthest_point_along(edges, {2, 0, 0}), (Point3{1, 0, 5}));
+  EXPECT_EQ(farthest_point_along(edges, {-1, 0, 0}), (Point3{-3, 0, 0}));
+  EXPECT_FALSE(farthest_point_along({}, {1, 0, 0}));
+  EXPECT_FALSE(farthest_point_along(std::vector<TopologyEdge>{empty}, {1, 0, 0}));
+}
+
 TEST(Rib, WithoutABody) {
   for (bool web : {false, true}) {
     doc::RibFeature r = rib(1, 2);
