@@ -7,6 +7,7 @@
 #include "app/documents/file_actions.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/frame/workspace_texts.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
 #include "app/sketch/editor.hpp"
@@ -65,7 +66,7 @@ bool command_bar_file_menu(EditMode mode) {
 
 bool command_bar_model_commands(EditMode mode) { return mode != EditMode::Sketch && mode != EditMode::Form; }
 
-std::string editing_label(const AppState& app) {
+std::string command_bar_editing_text(const AppState& app) {
   std::string_view what;
   switch (app.edit_mode) {
     case EditMode::Sketch: what = i18n::ui("Esquisse", "Sketch"); break;
@@ -73,10 +74,7 @@ std::string editing_label(const AppState& app) {
     case EditMode::Form: what = i18n::ui("Forme", "Form"); break;
     default: return {};
   }
-  std::string name;
-  if (const doc::Part* part = active_part_record(app); part && app.editing_feature)
-    if (const doc::Feature* f = doc::find_feature(*part, *app.editing_feature)) name = f->name;
-  return fmt::format("{} : {}", what, name);
+  return fmt::format("{} : {}", what, editing_label(app, {}).first);
 }
 
 bool part_has_solid(const AppState& app) { return app.evaluation && !app.evaluation->bodies.empty(); }

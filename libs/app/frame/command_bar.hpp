@@ -29,7 +29,7 @@ bool command_bar_model_commands(EditMode mode);
 
 // "Esquisse : {name}", "Esquisse 3D : {name}", "Forme : {name}", with the edited feature's name (empty
 // when it is not found); nothing in the other modes.
-std::string editing_label(const AppState& app);
+std::string command_bar_editing_text(const AppState& app);
 
 // True when the active part's last evaluation holds a body.
 bool part_has_solid(const AppState& app);

@@ -29,6 +29,15 @@ std::string_view part_view_title(const AppState& app) {
   return ui("Piece \u00b7 Solide", "Part \u00b7 Solid");
 }
 
+std::pair<std::string_view, std::string_view> editing_label(const AppState& app, std::string_view editing_text) {
+  std::string_view name;
+  const std::size_t part = active_part(app);
+  if (app.editing_feature && part < app.document->parts.size())
+    for (const doc::Feature& f : app.document->parts[part].features)
+      if (f.id == *app.editing_feature) name = f.name;
+  return {name, editing_text};
+}
+
 namespace {
 
 bool editing(EditMode mode) { return mode == EditMode::Sketch || mode == EditMode::Form || mode == EditMode::Sketch3d; }
@@ -37,17 +46,10 @@ bool editing(EditMode mode) { return mode == EditMode::Sketch || mode == EditMod
 std::pair<std::string_view, std::string_view> header_views(const AppState& app) {
   using i18n::ui;
   const EditMode mode = app.edit_mode;
-  if (editing(mode)) {
-    std::string_view label;
-    const std::size_t part = active_part(app);
-    if (app.editing_feature && part < app.document->parts.size())
-      for (const doc::Feature& f : app.document->parts[part].features)
-        if (f.id == *app.editing_feature) label = f.name;
-    const std::string_view detail = mode == EditMode::Sketch ? ui("Esquisse en cours", "Editing sketch")
-                                    : mode == EditMode::Form ? ui("Forme en cours", "Editing form")
-                                                             : ui("Esquisse 3D en cours", "Editing 3D sketch");
-    return {label, detail};
-  }
+  if (editing(mode))
+    return editing_label(app, mode == EditMode::Sketch ? ui("Esquisse en cours", "Editing sketch")
+                              : mode == EditMode::Form ? ui("Forme en cours", "Editing form")
+                                                       : ui("Esquisse 3D en cours", "Editing 3D sketch"));
   const WorkspaceTab tab = current_workspace_tab(app);
   std::string_view label;
   for (const auto& [listed, text] : workspace_list(app))

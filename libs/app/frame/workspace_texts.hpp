@@ -14,6 +14,10 @@ namespace vx::app {
 struct AppState;
 enum class EditMode : std::uint8_t;
 
+// The name of the feature open in the sketch, Form or 3D sketch editor (empty when no editor is open or
+// the feature is gone), paired with `editing_text`. Views into the document: valid while it is unchanged.
+std::pair<std::string_view, std::string_view> editing_label(const AppState& app, std::string_view editing_text);
+
 // Editing a sketch, Form or 3D sketch: the edited feature's name and "Editing sketch" (...); otherwise
 // the current workspace tab's label and "<title>.vxtl[ *] · <Part|Assembly|Drawing>".
 std::pair<std::string, std::string> compact_header_texts(const AppState& app);

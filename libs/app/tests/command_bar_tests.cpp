@@ -50,7 +50,7 @@ TEST(CommandBar, EditorsOfferTheirOwnHistoryAndTheirGroups) {
   EXPECT_EQ(undo_button(app, false), (UndoButton{false, "Undo in sketch (Ctrl Z)"}));
   app.sketch_editor->redo.emplace_back();
   EXPECT_EQ(undo_button(app, true), (UndoButton{true, "Redo in sketch (Ctrl Y)"}));
-  EXPECT_EQ(editing_label(app), "Sketch : Sketch1");
+  EXPECT_EQ(command_bar_editing_text(app), "Sketch : Sketch1");
   EXPECT_FALSE(command_bar_file_menu(app.edit_mode));
   EXPECT_FALSE(command_bar_model_commands(app.edit_mode));
 
@@ -58,15 +58,15 @@ TEST(CommandBar, EditorsOfferTheirOwnHistoryAndTheirGroups) {
   app.editing_feature = doc::FeatureId{42};  // gone: an empty name
   app.form->undo_stack.emplace_back();
   EXPECT_EQ(undo_button(app, false), (UndoButton{true, "Undo in form (Ctrl Z)"}));
-  EXPECT_EQ(editing_label(app), "Form : ");
+  EXPECT_EQ(command_bar_editing_text(app), "Form : ");
   EXPECT_FALSE(command_bar_model_commands(app.edit_mode));
 
   app.edit_mode = EditMode::Sketch3d;
-  EXPECT_EQ(editing_label(app), "3D sketch : ");
+  EXPECT_EQ(command_bar_editing_text(app), "3D sketch : ");
   EXPECT_TRUE(command_bar_model_commands(app.edit_mode));
   EXPECT_FALSE(command_bar_file_menu(app.edit_mode));
   app.edit_mode = EditMode::Part;
-  EXPECT_EQ(editing_label(app), "");
+  EXPECT_EQ(command_bar_editing_text(app), "");
   EXPECT_TRUE(command_bar_file_menu(app.edit_mode));
 }
 

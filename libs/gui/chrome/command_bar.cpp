@@ -143,7 +143,7 @@ void command_bar(app::AppState& app, Ui& bar) {
   if (bar_button(bar, "redo-2", redo.enabled, redo.tooltip)) app::undo_in_editor(app, true);
   widgets::vertical_separator(bar);
 
-  if (const std::string label = app::editing_label(app); !label.empty())
+  if (const std::string label = app::command_bar_editing_text(app); !label.empty())
     bar.label(label, theme::font(bar.ctx(), theme::PROPORTIONAL, 13.0f), p.text_secondary());
   if (mode == app::EditMode::Form) {
     widgets::vertical_separator(bar);
