@@ -30,6 +30,7 @@
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/frame_choice.hpp"
 #include "gui/kit/paint_icon.hpp"
+#include "gui/kit/point_tag.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/value_rows.hpp"
 #include "gui/kit/tree/tree_nodes.hpp"
@@ -171,34 +172,42 @@ void draw_overlays(app::AppState& app, const Painter& painter) {
     const Color colours[] = {pal.danger(), pal.success(), pal.accent()};
     const kernel::traits::Point3 axes[] = {f.x_dir, f.y_dir, f.z_dir};
     const Vec2 o = painter.at({static_cast<float>(f.origin.x), static_cast<float>(f.origin.y), static_cast<float>(f.origin.z)});
+    const char* const letters[] = {"X", "Y", "Z"};
+    const pennox::FontId font = widgets::font(painter.ui, theme::PROPORTIONAL, 11.0f);
     for (int k = 0; k < 3; ++k) {
       const Vec2 e = painter.at({static_cast<float>(f.origin.x + axes[k].x * length),
                                  static_cast<float>(f.origin.y + axes[k].y * length),
                                  static_cast<float>(f.origin.z + axes[k].z * length)});
       painter.line(o, e, colours[k], 2.0f);
+      // The letter 8 points past the end, along the axis as it shows on screen.
+      Vec2 d{e.x - o.x, e.y - o.y};
+      if (const float n = std::hypot(d.x, d.y); n > 0.0f) d = {d.x / n, d.y / n};
+      const Vec2 size = painter.ui.text_size(font, letters[k]);
+      const Vec2 c{e.x + d.x * 8.0f, e.y + d.y * 8.0f};
+      Shape letter;
+      letter.kind = pennox::ShapeKind::Text;
+      letter.rect = {c.x - size.x / 2, c.y - size.y / 2, c.x + size.x / 2, c.y + size.y / 2};
+      letter.color = colours[k];
+      letter.text = letters[k];
+      letter.font = font;
+      painter.ui.paint(letter);
     }
   }
   if (s.probing && s.probe_point) {
     const auto& p = s.probe_point->point;
     const auto q = app::probe_point_in_frame(app).value_or(p);
     const Vec2 at = painter.at({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
-    painter.dot(at, 4.0f, pal.accent());
-    const std::string text = fmt::format("X {}  Y {}  Z {}", i18n::format_number(q[0], 3), i18n::format_number(q[1], 3),
-                                         i18n::format_number(q[2], 3));
-    const pennox::FontId font = widgets::font(painter.ui, theme::MONOSPACE, 11.0f);
-    const Vec2 size = painter.ui.text_size(font, text);
-    const Rect box{at.x + 10, at.y - size.y - 10, at.x + 18 + size.x, at.y - 4};
-    painter.ui.paint(Shape::filled(box, pal.panel(), 4.0f));
-    Shape label;
-    label.kind = pennox::ShapeKind::Text;
-    label.rect = {box.x0 + 4, box.y0 + 3, box.x0 + 4 + size.x, box.y0 + 3 + size.y};
-    label.color = pal.text();
-    label.text = text;
-    label.font = font;
-    painter.ui.paint(label);
+    const pennox::FontId font = widgets::font(painter.ui, theme::MONOSPACE, 12.0f);
     pennox::Response r;
-    r.rect = box;
-    widgets::register_widget(painter.ui, "probe-point", s.probe_point->label + " | " + text, r);
+    std::string text;
+    for (Shape& shape : kit::point_tag(at, q, font, [&](pennox::FontId f, std::string_view t) {
+           return painter.ui.text_size(f, t);
+         })) {
+      if (shape.kind == pennox::ShapeKind::Stroke) r.rect = shape.rect;
+      if (shape.kind == pennox::ShapeKind::Text) text = shape.text;
+      painter.ui.paint(std::move(shape));
+    }
+    if (!text.empty()) widgets::register_widget(painter.ui, "probe-point", s.probe_point->label + " | " + text, r);
   }
   // The move gizmo.
   if (s.component_move && s.component_move->component) {

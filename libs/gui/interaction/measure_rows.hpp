@@ -1,7 +1,6 @@
 #pragma once
 // The measurement rows the inspect and measure panels share: a label and value row that wraps onto two
-// lines in a narrow panel, the inertia block of a part's physical properties, and the coordinate tag
-// painted beside a point in the view.
+// lines in a narrow panel, the inertia block of a part's physical properties.
 #include <array>
 #include <string>
 #include <string_view>
@@ -26,10 +25,5 @@ void inertia_section(pennox::Ui& ui, const InertiaRows& inertia);
 // The same from the three value texts made once (the diagonal, the products, the principal moments).
 std::array<std::string, 3> inertia_texts(const InertiaRows& inertia);
 void inertia_section(pennox::Ui& ui, const std::array<std::string, 3>& texts);
-
-// A dot at `at`, a short leader up and right, and a framed "X x  Y y  Z z" (three decimals); nothing when
-// `at` is not finite.
-std::vector<pennox::Shape> point_tag(Vec2 at, const std::array<double, 3>& point, pennox::FontId font,
-                                     const MeasureText& measure);
 
 }  // namespace vx::gui::interaction

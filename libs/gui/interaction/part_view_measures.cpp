@@ -23,6 +23,7 @@
 #include "gui/interaction/feature_handles.hpp"
 #include "app/selection/selection.hpp"
 #include "gui/kit/frame_marker.hpp"
+#include "gui/kit/point_tag.hpp"
 #include "gui/interaction/measure_overlay.hpp"
 #include "gui/interaction/measure_panel.hpp"
 #include "gui/interaction/measure_rows.hpp"
@@ -204,7 +205,7 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
       for (const app::MeasureCenter& c : report->centers) {
         const render::Point3f w{static_cast<float>(c.world[0]), static_cast<float>(c.world[1]), static_cast<float>(c.world[2])};
         if (const auto at = render::visible_point(app.viewport.camera, screen, w))
-          for (pennox::Shape& s : point_tag({(*at)[0], (*at)[1]}, {c.frame[0], c.frame[1], c.frame[2]}, fonts.mono, measure))
+          for (pennox::Shape& s : kit::point_tag({(*at)[0], (*at)[1]}, {c.frame[0], c.frame[1], c.frame[2]}, fonts.mono, measure))
             view.paint(std::move(s));
       }
   if (app::object_kind_visible(*app.tree_view, doc::ObjectKind::Measures)) {

@@ -1,5 +1,5 @@
 // The shared measurement rows in the widget harness: where the value goes in a wide and a narrow panel,
-// the inertia block's texts, and the point tag's shapes.
+// and the inertia block's texts.
 #include "gui/interaction/measure_rows.hpp"
 
 #include <gtest/gtest.h>
@@ -71,27 +71,6 @@ TEST(InertiaSection, DiagonalProductsAndPrincipalMomentsWithThreeDecimals) {
   (void)rows.text("2.000 ; 3.000 ; 6.000");
   (void)rows.text("Principal moments");
   (void)rows.text("0.500 ; 1.250 ; 2.000");
-}
-
-TEST(PointTag, FramesTheCoordinatesAboveRightOfTheDotAndDrawsNothingAtANonFinitePoint) {
-  const MeasureText measure = [](pennox::FontId, std::string_view t) {
-    return Vec2{7.0f * static_cast<float>(t.size()), 14.0f};
-  };
-  i18n::LanguageScope english(true);
-  const auto shapes = point_tag({100, 200}, {1.5, -2, 3.25}, {}, measure);
-  const std::string text = "X 1.500  Y \u22122.000  Z 3.250";
-  ASSERT_FALSE(shapes.empty());
-  const auto label = std::find_if(shapes.begin(), shapes.end(), [](const pennox::Shape& s) { return s.kind == ShapeKind::Text; });
-  ASSERT_NE(label, shapes.end());
-  EXPECT_EQ(label->text, text);
-  const float w = 7.0f * static_cast<float>(text.size());
-  const auto box = std::find_if(shapes.begin(), shapes.end(), [](const pennox::Shape& s) { return s.kind == ShapeKind::Stroke; });
-  ASSERT_NE(box, shapes.end());
-  EXPECT_EQ(box->rect, (pennox::Rect{110, 200 - 16 - 14, 100 + w + 20, 190}));
-  EXPECT_EQ(label->rect.x0, 115.0f);
-  EXPECT_EQ(label->rect.y0, 173.0f);
-  EXPECT_TRUE(point_tag({NAN, 200}, {0, 0, 0}, {}, measure).empty());
-  EXPECT_TRUE(point_tag({100, INFINITY}, {0, 0, 0}, {}, measure).empty());
 }
 
 }  // namespace
