@@ -4,6 +4,7 @@
 
 #include "app/interaction/measure_items.hpp"
 #include "app/interaction/measure_report.hpp"
+#include "app/interaction/pick_helpers.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -145,11 +146,10 @@ std::optional<std::size_t> matching_saved_measure(const AppState& app) {
 
 std::optional<doc::MeasureRef> measure_ref_of(const features::BodyTopology& t, const MeasureItem& item) {
   if (const auto* p = std::get_if<measure_item::Pick>(&item)) {
-    if (p->pick.kind == tessellate::kFacePick) {
-      if (auto face = features::face_ref_of(t, p->pick.index)) return doc::measure_ref::Face{std::move(*face)};
-      return std::nullopt;
-    }
-    if (auto edge = features::edge_ref_of(t, p->pick.index)) return doc::measure_ref::Edge{std::move(*edge)};
+    std::optional<NamedReference> named = named_reference_of_pick(t, ViewPick{p->pick});
+    if (!named) return std::nullopt;
+    if (auto* face = std::get_if<doc::FaceRef>(&*named)) return doc::measure_ref::Face{std::move(*face)};
+    if (auto* edge = std::get_if<doc::EdgeRef>(&*named)) return doc::measure_ref::Edge{std::move(*edge)};
     return std::nullopt;
   }
   if (const auto* q = std::get_if<measure_item::Point>(&item)) return doc::measure_ref::Point{q->value};
