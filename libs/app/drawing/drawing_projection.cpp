@@ -119,19 +119,24 @@ std::vector<std::vector<Vec2>> section_outlines(const kernel::adapter::ShapeHand
   plane.origin = {frame.cut_origin[0], frame.cut_origin[1], frame.cut_origin[2]};
   plane.x_axis = {frame.frame.x[0], frame.frame.x[1], frame.frame.x[2]};
   plane.y_axis = {frame.frame.y[0], frame.frame.y[1], frame.frame.y[2]};
-  std::vector<std::vector<Vec2>> out;
   auto curves = kernel::adapter::section_curves(model, plane, {});
-  if (!curves) return out;
-  for (const auto& edge : *curves) {
-    if (edge.points.size() < 2) continue;
-    std::vector<Vec2> chain;
-    for (const auto& p : edge.points) chain.push_back(in_view(frame.frame, p));
-    out.push_back(std::move(chain));
-  }
-  return join_outline_edges(std::move(out), 1e-5);
+  if (!curves) return {};
+  return join_outline_edges(section_polylines_2d(*curves, frame.frame), 1e-5);
 }
 
 }  // namespace
+
+std::vector<std::vector<Vec2>> section_polylines_2d(std::span<const kernel::adapter::EdgeRecord> edges,
+                                                    const doc::Frame& frame) {
+  std::vector<std::vector<Vec2>> out;
+  for (const kernel::adapter::EdgeRecord& edge : edges) {
+    if (edge.degenerate || edge.points.size() < 2) continue;
+    std::vector<Vec2> line;
+    for (const auto& p : edge.points) line.push_back(in_view(frame, p));
+    out.push_back(std::move(line));
+  }
+  return out;
+}
 
 void drop_hidden_under_visible(std::vector<ProjectedLine>& lines, double tolerance) {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;

@@ -25,6 +25,9 @@ struct EvaluationCache;
 namespace vx::tessellate {
 struct DisplayMesh;
 }
+namespace vx::kernel::adapter {
+struct EdgeRecord;
+}
 
 namespace vx::app {
 
@@ -101,6 +104,10 @@ std::uint64_t projection_fingerprint(const ProjectionJob& job);
 // Drops the hidden lines that lie wholly under visible ones (within `tolerance`): an edge seen straight
 // on hides the one behind it.
 void drop_hidden_under_visible(std::vector<ProjectedLine>& lines, double tolerance);
+// Each edge's points as (p . u, p . v) on the view's axes, in edge order; a degenerate edge and one of
+// fewer than two points give none.
+std::vector<std::vector<Vec2>> section_polylines_2d(std::span<const kernel::adapter::EdgeRecord> edges,
+                                                    const doc::Frame& frame);
 // The cut faces' edges joined end to end into loops (an edge may run either way); a chain that does not
 // close stays open.
 std::vector<std::vector<Vec2>> join_outline_edges(std::vector<std::vector<Vec2>> edges, double tolerance);

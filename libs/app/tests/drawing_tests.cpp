@@ -25,6 +25,7 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "io/drawing_view/view_helpers.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/shade_image.hpp"
 #include "testing/temp_folder.hpp"
@@ -471,6 +472,20 @@ TEST(DrawingPainters, HatchingSpacingAndLimit) {
   const auto offset = [](const std::array<Vec2, 2>& l) { return (l[0][1] - l[0][0]) * std::numbers::sqrt2 / 2; };
   EXPECT_NEAR(std::abs(offset(lines[1]) - offset(lines[0])), 1.0, 1e-9);
   EXPECT_TRUE(hatch_lines(square, 0.0).empty());
+  // The cut edges reach the view on its own axes, nothing taken off first and the normal unread; a
+  // degenerate edge and a one-point edge give nothing.
+  {
+    kernel::adapter::EdgeRecord cut, one, flat;
+    cut.points = {{1, 2, 3}, {4, 5, 6}};
+    one.points = {{7, 8, 9}};
+    flat.degenerate = true;
+    flat.points = {{0, 0, 0}, {1, 1, 1}};
+    const std::vector<kernel::adapter::EdgeRecord> edges{one, cut, flat};
+    const doc::Frame frame{{9, 9, 9}, {1, 0, 0}, {0, 1, 0}};
+    EXPECT_EQ(section_polylines_2d(edges, frame), (std::vector<std::vector<Vec2>>{{{1, 2}, {4, 5}}}));
+    const doc::Frame side{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    EXPECT_EQ(section_polylines_2d(edges, side), (std::vector<std::vector<Vec2>>{{{2, 3}, {5, 6}}}));
+  }
   // The section's cut edges come one by one, some backwards: joined, they make the square's loop again.
   const auto joined = join_outline_edges({{{0, 0}, {10, 0}}, {{0, 10}, {10, 10}}, {{10, 0}, {10, 5}, {10, 10}}, {{0, 0}, {0, 10}}}, 1e-5);
   ASSERT_EQ(joined.size(), 1u);
