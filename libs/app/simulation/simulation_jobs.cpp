@@ -347,31 +347,35 @@ void run_smoothing_job(std::shared_ptr<const quorlax::IsoSurface> shape, double 
   send(out, SmoothingMessage(std::move((*smoothed)->cage)));
 }
 
+std::vector<ContactBodyMesh> body_contact_meshes(const tessellate::DisplayMesh& mesh,
+                                                 std::span<const std::pair<std::uint64_t, std::uint64_t>> ranges,
+                                                 std::span<const double> values) {
+  const std::size_t n = std::min(ranges.size(), values.size());
+  const std::size_t triangles = std::min(mesh.triangles.size() / 3, mesh.triangle_faces.size());
+  std::vector<ContactBodyMesh> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto [start, end] = ranges[i];
+    ContactBodyMesh body{std::to_string(i), {}, values[i]};
+    body.mesh.positions = mesh.positions;
+    for (std::size_t t = 0; t < triangles; ++t) {
+      const std::uint64_t f = mesh.triangle_faces[t];
+      if (f < start || f >= end) continue;
+      body.mesh.triangles.insert(body.mesh.triangles.end(), mesh.triangles.begin() + 3 * t,
+                                 mesh.triangles.begin() + 3 * t + 3);
+      body.mesh.triangle_faces.push_back(static_cast<std::uint32_t>(f - start));
+    }
+    out.push_back(std::move(body));
+  }
+  return out;
+}
+
 void run_contact_search_job(tessellate::SharedDisplayMesh mesh, std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges,
                             std::vector<double> tolerances, jobs::Sender<ContactMessage> out) {
   kernel::bridge::init_kernel_thread();
-  const std::size_t n = std::min(ranges.size(), tolerances.size());
-  // One mesh per body holding the body's triangles, their faces numbered within the body.
-  std::vector<tessellate::DisplayMesh> parts(n);
-  for (std::size_t t = 0; mesh && t < mesh->triangle_faces.size(); ++t) {
-    const std::uint64_t f = mesh->triangle_faces[t];
-    for (std::size_t i = 0; i < n; ++i) {
-      if (f < ranges[i].first || f >= ranges[i].second) continue;
-      const std::uint32_t* corners = &mesh->triangles[3 * t];
-      if (std::any_of(corners, corners + 3, [&](std::uint32_t v) { return v >= mesh->positions.size(); })) break;
-      tessellate::DisplayMesh& part = parts[i];
-      for (int c = 0; c < 3; ++c) {
-        const std::uint32_t v = corners[c];
-        part.triangles.push_back(static_cast<std::uint32_t>(part.positions.size()));
-        part.positions.push_back(mesh->positions[v]);
-        part.normals.push_back(v < mesh->normals.size() ? mesh->normals[v] : std::array<float, 3>{0, 0, 0});
-      }
-      part.triangle_faces.push_back(static_cast<std::uint32_t>(f - ranges[i].first));
-      break;
-    }
-  }
+  const std::vector<ContactBodyMesh> parts = mesh ? body_contact_meshes(*mesh, ranges, tolerances) : std::vector<ContactBodyMesh>{};
   std::vector<quorlax::ContactBody> bodies;
-  for (std::size_t i = 0; i < n; ++i) bodies.push_back({std::to_string(i), &parts[i], tolerances[i]});
+  for (const ContactBodyMesh& part : parts) bodies.push_back({part.name, &part.mesh, part.value});
   ContactMessage candidates;
   if (auto pairs = quorlax::find_contact_pairs(bodies, 0.05))
     for (const quorlax::ContactPair& p : *pairs) candidates.push_back({p.body_a, p.face_a, p.body_b, p.face_b});

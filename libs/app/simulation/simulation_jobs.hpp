@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -181,6 +182,17 @@ void run_topology_job(TopologySnapshot snapshot, PreviewSlot preview, jobs::Canc
 void run_smoothing_job(std::shared_ptr<const quorlax::IsoSurface> shape, double patch_size, jobs::CancelFlag cancel,
                        jobs::Sender<SmoothingMessage> out);
 // `ranges`: the first and end face id of every body in the display mesh; `tolerances`: one per body.
+// One body of the contact search: "0", "1"... by position, its triangles (faces numbered within the body)
+// over a copy of all the combined mesh's positions, and its value.
+struct ContactBodyMesh {
+  std::string name;
+  tessellate::DisplayMesh mesh;
+  double value = 0;
+};
+// For each of the first min(ranges, values) bodies, the triangles whose face id lies in its range [start, end).
+std::vector<ContactBodyMesh> body_contact_meshes(const tessellate::DisplayMesh& mesh,
+                                                 std::span<const std::pair<std::uint64_t, std::uint64_t>> ranges,
+                                                 std::span<const double> values);
 void run_contact_search_job(tessellate::SharedDisplayMesh mesh, std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges,
                             std::vector<double> tolerances, jobs::Sender<ContactMessage> out);
 

@@ -192,6 +192,32 @@ TEST(SimulationJobs, SolveMeshesFirstRefusesASecondStartAndCancelKeepsTheResults
 
 // TBB's workers that join a mesh job's work bear the pool's name, not the mesh thread's: TBB makes them
 // from whichever thread first hands it work, and they took that thread's name.
+// The contact search's bodies: all positions each, the triangles of its face range numbered from the
+// range's start; a face id at a range's end belongs to the next body; no more bodies than values.
+TEST(SimulationJobs, ContactBodiesTakeTheTrianglesOfTheirFaceRange) {
+  tessellate::DisplayMesh mesh;
+  mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  mesh.normals = mesh.positions;
+  mesh.triangles = {0, 1, 2, 1, 3, 2, 2, 1, 0};
+  mesh.triangle_faces = {0, 2, 1};
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges{{0, 2}, {2, 3}, {5, 5}, {6, 9}};
+  const std::vector<double> values{0.5, 0.25, 0.125};
+  const auto bodies = body_contact_meshes(mesh, ranges, values);
+  ASSERT_EQ(bodies.size(), 3u);
+  EXPECT_EQ(bodies[0].name, "0");
+  EXPECT_EQ(bodies[0].mesh.triangles, (std::vector<std::uint32_t>{0, 1, 2, 2, 1, 0}));
+  EXPECT_EQ(bodies[0].mesh.triangle_faces, (std::vector<std::uint32_t>{0, 1}));
+  EXPECT_EQ(bodies[1].mesh.triangles, (std::vector<std::uint32_t>{1, 3, 2}));
+  EXPECT_EQ(bodies[1].mesh.triangle_faces, (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(bodies[1].value, 0.25);
+  EXPECT_EQ(bodies[2].name, "2");
+  EXPECT_TRUE(bodies[2].mesh.triangles.empty());
+  for (const auto& b : bodies) {
+    EXPECT_EQ(b.mesh.positions, mesh.positions);
+    EXPECT_TRUE(b.mesh.normals.empty());
+  }
+}
+
 TEST(SimulationJobs, PoolWorkersJoiningAMeshJobBearThePoolsName) {
   std::mutex mutex;
   std::set<std::string> names;  // of the threads other than the job's own that ran its items
