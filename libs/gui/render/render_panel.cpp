@@ -263,10 +263,7 @@ void camera_section(AppState& app, Ui& ui) {
   bool ortho = app.orthographic;
   const std::pair<bool, std::string> options[] = {{false, "Perspective"}, {true, ui_text("Orthogonale", "Orthographic")}};
   if (widgets::segmented_choice(ui, ortho, std::span<const std::pair<bool, std::string>>(options))) {
-    app.orthographic = ortho;
-    app.viewport.camera.orthographic = ortho;
-    app.assembly_viewport.camera.orthographic = ortho;
-    app::update_preference(app, [ortho](persist::Preferences& p) { p.orthographic = ortho; });
+    app::set_orthographic(app, ortho);
   }
 }
 
@@ -312,25 +309,9 @@ void render_section(AppState& app, Ui& ui) {
     app.render->gallery_open = true;
 }
 
-std::string_view quality_description(app::RealisticQuality q) {
-  switch (q) {
-    case app::RealisticQuality::Low:
-      return i18n::ui("Ombres 2048, sans occlusion ni reflets ecran", "2048 shadows, no occlusion nor screen reflections");
-    case app::RealisticQuality::High:
-      return i18n::ui("Ombres 4096, surechantillonnage 1,5, reflets ecran", "4096 shadows, 1.5 supersampling, screen reflections");
-    default:
-      return i18n::ui("Ombres 2048 (4096 au soleil), occlusion ambiante", "2048 shadows (4096 in sunlight), ambient occlusion");
-  }
-}
-
-std::string_view quality_key(app::RealisticQuality q) {
-  switch (q) {
-    case app::RealisticQuality::Low: return "low";
-    case app::RealisticQuality::Medium: return "medium";
-    case app::RealisticQuality::High: return "high";
-    case app::RealisticQuality::Auto: break;
-  }
-  return "auto";
+// What a level draws, as the view's own plan words it (the card matters for the automatic level only).
+std::string quality_description(app::RealisticQuality q, std::uint8_t card) {
+  return std::string(render::quality_text(static_cast<render::RealisticQuality>(q), card).ui());
 }
 
 }  // namespace
@@ -344,7 +325,7 @@ std::string auto_quality_text(std::uint8_t card) {
   const std::string_view name = q == app::RealisticQuality::High     ? i18n::ui("Haute", "High")
                                 : q == app::RealisticQuality::Medium ? i18n::ui("Moyenne", "Medium")
                                                                      : i18n::ui("Basse", "Low");
-  return fmt::format("{} : {}", name, quality_description(q));
+  return fmt::format("{} : {}", name, quality_description(q, card));
 }
 
 namespace {
@@ -359,11 +340,10 @@ void realistic_section(AppState& app, Ui& ui) {
                                                                   {app::RealisticQuality::Medium, ui_text("Moyenne", "Medium")},
                                                                   {app::RealisticQuality::High, ui_text("Haute", "High")}};
   if (widgets::segmented_choice(ui, q, std::span<const std::pair<app::RealisticQuality, std::string>>(levels))) {
-    app.realistic_quality = q;
-    app::update_preference(app, [q](persist::Preferences& p) { p.realistic_quality = std::string(quality_key(q)); });
+    app::set_realistic_quality(app, q);
   }
   callout(ui, q == app::RealisticQuality::Auto ? auto_quality_text(render_gl::gpu_class())
-                                               : std::string(quality_description(q)));
+                                               : quality_description(q, render_gl::gpu_class()));
   callout(ui, i18n::ui("En mouvement, image allegee (resolution reduite, ombres simplifiees) ; a l'arret, elle s'affine en 16 images.",
                        "While moving, a lighter image (reduced resolution, simpler shadows); when still, it refines over 16 frames."));
   if (render_gl::realistic_status() == 2)
