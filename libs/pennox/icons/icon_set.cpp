@@ -105,9 +105,10 @@ std::optional<std::string_view> icon_svg(std::string_view name) {
 std::optional<IconSource> icon_source(std::string_view name) {
   const auto i = index_of(name);
   if (!i) return std::nullopt;
-  const Row& row = table().rows[*i];
-  if (!row.svg) return std::nullopt;
-  return IconSource{row.uri, *row.svg};
+  // The second lookup of the same name is the remembered one: a single comparison.
+  const std::optional<std::string_view> svg = icon_svg(name);
+  if (!svg) return std::nullopt;
+  return IconSource{table().rows[*i].uri, *svg};
 }
 
 namespace {
