@@ -44,8 +44,11 @@
 #include "doc-model/document/journal.hpp"
 #include "jobs/catalogue.hpp"
 #include "jobs/thread.hpp"
+#include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
+#include "quorlax/mesher/contacts.hpp"
 #include "quorlax/solver/abandonable.hpp"
+#include "tessellate/display_mesh.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::app {
@@ -216,6 +219,26 @@ TEST(SimulationJobs, ContactBodiesTakeTheTrianglesOfTheirFaceRange) {
     EXPECT_EQ(b.mesh.positions, mesh.positions);
     EXPECT_TRUE(b.mesh.normals.empty());
   }
+}
+
+// Two boxes side by side in one display mesh (the second's faces numbered after the first's): the pair
+// search finds their one shared 10 x 10 face through the bodies built from the ranges.
+TEST(SimulationJobs, ContactBodiesOfTwoTouchingBoxesMeetInThePairSearch) {
+  const auto a = tessellate::mesh_shape(kernel::bridge::make_box({0, 0, 0}, {10, 10, 10}), 0.1);
+  const auto b = tessellate::mesh_shape(kernel::bridge::make_box({10, 0, 0}, {20, 10, 10}), 0.1);
+  ASSERT_TRUE(a.has_value() && b.has_value());
+  const tessellate::DisplayMesh both = tessellate::merge_display_mesh(*a, *b);
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges{{0, 6}, {6, 12}};
+  const std::vector<double> values{0.1, 0.1};
+  const auto meshes = body_contact_meshes(both, ranges, values);
+  std::vector<quorlax::ContactBody> bodies;
+  for (const auto& m : meshes) bodies.push_back({m.name, &m.mesh, m.value});
+  const auto pairs = quorlax::find_contact_pairs(bodies, 0.05);
+  ASSERT_TRUE(pairs.has_value());
+  ASSERT_EQ(pairs->size(), 1u);
+  EXPECT_EQ((*pairs)[0].body_a, 0u);
+  EXPECT_EQ((*pairs)[0].body_b, 1u);
+  EXPECT_NEAR((*pairs)[0].area, 100, 5);
 }
 
 TEST(SimulationJobs, PoolWorkersJoiningAMeshJobBearThePoolsName) {
