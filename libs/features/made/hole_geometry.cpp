@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <limits>
 
 #include <fmt/format.h>
@@ -41,26 +42,32 @@ Outcome<Point3> nearest_planar_face_normal(const BodyTopology* topology, Point3 
   if (!topology) return failure(choose_plane_text());
   double scale = 1.0;
   for (const TopologyFace& f : topology->faces) scale = std::max(scale, length(f.centroid));
-  std::optional<std::size_t> best;
-  double best_distance = 0;
-  for (std::size_t i = 0; i < topology->faces.size(); ++i) {
-    const TopologyFace& f = topology->faces[i];
-    if (surface_kind(f) != SurfaceKind::Plane) continue;
-    const Point3 n = normalize_or_zero(f.normal);
-    if (is_zero(n) || !(std::abs(dot(n, p - f.centroid)) <= scale * 1e-6)) continue;
-    const double d = distance(p, f.centroid);
-    if (!best || d < best_distance) {
-      best = i;
-      best_distance = d;
-    }
-  }
-  if (!best) return failure(no_planar_face_text());
-  return normalize_or_zero(topology->faces[*best].normal);
+  const auto found = nearest_planar_face(topology->faces, p, scale);
+  if (!found) return failure(no_planar_face_text());
+  return normalize_or_zero(topology->faces[found->first].normal);
 }
 
 double clamp_angle(double degrees) { return std::clamp(degrees, 1.0, 179.0); }
 
 }  // namespace
+
+std::optional<std::pair<std::size_t, double>> nearest_planar_face(std::span<const TopologyFace> faces, Point3 p,
+                                                                 double tolerance) {
+  std::optional<std::pair<std::size_t, double>> best;
+  double best_distance = 0;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const TopologyFace& f = faces[i];
+    if (surface_kind(f) != SurfaceKind::Plane) continue;
+    const double d = std::abs(dot(p - f.centroid, f.normal) / length(f.normal));
+    if (!(d <= tolerance * 1e-6)) continue;  // a zero normal gives NaN: never
+    const double to_centre = distance(p, f.centroid);
+    if (!best || std::strong_order(to_centre, best_distance) < 0) {
+      best = {i, d};
+      best_distance = to_centre;
+    }
+  }
+  return best;
+}
 
 Outcome<Point3> drilling_direction(const doc::Part& part, const ReferenceContext& context, const doc::PlaneRef& plane,
                                    const doc::PointRef& point, Point3 position) {

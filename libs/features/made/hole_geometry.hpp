@@ -5,6 +5,8 @@
 // cosmetic threads of an evaluated part.
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "doc-model/records/part_records.hpp"
@@ -16,6 +18,10 @@ namespace vx::features {
 struct PartEvaluation;
 
 // The unit drilling direction at the resolved hole point P.
+// Of the planar faces whose plane passes within tolerance x 1e-6 of the point, the one whose centre is
+// nearest (the earlier on a tie), with the point's distance from its plane; none when no face qualifies.
+std::optional<std::pair<std::size_t, double>> nearest_planar_face(std::span<const TopologyFace> faces, Point3 p,
+                                                                 double tolerance);
 Outcome<Point3> drilling_direction(const doc::Part& part, const ReferenceContext& context, const doc::PlaneRef& plane,
                                    const doc::PointRef& point, Point3 position);
 

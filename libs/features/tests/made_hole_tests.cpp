@@ -42,6 +42,28 @@ doc::Part plate_with_top_sketch(sketch::Sketch s) {
   return part;
 }
 
+// The drilling plane: planar faces only, within tolerance x 1e-6 of their plane (the normal's length not
+// counted), the nearer centre among coplanar ones, the earlier on a tie.
+TEST(Hole, TheDrillingPlaneIsTheNearestPlanarFaceUnderThePoint) {
+  const auto face = [](std::uint8_t kind, Point3 centre, Point3 normal) {
+    TopologyFace f;
+    f.kind = kind;
+    f.centroid = centre;
+    f.normal = normal;
+    return f;
+  };
+  const std::vector<TopologyFace> faces{face(1, {0, 0, 0}, {0, 0, 1}),  face(0, {50, 0, 0}, {0, 0, 4}),
+                                        face(0, {5, 0, 0}, {0, 0, 1}),  face(0, {0, 0, 0}, {0, 0, 0}),
+                                        face(0, {-5, 0, 0}, {0, 0, 1}), face(0, {0, 9, 0}, {0, 1, 0})};
+  const auto on = nearest_planar_face(faces, {0, 0, 0.0009}, 1000);
+  ASSERT_TRUE(on);
+  EXPECT_EQ(on->first, 2u);  // 5 away as the last-but-one; the cylinder and the zero normal never count
+  EXPECT_NEAR(on->second, 0.0009, 1e-12);
+  EXPECT_FALSE(nearest_planar_face(faces, {0, 0, 0.0011}, 1000));
+  EXPECT_EQ(nearest_planar_face(faces, {48, 0, 0}, 1)->first, 1u);
+  EXPECT_FALSE(nearest_planar_face({}, {0, 0, 0}, 1));
+}
+
 TEST(Hole, FreeSketchPointsAreCentresAndTheRectangleIsNot) {
   sketch::Sketch s = rectangle(2, 2, 6, 6);
   sketch::add_point(s, 10, 10);
