@@ -75,9 +75,7 @@ std::expected<std::shared_ptr<render::OffscreenRenderer>, i18n::TextPair> open_h
     (*context)->release();
     return std::unexpected(no_gpu());
   }
-  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
-  set_gpu_class(classify_gpu(name ? name : "", vendor ? vendor : ""));
+  classify_context_gpu();
   (*context)->release();
   return std::make_shared<GlOffscreenRenderer>(std::move(*context), std::move(*renderer));
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -438,13 +439,28 @@ const RendererStats& MeshRenderer::stats() const { return impl_->stats; }
 const std::string& MeshRenderer::adapter() const { return impl_->adapter; }
 
 std::uint8_t classify_gpu(const std::string& renderer, const std::string& vendor) {
-  for (const char* soft : {"llvmpipe", "softpipe", "virgl", "swrast"})
-    if (renderer.find(soft) != std::string::npos) return 1;
-  if (vendor.find("Intel") != std::string::npos || renderer.find("Intel") != std::string::npos) return 2;
-  return 3;
+  std::string r = renderer + " " + vendor;
+  std::ranges::transform(r, r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const auto has = [&](std::initializer_list<const char*> words) {
+    return std::ranges::any_of(words, [&](const char* w) { return r.find(w) != std::string::npos; });
+  };
+  if (has({"llvmpipe", "softpipe", "lavapipe", "swrast", "virgl", "svga3d", "microsoft basic"})) return 1;
+  // GL names the card, not its kind: the known discrete lines first, then the cards built into a processor.
+  if (has({"nvidia", "geforce", "quadro", "intel(r) arc", "intel arc", "radeon rx", "radeon pro", "firepro",
+           "radeon r9", "radeon r7", "radeon hd"}))
+    return 3;
+  if (has({"intel", "radeon", "mali", "adreno", "powervr", "apple", "videocore"})) return 2;
+  return 1;
 }
 
 std::uint8_t gpu_class() { return gpu_class_value.load(std::memory_order_relaxed); }
-void set_gpu_class(std::uint8_t value) { gpu_class_value.store(value, std::memory_order_relaxed); }
+
+void classify_context_gpu() {
+  const auto text = [](GLenum name) {
+    const auto* s = reinterpret_cast<const char*>(glGetString(name));
+    return std::string(s ? s : "");
+  };
+  gpu_class_value.store(classify_gpu(text(GL_RENDERER), text(GL_VENDOR)), std::memory_order_relaxed);
+}
 
 }  // namespace vx::render_gl

@@ -65,10 +65,13 @@ class MeshRenderer {
   std::unique_ptr<Impl> impl_;
 };
 
-// 1 software or virtual (llvmpipe, softpipe, virgl), 2 integrated (Intel), 3 any other.
+// By the GL renderer and vendor strings: 3 a discrete card (NVIDIA, Intel Arc, AMD Radeon RX, Pro and
+// older discrete lines), 2 one built into the processor (other Intel and Radeon, the mobile GPUs), 1 a
+// software or virtual device or a card not recognised.
 std::uint8_t classify_gpu(const std::string& renderer, const std::string& vendor);
-// Set when the renderer is installed; read by the Realistic mode's automatic quality.
+// Set when the renderer is installed; read by the Realistic mode's automatic quality and the settings.
 std::uint8_t gpu_class();
-void set_gpu_class(std::uint8_t value);
+// Records the class of the current GL context's card, by its renderer and vendor strings.
+void classify_context_gpu();
 
 }  // namespace vx::render_gl

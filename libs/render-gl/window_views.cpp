@@ -61,7 +61,6 @@ void size_target(Target& t, std::uint32_t width, std::uint32_t height) {
 
 struct WindowViews::Impl {
   std::unique_ptr<MeshRenderer> renderer;
-  bool renderer_failed = false;
   std::map<std::uint64_t, Target> targets;
   std::map<std::uint64_t, Queued> queued;
   std::size_t painted = 0;
@@ -77,11 +76,6 @@ WindowViews::~WindowViews() = default;
 std::uintptr_t WindowViews::queue(std::uint64_t key, std::uint64_t pass, render::ViewportDrawData data,
                                   std::uint32_t width, std::uint32_t height) {
   Impl& v = *impl_;
-  if (!v.renderer && !v.renderer_failed) {
-    auto made = MeshRenderer::create(false);
-    if (made) v.renderer = std::move(*made);
-    else v.renderer_failed = true;
-  }
   if (!v.renderer) return 0;
   Target& t = v.targets[key];
   size_target(t, std::max<std::uint32_t>(width, 1), std::max<std::uint32_t>(height, 1));
@@ -134,5 +128,11 @@ void WindowViews::paint_queued(std::uint64_t pass) {
 }
 
 std::size_t WindowViews::painted() const { return impl_->painted; }
+
+void install_mesh_renderer(WindowViews& views) {
+  classify_context_gpu();
+  auto made = MeshRenderer::create(false);
+  views.impl_->renderer = made ? std::move(*made) : nullptr;
+}
 
 }  // namespace vx::render_gl

@@ -30,8 +30,14 @@ class WindowViews {
   std::size_t painted() const;
 
  private:
+  friend void install_mesh_renderer(WindowViews& views);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Once at start-up, on the window's context: records the graphics card's class for the Realistic mode's
+// automatic quality and makes the views' mesh renderer, replacing any earlier one. Until it has run, or
+// when the renderer could not be made, `queue` draws nothing.
+void install_mesh_renderer(WindowViews& views);
 
 }  // namespace vx::render_gl

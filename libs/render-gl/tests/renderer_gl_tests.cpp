@@ -10,6 +10,7 @@
 #include "render-gl/capture.hpp"
 #include "render-gl/headless.hpp"
 #include "render-gl/mesh_renderer.hpp"
+#include "render-gl/window_views.hpp"
 #include "render/draw_data.hpp"
 #include "render/picking.hpp"
 #include "testing/temp_folder.hpp"
@@ -349,6 +350,39 @@ void main() { id = v_face; }
   glDeleteProgram(prog);
   glDeleteShader(a);
   glDeleteShader(b);
+}
+
+TEST(RendererGl, TheCardClassComesFromTheRendererAndVendorStrings) {
+  struct Case {
+    const char *renderer, *vendor;
+    std::uint8_t expected;
+  };
+  for (const Case c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa", 1},
+                       Case{"virgl (Intel(R) UHD Graphics)", "Red Hat", 1},
+                       Case{"SVGA3D; build: RELEASE;  LLVM;", "VMware, Inc.", 1},
+                       Case{"Some Future Card", "Nobody", 1},
+                       Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Intel", 2},
+                       Case{"AMD Radeon Graphics (renoir, LLVM 15.0.6, DRM 3.49)", "AMD", 2},
+                       Case{"Mali-G78", "ARM", 2},
+                       Case{"NVIDIA GeForce RTX 3060/PCIe/SSE2", "NVIDIA Corporation", 3},
+                       Case{"AMD Radeon RX 6600 (navy_flounder, LLVM 15.0.6)", "AMD", 3},
+                       Case{"Mesa Intel(R) Arc(tm) A770 Graphics (DG2)", "Intel", 3}}) {
+    SCOPED_TRACE(c.renderer);
+    EXPECT_EQ(classify_gpu(c.renderer, c.vendor), c.expected);
+  }
+}
+
+TEST(RendererGl, InstallingTheWindowRendererClassifiesTheCardAndLetsTheViewsDraw) {
+  VX_REQUIRE_GL(ctx);
+  Scene s(test::unit_cube());
+  WindowViews views;
+  EXPECT_EQ(views.queue(1, 1, s.data(32, 24), 32, 24), 0u) << "no renderer before the install";
+  install_mesh_renderer(views);
+  const auto text = [](GLenum name) { return std::string(reinterpret_cast<const char*>(glGetString(name))); };
+  EXPECT_EQ(gpu_class(), classify_gpu(text(GL_RENDERER), text(GL_VENDOR)));
+  EXPECT_NE(views.queue(1, 2, s.data(32, 24), 32, 24), 0u);
+  views.paint_queued(2);
+  EXPECT_EQ(views.painted(), 1u);
 }
 
 TEST(RendererGl, TheHeadlessRendererServesItsThreadAndTheNoGpuSwitch) {
