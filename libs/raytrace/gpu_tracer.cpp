@@ -51,6 +51,12 @@ class GpuContext {
   }
 };
 
+std::optional<std::string> check_gpu_lost(const GpuContext& c) {
+  if (!c.lost.load()) return std::nullopt;
+  std::lock_guard<std::mutex> lock(const_cast<GpuContext&>(c).error_mutex);
+  return c.last_error ? *c.last_error : std::string("GPU perdu");
+}
+
 namespace {
 
 // Holds the context's lock with the GL context current on this thread.
@@ -77,12 +83,6 @@ std::optional<std::string> gl_failure(GpuContext& c) {
   return text;
 }
 
-std::optional<std::string> lost_text(const GpuContext& c) {
-  if (!c.lost.load()) return std::nullopt;
-  std::lock_guard<std::mutex> lock(const_cast<GpuContext&>(c).error_mutex);
-  return c.last_error ? *c.last_error : std::string("GPU perdu");
-}
-
 std::expected<void, std::string> wait_for_gpu(GpuContext& c) {
   GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   if (!fence) {
@@ -102,7 +102,7 @@ std::expected<void, std::string> wait_for_gpu(GpuContext& c) {
     return std::unexpected(recorded ? *recorded : own);
   }
   if (auto e = gl_failure(c)) return std::unexpected(*e);
-  if (auto e = lost_text(c)) return std::unexpected(*e);
+  if (auto e = check_gpu_lost(c)) return std::unexpected(*e);
   return {};
 }
 
@@ -237,7 +237,6 @@ SharedGpuContext shared_gpu_context() {
 
 std::string gpu_adapter_name(const GpuContext& c) { return c.adapter; }
 std::uint64_t gpu_largest_storage_buffer(const GpuContext& c) { return c.largest; }
-std::optional<std::string> check_gpu_lost(const GpuContext& c) { return lost_text(c); }
 bool gpu_lost(const GpuContext& c) { return c.lost.load(); }
 void mark_gpu_lost(GpuContext& c, std::string text) { c.record(std::move(text)); }
 
@@ -260,7 +259,7 @@ class GpuScene {
 
 std::expected<SharedGpuScene, std::string> upload_gpu_scene(const SharedGpuContext& ctx, const TraceScene& scene) {
   GpuContext& c = *ctx;
-  if (auto e = lost_text(c)) return std::unexpected(*e);
+  if (auto e = check_gpu_lost(c)) return std::unexpected(*e);
   std::vector<float> nodes, tris, shades, mats;
   for (const BvhNode& n : scene.nodes) {
     float count, offset;
@@ -325,7 +324,7 @@ std::expected<SharedGpuScene, std::string> upload_gpu_scene(const SharedGpuConte
   g->ground_height = scene.bounds_min.z - scene.epsilon;
   g->reach = scene_reach(scene);
   g->triangle_count = static_cast<std::uint32_t>(scene.triangles.size());
-  if (auto e = lost_text(c)) return std::unexpected(*e);
+  if (auto e = check_gpu_lost(c)) return std::unexpected(*e);
   return SharedGpuScene(g);
 }
 
@@ -422,7 +421,7 @@ std::expected<GpuBandRender, std::string> open_band_render(const SharedGpuContex
                                                            std::uint64_t height, std::uint64_t first_row,
                                                            std::uint64_t rows) {
   GpuContext& c = *ctx;
-  if (auto e = lost_text(c)) return std::unexpected(*e);
+  if (auto e = check_gpu_lost(c)) return std::unexpected(*e);
   width = std::max<std::uint64_t>(width, 1);
   height = std::max<std::uint64_t>(height, 1);
   rows = rows == 0 ? 1 : std::min(rows, height);
