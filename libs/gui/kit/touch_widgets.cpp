@@ -22,7 +22,7 @@ Rect inset_half(Rect r) { return {r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 
 
 }  // namespace
 
-pennox::Response touch_icon_button(pennox::Ui& ui, std::string_view icon, pennox::Color fill, pennox::Color tint) {
+bool tinted_dock_button(pennox::Ui& ui, std::string_view icon, pennox::Color fill, pennox::Color tint) {
   const theme::Palette& p = theme::active_palette();
   const pennox::Id id = ui.take_auto_id();
   const Rect r = ui.allocate({48.0f, 48.0f});
@@ -32,11 +32,6 @@ pennox::Response touch_icon_button(pennox::Ui& ui, std::string_view icon, pennox
   if (fill != p.success()) ui.paint(pennox::Shape::stroked(inset_half(r), p.border(), 1.0f, 10.0f));
   const pennox::Vec2 c = r.center();
   (void)paint_icon(ui, {c.x - 12.0f, c.y - 12.0f, c.x + 12.0f, c.y + 12.0f}, icon, {}, tint, tint);
-  return resp;
-}
-
-bool tinted_dock_button(pennox::Ui& ui, std::string_view icon, pennox::Color fill, pennox::Color tint) {
-  const pennox::Response resp = touch_icon_button(ui, icon, fill, tint);
   widgets::register_widget(ui, "dock-button", icon, resp);
   return resp.clicked;
 }

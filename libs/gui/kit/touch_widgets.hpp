@@ -9,10 +9,8 @@
 namespace vx::kit {
 
 // 48 × 48, corner radius 10. A transparent fill shows `hover_fill` under the pointer; every fill but the
-// palette's success colour gets a 1-point soft outline. The icon is 24 × 24 in `tint`. Registers nothing.
-pennox::Response touch_icon_button(pennox::Ui& ui, std::string_view icon, pennox::Color fill, pennox::Color tint);
-
-// The touch icon button registered as a "dock-button" by its icon. True when clicked.
+// palette's success colour gets a 1-point soft outline. The icon is 24 × 24 in `tint`. Registered as a
+// "dock-button" by its icon; true when clicked.
 bool tinted_dock_button(pennox::Ui& ui, std::string_view icon, pennox::Color fill, pennox::Color tint);
 
 struct TouchTile {

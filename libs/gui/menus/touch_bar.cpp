@@ -1,6 +1,7 @@
 #include "gui/menus/touch_bar.hpp"
 
 #include <cmath>
+#include <span>
 
 #include <imgui.h>
 
@@ -31,6 +32,17 @@ namespace {
 using pennox::Rect;
 using pennox::Ui;
 using pennox::Vec2;
+
+// The widget just registered, registered again under the name the desktop feature window gives the same
+// action, so a caller finds OK and discard by one name in every layout.
+void also_register_last(Ui& ui, std::string_view role, std::string_view label) {
+  const std::span<const pennox::WidgetInfo> all = ui.ctx().widgets();
+  if (all.empty()) return;
+  pennox::WidgetInfo same = all.back();
+  same.role = role;
+  same.label = label;
+  ui.ctx().register_widget(std::move(same));
+}
 
 // Offset 6 points down, blurred over 20.
 constexpr widgets::SoftShadow kBarShadow{.dx = 0.0f, .dy = 6.0f, .blur = 20.0f};
@@ -153,12 +165,12 @@ app::DialogAnswer title_row_buttons(Ui& ui) {
   const theme::Palette& p = theme::active_palette();
   ui.set_spacing({8.0f, 8.0f});
   // Laid out right to left: OK is the rightmost.
-  const pennox::Response ok = kit::touch_icon_button(ui, "check", p.success(), p.panel());
-  widgets::register_widget(ui, "button", "feature-ok", ok);
-  const pennox::Response discard = kit::touch_icon_button(ui, "x", pennox::kTransparent, p.danger());
-  widgets::register_widget(ui, "button", "feature-discard", discard);
-  if (discard.clicked) return app::DialogAnswer::Discard;  // tested last: both in one frame discard
-  return ok.clicked ? app::DialogAnswer::Confirm : app::DialogAnswer::None;
+  const bool ok = kit::tinted_dock_button(ui, "check", p.success(), p.panel());
+  also_register_last(ui, "button", "feature-ok");
+  const bool discard = kit::tinted_dock_button(ui, "x", pennox::kTransparent, p.danger());
+  also_register_last(ui, "button", "feature-discard");
+  if (discard) return app::DialogAnswer::Discard;  // tested last: both in one frame discard
+  return ok ? app::DialogAnswer::Confirm : app::DialogAnswer::None;
 }
 
 bool tablet_feature_panel(app::AppState& app, Ui& root) {

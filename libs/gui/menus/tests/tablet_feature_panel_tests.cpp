@@ -125,6 +125,12 @@ TEST_F(TabletFeaturePanel, TheTitleRowHoldsTheIconTheNameAndTheTwoLargeButtonsAt
   EXPECT_TRUE(image_in(ok->rect, p.panel()));
   EXPECT_TRUE(image_in(discard->rect, p.danger()));
   EXPECT_FALSE(h.shapes(ShapeKind::Fill, p.success()).empty());
+  // Both are the touch layouts' tinted dock buttons, found under either name.
+  const pennox::WidgetInfo* check = h.widget("dock-button", "check");
+  const pennox::WidgetInfo* cross = h.widget("dock-button", "x");
+  ASSERT_TRUE(check && cross);
+  EXPECT_EQ(check->id, ok->id);
+  EXPECT_EQ(cross->id, discard->id);
 
   // Below the row: the line, then the rows, not a second title or OK.
   const pennox::WidgetInfo* edges = h.widget("button", "feature-selected-edges");
