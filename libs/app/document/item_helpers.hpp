@@ -29,6 +29,4 @@ std::optional<std::tuple<std::vector<doc::ComponentId>, doc::ComponentId, Placem
   return std::tuple{occurrence.path, occurrence.id, it->second};
 }
 
-doc::Assembly clone_assembly(const doc::Assembly& assembly);
-
 }  // namespace vx::app

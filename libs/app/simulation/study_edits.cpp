@@ -106,7 +106,7 @@ void commit_study_change(AppState& app, doc::Simulation study, std::string_view 
   doc::Part copy = app.document->parts[index];
   // A part-level binding of a number the study no longer has would bind nothing.
   std::erase_if(copy.bindings, [&](const doc::Binding& b) {
-    return doc::id_number(b.feature) == 0 && !doc::study_parameter(study, b.field);
+    return doc::id_number(b.feature) == 0 && !doc::study_parameter_value(study, b.field);
   });
   copy.simulation = std::move(study);
   auto edited = doc::edit_part(*app.journal, *app.document, copy, label, merge);

@@ -258,7 +258,7 @@ TEST(DocumentViewState, TreeNodesComponentsAndSaving) {
   EXPECT_EQ(back, s);
 }
 
-TEST(ItemHelpers, PlacementsNamesAndCopies) {
+TEST(ItemHelpers, PlacementsAndNames) {
   const std::map<std::uint32_t, int> placements = {{4, 40}, {5, 50}};
   const ComponentOccurrence occurrence{{doc::ComponentId{1}, doc::ComponentId{2}}, doc::ComponentId{5}};
   const auto found = component_placement_of(placements, occurrence);
@@ -273,11 +273,6 @@ TEST(ItemHelpers, PlacementsNamesAndCopies) {
   EXPECT_TRUE(name_in_list("Face2", names));
   EXPECT_FALSE(name_in_list("face2", names));
   EXPECT_FALSE(name_in_list("Face", names));
-
-  doc::Assembly a = assembly("Asm", {component_of(1, doc::component_source::Part{0})});
-  a.next_mate = 7;
-  a.link = doc::Link{};
-  EXPECT_EQ(clone_assembly(a), a);
 }
 
 TEST(MeasurePoints, OffsetsAlongTheFrameAxes) {

@@ -350,6 +350,29 @@ TEST(SimulationJobs, AddedItemsAreNamedSelectedAndOneUndoStepEach) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
+// A stored study keeps the part's study bindings whose path still names one of its numbers; the bindings
+// of features stay whatever the study holds.
+TEST(SimulationJobs, AChangedStudyDropsTheStudyBindingsItNoLongerHas) {
+  AppState app = box_state();
+  doc::Simulation study = active_study(app);
+  study.mesh.local = {{"Fine", {face(app, 0)}, 1.0}};
+  commit_study_change(app, std::move(study), "local size", false);
+  doc::Part part = app.document->parts[active_part(app)];
+  part.bindings = {{doc::FeatureId{0}, "mesh.size", "3"},
+                   {doc::FeatureId{0}, "Fine.size", "0.5"},
+                   {doc::FeatureId{1}, "width", "20"}};
+  ASSERT_TRUE(doc::edit_part(*app.journal, *app.document, part, "bindings", false));
+
+  study = active_study(app);
+  study.mesh.local.clear();
+  commit_study_change(app, std::move(study), "no local size", false);
+  const std::vector<doc::Binding>& kept = app.document->parts[active_part(app)].bindings;
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].field, "mesh.size");
+  EXPECT_EQ(kept[1].field, "width");
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
 // Escape lets the condition just added go: the next face clicks are the next condition's, not its own.
 TEST(SimulationJobs, EscapeLetsTheSelectedConditionGo) {
   i18n::LanguageScope english(true);

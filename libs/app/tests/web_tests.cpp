@@ -179,10 +179,6 @@ TEST(WebClient, RequestsOnTheLoopbackServer) {
   EXPECT_FALSE(missing.error().ends_with("\n"));
   EXPECT_EQ(curl_content_length(server.url("/none")), std::nullopt);
 
-  TempFolder dir;
-  ASSERT_TRUE(curl_download(server.url("/page"), dir.path() / "page.bin"));
-  EXPECT_EQ(read_all(dir.path() / "page.bin"), "caf\xC3\xA9 \xFF!");
-
   // Addresses that are not http or https never reach the client.
   i18n::LanguageScope english(true);
   for (const char* url : {"file:///etc/passwd", "-o/tmp/x", "http://a b", "https://"}) {

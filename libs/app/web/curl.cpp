@@ -64,13 +64,6 @@ std::optional<std::uint64_t> curl_content_length(std::string_view url) {
   return content_length_from_headers(*headers);
 }
 
-std::expected<void, std::string> curl_download(std::string_view url, const std::filesystem::path& path) {
-  if (!is_web_address(url)) return std::unexpected(refused(url));
-  auto r = run_curl({"--max-time", "900", "--output", path.string(), std::string(url)});
-  if (!r) return std::unexpected(r.error());
-  return {};
-}
-
 std::expected<jobs::ChildProcess, std::error_code> curl_spawn_download(std::string_view url,
                                                                        const std::filesystem::path& path) {
   if (!is_web_address(url)) return std::unexpected(std::make_error_code(std::errc::invalid_argument));

@@ -23,8 +23,6 @@ std::vector<std::string> curl_command();
 std::expected<std::string, std::string> curl_get(std::optional<std::string_view> extra, std::string_view url);
 // The size a HEAD request announces; none on any failure.
 std::optional<std::uint64_t> curl_content_length(std::string_view url);
-// The body into `path` (written by curl); 900 s at most.
-std::expected<void, std::string> curl_download(std::string_view url, const std::filesystem::path& path);
 // A download started in the background, without a time limit: standard output discarded, standard
 // error kept for curl_download_failure. The caller owns the child.
 std::expected<jobs::ChildProcess, std::error_code> curl_spawn_download(std::string_view url,

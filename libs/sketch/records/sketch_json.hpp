@@ -50,7 +50,5 @@ inline std::expected<Round, ReadError> circle_or_arc_from_value_app(Json v) { re
 inline std::expected<ArcEnd, ReadError> arc_end_from_value_app(Json v) { return read_value<ArcEnd>(std::move(v)); }
 inline Json any_curve_to_value_app(const AnyCurve& v) { return record::to_value(v); }
 inline std::expected<AnyCurve, ReadError> any_curve_from_value_app(Json v) { return read_value<AnyCurve>(std::move(v)); }
-// The index of a constraint kind by its name, or the unknown-variant error listing all 56 names.
-std::expected<std::size_t, ReadError> constraint_variant_app(std::string_view name);
 
 }  // namespace vx::sketch

@@ -63,8 +63,7 @@ TEST(SketchJson, ReadErrors) {
   auto unknown = read_error<Constraint>(R"({"Nope":1})");
   EXPECT_EQ(unknown.rfind("unknown variant `Nope`, expected one of `Coincident`, `Horizontal`, ", 0), 0u);
   EXPECT_NE(unknown.find("`TangentSplineAt`, `SplineJoin`"), std::string::npos);
-  EXPECT_EQ(constraint_variant_app("SplineJoin"), 55u);
-  EXPECT_EQ(constraint_variant_app("Nope").error().message, unknown);
+  EXPECT_EQ(constraint_kind_name(55), "SplineJoin");  // the last of the 56 kinds, as the error lists them
 }
 
 TEST(SketchJson, DefaultsOnReading) {
