@@ -17,6 +17,7 @@
 #include "app/jobs/document_jobs.hpp"
 #include "app/state/open_document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/edits/component_links.hpp"
 #include "doc-model/edits/linked_items.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "pennox/i18n/text.hpp"
@@ -50,9 +51,6 @@ bool assembly_link(const doc::Document& document, const std::string& path) {
                      [&](const doc::Assembly& a) { return a.link && a.link->path == path; });
 }
 
-// Assemblies deeper than this below the item keep their links.
-constexpr int kLinkDepth = 15;
-
 std::optional<doc::ComponentSource> as_source(const doc::DocumentItem& item) {
   if (const auto* p = std::get_if<doc::document_item::Part>(&item)) return doc::component_source::Part{p->value};
   if (const auto* a = std::get_if<doc::document_item::Assembly>(&item))
@@ -65,55 +63,6 @@ std::string item_name_of(const doc::Document& d, const doc::ComponentSource& ite
     return p->value < d.parts.size() ? d.parts[p->value].name : "";
   const auto a = std::get<doc::component_source::Assembly>(item).value;
   return a < d.assemblies.size() ? d.assemblies[a].name : "";
-}
-
-// The outside references a feature's geometry was taken from; they keep their sampled geometry.
-template <class F>
-void each_outside_source(doc::Part& part, F&& f) {
-  for (doc::Feature& feature : part.features) {
-    if (auto* sketch = std::get_if<doc::feature_kind::Sketch>(&feature.kind)) {
-      for (doc::SketchLink& link : sketch->value.links)
-        if (auto* external = std::get_if<doc::link_source::External>(&link.source)) f(external->value.source);
-    } else if (auto* c = std::get_if<doc::feature_kind::Construction>(&feature.kind)) {
-      if (auto* external = std::get_if<doc::construction::External>(&c->value)) f(external->value.source);
-    }
-  }
-}
-
-std::pair<std::size_t, std::size_t> break_item(doc::Document& d, const doc::ComponentSource& item, int depth,
-                                               std::vector<doc::Index>& open) {
-  std::pair<std::size_t, std::size_t> removed{0, 0};
-  if (const auto* p = std::get_if<doc::component_source::Part>(&item)) {
-    if (p->value >= d.parts.size()) return removed;
-    doc::Part& part = d.parts[p->value];
-    if (part.link) {
-      part.link.reset();
-      ++removed.first;
-    }
-    each_outside_source(part, [&](std::optional<doc::MateRef>& source) {
-      if (source) {
-        source.reset();
-        ++removed.second;
-      }
-    });
-    return removed;
-  }
-  const doc::Index a = std::get<doc::component_source::Assembly>(item).value;
-  if (a >= d.assemblies.size() || depth > kLinkDepth || std::find(open.begin(), open.end(), a) != open.end())
-    return removed;
-  open.push_back(a);
-  if (d.assemblies[a].link) {
-    d.assemblies[a].link.reset();
-    ++removed.first;
-  }
-  const std::vector<doc::Component> components = d.assemblies[a].components;
-  for (const doc::Component& c : components) {
-    const auto below = break_item(d, c.source, depth + 1, open);
-    removed.first += below.first;
-    removed.second += below.second;
-  }
-  open.pop_back();
-  return removed;
 }
 
 // The source at the end of the path from the active assembly; a part's id stays in its assembly.
@@ -378,20 +327,9 @@ void save_part_to_file(AppState& app, doc::Index part, const std::filesystem::pa
                    StatusKind::Ok);
 }
 
-std::pair<std::size_t, std::size_t> break_links(doc::Document& document, const doc::ComponentSource& item) {
-  std::vector<doc::Index> open;
-  return break_item(document, item, 0, open);
-}
-
-bool item_has_links(const doc::Document& document, const doc::ComponentSource& item) {
-  doc::Document copy = document;
-  const auto removed = break_links(copy, item);
-  return removed.first + removed.second != 0;
-}
-
 std::optional<ComponentPath> selected_component_path(const AppState& app, const ComponentPath& selected) {
   const auto source = walk_components(app, selected);
-  if (!source || !item_has_links(*app.document, *source)) return std::nullopt;
+  if (!source || !doc::source_is_linked(app.document->parts, app.document->assemblies, *source, 0)) return std::nullopt;
   return selected;
 }
 
@@ -406,8 +344,8 @@ std::optional<std::pair<std::size_t, std::size_t>> break_component_link(AppState
   const auto source = walk_components(app, path);
   if (!source) return std::nullopt;
   doc::Document copy = *app.document;
-  const auto removed = break_links(copy, *source);
-  if (removed.first + removed.second == 0) {
+  const doc::BrokenLinks removed = doc::break_source_links(copy.parts, copy.assemblies, *source, 0);
+  if (removed.links + removed.references == 0) {
     set_status(app.status, i18n::ui("Ce composant n'a aucun lien", "This component has no link"), StatusKind::Warn);
     return std::nullopt;
   }
@@ -419,9 +357,9 @@ std::optional<std::pair<std::size_t, std::size_t>> break_component_link(AppState
   set_status_owned(app.status,
                    fmt::format(fmt::runtime(i18n::ui("Liens rompus de {} : {} document(s), {} reference(s)",
                                                      "Links of {} broken: {} document(s), {} reference(s)")),
-                               name, removed.first, removed.second),
+                               name, removed.links, removed.references),
                    StatusKind::Ok);
-  return removed;
+  return std::pair{removed.links, removed.references};
 }
 
 }  // namespace vx::app

@@ -46,16 +46,12 @@ void open_save_part_dialog(AppState& app, doc::Index part);
 void save_part_to_file(AppState& app, doc::Index part, const std::filesystem::path& path);
 
 using ComponentPath = std::vector<doc::ComponentId>;
-// The selected path, when the item at its end has links to break.
+// The selected path, when the item at its end has a link to break: its own, an assembly's below it, or a
+// construction's outside reference (a sketch link to another component alone does not count).
 std::optional<ComponentPath> selected_component_path(const AppState& app, const ComponentPath& selected);
 // (the part is embedded, its index) of the component at the end of the path.
 std::pair<bool, doc::Index> selected_component_part(const AppState& app, const ComponentPath& selected);
 // (documents, references) removed from the component's item as one step; none when it had none.
 std::optional<std::pair<std::size_t, std::size_t>> break_component_link(AppState& app, const ComponentPath& path);
-
-// Removes the item's link and its features' references to other items' geometry, through nested
-// assemblies down to 15 levels; (links, references) removed.
-std::pair<std::size_t, std::size_t> break_links(doc::Document& document, const doc::ComponentSource& item);
-bool item_has_links(const doc::Document& document, const doc::ComponentSource& item);
 
 }  // namespace vx::app

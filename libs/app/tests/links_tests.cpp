@@ -18,6 +18,7 @@
 #include "app/start/app_start.hpp"
 #include "app/state/open_document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/edits/component_links.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "document_files.hpp"
 #include "features/evaluate.hpp"
@@ -215,6 +216,10 @@ TEST(Links, BreakingAComponentLinkCountsLinksAndReferences) {
   doc::ExternalEdge edge;
   edge.source = doc::MateRef{};
   s.links.push_back(doc::SketchLink{doc::link_source::External{edge}, {}});
+  // A crossing with the outside edge is tied through it; a crossing of that crossing is not looked into.
+  doc::link_source::Crossing crossing{doc::LinkSource{doc::link_source::External{edge}}, {}};
+  s.links.push_back(doc::SketchLink{crossing, {}});
+  s.links.push_back(doc::SketchLink{doc::link_source::Crossing{doc::LinkSource{crossing}, {}}, {}});
   sketch.kind = doc::feature_kind::Sketch{s};
   d.parts[0].features.push_back(sketch);
   AppState app = assembly_state(d);
@@ -224,9 +229,16 @@ TEST(Links, BreakingAComponentLinkCountsLinksAndReferences) {
   EXPECT_FALSE(selected_component_path(app, {doc::ComponentId{99}}));
 
   const auto removed = break_component_link(app, path);
-  EXPECT_EQ(removed, (std::pair<std::size_t, std::size_t>{1, 1}));
-  EXPECT_EQ(status_text(app), "Links of Part1 broken: 1 document(s), 1 reference(s)");
+  EXPECT_EQ(removed, (std::pair<std::size_t, std::size_t>{1, 2}));
+  EXPECT_EQ(status_text(app), "Links of Part1 broken: 1 document(s), 2 reference(s)");
+  const auto& links = std::get<doc::feature_kind::Sketch>(app.document->parts[0].features[0].kind).value.links;
+  const auto& inner = std::get<doc::link_source::Crossing>(links[1].source);
+  EXPECT_FALSE(std::get<doc::link_source::External>(*inner.source).value.source);
+  const auto& outer = std::get<doc::link_source::Crossing>(links[2].source);
+  const auto& nested = std::get<doc::link_source::Crossing>(*outer.source);
+  EXPECT_TRUE(std::get<doc::link_source::External>(*nested.source).value.source);
   EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Break the link of Part1");
+  // What is left ties the part through a sketch link only, which offers no break.
   EXPECT_FALSE(selected_component_path(app, path));
   EXPECT_EQ(selected_component_part(app, path), (std::pair<bool, doc::Index>{true, 0}));
   EXPECT_FALSE(break_component_link(app, path));
@@ -243,8 +255,8 @@ TEST(Links, DeepAssembliesKeepTheirLinks) {
     if (i < 20) add_component(a, "sub", doc::component_source::Assembly{i + 1}, {});
     d.assemblies.push_back(std::move(a));
   }
-  const auto removed = break_links(d, doc::component_source::Assembly{0});
-  EXPECT_EQ(removed.first, 16u);
+  const auto removed = doc::break_source_links(d.parts, d.assemblies, doc::component_source::Assembly{0}, 0);
+  EXPECT_EQ(removed.links, 16u);
   EXPECT_FALSE(d.assemblies[15].link);
   EXPECT_TRUE(d.assemblies[16].link);
 }
