@@ -31,30 +31,6 @@ SketchToolOptions sketch_tool_options_default() {
   return o;
 }
 
-namespace {
-
-double segment_distance(sketch::DVec2 p, std::span<const sketch::DVec2> s) {
-  // A segment without two points sorts last rather than being read past its end.
-  if (s.size() < 2) return std::numeric_limits<double>::quiet_NaN();
-  const sketch::DVec2 v0 = s[0], v1 = s[1];
-  const double dx = v1.x - v0.x, dy = v1.y - v0.y;
-  const double length2 = dx * dx + dy * dy;
-  if (length2 <= std::numeric_limits<double>::epsilon()) return std::hypot(p.x - v0.x, p.y - v0.y);
-  const double t = std::clamp(((p.x - v0.x) * dx + (p.y - v0.y) * dy) / length2, 0.0, 1.0);
-  return std::hypot(p.x - (v0.x + t * dx), p.y - (v0.y + t * dy));
-}
-
-}  // namespace
-
-std::weak_ordering compare_segment_distance(sketch::DVec2 point, std::span<const sketch::DVec2> a,
-                                            std::span<const sketch::DVec2> b) {
-  const double da = segment_distance(point, a), db = segment_distance(point, b);
-  const bool na = std::isnan(da), nb = std::isnan(db);
-  if (na || nb)
-    return na == nb ? std::weak_ordering::equivalent : (na ? std::weak_ordering::greater : std::weak_ordering::less);
-  return std::weak_order(da, db);
-}
-
 void clamp_tool_options(SketchToolOptions& o) {
   // A NaN typed into a field falls to the lower bound.
   const auto keep = [](double& v, double lo, double hi) { v = std::isnan(v) ? lo : std::clamp(v, lo, hi); };

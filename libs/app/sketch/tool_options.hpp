@@ -67,9 +67,4 @@ SketchToolOptions sketch_tool_options_default();
 // at least 0.01, rectangular pattern 1..100 each way.
 void clamp_tool_options(SketchToolOptions& options);
 
-// Orders two segments (their first two points) by their distance from `point`; a NaN distance comes
-// after every number. Both segments hold at least two points (callers keep to it).
-std::weak_ordering compare_segment_distance(sketch::DVec2 point, std::span<const sketch::DVec2> a,
-                                            std::span<const sketch::DVec2> b);
-
 }  // namespace vx::app

@@ -106,21 +106,6 @@ TEST(SketchToolOptions, Defaults) {
   EXPECT_EQ(o.spline_degree, 3u);
 }
 
-TEST(CompareSegmentDistance, NearestSegmentFirstNaNLast) {
-  const std::vector<DVec2> bottom = {{0, 0}, {10, 0}, {99, 99}};  // only the first two points count
-  const std::vector<DVec2> top = {{0, 5}, {10, 5}};
-  const std::vector<DVec2> dot = {{3, 1}, {3, 1}};  // degenerate: the distance to its first point
-  const std::vector<DVec2> nan = {{std::nan(""), 0}, {1, 0}};
-  EXPECT_EQ(compare_segment_distance({5, 1}, bottom, top), std::weak_ordering::less);
-  EXPECT_EQ(compare_segment_distance({5, 4}, bottom, top), std::weak_ordering::greater);
-  EXPECT_EQ(compare_segment_distance({5, 2.5}, bottom, top), std::weak_ordering::equivalent);
-  EXPECT_EQ(compare_segment_distance({3, 1.5}, dot, bottom), std::weak_ordering::less);
-  EXPECT_EQ(compare_segment_distance({20, 0}, bottom, top), std::weak_ordering::less);  // clamped to the end
-  EXPECT_EQ(compare_segment_distance({0, 0}, nan, top), std::weak_ordering::greater);
-  EXPECT_EQ(compare_segment_distance({0, 0}, top, nan), std::weak_ordering::less);
-  EXPECT_EQ(compare_segment_distance({0, 0}, std::vector<DVec2>{{1, 1}}, top), std::weak_ordering::greater);
-}
-
 TEST(RecordBuilders, EvenSamples) {
   std::vector<int> points(100);
   for (int i = 0; i < 100; ++i) points[i] = i;

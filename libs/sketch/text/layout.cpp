@@ -304,6 +304,29 @@ std::vector<OutlineContour> layout_text_outline(const Text& text, double anchor_
   return out ? std::move(*out) : std::vector<OutlineContour>{};
 }
 
+namespace {
+
+double segment_distance(DVec2 p, std::span<const DVec2> s) {
+  // A segment without two points sorts last rather than being read past its end.
+  if (s.size() < 2) return std::numeric_limits<double>::quiet_NaN();
+  const DVec2 v0 = s[0], v1 = s[1];
+  const double dx = v1.x - v0.x, dy = v1.y - v0.y;
+  const double length2 = dx * dx + dy * dy;
+  if (length2 <= std::numeric_limits<double>::epsilon()) return std::hypot(p.x - v0.x, p.y - v0.y);
+  const double t = std::clamp(((p.x - v0.x) * dx + (p.y - v0.y) * dy) / length2, 0.0, 1.0);
+  return std::hypot(p.x - (v0.x + t * dx), p.y - (v0.y + t * dy));
+}
+
+}  // namespace
+
+std::weak_ordering compare_segment_distance(DVec2 point, std::span<const DVec2> a, std::span<const DVec2> b) {
+  const double da = segment_distance(point, a), db = segment_distance(point, b);
+  const bool na = std::isnan(da), nb = std::isnan(db);
+  if (na || nb)
+    return na == nb ? std::weak_ordering::equivalent : (na ? std::weak_ordering::greater : std::weak_ordering::less);
+  return std::weak_order(da, db);
+}
+
 std::vector<OutlineContour> place_text_on_path(const std::vector<TextGlyph>& glyphs, DVec2 anchor,
                                                const std::vector<DVec2>& path, bool closed, bool flip,
                                                double slant, double line_advance) {
@@ -314,17 +337,17 @@ std::vector<OutlineContour> place_text_on_path(const std::vector<TextGlyph>& gly
   const double total = n ? cum[n - 1] : 0.0;
 
   // The anchor's foot: the nearest segment wins, the earlier one on a tie.
-  double s0 = 0.0, best = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    const DVec2 d{path[i + 1].x - path[i].x, path[i + 1].y - path[i].y};
+  double s0 = 0.0;
+  std::size_t nearest = 0;
+  const auto segment = [&](std::size_t i) { return std::span<const DVec2>(path.data() + i, 2); };
+  for (std::size_t i = 1; i + 1 < n; ++i)
+    if (compare_segment_distance(anchor, segment(i), segment(nearest)) < 0) nearest = i;
+  if (n >= 2) {
+    const DVec2 a = path[nearest], d{path[nearest + 1].x - a.x, path[nearest + 1].y - a.y};
     const double l2 = d.x * d.x + d.y * d.y;
-    double t = 0.0;
-    if (l2 > 1e-24) t = std::clamp(((anchor.x - path[i].x) * d.x + (anchor.y - path[i].y) * d.y) / l2, 0.0, 1.0);
-    const double dist = std::hypot(path[i].x + t * d.x - anchor.x, path[i].y + t * d.y - anchor.y);
-    if (dist < best) {
-      best = dist;
-      s0 = cum[i] + t * std::sqrt(l2);
-    }
+    const double along = ((anchor.x - a.x) * d.x + (anchor.y - a.y) * d.y) / l2;
+    const double t = l2 <= std::numeric_limits<double>::epsilon() ? 0.0 : std::clamp(along, 0.0, 1.0);
+    if (!std::isnan(t)) s0 = cum[nearest] + t * std::sqrt(l2);
   }
   const double dir = flip ? -1.0 : 1.0;
 

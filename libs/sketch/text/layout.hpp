@@ -1,8 +1,10 @@
 #pragma once
 // Sketch text as letter outlines: font metrics, lines and glyph placement, straight placement with
 // rotation and synthetic italic, and placement along a path polyline.
+#include <compare>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -71,6 +73,10 @@ std::expected<std::vector<OutlineContour>, FontError> try_layout_text_outline(
 // The same, with no contours for an unusable font.
 std::vector<OutlineContour> layout_text_outline(const Text& text, double anchor_x, double anchor_y,
                                                 const std::optional<CurvePolyline>& path);
+
+// Orders two segments (their first two points) by their distance from `point`; a NaN distance comes
+// after every number, as does a segment without two points.
+std::weak_ordering compare_segment_distance(DVec2 point, std::span<const DVec2> a, std::span<const DVec2> b);
 
 // Moves each glyph rigidly to its place along the polyline, centred on the path at its pen position
 // measured from the anchor's foot; flip runs the text the other way, on the other side.
