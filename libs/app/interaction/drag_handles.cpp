@@ -12,6 +12,7 @@
 #include "app/interaction/pick_helpers.hpp"
 #include "app/interaction/reference_picks.hpp"
 #include "app/selection/selection.hpp"
+#include "app/sketch/sketch_helpers.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -48,22 +49,17 @@ const doc::Feature* stored_feature(const AppState& app, std::int64_t id) {
   return doc::find_feature(*part, doc::FeatureId{static_cast<std::uint32_t>(id)});
 }
 
-// The sketch's plane and the centre of its points' box on it.
+// The sketch's plane and the centre of its drawn geometry on it: the origin and the axes' points would
+// pull the arrow off a profile drawn away from them.
 std::optional<std::pair<V, V>> sketch_centre_and_normal(const AppState& app, doc::FeatureId sketch) {
   const auto* frame = feature_map_entry(app.evaluation->sketch_frames, sketch);
   if (!frame) return std::nullopt;
   const V o = vec(frame->origin), x = vec(frame->x_axis), y = vec(frame->y_axis);
-  double cx = 0, cy = 0;
+  sketch::DVec2 c{0, 0};
   const doc::Part* part = active_part_record(app);
   const doc::Feature* f = part ? doc::find_feature(*part, sketch) : nullptr;
-  if (const doc::SketchFeature* s = f ? displayed_sketch(app, *f) : nullptr; s && !s->sketch.points.empty()) {
-    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-    for (const auto& p : s->sketch.points) {
-      x0 = std::min(x0, p.pos.x), x1 = std::max(x1, p.pos.x), y0 = std::min(y0, p.pos.y), y1 = std::max(y1, p.pos.y);
-    }
-    cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-  }
-  return std::pair{add(o, add(mul(x, cx), mul(y, cy))), sketch_plane_normal(*frame)};
+  if (const doc::SketchFeature* s = f ? displayed_sketch(app, *f) : nullptr) c = sketch_geometry_center(s->sketch);
+  return std::pair{add(o, add(mul(x, c.x), mul(y, c.y))), sketch_plane_normal(*frame)};
 }
 
 // The solid extrusion and the surface one share their depth fields.

@@ -85,6 +85,16 @@ TEST(DragHandles, ExtrusionArrowsByExtentAndBinding) {
   EXPECT_TRUE(feature_handles(p.app).empty());
 }
 
+// The arrow stands over the middle of the drawn profile: the sketch's origin and axis points, away from a
+// rectangle from (10, 10) to (40, 30), do not pull it to (20, 15).
+TEST(DragHandles, ExtrusionArrowStandsOverTheDrawnProfile) {
+  Plate p;
+  std::get<doc::feature_kind::Sketch>(p.app.document->parts[0].features[0].kind).value.sketch = rectangle(10, 10, 30, 20);
+  const auto handles = feature_handles(p.app);
+  ASSERT_EQ(handles.size(), 1u);
+  EXPECT_EQ(handles[0].anchor, (HandleVec{25, 20, 10}));
+}
+
 TEST(DragHandles, PullingBackPastTheBaseTurnsTheSideAndOneDragIsOneStep) {
   Plate p;
   const DragHandle depth = feature_handles(p.app)[0];
