@@ -13,6 +13,7 @@
 #include "features/made/mappings.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/circle_samples.hpp"
 
 namespace vx::app {
 namespace {
@@ -293,6 +294,19 @@ void circle_click(Sketch3dEditState& s, const Sketch3dClick& click) {
   s.pending_center.reset();
   solve_and_report(s);
 }
+
+}  // namespace
+
+std::vector<Vec3> circle_tool_outline(const Sketch3dEditState& s, const Vec3& centre, const Vec3& cursor) {
+  const Vec3 n = work_plane_frame(s.work_plane, s.plane_offset).normal;
+  const Vec3 d = sub(cursor, centre);
+  if (length(in_plane(d, n)) < 1e-6) return {};
+  std::vector<Vec3> out;
+  render::axis_circle_48(centre, n, d, 0, 48, out);
+  return out;
+}
+
+namespace {
 
 void rectangle_click(Sketch3dEditState& s, const Sketch3dClick& click) {
   if (s.chain.empty()) {

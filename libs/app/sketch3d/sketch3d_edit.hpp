@@ -3,6 +3,7 @@
 // and their clicks, relations and dimensions from the selection, and the solve after every change. Each
 // change pushes one snapshot first, then changes the sketch, then solves and reports.
 #include <optional>
+#include <vector>
 #include <string_view>
 
 #include "app/base/payloads.hpp"
@@ -45,6 +46,11 @@ struct Sketch3dClick {
   bool ctrl = false;
 };
 void sketch3d_tool_click(Sketch3dEditState& s, const Sketch3dClick& click);
+// What the Circle tool would make with its centre set and the pointer at `cursor`: the cursor's offset
+// from the centre turned about the work plane's normal, a closed line of 49 points through the cursor at
+// its own height; empty when the cursor lies on the normal through the centre.
+std::vector<doc::Vec3> circle_tool_outline(const Sketch3dEditState& s, const doc::Vec3& centre,
+                                           const doc::Vec3& cursor);
 // The sketch point a click gives: an existing point, a model target's point, or a new one.
 std::optional<std::size_t> point_for_click(Sketch3dEditState& s, const Sketch3dClick& click);
 

@@ -641,6 +641,20 @@ TEST(Sketch3dShapes, CirclesAndRectangles) {
   EXPECT_EQ(c.sketch.points.size(), 3u);
   EXPECT_EQ(c.undo.size(), 1u);
 
+  // The preview is the circle the click makes, at the cursor's own height when it stands off the plane.
+  Sketch3dEditState lifted = with_tool(Tool3::Circle);
+  sketch3d_tool_click(lifted, at({1, 2, 0}));
+  const std::vector<Vec3> outline = circle_tool_outline(lifted, {1, 2, 0}, {6, 2, 3});
+  ASSERT_EQ(outline.size(), 49u);
+  for (const Vec3& q : outline) EXPECT_NEAR(q[2], 3.0, 1e-9);
+  EXPECT_NEAR(apart(outline.front(), {6, 2, 3}), 0.0, 1e-9);
+  EXPECT_NEAR(apart(outline.back(), {6, 2, 3}), 0.0, 1e-9);
+  sketch3d_tool_click(lifted, at({6, 2, 3}));
+  ASSERT_EQ(lifted.sketch.curves.size(), 1u);
+  for (std::size_t k = 0; k < 3; ++k)
+    EXPECT_NEAR(apart(lifted.sketch.points[lifted.sketch.curves[0].points[k]].position, outline[16 * k]), 0.0, 1e-9) << k;
+  EXPECT_TRUE(circle_tool_outline(lifted, {0, 0, 0}, {0, 0, 4}).empty());
+
   struct Rect {
     const char* what;
     Tool3 tool;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <optional>
 
+#include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_glyphs.hpp"
 #include "app/sketch3d/sketch3d_link.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
@@ -14,7 +14,6 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "render/camera_ops.hpp"
-#include "render/circle_samples.hpp"
 #include "render/projection.hpp"
 
 namespace vx::gui::sketch3d {
@@ -400,21 +399,6 @@ std::vector<Vec3> rectangle_outline(const app::Sketch3dEditState& s, const Vec3&
   return {a, b, c, e, a};
 }
 
-std::vector<Vec3> circle_outline(const app::Sketch3dEditState& s, const Vec3& centre, const Vec3& cursor) {
-  const app::WorkPlaneFrame f = app::work_plane_frame(s.work_plane, s.plane_offset);
-  const Vec3 d = sub(cursor, centre), r = sub(d, scale(f.normal, dot(d, f.normal)));
-  const double radius = std::sqrt(dot(r, r));
-  if (radius < 1e-6) return {};
-  const Vec3 u = scale(r, 1.0 / radius);
-  const Vec3 v{f.normal[1] * u[2] - f.normal[2] * u[1], f.normal[2] * u[0] - f.normal[0] * u[2],
-               f.normal[0] * u[1] - f.normal[1] * u[0]};
-  std::vector<Vec3> out;
-  render::for_arc_samples(0.0, 2.0 * std::numbers::pi, 64, 0, 64, [&](double cs, double sn) {
-    out.push_back(add(add(centre, scale(u, radius * cs)), scale(v, radius * sn)));
-  });
-  return out;
-}
-
 void preview(Painter& g) {
   if (!g.s.cursor) return;
   const doc::Sketch3dFeature& sk = g.s.sketch;
@@ -424,7 +408,7 @@ void preview(Painter& g) {
   using T = app::Tool3;
   if (g.s.tool == T::Rectangle && chain) return dashed(rectangle_outline(g.s, sk.points[g.s.chain[0]].position, cursor, false));
   if (chain) dashed({sk.points[g.s.chain.back()].position, cursor});
-  if (g.s.pending_center && g.s.tool == T::Circle) dashed(circle_outline(g.s, *g.s.pending_center, cursor));
+  if (g.s.pending_center && g.s.tool == T::Circle) dashed(app::circle_tool_outline(g.s, *g.s.pending_center, cursor));
   if (g.s.pending_center && g.s.tool == T::RectCenter) dashed(rectangle_outline(g.s, *g.s.pending_center, cursor, true));
   const auto valid = [&](std::size_t k) { return g.s.chain.size() > k && g.s.chain[k] < sk.points.size(); };
   if (g.s.tool == T::Rect3 && g.s.chain.size() == 2 && valid(1)) {
