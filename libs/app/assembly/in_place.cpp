@@ -15,6 +15,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/undo_steps.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/state/app_state.hpp"
 #include "assembly/element_frames.hpp"
 #include "doc-model/document/journal.hpp"
@@ -167,6 +168,14 @@ std::optional<InPlaceEdit> build_in_place_edit(const AppState& app, std::size_t 
           out[i] = {w[0], w[1], w[2]};
         }
       });
+      if (edge.circle) {
+        const features::Point3& c = edge.circle->centre;
+        const features::Point3& a = edge.circle->axis;
+        const Vec3 centre = place_point(m, {c.x, c.y, c.z});
+        const Vec3 axis = assembly::rotate(assembly::quat_normalized(m.rotation), {a.x, a.y, a.z});
+        moved.circle->centre = {centre[0], centre[1], centre[2]};
+        moved.circle->axis = {axis[0], axis[1], axis[2]};
+      }
       edit.context_edge_lines.push_back(std::move(moved));
       edit.context_edges.push_back({inst.path, inst.part, e});
     }
@@ -242,6 +251,40 @@ std::size_t update_in_place_references(AppState& app, std::size_t assembly) {
     request_rebuild(app);
   }
   return total;
+}
+
+void offer_in_place_edges(AppState& app) {
+  SketchEditor& editor = *app.sketch_editor;
+  if (app.edit_mode != EditMode::Sketch || !in_place_shown(app)) {
+    editor.outside_edges.reset();
+    return;
+  }
+  if (editor.outside_edges && editor.outside_opening == app.edit_openings) return;
+  const AssemblyState& s = *app.assembly;
+  const InPlaceEdit& edit = *s.in_place;
+  std::vector<const features::BodyTopology*> topologies;
+  for (const auto& t : s.part_topologies) topologies.push_back(t ? &t->topology : nullptr);
+  std::vector<PickedEdge> picks;
+  std::vector<EdgeProjection> projections;
+  for (std::size_t k = 0; k < edit.context_edges.size() && k < edit.context_edge_lines.size(); ++k) {
+    const ContextElement& c = edit.context_edges[k];
+    const features::TopologyEdge& line = edit.context_edge_lines[k];
+    picks.push_back({c.path, c.part, c.index});
+    EdgeProjection& projection = projections.emplace_back();
+    for (const auto& p : line.points) projection.points.push_back({p.x, p.y, p.z});
+    if (line.circle)
+      projection.circle = doc::ExternalCircle{{line.circle->centre.x, line.circle->centre.y, line.circle->centre.z},
+                                              {line.circle->axis.x, line.circle->axis.y, line.circle->axis.z},
+                                              line.circle->radius};
+  }
+  const auto& assemblies = app.document->assemblies;
+  const std::string name = edit.assembly < assemblies.size() ? assemblies[edit.assembly].name : std::string();
+  const InPlaceContext context{topologies, projections, edit.host_path, name, assemblies, edit.assembly};
+  std::vector<doc::ExternalEdge> edges;
+  for (auto& ref : in_place_edge_refs(picks, context))
+    if (ref) edges.push_back(std::move(*ref));
+  editor.outside_edges = std::make_shared<const std::vector<doc::ExternalEdge>>(std::move(edges));
+  editor.outside_opening = app.edit_openings;
 }
 
 void finish_in_place(AppState& app) {

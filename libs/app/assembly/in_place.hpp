@@ -45,6 +45,11 @@ void reference_in_place_pick(AppState& app);
 // it); the number of references changed is on the status line.
 std::size_t refresh_in_place(AppState& app);
 
+// The other components' edges offered to the sketch open on the part edited in place, each as the
+// external edge reference a projection of it keeps; made once per opening of the sketch, dropped
+// outside an in-place edit.
+void offer_in_place_edges(AppState& app);
+
 // Closes an open edit keeping it, shows the assembly again, refreshes the references and starts the
 // assembly job. Nothing without an in-place edit.
 void finish_in_place(AppState& app);

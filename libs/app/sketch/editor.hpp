@@ -187,6 +187,10 @@ struct SketchEditor {
   std::shared_ptr<const tessellate::DisplayMesh> model_mesh;
   // Earlier sketches' curves and points and the construction elements before the sketch.
   std::shared_ptr<const SketchReferences> references;
+  // While the part is edited inside an assembly: the other components' edges the sketch may refer to,
+  // in the part's coordinates, made for the editor's opening `outside_opening`.
+  std::shared_ptr<const std::vector<doc::ExternalEdge>> outside_edges;
+  std::uint64_t outside_opening = 0;
   bool gesture_open = false;  // commits solve and publish; the gesture's end records the step
   bool field_gesture = false;  // the open gesture is a panel field's edit
   SketchToolOptions options = sketch_tool_options_default();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/sketch/editor.hpp"
 #include "app/state/app_state.hpp"
@@ -92,6 +93,26 @@ void construction_references(const doc::Feature& f, const features::Construction
   out.construction.push_back(std::move(e));
 }
 
+// The curves of other components' edges, after the part's own references: each refers to its edge as
+// an external edge reference, so that what comes from it follows the assembly.
+void outside_edge_references(const std::vector<doc::ExternalEdge>& edges, SketchReferences& out) {
+  for (const doc::ExternalEdge& edge : edges) {
+    if (edge.points.size() < 2) continue;
+    ReferenceCurve r;
+    // No feature of the part: never among the sketches the view hides.
+    r.id = std::numeric_limits<std::uint32_t>::max();
+    r.points = edge.points;
+    r.source = doc::link_source::External{edge};
+    r.name = edge.label;
+    if (edge.circle) {
+      r.centre = edge.circle->center;
+      r.normal = edge.circle->axis;
+      r.radius = edge.circle->radius;
+    }
+    out.curves.push_back(std::move(r));
+  }
+}
+
 }  // namespace
 
 bool SketchReferences::hidden(std::uint32_t id) const {
@@ -144,11 +165,14 @@ void refresh_sketch_references(const AppState& app, SketchEditor& e) {
       hidden.push_back(f.id.value);
   std::sort(hidden.begin(), hidden.end());
   if (const auto& kept = e.references; kept && kept->made_from == evaluation && kept->stamp == app.results_applied &&
-                                       kept->sketch == app.editing_feature->value && kept->hidden_curve_ids == hidden)
+                                       kept->sketch == app.editing_feature->value && kept->hidden_curve_ids == hidden &&
+                                       kept->outside_from == e.outside_edges.get())
     return;
   SketchReferences references =
       gather_sketch_references(p, *evaluation, *app.editing_feature, std::move(hidden), e.default_extent);
   references.stamp = app.results_applied;
+  references.outside_from = e.outside_edges.get();
+  if (e.outside_edges) outside_edge_references(*e.outside_edges, references);
   e.references = std::make_shared<const SketchReferences>(std::move(references));
 }
 

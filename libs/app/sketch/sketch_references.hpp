@@ -65,6 +65,7 @@ struct SketchReferences {
   const void* made_from = nullptr;              // the evaluation they were gathered from
   std::uint64_t stamp = 0;                      // and the count of results applied then
   std::uint32_t sketch = 0;                     // the edited sketch's feature
+  const void* outside_from = nullptr;           // the editor's outside edges they hold
   bool hidden(std::uint32_t id) const;
   bool operator==(const SketchReferences&) const = default;
 };
@@ -75,8 +76,8 @@ struct SketchReferences {
 SketchReferences gather_sketch_references(const doc::Part& part, const features::PartEvaluation& evaluation,
                                           doc::FeatureId sketch, std::vector<std::uint32_t> hidden, double extent);
 
-// The editor's references gathered again when the evaluation or the edited sketch changed, with the
-// sketches the view does not show as its hidden ones; none without an evaluation.
+// The editor's references gathered again when the evaluation, the edited sketch or its outside edges
+// changed, with the sketches the view does not show as its hidden ones; none without an evaluation.
 void refresh_sketch_references(const AppState& app, SketchEditor& editor);
 
 }  // namespace vx::app

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/assembly/assembly_panes.hpp"
 #include "app/assembly/in_place.hpp"
 #include "app/assembly_scene/scene_update.hpp"
+#include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
+#include "app/sketch/editor.hpp"
+#include "app/sketch/projection.hpp"
+#include "app/sketch/sketch_references.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "app/tests/assembly_fixtures.hpp"
@@ -112,6 +118,76 @@ TEST(InPlaceEdit, AContextFaceIsPickedAndReferenced) {
   EXPECT_EQ(external->value.assembly, app.document->assemblies[0].name);
   EXPECT_EQ(external->value.host, (std::vector{doc::ComponentId{2}}));
   EXPECT_EQ(external->value.label, "C1 · face");
+  wait_for_rebuild(app);
+}
+
+// A sketch of C2's part opened in place offers C1's edges, moved into C2's coordinates (C1 lies 60 mm
+// along -x from there), each as the external edge reference that a projection of it keeps; a circle keeps
+// its centre with its points.
+TEST(InPlaceEdit, ASketchProjectsAnotherComponentsEdgeAsAnExternalReference) {
+  i18n::LanguageScope english(true);
+  doc::Document d = two_copies(drilled_plate(), {60, 0, 0});
+  d.parts.push_back(plate());
+  d.parts[1].name = "Other";
+  d.assemblies[0].components[1].source = doc::component_source::Part{1};
+  AppState app = assembly_state(std::move(d));
+  update_assembly_scene(app, false);
+  enter_in_place(app, {doc::ComponentId{2}});
+  ASSERT_TRUE(app.assembly->in_place);
+  wait_for_rebuild(app);
+  poll_rebuild(app);
+  ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{1}, true));
+  ASSERT_EQ(app.edit_mode, EditMode::Sketch);
+  poll_rebuild(app);
+  SketchEditor& e = *app.sketch_editor;
+  offer_in_place_edges(app);
+  ASSERT_TRUE(e.outside_edges);
+  ASSERT_FALSE(e.outside_edges->empty());
+  const auto made = e.outside_edges;
+  offer_in_place_edges(app);
+  EXPECT_EQ(e.outside_edges, made) << "made once per opening of the sketch";
+  refresh_sketch_references(app, e);
+  ASSERT_TRUE(e.references);
+
+  std::optional<std::size_t> top;
+  std::size_t circles = 0;
+  for (std::size_t i = 0; i < e.references->curves.size(); ++i) {
+    const ReferenceCurve& c = e.references->curves[i];
+    if (!c.source || !std::holds_alternative<doc::link_source::External>(*c.source)) continue;
+    EXPECT_EQ(c.name, "C1 · edge");
+    for (const auto& p : c.points) EXPECT_LE(p[0], -20.0 + 1e-6);
+    if (c.centre) {
+      ++circles;
+      for (const auto& p : c.points)
+        EXPECT_NEAR(std::hypot(p[0] - (*c.centre)[0], p[1] - (*c.centre)[1], p[2] - (*c.centre)[2]), 5.0, 1e-6);
+    }
+    const auto& a = c.points.front();
+    const auto& b = c.points.back();
+    if (std::abs(a[2] - 10) < 1e-9 && std::abs(b[2] - 10) < 1e-9 && std::abs(a[1]) < 1e-9 && std::abs(b[1]) < 1e-9 &&
+        std::abs(a[0] - b[0]) > 1)
+      top = i;
+  }
+  EXPECT_GT(circles, 0u) << "the hole's edges";
+  ASSERT_TRUE(top) << "C1's top front edge";
+  ASSERT_TRUE(project_as_construction(e, 5, *top));
+  ASSERT_FALSE(e.links.empty());
+  const auto* external = std::get_if<doc::link_source::External>(&e.links.back().source);
+  ASSERT_TRUE(external);
+  EXPECT_EQ(external->value.assembly, app.document->assemblies[0].name);
+  EXPECT_EQ(external->value.host, (std::vector{doc::ComponentId{2}}));
+  EXPECT_EQ(external->value.label, "C1 · edge");
+  ASSERT_TRUE(external->value.source);
+  EXPECT_EQ(external->value.source->path, (std::vector{doc::ComponentId{1}}));
+  EXPECT_TRUE(std::holds_alternative<doc::mate_element::Edge>(external->value.source->element));
+
+  // Outside an in-place edit the sketch is offered none.
+  app.assembly->in_place.reset();
+  offer_in_place_edges(app);
+  EXPECT_FALSE(e.outside_edges);
+  refresh_sketch_references(app, e);
+  ASSERT_TRUE(e.references);
+  for (const ReferenceCurve& c : e.references->curves)
+    EXPECT_FALSE(c.source && std::holds_alternative<doc::link_source::External>(*c.source));
   wait_for_rebuild(app);
 }
 

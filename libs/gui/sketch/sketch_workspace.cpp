@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly/in_place.hpp"
 #include "app/edit/sketch_plane_follow.hpp"
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/drawing_insert.hpp"
@@ -306,6 +307,7 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   // The rebuild while the sketch is open stops at it: its body is the one under the sketch.
   e.model = app.evaluation ? app.evaluation->model : nullptr;
   e.model_mesh = e.model ? app.viewport.mesh : nullptr;
+  app::offer_in_place_edges(app);
   app::refresh_sketch_references(app, e);
   pennox::Context& ctx = ui.ctx();
   const Rect room = ui.available_rect();
