@@ -1,5 +1,8 @@
 #include "app/document/titles.hpp"
 
+#include <algorithm>
+#include <span>
+
 #include "app/document/root_item.hpp"
 #include "app/jobs/document_jobs.hpp"
 #include "app/state/open_document.hpp"
@@ -101,11 +104,15 @@ std::string other_item_text(const OpenDocument& open, const std::string& shown, 
 std::vector<DocumentTab> open_document_tabs(const OpenDocument& open, bool modified) {
   std::vector<DocumentTab> tabs;
   tabs.reserve(open.item_tabs.size());
+  // A tab's hover text is its item's row of the open-item menu.
+  const std::vector<OpenItemRow> rows = open_item_rows(std::span(&open, 1));
   for (const doc::DocumentItem& item : open.item_tabs) {
     DocumentTab tab;
     tab.item = item;
     tab.label = item_display_name(open.document, open.path, item);
-    tab.hover = other_item_text(open, tab.label, item_name(open.document, item).value_or(std::string()));
+    const auto row = std::ranges::find(rows, item, &OpenItemRow::item);
+    // A tab whose item the document no longer holds shows its label.
+    tab.hover = row != rows.end() ? row->label : tab.label;
     tab.closable = true;
     tab.marker = modified && item == open.item;
     tabs.push_back(std::move(tab));
