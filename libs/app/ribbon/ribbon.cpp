@@ -8,6 +8,7 @@
 
 #include "app/assembly/in_place.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/browser/command_active.hpp"
 #include "app/commands/creation_names.hpp"
 #include "app/documents/links.hpp"
 #include "app/commands/workspace_commands.hpp"
@@ -388,10 +389,10 @@ RibbonInputs ribbon_inputs(const AppState& app) {
       part.feature_suppressed = selected->suppressed;
     }
     part.sketch_plane = app.commands.sketch_plane;
-    part.measuring = app.commands.measure_mode;
+    part.measuring = is_command_active(app, ac::Measure{});
     part.measure_pick = app.commands.measure_pick;
     part.parameters_shown = app.commands.parameters_open && app.commands.parameters_requested;
-    part.section = app.section.plane.has_value();
+    part.section = is_command_active(app, ac::Section{});
     if (app.surface_analysis) part.analysis = app.surface_analysis->kind;
     in.of = part;
   } else if (key == "Sketch") {
@@ -439,8 +440,8 @@ RibbonInputs ribbon_inputs(const AppState& app) {
     ComponentPath selected = state.selected_path;
     if (selected.empty() && state.selected_component) selected = {*state.selected_component};
     a.component_selected = state.selected_component.has_value();
-    a.moving = state.component_move.has_value();
-    a.joint_mode = state.mating;
+    a.moving = is_command_active(app, ac::MoveComponent{});
+    a.joint_mode = is_command_active(app, ac::ToggleMating{});
     a.joint_kind = state.mate_kind;
     a.frames_shown = state.show_frames;
     a.links_shown = state.highlight_links;
