@@ -7,19 +7,28 @@
 
 namespace vx::app {
 
+std::vector<BodyRow> body_rows(const doc::Part& part, std::span<const features::EvaluatedBody> bodies,
+                               std::span<const std::pair<std::uint64_t, std::uint64_t>> ranges) {
+  std::vector<BodyRow> rows;
+  rows.reserve(bodies.size());
+  for (std::size_t b = 0; b < bodies.size(); ++b) {
+    const features::EvaluatedBody& body = bodies[b];
+    std::vector<std::size_t> faces;
+    if (b < ranges.size()) {
+      const auto [start, end] = ranges[b];
+      if (end > start) faces.reserve(static_cast<std::size_t>(end - start));
+      for (std::uint64_t f = start; f < end; ++f) faces.push_back(static_cast<std::size_t>(f));
+    }
+    rows.push_back(BodyRow{doc::body_display_name(part, body.id, body.name), body.features,
+                           std::make_shared<const std::vector<std::size_t>>(std::move(faces)), body.id});
+  }
+  return rows;
+}
+
 SharedBodyRows list_part_bodies(const doc::Part& part, const features::PartEvaluation& evaluation) {
   if (evaluation.bodies.empty()) return nullptr;
   auto out = std::make_shared<PartBodyRows>();
-  for (std::size_t b = 0; b < evaluation.bodies.size(); ++b) {
-    const features::EvaluatedBody& body = evaluation.bodies[b];
-    std::vector<std::size_t> faces;
-    if (b < evaluation.body_face_ranges.size()) {
-      const auto [start, end] = evaluation.body_face_ranges[b];
-      for (std::uint64_t f = start; f < end; ++f) faces.push_back(static_cast<std::size_t>(f));
-    }
-    out->rows.push_back(BodyRow{doc::body_display_name(part, body.id, body.name),
-                                std::make_shared<const std::vector<std::size_t>>(std::move(faces)), body.id});
-  }
+  out->rows = body_rows(part, evaluation.bodies, evaluation.body_face_ranges);
   out->face_colors = face_body_colors(part, evaluation);
   return out;
 }

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doc-model/records/part_records.hpp"
@@ -15,9 +17,15 @@ namespace vx::app {
 
 struct BodyRow {
   std::string name;                                       // the part's name for the body, else the evaluated body's
+  std::vector<doc::FeatureId> ids;                        // the features that made or changed the body
   std::shared_ptr<const std::vector<std::size_t>> faces;  // the body's faces in the final shape's numbering
   doc::BodyId body;
 };
+
+// One row per evaluated body, in order: its display name, its features, the faces of its range (none
+// past the last range or for an empty one) and its id.
+std::vector<BodyRow> body_rows(const doc::Part& part, std::span<const features::EvaluatedBody> bodies,
+                               std::span<const std::pair<std::uint64_t, std::uint64_t>> ranges);
 
 struct PartBodyRows {
   std::vector<BodyRow> rows;

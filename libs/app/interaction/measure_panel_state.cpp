@@ -83,7 +83,7 @@ Rows measure_body_rows(const AppState& app, const BodyRowsKey& key) {
 
 // Kept until the bodies, the model, the precision, the frame, the language or the material change; while the
 // model is rebuilt none are shown rather than the old model's.
-Rows body_rows(AppState& app, std::uint32_t decimals) {
+Rows kept_measure_body_rows(AppState& app, std::uint32_t decimals) {
   if (!app.evaluation) return {};
   auto& cache = app.interaction->body_rows_cache;
   BodyRowsKey key = body_rows_key(app, decimals);
@@ -106,7 +106,7 @@ MeasurePanelState measure_panel_state(AppState& app) {
   panel.targets = part_point_targets(app);
   panel.overlay_shown = s.measure_overlay_shown;
   if (panel.filter == MeasureFilter::Body) {
-    panel.rows = body_rows(app, panel.decimals);
+    panel.rows = kept_measure_body_rows(app, panel.decimals);
   } else if (const MeasureReport* report = measure_selection(app)) {
     panel.rows = report->rows;
     panel.keys = report->keys;

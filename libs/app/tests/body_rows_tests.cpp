@@ -94,6 +94,46 @@ TEST(BodyRows, OneRowPerBodyKeptUntilTheDocumentTheResultOrThePartChanges) {
   EXPECT_FALSE(active_part_bodies(app));
 }
 
+TEST(BodyRows, EachBodyWithItsNameFeaturesFacesAndId) {
+  doc::Part part;
+  const doc::BodyId lid{doc::FeatureId{4}, 1};
+  part.body_names = {{lid, "Lid"}};
+  const auto body = [](std::string name, std::vector<doc::FeatureId> made_by, doc::BodyId id) {
+    features::EvaluatedBody b;
+    b.name = std::move(name);
+    b.features = std::move(made_by);
+    b.id = id;
+    return b;
+  };
+  const std::vector<features::EvaluatedBody> bodies = {
+      body("Corps1", {doc::FeatureId{2}, doc::FeatureId{5}}, {doc::FeatureId{2}, 0}),
+      body("Corps2", {doc::FeatureId{4}}, lid),
+      body("Corps3", {}, {doc::FeatureId{6}, 0}),  // its range is empty
+      body("Corps4", {doc::FeatureId{7}}, {doc::FeatureId{7}, 0}),  // beyond the last range
+  };
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges = {{0, 3}, {3, 5}, {5, 5}};
+  const std::vector<BodyRow> rows = body_rows(part, bodies, ranges);
+  ASSERT_EQ(rows.size(), 4u);
+  const std::vector<std::vector<std::size_t>> faces = {{0, 1, 2}, {3, 4}, {}, {}};
+  for (std::size_t b = 0; b < rows.size(); ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(rows[b].ids, bodies[b].features);
+    EXPECT_EQ(rows[b].body, bodies[b].id);
+    ASSERT_TRUE(rows[b].faces);
+    EXPECT_EQ(*rows[b].faces, faces[b]);
+  }
+  EXPECT_EQ(rows[0].name, "Corps1");
+  EXPECT_EQ(rows[1].name, "Lid") << "the part's own name for the body";
+
+  // The active part's kept rows are these rows.
+  Finish finish;
+  AppState app = state_of(two_blocks());
+  const SharedBodyRows kept = active_part_bodies(app);
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->rows.size(), app.evaluation->bodies.size());
+  for (std::size_t b = 0; b < kept->rows.size(); ++b) EXPECT_EQ(kept->rows[b].ids, app.evaluation->bodies[b].features);
+}
+
 TEST(BodyRows, ThePickedBodyIsTheFirstPickedFacesElseTheFirstPickedEdgesFace) {
   Finish finish;
   AppState app = state_of(two_blocks());

@@ -69,7 +69,9 @@ TEST(BodySummary, EachBodyIsBoxedByTheEdgesOfItsFacesOncePerSnapshot) {
 
 TEST(BodySummary, TitleAndSizeTexts) {
   PartBodyRows rows;
-  rows.rows = {{"Corps1", nullptr, doc::BodyId{}}, {"Lid", nullptr, doc::BodyId{}}, {"Corps3", nullptr, doc::BodyId{}}};
+  rows.rows = {{"Corps1", {}, nullptr, doc::BodyId{}},
+               {"Lid", {}, nullptr, doc::BodyId{}},
+               {"Corps3", {}, nullptr, doc::BodyId{}}};
   for (std::uint32_t i = 0; i < 3; ++i) rows.rows[i].body = doc::BodyId{doc::FeatureId{2}, i};
   i18n::LanguageScope french(false);
   EXPECT_EQ(inspected_body_title(&rows, doc::BodyId{doc::FeatureId{2}, 1}), "Lid");
