@@ -1120,13 +1120,10 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
     cx += cols[0].width;
     if (e.drive && e.drive->free && e.drive->total && *e.drive->total > 0) {
       // The usage bar, in the danger colour past 90 % used, then the free space.
-      const double used = 1.0 - static_cast<double>(*e.drive->free) / static_cast<double>(*e.drive->total);
+      const float used = 1.0f - static_cast<float>(*e.drive->free) / static_cast<float>(*e.drive->total);
       const Rect track = Rect::from_size({cx + 6.0f, y + kRowHeight / 2 - 2.0f}, {40.0f, 4.0f});
-      body.paint(pennox::Shape::filled(track, pal().separator(), 2.0f));
-      const float filled = static_cast<float>(std::clamp(used, 0.0, 1.0)) * track.width();
-      if (filled > 0.0f)
-        body.paint(pennox::Shape::filled(Rect{track.x0, track.y0, track.x0 + filled, track.y1},
-                                         used > 0.9 ? pal().danger() : accent, 2.0f));
+      Ui bar_cell = body.child(track, Layout::row());
+      widgets::slim_progress_bar(bar_cell, used, track.width(), track.height(), used > 0.9f ? pal().danger() : accent);
       Response bar;
       bar.rect = track;
       widgets::register_widget(body, used > 0.9 ? "usage-bar-full" : "usage-bar", e.name, bar);

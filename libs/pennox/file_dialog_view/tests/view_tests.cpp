@@ -338,6 +338,20 @@ TEST_F(ViewTest, ThisPcShowsEachVolumesSpaceAndHiddenEntriesAreMuted) {
   ASSERT_TRUE(first.drive);
   if (!first.drive->total || *first.drive->total == 0) GTEST_SKIP() << "the first volume tells no size";
   EXPECT_TRUE(h_.widget("usage-bar", first.name) || h_.widget("usage-bar-full", first.name));
+  // The framework's slim bar: its track in the palette's track fill, rounded by half its height (the
+  // Night palette, whose track fill and separator differ).
+  theme::PALETTE_INDEX = 1;
+  frames(2);
+  const auto* usage = h_.widget("usage-bar", first.name) ? h_.widget("usage-bar", first.name)
+                                                         : h_.widget("usage-bar-full", first.name);
+  ASSERT_TRUE(usage);
+  bool track = false;
+  for (const auto& shape : h_.ctx().shapes())
+    if (shape.kind == pennox::ShapeKind::Fill && shape.rect == usage->rect &&
+        shape.color == theme::active_palette().slot(15) && shape.radius == 2.0f)
+      track = true;
+  theme::PALETTE_INDEX = 0;
+  EXPECT_TRUE(track);
   // Past 90 % used the bar turns to the danger colour.
   first.drive->free = *first.drive->total / 20;
   ++d_.entries_version;
