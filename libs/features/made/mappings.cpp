@@ -130,21 +130,23 @@ bool axis_flag(Point3 axis, Point3 q) {
 }
 
 std::array<std::array<std::uint8_t, 3>, 12> result_colour_bands(bool reversed) {
-  static constexpr double stops[5][3] = {
-      {0.1, 0.25, 0.85}, {0.05, 0.7, 0.9}, {0.2, 0.75, 0.25}, {0.95, 0.8, 0.1}, {0.85, 0.15, 0.1}};
+  // The ramp is mixed in single precision, as the viewport's legend is: band 10's red lands on 229.5 and
+  // rounds to 230 there, where doubles give 229.
+  static constexpr float stops[5][3] = {
+      {0.10f, 0.25f, 0.85f}, {0.05f, 0.70f, 0.90f}, {0.20f, 0.75f, 0.25f}, {0.95f, 0.80f, 0.10f}, {0.85f, 0.15f, 0.10f}};
   std::array<std::array<std::uint8_t, 3>, 12> out{};
   for (int i = 0; i < 12; ++i) {
     double v = (i + 0.5) / 12;
     if (reversed) v = 1 - v;
     v = std::clamp(v, 0.0, 1.0);
     const int k = std::min(static_cast<int>(std::floor(12 * v)), 11);
-    const double e = 4 * (k + 0.5) / 12;
+    const float e = (static_cast<float>(k) + 0.5f) / 12.0f * 4.0f;
     const int j = std::min(static_cast<int>(std::floor(e)), 3);
-    const double f = e - j;
+    const float f = e - static_cast<float>(j);
     for (int ch = 0; ch < 3; ++ch) {
-      const double value = stops[j][ch] + (stops[j + 1][ch] - stops[j][ch]) * f;
+      const float value = stops[j][ch] + (stops[j + 1][ch] - stops[j][ch]) * f;
       out[static_cast<std::size_t>(i)][static_cast<std::size_t>(ch)] =
-          static_cast<std::uint8_t>(std::lround(255 * value));
+          static_cast<std::uint8_t>(std::lround(std::clamp(value * 255.0f, 0.0f, 255.0f)));
     }
   }
   return out;

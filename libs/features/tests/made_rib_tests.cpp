@@ -219,6 +219,7 @@ TEST(Mappings, EvenSamplesBoxCornersAndLegend) {
   const auto bands = result_colour_bands(false);
   EXPECT_EQ(bands[0], (std::array<std::uint8_t, 3>{23, 83, 219}));   // about (0.09, 0.33, 0.86)
   EXPECT_EQ(bands[11], (std::array<std::uint8_t, 3>{221, 66, 26}));  // about (0.87, 0.26, 0.10)
+  EXPECT_EQ(bands[10], (std::array<std::uint8_t, 3>{230, 121, 26}));  // red 229.5 in single precision
   EXPECT_EQ(result_colour_bands(true)[0], bands[11]);
   EXPECT_TRUE(axis_flag({0, 1, 0}, {-1, 0, 0}));
   EXPECT_FALSE(axis_flag({1, 0, 0}, {-1, 0, 0}));
