@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "app/state/app_state.hpp"
+#include "features/made/mappings.hpp"
 #include "render/scene_areas.hpp"
 #include "render/viewport.hpp"
 
@@ -563,10 +564,8 @@ std::array<std::uint8_t, 3> screen_band_colour(std::size_t band) {
 }
 
 std::array<std::uint8_t, 3> result_band_colour(std::size_t band, ShownQuantity quantity) {
-  const F3 c = band_colour(quantity == ShownQuantity::Safety ? 11 - std::min<std::size_t>(band, 11) : band);
-  std::array<std::uint8_t, 3> out{};
-  for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>(std::lround(std::clamp(c[i] * 255.0f, 0.0f, 255.0f)));
-  return out;
+  // The safety factor runs from red at its low end.
+  return features::result_colour_bands(quantity == ShownQuantity::Safety)[std::min<std::size_t>(band, 11)];
 }
 
 std::pair<double, double> colour_range(std::pair<double, double> range, ShownQuantity quantity) {
