@@ -1,6 +1,7 @@
 // list_commands, run_command: the window's own commands listed and run by name, as a click on their
 // ribbon buttons would.
 #include <algorithm>
+#include <expected>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/dialogs/dialog_session.hpp"
 #include "app/documents/links.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/log/local_time.hpp"
 #include "app/state/form_state.hpp"
 #include "app/state/app_state.hpp"
 #include "control/commands.hpp"
@@ -122,13 +124,13 @@ CommandList control_command_list(const app::AppState& app) {
   return list;
 }
 
-std::optional<WorkspaceTab> workspace_tab_from_name(std::string_view name) {
-  if (name == "solid") return WorkspaceTab::Solid;
-  if (name == "surface") return WorkspaceTab::Surface;
-  if (name == "inspect") return WorkspaceTab::Inspect;
+// The workspace names are parse_workspace's; "form" stays accepted for the Form mode's own list, which
+// clients already ask for.
+std::expected<WorkspaceTab, i18n::TextPair> workspace_tab_from_name(std::string_view name) {
   if (name == "form") return WorkspaceTab::Form;
-  if (name == "assembly") return WorkspaceTab::Assembly;
-  return std::nullopt;
+  auto number = app::parse_workspace(name);
+  if (!number) return std::unexpected(std::move(number.error()));
+  return static_cast<WorkspaceTab>(*number);
 }
 
 std::vector<doc::FeatureId> feature_ids(const doc::Part& part) {
@@ -164,7 +166,7 @@ ToolResult list_commands_tool(app::AppState& app, const Json& args) {
   if (const Json* w = arg_value(args, "workspace"); w && w->is_string()) {
     const std::string& name = w->get_ref<const std::string&>();
     auto tab = workspace_tab_from_name(name);
-    if (!tab) return Fail(std::string(i18n::ui("atelier inconnu : ", "unknown workspace : ")) + name);
+    if (!tab) return Fail(std::string(tab.error().ui()));
     workspace = static_cast<control::CommandWorkspace>(*tab);
   }
   std::optional<std::string> search;

@@ -205,8 +205,8 @@ TEST(CommandTools, ListCommandsByWorkspaceAndSearch) {
   ASSERT_EQ(assembly.size(), 13u);
   for (const Json& c : assembly) EXPECT_FALSE(c["enabled"].get<bool>()) << c;
   EXPECT_EQ(ok(app, "list_commands", R"({"workspace": "inspect"})")["commands"].size(), 30u);
-  EXPECT_EQ(call(app, "list_commands", R"({"workspace": "Solid"})"), "error: unknown workspace : Solid");
-  EXPECT_EQ(call(app, "list_commands", R"({"workspace": "drawing"})"), "error: unknown workspace : drawing");
+  EXPECT_EQ(call(app, "list_commands", R"({"workspace": "Solid"})"), "error: unknown workspace: Solid");
+  EXPECT_EQ(call(app, "list_commands", R"({"workspace": "drawing"})"), "error: unknown workspace: drawing");
   EXPECT_TRUE(ok(app, "list_commands", R"({"workspace": "form"})")["commands"].empty());  // Form mode only
 
   auto shown = assembly_state();
