@@ -1,8 +1,10 @@
 #include "features/body_rules.hpp"
 
 #include <algorithm>
+#include <compare>
 
 #include "doc-model/edits/part_annotations.hpp"
+#include "doc-model/records/record_lookups.hpp"
 #include "kernel/bridge/fatal.hpp"
 
 namespace vx::features {
@@ -84,6 +86,14 @@ std::vector<doc::BodyId> bodies_touching_selection(std::span<const IsolateBodyEn
     if (touches) out.push_back(entry.body);
   }
   return out;
+}
+
+std::optional<std::size_t> largest_loft_group(std::span<const std::vector<doc::Vec3>> items,
+                                              std::span<const std::vector<std::size_t>> groups) {
+  std::optional<std::size_t> kept;
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    if (!kept || doc::compare_chain_extent(items, groups[*kept], groups[g]) != std::strong_ordering::greater) kept = g;
+  return kept;
 }
 
 std::vector<std::string> names_by_index(std::span<const std::size_t> indices, std::span<const std::string> names) {

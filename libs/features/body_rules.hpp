@@ -67,6 +67,12 @@ struct IsolateBodyEntry {
 std::vector<doc::BodyId> bodies_touching_selection(std::span<const IsolateBodyEntry> entries,
                                                    std::span<const std::uint64_t> selection);
 
+// The loft dialog's pick among candidate groups (each a list of positions in `items`): the one that
+// compare_chain_extent ranks highest, a group without points counting as infinitely large; the last of
+// equal ones; none without a group.
+std::optional<std::size_t> largest_loft_group(std::span<const std::vector<doc::Vec3>> items,
+                                              std::span<const std::vector<std::size_t>> groups);
+
 // names[i] for each index; an index outside the names is a broken invariant.
 std::vector<std::string> names_by_index(std::span<const std::size_t> indices, std::span<const std::string> names);
 

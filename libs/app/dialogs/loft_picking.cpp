@@ -20,7 +20,6 @@
 #include "app/view/view_state.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
-#include "doc-model/records/record_lookups.hpp"
 #include "features/body_rules.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
@@ -371,10 +370,7 @@ std::vector<std::size_t> face_outer_contour(const features::BodyTopology& topolo
     std::vector<doc::Vec3>& points = items.emplace_back();
     for (const features::Point3& p : topology.edges[e].points) points.push_back({p.x, p.y, p.z});
   }
-  // The largest diagonal; among equal ones the last.
-  std::size_t kept = 0;
-  for (std::size_t c = 1; c < chains.size(); ++c)
-    if (doc::compare_chain_extent(items, chains[kept], chains[c]) != std::strong_ordering::greater) kept = c;
+  const std::size_t kept = *features::largest_loft_group(items, chains);
   std::vector<std::size_t> contour;
   contour.reserve(chains[kept].size());
   for (const std::size_t k : chains[kept]) contour.push_back(edges[k]);

@@ -168,5 +168,24 @@ TEST(BodyRules, SelectionAndNames) {
   EXPECT_EQ(names_by_index(chosen, names), (std::vector<std::string>{"C2", "L0"}));
 }
 
+TEST(BodyRules, LargestLoftGroupByBoxDiagonal) {
+  // Item 1 spans 5 and item 3 spans 5 too; item 2 has no point; item 0 is one point.
+  const std::vector<std::vector<doc::Vec3>> items{{{1, 1, 1}}, {{0, 0, 0}, {3, 4, 0}}, {}, {{0, 0, 0}, {0, 5, 0}}};
+  using G = std::vector<std::vector<std::size_t>>;
+  const struct {
+    G groups;
+    std::optional<std::size_t> kept;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{{0}, {1}}, 1},
+      {{{1}, {0}}, 0},
+      {{{1}, {3}}, 1},             // equal diagonals: the last
+      {{{2}, {1}}, 0},             // no points: infinitely large
+      {{{1}, {}, {3}}, 1},         // an empty group as well
+      {{{0, 1}, {1}, {0}}, 0},     // one box over the group's items
+  };
+  for (const auto& c : cases) EXPECT_EQ(largest_loft_group(items, c.groups), c.kept);
+}
+
 }  // namespace
 }  // namespace vx::features
