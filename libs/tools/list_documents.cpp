@@ -4,6 +4,7 @@
 #include "app/state/app_state.hpp"
 #include "app/state/open_document.hpp"
 #include "tools/handlers.hpp"
+#include "tools/selectors.hpp"
 
 namespace vx::tools {
 
@@ -34,11 +35,9 @@ ToolResult list_documents_tool(app::AppState& app) {
   current["shown"] = true;
   open.push_back(std::move(current));
   for (auto& row : background_document_rows(*app.background_documents)) open.push_back(std::move(row));
-  Json recent = Json::array();
-  for (const auto& f : app.recent_files) recent.push_back(f);
   Json r = Json::object();
   r["open"] = std::move(open);
-  r["recent"] = std::move(recent);
+  r["recent"] = recent_file_texts(app.recent_files);
   return r;
 }
 

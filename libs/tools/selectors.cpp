@@ -64,6 +64,12 @@ Json other_document_paths(std::span<const std::optional<std::filesystem::path>> 
   return out;
 }
 
+Json recent_file_texts(std::span<const std::string> files) {
+  Json out = Json::array();
+  for (const auto& f : files) out.push_back(f);
+  return out;
+}
+
 Read<std::vector<double>> read_size_list(const Json& list) {
   std::vector<double> out;
   for (const Json& e : list) {

@@ -33,6 +33,8 @@ Read<std::size_t> select_face_index(std::span<const std::string> face_names, con
 std::vector<std::string> json_values_to_strings(std::span<const Json> values);
 // A path's text, or null for a document never saved.
 Json other_document_paths(std::span<const std::optional<std::filesystem::path>> paths);
+// The recently used files' paths as texts, in list order.
+Json recent_file_texts(std::span<const std::string> files);
 
 // Elements of list arguments; the first bad element fails the whole list.
 Read<std::vector<double>> read_size_list(const Json& list);

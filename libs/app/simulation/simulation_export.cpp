@@ -12,6 +12,7 @@
 #include "app/simulation/result_number.hpp"
 #include "app/simulation/simulation_rules.hpp"
 #include "app/simulation/simulation_state.hpp"
+#include "app/simulation/study_edits.hpp"
 #include "app/simulation/vtu_file.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -358,11 +359,7 @@ std::expected<SimulationReport, std::string> build_simulation_report(AppState& a
                            pair_text("Limite (MPa)", "Yield (MPa)"), "Elements", pair_text("Noeuds", "Nodes")};
   for (const StudyBodyMesh& entry : state.meshes) {
     std::optional<doc::SimMaterial> material = study.material;
-    for (const doc::BodyMaterial& m : study.body_materials)
-      if (m.path == entry.identity.path && m.body == entry.identity.body) {
-        material = m.material;
-        break;
-      }
+    if (const doc::SimMaterial* own = own_body_material(entry.identity, study.body_materials)) material = *own;
     const auto* mesh = std::get_if<SharedFemMesh>(&entry.outcome);
     const bool meshed = mesh && *mesh;
     report.bodies.rows.push_back({entry.name, material_cell(material, 0), material_cell(material, 1),

@@ -257,33 +257,56 @@ void toggle_condition_faces(AppState& app) {
   commit_study_change(app, std::move(study), i18n::ui("Faces de la condition", "Condition faces"), true);
 }
 
+const doc::SimMaterial* own_body_material(const StudyBodyIdentity& body, std::span<const doc::BodyMaterial> materials) {
+  const auto own = std::ranges::find_if(
+      materials, [&](const doc::BodyMaterial& m) { return m.path == body.path && m.body == body.body; });
+  return own != materials.end() ? &own->material : nullptr;
+}
+
+std::vector<doc::SimMaterial> study_body_materials(std::span<const StudyBodyIdentity> bodies,
+                                                   std::span<const doc::BodyMaterial> materials,
+                                                   const doc::SimMaterial& fallback) {
+  std::vector<doc::SimMaterial> out;
+  out.reserve(bodies.size());
+  for (const StudyBodyIdentity& body : bodies) {
+    const doc::SimMaterial* own = own_body_material(body, materials);
+    out.push_back(own ? *own : fallback);
+  }
+  return out;
+}
+
+std::expected<ResolvedFace, std::string> resolve_study_face(const AppState& app, std::span<const ScopeBody> scope,
+                                                            const doc::SimFace& face, std::string_view condition) {
+  std::uint64_t global = 0;
+  const std::optional<std::size_t> body = body_of_face(app, scope, face, &global);
+  if (!body)
+    return std::unexpected(i18n::ui_english() ? fmt::format("{}: face {} not found", condition, face.face.name)
+                                              : fmt::format("{} : face {} introuvable", condition, face.face.name));
+  return ResolvedFace{*body, static_cast<std::uint32_t>(global - scope[*body].face_start)};
+}
+
 std::expected<StudySnapshot, SnapshotError> build_study_snapshot(AppState& app) {
   const doc::Simulation& study = checked_study(app);
   const std::optional<doc::SimMaterial> material = study.material ? study.material : study_material(app);
   if (!material) return std::unexpected(SnapshotError{std::string(i18n::ui("aucun materiau", "no material"))});
   const StudyScope scope = current_study_scope(app);
   StudySnapshot snapshot;
+  std::vector<StudyBodyIdentity> identities;
   for (std::size_t i = 0; i < app.simulation->meshes.size(); ++i) {
     const StudyBodyMesh& entry = app.simulation->meshes[i];
     snapshot.body_names.push_back(entry.name);
     const SharedFemMesh* mesh = std::get_if<SharedFemMesh>(&entry.outcome);
     snapshot.meshes.push_back(mesh ? *mesh : nullptr);
-    const auto own = std::ranges::find_if(study.body_materials, [&](const doc::BodyMaterial& m) {
-      return m.path == entry.identity.path && m.body == entry.identity.body;
-    });
-    snapshot.materials.push_back(own != study.body_materials.end() ? own->material : *material);
+    identities.push_back(entry.identity);
   }
+  snapshot.materials = study_body_materials(identities, study.body_materials, *material);
   auto resolve = [&](const std::string& condition,
                      const std::vector<doc::SimFace>& faces) -> std::expected<std::vector<ResolvedFace>, SnapshotError> {
     std::vector<ResolvedFace> out;
     for (const doc::SimFace& face : faces) {
-      std::uint64_t global = 0;
-      const std::optional<std::size_t> body = body_of_face(app, *scope, face, &global);
-      if (!body)
-        return std::unexpected(SnapshotError{i18n::ui_english()
-                                                 ? fmt::format("{}: face {} not found", condition, face.face.name)
-                                                 : fmt::format("{} : face {} introuvable", condition, face.face.name)});
-      out.push_back({*body, static_cast<std::uint32_t>(global - (*scope)[*body].face_start)});
+      auto resolved = resolve_study_face(app, *scope, face, condition);
+      if (!resolved) return std::unexpected(SnapshotError{std::move(resolved.error())});
+      out.push_back(*resolved);
     }
     return out;
   };

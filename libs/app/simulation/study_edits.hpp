@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/base/status.hpp"
 #include "app/simulation/simulation_jobs.hpp"
+#include "app/simulation/study_checks.hpp"
 #include "doc-model/records/study_records.hpp"
 
 namespace vx::app {
@@ -48,6 +50,18 @@ void delete_study_item(AppState& app, const SelectedCondition& item);
 // Adds the picked faces missing from the selected condition and removes those it holds, as one
 // merged step ("Faces de la condition" / "Condition faces").
 void toggle_condition_faces(AppState& app);
+
+// The material the study gives this body itself: the first of `materials` with the body's component
+// path and body id; none when the body takes the study's default.
+const doc::SimMaterial* own_body_material(const StudyBodyIdentity& body, std::span<const doc::BodyMaterial> materials);
+// One material per body, in order: its own, else `fallback`.
+std::vector<doc::SimMaterial> study_body_materials(std::span<const StudyBodyIdentity> bodies,
+                                                   std::span<const doc::BodyMaterial> materials,
+                                                   const doc::SimMaterial& fallback);
+// The scope body that holds the condition's face and the face's index within that body, or
+// "Fixed1 : face F3 introuvable" / "Fixed1: face F3 not found".
+std::expected<ResolvedFace, std::string> resolve_study_face(const AppState& app, std::span<const ScopeBody> scope,
+                                                            const doc::SimFace& face, std::string_view condition);
 
 // The solve's input of the study shown, or why it cannot be built with the status kind to show it.
 struct SnapshotError {

@@ -315,6 +315,27 @@ TEST(SimulationJobs, SnapshotRefusalsComeInOrderWithTheirKinds) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
+TEST(SimulationJobs, EachBodyTakesItsOwnMaterialElseTheStudysByPathAndBodyId) {
+  const doc::SimMaterial fallback{"Acier", 210000, 0.3, 7.85e-9, 250};
+  const doc::SimMaterial alu{"Aluminium", 70000, 0.33, 2.7e-9, 95};
+  const doc::SimMaterial brass{"Laiton", 100000, 0.34, 8.5e-9, 200};
+  const doc::BodyId body{doc::FeatureId{3}, 0};
+  StudyBodyIdentity first;
+  first.path = {doc::ComponentId{1}};
+  first.body = body;
+  StudyBodyIdentity second = first;
+  second.path = {doc::ComponentId{2}};
+  StudyBodyIdentity other_body = first;
+  other_body.body.index = 1;
+  // Same body id in two components: only the second component's entry matches it; the first entry
+  // of two for the same body wins.
+  const std::vector<doc::BodyMaterial> materials = {{second.path, body, alu}, {second.path, body, brass}};
+  const std::vector<StudyBodyIdentity> bodies = {first, second, other_body};
+  EXPECT_EQ(study_body_materials(bodies, materials, fallback), (std::vector<doc::SimMaterial>{fallback, alu, fallback}));
+  EXPECT_EQ(own_body_material(first, materials), nullptr);
+  EXPECT_TRUE(study_body_materials({}, materials, fallback).empty());
+}
+
 TEST(SimulationJobs, AddedItemsAreNamedSelectedAndOneUndoStepEach) {
   i18n::LanguageScope french(false);
   AppState app = box_state();

@@ -290,6 +290,8 @@ TEST(ToolSelectors, NamesAndPositions) {
   EXPECT_EQ(json_values_to_strings(values), (std::vector<std::string>{"a b", "3", R"({"k":[1,2]})"}));
   std::vector<std::optional<std::filesystem::path>> paths{std::filesystem::path("/d/a.vxtl"), std::nullopt};
   EXPECT_EQ(other_document_paths(paths), json(R"(["/d/a.vxtl", null])"));
+  const std::vector<std::string> recent{"/d/b.vxtl", "/d/a.vxtl"};
+  EXPECT_EQ(recent_file_texts(recent), json(R"(["/d/b.vxtl", "/d/a.vxtl"])"));
 }
 
 TEST(ToolSelectors, ListElements) {
