@@ -277,13 +277,12 @@ void per_body_section(app::AppState& app, Ui& pane, const std::vector<app::Scope
   (void)pane.label(ui("Par corps", "Per body"), pane.style().font("Body"), theme::active_palette().text_secondary());
   for (const app::ScopeBody& body : scope) {
     const doc::Simulation& study = app::active_study(app);
-    const auto own = std::ranges::find_if(
-        study.body_materials, [&](const doc::BodyMaterial& m) { return m.path == body.path && m.body == body.body; });
+    const doc::SimMaterial* own = app::own_body_material(app::study_body_identity(body), study.body_materials);
     std::vector<std::string> names{std::string(ui("Materiau de l'etude", "Study material"))};
     std::size_t index = 0;
     for (std::size_t i = 0; i < builtin.size(); ++i) {
       names.push_back(builtin[i].name);
-      if (own != study.body_materials.end() && own->material.name == builtin[i].name) index = i + 1;
+      if (own && own->name == builtin[i].name) index = i + 1;
     }
     bool chosen = false;
     std::string id = "body-material";
