@@ -1,5 +1,7 @@
 // create_part, new_assembly and set_active.
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "app/documents/open_documents.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -17,6 +19,15 @@ using Fail = std::unexpected<std::string>;
 
 constexpr std::chrono::seconds kOpenWait{900};
 
+// Makes the edited copy the document through one undo step under `label`, then asks for the rebuild;
+// the refusal's text when the copy's features cannot stand in that order.
+std::optional<std::string> replace_document_step(app::AppState& app, doc::Document copy, std::string label) {
+  if (auto ok = app::record_replace_document(*app.journal, *app.document, std::move(copy), std::move(label)); !ok)
+    return doc::feature_order_error_text(ok.error());
+  app::request_rebuild(app);
+  return std::nullopt;
+}
+
 }  // namespace
 
 ToolResult create_part_tool(app::AppState& app, const Json& args) {
@@ -25,16 +36,13 @@ ToolResult create_part_tool(app::AppState& app, const Json& args) {
   std::string name = arg_str(args, "name").value_or(doc::unique_part_name(copy));
   for (const auto& p : copy.parts)
     if (p.name == name)
-      return Fail(std::string(i18n::ui("une piece porte deja ce nom : ", "a part already has this name : ")) + name);
+      return Fail("une piece porte deja ce nom : " + name);
   doc::Part part;
   part.name = name;
   copy.parts.push_back(std::move(part));
   copy.active = copy.parts.size() - 1;
-  if (auto ok = app::record_replace_document(*app.journal, *app.document, std::move(copy),
-                                             std::string(i18n::ui("Nouvelle piece", "New part")));
-      !ok)
-    return Fail(doc::feature_order_error_text(ok.error()));
-  app::request_rebuild(app);
+  if (auto refused = replace_document_step(app, std::move(copy), std::string(i18n::ui("Nouvelle piece", "New part"))))
+    return Fail(std::move(*refused));
   app::activate_document_item(app, doc::document_item::Part{app.document->parts.size() - 1});
   app::wait_for_rebuild(app);
   Json r = Json::object();
@@ -56,11 +64,9 @@ ToolResult new_assembly_tool(app::AppState& app, const Json& args) {
   const std::size_t index = copy.assemblies.size();
   const std::string name = assembly.name;
   copy.assemblies.push_back(std::move(assembly));
-  if (auto ok = app::record_replace_document(*app.journal, *app.document, std::move(copy),
-                                             std::string(i18n::ui("Nouvel assemblage", "New assembly")));
-      !ok)
-    return Fail(doc::feature_order_error_text(ok.error()));
-  app::request_rebuild(app);
+  if (auto refused =
+          replace_document_step(app, std::move(copy), std::string(i18n::ui("Nouvel assemblage", "New assembly"))))
+    return Fail(std::move(*refused));
   app::activate_document_item(app, doc::document_item::Assembly{index});
   app::wait_for_rebuild(app);
   Json r = Json::object();

@@ -8,6 +8,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/records/app_values.hpp"
+#include "pennox/i18n/text.hpp"
 #include "persist/document_io.hpp"
 #include "testing/temp_folder.hpp"
 #include "tool_test_support.hpp"
@@ -122,7 +123,11 @@ TEST(ItemTools, CreatePartNewAssemblyAndSetActive) {
   app.document->parts[0].name = "Part1";
   ok(app, "create_part", R"({"name": "Part3"})");
   EXPECT_EQ(ok(app, "create_part", R"({"name": 5})")["name"], "Part2");
-  EXPECT_EQ(call(app, "create_part", R"({"name": "Part3"})"), "error: une piece porte deja ce nom : Part3");
+  for (bool english : {false, true}) {
+    // French in both languages.
+    i18n::LanguageScope language(english);
+    EXPECT_EQ(call(app, "create_part", R"({"name": "Part3"})"), "error: une piece porte deja ce nom : Part3");
+  }
   EXPECT_EQ(app.document->parts.size(), 3u);
   EXPECT_EQ(ok(app, "create_part", R"({"name": ""})")["index"], 3u);
   ok(app, "undo", "{}");
