@@ -137,7 +137,7 @@ bool has_centerline(const doc::Part& part, doc::FeatureId sketch) {
   return false;
 }
 
-Result extrude_or_revolve(AppState& app, bool revolve) {
+Result quick_extrude_revolve(AppState& app, bool revolve) {
   const doc::Part* part = active_part_of(app);
   if (!has_sketch(part)) {
     set_status(app.status, i18n::ui("Creez d'abord une esquisse", "Create a sketch first"), StatusKind::Warn);
@@ -254,8 +254,8 @@ Result run_app_command(AppState& app, const AppCommand& command) {
   return std::visit(record::overloaded{
                         [&](const ac::Drawing& c) { return run_drawing_command(app, c.value); },
                         [&](const ac::Simulation& c) { return run_simulation_command(app, c.value); },
-                        [&](const ac::Extrude&) { return extrude_or_revolve(app, false); },
-                        [&](const ac::Revolve&) { return extrude_or_revolve(app, true); },
+                        [&](const ac::Extrude&) { return quick_extrude_revolve(app, false); },
+                        [&](const ac::Revolve&) { return quick_extrude_revolve(app, true); },
                         [&](const ac::Primitive& c) -> Result {
                           doc::PrimitiveFeature p;
                           p.shape = c.value;

@@ -537,10 +537,11 @@ void feature_property_rows(app::AppState& app, Ui& ui, PropertyFrame& f) {
     std::size_t index = options.size();
     for (std::size_t i = 0; i < options.size(); ++i) {
       labels.push_back(options[i].label);
-      if (options[i].body == f.copy.body) index = i;
+      if (index == options.size() && options[i].body == f.copy.body) index = i;
     }
+    const std::string shown = app::body_option_label(options, f.copy.body);
     kit::labelled_row(ui, tr("Corps", "Body"), [&](Ui& right) {
-      if (widgets::drop_down(right, fmt::format("body-target{}", f.copy.id.value), index, labels, 150.0f) &&
+      if (widgets::drop_down(right, fmt::format("body-target{}", f.copy.id.value), index, labels, 150.0f, shown) &&
           index < options.size()) {
         f.copy.body = options[index].body;
         f.outcome = RowOutcome::Edited;

@@ -26,7 +26,7 @@ std::vector<pennox::Shape> stitch_edge_shapes(const features::BodyTopology& topo
   return out;
 }
 
-void paint_stitch_overlay(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view) {
+void stitch_edges_overlay(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view) {
   const std::vector<app::StitchEdge> edges = app::stitch_edges(app);
   const features::BodyTopology* topology = app::topology_of(app);
   if (edges.empty() || !topology) return;

@@ -19,6 +19,6 @@ std::vector<pennox::Shape> stitch_edge_shapes(const features::BodyTopology& topo
                                               const render::OrbitCamera& camera, const render::ScreenRect& view,
                                               pennox::Color free, pennox::Color shared);
 
-void paint_stitch_overlay(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view);
+void stitch_edges_overlay(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view);
 
 }  // namespace vx::gui::dialogs

@@ -570,6 +570,42 @@ void pane_slot(Ui& pane, app::PaneContent content) {
   widgets::register_widget(pane, "slot", app::pane_name(content), slot);
 }
 
+// The part workspace's central panel: the view, the overlays over it and the feature window beside it.
+void show_part_view(app::AppState& app, Ui& view) {
+  app::poll_display_refiner(app);
+  chrome::timeline_bar(app, view, app.touch_layouts);
+  // The cube takes the pointer over it before the view does; it is painted over the view's image.
+  const pennox::Rect room = view.available_rect();
+  const chrome::CubeHover cube = chrome::part_view_cube(app, view, room);
+  const interaction::BeforeViewClick before = interaction::before_view_click(app);
+  app::in_place_display(app);
+  const render::SelectionSet picked_before = app.viewport.selection;
+  const auto shown = kit::show_viewport(app.viewport, view, pennox::hash_id<"vextrel-view-3d">(view.id()),
+                                        {.multi_select = app::touch_multi_select()});
+  const bool view_click = shown && shown->response.clicked && !shown->dragged;
+  if (shown) widgets::register_widget(view, "view", "part-view", shown->response);
+  // A click that places a point or changes the open dialog's profile choice picks nothing else.
+  const bool dialog_click = view_click && dialogs::dialog_view_click(app, shown->rect);
+  if (dialog_click) app.viewport.selection = picked_before;
+  // Under the handles and the measures: the planes, axes and points of the part.
+  if (shown) dialogs::paint_construction_overlay(app, view, shown->rect);
+  if (shown) interaction::after_part_view(app, view, before, shown->rect, view_click && !dialog_click);
+  app::in_place_pick(app, picked_before);
+  if (shown) dialogs::paint_profile_choice_overlay(app, view, shown->rect);
+  if (shown) dialogs::paint_face_tints(app, view, shown->rect);
+  if (shown) dialogs::paint_cut_preview(app, view, shown->rect);
+  if (shown) dialogs::stitch_edges_overlay(app, view, shown->rect);
+  if (shown) sketch::draw_sketch_overlays(app, view, shown->rect);
+  chrome::part_view_overlay(app, view, room, cube);
+  assembly::in_place_bar(app, view, room);
+  // The view's picks reach the open dialog before it draws them.
+  app::feed_selection_changes(app);
+  if (!app.touch_layouts) browser::feature_window(app, view.ctx(), room);
+  // While the view moves, frames keep coming so that it is refined once it stands still.
+  if (app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
+    view.ctx().repaint().request_after(std::chrono::milliseconds(16));
+}
+
 // Steps 30 and 31: the left pane, the right pane, then the central view of the current workspace, which
 // takes what is left. The part view is the active part's 3D view; the other workspaces' views are slots
 // of their own until theirs land.
@@ -656,40 +692,8 @@ void workspace_body(app::AppState& app, Ui& root) {
     });
     return;
   }
-  pennox::show_central(root, "vextrel-view", {}, theme::active_palette().panel(), [&app](Ui& view) {
-    app::poll_display_refiner(app);
-    chrome::timeline_bar(app, view, app.touch_layouts);
-    // The cube takes the pointer over it before the view does; it is painted over the view's image.
-    const pennox::Rect room = view.available_rect();
-    const chrome::CubeHover cube = chrome::part_view_cube(app, view, room);
-    const interaction::BeforeViewClick before = interaction::before_view_click(app);
-    app::in_place_display(app);
-    const render::SelectionSet picked_before = app.viewport.selection;
-    const auto shown = kit::show_viewport(app.viewport, view, pennox::hash_id<"vextrel-view-3d">(view.id()),
-                                          {.multi_select = app::touch_multi_select()});
-    const bool view_click = shown && shown->response.clicked && !shown->dragged;
-    if (shown) widgets::register_widget(view, "view", "part-view", shown->response);
-    // A click that places a point or changes the open dialog's profile choice picks nothing else.
-    const bool dialog_click = view_click && dialogs::dialog_view_click(app, shown->rect);
-    if (dialog_click) app.viewport.selection = picked_before;
-    // Under the handles and the measures: the planes, axes and points of the part.
-    if (shown) dialogs::paint_construction_overlay(app, view, shown->rect);
-    if (shown) interaction::after_part_view(app, view, before, shown->rect, view_click && !dialog_click);
-    app::in_place_pick(app, picked_before);
-    if (shown) dialogs::paint_profile_choice_overlay(app, view, shown->rect);
-    if (shown) dialogs::paint_face_tints(app, view, shown->rect);
-    if (shown) dialogs::paint_cut_preview(app, view, shown->rect);
-    if (shown) dialogs::paint_stitch_overlay(app, view, shown->rect);
-    if (shown) sketch::draw_sketch_overlays(app, view, shown->rect);
-    chrome::part_view_overlay(app, view, room, cube);
-    assembly::in_place_bar(app, view, room);
-    // The view's picks reach the open dialog before it draws them.
-    app::feed_selection_changes(app);
-    if (!app.touch_layouts) browser::feature_window(app, view.ctx(), room);
-    // While the view moves, frames keep coming so that it is refined once it stands still.
-    if (app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
-      view.ctx().repaint().request_after(std::chrono::milliseconds(16));
-  });
+  pennox::show_central(root, "vextrel-view", {}, theme::active_palette().panel(),
+                       [&app](Ui& view) { show_part_view(app, view); });
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ FinishBarInput finish_bar_input(pennox::Ui& ui, pennox::Rect view) {
   return in;
 }
 
-std::optional<bool> paint_finish_bar(pennox::Ui& ui, pennox::Rect view, const FinishBarInput& in) {
+std::optional<bool> sketch_finish_bar(pennox::Ui& ui, pennox::Rect view, const FinishBarInput& in) {
   const theme::Palette& p = theme::active_palette();
   const pennox::Rect fr = finish_button_rect(view), dr = discard_button_rect(view);
   const pennox::Rect old_clip = ui.clip();

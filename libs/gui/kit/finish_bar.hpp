@@ -25,6 +25,6 @@ struct FinishBarInput {
 };
 FinishBarInput finish_bar_input(pennox::Ui& ui, pennox::Rect view);
 // True = finish, false = discard, none when neither was clicked this frame.
-std::optional<bool> paint_finish_bar(pennox::Ui& ui, pennox::Rect view, const FinishBarInput& input);
+std::optional<bool> sketch_finish_bar(pennox::Ui& ui, pennox::Rect view, const FinishBarInput& input);
 
 }  // namespace vx::kit

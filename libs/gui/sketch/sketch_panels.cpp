@@ -238,7 +238,7 @@ bool text_section(app::SketchEditor& e, Ui& pane, std::uint64_t index) {
 
 // The selection block: what is selected, its editing sections and the Delete button. True when one of
 // its fields holds the keyboard.
-bool selection_inspector(app::SketchEditor& e, Ui& pane) {
+bool sketch_selection_inspector(app::SketchEditor& e, Ui& pane) {
   const theme::Palette& p = theme::active_palette();
   widgets::section_heading(pane, "Selection");
   pane.add_space(2.0f);
@@ -315,7 +315,7 @@ bool degree_choice(Ui& pane, std::uint64_t& degree) {
 }
 
 // The spline block: the selected spline's kind, degree, closure and handles, or the spline tools' form.
-void spline_options(app::SketchEditor& e, Ui& pane) {
+void spline_options_panel(app::SketchEditor& e, Ui& pane) {
   const theme::Palette& p = theme::active_palette();
   app::SplinePanelRequests r;
   const std::string_view fit = i18n::ui("Par points", "Fit points"), control = i18n::ui("Controle", "Control");
@@ -386,12 +386,12 @@ void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
     pane.add_space(12.0f);
     widgets::separator_line(pane);
   }
-  const bool inspector_active = selection_inspector(e, pane);
+  const bool inspector_active = sketch_selection_inspector(e, pane);
   if (app::spline_panel_shown(e)) {
     pane.add_space(12.0f);
     widgets::separator_line(pane);
     pane.add_space(8.0f);
-    spline_options(e, pane);
+    spline_options_panel(e, pane);
   }
   pane.add_space(12.0f);
   widgets::separator_line(pane);

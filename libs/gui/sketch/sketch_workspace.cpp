@@ -404,7 +404,7 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   drawing_import_popup(e, ui, room);
   chrome::view_cube_paint(ui, room, e.camera, cube.hover);
   if (cube.command) apply_cube(e, vr, *cube.command);
-  if (const std::optional<bool> choice = kit::paint_finish_bar(ui, room, bar)) e.finish_request = *choice ? 1 : 0;
+  if (const std::optional<bool> choice = kit::sketch_finish_bar(ui, room, bar)) e.finish_request = *choice ? 1 : 0;
 }
 
 }  // namespace vx::gui::sketch

@@ -190,7 +190,7 @@ void sketch3d_workspace(app::AppState& app, Ui& view) {
   }
   chrome::view_cube_paint(view, room, camera, cube.hover);
   if (cube.command) (void)app::apply_view_command(app.viewport, *cube.command);
-  if (const std::optional<bool> choice = kit::paint_finish_bar(view, room, bar))
+  if (const std::optional<bool> choice = kit::sketch_finish_bar(view, room, bar))
     s.close_request = *choice ? app::CloseRequest::Keep : app::CloseRequest::Discard;
   // A gesture keeps frames coming so the sketch follows the pointer.
   if (held || s.point_drag || s.box_select_start) view.ctx().repaint().request_after(std::chrono::milliseconds(16));

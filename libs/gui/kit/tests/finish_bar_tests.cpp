@@ -13,7 +13,7 @@ namespace {
 using pennox::Rect;
 
 // Input and painting in one call, as a view with nothing under the buttons would place them.
-std::optional<bool> finish_bar(pennox::Ui& ui, Rect view) { return paint_finish_bar(ui, view, finish_bar_input(ui, view)); }
+std::optional<bool> finish_bar(pennox::Ui& ui, Rect view) { return sketch_finish_bar(ui, view, finish_bar_input(ui, view)); }
 
 TEST(FinishBar, PlacesBothButtonsLeftOfTheHomeButton) {
   const Rect view{100, 50, 900, 650};
