@@ -136,6 +136,30 @@ TEST(FeatureWindow, ASketchShowsItsPlaneAndOpensFromItsButton) {
   EXPECT_EQ(w.app.editing_feature, doc::FeatureId{1});
 }
 
+// Under the title: a sketch's constraint state, and a feature past the timeline marker is not evaluated.
+TEST(FeatureWindow, StateNotesUnderTheTitle) {
+  i18n::LanguageScope english(true);
+  Window w(features::testing::plate());
+  const auto sketch_note = [&] {
+    int n = 0;
+    for (const pennox::WidgetInfo& c : w.h.ctx().widgets())
+      if (c.role == "callout" && (c.label.ends_with("degree(s) of freedom") || c.label == "Fully constrained sketch" ||
+                                  c.label == "Conflicting sketch"))
+        ++n;
+    return n;
+  };
+  const char* after_marker = "Feature after the timeline marker: not evaluated.";
+  w.open(1);
+  EXPECT_EQ(sketch_note(), 1);
+  EXPECT_FALSE(w.h.widget("callout", after_marker));
+  EXPECT_TRUE(w.h.widget("callout", "feature-note"));
+
+  w.app.rollback_marker = {true, 1};
+  w.open(2);
+  EXPECT_TRUE(w.h.widget("callout", after_marker));
+  EXPECT_EQ(sketch_note(), 0);  // an extrusion has no constraint state
+}
+
 TEST(FeatureWindow, ABoxsSizesAndTheActionBar) {
   i18n::LanguageScope english(true);
   doc::Part part = features::testing::plate();
