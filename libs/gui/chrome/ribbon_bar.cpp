@@ -222,17 +222,22 @@ RibbonBarAnswer ribbon_strip(Ui& ui, const app::RibbonContent& content, RibbonBa
   return answer;
 }
 
-RibbonContextAnswer ribbon_context_menu(Ui& ui, float scale, bool custom_order) {
-  const theme::Palette& p = theme::active_palette();
-  RibbonContextAnswer out;
+std::optional<float> ribbon_size_buttons(Ui& ui, float scale) {
+  std::optional<float> out;
   ui.label(fmt::format("{}{} %", i18n::ui("Taille du ruban : ", "Ribbon size: "), std::lround(scale * 100.0f)),
-           theme::font(ui.ctx(), theme::PROPORTIONAL, 11.0f), p.text_muted());
+           theme::font(ui.ctx(), theme::PROPORTIONAL, 11.0f), theme::active_palette().text_muted());
   if (menu_icon_item(ui, "zoom-in", i18n::ui("Agrandir (Ctrl + molette)", "Larger (Ctrl + wheel)"), scale < 2.0f))
-    out.scale = scale + SCALE_STEP;
+    out = scale + SCALE_STEP;
   if (menu_icon_item(ui, "zoom-out", i18n::ui("Reduire (Ctrl + molette)", "Smaller (Ctrl + wheel)"), scale > 0.625f))
-    out.scale = scale - SCALE_STEP;
+    out = scale - SCALE_STEP;
   if (menu_icon_item(ui, "frame", i18n::ui("Taille normale", "Normal size"), std::abs(scale - 1.0f) > 0.0001f))
-    out.scale = 1.0f;
+    out = 1.0f;
+  return out;
+}
+
+RibbonContextAnswer ribbon_context_menu(Ui& ui, float scale, bool custom_order) {
+  RibbonContextAnswer out;
+  out.scale = ribbon_size_buttons(ui, scale);
   widgets::separator_line(ui);
   Ui scope = ui.child(pennox::Layout::column());
   scope.set_enabled(custom_order);

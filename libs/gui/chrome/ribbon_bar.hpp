@@ -44,6 +44,10 @@ RibbonBarAnswer ribbon_bar(pennox::Ui& ui, const app::RibbonContent& content, co
 // wheel instead of compacting them (a drag still reorders a run, as on the desktop).
 RibbonBarAnswer ribbon_strip(pennox::Ui& ui, const app::RibbonContent& content, RibbonBarSettings settings);
 
+// The ribbon size's label and its Larger, Smaller and Normal size rows; the new scale when one was clicked
+// (the last clicked when several were).
+std::optional<float> ribbon_size_buttons(pennox::Ui& ui, float scale);
+
 // The ribbon background's context menu: the ribbon size and "Original tool order" (enabled while the
 // tools are not in their first order).
 struct RibbonContextAnswer {

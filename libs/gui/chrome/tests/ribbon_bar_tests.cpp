@@ -561,5 +561,43 @@ TEST(RibbonFrame, KeysRunsAndDrops) {
   EXPECT_FALSE(begin_ribbon_group(ctx)) << "no pass";
 }
 
+// The size rows: enabled within 0.625 to 2, the label in whole percent, and a click's new scale.
+TEST(RibbonSizeButtons, EnabledWithinTheRangeAndStepByAnEighth) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    float scale;
+    const char* label;
+    bool larger, smaller, normal;
+    const char* clicked;
+    std::optional<float> result;
+  };
+  for (const Case& c : {Case{1.0f, "Ribbon size: 100 %", true, true, false, "Larger (Ctrl + wheel)", 1.125f},
+                        Case{2.0f, "Ribbon size: 200 %", false, true, true, "Larger (Ctrl + wheel)", std::nullopt},
+                        Case{0.625f, "Ribbon size: 63 %", true, false, true, "Smaller (Ctrl + wheel)", std::nullopt},
+                        Case{1.5f, "Ribbon size: 150 %", true, true, true, "Smaller (Ctrl + wheel)", 1.375f},
+                        Case{0.75f, "Ribbon size: 75 %", true, true, true, "Normal size", 1.0f}}) {
+    pennox::Harness h({400.0f, 300.0f});
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    std::optional<float> result;
+    const auto build = [&](Ui& root) {
+      if (const std::optional<float> s = ribbon_size_buttons(root, c.scale)) result = s;
+    };
+    h.frames(2, build);
+    bool labelled = false;
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text)) labelled = labelled || s.text == c.label;
+    EXPECT_TRUE(labelled) << c.label;
+    for (const auto& [text, enabled] : {std::pair{"Larger (Ctrl + wheel)", c.larger},
+                                        std::pair{"Smaller (Ctrl + wheel)", c.smaller},
+                                        std::pair{"Normal size", c.normal}}) {
+      const pennox::WidgetInfo* w = h.widget("menu_item", text);
+      ASSERT_TRUE(w) << text;
+      EXPECT_EQ(w->enabled, enabled) << c.scale << " " << text;
+    }
+    h.click(h.widget("menu_item", c.clicked)->rect.center());
+    h.frames(3, build);
+    EXPECT_EQ(result, c.result) << c.scale << " " << c.clicked;
+  }
+}
+
 }  // namespace
 }  // namespace vx::gui::chrome
