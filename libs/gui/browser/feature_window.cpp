@@ -165,15 +165,9 @@ void finish_section(Section& s, doc::FinishFeature& finish, bool chamfer) {
   s.value(tr("Aretes", "Edges"), finish.edges.empty() ? std::string(tr("toutes", "all")) : std::to_string(finish.edges.size()));
   s.space(4.0f);
   {
-    const std::vector<doc::EdgeRef> selected = app::selected_edge_refs(s.app);
     Ui row = bounded_row(s.ui, 30.0f);
-    row.set_enabled(!selected.empty());
-    const pennox::Response take = widgets::icon_text_button(row, "", tr("Aretes selectionnees", "Selected edges"));
-    widgets::register_widget(row, "button", "feature-selected-edges", take);
-    if (take.clicked && !selected.empty()) {
-      finish.edges = selected;
+    if (dlg::selected_edges_button(row, app::selected_edge_refs(s.app), finish.edges))
       s.f.outcome = RowOutcome::Edited;
-    }
     s.ui.take(row);
   }
   s.space(6.0f);

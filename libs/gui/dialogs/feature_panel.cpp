@@ -50,16 +50,7 @@ namespace i18n = vx::i18n;
 bool edges_row(const app::AppState& app, Ui& ui, std::vector<doc::EdgeRef>& edges) {
   bool changed = false;
   kit::labelled_row(ui, i18n::ui("Aretes", "Edges"), [&](Ui& right) {
-    const std::vector<doc::EdgeRef> selected = app::selected_edge_refs(app);
-    const bool was = right.enabled();
-    right.set_enabled(!selected.empty());
-    const pennox::Response take = widgets::icon_text_button(right, "", i18n::ui("Aretes selectionnees", "Selected edges"));
-    widgets::register_widget(right, "button", "feature-selected-edges", take);
-    right.set_enabled(was);
-    if (take.clicked && !selected.empty()) {
-      edges = selected;
-      changed = true;
-    }
+    changed = selected_edges_button(right, app::selected_edge_refs(app), edges);
     (void)right.label(app::edge_count_text(edges.size()), widgets::font(right, theme::PROPORTIONAL, 12.0f),
                       theme::active_palette().text());
   });

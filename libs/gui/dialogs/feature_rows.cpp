@@ -99,13 +99,17 @@ bool side_choice(Ui& u, doc::Extent& extent) {
                                   {E::TwoSides, ui("2 cotes", "2 sides")}});
 }
 
+bool selected_edges_button(Ui& u, std::span<const doc::EdgeRef> selected, std::vector<doc::EdgeRef>& edges) {
+  if (!take_button(u, "feature-selected-edges", ui("Aretes selectionnees", "Selected edges"), !selected.empty()))
+    return false;
+  edges.assign(selected.begin(), selected.end());
+  return true;
+}
+
 bool edges_count_row(Ui& u, std::vector<doc::EdgeRef>& edges, std::span<const doc::EdgeRef> selected) {
   bool changed = false;
   kit::labelled_row(u, ui("Aretes", "Edges"), [&](Ui& right) {
-    if (take_button(right, "feature-selected-edges", ui("Aretes selectionnees", "Selected edges"), !selected.empty())) {
-      edges.assign(selected.begin(), selected.end());
-      changed = true;
-    }
+    changed = selected_edges_button(right, selected, edges);
     (void)right.label(std::to_string(edges.size()), body_font(right), theme::active_palette().text());
   });
   return changed;

@@ -77,6 +77,8 @@ bool side_choice(pennox::Ui& ui, doc::Extent& extent);
 
 // "Aretes" / "Edges" with the count and "Aretes selectionnees" / "Selected edges", enabled while the
 // view holds edges; the button takes them in selection order.
+// "Selected edges", enabled while edges are selected: a click makes the selected edges the feature's.
+bool selected_edges_button(pennox::Ui& ui, std::span<const doc::EdgeRef> selected, std::vector<doc::EdgeRef>& edges);
 bool edges_count_row(pennox::Ui& ui, std::vector<doc::EdgeRef>& edges, std::span<const doc::EdgeRef> selected);
 // "Faces" with the count ("aucune" / "none") and "Faces selectionnees" / "Selected faces".
 bool faces_count_row(pennox::Ui& ui, std::vector<doc::FaceRef>& faces, std::span<const doc::FaceRef> selected);
