@@ -377,7 +377,7 @@ void extrude_section(Section& s, doc::ExtrudeFeature& x) {
   s.number(tr("Depouille (deg)", "Taper (deg)"), "taper", x.taper, -89.0, 0.5);
   s.space(4.0f);
   doc::Extent extent = x.extent;
-  if (dlg::side_choice(s.ui, extent)) {
+  if (dlg::extrude_side_choice(s.ui, extent)) {
     app::choose_extrude_side(x, extent);
     s.f.outcome = RowOutcome::Edited;
   }

@@ -76,7 +76,7 @@ RowOutcome feature_rows(app::AppState& app, Ui& ui, doc::Feature& feature, Bindi
     const bool two = x.extent == doc::Extent::TwoSides;
     number(two ? i18n::ui("Cote 1", "Side 1") : std::string_view("Distance"), "depth", x.depth, two ? 0.0 : 0.001);
     if (two) number(i18n::ui("Cote 2", "Side 2"), "depth2", x.depth2, 0.0);
-    if (side_choice(ui, x.extent)) {
+    if (extrude_side_choice(ui, x.extent)) {
       if (x.extent == doc::Extent::TwoSides && x.depth2 <= 0.0) x.depth2 = x.depth;
       outcome = RowOutcome::Edited;
     }

@@ -488,7 +488,7 @@ void surface_rows(Section& s, doc::SurfaceOp& op) {
           const bool two = o.extent == doc::Extent::TwoSides;
           s.number(two ? ui("Cote 1", "Side 1") : std::string_view("Distance"), "depth", o.depth, 0.1, two ? 0.0 : 0.001);
           if (two) s.number(ui("Cote 2", "Side 2"), "depth2", o.depth2, 0.1, 0.0);
-          if (side_choice(s.ui, o.extent)) {
+          if (extrude_side_choice(s.ui, o.extent)) {
             if (o.extent == doc::Extent::TwoSides && o.depth2 <= 0.0) o.depth2 = o.depth;
             s.changed(true);
           }

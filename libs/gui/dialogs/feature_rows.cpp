@@ -91,7 +91,7 @@ bool operation_choice(Ui& u, doc::BooleanOp& op) {
                               {B::NewBody, ui("Nouveau", "New")}});
 }
 
-bool side_choice(Ui& u, doc::Extent& extent) {
+bool extrude_side_choice(Ui& u, doc::Extent& extent) {
   using E = doc::Extent;
   return choice_of<E>(u, extent, {{E::OneSide, ui("Un cote", "One side")},
                                   {E::Reversed, ui("Inverse", "Reversed")},

@@ -73,7 +73,7 @@ inline bool axis_choice_row(pennox::Ui& ui, std::string_view salt, std::string_v
 // Four points of space, then Union, Cut, Inter., New.
 bool operation_choice(pennox::Ui& ui, doc::BooleanOp& op);
 // An extrusion's side: one side, reversed, symmetric or two sides.
-bool side_choice(pennox::Ui& ui, doc::Extent& extent);
+bool extrude_side_choice(pennox::Ui& ui, doc::Extent& extent);
 
 // "Aretes" / "Edges" with the count and "Aretes selectionnees" / "Selected edges", enabled while the
 // view holds edges; the button takes them in selection order.
