@@ -193,7 +193,7 @@ SubdivisionMesh subdivision_mesh_of(const Cage& cage) {
 namespace {
 
 // One refinement on the parent's adjacency; the refined mesh's adjacency goes to `child` when asked.
-RefinedMesh refine(const SubdivisionMesh& m, const Adjacency& a, Adjacency* child) {
+RefinedMesh subdivision_step(const SubdivisionMesh& m, const Adjacency& a, Adjacency* child) {
   const std::size_t nv = m.vertices.size(), ne = a.edges.size(), nf = m.face_count();
   RefinedMesh out;
   SubdivisionMesh& r = out.mesh;
@@ -281,7 +281,7 @@ RefinedMesh refine(const SubdivisionMesh& m, const Adjacency& a, Adjacency* chil
   return out;
 }
 
-std::vector<Vec3> limit_from(const SubdivisionMesh& m, const Adjacency& a) {
+std::vector<Vec3> limit_positions(const SubdivisionMesh& m, const Adjacency& a) {
   const std::size_t nv = m.vertices.size();
   std::vector<std::uint32_t> face_entries(nv, 0);
   std::vector<std::uint8_t> all_quads(nv, 1);
@@ -326,9 +326,9 @@ std::vector<Vec3> limit_from(const SubdivisionMesh& m, const Adjacency& a) {
 
 }  // namespace
 
-RefinedMesh subdivision_step(const SubdivisionMesh& mesh) { return refine(mesh, derive(mesh), nullptr); }
+RefinedMesh subdivision_step(const SubdivisionMesh& mesh) { return subdivision_step(mesh, derive(mesh), nullptr); }
 
-std::vector<Vec3> limit_positions(const SubdivisionMesh& mesh) { return limit_from(mesh, derive(mesh)); }
+std::vector<Vec3> limit_positions(const SubdivisionMesh& mesh) { return limit_positions(mesh, derive(mesh)); }
 
 SmoothMesh subdivide_cage(const Cage& cage, std::uint32_t levels) {
   std::uint32_t remaining = std::clamp<std::uint32_t>(levels, 1, max_subdivision_levels);
@@ -338,7 +338,7 @@ SmoothMesh subdivide_cage(const Cage& cage, std::uint32_t levels) {
   const bool all_quads = std::all_of(cage.faces.begin(), cage.faces.end(), [](const auto& f) { return f.size() == 4; });
   if (!all_quads) {
     Adjacency next;
-    RefinedMesh step = refine(mesh, adjacency, &next);
+    RefinedMesh step = subdivision_step(mesh, adjacency, &next);
     adjacency = std::move(next);
     face_source.resize(step.parents.size());
     patch.resize(step.parents.size());
@@ -360,7 +360,7 @@ SmoothMesh subdivide_cage(const Cage& cage, std::uint32_t levels) {
   out.resolution = 1;
   for (; remaining > 0; --remaining) {
     Adjacency next;
-    RefinedMesh step = refine(mesh, adjacency, &next);
+    RefinedMesh step = subdivision_step(mesh, adjacency, &next);
     adjacency = std::move(next);
     std::vector<std::uint32_t> fs(step.parents.size()), pt(step.parents.size());
     std::vector<std::array<GridCorner, 4>> pc(step.parents.size());
@@ -382,7 +382,7 @@ SmoothMesh subdivide_cage(const Cage& cage, std::uint32_t levels) {
     mesh = std::move(step.mesh);
     out.resolution *= 2;
   }
-  out.positions = limit_from(mesh, adjacency);
+  out.positions = limit_positions(mesh, adjacency);
   out.quads.resize(mesh.face_count());
   for (std::size_t q = 0; q < out.quads.size(); ++q)
     for (std::size_t k = 0; k < 4; ++k) out.quads[q][k] = mesh.face_vertices[mesh.face_start[q] + k];
@@ -396,8 +396,8 @@ SmoothMesh subdivide_cage(const Cage& cage, std::uint32_t levels) {
 std::vector<Vec3> subdivide_cage_once(const Cage& cage) {
   const SubdivisionMesh mesh = subdivision_mesh_of(cage);
   Adjacency next;
-  const RefinedMesh step = refine(mesh, derive(mesh), &next);
-  std::vector<Vec3> limit = limit_from(step.mesh, next);
+  const RefinedMesh step = subdivision_step(mesh, derive(mesh), &next);
+  std::vector<Vec3> limit = limit_positions(step.mesh, next);
   limit.resize(cage.vertices.size());
   return limit;
 }
