@@ -2,33 +2,15 @@
 
 #include <cmath>
 
-#include "features/profile_curves.hpp"
 #include "pennox/i18n/number.hpp"
 #include "record/json.hpp"
 
 namespace vx::tools {
 namespace {
 
-using Quat = app::Quaternion;
-using app::unit_quaternion;
-
-Vec3 rotate(const Quat& q, const Vec3& v) {
-  const Vec3 u{q[0], q[1], q[2]};
-  const double w = q[3];
-  const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
-  const double uv = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-  const Vec3 cross{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-  Vec3 out{};
-  for (int i = 0; i < 3; ++i) out[i] = (w * w - uu) * v[i] + 2 * uv * u[i] + 2 * w * cross[i];
-  return out;
-}
-
 Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 Vec3 along(const Vec3& a, const Vec3& d, double t) { return {a[0] + d[0] * t, a[1] + d[1] * t, a[2] + d[2] * t}; }
-Vec3 cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
 
 }  // namespace
 
@@ -63,17 +45,6 @@ std::string point_text(const Vec3& p) {
   return i18n::format_number(p[0], 3) + " ; " + i18n::format_number(p[1], 3) + " ; " + i18n::format_number(p[2], 3);
 }
 
-reference_frame::ThreeAxes frame_in_assembly(const ReferenceFrame& frame, const doc::Transform& placement) {
-  reference_frame::ThreeAxes local{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  if (const auto* two = std::get_if<reference_frame::TwoAxes>(&frame))
-    local = {two->origin, two->first, two->second, cross(two->first, two->second)};
-  else if (const auto* three = std::get_if<reference_frame::ThreeAxes>(&frame)) local = *three;
-  const Quat q = unit_quaternion(placement.rotation);
-  Vec3 origin = rotate(q, local.origin);
-  for (int i = 0; i < 3; ++i) origin[i] += placement.translation[i];
-  return {origin, rotate(q, local.x), rotate(q, local.y), rotate(q, local.z)};
-}
-
 Vec3 closest_point_on_triangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
   const Vec3 ab = sub(b, a), ac = sub(c, a), ap = sub(p, a);
   const double d1 = dot(ab, ap), d2 = dot(ac, ap);
@@ -95,22 +66,5 @@ Vec3 closest_point_on_triangle(const Vec3& p, const Vec3& a, const Vec3& b, cons
   return {a[0] + ab[0] * v + ac[0] * w, a[1] + ab[1] * v + ac[1] * w, a[2] + ab[2] * v + ac[2] * w};
 }
 
-ChainPolygon chain_polygon(std::span<const kernel::traits::ProfileCurve> curves) {
-  ChainPolygon out;
-  for (const auto& curve : curves) {
-    auto points = features::sample_profile_curve(curve);
-    out.points.insert(out.points.end(), points.begin(), points.end());
-  }
-  if (curves.empty()) return out;
-  const auto reversed = features::sample_profile_curve(kernel::traits::reverse_profile_curve(curves.back()));
-  if (reversed.empty()) return out;
-  const kernel::traits::Point2 end = reversed.front();
-  if (!out.points.empty() && std::hypot(out.points.front().x - end.x, out.points.front().y - end.y) <= 1e-6) {
-    out.closed = out.points.size() > 2;
-  } else {
-    out.points.push_back(end);
-  }
-  return out;
-}
 
 }  // namespace vx::tools

@@ -11,9 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "app/assembly_scene/frame_in_assembly.hpp"
 #include "app/assembly_scene/interference.hpp"
 #include "app/document/in_place_edges.hpp"
 #include "doc-model/records/assembly_records.hpp"
+#include "features/chain_polygon.hpp"
 #include "kernel/traits/curves.hpp"
 #include "tools/args.hpp"
 
@@ -53,35 +55,13 @@ using app::component_path_text;
 // "1,000 ; 2,500 ; -3,000" in French: three decimals in the interface's number format.
 std::string point_text(const Vec3& p);
 
-namespace reference_frame {
-struct World {
-  bool operator==(const World&) const = default;
-};
-struct Origin {
-  bool operator==(const Origin&) const = default;
-};
-struct TwoAxes {
-  Vec3 origin{}, first{}, second{};
-  bool operator==(const TwoAxes&) const = default;
-};
-struct ThreeAxes {
-  Vec3 origin{}, x{}, y{}, z{};
-  bool operator==(const ThreeAxes&) const = default;
-};
-}  // namespace reference_frame
-using ReferenceFrame =
-    std::variant<reference_frame::World, reference_frame::Origin, reference_frame::TwoAxes, reference_frame::ThreeAxes>;
-
-// The frame moved by the placement: the origin rotated and translated, the axes rotated.
-reference_frame::ThreeAxes frame_in_assembly(const ReferenceFrame& frame, const doc::Transform& placement);
+namespace reference_frame = app::reference_frame;
+using app::frame_in_assembly;
+using app::ReferenceFrame;
 
 Vec3 closest_point_on_triangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c);
 
-struct ChainPolygon {
-  std::vector<kernel::traits::Point2> points;
-  bool closed = false;
-};
-// The curves' sample points in turn, closed when the chain comes back within 1e-6 of its start.
-ChainPolygon chain_polygon(std::span<const kernel::traits::ProfileCurve> curves);
+using features::chain_polygon;
+using features::ChainPolygon;
 
 }  // namespace vx::tools

@@ -6,6 +6,7 @@
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly/assembly_picking.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/assembly_scene/frame_in_assembly.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
@@ -227,16 +228,12 @@ std::optional<doc::Assembly> with_component_placement(const AppState& app, doc::
 namespace {
 
 TargetFrame placed_frame(const TargetFrame& f, const SceneInstance& inst) {
-  const assembly::Quat q = assembly::quat_normalized(inst.rotation);
-  const auto point = [&](const kernel::traits::Point3& p) {
-    const auto w = assembly::add(assembly::rotate(q, {p.x, p.y, p.z}), inst.translation);
-    return kernel::traits::Point3{w[0], w[1], w[2]};
-  };
-  const auto dir = [&](const kernel::traits::Point3& p) {
-    const auto w = assembly::rotate(q, {p.x, p.y, p.z});
-    return kernel::traits::Point3{w[0], w[1], w[2]};
-  };
-  return {point(f.origin), dir(f.x_dir), dir(f.y_dir), dir(f.z_dir)};
+  const auto in = [](const kernel::traits::Point3& p) { return doc::Vec3{p.x, p.y, p.z}; };
+  const auto out = [](const doc::Vec3& v) { return kernel::traits::Point3{v[0], v[1], v[2]}; };
+  const reference_frame::ThreeAxes placed =
+      frame_in_assembly(reference_frame::ThreeAxes{in(f.origin), in(f.x_dir), in(f.y_dir), in(f.z_dir)},
+                        doc::Transform{inst.translation, inst.rotation});
+  return {out(placed.origin), out(placed.x), out(placed.y), out(placed.z)};
 }
 
 std::vector<std::uint32_t> ids_of(const std::vector<doc::ComponentId>& path) {

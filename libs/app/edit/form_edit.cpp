@@ -7,6 +7,7 @@
 #include "app/state/form_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/body_rules.hpp"
+#include "features/chain_polygon.hpp"
 #include "features/evaluate.hpp"
 #include "features/profile_chains.hpp"
 #include "features/regions.hpp"
@@ -69,18 +70,17 @@ std::vector<ReferenceSketch> form_reference_sketches(const doc::Part& part, cons
     r.y_axis = {frame.y_axis.x, frame.y_axis.y, frame.y_axis.z};
     r.normal = {r.x_axis[1] * r.y_axis[2] - r.x_axis[2] * r.y_axis[1], r.x_axis[2] * r.y_axis[0] - r.x_axis[0] * r.y_axis[2],
                 r.x_axis[0] * r.y_axis[1] - r.x_axis[1] * r.y_axis[0]};
+    // One outline per region: a single polyline over all regions would join them by a stray segment.
+    const auto add = [&](const std::vector<features::NamedCurve>& chain) {
+      std::vector<features::ProfileCurve> curves;
+      for (const features::NamedCurve& c : chain) curves.push_back(c.curve);
+      const features::ChainPolygon outline = features::chain_polygon(curves);
+      r.polylines.push_back(placed(frame, outline.points, outline.closed));
+    };
     if (auto regions = features::closed_regions(*sketch, frame, false)) {
-      for (const features::ProfileRegion& region : regions->regions)
-        r.polylines.push_back(placed(frame, features::loop_polygon(region.outer), true));
+      for (const features::ProfileRegion& region : regions->regions) add(region.outer);
     } else {
-      for (const auto& chain : features::chain_profile_curves(*sketch, false)) {
-        std::vector<features::Point2> points;
-        for (const features::NamedCurve& c : chain) {
-          const auto samples = features::sample_profile_curve(c.curve);
-          points.insert(points.end(), samples.begin(), samples.end());
-        }
-        r.polylines.push_back(placed(frame, points, false));
-      }
+      for (const auto& chain : features::chain_profile_curves(*sketch, false)) add(chain);
     }
     std::erase_if(r.polylines, [](const SketchPolyline& l) { return l.points.size() < 2; });
     if (!r.polylines.empty()) out.push_back(std::move(r));

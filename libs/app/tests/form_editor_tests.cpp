@@ -25,6 +25,7 @@
 #include "freeform/primitives.hpp"
 #include "freeform/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
+#include "sketch/model/model.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::app {
@@ -212,6 +213,43 @@ TEST(FormEntry, TheContextMeshLeavesOutExactlyTheFormsFaces) {
   open_form_edit_state(s, cube(), 3, std::make_shared<const tessellate::DisplayMesh>(context), render::Camera{}, {});
   EXPECT_EQ(s.context_face_count, 4u);
   EXPECT_EQ(s.pull_targets.size(), 2u);
+}
+
+TEST(FormEntry, AnOpenSketchChainReachesItsLastEndPoint) {
+  const auto open_chain = [](std::vector<std::array<double, 2>> corners) {
+    sketch::Sketch s = sketch::empty_sketch();
+    sketch::PointId last = sketch::add_point(s, corners[0][0], corners[0][1]);
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+      const sketch::PointId next = sketch::add_point(s, corners[i][0], corners[i][1]);
+      sketch::add_line(s, last, next);
+      last = next;
+    }
+    return s;
+  };
+  doc::Document d = doc::new_document();
+  d.parts[0] = features::testing::plate();
+  d.parts[0].features.push_back(features::testing::sketch_feature(3, open_chain({{0, 0}, {10, 0}, {10, 5}})));
+  d.parts[0].features.push_back(features::testing::sketch_feature(4, open_chain({{-5, -5}, {-5, 8}})));
+  d.parts[0].features.push_back(form_feature(5, cube(60, 70)));
+  d.parts[0].next_id = 6;
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  edit_form_feature(app, doc::FeatureId{5});
+  const auto& sketches = app.form->sketches;
+  const auto line_of = [&](std::uint32_t id) -> const SketchPolyline* {
+    for (const auto& r : sketches)
+      if (r.feature == doc::FeatureId{id} && r.polylines.size() == 1) return &r.polylines[0];
+    return nullptr;
+  };
+  const SketchPolyline* corner = line_of(3);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_FALSE(corner->closed);
+  EXPECT_EQ(corner->points, (std::vector<FormVec3>{{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}));
+  // A lone line is a polyline of its two ends, not a single point dropped from the list.
+  const SketchPolyline* single = line_of(4);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->points, (std::vector<FormVec3>{{-5, -5, 0}, {-5, 8, 0}}));
 }
 
 TEST(FormEntry, TheEvaluatedPartGivesTheContextAndTheReferenceSketches) {
