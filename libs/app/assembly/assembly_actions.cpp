@@ -314,20 +314,24 @@ void start_component_move(AppState& app, doc::ComponentId id) {
   m.offsets = {};
 }
 
+doc::Transform moved_component_transform(const ComponentMove& m) {
+  constexpr double deg = 0.017453292519943295;
+  const assembly::Quat d = assembly::quat_normalized(
+      assembly::quat_mul(assembly::rotation_vector_quat({0, 0, m.offsets[5] * deg}),
+                         assembly::quat_mul(assembly::rotation_vector_quat({0, m.offsets[4] * deg, 0}),
+                                            assembly::rotation_vector_quat({m.offsets[3] * deg, 0, 0}))));
+  doc::Transform moved;
+  moved.rotation = assembly::quat_normalized(assembly::quat_mul(d, m.rotation));
+  moved.translation = assembly::add(assembly::add(m.pivot, assembly::rotate(d, assembly::sub(m.translation, m.pivot))),
+                                    {m.offsets[0], m.offsets[1], m.offsets[2]});
+  return moved;
+}
+
 void apply_component_move(AppState& app) {
   AssemblyState& s = *app.assembly;
   if (!s.component_move || !s.component_move->component || !has_assembly(app)) return;
   const ComponentMove& m = *s.component_move;
-  constexpr double deg = 0.017453292519943295;
-  // Turns about X, then Y, then Z, in assembly axes.
-  const assembly::Quat r =
-      assembly::quat_mul(assembly::rotation_vector_quat({0, 0, m.offsets[5] * deg}),
-                         assembly::quat_mul(assembly::rotation_vector_quat({0, m.offsets[4] * deg, 0}),
-                                            assembly::rotation_vector_quat({m.offsets[3] * deg, 0, 0})));
-  doc::Transform moved;
-  moved.rotation = assembly::quat_mul(r, m.rotation);
-  moved.translation = assembly::add(assembly::add(m.pivot, assembly::rotate(r, assembly::sub(m.translation, m.pivot))),
-                                    {m.offsets[0], m.offsets[1], m.offsets[2]});
+  const doc::Transform moved = moved_component_transform(m);
   doc::Assembly copy = app.document->assemblies[app.active_assembly];
   auto it = std::find_if(copy.components.begin(), copy.components.end(),
                          [&](const doc::Component& c) { return c.id == *m.component; });

@@ -51,6 +51,9 @@ void toggle_component_move(AppState& app);
 void duplicate_component(AppState& app);
 void begin_component_move(AppState& app);
 void start_component_move(AppState& app, doc::ComponentId id);
+// The moved component's placement from the tool's six values: turns about the assembly's X, then Y,
+// then Z about the pivot, then the shift; both quaternions normalised, so a stored one need not be unit.
+doc::Transform moved_component_transform(const ComponentMove& move);
 void apply_component_move(AppState& app);
 void toggle_link_highlight(AppState& app);
 // The overlapping instance pairs of the scene into `interferences`, with their count on the status

@@ -120,6 +120,29 @@ TEST(AssemblyActions, InsertingPlacesSelectsAndGroundsTheFirst) {
   EXPECT_NEAR(app.document->assemblies[0].components[2].transform.translation[0], 67.0, 1e-9);
 }
 
+TEST(AssemblyActions, TheMoveToolTurnsAboutThePivotInWorldAxesThenShifts) {
+  const auto near = [](const auto& a, const auto& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-12) << i;
+  };
+  ComponentMove m;
+  m.translation = {10, 0, 0};
+  m.pivot = {0, 0, 0};
+  m.rotation = {0, 0, 0, 2};  // stored at length 2: the result is a unit quaternion all the same
+  doc::Transform still = moved_component_transform(m);
+  near(still.translation, std::array<double, 3>{10, 0, 0});
+  near(still.rotation, std::array<double, 4>{0, 0, 0, 1});
+  // 90 degrees about Z carries (10, 0, 0) to (0, 10, 0); the shift comes after the turn.
+  m.offsets = {1, 2, 3, 0, 0, 90};
+  const doc::Transform turned = moved_component_transform(m);
+  near(turned.translation, std::array<double, 3>{1, 12, 3});
+  const double h = std::sqrt(0.5);
+  near(turned.rotation, std::array<double, 4>{0, 0, h, h});
+  // X is turned first: X 90 then Z 90 takes the Y axis to Z, where Z then X would take it to -X.
+  m.offsets = {0, 0, 0, 90, 0, 90};
+  m.translation = {0, 10, 0};
+  near(moved_component_transform(m).translation, std::array<double, 3>{0, 0, 10});
+}
+
 TEST(AssemblyActions, NewComponentIdsAreNeverInUse) {
   // (ids held, counter) -> the id a new component takes.
   const std::uint32_t top = std::numeric_limits<std::uint32_t>::max();
