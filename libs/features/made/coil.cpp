@@ -22,6 +22,19 @@ const std::vector<std::string>& coil_side_names() {
 
 }  // namespace
 
+std::vector<Point2> spiral_points(double start_radius, double growth_per_turn, double turns, std::size_t samples,
+                                  double hand, std::size_t first, std::size_t last) {
+  std::vector<Point2> out;
+  if (last < first) return out;
+  out.reserve(last - first + 1);
+  for (std::size_t i = first; i <= last; ++i) {
+    const double t = static_cast<double>(i) * turns / static_cast<double>(samples);
+    const double angle = 2 * std::numbers::pi * t, r = start_radius + growth_per_turn * t;
+    out.push_back({r * std::cos(angle), hand * r * std::sin(angle)});
+  }
+  return out;
+}
+
 Outcome<ProfileChain> spiral_path(const doc::CoilFeature& coil, Point3 start, Point3 axis) {
   if (!(coil.pitch > 0) || !(coil.turns > 0) || !(coil.size > 0) || !(coil.diameter > 0)) {
     return failure(std::string(model("spirale : valeurs nulles", "spiral: zero values")));
@@ -43,12 +56,7 @@ Outcome<ProfileChain> spiral_path(const doc::CoilFeature& coil, Point3 start, Po
   const auto segments = static_cast<std::size_t>(std::max(std::ceil(48 * coil.turns), 8.0));
   const double sigma = coil.clockwise ? -1.0 : 1.0;
   kernel::traits::profile::Polyline line;
-  line.points.reserve(segments + 1);
-  for (std::size_t i = 0; i <= segments; ++i) {
-    const double t = static_cast<double>(i) * coil.turns / static_cast<double>(segments);
-    const double theta = 2 * std::numbers::pi * t, r = r0 + coil.pitch * t;
-    line.points.push_back({r * std::cos(theta), sigma * r * std::sin(theta)});
-  }
+  line.points = spiral_points(r0, coil.pitch, coil.turns, segments, sigma, 0, segments);
   return ProfileChain{{NamedCurve{"s0", std::move(line)}}, SketchFrame{start, u, v}};
 }
 

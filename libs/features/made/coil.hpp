@@ -8,6 +8,12 @@
 
 namespace vx::features {
 
+// Samples first … last (both included) of a planar spiral of `samples` steps over `turns` turns: at
+// t = i turns / samples, angle 2π t and radius start + growth t, the point (r cos, hand r sin); hand +1
+// turns counter-clockwise, -1 clockwise.
+std::vector<Point2> spiral_points(double start_radius, double growth_per_turn, double turns, std::size_t samples,
+                                  double hand, std::size_t first, std::size_t last);
+
 // The spiral's path: one polyline "s0" on the plane through the start point across the axis, 48
 // segments a turn (at least 8), opening by one pitch a turn; or the check that refused the values.
 Outcome<ProfileChain> spiral_path(const doc::CoilFeature& coil, Point3 start, Point3 axis);
