@@ -501,8 +501,8 @@ void workspace_band(app::AppState& app, Ui& row) {
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   const theme::Palette& p = theme::active_palette();
   right.add_space(8.0f);
-  const pennox::FontId font = widgets::font(right, theme::PROPORTIONAL, 12.0f);
-  if (app::document_unsaved(app)) right.label("*", font, p.text_muted());
+  const pennox::FontId font = widgets::font(right, theme::PROPORTIONAL, 11.0f);
+  if (app::document_unsaved(app)) right.label("*", font, p.text());
   const std::string file = app.document_path ? app.document_path->filename().string()
                                              : app::document_title(app) + ".vxtl";
   const pennox::Response name = right.label(file, font, p.text_muted());
