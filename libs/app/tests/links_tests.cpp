@@ -243,6 +243,12 @@ TEST(Links, BreakingAComponentLinkCountsLinksAndReferences) {
   EXPECT_EQ(selected_component_part(app, path), (std::pair<bool, doc::Index>{true, 0}));
   EXPECT_FALSE(break_component_link(app, path));
   EXPECT_EQ(status_text(app), "This component has no link");
+
+  // Sketch links alone, their sources still set, offer no break either.
+  doc::Document sketch_only = with_assembly(1);
+  sketch_only.parts[0].features.push_back(sketch);
+  AppState tied = assembly_state(sketch_only);
+  EXPECT_FALSE(selected_component_path(tied, {tied.document->assemblies[0].components[0].id}));
 }
 
 TEST(Links, DeepAssembliesKeepTheirLinks) {
