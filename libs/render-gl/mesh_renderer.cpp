@@ -438,29 +438,63 @@ RealisticRenderer* MeshRenderer::realistic() { return impl_->realistic.get(); }
 const RendererStats& MeshRenderer::stats() const { return impl_->stats; }
 const std::string& MeshRenderer::adapter() const { return impl_->adapter; }
 
-std::uint8_t classify_gpu(const std::string& renderer, const std::string& vendor) {
+GpuDeviceType gpu_device_type(const std::string& renderer, const std::string& vendor) {
   std::string r = renderer + " " + vendor;
   std::ranges::transform(r, r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const auto has = [&](std::initializer_list<const char*> words) {
     return std::ranges::any_of(words, [&](const char* w) { return r.find(w) != std::string::npos; });
   };
-  if (has({"llvmpipe", "softpipe", "lavapipe", "swrast", "virgl", "svga3d", "microsoft basic"})) return 1;
+  if (has({"llvmpipe", "softpipe", "lavapipe", "swrast", "microsoft basic"})) return GpuDeviceType::Cpu;
+  if (has({"virgl", "svga3d"})) return GpuDeviceType::VirtualGpu;
   // GL names the card, not its kind: the known discrete lines first, then the cards built into a processor.
   if (has({"nvidia", "geforce", "quadro", "intel(r) arc", "intel arc", "radeon rx", "radeon pro", "firepro",
            "radeon r9", "radeon r7", "radeon hd"}))
-    return 3;
-  if (has({"intel", "radeon", "mali", "adreno", "powervr", "apple", "videocore"})) return 2;
-  return 1;
+    return GpuDeviceType::DiscreteGpu;
+  if (has({"intel", "radeon", "mali", "adreno", "powervr", "apple", "videocore"}))
+    return GpuDeviceType::IntegratedGpu;
+  return GpuDeviceType::Other;
+}
+
+std::uint8_t classify_gpu(const std::string& renderer, const std::string& vendor) {
+  switch (gpu_device_type(renderer, vendor)) {
+    case GpuDeviceType::DiscreteGpu: return 3;
+    case GpuDeviceType::IntegratedGpu: return 2;
+    default: return 1;
+  }
+}
+
+namespace {
+
+// As the GPU layers print the kind.
+std::string_view device_type_name(GpuDeviceType type) {
+  switch (type) {
+    case GpuDeviceType::IntegratedGpu: return "IntegratedGpu";
+    case GpuDeviceType::DiscreteGpu: return "DiscreteGpu";
+    case GpuDeviceType::VirtualGpu: return "VirtualGpu";
+    case GpuDeviceType::Cpu: return "Cpu";
+    case GpuDeviceType::Other: break;
+  }
+  return "Other";
+}
+
+}  // namespace
+
+std::string adapter_description(const GpuAdapter& adapter) {
+  return fmt::format("{} ({}, Gl), pilote {} {}", adapter.renderer,
+                     device_type_name(gpu_device_type(adapter.renderer, adapter.vendor)), adapter.vendor,
+                     adapter.version);
 }
 
 std::uint8_t gpu_class() { return gpu_class_value.load(std::memory_order_relaxed); }
 
-void classify_context_gpu() {
+GpuAdapter classify_context_gpu() {
   const auto text = [](GLenum name) {
     const auto* s = reinterpret_cast<const char*>(glGetString(name));
     return std::string(s ? s : "");
   };
-  gpu_class_value.store(classify_gpu(text(GL_RENDERER), text(GL_VENDOR)), std::memory_order_relaxed);
+  GpuAdapter adapter{text(GL_RENDERER), text(GL_VENDOR), text(GL_VERSION)};
+  gpu_class_value.store(classify_gpu(adapter.renderer, adapter.vendor), std::memory_order_relaxed);
+  return adapter;
 }
 
 }  // namespace vx::render_gl

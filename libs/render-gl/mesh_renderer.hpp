@@ -65,13 +65,26 @@ class MeshRenderer {
   std::unique_ptr<Impl> impl_;
 };
 
-// By the GL renderer and vendor strings: 3 a discrete card (NVIDIA, Intel Arc, AMD Radeon RX, Pro and
-// older discrete lines), 2 one built into the processor (other Intel and Radeon, the mobile GPUs), 1 a
-// software or virtual device or a card not recognised.
+// The kind of card, named as the GPU layers name it; GL gives no kind, so it is read from the renderer
+// and vendor strings: the known discrete lines (NVIDIA, Intel Arc, AMD Radeon RX, Pro and older discrete
+// lines), those built into a processor (other Intel and Radeon, the mobile GPUs), software rasterisers and
+// virtual devices; a card not recognised is Other.
+enum class GpuDeviceType : std::uint8_t { Other, IntegratedGpu, DiscreteGpu, VirtualGpu, Cpu };
+GpuDeviceType gpu_device_type(const std::string& renderer, const std::string& vendor);
+// 3 a discrete card, 2 one built into the processor, 1 any other device.
 std::uint8_t classify_gpu(const std::string& renderer, const std::string& vendor);
 // Set when the renderer is installed; read by the Realistic mode's automatic quality and the settings.
 std::uint8_t gpu_class();
-// Records the class of the current GL context's card, by its renderer and vendor strings.
-void classify_context_gpu();
+
+// What GL reports of the context's card: GL_RENDERER, GL_VENDOR (the driver's maker) and GL_VERSION
+// (which carries the driver's own version).
+struct GpuAdapter {
+  std::string renderer, vendor, version;
+};
+// The operation log's line for the card: "{renderer} ({device type}, Gl), pilote {vendor} {version}".
+std::string adapter_description(const GpuAdapter& adapter);
+// Records the class of the current GL context's card, by its renderer and vendor strings, and gives
+// what GL reports of it.
+GpuAdapter classify_context_gpu();
 
 }  // namespace vx::render_gl

@@ -129,10 +129,11 @@ void WindowViews::paint_queued(std::uint64_t pass) {
 
 std::size_t WindowViews::painted() const { return impl_->painted; }
 
-void install_mesh_renderer(WindowViews& views) {
-  classify_context_gpu();
+GpuAdapter install_mesh_renderer(WindowViews& views) {
+  GpuAdapter adapter = classify_context_gpu();
   auto made = MeshRenderer::create(false);
   views.impl_->renderer = made ? std::move(*made) : nullptr;
+  return adapter;
 }
 
 }  // namespace vx::render_gl

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "render-gl/mesh_renderer.hpp"
 #include "render/draw_data.hpp"
 
 namespace vx::render_gl {
@@ -30,14 +31,15 @@ class WindowViews {
   std::size_t painted() const;
 
  private:
-  friend void install_mesh_renderer(WindowViews& views);
+  friend GpuAdapter install_mesh_renderer(WindowViews& views);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
 // Once at start-up, on the window's context: records the graphics card's class for the Realistic mode's
 // automatic quality and makes the views' mesh renderer, replacing any earlier one. Until it has run, or
-// when the renderer could not be made, `queue` draws nothing.
-void install_mesh_renderer(WindowViews& views);
+// when the renderer could not be made, `queue` draws nothing. Gives what GL reports of the card, for the
+// start-up log.
+GpuAdapter install_mesh_renderer(WindowViews& views);
 
 }  // namespace vx::render_gl

@@ -156,7 +156,7 @@ int gui_main(int argc, char** argv) {
   auto renderer = std::make_unique<pennox::GlRenderer>(*ctx);
   // The 3D views draw into targets of their own on this context; screenshots and previews too.
   auto views = std::make_unique<render_gl::WindowViews>();
-  render_gl::install_mesh_renderer(*views);
+  app::log_operation("Carte graphique", render_gl::adapter_description(render_gl::install_mesh_renderer(*views)));
   kit::install_window_views(views.get());
 
   app::AppOptions options;

@@ -372,14 +372,40 @@ TEST(RendererGl, TheCardClassComesFromTheRendererAndVendorStrings) {
   }
 }
 
+TEST(RendererGl, TheAdapterLineNamesTheCardItsKindAndItsDriver) {
+  struct Case {
+    GpuAdapter adapter;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{{"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa", "4.5 (Core Profile) Mesa 22.3.6"},
+             "llvmpipe (LLVM 15.0.6, 256 bits) (Cpu, Gl), pilote Mesa 4.5 (Core Profile) Mesa 22.3.6"},
+        Case{{"virgl (Intel(R) UHD Graphics)", "Red Hat", "4.3 (Core Profile) Mesa 22.3.6"},
+             "virgl (Intel(R) UHD Graphics) (VirtualGpu, Gl), pilote Red Hat 4.3 (Core Profile) Mesa 22.3.6"},
+        Case{{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Intel", "4.6 (Core Profile) Mesa 22.3.6"},
+             "Mesa Intel(R) UHD Graphics 620 (KBL GT2) (IntegratedGpu, Gl), pilote Intel 4.6 (Core Profile) Mesa "
+             "22.3.6"},
+        Case{{"NVIDIA GeForce RTX 3060/PCIe/SSE2", "NVIDIA Corporation", "4.6.0 NVIDIA 535.104.05"},
+             "NVIDIA GeForce RTX 3060/PCIe/SSE2 (DiscreteGpu, Gl), pilote NVIDIA Corporation 4.6.0 NVIDIA "
+             "535.104.05"},
+        Case{{"Some Future Card", "Nobody", "3.3"}, "Some Future Card (Other, Gl), pilote Nobody 3.3"},
+        Case{{"", "", ""}, " (Other, Gl), pilote  "}}) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(adapter_description(c.adapter), c.line);
+  }
+}
+
 TEST(RendererGl, InstallingTheWindowRendererClassifiesTheCardAndLetsTheViewsDraw) {
   VX_REQUIRE_GL(ctx);
   Scene s(test::unit_cube());
   WindowViews views;
   EXPECT_EQ(views.queue(1, 1, s.data(32, 24), 32, 24), 0u) << "no renderer before the install";
-  install_mesh_renderer(views);
+  const GpuAdapter adapter = install_mesh_renderer(views);
   const auto text = [](GLenum name) { return std::string(reinterpret_cast<const char*>(glGetString(name))); };
   EXPECT_EQ(gpu_class(), classify_gpu(text(GL_RENDERER), text(GL_VENDOR)));
+  EXPECT_EQ(adapter.renderer, text(GL_RENDERER));
+  EXPECT_EQ(adapter.vendor, text(GL_VENDOR));
+  EXPECT_EQ(adapter.version, text(GL_VERSION));
   EXPECT_NE(views.queue(1, 2, s.data(32, 24), 32, 24), 0u);
   views.paint_queued(2);
   EXPECT_EQ(views.painted(), 1u);
