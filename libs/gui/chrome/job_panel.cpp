@@ -25,6 +25,8 @@ namespace vx::gui::chrome {
 
 namespace {
 
+constexpr float kJobCardLift = 56.0f;
+
 using pennox::Rect;
 using pennox::Ui;
 
@@ -123,17 +125,20 @@ void job_window(app::AppState& app, pennox::Context& ctx) {
   const pennox::Vec2 screen = ctx.screen_size();
   pennox::AreaOptions area;
   area.name = "vextrel-job";
-  area.rect = {screen.x * 0.5f, screen.y - 160.0f, screen.x * 0.5f, screen.y - 160.0f};
+  area.id = pennox::hash_id<"area">(pennox::hash_id<"vextrel-job">(0));
+  // Bottom centre, its lower edge 56 points above the window's.
+  area.rect = {screen.x * 0.5f, screen.y - kJobCardLift, screen.x * 0.5f, screen.y - kJobCardLift};
   area.pivot = {0.5f, 1.0f};
   area.layer = pennox::Layer::Popup;
   area.auto_size = true;
   area.min_size = {436.0f, 0.0f};
   bool cancel = false;
-  (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& body) {
+  const pennox::Response shown = pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& body) {
     if (body.sizing_pass()) ctx.request_pass();
     const widgets::Frame frame = widgets::card_frame(6.0f, pennox::Margin::same(8.0f));
     frame.show(body, pennox::Layout::column(), [&](Ui& inner) { cancel = job_progress_panel(inner, *input); });
   });
+  ctx.register_widget({shown.id, "job-card", "vextrel-job", shown.rect, shown.hovered});
   ctx.repaint().request_after(std::chrono::milliseconds(100));
   if (!cancel) return;
   if (card) app::cancel_document_job(app);

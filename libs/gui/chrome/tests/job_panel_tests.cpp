@@ -4,7 +4,11 @@
 
 #include <vector>
 
+#include "app/jobs/document_job_slot.hpp"
+#include "app/start/app_start.hpp"
 #include "app/view/busy_bar.hpp"
+#include "doc-model/document/document.hpp"
+#include "jobs/progress.hpp"
 
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
@@ -118,6 +122,36 @@ TEST(JobPanel, TheFootersCancelStandsRightOfTheTimeWhileTheJobCanStop) {
   t.h.click(cancel->rect.center());
   t.draw(3);
   EXPECT_TRUE(t.cancelled);
+}
+
+// The card of a running document job floats at the bottom centre of the window, its lower edge 56 points
+// above the window's; its footer's Cancel empties the job's slot and tells the job to stop.
+TEST(JobPanel, TheJobCardStands56PointsAboveTheBottomAndItsCancelStopsTheJob) {
+  i18n::LanguageScope english(true);
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  const jobs::CancelFlag stop = jobs::new_cancel_flag();
+  *app.file_task = app::DocumentJob{std::nullopt, "Importing bracket.step",
+                                    app::JobFinish{app::job_finish::ShowStatus{}}, jobs::new_job_progress(), stop};
+  for (const pennox::Vec2 screen : {pennox::Vec2{1280.0f, 800.0f}, pennox::Vec2{760.0f, 480.0f}}) {
+    SCOPED_TRACE(screen.y);
+    pennox::Harness h{screen};
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    h.frames(3, [&](Ui& root) { job_window(app, root.ctx()); });
+    const auto* card = h.widget("job-card", "vextrel-job");
+    ASSERT_TRUE(card);
+    EXPECT_NEAR(card->rect.y1, screen.y - 56.0f, 0.5f);
+    EXPECT_NEAR(card->rect.center().x, screen.x * 0.5f, 0.5f);
+    EXPECT_TRUE(h.widget("job-cancel", "Importing bracket.step"));
+  }
+  pennox::Harness h{{1280.0f, 800.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  const auto frame = [&](Ui& root) { job_window(app, root.ctx()); };
+  h.frames(3, frame);
+  h.click(h.widget("job-footer-cancel", "Cancel")->rect.center());
+  h.frames(3, frame);
+  EXPECT_FALSE(app.file_task->has_value());
+  EXPECT_TRUE(jobs::cancelled(stop));
+  EXPECT_FALSE(h.widget("job-card", "vextrel-job"));
 }
 
 }  // namespace
