@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <span>
 #include <utility>
 
 #include <fmt/format.h>
@@ -495,9 +497,24 @@ app::TabsResult document_tabs(app::AppState& app, Ui& row) {
   return result;
 }
 
+// The document's workspace tabs, the current one marked; the tab chosen.
+std::optional<app::WorkspaceTab> band_workspace_tabs(const app::AppState& app, Ui& row) {
+  const app::WorkspaceList list = app::workspace_list(app);
+  const app::WorkspaceTab current = app::current_workspace_tab(app);
+  std::array<std::string_view, app::WorkspaceList::kMost> labels;
+  std::size_t current_index = list.size();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    labels[i] = list[i].second;
+    if (list[i].first == current) current_index = i;
+  }
+  if (const auto chosen = kit::workspace_tabs(row, std::span(labels).first(list.size()), current_index))
+    return list[*chosen].first;
+  return std::nullopt;
+}
+
 // Step 21, the workspace band: the tabs, and the document's file name at the right end.
 void workspace_band(app::AppState& app, Ui& row) {
-  const auto chosen = menus::workspace_pills(app, row);
+  const auto chosen = band_workspace_tabs(app, row);
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   const theme::Palette& p = theme::active_palette();
   right.add_space(8.0f);

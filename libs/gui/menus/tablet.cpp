@@ -133,7 +133,7 @@ void top_row(app::AppState& app, Ui& row, bool show_workspaces, TopRequests& out
     for (const auto& [tab, label] : app::workspace_list(app)) estimate += row.text_size(title_font, label).x + 30.0f;
     if (const float free = row.available_size().x - 328.0f - estimate; free > 0.0f)
       row.add_space(std::round(free * 0.5f * 32.0f) / 32.0f);
-    if (const auto tab = workspace_pills(app, row)) out.workspace = tab;
+    touch_workspace_tabs(app, row, out.workspace);
   }
 
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
@@ -567,18 +567,36 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
 
 }  // namespace
 
-std::optional<app::WorkspaceTab> workspace_pills(app::AppState& app, Ui& row) {
-  const auto list = app::workspace_list(app);
+void touch_workspace_tabs(app::AppState& app, Ui& ui, std::optional<app::WorkspaceTab>& chosen) {
+  const theme::Palette& p = theme::active_palette();
+  const app::WorkspaceList list = app::workspace_list(app);
   const app::WorkspaceTab current = app::current_workspace_tab(app);
-  std::array<std::string_view, app::WorkspaceList::kMost> labels;
-  std::size_t current_index = list.size();
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    labels[i] = list[i].second;
-    if (list[i].first == current) current_index = i;
-  }
-  if (const auto chosen = kit::workspace_tabs(row, std::span(labels).first(list.size()), current_index))
-    return list[*chosen].first;
-  return std::nullopt;
+  constexpr float kChip = 40.0f;
+  // The bars that hold the row are shorter than the chips and a full margin: the frame gives up what
+  // they lack above and below.
+  const float tall = std::clamp((ui.available_size().y - kChip) * 0.5f, 0.0f, 10.0f);
+  const widgets::Frame frame{p.window(), 1.0f, p.border(), 3.0f, pennox::Margin{10.0f, 10.0f, tall, tall}};
+  (void)frame.show(ui, pennox::Layout::row(), [&](Ui& row) {
+    row.set_spacing({2.0f, row.spacing().y});
+    for (const auto& [tab, label] : list) {
+      const bool is_current = tab == current;
+      const pennox::FontId font = theme::font(row.ctx(), is_current ? theme::GEIST_SEMIBOLD : theme::GEIST_MEDIUM, 14.0f);
+      const Vec2 size = row.text_size(font, label);
+      const Rect chip = row.allocate({size.x + 28.0f, kChip});
+      const pennox::Id id = row.ctx().claim_id(pennox::hash_id(pennox::hash_id<"touch-workspace-tab">(row.id()), label));
+      const pennox::Response r = row.interact(chip, id, pennox::Sense::Click);
+      if (is_current) {
+        row.paint(pennox::Shape::filled(chip, p.panel(), 8.0f));
+        row.paint(pennox::Shape::stroked(chip, p.border(), 1.0f, 8.0f));
+      } else if (r.hovered) {
+        row.paint(pennox::Shape::filled(chip, p.hover_fill(), 8.0f));
+      }
+      paint_text(row, {chip.center().x - size.x * 0.5f, chip.center().y - size.y * 0.5f}, label, font,
+                 is_current ? p.accent() : p.text_secondary());
+      widgets::register_widget(row, "workspace-tab", label, r, is_current);
+      if (r.clicked) chosen = tab;
+    }
+  });
 }
 
 void workspace_ribbon_strip(app::AppState& app, Ui& row, bool labelled) {
@@ -665,7 +683,7 @@ void tablet_panels(app::AppState& app, Ui& root, bool portrait) {
       Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
       // The pills of a narrow window scroll sideways, by the wheel or a finger's swipe.
       widgets::horizontal_scroll_area(row, "tablet-workspaces-scroll", row.available_size().x, true,
-                                      [&](Ui& pills) { chosen = workspace_pills(app, pills); });
+                                      [&](Ui& pills) { touch_workspace_tabs(app, pills, chosen); });
       panel.take(row);
     });
     if (chosen) app::switch_workspace(app, *chosen);

@@ -26,9 +26,10 @@ void tablet_overlays(app::AppState& app, pennox::Context& ctx);
 void tablet_browser_tab_area(app::AppState& app, pennox::Context& ctx);
 bool tablet_browser_tab(pennox::Ui& ui);
 
-// The document's workspace tabs as pills, the current one marked; the tab chosen. The desktop's band and
-// the tablet's top bar both show them.
-std::optional<app::WorkspaceTab> workspace_pills(app::AppState& app, pennox::Ui& row);
+// The document's workspace tabs for a finger: a framed row of chips 40 points high, the current one
+// marked; a tap writes its tab into `chosen`, and the caller switches. The tablet's top bar and its
+// portrait strip show them.
+void touch_workspace_tabs(app::AppState& app, pennox::Ui& ui, std::optional<app::WorkspaceTab>& chosen);
 
 // The workspace's ribbon in a touch strip, scrolled sideways, its answers applied and the commands
 // tapped run once it is drawn. For the workspaces without a list of tools of their own (the drawing).
