@@ -115,12 +115,15 @@ bool body_section(app::AppState& app, pennox::Ui& ui) {
 }
 
 void feature_hint_section(const app::AppState& app, pennox::Ui& ui) {
-  if (app.selected_feature) return;
+  // A selection left over from an undone or deleted feature opens no properties window either.
+  const doc::Part* part = app::active_part_record(app);
+  if (app.selected_feature && part && doc::find_feature(*part, *app.selected_feature)) return;
   widgets::section_heading(ui, i18n::ui("Fonction", "Feature"));
   ui.add_space(6);
-  (void)widgets::show_callout(ui, widgets::StatusKind::Info,
-                              i18n::ui("Selectionnez une fonction : ses proprietes s'ouvrent dans une fenetre flottante.",
-                                       "Select a feature: its properties open in a floating window."));
+  (void)widgets::show_callout(
+      ui, widgets::StatusKind::Info,
+      i18n::ui("Selectionnez une fonction dans l'historique, une esquisse ou le corps dans le navigateur.",
+               "Select a feature in the timeline, a sketch or the body in the browser."));
 }
 
 namespace {

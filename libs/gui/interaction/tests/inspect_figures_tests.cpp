@@ -109,13 +109,16 @@ TEST(InspectFigures, PickedFacesThenEdgesInTheirOrderOrTheHint) {
   EXPECT_TRUE(Pane::has(shown, a + " | " + b));
 }
 
-TEST(InspectFigures, TheFeatureHintShowsOnlyWithNothingSelected) {
+TEST(InspectFigures, TheFeatureHintShowsOnlyWithNoFeatureOfThePartSelected) {
   Pane p;
   const auto hint = [&](Ui& ui) { feature_hint_section(p.app, ui); };
+  const std::string text = "Select a feature in the timeline, a sketch or the body in the browser.";
   p.app.selected_feature.reset();
-  EXPECT_TRUE(Pane::has(p.texts(hint), "Select a feature: its properties open in a floating window."));
+  EXPECT_TRUE(Pane::has(p.texts(hint), text));
+  p.app.selected_feature = doc::FeatureId{999};
+  EXPECT_TRUE(Pane::has(p.texts(hint), text)) << "an id the part does not hold";
   p.app.selected_feature = doc::FeatureId{2};
-  EXPECT_FALSE(Pane::has(p.texts(hint), "Select a feature: its properties open in a floating window."));
+  EXPECT_FALSE(Pane::has(p.texts(hint), text));
 }
 
 // The two 10 mm blocks as one part named "Bracket", the second body selected.
