@@ -325,6 +325,18 @@ std::vector<BodyOption> body_operation_candidates(const AppState& app, const doc
   return out;
 }
 
+std::optional<std::string> reference_description(std::span<const BodyOption> candidates,
+                                                 std::span<const doc::BodyId> picked) {
+  if (picked.empty()) return std::nullopt;
+  std::string text;
+  for (const doc::BodyId& body : picked) {
+    if (!text.empty()) text += ", ";
+    const auto it = std::ranges::find_if(candidates, [&](const BodyOption& o) { return o.body == body; });
+    text += it != candidates.end() ? it->label : features::body_id_text(body);
+  }
+  return text;
+}
+
 bool set_body_listed(std::vector<doc::BodyId>& list, const doc::BodyId& body, bool listed) {
   const bool there = std::ranges::find(list, body) != list.end();
   if (listed == there) return false;

@@ -89,6 +89,10 @@ std::size_t revolve_centerlines(const doc::Part& part, const doc::RevolveFeature
 // then the bodies the feature lists, each once. A body gone from the model keeps its row, named
 // "F{feature}.{index}".
 std::vector<BodyOption> body_operation_candidates(const AppState& app, const doc::FeatureKind& kind);
+// The text of a pick slot holding bodies: each body as the candidates name it ("F{feature}.{index}" when
+// none does), joined by ", "; none for an empty slot.
+std::optional<std::string> reference_description(std::span<const BodyOption> candidates,
+                                                 std::span<const doc::BodyId> picked);
 // Checked: the body is appended; unchecked: every occurrence goes. True when the list changed.
 bool set_body_listed(std::vector<doc::BodyId>& list, const doc::BodyId& body, bool listed);
 // A new target is no longer one of the tools.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "app/browser/property_panel.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -246,6 +248,18 @@ TEST(PropertyPanel, TheBodyOperationsCandidatesAndLists) {
   EXPECT_EQ(list, (std::vector<doc::BodyId>{second})) << "unchecked: every occurrence goes";
   EXPECT_TRUE(set_body_listed(list, first, true));
   EXPECT_EQ(list, (std::vector<doc::BodyId>{second, first}));
+
+  // A pick slot's text: the bodies as the candidates name them, a body none names by its id, none when empty.
+  const std::vector<doc::BodyId> unnamed{doc::BodyId{doc::FeatureId{7}, 2}};
+  EXPECT_EQ(reference_description(candidates, std::vector<doc::BodyId>{}), std::nullopt);
+  EXPECT_EQ(reference_description(candidates, std::vector<doc::BodyId>{gone}), "F9.1");
+  EXPECT_EQ(reference_description(candidates, std::vector<doc::BodyId>{second, gone}),
+            candidates[1].label + ", F9.1");
+  EXPECT_EQ(reference_description(candidates, unnamed), "F7.2");
+  const i18n::LanguageScope english(true);
+  EXPECT_EQ(pick_pair_labels(reference_description(candidates, std::vector<doc::BodyId>{first}),
+                             reference_description(candidates, std::vector<doc::BodyId>{})),
+            (std::array<std::string, 2>{candidates[0].label, "to click"}));
 
   doc::CombineFeature combine{first, {second, gone}, doc::BooleanOp::Union, false};
   choose_combine_target(combine, second);
