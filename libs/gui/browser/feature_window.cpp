@@ -22,7 +22,6 @@
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
-#include "app/timeline/feature_notes.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "gui/chrome/expression_field.hpp"
@@ -488,22 +487,6 @@ std::uint8_t panel_title(Ui& ui, std::string_view title, pennox::Rect* handle) {
   return answer;
 }
 
-namespace {
-
-// Under the title: a feature past the timeline marker, and a sketch's constraint state.
-void feature_notes(app::AppState& app, Ui& ui, const doc::Feature& feature) {
-  const bool sketch = std::holds_alternative<doc::feature_kind::Sketch>(feature.kind);
-  const std::vector<app::FeatureNote> notes = app::feature_panel_notes(app);
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    const pennox::Response r = widgets::show_callout(
-        ui, static_cast<widgets::StatusKind>(notes[i].kind), notes[i].text);
-    widgets::register_widget(ui, "callout", "feature-note", r);
-    ui.add_space(sketch && i + 1 == notes.size() ? 6.0f : 4.0f);
-  }
-}
-
-}  // namespace
-
 void feature_header(Ui& ui, const doc::Feature& feature) {
   const theme::Palette& p = theme::active_palette();
   Ui row = bounded_row(ui, 24.0f);
@@ -650,7 +633,7 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
       chrome = top - origin.y;
       feature_header(inside, f.copy);
       inside.add_space(4.0f);
-      feature_notes(app, inside, f.copy);
+      dlg::feature_note_callouts(app, inside, f.copy);
       feature_property_rows(app, inside, f);
       inside.add_space(8.0f);
       action = feature_action_bar(inside, stored->suppressed);

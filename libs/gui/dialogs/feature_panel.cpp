@@ -15,6 +15,7 @@
 #include "app/dialogs/profile_picking.hpp"
 #include "app/interaction/face_points.hpp"
 #include "app/interaction/point_snap.hpp"
+#include "app/timeline/feature_notes.hpp"
 #include "app/touch/touch_bar.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
@@ -252,6 +253,17 @@ std::optional<std::size_t> reference_chips(Ui& ui, const app::ReferenceList& lis
 }
 
 }  // namespace
+
+void feature_note_callouts(app::AppState& app, Ui& ui, const doc::Feature& feature) {
+  const bool sketch = std::holds_alternative<fk::Sketch>(feature.kind);
+  const std::vector<app::FeatureNote> notes = app::feature_panel_notes(app);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const pennox::Response r =
+        widgets::show_callout(ui, static_cast<widgets::StatusKind>(notes[i].kind), notes[i].text);
+    widgets::register_widget(ui, "callout", "feature-note", r);
+    ui.add_space(sketch && i + 1 == notes.size() ? 6.0f : 4.0f);
+  }
+}
 
 void touch_feature_panel(app::AppState& app, Ui& ui, app::DialogAnswer answer) {
   const doc::Feature* stored = open_feature(app);

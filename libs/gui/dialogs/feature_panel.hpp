@@ -32,6 +32,11 @@ void paint_face_tints(const app::AppState& app, pennox::Ui& ui, const pennox::Re
 // palette's danger colour.
 void paint_cut_preview(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view);
 
+// Under the selected feature's title, in its floating window and in the touch layout's side panel: a
+// feature past the timeline marker, and a sketch's constraint state (`app::feature_panel_notes`), each a
+// callout registered "feature-note".
+void feature_note_callouts(app::AppState& app, pennox::Ui& ui, const doc::Feature& feature);
+
 // The body of the touch layout's side panel of the open dialog: the input chips, the rows and the error,
 // then the help line, drawn into the caller's scroll area. The panel's own title row gave `answer`
 // (discard, confirm or none), applied once the rows are drawn; the rows' edit is kept only without one.

@@ -154,6 +154,24 @@ TEST_F(TabletFeaturePanel, TheNameIsTheFeaturesInEitherLanguageAt16) {
   }
 }
 
+// The state notes come under the title row, above the rows, as in the desktop's window.
+TEST_F(TabletFeaturePanel, AFeaturePastTheTimelineMarkerIsNotedAboveTheRows) {
+  i18n::LanguageScope english(true);
+  const char* after_marker = "Feature after the timeline marker: not evaluated.";
+  frames(2);
+  EXPECT_FALSE(h.widget("callout", after_marker));
+  EXPECT_FALSE(h.widget("callout", "feature-note"));
+  app.rollback_marker = {true, 2};
+  frames(2);
+  const pennox::WidgetInfo* note = h.widget("callout", after_marker);
+  const pennox::WidgetInfo* ok = h.widget("button", "feature-ok");
+  const pennox::WidgetInfo* edges = h.widget("button", "feature-selected-edges");
+  ASSERT_TRUE(note && ok && edges);
+  EXPECT_TRUE(h.widget("callout", "feature-note"));
+  EXPECT_GT(note->rect.y0, ok->rect.y1);
+  EXPECT_LT(note->rect.y1, edges->rect.y0);
+}
+
 TEST_F(TabletFeaturePanel, OkKeepsTheEditDiscardTakesItBackAndNoTapLeavesItOpen) {
   i18n::LanguageScope english(true);
   struct Case {
