@@ -8,6 +8,7 @@
 #include "app/assembly/in_place.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/commands/mate_commands.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_commands.hpp"
 #include "app/dialogs/dialog_session.hpp"
@@ -90,10 +91,16 @@ void add_assembly_commands(const app::AppState& app, CommandList& list) {
   for (const Row& row : rows)
     list.add(row.command, app::command_id(row.command), std::string(i18n::ui(row.fr, row.en)), row.enabled,
              WorkspaceTab::Assembly);
+  // The workshop's add-mate commands join the two elements picked in its view.
+  if (app.edit_mode != app::EditMode::Assembly) return;
+  for (app::MateCommandEntry& e : app::mate_command_entries(app)) {
+    std::string id = app::command_id(e.command);
+    list.add(std::move(e.command), std::move(id), std::move(e.label), e.enabled, WorkspaceTab::Assembly);
+  }
 }
 
 // Part mode: the Solid, Surface and Inspect tabs' tools in ribbon order; Form mode: the Form tab's; then,
-// in every mode, the assembly commands. The Form tab's new sketch picks its plane in the window.
+// in every mode, the assembly commands, and in the assembly mode the add-mate commands. The Form tab's new sketch picks its plane in the window.
 CommandList control_command_list(const app::AppState& app) {
   CommandList list;
   const auto add_tab = [&](WorkspaceTab tab) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -22,6 +23,7 @@
 #include "pennox/i18n/text.hpp"
 #include "persist/document_io.hpp"
 #include "record/record.hpp"
+#include "render/viewport.hpp"
 #include "testing/temp_folder.hpp"
 #include "tools/dispatch.hpp"
 
@@ -528,6 +530,73 @@ std::optional<std::size_t> scene_face(const app::AppState& app, std::size_t inst
         std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>(instance), static_cast<std::uint32_t>(face)})
       return id;
   return std::nullopt;
+}
+
+// The assembly workshop's add-mate commands follow the faces picked in its view, and one run joins
+// the two picked faces.
+TEST(AssemblyTools, MateCommandsFollowThePicksAndJoinTwoFaces) {
+  i18n::LanguageScope english(true);
+  app::AppState app = tool_state();
+  ASSERT_TRUE(call(app, "set_active", R"({"assembly": "Top"})"));
+  app::start_assembly_jobs(app);
+  app::wait_assembly_jobs(app);
+  const app::AssemblyState& s = *app.assembly;
+  ASSERT_EQ(s.instances.size(), 2u);
+  ASSERT_TRUE(s.part_topologies[0] && s.part_topologies[1]);
+  const auto face_of = [&](std::size_t instance, std::string_view name) {
+    const auto& names = s.part_topologies[s.instances[instance].part]->topology.names;
+    const auto local = static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    const auto id = scene_face(app, instance, local);
+    EXPECT_TRUE(id) << name;
+    return render::face_pick(static_cast<std::uint32_t>(id.value_or(0)));
+  };
+  const render::ModelPick plate_top = face_of(0, "F2/end"), shaft_bottom = face_of(1, "F2/start");
+  const auto mate_rows = [&] {
+    auto listed = call(app, "list_commands", R"({"search": "mate("})");
+    EXPECT_TRUE(listed);
+    return listed ? (*listed)["commands"] : Json::array();
+  };
+  struct Case {
+    std::vector<render::ModelPick> picks;
+    bool enabled;
+  };
+  const Case cases[] = {{{}, false},
+                        {{plate_top}, false},
+                        {{plate_top, shaft_bottom}, true},
+                        {{plate_top, shaft_bottom, face_of(0, "F2/start")}, false}};
+  for (const Case& c : cases) {
+    app.assembly_viewport.selection.picks = c.picks;
+    const Json rows = mate_rows();
+    ASSERT_EQ(rows.size(), 8u);
+    for (const Json& row : rows) EXPECT_EQ(row["enabled"], c.enabled) << c.picks.size() << row;
+  }
+  EXPECT_EQ(mate_rows()[2]["label"], "Joint Coaxial");
+  {
+    i18n::LanguageScope french(false);
+    EXPECT_EQ(mate_rows()[5]["label"], "Contrainte Parallele");
+  }
+
+  app.assembly_viewport.selection.picks = {plate_top};
+  auto refused = call(app, "run_command", R"x({"command": "Mate(Coincident)"})x");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "command unavailable : Joint Coincident (selection or sketch missing)");
+  EXPECT_TRUE(app.document->assemblies[0].mates.empty());
+
+  app.assembly_viewport.selection.picks = {plate_top, shaft_bottom};
+  auto ran = call(app, "run_command", R"x({"command": "mate(distance(0.0))"})x");
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ((*ran)["command"], "Mate(Distance(0.0))");
+  EXPECT_EQ((*ran)["changed"], true);
+  ASSERT_EQ(app.document->assemblies[0].mates.size(), 1u);
+  const doc::Mate& mate = app.document->assemblies[0].mates[0];
+  EXPECT_EQ(mate.kind, (doc::MateKind{doc::mate_kind::Distance{40}}));  // measured: top at 10, bottom at 50
+  EXPECT_EQ(mate.a.path, (std::vector<doc::ComponentId>{{1}}));
+  EXPECT_EQ(mate.b.path, (std::vector<doc::ComponentId>{{2}}));
+  EXPECT_TRUE(app.assembly_viewport.selection.picks.empty());
+
+  // Outside the assembly mode the workshop's add-mate commands are not listed.
+  ASSERT_TRUE(call(app, "set_active", R"({"part": "Plate"})"));
+  EXPECT_TRUE(mate_rows().empty());
 }
 
 // The plate wears a body override and, on its top face, a face override; the shaft its own

@@ -212,9 +212,14 @@ TEST(CommandTools, ListCommandsByWorkspaceAndSearch) {
   auto shown = assembly_state();
   Json listed = ok(shown, "list_commands", "{}");
   EXPECT_EQ(listed["mode"], "assembly");
-  ASSERT_EQ(listed["commands"].size(), 13u);
+  // The 13 assembly commands, then the eight add-mate commands, off until two elements are picked.
+  ASSERT_EQ(listed["commands"].size(), 13u + 8u);
   EXPECT_EQ(listed["commands"][0], json(R"({"command": "InsertNewPart", "label": "New part in the assembly",
                                              "workspace": "assembly", "enabled": true})"));
+  EXPECT_EQ(listed["commands"][13], json(R"x({"command": "Mate(Coincident)", "label": "Joint Coincident",
+                                                "workspace": "assembly", "enabled": false})x"));
+  EXPECT_EQ(listed["commands"][16]["command"], "Mate(Distance(0.0))");
+  EXPECT_EQ(listed["commands"][20]["label"], "Joint Tangent");
   EXPECT_EQ(ok(shown, "list_commands", R"({"workspace": "solid"})")["commands"], Json::array());
 }
 
