@@ -271,7 +271,9 @@ void PickWindowTest::extrusion_by_a_click_in_the_profile(const Texts& t) {
   const double first = 20.0 * 10.0 * 25.0;
   EXPECT_NEAR(wait_volume(first), first, 1e-3);
 
-  sketch_rectangle({10, 10}, {30, 20});
+  // The sketch editor frames an empty sketch on the model's size (25 here) about the origin: the
+  // rectangle stays clear of the view cube.
+  sketch_rectangle({-8, -5}, {12, 5});
   if (HasFatalFailure()) return;
   extrude_unset(4);
   if (HasFatalFailure()) return;

@@ -201,6 +201,15 @@ std::string plane_label(const doc::Part* part, const doc::SketchPlane& plane) {
   return f ? f->name : std::string();
 }
 
+// The size the sketcher frames an empty sketch with and reaches its far snaps and cuts by: the model
+// box's largest side, 60 without a model.
+double sketch_model_size(const AppState& app) {
+  if (!app.model_bounds) return 60.0;
+  double side = 0.0;
+  for (std::size_t k = 0; k < 3; ++k) side = std::max(side, app.model_bounds->max[k] - app.model_bounds->min[k]);
+  return std::isfinite(side) && side > 0.0 ? side : 60.0;
+}
+
 // The sketcher takes the sketch of `working` (as it is to be edited: bound values applied, links
 // followed), the stored feature's links and its bindings' dimension texts.
 void open_in_sketcher(AppState& app, const doc::Feature& working) {
@@ -211,6 +220,7 @@ void open_in_sketcher(AppState& app, const doc::Feature& working) {
   editor.dimension_texts =
       part < app.document->parts.size() ? dimension_texts_of(app.document->parts[part], working.id)
                                         : std::vector<std::pair<std::uint64_t, std::string>>{};
+  editor.default_extent = sketch_model_size(app);
   set_sketch_plane(editor, sketch_plane_of(app, working));
   editor.plane_name = plane_label(part < app.document->parts.size() ? &app.document->parts[part] : nullptr, sketch.plane);
   editor.parameter_values.clear();

@@ -1,7 +1,7 @@
 #pragma once
-// The selection and the evaluated model turned into the references features store, the display size of
-// construction planes and axes, and the cut preview overlay as a shape list. Every query answers empty
-// without an evaluated model; indexes beyond the model are skipped, never trusted.
+// The selection and the evaluated model turned into the references features store, and the cut preview
+// overlay as a shape list. Every query answers empty without an evaluated model; indexes beyond the model
+// are skipped, never trusted. (How large construction planes and axes show: view/construction_extent.)
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/state/app_state.hpp"
+#include "app/view/construction_extent.hpp"
 
 namespace vx::doc {
 struct Feature;
@@ -21,8 +22,6 @@ struct BodyTopology;
 }  // namespace vx::features
 
 namespace vx::app {
-
-using Vec3d = std::array<double, 3>;
 
 // The active part's record; null when its index is past the document's parts.
 const doc::Part* active_part_record(const AppState& app);
@@ -39,33 +38,6 @@ const doc::SketchFeature* displayed_sketch(const AppState& app, const doc::Featu
 // The active assembly's name in the assembly mode ("assemblage" when there is none), else the part's.
 std::string active_document_name(const AppState& app);
 
-struct PlaneFrame {
-  double u = 0.0, v = 0.0;  // the centre, in the plane's own coordinates
-  double half_width = 0.0, half_height = 0.0;
-  std::uint32_t id = 0;  // 0 for a base plane
-  bool operator==(const PlaneFrame&) const = default;
-};
-
-struct PlanePlacement {
-  Vec3d origin{};
-  Vec3d x_axis{1, 0, 0};
-  Vec3d y_axis{0, 1, 0};
-};
-
-struct AxisSegment {
-  Vec3d start{};
-  Vec3d end{};
-  bool operator==(const AxisSegment&) const = default;
-};
-
-// The stored frame of a resized plane, else a square of 0.35 × the model size around the projection of
-// the model centre (21 without a model box).
-PlaneFrame plane_frame(const AppState& app, std::optional<std::uint32_t> id, const PlanePlacement& placement);
-// 0.6 × the model size to each side of the foot of the model centre on the axis (36 without a box).
-AxisSegment axis_segment(const AppState& app, const Vec3d& origin, const Vec3d& direction);
-// A coordinate frame's axes are drawn this long: 0.12 × max(the model box's diagonal, 20), 7.2 without a
-// box.
-double frame_axis_length(const AppState& app);
 
 using Rgba = std::array<std::uint8_t, 4>;
 using ScreenPoint = std::array<float, 2>;

@@ -6,6 +6,7 @@
 
 #include "app/sketch/editor.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/construction_extent.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
@@ -63,7 +64,11 @@ void sketch3d_references(const doc::Feature& f, const features::SolvedSketch3d& 
     out.vertices.push_back({point_of(solved.points[k]), doc::link_source::Point{doc::point_ref::SketchPoint{f.id, k}}});
 }
 
-void construction_references(const doc::Feature& f, const features::ConstructionGeometry& g, double extent,
+Vec3d vec3(const features::Point3& p) { return {p.x, p.y, p.z}; }
+features::Point3 point3(const Vec3d& p) { return {p[0], p[1], p[2]}; }
+
+// Sized as the part view draws them: a resized plane at its stored size, the others from the model box.
+void construction_references(const AppState& app, const doc::Feature& f, const features::ConstructionGeometry& g,
                              SketchReferences& out) {
   namespace cv = features::construction_value;
   ConstructionElement e;
@@ -76,16 +81,20 @@ void construction_references(const doc::Feature& f, const features::Construction
   } else if (const auto* axis = std::get_if<cv::Axis>(&g)) {
     const features::Point3 d = features::normalize_or_zero(axis->direction);
     if (features::length(d) == 0.0) return;
+    const AxisSegment segment = axis_segment(app, vec3(axis->origin), vec3(d));
     e.kind = ConstructionKind::Axis;
-    e.a = point_of(axis->origin - d * extent);
-    e.b = point_of(axis->origin + d * extent);
-    e.source = doc::link_source::Axis{f.id, {-extent, extent}};
+    e.a = segment.start;
+    e.b = segment.end;
+    const double from = features::dot(point3(segment.start) - axis->origin, d);
+    const double to = features::dot(point3(segment.end) - axis->origin, d);
+    e.source = doc::link_source::Axis{f.id, {from, to}};
   } else if (const auto* plane = std::get_if<cv::Plane>(&g)) {
     const features::Point3 x = features::normalize_or_zero(plane->x_dir), y = features::normalize_or_zero(plane->y_dir);
+    const PlaneFrame frame = plane_frame(app, f.id.value, PlanePlacement{vec3(plane->origin), vec3(x), vec3(y)});
     e.kind = ConstructionKind::Plane;
-    e.a = point_of(plane->origin - x * extent - y * extent);
-    e.b = point_of(x * (2.0 * extent));
-    e.c = point_of(y * (2.0 * extent));
+    e.a = point_of(plane->origin + x * (frame.u - frame.half_width) + y * (frame.v - frame.half_height));
+    e.b = point_of(x * (2.0 * frame.half_width));
+    e.c = point_of(y * (2.0 * frame.half_height));
     e.source = doc::link_source::PlaneCut{doc::plane_ref::Datum{f.id}, {}};
   } else {
     return;
@@ -119,16 +128,21 @@ bool SketchReferences::hidden(std::uint32_t id) const {
   return std::binary_search(hidden_curve_ids.begin(), hidden_curve_ids.end(), id);
 }
 
-SketchReferences gather_sketch_references(const doc::Part& part, const features::PartEvaluation& evaluation,
-                                          doc::FeatureId sketch, std::vector<std::uint32_t> hidden, double extent) {
+SketchReferences gather_sketch_references(const AppState& app, const doc::Part& part,
+                                          const features::PartEvaluation& evaluation, doc::FeatureId sketch,
+                                          std::vector<std::uint32_t> hidden) {
   SketchReferences out;
   std::sort(hidden.begin(), hidden.end());
   hidden.erase(std::unique(hidden.begin(), hidden.end()), hidden.end());
   out.hidden_curve_ids = std::move(hidden);
   out.made_from = &evaluation;
   out.sketch = sketch.value;
-  extent = std::max(std::isfinite(extent) ? extent : 0.0, 1.0);
-  for (const doc::Feature& f : part.features) {
+  // What stands after the roll-back marker is not part of the model the sketch is drawn on.
+  const std::size_t within = app.rollback_marker.active
+                                 ? std::min<std::size_t>(app.rollback_marker.position, part.features.size())
+                                 : part.features.size();
+  for (std::size_t i = 0; i < part.features.size(); ++i) {
+    const doc::Feature& f = part.features[i];
     if (f.id == sketch) break;
     if (f.suppressed) continue;
     if (const auto* s = std::get_if<doc::feature_kind::Sketch>(&f.kind)) {
@@ -142,7 +156,7 @@ SketchReferences gather_sketch_references(const doc::Part& part, const features:
       if (const auto s3 = evaluation.sketches3d.find(f.id); s3 != evaluation.sketches3d.end() && s3->second)
         sketch3d_references(f, *s3->second, out);
     } else if (const auto c = evaluation.construction.find(f.id); c != evaluation.construction.end()) {
-      construction_references(f, c->second, extent, out);
+      if (i < within && !out.hidden(f.id.value)) construction_references(app, f, c->second, out);
     }
   }
   return out;
@@ -158,18 +172,21 @@ void refresh_sketch_references(const AppState& app, SketchEditor& e) {
   const doc::Part& p = app.document->parts[part];
   const ProfileSketches profiles = profile_sketches(p);
   std::vector<std::uint32_t> hidden;
-  for (const doc::Feature& f : p.features)
-    if ((std::holds_alternative<doc::feature_kind::Sketch>(f.kind) ||
-         std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) &&
-        !feature_visible(*app.tree_view, profiles, part, f))
-      hidden.push_back(f.id.value);
+  for (const doc::Feature& f : p.features) {
+    const bool shown = std::holds_alternative<doc::feature_kind::Construction>(f.kind)
+                           ? feature_visible(*app.tree_view, part, p, f.id)
+                           : !(std::holds_alternative<doc::feature_kind::Sketch>(f.kind) ||
+                               std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) ||
+                                 feature_visible(*app.tree_view, profiles, part, f);
+    if (!shown) hidden.push_back(f.id.value);
+  }
   std::sort(hidden.begin(), hidden.end());
   if (const auto& kept = e.references; kept && kept->made_from == evaluation && kept->stamp == app.results_applied &&
                                        kept->sketch == app.editing_feature->value && kept->hidden_curve_ids == hidden &&
                                        kept->outside_from == e.outside_edges.get())
     return;
   SketchReferences references =
-      gather_sketch_references(p, *evaluation, *app.editing_feature, std::move(hidden), e.default_extent);
+      gather_sketch_references(app, p, *evaluation, *app.editing_feature, std::move(hidden));
   references.stamp = app.results_applied;
   references.outside_from = e.outside_edges.get();
   if (e.outside_edges) outside_edge_references(*e.outside_edges, references);

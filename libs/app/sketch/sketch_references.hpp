@@ -61,7 +61,7 @@ struct SketchReferences {
   std::vector<ReferenceCurve> curves;
   std::vector<ConstructionElement> construction;
   std::vector<VertexSource> vertices;
-  std::vector<std::uint32_t> hidden_curve_ids;  // ascending: sketches the view does not show
+  std::vector<std::uint32_t> hidden_curve_ids;  // ascending: sketches and construction the view does not show
   const void* made_from = nullptr;              // the evaluation they were gathered from
   std::uint64_t stamp = 0;                      // and the count of results applied then
   std::uint32_t sketch = 0;                     // the edited sketch's feature
@@ -72,12 +72,15 @@ struct SketchReferences {
 
 // From the unsuppressed features before `sketch`, as the evaluation placed them: earlier sketches'
 // curves (their construction curves left out) and points, 3D sketches' curves and points, and the
-// construction elements, axes `extent` long each side of their origin and planes `extent` square.
-SketchReferences gather_sketch_references(const doc::Part& part, const features::PartEvaluation& evaluation,
-                                          doc::FeatureId sketch, std::vector<std::uint32_t> hidden, double extent);
+// construction elements the view shows within the roll-back marker, axes and planes as large as the
+// part view draws them (axis_segment, plane_frame).
+SketchReferences gather_sketch_references(const AppState& app, const doc::Part& part,
+                                          const features::PartEvaluation& evaluation, doc::FeatureId sketch,
+                                          std::vector<std::uint32_t> hidden);
 
 // The editor's references gathered again when the evaluation, the edited sketch or its outside edges
-// changed, with the sketches the view does not show as its hidden ones; none without an evaluation.
+// changed, with the sketches and construction features the view does not show as its hidden ones; none
+// without an evaluation.
 void refresh_sketch_references(const AppState& app, SketchEditor& editor);
 
 }  // namespace vx::app

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/sketch/projection.hpp"
 #include "app/sketch/sketch_input.hpp"
@@ -17,6 +18,7 @@
 #include "app/sketch/snap_detail.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
@@ -26,6 +28,8 @@ namespace vx::app {
 namespace {
 
 constexpr ViewRect kRect{0, 0, 800, 600};
+// The plate is 40 × 30 × 10: construction axes reach 0.6 of its diagonal each side.
+const double kAxisHalf = 0.6 * std::sqrt(40.0 * 40.0 + 30.0 * 30.0 + 10.0 * 10.0);
 using sketch::DVec2;
 namespace ck = doc::construction;
 namespace ls = doc::link_source;
@@ -91,8 +95,15 @@ TEST(SketchReferences, GatheredFromTheFeaturesBeforeTheSketch) {
     }
   EXPECT_EQ(circles, 1u);
   ASSERT_EQ(refs.construction.size(), 6u);
+  // The axis as the part view draws it: 0.6 of the plate's diagonal each side of the foot of its centre
+  // (20, 15, 5), which stands 30 before the axis's origin (50, -10, 0).
   EXPECT_EQ(refs.construction[2].kind, ConstructionKind::Axis);
-  EXPECT_EQ(refs.construction[2].source, (doc::LinkSource{ls::Axis{doc::FeatureId{6}, {-60, 60}}}));
+  const auto& axis = std::get<ls::Axis>(*refs.construction[2].source);
+  EXPECT_EQ(axis.axis, doc::FeatureId{6});
+  EXPECT_NEAR(axis.span[0], -30 - kAxisHalf, 1e-9);
+  EXPECT_NEAR(axis.span[1], -30 + kAxisHalf, 1e-9);
+  EXPECT_NEAR(refs.construction[2].a[0], 20 - kAxisHalf, 1e-9);
+  EXPECT_NEAR(refs.construction[2].b[0], 20 + kAxisHalf, 1e-9);
   EXPECT_EQ(refs.construction[0].source, (doc::LinkSource{ls::Point{datum(4)}}));
   // The circle's centre is a point of sketch 3 the sketch may take.
   bool centre = false;
@@ -182,7 +193,7 @@ TEST(SketchReferences, ProjectAndIntersectBringThemInLinked) {
 
   // The in-plane axis: a line following the axis.
   const std::size_t lines = r.e.sketch.lines.size();
-  r.click(SketchTool::Project, 80, -10);
+  r.click(SketchTool::Project, 40, -10);
   ASSERT_EQ(r.e.sketch.lines.size(), lines + 1);
   EXPECT_EQ(r.e.links.back().shape, doc::LinkShape::Segment);
   EXPECT_TRUE(std::holds_alternative<ls::Axis>(r.e.links.back().source));
@@ -195,7 +206,10 @@ TEST(SketchReferences, ProjectAndIntersectBringThemInLinked) {
   EXPECT_NEAR(r.e.sketch.points.back().pos.y, 20, 1e-6);
   EXPECT_TRUE(r.e.sketch.points.back().fixed);
   const auto& crossing = std::get<ls::Crossing>(r.e.links.back().source);
-  EXPECT_EQ(*crossing.source, (doc::LinkSource{ls::Axis{doc::FeatureId{9}, {-60, 60}}}));
+  const auto& crossed = std::get<ls::Axis>(*crossing.source);
+  EXPECT_EQ(crossed.axis, doc::FeatureId{9});
+  EXPECT_NEAR(crossed.span[0], -kAxisHalf, 1e-9);  // the foot of the plate's centre is the axis's origin
+  EXPECT_NEAR(crossed.span[1], kAxisHalf, 1e-9);
   EXPECT_EQ(r.e.undo.size(), steps + 1);
 
   // Project on the construction point over it: that point, fixed and linked, not a second one.
@@ -259,6 +273,59 @@ TEST(SketchReferences, AFaceProjectsAsItsOutlineAndIntersectsAlongThePlane) {
     EXPECT_EQ(r.e.sketch.lines.size(), lines);
     EXPECT_TRUE(r.e.links.empty());
   }
+}
+
+// Opening a sketch sizes the editor from the model box (its largest side; 60 without a model), and the
+// construction planes it offers are the part view's: centred on the model, 0.35 of its diagonal to each
+// side, or as large as the user resized them; a plane the view hides is not offered.
+TEST(SketchReferences, TheEditorTakesTheModelsSizeAndThePlanesAsTheViewDrawsThem) {
+  doc::Part part = features::testing::plate();
+  part.features.push_back(construction(3, ck::OffsetPlane{doc::plane_ref::Base{doc::BasePlane::XY}, 5}));
+  part.features.push_back(features::testing::sketch_feature(4, sketch::empty_sketch()));
+  part.next_id = 5;
+  doc::Document d = doc::new_document();
+  d.parts[0] = std::move(part);
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  wait_for_rebuild(app);
+  ASSERT_TRUE(app.model_bounds);
+  ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{4}, true));
+  SketchEditor& e = *app.sketch_editor;
+  EXPECT_DOUBLE_EQ(e.default_extent, 40.0);
+  refresh_sketch_references(app, e);
+  ASSERT_TRUE(e.references);
+  ASSERT_EQ(e.references->construction.size(), 1u);
+  const double half = 0.35 * std::sqrt(2600.0);
+  const ConstructionElement& plane = e.references->construction[0];
+  EXPECT_EQ(plane.kind, ConstructionKind::Plane);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(plane.a[k], (ModelPoint{20 - half, 15 - half, 5})[k], 1e-9) << k;
+    EXPECT_NEAR(plane.b[k], (ModelPoint{2 * half, 0, 0})[k], 1e-9) << k;
+    EXPECT_NEAR(plane.c[k], (ModelPoint{0, 2 * half, 0})[k], 1e-9) << k;
+  }
+
+  app.document->parts[0].plane_views.push_back(doc::PlaneView{doc::FeatureId{3}, {1, 2}, {3, 4}});
+  e.references.reset();
+  refresh_sketch_references(app, e);
+  ASSERT_EQ(e.references->construction.size(), 1u);
+  EXPECT_EQ(e.references->construction[0].a, (ModelPoint{-2, -2, 5}));
+  EXPECT_EQ(e.references->construction[0].b, (ModelPoint{6, 0, 0}));
+  EXPECT_EQ(e.references->construction[0].c, (ModelPoint{0, 8, 0}));
+
+  app.tree_view->toggled.insert({0, 3});
+  refresh_sketch_references(app, e);
+  EXPECT_TRUE(e.references->construction.empty());
+
+  // A sketch on an empty part: no model box.
+  close_sketch_edit(app, true);
+  AppState blank = init_app_state(doc::Settings{}, doc::new_document());
+  blank.document->parts[0].features.push_back(features::testing::sketch_feature(1, features::testing::circle(0, 0, 3)));
+  blank.document->parts[0].next_id = 2;
+  request_rebuild(blank);
+  wait_for_rebuild(blank);
+  EXPECT_FALSE(blank.model_bounds);
+  blank.sketch_editor->default_extent = 5.0;
+  ASSERT_TRUE(open_feature_editor(blank, doc::FeatureId{1}, true));
+  EXPECT_DOUBLE_EQ(blank.sketch_editor->default_extent, 60.0);
 }
 
 }  // namespace
