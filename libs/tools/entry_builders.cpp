@@ -36,17 +36,6 @@ Json geometry_edge_entries(std::span<const features::TopologyEdge> edges, std::s
   return out;
 }
 
-Json body_rows(const features::BodyList& bodies, std::span<const std::pair<std::uint64_t, std::uint64_t>> ranges) {
-  Json rows = Json::array();
-  for (std::size_t i = 0; i < std::min(bodies.size(), ranges.size()); ++i) {
-    Json b = Json::object();
-    b["name"] = bodies[i].name;
-    b["faces"] = Json::array({record::num_u(ranges[i].first), record::num_u(ranges[i].second)});
-    rows.push_back(std::move(b));
-  }
-  return rows;
-}
-
 Json sketch_point_entries(const sketch::Sketch& s) {
   auto axis_end = [&](sketch::LineId l) {
     return l.index < s.lines.size() ? std::optional<std::uint64_t>(s.lines[l.index].b.index) : std::nullopt;
