@@ -25,7 +25,7 @@ run() {
 }
 
 # 1 and 9: the beam's optimisation idle and beside busy processes, the one-thread chain, the results view.
-run vx_simulation_bench 'BM_ResultDisplay|BM_SkinStoresBesideField|BM_BeamOptimisation|BM_OneThreadChain'
+run vx_simulation_bench 'BM_ResultDisplay|BM_SkinStoresBesideField|BM_BeamOptimisation|BM_OneThreadChain|BM_MeshingStopToIdle'
 # 2: the PCG solve at 0.42 M DOF idle and under load, ccx on the same deck, the direct solve's estimate
 # (0.42 M) and refusal (2.69 M).
 run vx_quorlax_solver_bench 'BM_(Direct|Pcg|PcgUnderLoad|PcgUnderLoadOneSession|CalculiX)/0|BM_Direct/1'
@@ -46,6 +46,9 @@ run vx_render_gl_bench 'ShadedFrame' gui
 run vx_pennox_widgets_bench 'BM_WidgetFrame' gui
 run vx_gui_frame_bench 'BM_WindowFrame/extra_pass:[01]' gui
 run vx_ribbon_bench 'BM_SolidRibbon/measured:0' gui
+# The window's frames while a pattern rebuilds on its thread; the window at rest beside a bare GLFW window.
+run vx_rebuild_frame_bench '.'
+run vextrel_idle_bench '.'
 # 9: the STEP read with the parallel repair beside the plain read (its floor: read_s).
 run vx_kernel_exchange_bench 'BM_ReadParallelRepairRatio'
 # 10: pick and hover beside Embree.
