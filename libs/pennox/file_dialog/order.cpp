@@ -1,7 +1,10 @@
 #include "pennox/file_dialog/order.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 #include "pennox/file_dialog/entry.hpp"
 
@@ -84,36 +87,114 @@ void sort_listing(std::vector<ListEntry>& entries, SortKey key, bool descending)
   entries = std::move(ranked.entries);
 }
 
+namespace {
+
+// Bytes that compare as plain unsigned bytes (a prefix first) the way natural_lowered compares the lowered
+// texts, so that a listing sorts without walking digit runs at every comparison. A run of digits becomes a
+// digit byte, its length without leading zeros (one byte below 255, else 255 and eight bytes), then those
+// digits: against another run it compares by length then digits, against anything else as a digit does.
+void append_natural_key(std::string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (!is_digit(text[i])) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && is_digit(text[end])) ++end;
+    while (i < end && text[i] == '0') ++i;
+    const std::size_t digits = end - i;
+    out.push_back('0');
+    if (digits < 0xff) {
+      out.push_back(static_cast<char>(digits));
+    } else {
+      out.push_back(static_cast<char>(0xff));
+      for (int b = 7; b >= 0; --b) out.push_back(static_cast<char>((static_cast<std::uint64_t>(digits) >> (8 * b)) & 0xff));
+    }
+    out.append(text.substr(i, digits));
+    i = end;
+  }
+}
+
+// Up to eight bytes from `at`, big-endian, zeros past the end: ordered as the bytes are where they
+// differ; equal heads leave the order to the keys themselves.
+std::uint64_t key_head(std::string_view key, std::size_t at) {
+  std::uint64_t head = 0;
+  for (std::size_t b = 0; b < 8; ++b)
+    head = (head << 8) | (at + b < key.size() ? static_cast<unsigned char>(key[at + b]) : 0u);
+  return head;
+}
+
+}  // namespace
+
 RankedListing rank_listing(std::vector<ListEntry> entries) {
   const std::size_t n = entries.size();
   RankedListing out;
   out.keys.resize(n);
-  std::vector<std::uint32_t> idx(n);
-  std::iota(idx.begin(), idx.end(), 0u);
-  // Lower-casing once per name, then the natural order over the lowered texts.
+  // Lower-casing once per name, then each name's natural-order key, all keys in one buffer.
   std::vector<std::string> lowered(n);
-  for (std::size_t i = 0; i < n; ++i) lowered[i] = lower_text(entries[i].name);
-  std::sort(idx.begin(), idx.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return natural_lowered(lowered[a], lowered[b]) < 0; });
+  std::string arena;
+  std::vector<std::size_t> starts(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    lowered[i] = lower_text(entries[i].name);
+    append_natural_key(lowered[i], arena);
+    starts[i + 1] = arena.size();
+  }
+  const auto key = [&](std::size_t i) { return std::string_view(arena).substr(starts[i], starts[i + 1] - starts[i]); };
+  // Names of one folder often share a beginning: the heads are taken past what all keys share.
+  std::size_t shared = n > 0 ? key(0).size() : 0;
+  for (std::size_t i = 1; i < n && shared > 0; ++i) {
+    const std::string_view k = key(i), first = key(0);
+    std::size_t same = 0;
+    while (same < shared && same < k.size() && k[same] == first[same]) ++same;
+    shared = same;
+  }
+  struct Item {
+    std::uint64_t head;
+    std::uint32_t index;
+  };
+  std::vector<Item> items(n);
+  for (std::size_t i = 0; i < n; ++i) items[i] = {key_head(key(i), shared), static_cast<std::uint32_t>(i)};
+  const auto rest = [&](const Item& x) { return key(x.index).substr(shared); };
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return rest(a) < rest(b);
+  });
   std::uint32_t rank = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    if (k > 0 && natural_lowered(lowered[idx[k - 1]], lowered[idx[k]]) != 0) ++rank;
-    out.keys[idx[k]].name_rank = rank;
+    if (k > 0 && (items[k - 1].head != items[k].head || rest(items[k - 1]) != rest(items[k]))) ++rank;
+    out.keys[items[k].index].name_rank = rank;
   }
-  std::vector<std::string> exts;
-  std::vector<std::optional<std::string>> ext_of(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    ext_of[i] = name_extension(entries[i].name);
-    if (ext_of[i]) exts.push_back(*ext_of[i]);
+  // The extensions' ranks: each distinct one found once, then those few sorted. An ASCII name's extension
+  // is the end of its lowered text; others are lowered on their own, as name_extension does.
+  {
+    std::deque<std::string> other_exts;  // kept in place: the views below point into them
+    std::vector<std::string_view> ext_of(n);
+    std::vector<bool> has_ext(n, false);
+    std::unordered_map<std::string_view, std::uint32_t> distinct;
+    std::vector<std::string_view> exts;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string_view name = entries[i].name;
+      const auto dot = name.rfind('.');
+      if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) continue;
+      const bool ascii =
+          std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      if (ascii) {
+        ext_of[i] = std::string_view(lowered[i]).substr(dot + 1);
+      } else {
+        other_exts.push_back(*name_extension(name));
+        ext_of[i] = other_exts.back();
+      }
+      has_ext[i] = true;
+      if (distinct.emplace(ext_of[i], 0).second) exts.push_back(ext_of[i]);
+    }
+    std::sort(exts.begin(), exts.end());
+    for (std::size_t r = 0; r < exts.size(); ++r) distinct[exts[r]] = static_cast<std::uint32_t>(r + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (has_ext[i]) out.keys[i].ext_rank = distinct[ext_of[i]];
+    }
   }
-  std::sort(exts.begin(), exts.end());
-  exts.erase(std::unique(exts.begin(), exts.end()), exts.end());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (ext_of[i])
-      out.keys[i].ext_rank =
-          1 + static_cast<std::uint32_t>(std::lower_bound(exts.begin(), exts.end(), *ext_of[i]) - exts.begin());
+  for (std::size_t i = 0; i < n; ++i)
     out.keys[i].search = entries[i].drive ? lower_text(drive_text(*entries[i].drive)) : std::move(lowered[i]);
-  }
   out.entries = std::move(entries);
   return out;
 }

@@ -223,6 +223,39 @@ TEST(Order, FoldersFirstThenColumnThenNaturalName) {
   EXPECT_EQ(compare_names("a007", "a7"), std::weak_ordering::equivalent);
 }
 
+// The ranks come from a key per name, not from compare_names: over names where digit runs meet
+// punctuation on either side of '0'..'9', leading zeros, runs past 255 digits and non-ASCII text, every
+// pair of ranks orders as compare_names does, equal ranks exactly for equivalent names.
+TEST(Order, RanksAgreeWithCompareNamesOnEveryPair) {
+  const std::string long_run(300, '7'), longer_run(301, '1');
+  const std::vector<std::string> names = {
+      "", "0", "00", "000", "1", "01", "10", "9", "a", "A", "a0", "a00", "a0b", "a/", "a:", "a/1", "a:1", "a1",
+      "a01", "a1/", "a1:", "a10", "a9", "a 9", "a_", "a.1", "a1.5", "a1.05", "a1.50", "x10y2", "x10y1", "x010y1",
+      "a" + long_run, "a" + long_run + "b", "a" + longer_run, "a0" + long_run, "a" + std::string(255, '3'),
+      "a" + std::string(254, '3'), "ÉTÉ", "été", "été2", "été10", "\u00e4", "z", "img9.png", "IMG11.png",
+      "img10.png", "part 2.step", "part 10.vxtl", "part 010.vxtl", std::string("a\x01", 2), std::string("a\x00", 2),
+      "b.ÉTÉ", "c.été", "d.Été", "e.TXT", "f.txt", "g.", ".h", "i.tar.GZ"};
+  std::vector<ListEntry> entries;
+  for (const auto& n : names) entries.push_back(file(n));
+  const RankedListing ranked = rank_listing(entries);
+  ASSERT_EQ(ranked.keys.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t j = 0; j < names.size(); ++j) {
+      const auto want = compare_names(names[i], names[j]);
+      const std::uint32_t a = ranked.keys[i].name_rank, b = ranked.keys[j].name_rank;
+      const auto got = a < b ? std::weak_ordering::less : a > b ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+      EXPECT_EQ(got, want) << names[i].substr(0, 12) << " vs " << names[j].substr(0, 12);
+      // The extensions' ranks likewise, none before any.
+      const auto ea = name_extension(names[i]), eb = name_extension(names[j]);
+      const std::uint32_t ra = ranked.keys[i].ext_rank, rb = ranked.keys[j].ext_rank;
+      EXPECT_EQ(ra == 0, !ea) << names[i].substr(0, 12);
+      if (ea && eb) {
+        EXPECT_EQ(ra < rb, *ea < *eb) << names[i].substr(0, 12) << " vs " << names[j].substr(0, 12);
+        EXPECT_EQ(ra == rb, *ea == *eb) << names[i].substr(0, 12) << " vs " << names[j].substr(0, 12);
+      }
+    }
+}
+
 TEST(CompareNames, NaturalOrderTable) {
   struct Case {
     const char* a;
