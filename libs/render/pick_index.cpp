@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -549,20 +550,30 @@ PickIndex::Nearest PickIndex::nearest(const Ray& ray, const std::optional<Sectio
   return walk_four(wide_.data(), packs_.data(), ray, plane, hidden_faces);
 }
 
+namespace {
+
+using MeshPtr = std::shared_ptr<const tessellate::DisplayMesh>;
+
+// With the slot locked: `index` becomes the slot's, for `mesh`, once no pick walks the one before (which
+// is freed after, outside the wait).
+void install(PickIndexSlot& slot, std::shared_ptr<const PickIndex> index, const MeshPtr& mesh) {
+  while (slot.walking.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+  slot.index.swap(index);
+  slot.mesh = mesh;
+  slot.walking.store(false, std::memory_order_release);
+}
+
+}  // namespace
+
 std::shared_ptr<const PickIndex> pick_index_for(PickIndexSlot& slot,
                                                 const std::shared_ptr<const tessellate::DisplayMesh>& mesh) {
   if (!mesh) return nullptr;
   std::lock_guard guard(slot.lock);
-  if (!slot.index || slot.mesh.lock() != mesh) {
-    slot.index = std::make_shared<const PickIndex>(*mesh);
-    slot.mesh = mesh;
-  }
+  if (!slot.index || slot.mesh.lock() != mesh) install(slot, std::make_shared<const PickIndex>(*mesh), mesh);
   return slot.index;
 }
 
 namespace {
-
-using MeshPtr = std::shared_ptr<const tessellate::DisplayMesh>;
 
 // By the mesh's own control block, which the slot's weak reference keeps alive: a freed mesh's address
 // taken again by a new one never matches, and no reference count is touched.
@@ -591,10 +602,7 @@ void run_worker(const std::shared_ptr<PickIndexSlot>& slot) {
     }
     std::shared_ptr<const PickIndex> built = build ? build(*next) : std::make_shared<const PickIndex>(*next);
     std::lock_guard guard(slot->lock);
-    if (built && slot->wanted.lock() == next) {
-      slot->index = std::move(built);
-      slot->mesh = next;
-    }
+    if (built && slot->wanted.lock() == next) install(*slot, std::move(built), next);
   }
 }
 
@@ -615,10 +623,7 @@ void start_worker(const std::shared_ptr<PickIndexSlot>& slot, const MeshPtr& mes
   std::lock_guard guard(slot->lock);
   slot->building = false;
   slot->queued.reset();
-  if (slot->wanted.lock() == mesh && !indexed(*slot, mesh)) {
-    slot->index = std::make_shared<const PickIndex>(*mesh);
-    slot->mesh = mesh;
-  }
+  if (slot->wanted.lock() == mesh && !indexed(*slot, mesh)) install(*slot, std::make_shared<const PickIndex>(*mesh), mesh);
 }
 
 }  // namespace
@@ -638,8 +643,7 @@ std::shared_ptr<const PickIndex> ready_pick_index(const std::shared_ptr<PickInde
     std::lock_guard guard(slot->lock);
     if (indexed(*slot, mesh)) return slot->index;
     if (!large(*slot, *mesh)) {
-      slot->index = std::make_shared<const PickIndex>(*mesh);
-      slot->mesh = mesh;
+      install(*slot, std::make_shared<const PickIndex>(*mesh), mesh);
       return slot->index;
     }
     if (!ask_worker(*slot, mesh)) return nullptr;
@@ -653,8 +657,20 @@ void carry_pick_index(PickIndexSlot& slot, const MeshPtr& before, const MeshPtr&
   if (!before || !after) return;
   std::lock_guard guard(slot.lock);
   if (!indexed(slot, before)) return;
-  slot.mesh = after;
+  install(slot, slot.index, after);
   slot.wanted = after;
+}
+
+std::optional<PickIndex::Nearest> nearest_if_indexed(PickIndexSlot& slot, const MeshPtr& mesh, const Ray& ray,
+                                                     const std::optional<SectionPlane>& plane,
+                                                     const std::vector<std::uint32_t>& hidden_faces) {
+  if (!mesh || slot.walking.exchange(true, std::memory_order_acquire)) return std::nullopt;
+  struct Release {
+    std::atomic<bool>& walking;
+    ~Release() { walking.store(false, std::memory_order_release); }
+  } release{slot.walking};
+  if (!indexed(slot, mesh)) return std::nullopt;
+  return slot.index->nearest(ray, plane, hidden_faces);
 }
 
 std::shared_ptr<PickIndexSlot> new_pick_index_slot() { return std::make_shared<PickIndexSlot>(); }

@@ -3,6 +3,7 @@
 // beside the viewport, it finds the very hit that walking every triangle finds, in logarithmic time.
 // A large mesh is indexed on a worker thread as soon as it is installed, so that the view never waits
 // for it; a small one by its first pick.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -95,6 +96,9 @@ inline constexpr std::size_t kPickIndexWorkerTriangles = 32768;
 
 struct PickIndexSlot {
   std::mutex lock;
+  // Held, never waited for, by a pick walking `index` in place: whoever changes `index` or `mesh` holds
+  // it besides `lock`, so that a pick under a moving pointer takes neither the lock nor a reference.
+  std::atomic<bool> walking{false};
   std::weak_ptr<const tessellate::DisplayMesh> mesh;  // the mesh `index` was built for
   std::shared_ptr<const PickIndex> index;
   // The worker's side: the newest mesh asked for, the one still waiting for it, and whether it runs. An
@@ -120,6 +124,14 @@ void index_for_picking(const std::shared_ptr<PickIndexSlot>& slot,
 // on the spot. For a large mesh not indexed yet: none, the worker asked for it when it was not already.
 std::shared_ptr<const PickIndex> ready_pick_index(const std::shared_ptr<PickIndexSlot>& slot,
                                                   const std::shared_ptr<const tessellate::DisplayMesh>& mesh);
+
+// The nearest hit along the ray through the slot's finished index of `mesh`, walked in place; none when
+// `mesh` is not indexed yet or another pick is walking the slot's index at this moment (ready_pick_index
+// then serves).
+std::optional<PickIndex::Nearest> nearest_if_indexed(PickIndexSlot& slot,
+                                                     const std::shared_ptr<const tessellate::DisplayMesh>& mesh,
+                                                     const Ray& ray, const std::optional<SectionPlane>& plane,
+                                                     const std::vector<std::uint32_t>& hidden_faces);
 
 // The same triangles under new colours: the finished index of `before` serves `after` (one still being
 // built is asked for again, for `after`).

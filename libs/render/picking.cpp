@@ -46,6 +46,10 @@ MeshHit ray_mesh_hit(const tessellate::DisplayMesh& mesh, const Ray& ray, const 
 
 MeshHit viewport_ray_hit(const Viewport& viewport, const Ray& ray) {
   if (!viewport.mesh) return {};
+  if (viewport.pick_index)
+    if (const auto n = nearest_if_indexed(*viewport.pick_index, viewport.mesh, ray, viewport.clip_plane,
+                                          viewport.hidden_faces))
+      return n->hit;
   // Until the worker has indexed a new mesh the pick walks that mesh's triangles: slower, never stale.
   if (const auto index = ready_pick_index(viewport.pick_index, viewport.mesh))
     return index->hit(ray, viewport.clip_plane, viewport.hidden_faces);

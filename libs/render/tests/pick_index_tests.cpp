@@ -158,6 +158,39 @@ TEST(PickIndex, TheViewportKeepsItsIndexUntilTheMeshChanges) {
   EXPECT_FALSE(viewport_ray_hit(v, down).found);
 }
 
+// A pick walks the finished index in place; while another pick walks it, a pick takes the slot's lock
+// and finds the same hit, and an index installed meanwhile waits for that walk to end.
+TEST(PickIndex, APickWalksTheFinishedIndexInPlaceBesideOtherPicksAndBuilds) {
+  Viewport v = new_viewport();
+  set_scene_mesh_fitted(v, test::shared_cube());
+  PickIndexSlot& slot = *v.pick_index;
+  const Ray down{{0.5f, 0.5f, 5.0f}, {0, 0, -1}, true};
+  EXPECT_FALSE(nearest_if_indexed(slot, v.mesh, down, std::nullopt, {}));  // a small mesh: by its first pick
+  const MeshHit first = viewport_ray_hit(v, down);
+  ASSERT_TRUE(first.found);
+  const auto in_place = nearest_if_indexed(slot, v.mesh, down, std::nullopt, {});
+  ASSERT_TRUE(in_place);
+  EXPECT_EQ(in_place->hit, first);
+  EXPECT_EQ(in_place->hit, ready_pick_index(v.pick_index, v.mesh)->hit(down, std::nullopt, {}));
+  EXPECT_FALSE(nearest_if_indexed(slot, nullptr, down, std::nullopt, {}));
+  EXPECT_FALSE(nearest_if_indexed(slot, std::make_shared<const DisplayMesh>(test::unit_cube()), down, std::nullopt, {}));
+
+  slot.walking = true;  // another pick's walk
+  EXPECT_FALSE(nearest_if_indexed(slot, v.mesh, down, std::nullopt, {}));
+  EXPECT_EQ(viewport_ray_hit(v, down), first);
+  auto lower = std::make_shared<DisplayMesh>(test::unit_cube());
+  for (auto& p : lower->positions) p[2] -= 3.0f;
+  const std::shared_ptr<const DisplayMesh> next = lower;
+  auto installed = std::async(std::launch::async, [&] { return pick_index_for(slot, next); });
+  EXPECT_EQ(installed.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  slot.walking = false;
+  ASSERT_NE(installed.get(), nullptr);
+  const auto moved = nearest_if_indexed(slot, next, down, std::nullopt, {});
+  ASSERT_TRUE(moved);
+  EXPECT_NEAR(moved->hit.point[2], -2.0f, 1e-5f);
+  EXPECT_FALSE(nearest_if_indexed(slot, v.mesh, down, std::nullopt, {}));
+}
+
 // A build on the worker that waits for the test's word, counting the builds begun.
 struct HeldBuild {
   std::promise<void> release;
