@@ -21,11 +21,11 @@ bool boxes_overlap(const ShapeHandle& a, const ShapeHandle& b) {
 bool cut_removed_material(const SharedBody& before, const SharedBody& after) {
   if (!before || !after) return true;  // a body taken whole, or nothing to judge against
   if (after == before) return false;   // the tool missed the body's box
-  const double was = kernel::adapter::measure_volume(before->shape).volume;
+  const double was = kernel::adapter::shape_volume(before->shape);
   if (!(was > 0)) return true;  // no volume to compare: not for this test to refuse
   // The kernel refuses a cut whose result lost less than a millionth of its operands' volume while they
   // overlap; a loss under a tenth of that is the same body, split along a touching face or edge.
-  const double is = kernel::adapter::measure_volume(after->shape).volume;
+  const double is = kernel::adapter::shape_volume(after->shape);
   return was - is > 1e-7 * was;
 }
 

@@ -26,24 +26,44 @@ double mesh_volume(const bridge::ShapeMesh& mesh) {
   return std::abs(sum);
 }
 
+namespace {
+
+// The kernel's volume measurement; a zero area reference leaves the faces' areas unmeasured.
+std::optional<std::vector<double>> kernel_volume_values(const ShapeHandle& shape, bool with_area) {
+  if (is_empty_shape(shape)) return std::nullopt;
+  auto values = bridge::mass(shape, with_area ? -1 : 0, 1);
+  if (!values || values->size() != 32 || !(std::abs((*values)[0]) > 0)) return std::nullopt;
+  return std::move(*values);
+}
+
+double mesh_fallback_volume(const ShapeHandle& shape) {
+  if (auto meshed = bridge::mesh_shape_kernel(shape, 0.01)) {
+    if (auto mesh = bridge::shape_mesh_from(std::move(*meshed))) return mesh_volume(*mesh);
+  }
+  return 0;
+}
+
+}  // namespace
+
 ShapeMeasure measure_volume(const ShapeHandle& shape) {
-  if (!is_empty_shape(shape)) {
-    if (auto values = bridge::mass(shape, -1, 1); values && values->size() == 32 && std::abs((*values)[0]) > 0) {
-      const std::vector<double>& v = *values;
-      return {{v[26], v[27], v[28]}, {v[29], v[30], v[31]}, v[1], std::abs(v[0])};
-    }
+  if (const auto values = kernel_volume_values(shape, true)) {
+    const std::vector<double>& v = *values;
+    return {{v[26], v[27], v[28]}, {v[29], v[30], v[31]}, v[1], std::abs(v[0])};
   }
   ShapeMeasure out;
   bridge::ExplorerHandle faces = bridge::explore_shapes(shape, bridge::SubShape::Face);
   while (auto face = bridge::next_face(faces)) out.area += bridge::shape_area(bridge::face_to_shape(std::move(*face)));
-  if (auto meshed = bridge::mesh_shape_kernel(shape, 0.01)) {
-    if (auto mesh = bridge::shape_mesh_from(std::move(*meshed))) out.volume = mesh_volume(*mesh);
-  }
+  out.volume = mesh_fallback_volume(shape);
   if (auto box = bridge::kernel_bounding_box(shape); box && !box->is_void) {
     out.min = box->min;
     out.max = box->max;
   }
   return out;
+}
+
+double shape_volume(const ShapeHandle& shape) {
+  if (const auto values = kernel_volume_values(shape, false)) return std::abs((*values)[0]);
+  return mesh_fallback_volume(shape);
 }
 
 namespace {
@@ -79,7 +99,7 @@ BoundingBox bounding_box(const ShapeHandle& shape) {
     const BoundingBox kernel_box{box->min, box->max};
     // The kernel's box of some periodic surfaces is flat (a torus whose minor angles run -pi..pi) though
     // the solid has volume: its triangles tell the real extent then. Sheets that are flat stay as they are.
-    if (flat_somewhere(kernel_box) && measure_volume(shape).volume > 0) {
+    if (flat_somewhere(kernel_box) && shape_volume(shape) > 0) {
       if (auto meshed = triangle_box(shape, kernel_box); meshed && !flat_somewhere(*meshed)) return *meshed;
     }
     return kernel_box;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 #include "kernel/adapter/measurement.hpp"
 #include "kernel/bridge/triangulation.hpp"
@@ -44,6 +48,35 @@ TEST(MeasureVolume, FallbackWhenTheKernelGivesNoVolume) {
   EXPECT_NEAR(m.area, 4, 1e-9);
   EXPECT_GE(m.volume, 0);
   EXPECT_NEAR(m.max.x - m.min.x + m.max.y - m.min.y + m.max.z - m.min.z, 4, 1e-6);
+}
+
+// The volume alone is measure_volume's, to the bit, on the kernel's path and on the mesh fallback. Each
+// side measures a shape of its own, so that neither reads what the other left in the face cache.
+TEST(ShapeVolume, SameAsMeasureVolume) {
+  const auto lone_face = [] {
+    bridge::ExplorerHandle faces = bridge::explore_shapes(bridge::make_box({0, 0, 0}, {2, 2, 2}), bridge::SubShape::Face);
+    bridge::CompoundHandle one = bridge::new_compound();
+    auto first = bridge::next_face(faces);
+    if (first) bridge::compound_add(one, bridge::face_to_shape(std::move(*first)));
+    return bridge::compound_to_shape(std::move(one));
+  };
+  const auto drilled = [] {
+    auto cut = boolean_op(bridge::make_box({0, 0, 0}, {10, 4, 2}),
+                          bridge::make_cylinder({5, 2, -1}, {0, 0, 1}, 1, 4), BooleanOp::Difference);
+    return cut ? std::move(cut->shape) : make_compound({});
+  };
+  const std::vector<std::pair<const char*, std::function<ShapeHandle()>>> cases{
+      {"box", [] { return bridge::make_box({0, 0, 0}, {1, 2, 3}); }},
+      {"sphere", [] { return bridge::make_sphere({1, 2, 3}, 2, 2 * std::numbers::pi); }},
+      {"drilled plate", drilled},
+      {"lone face", lone_face},
+      {"nothing", [] { return make_compound({}); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(shape_volume(make()), measure_volume(make()).volume);
+  }
+  EXPECT_NEAR(shape_volume(drilled()), 80 - 2 * std::numbers::pi, 1e-6);
 }
 
 TEST(MeshVolume, SignedSumOfCompleteTriangles) {
