@@ -1,5 +1,8 @@
 #include "quorlax/mesher/optimize.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,6 +28,10 @@ double quality(const std::vector<Point>& p, const std::array<std::uint32_t, 4>& 
   return tet_quality(p[t[0]], p[t[1]], p[t[2]], p[t[3]]);
 }
 
+bool on_skin(const OptimizerState& s, const FaceKey& key) {
+  return key.v[2] < s.skin_vertex_end && s.skin_set.contains(key);
+}
+
 bool holds(const std::array<std::uint32_t, 4>& t, std::uint32_t v) {
   return t[0] == v || t[1] == v || t[2] == v || t[3] == v;
 }
@@ -40,7 +47,7 @@ bool remove_boundary_sliver(OptimizerState& s, VolumeMesh& mesh, std::uint32_t t
   std::vector<int> faces;
   for (int k = 0; k < 4; ++k) {
     const auto f = face_vertices(v, k);
-    if (s.skin_set.contains(FaceKey(f[0], f[1], f[2]))) faces.push_back(k);
+    if (on_skin(s, FaceKey(f[0], f[1], f[2]))) faces.push_back(k);
   }
   if (faces.size() != 2) return false;
   const std::uint32_t g = v[faces[1]], h = v[faces[0]];
@@ -57,7 +64,7 @@ bool remove_boundary_sliver(OptimizerState& s, VolumeMesh& mesh, std::uint32_t t
   const std::size_t s1 = i1->second, s2 = i2->second;
   if (mesh.skin.triangle_faces[s1] != mesh.skin.triangle_faces[s2]) return false;
   for (const FaceKey key : {FaceKey(p, g, h), FaceKey(q, g, h)}) {
-    if (s.skin_set.contains(key)) return false;
+    if (on_skin(s, key)) return false;
     int holders = 0;
     for (std::uint32_t x : s.vertex_tets[key.v[0]]) {
       if (holds(s.tets[x], key.v[1]) && holds(s.tets[x], key.v[2])) ++holders;
@@ -134,7 +141,7 @@ bool remove_edge(OptimizerState& s, const std::vector<Point>& pts, std::uint32_t
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
-    if (s.skin_set.contains(FaceKey(a, b, ring[i]))) return false;
+    if (on_skin(s, FaceKey(a, b, ring[i]))) return false;
   }
   // Turning from a to b, so that every triangle ring[i] ring[k] ring[j] (i < k < j) faces b.
   if (signed_volume(pts, {a, b, ring[0], ring[1]}) < 0) std::reverse(ring, ring + n);
@@ -350,7 +357,7 @@ bool split_edge(OptimizerState& s, std::vector<Point>& pts, std::uint32_t a, std
   if (n < 3) return false;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::uint32_t y : s.tets[shell[i]]) {
-      if (y != a && y != b && s.skin_set.contains(FaceKey(a, b, y))) return false;
+      if (y != a && y != b && on_skin(s, FaceKey(a, b, y))) return false;
     }
   }
   const auto x = static_cast<std::uint32_t>(pts.size());
@@ -398,7 +405,11 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
     s.curve_neighbours[e[1]].push_back(e[0]);
     s.curve_edge_set.insert(EdgeKey(e[0], e[1]));
   }
-  for (const auto& t : mesh.skin.triangles) s.skin_set.insert(FaceKey(t[0], t[1], t[2]));
+  s.skin_vertex_end = 0;
+  for (const auto& t : mesh.skin.triangles) {
+    s.skin_set.insert(FaceKey(t[0], t[1], t[2]));
+    s.skin_vertex_end = std::max({s.skin_vertex_end, t[0] + 1, t[1] + 1, t[2] + 1});
+  }
   s.skin_index = triangle_position_map(mesh.skin.triangles, 0);
   s.tets = std::move(mesh.tets);
   mesh.tets.clear();
@@ -435,7 +446,9 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
   // Every change below keeps tq true for the tetrahedra it makes or moves, so the qualities are
   // measured once, not again at each pass.
   tq.resize(s.tets.size());
-  for (std::uint32_t t = 0; t < s.tets.size(); ++t) tq[t] = quality(pts, s.tets[t]);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, s.tets.size(), 2048), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t t = r.begin(); t != r.end(); ++t) tq[t] = quality(pts, s.tets[t]);
+  });
   for (int pass = 0; pass < max_passes; ++pass) {
     if (stop.now()) break;
     std::vector<std::pair<double, std::uint32_t>> bad;
@@ -452,13 +465,16 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
       for (int f = 0; f < 4 && s.alive[t] && !done; ++f) {
         const auto v = s.tets[t];
         const auto face = face_vertices(v, f);
-        if (s.skin_set.contains(FaceKey(face[0], face[1], face[2]))) continue;
-        std::vector<std::uint32_t> others;
+        if (on_skin(s, FaceKey(face[0], face[1], face[2]))) continue;
+        // The one other tetrahedron on the face, counted without a list per face.
+        std::uint32_t o = kNone;
+        std::size_t others = 0;
         for (std::uint32_t x : s.vertex_tets[face[0]]) {
-          if (x != t && holds(s.tets[x], face[1]) && holds(s.tets[x], face[2])) others.push_back(x);
+          if (x != t && holds(s.tets[x], face[1]) && holds(s.tets[x], face[2])) {
+            if (others++ == 0) o = x;
+          }
         }
-        if (others.size() != 1) continue;
-        const std::uint32_t o = others[0];
+        if (others != 1) continue;
         const std::uint32_t at = v[f];
         std::uint32_t ao = kNone;
         for (std::uint32_t x : s.tets[o]) {

@@ -21,6 +21,9 @@ struct OptimizerState {
   std::vector<std::uint8_t> alive;
   std::vector<std::vector<std::uint32_t>> vertex_tets;
   FaceKeySet skin_set;
+  // One past the largest vertex of a skin triangle: a face with a vertex at or beyond it is not on the
+  // skin, which most faces of the tetrahedra show without a look into the set.
+  std::uint32_t skin_vertex_end = ~std::uint32_t{0};
   std::unordered_map<FaceKey, std::size_t, FaceKeyHash> skin_index;
   std::unordered_set<EdgeKey, EdgeKeyHash> curve_edge_set;
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> curve_neighbours;

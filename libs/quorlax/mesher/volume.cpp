@@ -1,6 +1,8 @@
 #include "quorlax/mesher/volume.hpp"
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <cmath>
@@ -384,16 +386,27 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   const TriangleBvh skin_tree(triangle_points(final_skin.triangles, final_skin.points));
   const std::uint64_t limit = 50 * static_cast<std::uint64_t>(final_skin.points.size()) + 100000;
   std::uint64_t inserted = 0;
-  std::vector<double> sizes;  // the field at each point, NaN until asked
+  // The field at each point, -1 until asked (the field answers a size of at least 0, or NaN). The
+  // points there are now are asked at once, on every thread: the first pass over the tetrahedra then
+  // only reads.
+  constexpr double kUnasked = -1;
+  std::vector<double> sizes(mesh.points.size(), kUnasked);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(4, mesh.points.size(), 1024),
+                    [&](const tbb::blocked_range<std::size_t>& r) {
+                      for (std::size_t w = r.begin(); w != r.end(); ++w) sizes[w] = size.size_at(mesh.points[w]);
+                    });
   const auto vertex_size = [&](std::uint32_t w) {
-    if (w >= sizes.size()) sizes.resize(mesh.points.size(), NAN);
-    if (std::isnan(sizes[w])) sizes[w] = size.size_at(mesh.points[w]);
+    if (w >= sizes.size()) sizes.resize(mesh.points.size(), kUnasked);
+    if (sizes[w] == kUnasked) sizes[w] = size.size_at(mesh.points[w]);
     return sizes[w];
   };
-  // Whether the tetrahedron in a slot is too large or badly shaped for the field, with its circumcentre
-  // and centroid. The field grows at most by its grading per unit of distance, so the sizes at the four
-  // corners bound it at the centroid: only a tetrahedron the bounds leave undecided asks the field itself.
-  const auto examine = [&](std::uint32_t t, Point& circumcentre, Point& centroid) {
+  // A tetrahedron's circumcentre and centroid, with its circumradius and shortest edge; false when it
+  // is too flat to have a circumcentre.
+  struct Shape {
+    Point circumcentre, centroid;
+    double radius = 0, shortest = 0;
+  };
+  const auto shape_of = [&](std::uint32_t t, Shape& out) {
     const auto& v = mesh.tets[t].vertices;
     const Point& p0 = mesh.points[v[0]];
     const Point a = geo::sub(mesh.points[v[1]], p0), b = geo::sub(mesh.points[v[2]], p0),
@@ -403,34 +416,42 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     const Point offset =
         weighted_vector_sum(geo::dot(a, a), geo::cross(b, c), geo::dot(b, b), geo::cross(c, a), geo::dot(c, c),
                             geo::cross(a, b), d);
-    const double radius = geo::norm(offset);
+    out.radius = geo::norm(offset);
     double shortest2 = INFINITY;
     for (int i = 0; i < 4; ++i) {
       for (int j = i + 1; j < 4; ++j) shortest2 = std::min(shortest2, geo::dist2(mesh.points[v[i]], mesh.points[v[j]]));
     }
-    const double shortest = std::sqrt(shortest2);
-    circumcentre = geo::add(p0, offset);
-    centroid = geo::scale(
+    out.shortest = std::sqrt(shortest2);
+    out.circumcentre = geo::add(p0, offset);
+    out.centroid = geo::scale(
         geo::add(geo::add(mesh.points[v[0]], mesh.points[v[1]]), geo::add(mesh.points[v[2]], mesh.points[v[3]])), 0.25);
-    const auto refine = [&](double h) { return radius > 0.8 * h || (radius > 2 * shortest && radius > 0.3 * h); };
+    return true;
+  };
+  // Whether the tetrahedron in a slot is too large or badly shaped for the field. The field grows at
+  // most by its grading per unit of distance, so the sizes at the four corners bound it at the
+  // centroid: only a tetrahedron the bounds leave undecided asks the field itself.
+  const auto examine = [&](std::uint32_t t) {
+    Shape g;
+    if (!shape_of(t, g)) return false;
+    const auto& v = mesh.tets[t].vertices;
+    const auto refine = [&](double h) { return g.radius > 0.8 * h || (g.radius > 2 * g.shortest && g.radius > 0.3 * h); };
     double low = size.min_size(), high = std::max(size.max_size(), size.min_size());
     for (int i = 0; i < 4; ++i) {
-      const double reach = size.grading() * geo::dist(mesh.points[v[i]], centroid);
+      const double reach = size.grading() * geo::dist(mesh.points[v[i]], g.centroid);
       const double at = vertex_size(v[i]);
       low = std::max(low, at - reach);
       high = std::min(high, at + reach);
     }
     low -= 1e-9 * high;
     high += 1e-9 * high;
-    return refine(high) || (refine(low) && refine(size.size_at(centroid)));
+    return refine(high) || (refine(low) && refine(size.size_at(g.centroid)));
   };
   // The answer for each slot's tetrahedron, found when it is made, while its corners are still in the
   // caches: most tetrahedra need nothing, and the queue reaches them long after.
   std::vector<std::uint8_t> wants(mesh.tets.size(), 0);
-  {
-    Point circumcentre, centroid;
-    for (std::uint32_t t : list) wants[t] = examine(t, circumcentre, centroid) ? 1 : 0;
-  }
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, list.size(), 512), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i) wants[list[i]] = examine(list[i]) ? 1 : 0;
+  });
   // The tetrahedra to refine go in generations: those made while one generation is worked through
   // form the next. Each generation is taken in the order of a space-filling curve over its tetrahedra,
   // so that consecutive insertions touch the same tetrahedra and points while they are in the caches
@@ -463,13 +484,15 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
       if (mesh.alive[t] && wants[t]) generation.emplace_back(curve_key(t), t);
     }
     next.clear();
-    std::sort(generation.begin(), generation.end());
+    // Every pair differs by its slot: any sort gives the one order.
+    tbb::parallel_sort(generation.begin(), generation.end());
     for (const auto& [key, t] : generation) {
       if (stop()) return fail(VolumeError::Kind::Cancelled);
       if (!mesh.alive[t] || !inside[t] || inserted > limit || !wants[t]) continue;
-      Point circumcentre, centroid;
-      examine(t, circumcentre, centroid);
-      for (const Point& x : {circumcentre, centroid}) {
+      // Wanted, so it has a circumcentre; only the points are needed again, not the field's answer.
+      Shape g;
+      shape_of(t, g);
+      for (const Point& x : {g.circumcentre, g.centroid}) {
         mesh.last_tet = t;  // the point lies near t: walk from there
         const auto at = mesh.locate(x);
         if (!at || !inside[*at]) continue;
@@ -491,8 +514,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
         sizes[*r] = here;  // the new vertex's size, asked of the field just now
         for (std::uint32_t n : mesh.new_tets) {
           inside[n] = 1;
-          Point new_circumcentre, new_centroid;
-          wants[n] = examine(n, new_circumcentre, new_centroid) ? 1 : 0;
+          wants[n] = examine(n) ? 1 : 0;
           if (wants[n]) next.push_back(n);
         }
         ++inserted;
@@ -513,7 +535,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
     if (mesh.alive[t] && t < inside.size() && inside[t]) generation.emplace_back(curve_key(t), t);
   }
-  std::sort(generation.begin(), generation.end());
+  tbb::parallel_sort(generation.begin(), generation.end());
   out.tets.reserve(generation.size());
   for (const auto& [key, t] : generation) {
     std::array<std::uint32_t, 4> q;
