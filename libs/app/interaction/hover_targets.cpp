@@ -482,6 +482,10 @@ struct HoverScreens {
         constructions(construction_screens(app, view)),
         base_planes(base_plane_screens(app, view)),
         quiet(rect) {}
+  // Told apart from every other lists made, in the hover's key, so that a decision made over other lists
+  // (another projection among them) is never taken for this one's.
+  std::uint64_t serial = next_serial.fetch_add(1, std::memory_order_relaxed);
+  static inline std::atomic<std::uint64_t> next_serial{1};
   HoverScreensKey key;
   ScreenProjector view;
   ReferenceScreens references;
@@ -570,7 +574,7 @@ const HoverScreens& hover_screens(AppState& app, const render::ScreenRect& rect)
 
 }  // namespace
 
-void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<ScreenPoint> pointer) {
+void update_hover(AppState& app, const render::ScreenRect& rect, const std::optional<ScreenPoint>& pointer) {
   InteractionState& state = *app.interaction;
   const bool plane_pick = app.commands.plane_pick;
   const auto nothing = [&] {
@@ -582,13 +586,14 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
   const doc::Feature* open = open_feature(app);
   if (!plane_pick && permissions_for(app, open) == HoverPermissions{false, false}) return nothing();
   const bool model_under = app.viewport.hover.has_value();
-  const bool dialog = feature_dialog_active(app, open);
+  const bool dialog = open && feature_dialog_active(app, open);
   // A reference under the pointer follows from the rest of the key, so it is looked for only once the
   // key changed. The key is made in place: a pointer move allocates nothing, and every entry is written
   // below, so it is not cleared first.
-  std::array<double, 26> key;
-  // One projection for the key and every search below, kept with the screen lists it made. Lists made
-  // anew (something hidden or shown, a new document revision) decide anew under a still pointer.
+  std::array<double, 11> key;
+  // One projection for every search below, kept with the screen lists it made and named in the key by
+  // their serial. Lists made anew (something hidden or shown, a new document revision) decide anew under
+  // a still pointer.
   const HoverScreens* before = state.hover_screens.get();
   const HoverScreens& screens = hover_screens(app, rect);
   // The pointer first: under a moving pointer the comparison ends there.
@@ -603,9 +608,7 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
   key[7] = model_under ? 1.0 : 0.0;
   key[8] = dialog ? 1.0 : 0.0;
   key[9] = plane_pick ? 1.0 : 0.0;
-  constexpr std::size_t kMatrixAt = 10;
-  static_assert(kMatrixAt + 16 == std::tuple_size_v<decltype(key)>);
-  for (std::size_t i = 0; i < 16; ++i) key[kMatrixAt + i] = screens.view.matrix()[i];
+  key[10] = double(screens.serial);
   if (&screens == before && std::ranges::equal(key, state.hover_key)) return;
   if (plane_pick) {
     // A face is not lit here; the view's own hover is off meanwhile.

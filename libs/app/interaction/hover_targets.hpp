@@ -83,7 +83,7 @@ std::optional<PlaneChoice> plane_under_pointer(const AppState& app, const render
 // a click would choose. Otherwise a sketch under the pointer first (while a dialog takes
 // picks, only when no reference is under it), then a construction feature (no plane behind a model
 // face or edge), then a base plane over empty space.
-void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<ScreenPoint> pointer);
+void update_hover(AppState& app, const render::ScreenRect& rect, const std::optional<ScreenPoint>& pointer);
 
 // The hovered item as the screen segments that light it: a sketch's curves, a construction axis, point
 // cross, frame or plane rectangle, a base plane's square. Segments behind the eye are clipped.
