@@ -426,8 +426,9 @@ struct Lanes8 {
 // are searched nearest first, the others kept pending and passed over once they lie beyond the best hit
 // (a box entered exactly at its distance still counts, for the tie).
 template <class Lanes>
-PickIndex::Nearest walk(const Lanes& lanes, const PickIndex::Wide* wide, const PickIndex::Pack* packs, const Ray& ray,
-                        const std::optional<SectionPlane>& plane, const std::vector<std::uint32_t>& hidden_faces) {
+void walk(const Lanes& lanes, const PickIndex::Wide* wide, const PickIndex::Pack* packs, const Ray& ray,
+          const std::optional<SectionPlane>& plane, const std::vector<std::uint32_t>& hidden_faces, MeshHit& hit,
+          std::uint32_t& triangle) {
   MeshHit best;
   std::uint32_t best_triangle = 0;
   float limit = std::numeric_limits<float>::infinity();
@@ -498,7 +499,11 @@ PickIndex::Nearest walk(const Lanes& lanes, const PickIndex::Wide* wide, const P
       }
     }
     for (;;) {
-      if (depth == 0) return {best, best_triangle};
+      if (depth == 0) {
+        hit = best;
+        triangle = best_triangle;
+        return;
+      }
       --depth;
       if (!(pending_entry[depth] > limit)) break;
     }
@@ -506,17 +511,18 @@ PickIndex::Nearest walk(const Lanes& lanes, const PickIndex::Wide* wide, const P
   }
 }
 
-[[gnu::flatten]] PickIndex::Nearest walk_four(const PickIndex::Wide* wide, const PickIndex::Pack* packs, const Ray& ray,
-                                   const std::optional<SectionPlane>& plane, const std::vector<std::uint32_t>& hidden) {
-  return walk(Lanes4(ray), wide, packs, ray, plane, hidden);
+[[gnu::flatten]] void walk_four(const PickIndex::Wide* wide, const PickIndex::Pack* packs, const Ray& ray,
+                                const std::optional<SectionPlane>& plane, const std::vector<std::uint32_t>& hidden,
+                                MeshHit& hit, std::uint32_t& triangle) {
+  walk(Lanes4(ray), wide, packs, ray, plane, hidden, hit, triangle);
 }
 
 #if defined(VX_PICK_AVX)
-[[gnu::target("avx"), gnu::flatten]] PickIndex::Nearest walk_eight(const PickIndex::Wide* wide,
-                                                                   const PickIndex::Pack* packs, const Ray& ray,
-                                                                   const std::optional<SectionPlane>& plane,
-                                                                   const std::vector<std::uint32_t>& hidden) {
-  return walk(Lanes8(ray), wide, packs, ray, plane, hidden);
+[[gnu::target("avx"), gnu::flatten]] void walk_eight(const PickIndex::Wide* wide, const PickIndex::Pack* packs,
+                                                     const Ray& ray, const std::optional<SectionPlane>& plane,
+                                                     const std::vector<std::uint32_t>& hidden, MeshHit& hit,
+                                                     std::uint32_t& triangle) {
+  walk(Lanes8(ray), wide, packs, ray, plane, hidden, hit, triangle);
 }
 
 const bool kHasAvx = [] {
@@ -537,17 +543,36 @@ bool allow_avx_pick_walks(bool allowed) {
 
 MeshHit PickIndex::hit(const Ray& ray, const std::optional<SectionPlane>& plane,
                        const std::vector<std::uint32_t>& hidden_faces) const {
-  return nearest(ray, plane, hidden_faces).hit;
+  MeshHit out;
+  hit(ray, plane, hidden_faces, out);
+  return out;
+}
+
+void PickIndex::hit(const Ray& ray, const std::optional<SectionPlane>& plane,
+                    const std::vector<std::uint32_t>& hidden_faces, MeshHit& out) const {
+  std::uint32_t triangle = 0;
+  search(ray, plane, hidden_faces, out, triangle);
 }
 
 PickIndex::Nearest PickIndex::nearest(const Ray& ray, const std::optional<SectionPlane>& plane,
                                       const std::vector<std::uint32_t>& hidden_faces) const {
-  if (wide_.empty()) return {};
+  Nearest out;
+  search(ray, plane, hidden_faces, out.hit, out.triangle);
+  return out;
+}
+
+void PickIndex::search(const Ray& ray, const std::optional<SectionPlane>& plane,
+                       const std::vector<std::uint32_t>& hidden_faces, MeshHit& hit, std::uint32_t& triangle) const {
+  if (wide_.empty()) {
+    hit = MeshHit{};
+    triangle = 0;
+    return;
+  }
 #if defined(VX_PICK_AVX)
   if (kHasAvx && avx_walks.load(std::memory_order_relaxed))
-    return walk_eight(wide_.data(), packs_.data(), ray, plane, hidden_faces);
+    return walk_eight(wide_.data(), packs_.data(), ray, plane, hidden_faces, hit, triangle);
 #endif
-  return walk_four(wide_.data(), packs_.data(), ray, plane, hidden_faces);
+  walk_four(wide_.data(), packs_.data(), ray, plane, hidden_faces, hit, triangle);
 }
 
 namespace {
@@ -661,16 +686,16 @@ void carry_pick_index(PickIndexSlot& slot, const MeshPtr& before, const MeshPtr&
   slot.wanted = after;
 }
 
-std::optional<PickIndex::Nearest> nearest_if_indexed(PickIndexSlot& slot, const MeshPtr& mesh, const Ray& ray,
-                                                     const std::optional<SectionPlane>& plane,
-                                                     const std::vector<std::uint32_t>& hidden_faces) {
-  if (!mesh || slot.walking.exchange(true, std::memory_order_acquire)) return std::nullopt;
+bool hit_if_indexed(PickIndexSlot& slot, const MeshPtr& mesh, const Ray& ray, const std::optional<SectionPlane>& plane,
+                    const std::vector<std::uint32_t>& hidden_faces, MeshHit& hit) {
+  if (!mesh || slot.walking.exchange(true, std::memory_order_acquire)) return false;
   struct Release {
     std::atomic<bool>& walking;
     ~Release() { walking.store(false, std::memory_order_release); }
   } release{slot.walking};
-  if (!indexed(slot, mesh)) return std::nullopt;
-  return slot.index->nearest(ray, plane, hidden_faces);
+  if (!indexed(slot, mesh)) return false;
+  slot.index->hit(ray, plane, hidden_faces, hit);
+  return true;
 }
 
 std::shared_ptr<PickIndexSlot> new_pick_index_slot() { return std::make_shared<PickIndexSlot>(); }

@@ -30,6 +30,9 @@ class PickIndex {
   // faces (ascending) and hits cut by the section plane.
   MeshHit hit(const Ray& ray, const std::optional<SectionPlane>& plane,
               const std::vector<std::uint32_t>& hidden_faces) const;
+  // The same, written in place: a pick answering from several calls down copies nothing on the way.
+  void hit(const Ray& ray, const std::optional<SectionPlane>& plane, const std::vector<std::uint32_t>& hidden_faces,
+           MeshHit& out) const;
 
   // The same hit with the triangle it lies on, by its place in the mesh's triangle list (0 for none).
   struct Nearest {
@@ -76,6 +79,8 @@ class PickIndex {
   };
 
  private:
+  void search(const Ray& ray, const std::optional<SectionPlane>& plane, const std::vector<std::uint32_t>& hidden_faces,
+              MeshHit& hit, std::uint32_t& triangle) const;
   std::uint32_t collapse(std::uint32_t node);
   std::uint32_t pack(std::uint32_t first, std::uint32_t count);
 
@@ -125,13 +130,12 @@ void index_for_picking(const std::shared_ptr<PickIndexSlot>& slot,
 std::shared_ptr<const PickIndex> ready_pick_index(const std::shared_ptr<PickIndexSlot>& slot,
                                                   const std::shared_ptr<const tessellate::DisplayMesh>& mesh);
 
-// The nearest hit along the ray through the slot's finished index of `mesh`, walked in place; none when
-// `mesh` is not indexed yet or another pick is walking the slot's index at this moment (ready_pick_index
-// then serves).
-std::optional<PickIndex::Nearest> nearest_if_indexed(PickIndexSlot& slot,
-                                                     const std::shared_ptr<const tessellate::DisplayMesh>& mesh,
-                                                     const Ray& ray, const std::optional<SectionPlane>& plane,
-                                                     const std::vector<std::uint32_t>& hidden_faces);
+// The nearest hit along the ray, into `hit`, through the slot's finished index of `mesh`, walked in
+// place; false (`hit` untouched) when `mesh` is not indexed yet or another pick is walking the slot's
+// index at this moment (ready_pick_index then serves).
+bool hit_if_indexed(PickIndexSlot& slot, const std::shared_ptr<const tessellate::DisplayMesh>& mesh, const Ray& ray,
+                    const std::optional<SectionPlane>& plane, const std::vector<std::uint32_t>& hidden_faces,
+                    MeshHit& hit);
 
 // The same triangles under new colours: the finished index of `before` serves `after` (one still being
 // built is asked for again, for `after`).

@@ -45,15 +45,17 @@ MeshHit ray_mesh_hit(const tessellate::DisplayMesh& mesh, const Ray& ray, const 
 }
 
 MeshHit viewport_ray_hit(const Viewport& viewport, const Ray& ray) {
-  if (!viewport.mesh) return {};
-  if (viewport.pick_index)
-    if (const auto n = nearest_if_indexed(*viewport.pick_index, viewport.mesh, ray, viewport.clip_plane,
-                                          viewport.hidden_faces))
-      return n->hit;
+  MeshHit hit;
+  if (!viewport.mesh) return hit;
+  if (viewport.pick_index &&
+      hit_if_indexed(*viewport.pick_index, viewport.mesh, ray, viewport.clip_plane, viewport.hidden_faces, hit))
+    return hit;
   // Until the worker has indexed a new mesh the pick walks that mesh's triangles: slower, never stale.
   if (const auto index = ready_pick_index(viewport.pick_index, viewport.mesh))
-    return index->hit(ray, viewport.clip_plane, viewport.hidden_faces);
-  return ray_mesh_hit(*viewport.mesh, ray, viewport.clip_plane, viewport.hidden_faces);
+    index->hit(ray, viewport.clip_plane, viewport.hidden_faces, hit);
+  else
+    hit = ray_mesh_hit(*viewport.mesh, ray, viewport.clip_plane, viewport.hidden_faces);
+  return hit;
 }
 
 MeshHit pick_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect, Point2f point) {

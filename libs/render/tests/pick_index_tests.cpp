@@ -165,18 +165,21 @@ TEST(PickIndex, APickWalksTheFinishedIndexInPlaceBesideOtherPicksAndBuilds) {
   set_scene_mesh_fitted(v, test::shared_cube());
   PickIndexSlot& slot = *v.pick_index;
   const Ray down{{0.5f, 0.5f, 5.0f}, {0, 0, -1}, true};
-  EXPECT_FALSE(nearest_if_indexed(slot, v.mesh, down, std::nullopt, {}));  // a small mesh: by its first pick
+  const auto in_place = [&](const std::shared_ptr<const DisplayMesh>& mesh) -> std::optional<MeshHit> {
+    MeshHit hit;
+    if (!hit_if_indexed(slot, mesh, down, std::nullopt, {}, hit)) return std::nullopt;
+    return hit;
+  };
+  EXPECT_FALSE(in_place(v.mesh));  // a small mesh: indexed by its first pick
   const MeshHit first = viewport_ray_hit(v, down);
   ASSERT_TRUE(first.found);
-  const auto in_place = nearest_if_indexed(slot, v.mesh, down, std::nullopt, {});
-  ASSERT_TRUE(in_place);
-  EXPECT_EQ(in_place->hit, first);
-  EXPECT_EQ(in_place->hit, ready_pick_index(v.pick_index, v.mesh)->hit(down, std::nullopt, {}));
-  EXPECT_FALSE(nearest_if_indexed(slot, nullptr, down, std::nullopt, {}));
-  EXPECT_FALSE(nearest_if_indexed(slot, std::make_shared<const DisplayMesh>(test::unit_cube()), down, std::nullopt, {}));
+  EXPECT_EQ(in_place(v.mesh), first);
+  EXPECT_EQ(first, ready_pick_index(v.pick_index, v.mesh)->hit(down, std::nullopt, {}));
+  EXPECT_FALSE(in_place(nullptr));
+  EXPECT_FALSE(in_place(std::make_shared<const DisplayMesh>(test::unit_cube())));
 
   slot.walking = true;  // another pick's walk
-  EXPECT_FALSE(nearest_if_indexed(slot, v.mesh, down, std::nullopt, {}));
+  EXPECT_FALSE(in_place(v.mesh));
   EXPECT_EQ(viewport_ray_hit(v, down), first);
   auto lower = std::make_shared<DisplayMesh>(test::unit_cube());
   for (auto& p : lower->positions) p[2] -= 3.0f;
@@ -185,10 +188,10 @@ TEST(PickIndex, APickWalksTheFinishedIndexInPlaceBesideOtherPicksAndBuilds) {
   EXPECT_EQ(installed.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
   slot.walking = false;
   ASSERT_NE(installed.get(), nullptr);
-  const auto moved = nearest_if_indexed(slot, next, down, std::nullopt, {});
+  const auto moved = in_place(next);
   ASSERT_TRUE(moved);
-  EXPECT_NEAR(moved->hit.point[2], -2.0f, 1e-5f);
-  EXPECT_FALSE(nearest_if_indexed(slot, v.mesh, down, std::nullopt, {}));
+  EXPECT_NEAR(moved->point[2], -2.0f, 1e-5f);
+  EXPECT_FALSE(in_place(v.mesh));
 }
 
 // A build on the worker that waits for the test's word, counting the builds begun.
