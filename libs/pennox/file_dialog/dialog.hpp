@@ -3,6 +3,7 @@
 // order and the views' cache, the selection and the name box, the open question, the jobs, the settings
 // store and, at the end, the response. Drawn by pennox/file_dialog_view; everything here runs on the UI
 // thread and never touches ImGui.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -203,6 +204,15 @@ struct FileDialog {
     std::string_view icon;
     std::uint32_t row_seed = 0, row_id = 0;  // the row's widget id under the list's id
     FittedText name_fit, type_fit, size_fit;
+    // A tile's label broken into its lines, with their sizes, for the width and font it was broken for.
+    struct TileLabel {
+      std::vector<std::string> lines;
+      std::vector<std::array<float, 2>> sizes;
+      float width = -1.0f;
+      int font_family = -1;
+      float font_size = 0.0f;
+      float density = 0.0f;  // pixels per point
+    } tile_label;
     bool made = false;
   };
   std::vector<CellTexts> cell_texts;

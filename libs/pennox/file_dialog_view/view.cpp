@@ -1236,7 +1236,9 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
     const float x = origin.x + static_cast<float>(k % columns) * pitch_x;
     const float y = origin.y + static_cast<float>(k / columns) * pitch_y;
     const Rect cell = Rect::from_size({x, y}, tile);
-    const Response r = body.interact(cell, pennox::hash_id(body.id(), e.name), pennox::Sense::Click);
+    auto& texts = cell_texts(d, rows[k]);
+    if (texts.row_seed != body.id() || texts.row_id == 0) texts.row_seed = body.id(), texts.row_id = pennox::hash_id(body.id(), e.name);
+    const Response r = body.interact(cell, texts.row_id, pennox::Sense::Click);
     const bool selected = is_selected(d, e.name);
     if (selected) {
       body.paint(pennox::Shape::filled(cell, pal().accent_soft(), 6.0f));
@@ -1263,20 +1265,33 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
       body.paint(widgets::icon_shape(body, "triangle-alert", square.shrink(m, m, m, m), pal().warning()));
       widgets::register_widget(body, "thumbnail-error", e.name, Response{0, square, false, false, false, true});
     } else {
-      body.paint(widgets::icon_shape(body, entry_icon(e), square, e.is_dir ? pal().accent() : pal().text_muted()));
+      body.paint(widgets::icon_shape(body, texts.icon, square, e.is_dir ? pal().accent() : pal().text_muted()));
     }
     const float label_top = square.y1 + 6.0f;
     if (d.rename && d.rename->old_name == e.name) {
       rename_box(d, body, Rect{x + 2.0f, label_top, x + tile.x - 2.0f, label_top + 22.0f});
     } else {
       const Color colour = selected ? pal().accent() : pal().text();
+      // Broken and measured once per entry, as long as the tile's width and font stay.
+      auto& label = texts.tile_label;
+      const float density = area.ctx().pixels_per_point();
+      if (label.width != tile.x - 10.0f || label.font_family != font.family || label.font_size != font.size ||
+          label.density != density) {
+        label.lines = tile_label_lines(shown_name(e), tile.x - 10.0f, 2, width_of);
+        label.sizes.clear();
+        for (const std::string& line : label.lines) {
+          const Vec2 size = body.text_size(font, line);
+          label.sizes.push_back({size.x, size.y});
+        }
+        label.width = tile.x - 10.0f, label.font_family = font.family, label.font_size = font.size, label.density = density;
+      }
       float line_y = label_top;
-      for (const std::string& line : tile_label_lines(shown_name(e), tile.x - 10.0f, 2, width_of)) {
-        const Vec2 size = body.text_size(font, line);
+      for (std::size_t i = 0; i < label.lines.size(); ++i) {
+        const Vec2 size{label.sizes[i][0], label.sizes[i][1]};
         pennox::Shape t;
         t.kind = pennox::ShapeKind::Text;
         t.font = font;
-        t.text = line;
+        t.text = label.lines[i];
         t.color = colour;
         t.rect = Rect::from_size({x + (tile.x - size.x) / 2, line_y}, size);
         body.paint(std::move(t));

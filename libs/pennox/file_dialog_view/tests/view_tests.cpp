@@ -14,6 +14,7 @@
 
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
 #include "testing/free_port.hpp"
 #include "testing/temp_folder.hpp"
@@ -949,6 +950,54 @@ TEST(TileLabel, BreaksAnywhereIntoTwoLinesAndCutsTheRest) {
       {"", 122, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(tile_label_lines(c.text, c.width, 2, width_of), c.lines) << c.text;
+}
+
+// A tile's label is broken once and kept while nothing it depends on changes: another tile width, another
+// name and another language each break it again.
+TEST_F(ViewTest, TileLabelsFollowTheTileWidthTheNameAndTheLanguage) {
+  const std::string name = "a rather long name for the tile label.txt";
+  write_all(parts() / name, "x");
+  const auto label = [&](const std::string& entry) {
+    std::vector<std::string> lines;
+    const pennox::WidgetInfo* tile = row(entry);
+    if (!tile) return lines;
+    for (const auto& shape : h_.ctx().shapes())
+      if (shape.kind == pennox::ShapeKind::Text && shape.rect.x0 >= tile->rect.x0 && shape.rect.x1 <= tile->rect.x1 &&
+          shape.rect.y0 >= tile->rect.y0 && shape.rect.y1 <= tile->rect.y1)
+        lines.push_back(shape.text);
+    return lines;
+  };
+  const auto measured = [&](std::string_view text, float width) {
+    const pennox::FontId font = theme::font(h_.ctx(), theme::PROPORTIONAL, 12.0f);
+    return tile_label_lines(text, width, 2, [&](std::string_view t) { return h_.ctx().fonts().measure(font, t).x; });
+  };
+  settle();
+  d_.store.view = ViewMode::Icons;
+  frames(2);
+  EXPECT_EQ(label(name), measured(name, 86.0f));
+  d_.store.view = ViewMode::LargeIcons;
+  frames(2);
+  EXPECT_EQ(label(name), measured(name, 122.0f));
+  EXPECT_NE(measured(name, 86.0f), measured(name, 122.0f));
+
+  const auto at = std::find_if(d_.entries.begin(), d_.entries.end(), [&](const ListEntry& e) { return e.name == name; });
+  ASSERT_NE(at, d_.entries.end());
+  at->name = "short.txt";
+  ++d_.entries_version;
+  frames(2);
+  EXPECT_EQ(label("short.txt"), std::vector<std::string>{"short.txt"});
+
+  go_to_place(d_, computer_place());
+  settle();
+  ASSERT_FALSE(d_.entries.empty());
+  const ListEntry drive = d_.entries[0];
+  ASSERT_TRUE(drive.drive);
+  EXPECT_EQ(label(drive.name), measured(drive_text(*drive.drive), 122.0f));
+  {
+    i18n::LanguageScope french(false);
+    frames(2);
+    EXPECT_EQ(label(drive.name), measured(drive_text(*drive.drive), 122.0f));
+  }
 }
 
 TEST_F(ViewTest, LargeIconsShowEachPictureInItsSquareAndLeaveBigFilesAndOtherViewsAlone) {
