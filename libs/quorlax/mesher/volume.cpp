@@ -3,6 +3,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cmath>
@@ -477,6 +478,22 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   for (std::uint32_t t : list) {
     if (wants[t]) next.push_back(t);
   }
+  // A tetrahedron's two candidate points (circumcentre, centroid), the field at each and whether the
+  // skin lies within the spacing it asks.
+  struct Candidates {
+    std::array<std::uint32_t, 4> corners{};
+    Shape shape;
+    double here[2] = {0, 0};
+    bool near_skin[2] = {false, false};
+  };
+  const auto ask = [&](Candidates& c, int j) {
+    const Point& x = j == 0 ? c.shape.circumcentre : c.shape.centroid;
+    c.here[j] = size.size_at(x);
+    const double s = 0.3 * c.here[j];
+    c.near_skin[j] = skin_tree.any_within(x, s * s);
+  };
+  const int threads = tbb::this_task_arena::max_concurrency();
+  std::vector<Candidates> ahead;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> generation;
   while (!next.empty()) {
     generation.clear();
@@ -486,22 +503,45 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     next.clear();
     // Every pair differs by its slot: any sort gives the one order.
     tbb::parallel_sort(generation.begin(), generation.end());
-    for (const auto& [key, t] : generation) {
+    // With more than one thread, what does not depend on the mesh (each tetrahedron's two candidate
+    // points, the field there, whether the skin is too near) is found for the whole generation at once;
+    // a slot made again since holds other corners and is looked at as it comes. On one thread that
+    // would only add the work of the tetrahedra that earlier insertions remove.
+    ahead.clear();
+    if (threads > 1) {
+      ahead.resize(generation.size());
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, generation.size(), 64),
+                        [&](const tbb::blocked_range<std::size_t>& r) {
+                          for (std::size_t i = r.begin(); i != r.end(); ++i) {
+                            Candidates& c = ahead[i];
+                            c.corners = mesh.tets[generation[i].second].vertices;
+                            shape_of(generation[i].second, c.shape);
+                            ask(c, 0);
+                            ask(c, 1);
+                          }
+                        });
+    }
+    for (std::size_t i = 0; i < generation.size(); ++i) {
+      const std::uint32_t t = generation[i].second;
       if (stop()) return fail(VolumeError::Kind::Cancelled);
       if (!mesh.alive[t] || !inside[t] || inserted > limit || !wants[t]) continue;
       // Wanted, so it has a circumcentre; only the points are needed again, not the field's answer.
-      Shape g;
-      shape_of(t, g);
-      for (const Point& x : {g.circumcentre, g.centroid}) {
+      Candidates local;
+      const bool known = i < ahead.size() && ahead[i].corners == mesh.tets[t].vertices;
+      Candidates& c = known ? ahead[i] : local;
+      if (!known) shape_of(t, c.shape);
+      for (int j = 0; j < 2; ++j) {
+        const Point& x = j == 0 ? c.shape.circumcentre : c.shape.centroid;
         mesh.last_tet = t;  // the point lies near t: walk from there
         const auto at = mesh.locate(x);
         if (!at || !inside[*at]) continue;
-        const double here = size.size_at(x);
+        if (!known) ask(c, j);
+        const double here = c.here[j];
         const double s = 0.3 * here;
         double nearest = INFINITY;
         for (std::uint32_t w : mesh.tets[*at].vertices) nearest = std::min(nearest, geo::dist(x, mesh.points[w]));
         if (s > nearest) continue;
-        if (skin_tree.any_within(x, s * s)) continue;
+        if (c.near_skin[j]) continue;
         const auto fresh = static_cast<std::uint32_t>(mesh.points.size());
         const auto r = mesh.insert_point_protected(x, protect);
         if (!r && r.error() == InsertError::Broken) return fail(VolumeError::Kind::Broken);
@@ -510,7 +550,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
         if (!r || *r != fresh) continue;
         inside.resize(mesh.tets.size(), 0);
         wants.resize(mesh.tets.size(), 0);
-        if (*r >= sizes.size()) sizes.resize(mesh.points.size(), NAN);
+        if (*r >= sizes.size()) sizes.resize(mesh.points.size(), kUnasked);
         sizes[*r] = here;  // the new vertex's size, asked of the field just now
         for (std::uint32_t n : mesh.new_tets) {
           inside[n] = 1;
