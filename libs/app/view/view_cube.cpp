@@ -65,6 +65,11 @@ CubeBasis view_cube_basis(const render::OrbitCamera& c) {
 namespace {
 // Points of the cube model (half side 1) to screen points.
 constexpr float kCubeScale = 24.0f;
+// One point as project_cube_points places it, without a list: the cube's axes and labels project dozens a
+// frame.
+CubePoint project_point(const CubeVec& p, CubePoint centre, float scale, const CubeVec& right, const CubeVec& up) {
+  return {centre.x + scale * dot(p, right), centre.y - scale * dot(p, up)};
+}
 CubeRect cube_rect(const CubeRect& r) { return {r.x1 - 108.0f, r.y0 + 10.0f, r.x1 - 12.0f, r.y0 + 106.0f}; }
 CubeRect home_rect(const CubeRect& r, const CubeRect& cube) {
   return {cube.x0 - 28.0f, r.y0 + 12.0f, cube.x0 - 4.0f, r.y0 + 36.0f};
@@ -107,12 +112,12 @@ std::vector<CubePoint> project_cube_points(std::span<const CubeVec> points, Cube
                                            const CubeVec& right, const CubeVec& up) {
   std::vector<CubePoint> out;
   out.reserve(points.size());
-  for (const CubeVec& p : points) out.push_back({centre.x + scale * dot(p, right), centre.y - scale * dot(p, up)});
+  for (const CubeVec& p : points) out.push_back(project_point(p, centre, scale, right, up));
   return out;
 }
 
 CubePoint view_cube_point(const ViewCubeLayout& layout, const CubeVec& p) {
-  return project_cube_points(std::span(&p, 1), layout.centre, kCubeScale, layout.basis.right, layout.basis.up).front();
+  return project_point(p, layout.centre, kCubeScale, layout.basis.right, layout.basis.up);
 }
 
 bool polygon_contains(std::span<const CubePoint> polygon, CubePoint p) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,27 @@ pennox::Response control(Ui& ui, std::string_view key, std::string_view icon, bo
   return r;
 }
 
+// The display modes' and projections' choices as the segmented rows take them, made once per language
+// rather than as new strings every frame.
+struct BandChoices {
+  std::array<std::pair<render::DisplayMode, std::string>, 5> modes;
+  std::array<std::pair<bool, std::string>, 2> projections;
+};
+
+const BandChoices& band_choices() {
+  thread_local std::array<std::optional<BandChoices>, 2> kept;  // French, English
+  std::optional<BandChoices>& choices = kept[i18n::ui_english() ? 1 : 0];
+  if (!choices) {
+    using M = render::DisplayMode;
+    const auto labelled = [](M m) { return std::pair{m, std::string(render::display_mode_label(m))}; };
+    choices = BandChoices{{labelled(M::Wireframe), labelled(M::HiddenLine), labelled(M::ShadedEdges),
+                           labelled(M::Shaded), labelled(M::Realistic)},
+                          {std::pair{false, std::string(i18n::ui("Perspective", "Perspective"))},
+                           std::pair{true, std::string(i18n::ui("Orthogonale", "Orthographic"))}}};
+  }
+  return *choices;
+}
+
 }  // namespace
 
 std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
@@ -65,10 +87,8 @@ std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
   if (control(ui, "fit", "zoom-in", false, i18n::ui("Ajuster (F)", "Fit (F)")).clicked) command = vc::Fit{};
   widgets::vertical_separator(ui);
   using M = render::DisplayMode;
-  const auto labelled = [](M m) { return std::pair{m, std::string(render::display_mode_label(m))}; };
-  const std::array<std::pair<M, std::string>, 5> modes{labelled(M::Wireframe), labelled(M::HiddenLine),
-                                                      labelled(M::ShadedEdges), labelled(M::Shaded),
-                                                      labelled(M::Realistic)};
+  const BandChoices& choices = band_choices();
+  const auto& modes = choices.modes;
   if (in.compact == 0) {
     (void)widgets::segmented_choice(ui, *in.display_mode, std::span<const std::pair<M, std::string>>(modes));
   } else {
@@ -83,9 +103,7 @@ std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
   }
   widgets::vertical_separator(ui);
   bool ortho = in.orthographic;
-  const std::array<std::pair<bool, std::string>, 2> projections{
-      std::pair{false, std::string(i18n::ui("Perspective", "Perspective"))},
-      std::pair{true, std::string(i18n::ui("Orthogonale", "Orthographic"))}};
+  const auto& projections = choices.projections;
   if (in.compact < 2) {
     if (widgets::segmented_choice(ui, ortho, std::span<const std::pair<bool, std::string>>(projections)))
       command = vc::SetOrthographic{ortho};
@@ -103,9 +121,9 @@ std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
         control(ui, "visibility", hidden ? "eye-off" : "eye", hidden,
                 i18n::ui("Visibilite des objets : axes, points, plans et reperes de construction, plans de base",
                          "Object visibility: construction axes, points, planes and coordinate systems, base planes"));
-    std::vector<std::pair<doc::ObjectKind, bool>> kinds;
-    for (const auto& [kind, shown] : in.kinds) kinds.emplace_back(static_cast<doc::ObjectKind>(kind), shown);
     (void)widgets::menu_below(ui, eye, pennox::hash_id<"menu">(eye.id), 260.0f, [&](Ui& menu) {
+      std::vector<std::pair<doc::ObjectKind, bool>> kinds;
+      for (const auto& [kind, shown] : in.kinds) kinds.emplace_back(static_cast<doc::ObjectKind>(kind), shown);
       for (const app::VisibilityRow& row : app::visibility_menu(kinds))
         if (widgets::menu_check(menu, row.icon, i18n::ui(row.fr, row.en), row.shown).clicked)
           command = vc::ToggleVisibility{static_cast<std::uint8_t>(row.kind)};

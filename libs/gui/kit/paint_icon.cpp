@@ -30,13 +30,14 @@ int paint_icon(pennox::Ui& ui, const pennox::Rect& rect, std::string_view icon, 
   if (!square) return 0;
   float ppp = ui.ctx().pixels_per_point();
   if (!std::isfinite(ppp) || !(ppp > 0.0f)) ppp = 1.0f;
-  const float side = square->width();
+  // Both layers stand in one square: one pixel size for the two.
+  const double px = std::round(static_cast<double>(square->width()) * ppp);
+  if (!(px >= 1.0 && px <= 4096.0)) return 0;
+  icons::RememberedIcons& kept = remembered();
   int painted = 0;
   for (const auto& [name, colour] : {std::pair{icon, tint}, std::pair{overlay, overlay_tint}}) {
     if (name.empty()) continue;
-    const double px = std::round(static_cast<double>(side) * ppp);
-    if (!(px >= 1.0 && px <= 4096.0)) continue;
-    const auto texture = remembered().find(name, static_cast<int>(px)).texture;
+    const auto texture = kept.find(name, static_cast<int>(px)).texture;
     if (!texture) continue;
     pennox::Shape shape;
     shape.kind = pennox::ShapeKind::Image;
