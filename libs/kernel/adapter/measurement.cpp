@@ -62,6 +62,9 @@ ShapeMeasure measure_volume(const ShapeHandle& shape) {
 }
 
 double shape_volume(const ShapeHandle& shape) {
+  // A boolean's result was measured for the boolean's own check: a cut's body is measured once, not
+  // again by each test of what the cut removed.
+  if (const auto known = bridge::measured_volume(shape); known && *known > 0) return *known;
   if (const auto values = kernel_volume_values(shape, false)) return std::abs((*values)[0]);
   return mesh_fallback_volume(shape);
 }

@@ -42,6 +42,8 @@ using DistanceResult = std::array<double, 7>;
 BoundingBox bounding_box(const ShapeHandle& shape);
 ShapeMeasure measure_volume(const ShapeHandle& shape);
 // measure_volume's volume alone: the faces' areas, often the larger part of the work, are not measured.
+// A boolean's result answers the volume its boolean measured (the same but for rounding: plane faces
+// from their face records).
 double shape_volume(const ShapeHandle& shape);
 Built<MassProperties> mass_properties(const ShapeHandle& shape, std::optional<double> reference);
 Built<MassProperties> surface_mass_properties(const ShapeHandle& shape, std::optional<double> reference);

@@ -5,6 +5,7 @@
 #include "kernel/model/solid/press_pull.hpp"
 #include "kernel/model/profile/profile_sweep.hpp"
 #include "kernel/model/base/shape_transform.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::bridge {
 
@@ -66,6 +67,14 @@ std::expected<std::vector<double>, BindingError> mass(const ShapeHandle& shape, 
     return std::unexpected(BindingError::OperationFailed);
   }
   return out;
+}
+
+std::optional<double> measured_volume(const ShapeHandle& shape) {
+  if (!shape.read()) return std::nullopt;
+  model::ShapeMeasures& measures = shape.read()->measures;
+  const std::lock_guard lock(measures.mutex);
+  if (!measures.has_box_and_volume) return std::nullopt;
+  return measures.volume;
 }
 
 std::expected<std::vector<double>, BindingError> distance(const ShapeHandle& shape, std::int32_t first_kind,

@@ -33,6 +33,8 @@ std::expected<ShapeWithHistory, BindingError> press_pull(const ShapeHandle& body
 // The 32 values of the kernel measurement. Mode 1 measures the volume; mode 0 only the area (index 1)
 // and the box. A negative reference value asks for the area to be computed.
 std::expected<std::vector<double>, BindingError> mass(const ShapeHandle& shape, double reference, std::int32_t mode);
+// The volume a boolean measured of the shape it made, kept with its handle; none for any other handle.
+std::optional<double> measured_volume(const ShapeHandle& shape);
 
 // Distance, nearest point on the first element, nearest point on the second. Kinds: 0 face, 1 edge,
 // 2 vertex, each indexed from 0 in the shape's maps.

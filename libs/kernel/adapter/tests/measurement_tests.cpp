@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/adapter/measurement.hpp"
+#include "kernel/bridge/modelling.hpp"
 #include "kernel/bridge/triangulation.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -51,7 +52,8 @@ TEST(MeasureVolume, FallbackWhenTheKernelGivesNoVolume) {
 }
 
 // The volume alone is measure_volume's, to the bit, on the kernel's path and on the mesh fallback. Each
-// side measures a shape of its own, so that neither reads what the other left in the face cache.
+// side measures a shape of its own, so that neither reads what the other left in the face cache. A
+// boolean's result gives the volume its boolean measured, the same but for rounding.
 TEST(ShapeVolume, SameAsMeasureVolume) {
   const auto lone_face = [] {
     bridge::ExplorerHandle faces = bridge::explore_shapes(bridge::make_box({0, 0, 0}, {2, 2, 2}), bridge::SubShape::Face);
@@ -68,7 +70,7 @@ TEST(ShapeVolume, SameAsMeasureVolume) {
   const std::vector<std::pair<const char*, std::function<ShapeHandle()>>> cases{
       {"box", [] { return bridge::make_box({0, 0, 0}, {1, 2, 3}); }},
       {"sphere", [] { return bridge::make_sphere({1, 2, 3}, 2, 2 * std::numbers::pi); }},
-      {"drilled plate", drilled},
+      {"drilled plate, copied", [&] { return bridge::clone_shape_handle(drilled()); }},
       {"lone face", lone_face},
       {"nothing", [] { return make_compound({}); }},
   };
@@ -76,7 +78,11 @@ TEST(ShapeVolume, SameAsMeasureVolume) {
     SCOPED_TRACE(name);
     EXPECT_EQ(shape_volume(make()), measure_volume(make()).volume);
   }
-  EXPECT_NEAR(shape_volume(drilled()), 80 - 2 * std::numbers::pi, 1e-6);
+  const ShapeHandle cut = drilled();
+  ASSERT_TRUE(bridge::measured_volume(cut).has_value());
+  EXPECT_FALSE(bridge::measured_volume(bridge::clone_shape_handle(cut)).has_value());
+  EXPECT_NEAR(shape_volume(cut), 80 - 2 * std::numbers::pi, 1e-9);
+  EXPECT_NEAR(shape_volume(cut), measure_volume(drilled()).volume, 1e-12 * 80);
 }
 
 TEST(MeshVolume, SignedSumOfCompleteTriangles) {
