@@ -407,8 +407,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     Point circumcentre, centroid;
     double radius = 0, shortest = 0;
   };
-  const auto shape_of = [&](std::uint32_t t, Shape& out) {
-    const auto& v = mesh.tets[t].vertices;
+  const auto shape_of = [&](const std::array<std::uint32_t, 4>& v, Shape& out) {
     const Point& p0 = mesh.points[v[0]];
     const Point a = geo::sub(mesh.points[v[1]], p0), b = geo::sub(mesh.points[v[2]], p0),
                 c = geo::sub(mesh.points[v[3]], p0);
@@ -431,10 +430,9 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   // Whether the tetrahedron in a slot is too large or badly shaped for the field. The field grows at
   // most by its grading per unit of distance, so the sizes at the four corners bound it at the
   // centroid: only a tetrahedron the bounds leave undecided asks the field itself.
-  const auto examine = [&](std::uint32_t t) {
+  const auto examine = [&](const std::array<std::uint32_t, 4>& v) {
     Shape g;
-    if (!shape_of(t, g)) return false;
-    const auto& v = mesh.tets[t].vertices;
+    if (!shape_of(v, g)) return false;
     const auto refine = [&](double h) { return g.radius > 0.8 * h || (g.radius > 2 * g.shortest && g.radius > 0.3 * h); };
     double low = size.min_size(), high = std::max(size.max_size(), size.min_size());
     for (int i = 0; i < 4; ++i) {
@@ -447,11 +445,12 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     high += 1e-9 * high;
     return refine(high) || (refine(low) && refine(size.size_at(g.centroid)));
   };
-  // The answer for each slot's tetrahedron, found when it is made, while its corners are still in the
-  // caches: most tetrahedra need nothing, and the queue reaches them long after.
+  // The answer for each slot's tetrahedron. On one thread it is found when the tetrahedron is made,
+  // while its corners are still in the caches: most tetrahedra need nothing, and the queue reaches them
+  // long after.
   std::vector<std::uint8_t> wants(mesh.tets.size(), 0);
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, list.size(), 512), [&](const tbb::blocked_range<std::size_t>& r) {
-    for (std::size_t i = r.begin(); i != r.end(); ++i) wants[list[i]] = examine(list[i]) ? 1 : 0;
+    for (std::size_t i = r.begin(); i != r.end(); ++i) wants[list[i]] = examine(mesh.tets[list[i]].vertices) ? 1 : 0;
   });
   // The tetrahedra to refine go in generations: those made while one generation is worked through
   // form the next. Each generation is taken in the order of a space-filling curve over its tetrahedra,
@@ -494,6 +493,10 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   };
   const int threads = tbb::this_task_arena::max_concurrency();
   std::vector<Candidates> ahead;
+  // With more than one thread, the tetrahedra an insertion makes are examined at the generation's end,
+  // all together; until then a slot made again reads kUnexamined.
+  constexpr std::uint8_t kUnexamined = 2;
+  std::vector<std::pair<std::uint32_t, std::array<std::uint32_t, 4>>> made;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> generation;
   while (!next.empty()) {
     generation.clear();
@@ -515,7 +518,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
                           for (std::size_t i = r.begin(); i != r.end(); ++i) {
                             Candidates& c = ahead[i];
                             c.corners = mesh.tets[generation[i].second].vertices;
-                            shape_of(generation[i].second, c.shape);
+                            shape_of(c.corners, c.shape);
                             ask(c, 0);
                             ask(c, 1);
                           }
@@ -524,12 +527,14 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     for (std::size_t i = 0; i < generation.size(); ++i) {
       const std::uint32_t t = generation[i].second;
       if (stop()) return fail(VolumeError::Kind::Cancelled);
-      if (!mesh.alive[t] || !inside[t] || inserted > limit || !wants[t]) continue;
+      if (!mesh.alive[t] || !inside[t] || inserted > limit) continue;
+      if (wants[t] == kUnexamined) wants[t] = examine(mesh.tets[t].vertices) ? 1 : 0;  // made again since
+      if (!wants[t]) continue;
       // Wanted, so it has a circumcentre; only the points are needed again, not the field's answer.
       Candidates local;
       const bool known = i < ahead.size() && ahead[i].corners == mesh.tets[t].vertices;
       Candidates& c = known ? ahead[i] : local;
-      if (!known) shape_of(t, c.shape);
+      if (!known) shape_of(mesh.tets[t].vertices, c.shape);
       for (int j = 0; j < 2; ++j) {
         const Point& x = j == 0 ? c.shape.circumcentre : c.shape.centroid;
         mesh.last_tet = t;  // the point lies near t: walk from there
@@ -554,12 +559,30 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
         sizes[*r] = here;  // the new vertex's size, asked of the field just now
         for (std::uint32_t n : mesh.new_tets) {
           inside[n] = 1;
-          wants[n] = examine(n) ? 1 : 0;
+          if (threads > 1) {
+            wants[n] = kUnexamined;
+            made.push_back({n, mesh.tets[n].vertices});
+            continue;
+          }
+          wants[n] = examine(mesh.tets[n].vertices) ? 1 : 0;
           if (wants[n]) next.push_back(n);
         }
         ++inserted;
         break;
       }
+    }
+    // The tetrahedra made in the generation, examined on every thread by the corners each had when
+    // made, and queued in the order they were made, as one thread examining each at once would have.
+    if (!made.empty()) {
+      std::vector<std::uint8_t> verdict(made.size());
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, made.size(), 256), [&](const tbb::blocked_range<std::size_t>& r) {
+        for (std::size_t i = r.begin(); i != r.end(); ++i) verdict[i] = examine(made[i].second) ? 1 : 0;
+      });
+      for (std::size_t i = 0; i < made.size(); ++i) {
+        wants[made[i].first] = verdict[i];
+        if (verdict[i]) next.push_back(made[i].first);
+      }
+      made.clear();
     }
   }
   mesh.drop_face_flags();
