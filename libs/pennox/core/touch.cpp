@@ -49,6 +49,9 @@ struct SharedLongPress {
   std::mutex lock;
   LongPressTracker tracker;
   std::optional<LongPress> frame;
+  // Whether `frame` holds a press, written with it under the lock: every row of a list asks each frame,
+  // and almost every frame has none.
+  std::atomic<bool> pressed{false};
 };
 SharedLongPress& shared_long_press() {
   static SharedLongPress shared;
@@ -192,10 +195,12 @@ void track_frame_long_press(std::span<const TouchSample> events, double time) {
   SharedLongPress& shared = shared_long_press();
   const std::lock_guard hold(shared.lock);
   shared.frame = track_long_press(shared.tracker, events, time);
+  shared.pressed.store(shared.frame.has_value(), std::memory_order_release);
 }
 
 std::optional<LongPress> frame_long_press() {
   SharedLongPress& shared = shared_long_press();
+  if (!shared.pressed.load(std::memory_order_acquire)) return std::nullopt;
   const std::lock_guard hold(shared.lock);
   return shared.frame;
 }
@@ -222,6 +227,7 @@ void reset_frame_touch() {
   const std::lock_guard hold(shared.lock);
   shared.tracker = {};
   shared.frame.reset();
+  shared.pressed.store(false, std::memory_order_release);
 }
 
 void inject_key(int key) {

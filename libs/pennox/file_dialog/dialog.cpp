@@ -660,8 +660,8 @@ std::string status_text(FileDialog& d) {
 
 bool wants_thumbnail(const FileDialog& d, const ListEntry& e) {
   constexpr std::uint64_t kLargestThumbnailFile = 40ull << 20;
-  return d.store.view == ViewMode::LargeIcons && !e.is_dir && !e.drive && as_local(d.place) &&
-         is_previewable_image(e.name) && e.size && *e.size < kLargestThumbnailFile;
+  return d.store.view == ViewMode::LargeIcons && !e.is_dir && !e.drive && e.size && *e.size < kLargestThumbnailFile &&
+         as_local(d.place) && is_previewable_image(e.name);
 }
 
 const ThumbnailState* thumbnail_of(FileDialog& d, const ListEntry& e, int side) {
