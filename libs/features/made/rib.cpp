@@ -69,7 +69,7 @@ struct WallTexts {
 // The slab less the body, the piece next to the inner point, checked against the envelope.
 RibOutcome cut_and_keep(doc::FeatureId id, BodyData wall, const SharedBody& target, Point3 inner, Point3 env_min,
                         Point3 env_max, double tolerance, const WallTexts& texts) {
-  const double v0 = kernel::adapter::shape_volume(wall.shape);
+  const double v0 = kernel::adapter::measure_volume(wall.shape).volume;
   auto cut = kernel::adapter::boolean_op(wall.shape, target->shape, kernel::adapter::BooleanOp::Difference);
   if (!cut) return rib_outcome::Rejected{texts.misses};
   auto cut_body = make_named_body(id, std::move(*cut), naming::Kept{wall.topology.names});

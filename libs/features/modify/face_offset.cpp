@@ -106,8 +106,8 @@ SharedBody without_seams(doc::FeatureId id, const SharedBody& body) {
   if (!done) return body;
   auto named = make_named_body(id, std::move(done->result), naming::Kept{t.names});
   if (!named) return body;
-  const double before = kernel::adapter::shape_volume(body->shape);
-  const double after = kernel::adapter::shape_volume(named->shape);
+  const double before = kernel::adapter::measure_volume(body->shape).volume;
+  const double after = kernel::adapter::measure_volume(named->shape).volume;
   if (removed.size() + named->topology.faces.size() != n) return body;
   if (!(std::abs(after - before) <= std::max(before, 1.0) * 1e-6)) return body;
   return share(std::move(*named));
@@ -264,7 +264,7 @@ FaceOffset offset_face(doc::FeatureId id, const SharedBody& body, std::size_t a,
     }
     read->topology.names[i] = std::move(name);
   }
-  if (!(kernel::adapter::shape_volume(read->shape) >= 1e-12)) return face_offset::NotPossible{};
+  if (!(kernel::adapter::measure_volume(read->shape).volume >= 1e-12)) return face_offset::NotPossible{};
 
   auto combined = combine_with_target(id, body, share(std::move(*read)),
                                       d <= 0 ? doc::BooleanOp::Difference : doc::BooleanOp::Union);

@@ -127,7 +127,7 @@ Outcome<SharedBody> split_body_by_sketch(doc::FeatureId id, const doc::Part& par
           if (cut.error().kind == BuildErrorKind::EmptySolid) continue;
           return failure(cut.error());
         }
-        if (!(kernel::adapter::shape_volume(cut->shape) > 1e-9)) continue;
+        if (!(kernel::adapter::measure_volume(cut->shape).volume > 1e-9)) continue;
         auto topology = kernel::adapter::read_shape_topology(cut->shape);
         if (!topology) return failure(topology.error());
         BodyData made;
