@@ -2,6 +2,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 
 #include <algorithm>
 #include <cmath>
@@ -388,43 +389,50 @@ bool split_edge(OptimizerState& s, std::vector<Point>& pts, std::uint32_t a, std
 void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_passes, const CancelFn& cancel) {
   OptimizerState s;
   s.locations = mesh.skin.point_kinds;
-  s.skin_neighbours.assign(s.locations.size(), {});
-  for (const auto& t : mesh.skin.triangles) {
-    for (int k = 0; k < 3; ++k) {
-      const std::uint32_t a = t[k], b = t[(k + 1) % 3];
-      if (a < s.skin_neighbours.size()) s.skin_neighbours[a].push_back(b);
-      if (b < s.skin_neighbours.size()) s.skin_neighbours[b].push_back(a);
-    }
-  }
-  for (auto& list : s.skin_neighbours) {
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-  }
-  for (const auto& e : mesh.skin.feature_segments) {
-    s.curve_neighbours[e[0]].push_back(e[1]);
-    s.curve_neighbours[e[1]].push_back(e[0]);
-    s.curve_edge_set.insert(EdgeKey(e[0], e[1]));
-  }
-  s.skin_vertex_end = 0;
-  for (const auto& t : mesh.skin.triangles) {
-    s.skin_set.insert(FaceKey(t[0], t[1], t[2]));
-    s.skin_vertex_end = std::max({s.skin_vertex_end, t[0] + 1, t[1] + 1, t[2] + 1});
-  }
-  s.skin_index = triangle_position_map(mesh.skin.triangles, 0);
-  s.tets = std::move(mesh.tets);
-  mesh.tets.clear();
-  s.alive.assign(s.tets.size(), 1);
-  s.vertex_tets.assign(mesh.points.size(), {});
-  {
-    // Each list sized once, with room for a few flips, instead of growing by doubling.
-    std::vector<std::uint32_t> counts(mesh.points.size(), 0);
-    for (const auto& t : s.tets)
-      for (std::uint32_t v : t) ++counts[v];
-    for (std::size_t v = 0; v < counts.size(); ++v) s.vertex_tets[v].reserve(counts[v] + 4);
-  }
-  for (std::uint32_t t = 0; t < s.tets.size(); ++t) {
-    for (std::uint32_t v : s.tets[t]) s.vertex_tets[v].push_back(t);
-  }
+  // The skin's neighbour lists, its face tables and the vertices' tetrahedra are built side by side.
+  tbb::parallel_invoke(
+      [&] {
+        s.skin_neighbours.assign(s.locations.size(), {});
+        for (const auto& t : mesh.skin.triangles) {
+          for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = t[k], b = t[(k + 1) % 3];
+            if (a < s.skin_neighbours.size()) s.skin_neighbours[a].push_back(b);
+            if (b < s.skin_neighbours.size()) s.skin_neighbours[b].push_back(a);
+          }
+        }
+        for (auto& list : s.skin_neighbours) {
+          std::sort(list.begin(), list.end());
+          list.erase(std::unique(list.begin(), list.end()), list.end());
+        }
+        for (const auto& e : mesh.skin.feature_segments) {
+          s.curve_neighbours[e[0]].push_back(e[1]);
+          s.curve_neighbours[e[1]].push_back(e[0]);
+          s.curve_edge_set.insert(EdgeKey(e[0], e[1]));
+        }
+      },
+      [&] {
+        s.skin_vertex_end = 0;
+        s.skin_set.reserve(mesh.skin.triangles.size());
+        for (const auto& t : mesh.skin.triangles) {
+          s.skin_set.insert(FaceKey(t[0], t[1], t[2]));
+          s.skin_vertex_end = std::max({s.skin_vertex_end, t[0] + 1, t[1] + 1, t[2] + 1});
+        }
+      },
+      [&] { s.skin_index = triangle_position_map(mesh.skin.triangles, 0); },
+      [&] {
+        s.tets = std::move(mesh.tets);
+        mesh.tets.clear();
+        s.alive.assign(s.tets.size(), 1);
+        s.vertex_tets.assign(mesh.points.size(), {});
+        // Each list sized once, with room for a few flips, instead of growing by doubling.
+        std::vector<std::uint32_t> counts(mesh.points.size(), 0);
+        for (const auto& t : s.tets)
+          for (std::uint32_t v : t) ++counts[v];
+        for (std::size_t v = 0; v < counts.size(); ++v) s.vertex_tets[v].reserve(counts[v] + 4);
+        for (std::uint32_t t = 0; t < s.tets.size(); ++t) {
+          for (std::uint32_t v : s.tets[t]) s.vertex_tets[v].push_back(t);
+        }
+      });
   auto& pts = mesh.points;
   // Smoothing looks again only at vertices whose star changed since they were last looked at: with
   // neighbours and tetrahedra as they were, the same candidate would be refused again.
@@ -565,9 +573,18 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
     }
     if (changes == 0) break;
   }
-  for (std::uint32_t t = 0; t < s.tets.size(); ++t) {
-    if (s.alive[t]) mesh.tets.push_back(s.tets[t]);
-  }
+  // The live tetrahedra go back while the working tables are let go of on other threads.
+  tbb::parallel_invoke(
+      [&] {
+        for (std::uint32_t t = 0; t < s.tets.size(); ++t) {
+          if (s.alive[t]) mesh.tets.push_back(s.tets[t]);
+        }
+      },
+      [&] { std::vector<std::vector<std::uint32_t>>().swap(s.vertex_tets); },
+      [&] {
+        FaceKeySet().swap(s.skin_set);
+        std::unordered_map<FaceKey, std::size_t, FaceKeyHash>().swap(s.skin_index);
+      });
 }
 
 }  // namespace vx::quorlax
