@@ -180,7 +180,7 @@ void Ui::paint_text(Rect rect, std::string_view text, FontId font, Color color, 
     paint_text_shape(*window_->DrawList, rect, text, font, color, letter_spacing, ctx_->fonts());
 }
 
-void Ui::paint(Shape shape) {
+bool Ui::paint_visible(const Shape& shape) {
   // What lies wholly outside the clip rectangle is recorded but not painted.
   const Rect bounds = shape.kind == ShapeKind::Line
                           ? Rect{std::min(shape.rect.x0, shape.rect.x1), std::min(shape.rect.y0, shape.rect.y1),
@@ -189,7 +189,15 @@ void Ui::paint(Shape shape) {
                           : shape.rect;
   const bool visible = bounds.x1 >= clip_.x0 && bounds.x0 <= clip_.x1 && bounds.y1 >= clip_.y0 && bounds.y0 <= clip_.y1;
   if (window_ != nullptr && visible) paint_shape(*window_->DrawList, shape, ctx_->fonts());
-  if (ctx_->record_shapes()) ctx_->shape_log().push_back(std::move(shape));
+  return ctx_->record_shapes();
+}
+
+void Ui::paint(const Shape& shape) {
+  if (paint_visible(shape)) ctx_->shape_log().push_back(shape);
+}
+
+void Ui::paint(Shape&& shape) {
+  if (paint_visible(shape)) ctx_->shape_log().push_back(std::move(shape));
 }
 
 Ui::Behind::Behind(Ui& ui) : ui_(ui), splitter_(nullptr), index_(ui.ctx().shape_log().size()) {

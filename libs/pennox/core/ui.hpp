@@ -80,8 +80,10 @@ class Ui {
   // Interaction over `r` (cut to the clip rectangle) under `id`; recorded for the next frame.
   Response interact(Rect r, Id id, Sense sense);
 
-  // Painting: recorded when the context records shapes, and painted through the adapter.
-  void paint(Shape shape);
+  // Painting: recorded when the context records shapes, and painted through the adapter. Taken by
+  // reference: a frame paints hundreds, and only a recording frame keeps them.
+  void paint(const Shape& shape);
+  void paint(Shape&& shape);
   // A text shape, its text copied only when shapes are recorded.
   void paint_text(Rect rect, std::string_view text, FontId font, Color color, float letter_spacing = 0.0f);
   ImDrawList& draw_list() const;
@@ -123,6 +125,8 @@ class Ui {
   Layout layout_;
   Vec2 spacing_;
   Rect clip_;
+  // Paints a shape that reaches into the clip rectangle; whether shapes are recorded.
+  bool paint_visible(const Shape& shape);
   bool enabled_ = true;
   bool spacing_pending_ = false;
   bool placed_ = false;
