@@ -169,8 +169,9 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look, Ribbon
     const float pad = look.chevron ? TOOL_CHEVRON_PAD * s : 0.0f;
     const float left = centre.x - (w + pad) * 0.5f;
     const float y = centre.y + 14.0f * s;
-    const float h = label_size.y;
-    paint_text(ui, {left, y - h * 0.5f}, look.label, font, text_colour);
+    const float top = y - label_size.y * 0.5f;
+    // At the size measured above: the label is not measured again to be painted.
+    ui.paint_text({left, top, left + label_size.x, top + label_size.y}, look.label, font, text_colour);
     if (look.chevron) out.chevron = square({left + w + 7.0f * s, y}, 10.0f * s);
   } else if (look.chevron) {
     out.chevron = square({rect.x1 - 6.0f * s, rect.y1 - 6.0f * s}, 10.0f * s);

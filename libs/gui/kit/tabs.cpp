@@ -24,7 +24,6 @@ using pennox::Rect;
 using pennox::Shape;
 using pennox::Vec2;
 
-using widgets::paint_text;
 
 Color scaled(Color c, float f) {
   const auto ch = [f](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * f)); };
@@ -52,7 +51,9 @@ TabClick document_tab(pennox::Ui& ui, std::string_view title, std::string_view h
   const theme::Palette& p = theme::active_palette();
   const std::string text = modified ? std::string(title) + " *" : std::string(title);
   const pennox::FontId font = widgets::font(ui, active ? theme::GEIST_MEDIUM : theme::PROPORTIONAL, 12.0f);
-  const float w = ui.text_size(font, text).x;
+  // Measured once, for the tab's width and the text's place.
+  const Vec2 text_size = ui.text_size(font, text);
+  const float w = text_size.x;
   const Rect r = ui.allocate({w + 52.0f + (closable ? 18.0f : 0.0f), ui.available_size().y});
   const pennox::Id id = ui.ctx().claim_id(pennox::hash_id(pennox::hash_id<"vextrel-document-tab">(ui.id()), title));
   const pennox::Response response = ui.interact(r, id, pennox::Sense::Click);
@@ -70,13 +71,14 @@ TabClick document_tab(pennox::Ui& ui, std::string_view title, std::string_view h
   ui.paint(Shape::filled({r.x0 + 6.0f, r.y1 - 5.0f, r.x1 - 6.0f, r.y1 - 3.0f}, strip, 1.0f));
   const float cy = 0.5f * (r.y0 + r.y1);
   paint_icon(ui, {r.x0 + 9.0f, cy - 7.0f, r.x0 + 23.0f, cy + 7.0f}, look.icon, {}, icon_colour, icon_colour);
-  const float text_h = ui.text_size(font, text).y;
-  paint_text(ui, {r.x0 + 30.0f, cy - 0.5f * text_h}, text, font, active ? p.text() : p.text_secondary());
+  const Vec2 at{r.x0 + 30.0f, cy - 0.5f * text_size.y};
+  ui.paint_text({at.x, at.y, at.x + text_size.x, at.y + text_size.y}, text, font, active ? p.text() : p.text_secondary());
   const Rect cross{r.x1 - 20.0f, cy - 6.0f, r.x1 - 8.0f, cy + 6.0f};
   if (closable && (active || response.hovered)) paint_icon(ui, cross, "x", {}, p.text_muted(), p.text_muted());
   widgets::register_widget(ui, "document-tab", text, response, active);
   if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  tooltip(ui, response, fmt::format("{} — {}", i18n::ui(look.fr, look.en), hover));
+  // The hover text is made only while it shows.
+  tooltip(ui, response, response.hovered ? fmt::format("{} — {}", i18n::ui(look.fr, look.en), hover) : std::string());
   TabClick click;
   if (response.clicked && closable) {
     const ImVec2 m = ImGui::GetIO().MousePos;
@@ -120,8 +122,8 @@ std::optional<std::size_t> workspace_tabs(pennox::Ui& ui, std::span<const std::s
     const pennox::Response response = ui.interact(r, id, pennox::Sense::Click);
     if (!is_current && response.hovered)
       ui.paint(Shape::filled({r.x0 + 2.0f, r.y0 + 2.0f, r.x1 - 2.0f, r.y1 - 2.0f}, p.hover_fill(), 4.0f));
-    paint_text(ui, {r.center().x - 0.5f * size.x, r.center().y - 0.5f * size.y}, labels[i], font,
-               is_current ? p.text() : p.text_muted());
+    const Vec2 at{r.center().x - 0.5f * size.x, r.center().y - 0.5f * size.y};
+    ui.paint_text({at.x, at.y, at.x + size.x, at.y + size.y}, labels[i], font, is_current ? p.text() : p.text_muted());
     if (is_current) ui.paint(Shape::filled({r.x0, r.y1 - 2.0f, r.x1, r.y1}, p.accent()));
     widgets::register_widget(ui, "workspace-tab", labels[i], response, is_current);
     if (response.clicked) chosen = i;
