@@ -51,6 +51,11 @@ struct OppositeFace : GProp_GProps {
 // area and its centroid.
 constexpr std::size_t kRecordNormalAt = 4, kRecordAreaAt = 7, kRecordCentroidAt = 8;
 
+// Below this many faces that the cache cannot answer, the faces are measured on the calling thread: a
+// boolean's check after a cut measures the cut's few new faces and reads the rest from the cache, and
+// workers started for them cost processor time without shortening the check.
+constexpr std::size_t kFewFacesToMeasure = 16;
+
 bool plane_record(const std::vector<double>& record) {
   return record.size() > kRecordCentroidAt + 2 && record[0] == static_cast<double>(GeomAbs_Plane);
 }
@@ -213,6 +218,7 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
   }
   const std::size_t n = faces.size();
   FaceSlots slots(n);
+  std::size_t to_measure = n;
 
   if (with_volume || with_box || with_area) {
     FaceCache& cache = face_cache();
@@ -254,12 +260,22 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
         for (std::size_t k = kRecordNormalAt; k < kRecordNormalAt + 3; ++k) slots.record[i][k] = -slots.record[i][k];
       }
     }
+    to_measure = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool volume_known = !with_volume || slots.from_cache[i] || plane_record(slots.record[i]) ||
+                                (!solid_faces.IsEmpty() && !solid_faces.Contains(faces[i]));
+      const bool box_known = !with_box || slots.cached_box[i];
+      const bool area_known = !with_area || slots.area_from_cache[i];
+      if (!(volume_known && box_known && area_known)) ++to_measure;
+    }
   }
 
   const auto count = static_cast<std::int32_t>(n);
+  // One grain of all the faces runs them in order on this thread.
+  const std::int32_t grain = to_measure < kFewFacesToMeasure ? std::max(count, 1) : 4;
   if (!parallel_for(0, count,
                     FaceProperties{faces, solid_faces, with_volume, with_area, with_box, plane_volume_from_record, slots},
-                    4)) {
+                    grain)) {
     return false;
   }
 
