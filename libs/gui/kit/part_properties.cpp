@@ -31,8 +31,9 @@ bool part_properties_rows(pennox::Ui& ui, std::span<const PropertyText> rows) {
     pennox::Ui line = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 26.0f)}, pennox::Layout::row());
     const pennox::Rect label = line.allocate({column, 26.0f});
     const pennox::Vec2 size = line.text_size(font, rows[i].label);
-    widgets::paint_text(line, {label.x0, label.y0 + (26.0f - size.y) / 2}, rows[i].label, font,
-                        theme::active_palette().text_secondary());
+    const pennox::Vec2 at{label.x0, label.y0 + (26.0f - size.y) / 2};
+    line.paint_text({at.x, at.y, at.x + size.x, at.y + size.y}, rows[i].label, font,
+                    theme::active_palette().text_secondary());
     line.add_space(8.0f);
     const std::string formatted = i < std::size(kIds) ? std::string() : fmt::format("part-properties/{}", i);
     const std::string_view id = i < std::size(kIds) ? kIds[i] : std::string_view(formatted);

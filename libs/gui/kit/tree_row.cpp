@@ -17,7 +17,6 @@ using pennox::Rect;
 using pennox::Shape;
 using pennox::Vec2;
 
-using widgets::paint_text;
 
 // A square hit area around a part of the row, grown by 3 points on each side.
 Rect hit_square(float x, float cy, float side) { return {x - 3.0f, cy - side / 2 - 3.0f, x + side + 3.0f, cy + side / 2 + 3.0f}; }
@@ -73,15 +72,19 @@ TreeRowAnswer tree_row(pennox::Ui& ui, const TreeRowContent& content) {
   if (!content.badge.empty()) {
     const Vec2 size = ui.text_size(small, content.badge);
     right -= size.x;
-    paint_text(ui, {right, cy - size.y / 2}, std::string(content.badge), small, p.text_muted());
+    const Vec2 badge_at{right, cy - size.y / 2};
+    ui.paint_text({badge_at.x, badge_at.y, badge_at.x + size.x, badge_at.y + size.y}, content.badge, small,
+                  p.text_muted());
     pennox::Response badge;
     badge.rect = {right, cy - size.y / 2, right + size.x, cy + size.y / 2};
     widgets::register_widget(ui, "tree-badge", std::string(content.id) + ":" + std::string(content.badge), badge);
     right -= 6.0f;
   }
   std::string label = widgets::fitted_text(ui, font, content.label, std::max(0.0f, right - at.label));
-  const float h = ui.text_size(font, label).y;
-  paint_text(ui, {at.label, cy - h / 2}, std::move(label), font, ink);
+  // Measured once, to be placed and painted.
+  const Vec2 label_size = ui.text_size(font, label);
+  const Vec2 label_at{at.label, cy - label_size.y / 2};
+  ui.paint_text({label_at.x, label_at.y, label_at.x + label_size.x, label_at.y + label_size.y}, label, font, ink);
   widgets::register_widget(ui, "tree-row", content.id, row, content.selected);
 
   answer.chevron = chevron && chevron->clicked;
