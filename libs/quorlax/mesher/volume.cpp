@@ -388,11 +388,11 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   const std::uint64_t limit = 50 * static_cast<std::uint64_t>(final_skin.points.size()) + 100000;
   std::uint64_t inserted = 0;
   // The field at each point, -1 until asked (the field answers a size of at least 0, or NaN). The
-  // points there are now are asked at once, on every thread: the first pass over the tetrahedra then
-  // only reads.
+  // points there are now are asked at once, on every thread, and each new vertex gets its size when
+  // inserted: the passes over many tetrahedra on every thread then only read.
   constexpr double kUnasked = -1;
   std::vector<double> sizes(mesh.points.size(), kUnasked);
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(4, mesh.points.size(), 1024),
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, mesh.points.size(), 1024),
                     [&](const tbb::blocked_range<std::size_t>& r) {
                       for (std::size_t w = r.begin(); w != r.end(); ++w) sizes[w] = size.size_at(mesh.points[w]);
                     });
