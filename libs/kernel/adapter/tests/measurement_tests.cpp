@@ -83,6 +83,13 @@ TEST(ShapeVolume, SameAsMeasureVolume) {
   EXPECT_FALSE(bridge::measured_volume(bridge::clone_shape_handle(cut)).has_value());
   EXPECT_NEAR(shape_volume(cut), 80 - 2 * std::numbers::pi, 1e-9);
   EXPECT_NEAR(shape_volume(cut), measure_volume(drilled()).volume, 1e-12 * 80);
+
+  // The boolean's first operand keeps the measure too: a cut's removed-material test reads both.
+  const ShapeHandle plate = bridge::make_box({0, 0, 0}, {10, 4, 2});
+  EXPECT_FALSE(bridge::measured_volume(plate).has_value());
+  ASSERT_TRUE(boolean_op(plate, bridge::make_cylinder({5, 2, -1}, {0, 0, 1}, 1, 4), BooleanOp::Difference));
+  ASSERT_TRUE(bridge::measured_volume(plate).has_value());
+  EXPECT_NEAR(*bridge::measured_volume(plate), 80, 1e-9);
 }
 
 TEST(MeshVolume, SignedSumOfCompleteTriangles) {

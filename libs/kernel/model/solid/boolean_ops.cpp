@@ -218,10 +218,18 @@ Shape boolean_with_history(const Shape& first, const Shape& second, std::int32_t
       const std::lock_guard lock(first->measures.mutex);
       if (first->measures.has_box_and_volume) known = BoxAndVolume{first->measures.volume_box, first->measures.volume};
     }
+    if (!known) {
+      // Kept with the operand too: a cut's test of the material it removed reads the body's volume.
+      known = cached_box_and_volume(first->shape);
+      const std::lock_guard lock(first->measures.mutex);
+      first->measures.has_box_and_volume = true;
+      first->measures.volume_box = known->box;
+      first->measures.volume = known->volume;
+    }
     TopoDS_Shape result;
     BoxAndVolume measured;
-    if (boolean_with_history_unguarded(first->shape, second->shape, operation, history, result,
-                                       known ? &*known : nullptr, &measured)) {
+    if (boolean_with_history_unguarded(first->shape, second->shape, operation, history, result, &*known,
+                                       &measured)) {
       out = make_shape(result);
       out->measures.has_box_and_volume = true;
       out->measures.volume_box = measured.box;
