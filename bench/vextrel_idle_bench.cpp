@@ -74,6 +74,9 @@ void BM_IdleWindow(benchmark::State& state) {
     // Past the start's deadlines (the first rebuild's repaints, the status message's three seconds).
     std::this_thread::sleep_for(5s);
     first = frame_count();
+    // That query draws a frame of its own (the frames counter leaves it out): its processor time is not
+    // the window at rest's either, so the count starts once it has been drawn.
+    std::this_thread::sleep_for(1s);
     const double cpu_before = cpu_ms(app.pid);
     std::this_thread::sleep_for(10s);
     const double cpu_after = cpu_ms(app.pid);
