@@ -9,9 +9,11 @@
 
 namespace vx::kernel::exchange {
 
-// The largest coordinate a corner may have, in the file's own unit (a thousand kilometres in
-// millimetres): beyond it, and for corners that are not numbers, the file is unreadable.
-inline constexpr double kStlCoordinateLimit = 1e9;
+// The largest coordinate a corner may have, in the file's own unit (a kilometre in millimetres): beyond
+// it, and for corners that are not numbers, the file is unreadable. A float corner that far out is
+// coarser than a tenth of a millimetre, and the kernel's sewing stalls for minutes on a long sliver
+// from one (at 8e6) to corners a micron apart.
+inline constexpr double kStlCoordinateLimit = 1e6;
 
 // The shape read, with `ok` true; a null shape with `ok` false for an unreadable file or an empty
 // mesh. A text file's every `solid ... endsolid` block is read and sewn on its own, each closed mesh

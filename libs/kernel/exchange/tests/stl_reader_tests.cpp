@@ -4,6 +4,7 @@
 #include <StlAPI_Writer.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -143,6 +144,16 @@ TEST(StlSolid, HostileCountsAreRefusedBeforeAnythingIsRead) {
     EXPECT_FALSE(read_stl_solid(path, 1e-6, ok, layout)) << bad;
     EXPECT_EQ(layout.layout, StlLayout::Binary);
   }
+  // A sliver 1.28e7 long beside corners a micron apart: the sewing took minutes over it.
+  const auto f = [](std::uint32_t bits) { return std::bit_cast<float>(bits); };
+  const std::vector<std::array<float, 9>> sliver{
+      {0, 0, 0, 1, f(0x002e0000), 0, f(0xb4240000), f(0xb4b4b4b4), f(0xb4b4b4b4)},
+      {f(0x4b43b4b4), f(0xb4b44b4b), f(0xb4b4b4b4), f(0xb4b4b4b4), f(0xb4b4b4b4), f(0xb4b4b4b4), f(0xb4b4b4b4),
+       f(0x3a00b4b4), 0}};
+  testing::write_text(path, binary_stl("sliver", 2, sliver));
+  const auto sliver_start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(read_stl_solid(path, 1e-6, ok, layout));
+  EXPECT_LT(std::chrono::steady_clock::now() - sliver_start, std::chrono::seconds(5));
   // Text that does not start with "solid" is taken as binary, whose count it cannot hold.
   EXPECT_FALSE(read_stl_solid(text, 1e-6, ok, layout));
   EXPECT_EQ(layout.layout, StlLayout::SizeMismatch);
