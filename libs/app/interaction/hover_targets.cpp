@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -47,10 +49,12 @@ using BasePlaneScreens = std::array<std::optional<std::array<ScreenPoint, 4>>, 3
 std::vector<ConstructionScreen> construction_screens(const AppState& app, const ScreenProjector& view);
 std::optional<doc::FeatureId> construction_near(const std::vector<ConstructionScreen>& screens, ScreenPoint pointer,
                                                 bool no_planes);
-// The last plane in history whose rectangle holds the pointer.
-std::optional<doc::FeatureId> construction_plane_near(const std::vector<ConstructionScreen>& screens, ScreenPoint pointer);
+// The last plane in history whose rectangle holds the pointer, null for none (the hover's common answer:
+// an optional made for it would be read back wider than it was written).
+const ConstructionScreen* construction_plane_near(const std::vector<ConstructionScreen>& screens, ScreenPoint pointer);
 BasePlaneScreens base_plane_screens(const AppState& app, const ScreenProjector& view);
-std::uint8_t base_plane_near(const BasePlaneScreens& screens, ScreenPoint pointer);
+// `candidates`: the planes that may hold the pointer, bit k for plane k; the others are passed over.
+std::uint8_t base_plane_near(const BasePlaneScreens& screens, ScreenPoint pointer, std::uint8_t candidates = 7);
 
 const doc::Feature* open_feature(const AppState& app) {
   if (!app.dialog->feature) return nullptr;
@@ -289,13 +293,14 @@ std::optional<doc::FeatureId> construction_near(const std::vector<ConstructionSc
     }
   }
   if (best || no_planes) return best;
-  return construction_plane_near(screens, pointer);
+  if (const ConstructionScreen* plane = construction_plane_near(screens, pointer)) return plane->id;
+  return std::nullopt;
 }
 
-std::optional<doc::FeatureId> construction_plane_near(const std::vector<ConstructionScreen>& screens, ScreenPoint pointer) {
+const ConstructionScreen* construction_plane_near(const std::vector<ConstructionScreen>& screens, ScreenPoint pointer) {
   for (auto it = screens.rbegin(); it != screens.rend(); ++it)
-    if (it->plane && inside_quadrilateral(*it->plane, pointer)) return it->id;
-  return std::nullopt;
+    if (it->plane && inside_quadrilateral(*it->plane, pointer)) return &*it;
+  return nullptr;
 }
 
 BasePlaneScreens base_plane_screens(const AppState& app, const ScreenProjector& view) {
@@ -307,9 +312,9 @@ BasePlaneScreens base_plane_screens(const AppState& app, const ScreenProjector& 
   return out;
 }
 
-std::uint8_t base_plane_near(const BasePlaneScreens& screens, ScreenPoint pointer) {
+std::uint8_t base_plane_near(const BasePlaneScreens& screens, ScreenPoint pointer, std::uint8_t candidates) {
   for (std::uint8_t k = 0; k < 3; ++k)
-    if (screens[k] && inside_quadrilateral(*screens[k], pointer)) return k;
+    if (((candidates >> k) & 1u) != 0 && screens[k] && inside_quadrilateral(*screens[k], pointer)) return k;
   return kNoBasePlane;
 }
 
@@ -404,21 +409,61 @@ struct HoverScreensKey {
   std::set<doc::ObjectKind> objects;
   std::set<std::pair<doc::Index, std::uint32_t>> toggled;
   std::set<doc::Index> bodies;
+  // No NaN in the camera, the rect or the bounds: the same bytes there are then the same values.
+  bool plain = false;
 };
+
+// The camera's floats, the rect's and the bounds' doubles, each laid out without a gap.
+constexpr std::size_t kCameraFloatBytes = offsetof(render::OrbitCamera, orthographic);
+static_assert(kCameraFloatBytes == 10 * sizeof(float) && offsetof(render::OrbitCamera, target) == 0);
+static_assert(sizeof(render::ScreenRect) == 4 * sizeof(float) && sizeof(ModelBox) == 6 * sizeof(double));
+
+// The bits in which the first `N` bytes of `a` and `b` differ, folded into one word: zero when they
+// are the same. Read eight bytes at a time, without a branch.
+template <std::size_t N>
+std::uint64_t byte_difference(const void* a, const void* b) {
+  static_assert(N % 8 == 0);
+  std::uint64_t out = 0;
+  for (std::size_t i = 0; i < N; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, static_cast<const char*>(a) + i, 8);
+    std::memcpy(&y, static_cast<const char*>(b) + i, 8);
+    out |= x ^ y;
+  }
+  return out;
+}
+
+// Whether the view the kept lists were projected for is the view now: by their bytes under a moving
+// pointer (a NaN is never equal, a zero equals its negative: those are left to the comparison).
+bool same_view(const HoverScreensKey& k, const render::OrbitCamera& camera, const render::ScreenRect& rect,
+               const std::optional<ModelBox>& bounds) {
+  if (k.plain && k.camera.orthographic == camera.orthographic && k.bounds.has_value() == bounds.has_value() &&
+      (byte_difference<kCameraFloatBytes>(&k.camera, &camera) | byte_difference<sizeof(rect)>(&k.rect, &rect) |
+       (bounds ? byte_difference<sizeof(ModelBox)>(&*k.bounds, &*bounds) : 0)) == 0)
+    return true;
+  return k.camera == camera && k.rect == rect && k.bounds == bounds;
+}
 
 HoverScreensKey hover_screens_key(const AppState& app, const render::ScreenRect& rect) {
   const DocumentViewState& shown = *app.tree_view;
-  return {app.viewport.camera, rect, app.evaluation, app.evaluation.get(), app.evaluation != nullptr, app.results_applied,
+  const render::OrbitCamera& c = app.viewport.camera;
+  bool plain = std::ranges::none_of(c.target, [](float x) { return std::isnan(x); }) && !std::isnan(rect.x) &&
+               !std::isnan(rect.y) && !std::isnan(rect.width) && !std::isnan(rect.height);
+  for (const float x : {c.yaw, c.pitch, c.roll, c.distance, c.fov_y, c.near, c.far}) plain = plain && !std::isnan(x);
+  if (app.model_bounds)
+    for (const auto* corner : {&app.model_bounds->min, &app.model_bounds->max})
+      plain = plain && std::ranges::none_of(*corner, [](double x) { return std::isnan(x); });
+  return {c, rect, app.evaluation, app.evaluation.get(), app.evaluation != nullptr, app.results_applied,
           app.journal->revision, app.document_key, active_part(app), app.rollback_marker, app.selected_feature,
-          app.model_bounds, shown.planes, shown.objects, shown.toggled, shown.bodies};
+          app.model_bounds, shown.planes, shown.objects, shown.toggled, shown.bodies, plain};
 }
 
 bool same_key(const HoverScreensKey& k, const AppState& app, const render::ScreenRect& rect) {
   const DocumentViewState& shown = *app.tree_view;
-  if (!(k.camera == app.viewport.camera && k.rect == rect && k.results == app.results_applied &&
+  if (!(same_view(k, app.viewport.camera, rect, app.model_bounds) && k.results == app.results_applied &&
         k.revision == app.journal->revision && k.document == app.document_key && k.part == active_part(app) &&
-        k.rollback == app.rollback_marker && k.selected == app.selected_feature && k.bounds == app.model_bounds &&
-        k.planes == shown.planes && k.objects == shown.objects && k.toggled == shown.toggled && k.bodies == shown.bodies))
+        k.rollback == app.rollback_marker && k.selected == app.selected_feature && k.planes == shown.planes &&
+        k.objects == shown.objects && k.toggled == shown.toggled && k.bodies == shown.bodies))
     return false;
   // A freed result's address may have been taken again: the kept one is matched by its control block,
   // which the weak reference keeps alive, so no reference count is touched under a moving pointer.
@@ -433,13 +478,18 @@ namespace {
 
 // Cells of the view, 16 points square, in which the hover finds nothing at any point: a pointer moving
 // through them over empty space or the model searches nothing. Each is decided on its first visit
-// (bit 0), quiet over the model (bit 1: no reference, sketch or construction within its reach, the
-// reaches doubled by touch input counted) and off it (bit 2: nor a plane that may hold the pointer).
+// (bit 0); the other bits name what no pointer in it can meet, the reaches doubled by touch input
+// counted: a reference (bit 1), a sketch (bit 2), a construction axis, point or frame (bit 3), the
+// base planes XY, XZ, YZ (bits 4 to 6) and every construction plane (bit 7). With bits 1 to 3 the cell
+// is quiet over the model, with all of them off it too.
 // A cell's answer is the same whoever decides it, so a shared list may be read by two threads.
 class QuietCells {
  public:
   static constexpr float kSize = 16.0f;
-  static constexpr std::uint8_t kDecided = 1, kOverModel = 2, kOffModel = 4;
+  static constexpr std::uint8_t kDecided = 1, kNoReference = 2, kNoSketch = 4, kNoConstruction = 8, kNoBasePlaneXY = 16,
+                                kNoConstructionPlane = 128;
+  static constexpr std::uint8_t kOverModel = kNoReference | kNoSketch | kNoConstruction;
+  static constexpr std::uint8_t kOffModel = kOverModel | kNoBasePlaneXY * 7 | kNoConstructionPlane;
 
   explicit QuietCells(const render::ScreenRect& rect) : x0_(rect.x), y0_(rect.y) {
     if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !(rect.width > 0) || !(rect.height > 0) ||
@@ -525,9 +575,6 @@ bool quadrilateral_beyond(const std::array<ScreenPoint, 4>& corners, ScreenPoint
 // The cell's state as `QuietCells` keeps it.
 std::uint8_t decide_cell(const HoverScreens& screens, ScreenPoint lo, ScreenPoint hi) {
   const float touch = kTouchReachScale;
-  const bool searched = screens.references.points.clear(lo, hi, kReferencePointReach * touch) &&
-                        screens.references.curves.clear(lo, hi, kReferenceCurveReach * touch) &&
-                        screens.sketches.segments.clear(lo, hi, kSketchCurveReach * touch);
   const auto beyond = [&](const ConstructionScreen& c) {
     switch (c.kind) {
       case ConstructionScreen::Kind::Axis:
@@ -542,13 +589,19 @@ std::uint8_t decide_cell(const HoverScreens& screens, ScreenPoint lo, ScreenPoin
     }
     return false;
   };
-  const bool over_model = searched && std::ranges::all_of(screens.constructions, beyond);
-  const bool off_model =
-      over_model &&
-      std::ranges::all_of(screens.constructions,
-                          [&](const ConstructionScreen& c) { return !c.plane || quadrilateral_beyond(*c.plane, lo, hi); }) &&
-      std::ranges::all_of(screens.base_planes, [&](const auto& q) { return !q || quadrilateral_beyond(*q, lo, hi); });
-  return QuietCells::kDecided | (over_model ? QuietCells::kOverModel : 0) | (off_model ? QuietCells::kOffModel : 0);
+  std::uint8_t state = QuietCells::kDecided;
+  if (screens.references.points.clear(lo, hi, kReferencePointReach * touch) &&
+      screens.references.curves.clear(lo, hi, kReferenceCurveReach * touch))
+    state |= QuietCells::kNoReference;
+  if (screens.sketches.segments.clear(lo, hi, kSketchCurveReach * touch)) state |= QuietCells::kNoSketch;
+  if (std::ranges::all_of(screens.constructions, beyond)) state |= QuietCells::kNoConstruction;
+  for (std::uint8_t k = 0; k < 3; ++k)
+    if (!screens.base_planes[k] || quadrilateral_beyond(*screens.base_planes[k], lo, hi))
+      state |= static_cast<std::uint8_t>(QuietCells::kNoBasePlaneXY << k);
+  if (std::ranges::all_of(screens.constructions,
+                          [&](const ConstructionScreen& c) { return !c.plane || quadrilateral_beyond(*c.plane, lo, hi); }))
+    state |= QuietCells::kNoConstructionPlane;
+  return state;
 }
 
 // The state of the cell under `p`, decided now on a first visit; 0 outside the cells.
@@ -588,28 +641,30 @@ void update_hover(AppState& app, const render::ScreenRect& rect, const std::opti
   const bool model_under = app.viewport.hover.has_value();
   const bool dialog = open && feature_dialog_active(app, open);
   // A reference under the pointer follows from the rest of the key, so it is looked for only once the
-  // key changed. The key is made in place: a pointer move allocates nothing, and every entry is written
-  // below, so it is not cleared first.
-  std::array<double, 11> key;
-  // One projection for every search below, kept with the screen lists it made and named in the key by
-  // their serial. Lists made anew (something hidden or shown, a new document revision) decide anew under
-  // a still pointer.
+  // key changed. One projection for every search below, kept with the screen lists it made and named in
+  // the key by their serial. Lists made anew (something hidden or shown, a new document revision) decide
+  // anew under a still pointer. The view's rect, the results, the selected feature and the rollback
+  // marker are in the lists' own key: the same serial means the same of each.
   const HoverScreens* before = state.hover_screens.get();
   const HoverScreens& screens = hover_screens(app, rect);
-  // The pointer first: under a moving pointer the comparison ends there.
-  // Written entry by entry: a list copied in would be read back wider than it was written.
-  key[0] = (*pointer)[0];
-  key[1] = (*pointer)[1];
-  key[2] = rect.width;
-  key[3] = rect.height;
-  key[4] = double(app.results_applied);
-  key[5] = app.selected_feature ? double(app.selected_feature->value) : -1.0;
-  key[6] = app.rollback_marker.active ? double(app.rollback_marker.position) : -1.0;
-  key[7] = model_under ? 1.0 : 0.0;
-  key[8] = dialog ? 1.0 : 0.0;
-  key[9] = plane_pick ? 1.0 : 0.0;
-  key[10] = double(screens.serial);
-  if (&screens == before && std::ranges::equal(key, state.hover_key)) return;
+  // The pointer first: under a moving pointer the comparison ends there. Compared and kept entry by
+  // entry from the values themselves: a pointer move allocates nothing, and a key built aside and copied
+  // in would be read back wider than it was written.
+  const double x = (*pointer)[0], y = (*pointer)[1], under = model_under ? 1.0 : 0.0, in_dialog = dialog ? 1.0 : 0.0,
+               picking = plane_pick ? 1.0 : 0.0, serial = double(screens.serial);
+  std::vector<double>& kept_key = state.hover_key;
+  if (&screens == before && kept_key.size() == 6 && kept_key[0] == x && kept_key[1] == y && kept_key[2] == under &&
+      kept_key[3] == in_dialog && kept_key[4] == picking && kept_key[5] == serial)
+    return;
+  const auto keep_key = [&] {
+    kept_key.resize(6);
+    kept_key[0] = x;
+    kept_key[1] = y;
+    kept_key[2] = under;
+    kept_key[3] = in_dialog;
+    kept_key[4] = picking;
+    kept_key[5] = serial;
+  };
   if (plane_pick) {
     // A face is not lit here; the view's own hover is off meanwhile.
     HoverTarget target = std::monostate{};
@@ -618,42 +673,51 @@ void update_hover(AppState& app, const render::ScreenRect& rect, const std::opti
       else if (const auto* c = std::get_if<plane_choice::Construction>(&*choice)) target = hover_target::Construction{c->feature};
     }
     state.hover_target = target;
-    state.hover_key.assign(key.begin(), key.end());
+    keep_key();
     return;
   }
   const ScreenPoint at = *pointer;
+  // What the cell under the pointer rules out is not searched for. The target is written in place: one
+  // made aside and copied in would be read back wider than it was written, a stall on every move.
+  const std::uint8_t cell = quiet_at(screens, at);
+  state.hover_target.emplace<std::monostate>();
+  // Off the model: the last construction plane in history holding the pointer, else the first base plane.
+  const auto plane_target = [&] {
+    if (!(cell & QuietCells::kNoConstructionPlane))
+      if (const ConstructionScreen* c = construction_plane_near(screens.constructions, at)) {
+        state.hover_target.emplace<hover_target::Construction>(hover_target::Construction{c->id});
+        return;
+      }
+    const auto candidates = static_cast<std::uint8_t>((~unsigned{cell} / QuietCells::kNoBasePlaneXY) & 7u);
+    if (const std::uint8_t k = base_plane_near(screens.base_planes, at, candidates); k != kNoBasePlane)
+      state.hover_target.emplace<hover_target::BasePlane>(hover_target::BasePlane{k});
+  };
   // Most moves are nowhere near a reference, a sketch or a construction axis, point or frame: only the
   // planes are left to look at, off the model.
-  if (const std::uint8_t cell = quiet_at(screens, at); cell & QuietCells::kOverModel) {
-    state.hover_target = std::monostate{};
-    if (!model_under && !(cell & QuietCells::kOffModel)) {
-      if (const auto c = construction_plane_near(screens.constructions, at)) state.hover_target = hover_target::Construction{*c};
-      else if (const std::uint8_t k = base_plane_near(screens.base_planes, at); k != kNoBasePlane)
-        state.hover_target = hover_target::BasePlane{k};
-    }
-    state.hover_key.assign(key.begin(), key.end());
+  if ((cell & QuietCells::kOverModel) == QuietCells::kOverModel) {
+    if (!model_under && (cell & QuietCells::kOffModel) != QuietCells::kOffModel) plane_target();
+    keep_key();
     return;
   }
-  const bool reference_under = reference_near(app, screens.references, at);
-  HoverTarget target = std::monostate{};
-  const auto construction_step = [&]() -> HoverTarget {
-    if (const auto c = construction_near(screens.constructions, at, model_under)) return hover_target::Construction{*c};
-    if (!model_under)
-      if (const std::uint8_t k = base_plane_near(screens.base_planes, at); k != kNoBasePlane) return hover_target::BasePlane{k};
-    return std::monostate{};
+  const bool reference_under = !(cell & QuietCells::kNoReference) && reference_near(app, screens.references, at);
+  const auto sketch_target = [&] {
+    if (cell & QuietCells::kNoSketch) return false;
+    const auto s = sketch_near(app, screens.sketches, at);
+    if (s) state.hover_target.emplace<hover_target::Sketch>(hover_target::Sketch{*s});
+    return s.has_value();
   };
-  if (dialog) {
-    if (!reference_under) {
-      if (const auto s = sketch_near(app, screens.sketches, at)) target = hover_target::Sketch{*s};
-      else target = construction_step();
-    }
-  } else if (const auto s = sketch_near(app, screens.sketches, at)) {
-    target = hover_target::Sketch{*s};
-  } else if (!reference_under) {
-    target = construction_step();
-  }
-  state.hover_target = target;
-  state.hover_key.assign(key.begin(), key.end());
+  // The nearest construction axis, point or frame, else a plane off the model.
+  const auto construction_target = [&] {
+    if (!(cell & QuietCells::kNoConstruction))
+      if (const auto c = construction_near(screens.constructions, at, true)) {
+        state.hover_target.emplace<hover_target::Construction>(hover_target::Construction{*c});
+        return;
+      }
+    if (!model_under) plane_target();
+  };
+  // With a dialog open a reference under the pointer goes to it before a sketch is looked for.
+  if (dialog ? !reference_under && !sketch_target() : !sketch_target() && !reference_under) construction_target();
+  keep_key();
 }
 
 std::vector<std::pair<ScreenPoint, ScreenPoint>> hover_outline(const AppState& app, const render::ScreenRect& rect) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <utility>
@@ -378,6 +379,45 @@ TEST(HoverPass, ScreenListsFollowTheCameraAndTheModel) {
   c.app.tree_view->toggled.clear();
   update_hover(c.app, kView, ScreenPoint{right[0], right[1] + 2});
   EXPECT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
+}
+
+// Each value the lists are projected from, changed alone, makes them again; the same values written
+// again, a zero as its negative among them, keep them.
+TEST(HoverPass, EveryCameraRectAndBoundsValueRenewsTheScreenLists) {
+  Constructions c;
+  render::ScreenRect rect = kView;
+  const auto kept = [&] {
+    update_hover(c.app, rect, ScreenPoint{300, 200});
+    return c.app.interaction->hover_screens.get();
+  };
+  render::OrbitCamera& camera = c.app.viewport.camera;
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"target x", [&] { camera.target[0] += 0.5f; }},  {"target y", [&] { camera.target[1] += 0.5f; }},
+      {"target z", [&] { camera.target[2] += 0.5f; }},  {"yaw", [&] { camera.yaw += 0.01f; }},
+      {"pitch", [&] { camera.pitch += 0.01f; }},        {"roll", [&] { camera.roll += 0.01f; }},
+      {"distance", [&] { camera.distance += 1; }},      {"fov", [&] { camera.fov_y += 0.01f; }},
+      {"near", [&] { camera.near *= 2; }},              {"far", [&] { camera.far *= 2; }},
+      {"orthographic", [&] { camera.orthographic = !camera.orthographic; }},
+      {"rect x", [&] { rect.x += 1; }},                 {"rect y", [&] { rect.y += 1; }},
+      {"rect width", [&] { rect.width += 1; }},         {"rect height", [&] { rect.height += 1; }},
+      {"bounds", [&] { c.app.model_bounds = ModelBox{{0, 0, 0}, {10, 10, 10}}; }},
+      {"bounds min", [&] { c.app.model_bounds->min[0] = -1; }},
+      {"bounds max", [&] { c.app.model_bounds->max[2] = 11; }},
+      {"no bounds", [&] { c.app.model_bounds.reset(); }},
+  };
+  for (const auto& [name, change] : changes) {
+    const auto* before = kept();
+    change();
+    EXPECT_NE(kept(), before) << name;
+  }
+  const auto* before = kept();
+  const render::OrbitCamera same = camera;
+  camera = same;
+  EXPECT_EQ(kept(), before);
+  camera.target[0] = 0.0f;
+  before = kept();
+  camera.target[0] = -0.0f;
+  EXPECT_EQ(kept(), before);
 }
 
 // A clear box has nothing within the tolerance at any of its points, and the grid says so exactly when
