@@ -7,7 +7,8 @@
 //   one body: a 1000 x 10 x 10 bar extruded, then 99 square holes cut through it;
 //   several bodies: 50 blocks apart, each a new body, and 50 cuts, one through each block.
 // bare_full and bare_edit compare with bare OCCT prisms and booleans (BRepPrimAPI_MakePrism,
-// BRepAlgoAPI_Fuse/Cut), which read no topology: the price of the naming data (target <= 1.3 full,
+// BRepAlgoAPI_Fuse/Cut) and, with several bodies, the compound of them after each feature, as the other
+// two sides make it; they read no topology: the price of the naming data (target <= 1.3 full,
 // <= 1.2 edit). The first full run and the first edit check that the three sides made the same solids:
 // as many, with the same face counts and volumes.
 //
@@ -27,6 +28,8 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <algorithm>
@@ -132,6 +135,17 @@ TopoDS_Shape prism(const Block& b) {
   return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, b.cut ? -b.depth : b.depth)).Shape();
 }
 
+// The bodies as one shape, which the evaluation makes after every feature that changed a body when there
+// are several (what later features and the part at that feature read).
+void compound_of(const std::vector<TopoDS_Shape>& bodies) {
+  if (bodies.size() < 2) return;
+  BRep_Builder builder;
+  TopoDS_Compound compound;
+  builder.MakeCompound(compound);
+  for (const TopoDS_Shape& body : bodies) builder.Add(compound, body);
+  benchmark::DoNotOptimize(compound);
+}
+
 // The same solids made directly: each prism fused into or cut from the body it meets.
 std::vector<TopoDS_Shape> direct(const std::vector<Block>& blocks, bool several, std::size_t from, std::size_t to,
                                  std::vector<TopoDS_Shape> bodies) {
@@ -143,10 +157,12 @@ std::vector<TopoDS_Shape> direct(const std::vector<Block>& blocks, bool several,
       } else {
         bodies.back() = BRepAlgoAPI_Fuse(bodies.back(), tool).Shape();
       }
+      compound_of(bodies);
       continue;
     }
     const std::size_t target = several ? i - 50 : 0;
     bodies[target] = BRepAlgoAPI_Cut(bodies[target], tool).Shape();
+    compound_of(bodies);
   }
   return bodies;
 }
