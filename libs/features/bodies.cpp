@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <map>
 #include <type_traits>
 #include <utility>
 
@@ -82,13 +81,18 @@ void append_topology_from(BodyTopology& into, Source&& source, std::uint64_t& so
     }
   };
   const std::uint64_t f0 = into.faces.size();
-  std::map<std::uint64_t, std::uint64_t> renumbered;
+  // Source solid numbers in the order first met; their place is the new number's offset. A body holds
+  // one solid or a few, and a part's snapshot appends every body after every feature: a list scanned
+  // costs no node per body, as a map would.
+  std::vector<std::uint64_t> renumbered;
   into.faces.reserve(into.faces.size() + source.faces.size());
   for (auto& face : source.faces) {
     TopologyFace copy = take(face);
     if (copy.solid) {
-      const auto [it, fresh] = renumbered.try_emplace(*copy.solid, solids_seen + renumbered.size());
-      copy.solid = it->second;
+      const auto it = std::find(renumbered.begin(), renumbered.end(), *copy.solid);
+      const auto at = static_cast<std::uint64_t>(it - renumbered.begin());
+      if (it == renumbered.end()) renumbered.push_back(*copy.solid);
+      copy.solid = solids_seen + at;
     }
     into.faces.push_back(std::move(copy));
   }
@@ -178,6 +182,16 @@ Outcome<BodyList> split_into_solids(doc::FeatureId feature, const BodyList& bodi
   result.reserve(bodies.size());
   for (const EvaluatedBody& body : bodies) {
     const BodyTopology& topology = body.data->topology;
+    // Nearly every body is one solid: found so without a list, as this runs over every body per feature.
+    const auto numbered = std::find_if(topology.faces.begin(), topology.faces.end(),
+                                       [](const TopologyFace& f) { return f.solid.has_value(); });
+    const bool one_solid = std::all_of(numbered, topology.faces.end(), [&](const TopologyFace& f) {
+      return !f.solid || *f.solid == *numbered->solid;
+    });
+    if (one_solid) {
+      result.push_back(body);
+      continue;
+    }
     std::vector<std::uint64_t> solids;
     for (const TopologyFace& face : topology.faces) {
       if (face.solid) solids.push_back(*face.solid);
