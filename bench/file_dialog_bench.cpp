@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "census.hpp"
+#include "jobs/thread.hpp"
 #include "paired.hpp"
 #include "scratch_folder.hpp"
 #include "pennox/core/texture_cache.hpp"
@@ -213,8 +214,15 @@ void BM_LargeIconsFrameOverPictures(benchmark::State& state) {
     large_ctx.frame(now, [&](pennox::Ui&) { (void)file_dialog_view::show_file_dialog(large, large_ctx); });
   };
   const bool forgetting = state.range(0) != 0;
+  // The jobs asked for are let finish first, as they do between frames a screen refresh apart: each frame
+  // of ours then takes their answers and asks for as many pictures again, however fast the jobs start.
+  // The pictures asked for are counted as they are forgotten, outside the timed frames.
+  double asked = 0;
   const auto forget = [&] {
-    if (forgetting) large.thumbnails.clear();
+    if (!forgetting) return;
+    while (jobs::live_thread_count() > 0) std::this_thread::yield();
+    asked += static_cast<double>(large.thumbnails.size());
+    large.thumbnails.clear();
   };
   const auto count = [&](std::string_view role) {
     int n = 0;
@@ -239,8 +247,11 @@ void BM_LargeIconsFrameOverPictures(benchmark::State& state) {
   };
   for (int i = 0; i < 3; ++i) bare();
   census_counters(state, census, our_vertices, bench::rendered_vertices(bare_ctx));
+  asked = 0;
   bench::pair_counters(state, bench::time_pairs(state, ours, bare, forget), "imgui");
   state.counters["tiles"] = count("row");
+  // Each timed iteration is one frame of ours.
+  if (forgetting) state.counters["asked"] = asked / std::max<double>(static_cast<double>(state.iterations()), 1.0);
   file_dialog_view::set_picture_uploader(nullptr);
   pennox::install_texture_cache(nullptr);
 }

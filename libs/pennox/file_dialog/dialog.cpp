@@ -670,7 +670,7 @@ const ThumbnailState* thumbnail_of(FileDialog& d, const ListEntry& e, int side) 
   thread_local std::string path;
   join_path_into(path, as_local(d.place)->value, e.name);
   if (auto it = d.thumbnails.find(path); it != d.thumbnails.end()) return &it->second;
-  constexpr std::size_t kThumbnailJobs = 4;
+  constexpr std::size_t kThumbnailJobs = DialogWorker::kPictureThreads;
   if (!d.worker || d.thumbnails_running >= kThumbnailJobs) {
     jobs::request_repaint();
     return nullptr;

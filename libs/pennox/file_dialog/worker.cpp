@@ -1,6 +1,10 @@
 #include "pennox/file_dialog/worker.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 #include "jobs/thread.hpp"
 #include "pennox/file_dialog/platform/local_fs.hpp"
@@ -112,7 +116,96 @@ void serve_connection(std::uint64_t favourite, RemoteEndpoint endpoint, std::str
   }
 }
 
+message::Thumbnail read_thumbnail(const std::string& path, int side) {
+  auto picture = read_picture_preview(path, side);
+  std::shared_ptr<const Picture> shared;
+  if (picture) shared = std::make_shared<const Picture>(std::move(*picture));
+  return message::Thumbnail{path, std::move(shared)};
+}
+
+struct PictureRequest {
+  jobs::LiveWork live;
+  std::string path;
+  int side = 0;
+};
+
+// The picture threads' queue. A thread start costs more than reading a small picture, so the threads
+// stay and wait here. Waking one costs the asking frame a system call: a request wakes a sleeping thread
+// only when no wake is already on its way, and a thread that takes a request and leaves more behind
+// wakes the next one, so a frame that asks for several pictures wakes one thread itself.
+struct PictureQueue {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<PictureRequest> requests;
+  std::size_t sleeping = 0;
+  bool waking = false;
+  bool closed = false;
+};
+
+// A picture thread: reads the pictures asked for, oldest first, until the dialog closes the queue.
+void serve_pictures(PictureQueue& q, const jobs::Sender<DialogMessage>& tx) {
+  for (;;) {
+    std::unique_lock lock(q.mutex);
+    while (q.requests.empty() && !q.closed) {
+      ++q.sleeping;
+      q.wake.wait(lock);
+      --q.sleeping;
+      q.waking = false;
+    }
+    if (q.closed) return;
+    PictureRequest next = std::move(q.requests.front());
+    q.requests.pop_front();
+    const bool wake_next = !q.requests.empty() && q.sleeping > 0 && !q.waking;
+    if (wake_next) q.waking = true;
+    lock.unlock();
+    if (wake_next) q.wake.notify_one();
+    answer(tx, read_thumbnail(next.path, next.side));
+  }
+}
+
 }  // namespace
+
+class DialogWorker::PictureThreads {
+ public:
+  PictureThreads() : queue_(std::make_shared<PictureQueue>()) {}
+  PictureThreads(const PictureThreads&) = delete;
+  PictureThreads& operator=(const PictureThreads&) = delete;
+  // The threads end when they next look at the queue; a picture being read is answered to nobody.
+  ~PictureThreads() {
+    std::deque<PictureRequest> dropped;
+    {
+      std::lock_guard lock(queue_->mutex);
+      queue_->closed = true;
+      dropped.swap(queue_->requests);
+    }
+    queue_->wake.notify_all();
+  }
+
+  void ask(const jobs::Sender<DialogMessage>& tx, const std::string& path, int side) {
+    ++in_flight_;
+    if (threads_ < std::min(in_flight_, kPictureThreads)) {
+      auto started = jobs::spawn_service_thread("", [q = queue_, tx] { serve_pictures(*q, tx); });
+      if (started) ++threads_;
+    }
+    // Without a thread the picture is read here: the dialog must still get its answer.
+    if (threads_ == 0) return answer(tx, read_thumbnail(path, side));
+    std::unique_lock lock(queue_->mutex);
+    queue_->requests.push_back(PictureRequest{jobs::LiveWork{}, path, side});
+    const bool wake = queue_->sleeping > 0 && !queue_->waking;
+    if (wake) queue_->waking = true;
+    lock.unlock();
+    if (wake) queue_->wake.notify_one();
+  }
+
+  void answered() {
+    if (in_flight_ > 0) --in_flight_;
+  }
+
+ private:
+  std::shared_ptr<PictureQueue> queue_;
+  std::size_t in_flight_ = 0;  // asked for, their answers not yet taken
+  std::size_t threads_ = 0;
+};
 
 std::string connection_lost_text() {
   return std::string(i18n::ui("La connexion a été perdue.", "The connection was lost."));
@@ -243,12 +336,8 @@ void DialogWorker::start_picture_preview(const std::string& path) {
 }
 
 void DialogWorker::start_thumbnail(const std::string& path, int side) {
-  run_job([tx = channel_.sender, path, side] {
-    auto picture = read_picture_preview(path, side);
-    std::shared_ptr<const Picture> shared;
-    if (picture) shared = std::make_shared<const Picture>(std::move(*picture));
-    answer(tx, message::Thumbnail{path, std::move(shared)});
-  });
+  if (!pictures_) pictures_ = std::make_unique<PictureThreads>();
+  pictures_->ask(channel_.sender, path, side);
 }
 
 std::vector<DialogMessage> DialogWorker::take_messages() {
@@ -262,6 +351,7 @@ std::vector<DialogMessage> DialogWorker::take_messages() {
         it->second->open = true;
       }
     }
+    if (pictures_ && std::holds_alternative<message::Thumbnail>(*m)) pictures_->answered();
     out.push_back(std::move(*m));
   }
   return out;

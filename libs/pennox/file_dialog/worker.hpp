@@ -1,8 +1,10 @@
 #pragma once
 // The dialog's jobs: each listing, drives read, new folder, rename, trash move and preview runs on a
 // thread of its own and answers with one message (a slow listing also with sorted slices on the way)
-// on the queue the dialog drains at the start of every frame. A saved server's requests go, in order, to
-// that server's connection thread, which answers on the same queue.
+// on the queue the dialog drains at the start of every frame. The Large icons tiles' pictures go to a
+// few picture threads that the dialog keeps while it is open. A saved server's requests go, in order, to
+// that server's connection thread. All answer on the same queue.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -105,6 +107,8 @@ class DialogWorker {
   void start_delete_job(const std::vector<DeleteItem>& items);
   void start_preview(const std::string& path);
   void start_picture_preview(const std::string& path);
+  // Queued for the dialog's picture threads, which are started while the pictures asked for and not yet
+  // answered outnumber them, up to kPictureThreads; closing the dialog drops what they have not begun.
   void start_thumbnail(const std::string& path, int side);
   // Every message waiting, in arrival order, without waiting.
   std::vector<DialogMessage> take_messages();
@@ -117,6 +121,7 @@ class DialogWorker {
   void close_connection(std::uint64_t favourite);
 
   struct Request;
+  static constexpr std::size_t kPictureThreads = 4;
 
  private:
   void lost_connection(std::uint64_t favourite);
@@ -124,6 +129,8 @@ class DialogWorker {
   jobs::Channel<DialogMessage> channel_;
   struct Connection;
   std::map<std::uint64_t, std::shared_ptr<Connection>> connections_;
+  class PictureThreads;
+  std::unique_ptr<PictureThreads> pictures_;
 };
 
 // "La connexion a été perdue." / "The connection was lost."

@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 #include "servers.hpp"
 #include "testing/temp_folder.hpp"
@@ -445,6 +447,76 @@ TEST_F(DialogTest, PreviewStartsOncePerTextFileAndPicturesGoToTheirOwnJob) {
   EXPECT_EQ(d.preview->text, "hello");
   select_only(d, "a.txt");
   EXPECT_EQ(d.preview->text, "hello");  // the same file: no new job, the text stays
+}
+
+// The Large icons pictures, straight to the worker: every one asked for is answered once, however many
+// are asked at once and however long the picture threads slept in between.
+class PictureJobs : public ::testing::Test {
+ protected:
+  PictureJobs() {
+    // One red pixel.
+    const std::string red_gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
+                              "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                              35);
+    for (int i = 0; i < 9; ++i) write_all(path(i), red_gif);
+    write_all(broken(), "GIF89a junk");
+  }
+  std::string path(int i) const { return (folder_.path() / fmt::format("p{}.gif", i)).string(); }
+  std::string broken() const { return (folder_.path() / "broken.gif").string(); }
+
+  // The pictures' answers until `count` have come, by path; a path answered twice counts twice.
+  static std::map<std::string, std::vector<bool>> answers(DialogWorker& w, std::size_t count) {
+    std::map<std::string, std::vector<bool>> got;
+    std::size_t n = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (n < count && std::chrono::steady_clock::now() < until) {
+      for (auto& m : w.take_messages())
+        if (auto* t = std::get_if<message::Thumbnail>(&m)) {
+          got[t->path].push_back(t->picture && t->picture->width == 1 && t->picture->rgba[0] == 255);
+          ++n;
+        }
+      if (n < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return got;
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(PictureJobs, EachPictureIsAnsweredOnceWhetherAskedAloneOrMoreThanTheThreads) {
+  DialogWorker w;
+  // Rounds apart, so that the threads are asleep when the next round asks: a lost wake never answers.
+  for (const int asked : {1, 3, 9, 2}) {
+    SCOPED_TRACE(asked);
+    for (int i = 0; i < asked; ++i) w.start_thumbnail(path(i), 96);
+    w.start_thumbnail(broken(), 96);
+    const auto got = answers(w, asked + 1);
+    ASSERT_EQ(got.size(), std::size_t(asked + 1));
+    for (int i = 0; i < asked; ++i) EXPECT_EQ(got.at(path(i)), std::vector<bool>{true}) << i;
+    EXPECT_EQ(got.at(broken()), std::vector<bool>{false});  // answered, without a picture
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(w.take_messages().empty());
+  }
+}
+
+TEST_F(PictureJobs, WithoutThreadsThePictureIsReadAtOnceAndAClosedDialogLeavesNoWorkBehind) {
+  {
+    jobs::testing::fail_next_thread_starts(1000);
+    DialogWorker w;
+    w.start_thumbnail(path(0), 96);
+    w.start_thumbnail(broken(), 96);
+    jobs::testing::fail_next_thread_starts(0);
+    std::vector<std::string> read;
+    for (auto& m : w.take_messages())  // no waiting: read on the asking thread
+      if (auto* t = std::get_if<message::Thumbnail>(&m)) read.push_back(t->path);
+    EXPECT_EQ(read, (std::vector<std::string>{path(0), broken()}));
+  }
+  {
+    DialogWorker w;
+    for (int round = 0; round < 20; ++round)
+      for (int i = 0; i < 9; ++i) w.start_thumbnail(path(i), 96);
+  }  // closed with most of them queued
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(10)));
 }
 
 TEST(DialogAnswers, TheNetworkFormIsValidOnlyWithAHostAndAPortNumber) {
