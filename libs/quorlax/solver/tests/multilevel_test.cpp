@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
+#include <tbb/info.h>
 
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
+#include "quorlax/solver/parallel.hpp"
 #include "quorlax/solver/tests/tet_grid.hpp"
 
 namespace vx::quorlax {
@@ -440,9 +443,22 @@ TEST(Hierarchy, SolvesWithTheSameBitsOnAnyThreadCount) {
     ASSERT_TRUE(h.blocks);
     if (!coarse) h.coarse = CoarseAbsent{};
     std::vector<std::vector<double>> runs;
-    for (int threads : {1, 3, 0}) {
+    // -1: the pool, but this thread's loops held to two threads by passes that ran faster so.
+    for (int threads : {1, 3, 0, -1}) {
       std::unique_ptr<tbb::global_control> limit;
       if (threads > 0) limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, threads);
+      std::optional<detail::PassWidths> held;
+      if (threads < 0) {
+        held.emplace();
+        for (int pass = 0; pass < 100; ++pass) {
+          held->begin_pass();
+          if (detail::width_cap(detail::loop_width_step()) <= 2) break;
+          held->end_pass(1.0 / (1.0 + static_cast<double>(detail::loop_width_step())));
+        }
+        if (tbb::info::default_concurrency() > 2) {
+          EXPECT_LE(detail::width_cap(detail::loop_width_step()), 2u);
+        }
+      }
       auto m = cpu_preconditioner(p.a, h);
       auto r = pcg_solve(p.a, *m, b, std::nullopt, 1e-9, 2000, nullptr);
       ASSERT_TRUE(r);
@@ -450,6 +466,7 @@ TEST(Hierarchy, SolvesWithTheSameBitsOnAnyThreadCount) {
     }
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(runs[0], runs[2]);
+    EXPECT_EQ(runs[0], runs[3]);
     std::vector<double> ax(p.a.n);
     kernels::mat_vec(p.a, runs[0], ax);
     double err = 0.0, nb = 0.0;

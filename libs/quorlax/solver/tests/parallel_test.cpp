@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <tbb/info.h>
 #include <tbb/task_arena.h>
 
 #include "jobs/catalogue.hpp"
@@ -84,6 +86,57 @@ TEST(SolverLoops, PoolWorkersJoiningTheSolversOwnArenasBearThePoolsName) {
   if (!kept) GTEST_SKIP() << "a pool of fewer than five threads runs two-thread loops in the caller's arena";
   EXPECT_FALSE(names.empty()) << "no worker joined the loops";
   for (const std::string& name : names) EXPECT_EQ(name, jobs::kPoolWorkerName);
+}
+
+// The width of a run of passes, fed the times a machine would give each width: it moves only where a width
+// is clearly faster, goes all the way when each step is, and ignores a load that grows or fades while
+// every width costs alike. The next run starts a step wider than this one ended; the thread's loops are
+// its own again after it.
+TEST(SolverLoops, PassWidthsFollowThePassTimes) {
+  if (tbb::info::default_concurrency() < 2) GTEST_SKIP() << "one thread: no width to choose";
+  std::size_t narrowest = 0;
+  while (width_cap(narrowest) > 1) ++narrowest;
+  struct Case {
+    const char* what;
+    double (*seconds)(std::size_t step, int pass);
+    bool narrows;
+  };
+  const Case cases[] = {
+      {"the whole pool fastest", [](std::size_t step, int) { return 1.0 + 0.3 * static_cast<double>(step); }, false},
+      {"alike, a load growing", [](std::size_t, int pass) { return 1.0 + 0.05 * pass; }, false},
+      {"alike, a load fading", [](std::size_t, int pass) { return 10.0 - 0.24 * pass; }, false},
+      {"each step narrower faster", [](std::size_t step, int) { return 1.0 / (1.0 + static_cast<double>(step)); }, true},
+  };
+  constexpr int kPasses = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::size_t> steps;
+    {
+      PassWidths widths;
+      for (int pass = 0; pass < kPasses; ++pass) {
+        widths.begin_pass();
+        steps.push_back(loop_width_step());
+        widths.end_pass(c.seconds(loop_width_step(), pass));
+      }
+    }
+    EXPECT_EQ(loop_width_step(), 0u);
+    const auto at = [&](std::size_t step) { return std::count(steps.begin(), steps.end(), step); };
+    if (c.narrows) {
+      // Narrowed a step at a time to the calling thread alone, then stays there but for its probes back.
+      EXPECT_LT(std::find(steps.begin(), steps.end(), narrowest) - steps.begin(), kPasses / 2);
+      EXPECT_GE(std::count(steps.end() - 10, steps.end(), narrowest), 6);
+      PassWidths next;
+      next.begin_pass();
+      EXPECT_EQ(loop_width_step(), narrowest - 1);
+    } else {
+      // Only its probes ran a step narrower: a quarter of the passes at most.
+      EXPECT_EQ(static_cast<std::size_t>(at(0) + at(1)), steps.size());
+      EXPECT_LE(at(1), kPasses / 4);
+      PassWidths next;
+      next.begin_pass();
+      EXPECT_EQ(loop_width_step(), 0u);
+    }
+  }
 }
 
 }  // namespace
