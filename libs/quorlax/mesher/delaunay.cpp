@@ -150,6 +150,7 @@ void DelaunayMesh::set_vertex_tet(std::uint32_t v, std::uint32_t t) {
 }
 
 std::uint32_t DelaunayMesh::alloc_tet(const Tet& t) {
+  if (track_changes) changed_vertices.insert(changed_vertices.end(), t.vertices.begin(), t.vertices.end());
   if (!free_slots.empty()) {
     const std::uint32_t slot = free_slots.back();
     free_slots.pop_back();
@@ -274,6 +275,7 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
   for (std::uint32_t t : cavity) {
     alive[t] = 0;
     free_slots.push_back(t);
+    if (track_changes) changed_vertices.insert(changed_vertices.end(), tets[t].vertices.begin(), tets[t].vertices.end());
   }
   new_tets.clear();
   // Three open faces per new tetrahedron, at most half the slots taken.
@@ -401,6 +403,7 @@ bool DelaunayMesh::replace_tets(std::span<const std::uint32_t> old,
   for (std::uint32_t t : old) {
     alive[t] = 0;
     free_slots.push_back(t);
+    if (track_changes) changed_vertices.insert(changed_vertices.end(), tets[t].vertices.begin(), tets[t].vertices.end());
   }
   new_tets.clear();
   std::unordered_map<FaceKey, std::pair<std::uint32_t, int>, FaceKeyHash> open;

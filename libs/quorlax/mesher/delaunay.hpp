@@ -111,6 +111,10 @@ class DelaunayMesh {
   std::uint32_t last_tet = 0;
   // Set when an operation met broken adjacency; the stage then fails the body.
   bool broken = false;
+  // While on, the vertices of every tetrahedron made or removed are appended here (with repeats):
+  // the stars that changed, for a caller that keeps what it read of the others.
+  bool track_changes = false;
+  std::vector<std::uint32_t> changed_vertices;
 
  private:
   struct Border {

@@ -107,19 +107,22 @@ void flag_skin_faces(DelaunayMesh& mesh, std::span<const std::array<std::uint32_
   mesh.use_face_flags = true;
 }
 
-TriangleStatus triangle_status(const VertexStars& stars, std::uint32_t index, const std::array<std::uint32_t, 3>& v) {
+// From the corners of the tetrahedra around the triangle's first two vertices.
+TriangleStatus triangle_status(std::span<const std::array<std::uint32_t, 4>> star_a,
+                               std::span<const std::array<std::uint32_t, 4>> star_b, std::uint32_t index,
+                               const std::array<std::uint32_t, 3>& v) {
   TriangleStatus s{index, v, {}, false};
-  const std::uint32_t a = v[0] + 4, b = v[1] + 4, c = v[2] + 4;
+  const std::uint32_t b = v[1] + 4, c = v[2] + 4;
   const auto has = [](const std::array<std::uint32_t, 4>& q, std::uint32_t x) {
     return q[0] == x || q[1] == x || q[2] == x || q[3] == x;
   };
-  for (const auto& q : stars.corners_of(a)) {
+  for (const auto& q : star_a) {
     const bool hb = has(q, b), hc = has(q, c);
     s.edges[0] = s.edges[0] || hb;
     s.edges[2] = s.edges[2] || hc;
     s.face = s.face || (hb && hc);
   }
-  for (const auto& q : stars.corners_of(b)) {
+  for (const auto& q : star_b) {
     if (has(q, c)) {
       s.edges[1] = true;
       break;
@@ -184,15 +187,57 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
   std::uint32_t rounds = 0;
   const auto fail = [](VolumeError::Kind k) { return std::unexpected(VolumeError{k, 0, {0, 0, 0}}); };
   CancelPoll stop(cancel);
+  // After the first round, a triangle whose first two vertices kept their tetrahedra keeps the status
+  // it had: a round changes the mesh in a few places only, and the stars of every vertex cost more than
+  // the rest of the round.
+  std::vector<TriangleStatus> known;  // by triangle, as last found; `v` tells whether it is the same one
+  std::vector<std::uint8_t> star_changed;
+  std::vector<std::array<std::uint32_t, 4>> corners_a, corners_b;
+  struct Tracking {
+    DelaunayMesh& mesh;
+    ~Tracking() {
+      mesh.track_changes = false;
+      mesh.changed_vertices.clear();
+    }
+  } tracking{mesh};
+  const auto star_corners = [&](std::uint32_t v, std::vector<std::array<std::uint32_t, 4>>& out) {
+    out.clear();
+    for (std::uint32_t t : mesh.tets_around_vertex(v)) out.push_back(mesh.tets[t].vertices);
+  };
   for (;;) {
     if (stop.now()) return fail(VolumeError::Kind::Cancelled);
     const auto round_start = trace::Clock::now();
     const auto live = skin.live_triangles();
     std::vector<TriangleStatus> statuses(live.size());
-    const VertexStars stars(mesh);
-    tbb::parallel_for(std::size_t{0}, live.size(),
-                      [&](std::size_t i) { statuses[i] = triangle_status(stars, live[i].first, live[i].second); });
+    if (!mesh.track_changes) {
+      const VertexStars stars(mesh);
+      tbb::parallel_for(std::size_t{0}, live.size(), [&](std::size_t i) {
+        const std::uint32_t a = live[i].second[0] + 4, b = live[i].second[1] + 4;
+        statuses[i] = triangle_status(stars.corners_of(a), stars.corners_of(b), live[i].first, live[i].second);
+      });
+      mesh.track_changes = true;
+    } else {
+      star_changed.assign(mesh.points.size(), 0);
+      for (std::uint32_t v : mesh.changed_vertices) {
+        if (v < star_changed.size()) star_changed[v] = 1;
+      }
+      mesh.changed_vertices.clear();
+      for (std::size_t i = 0; i < live.size(); ++i) {
+        const auto& [index, v] = live[i];
+        const std::uint32_t a = v[0] + 4, b = v[1] + 4;
+        if (index < known.size() && known[index].v == v && a < star_changed.size() && b < star_changed.size() &&
+            !star_changed[a] && !star_changed[b]) {
+          statuses[i] = known[index];
+          continue;
+        }
+        star_corners(a, corners_a);
+        star_corners(b, corners_b);
+        statuses[i] = triangle_status(corners_a, corners_b, index, v);
+      }
+    }
     if (mesh.broken) return fail(VolumeError::Kind::Broken);
+    known.resize(skin.triangles.size());
+    for (const TriangleStatus& st : statuses) known[st.triangle] = st;
     FaceKeySet protect;
     protect.reserve(statuses.size());
     std::vector<std::array<std::uint32_t, 2>> missing_edges;
