@@ -335,6 +335,7 @@ void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build)
     shapes_.clear();
     claimed_.clear();
     layers_.clear();
+    fonts_.begin_pass();
     ImGui::NewFrame();
     ImFont* body = fonts_.lookup(style().font("Body"));
     if (body != nullptr) {

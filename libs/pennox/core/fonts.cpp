@@ -83,6 +83,7 @@ int FontCache::add_family(std::string name, FontSource source) {
   families_changed_ = true;
   recent_.fill({});
   std::fill(measured_.begin(), measured_.end(), Measured{});
+  replayed_.clear();
   for (std::size_t i = 0; i < families_.size(); ++i) {
     if (families_[i].name == name) {
       families_[i].source = std::move(source);
@@ -147,6 +148,31 @@ Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing
     ImFont* f = lookup(font);
     return {0.0f, f ? font.size : 0.0f};
   }
+  const bool short_text = text.size() <= Replayed{}.text.size();
+  if (short_text && replay_next_ < replayed_.size()) {
+    Replayed& r = replayed_[replay_next_];
+    if (r.family == font.family && r.size == font.size && r.letter_spacing == letter_spacing && r.ppp == ppp_ &&
+        r.length == text.size() && same_text(r.text.data(), text.data(), text.size())) {
+      ++replay_next_;
+      if (r.baked != nullptr) r.baked->used = true;
+      return r.result;
+    }
+  }
+  const Measured* m = measured(font, text, letter_spacing);
+  if (m == nullptr) return {0.0f, 0.0f};
+  if (short_text && replay_next_ < kReplayedMax) {
+    if (replay_next_ == replayed_.size()) replayed_.emplace_back();
+    Replayed& r = replayed_[replay_next_++];
+    r.family = font.family, r.size = font.size, r.letter_spacing = letter_spacing, r.ppp = ppp_;
+    r.baked = m->baked;
+    r.result = m->result;
+    r.length = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), r.text.begin());
+  }
+  return m->result;
+}
+
+const FontCache::Measured* FontCache::measured(FontId font, std::string_view text, float letter_spacing) {
   const std::size_t h = text_hash(text) ^ static_cast<std::size_t>(font.family) * 0x9E3779B1u ^
                         static_cast<std::size_t>(std::bit_cast<std::uint32_t>(font.size)) * 0x85EBCA77u;
   // The top bits of a multiple: a division here waited for the slot's address on every measure.
@@ -161,14 +187,14 @@ Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing
         m.text.size() == text.size() && same_text(m.text.data(), text.data(), text.size())) {
       if (m.baked != nullptr) m.baked->used = true;
       m.used = measures_;
-      return m.result;
+      return &m;
     }
   }
   // The older of the two; an empty one is older than any.
   Measured& slot = measures_ - measured_[pair].used >= measures_ - measured_[pair + 1].used ? measured_[pair]
                                                                                             : measured_[pair + 1];
   ImFont* f = lookup(font);
-  if (f == nullptr) return {0.0f, 0.0f};
+  if (f == nullptr) return nullptr;
   const ImVec2 s = f->CalcTextSizeA(font.size, std::numeric_limits<float>::max(), 0.0f, text.data(),
                                     text.data() + text.size());
   float w = s.x;
@@ -183,7 +209,7 @@ Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing
   slot.used = measures_;
   slot.text.assign(text);
   slot.result = {w, s.y};
-  return slot.result;
+  return &slot;
 }
 
 bool FontCache::rebuild_needed() const { return families_changed_ || !wanted_.empty() || baked_.empty(); }
@@ -202,6 +228,7 @@ bool FontCache::rebuild(ImFontAtlas& atlas) {
   families_changed_ = false;
   baked_.clear();
   std::fill(measured_.begin(), measured_.end(), Measured{});
+  replayed_.clear();
   atlas.Clear();
   for (const Key& key : keys) {
     if (key.first < 0 || key.first >= static_cast<int>(families_.size())) {

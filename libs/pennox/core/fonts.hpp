@@ -44,6 +44,8 @@ class FontCache {
   ImFont* lookup(FontId font);
   // The size of a one-line text in points, `letter_spacing` added between glyphs.
   Vec2 measure(FontId font, std::string_view text, float letter_spacing = 0.0f);
+  // A pass of the frame starts: its measures are expected in the order of the last pass's.
+  void begin_pass() { replay_next_ = 0; }
 
   // Asks for a size before it is drawn, so that the next build has it.
   void want(FontId font);
@@ -89,6 +91,23 @@ class FontCache {
   // On the heap: a context is often a local of a test, and these would make it tens of kilobytes.
   static constexpr std::size_t kMeasuredPlaces = 1024;
   std::vector<Measured> measured_ = std::vector<Measured>(kMeasuredPlaces);
+  // The measured slot of a text, filled when it was not there; none without a font.
+  const Measured* measured(FontId font, std::string_view text, float letter_spacing);
+  // The short texts of the last pass in the order measured, each a cache line with its own copy: a frame
+  // asks for the same texts in the same order, so that each measure reads the line after the last one
+  // rather than a slot anywhere in the table above. A text found elsewhere rewrites its line.
+  struct alignas(64) Replayed {
+    int family = -2;
+    float size = 0.0f, letter_spacing = 0.0f, ppp = 0.0f;
+    Baked* baked = nullptr;
+    Vec2 result;
+    std::uint8_t length = 0;
+    std::array<char, 31> text{};
+  };
+  static_assert(sizeof(Replayed) == 64);
+  static constexpr std::size_t kReplayedMax = 4096;  // measures outside frames stop being kept there
+  std::vector<Replayed> replayed_;
+  std::size_t replay_next_ = 0;
   std::uint32_t measures_ = 0;
   float ppp_ = 1.0f;
   bool families_changed_ = true;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "pennox/core/harness.hpp"
 #include "pennox/theme/backdrop.hpp"
@@ -187,6 +189,57 @@ TEST(TextStyles, RealFontsBakeAndGlyphsGeistLacksComeFromTheFallback) {
     // "⌀" (U+2300) is not in Geist: DejaVu gives it an advance.
     EXPECT_GT(fonts.measure(body, "\u2300").x, 1.0f);
   });
+}
+
+// A pass's measures are expected in the last pass's order: whatever comes in a text's place (another
+// text of its length, its size or spacing changed, a text too long to be kept that way) is measured for
+// itself, and a size first asked for (the atlas built again before the next frame) leaves nothing behind
+// that points into the fonts built before.
+TEST(TextStyles, EachMeasureOfAPassAnswersForItsOwnText) {
+  struct Ask {
+    std::string text;
+    float scale = 1.0f, spacing = 0.0f;
+  };
+  // Each ask comes in the place of the one before it in the last pass, from which it differs in one way.
+  const std::vector<Ask> asks = {{"Esquisse", 2.0f},
+                                 {"Esquisse"},
+                                 {"Esquisse", 1.0f, 2.0f},
+                                 {"Esquisse"},
+                                 {"Esqu\xc3\xa9se"},  // the same length and ends, one glyph fewer
+                                 {std::string(31, 'm')},
+                                 {std::string(30, 'm') + "i"},
+                                 {std::string(32, 'm')},
+                                 {"Cotes"}};
+  const auto size_of = [](pennox::Ui& ui, const Ask& a) {
+    const pennox::FontId body = ui.style().font("Body");
+    return ui.text_size({body.family, body.size * a.scale}, a.text, a.spacing);
+  };
+  std::vector<pennox::Vec2> alone;
+  for (const Ask& a : asks) {
+    pennox::Harness fresh;
+    apply_theme(fresh.ctx(), Settings{ThemeChoice::Paper});
+    pennox::Vec2 s;
+    fresh.frames(3, [&](pennox::Ui& ui) { s = size_of(ui, a); });
+    alone.push_back(s);
+  }
+  pennox::Harness h;
+  apply_theme(h.ctx(), Settings{ThemeChoice::Paper});
+  for (std::size_t shift = 0; shift < 2 * asks.size(); ++shift) {
+    std::vector<pennox::Vec2> seen(asks.size());
+    h.frame([&](pennox::Ui& ui) {
+      for (std::size_t k = 0; k < asks.size(); ++k) {
+        const std::size_t i = (k + shift / 2) % asks.size();  // each order twice, then the next
+        seen[i] = size_of(ui, asks[i]);
+      }
+      // A size never drawn before: the atlas is built again before the next frame.
+      if (shift == asks.size()) (void)ui.text_size({ui.style().font("Body").family, 37.0f}, "Cotes");
+    });
+    if (shift < 2) continue;  // the sizes asked for are baked by the second frame
+    for (std::size_t i = 0; i < asks.size(); ++i) {
+      EXPECT_EQ(seen[i].x, alone[i].x) << "ask " << i << ", order " << shift;
+      EXPECT_EQ(seen[i].y, alone[i].y) << "ask " << i << ", order " << shift;
+    }
+  }
 }
 
 TEST(Backdrop, PatternsTheirThresholdsAndRectanglesThatAreNotFinite) {
