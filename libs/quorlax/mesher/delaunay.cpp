@@ -87,6 +87,14 @@ double DelaunayMesh::face_orient(const std::array<std::uint32_t, 4>& v, int k, c
 }
 
 std::expected<std::uint32_t, InsertError> DelaunayMesh::locate(const Point& x) {
+  if (located_tet_ != kNone && located_tet_ == last_tet && x == located_point_) {
+    // The walk from there would stop at its first step: its one draw is made all the same, so that the
+    // walks after take the same paths.
+    rng ^= rng >> 12;
+    rng ^= rng << 25;
+    rng ^= rng >> 27;
+    return located_tet_;
+  }
   std::uint32_t t = kNone;
   if (last_tet < tets.size() && alive[last_tet]) {
     t = last_tet;
@@ -116,6 +124,8 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::locate(const Point& x) {
     }
     if (crossed < 0) {
       last_tet = t;  // the insertion that usually follows starts here
+      located_tet_ = t;
+      located_point_ = x;
       return t;
     }
     const std::uint32_t n = tet.neighbors[crossed];
@@ -141,33 +151,18 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::locate(const Point& x) {
                     });
   if (found.load() == kNone) return std::unexpected(InsertError::Outside);
   last_tet = found.load();
+  located_tet_ = last_tet;
+  located_point_ = x;
   return last_tet;
 }
 
-void DelaunayMesh::set_vertex_tet(std::uint32_t v, std::uint32_t t) {
+inline void DelaunayMesh::set_vertex_tet(std::uint32_t v, std::uint32_t t) {
   if (v >= vertex_tet.size()) vertex_tet.resize(std::max<std::size_t>(v + 1, points.size()), kNone);
   vertex_tet[v] = t;
 }
 
-std::uint32_t DelaunayMesh::alloc_tet(const Tet& t) {
-  if (track_changes) changed_vertices.insert(changed_vertices.end(), t.vertices.begin(), t.vertices.end());
-  if (!free_slots.empty()) {
-    const std::uint32_t slot = free_slots.back();
-    free_slots.pop_back();
-    tets[slot] = t;
-    alive[slot] = 1;
-    if (use_face_flags) face_flags[slot] = 0;
-    return slot;
-  }
-  tets.push_back(t);
-  alive.push_back(1);
-  mark.push_back(0);
-  if (use_face_flags) face_flags.push_back(0);
-  return static_cast<std::uint32_t>(tets.size() - 1);
-}
-
 // Points the face of w that holds `face` back at t.
-bool DelaunayMesh::point_back(std::uint32_t w, const std::array<std::uint32_t, 3>& face, std::uint32_t t) {
+inline bool DelaunayMesh::point_back(std::uint32_t w, const std::array<std::uint32_t, 3>& face, std::uint32_t t) {
   Tet& wt = tets[w];
   for (int j = 0; j < 4; ++j) {
     const std::uint32_t x = wt.vertices[j];
@@ -274,6 +269,7 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
   }
   for (std::uint32_t t : cavity) {
     alive[t] = 0;
+    located_tet_ = kNone;
     free_slots.push_back(t);
     if (track_changes) changed_vertices.insert(changed_vertices.end(), tets[t].vertices.begin(), tets[t].vertices.end());
   }
@@ -314,7 +310,7 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
 
 // Faces inside the cavity pair up by their border edge, in the order they were made: a face takes the
 // first face of its edge still waiting, else waits itself.
-void DelaunayMesh::pair_open_face(std::uint32_t a, std::uint32_t b, std::uint32_t tet, int k) {
+inline void DelaunayMesh::pair_open_face(std::uint32_t a, std::uint32_t b, std::uint32_t tet, int k) {
   const std::size_t mask = open_.size() - 1;
   std::size_t at = static_cast<std::size_t>(mix(mix(0, a), b)) & mask;
   for (;; at = (at + 1) & mask) {
@@ -402,6 +398,7 @@ bool DelaunayMesh::replace_tets(std::span<const std::uint32_t> old,
   }
   for (std::uint32_t t : old) {
     alive[t] = 0;
+    located_tet_ = kNone;
     free_slots.push_back(t);
     if (track_changes) changed_vertices.insert(changed_vertices.end(), tets[t].vertices.begin(), tets[t].vertices.end());
   }

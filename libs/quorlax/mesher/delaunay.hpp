@@ -79,7 +79,24 @@ class DelaunayMesh {
   // Replaces the old live tetrahedra by the new ones when these fill exactly the same boundary with
   // positive orientation; otherwise false and nothing changes.
   bool replace_tets(std::span<const std::uint32_t> old, std::span<const std::array<std::uint32_t, 4>> fresh);
-  std::uint32_t alloc_tet(const Tet& t);
+  // In line: every tetrahedron an insertion makes comes through here.
+  std::uint32_t alloc_tet(const Tet& t) {
+    located_tet_ = kNone;
+    if (track_changes) changed_vertices.insert(changed_vertices.end(), t.vertices.begin(), t.vertices.end());
+    if (!free_slots.empty()) {
+      const std::uint32_t slot = free_slots.back();
+      free_slots.pop_back();
+      tets[slot] = t;
+      alive[slot] = 1;
+      if (use_face_flags) face_flags[slot] = 0;
+      return slot;
+    }
+    tets.push_back(t);
+    alive.push_back(1);
+    mark.push_back(0);
+    if (use_face_flags) face_flags.push_back(0);
+    return static_cast<std::uint32_t>(tets.size() - 1);
+  }
 
   std::vector<std::uint32_t> tets_around_vertex(std::uint32_t v) const;
   bool has_edge(std::uint32_t a, std::uint32_t b) const;
@@ -135,6 +152,11 @@ class DelaunayMesh {
   void pair_open_face(std::uint32_t a, std::uint32_t b, std::uint32_t tet, int k);
   std::vector<std::uint32_t> vertex_mark_;
   std::uint32_t vertex_stamp_ = 0;
+
+  // The last answer of locate, until a tetrahedron is made or removed: an insertion usually locates
+  // again the point its caller has just located.
+  std::uint32_t located_tet_ = kNone;
+  Point located_point_{};
 
   void set_vertex_tet(std::uint32_t v, std::uint32_t t);
   bool point_back(std::uint32_t w, const std::array<std::uint32_t, 3>& face, std::uint32_t t);

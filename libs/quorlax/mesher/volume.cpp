@@ -42,10 +42,6 @@ std::uint64_t spread_bits(std::uint64_t v) {
   return v;
 }
 
-bool holds(const Tet& t, std::uint32_t x) {
-  return t.vertices[0] == x || t.vertices[1] == x || t.vertices[2] == x || t.vertices[3] == x;
-}
-
 // The live tetrahedra holding each vertex, in one list by vertex: made once per conformity round in
 // two passes over the tetrahedra, then read by every surface triangle (a walk of each star through its
 // faces cost more than the whole round's other work). Each entry carries its tetrahedron's corners, so
@@ -96,11 +92,15 @@ void flag_skin_faces(DelaunayMesh& mesh, std::span<const std::array<std::uint32_
   for (const auto& tri : triangles) {
     const std::uint32_t a = tri[0] + 4, b = tri[1] + 4, c = tri[2] + 4;
     if (a == b || b == c || a == c) continue;  // no face of a tetrahedron
-    for (std::uint32_t t : stars.of(a)) {
-      const auto& v = mesh.tets[t].vertices;
-      if (!holds(mesh.tets[t], b) || !holds(mesh.tets[t], c)) continue;
+    // The corners the stars carry, read in one run, rather than each tetrahedron from anywhere.
+    const auto tets = stars.of(a);
+    const auto corners = stars.corners_of(a);
+    for (std::size_t i = 0; i < tets.size(); ++i) {
+      const auto& v = corners[i];
+      const auto has = [&](std::uint32_t x) { return v[0] == x || v[1] == x || v[2] == x || v[3] == x; };
+      if (!has(b) || !has(c)) continue;
       for (int k = 0; k < 4; ++k) {
-        if (v[k] != a && v[k] != b && v[k] != c) mesh.face_flags[t] |= static_cast<std::uint8_t>(1u << k);
+        if (v[k] != a && v[k] != b && v[k] != c) mesh.face_flags[tets[i]] |= static_cast<std::uint8_t>(1u << k);
       }
     }
   }
