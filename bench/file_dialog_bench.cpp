@@ -220,7 +220,7 @@ void BM_LargeIconsFrameOverPictures(benchmark::State& state) {
   double asked = 0;
   const auto forget = [&] {
     if (!forgetting) return;
-    while (jobs::live_thread_count() > 0) std::this_thread::yield();
+    while (jobs::live_thread_count() > 0) std::this_thread::sleep_for(std::chrono::microseconds(20));
     asked += static_cast<double>(large.thumbnails.size());
     large.thumbnails.clear();
   };

@@ -130,23 +130,39 @@ struct PictureRequest {
 };
 
 // The picture threads' queue. A thread start costs more than reading a small picture, so the threads
-// stay and wait here. Waking one costs the asking frame a system call: a request wakes a sleeping thread
-// only when no wake is already on its way, and a thread that takes a request and leaves more behind
-// wakes the next one, so a frame that asks for several pictures wakes one thread itself.
+// stay and wait here. Waking a sleeping thread costs the asking frame a system call, the dearest part of
+// its asking: after its last picture one thread watches the queue for a while, looking four times a
+// millisecond, and a frame that finds it watching only queues. Otherwise a request wakes a sleeping
+// thread when no wake is on its way already, and a thread that takes a request and leaves more behind
+// wakes the next, so that a frame wakes one thread at most however many pictures it asks for.
 struct PictureQueue {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<PictureRequest> requests;
   std::size_t sleeping = 0;
+  bool watching = false;
   bool waking = false;
   bool closed = false;
 };
 
+// How long a thread watches the queue after its last picture (the pictures of a scroll come a frame
+// apart), and how often it looks.
+constexpr auto kPictureWatch = std::chrono::milliseconds(50);
+constexpr auto kPictureLook = std::chrono::microseconds(250);
+
 // A picture thread: reads the pictures asked for, oldest first, until the dialog closes the queue.
 void serve_pictures(PictureQueue& q, const jobs::Sender<DialogMessage>& tx) {
+  auto last = std::chrono::steady_clock::now();
   for (;;) {
     std::unique_lock lock(q.mutex);
     while (q.requests.empty() && !q.closed) {
+      if (!q.watching && std::chrono::steady_clock::now() - last < kPictureWatch) {
+        q.watching = true;
+        q.wake.wait_for(lock, kPictureLook);
+        q.watching = false;
+        q.waking = false;  // a wake meant for a sleeping thread may have come here
+        continue;
+      }
       ++q.sleeping;
       q.wake.wait(lock);
       --q.sleeping;
@@ -160,6 +176,7 @@ void serve_pictures(PictureQueue& q, const jobs::Sender<DialogMessage>& tx) {
     lock.unlock();
     if (wake_next) q.wake.notify_one();
     answer(tx, read_thumbnail(next.path, next.side));
+    last = std::chrono::steady_clock::now();
   }
 }
 
@@ -191,7 +208,7 @@ class DialogWorker::PictureThreads {
     if (threads_ == 0) return answer(tx, read_thumbnail(path, side));
     std::unique_lock lock(queue_->mutex);
     queue_->requests.push_back(PictureRequest{jobs::LiveWork{}, path, side});
-    const bool wake = queue_->sleeping > 0 && !queue_->waking;
+    const bool wake = !queue_->watching && queue_->sleeping > 0 && !queue_->waking;
     if (wake) queue_->waking = true;
     lock.unlock();
     if (wake) queue_->wake.notify_one();

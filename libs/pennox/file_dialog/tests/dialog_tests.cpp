@@ -485,16 +485,22 @@ class PictureJobs : public ::testing::Test {
 
 TEST_F(PictureJobs, EachPictureIsAnsweredOnceWhetherAskedAloneOrMoreThanTheThreads) {
   DialogWorker w;
-  // Rounds apart, so that the threads are asleep when the next round asks: a lost wake never answers.
-  for (const int asked : {1, 3, 9, 2}) {
-    SCOPED_TRACE(asked);
-    for (int i = 0; i < asked; ++i) w.start_thumbnail(path(i), 96);
+  // Each round after a pause: a short one finds a thread watching the queue, a long one finds them all
+  // asleep, to be woken (a lost wake never answers).
+  struct Round {
+    int asked;
+    int pause_ms;
+  };
+  for (const Round round : {Round{1, 0}, Round{3, 100}, Round{9, 1}, Round{9, 100}, Round{2, 100}}) {
+    SCOPED_TRACE(round.asked);
+    std::this_thread::sleep_for(std::chrono::milliseconds(round.pause_ms));
+    for (int i = 0; i < round.asked; ++i) w.start_thumbnail(path(i), 96);
     w.start_thumbnail(broken(), 96);
-    const auto got = answers(w, asked + 1);
-    ASSERT_EQ(got.size(), std::size_t(asked + 1));
-    for (int i = 0; i < asked; ++i) EXPECT_EQ(got.at(path(i)), std::vector<bool>{true}) << i;
+    const auto got = answers(w, round.asked + 1);
+    ASSERT_EQ(got.size(), std::size_t(round.asked + 1));
+    for (int i = 0; i < round.asked; ++i) EXPECT_EQ(got.at(path(i)), std::vector<bool>{true}) << i;
     EXPECT_EQ(got.at(broken()), std::vector<bool>{false});  // answered, without a picture
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(w.take_messages().empty());
   }
 }
