@@ -413,9 +413,11 @@ struct HoverScreensKey {
   bool plain = false;
 };
 
-// The camera's floats, the rect's and the bounds' doubles, each laid out without a gap.
+// The camera's floats, the rect's and the bounds' doubles, each laid out without a gap. A camera field
+// added after the flag would be passed over by `same_view`: its size is checked here.
 constexpr std::size_t kCameraFloatBytes = offsetof(render::OrbitCamera, orthographic);
-static_assert(kCameraFloatBytes == 10 * sizeof(float) && offsetof(render::OrbitCamera, target) == 0);
+static_assert(kCameraFloatBytes == 10 * sizeof(float) && offsetof(render::OrbitCamera, target) == 0 &&
+              sizeof(render::OrbitCamera) == 11 * sizeof(float));
 static_assert(sizeof(render::ScreenRect) == 4 * sizeof(float) && sizeof(ModelBox) == 6 * sizeof(double));
 
 // The bits in which the first `N` bytes of `a` and `b` differ, folded into one word: zero when they
@@ -634,7 +636,13 @@ void update_hover(AppState& app, const render::ScreenRect& rect, const std::opti
     state.hover_target = std::monostate{};
     state.hover_key.clear();
   };
-  if (!pointer || !std::isfinite((*pointer)[0]) || !std::isfinite((*pointer)[1])) return nothing();
+  if (!pointer) return nothing();
+  // Read once and a float at a time (volatile: never merged into one wider read), as callers write them
+  // one by one: a wider read of two fresh writes waits for both to reach the cache, a stall per move.
+  const float px = static_cast<const volatile float&>((*pointer)[0]);
+  const float py = static_cast<const volatile float&>((*pointer)[1]);
+  if (!std::isfinite(px) || !std::isfinite(py)) return nothing();
+  const ScreenPoint at{px, py};
   // The open dialog's feature, looked for once in the feature list for every check of this move.
   const doc::Feature* open = open_feature(app);
   if (!plane_pick && permissions_for(app, open) == HoverPermissions{false, false}) return nothing();
@@ -650,7 +658,7 @@ void update_hover(AppState& app, const render::ScreenRect& rect, const std::opti
   // The pointer first: under a moving pointer the comparison ends there. Compared and kept entry by
   // entry from the values themselves: a pointer move allocates nothing, and a key built aside and copied
   // in would be read back wider than it was written.
-  const double x = (*pointer)[0], y = (*pointer)[1], under = model_under ? 1.0 : 0.0, in_dialog = dialog ? 1.0 : 0.0,
+  const double x = px, y = py, under = model_under ? 1.0 : 0.0, in_dialog = dialog ? 1.0 : 0.0,
                picking = plane_pick ? 1.0 : 0.0, serial = double(screens.serial);
   std::vector<double>& kept_key = state.hover_key;
   if (&screens == before && kept_key.size() == 6 && kept_key[0] == x && kept_key[1] == y && kept_key[2] == under &&
@@ -668,7 +676,7 @@ void update_hover(AppState& app, const render::ScreenRect& rect, const std::opti
   if (plane_pick) {
     // A face is not lit here; the view's own hover is off meanwhile.
     HoverTarget target = std::monostate{};
-    if (const auto choice = plane_under_pointer(app, rect, *pointer)) {
+    if (const auto choice = plane_under_pointer(app, rect, at)) {
       if (const auto* base = std::get_if<plane_choice::Base>(&*choice)) target = hover_target::BasePlane{base->plane};
       else if (const auto* c = std::get_if<plane_choice::Construction>(&*choice)) target = hover_target::Construction{c->feature};
     }
@@ -676,7 +684,6 @@ void update_hover(AppState& app, const render::ScreenRect& rect, const std::opti
     keep_key();
     return;
   }
-  const ScreenPoint at = *pointer;
   // What the cell under the pointer rules out is not searched for. The target is written in place: one
   // made aside and copied in would be read back wider than it was written, a stall on every move.
   const std::uint8_t cell = quiet_at(screens, at);
