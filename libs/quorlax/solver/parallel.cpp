@@ -9,11 +9,19 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include "jobs/catalogue.hpp"
 
@@ -50,85 +58,108 @@ std::size_t pool_threads() {
   return n;
 }
 
-thread_local std::size_t width_step = 0;
-// The step the last run of passes ended at.
-std::atomic<std::size_t> last_held{0};
+// Whether the scheduler shares the processors between sessions (autogroup): each session's threads form
+// one group, and the groups share alike.
+bool autogroup_on(const std::filesystem::path& proc) {
+  std::ifstream in(proc / "sys/kernel/sched_autogroup_enabled");
+  int on = 0;
+  return in >> on && on != 0;
+}
+
+// The state, the session and the thread count of a stat line ("pid (comm) state ppid pgrp session ...";
+// the name may hold spaces and parentheses: the last ')' ends it).
+struct Stat {
+  char state = 0;
+  long session = 0, threads = 1;
+};
+std::optional<Stat> read_stat(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(close + 1));
+  Stat s;
+  long ppid = 0, pgrp = 0;
+  if (!(fields >> s.state >> ppid >> pgrp >> s.session)) return std::nullopt;
+  std::string field;
+  for (int i = 7; i <= 19; ++i) fields >> field;
+  if (!(fields >> s.threads)) s.threads = 1;
+  return s;
+}
+
+bool numeric(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::size_t machine_cores() {
+  static const std::size_t n = static_cast<std::size_t>(std::max(::sysconf(_SC_NPROCESSORS_ONLN), 1L));
+  return n;
+}
+
+constexpr std::chrono::steady_clock::duration kCapAge = std::chrono::milliseconds(500);
+std::atomic<std::size_t> cap{0};
+std::atomic<std::chrono::steady_clock::rep> cap_read_at{0};
+std::mutex cap_reading;
 
 }  // namespace
 
-std::size_t width_cap(std::size_t step) {
-  if (step == 0) return kMostThreads;
-  return std::max<std::size_t>(std::bit_floor(std::max<std::size_t>(pool_threads() - 1, 1)) >> (step - 1), 1);
-}
-
-std::size_t loop_width_step() { return width_step; }
-
-PassWidths::PassWidths() : outer_(width_step) {
-  // The steps that narrow this thread's loops: none where its arena is already that narrow.
-  const std::size_t here = std::min<std::size_t>(
-      {static_cast<std::size_t>(std::max(tbb::this_task_arena::max_concurrency(), 1)),
-       std::max<std::size_t>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism), 1),
-       std::min(kMostThreads, width_cap(outer_))});
-  while (width_cap(narrowest_ + 1) < std::min(here, width_cap(narrowest_)) && width_cap(narrowest_) > 1) ++narrowest_;
-  const std::size_t last = last_held.load(std::memory_order_relaxed);
-  held_ = current_ = std::min(last > 0 ? last - 1 : 0, narrowest_);
-  if (narrowest_ == 0) current_ = outer_;  // nothing to choose: the loops go on as the thread's others
-}
-
-PassWidths::~PassWidths() {
-  width_step = outer_;
-  if (narrowest_ > 0) last_held.store(held_, std::memory_order_relaxed);
-}
-
-void PassWidths::begin_pass() {
-  width_step = current_;
-  start_ = std::chrono::steady_clock::now();
-}
-
-void PassWidths::end_pass() {
-  end_pass(std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
-}
-
-void PassWidths::end_pass(double seconds) {
-  if (narrowest_ == 0) return;
-  switch (phase_) {
-    case Phase::Cold:  // the first pass touches its data first: not a fair time
-      phase_ = Phase::Before;
-      break;
-    case Phase::Before: {
-      before_s_ = seconds;
-      const bool wider = held_ == narrowest_ || (wider_next_ && held_ > 0);
-      probed_ = wider ? held_ - 1 : held_ + 1;
-      phase_ = Phase::Probe;
-      break;
+std::size_t group_width(const std::filesystem::path& proc, long own_session, std::size_t cores, std::size_t pool) {
+  pool = std::max<std::size_t>(pool, 1);
+  cores = std::max<std::size_t>(cores, 1);
+  if (!autogroup_on(proc)) return pool;
+  std::map<long, std::size_t> runnable;  // of each other session, kernel threads (session 0) aside
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(proc, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!numeric(it->path().filename().string())) continue;
+    const std::optional<Stat> s = read_stat(it->path() / "stat");
+    if (!s || s->session == 0 || s->session == own_session) continue;
+    if (s->threads <= 1) {
+      if (s->state == 'R') ++runnable[s->session];
+      continue;
     }
-    case Phase::Probe:
-      // The first pass at another width hands the pool's threads over to it: its second is timed.
-      if (++settled_ < kSettlingPasses) break;
-      probe_s_ = seconds;
-      settled_ = 0;
-      phase_ = Phase::After;
-      break;
-    case Phase::After:
-      if (++settled_ < kSettlingPasses) break;
-      settled_ = 0;
-      if (probe_s_ < (1.0 - kWinMargin) * 0.5 * (before_s_ + seconds)) {
-        wider_next_ = probed_ < held_;  // on the same way at once
-        held_ = probed_;
-        wait_ = 1;
-        phase_ = Phase::Before;
-      } else {
-        wider_next_ = !wider_next_;
-        left_ = wait_;
-        wait_ = std::min(2 * wait_, kLongestWait);
-        phase_ = Phase::Hold;
-      }
-      break;
-    case Phase::Hold:
-      if (--left_ == 0) phase_ = Phase::Before;
-      break;
+    // A process's state is its first thread's: a busy program's workers are counted one by one.
+    std::error_code task_ec;
+    for (std::filesystem::directory_iterator t(it->path() / "task", task_ec), tend; !task_ec && t != tend;
+         t.increment(task_ec)) {
+      const std::optional<Stat> ts = read_stat(t->path() / "stat");
+      if (ts && ts->state == 'R') ++runnable[s->session];
+    }
   }
-  current_ = phase_ == Phase::Probe ? probed_ : held_;
+  if (runnable.empty()) return pool;
+  // The groups share the cores alike, but a group runs on one core per runnable thread at most and leaves
+  // the rest of its share to the others: the level the groups are filled to.
+  std::vector<std::size_t> wants;
+  for (const auto& [session, threads] : runnable) wants.push_back(std::min(threads, cores));
+  wants.push_back(pool);
+  std::sort(wants.begin(), wants.end());
+  double left = static_cast<double>(cores), level = left;
+  for (std::size_t i = 0; i < wants.size(); ++i) {
+    level = left / static_cast<double>(wants.size() - i);
+    if (static_cast<double>(wants[i]) >= level) break;
+    left -= static_cast<double>(wants[i]);
+  }
+  // A share within a hundredth of a whole core is that core.
+  const auto width = static_cast<std::size_t>(std::ceil(std::min(level, static_cast<double>(pool)) - 0.01));
+  return std::clamp<std::size_t>(width, 1, pool);
+}
+
+std::size_t loop_cap() {
+  const std::chrono::steady_clock::rep now = std::chrono::steady_clock::now().time_since_epoch().count();
+  const auto fresh = [&](std::size_t c) {
+    return c != 0 && now - cap_read_at.load(std::memory_order_relaxed) < kCapAge.count();
+  };
+  std::size_t c = cap.load(std::memory_order_relaxed);
+  if (fresh(c)) return c;
+  // One thread reads the listing; loops started meanwhile keep the width read last.
+  std::unique_lock lock(cap_reading, std::try_to_lock);
+  if (!lock) return c != 0 ? c : pool_threads();
+  c = cap.load(std::memory_order_relaxed);
+  if (fresh(c)) return c;
+  c = group_width("/proc", static_cast<long>(::getsid(0)), machine_cores(), pool_threads());
+  cap_read_at.store(now, std::memory_order_relaxed);
+  cap.store(c, std::memory_order_relaxed);
+  return c;
 }
 
 std::size_t loop_threads(std::size_t pieces) {

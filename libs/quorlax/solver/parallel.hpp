@@ -8,14 +8,15 @@
 // work worth another thread), so that a small structure's loops run on the calling thread or a few, and
 // the pool's other threads neither wake for them nor wait on them afterwards.
 //
-// A run of identical passes (a solve's iterations) may hold its loops narrower still (PassWidths): beside
-// busy programs in sessions of their own the process may be given one core's worth in all, and a pass on
-// fifteen threads then waits at each loop's end for every descheduled one, while on an idle machine, or
-// one whose load the scheduler shares per thread, the whole pool is fastest.
+// Beside busy programs in sessions of their own, where the scheduler shares the processors between
+// sessions (autogroup), the process may be given one core's worth in all, and a loop on fifteen threads
+// then waits at its end for every descheduled one: every loop is held to the cores the process's group
+// can be given (loop_cap). On an idle machine, or one whose load the scheduler shares per thread, that is
+// the whole pool.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <vector>
 
 #include <tbb/blocked_range.h>
@@ -37,44 +38,15 @@ tbb::task_arena* loop_arena(std::size_t threads);
 // The kept arena of `threads` threads (the next power of two), made on first use.
 tbb::task_arena* kept_arena(std::size_t threads);
 
-// The loops' width as a step: 0 is the threads each loop takes by its size; step s > 0 holds a loop to
-// width_cap(s) threads, the powers of two below the pool's threads halved at each step (a pool of 15:
-// 8, 4, 2, 1, the last the calling thread alone).
-std::size_t width_cap(std::size_t step);
-// The step of the loops this thread starts: 0 unless a PassWidths holds them.
-std::size_t loop_width_step();
-
-// The loop width of a run of identical passes, found by timing them. The passes run at the width held;
-// now and then two run a step narrower or wider between two pairs at the width held, and the width moves
-// there when the second of them took clearly less time than the mean of the pairs' second passes (the
-// first pass at a width hands the pool's threads over to it; a load that grows or fades over them does
-// not decide). A probe lost makes the next wait twice as many passes. While one lives, the loops its
-// thread starts take its width; a run starts a step wider than the last one ended, so a machine's load is
-// remembered from solve to solve but not kept once it has gone.
-class PassWidths {
- public:
-  PassWidths();
-  ~PassWidths();
-  PassWidths(const PassWidths&) = delete;
-  PassWidths& operator=(const PassWidths&) = delete;
-
-  void begin_pass();
-  void end_pass();
-  // The pass begun took `seconds` (end_pass() times it so).
-  void end_pass(double seconds);
-
-  static constexpr double kWinMargin = 0.1;
-  static constexpr unsigned kLongestWait = 64, kSettlingPasses = 2;
-
- private:
-  enum class Phase { Cold, Before, Probe, After, Hold };
-  std::size_t narrowest_ = 0, held_ = 0, probed_ = 0, current_ = 0, outer_ = 0;
-  Phase phase_ = Phase::Cold;
-  bool wider_next_ = false;
-  unsigned wait_ = 2, left_ = 0, settled_ = 0;
-  double before_s_ = 0, probe_s_ = 0;
-  std::chrono::steady_clock::time_point start_{};
-};
+// The threads worth running in loops beside the machine's other work, from the process listing at `proc`
+// (a /proc): with autogroup on, the other sessions' runnable threads and this process's pool (`pool`, all
+// of it in `own_session`) share the `cores` processors group by group, each group at most one core per
+// runnable thread, and this is this group's share rounded up, 1 to `pool`. With autogroup off, or no
+// other session busy, or an unreadable listing: the whole pool.
+std::size_t group_width(const std::filesystem::path& proc, long own_session, std::size_t cores, std::size_t pool);
+// The width every loop is held to: group_width of this machine, read again once half a second old (a scan
+// costs a few milliseconds; an optimisation solves many times a second).
+std::size_t loop_cap();
 
 // f(begin, end) for pieces of [0, n).
 template <class F>
@@ -82,7 +54,8 @@ void parallel_ranges(std::size_t n, F&& f, std::size_t grain = 512) {
   if (n == 0) return;
   if (grain == 0) grain = 1;
   const std::size_t threads = loop_threads((n + grain - 1) / grain);
-  const std::size_t width = std::min(threads, width_cap(loop_width_step()));
+  if (threads <= 1) return f(std::size_t{0}, n);
+  const std::size_t width = std::min(threads, loop_cap());
   if (width <= 1) return f(std::size_t{0}, n);
   auto body = [&] {
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, grain),

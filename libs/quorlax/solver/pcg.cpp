@@ -209,10 +209,8 @@ std::expected<PcgResult, PcgError> pcg_solve(const CsrMatrix& a, Preconditioner&
   double rz = dot(r, z);
   double rel = 1.0;
   // Four parallel passes and the preconditioner per iteration: each pass waits for its slowest thread,
-  // which on a loaded machine may be one waiting for its core; the iterations' width follows their times.
-  detail::PassWidths widths;
+  // which on a loaded machine may be one waiting for its core.
   for (std::uint64_t k = 1; k <= max_iterations; ++k) {
-    widths.begin_pass();
     const double pq = mat_vec_dot(a, p, q);
     if (!(std::isfinite(pq) && pq > 0.0)) return std::unexpected(PcgError{PcgError::Breakdown{}});
     const double alpha = rz / pq;
@@ -224,7 +222,6 @@ std::expected<PcgResult, PcgError> pcg_solve(const CsrMatrix& a, Preconditioner&
     double beta = drz / rz;
     if (!(beta > 0.0)) beta = 0.0;
     direction_update(p, beta, z);
-    widths.end_pass();
     if (k == max_iterations) return std::unexpected(PcgError{PcgError::NotConverged{max_iterations, rel}});
     rz = rz_new;
   }

@@ -4,12 +4,19 @@
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 
+#include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "quorlax/solver/parallel.hpp"
 #include "quorlax/solver/tests/tet_grid.hpp"
@@ -431,6 +438,37 @@ TEST(Hierarchy, ShapesAndTheirPreconditionedSolve) {
   }
 }
 
+bool autogroup_on() {
+  std::ifstream in("/proc/sys/kernel/sched_autogroup_enabled");
+  int on = 0;
+  return in >> on && on != 0;
+}
+
+// Processes that spin, each in a session of its own, until the scope ends.
+class BusySessions {
+ public:
+  explicit BusySessions(unsigned n) {
+    for (unsigned i = 0; i < n; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        (void)::setsid();
+        volatile unsigned long spin = 0;
+        for (;;) spin = spin + 1;
+      }
+      if (pid > 0) children_.push_back(pid);
+    }
+  }
+  ~BusySessions() {
+    for (pid_t pid : children_) (void)::kill(pid, SIGKILL);
+    for (pid_t pid : children_) (void)::waitpid(pid, nullptr, 0);
+  }
+  BusySessions(const BusySessions&) = delete;
+  BusySessions& operator=(const BusySessions&) = delete;
+
+ private:
+  std::vector<pid_t> children_;
+};
+
 // The smoothing in single-precision blocks, the coarse levels and the iteration give the same bits
 // whatever the number of threads, with and without a coarse level.
 TEST(Hierarchy, SolvesWithTheSameBitsOnAnyThreadCount) {
@@ -443,21 +481,17 @@ TEST(Hierarchy, SolvesWithTheSameBitsOnAnyThreadCount) {
     ASSERT_TRUE(h.blocks);
     if (!coarse) h.coarse = CoarseAbsent{};
     std::vector<std::vector<double>> runs;
-    // -1: the pool, but this thread's loops held to two threads by passes that ran faster so.
+    // -1: the pool, its loops held to the core or two the process's group is given beside a busy session
+    // per core, where the scheduler shares the processors by session.
     for (int threads : {1, 3, 0, -1}) {
       std::unique_ptr<tbb::global_control> limit;
       if (threads > 0) limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, threads);
-      std::optional<detail::PassWidths> held;
-      if (threads < 0) {
-        held.emplace();
-        for (int pass = 0; pass < 100; ++pass) {
-          held->begin_pass();
-          if (detail::width_cap(detail::loop_width_step()) <= 2) break;
-          held->end_pass(1.0 / (1.0 + static_cast<double>(detail::loop_width_step())));
-        }
-        if (tbb::info::default_concurrency() > 2) {
-          EXPECT_LE(detail::width_cap(detail::loop_width_step()), 2u);
-        }
+      BusySessions busy(threads < 0 ? std::thread::hardware_concurrency() : 0);
+      if (threads < 0 && autogroup_on() && tbb::info::default_concurrency() > 2) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (detail::loop_cap() > 2 && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_LE(detail::loop_cap(), 2u);
       }
       auto m = cpu_preconditioner(p.a, h);
       auto r = pcg_solve(p.a, *m, b, std::nullopt, 1e-9, 2000, nullptr);

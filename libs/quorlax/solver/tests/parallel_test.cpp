@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
+#include <unistd.h>
 #include <tbb/info.h>
 #include <tbb/task_arena.h>
 
@@ -67,7 +71,7 @@ TEST(SolverLoops, PoolWorkersJoiningTheSolversOwnArenasBearThePoolsName) {
     (void)pthread_setname_np(pthread_self(), std::string(jobs::kSolveThread).c_str());
     const std::thread::id self = std::this_thread::get_id();
     // Eight pieces are worth two threads: a kept arena of two wherever the pool has five threads or more.
-    kept = loop_threads(8) == 2 && loop_arena(2) != nullptr;
+    kept = loop_threads(8) == 2 && loop_arena(2) != nullptr && loop_cap() >= 2;
     if (!kept) return;
     for (int round = 0; round < 20; ++round)
       parallel_ranges(
@@ -83,60 +87,79 @@ TEST(SolverLoops, PoolWorkersJoiningTheSolversOwnArenasBearThePoolsName) {
           1);
   });
   job.join();
-  if (!kept) GTEST_SKIP() << "a pool of fewer than five threads runs two-thread loops in the caller's arena";
+  if (!kept) GTEST_SKIP() << "a pool of fewer than five threads runs two-thread loops in the caller's arena, or the "
+                              "machine's other sessions leave this process one core";
   EXPECT_FALSE(names.empty()) << "no worker joined the loops";
   for (const std::string& name : names) EXPECT_EQ(name, jobs::kPoolWorkerName);
 }
 
-// The width of a run of passes, fed the times a machine would give each width: it moves only where a width
-// is clearly faster, goes all the way when each step is, and ignores a load that grows or fades while
-// every width costs alike. The next run starts a step wider than this one ended; the thread's loops are
-// its own again after it.
-TEST(SolverLoops, PassWidthsFollowThePassTimes) {
-  if (tbb::info::default_concurrency() < 2) GTEST_SKIP() << "one thread: no width to choose";
-  std::size_t narrowest = 0;
-  while (width_cap(narrowest) > 1) ++narrowest;
+// The loops' width read from a process listing: a fake /proc of sessions whose processes (and, for those
+// of several threads, their threads) are runnable or asleep, beside ours (session 100) on 15 cores.
+TEST(SolverLoops, GroupWidthFollowsTheOtherSessionsRunnableWork) {
+  struct Process {
+    long session;
+    const char* states;  // one per thread; several: a process of several threads, its first thread's listed
+  };
   struct Case {
     const char* what;
-    double (*seconds)(std::size_t step, int pass);
-    bool narrows;
+    const char* autogroup;  // the switch's file, or none
+    std::vector<Process> processes;
+    std::size_t pool, width;
   };
-  const Case cases[] = {
-      {"the whole pool fastest", [](std::size_t step, int) { return 1.0 + 0.3 * static_cast<double>(step); }, false},
-      {"alike, a load growing", [](std::size_t, int pass) { return 1.0 + 0.05 * pass; }, false},
-      {"alike, a load fading", [](std::size_t, int pass) { return 10.0 - 0.24 * pass; }, false},
-      {"each step narrower faster", [](std::size_t step, int) { return 1.0 / (1.0 + static_cast<double>(step)); }, true},
+  const std::vector<Process> busy15(15, Process{0, "R"});
+  auto sessions = [](std::vector<Process> ps) {
+    for (std::size_t i = 0; i < ps.size(); ++i) ps[i].session = 200 + static_cast<long>(i);
+    return ps;
   };
-  constexpr int kPasses = 40;
+  const std::vector<Case> cases = {
+      {"an idle machine", "1", {{200, "S"}, {201, "SS"}, {100, "R"}}, 15, 15},
+      {"a busy session per core", "1", sessions(busy15), 15, 1},
+      {"eight sessions busy on two threads each", "1", sessions(std::vector<Process>(8, Process{0, "RR"})), 15, 2},
+      {"three busy sessions leave twelve cores", "1", sessions(std::vector<Process>(3, Process{0, "R"})), 15, 12},
+      {"a smaller pool than the share", "1", sessions(std::vector<Process>(3, Process{0, "R"})), 4, 4},
+      {"one session busy on many threads, asleep on its first",
+       "1", {{200, "SRRRRRRRRRRRRRRRRRRR"}}, 15, 8},
+      {"the same processes in one session", "1", {{200, "R"}, {200, "R"}, {200, "R"}, {200, "R"}, {200, "R"}, {200, "R"}, {200, "R"}}, 15, 8},
+      {"busy processes in our own session", "1", std::vector<Process>(15, Process{100, "R"}), 15, 15},
+      {"the kernel's threads", "1", std::vector<Process>(15, Process{0, "R"}), 15, 15},
+      {"autogroup off", "0", sessions(busy15), 15, 15},
+      {"no autogroup in the kernel", nullptr, sessions(busy15), 15, 15},
+  };
+  const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                     ("vx-group-width-" + std::to_string(::getpid()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::size_t> steps;
-    {
-      PassWidths widths;
-      for (int pass = 0; pass < kPasses; ++pass) {
-        widths.begin_pass();
-        steps.push_back(loop_width_step());
-        widths.end_pass(c.seconds(loop_width_step(), pass));
-      }
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "sys/kernel");
+    if (c.autogroup) std::ofstream(root / "sys/kernel/sched_autogroup_enabled") << c.autogroup << "\n";
+    std::filesystem::create_directories(root / "self");  // not a process: skipped
+    int pid = 1000;
+    for (const Process& p : c.processes) {
+      const std::string states = p.states;
+      const std::filesystem::path dir = root / std::to_string(pid);
+      auto stat = [&](int id, char state) {
+        // The name holds a space and a parenthesis, as a program's may.
+        return std::to_string(id) + " (busy) x) " + state + " 1 " + std::to_string(id) + " " + std::to_string(p.session) +
+               " 0 -1 4194304 0 0 0 0 100 5 0 0 20 0 " + std::to_string(states.size()) + " 0 123 1000 200\n";
+      };
+      std::filesystem::create_directories(dir / "task");
+      std::ofstream(dir / "stat") << stat(pid, states[0]);
+      if (states.size() > 1)
+        for (std::size_t t = 0; t < states.size(); ++t) {
+          std::filesystem::create_directories(dir / "task" / std::to_string(pid + static_cast<int>(t)));
+          std::ofstream(dir / "task" / std::to_string(pid + static_cast<int>(t)) / "stat")
+              << stat(pid + static_cast<int>(t), states[t]);
+        }
+      pid += 100;
     }
-    EXPECT_EQ(loop_width_step(), 0u);
-    const auto at = [&](std::size_t step) { return std::count(steps.begin(), steps.end(), step); };
-    if (c.narrows) {
-      // Narrowed a step at a time to the calling thread alone, then stays there but for its probes back.
-      EXPECT_LT(std::find(steps.begin(), steps.end(), narrowest) - steps.begin(), kPasses / 2);
-      EXPECT_GE(std::count(steps.end() - 10, steps.end(), narrowest), 6);
-      PassWidths next;
-      next.begin_pass();
-      EXPECT_EQ(loop_width_step(), narrowest - 1);
-    } else {
-      // Only its probes ran a step narrower: a quarter of the passes at most.
-      EXPECT_EQ(static_cast<std::size_t>(at(0) + at(1)), steps.size());
-      EXPECT_LE(at(1), kPasses / 4);
-      PassWidths next;
-      next.begin_pass();
-      EXPECT_EQ(loop_width_step(), 0u);
-    }
+    EXPECT_EQ(group_width(root, 100, 15, c.pool), c.width);
   }
+  std::filesystem::remove_all(root);
+  // A listing that cannot be read: the whole pool.
+  EXPECT_EQ(group_width(root / "absent", 100, 15, 15), 15u);
+  // This machine's: one thread at least, the pool at most.
+  EXPECT_GE(loop_cap(), 1u);
+  EXPECT_LE(loop_cap(), static_cast<std::size_t>(tbb::info::default_concurrency()));
 }
 
 }  // namespace
