@@ -71,6 +71,23 @@ void Ui::add_space(float amount) {
   spacing_pending_ = false;
 }
 
+[[gnu::always_inline]] inline void Ui::place(const Rect& r) {
+  // The first item alone makes the used rectangle: a child placed at the far end of its region (right to
+  // left content in a column) must not reach back to the region's start.
+  min_ = placed_ ? min_.unite(r) : r;
+  placed_ = true;
+  switch (layout_.direction) {
+    case Direction::LeftToRight: cursor_.x = std::max(cursor_.x, r.x1); break;
+    case Direction::RightToLeft: cursor_.x = std::min(cursor_.x, r.x0); break;
+    case Direction::TopDown: cursor_.y = std::max(cursor_.y, r.y1); break;
+  }
+  spacing_pending_ = true;
+  if (window_ != nullptr) {
+    window_->DC.CursorMaxPos.x = std::max(window_->DC.CursorMaxPos.x, r.x1);
+    window_->DC.CursorMaxPos.y = std::max(window_->DC.CursorMaxPos.y, r.y1);
+  }
+}
+
 Rect Ui::allocate(Vec2 size) {
   Rect r;
   const float w = size.x, h = size.y;
@@ -94,26 +111,11 @@ Rect Ui::allocate(Vec2 size) {
     if (layout_.cross == Align::Max) x0 = max_.x1 - w;
     r = {x0, y0, x0 + w, y0 + h};
   }
-  allocate_rect(r);
+  place(r);
   return r;
 }
 
-void Ui::allocate_rect(Rect r) {
-  // The first item alone makes the used rectangle: a child placed at the far end of its region (right to
-  // left content in a column) must not reach back to the region's start.
-  min_ = placed_ ? min_.unite(r) : r;
-  placed_ = true;
-  switch (layout_.direction) {
-    case Direction::LeftToRight: cursor_.x = std::max(cursor_.x, r.x1); break;
-    case Direction::RightToLeft: cursor_.x = std::min(cursor_.x, r.x0); break;
-    case Direction::TopDown: cursor_.y = std::max(cursor_.y, r.y1); break;
-  }
-  spacing_pending_ = true;
-  if (window_ != nullptr) {
-    window_->DC.CursorMaxPos.x = std::max(window_->DC.CursorMaxPos.x, r.x1);
-    window_->DC.CursorMaxPos.y = std::max(window_->DC.CursorMaxPos.y, r.y1);
-  }
-}
+void Ui::allocate_rect(Rect r) { place(r); }
 
 void Ui::expand_min(Vec2 size) {
   // From where the region starts, whatever has been placed.

@@ -127,6 +127,9 @@ class Ui {
   Rect clip_;
   // Paints a shape that reaches into the clip rectangle; whether shapes are recorded.
   bool paint_visible(const Shape& shape);
+  // What allocate_rect does, inlined into allocate: a rectangle just built and passed by value went
+  // through the stack there and stalled on its own stores.
+  void place(const Rect& r);
   bool enabled_ = true;
   bool spacing_pending_ = false;
   bool placed_ = false;
