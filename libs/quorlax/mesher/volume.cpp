@@ -530,11 +530,12 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     double here[2] = {0, 0};
     bool near_skin[2] = {false, false};
   };
-  const auto ask = [&](Candidates& c, int j) {
-    const Point& x = j == 0 ? c.shape.circumcentre : c.shape.centroid;
-    c.here[j] = size.size_at(x);
+  const auto ask_size = [&](Candidates& c, int j) {
+    c.here[j] = size.size_at(j == 0 ? c.shape.circumcentre : c.shape.centroid);
+  };
+  const auto ask_skin = [&](Candidates& c, int j) {
     const double s = 0.3 * c.here[j];
-    c.near_skin[j] = skin_tree.any_within(x, s * s);
+    c.near_skin[j] = skin_tree.any_within(j == 0 ? c.shape.circumcentre : c.shape.centroid, s * s);
   };
   const int threads = tbb::this_task_arena::max_concurrency();
   std::vector<Candidates> ahead;
@@ -564,8 +565,10 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
                             Candidates& c = ahead[i];
                             c.corners = mesh.tets[generation[i].second].vertices;
                             shape_of(c.corners, c.shape);
-                            ask(c, 0);
-                            ask(c, 1);
+                            for (int j = 0; j < 2; ++j) {
+                              ask_size(c, j);
+                              ask_skin(c, j);
+                            }
                           }
                         });
     }
@@ -585,12 +588,14 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
         mesh.last_tet = t;  // the point lies near t: walk from there
         const auto at = mesh.locate(x);
         if (!at || !inside[*at]) continue;
-        if (!known) ask(c, j);
+        if (!known) ask_size(c, j);
         const double here = c.here[j];
         const double s = 0.3 * here;
         double nearest = INFINITY;
         for (std::uint32_t w : mesh.tets[*at].vertices) nearest = std::min(nearest, geo::dist(x, mesh.points[w]));
         if (s > nearest) continue;
+        // The skin's distance only for a point the spacing keeps: the tree's search costs more.
+        if (!known) ask_skin(c, j);
         if (c.near_skin[j]) continue;
         const auto fresh = static_cast<std::uint32_t>(mesh.points.size());
         const auto r = mesh.insert_point_protected(x, protect);
