@@ -6,11 +6,16 @@
 // about one core's worth in all (each of its threads shares its core as one session among two). Kept in
 // the benchmark's own session (`Sessions::Shared`) the scheduler is fair per thread instead, as it is
 // without autogroup or for a load started from the same terminal.
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +111,33 @@ inline FairShare fair_share(const SchedTimes& before, const SchedTimes& after, d
   f.runnable_share = run + wait > 0 ? run / (run + wait) : 0;
   if (f.threads > 0 && f.runnable_share > 0) f.floor_s = cpu_s / (f.threads * f.runnable_share);
   return f;
+}
+
+// The cores the scheduler gives this process's group now, whatever the work's own width: one thread per
+// core spinning for `span`, their processor time over the wall time. A floor taken against it (a run's
+// processor time on these cores) holds a run on the whole pool and one held to fewer threads on purpose to
+// the same measure, where fair_share's counts only the threads that worked.
+inline double group_cores(std::chrono::milliseconds span = std::chrono::milliseconds(250)) {
+  const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+  std::atomic<bool> stop{false};
+  std::vector<double> cpu(n, 0.0);
+  std::vector<std::thread> spinners;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (unsigned i = 0; i < n; ++i)
+    spinners.emplace_back([&, i] {
+      volatile unsigned long spin = 0;
+      while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
+      timespec ts{};
+      if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
+        cpu[i] = static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+    });
+  std::this_thread::sleep_for(span);
+  stop = true;
+  for (std::thread& t : spinners) t.join();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  double total = 0;
+  for (double c : cpu) total += c;
+  return wall > 0 ? total / wall : 0;
 }
 
 }  // namespace vx::bench

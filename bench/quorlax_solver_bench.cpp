@@ -239,15 +239,23 @@ void BM_Pcg(benchmark::State& s) { solve(s, SolveMethod::PcgCpu); }
 // The same solve beside one busy process per core, each busy process in a session of its own (the scheduler
 // gives this process about one core in all) or in this one's (fair per thread). share is the cores this
 // process's threads got, on average: cpu_s over the wall time; floor_s the fair-share floor (busy_load.hpp),
-// over_floor the wall time over it (target: 1.3 or less).
+// over_floor the wall time over it (target: 1.3 or less). group_cores the cores a spinning thread per core
+// got in this process just before and after the solve (the mean), group_floor_s the solve's processor time
+// on those cores and over_group_floor the wall time over that: the same measure for a solve on the whole
+// pool and one whose loops were held to fewer threads, which fair_share counts as fewer threads.
 void pcg_under_load(benchmark::State& s, vx::bench::BusyLoad::Sessions sessions) {
   cached(static_cast<int>(s.range(0)));
   vx::bench::BusyLoad busy(sessions);
+  const double cores_before = vx::bench::group_cores();
   const vx::bench::SchedTimes before = vx::bench::sched_times();
   const auto t0 = std::chrono::steady_clock::now();
   solve(s, SolveMethod::PcgCpu);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const vx::bench::FairShare fair = vx::bench::fair_share(before, vx::bench::sched_times(), s.counters["cpu_s"]);
+  const double group = 0.5 * (cores_before + vx::bench::group_cores());
+  s.counters["group_cores"] = group;
+  s.counters["group_floor_s"] = group > 0 ? s.counters["cpu_s"] / group : 0;
+  s.counters["over_group_floor"] = group > 0 && s.counters["cpu_s"] > 0 ? wall * group / s.counters["cpu_s"] : 0;
   s.counters["load"] = vx::bench::load_average();
   s.counters["share"] = wall > 0 ? s.counters["cpu_s"] / wall : 0;
   // The goal is the wall time within 1.3 times this floor.

@@ -104,16 +104,18 @@ std::mutex cap_reading;
 
 }  // namespace
 
-std::size_t group_width(const std::filesystem::path& proc, long own_session, std::size_t cores, std::size_t pool) {
+std::size_t group_width(const std::filesystem::path& proc, long own_pid, long own_session, std::size_t cores,
+                        std::size_t pool) {
   pool = std::max<std::size_t>(pool, 1);
   cores = std::max<std::size_t>(cores, 1);
   if (!autogroup_on(proc)) return pool;
-  std::map<long, std::size_t> runnable;  // of each other session, kernel threads (session 0) aside
+  std::map<long, std::size_t> runnable;  // of each session, kernel threads (session 0) aside
   std::error_code ec;
   for (std::filesystem::directory_iterator it(proc, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!numeric(it->path().filename().string())) continue;
+    const std::string name = it->path().filename().string();
+    if (!numeric(name) || std::stol(name) == own_pid) continue;
     const std::optional<Stat> s = read_stat(it->path() / "stat");
-    if (!s || s->session == 0 || s->session == own_session) continue;
+    if (!s || s->session == 0) continue;
     if (s->threads <= 1) {
       if (s->state == 'R') ++runnable[s->session];
       continue;
@@ -126,6 +128,8 @@ std::size_t group_width(const std::filesystem::path& proc, long own_session, std
       if (ts && ts->state == 'R') ++runnable[s->session];
     }
   }
+  // Work of our own session shares our group per thread: there every thread held back is share given up.
+  if (runnable.contains(own_session)) return pool;
   if (runnable.empty()) return pool;
   // The groups share the cores alike, but a group runs on one core per runnable thread at most and leaves
   // the rest of its share to the others: the level the groups are filled to.
@@ -156,7 +160,8 @@ std::size_t loop_cap() {
   if (!lock) return c != 0 ? c : pool_threads();
   c = cap.load(std::memory_order_relaxed);
   if (fresh(c)) return c;
-  c = group_width("/proc", static_cast<long>(::getsid(0)), machine_cores(), pool_threads());
+  c = group_width("/proc", static_cast<long>(::getpid()), static_cast<long>(::getsid(0)), machine_cores(),
+                  pool_threads());
   cap_read_at.store(now, std::memory_order_relaxed);
   cap.store(c, std::memory_order_relaxed);
   return c;

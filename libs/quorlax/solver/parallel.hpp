@@ -39,11 +39,13 @@ tbb::task_arena* loop_arena(std::size_t threads);
 tbb::task_arena* kept_arena(std::size_t threads);
 
 // The threads worth running in loops beside the machine's other work, from the process listing at `proc`
-// (a /proc): with autogroup on, the other sessions' runnable threads and this process's pool (`pool`, all
-// of it in `own_session`) share the `cores` processors group by group, each group at most one core per
-// runnable thread, and this is this group's share rounded up, 1 to `pool`. With autogroup off, or no
-// other session busy, or an unreadable listing: the whole pool.
-std::size_t group_width(const std::filesystem::path& proc, long own_session, std::size_t cores, std::size_t pool);
+// (a /proc): with autogroup on, the other sessions' runnable threads and this process's pool (`pool`, of
+// process `own_pid` in `own_session`) share the `cores` processors group by group, each group at most one
+// core per runnable thread, and this is this group's share rounded up, 1 to `pool`. With autogroup off, no
+// other session busy, other runnable work in our own session (shared per thread) or an unreadable
+// listing: the whole pool.
+std::size_t group_width(const std::filesystem::path& proc, long own_pid, long own_session, std::size_t cores,
+                        std::size_t pool);
 // The width every loop is held to: group_width of this machine, read again once half a second old (a scan
 // costs a few milliseconds; an optimisation solves many times a second).
 std::size_t loop_cap();

@@ -94,7 +94,8 @@ TEST(SolverLoops, PoolWorkersJoiningTheSolversOwnArenasBearThePoolsName) {
 }
 
 // The loops' width read from a process listing: a fake /proc of sessions whose processes (and, for those
-// of several threads, their threads) are runnable or asleep, beside ours (session 100) on 15 cores.
+// of several threads, their threads) are runnable or asleep, beside ours (process 1000, busy on all its
+// threads, in session 100) on 15 cores.
 TEST(SolverLoops, GroupWidthFollowsTheOtherSessionsRunnableWork) {
   struct Process {
     long session;
@@ -112,7 +113,7 @@ TEST(SolverLoops, GroupWidthFollowsTheOtherSessionsRunnableWork) {
     return ps;
   };
   const std::vector<Case> cases = {
-      {"an idle machine", "1", {{200, "S"}, {201, "SS"}, {100, "R"}}, 15, 15},
+      {"an idle machine", "1", {{200, "S"}, {201, "SS"}, {100, "S"}}, 15, 15},
       {"a busy session per core", "1", sessions(busy15), 15, 1},
       {"eight sessions busy on two threads each", "1", sessions(std::vector<Process>(8, Process{0, "RR"})), 15, 2},
       {"three busy sessions leave twelve cores", "1", sessions(std::vector<Process>(3, Process{0, "R"})), 15, 12},
@@ -121,6 +122,13 @@ TEST(SolverLoops, GroupWidthFollowsTheOtherSessionsRunnableWork) {
        "1", {{200, "SRRRRRRRRRRRRRRRRRRR"}}, 15, 8},
       {"the same processes in one session", "1", {{200, "R"}, {200, "R"}, {200, "R"}, {200, "R"}, {200, "R"}, {200, "R"}, {200, "R"}}, 15, 8},
       {"busy processes in our own session", "1", std::vector<Process>(15, Process{100, "R"}), 15, 15},
+      {"one busy in our own session beside a busy session per core", "1",
+       [&] {
+         std::vector<Process> ps = sessions(busy15);
+         ps.push_back({100, "R"});
+         return ps;
+       }(),
+       15, 15},
       {"the kernel's threads", "1", std::vector<Process>(15, Process{0, "R"}), 15, 15},
       {"autogroup off", "0", sessions(busy15), 15, 15},
       {"no autogroup in the kernel", nullptr, sessions(busy15), 15, 15},
@@ -134,6 +142,12 @@ TEST(SolverLoops, GroupWidthFollowsTheOtherSessionsRunnableWork) {
     if (c.autogroup) std::ofstream(root / "sys/kernel/sched_autogroup_enabled") << c.autogroup << "\n";
     std::filesystem::create_directories(root / "self");  // not a process: skipped
     int pid = 1000;
+    {
+      // Ours, first: never counted against itself.
+      std::filesystem::create_directories(root / "1000");
+      std::ofstream(root / "1000/stat") << "1000 (solver) R 1 1000 100 0 -1 0 0 0 0 0 0 0 0 0 20 0 15 0 1 1 1\n";
+      pid += 100;
+    }
     for (const Process& p : c.processes) {
       const std::string states = p.states;
       const std::filesystem::path dir = root / std::to_string(pid);
@@ -152,11 +166,11 @@ TEST(SolverLoops, GroupWidthFollowsTheOtherSessionsRunnableWork) {
         }
       pid += 100;
     }
-    EXPECT_EQ(group_width(root, 100, 15, c.pool), c.width);
+    EXPECT_EQ(group_width(root, 1000, 100, 15, c.pool), c.width);
   }
   std::filesystem::remove_all(root);
   // A listing that cannot be read: the whole pool.
-  EXPECT_EQ(group_width(root / "absent", 100, 15, 15), 15u);
+  EXPECT_EQ(group_width(root / "absent", 1000, 100, 15, 15), 15u);
   // This machine's: one thread at least, the pool at most.
   EXPECT_GE(loop_cap(), 1u);
   EXPECT_LE(loop_cap(), static_cast<std::size_t>(tbb::info::default_concurrency()));
