@@ -1,5 +1,6 @@
 #include "pennox/core/fonts.hpp"
 #include "pennox/core/glyph_ranges.hpp"
+#include "pennox/core/same_text.hpp"
 
 #include <imgui.h>
 
@@ -54,27 +55,6 @@ std::size_t text_hash(std::string_view text) {
   std::uint64_t h = (a ^ 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull;
   h ^= (b + n) * 0xC4CEB9FE1A85EC53ull;
   return static_cast<std::size_t>(h ^ (h >> 31));
-}
-
-// Two texts of one length equal: the short ones (most labels and every family name) by words that
-// overlap, without a call to the library.
-bool same_text(const char* a, const char* b, std::size_t n) {
-  if (n > 16) return std::memcmp(a, b, n) == 0;
-  if (n >= 8) {
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8), std::memcpy(&a1, a + n - 8, 8);
-    std::memcpy(&b0, b, 8), std::memcpy(&b1, b + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n >= 4) {
-    std::uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4), std::memcpy(&a1, a + n - 4, 4);
-    std::memcpy(&b0, b, 4), std::memcpy(&b1, b + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  for (std::size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pennox/core/same_text.hpp"
+
 namespace vx::icons {
 
 pennox::TextureResult icon_texture(const IconSource& source, int px) {
@@ -24,7 +26,7 @@ RememberedIcons::Found RememberedIcons::find(std::string_view name, int px) {
   if (name.data() != nullptr && px >= 1 && px <= 0xFFFF)
     for (Slot* s : {pair, pair + 1})
       if (s->data == name.data() && s->size == name.size() && s->px == px &&
-          std::string_view(s->text.data(), s->size) == name) {
+          pennox::same_text(s->text.data(), name.data(), name.size())) {
         slot = s;
         break;
       }

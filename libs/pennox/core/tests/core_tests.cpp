@@ -383,12 +383,12 @@ TEST(Fonts, TheSameTextMeasuresTheSameWhereverItLies) {
 }
 
 // Texts of one length with the same ends fall on the same place (the place is hashed from the ends): a
-// letter changed anywhere between them is measured for itself, at every length up to past two words.
+// letter changed anywhere between them is measured for itself, at every length up to past four words.
 TEST(Fonts, TextsDifferingOnlyInsideAreMeasuredApart) {
   Harness h;
   h.frames(2, [&](Ui& ui) {
     const FontId body = ui.style().font("Body");
-    for (std::size_t n = 4; n <= 24; ++n)
+    for (std::size_t n = 4; n <= 40; ++n)
       for (std::size_t at = 1; at + 2 < n; ++at) {
         const std::string plain(n, 'i');
         std::string fewer = plain;
