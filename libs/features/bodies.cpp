@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -153,24 +154,46 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> face_ranges(const BodyList&
   return ranges;
 }
 
+SharedBody merged_body_data(std::span<const SharedBody> bodies) {
+  if (bodies.empty()) return nullptr;
+  if (bodies.size() == 1) return bodies.front();
+  std::vector<ShapeHandle> shapes;
+  shapes.reserve(bodies.size());
+  for (const SharedBody& body : bodies) shapes.push_back(kernel::bridge::clone_shape_handle(body->shape));
+  return share(join_topologies(bodies, kernel::adapter::make_compound(shapes)));
+}
+
 MergedBodies merge_bodies(const BodyList& bodies) {
   MergedBodies merged;
   if (bodies.empty()) return merged;
   merged.face_ranges = face_ranges(bodies);
-  if (bodies.size() == 1) {
-    merged.model = bodies.front().data;
-  } else {
-    std::vector<ShapeHandle> shapes;
-    std::vector<SharedBody> datas;
-    shapes.reserve(bodies.size());
-    datas.reserve(bodies.size());
-    for (const EvaluatedBody& body : bodies) {
-      shapes.push_back(kernel::bridge::clone_shape_handle(body.data->shape));
-      datas.push_back(body.data);
-    }
-    merged.model = share(join_topologies(datas, kernel::adapter::make_compound(shapes)));
-  }
+  std::vector<SharedBody> datas;
+  datas.reserve(bodies.size());
+  for (const EvaluatedBody& body : bodies) datas.push_back(body.data);
+  merged.model = merged_body_data(datas);
   return merged;
+}
+
+struct FeatureSnapshot::Pending {
+  std::vector<SharedBody> bodies;
+  std::once_flag once;
+  SharedBody merged;
+};
+
+FeatureSnapshot FeatureSnapshot::merge_of(std::vector<SharedBody> bodies) {
+  if (bodies.size() < 2) return FeatureSnapshot(merged_body_data(bodies));
+  FeatureSnapshot snapshot;
+  snapshot.pending_ = std::make_shared<Pending>();
+  snapshot.pending_->bodies = std::move(bodies);
+  return snapshot;
+}
+
+const SharedBody& FeatureSnapshot::body() const {
+  if (!pending_) return ready_;
+  Pending& p = *pending_;
+  // The bodies are kept after the merge: their data is shared with the part's body lists anyway.
+  std::call_once(p.once, [&] { p.merged = merged_body_data(p.bodies); });
+  return p.merged;
 }
 
 Outcome<BodyList> split_into_solids(doc::FeatureId feature, const BodyList& bodies, std::uint64_t& counter) {

@@ -3,7 +3,10 @@
 // operations on whole bodies that the evaluation shares: copying the list, recording which features
 // touched which body, absorbing histories, splitting multi-solid bodies, merging the list into one
 // model, joining two bodies side by side and removing faces.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,6 +71,40 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> face_ranges(const BodyList&
 
 // One body gives its own data; several the compound of their shapes with the topologies appended.
 MergedBodies merge_bodies(const BodyList& bodies);
+// The same for the bodies' data alone: none for none.
+SharedBody merged_body_data(std::span<const SharedBody> bodies);
+
+// The whole part after one feature: all solids and sheets in one shape and one topology. Several bodies
+// are merged the first time something reads the snapshot, once, from any thread: a part of many bodies
+// has one snapshot per feature, each a copy of every body's topology, and most are never read. Reads as
+// the merged SharedBody; equal when the merged data is the same.
+class FeatureSnapshot {
+ public:
+  FeatureSnapshot() = default;
+  FeatureSnapshot(std::nullptr_t) {}
+  FeatureSnapshot(SharedBody body) : ready_(std::move(body)) {}
+  // The merge of two bodies or more, made when first read.
+  static FeatureSnapshot merge_of(std::vector<SharedBody> bodies);
+
+  const SharedBody& body() const;
+  operator const SharedBody&() const { return body(); }
+  const BodyData* get() const { return body().get(); }
+  const BodyData* operator->() const { return get(); }
+  const BodyData& operator*() const { return *get(); }
+  // Without merging.
+  explicit operator bool() const { return pending_ != nullptr || ready_ != nullptr; }
+
+  friend bool operator==(const FeatureSnapshot& a, const FeatureSnapshot& b) {
+    return a.pending_ == b.pending_ ? a.pending_ != nullptr || a.ready_ == b.ready_ : a.get() == b.get();
+  }
+  friend bool operator==(const FeatureSnapshot& a, const SharedBody& b) { return a.get() == b.get(); }
+  friend bool operator==(const FeatureSnapshot& a, std::nullptr_t) { return !a; }
+
+ private:
+  struct Pending;
+  std::shared_ptr<Pending> pending_;  // the bodies still to merge, with their merge once made
+  SharedBody ready_;
+};
 inline MergedBodies part_compound(const BodyList& bodies) { return merge_bodies(bodies); }
 
 // Every body whose faces lie in several solids becomes one body per solid; the first keeps its entry.

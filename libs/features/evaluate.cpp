@@ -41,7 +41,15 @@ struct RunState {
 };
 
 Outcome<FeatureSnapshot> snapshot_of(const BodyList& bodies, const SharedBody& sheets) {
-  return join_bodies(merge_bodies(bodies).model, sheets);
+  if (!sheets) {
+    std::vector<SharedBody> datas;
+    datas.reserve(bodies.size());
+    for (const EvaluatedBody& body : bodies) datas.push_back(body.data);
+    return FeatureSnapshot::merge_of(std::move(datas));
+  }
+  auto joined = join_bodies(merge_bodies(bodies).model, sheets);
+  if (!joined) return std::unexpected(std::move(joined.error()));
+  return FeatureSnapshot(std::move(*joined));
 }
 
 // Same ids and the very same data, in the same order.

@@ -36,8 +36,6 @@ struct Failed {
 }  // namespace feature_status
 using FeatureStatus = std::variant<feature_status::Ok, feature_status::Suppressed, feature_status::Failed>;
 
-// The whole part after one feature: all solids and sheets in one shape and one topology.
-using FeatureSnapshot = SharedBody;
 using SharedSketchFeature = std::shared_ptr<const doc::SketchFeature>;
 
 // What stands for a feature's definition in the cache: its suppression, target body and kind with every

@@ -11,7 +11,7 @@ namespace vx::features {
 
 struct FeatureContext {
   const doc::Part& part;
-  const SharedBody& snapshot;  // none while the part has no body
+  const FeatureSnapshot& snapshot;  // none while the part has no body
   const FeatureMap<SketchFrame>& sketch_frames;
   const ConstructionMap& construction;
   const Sketch3dMap& sketches3d;

@@ -81,7 +81,10 @@ Outcome<SketchProfiles> profiles_of(const FeatureContext& c, doc::FeatureId sket
 Outcome<SharedBody> extrude_tool(const FeatureContext& c, doc::FeatureId id, const doc::ExtrudeFeature& r) {
   auto profiles = profiles_of(c, r.sketch, r.profiles);
   if (!profiles) return std::unexpected(std::move(profiles.error()));
-  auto body = extrude_body(id, r, profiles->regions, c.snapshot, c.references());
+  // A distance reads nothing of the part: the snapshot is not merged for it.
+  const bool distance = std::holds_alternative<doc::extrude_limit::Distance>(r.limit);
+  auto body = distance ? extrude_body(id, r, profiles->regions, nullptr, c.references(nullptr))
+                       : extrude_body(id, r, profiles->regions, c.snapshot, c.references());
   if (!body) return std::unexpected(std::move(body.error()));
   return share(std::move(*body));
 }

@@ -611,7 +611,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     if (simplify_threads) (void)simplify_part_threads(resolved->part);
     evaluation = features::evaluate_part(cache, resolved->part, {});
     if (superseded()) return std::nullopt;
-    const features::SharedBody& model = evaluation.model ? evaluation.model : evaluation.snapshot;
+    const features::SharedBody& model = evaluation.model ? evaluation.model : evaluation.snapshot.body();
     if (!model || kernel::adapter::is_empty_shape(model->shape)) {
       result.error = no_solid_text();
       return result;
@@ -643,7 +643,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
         if (simplify_threads) (void)simplify_part_threads(resolved->part);
         const features::PartEvaluation made = features::evaluate_part(cache, resolved->part, {});
         if (superseded()) return std::nullopt;
-        bodies[part] = made.model ? made.model : made.snapshot;
+        bodies[part] = made.model ? made.model : made.snapshot.body();
         threads[part] = features::cosmetic_threads(resolved->part, made);
         state_text += record::text_form(resolved->part);
       }

@@ -275,7 +275,7 @@ void apply_rebuild_outcome(AppState& app, RebuildUpdate outcome) {
     else app.mass_properties.reset();
     // What the refiner does not take is dropped here, its kernel object with it.
     if (app.evaluation && app.evaluation->snapshot)
-      (void)display_refiner_give(*app.display_refiner, std::move(ready->analysis.seed), app.evaluation->snapshot);
+      (void)display_refiner_give(*app.display_refiner, std::move(ready->analysis.seed), app.evaluation->snapshot.body());
     else display_refiner_stop(*app.display_refiner);
   } else if (auto* evaluated = std::get_if<rebuild_update::EvaluatedReady>(&outcome)) {
     apply_evaluated(app, std::move(evaluated->evaluated));

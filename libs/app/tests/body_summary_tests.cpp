@@ -51,7 +51,7 @@ TEST(BodySummary, EachBodyIsBoxedByTheEdgesOfItsFacesOncePerSnapshot) {
       if (q.x <= 10) q.x *= 2;
     e.points = points;
   }
-  evaluation->snapshot = data;
+  evaluation->snapshot = features::SharedBody(data);
   app.evaluation = evaluation;
   const auto again = body_boxes(app);
   EXPECT_NE(again, boxes);
@@ -61,9 +61,9 @@ TEST(BodySummary, EachBodyIsBoxedByTheEdgesOfItsFacesOncePerSnapshot) {
   evaluation->body_face_ranges.push_back({1000, 1006});
   auto moved = std::make_shared<features::BodyData>();
   moved->topology = data->topology;
-  evaluation->snapshot = moved;
+  evaluation->snapshot = features::SharedBody(moved);
   EXPECT_FALSE(body_boxes(app)->boxes.back());
-  evaluation->snapshot.reset();
+  evaluation->snapshot = nullptr;
   EXPECT_TRUE(body_boxes(app)->boxes.empty());
 }
 

@@ -235,10 +235,11 @@ std::vector<std::size_t> hole_positions_present(const BodyTopology& topology, do
 
 std::vector<CosmeticThread> cosmetic_threads(const doc::Part& part, const PartEvaluation& evaluation) {
   std::vector<CosmeticThread> out;
-  SharedBody before;
+  // Snapshots, not their bodies: only a thread or a tapped hole merges the one it reads.
+  FeatureSnapshot before;
   for (const doc::Feature& f : part.features) {
     const auto after = evaluation.snapshots.find(f.id);
-    const SharedBody snapshot = after != evaluation.snapshots.end() ? after->second : SharedBody{};
+    const FeatureSnapshot snapshot = after != evaluation.snapshots.end() ? after->second : FeatureSnapshot{};
     if (f.suppressed) {
       if (snapshot) before = snapshot;
       continue;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "features/bodies.hpp"
 #include "features/body_helpers.hpp"
@@ -124,6 +126,34 @@ TEST(MergeBodies, NoneOneAndSeveral) {
   short_names_data.topology.names.resize(2);
   const SharedBody short_names = share(std::move(short_names_data));
   EXPECT_TRUE(merge_bodies({entry(short_names, 1, 0, {}), entry(b, 2, 0, {})}).face_ranges.empty());
+}
+
+TEST(FeatureSnapshot, MergedOnceWhenRead) {
+  const SharedBody a = box(0, 0, 0, 1), b = box(5, 0, 0, 1);
+  EXPECT_FALSE(FeatureSnapshot::merge_of({}));
+  EXPECT_EQ(FeatureSnapshot::merge_of({a}).get(), a.get());
+  const FeatureSnapshot two = FeatureSnapshot::merge_of({a, b});
+  ASSERT_TRUE(two);
+  const FeatureSnapshot copy = two;  // made before the merge: shares it
+  // Read from several threads at once: one merge, the same data for all.
+  std::vector<const BodyData*> seen(4, nullptr);
+  {
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < seen.size(); ++i) readers.emplace_back([&, i] { seen[i] = copy.get(); });
+    for (std::thread& t : readers) t.join();
+  }
+  for (const BodyData* d : seen) EXPECT_EQ(d, two.get());
+  EXPECT_EQ(two, copy);
+  const SharedBody& read = two;
+  EXPECT_EQ(two, read);
+  // The same topology and shape as the eager merge of the list.
+  const MergedBodies eager = merge_bodies({entry(a, 1, 0, {}), entry(b, 2, 0, {})});
+  EXPECT_EQ(two->topology, eager.model->topology);
+  EXPECT_NEAR(kernel::adapter::measure_volume(two->shape).volume, 2, 1e-9);
+  // Another merge of the same bodies is other data.
+  EXPECT_FALSE(FeatureSnapshot::merge_of({a, b}) == two);
+  EXPECT_TRUE(FeatureSnapshot(a) == a);
+  EXPECT_TRUE(FeatureSnapshot() == nullptr);
 }
 
 TEST(JoinBodies, SideBySideOrReadBack) {
