@@ -23,11 +23,22 @@ TriangleBvh::TriangleBvh(std::vector<Triangle> triangles) : triangles_(std::move
   for (std::size_t i = 0; i < n; ++i) indices_[i] = static_cast<std::uint32_t>(i);
   nodes_.reserve(n / 4 + 2);
   if (n == 0) return;
+  // The splits compare vertex sums: each triangle's three, as total-order keys, found once rather
+  // than from its points at every comparison.
+  std::vector<Point> sums(n);
+  std::vector<std::array<std::int64_t, 3>> keys(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int a = 0; a < 3; ++a) {
+      sums[i][a] = vertex_sum(triangles_[i], a);
+      keys[i][a] = geo::total_order_key(sums[i][a]);
+    }
+  }
   nodes_.push_back(BvhNode{});
-  build(0, 0, static_cast<std::uint32_t>(n));
+  build(0, 0, static_cast<std::uint32_t>(n), sums, keys);
 }
 
-void TriangleBvh::build(std::uint32_t node, std::uint32_t start, std::uint32_t end) {
+void TriangleBvh::build(std::uint32_t node, std::uint32_t start, std::uint32_t end, std::span<const Point> sums,
+                        std::span<const std::array<std::int64_t, 3>> keys) {
   geo::Box box;
   for (std::uint32_t k = start; k < end; ++k) {
     for (const Point& p : triangles_[indices_[k]]) box.add(p);
@@ -36,26 +47,21 @@ void TriangleBvh::build(std::uint32_t node, std::uint32_t start, std::uint32_t e
     nodes_[node] = BvhNode{box.min, box.max, start, end - start};
     return;
   }
-  geo::Box sums;
-  for (std::uint32_t k = start; k < end; ++k) {
-    const Triangle& t = triangles_[indices_[k]];
-    sums.add(Point{vertex_sum(t, 0), vertex_sum(t, 1), vertex_sum(t, 2)});
-  }
-  const double ex = sums.max[0] - sums.min[0], ey = sums.max[1] - sums.min[1], ez = sums.max[2] - sums.min[2];
+  geo::Box spread;
+  for (std::uint32_t k = start; k < end; ++k) spread.add(sums[indices_[k]]);
+  const double ex = spread.max[0] - spread.min[0], ey = spread.max[1] - spread.min[1], ez = spread.max[2] - spread.min[2];
   int axis = geo::total_less(ey, ex) ? 0 : 1;
   const double ea = axis == 0 ? ex : ey;
   if (!geo::total_less(ez, ea)) axis = 2;
   const std::uint32_t mid = (start + end) / 2;
   std::nth_element(indices_.begin() + start, indices_.begin() + mid, indices_.begin() + end,
-                   [&](std::uint32_t a, std::uint32_t b) {
-                     return geo::total_less(vertex_sum(triangles_[a], axis), vertex_sum(triangles_[b], axis));
-                   });
+                   [&](std::uint32_t a, std::uint32_t b) { return keys[a][axis] < keys[b][axis]; });
   const auto c = static_cast<std::uint32_t>(nodes_.size());
   nodes_.push_back(BvhNode{box.min, box.max, 0, 0});
   nodes_.push_back(BvhNode{box.min, box.max, 0, 0});
   nodes_[node] = BvhNode{box.min, box.max, c, 0};
-  build(c, start, mid);
-  build(c + 1, mid, end);
+  build(c, start, mid, sums, keys);
+  build(c + 1, mid, end, sums, keys);
 }
 
 std::optional<RayHit> TriangleBvh::ray_hit(const Point& origin, const Point& direction, double t_min,

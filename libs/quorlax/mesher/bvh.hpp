@@ -62,7 +62,8 @@ class TriangleBvh {
   const std::vector<Triangle>& triangles() const { return triangles_; }
 
  private:
-  void build(std::uint32_t node, std::uint32_t start, std::uint32_t end);
+  void build(std::uint32_t node, std::uint32_t start, std::uint32_t end, std::span<const Point> sums,
+             std::span<const std::array<std::int64_t, 3>> keys);
 
   std::vector<BvhNode> nodes_;
   std::vector<std::uint32_t> indices_;

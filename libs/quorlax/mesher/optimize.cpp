@@ -16,6 +16,13 @@ namespace vx::quorlax {
 
 namespace {
 
+// The worst quality of a vertex's tetrahedra, its running minimum kept in a register.
+double star_worst(const std::vector<std::uint32_t>& star, const std::vector<double>& tq) {
+  double worst = std::numeric_limits<double>::infinity();
+  for (std::uint32_t t : star) worst = std::min(worst, tq[t]);
+  return worst;
+}
+
 // Vertices whose tetrahedra are all at least this good are left where they are: moving them buys
 // little and costs a projection and a star of qualities each.
 constexpr double kSmoothBelow = 0.5;
@@ -470,19 +477,34 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
       if (stop()) break;
       if (!s.alive[t]) continue;
       bool done = false;
+      // The other tetrahedra on each face, counted without a list per face: those on faces 1 to 3
+      // from the tetrahedra of vertex 0, those on face 0 from the tetrahedra of vertex 1. Nothing
+      // changes until a flip is made, which ends the loop.
+      std::uint32_t across[4] = {kNone, kNone, kNone, kNone};
+      std::uint32_t others[4] = {0, 0, 0, 0};
+      {
+        const auto& v = s.tets[t];
+        const auto count = [&](int f, std::uint32_t x) {
+          if (others[f]++ == 0) across[f] = x;
+        };
+        for (std::uint32_t x : s.vertex_tets[v[0]]) {
+          if (x == t) continue;
+          const auto& w = s.tets[x];
+          const bool h1 = holds(w, v[1]), h2 = holds(w, v[2]), h3 = holds(w, v[3]);
+          if (h2 && h3) count(1, x);
+          if (h1 && h3) count(2, x);
+          if (h1 && h2) count(3, x);
+        }
+        for (std::uint32_t x : s.vertex_tets[v[1]]) {
+          if (x != t && holds(s.tets[x], v[2]) && holds(s.tets[x], v[3])) count(0, x);
+        }
+      }
       for (int f = 0; f < 4 && s.alive[t] && !done; ++f) {
         const auto v = s.tets[t];
         const auto face = face_vertices(v, f);
         if (on_skin(s, FaceKey(face[0], face[1], face[2]))) continue;
-        // The one other tetrahedron on the face, counted without a list per face.
-        std::uint32_t o = kNone;
-        std::size_t others = 0;
-        for (std::uint32_t x : s.vertex_tets[face[0]]) {
-          if (x != t && holds(s.tets[x], face[1]) && holds(s.tets[x], face[2])) {
-            if (others++ == 0) o = x;
-          }
-        }
-        if (others != 1) continue;
+        if (others[f] != 1) continue;
+        const std::uint32_t o = across[f];
         const std::uint32_t at = v[f];
         std::uint32_t ao = kNone;
         for (std::uint32_t x : s.tets[o]) {
@@ -534,8 +556,7 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
       if (!dirty[u] || s.vertex_tets[u].empty()) continue;
       dirty[u] = 0;
       const auto& star = s.vertex_tets[u];
-      double before = std::numeric_limits<double>::infinity();
-      for (std::uint32_t t : star) before = std::min(before, tq[t]);
+      double before = star_worst(star, tq);
       if (before >= kSmoothBelow) continue;
       bool kept = false;
       if (const auto candidate = smoothing_candidate(s, mesh, geometry, u)) {

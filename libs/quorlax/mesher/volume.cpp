@@ -12,6 +12,7 @@
 #include <set>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
 #include "quorlax/mesher/geometry.hpp"
 #include "quorlax/mesher/optimize.hpp"
@@ -40,6 +41,43 @@ std::uint64_t spread_bits(std::uint64_t v) {
   v = (v | v << 4) & 0x10c30c30c30c30c3ull;
   v = (v | v << 2) & 0x1249249249249249ull;
   return v;
+}
+
+using CurveEntry = std::pair<std::uint64_t, std::uint32_t>;  // (curve key, slot)
+
+// Ascending by key, then slot, as a comparison sort of the pairs orders them. On one thread, by
+// stable passes of 11 bits over the slot (none when `by_slot` says the entries already come in slot
+// order), then over the key, leaving out every digit all entries share; on more, the pool's sort.
+void sort_curve_entries(std::vector<CurveEntry>& v, std::vector<CurveEntry>& scratch, bool by_slot) {
+  const std::size_t n = v.size();
+  if (n < 4096 || tbb::this_task_arena::max_concurrency() > 1) {
+    tbb::parallel_sort(v.begin(), v.end());
+    return;
+  }
+  constexpr int kBits = 11;
+  constexpr std::uint64_t kMask = (1u << kBits) - 1;
+  constexpr int kSlotDigits = 3, kKeyDigits = 6;  // 33 and 66 bits
+  std::vector<std::array<std::size_t, std::size_t{1} << kBits>> counts(kSlotDigits + kKeyDigits);
+  for (const auto& [key, slot] : v) {
+    for (int d = 0; d < kSlotDigits; ++d) ++counts[d][(slot >> (kBits * d)) & kMask];
+    for (int d = 0; d < kKeyDigits; ++d) ++counts[kSlotDigits + d][(key >> (kBits * d)) & kMask];
+  }
+  scratch.resize(n);
+  std::vector<CurveEntry>* from = &v;
+  std::vector<CurveEntry>* to = &scratch;
+  for (int d = by_slot ? kSlotDigits : 0; d < kSlotDigits + kKeyDigits; ++d) {
+    auto& c = counts[d];
+    if (std::find(c.begin(), c.end(), n) != c.end()) continue;  // one digit for all
+    std::size_t sum = 0;
+    for (auto& x : c) sum += std::exchange(x, sum);
+    const int shift = kBits * (d < kSlotDigits ? d : d - kSlotDigits);
+    for (const CurveEntry& e : *from) {
+      const std::uint64_t digit = ((d < kSlotDigits ? e.second : e.first) >> shift) & kMask;
+      (*to)[c[digit]++] = e;
+    }
+    std::swap(from, to);
+  }
+  if (from != &v) v.swap(scratch);
 }
 
 // The live tetrahedra holding each vertex, in one list by vertex: made once per conformity round in
@@ -508,8 +546,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   }();
   const double extent = std::max({bounds.max[0] - bounds.min[0], bounds.max[1] - bounds.min[1],
                                   bounds.max[2] - bounds.min[2], 1e-300});
-  const auto curve_key = [&](std::uint32_t t) {
-    const Point& p = mesh.points[mesh.tets[t].vertices[0]];
+  const auto point_key = [&](const Point& p) {
     std::uint64_t key = 0;
     for (int a = 0; a < 3; ++a) {
       const double v = (p[a] - bounds.min[a]) / extent * 2097151.0;
@@ -518,6 +555,14 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     }
     return key;
   };
+  // A tetrahedron's key is that of its first vertex: each point's, found once.
+  std::vector<std::uint64_t> point_keys(mesh.points.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, mesh.points.size(), 4096),
+                    [&](const tbb::blocked_range<std::size_t>& r) {
+                      for (std::size_t w = r.begin(); w != r.end(); ++w) point_keys[w] = point_key(mesh.points[w]);
+                    });
+  const auto curve_key = [&](std::uint32_t t) { return point_keys[mesh.tets[t].vertices[0]]; };
+  std::vector<CurveEntry> sort_scratch;
   std::vector<std::uint32_t> next;
   for (std::uint32_t t : list) {
     if (wants[t]) next.push_back(t);
@@ -543,7 +588,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   // all together; until then a slot made again reads kUnexamined.
   constexpr std::uint8_t kUnexamined = 2;
   std::vector<std::pair<std::uint32_t, std::array<std::uint32_t, 4>>> made;
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> generation;
+  std::vector<CurveEntry> generation;
   while (!next.empty()) {
     generation.clear();
     for (std::uint32_t t : next) {
@@ -551,7 +596,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     }
     next.clear();
     // Every pair differs by its slot: any sort gives the one order.
-    tbb::parallel_sort(generation.begin(), generation.end());
+    sort_curve_entries(generation, sort_scratch, false);
     // With more than one thread, what does not depend on the mesh (each tetrahedron's two candidate
     // points, the field there, whether the skin is too near) is found for the whole generation at once;
     // a slot made again since holds other corners and is looked at as it comes. On one thread that
@@ -607,6 +652,8 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
         wants.resize(mesh.tets.size(), 0);
         if (*r >= sizes.size()) sizes.resize(mesh.points.size(), kUnasked);
         sizes[*r] = here;  // the new vertex's size, asked of the field just now
+        if (*r >= point_keys.size()) point_keys.resize(mesh.points.size());
+        point_keys[*r] = point_key(x);
         for (std::uint32_t n : mesh.new_tets) {
           inside[n] = 1;
           if (threads > 1) {
@@ -648,7 +695,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
     if (mesh.alive[t] && t < inside.size() && inside[t]) generation.emplace_back(curve_key(t), t);
   }
-  tbb::parallel_sort(generation.begin(), generation.end());
+  sort_curve_entries(generation, sort_scratch, true);
   out.tets.reserve(generation.size());
   for (const auto& [key, t] : generation) {
     std::array<std::uint32_t, 4> q;
