@@ -311,7 +311,10 @@ void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build)
   fonts_.set_pixels_per_point(ppp);
   // The text styles are baked before they are first drawn.
   for (const auto& [name, font] : style().text_styles) fonts_.want(font);
-  if (fonts_.rebuild(*io.Fonts) && on_fonts_rebuilt) on_fonts_rebuilt();
+  if (fonts_.rebuild(*io.Fonts)) {
+    paints_.clear();
+    if (on_fonts_rebuilt) on_fonts_rebuilt();
+  }
 
   frame_input_ = input_.take_frame();
   if (!frame_input_.empty()) repaint_.after_input();
@@ -337,6 +340,7 @@ void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build)
     layers_.clear();
     fonts_.begin_pass();
     ImGui::NewFrame();
+    paints_.begin_pass();
     ImFont* body = fonts_.lookup(style().font("Body"));
     if (body != nullptr) {
       body->Scale = style().font("Body").size / body->FontSize;

@@ -16,6 +16,7 @@
 #include "pennox/core/id_table.hpp"
 #include "pennox/core/input.hpp"
 #include "pennox/core/memory.hpp"
+#include "pennox/core/paint_replay.hpp"
 #include "pennox/core/repaint.hpp"
 #include "pennox/core/shapes.hpp"
 #include "pennox/core/style.hpp"
@@ -91,6 +92,7 @@ class Context {
   ImGuiContext* imgui() const { return imgui_; }
   Memory& memory() { return memory_; }
   FontCache& fonts() { return fonts_; }
+  PaintReplay& paints() { return paints_; }
   InputQueue& input() { return input_; }
   const InputQueue& input() const { return input_; }
   RepaintScheduler& repaint() { return repaint_; }
@@ -156,6 +158,7 @@ class Context {
   ImGuiContext* imgui_ = nullptr;
   Memory memory_;
   FontCache fonts_;
+  PaintReplay paints_;
   InputQueue input_;
   RepaintScheduler repaint_;
   Style dark_style_, light_style_;

@@ -179,7 +179,7 @@ void Ui::paint_text(Rect rect, std::string_view text, FontId font, Color color, 
   }
   const bool visible = rect.x1 >= clip_.x0 && rect.x0 <= clip_.x1 && rect.y1 >= clip_.y0 && rect.y0 <= clip_.y1;
   if (window_ != nullptr && visible)
-    paint_text_shape(*window_->DrawList, rect, text, font, color, letter_spacing, ctx_->fonts());
+    ctx_->paints().paint_text(*window_->DrawList, rect, text, font, color, letter_spacing, ctx_->fonts());
 }
 
 bool Ui::paint_visible(const Shape& shape) {
@@ -190,7 +190,7 @@ bool Ui::paint_visible(const Shape& shape) {
                                  std::max(shape.rect.y0, shape.rect.y1) + shape.width}
                           : shape.rect;
   const bool visible = bounds.x1 >= clip_.x0 && bounds.x0 <= clip_.x1 && bounds.y1 >= clip_.y0 && bounds.y0 <= clip_.y1;
-  if (window_ != nullptr && visible) paint_shape(*window_->DrawList, shape, ctx_->fonts());
+  if (window_ != nullptr && visible) ctx_->paints().paint(*window_->DrawList, shape, ctx_->fonts());
   return ctx_->record_shapes();
 }
 

@@ -6,15 +6,18 @@
 #include <array>
 #include <cmath>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <ios>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "pennox/core/child_window.hpp"
 #include "pennox/core/glyph_ranges.hpp"
 #include "pennox/core/harness.hpp"
+#include "pennox/core/paint_replay.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/core/shapes.hpp"
 
@@ -603,6 +606,96 @@ TEST(FontCache, LetterSpacedTextWritesWhatATextCallPerGlyphWould) {
       }
       for (int k = 0; k < ours.IdxBuffer.Size; ++k) EXPECT_EQ(ours.IdxBuffer[k], theirs.IdxBuffer[k]) << "index " << k;
       EXPECT_EQ(ours.CmdBuffer.back().ElemCount, theirs.CmdBuffer.back().ElemCount);
+    }
+  });
+}
+
+// Shapes copied from the last pass write what painting them writes: the same vertices, indices and draw
+// commands, through a pass that paints them all, one that copies them all, and passes with a shape
+// recoloured, moved, gone or under another clip, and ones that start just below the 16-bit indices' end
+// (a text reserves four vertices a byte before it cuts its clipped and blank glyphs).
+TEST(PaintReplay, CopiedShapesWriteWhatPaintingWrites) {
+  Harness h;
+  h.frame([](Ui&) {});
+  struct Pass {
+    const char* what;
+    Color fill;
+    float text_x;
+    bool first_gone;
+    Rect clip;
+    int vertices_before;
+  };
+  const Rect wide{0, 0, 400, 200};
+  const Pass passes[] = {
+      {"painted", {10, 20, 30, 255}, 20.0f, false, wide, 0},
+      {"painted and kept", {10, 20, 30, 255}, 20.0f, false, wide, 0},
+      {"copied", {10, 20, 30, 255}, 20.0f, false, wide, 0},
+      {"recoloured and moved", {90, 20, 30, 255}, 21.5f, false, wide, 0},
+      {"kept again", {90, 20, 30, 255}, 21.5f, false, wide, 0},
+      {"copied again", {90, 20, 30, 255}, 21.5f, false, wide, 0},
+      {"first shape gone", {90, 20, 30, 255}, 21.5f, true, wide, 0},
+      {"clip cuts the texts", {90, 20, 30, 255}, 21.5f, true, {0, 0, 60, 200}, 0},
+      {"kept cut", {90, 20, 30, 255}, 21.5f, true, {0, 0, 60, 200}, 0},
+      {"near the end of 16-bit indices", {90, 20, 30, 255}, 21.5f, true, {0, 0, 60, 200}, 65530},
+      {"past it", {90, 20, 30, 255}, 21.5f, true, {0, 0, 60, 200}, 65530},
+      {"a text reserving past it", {90, 20, 30, 255}, 21.5f, true, {0, 0, 60, 200}, -1},
+  };
+  unsigned int before_text = 0;  // the vertices before the first text, in the last pass from an empty list
+  h.frame([&](Ui&) {
+    FontCache& fonts = h.ctx().fonts();
+    const FontId font{-1, 13};
+    ImFont* im_font = fonts.lookup(font);
+    ASSERT_NE(im_font, nullptr);
+    PaintReplay replay;
+    for (const Pass& pass : passes) {
+      SCOPED_TRACE(pass.what);
+      std::vector<Shape> shapes;
+      if (!pass.first_gone) shapes.push_back(Shape::stroked({5, 5, 300, 60}, {0, 0, 0, 255}, 1.5f, 6.0f));
+      shapes.push_back(Shape::filled({10, 10, 120, 40}, pass.fill, 4.0f));
+      shapes.push_back(Shape::filled({10, 50, 120, 52}, {0, 0, 0, 128}));
+      shapes.push_back(Shape::segment({0, 70}, {200, 75}, {40, 40, 40, 255}, 2.0f));
+      Shape text;
+      text.kind = ShapeKind::Text, text.rect = {pass.text_x, 80, 200, 95}, text.color = {0, 0, 0, 255};
+      text.text = "Esquisse \u00E0 main lev\u00E9e", text.font = font;
+      shapes.push_back(text);
+      Shape image;
+      image.kind = ShapeKind::Image, image.rect = {10, 100, 26, 116}, image.color = kWhite, image.texture = 7;
+      shapes.push_back(image);
+      text.rect = {30, 120, 200, 135}, text.text = "EXTRUSION", text.letter_spacing = 1.2f;
+      shapes.push_back(text);
+      shapes.push_back(Shape::filled({10, 140, 120, 160}, {200, 0, 0, 0}));  // transparent: nothing
+      ImDrawList ours(ImGui::GetDrawListSharedData()), theirs(ImGui::GetDrawListSharedData());
+      for (ImDrawList* list : {&ours, &theirs}) {
+        list->_ResetForNewFrame();
+        list->Flags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+        list->PushTextureID(im_font->ContainerAtlas->TexID);
+        list->PushClipRect({pass.clip.x0, pass.clip.y0}, {pass.clip.x1, pass.clip.y1});
+        const int n = pass.vertices_before >= 0 ? pass.vertices_before : 65536 - 80 - static_cast<int>(before_text);
+        if (n > 0) {
+          list->PrimReserve(n, n);
+          for (int k = 0; k < n; ++k) list->PrimVtx({0, 0}, {0, 0}, 0);
+        }
+      }
+      replay.begin_pass();
+      bool text_seen = false;
+      for (const Shape& s : shapes) {
+        if (s.kind == ShapeKind::Text && !std::exchange(text_seen, true) && pass.vertices_before == 0)
+          before_text = theirs._VtxCurrentIdx;
+        replay.paint(ours, s, fonts);
+        paint_shape(theirs, s, fonts);
+      }
+      ASSERT_EQ(ours.VtxBuffer.Size, theirs.VtxBuffer.Size);
+      ASSERT_EQ(ours.IdxBuffer.Size, theirs.IdxBuffer.Size);
+      EXPECT_EQ(std::memcmp(ours.VtxBuffer.Data, theirs.VtxBuffer.Data, sizeof(ImDrawVert) * ours.VtxBuffer.Size), 0);
+      for (int k = 0; k < ours.IdxBuffer.Size; ++k) ASSERT_EQ(ours.IdxBuffer[k], theirs.IdxBuffer[k]) << "index " << k;
+      ASSERT_EQ(ours.CmdBuffer.Size, theirs.CmdBuffer.Size);
+      for (int k = 0; k < ours.CmdBuffer.Size; ++k) {
+        const ImDrawCmd &a = ours.CmdBuffer[k], &b = theirs.CmdBuffer[k];
+        EXPECT_TRUE(a.ElemCount == b.ElemCount && a.IdxOffset == b.IdxOffset && a.VtxOffset == b.VtxOffset &&
+                    a.TextureId == b.TextureId)
+            << "command " << k;
+      }
+      EXPECT_EQ(ours._VtxCurrentIdx, theirs._VtxCurrentIdx);
     }
   });
 }

@@ -1,0 +1,72 @@
+#pragma once
+// The shapes of the last pass in the order painted, each with the vertices and indices it wrote. A pass
+// paints mostly what the last one painted, where it painted it (the second pass of a frame, a still
+// frame after another): a shape equal to the next one kept, under the same clip, is copied into the draw
+// list instead of being tessellated or laid out glyph by glyph again. Anything else is painted as before,
+// its key written in that place, and kept when the next pass paints it again. Emptied when the font atlas
+// or the library's drawing constants change.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pennox/core/shapes.hpp"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace vx::pennox {
+
+class PaintReplay {
+ public:
+  // A pass starts: its shapes are expected in the order of the last pass's. Reads the current ImGui
+  // context's drawing constants (the atlas's white pixel, the circle tolerance) and forgets everything
+  // painted under other ones.
+  void begin_pass();
+  void clear();
+  // What paint_shape and paint_text_shape paint, the same vertices, indices and draw commands.
+  void paint(ImDrawList& list, const Shape& shape, FontCache& fonts);
+  void paint_text(ImDrawList& list, Rect rect, std::string_view text, FontId font, Color color, float letter_spacing,
+                  FontCache& fonts);
+
+ private:
+  // Everything the painting of a shape reads, compared as bytes (a -0 is not a 0 here: it is painted
+  // again, never mistaken).
+  struct Key {
+    Rect rect;
+    Rect clip;  // texts only: their glyphs are cut by the draw list's clip
+    std::uint32_t color = 0;
+    float radius = 0.0f, width = 0.0f, letter_spacing = 0.0f;
+    float fringe = 0.0f;
+    std::uint32_t kind_and_flags = 0;  // the shape's kind, the draw list's anti-aliasing flags
+    ImFont* font = nullptr;
+    float font_size = 0.0f;
+    std::uint32_t text_size = 0;
+  };
+  static_assert(sizeof(Key) == 72, "a key without padding, compared as bytes");
+  struct Vertex {
+    float x, y, u, v;
+    std::uint32_t col;
+  };
+  struct Line {
+    Key key;
+    std::string text;
+    std::vector<Vertex> vertices;
+    std::vector<std::uint16_t> indices;  // from the shape's first vertex
+    bool kept = false;  // false: first seen in the last pass, or its painting began a draw command
+  };
+  template <class Paint>
+  void through(ImDrawList& list, const Key& key, std::string_view text, std::size_t most_vertices, Paint&& paint);
+  bool matches(const Line& line, const Key& key, std::string_view text) const;
+  std::vector<Line> lines_;
+  std::size_t next_ = 0;
+  // The drawing constants the kept vertices were made with.
+  struct Constants {
+    const void* shared = nullptr;
+    float white_u = 0.0f, white_v = 0.0f, circle_error = 0.0f;
+    const void* line_uvs = nullptr;
+    bool operator==(const Constants&) const = default;
+  } constants_;
+};
+
+}  // namespace vx::pennox
