@@ -39,11 +39,11 @@ TriangleBvh::TriangleBvh(std::vector<Triangle> triangles) : triangles_(std::move
 
 void TriangleBvh::build(std::uint32_t node, std::uint32_t start, std::uint32_t end, std::span<const Point> sums,
                         std::span<const std::array<std::int64_t, 3>> keys) {
-  geo::Box box;
-  for (std::uint32_t k = start; k < end; ++k) {
-    for (const Point& p : triangles_[indices_[k]]) box.add(p);
-  }
   if (end - start <= 8) {
+    geo::Box box;
+    for (std::uint32_t k = start; k < end; ++k) {
+      for (const Point& p : triangles_[indices_[k]]) box.add(p);
+    }
     nodes_[node] = BvhNode{box.min, box.max, start, end - start};
     return;
   }
@@ -57,11 +57,17 @@ void TriangleBvh::build(std::uint32_t node, std::uint32_t start, std::uint32_t e
   std::nth_element(indices_.begin() + start, indices_.begin() + mid, indices_.begin() + end,
                    [&](std::uint32_t a, std::uint32_t b) { return keys[a][axis] < keys[b][axis]; });
   const auto c = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.push_back(BvhNode{box.min, box.max, 0, 0});
-  nodes_.push_back(BvhNode{box.min, box.max, 0, 0});
-  nodes_[node] = BvhNode{box.min, box.max, c, 0};
+  nodes_.push_back(BvhNode{});
+  nodes_.push_back(BvhNode{});
   build(c, start, mid, sums, keys);
   build(c + 1, mid, end, sums, keys);
+  // The box of the two children's boxes: those of its points, without a pass over them at every level.
+  BvhNode inner{{}, {}, c, 0};
+  for (int a = 0; a < 3; ++a) {
+    inner.min[a] = std::min(nodes_[c].min[a], nodes_[c + 1].min[a]);
+    inner.max[a] = std::max(nodes_[c].max[a], nodes_[c + 1].max[a]);
+  }
+  nodes_[node] = inner;
 }
 
 std::optional<RayHit> TriangleBvh::ray_hit(const Point& origin, const Point& direction, double t_min,

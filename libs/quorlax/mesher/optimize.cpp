@@ -16,11 +16,18 @@ namespace vx::quorlax {
 
 namespace {
 
-// The worst quality of a vertex's tetrahedra, its running minimum kept in a register.
-double star_worst(const std::vector<std::uint32_t>& star, const std::vector<double>& tq) {
-  double worst = std::numeric_limits<double>::infinity();
-  for (std::uint32_t t : star) worst = std::min(worst, tq[t]);
-  return worst;
+// The worst quality of a vertex's tetrahedra, in two running minima kept in registers (out of line:
+// in the pass's loop the compiler kept it in memory, one store and load per tetrahedron).
+[[gnu::noinline]] double star_worst(const std::vector<std::uint32_t>& star, const std::vector<double>& tq) {
+  double w0 = std::numeric_limits<double>::infinity(), w1 = w0;
+  const std::size_t n = star.size();
+  std::size_t i = 0;
+  for (; i + 1 < n; i += 2) {
+    w0 = std::min(w0, tq[star[i]]);
+    w1 = std::min(w1, tq[star[i + 1]]);
+  }
+  if (i < n) w0 = std::min(w0, tq[star[i]]);
+  return std::min(w0, w1);
 }
 
 // Vertices whose tetrahedra are all at least this good are left where they are: moving them buys
