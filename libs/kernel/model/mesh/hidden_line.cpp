@@ -2,6 +2,7 @@
 
 #include "kernel/model/mesh/display_mesh_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/base/parallel.hpp"
 #include "kernel/model/mesh/remesh_kernel.hpp"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -22,6 +23,8 @@
 #include <gp_Ax2.hxx>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace vx::kernel::model {
@@ -46,13 +49,30 @@ void append_segments(const TopoDS_Shape& result, double visible, double kind, st
   }
 }
 
-void append_polylines(const TopoDS_Shape& result, double visible, double kind, double deflection,
-                      std::vector<double>& out, std::size_t& count) {
-  if (result.IsNull()) return;
-  BRepLib::BuildCurves3d(result);
-  for (TopExp_Explorer it(result, TopAbs_EDGE); it.More(); it.Next()) {
-    const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+// The exact removal's result edges lie on the view plane as curves in 2D: each is sampled into its own
+// polyline, the edges spread over threads and their polylines appended in the results' order.
+void append_polylines(const Results& results, double deflection, std::vector<double>& out, std::size_t& count) {
+  struct Piece {
+    TopoDS_Edge edge;
+    std::size_t result = 0;
     std::vector<double> points;
+  };
+  std::vector<Piece> pieces;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (results[i].IsNull()) continue;
+    for (TopExp_Explorer it(results[i], TopAbs_EDGE); it.More(); it.Next())
+      pieces.push_back({TopoDS::Edge(it.Current()), i, {}});
+  }
+  // A 3D curve that cannot be built fails the whole projection, as it would for the whole result at once.
+  std::atomic<bool> unbuilt = false;
+  const auto sample = [&](std::int32_t k) {
+    Piece& piece = pieces[static_cast<std::size_t>(k)];
+    const TopoDS_Edge& edge = piece.edge;
+    if (!kernel_guard([&] { BRepLib::BuildCurve3d(edge); })) {
+      unbuilt = true;
+      return;
+    }
+    std::vector<double>& points = piece.points;
     const bool sampled = kernel_guard([&] {
       if (BRep_Tool::Degenerated(edge)) return;
       BRepAdaptor_Curve curve(edge);
@@ -69,9 +89,16 @@ void append_polylines(const TopoDS_Shape& result, double visible, double kind, d
         points.insert(points.end(), {p.X(), p.Y()});
       }
     });
-    if (!sampled || points.size() < 4) continue;
-    out.insert(out.end(), {visible, kind, static_cast<double>(points.size() / 2)});
-    out.insert(out.end(), points.begin(), points.end());
+    if (!sampled) points.clear();
+  };
+  if (!parallel_for(0, static_cast<std::int32_t>(pieces.size()), sample, 16) || unbuilt)
+    Standard_Failure::Raise("projection failed");
+  for (const Piece& piece : pieces) {
+    if (piece.points.size() < 4) continue;
+    const double visible = piece.result < 3 ? 1.0 : 0.0;
+    const double kind = static_cast<double>(piece.result % 3);
+    out.insert(out.end(), {visible, kind, static_cast<double>(piece.points.size() / 2)});
+    out.insert(out.end(), piece.points.begin(), piece.points.end());
     ++count;
   }
 }
@@ -143,14 +170,11 @@ void vextrel_project(const Shape& shape, std::span<const double> view, bool with
     }
     out.push_back(0.0);
     std::size_t count = 0;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      const double visible = i < 3 ? 1.0 : 0.0;
-      const double kind = static_cast<double>(i % 3);
-      if (exact) {
-        append_polylines(results[i], visible, kind, deflection, out, count);
-      } else {
-        append_segments(results[i], visible, kind, out, count);
-      }
+    if (exact) {
+      append_polylines(results, deflection, out, count);
+    } else {
+      for (std::size_t i = 0; i < results.size(); ++i)
+        append_segments(results[i], i < 3 ? 1.0 : 0.0, static_cast<double>(i % 3), out, count);
     }
     out[0] = static_cast<double>(count);
   });

@@ -212,5 +212,40 @@ TEST(HiddenLine, ExactProjectionsOnEightThreadsAtOnce) {
   }
 }
 
+// A plate of 24 holes seen at an angle gives a few hundred result edges, sampled on several threads:
+// the records still come class by class in the results' order, the same on every call.
+TEST(HiddenLine, ExactProjectionOfAPlateSampledOnThreads) {
+  TopoDS_Shape plate = BRepPrimAPI_MakeBox(60, 40, 5).Shape();
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 4; ++j)
+      plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 + 10.0 * i, 5 + 10.0 * j, -1), gp_Dir(0, 0, 1)),
+                                                              2, 7)
+                                         .Shape())
+                  .Shape();
+  const Shape shape = make_shape(plate);
+  const std::vector<double> iso{0, 0, 0, 1, -1, 1, 1, 1, 0};
+  std::vector<double> first;
+  bool ok = false;
+  vextrel_project(shape, iso, true, true, 0.01, first, ok);
+  ASSERT_TRUE(ok);
+  const auto heads = records(first);
+  EXPECT_GT(heads.size(), 150u);
+  double last_class = 0;
+  bool hidden = false;
+  for (const auto& h : heads) {
+    const double cls = (h[0] == 1.0 ? 0 : 3) + h[1];
+    EXPECT_GE(cls, last_class);
+    last_class = cls;
+    hidden = hidden || h[0] == 0.0;
+  }
+  EXPECT_TRUE(hidden) << "the holes' far sides are hidden";
+  for (int k = 0; k < 2; ++k) {
+    std::vector<double> again;
+    vextrel_project(shape, iso, true, true, 0.01, again, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(again, first);
+  }
+}
+
 }  // namespace
 }  // namespace vx::kernel::model
