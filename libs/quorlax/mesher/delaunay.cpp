@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 #include "quorlax/mesher/geometry.hpp"
 #include "quorlax/mesher/insertion_order.hpp"
@@ -18,6 +19,12 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   return h * 0xFF51AFD7ED558CCDull;
 }
+
+// kOtherTwo[k][i]: the two positions other than k and i, ascending.
+constexpr int kOtherTwo[4][4][2] = {{{2, 3}, {2, 3}, {1, 3}, {1, 2}},
+                                    {{2, 3}, {0, 3}, {0, 3}, {0, 2}},
+                                    {{1, 3}, {0, 3}, {0, 1}, {0, 1}},
+                                    {{1, 2}, {0, 2}, {0, 1}, {0, 1}}};
 
 bool holds(const std::array<std::uint32_t, 4>& v, std::uint32_t x) {
   return v[0] == x || v[1] == x || v[2] == x || v[3] == x;
@@ -202,7 +209,6 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
     const std::uint32_t t = stack.back();
     stack.pop_back();
     if (limit && cavity.size() > 20000) return std::unexpected(InsertError::Rejected);
-    // The four neighbours are fetched together: one at a time, each waits for memory in turn.
     for (int k = 0; k < 4; ++k) {
       const std::uint32_t n = tets[t].neighbors[k];
       if (n == kNone) continue;
@@ -246,6 +252,7 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
         continue;
       }
       border_.push_back({tets[t].vertices, k, n, flags && is_protected(t, k)});
+      border_.back().vertices[k] = p;
     }
   }
   // A vertex of the cavity that no border face keeps would be lost.
@@ -281,11 +288,10 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
     open_.assign(std::max(slots, open_.size()), OpenFace{0, 0, kNone, 0, 0});
     open_stamp_ = 1;
   }
+  // Every corner is a point: vertex_tet is made long enough once rather than at each corner.
+  if (vertex_tet.size() < points.size()) vertex_tet.resize(points.size(), kNone);
   for (const Border& b : border_) {
-    Tet nt;
-    nt.vertices = b.vertices;
-    nt.vertices[b.k] = p;
-    const std::uint32_t id = alloc_tet(nt);
+    const std::uint32_t id = alloc_tet(b.vertices);
     tets[id].neighbors[b.k] = b.outside;
     if (flags) face_flags[id] = static_cast<std::uint8_t>(b.flagged ? 1u << b.k : 0u);
     if (b.outside != kNone && !point_back(b.outside, face_vertices(b.vertices, b.k), id)) {
@@ -293,16 +299,11 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
     }
     for (int i = 0; i < 4; ++i) {
       if (i == b.k) continue;
-      std::uint32_t e[2];
-      int m = 0;
-      for (int j = 0; j < 4; ++j) {
-        if (j != b.k && j != i) e[m++] = nt.vertices[j];
-      }
-      const EdgeKey key(e[0], e[1]);
-      pair_open_face(key.a, key.b, id, i);
+      const std::uint32_t e0 = b.vertices[kOtherTwo[b.k][i][0]], e1 = b.vertices[kOtherTwo[b.k][i][1]];
+      pair_open_face(std::min(e0, e1), std::max(e0, e1), id, i);
     }
     new_tets.push_back(id);
-    for (std::uint32_t v : nt.vertices) set_vertex_tet(v, id);
+    for (std::uint32_t v : b.vertices) vertex_tet[v] = id;
   }
   last_tet = new_tets.back();
   return p;
@@ -311,8 +312,10 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
 // Faces inside the cavity pair up by their border edge, in the order they were made: a face takes the
 // first face of its edge still waiting, else waits itself.
 inline void DelaunayMesh::pair_open_face(std::uint32_t a, std::uint32_t b, std::uint32_t tet, int k) {
+  // One multiplication, its top bits: the edge's slot is asked three times for every new tetrahedron.
   const std::size_t mask = open_.size() - 1;
-  std::size_t at = static_cast<std::size_t>(mix(mix(0, a), b)) & mask;
+  const std::uint64_t h = ((std::uint64_t{a} << 32) | b) * 0x9E3779B97F4A7C15ull;
+  std::size_t at = static_cast<std::size_t>(h >> (64 - std::countr_zero(open_.size())));
   for (;; at = (at + 1) & mask) {
     OpenFace& f = open_[at];
     if (f.stamp != open_stamp_) {
@@ -405,9 +408,7 @@ bool DelaunayMesh::replace_tets(std::span<const std::uint32_t> old,
   new_tets.clear();
   std::unordered_map<FaceKey, std::pair<std::uint32_t, int>, FaceKeyHash> open;
   for (const auto& v : fresh) {
-    Tet nt;
-    nt.vertices = v;
-    new_tets.push_back(alloc_tet(nt));
+    new_tets.push_back(alloc_tet(v));
   }
   for (std::size_t i = 0; i < fresh.size(); ++i) {
     const std::uint32_t id = new_tets[i];

@@ -79,23 +79,29 @@ class DelaunayMesh {
   // Replaces the old live tetrahedra by the new ones when these fill exactly the same boundary with
   // positive orientation; otherwise false and nothing changes.
   bool replace_tets(std::span<const std::uint32_t> old, std::span<const std::array<std::uint32_t, 4>> fresh);
-  // In line: every tetrahedron an insertion makes comes through here.
-  std::uint32_t alloc_tet(const Tet& t) {
+  // In line: every tetrahedron an insertion makes comes through here. The corners are written in the
+  // slot itself: a whole tetrahedron built on the stack with one corner changed is read back before its
+  // stores have left, which costs a failed store forwarding per new tetrahedron.
+  std::uint32_t alloc_tet(const std::array<std::uint32_t, 4>& corners) {
     located_tet_ = kNone;
-    if (track_changes) changed_vertices.insert(changed_vertices.end(), t.vertices.begin(), t.vertices.end());
+    if (track_changes) changed_vertices.insert(changed_vertices.end(), corners.begin(), corners.end());
+    std::uint32_t slot;
     if (!free_slots.empty()) {
-      const std::uint32_t slot = free_slots.back();
+      slot = free_slots.back();
       free_slots.pop_back();
-      tets[slot] = t;
       alive[slot] = 1;
       if (use_face_flags) face_flags[slot] = 0;
-      return slot;
+    } else {
+      slot = static_cast<std::uint32_t>(tets.size());
+      tets.emplace_back();
+      alive.push_back(1);
+      mark.push_back(0);
+      if (use_face_flags) face_flags.push_back(0);
     }
-    tets.push_back(t);
-    alive.push_back(1);
-    mark.push_back(0);
-    if (use_face_flags) face_flags.push_back(0);
-    return static_cast<std::uint32_t>(tets.size() - 1);
+    Tet& t = tets[slot];
+    t.vertices = corners;
+    t.neighbors = {kNone, kNone, kNone, kNone};
+    return slot;
   }
 
   std::vector<std::uint32_t> tets_around_vertex(std::uint32_t v) const;
@@ -135,7 +141,7 @@ class DelaunayMesh {
 
  private:
   struct Border {
-    std::array<std::uint32_t, 4> vertices;
+    std::array<std::uint32_t, 4> vertices;  // the new tetrahedron's: the cavity tetrahedron's, the point at k
     int k;
     std::uint32_t outside;
     bool flagged;
