@@ -604,6 +604,7 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
   // The live tetrahedra go back while the working tables are let go of on other threads.
   tbb::parallel_invoke(
       [&] {
+        mesh.tets.reserve(static_cast<std::size_t>(std::count(s.alive.begin(), s.alive.end(), std::uint8_t{1})));
         for (std::uint32_t t = 0; t < s.tets.size(); ++t) {
           if (s.alive[t]) mesh.tets.push_back(s.tets[t]);
         }

@@ -686,6 +686,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   trace::line("raffinement : {} points, {:.2f} s", inserted, trace::since(t0));
 
   VolumeMesh out;
+  out.points.reserve(mesh.points.size());
   out.points = final_skin.points;
   std::vector<std::uint32_t> map(mesh.points.size(), kNone);
   for (std::uint32_t i = 0; i < final_skin.points.size(); ++i) map[i + 4] = i;
