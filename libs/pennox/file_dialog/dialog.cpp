@@ -231,6 +231,8 @@ void apply_messages(FileDialog& d, std::vector<DialogMessage> messages) {
       // A picture of a place left meanwhile is dropped with the place.
       if (auto it = d.thumbnails.find(thumb->path); it != d.thumbnails.end())
         it->second = ThumbnailState{true, std::move(thumb->picture)};
+      else if (d.worker)
+        d.worker->release_picture(std::move(thumb->picture));
     } else if (auto* picture = std::get_if<message::PicturePreview>(&m)) {
       // Only the picture last asked for: an earlier job may answer late.
       if (d.picture_preview && d.picture_preview->path == picture->path)
@@ -671,10 +673,12 @@ const ThumbnailState* thumbnail_of(FileDialog& d, const ListEntry& e, int side) 
   join_path_into(path, as_local(d.place)->value, e.name);
   if (auto it = d.thumbnails.find(path); it != d.thumbnails.end()) return &it->second;
   constexpr std::size_t kThumbnailJobs = DialogWorker::kPictureThreads;
-  if (!d.worker || d.thumbnails_running >= kThumbnailJobs) {
+  if (!d.worker) {
     jobs::request_repaint();
     return nullptr;
   }
+  // At the cap, each job in flight asks for a frame when it answers.
+  if (d.thumbnails_running >= kThumbnailJobs) return nullptr;
   ++d.thumbnails_running;
   d.worker->start_thumbnail(path, side);
   return &d.thumbnails.emplace(path, ThumbnailState{}).first->second;

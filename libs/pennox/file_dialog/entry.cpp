@@ -149,8 +149,21 @@ std::string date_text(FileTime t) {
 }
 
 bool is_previewable_image(std::string_view name) {
-  const auto ext = name_extension(name);
-  return ext && in(*ext, {"png", "jpg", "jpeg", "gif", "bmp", "webp"});
+  constexpr std::array<std::string_view, 6> kKinds{"png", "jpg", "jpeg", "gif", "bmp", "webp"};
+  // Asked for every Large icons tile at every frame: an ASCII extension is compared as it stands,
+  // without making its lower-cased copy.
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return false;
+  const std::string_view ext = name.substr(dot + 1);
+  if (std::any_of(ext.begin(), ext.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    const auto lower = name_extension(name);
+    return lower && std::find(kKinds.begin(), kKinds.end(), *lower) != kKinds.end();
+  }
+  const auto lower_ascii = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::any_of(kKinds.begin(), kKinds.end(), [&](std::string_view kind) {
+    return kind.size() == ext.size() &&
+           std::equal(ext.begin(), ext.end(), kind.begin(), [&](char a, char b) { return lower_ascii(a) == b; });
+  });
 }
 
 namespace {

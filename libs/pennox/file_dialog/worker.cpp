@@ -4,7 +4,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 #include "jobs/thread.hpp"
 #include "pennox/file_dialog/platform/local_fs.hpp"
@@ -139,6 +141,8 @@ struct PictureQueue {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<PictureRequest> requests;
+  // Pictures the dialog did not keep, freed by the next thread that takes a request.
+  std::vector<std::shared_ptr<const Picture>> unwanted;
   std::size_t sleeping = 0;
   bool watching = false;
   bool waking = false;
@@ -153,6 +157,7 @@ constexpr auto kPictureLook = std::chrono::microseconds(250);
 // A picture thread: reads the pictures asked for, oldest first, until the dialog closes the queue.
 void serve_pictures(PictureQueue& q, const jobs::Sender<DialogMessage>& tx) {
   auto last = std::chrono::steady_clock::now();
+  std::vector<std::shared_ptr<const Picture>> unwanted;  // swapped with the queue's: no allocation
   for (;;) {
     std::unique_lock lock(q.mutex);
     while (q.requests.empty() && !q.closed) {
@@ -171,10 +176,12 @@ void serve_pictures(PictureQueue& q, const jobs::Sender<DialogMessage>& tx) {
     if (q.closed) return;
     PictureRequest next = std::move(q.requests.front());
     q.requests.pop_front();
+    unwanted.swap(q.unwanted);
     const bool wake_next = !q.requests.empty() && q.sleeping > 0 && !q.waking;
     if (wake_next) q.waking = true;
     lock.unlock();
     if (wake_next) q.wake.notify_one();
+    unwanted.clear();
     answer(tx, read_thumbnail(next.path, next.side));
     last = std::chrono::steady_clock::now();
   }
@@ -190,10 +197,12 @@ class DialogWorker::PictureThreads {
   // The threads end when they next look at the queue; a picture being read is answered to nobody.
   ~PictureThreads() {
     std::deque<PictureRequest> dropped;
+    std::vector<std::shared_ptr<const Picture>> unwanted;
     {
       std::lock_guard lock(queue_->mutex);
       queue_->closed = true;
       dropped.swap(queue_->requests);
+      unwanted.swap(queue_->unwanted);
     }
     queue_->wake.notify_all();
   }
@@ -208,6 +217,14 @@ class DialogWorker::PictureThreads {
     if (threads_ == 0) return answer(tx, read_thumbnail(path, side));
     std::unique_lock lock(queue_->mutex);
     queue_->requests.push_back(PictureRequest{jobs::LiveWork{}, path, side});
+    if (!unwanted_.empty()) {
+      if (queue_->unwanted.empty()) {
+        queue_->unwanted.swap(unwanted_);
+      } else {
+        std::move(unwanted_.begin(), unwanted_.end(), std::back_inserter(queue_->unwanted));
+        unwanted_.clear();
+      }
+    }
     const bool wake = !queue_->watching && queue_->sleeping > 0 && !queue_->waking;
     if (wake) queue_->waking = true;
     lock.unlock();
@@ -218,8 +235,15 @@ class DialogWorker::PictureThreads {
     if (in_flight_ > 0) --in_flight_;
   }
 
+  // A picture read on a picture thread goes back there to be freed, with the next request: freed here,
+  // its memory would go back to that thread's heap under its lock, from another core's caches.
+  void release(std::shared_ptr<const Picture> picture) {
+    if (picture && threads_ > 0) unwanted_.push_back(std::move(picture));
+  }
+
  private:
   std::shared_ptr<PictureQueue> queue_;
+  std::vector<std::shared_ptr<const Picture>> unwanted_;  // until the next request
   std::size_t in_flight_ = 0;  // asked for, their answers not yet taken
   std::size_t threads_ = 0;
 };
@@ -355,6 +379,10 @@ void DialogWorker::start_picture_preview(const std::string& path) {
 void DialogWorker::start_thumbnail(const std::string& path, int side) {
   if (!pictures_) pictures_ = std::make_unique<PictureThreads>();
   pictures_->ask(channel_.sender, path, side);
+}
+
+void DialogWorker::release_picture(std::shared_ptr<const Picture> picture) {
+  if (pictures_) pictures_->release(std::move(picture));
 }
 
 std::vector<DialogMessage> DialogWorker::take_messages() {

@@ -110,6 +110,8 @@ class DialogWorker {
   // Queued for the dialog's picture threads, which are started while the pictures asked for and not yet
   // answered outnumber them, up to kPictureThreads; closing the dialog drops what they have not begun.
   void start_thumbnail(const std::string& path, int side);
+  // An answered picture the dialog does not keep: freed on the picture threads, where it was read.
+  void release_picture(std::shared_ptr<const Picture> picture);
   // Every message waiting, in arrival order, without waiting.
   std::vector<DialogMessage> take_messages();
   // Opens a connection to the server on a thread of its own, which then serves this favourite's

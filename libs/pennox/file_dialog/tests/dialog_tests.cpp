@@ -525,6 +525,36 @@ TEST_F(PictureJobs, WithoutThreadsThePictureIsReadAtOnceAndAClosedDialogLeavesNo
   EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(10)));
 }
 
+// A picture the dialog does not keep (its place left meanwhile) is freed by the picture threads at their
+// next request, or with the dialog: never kept for good.
+TEST_F(PictureJobs, APictureLetGoIsFreedByTheNextRequestOrWithTheDialog) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "next request");
+    std::weak_ptr<const Picture> let_go;
+    {
+      DialogWorker w;
+      w.start_thumbnail(path(0), 96);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (let_go.expired() && std::chrono::steady_clock::now() < until) {
+        for (auto& m : w.take_messages())
+          if (auto* t = std::get_if<message::Thumbnail>(&m)) {
+            ASSERT_TRUE(t->picture);
+            let_go = t->picture;
+            w.release_picture(std::move(t->picture));
+          }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_FALSE(let_go.expired());
+      if (!close) {
+        w.start_thumbnail(path(1), 96);
+        EXPECT_EQ(answers(w, 1).size(), 1u);
+        EXPECT_TRUE(let_go.expired());
+      }
+    }
+    EXPECT_TRUE(let_go.expired());
+  }
+}
+
 TEST(DialogAnswers, TheNetworkFormIsValidOnlyWithAHostAndAPortNumber) {
   const struct Case {
     const char* host;

@@ -53,6 +53,18 @@ TEST(EntryTexts, IconsAndTypesByExtension) {
   EXPECT_EQ(entry_icon(folder("x.png")), "folder");
 }
 
+TEST(EntryTexts, PicturesPreviewedByTheirLastExtensionInAnyCase) {
+  const struct Case {
+    const char* name;
+    bool previewed;
+  } cases[] = {{"scan.png", true},     {"SCAN.PNG", true},      {"photo.JpEg", true}, {"a.jpg", true},
+               {"a.GIF", true},        {"a.bmp", true},         {"a.WebP", true},     {"a.b.png", true},
+               {"a.png.txt", false},   {"a.pn", false},         {"a.pngs", false},    {"a.tif", false},
+               {".png", false},        {"png", false},          {"a.", false},        {"a.pñg", false},
+               {"été.PNG", true}, {"a.ÉPNG", false}};
+  for (const Case& c : cases) EXPECT_EQ(is_previewable_image(c.name), c.previewed) << c.name;
+}
+
 TEST(EntryTexts, SizesInBothLanguages) {
   struct Case {
     std::uint64_t n;
