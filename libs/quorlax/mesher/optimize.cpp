@@ -18,7 +18,7 @@ namespace {
 
 // The worst quality of a vertex's tetrahedra, in two running minima kept in registers (out of line:
 // in the pass's loop the compiler kept it in memory, one store and load per tetrahedron).
-[[gnu::noinline]] double star_worst(const std::vector<std::uint32_t>& star, const std::vector<double>& tq) {
+[[gnu::noinline]] double star_worst(std::span<const std::uint32_t> star, const std::vector<double>& tq) {
   double w0 = std::numeric_limits<double>::infinity(), w1 = w0;
   const std::size_t n = star.size();
   std::size_t i = 0;
@@ -609,7 +609,10 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
           if (s.alive[t]) mesh.tets.push_back(s.tets[t]);
         }
       },
-      [&] { std::vector<std::vector<std::uint32_t>>().swap(s.vertex_tets); },
+      [&] {
+        decltype(s.vertex_tets)(s.list_arena.get()).swap(s.vertex_tets);
+        s.list_arena->release();
+      },
       [&] {
         FaceKeySet().swap(s.skin_set);
         std::unordered_map<FaceKey, std::size_t, FaceKeyHash>().swap(s.skin_index);

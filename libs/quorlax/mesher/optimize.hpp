@@ -7,6 +7,8 @@
 // touches.
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,7 +21,11 @@ namespace vx::quorlax {
 struct OptimizerState {
   std::vector<std::array<std::uint32_t, 4>> tets;
   std::vector<std::uint8_t> alive;
-  std::vector<std::vector<std::uint32_t>> vertex_tets;
+  // The vertices' lists come from one arena, let go of at once: a quarter of a million small blocks
+  // each allocated and freed on its own cost more than the passes' work on some meshes. Declared
+  // first, so that it outlives the lists.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> list_arena = std::make_unique<std::pmr::monotonic_buffer_resource>();
+  std::pmr::vector<std::pmr::vector<std::uint32_t>> vertex_tets{list_arena.get()};
   FaceKeySet skin_set;
   // One past the largest vertex of a skin triangle: a face with a vertex at or beyond it is not on the
   // skin, which most faces of the tetrahedra show without a look into the set.

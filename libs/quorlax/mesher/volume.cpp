@@ -698,7 +698,10 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   }
   sort_curve_entries(generation, sort_scratch, true);
   out.tets.reserve(generation.size());
-  for (const auto& [key, t] : generation) {
+  for (std::size_t i = 0; i < generation.size(); ++i) {
+    // The slots come in curve order, from anywhere in the list: ask for one a few turns ahead.
+    if (i + 16 < generation.size()) __builtin_prefetch(&mesh.tets[generation[i + 16].second]);
+    const std::uint32_t t = generation[i].second;
     std::array<std::uint32_t, 4> q;
     for (int k = 0; k < 4; ++k) {
       const std::uint32_t v = mesh.tets[t].vertices[k];
