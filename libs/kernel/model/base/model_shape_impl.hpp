@@ -29,6 +29,7 @@ struct ShapeMeasures {
   bool has_box_and_volume = false;
   Bnd_Box volume_box;
   double volume = 0;
+  bool volume_outward = false;
 };
 
 struct ShapeData {

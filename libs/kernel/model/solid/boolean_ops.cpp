@@ -48,14 +48,37 @@ constexpr std::size_t kBoxVolumeEntries = 4;
 
 }  // namespace
 
+namespace {
+
+bool one_solid(const TopoDS_Shape& shape) {
+  TopExp_Explorer solids(shape, TopAbs_SOLID);
+  if (!solids.More()) return false;
+  solids.Next();
+  return !solids.More();
+}
+
+// The signed volume is far from zero against the box's size, so its sign is no rounding artefact: the
+// faces of a closed solid oriented inward (an inverted solid) enclose a negative one.
+bool clearly_outward(const TopoDS_Shape& shape, const Bnd_Box& box, double signed_volume) {
+  if (box.IsVoid() || !(signed_volume > 0)) return false;
+  const double size = std::sqrt(box.SquareExtent());
+  return signed_volume > 1e-9 * size * size * size && one_solid(shape);
+}
+
+}  // namespace
+
 BoxAndVolume shape_box_and_volume(const TopoDS_Shape& shape) {
   PropertySums sums;
-  if (properties_by_faces(shape, true, false, sums, true, true)) return {sums.box, std::abs(sums.volume.Mass())};
+  if (properties_by_faces(shape, true, false, sums, true, true)) {
+    const double signed_volume = sums.volume.Mass();
+    return {sums.box, std::abs(signed_volume), clearly_outward(shape, sums.box, signed_volume)};
+  }
   BoxAndVolume out;
   BRepBndLib::AddOptimal(shape, out.box, false, false);
   GProp_GProps props;
   BRepGProp::VolumeProperties(shape, props, false, false, false);
   out.volume = std::abs(props.Mass());
+  out.outward = clearly_outward(shape, out.box, props.Mass());
   return out;
 }
 
@@ -174,6 +197,9 @@ bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shap
   BooleanCheck check{first, second, a.box, b.box, a.volume, b.volume, d * 1e-4, -1, {}};
 
   const bool parallel = has_faces(first, kParallelBooleanFaces) && has_faces(second, kParallelBooleanFaces);
+  // The kernel classifies every operand solid against the point at infinity to find inverted ones, a
+  // classifier set up over all their faces; the measured volumes answer that already for one outward solid.
+  const bool check_inverted = !(a.outward && b.outward);
   std::unique_ptr<BRepAlgoAPI_BooleanOperation> accepted;
   for (const double fuzzy : {0.0, d * 1e-5, d * 1e-4, d * 1e-3}) {
     auto builder = make_boolean(operation);
@@ -183,6 +209,7 @@ bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shap
     builder->SetArguments(arguments);
     builder->SetTools(tools);
     builder->SetRunParallel(parallel);
+    builder->SetCheckInverted(check_inverted);
     if (fuzzy > 0) builder->SetFuzzyValue(fuzzy);
     builder->Build();
     if (builder->IsDone() && !builder->HasErrors() &&
@@ -216,7 +243,9 @@ Shape boolean_with_history(const Shape& first, const Shape& second, std::int32_t
     std::optional<BoxAndVolume> known;
     {
       const std::lock_guard lock(first->measures.mutex);
-      if (first->measures.has_box_and_volume) known = BoxAndVolume{first->measures.volume_box, first->measures.volume};
+      if (first->measures.has_box_and_volume) {
+        known = BoxAndVolume{first->measures.volume_box, first->measures.volume, first->measures.volume_outward};
+      }
     }
     if (!known) {
       // Kept with the operand too: a cut's test of the material it removed reads the body's volume.
@@ -225,6 +254,7 @@ Shape boolean_with_history(const Shape& first, const Shape& second, std::int32_t
       first->measures.has_box_and_volume = true;
       first->measures.volume_box = known->box;
       first->measures.volume = known->volume;
+      first->measures.volume_outward = known->outward;
     }
     TopoDS_Shape result;
     BoxAndVolume measured;
@@ -234,6 +264,7 @@ Shape boolean_with_history(const Shape& first, const Shape& second, std::int32_t
       out->measures.has_box_and_volume = true;
       out->measures.volume_box = measured.box;
       out->measures.volume = measured.volume;
+      out->measures.volume_outward = measured.outward;
       done = true;
     }
   });

@@ -12,6 +12,10 @@ namespace vx::kernel::model {
 struct BoxAndVolume {
   Bnd_Box box;
   double volume = 0;  // absolute value
+  // One solid whose faces enclose a clearly positive volume as they are oriented: the kernel's
+  // classification of the point at infinity finds it outside, so the boolean need not test the solid
+  // for being inverted.
+  bool outward = false;
 };
 
 // Face-wise first, whole-shape kernel computations when that fails. Not cached. Plane faces may add the

@@ -1,9 +1,14 @@
 #include "kernel/model/solid/boolean_ops.hpp"
 
+#include <BOPTools_AlgoTools.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Solid.hxx>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -126,6 +131,51 @@ TEST(BooleanOps, EmptyOperandsAndNullHandles) {
   bool done = true;
   EXPECT_FALSE(boolean_with_history(nullptr, make_shape(empty_b), 0, history, done));
   EXPECT_FALSE(done);
+}
+
+TopoDS_Shell shell_of(const TopoDS_Shape& solid) { return TopoDS::Shell(TopExp_Explorer(solid, TopAbs_SHELL).Current()); }
+
+TopoDS_Solid solid_of_shells(std::initializer_list<TopoDS_Shape> shells) {
+  TopoDS_Solid solid;
+  BRep_Builder builder;
+  builder.MakeSolid(solid);
+  for (const TopoDS_Shape& shell : shells) builder.Add(solid, shell);
+  return solid;
+}
+
+// A measure called outward lets the boolean skip the kernel's inverted-solid test: it must never be
+// given to a solid that test finds inverted.
+TEST(BooleanOps, OutwardMeasureAgreesWithTheKernelsInvertedTest) {
+  const TopoDS_Shape outer = box(0, 0, 0, 4, 4, 4);
+  const TopoDS_Shape inner = box(1, 1, 1, 2, 2, 2);
+  TopoDS_Compound two;
+  BRep_Builder builder;
+  builder.MakeCompound(two);
+  builder.Add(two, outer);
+  builder.Add(two, box(10, 0, 0, 1, 1, 1));
+  struct Case {
+    const char* what;
+    TopoDS_Shape shape;
+    bool outward;
+  };
+  const Case cases[] = {
+      {"box", outer, true},
+      {"reversed box", outer.Reversed(), false},
+      {"box with a void", solid_of_shells({shell_of(outer), shell_of(inner).Reversed()}), true},
+      {"void alone", solid_of_shells({shell_of(inner).Reversed()}), false},
+      {"reversed box with a void", solid_of_shells({shell_of(outer), shell_of(inner).Reversed()}).Reversed(), false},
+      {"two solids", two, false},
+      {"cut result", BRepAlgoAPI_Cut(outer, inner).Shape(), true},
+  };
+  for (const Case& c : cases) {
+    const BoxAndVolume measured = shape_box_and_volume(c.shape);
+    EXPECT_EQ(measured.outward, c.outward) << c.what;
+    if (!measured.outward) continue;
+    for (TopExp_Explorer solids(c.shape, TopAbs_SOLID); solids.More(); solids.Next()) {
+      EXPECT_FALSE(BOPTools_AlgoTools::IsInvertedSolid(TopoDS::Solid(solids.Current()))) << c.what;
+    }
+  }
+  EXPECT_TRUE(BOPTools_AlgoTools::IsInvertedSolid(TopoDS::Solid(outer.Reversed())));
 }
 
 TEST(BooleanOps, FirstOperandBoxAndVolumeAreCachedForFourShapes) {
