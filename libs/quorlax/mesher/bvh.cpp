@@ -23,44 +23,41 @@ TriangleBvh::TriangleBvh(std::vector<Triangle> triangles) : triangles_(std::move
   for (std::size_t i = 0; i < n; ++i) indices_[i] = static_cast<std::uint32_t>(i);
   nodes_.reserve(n / 4 + 2);
   if (n == 0) return;
-  // The splits compare vertex sums: each triangle's three, as total-order keys, found once rather
-  // than from its points at every comparison.
-  std::vector<Point> sums(n);
-  std::vector<std::array<std::int64_t, 3>> keys(n);
+  // The splits compare vertex sums: each triangle's, found once and moved with its index, so that a
+  // split reads one run of memory rather than three points per comparison from anywhere.
+  std::vector<SplitItem> items(n);
   for (std::size_t i = 0; i < n; ++i) {
-    for (int a = 0; a < 3; ++a) {
-      sums[i][a] = vertex_sum(triangles_[i], a);
-      keys[i][a] = geo::total_order_key(sums[i][a]);
-    }
+    for (int a = 0; a < 3; ++a) items[i].sum[a] = vertex_sum(triangles_[i], a);
+    items[i].index = static_cast<std::uint32_t>(i);
   }
   nodes_.push_back(BvhNode{});
-  build(0, 0, static_cast<std::uint32_t>(n), sums, keys);
+  build(0, 0, static_cast<std::uint32_t>(n), items);
+  for (std::size_t i = 0; i < n; ++i) indices_[i] = items[i].index;
 }
 
-void TriangleBvh::build(std::uint32_t node, std::uint32_t start, std::uint32_t end, std::span<const Point> sums,
-                        std::span<const std::array<std::int64_t, 3>> keys) {
+void TriangleBvh::build(std::uint32_t node, std::uint32_t start, std::uint32_t end, std::span<SplitItem> items) {
   if (end - start <= 8) {
     geo::Box box;
     for (std::uint32_t k = start; k < end; ++k) {
-      for (const Point& p : triangles_[indices_[k]]) box.add(p);
+      for (const Point& p : triangles_[items[k].index]) box.add(p);
     }
     nodes_[node] = BvhNode{box.min, box.max, start, end - start};
     return;
   }
   geo::Box spread;
-  for (std::uint32_t k = start; k < end; ++k) spread.add(sums[indices_[k]]);
+  for (std::uint32_t k = start; k < end; ++k) spread.add(items[k].sum);
   const double ex = spread.max[0] - spread.min[0], ey = spread.max[1] - spread.min[1], ez = spread.max[2] - spread.min[2];
   int axis = geo::total_less(ey, ex) ? 0 : 1;
   const double ea = axis == 0 ? ex : ey;
   if (!geo::total_less(ez, ea)) axis = 2;
   const std::uint32_t mid = (start + end) / 2;
-  std::nth_element(indices_.begin() + start, indices_.begin() + mid, indices_.begin() + end,
-                   [&](std::uint32_t a, std::uint32_t b) { return keys[a][axis] < keys[b][axis]; });
+  std::nth_element(items.begin() + start, items.begin() + mid, items.begin() + end,
+                   [axis](const SplitItem& a, const SplitItem& b) { return geo::total_less(a.sum[axis], b.sum[axis]); });
   const auto c = static_cast<std::uint32_t>(nodes_.size());
   nodes_.push_back(BvhNode{});
   nodes_.push_back(BvhNode{});
-  build(c, start, mid, sums, keys);
-  build(c + 1, mid, end, sums, keys);
+  build(c, start, mid, items);
+  build(c + 1, mid, end, items);
   // The box of the two children's boxes: those of its points, without a pass over them at every level.
   BvhNode inner{{}, {}, c, 0};
   for (int a = 0; a < 3; ++a) {

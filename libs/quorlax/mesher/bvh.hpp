@@ -62,8 +62,11 @@ class TriangleBvh {
   const std::vector<Triangle>& triangles() const { return triangles_; }
 
  private:
-  void build(std::uint32_t node, std::uint32_t start, std::uint32_t end, std::span<const Point> sums,
-             std::span<const std::array<std::int64_t, 3>> keys);
+  struct SplitItem {
+    Point sum;  // of the triangle's three points, per axis
+    std::uint32_t index;
+  };
+  void build(std::uint32_t node, std::uint32_t start, std::uint32_t end, std::span<SplitItem> items);
 
   std::vector<BvhNode> nodes_;
   std::vector<std::uint32_t> indices_;
