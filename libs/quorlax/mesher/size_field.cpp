@@ -283,8 +283,24 @@ void SizeField::split_sources(std::uint32_t node, std::uint32_t lo, std::uint32_
   split_sources(c + 1, mid, hi);
 }
 
-double SizeField::size_at(const Point& p) const {
+double SizeField::source_size_at(std::uint32_t i, const Point& p) const {
+  return geo::dist(p, sources_[i].point) * grading_ + sources_[i].size;
+}
+
+double SizeField::size_at(const Point& p, std::span<const std::uint32_t> hints, std::uint32_t* nearest) const {
   double best = max_size_;
+  std::uint32_t from = kNone;
+  const auto value = [&](std::uint32_t i) { return source_size_at(i, p); };
+  // Any source's size at p bounds the answer from above: the tree's pruning then drops more of it, and
+  // the smallest is the same whatever order the sources are met in.
+  for (std::uint32_t h : hints) {
+    if (h >= sources_.size()) continue;
+    const double v = value(h);
+    if (v < best) {
+      best = v;
+      from = h;
+    }
+  }
   if (!nodes_.empty()) {
     // The smallest size any source of the node can give at p.
     auto bound = [&](const SizeNode& node) {
@@ -322,10 +338,15 @@ double SizeField::size_at(const Point& p) const {
         continue;
       }
       for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
-        best = std::min(best, geo::dist(p, sources_[i].point) * grading_ + sources_[i].size);
+        const double v = value(i);
+        if (v < best) {
+          best = v;
+          from = i;
+        }
       }
     }
   }
+  if (nearest) *nearest = from;
   return std::max(best, min_size_);
 }
 

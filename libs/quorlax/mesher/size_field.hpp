@@ -36,7 +36,13 @@ class SizeField {
   // Needs max_size >= max(min_size, 1e-12).
   static SizeField from_sources(std::vector<SizeSource> sources, double max_size, double min_size, double grading);
 
-  double size_at(const Point& p) const;
+  double size_at(const Point& p) const { return size_at(p, {}, nullptr); }
+  // The same size, the search started from the given sources (indices into sources(); others are
+  // passed over), which prunes more of the tree when one of them is near the answer; `nearest`, when
+  // given, gets the source that gives the size (kNone when none is below the global size).
+  double size_at(const Point& p, std::span<const std::uint32_t> hints, std::uint32_t* nearest) const;
+  // The size source i alone asks at p (before the global bounds): at least size_at(p).
+  double source_size_at(std::uint32_t i, const Point& p) const;
 
   const std::vector<SizeSource>& sources() const { return sources_; }
   const std::vector<SizeNode>& nodes() const { return nodes_; }

@@ -475,14 +475,27 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   // inserted: the passes over many tetrahedra on every thread then only read.
   constexpr double kUnasked = -1;
   std::vector<double> sizes(mesh.points.size(), kUnasked);
+  // Beside each size, the field's source that gave it: a search near there starts from the sources of
+  // the nearby vertices, which prunes most of the field's tree.
+  std::vector<std::uint32_t> size_sources(mesh.points.size(), kNone);
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, mesh.points.size(), 1024),
                     [&](const tbb::blocked_range<std::size_t>& r) {
-                      for (std::size_t w = r.begin(); w != r.end(); ++w) sizes[w] = size.size_at(mesh.points[w]);
+                      for (std::size_t w = r.begin(); w != r.end(); ++w) {
+                        sizes[w] = size.size_at(mesh.points[w], {}, &size_sources[w]);
+                      }
                     });
   const auto vertex_size = [&](std::uint32_t w) {
-    if (w >= sizes.size()) sizes.resize(mesh.points.size(), kUnasked);
-    if (sizes[w] == kUnasked) sizes[w] = size.size_at(mesh.points[w]);
+    if (w >= sizes.size()) {
+      sizes.resize(mesh.points.size(), kUnasked);
+      size_sources.resize(mesh.points.size(), kNone);
+    }
+    if (sizes[w] == kUnasked) sizes[w] = size.size_at(mesh.points[w], {}, &size_sources[w]);
     return sizes[w];
+  };
+  const auto corner_sources = [&](const std::array<std::uint32_t, 4>& v) {
+    std::array<std::uint32_t, 4> out;
+    for (int i = 0; i < 4; ++i) out[i] = v[i] < size_sources.size() ? size_sources[v[i]] : kNone;
+    return out;
   };
   // A tetrahedron's circumcentre and centroid, with its circumradius and shortest edge; false when it
   // is too flat to have a circumcentre.
@@ -526,7 +539,12 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     }
     low -= 1e-9 * high;
     high += 1e-9 * high;
-    return refine(high) || (refine(low) && refine(size.size_at(g.centroid)));
+    // The sources that gave the corners their sizes bound the field at the centroid from above, exactly.
+    const auto hints = corner_sources(v);
+    for (std::uint32_t h : hints) {
+      if (h < size.sources().size()) high = std::min(high, std::max(size.source_size_at(h, g.centroid), size.min_size()));
+    }
+    return refine(high) || (refine(low) && refine(size.size_at(g.centroid, hints, nullptr)));
   };
   // The answer for each slot's tetrahedron. On one thread it is found when the tetrahedron is made,
   // while its corners are still in the caches: most tetrahedra need nothing, and the queue reaches them
@@ -573,10 +591,11 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     std::array<std::uint32_t, 4> corners{};
     Shape shape;
     double here[2] = {0, 0};
+    std::uint32_t source[2] = {kNone, kNone};  // the field's source of each here
     bool near_skin[2] = {false, false};
   };
   const auto ask_size = [&](Candidates& c, int j) {
-    c.here[j] = size.size_at(j == 0 ? c.shape.circumcentre : c.shape.centroid);
+    c.here[j] = size.size_at(j == 0 ? c.shape.circumcentre : c.shape.centroid, corner_sources(c.corners), &c.source[j]);
   };
   const auto ask_skin = [&](Candidates& c, int j) {
     const double s = 0.3 * c.here[j];
@@ -627,7 +646,10 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
       Candidates local;
       const bool known = i < ahead.size() && ahead[i].corners == mesh.tets[t].vertices;
       Candidates& c = known ? ahead[i] : local;
-      if (!known) shape_of(mesh.tets[t].vertices, c.shape);
+      if (!known) {
+        c.corners = mesh.tets[t].vertices;
+        shape_of(c.corners, c.shape);
+      }
       for (int j = 0; j < 2; ++j) {
         const Point& x = j == 0 ? c.shape.circumcentre : c.shape.centroid;
         mesh.last_tet = t;  // the point lies near t: walk from there
@@ -650,8 +672,12 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
         if (!r || *r != fresh) continue;
         inside.resize(mesh.tets.size(), 0);
         wants.resize(mesh.tets.size(), 0);
-        if (*r >= sizes.size()) sizes.resize(mesh.points.size(), kUnasked);
+        if (*r >= sizes.size()) {
+          sizes.resize(mesh.points.size(), kUnasked);
+          size_sources.resize(mesh.points.size(), kNone);
+        }
         sizes[*r] = here;  // the new vertex's size, asked of the field just now
+        size_sources[*r] = c.source[j];
         if (*r >= point_keys.size()) point_keys.resize(mesh.points.size());
         point_keys[*r] = point_key(x);
         for (std::uint32_t n : mesh.new_tets) {

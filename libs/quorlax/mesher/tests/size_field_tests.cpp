@@ -59,6 +59,38 @@ TEST(SizeField, TreeQueriesMatchTheClosedForm) {
   }
 }
 
+// Hints only start the search: whatever sources they name (near, far, out of range), the size is the
+// same to the last bit, and `nearest` names a source that gives it, or none at the global size.
+TEST(SizeField, HintedSearchesGiveTheSameSizeAndItsSource) {
+  std::vector<SizeSource> sources;
+  for (int i = 0; i < 500; ++i) {
+    const double a = i * 0.61803398875;
+    sources.push_back({{std::cos(a) * i * 0.1, std::sin(a) * i * 0.1, std::fmod(a, 3.0)}, 0.05 + 0.01 * (i % 37)});
+  }
+  const SizeField f = SizeField::from_sources(sources, 2, 0, 0.3);
+  const auto n = static_cast<std::uint32_t>(f.sources().size());
+  for (const Point q : {Point{0, 0, 0}, Point{3, -2, 1}, Point{40, 40, 40}, Point{-1.5, 2.5, 0.5}, Point{10, 20, -3}}) {
+    const double plain = f.size_at(q);
+    std::uint32_t best = 7;
+    EXPECT_EQ(f.size_at(q, {}, &best), plain);
+    if (plain < f.max_size()) {
+      ASSERT_LT(best, n);
+      EXPECT_EQ(f.source_size_at(best, q), plain);
+    } else {
+      EXPECT_EQ(best, kNone);
+    }
+    const std::vector<std::vector<std::uint32_t>> hint_sets = {
+        {best}, {0, n - 1}, {n / 2, n / 3, n / 5, n / 7}, {kNone, n, n + 100}, {best, best, 0}};
+    for (const auto& hints : hint_sets) {
+      std::uint32_t from = 7;
+      EXPECT_EQ(f.size_at(q, hints, &from), plain);
+      if (plain < f.max_size()) {
+        EXPECT_EQ(f.source_size_at(from, q), plain);
+      }
+    }
+  }
+}
+
 // A closed box skin of two triangles per face, faces 0..5 as -z, +z, -y, +y, -x, +x.
 Skin box_skin(double lx, double ly, double lz) {
   Skin s;
