@@ -115,6 +115,9 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::locate(const Point& x) {
   }
   if (t == kNone) return std::unexpected(InsertError::Outside);
   const std::size_t budget = std::min<std::size_t>(4 * tets.size() + 64, 20000);
+  // The face towards the tetrahedron the walk came from is not asked again: x lies strictly beyond it
+  // seen from there, so strictly inside seen from here (the predicate is exact).
+  std::uint32_t from = kNone;
   for (std::size_t step = 0; step < budget; ++step) {
     rng ^= rng >> 12;
     rng ^= rng << 25;
@@ -124,6 +127,7 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::locate(const Point& x) {
     int crossed = -1;
     for (int j = 0; j < 4; ++j) {
       const int k = (r + j) % 4;
+      if (from != kNone && tet.neighbors[k] == from) continue;
       if (face_orient(tet.vertices, k, x) < 0) {
         crossed = k;
         break;
@@ -137,6 +141,7 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::locate(const Point& x) {
     }
     const std::uint32_t n = tet.neighbors[crossed];
     if (n == kNone) return std::unexpected(InsertError::Outside);
+    from = t;
     t = n;
   }
   // The walk ran out of steps: look at every slot.
