@@ -205,32 +205,38 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
     const auto f = face_vertices(tets[t].vertices, k);
     return protect->contains(FaceKey(f[0], f[1], f[2]));
   };
+  // Until the cavity is replaced nothing is allocated or resized: the arrays are read through plain
+  // pointers, which the predicates' calls do not make the loops load again.
+  const Tet* const T = tets.data();
+  std::uint32_t* const M = mark.data();
+  const Point* const P = points.data();
   cavity.clear();
   stack.clear();
-  mark[start] = in;
+  M[start] = in;
   cavity.push_back(start);
   stack.push_back(start);
   while (!stack.empty()) {
     const std::uint32_t t = stack.back();
     stack.pop_back();
     if (limit && cavity.size() > 20000) return std::unexpected(InsertError::Rejected);
+    const std::array<std::uint32_t, 4> nb = T[t].neighbors;
+    // The four neighbours are fetched together: one at a time, each waits for memory in turn.
     for (int k = 0; k < 4; ++k) {
-      const std::uint32_t n = tets[t].neighbors[k];
-      if (n == kNone) continue;
-      __builtin_prefetch(&mark[n]);
-      __builtin_prefetch(&tets[n]);
+      if (nb[k] == kNone) continue;
+      __builtin_prefetch(&M[nb[k]]);
+      __builtin_prefetch(&T[nb[k]]);
     }
     for (int k = 0; k < 4; ++k) {
-      const std::uint32_t n = tets[t].neighbors[k];
-      if (n == kNone || mark[n] == in || mark[n] == out) continue;
+      const std::uint32_t n = nb[k];
+      if (n == kNone || M[n] == in || M[n] == out) continue;
       if (is_protected(t, k)) continue;
-      const auto& v = tets[n].vertices;
-      if (insphere(points[v[0]], points[v[1]], points[v[2]], points[v[3]], x) > 0) {
-        mark[n] = in;
+      const auto& v = T[n].vertices;
+      if (insphere(P[v[0]], P[v[1]], P[v[2]], P[v[3]], x) > 0) {
+        M[n] = in;
         cavity.push_back(n);
         stack.push_back(n);
       } else {
-        mark[n] = out;
+        M[n] = out;
       }
     }
   }
@@ -239,24 +245,24 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
     if (limit && cavity.size() > 20000) return std::unexpected(InsertError::Rejected);
     const std::uint32_t t = cavity[i];
     for (int k = 0; k < 4; ++k) {
-      const std::uint32_t n = tets[t].neighbors[k];
-      if (n != kNone && mark[n] == in) continue;
-      if (face_orient(tets[t].vertices, k, x) > 0) continue;
+      const std::uint32_t n = T[t].neighbors[k];
+      if (n != kNone && M[n] == in) continue;
+      if (face_orient(T[t].vertices, k, x) > 0) continue;
       if (n == kNone) return std::unexpected(InsertError::Outside);
       if (is_protected(t, k)) return std::unexpected(InsertError::Rejected);
-      mark[n] = in;
+      M[n] = in;
       cavity.push_back(n);
     }
   }
   border_.clear();
   for (std::uint32_t t : cavity) {
     for (int k = 0; k < 4; ++k) {
-      const std::uint32_t n = tets[t].neighbors[k];
-      if (n != kNone && mark[n] == in) {
+      const std::uint32_t n = T[t].neighbors[k];
+      if (n != kNone && M[n] == in) {
         if (is_protected(t, k)) return std::unexpected(InsertError::Rejected);
         continue;
       }
-      border_.push_back({tets[t].vertices, k, n, flags && is_protected(t, k)});
+      border_.push_back({T[t].vertices, k, n, flags && is_protected(t, k)});
       border_.back().vertices[k] = p;
     }
   }
