@@ -480,8 +480,12 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   std::vector<std::uint32_t> size_sources(mesh.points.size(), kNone);
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, mesh.points.size(), 1024),
                     [&](const tbb::blocked_range<std::size_t>& r) {
+                      // Consecutive points are mostly neighbours on the skin: each search starts from the
+                      // source of the one before.
+                      std::uint32_t last = kNone;
                       for (std::size_t w = r.begin(); w != r.end(); ++w) {
-                        sizes[w] = size.size_at(mesh.points[w], {}, &size_sources[w]);
+                        sizes[w] = size.size_at(mesh.points[w], std::span(&last, 1), &size_sources[w]);
+                        last = size_sources[w];
                       }
                     });
   const auto vertex_size = [&](std::uint32_t w) {
