@@ -340,7 +340,7 @@ void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build)
     layers_.clear();
     fonts_.begin_pass();
     ImGui::NewFrame();
-    paints_.begin_pass();
+    paints_.begin_pass(pass_);
     ImFont* body = fonts_.lookup(style().font("Body"));
     if (body != nullptr) {
       body->Scale = style().font("Body").size / body->FontSize;

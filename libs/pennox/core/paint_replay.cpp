@@ -24,10 +24,11 @@ Rect rect_of(const ImVec4& r) { return {r.x, r.y, r.z, r.w}; }
 
 }  // namespace
 
-void PaintReplay::begin_pass() {
+void PaintReplay::begin_pass(int pass) {
+  pass_ = &passes_[static_cast<std::size_t>(std::clamp(pass, 0, static_cast<int>(passes_.size()) - 1))];
   // What a pass far larger than the last left behind goes (a dialog closed).
-  if (next_ * 2 < lines_.size()) lines_.resize(next_);
-  next_ = 0;
+  if (pass_->next * 2 < pass_->lines.size()) pass_->lines.resize(pass_->next);
+  pass_->next = 0;
   const ImDrawListSharedData* d = ImGui::GetDrawListSharedData();
   const Constants now{d, d->TexUvWhitePixel.x, d->TexUvWhitePixel.y, d->CircleSegmentMaxError, d->TexUvLines};
   if (now != constants_) {
@@ -37,23 +38,34 @@ void PaintReplay::begin_pass() {
 }
 
 void PaintReplay::clear() {
-  lines_.clear();
-  next_ = 0;
+  for (Pass& p : passes_) p = Pass{};
 }
 
 bool PaintReplay::matches(const Line& line, const Key& key, std::string_view text) const {
-  return std::memcmp(&line.key, &key, sizeof(Key)) == 0 && same_text(line.text.data(), text.data(), text.size());
+  // Word by word without a branch or a call: a pass compares hundreds of keys.
+  const auto* a = reinterpret_cast<const unsigned char*>(&line.key);
+  const auto* b = reinterpret_cast<const unsigned char*>(&key);
+  std::uint64_t differ = 0;
+  for (std::size_t i = 0; i < sizeof(Key); i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    differ |= x ^ y;
+  }
+  return differ == 0 && same_text(line.text.data(), text.data(), text.size());
 }
 
 template <class Paint>
 void PaintReplay::through(ImDrawList& list, const Key& key, std::string_view text, std::size_t most_vertices,
                           Paint&& paint) {
   // The next line kept, or the one after it when a shape of the last pass is not painted in this one.
+  std::vector<Line>& lines = pass_->lines;
+  std::size_t& next = pass_->next;
   Line* line = nullptr;
-  for (std::size_t at = next_, end = std::min(next_ + 2, lines_.size()); at < end; ++at) {
-    if (matches(lines_[at], key, text)) {
-      line = &lines_[at];
-      next_ = at + 1;
+  for (std::size_t at = next, end = std::min(next + 2, lines.size()); at < end; ++at) {
+    if (matches(lines[at], key, text)) {
+      line = &lines[at];
+      next = at + 1;
       break;
     }
   }
@@ -78,8 +90,8 @@ void PaintReplay::through(ImDrawList& list, const Key& key, std::string_view tex
   if (line == nullptr) {
     // A shape new in this place is only painted: it is kept once a pass paints it again (a shape that
     // changes every pass, such as one following the pointer, never pays for the copy).
-    if (next_ == lines_.size()) lines_.emplace_back();
-    line = &lines_[next_++];
+    if (next == lines.size()) lines.emplace_back();
+    line = &lines[next++];
     line->key = key;
     line->text.assign(text);
     line->kept = false;

@@ -1,10 +1,13 @@
 #pragma once
-// The shapes of the last pass in the order painted, each with the vertices and indices it wrote. A pass
-// paints mostly what the last one painted, where it painted it (the second pass of a frame, a still
-// frame after another): a shape equal to the next one kept, under the same clip, is copied into the draw
-// list instead of being tessellated or laid out glyph by glyph again. Anything else is painted as before,
-// its key written in that place, and kept when the next pass paints it again. Emptied when the font atlas
-// or the library's drawing constants change.
+// The shapes of the last frame's pass of the same rank in the order painted, each with the vertices and
+// indices it wrote. A pass paints mostly what that pass painted, where it painted it (a still frame after
+// another, a frame that takes the extra pass after another): a shape equal to the next one kept, under
+// the same clip, is copied into the draw list instead of being tessellated or laid out glyph by glyph
+// again. Anything else is painted as before, its key written in that place, and kept when the next such
+// pass paints it again. The passes of a frame are kept apart: a pass that measures (a menu's hidden first
+// frame, a ribbon measured anew) paints another layout than the pass after it. Emptied when the font
+// atlas or the library's drawing constants change.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,10 +22,10 @@ namespace vx::pennox {
 
 class PaintReplay {
  public:
-  // A pass starts: its shapes are expected in the order of the last pass's. Reads the current ImGui
-  // context's drawing constants (the atlas's white pixel, the circle tolerance) and forgets everything
-  // painted under other ones.
-  void begin_pass();
+  // The pass `pass` of a frame starts: its shapes are expected in the order of the last frame's pass of
+  // that rank. Reads the current ImGui context's drawing constants (the atlas's white pixel, the circle
+  // tolerance) and forgets everything painted under other ones.
+  void begin_pass(int pass);
   void clear();
   // What paint_shape and paint_text_shape paint, the same vertices, indices and draw commands.
   void paint(ImDrawList& list, const Shape& shape, FontCache& fonts);
@@ -58,8 +61,12 @@ class PaintReplay {
   template <class Paint>
   void through(ImDrawList& list, const Key& key, std::string_view text, std::size_t most_vertices, Paint&& paint);
   bool matches(const Line& line, const Key& key, std::string_view text) const;
-  std::vector<Line> lines_;
-  std::size_t next_ = 0;
+  struct Pass {
+    std::vector<Line> lines;
+    std::size_t next = 0;
+  };
+  std::array<Pass, 3> passes_;  // a frame takes up to three
+  Pass* pass_ = &passes_[0];
   // The drawing constants the kept vertices were made with.
   struct Constants {
     const void* shared = nullptr;

@@ -217,7 +217,7 @@ void Ui::Behind::paint(Shape shape) {
   if (splitter_ != nullptr) {
     ImDrawList* list = ui_.window_->DrawList;
     splitter_->SetCurrentChannel(list, 0);
-    paint_shape(*list, shape, ui_.ctx().fonts());
+    ui_.ctx().paints().paint(*list, shape, ui_.ctx().fonts());
     splitter_->SetCurrentChannel(list, 1);
   }
   auto& log = ui_.ctx().shape_log();

@@ -676,7 +676,7 @@ TEST(PaintReplay, CopiedShapesWriteWhatPaintingWrites) {
           for (int k = 0; k < n; ++k) list->PrimVtx({0, 0}, {0, 0}, 0);
         }
       }
-      replay.begin_pass();
+      replay.begin_pass(0);
       bool text_seen = false;
       for (const Shape& s : shapes) {
         if (s.kind == ShapeKind::Text && !std::exchange(text_seen, true) && pass.vertices_before == 0)
