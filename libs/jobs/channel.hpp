@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace vx::jobs {
 
@@ -121,6 +122,15 @@ class Receiver {
   std::expected<T, RecvError> try_recv() {
     std::unique_lock lock(state_->mutex);
     return take(lock);
+  }
+
+  // Every message queued, appended to `out` oldest first, under one look at the queue; none while it is
+  // empty. For a receiver polled every frame that would otherwise take its messages one lock at a time.
+  void try_recv_all(std::vector<T>& out) {
+    std::lock_guard lock(state_->mutex);
+    out.reserve(out.size() + state_->queue.size());
+    for (T& message : state_->queue) out.push_back(std::move(message));
+    state_->queue.clear();
   }
 
   // Waits for a message; Disconnected once every sender is gone and the queue is empty.

@@ -26,6 +26,23 @@ TEST(Channel, DeliversInOrderThenReportsDisconnectionAfterTheQueue) {
   EXPECT_EQ(rx.recv().error(), RecvError::Disconnected);
 }
 
+TEST(Channel, TakingAllAppendsTheQueueInOrderAndLeavesItEmpty) {
+  auto [tx, rx] = make_channel<std::string>();
+  std::vector<std::string> got{"kept"};
+  rx.try_recv_all(got);
+  EXPECT_EQ(got, std::vector<std::string>{"kept"});  // nothing queued: nothing added
+  for (const char* m : {"a", "b", "c"}) ASSERT_TRUE(tx.send(m));
+  rx.try_recv_all(got);
+  EXPECT_EQ(got, (std::vector<std::string>{"kept", "a", "b", "c"}));
+  EXPECT_EQ(rx.try_recv().error(), RecvError::Empty);
+  ASSERT_TRUE(tx.send("d"));
+  { Sender<std::string> last = std::move(tx); }
+  got.clear();
+  rx.try_recv_all(got);  // what was sent before the last sender went still comes
+  EXPECT_EQ(got, std::vector<std::string>{"d"});
+  EXPECT_EQ(rx.try_recv().error(), RecvError::Disconnected);
+}
+
 TEST(Channel, EveryCopyOfTheSenderKeepsItOpen) {
   auto [tx, rx] = make_channel<int>();
   auto copy = std::make_unique<Sender<int>>(tx);

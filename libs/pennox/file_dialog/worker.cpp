@@ -118,11 +118,12 @@ void serve_connection(std::uint64_t favourite, RemoteEndpoint endpoint, std::str
   }
 }
 
-message::Thumbnail read_thumbnail(const std::string& path, int side) {
+// The request's path goes back in the answer: freed where it was made, on the dialog's thread.
+message::Thumbnail read_thumbnail(std::string path, int side) {
   auto picture = read_picture_preview(path, side);
   std::shared_ptr<const Picture> shared;
   if (picture) shared = std::make_shared<const Picture>(std::move(*picture));
-  return message::Thumbnail{path, std::move(shared)};
+  return message::Thumbnail{std::move(path), std::move(shared)};
 }
 
 struct PictureRequest {
@@ -182,7 +183,7 @@ void serve_pictures(PictureQueue& q, const jobs::Sender<DialogMessage>& tx) {
     lock.unlock();
     if (wake_next) q.wake.notify_one();
     unwanted.clear();
-    answer(tx, read_thumbnail(next.path, next.side));
+    answer(tx, read_thumbnail(std::move(next.path), next.side));
     last = std::chrono::steady_clock::now();
   }
 }
@@ -387,8 +388,9 @@ void DialogWorker::release_picture(std::shared_ptr<const Picture> picture) {
 
 std::vector<DialogMessage> DialogWorker::take_messages() {
   std::vector<DialogMessage> out;
-  while (auto m = channel_.receiver.try_recv()) {
-    if (const auto* ended = std::get_if<message::ConnectionEnded>(&*m)) {
+  channel_.receiver.try_recv_all(out);
+  for (const DialogMessage& m : out) {
+    if (const auto* ended = std::get_if<message::ConnectionEnded>(&m)) {
       auto it = connections_.find(ended->favourite);
       if (!ended->result) {
         if (it != connections_.end()) connections_.erase(it);
@@ -396,8 +398,7 @@ std::vector<DialogMessage> DialogWorker::take_messages() {
         it->second->open = true;
       }
     }
-    if (pictures_ && std::holds_alternative<message::Thumbnail>(*m)) pictures_->answered();
-    out.push_back(std::move(*m));
+    if (pictures_ && std::holds_alternative<message::Thumbnail>(m)) pictures_->answered();
   }
   return out;
 }
