@@ -16,18 +16,34 @@ namespace vx::quorlax {
 
 namespace {
 
-// The worst quality of a vertex's tetrahedra, in two running minima kept in registers (out of line:
-// in the pass's loop the compiler kept it in memory, one store and load per tetrahedron).
-[[gnu::noinline]] double star_worst(std::span<const std::uint32_t> star, const std::vector<double>& tq) {
+// The worst quality of a vertex's tetrahedra and the position in its list of one that has it, in two
+// running minima kept in registers (out of line: in the pass's loop the compiler kept it in memory,
+// one store and load per tetrahedron).
+struct StarWorst {
+  double quality;
+  std::size_t at;
+};
+[[gnu::noinline]] StarWorst star_worst(std::span<const std::uint32_t> star, const std::vector<double>& tq) {
   double w0 = std::numeric_limits<double>::infinity(), w1 = w0;
+  std::size_t a0 = 0, a1 = 0;
   const std::size_t n = star.size();
   std::size_t i = 0;
   for (; i + 1 < n; i += 2) {
-    w0 = std::min(w0, tq[star[i]]);
-    w1 = std::min(w1, tq[star[i + 1]]);
+    const double q0 = tq[star[i]], q1 = tq[star[i + 1]];
+    if (q0 < w0) {
+      w0 = q0;
+      a0 = i;
+    }
+    if (q1 < w1) {
+      w1 = q1;
+      a1 = i + 1;
+    }
   }
-  if (i < n) w0 = std::min(w0, tq[star[i]]);
-  return std::min(w0, w1);
+  if (i < n && tq[star[i]] < w0) {
+    w0 = tq[star[i]];
+    a0 = i;
+  }
+  return w1 < w0 ? StarWorst{w1, a1} : StarWorst{w0, a0};
 }
 
 // Vertices whose tetrahedra are all at least this good are left where they are: moving them buys
@@ -563,20 +579,23 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
       if (!dirty[u] || s.vertex_tets[u].empty()) continue;
       dirty[u] = 0;
       const auto& star = s.vertex_tets[u];
-      double before = star_worst(star, tq);
+      const StarWorst worst = star_worst(star, tq);
+      double before = worst.quality;
       if (before >= kSmoothBelow) continue;
       bool kept = false;
       if (const auto candidate = smoothing_candidate(s, mesh, geometry, u)) {
         const Point old = pts[u];
         pts[u] = *candidate;
-        // Kept only when the worst quality around improves: stop at the first tetrahedron that says no.
-        moved.clear();
-        double after = std::numeric_limits<double>::infinity();
-        for (std::uint32_t t : star) {
-          const double q = quality(pts, s.tets[t]);
+        // Kept only when the worst quality around improves: stop at the first tetrahedron that says no,
+        // the worst one asked first (four refusals in five come from it).
+        moved.resize(star.size());
+        double after = quality(pts, s.tets[star[worst.at]]);
+        moved[worst.at] = after;
+        for (std::size_t i = 0; i < star.size() && after > before; ++i) {
+          if (i == worst.at) continue;
+          const double q = quality(pts, s.tets[star[i]]);
           after = std::min(after, q);
-          if (!(after > before)) break;
-          moved.push_back(q);
+          moved[i] = q;
         }
         if (after > before) {
           for (std::size_t i = 0; i < star.size(); ++i) tq[star[i]] = moved[i];
