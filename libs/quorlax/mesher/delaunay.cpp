@@ -298,6 +298,7 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
   if (open_.size() < slots || ++open_stamp_ == 0) {
     open_.assign(std::max(slots, open_.size()), OpenFace{0, 0, kNone, 0, 0});
     open_stamp_ = 1;
+    open_shift_ = 64 - std::countr_zero(open_.size());
   }
   // Every corner is a point: vertex_tet is made long enough once rather than at each corner.
   if (vertex_tet.size() < points.size()) vertex_tet.resize(points.size(), kNone);
@@ -324,9 +325,9 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
 // first face of its edge still waiting, else waits itself.
 inline void DelaunayMesh::pair_open_face(std::uint32_t a, std::uint32_t b, std::uint32_t tet, int k) {
   // One multiplication, its top bits: the edge's slot is asked three times for every new tetrahedron.
-  const std::size_t mask = open_.size() - 1;
+  const std::size_t mask = (std::size_t{1} << (64 - open_shift_)) - 1;
   const std::uint64_t h = ((std::uint64_t{a} << 32) | b) * 0x9E3779B97F4A7C15ull;
-  std::size_t at = static_cast<std::size_t>(h >> (64 - std::countr_zero(open_.size())));
+  std::size_t at = static_cast<std::size_t>(h >> open_shift_);
   for (;; at = (at + 1) & mask) {
     OpenFace& f = open_[at];
     if (f.stamp != open_stamp_) {

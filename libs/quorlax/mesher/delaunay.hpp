@@ -154,6 +154,7 @@ class DelaunayMesh {
   std::vector<Border> border_;
   std::vector<OpenFace> open_;  // open addressing by edge, a power of two long
   std::uint32_t open_stamp_ = 0;
+  int open_shift_ = 64;  // 64 - log2(open_.size()): a slot is the top bits of the edge's hash
 
   void pair_open_face(std::uint32_t a, std::uint32_t b, std::uint32_t tet, int k);
   std::vector<std::uint32_t> vertex_mark_;
