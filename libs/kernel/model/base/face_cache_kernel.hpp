@@ -59,7 +59,10 @@ struct FaceCache {
 
 inline constexpr std::size_t kFaceCacheKeyLimit = 60000;
 inline constexpr std::size_t kFaceCachePlacements = 4;
-inline constexpr std::size_t kFaceCachePruneStart = 4096;
+// Low: an entry whose face no shape uses any more still holds all of that face's geometry (a face a cut
+// replaced holds every hole's edges), so that a rebuild's dead faces would stay in the heap until
+// thousands had gathered. A pass still waits for the cache to double, which keeps its cost per read small.
+inline constexpr std::size_t kFaceCachePruneStart = 256;
 
 // The process-wide cache, created empty on first use and never destroyed.
 FaceCache& face_cache();

@@ -140,7 +140,7 @@ struct EdgeCache {
 
 constexpr std::size_t kEdgeCacheKeyLimit = 200000;
 constexpr std::size_t kEdgeCachePlacements = 4;
-constexpr std::size_t kEdgeCachePruneStart = 4096;
+constexpr std::size_t kEdgeCachePruneStart = 256;  // low for the reason the face cache's is
 
 EdgeCache& edge_cache() {
   // Never destroyed: worker jobs may still reach it while the process ends.
