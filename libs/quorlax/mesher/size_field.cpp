@@ -283,14 +283,21 @@ void SizeField::split_sources(std::uint32_t node, std::uint32_t lo, std::uint32_
   split_sources(c + 1, mid, hi);
 }
 
-double SizeField::source_size_at(std::uint32_t i, const Point& p) const {
-  return geo::dist(p, sources_[i].point) * grading_ + sources_[i].size;
+namespace {
+
+// In line: the search's leaves evaluate hundreds of sources a query.
+inline double grown_size(const SizeSource& s, const Point& p, double grading) {
+  return geo::dist(p, s.point) * grading + s.size;
 }
+
+}  // namespace
+
+double SizeField::source_size_at(std::uint32_t i, const Point& p) const { return grown_size(sources_[i], p, grading_); }
 
 double SizeField::size_at(const Point& p, std::span<const std::uint32_t> hints, std::uint32_t* nearest) const {
   double best = max_size_;
   std::uint32_t from = kNone;
-  const auto value = [&](std::uint32_t i) { return source_size_at(i, p); };
+  const auto value = [&](std::uint32_t i) { return grown_size(sources_[i], p, grading_); };
   // Any source's size at p bounds the answer from above: the tree's pruning then drops more of it, and
   // the smallest is the same whatever order the sources are met in.
   for (std::uint32_t h : hints) {
@@ -338,6 +345,7 @@ double SizeField::size_at(const Point& p, std::span<const std::uint32_t> hints, 
         continue;
       }
       for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
+        if (!(sources_[i].size < best)) continue;  // it gives at least its own size
         const double v = value(i);
         if (v < best) {
           best = v;
