@@ -38,12 +38,19 @@ for t in "${targets[@]}"; do
   fuzz "${t%%:*}" "${t#*:}" &
   pids+=($!)
 done
-failed=0
+failed=()
 for k in "${!targets[@]}"; do
   target=${targets[$k]%%:*}
   if wait "${pids[$k]}"; then rc=0; else rc=$?; fi
   echo "== $target (exit $rc)"
   cat "$build/$target.log"
-  (( rc == 0 )) || failed=1
+  (( rc == 0 )) || failed+=("$target")
 done
-exit $failed
+# The logs are long and a reader may see only their end: the failures again, last, with what stopped each
+# and the input that did it (kept in the build folder).
+(( ${#failed[@]} == 0 )) && exit 0
+for target in "${failed[@]}"; do
+  echo "== failed: $target"
+  grep -m 12 -E "^==[0-9]+==ERROR|^SUMMARY|deadly signal|Test unit written|^ +#[0-9] " "$build/$target.log" || true
+done
+exit 1
