@@ -60,7 +60,7 @@ double quality(const std::vector<Point>& p, const std::array<std::uint32_t, 4>& 
 }
 
 bool on_skin(const OptimizerState& s, const FaceKey& key) {
-  return key.v[2] < s.skin_vertex_end && s.skin_set.contains(key);
+  return key.v[2] < s.skin_vertex_end && s.skin_index.contains(key);
 }
 
 bool holds(const std::array<std::uint32_t, 4>& t, std::uint32_t v) {
@@ -116,14 +116,10 @@ bool remove_boundary_sliver(OptimizerState& s, VolumeMesh& mesh, std::uint32_t t
     return false;
   }
   remove_tet(s, t);
-  s.skin_set.erase(FaceKey(p, q, g));
-  s.skin_set.erase(FaceKey(p, q, h));
   s.skin_index.erase(FaceKey(p, q, g));
   s.skin_index.erase(FaceKey(p, q, h));
   mesh.skin.triangles[s1] = t1;
   mesh.skin.triangles[s2] = t2;
-  s.skin_set.insert(FaceKey(t1[0], t1[1], t1[2]));
-  s.skin_set.insert(FaceKey(t2[0], t2[1], t2[2]));
   s.skin_index[FaceKey(t1[0], t1[1], t1[2])] = s1;
   s.skin_index[FaceKey(t2[0], t2[1], t2[2])] = s2;
   return true;
@@ -442,9 +438,7 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
       },
       [&] {
         s.skin_vertex_end = 0;
-        s.skin_set.reserve(mesh.skin.triangles.size());
         for (const auto& t : mesh.skin.triangles) {
-          s.skin_set.insert(FaceKey(t[0], t[1], t[2]));
           s.skin_vertex_end = std::max({s.skin_vertex_end, t[0] + 1, t[1] + 1, t[2] + 1});
         }
       },
@@ -633,7 +627,6 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
         s.list_arena->release();
       },
       [&] {
-        FaceKeySet().swap(s.skin_set);
         std::unordered_map<FaceKey, std::size_t, FaceKeyHash>().swap(s.skin_index);
       });
 }

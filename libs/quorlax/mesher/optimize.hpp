@@ -26,10 +26,11 @@ struct OptimizerState {
   // first, so that it outlives the lists.
   std::unique_ptr<std::pmr::monotonic_buffer_resource> list_arena = std::make_unique<std::pmr::monotonic_buffer_resource>();
   std::pmr::vector<std::pmr::vector<std::uint32_t>> vertex_tets{list_arena.get()};
-  FaceKeySet skin_set;
   // One past the largest vertex of a skin triangle: a face with a vertex at or beyond it is not on the
   // skin, which most faces of the tetrahedra show without a look into the set.
   std::uint32_t skin_vertex_end = ~std::uint32_t{0};
+  // The skin's triangles by their vertices, to their position in the skin's list: also the set that
+  // tells a face on the skin.
   std::unordered_map<FaceKey, std::size_t, FaceKeyHash> skin_index;
   std::unordered_set<EdgeKey, EdgeKeyHash> curve_edge_set;
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> curve_neighbours;

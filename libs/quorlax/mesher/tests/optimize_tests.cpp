@@ -130,7 +130,7 @@ TEST(SplitEdge, LiftsACapOffTheSkinAndRefusesSkinEdges) {
   s.vertex_tets.assign(pts.size(), {});
   for (std::uint32_t i = 0; i < s.tets.size(); ++i)
     for (std::uint32_t v : s.tets[i]) s.vertex_tets[v].push_back(i);
-  s.skin_set = {FaceKey(p, q, g), FaceKey(p, q, h)};
+  s.skin_index = {{FaceKey(p, q, g), 0}, {FaceKey(p, q, h), 1}};
   auto live = [&] {
     VolumeMesh m;
     m.points = pts;
@@ -148,7 +148,7 @@ TEST(SplitEdge, LiftsACapOffTheSkinAndRefusesSkinEdges) {
   EXPECT_NEAR(volume(after), volume(before), 1e-12);
   EXPECT_GT(worst(after), 1.01 * worst(before));
   EXPECT_TRUE(std::equal(start.begin(), start.end(), pts.begin()));
-  for (const FaceKey& f : s.skin_set) {
+  for (const auto& [f, at] : s.skin_index) {
     int holders = 0;
     for (const auto& t : after.tets) holders += std::ranges::all_of(f.v, [&](std::uint32_t v) { return std::ranges::find(t, v) != t.end(); });
     EXPECT_EQ(holders, 1);
