@@ -276,12 +276,9 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
     if (mesh.broken) return fail(VolumeError::Kind::Broken);
     known.resize(skin.triangles.size());
     for (const TriangleStatus& st : statuses) known[st.triangle] = st;
-    FaceKeySet protect;
-    protect.reserve(statuses.size());
     std::vector<std::array<std::uint32_t, 2>> missing_edges;
     std::vector<std::uint32_t> missing;
     for (const TriangleStatus& s : statuses) {
-      if (s.face) protect.insert(FaceKey(s.v[0] + 4, s.v[1] + 4, s.v[2] + 4));
       for (int m = 0; m < 3; ++m) {
         if (s.edges[m]) continue;
         const std::uint32_t x = s.v[m], y = s.v[(m + 1) % 3];
@@ -318,6 +315,13 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
     const double t_flips = trace::seconds_since(t1);
     if (flips > 0) continue;
 
+    // The triangles already there, which the repairs below must keep: not built in a round that ends
+    // above (the last one, with none missing, or one that flipped skin edges).
+    FaceKeySet protect;
+    protect.reserve(statuses.size());
+    for (const TriangleStatus& s : statuses) {
+      if (s.face) protect.insert(FaceKey(s.v[0] + 4, s.v[1] + 4, s.v[2] + 4));
+    }
     const auto t2 = trace::Clock::now();
     std::size_t restored = 0;
     for (const TriangleStatus& s : statuses) {
@@ -395,8 +399,9 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
 
   const SurfaceMesh final_skin = skin.to_surface_mesh();
   if (final_skin.points.size() != skin.points.size()) return fail(VolumeError::Kind::InsertionFailed);
-  FaceKeySet protect;
-  insert_skin_triangle_keys(protect, final_skin.triangles);
+  // The skin's faces are flagged on their tetrahedra, which insertion reads instead of a set: the set
+  // it is given stays empty.
+  const FaceKeySet protect;
   flag_skin_faces(mesh, final_skin.triangles);
   const auto on_skin = [&](std::uint32_t t, int k) { return ((mesh.face_flags[t] >> k) & 1u) != 0; };
 
