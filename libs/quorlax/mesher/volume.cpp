@@ -123,10 +123,14 @@ struct VertexStars {
 };
 
 // The surface triangles as face flags on the tetrahedra holding them (the protected set insertion
-// reads), found through the stars rather than by looking every face of every tetrahedron up.
-void flag_skin_faces(DelaunayMesh& mesh, std::span<const std::array<std::uint32_t, 3>> triangles) {
+// reads), found through the stars rather than by looking every face of every tetrahedron up. Returned
+// by tetrahedron, for the classification's vote: bit k set when the triangle on face k (the last one
+// listed, should two share their corners) has the opposite corner on its positive side or in its
+// plane, bit 4 + k when that side is NaN.
+std::vector<std::uint8_t> flag_skin_faces(DelaunayMesh& mesh, std::span<const std::array<std::uint32_t, 3>> triangles) {
   const VertexStars stars(mesh);
   mesh.face_flags.assign(mesh.tets.size(), 0);
+  std::vector<std::uint8_t> sides(mesh.tets.size(), 0);
   for (const auto& tri : triangles) {
     const std::uint32_t a = tri[0] + 4, b = tri[1] + 4, c = tri[2] + 4;
     if (a == b || b == c || a == c) continue;  // no face of a tetrahedron
@@ -137,12 +141,25 @@ void flag_skin_faces(DelaunayMesh& mesh, std::span<const std::array<std::uint32_
       const auto& v = corners[i];
       const auto has = [&](std::uint32_t x) { return v[0] == x || v[1] == x || v[2] == x || v[3] == x; };
       if (!has(b) || !has(c)) continue;
+      const std::uint32_t t = tets[i];
       for (int k = 0; k < 4; ++k) {
-        if (v[k] != a && v[k] != b && v[k] != c) mesh.face_flags[tets[i]] |= static_cast<std::uint8_t>(1u << k);
+        if (v[k] == a || v[k] == b || v[k] == c) continue;
+        mesh.face_flags[t] |= static_cast<std::uint8_t>(1u << k);
+        const Point& A = mesh.points[a];
+        const double d = geo::dot(geo::sub(mesh.points[v[k]], A),
+                                  geo::cross(geo::sub(mesh.points[b], A), geo::sub(mesh.points[c], A)));
+        std::uint8_t& side = sides[t];
+        side = static_cast<std::uint8_t>(side & ~(0x11u << k));
+        if (std::isnan(d)) {
+          side = static_cast<std::uint8_t>(side | (0x10u << k));
+        } else if (d >= 0) {
+          side = static_cast<std::uint8_t>(side | (1u << k));
+        }
       }
     }
   }
   mesh.use_face_flags = true;
+  return sides;
 }
 
 // From the corners of the tetrahedra around the triangle's first two vertices.
@@ -402,7 +419,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   // The skin's faces are flagged on their tetrahedra, which insertion reads instead of a set: the set
   // it is given stays empty.
   const FaceKeySet protect;
-  flag_skin_faces(mesh, final_skin.triangles);
+  const std::vector<std::uint8_t> sides = flag_skin_faces(mesh, final_skin.triangles);
   const auto on_skin = [&](std::uint32_t t, int k) { return ((mesh.face_flags[t] >> k) & 1u) != 0; };
 
   // Flood from the enclosing corners, never across a surface triangle.
@@ -428,7 +445,6 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     }
   }
   // Components enclosed by the surface vote on their side: most faces must see them from inside.
-  const auto orient = skin_triangle_map(final_skin.triangles);
   std::vector<std::uint8_t> visited(mesh.tets.size(), 0);
   for (std::uint32_t s = 0; s < mesh.tets.size(); ++s) {
     if (!mesh.alive[s] || !inside[s] || visited[s]) continue;
@@ -439,17 +455,9 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
       const Tet& t = mesh.tets[component[i]];
       for (int k = 0; k < 4; ++k) {
         if (on_skin(component[i], k)) {
-          const auto f = face_vertices(t.vertices, k);
-          const auto o = orient.find(FaceKey(f[0], f[1], f[2]));
-          if (o != orient.end()) {
-            const Point& A = mesh.points[o->second[0]];
-            const Point& B = mesh.points[o->second[1]];
-            const Point& C = mesh.points[o->second[2]];
-            const Point& P = mesh.points[t.vertices[k]];
-            const double d = geo::dot(geo::sub(P, A), geo::cross(geo::sub(B, A), geo::sub(C, A)));
-            vote += std::isnan(d) ? NAN : (d >= 0 ? 1 : -1);
-            continue;
-          }
+          const unsigned side = sides[component[i]];
+          vote += ((side >> (4 + k)) & 1u) != 0 ? NAN : (((side >> k) & 1u) != 0 ? 1 : -1);
+          continue;
         }
         const std::uint32_t m = t.neighbors[k];
         if (m != kNone && inside[m] && !visited[m]) {
