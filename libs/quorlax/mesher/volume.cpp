@@ -128,20 +128,52 @@ struct VertexStars {
 // listed, should two share their corners) has the opposite corner on its positive side or in its
 // plane, bit 4 + k when that side is NaN.
 std::vector<std::uint8_t> flag_skin_faces(DelaunayMesh& mesh, std::span<const std::array<std::uint32_t, 3>> triangles) {
-  const VertexStars stars(mesh);
+  // Each live tetrahedron listed under its two smallest corners only, half the entries of its whole
+  // star: a triangle on one of its faces has its smallest corner among those two. Each entry carries
+  // the corners, so that a list is read as one run of memory.
+  const std::size_t n = mesh.points.size();
+  std::vector<std::uint32_t> start(n + 1, 0);
+  const auto lowest_two = [](const std::array<std::uint32_t, 4>& q) {
+    std::uint32_t lo = std::min(q[0], q[1]), hi = std::max(q[0], q[1]);
+    for (int k = 2; k < 4; ++k) {
+      if (q[k] < lo) {
+        hi = lo;
+        lo = q[k];
+      } else if (q[k] < hi) {
+        hi = q[k];
+      }
+    }
+    return std::array<std::uint32_t, 2>{lo, hi};
+  };
+  for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
+    if (!mesh.alive[t]) continue;
+    for (std::uint32_t v : lowest_two(mesh.tets[t].vertices)) ++start[v + 1];
+  }
+  for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
+  std::vector<std::uint32_t> listed(start[n]);
+  std::vector<std::array<std::uint32_t, 4>> listed_corners(start[n]);
+  {
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
+      if (!mesh.alive[t]) continue;
+      const auto& q = mesh.tets[t].vertices;
+      for (std::uint32_t v : lowest_two(q)) {
+        listed[fill[v]] = t;
+        listed_corners[fill[v]++] = q;
+      }
+    }
+  }
   mesh.face_flags.assign(mesh.tets.size(), 0);
   std::vector<std::uint8_t> sides(mesh.tets.size(), 0);
   for (const auto& tri : triangles) {
     const std::uint32_t a = tri[0] + 4, b = tri[1] + 4, c = tri[2] + 4;
     if (a == b || b == c || a == c) continue;  // no face of a tetrahedron
-    // The corners the stars carry, read in one run, rather than each tetrahedron from anywhere.
-    const auto tets = stars.of(a);
-    const auto corners = stars.corners_of(a);
-    for (std::size_t i = 0; i < tets.size(); ++i) {
-      const auto& v = corners[i];
+    const std::uint32_t m = std::min({a, b, c});
+    for (std::uint32_t i = start[m]; i < start[m + 1]; ++i) {
+      const auto& v = listed_corners[i];
       const auto has = [&](std::uint32_t x) { return v[0] == x || v[1] == x || v[2] == x || v[3] == x; };
-      if (!has(b) || !has(c)) continue;
-      const std::uint32_t t = tets[i];
+      if (!has(a) || !has(b) || !has(c)) continue;
+      const std::uint32_t t = listed[i];
       for (int k = 0; k < 4; ++k) {
         if (v[k] == a || v[k] == b || v[k] == c) continue;
         mesh.face_flags[t] |= static_cast<std::uint8_t>(1u << k);
