@@ -419,6 +419,16 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
   tbb::parallel_invoke(
       [&] {
         s.skin_neighbours.assign(s.locations.size(), {});
+        // Each list sized once for its triangles' two edges at it, instead of growing by doubling.
+        {
+          std::vector<std::uint32_t> counts(s.skin_neighbours.size(), 0);
+          for (const auto& t : mesh.skin.triangles) {
+            for (std::uint32_t v : t) {
+              if (v < counts.size()) counts[v] += 2;
+            }
+          }
+          for (std::size_t v = 0; v < counts.size(); ++v) s.skin_neighbours[v].reserve(counts[v]);
+        }
         for (const auto& t : mesh.skin.triangles) {
           for (int k = 0; k < 3; ++k) {
             const std::uint32_t a = t[k], b = t[(k + 1) % 3];
