@@ -71,6 +71,14 @@ WorkingSurface WorkingSurface::from_surface_mesh(const SurfaceMesh& mesh) {
   w.point_triangles.assign(w.points.size(), {});
   w.target_size.assign(w.points.size(), 0.0);
   w.feature_edges = edge_value_map(mesh.feature_segments);
+  // Each point's list sized once, instead of growing by doubling.
+  {
+    std::vector<std::uint32_t> counts(w.points.size(), 0);
+    for (const auto& t : w.triangles) {
+      for (std::uint32_t c : t) ++counts[c];
+    }
+    for (std::size_t p = 0; p < counts.size(); ++p) w.point_triangles[p].reserve(counts[p]);
+  }
   for (std::uint32_t t = 0; t < w.triangles.size(); ++t) {
     for (std::uint32_t c : w.triangles[t]) w.point_triangles[c].push_back(t);
   }
