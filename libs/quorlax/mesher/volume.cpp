@@ -3,6 +3,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
+#include <tbb/task_group.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -448,6 +449,20 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
 
   const SurfaceMesh final_skin = skin.to_surface_mesh();
   if (final_skin.points.size() != skin.points.size()) return fail(VolumeError::Kind::InsertionFailed);
+  // The refinement's tree of the skin is built on another thread while the faces are flagged and the
+  // tetrahedra classified, which do not read it.
+  TriangleBvh skin_tree;
+  tbb::task_group tree_build;
+  struct TreeWait {
+    tbb::task_group& group;
+    ~TreeWait() {
+      try {
+        group.wait();
+      } catch (...) {
+      }
+    }
+  } tree_wait{tree_build};
+  tree_build.run([&] { skin_tree = TriangleBvh(triangle_points(final_skin.triangles, final_skin.points)); });
   // The skin's faces are flagged on their tetrahedra, which insertion reads instead of a set: the set
   // it is given stays empty.
   const FaceKeySet protect;
@@ -512,7 +527,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   if (list.empty()) return fail(VolumeError::Kind::SkinNotClosed);
 
   // Refinement: circumcentres, else centroids, of tetrahedra too large or badly shaped for the field.
-  const TriangleBvh skin_tree(triangle_points(final_skin.triangles, final_skin.points));
+  tree_build.wait();
   const std::uint64_t limit = 50 * static_cast<std::uint64_t>(final_skin.points.size()) + 100000;
   std::uint64_t inserted = 0;
   // The field at each point, -1 until asked (the field answers a size of at least 0, or NaN). The
