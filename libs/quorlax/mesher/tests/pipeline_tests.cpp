@@ -131,6 +131,10 @@ std::vector<Solid> solids() {
   out.push_back({"plate with hole", std::move(plate->shape), 40 * 20 * 4 - M_PI * 25 * 4, 4, chord_volume(5, 4)});
   auto tray = kb::boolean(kb::make_box({0, 0, 0}, {30, 20, 10}), kb::make_box({2, 2, 2}, {28, 18, 12}), 1);
   out.push_back({"thin-walled tray", std::move(tray->shape), 30 * 20 * 10 - 26 * 16 * 8, 5, 1e-9});
+  // A closed void: its tetrahedra are reached by no flood from outside and only the vote of its
+  // faces leaves it empty.
+  auto hollow = kb::boolean(kb::make_box({0, 0, 0}, {20, 20, 20}), kb::make_box({7, 7, 7}, {13, 13, 13}), 1);
+  out.push_back({"box with a closed void", std::move(hollow->shape), 20 * 20 * 20 - 6 * 6 * 6, 5, 1e-9});
   kb::ShapeHandle block = pocketed_block();
   const double block_volume = ka::measure_volume(block).volume;
   out.push_back({"block with a tangent pocket", std::move(block), block_volume, 3.4, chord_volume(10, 10)});
