@@ -474,18 +474,8 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
   // The quality of every live tetrahedron as its vertices stand now.
   std::vector<double> tq;
   std::vector<double> moved;
-  // A bad tetrahedron that no change improved is not tried again until something around it changes:
-  // a change stamps the corners of every tetrahedron it makes, removes or moves a corner of, and every
-  // try reads only the stars of its corners, the points of those stars and the skin faces among them.
-  std::uint64_t clock = 1;
-  std::vector<std::uint64_t> stamp(pts.size(), 0);
-  std::vector<std::uint64_t> failed_at(s.tets.size(), 0);  // 0: not tried, or tried since its stars changed
   auto touch_tet = [&](std::uint32_t t) {
-    ++clock;
-    for (std::uint32_t x : s.tets[t]) {
-      dirty[x] = 1;
-      stamp[x] = clock;
-    }
+    for (std::uint32_t x : s.tets[t]) dirty[x] = 1;
   };
   auto touch_new = [&](std::size_t count) {
     tq.resize(s.tets.size());
@@ -513,13 +503,6 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
     for (const auto& [q0, t] : bad) {
       if (stop()) break;
       if (!s.alive[t]) continue;
-      {
-        const auto& v = s.tets[t];
-        if (t < failed_at.size() && failed_at[t] != 0 &&
-            std::max({stamp[v[0]], stamp[v[1]], stamp[v[2]], stamp[v[3]]}) <= failed_at[t]) {
-          continue;
-        }
-      }
       bool done = false;
       // The other tetrahedra on each face, counted without a list per face: those on faces 1 to 3
       // from the tetrahedra of vertex 0, those on face 0 from the tetrahedra of vertex 1. Nothing
@@ -583,7 +566,6 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
           const std::uint32_t e0 = s.tets[t][pairs[e][0]], e1 = s.tets[t][pairs[e][1]];
           if (split_edge(s, pts, e0, e1)) {
             dirty.resize(pts.size(), 1);
-            stamp.resize(pts.size(), 0);
             touch_new(s.tets.size() - tq.size());
             ++changes;
             done = true;
@@ -594,10 +576,7 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
       if (s.alive[t] && quality(pts, s.tets[t]) < 0.1 && remove_boundary_sliver(s, mesh, t)) {
         touch_tet(t);
         ++changes;
-        continue;
       }
-      if (failed_at.size() < s.tets.size()) failed_at.resize(s.tets.size(), 0);
-      failed_at[t] = clock;
     }
     for (std::uint32_t u = 0; u < pts.size(); ++u) {
       if (stop()) break;
