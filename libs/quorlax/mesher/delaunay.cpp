@@ -228,7 +228,7 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
     }
     for (int k = 0; k < 4; ++k) {
       const std::uint32_t n = nb[k];
-      if (n == kNone || M[n] == in || M[n] == out) continue;
+      if (n == kNone || M[n] - in < 2) continue;  // in or out (out is in + 1): decided in this insertion
       if (is_protected(t, k)) continue;
       const auto& v = T[n].vertices;
       if (insphere(P[v[0]], P[v[1]], P[v[2]], P[v[3]], x) > 0) {
