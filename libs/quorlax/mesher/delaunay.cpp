@@ -168,6 +168,19 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::locate(const Point& x) {
   return last_tet;
 }
 
+std::uint32_t DelaunayMesh::grow_tets() {
+  const auto slot = static_cast<std::uint32_t>(tets.size());
+  tets.emplace_back();
+  alive.push_back(1);
+  mark.push_back(0);
+  if (use_face_flags) face_flags.push_back(0);
+  return slot;
+}
+
+void DelaunayMesh::record_change(const std::array<std::uint32_t, 4>& corners) {
+  changed_vertices.insert(changed_vertices.end(), corners.begin(), corners.end());
+}
+
 inline void DelaunayMesh::set_vertex_tet(std::uint32_t v, std::uint32_t t) {
   if (v >= vertex_tet.size()) vertex_tet.resize(std::max<std::size_t>(v + 1, points.size()), kNone);
   vertex_tet[v] = t;

@@ -82,9 +82,11 @@ class DelaunayMesh {
   // In line: every tetrahedron an insertion makes comes through here. The corners are written in the
   // slot itself: a whole tetrahedron built on the stack with one corner changed is read back before its
   // stores have left, which costs a failed store forwarding per new tetrahedron.
+  // Only the reuse of a freed slot is in line; growing the arrays and recording changes are not, so
+  // that the callers' loops keep it.
   std::uint32_t alloc_tet(const std::array<std::uint32_t, 4>& corners) {
     located_tet_ = kNone;
-    if (track_changes) changed_vertices.insert(changed_vertices.end(), corners.begin(), corners.end());
+    if (track_changes) record_change(corners);
     std::uint32_t slot;
     if (!free_slots.empty()) {
       slot = free_slots.back();
@@ -92,11 +94,7 @@ class DelaunayMesh {
       alive[slot] = 1;
       if (use_face_flags) face_flags[slot] = 0;
     } else {
-      slot = static_cast<std::uint32_t>(tets.size());
-      tets.emplace_back();
-      alive.push_back(1);
-      mark.push_back(0);
-      if (use_face_flags) face_flags.push_back(0);
+      slot = grow_tets();
     }
     Tet& t = tets[slot];
     t.vertices = corners;
@@ -166,6 +164,8 @@ class DelaunayMesh {
   Point located_point_{};
 
   void set_vertex_tet(std::uint32_t v, std::uint32_t t);
+  [[gnu::noinline]] std::uint32_t grow_tets();
+  [[gnu::noinline]] void record_change(const std::array<std::uint32_t, 4>& corners);
   bool point_back(std::uint32_t w, const std::array<std::uint32_t, 3>& face, std::uint32_t t);
 };
 
