@@ -517,17 +517,6 @@ std::size_t DelaunayMesh::live_count() const {
   return static_cast<std::size_t>(std::count(alive.begin(), alive.end(), std::uint8_t{1}));
 }
 
-std::unordered_map<FaceKey, std::array<std::uint32_t, 3>, FaceKeyHash> skin_triangle_map(
-    std::span<const std::array<std::uint32_t, 3>> triangles) {
-  std::unordered_map<FaceKey, std::array<std::uint32_t, 3>, FaceKeyHash> out;
-  out.reserve(triangles.size());
-  for (const auto& t : triangles) {
-    const std::array<std::uint32_t, 3> v{t[0] + 4, t[1] + 4, t[2] + 4};
-    out.insert_or_assign(FaceKey(v[0], v[1], v[2]), v);
-  }
-  return out;
-}
-
 std::unordered_map<FaceKey, std::size_t, FaceKeyHash> triangle_position_map(
     std::span<const std::array<std::uint32_t, 3>> triangles, std::size_t base) {
   std::unordered_map<FaceKey, std::size_t, FaceKeyHash> out;

@@ -170,8 +170,6 @@ class DelaunayMesh {
 };
 
 // Hash tables keyed by vertex sets; skin point i is vertex i + 4 in the Delaunay numbering.
-std::unordered_map<FaceKey, std::array<std::uint32_t, 3>, FaceKeyHash> skin_triangle_map(
-    std::span<const std::array<std::uint32_t, 3>> triangles);
 std::unordered_map<FaceKey, std::size_t, FaceKeyHash> triangle_position_map(
     std::span<const std::array<std::uint32_t, 3>> triangles, std::size_t base);
 std::unordered_map<EdgeKey, std::uint32_t, EdgeKeyHash> edge_value_map(

@@ -367,11 +367,13 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
 
     // The triangles already there, which the repairs below must keep: not built in a round that ends
     // above (the last one, with none missing, or one that flipped skin edges).
-    FaceKeySet protect;
-    protect.reserve(statuses.size());
+    std::vector<std::array<std::uint32_t, 3>> present;
+    present.reserve(statuses.size());
     for (const TriangleStatus& s : statuses) {
-      if (s.face) protect.insert(FaceKey(s.v[0] + 4, s.v[1] + 4, s.v[2] + 4));
+      if (s.face) present.push_back(s.v);
     }
+    FaceKeySet protect;
+    insert_skin_triangle_keys(protect, present);
     const auto t2 = trace::Clock::now();
     std::size_t restored = 0;
     for (const TriangleStatus& s : statuses) {

@@ -176,18 +176,20 @@ TEST(DelaunayMesh, ReplaceTetsValidatesTheFilling) {
 
 TEST(VertexKeyTables, KeysIgnoreOrientation) {
   const std::vector<std::array<std::uint32_t, 3>> tris{{1, 2, 3}, {3, 2, 1}};
-  const auto skin = skin_triangle_map(tris);
-  ASSERT_EQ(skin.size(), 1u);
-  EXPECT_EQ(skin.at(FaceKey(5, 6, 7)), (std::array<std::uint32_t, 3>{7, 6, 5}));
-  const std::vector<std::array<std::uint32_t, 3>> one{{0, 5, 2}};
-  EXPECT_EQ(skin_triangle_map(one).at(FaceKey(4, 6, 9)), (std::array<std::uint32_t, 3>{4, 9, 6}));
-  EXPECT_EQ(triangle_position_map(tris, 10).at(FaceKey(1, 2, 3)), 11u);
+  const auto positions = triangle_position_map(tris, 10);
+  ASSERT_EQ(positions.size(), 1u);
+  EXPECT_EQ(positions.at(FaceKey(1, 2, 3)), 11u);
   const std::vector<std::array<std::uint32_t, 3>> edges{{7, 3, 11}};
   EXPECT_EQ(edge_value_map(edges).at(EdgeKey(3, 7)), 11u);
+  // Skin triangles are keyed in the Delaunay numbering, four enclosing vertices first.
   FaceKeySet set{FaceKey(5, 6, 7)};
   insert_skin_triangle_keys(set, tris);
   EXPECT_EQ(set.size(), 1u);
-  EXPECT_TRUE(skin_triangle_map({}).empty());
+  FaceKeySet fresh;
+  insert_skin_triangle_keys(fresh, std::vector<std::array<std::uint32_t, 3>>{{0, 5, 2}});
+  EXPECT_TRUE(fresh.contains(FaceKey(4, 6, 9)));
+  insert_skin_triangle_keys(fresh, {});
+  EXPECT_EQ(fresh.size(), 1u);
 }
 
 }  // namespace
