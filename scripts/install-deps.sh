@@ -32,8 +32,9 @@ packages=(
   libslvs1-dev
   # Embree 3: a comparison peer of the path tracer benchmark only
   libembree-dev
-  # libFuzzer: clang 16 is the first Debian 12 clang that compiles libstdc++'s std::expected
-  clang-16 libclang-rt-16-dev
+  # libFuzzer: clang 16 is the first Debian 12 clang that compiles libstdc++'s std::expected; its
+  # symbolizer names the frames of a fuzz target's report (an older one prints bare offsets)
+  clang-16 libclang-rt-16-dev llvm-16
   # CalculiX: the peer of the FEM solver's cross-check test and benchmark
   calculix-ccx
   # OpenSubdiv: the peer of the subdivision cross-check test and benchmark

@@ -22,6 +22,9 @@ if [ "$phase" != run ]; then
   cmake --build "$build" --parallel "$jobs"
 fi
 [ "$phase" = build ] && exit 0
+# The symbolizer of the compiler that built the targets, for the sanitizer and for the summary below.
+symbolizer=$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer || true)
+[ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$symbolizer}
 # The targets run side by side (each is one thread), each into its own log, shown in order at the end.
 # New inputs go to a scratch corpus in the build folder, never into the sources.
 fuzz() {
@@ -49,8 +52,18 @@ done
 # The logs are long and a reader may see only their end: the failures again, last, with what stopped each
 # and the input that did it (kept in the build folder).
 (( ${#failed[@]} == 0 )) && exit 0
+# A report found while fuzzing can come out with bare module offsets: those frames are named here.
+name_frames() {
+  local line
+  while IFS= read -r line; do
+    if [ -n "$symbolizer" ] && [[ $line =~ \(([^()+]+)\+(0x[0-9a-f]+)\) ]]; then
+      line="$line  $("$symbolizer" --obj="${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" 2>/dev/null | head -2 | paste -sd' ')"
+    fi
+    printf '%s\n' "$line"
+  done
+}
 for target in "${failed[@]}"; do
   echo "== failed: $target"
-  grep -m 12 -E "^==[0-9]+==ERROR|^SUMMARY|deadly signal|Test unit written|^ +#[0-9] " "$build/$target.log" || true
+  grep -m 20 -E "^==[0-9]+==ERROR|^SUMMARY|deadly signal|Test unit written|^ +#[0-9]+ " "$build/$target.log" | name_frames || true
 done
 exit 1

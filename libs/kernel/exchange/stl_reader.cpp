@@ -76,13 +76,17 @@ struct TriangleMesh {
   std::unordered_set<std::array<Standard_Integer, 3>, KeyHash> seen_;
 };
 
-// The nodes and triangles the kernel's binary reader hands over, equal nodes already merged.
+// The nodes and triangles the kernel's binary reader hands over, equal nodes already merged, into a mesh
+// the caller holds.
 class TriangleCollector : public RWStl_Reader {
  public:
-  TriangleMesh mesh;
+  explicit TriangleCollector(TriangleMesh& mesh) : mesh_(mesh) {}
 
-  Standard_Integer AddNode(const gp_XYZ& point) override { return mesh.add_node(point); }
-  void AddTriangle(Standard_Integer a, Standard_Integer b, Standard_Integer c) override { mesh.add_triangle(a, b, c); }
+  Standard_Integer AddNode(const gp_XYZ& point) override { return mesh_.add_node(point); }
+  void AddTriangle(Standard_Integer a, Standard_Integer b, Standard_Integer c) override { mesh_.add_triangle(a, b, c); }
+
+ private:
+  TriangleMesh& mesh_;
 };
 
 // Corners merged by exact coordinates within one block, as the kernel's reader does for binary files;
@@ -270,7 +274,7 @@ bool read_text_blocks(std::istream& stream, std::vector<TriangleMesh>& blocks) {
 
 // Reads the file as the layout says, never as the kernel's own guess: a binary file whose header starts
 // with "solid" is not read as text, a text that does not start with it is not read at all. A binary
-// file is one mesh; a text file one per block.
+// file is one mesh; a text file one per block. Only the kernel's binary reader runs under the guard.
 bool read_meshes(const std::string& path, const StlFileLayout& layout, std::vector<TriangleMesh>& meshes,
                  ProgressState& progress) {
   std::ifstream file(path, std::ios::binary);
@@ -279,21 +283,23 @@ bool read_meshes(const std::string& path, const StlFileLayout& layout, std::vect
   CountingBuffer counting(file.rdbuf(), static_cast<double>(layout.bytes), &progress);
   std::istream stream(&counting);
   if (layout.layout == StlLayout::Binary) {
-    Handle(TriangleCollector) collector = new TriangleCollector();
-    if (!collector->ReadBinary(stream, Message_ProgressRange()) || progress.is_cancelled()) return false;
-    meshes.push_back(std::move(collector->mesh));
-    return true;
+    TriangleMesh& mesh = meshes.emplace_back();
+    // Never handed to a handle, so it may live on the stack, where a kernel fault cannot strand it.
+    TriangleCollector collector(mesh);
+    bool read = false;
+    return model::kernel_guard([&] { read = collector.ReadBinary(stream, Message_ProgressRange()); }) && read &&
+           !progress.is_cancelled();
   }
   return layout.layout == StlLayout::Ascii && read_text_blocks(stream, meshes) && !progress.is_cancelled();
 }
 
-// One planar face per triangle over vertices shared by node; degenerate triangles are left out. A null
-// shape when the read is stopped.
-TopoDS_Shape triangle_faces(const TriangleMesh& mesh, ProgressState& progress) {
+// One planar face per triangle over vertices shared by node (made in `vertices`, which the caller holds);
+// degenerate triangles are left out. A null shape when the read is stopped.
+TopoDS_Shape triangle_faces(const TriangleMesh& mesh, std::vector<TopoDS_Vertex>& vertices, ProgressState& progress) {
   BRep_Builder builder;
   TopoDS_Compound faces;
   builder.MakeCompound(faces);
-  std::vector<TopoDS_Vertex> vertices(mesh.nodes.size());
+  vertices.assign(mesh.nodes.size(), TopoDS_Vertex());
   const auto vertex = [&](Standard_Integer index) -> const TopoDS_Vertex& {
     TopoDS_Vertex& v = vertices[static_cast<std::size_t>(index)];
     if (v.IsNull()) builder.MakeVertex(v, gp_Pnt(mesh.nodes[static_cast<std::size_t>(index)]), Precision::Confusion());
@@ -381,18 +387,26 @@ model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance,
   layout = stl_file_layout(path);
   if (layout.layout != StlLayout::Binary && layout.layout != StlLayout::Ascii) return result;
   ProgressState progress(progress_fn, context);
-  model::kernel_guard([&] {
-    std::vector<TriangleMesh> meshes;
-    if (!read_meshes(path, layout, meshes, progress)) return;
-    // A corner that is not a number stalls the kernel's sewing, and astronomic ones fault its face
-    // merging: such a file is unreadable.
-    for (const TriangleMesh& mesh : meshes)
-      if (mesh.out_of_range) return;
+  // A fault inside the kernel jumps back to the guard past every destructor in between, so what holds
+  // memory of ours lives out here, where it is freed whatever the kernel does.
+  std::vector<TriangleMesh> meshes;
+  try {
+    if (!read_meshes(path, layout, meshes, progress)) return result;
+  } catch (...) {
+    return result;
+  }
+  // A corner that is not a number stalls the kernel's sewing, and astronomic ones fault its face
+  // merging: such a file is unreadable.
+  for (const TriangleMesh& mesh : meshes)
+    if (mesh.out_of_range) return result;
+  std::vector<TopoDS_Vertex> vertices;
+  std::vector<TopoDS_Shape> bodies;
+  TopoDS_Shape shape;
+  const bool finished = model::kernel_guard([&] {
     // Each mesh sewn on its own: bodies written as blocks of their own stay apart where they touch.
-    std::vector<TopoDS_Shape> bodies;
     for (const TriangleMesh& mesh : meshes) {
       if (mesh.triangles.empty()) continue;
-      const TopoDS_Shape triangles = triangle_faces(mesh, progress);
+      const TopoDS_Shape triangles = triangle_faces(mesh, vertices, progress);
       if (progress.is_cancelled()) return;
       if (TopoDS_Iterator(triangles).More() == 0) continue;
       BRepBuilderAPI_Sewing sewing(sewing_tolerance, true, true, true, false);
@@ -403,7 +417,7 @@ model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance,
       bodies.push_back(solids_of(sewing.SewedShape()));
     }
     if (bodies.empty()) return;
-    TopoDS_Shape shape = bodies.front();
+    TopoDS_Shape all_bodies = bodies.front();
     if (bodies.size() > 1) {
       TopoDS_Compound all;
       BRep_Builder builder;
@@ -415,15 +429,19 @@ model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance,
         }
         for (TopoDS_Iterator it(body); it.More(); it.Next()) builder.Add(all, it.Value());
       }
-      shape = all;
+      all_bodies = all;
     }
-    ShapeUpgrade_UnifySameDomain unify(shape, true, true, false);
+    ShapeUpgrade_UnifySameDomain unify(all_bodies, true, true, false);
     unify.Build();
-    if (!unify.Shape().IsNull()) shape = unify.Shape();
-    result = model::make_shape(shape);
-    ok = true;
+    shape = unify.Shape().IsNull() ? all_bodies : unify.Shape();
   });
-  if (!ok) result.reset();
+  if (!finished || shape.IsNull()) return result;
+  try {
+    result = model::make_shape(shape);
+  } catch (...) {
+    return result;
+  }
+  ok = true;
   return result;
 }
 

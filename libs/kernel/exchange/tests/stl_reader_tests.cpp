@@ -3,12 +3,19 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <StlAPI_Writer.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <OSD.hxx>
 
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "exchange_test_support.hpp"
 #include "kernel/exchange/stl_reader.hpp"
@@ -233,6 +240,48 @@ TEST(StlSolid, TheCallbackStopsTheRead) {
       EXPECT_FALSE(ok);
       EXPECT_GT(counts.reports[stage], 0) << path << stage;
     }
+  }
+}
+
+// Whether the leak checker, where the build has one, finds memory no longer reachable.
+bool leaks_found() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __lsan_do_recoverable_leak_check() != 0;
+#else
+  return false;
+#endif
+}
+
+// A fault inside the kernel (raised here from the progress report it makes while it reads a binary file
+// or sews) fails the read and strands none of the reader's own memory: the fault jumps back to the guard
+// past the destructors of every frame in between. The text file holds two bodies, so the first fault
+// comes with both meshes read. In a child process with the kernel's signal handlers installed, as the
+// program does at start-up; under the leak checker it also counts what was left, with the kernel's own
+// suppressed as at exit.
+TEST(StlSolidDeathTest, AFaultInTheKernelFailsTheReadAndStrandsNothingOfOurs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing::ScratchDir dir;
+  const std::string text = dir.file("two.stl"), binary = dir.file("cube-binary.stl");
+  testing::write_text(text, solid(cube_facets(0, 10)) + solid(cube_facets(20, 10)));
+  testing::write_text(binary, binary_stl("Vextrel", 12, cube_of_twos()));
+  static std::uint32_t fault_at;
+  for (const auto& [path, stage] : {std::pair{text, stage_repair}, {binary, 0u}, {binary, stage_repair}}) {
+    fault_at = stage;
+    EXPECT_EXIT(
+        {
+          OSD::SetSignal(OSD_SignalMode_Set, false);
+          const auto fault = [](std::uint32_t reported, double, void*) {
+            if (reported == fault_at) std::raise(SIGSEGV);
+            return false;
+          };
+          bool ok = true;
+          StlFileLayout layout;
+          int code = read_stl_solid(path, 1e-6, ok, layout, fault, nullptr) || ok ? 1 : 0;
+          if (leaks_found()) code |= 2;
+          std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << path << " stage " << stage;
   }
 }
 
