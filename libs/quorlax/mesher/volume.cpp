@@ -81,22 +81,45 @@ void sort_curve_entries(std::vector<CurveEntry>& v, std::vector<CurveEntry>& scr
   if (from != &v) v.swap(scratch);
 }
 
-// The live tetrahedra holding each vertex, in one list by vertex: made once per conformity round in
-// two passes over the tetrahedra, then read by every surface triangle (a walk of each star through its
-// faces cost more than the whole round's other work). Each entry carries its tetrahedron's corners, so
-// that a star is read as one run of memory rather than a tetrahedron at a time from anywhere.
+// Which corners of each live tetrahedron list it: every one (its whole star, for the conformity
+// rounds), or only its two smallest (a triangle on one of its faces has its smallest corner among
+// those two, so a triangle's tetrahedra are found in half the entries). The enclosing corners list
+// none: they hold no surface triangle.
+enum class ListedUnder { EveryCorner, TwoSmallest };
+
+// The live tetrahedra listed under their chosen corners, in one list by vertex, each list in the order
+// of the slots: made in two passes over the tetrahedra (a walk of each star through its faces cost
+// more than a whole conformity round's other work). Each entry carries its tetrahedron's corners, so
+// that a list is read as one run of memory rather than a tetrahedron at a time from anywhere.
 struct VertexStars {
-  std::vector<std::uint32_t> start;  // vertex v's tetrahedra are tets[start[v], start[v + 1])
+  std::vector<std::uint32_t> start;  // vertex v's entries are [start[v], start[v + 1])
   std::vector<std::uint32_t> tets;
   std::vector<std::array<std::uint32_t, 4>> corners;  // beside tets
 
-  explicit VertexStars(const DelaunayMesh& mesh) : start(mesh.points.size() + 1, 0) {
+  VertexStars(const DelaunayMesh& mesh, ListedUnder under) : start(mesh.points.size() + 1, 0) {
     const std::size_t n = mesh.points.size();
-    for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
-      if (!mesh.alive[t]) continue;
-      for (std::uint32_t v : mesh.tets[t].vertices) {
-        if (v >= 4 && v < n) ++start[v + 1];  // the enclosing corners hold no surface triangle
+    const auto each_listed = [&](const std::array<std::uint32_t, 4>& q, auto&& f) {
+      const auto keep = [&](std::uint32_t v) {
+        if (v >= 4 && v < n) f(v);
+      };
+      if (under == ListedUnder::EveryCorner) {
+        for (std::uint32_t v : q) keep(v);
+        return;
       }
+      std::uint32_t lo = std::min(q[0], q[1]), hi = std::max(q[0], q[1]);
+      for (int k = 2; k < 4; ++k) {
+        if (q[k] < lo) {
+          hi = lo;
+          lo = q[k];
+        } else if (q[k] < hi) {
+          hi = q[k];
+        }
+      }
+      keep(lo);
+      keep(hi);
+    };
+    for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
+      if (mesh.alive[t]) each_listed(mesh.tets[t].vertices, [&](std::uint32_t v) { ++start[v + 1]; });
     }
     for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
     tets.resize(start[n]);
@@ -105,18 +128,13 @@ struct VertexStars {
     for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
       if (!mesh.alive[t]) continue;
       const auto& q = mesh.tets[t].vertices;
-      for (std::uint32_t v : q) {
-        if (v < 4 || v >= n) continue;
+      each_listed(q, [&](std::uint32_t v) {
         tets[fill[v]] = t;
         corners[fill[v]++] = q;
-      }
+      });
     }
   }
 
-  std::span<const std::uint32_t> of(std::uint32_t v) const {
-    if (v + 1 >= start.size()) return {};
-    return {tets.data() + start[v], tets.data() + start[v + 1]};
-  }
   std::span<const std::array<std::uint32_t, 4>> corners_of(std::uint32_t v) const {
     if (v + 1 >= start.size()) return {};
     return {corners.data() + start[v], corners.data() + start[v + 1]};
@@ -124,57 +142,24 @@ struct VertexStars {
 };
 
 // The surface triangles as face flags on the tetrahedra holding them (the protected set insertion
-// reads), found through the stars rather than by looking every face of every tetrahedron up. Returned
+// reads), found through the lists rather than by looking every face of every tetrahedron up. Returned
 // by tetrahedron, for the classification's vote: bit k set when the triangle on face k (the last one
 // listed, should two share their corners) has the opposite corner on its positive side or in its
 // plane, bit 4 + k when that side is NaN.
 std::vector<std::uint8_t> flag_skin_faces(DelaunayMesh& mesh, std::span<const std::array<std::uint32_t, 3>> triangles) {
-  // Each live tetrahedron listed under its two smallest corners only, half the entries of its whole
-  // star: a triangle on one of its faces has its smallest corner among those two. Each entry carries
-  // the corners, so that a list is read as one run of memory.
-  const std::size_t n = mesh.points.size();
-  std::vector<std::uint32_t> start(n + 1, 0);
-  const auto lowest_two = [](const std::array<std::uint32_t, 4>& q) {
-    std::uint32_t lo = std::min(q[0], q[1]), hi = std::max(q[0], q[1]);
-    for (int k = 2; k < 4; ++k) {
-      if (q[k] < lo) {
-        hi = lo;
-        lo = q[k];
-      } else if (q[k] < hi) {
-        hi = q[k];
-      }
-    }
-    return std::array<std::uint32_t, 2>{lo, hi};
-  };
-  for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
-    if (!mesh.alive[t]) continue;
-    for (std::uint32_t v : lowest_two(mesh.tets[t].vertices)) ++start[v + 1];
-  }
-  for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
-  std::vector<std::uint32_t> listed(start[n]);
-  std::vector<std::array<std::uint32_t, 4>> listed_corners(start[n]);
-  {
-    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-    for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
-      if (!mesh.alive[t]) continue;
-      const auto& q = mesh.tets[t].vertices;
-      for (std::uint32_t v : lowest_two(q)) {
-        listed[fill[v]] = t;
-        listed_corners[fill[v]++] = q;
-      }
-    }
-  }
+  const VertexStars listed(mesh, ListedUnder::TwoSmallest);
   mesh.face_flags.assign(mesh.tets.size(), 0);
   std::vector<std::uint8_t> sides(mesh.tets.size(), 0);
   for (const auto& tri : triangles) {
     const std::uint32_t a = tri[0] + 4, b = tri[1] + 4, c = tri[2] + 4;
     if (a == b || b == c || a == c) continue;  // no face of a tetrahedron
     const std::uint32_t m = std::min({a, b, c});
-    for (std::uint32_t i = start[m]; i < start[m + 1]; ++i) {
-      const auto& v = listed_corners[i];
+    if (m + 1 >= listed.start.size()) continue;
+    for (std::uint32_t i = listed.start[m]; i < listed.start[m + 1]; ++i) {
+      const auto& v = listed.corners[i];
       const auto has = [&](std::uint32_t x) { return v[0] == x || v[1] == x || v[2] == x || v[3] == x; };
       if (!has(a) || !has(b) || !has(c)) continue;
-      const std::uint32_t t = listed[i];
+      const std::uint32_t t = listed.tets[i];
       for (int k = 0; k < 4; ++k) {
         if (v[k] == a || v[k] == b || v[k] == c) continue;
         mesh.face_flags[t] |= static_cast<std::uint8_t>(1u << k);
@@ -298,7 +283,7 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
     const auto live = skin.live_triangles();
     std::vector<TriangleStatus> statuses(live.size());
     if (!mesh.track_changes) {
-      const VertexStars stars(mesh);
+      const VertexStars stars(mesh, ListedUnder::EveryCorner);
       tbb::parallel_for(std::size_t{0}, live.size(), [&](std::size_t i) {
         const std::uint32_t a = live[i].second[0] + 4, b = live[i].second[1] + 4;
         statuses[i] = triangle_status(stars.corners_of(a), stars.corners_of(b), live[i].first, live[i].second);
