@@ -3,8 +3,6 @@
 #include <STEPControl_Reader.hxx>
 
 #include <cmath>
-#include <fstream>
-#include <istream>
 
 #include "kernel/exchange/exchange_progress_kernel.hpp"
 
@@ -54,21 +52,25 @@ CountingBuffer::int_type CountingBuffer::underflow() {
   return traits_type::to_int_type(*gptr());
 }
 
-IFSelect_ReturnStatus read_step_with_progress(STEPCAFControl_Reader& reader, const std::string& path,
-                                              ProgressState& state) {
-  // Linux paths are bytes: the UTF-8 path opens as it is.
-  std::ifstream file(path, std::ios::in | std::ios::binary);
-  if (!file.is_open()) return reader.ReadFile(path.c_str());
+CountedFile::CountedFile(const std::string& path, ProgressState& state)
+    // Linux paths are bytes: the UTF-8 path opens as it is.
+    : file_(path, std::ios::in | std::ios::binary) {
+  if (!file_.is_open()) return;
   double total = -1.0;
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
+  file_.seekg(0, std::ios::end);
+  const std::streamoff size = file_.tellg();
   if (size >= 0) total = static_cast<double>(size);
-  file.clear();
-  file.seekg(0, std::ios::beg);
-  CountingBuffer counting(file.rdbuf(), total, &state);
-  std::istream stream(&counting);
+  file_.clear();
+  file_.seekg(0, std::ios::beg);
+  counting_.emplace(file_.rdbuf(), total, &state);
+  stream_.emplace(&*counting_);
+}
+
+IFSelect_ReturnStatus read_step_with_progress(STEPCAFControl_Reader& reader, const std::string& path,
+                                              CountedFile& file, ProgressState& state) {
+  if (!file.is_open()) return reader.ReadFile(path.c_str());
   // The XCAF reader of this kernel version has no stream entry; its underlying reader has.
-  IFSelect_ReturnStatus status = reader.ChangeReader().ReadStream(path.c_str(), stream);
+  IFSelect_ReturnStatus status = reader.ChangeReader().ReadStream(path.c_str(), file.stream());
   if (status != IFSelect_RetDone && !state.is_cancelled()) status = reader.ReadFile(path.c_str());
   return status;
 }

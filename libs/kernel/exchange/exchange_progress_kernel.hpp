@@ -3,6 +3,9 @@
 #include <Message_ProgressIndicator.hxx>
 #include <STEPCAFControl_Reader.hxx>
 
+#include <fstream>
+#include <istream>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -42,9 +45,25 @@ class CountingBuffer : public std::streambuf {
   std::vector<char> buffer_;
 };
 
-// Reads a STEP file into the reader, reporting the bytes read. A failed stream read that was not
-// cancelled is tried once more through the kernel's own file reading.
+// A STEP file opened for the parser, its bytes counted as they are pulled. It holds memory of ours, so
+// it is made before the guarded work that reads it: a kernel fault would strand it otherwise.
+class CountedFile {
+ public:
+  CountedFile(const std::string& path, ProgressState& state);
+
+  bool is_open() const { return file_.is_open(); }
+  std::istream& stream() { return *stream_; }
+
+ private:
+  std::ifstream file_;
+  std::optional<CountingBuffer> counting_;
+  std::optional<std::istream> stream_;
+};
+
+// Reads a STEP file into the reader from `file` (opened on `path`), reporting the bytes read. A file
+// that did not open, or a failed stream read that was not cancelled, is read through the kernel's own
+// file reading.
 IFSelect_ReturnStatus read_step_with_progress(STEPCAFControl_Reader& reader, const std::string& path,
-                                              ProgressState& state);
+                                              CountedFile& file, ProgressState& state);
 
 }  // namespace vx::kernel::exchange

@@ -66,31 +66,39 @@ std::vector<std::size_t> topology_groups(const std::vector<TopoDS_Shape>& pieces
     return x;
   };
   std::unordered_map<const void*, std::size_t> owner;
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    for (TopExp_Explorer vertices(pieces[k], TopAbs_VERTEX); vertices.More(); vertices.Next()) {
-      const void* tshape = vertices.Current().TShape().get();
-      const auto [found, fresh] = owner.emplace(tshape, k);
-      if (fresh) continue;
-      const std::size_t a = find(k);
-      const std::size_t b = find(found->second);
-      parent[std::max(a, b)] = std::min(a, b);
+  model::kernel_step([&] {
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      for (TopExp_Explorer vertices(pieces[k], TopAbs_VERTEX); vertices.More(); vertices.Next()) {
+        const void* tshape = vertices.Current().TShape().get();
+        const auto [found, fresh] = owner.emplace(tshape, k);
+        if (fresh) continue;
+        const std::size_t a = find(k);
+        const std::size_t b = find(found->second);
+        parent[std::max(a, b)] = std::min(a, b);
+      }
     }
-  }
+  });
   for (std::size_t k = 0; k < pieces.size(); ++k) parent[k] = find(k);
   return parent;
 }
 
 std::vector<TopoDS_Shape> split_into_pieces(const TopoDS_Shape& shape) {
   std::vector<TopoDS_Shape> solids;
-  for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) solids.push_back(it.Current());
+  model::kernel_step([&] {
+    for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) solids.push_back(it.Current());
+  });
   if (solids.size() >= 2) return solids;
   if (solids.size() == 1) return {shape};
   std::vector<TopoDS_Shape> candidates;
-  for (TopExp_Explorer it(shape, TopAbs_SHELL); it.More(); it.Next()) candidates.push_back(it.Current());
-  for (TopExp_Explorer it(shape, TopAbs_FACE, TopAbs_SHELL); it.More(); it.Next()) {
-    candidates.push_back(it.Current());
-  }
-  if (candidates.size() < 2 || !vertex_disjoint(candidates)) return {shape};
+  bool apart = false;
+  model::kernel_step([&] {
+    for (TopExp_Explorer it(shape, TopAbs_SHELL); it.More(); it.Next()) candidates.push_back(it.Current());
+    for (TopExp_Explorer it(shape, TopAbs_FACE, TopAbs_SHELL); it.More(); it.Next()) {
+      candidates.push_back(it.Current());
+    }
+    apart = candidates.size() >= 2 && vertex_disjoint(candidates);
+  });
+  if (!apart) return {shape};
   return candidates;
 }
 
@@ -104,27 +112,31 @@ TopoDS_Shape heal_shape(const TopoDS_Shape& shape, double precision) {
 
 void add_missing_pcurves(const std::vector<TopoDS_Shape>& shapes, double precision, ProgressState& state) {
   TopTools_IndexedMapOfShape faces;
-  for (const TopoDS_Shape& shape : shapes) {
-    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
-      faces.Add(it.Current().Located(TopLoc_Location()));
+  model::kernel_step([&] {
+    for (const TopoDS_Shape& shape : shapes) {
+      for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+        faces.Add(it.Current().Located(TopLoc_Location()));
+      }
     }
-  }
+  });
   const int m = faces.Extent();
   if (m == 0) return;
   TopTools_IndexedMapOfShape subs;
   std::vector<std::vector<int>> subs_of_face(static_cast<std::size_t>(m));
   std::vector<std::vector<int>> faces_of_sub;
-  for (int j = 0; j < m; ++j) {
-    TopTools_IndexedMapOfShape own;
-    TopExp::MapShapes(faces(j + 1), TopAbs_VERTEX, own);
-    TopExp::MapShapes(faces(j + 1), TopAbs_EDGE, own);
-    for (int k = 1; k <= own.Extent(); ++k) {
-      const int s = subs.Add(own(k).Located(TopLoc_Location())) - 1;
-      if (static_cast<std::size_t>(s) >= faces_of_sub.size()) faces_of_sub.resize(static_cast<std::size_t>(s) + 1);
-      faces_of_sub[static_cast<std::size_t>(s)].push_back(j);
-      subs_of_face[static_cast<std::size_t>(j)].push_back(s);
+  model::kernel_step([&] {
+    for (int j = 0; j < m; ++j) {
+      TopTools_IndexedMapOfShape own;
+      TopExp::MapShapes(faces(j + 1), TopAbs_VERTEX, own);
+      TopExp::MapShapes(faces(j + 1), TopAbs_EDGE, own);
+      for (int k = 1; k <= own.Extent(); ++k) {
+        const int s = subs.Add(own(k).Located(TopLoc_Location())) - 1;
+        if (static_cast<std::size_t>(s) >= faces_of_sub.size()) faces_of_sub.resize(static_cast<std::size_t>(s) + 1);
+        faces_of_sub[static_cast<std::size_t>(s)].push_back(j);
+        subs_of_face[static_cast<std::size_t>(j)].push_back(s);
+      }
     }
-  }
+  });
   // Greedy colouring: faces of one colour share no vertex and no edge.
   std::vector<int> colour(static_cast<std::size_t>(m), -1);
   std::vector<int> marker;
@@ -152,10 +164,11 @@ void add_missing_pcurves(const std::vector<TopoDS_Shape>& shapes, double precisi
     auto fix_face_pcurves = [&](std::int32_t k) {
       if (abort.load()) return;
       const TopoDS_Face face = TopoDS::Face(faces(group[static_cast<std::size_t>(k)] + 1));
+      std::vector<int> uses;
       model::kernel_guard([&] {
         TopTools_IndexedMapOfShape edges;
         TopExp::MapShapes(face, TopAbs_EDGE, edges);
-        std::vector<int> uses(static_cast<std::size_t>(edges.Extent()), 0);
+        uses.assign(static_cast<std::size_t>(edges.Extent()), 0);
         for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
           ++uses[static_cast<std::size_t>(edges.FindIndex(it.Current()) - 1)];
         }
@@ -188,7 +201,8 @@ bool repair_bodies(VextrelXdeReader::Data& reader, ProgressState& state) {
   std::vector<RepairItem> items;
   for (std::size_t b = 0; b < reader.bodies.size(); ++b) {
     for (TopoDS_Shape& piece : split_into_pieces(reader.bodies[b].shape)) {
-      const std::int32_t faces = face_count(piece);
+      std::int32_t faces = 0;
+      model::kernel_step([&] { faces = face_count(piece); });
       items.push_back(RepairItem{static_cast<std::int32_t>(b), std::move(piece), TopoDS_Shape(), faces});
     }
   }
@@ -239,26 +253,28 @@ bool repair_bodies(VextrelXdeReader::Data& reader, ProgressState& state) {
 
   std::vector<bool> whole(reader.bodies.size(), false);
   std::vector<std::optional<Handle(BRepTools_ReShape)>> reshapes(reader.bodies.size());
-  for (const RepairItem& item : items) {
-    if (item.result.IsNull()) continue;
-    const auto b = static_cast<std::size_t>(item.body);
-    TopoDS_Shape& body = reader.bodies[b].shape;
-    if (body.IsSame(item.piece)) {
-      whole[b] = true;
-      if (!item.result.IsEqual(item.piece)) body = item.result;
-    } else if (!item.result.IsEqual(item.piece)) {
-      if (!reshapes[b]) reshapes[b] = new BRepTools_ReShape();
-      (*reshapes[b])->Replace(item.piece, item.result);
+  model::kernel_step([&] {
+    for (const RepairItem& item : items) {
+      if (item.result.IsNull()) continue;
+      const auto b = static_cast<std::size_t>(item.body);
+      TopoDS_Shape& body = reader.bodies[b].shape;
+      if (body.IsSame(item.piece)) {
+        whole[b] = true;
+        if (!item.result.IsEqual(item.piece)) body = item.result;
+      } else if (!item.result.IsEqual(item.piece)) {
+        if (!reshapes[b]) reshapes[b] = new BRepTools_ReShape();
+        (*reshapes[b])->Replace(item.piece, item.result);
+      }
     }
-  }
-  Handle(BRepTools_ReShape) model_reshape = new BRepTools_ReShape();
-  for (std::size_t b = 0; b < reader.bodies.size(); ++b) {
-    TopoDS_Shape shape = reader.bodies[b].shape;
-    if (!whole[b] && reshapes[b]) shape = (*reshapes[b])->Apply(shape, TopAbs_SHAPE);
-    if (!shape.IsNull() && !shape.IsEqual(starting[b])) model_reshape->Replace(starting[b], shape);
-    reader.bodies[b].shape = shape;
-  }
-  if (!reader.model_shape.IsNull()) reader.model_shape = model_reshape->Apply(reader.model_shape, TopAbs_SHAPE);
+    Handle(BRepTools_ReShape) model_reshape = new BRepTools_ReShape();
+    for (std::size_t b = 0; b < reader.bodies.size(); ++b) {
+      TopoDS_Shape shape = reader.bodies[b].shape;
+      if (!whole[b] && reshapes[b]) shape = (*reshapes[b])->Apply(shape, TopAbs_SHAPE);
+      if (!shape.IsNull() && !shape.IsEqual(starting[b])) model_reshape->Replace(starting[b], shape);
+      reader.bodies[b].shape = shape;
+    }
+    if (!reader.model_shape.IsNull()) reader.model_shape = model_reshape->Apply(reader.model_shape, TopAbs_SHAPE);
+  });
   return true;
 }
 

@@ -19,12 +19,13 @@ Handle(TDocStd_Document) new_xde_document() {
   return document;
 }
 
-std::string label_name(const TDF_Label& label) {
-  Handle(TDataStd_Name) name;
-  if (label.IsNull() || !label.FindAttribute(TDataStd_Name::GetID(), name)) return {};
+void label_name(const TDF_Label& label, std::string& name) {
+  name.clear();
+  Handle(TDataStd_Name) attribute;
+  if (label.IsNull() || !label.FindAttribute(TDataStd_Name::GetID(), attribute)) return;
   // Without a replacement character the conversion gives UTF-8.
-  const TCollection_AsciiString utf8(name->Get());
-  return std::string(utf8.ToCString(), static_cast<std::size_t>(utf8.Length()));
+  const TCollection_AsciiString utf8(attribute->Get());
+  name.assign(utf8.ToCString(), static_cast<std::size_t>(utf8.Length()));
 }
 
 void set_label_name(const TDF_Label& label, std::string_view name) {

@@ -31,31 +31,34 @@ namespace vx::kernel::exchange {
 namespace {
 
 // Switches the kernel's shape processing off for one transfer by pointing it at a sequence whose
-// operator list is a single blank; the previous parameters come back on every path.
+// operator list is a single blank; the previous parameters come back when the guard ends. The guard
+// holds the saved text, so it is made outside the guarded work and `switch_off` runs inside it.
 class NoRepairGuard {
  public:
   NoRepairGuard(bool iges, bool active)
       : active_(active),
         resource_(iges ? "read.iges.resource.name" : "read.step.resource.name"),
-        sequence_(iges ? "read.iges.sequence" : "read.step.sequence") {
+        sequence_(iges ? "read.iges.sequence" : "read.step.sequence") {}
+  ~NoRepairGuard() {
+    if (!saved_) return;
+    model::kernel_guard([&] {
+      Interface_Static::SetCVal(resource_, saved_resource_.c_str());
+      Interface_Static::SetCVal(sequence_, saved_sequence_.c_str());
+    });
+  }
+  NoRepairGuard(const NoRepairGuard&) = delete;
+  NoRepairGuard& operator=(const NoRepairGuard&) = delete;
+
+  void switch_off() {
     if (!active_) return;
     Interface_Static::Init("XSTEP", "VextrelNoRepair.exec.op", 't', " ");
     Interface_Static::SetCVal("VextrelNoRepair.exec.op", " ");
     saved_resource_ = value_of(resource_);
     saved_sequence_ = value_of(sequence_);
+    saved_ = true;
     Interface_Static::SetCVal(resource_, "");
     Interface_Static::SetCVal(sequence_, "VextrelNoRepair");
   }
-  ~NoRepairGuard() {
-    if (!active_) return;
-    try {
-      Interface_Static::SetCVal(resource_, saved_resource_.c_str());
-      Interface_Static::SetCVal(sequence_, saved_sequence_.c_str());
-    } catch (...) {
-    }
-  }
-  NoRepairGuard(const NoRepairGuard&) = delete;
-  NoRepairGuard& operator=(const NoRepairGuard&) = delete;
 
  private:
   static std::string value_of(const char* name) {
@@ -64,6 +67,7 @@ class NoRepairGuard {
   }
 
   bool active_;
+  bool saved_ = false;
   const char* resource_;
   const char* sequence_;
   std::string saved_resource_;
@@ -85,20 +89,27 @@ std::optional<Quantity_Color> find_colour(const Handle(XCAFDoc_ColorTool)& tool,
   return std::nullopt;
 }
 
+// The label tree is walked outside the guard, each kernel call a guarded step of its own: the walk
+// builds our records (text, lists, the label map) between the calls.
 std::int32_t body_index_for_label(VextrelXdeReader::Data& data, const TDF_Label& label) {
-  TCollection_AsciiString entry;
-  TDF_Tool::Entry(label, entry);
-  const std::string key(entry.ToCString());
+  std::string key;
+  model::kernel_step([&] {
+    TCollection_AsciiString entry;
+    TDF_Tool::Entry(label, entry);
+    key.assign(entry.ToCString(), static_cast<std::size_t>(entry.Length()));
+  });
   if (const auto found = data.body_index_by_label.find(key); found != data.body_index_by_label.end()) {
     return found->second;
   }
   XdeBody body;
-  body.shape = XCAFDoc_ShapeTool::GetShape(label);
-  body.name = label_name(label);
-  if (const auto colour = find_colour(data.colour_tool, label, body.shape)) {
-    body.has_colour = true;
-    colour->Values(body.red, body.green, body.blue, Quantity_TOC_sRGB);
-  }
+  model::kernel_step([&] {
+    body.shape = XCAFDoc_ShapeTool::GetShape(label);
+    label_name(label, body.name);
+    if (const auto colour = find_colour(data.colour_tool, label, body.shape)) {
+      body.has_colour = true;
+      colour->Values(body.red, body.green, body.blue, Quantity_TOC_sRGB);
+    }
+  });
   data.bodies.push_back(std::move(body));
   const auto index = static_cast<std::int32_t>(data.bodies.size() - 1);
   data.body_index_by_label.emplace(key, index);
@@ -107,7 +118,9 @@ std::int32_t body_index_for_label(VextrelXdeReader::Data& data, const TDF_Label&
 
 void walk_label(VextrelXdeReader::Data& data, const TDF_Label& label, std::int32_t parent,
                 const gp_Trsf& placement, const std::string& name) {
-  if (!XCAFDoc_ShapeTool::IsAssembly(label)) {
+  bool assembly = false;
+  model::kernel_step([&] { assembly = XCAFDoc_ShapeTool::IsAssembly(label); });
+  if (!assembly) {
     const std::int32_t body = body_index_for_label(data, label);
     const std::string own = name.empty() ? data.bodies[static_cast<std::size_t>(body)].name : name;
     data.instances.push_back(XdeInstance{parent, body, own, placement});
@@ -116,26 +129,54 @@ void walk_label(VextrelXdeReader::Data& data, const TDF_Label& label, std::int32
   data.instances.push_back(XdeInstance{parent, -1, name, placement});
   const auto self = static_cast<std::int32_t>(data.instances.size() - 1);
   TDF_LabelSequence components;
-  XCAFDoc_ShapeTool::GetComponents(label, components, false);
+  model::kernel_step([&] { XCAFDoc_ShapeTool::GetComponents(label, components, false); });
+  std::string child_name;
   for (const TDF_Label& component : components) {
     TDF_Label referred;
-    if (!XCAFDoc_ShapeTool::GetReferredShape(component, referred)) continue;
-    std::string child_name = label_name(component);
-    if (child_name.empty()) child_name = label_name(referred);
-    walk_label(data, referred, self, XCAFDoc_ShapeTool::GetLocation(component).Transformation(),
-               child_name);
+    bool refers = false;
+    gp_Trsf child_placement;
+    model::kernel_step([&] {
+      refers = XCAFDoc_ShapeTool::GetReferredShape(component, referred);
+      if (!refers) return;
+      label_name(component, child_name);
+      if (child_name.empty()) label_name(referred, child_name);
+      child_placement = XCAFDoc_ShapeTool::GetLocation(component).Transformation();
+    });
+    if (refers) walk_label(data, referred, self, child_placement, child_name);
   }
 }
 
-bool transfer_file(const std::string& path, bool iges, bool repair,
-                   ProgressState& state, const Handle(Indicator)& indicator,
-                   Handle(TDocStd_Document)& document) {
+// The bodies and instances under the document's free shapes, and the model shape: the one root's, or a
+// compound of all.
+void walk_document(VextrelXdeReader::Data& data) {
+  TDF_LabelSequence roots;
+  TopoDS_Compound compound;
+  BRep_Builder builder;
+  model::kernel_step([&] {
+    data.shape_tool->GetFreeShapes(roots);
+    builder.MakeCompound(compound);
+  });
+  std::string root_name;
+  for (const TDF_Label& root : roots) {
+    model::kernel_step([&] { label_name(root, root_name); });
+    walk_label(data, root, -1, gp_Trsf(), root_name);
+    model::kernel_step([&] { builder.Add(compound, XCAFDoc_ShapeTool::GetShape(root)); });
+  }
+  model::kernel_step([&] {
+    data.model_shape = roots.Length() == 1 ? XCAFDoc_ShapeTool::GetShape(roots.First()) : TopoDS_Shape(compound);
+  });
+}
+
+// Only kernel work: what it reads through (the file for STEP, the shape processing switch) is the
+// caller's, made outside the guard.
+bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair, std::optional<CountedFile>& step_file,
+                   ProgressState& state, const Handle(Indicator)& indicator, Handle(TDocStd_Document)& document) {
   if (iges) {
     IGESCAFControl_Reader reader;
     reader.SetColorMode(true);
     reader.SetNameMode(true);
     reader.SetLayerMode(true);
-    const NoRepairGuard guard(true, repair);
+    no_repair.switch_off();
     report_progress(state, stage_read_file, -1.0);
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || state.is_cancelled()) return false;
     if (!reader.Transfer(document, indicator->Start()) || state.is_cancelled()) return false;
@@ -143,8 +184,8 @@ bool transfer_file(const std::string& path, bool iges, bool repair,
     STEPCAFControl_Reader reader;
     reader.SetColorMode(true);
     reader.SetNameMode(true);
-    const NoRepairGuard guard(false, repair);
-    if (read_step_with_progress(reader, path, state) != IFSelect_RetDone || state.is_cancelled()) {
+    no_repair.switch_off();
+    if (read_step_with_progress(reader, path, *step_file, state) != IFSelect_RetDone || state.is_cancelled()) {
       return false;
     }
     if (!reader.Transfer(document, indicator->Start()) || state.is_cancelled()) return false;
@@ -177,34 +218,39 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
     // The kernel's own account of a failed read (the line and what it expected), which it would
     // otherwise print on the console.
     model::KernelReports reports;
-    bool ok = false;
     // Reads into a scratch record, so that a failed read leaves the reader as it was.
     Data read;
-    const bool done = model::kernel_guard([&] {
-      const std::string path(path_view);
-      Handle(Indicator) indicator = new Indicator(&state, stage_transfer);
-      Handle(TDocStd_Document) document = new_xde_document();
-      if (!transfer_file(path, iges, parallel_repair, state, indicator, document)) return;
-      read.document = document;
-      read.shape_tool = XCAFDoc_DocumentTool::ShapeTool(document->Main());
-      read.colour_tool = XCAFDoc_DocumentTool::ColorTool(document->Main());
-      read.parallel_repair = parallel_repair;
-      read.precision = precision;
-      TDF_LabelSequence roots;
-      read.shape_tool->GetFreeShapes(roots);
-      TopoDS_Compound compound;
-      BRep_Builder builder;
-      builder.MakeCompound(compound);
-      for (const TDF_Label& root : roots) {
-        walk_label(read, root, -1, gp_Trsf(), label_name(root));
-        builder.Add(compound, XCAFDoc_ShapeTool::GetShape(root));
+    read.parallel_repair = parallel_repair;
+    read.precision = precision;
+    // A fault inside the kernel jumps back to the guard past every destructor in between, so what holds
+    // memory of ours lives out here, where it is freed whatever the kernel does.
+    const std::string path(path_view);
+    Handle(Indicator) indicator = new Indicator(&state, stage_transfer);
+    bool transferred = false;
+    {
+      // The kernel's shape processing is back on once the transfer is over.
+      NoRepairGuard no_repair(iges, parallel_repair);
+      std::optional<CountedFile> step_file;
+      if (!iges) step_file.emplace(path, state);
+      model::kernel_guard([&] {
+        Handle(TDocStd_Document) document = new_xde_document();
+        if (!transfer_file(path, iges, no_repair, step_file, state, indicator, document)) return;
+        read.document = document;
+        read.shape_tool = XCAFDoc_DocumentTool::ShapeTool(document->Main());
+        read.colour_tool = XCAFDoc_DocumentTool::ColorTool(document->Main());
+        transferred = true;
+      });
+    }
+    bool ok = false;
+    try {
+      if (transferred) {
+        walk_document(read);
+        ok = !read.bodies.empty() && (!parallel_repair || repair_bodies(read, state));
       }
-      read.model_shape = roots.Length() == 1 ? XCAFDoc_ShapeTool::GetShape(roots.First())
-                                             : TopoDS_Shape(compound);
-      if (parallel_repair && !read.bodies.empty() && !repair_bodies(read, state)) return;
-      ok = !read.bodies.empty();
-    });
-    if (!done || !ok) {
+    } catch (...) {
+      ok = false;
+    }
+    if (!ok) {
       failure_ = reports.joined();
       return false;
     }

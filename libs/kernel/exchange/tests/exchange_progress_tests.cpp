@@ -156,7 +156,8 @@ TEST(ReadStepWithProgress, ReadsAKernelFileAndStopsWhenCancelled) {
     Recorder recorder;
     ProgressState state(&Recorder::call, &recorder);
     STEPCAFControl_Reader reader;
-    EXPECT_EQ(read_step_with_progress(reader, path, state), IFSelect_RetDone);
+    CountedFile file(path, state);
+    EXPECT_EQ(read_step_with_progress(reader, path, file, state), IFSelect_RetDone);
     ASSERT_FALSE(recorder.reports.empty());
     EXPECT_EQ(recorder.reports.back(), (Report{stage_read_file, 1.0}));
   }
@@ -165,14 +166,17 @@ TEST(ReadStepWithProgress, ReadsAKernelFileAndStopsWhenCancelled) {
     recorder.cancel_at = 0;
     ProgressState state(&Recorder::call, &recorder);
     STEPCAFControl_Reader reader;
-    EXPECT_NE(read_step_with_progress(reader, path, state), IFSelect_RetDone);
+    CountedFile file(path, state);
+    EXPECT_NE(read_step_with_progress(reader, path, file, state), IFSelect_RetDone);
     // No second read through the kernel's own file reading after a cancel.
     EXPECT_EQ(recorder.reports.size(), 1u);
   }
   {
     ProgressState state(nullptr, nullptr);
     STEPCAFControl_Reader reader;
-    EXPECT_NE(read_step_with_progress(reader, dir.file("missing.step"), state), IFSelect_RetDone);
+    const std::string missing = dir.file("missing.step");
+    CountedFile file(missing, state);
+    EXPECT_NE(read_step_with_progress(reader, missing, file, state), IFSelect_RetDone);
   }
 }
 

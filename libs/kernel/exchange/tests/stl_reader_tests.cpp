@@ -13,12 +13,9 @@
 #include <cstring>
 #include <sstream>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "exchange_test_support.hpp"
 #include "kernel/exchange/stl_reader.hpp"
+#include "testing/leak_check.hpp"
 
 namespace vx::kernel::exchange {
 namespace {
@@ -243,15 +240,6 @@ TEST(StlSolid, TheCallbackStopsTheRead) {
   }
 }
 
-// Whether the leak checker, where the build has one, finds memory no longer reachable.
-bool leaks_found() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __lsan_do_recoverable_leak_check() != 0;
-#else
-  return false;
-#endif
-}
-
 // A fault inside the kernel (raised here from the progress report it makes while it reads a binary file
 // or sews) fails the read and strands none of the reader's own memory: the fault jumps back to the guard
 // past the destructors of every frame in between. The text file holds two bodies, so the first fault
@@ -277,7 +265,7 @@ TEST(StlSolidDeathTest, AFaultInTheKernelFailsTheReadAndStrandsNothingOfOurs) {
           bool ok = true;
           StlFileLayout layout;
           int code = read_stl_solid(path, 1e-6, ok, layout, fault, nullptr) || ok ? 1 : 0;
-          if (leaks_found()) code |= 2;
+          if (vx::testing::leaks_found()) code |= 2;
           std::_Exit(code);
         },
         ::testing::ExitedWithCode(0), "")

@@ -3,17 +3,21 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRep_Builder.hxx>
 #include <Interface_Static.hxx>
+#include <OSD.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Circ.hxx>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstdlib>
 #include <vector>
 
 #include "exchange_test_support.hpp"
 #include "kernel/exchange/xde_reader.hpp"
 #include "kernel/exchange/xde_reader_kernel.hpp"
+#include "testing/leak_check.hpp"
 
 namespace vx::kernel::exchange {
 namespace {
@@ -261,6 +265,63 @@ TEST(XdeReader, CancellingStopsTheReadAtEachStage) {
     EXPECT_EQ(stages.reports.back().first, c.stage);
     if (c.stage == stage_read_file) {
       EXPECT_EQ(stages.reports.size(), 1u);
+    }
+  }
+}
+
+// A fault inside the kernel (raised here from the first progress report of a stage: the IGES file read,
+// the transfer moving on) fails the read, strands none of the reader's own memory and puts back the
+// kernel parameters a read with our own repair switches off for its transfer; the next read works. The
+// repair's reports come from our own code, never from inside the kernel. In a child process with the
+// kernel's signal handlers installed, as the program does at start-up; under the leak checker it also
+// counts what was left, with the kernel's own suppressed as at exit.
+TEST(XdeReaderDeathTest, AFaultInTheKernelFailsTheReadStrandsNothingAndRestoresTheParameters) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ScratchDir dir;
+  const std::string step = dir.file("pair.step"), iges = dir.file("pair.igs");
+  ASSERT_TRUE(testing::kernel_write_step(testing::brick_pair_document(), step));
+  ASSERT_TRUE(testing::kernel_write_iges(testing::brick_pair_document(), iges));
+  static std::uint32_t fault_at;
+  for (const bool is_iges : {false, true}) {
+    for (const std::uint32_t stage : {stage_read_file, stage_transfer}) {
+      // The STEP parser catches faults itself and the read goes on.
+      if (!is_iges && stage == stage_read_file) continue;
+      for (const bool repair : {false, true}) {
+        fault_at = stage;
+        EXPECT_EXIT(
+            {
+              OSD::SetSignal(OSD_SignalMode_Set, false);
+              const char* resource = is_iges ? "read.iges.resource.name" : "read.step.resource.name";
+              const char* sequence = is_iges ? "read.iges.sequence" : "read.step.sequence";
+              const std::string resource_before = Interface_Static::CVal(resource);
+              const std::string sequence_before = Interface_Static::CVal(sequence);
+              // Once: the kernel's own handlers may report again on their way out.
+              const auto fault = [](std::uint32_t reported, double, void*) {
+                static bool raised = false;
+                if (reported == fault_at && !raised) {
+                  raised = true;
+                  std::raise(SIGSEGV);
+                }
+                return false;
+              };
+              int code = 0;
+              {
+                VextrelXdeReader reader;
+                if (reader.read(is_iges ? iges : step, is_iges, repair, 1e-6, fault, nullptr)) code |= 1;
+              }
+              if (vx::testing::leaks_found()) code |= 2;
+              if (resource_before != Interface_Static::CVal(resource) ||
+                  sequence_before != Interface_Static::CVal(sequence)) {
+                code |= 4;
+              }
+              // And the program goes on: the next read works.
+              VextrelXdeReader next;
+              if (!next.read(is_iges ? iges : step, is_iges, repair, 1e-6, nullptr, nullptr)) code |= 8;
+              std::_Exit(code);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << (is_iges ? "IGES" : "STEP") << " stage " << stage << (repair ? " with our repair" : "");
+      }
     }
   }
 }

@@ -58,6 +58,17 @@ bool kernel_guard(Work&& work) noexcept {
   }
 }
 
+// What `kernel_step` throws when its work did not finish.
+struct KernelStepFailed {};
+
+// Runs one step of kernel work under the guard and throws when it did not finish. For work of ours that
+// keeps its own memory between kernel calls: a fault jumps back to the guard past every destructor in
+// between, so that memory lives in the frames outside the step, and the exception unwinds them as usual.
+template <class Work>
+void kernel_step(Work&& work) {
+  if (!kernel_guard(std::forward<Work>(work))) throw KernelStepFailed{};
+}
+
 // The common form of an entry that builds one shape with its face history: `build(result, faces)` runs
 // under the guard. A finished build with a shape gives that shape, its face history in `history` and
 // `ok` set; otherwise null with `ok` false and `history` untouched.
