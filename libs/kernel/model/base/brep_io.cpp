@@ -115,15 +115,21 @@ std::unique_ptr<std::string> vextrel_brep_write(const Shape& shape, bool binary,
 Shape vextrel_brep_read(std::string_view bytes, bool binary, bool& ok, BrepProgressFn progress,
                         void* context) noexcept {
   ok = false;
-  Shape result;
-  kernel_guard([&] {
-    Handle(BrepIndicator) indicator = new BrepIndicator(progress, context);
-    ViewSource source(bytes);
-    std::istream in(&source);
+  // A fault inside the kernel jumps back to the guard past every destructor in between, so our own
+  // objects (the indicator, the stream over the bytes) and the result live out here.
+  Handle(BrepIndicator) indicator;
+  try {
+    indicator = new BrepIndicator(progress, context);
+  } catch (...) {
+    return nullptr;
+  }
+  ViewSource source(bytes);
+  std::istream in(&source);
+  TopoDS_Shape shape;
+  const bool finished = kernel_guard([&] {
     // The kernel's text reader does not check its reads: on truncated data it can loop for ever on a
     // failed extraction. A failed read throws instead, which ends the read as a failure.
     in.exceptions(std::ios::failbit | std::ios::badbit);
-    TopoDS_Shape shape;
     if (binary) {
       BinTools::Read(shape, in, indicator->Start());
     } else {
@@ -131,11 +137,15 @@ Shape vextrel_brep_read(std::string_view bytes, bool binary, bool& ok, BrepProgr
     }
     if (shape.IsNull() || indicator->cancelled()) return;
     indicator->finish();
-    if (indicator->cancelled()) return;
-    result = make_shape(shape);
-    ok = true;
   });
-  if (!ok) result.reset();
+  if (!finished || shape.IsNull() || indicator->cancelled()) return nullptr;
+  Shape result;
+  try {
+    result = make_shape(shape);
+  } catch (...) {
+    return nullptr;
+  }
+  ok = true;
   return result;
 }
 
