@@ -15,8 +15,9 @@ namespace vx::window_tests {
 std::optional<std::string> find_program(const std::string& name);
 
 struct Child {
-  pid_t pid = -1;
+  pid_t pid = -1;  // -1: it did not start (see `failure`)
   std::string stderr_path;
+  std::string failure;  // why it could not start
 };
 
 // Starts argv with the variables of `env` set ("NAME=value", "NAME" alone unsets), its standard error
@@ -26,6 +27,16 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 // The exit status (128 + signal when killed), or none when it did not end within `limit`.
 std::optional<int> wait_exit(Child& child, std::chrono::milliseconds limit);
 void kill_child(Child& child);
+
+// Runs argv (argv[0] looked up on PATH) with the changes of `env` (as for spawn) and its standard output
+// read; the output when it ended with status 0 within `limit`, else none (stopped at the limit).
+std::optional<std::string> run_output(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                      std::chrono::milliseconds limit);
+
+// What can be seen of a running child that does not answer, for a failure message: the program it runs
+// (the test program's own path: it never reached its exec), each thread's name, state and kernel wait,
+// and every thread's stack as gdb shows it, when gdb is there.
+std::string process_report(const Child& child);
 
 // Xvfb on a free display, 1280 × 800 × 24 unless told; its display name (":N").
 struct XServer {

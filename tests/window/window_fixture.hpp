@@ -201,6 +201,7 @@ class WindowTest : public ::testing::Test {
     std::vector<std::string> argv{VX_VEXTREL_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     app_ = spawn(argv, env(), (home_.path() / "stderr.txt").string());
+    ASSERT_GT(app_.pid, 0) << "the window program did not start: " << app_.failure;
     const auto until = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < until) {
       if (auto answer = call("ui_debug", Json::object()); answer && (*answer)["frame"].get<std::uint64_t>() >= 2) {
@@ -213,7 +214,21 @@ class WindowTest : public ::testing::Test {
       ASSERT_FALSE(wait_exit(app_, 0ms)) << "the window program ended: " << read_text(home_.path() / "stderr.txt");
       std::this_thread::sleep_for(200ms);
     }
-    FAIL() << "the window program did not answer within 120 s";
+    FAIL() << "the window program did not answer within 120 s\n" << unanswered_report();
+  }
+
+  // What a start that never answers leaves to read, before the case kills the program and removes its
+  // HOME: its standard error, its log, and where each of its threads stands.
+  std::string unanswered_report() const {
+    std::string out;
+    const fs::path err = home_.path() / "stderr.txt";
+    out += fs::exists(err) ? "standard error:\n" + read_text(err) + "\n" : "no standard error file\n";
+    std::error_code ec;
+    if (fs::is_directory(config() / "logs", ec))
+      for (const std::string& line : log_lines()) out += "log: " + line + "\n";
+    else
+      out += "no log folder\n";
+    return out + process_report(app_);
   }
 
   std::optional<unsigned long> find_window() const {
