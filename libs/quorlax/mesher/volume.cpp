@@ -91,32 +91,34 @@ enum class ListedUnder { EveryCorner, TwoSmallest };
 // of the slots: made in two passes over the tetrahedra (a walk of each star through its faces cost
 // more than a whole conformity round's other work). Each entry carries its tetrahedron's corners, so
 // that a list is read as one run of memory rather than a tetrahedron at a time from anywhere.
+// The choice is made when compiled: the passes over the tetrahedra are the whole of the cost.
+template <ListedUnder under>
 struct VertexStars {
   std::vector<std::uint32_t> start;  // vertex v's entries are [start[v], start[v + 1])
   std::vector<std::uint32_t> tets;
   std::vector<std::array<std::uint32_t, 4>> corners;  // beside tets
 
-  VertexStars(const DelaunayMesh& mesh, ListedUnder under) : start(mesh.points.size() + 1, 0) {
+  explicit VertexStars(const DelaunayMesh& mesh) : start(mesh.points.size() + 1, 0) {
     const std::size_t n = mesh.points.size();
     const auto each_listed = [&](const std::array<std::uint32_t, 4>& q, auto&& f) {
       const auto keep = [&](std::uint32_t v) {
         if (v >= 4 && v < n) f(v);
       };
-      if (under == ListedUnder::EveryCorner) {
+      if constexpr (under == ListedUnder::EveryCorner) {
         for (std::uint32_t v : q) keep(v);
-        return;
-      }
-      std::uint32_t lo = std::min(q[0], q[1]), hi = std::max(q[0], q[1]);
-      for (int k = 2; k < 4; ++k) {
-        if (q[k] < lo) {
-          hi = lo;
-          lo = q[k];
-        } else if (q[k] < hi) {
-          hi = q[k];
+      } else {
+        std::uint32_t lo = std::min(q[0], q[1]), hi = std::max(q[0], q[1]);
+        for (int k = 2; k < 4; ++k) {
+          if (q[k] < lo) {
+            hi = lo;
+            lo = q[k];
+          } else if (q[k] < hi) {
+            hi = q[k];
+          }
         }
+        keep(lo);
+        keep(hi);
       }
-      keep(lo);
-      keep(hi);
     };
     for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
       if (mesh.alive[t]) each_listed(mesh.tets[t].vertices, [&](std::uint32_t v) { ++start[v + 1]; });
@@ -147,7 +149,7 @@ struct VertexStars {
 // listed, should two share their corners) has the opposite corner on its positive side or in its
 // plane, bit 4 + k when that side is NaN.
 std::vector<std::uint8_t> flag_skin_faces(DelaunayMesh& mesh, std::span<const std::array<std::uint32_t, 3>> triangles) {
-  const VertexStars listed(mesh, ListedUnder::TwoSmallest);
+  const VertexStars<ListedUnder::TwoSmallest> listed(mesh);
   mesh.face_flags.assign(mesh.tets.size(), 0);
   std::vector<std::uint8_t> sides(mesh.tets.size(), 0);
   for (const auto& tri : triangles) {
@@ -283,7 +285,7 @@ std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurf
     const auto live = skin.live_triangles();
     std::vector<TriangleStatus> statuses(live.size());
     if (!mesh.track_changes) {
-      const VertexStars stars(mesh, ListedUnder::EveryCorner);
+      const VertexStars<ListedUnder::EveryCorner> stars(mesh);
       tbb::parallel_for(std::size_t{0}, live.size(), [&](std::size_t i) {
         const std::uint32_t a = live[i].second[0] + 4, b = live[i].second[1] + 4;
         statuses[i] = triangle_status(stars.corners_of(a), stars.corners_of(b), live[i].first, live[i].second);
