@@ -283,79 +283,11 @@ void SizeField::split_sources(std::uint32_t node, std::uint32_t lo, std::uint32_
   split_sources(c + 1, mid, hi);
 }
 
-namespace {
-
-// In line: the search's leaves evaluate hundreds of sources a query.
-inline double grown_size(const SizeSource& s, const Point& p, double grading) {
-  return geo::dist(p, s.point) * grading + s.size;
-}
-
-}  // namespace
-
 double SizeField::source_size_at(std::uint32_t i, const Point& p) const { return grown_size(sources_[i], p, grading_); }
 
 double SizeField::size_at(const Point& p, std::span<const std::uint32_t> hints, std::uint32_t* nearest) const {
-  double best = max_size_;
-  std::uint32_t from = kNone;
-  const auto value = [&](std::uint32_t i) { return grown_size(sources_[i], p, grading_); };
-  // Any source's size at p bounds the answer from above: the tree's pruning then drops more of it, and
-  // the smallest is the same whatever order the sources are met in.
-  for (std::uint32_t h : hints) {
-    if (h >= sources_.size()) continue;
-    const double v = value(h);
-    if (v < best) {
-      best = v;
-      from = h;
-    }
-  }
-  if (!nodes_.empty()) {
-    // The smallest size any source of the node can give at p.
-    auto bound = [&](const SizeNode& node) {
-      double d2 = 0;
-      for (int a = 0; a < 3; ++a) {
-        const double d = std::max({node.min[a] - p[a], 0.0, p[a] - node.max[a]});
-        d2 += d * d;
-      }
-      return std::sqrt(d2) * grading_ + node.smallest;
-    };
-    // Depth first, the nearer child first, so that best falls early and prunes the rest.
-    std::uint32_t stack[128];
-    double bounds[128];
-    std::size_t top = 0;
-    stack[top] = 0;
-    bounds[top++] = bound(nodes_[0]);
-    while (top > 0) {
-      --top;
-      if (bounds[top] >= best) continue;
-      const SizeNode& node = nodes_[stack[top]];
-      if (node.count == 0) {
-        const double b0 = bound(nodes_[node.first]), b1 = bound(nodes_[node.first + 1]);
-        const bool near_first = b0 <= b1;
-        const std::uint32_t far = near_first ? node.first + 1 : node.first,
-                            near = near_first ? node.first : node.first + 1;
-        const double bf = near_first ? b1 : b0, bn = near_first ? b0 : b1;
-        if (bf < best) {
-          stack[top] = far;
-          bounds[top++] = bf;
-        }
-        if (bn < best) {
-          stack[top] = near;
-          bounds[top++] = bn;
-        }
-        continue;
-      }
-      for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
-        if (!(sources_[i].size < best)) continue;  // it gives at least its own size
-        const double v = value(i);
-        if (v < best) {
-          best = v;
-          from = i;
-        }
-      }
-    }
-  }
-  if (nearest) *nearest = from;
-  return std::max(best, min_size_);
+  bool passed = false;
+  return search<false>(p, hints, nearest, [](double) { return false; }, passed);
 }
 
 }  // namespace vx::quorlax

@@ -595,12 +595,13 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     if (refine(high)) return true;
     if (!refine(low)) return false;
     // Undecided: the sources that gave the corners their sizes bound the field at the centroid from
-    // above, exactly, and start its search.
+    // above, exactly, and start its search, which only has to tell whether the size there refines
+    // (a smaller size refines whenever a larger one does).
     const auto hints = corner_sources(v);
     for (std::uint32_t h : hints) {
       if (h < size.sources().size()) high = std::min(high, std::max(size.source_size_at(h, g.centroid), size.min_size()));
     }
-    return refine(high) || refine(size.size_at(g.centroid, hints, nullptr));
+    return refine(high) || size.size_passes(g.centroid, hints, refine);
   };
   // The answer for each slot's tetrahedron. On one thread it is found when the tetrahedron is made,
   // while its corners are still in the caches: most tetrahedra need nothing, and the queue reaches them

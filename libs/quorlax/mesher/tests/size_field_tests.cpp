@@ -91,6 +91,39 @@ TEST(SizeField, HintedSearchesGiveTheSameSizeAndItsSource) {
   }
 }
 
+// A test of the size decided without the size: the same answer as the test of size_at, for
+// thresholds on either side of the size by an ulp, and with hints near, far and none; the lower bound
+// counts as in size_at.
+TEST(SizeField, DecidedTestsMatchTheTestOfTheSize) {
+  std::vector<SizeSource> sources;
+  for (int i = 0; i < 500; ++i) {
+    const double a = i * 0.61803398875;
+    sources.push_back({{std::cos(a) * i * 0.1, std::sin(a) * i * 0.1, std::fmod(a, 3.0)}, 0.05 + 0.01 * (i % 37)});
+  }
+  for (const double min_size : {0.0, 0.3}) {
+    const SizeField f = SizeField::from_sources(sources, 2, min_size, 0.3);
+    const auto n = static_cast<std::uint32_t>(f.sources().size());
+    for (const Point q : {Point{0, 0, 0}, Point{3, -2, 1}, Point{40, 40, 40}, Point{-1.5, 2.5, 0.5}, Point{10, 20, -3}}) {
+      std::uint32_t nearest = kNone;
+      const double size = f.size_at(q, {}, &nearest);
+      const std::vector<std::vector<std::uint32_t>> hint_sets = {{}, {nearest}, {0, n - 1}, {n / 2, n / 3}};
+      for (const double t : {std::nextafter(size, 0.0), size, std::nextafter(size, 10.0), size / 2, 2 * size, min_size,
+                             std::nextafter(min_size, 10.0), 2.0, 0.0}) {
+        const auto below = [t](double h) { return h < t; };
+        const auto at_most = [t](double h) { return h <= t; };
+        for (const auto& hints : hint_sets) {
+          EXPECT_EQ(f.size_passes(q, hints, below), size < t) << q[0] << " " << t;
+          EXPECT_EQ(f.size_passes(q, hints, at_most), size <= t) << q[0] << " " << t;
+        }
+      }
+    }
+  }
+  // No source: the global size decides.
+  const SizeField none = SizeField::from_sources({}, 10, 0, 0.2);
+  EXPECT_TRUE(none.size_passes({1, 2, 3}, {}, [](double h) { return h <= 10; }));
+  EXPECT_FALSE(none.size_passes({1, 2, 3}, {}, [](double h) { return h < 10; }));
+}
+
 // A closed box skin of two triangles per face, faces 0..5 as -z, +z, -y, +y, -x, +x.
 Skin box_skin(double lx, double ly, double lz) {
   Skin s;
