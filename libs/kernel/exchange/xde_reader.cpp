@@ -308,13 +308,14 @@ bool VextrelXdeReader::body_has_faces(std::int32_t index) const noexcept {
 void free_edge_polylines(const TopoDS_Shape& shape, std::vector<double>& out) {
   TopTools_IndexedDataMapOfShapeListOfShape ancestors;
   TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, ancestors);
-  std::vector<TopoDS_Edge> selected;
+  // The count goes in front once the edges are written: no list of ours besides the caller's.
+  const std::size_t count_at = out.size();
+  out.push_back(0.0);
+  std::size_t count = 0;
   for (int i = 1; i <= ancestors.Extent(); ++i) {
     const TopoDS_Edge& edge = TopoDS::Edge(ancestors.FindKey(i));
-    if (ancestors(i).IsEmpty() && !BRep_Tool::Degenerated(edge)) selected.push_back(edge);
-  }
-  out.push_back(static_cast<double>(selected.size()));
-  for (const TopoDS_Edge& edge : selected) {
+    if (!ancestors(i).IsEmpty() || BRep_Tool::Degenerated(edge)) continue;
+    ++count;
     const BRepAdaptor_Curve curve(edge);
     const double u0 = curve.FirstParameter();
     const double u1 = curve.LastParameter();
@@ -331,6 +332,7 @@ void free_edge_polylines(const TopoDS_Shape& shape, std::vector<double>& out) {
       out.push_back(p.Z());
     }
   }
+  out[count_at] = static_cast<double>(count);
 }
 
 void VextrelXdeReader::body_free_edges(std::int32_t index, std::vector<double>& out) const noexcept {

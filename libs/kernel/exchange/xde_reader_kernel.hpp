@@ -41,8 +41,8 @@ struct VextrelXdeReader::Data {
   TopoDS_Shape model_shape;
 };
 
-// The free-edge polylines of a shape: count, then per edge its curve kind, closed flag, point count
-// and points.
+// Appends the free-edge polylines of a shape: count, then per edge its curve kind, closed flag, point
+// count and points. Kernel work into the caller's list only, so it may run under the guard.
 void free_edge_polylines(const TopoDS_Shape& shape, std::vector<double>& out);
 
 }  // namespace vx::kernel::exchange
