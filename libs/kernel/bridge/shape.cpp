@@ -170,9 +170,9 @@ std::optional<KernelBox> kernel_bounding_box(const ShapeHandle& shape) {
   const TopoDS_Shape& s = kernel(shape.read());
   model::ShapeMeasures& measures = shape.read()->measures;
   KernelBox out;
-  const bool done = model::kernel_guard([&] {
-    // The box reads the faces' triangulations, which display meshing replaces under the same lock.
-    const std::shared_lock lock(model::triangulation_mutex());
+  // The box reads the faces' triangulations, which display meshing replaces under the same lock.
+  const auto lock_meshes = [] { return std::shared_lock(model::triangulation_mutex()); };
+  const bool done = model::kernel_guard_holding(lock_meshes, [&] {
     const std::uint64_t epoch = model::triangulation_epoch();
     {
       const std::lock_guard measured(measures.mutex);

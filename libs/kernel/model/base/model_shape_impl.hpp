@@ -58,6 +58,19 @@ bool kernel_guard(Work&& work) noexcept {
   }
 }
 
+// Runs `work` under the guard with the lock `take()` returns held around the guard, not inside it: a
+// fault jumps back to the guard past every destructor in between, so a lock taken inside would stay
+// held and every later taker of its mutex would wait for good. False when the lock or `work` failed.
+template <class Take, class Work>
+bool kernel_guard_holding(Take&& take, Work&& work) noexcept {
+  try {
+    const auto lock = std::forward<Take>(take)();
+    return kernel_guard(std::forward<Work>(work));
+  } catch (...) {
+    return false;
+  }
+}
+
 // What `kernel_step` throws when its work did not finish.
 struct KernelStepFailed {};
 

@@ -106,15 +106,14 @@ void write_face_block(const TopoDS_Face& face, const TopTools_IndexedDataMapOfSh
 
 bool export_discrete_brep(const TopoDS_Shape& shape, double deflection, double angle, std::vector<double>& out) {
   out.clear();
-  const bool ok = kernel_guard([&] {
-    TopoDS_Shape meshed;
-    {
-      // The copy is the one step that reads the caller's shape, which display meshing may be updating.
-      const std::shared_lock lock(triangulation_mutex());
-      BRepBuilderAPI_Copy copy(shape, true, false);
-      if (!copy.IsDone()) Standard_Failure::Raise("copy not done");
-      meshed = copy.Shape();
-    }
+  // The copy is the one step that reads the caller's shape, which display meshing may be updating.
+  TopoDS_Shape meshed;
+  const bool copied = kernel_guard_holding([] { return std::shared_lock(triangulation_mutex()); }, [&] {
+    BRepBuilderAPI_Copy copy(shape, true, false);
+    if (!copy.IsDone()) Standard_Failure::Raise("copy not done");
+    meshed = copy.Shape();
+  });
+  const bool ok = copied && kernel_guard([&] {
     IMeshTools_Parameters parameters;
     parameters.Deflection = deflection;
     parameters.Angle = angle;

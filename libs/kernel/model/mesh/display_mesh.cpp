@@ -401,9 +401,8 @@ void assemble_mesh_buffers(const std::vector<TopoDS_Face>& faces, const std::vec
 MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflection, bool& ok) {
   ok = false;
   auto buffers = std::make_unique<MeshBuffers>();
-  const bool done = kernel_guard([&] {
-    // Triangulations are written onto faces that other shapes and jobs share.
-    const auto lock = lock_triangulations_for_writing();
+  // Triangulations are written onto faces that other shapes and jobs share.
+  const bool done = kernel_guard_holding([] { return lock_triangulations_for_writing(); }, [&] {
     std::vector<TopoDS_Face> faces;
     std::vector<std::int32_t> numbers;
     for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {

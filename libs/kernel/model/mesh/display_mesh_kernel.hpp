@@ -19,10 +19,7 @@ struct VextrelRefiner;
 // meshing appends to the same face and edge data. False when `read` or the lock failed.
 template <class Read>
 bool read_shared_shape(Read&& read) noexcept {
-  return kernel_guard([&] {
-    const std::shared_lock lock(triangulation_mutex());
-    std::forward<Read>(read)();
-  });
+  return kernel_guard_holding([] { return std::shared_lock(triangulation_mutex()); }, std::forward<Read>(read));
 }
 
 // One face's mesh, vertex indices local to the face.

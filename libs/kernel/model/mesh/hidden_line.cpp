@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 
 namespace vx::kernel::model {
 namespace {
@@ -136,10 +137,9 @@ TopoDS_Shape meshed_for_removal(const TopoDS_Shape& shape, double deflection) {
 }
 
 // The removal reads the faces' triangulations, which other projections and display meshing may be
-// rewriting on shared faces: the exclusive triangulation lock is held from meshing to the last read.
+// rewriting on shared faces: the caller holds the exclusive triangulation lock from meshing to the last read.
 void project_on_mesh(const TopoDS_Shape& shape, const HLRAlgo_Projector& projector, bool with_hidden,
                      double deflection, Results& results) {
-  const auto lock = lock_triangulations_for_writing();
   const TopoDS_Shape meshed = meshed_for_removal(shape, deflection);
   Handle(HLRBRep_PolyAlgo) algo = new HLRBRep_PolyAlgo();
   algo->Load(meshed);
@@ -157,17 +157,22 @@ void vextrel_project(const Shape& shape, std::span<const double> view, bool with
   ok = false;
   out.clear();
   if (view.size() < 9) return;
-  const bool done = kernel_guard([&] {
+  Results results;
+  const auto lock_meshes = [&] {
+    return exact ? std::unique_lock<std::shared_mutex>() : lock_triangulations_for_writing();
+  };
+  const bool projected = kernel_guard_holding(lock_meshes, [&] {
     const gp_Ax2 frame(gp_Pnt(view[0], view[1], view[2]), gp_Dir(view[3], view[4], view[5]),
                        gp_Dir(view[6], view[7], view[8]));
     const HLRAlgo_Projector projector(frame);
-    Results results;
     const TopoDS_Shape& source = shape_of(shape);
     if (exact) {
       project_exact(source, projector, with_hidden, results);
     } else {
       project_on_mesh(source, projector, with_hidden, deflection, results);
     }
+  });
+  const bool done = projected && kernel_guard([&] {
     out.push_back(0.0);
     std::size_t count = 0;
     if (exact) {

@@ -31,14 +31,15 @@ void refiner_add_face(VextrelRefiner& refiner, BRep_Builder& builder, TopoDS_Com
 
 Refiner create_refiner(const TopoDS_Shape& shape) {
   Refiner refiner(new VextrelRefiner);
-  const bool built = kernel_guard([&] {
-    {
-      // The copy is the one step that reads the caller's shape, which display meshing may be updating.
-      const std::shared_lock lock(triangulation_mutex());
-      BRepBuilderAPI_Copy copy(shape, true, false);
-      if (!copy.IsDone()) return;
-      refiner->shape = copy.Shape();
-    }
+  // The copy is the one step that reads the caller's shape, which display meshing may be updating.
+  bool copied = false;
+  const bool read = kernel_guard_holding([] { return std::shared_lock(triangulation_mutex()); }, [&] {
+    BRepBuilderAPI_Copy copy(shape, true, false);
+    if (!copy.IsDone()) return;
+    refiner->shape = copy.Shape();
+    copied = true;
+  });
+  const bool built = read && (!copied || kernel_guard([&] {
     for (TopExp_Explorer it(refiner->shape, TopAbs_FACE); it.More(); it.Next()) {
       const TopoDS_Face& face = TopoDS::Face(it.Current());
       if (!refiner->face_numbers.IsBound(face))
@@ -47,7 +48,7 @@ Refiner create_refiner(const TopoDS_Shape& shape) {
     }
     TopExp::MapShapesAndAncestors(refiner->shape, TopAbs_EDGE, TopAbs_FACE, refiner->edge_faces);
     refiner->valid = true;
-  });
+  }));
   if (!built) refiner->valid = false;
   return refiner;
 }

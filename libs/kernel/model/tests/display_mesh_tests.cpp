@@ -13,6 +13,7 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepGProp.hxx>
+#include <BRepGProp_Face.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <GProp_GProps.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -24,6 +25,7 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <OSD.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -43,6 +45,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <shared_mutex>
 #include <cmath>
 #include <functional>
@@ -826,6 +829,44 @@ TEST(DisplayMesh, FlatFacesMeshedTogetherMatchOneAtATime) {
   const MeshBuffersPtr m = triangulate_for_display(together, 0.01, ok);
   ASSERT_TRUE(ok);
   expect_no_cracks(together, *m);
+}
+
+// Work under the triangulation lock that makes the kernel fault (the normal of a face without a surface
+// dereferences its null surface) jumps back to the guard past every frame in between. The entry fails,
+// and the lock must be free afterwards, or every later mesher and reader of triangulations waits for
+// good. In a child process with the kernel's signal handlers, as the program installs them; it ends with
+// _exit, past the interrupted kernel frames the leak check would count.
+TEST(DisplayMeshDeathTest, AKernelFaultUnderTheTriangulationLockLeavesItFree) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto fault = [] {
+    BRep_Builder builder;
+    TopoDS_Face bare;
+    builder.MakeFace(bare);
+    BRepGProp_Face restricted(bare);
+    gp_Pnt point;
+    gp_Vec normal;
+    restricted.Normal(0.5, 0.5, point, normal);
+  };
+  const std::vector<std::pair<const char*, std::function<bool()>>> entries = {
+      {"shared read", [&] { return read_shared_shape(fault); }},
+      {"writing", [&] { return kernel_guard_holding([] { return lock_triangulations_for_writing(); }, fault); }},
+  };
+  for (const auto& [name, entry] : entries) {
+    SCOPED_TRACE(name);
+    EXPECT_EXIT(
+        {
+          OSD::SetSignal(OSD_SignalMode_Set, false);
+          int code = entry() ? 1 : 0;
+          if (!triangulation_mutex().try_lock()) std::_Exit(code | 2);
+          triangulation_mutex().unlock();
+          // A writer after the fault meshes as usual.
+          bool ok = false;
+          const MeshBuffersPtr mesh = triangulate_for_display(BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape(), 0.1, ok);
+          if (!ok || mesh->triangles.size() != 36) code |= 4;
+          std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace
