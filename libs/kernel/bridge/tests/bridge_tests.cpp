@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <BRep_Builder.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <OSD.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Ax3.hxx>
+
+#include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <stdexcept>
 #include <thread>
@@ -10,6 +19,8 @@
 #include "kernel/bridge/progress.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "kernel/bridge/slice.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/mesh/display_mesh.hpp"
 
 namespace vx::kernel::bridge {
 namespace {
@@ -200,6 +211,43 @@ TEST(KernelThread, SetUpOnAWorker) {
     EXPECT_NEAR(shape_area(make_box({0, 0, 0}, {1, 1, 1})), 6, 1e-9);
   });
   worker.join();
+}
+
+// A surface whose evaluation faults, as the kernel does on damaged geometry. Of its own type, so that the
+// kernel's adaptors evaluate it through its own methods rather than as the sphere it derives from.
+class FaultingSurface : public Geom_SphericalSurface {
+ public:
+  FaultingSurface() : Geom_SphericalSurface(gp_Ax3(), 1.0) {}
+  void D0(double, double, gp_Pnt&) const override { std::raise(SIGSEGV); }
+  void D1(double, double, gp_Pnt&, gp_Vec&, gp_Vec&) const override { std::raise(SIGSEGV); }
+  Handle(Geom_Geometry) Copy() const override { return new FaultingSurface(); }
+  DEFINE_STANDARD_RTTI_INLINE(FaultingSurface, Geom_SphericalSurface)
+};
+
+// The box reads the faces' triangulations under the shared triangulation lock. A kernel fault while it
+// measures (a face on the surface above, beside a box) jumps back to its guard past every frame in
+// between: the box fails, and the lock must be free afterwards, or every later mesher waits for good.
+// In a child process with the kernel's signal handlers, as the program installs them.
+TEST(ShapeUtilitiesDeathTest, AKernelFaultInTheBoundingBoxLeavesTheTriangulationLockFree) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        OSD::SetSignal(OSD_SignalMode_Set, false);
+        BRep_Builder builder;
+        TopoDS_Face faulting;
+        builder.MakeFace(faulting, new FaultingSurface(), 1e-7);
+        TopoDS_Compound both;
+        builder.MakeCompound(both);
+        builder.Add(both, model::shape_of(make_box({0, 0, 0}, {1, 1, 1}).read()));
+        builder.Add(both, faulting);
+        int code = kernel_bounding_box(ShapeHandle(model::make_shape(both))) ? 1 : 0;
+        if (!model::triangulation_mutex().try_lock()) std::_Exit(code | 2);
+        model::triangulation_mutex().unlock();
+        const auto box = kernel_bounding_box(make_box({0, 0, 0}, {2, 1, 1}));
+        if (!box || box->is_void || std::abs(box->max.x - 2.0) > 1e-6) code |= 4;
+        std::_Exit(code);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
