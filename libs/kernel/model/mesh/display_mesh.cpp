@@ -401,22 +401,25 @@ void assemble_mesh_buffers(const std::vector<TopoDS_Face>& faces, const std::vec
 MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflection, bool& ok) {
   ok = false;
   auto buffers = std::make_unique<MeshBuffers>();
+  // A kernel fault jumps back to the guard past every frame in between: the lists, the edge map and the
+  // thread that fills it live out here, so the thread is joined before what it writes goes, whatever
+  // the kernel did.
+  std::vector<TopoDS_Face> faces;
+  std::vector<std::int32_t> numbers;
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  bool mapped = false;
+  std::jthread mapper;
   // Triangulations are written onto faces that other shapes and jobs share.
   const bool done = kernel_guard_holding([] { return lock_triangulations_for_writing(); }, [&] {
-    std::vector<TopoDS_Face> faces;
-    std::vector<std::int32_t> numbers;
     for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
       numbers.push_back(static_cast<std::int32_t>(faces.size()));
       faces.push_back(TopoDS::Face(it.Current()));
     }
     // The edge-to-face map is built beside the sorting and meshing of the faces, which only read the
     // topology it walks; it is waited for where it is first needed.
-    TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
-    bool mapped = false;
     const auto map_edges = [&] {
       mapped = kernel_guard([&] { TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces); });
     };
-    std::jthread mapper;
     try {
       mapper = std::jthread([&] {
         prepare_kernel_thread();
