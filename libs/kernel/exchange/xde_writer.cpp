@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,12 +159,15 @@ bool VextrelXdeWriter::write_step(std::string_view path_view, std::string_view s
                                   std::string_view unit, double precision) noexcept {
   try {
     const std::lock_guard lock(exchange_lock());
+    const std::string path(path_view);
+    // A kernel fault jumps back to the guard past every destructor in between: the saved parameters
+    // live out here, so that they are given back whatever the kernel did.
+    std::optional<StepParameters> restored;
     try {
       OCC_CATCH_SIGNALS
-      const std::string path(path_view);
       data_->shape_tool->UpdateAssemblies();
       STEPCAFControl_Controller::Init();
-      const StepParameters restored;
+      restored.emplace();
       Interface_Static::SetCVal("write.step.schema", std::string(schema).c_str());
       Interface_Static::SetCVal("write.step.unit", std::string(unit).c_str());
       Interface_Static::SetIVal("write.precision.mode", 2);
@@ -191,9 +195,9 @@ bool VextrelXdeWriter::write_step(std::string_view path_view, std::string_view s
 bool VextrelXdeWriter::write_iges(std::string_view path_view, std::string_view unit) noexcept {
   try {
     const std::lock_guard lock(exchange_lock());
+    const std::string path(path_view);
     bool written = false;
     model::kernel_guard([&] {
-      const std::string path(path_view);
       data_->shape_tool->UpdateAssemblies();
       IGESControl_Controller::Init();
       Interface_Static::SetCVal("write.iges.unit", std::string(unit).c_str());
