@@ -1,5 +1,7 @@
 #include "kernel/model/measure/face_integrals_kernel.hpp"
 
+#include "kernel/model/base/model_shape_impl.hpp"
+
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepTools.hxx>
@@ -157,17 +159,17 @@ struct Totals : GProp_GProps {
 // crosses a v at which the surface's does: the integrand breaks there too.
 std::vector<double> curve_breaks(const Handle(Geom2d_Curve)& curve, double a, double b,
                                  const std::vector<double>& v_breaks) {
-  std::vector<double> out{a};
+  // The kernel is asked first and the list made after: a fault jumps past this frame.
   Geom2dAdaptor_Curve adaptor(curve, a, b);
   const int n = adaptor.NbIntervals(GeomAbs_C2);
-  if (n > 1) {
-    TColStd_Array1OfReal breaks(1, n + 1);
-    adaptor.Intervals(breaks, GeomAbs_C2);
-    for (int i = 2; i <= n; ++i)
-      if (breaks(i) > a && breaks(i) < b) out.push_back(breaks(i));
-  }
-  if (adaptor.GetType() == GeomAbs_Line) {
-    const gp_Lin2d line = adaptor.Line();
+  TColStd_Array1OfReal breaks(1, std::max(n, 1) + 1);
+  if (n > 1) adaptor.Intervals(breaks, GeomAbs_C2);
+  const bool straight = adaptor.GetType() == GeomAbs_Line;
+  const gp_Lin2d line = straight ? adaptor.Line() : gp_Lin2d();
+  std::vector<double> out{a};
+  for (int i = 2; i <= n; ++i)
+    if (breaks(i) > a && breaks(i) < b) out.push_back(breaks(i));
+  if (straight) {
     const double dv = line.Direction().Y();
     if (std::abs(dv) > 1e-12) {
       for (const double v : v_breaks) {
@@ -238,12 +240,15 @@ BoundedFaceIntegrals bounded_face_integrals(const TopoDS_Face& input) {
   if (!(umax > umin) || !(vmax > vmin)) return {};
   const GeomAdaptor_Surface surface(placed);
 
+  // From here our lists live between kernel calls: each call is a guarded step, so that a fault in
+  // the surface or a curve unwinds them as an exception does rather than jumping past them.
   Integrator integrator{surface, surface_breaks(surface, true, umin, umax), {}, {}, 0};
-  const std::vector<double> v_breaks = surface_breaks(surface, false, vmin, vmax);
+  std::vector<double> v_breaks;
+  kernel_step([&] { v_breaks = surface_breaks(surface, false, vmin, vmax); });
 
   // Tolerances from the size of the face and its distance from the origin, in each integrand's units.
   Bnd_Box box;
-  BRepBndLib::Add(face, box, false);
+  kernel_step([&] { BRepBndLib::Add(face, box, false); });
   double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
   box.Get(x0, y0, z0, x1, y1, z1);
   const double size = std::max(gp_Pnt(x0, y0, z0).Distance(gp_Pnt(x1, y1, z1)), 1e-9);
@@ -261,15 +266,17 @@ BoundedFaceIntegrals bounded_face_integrals(const TopoDS_Face& input) {
   // integral, along the boundary, of its integral in u times dv.
   Values total{};
   const auto boundary_piece = [&](auto&& point, double a, double b) {
-    total += integrator.adaptive(
-        [&](double t) {
-          gp_Pnt2d uv;
-          gp_Vec2d d;
-          point(t, uv, d);
-          if (d.Y() == 0.0) return Values{};
-          return scaled(integrator.along_u(umin, uv.X(), uv.Y()), d.Y());
-        },
-        a, b, integrator.outer_tolerance);
+    kernel_step([&] {
+      total += integrator.adaptive(
+          [&](double t) {
+            gp_Pnt2d uv;
+            gp_Vec2d d;
+            point(t, uv, d);
+            if (d.Y() == 0.0) return Values{};
+            return scaled(integrator.along_u(umin, uv.X(), uv.Y()), d.Y());
+          },
+          a, b, integrator.outer_tolerance);
+    });
   };
   if (!TopExp_Explorer(face, TopAbs_WIRE).More()) {
     // The natural bounds: only the side at the highest u adds, the lowest one integrates from itself.
@@ -283,10 +290,12 @@ BoundedFaceIntegrals bounded_face_integrals(const TopoDS_Face& input) {
     for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
       const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
       double first = 0, last = 0;
-      const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+      Handle(Geom2d_Curve) curve;
+      kernel_step([&] { curve = BRep_Tool::CurveOnSurface(edge, face, first, last); });
       if (curve.IsNull()) throw Standard_Failure("edge without curve on its face");
       const double direction = edge.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
-      const std::vector<double> breaks = curve_breaks(curve, first, last, v_breaks);
+      std::vector<double> breaks;
+      kernel_step([&] { breaks = curve_breaks(curve, first, last, v_breaks); });
       for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
         boundary_piece(
             [&](double t, gp_Pnt2d& uv, gp_Vec2d& d) {

@@ -3,6 +3,7 @@
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "kernel/model/base/shape_transform.hpp"
 #include "kernel/model/mesh/topology_export_kernel.hpp"
+#include "testing/leak_check.hpp"
 
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -10,6 +11,8 @@
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <OSD.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -19,6 +22,8 @@
 
 #include <array>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <numbers>
 
 namespace vx::kernel::model {
@@ -226,6 +231,43 @@ TEST(VerticesDisjoint, SeparateKernelVerticesEvenWhereTheyTouch) {
   EXPECT_TRUE(vertices_disjoint(a, b));
   EXPECT_FALSE(vertices_disjoint(a, a));
   EXPECT_FALSE(vertices_disjoint(a, make_shape(shape_of(a).Reversed())));
+}
+
+// A surface whose evaluation faults, as the kernel does on damaged geometry; of its own type, so that the
+// measures integrate it through its own methods rather than as the sphere it derives from.
+class FaultingSurface : public Geom_SphericalSurface {
+ public:
+  FaultingSurface() : Geom_SphericalSurface(gp_Ax3(), 1.0) {}
+  void D0(double, double, gp_Pnt&) const override { std::raise(SIGSEGV); }
+  void D1(double, double, gp_Pnt&, gp_Vec&, gp_Vec&) const override { std::raise(SIGSEGV); }
+  Handle(Geom_Geometry) Copy() const override { return new FaultingSurface(); }
+  DEFINE_STANDARD_RTTI_INLINE(FaultingSurface, Geom_SphericalSurface)
+};
+
+// The kernel turns a fault into a jump back to the nearest guard past every frame in between: the
+// integration's lists of ours must not be left behind, and the measure fails. In a child process with the
+// kernel's signal handlers, as the program installs them; the leak checker counts what is unreachable.
+TEST(MassPropertiesDeathTest, AKernelFaultFailsTheMeasureAndStrandsNothingOfOurs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool with_volume : {true, false}) {
+    EXPECT_EXIT(
+        {
+          OSD::SetSignal(OSD_SignalMode_Set, false);
+          BRep_Builder builder;
+          TopoDS_Face faulting;
+          builder.MakeFace(faulting, new FaultingSurface(), 1e-7);
+          TopoDS_Compound both;
+          builder.MakeCompound(both);
+          builder.Add(both, BRepPrimAPI_MakeBox(1.0, 2.0, 3.0).Shape());
+          builder.Add(both, faulting);
+          std::vector<double> out;
+          int code = compute_mass_properties(make_shape(both), -1.0, with_volume, out) || !out.empty() ? 1 : 0;
+          if (vx::testing::leaks_found()) code |= 2;
+          std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << (with_volume ? "volume and area" : "area alone");
+  }
 }
 
 }  // namespace
