@@ -35,15 +35,16 @@ struct Chain {
   std::vector<int> nodes;
 };
 
+// `chains` is the caller's, kept outside its guard; it is refilled for each face.
 void write_face_block(const TopoDS_Face& face, const TopTools_IndexedDataMapOfShapeListOfShape& edge_map,
-                      std::vector<double>& out) {
+                      std::vector<Chain>& chains, std::vector<double>& out) {
+  chains.clear();
   TopLoc_Location location;
   const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, location);
   if (tri.IsNull()) {
     out.insert(out.end(), {0.0, 0.0, 0.0, 0.0});
     return;
   }
-  std::vector<Chain> chains;
   for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
     const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
     Chain chain;
@@ -113,6 +114,8 @@ bool export_discrete_brep(const TopoDS_Shape& shape, double deflection, double a
     if (!copy.IsDone()) Standard_Failure::Raise("copy not done");
     meshed = copy.Shape();
   });
+  // A kernel fault jumps back to the guard past every frame in between: the faces' chains live out here.
+  std::vector<Chain> chains;
   const bool ok = copied && kernel_guard([&] {
     IMeshTools_Parameters parameters;
     parameters.Deflection = deflection;
@@ -126,7 +129,7 @@ bool export_discrete_brep(const TopoDS_Shape& shape, double deflection, double a
     TopTools_IndexedDataMapOfShapeListOfShape edge_map;
     TopExp::MapShapesAndAncestors(meshed, TopAbs_EDGE, TopAbs_FACE, edge_map);
     out.push_back(face_map.Extent());
-    for (int f = 1; f <= face_map.Extent(); ++f) write_face_block(TopoDS::Face(face_map(f)), edge_map, out);
+    for (int f = 1; f <= face_map.Extent(); ++f) write_face_block(TopoDS::Face(face_map(f)), edge_map, chains, out);
     out.push_back(edge_map.Extent());
     for (int e = 1; e <= edge_map.Extent(); ++e) {
       const TopoDS_Edge& edge = TopoDS::Edge(edge_map.FindKey(e));

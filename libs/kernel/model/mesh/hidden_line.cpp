@@ -52,13 +52,15 @@ void append_segments(const TopoDS_Shape& result, double visible, double kind, st
 
 // The exact removal's result edges lie on the view plane as curves in 2D: each is sampled into its own
 // polyline, the edges spread over threads and their polylines appended in the results' order.
-void append_polylines(const Results& results, double deflection, std::vector<double>& out, std::size_t& count) {
-  struct Piece {
-    TopoDS_Edge edge;
-    std::size_t result = 0;
-    std::vector<double> points;
-  };
-  std::vector<Piece> pieces;
+struct Piece {
+  TopoDS_Edge edge;
+  std::size_t result = 0;
+  std::vector<double> points;
+};
+
+// `pieces` is the caller's, kept outside its guard, and comes in empty.
+void append_polylines(const Results& results, double deflection, std::vector<Piece>& pieces,
+                      std::vector<double>& out, std::size_t& count) {
   for (std::size_t i = 0; i < results.size(); ++i) {
     if (results[i].IsNull()) continue;
     for (TopExp_Explorer it(results[i], TopAbs_EDGE); it.More(); it.Next())
@@ -127,8 +129,8 @@ void project_exact(const TopoDS_Shape& shape, const HLRAlgo_Projector& projector
 }
 
 // The shape whose meshes the removal reads, with matching polygons on every edge between meshed faces.
-TopoDS_Shape meshed_for_removal(const TopoDS_Shape& shape, double deflection) {
-  std::vector<TopoDS_Face> faces;
+// `faces` is the caller's, kept outside its guard, and comes in empty.
+TopoDS_Shape meshed_for_removal(const TopoDS_Shape& shape, double deflection, std::vector<TopoDS_Face>& faces) {
   for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) faces.push_back(TopoDS::Face(it.Current()));
   TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
   TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
@@ -139,8 +141,8 @@ TopoDS_Shape meshed_for_removal(const TopoDS_Shape& shape, double deflection) {
 // The removal reads the faces' triangulations, which other projections and display meshing may be
 // rewriting on shared faces: the caller holds the exclusive triangulation lock from meshing to the last read.
 void project_on_mesh(const TopoDS_Shape& shape, const HLRAlgo_Projector& projector, bool with_hidden,
-                     double deflection, Results& results) {
-  const TopoDS_Shape meshed = meshed_for_removal(shape, deflection);
+                     double deflection, std::vector<TopoDS_Face>& faces, Results& results) {
+  const TopoDS_Shape meshed = meshed_for_removal(shape, deflection, faces);
   Handle(HLRBRep_PolyAlgo) algo = new HLRBRep_PolyAlgo();
   algo->Load(meshed);
   algo->Projector(projector);
@@ -158,6 +160,9 @@ void vextrel_project(const Shape& shape, std::span<const double> view, bool with
   out.clear();
   if (view.size() < 9) return;
   Results results;
+  // A kernel fault jumps back to the guard past every frame in between: the lists live out here.
+  std::vector<TopoDS_Face> faces;
+  std::vector<Piece> pieces;
   const auto lock_meshes = [&] {
     return exact ? std::unique_lock<std::shared_mutex>() : lock_triangulations_for_writing();
   };
@@ -169,14 +174,14 @@ void vextrel_project(const Shape& shape, std::span<const double> view, bool with
     if (exact) {
       project_exact(source, projector, with_hidden, results);
     } else {
-      project_on_mesh(source, projector, with_hidden, deflection, results);
+      project_on_mesh(source, projector, with_hidden, deflection, faces, results);
     }
   });
   const bool done = projected && kernel_guard([&] {
     out.push_back(0.0);
     std::size_t count = 0;
     if (exact) {
-      append_polylines(results, deflection, out, count);
+      append_polylines(results, deflection, pieces, out, count);
     } else {
       for (std::size_t i = 0; i < results.size(); ++i)
         append_segments(results[i], i < 3 ? 1.0 : 0.0, static_cast<double>(i % 3), out, count);

@@ -78,11 +78,12 @@ MeshBuffersPtr mesh_refiner_faces(const VextrelRefiner& refiner, std::span<const
   ok = false;
   auto buffers = std::make_unique<MeshBuffers>();
   if (!refiner.valid) return buffers;
+  // A kernel fault jumps back to the guard past every frame in between: the lists live out here.
+  const std::size_t face_count = refiner.faces.size();
+  std::vector<std::uint8_t> selected(face_count, 0);
+  std::vector<TopoDS_Face> chosen;
+  std::vector<std::int32_t> chosen_numbers;
   const bool done = kernel_guard([&] {
-    const std::size_t face_count = refiner.faces.size();
-    std::vector<std::uint8_t> selected(face_count, 0);
-    std::vector<TopoDS_Face> chosen;
-    std::vector<std::int32_t> chosen_numbers;
     BRep_Builder builder;
     TopoDS_Compound compound;
     builder.MakeCompound(compound);

@@ -375,6 +375,12 @@ void write_edge_record(const TopoDS_Edge& edge, int face_a, int face_b, std::vec
 
 bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
   out.clear();
+  // A kernel fault jumps back to the guard past every frame in between: the lists live out here.
+  std::vector<double> cached_records;
+  std::vector<std::size_t> cached_at;
+  std::vector<std::vector<double>> face_records;
+  std::vector<std::uint8_t> face_cached, face_computed, face_failed;
+  std::vector<double> solid_of_face;
   const bool ok = kernel_guard([&] {
     TopTools_IndexedMapOfShape face_map;
     TopExp::MapShapes(shape, TopAbs_FACE, face_map);
@@ -383,12 +389,12 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
 
     // Records found in the cache are copied into one list, in face order, rather than one vector each:
     // after a boolean nearly every face has its record there. Only the others get their own.
-    std::vector<double> cached_records;
-    std::vector<std::size_t> cached_at(static_cast<std::size_t>(face_count) + 1, 0);
-    std::vector<std::vector<double>> face_records(face_count);
-    const auto face_cached = std::make_unique<std::uint8_t[]>(face_count);
-    const auto face_computed = std::make_unique<std::uint8_t[]>(face_count);
-    const auto face_failed = std::make_unique<std::uint8_t[]>(face_count);
+    const auto faces = static_cast<std::size_t>(face_count);
+    cached_at.assign(faces + 1, 0);
+    face_records.resize(faces);
+    face_cached.assign(faces, 0);
+    face_computed.assign(faces, 0);
+    face_failed.assign(faces, 0);
     {
       const std::lock_guard lock(face_cache().mutex);
       for (int i = 0; i < face_count; ++i) {
@@ -441,7 +447,7 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
 
     append_edge_records(shape, face_map, out);
 
-    std::vector<double> solid_of_face(face_count, -1.0);
+    solid_of_face.assign(faces, -1.0);
     int solid_number = 0;
     for (TopExp_Explorer solids(shape, TopAbs_SOLID); solids.More(); solids.Next(), ++solid_number) {
       TopTools_IndexedMapOfShape solid_faces;
