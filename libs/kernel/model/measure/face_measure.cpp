@@ -204,9 +204,17 @@ struct FaceProperties {
   }
 };
 
-bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with_area, PropertySums& sums,
-                          bool with_box, bool plane_volume_from_record) {
+// What the measure keeps of its own while it calls the kernel: held by the caller, outside its guard, as a
+// kernel fault jumps back to the guard past every frame in between.
+struct PropertyLists {
   std::vector<TopoDS_Shape> faces;
+  std::optional<FaceSlots> slots;
+  std::vector<std::int32_t> candidates;
+};
+
+bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with_area, PropertySums& sums,
+                          bool with_box, bool plane_volume_from_record, PropertyLists& lists) {
+  std::vector<TopoDS_Shape>& faces = lists.faces;
   for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) faces.push_back(ex.Current());
   // The faces of the shape's solids, needed only when some face lies outside them: otherwise every face
   // counts, as it does for a shape without solids, and the map of them all is not built.
@@ -217,7 +225,7 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
     }
   }
   const std::size_t n = faces.size();
-  FaceSlots slots(n);
+  FaceSlots& slots = lists.slots.emplace(n);
   std::size_t to_measure = n;
 
   if (with_volume || with_box || with_area) {
@@ -284,7 +292,7 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
   if (!total.IsVoid()) {
     double xmin, ymin, zmin, xmax, ymax, zmax;
     total.Get(xmin, ymin, zmin, xmax, ymax, zmax);
-    std::vector<std::int32_t> candidates;
+    std::vector<std::int32_t>& candidates = lists.candidates;
     for (std::size_t i = 0; i < n; ++i) {
       const double m = slots.margin[i];
       if (m < 0 || slots.mesh_box[i].IsVoid()) continue;
@@ -343,8 +351,9 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
 bool properties_by_faces(const TopoDS_Shape& shape, bool with_volume, bool with_area, PropertySums& sums,
                          bool with_box, bool plane_volume_from_record) noexcept {
   bool result = false;
+  PropertyLists lists;
   if (!kernel_guard([&] {
-        result = properties_unguarded(shape, with_volume, with_area, sums, with_box, plane_volume_from_record);
+        result = properties_unguarded(shape, with_volume, with_area, sums, with_box, plane_volume_from_record, lists);
       })) {
     return false;
   }
