@@ -122,6 +122,8 @@ bool InputValidity::valid() noexcept {
 bool try_edge_blend(BlendState& state, const std::vector<std::int32_t>& positions, std::int32_t type,
                     double a, double b, InputValidity& input) noexcept {
   bool blended = false;
+  // A kernel fault jumps back to the guard past every frame in between: the list lives out here.
+  GeneratedFaces generated;
   const bool no_failure = kernel_guard([&] {
     const auto builder = make_blend_builder(state.shape, type);
     bool added = false;
@@ -142,7 +144,6 @@ bool try_edge_blend(BlendState& state, const std::vector<std::int32_t>& position
     if (!builder->IsDone() || builder->Shape().IsNull()) return;
     const TopoDS_Shape result = builder->Shape();
     if (!new_faces_valid(state.shape, result) && input.valid()) return;
-    GeneratedFaces generated;
     for (const std::int32_t p : positions) {
       for (const TopoDS_Edge& image : state.images[static_cast<std::size_t>(p)]) {
         collect_generated(*builder, image, p, generated);
@@ -161,13 +162,15 @@ std::vector<std::vector<std::int32_t>> group_blend_edges(const BlendState& state
   const std::size_t n = state.images.size();
   std::vector<bool> grouped(n, false);
   std::vector<std::vector<std::int32_t>> groups;
+  // A kernel fault jumps back to the guard past every frame in between: each contour's group lives out here.
+  std::vector<std::int32_t> group;
   kernel_guard([&] {
     const auto probe = make_blend_builder(state.shape, type);
     for (const auto& list : state.images) {
       for (const TopoDS_Edge& image : list) probe->Add(image);
     }
     for (int j = 1; j <= probe->NbContours(); ++j) {
-      std::vector<std::int32_t> group;
+      group.clear();
       for (int e = 1; e <= probe->NbEdges(j); ++e) {
         const TopoDS_Edge& edge = probe->Edge(j, e);
         for (std::size_t p = 0; p < n; ++p) {

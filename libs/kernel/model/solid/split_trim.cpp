@@ -92,6 +92,8 @@ Shape vextrel_trim_to_face(const Shape& body, const Shape& tool, std::int32_t li
   TopoDS_Shape result;
   FaceHistory out;
   std::int32_t reached = kTrimFailed;
+  // A kernel fault jumps back to the guard past every frame in between: the image lists live out here.
+  std::vector<TopoDS_Shape> start_images, end_images;
   const bool finished = kernel_guard([&] {
     const TopoDS_Shape& input = shape_of(body);
     TopTools_IndexedMapOfShape tool_faces;
@@ -113,8 +115,8 @@ Shape vextrel_trim_to_face(const Shape& body, const Shape& tool, std::int32_t li
       }
       return out_images;
     };
-    const std::vector<TopoDS_Shape> start_images = images(body_faces(start_face + 1));
-    const std::vector<TopoDS_Shape> end_images = images(body_faces(end_face + 1));
+    start_images = images(body_faces(start_face + 1));
+    end_images = images(body_faces(end_face + 1));
     int solids = 0;
     int candidates = 0;
     TopoDS_Shape candidate;
