@@ -187,18 +187,35 @@ void remember_edge_records(EdgeCache& cache, const ShapeEdges& edge_map,
 
 // E, then the E edge records, faces numbered as in `face_map`. A record cached for the same edge data,
 // placement and curve is reused, with this shape's face numbers.
+// Per edge: the record cached for its key with what that came from (the item checks it against the
+// edge's own), the record computed when there is none or it is stale, and the two face numbers. Held by
+// the caller outside its guard, as a kernel fault jumps back to the guard past every frame in between.
+struct EdgeRecordLists {
+  ShapeEdges edge_map;
+  std::vector<std::shared_ptr<const std::vector<double>>> cached, computed;
+  std::vector<EdgeSource> cached_sources;
+  std::vector<std::optional<EdgeSource>> sources;
+  std::vector<int> faces;
+  std::vector<std::uint8_t> edge_failed;
+};
+
 void append_edge_records(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& face_map,
-                         std::vector<double>& out) {
-  const ShapeEdges edge_map = shape_edges(shape, face_map);
+                         EdgeRecordLists& lists, std::vector<double>& out) {
+  lists.edge_map = shape_edges(shape, face_map);
+  const ShapeEdges& edge_map = lists.edge_map;
   const int edge_count = edge_map.size();
   out.push_back(edge_count);
   const auto n = static_cast<std::size_t>(edge_count);
-  // Per edge: the record cached for its key with what that came from (the item checks it against the
-  // edge's own), the record computed when there is none or it is stale, and the two face numbers.
-  std::vector<std::shared_ptr<const std::vector<double>>> cached(n), computed(n);
-  std::vector<EdgeSource> cached_sources(n);
-  std::vector<std::optional<EdgeSource>> sources(n);
-  std::vector<int> faces(2 * n, -1);
+  auto& cached = lists.cached;
+  auto& computed = lists.computed;
+  auto& cached_sources = lists.cached_sources;
+  auto& sources = lists.sources;
+  auto& faces = lists.faces;
+  cached.assign(n, nullptr);
+  computed.assign(n, nullptr);
+  cached_sources.assign(n, EdgeSource{});
+  sources.assign(n, std::nullopt);
+  faces.assign(2 * n, -1);
   EdgeCache& cache = edge_cache();
   {
     const std::lock_guard lock(cache.mutex);
@@ -214,7 +231,8 @@ void append_edge_records(const TopoDS_Shape& shape, const TopTools_IndexedMapOfS
       }
     }
   }
-  const auto edge_failed = std::make_unique<std::uint8_t[]>(n);
+  auto& edge_failed = lists.edge_failed;
+  edge_failed.assign(n, 0);
   auto edge_record_item = [&](std::int32_t index) {
     const auto i = static_cast<std::size_t>(index);
     const bool done = kernel_guard([&] {
@@ -381,6 +399,7 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
   std::vector<std::vector<double>> face_records;
   std::vector<std::uint8_t> face_cached, face_computed, face_failed;
   std::vector<double> solid_of_face;
+  EdgeRecordLists edge_lists;
   const bool ok = kernel_guard([&] {
     TopTools_IndexedMapOfShape face_map;
     TopExp::MapShapes(shape, TopAbs_FACE, face_map);
@@ -445,7 +464,7 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
       }
     }
 
-    append_edge_records(shape, face_map, out);
+    append_edge_records(shape, face_map, edge_lists, out);
 
     solid_of_face.assign(faces, -1.0);
     int solid_number = 0;
@@ -465,13 +484,15 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
 
 bool export_edges(const Shape& shape, std::vector<double>& out) {
   bool ok = false;
+  // Outside the guard, for the reason given with its type.
+  EdgeRecordLists edge_lists;
   if (!read_shared_shape([&] {
         ok = kernel_guard([&] {
           const TopoDS_Shape& s = shape_of(shape);
           TopTools_IndexedMapOfShape face_map;
           TopExp::MapShapes(s, TopAbs_FACE, face_map);
           out.clear();
-          append_edge_records(s, face_map, out);
+          append_edge_records(s, face_map, edge_lists, out);
         });
       })) {
     ok = false;
