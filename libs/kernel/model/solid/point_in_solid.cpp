@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "kernel/model/solid/point_in_solid_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::model {
 
@@ -25,9 +26,11 @@ FaceBoxes face_boxes(const TopoDS_Shape& shape) {
   FaceBoxes out;
   out.faces.reserve(static_cast<std::size_t>(faces.Extent()));
   out.boxes.resize(static_cast<std::size_t>(faces.Extent()));
+  // The lists are ours and the boxes measure the faces' geometry: each measure is a guarded step, so that
+  // a kernel fault unwinds the lists as an exception does rather than jumping past them.
   for (int i = 1; i <= faces.Extent(); ++i) {
     out.faces.push_back(TopoDS::Face(faces(i)));
-    BRepBndLib::Add(faces(i), out.boxes[static_cast<std::size_t>(i - 1)], true);
+    kernel_step([&] { BRepBndLib::Add(faces(i), out.boxes[static_cast<std::size_t>(i - 1)], true); });
   }
   return out;
 }
@@ -150,23 +153,31 @@ bool sample_faces_inside(const FaceBoxes& sampled, const TopoDS_Shape& probed, c
   const long stride = std::max(1L, m * n * n / 600);
 
   SolidProbe probe(probed, probed_faces);
-  for (long f = 0; f < m; f += stride) {
+  // Each face is sampled in a guarded step: the kept faces and the probe's lists are ours, and a kernel
+  // fault in the sampling must unwind them rather than jump past them.
+  bool found = false;
+  for (long f = 0; f < m && !found; f += stride) {
     const TopoDS_Face& face = kept[static_cast<std::size_t>(f)];
-    double u0, u1, v0, v1;
-    BRepTools::UVBounds(face, u0, u1, v0, v1);
-    const BRepAdaptor_Surface surface(face, false);
-    BRepTopAdaptor_FClass2d classifier(face, Precision::PConfusion());
-    for (long j = 0; j < n; ++j) {
-      for (long k = 0; k < n; ++k) {
-        const double u = u0 + (u1 - u0) * (static_cast<double>(j) + 0.5) / static_cast<double>(n);
-        const double v = v0 + (v1 - v0) * (static_cast<double>(k) + 0.5) / static_cast<double>(n);
-        if (classifier.Perform(gp_Pnt2d(u, v), true) != TopAbs_IN) continue;
-        const gp_Pnt q = surface.Value(u, v);
-        if (!probed_box.IsOut(q) && probe.is_inside(q, t)) return true;
+    kernel_step([&] {
+      double u0, u1, v0, v1;
+      BRepTools::UVBounds(face, u0, u1, v0, v1);
+      const BRepAdaptor_Surface surface(face, false);
+      BRepTopAdaptor_FClass2d classifier(face, Precision::PConfusion());
+      for (long j = 0; j < n; ++j) {
+        for (long k = 0; k < n; ++k) {
+          const double u = u0 + (u1 - u0) * (static_cast<double>(j) + 0.5) / static_cast<double>(n);
+          const double v = v0 + (v1 - v0) * (static_cast<double>(k) + 0.5) / static_cast<double>(n);
+          if (classifier.Perform(gp_Pnt2d(u, v), true) != TopAbs_IN) continue;
+          const gp_Pnt q = surface.Value(u, v);
+          if (!probed_box.IsOut(q) && probe.is_inside(q, t)) {
+            found = true;
+            return;
+          }
+        }
       }
-    }
+    });
   }
-  return false;
+  return found;
 }
 
 }  // namespace vx::kernel::model

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <BRep_Builder.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <OSD.hxx>
+#include <TopoDS_Compound.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -9,6 +13,11 @@
 #include <gp_Pln.hxx>
 
 #include "kernel/model/solid/point_in_solid_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "testing/leak_check.hpp"
+
+#include <csignal>
+#include <cstdlib>
 
 namespace vx::kernel::model {
 namespace {
@@ -79,6 +88,57 @@ TEST(PointInSolid, SamplingFindsOverlapButNotTouching) {
   EXPECT_FALSE(sample_faces_inside(a, touching, box_of(touching), 1e-4));
   EXPECT_TRUE(sample_faces_inside(overlapping, a, box_of(a), 1e-4));
   EXPECT_FALSE(sample_faces_inside(far, a, box_of(a), 1e-4));
+}
+
+// A surface whose evaluation faults, as the kernel does on damaged geometry; of its own type, so that the
+// kernel's adaptors call its methods rather than treating it as the sphere it derives from.
+class FaultingSurface : public Geom_SphericalSurface {
+ public:
+  FaultingSurface() : Geom_SphericalSurface(gp_Ax3(), 1.0) {}
+  void D0(double, double, gp_Pnt&) const override { std::raise(SIGSEGV); }
+  void D1(double, double, gp_Pnt&, gp_Vec&, gp_Vec&) const override { std::raise(SIGSEGV); }
+  Handle(Geom_Geometry) Copy() const override { return new FaultingSurface(); }
+  DEFINE_STANDARD_RTTI_INLINE(FaultingSurface, Geom_SphericalSurface)
+};
+
+// The kernel turns a fault into a jump back to the nearest guard past every frame in between: the face
+// lists and the probe of ours must not be left behind. The faces are measured and sampled inside an
+// entry's guard, as the booleans' plausibility check does; a face on the surface above faults while its
+// box is measured, or, its box given, while it is sampled. In a child process with the kernel's signal
+// handlers, as the program installs them; the leak checker counts what is unreachable afterwards.
+TEST(PointInSolidDeathTest, AKernelFaultWhileSamplingStrandsNothingOfOurs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool boxes_given : {false, true}) {
+    EXPECT_EXIT(
+        {
+          OSD::SetSignal(OSD_SignalMode_Set, false);
+          const TopoDS_Shape cube = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2, 2, 2).Shape();
+          Bnd_Box cube_box;
+          BRepBndLib::Add(cube, cube_box);
+          BRep_Builder builder;
+          TopoDS_Face faulting;
+          builder.MakeFace(faulting, new FaultingSurface(), 1e-7);
+          bool finished = false;
+          if (boxes_given) {
+            FaceBoxes sampled;
+            sampled.faces.push_back(faulting);
+            sampled.boxes.push_back(cube_box);
+            const FaceBoxes probed = face_boxes(cube);
+            finished = kernel_guard([&] { sample_faces_inside(sampled, cube, probed, cube_box, 1e-4); });
+          } else {
+            TopoDS_Compound both;
+            builder.MakeCompound(both);
+            builder.Add(both, BRepPrimAPI_MakeBox(gp_Pnt(0.5, 0.5, 0.5), 1, 1, 1).Shape());
+            builder.Add(both, faulting);
+            finished = kernel_guard([&] { sample_faces_inside(both, cube, cube_box, 1e-4); });
+          }
+          int code = finished ? 1 : 0;
+          if (vx::testing::leaks_found()) code |= 2;
+          std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << (boxes_given ? "sampling" : "measuring the boxes");
+  }
 }
 
 }  // namespace
