@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <BRep_Builder.hxx>
-#include <Geom_SphericalSurface.hxx>
 #include <OSD.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
-#include <gp_Ax3.hxx>
 
-#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +18,7 @@
 #include "kernel/bridge/slice.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "kernel/model/mesh/display_mesh.hpp"
+#include "kernel/model/tests/faulting_surface.hpp"
 
 namespace vx::kernel::bridge {
 namespace {
@@ -213,17 +211,6 @@ TEST(KernelThread, SetUpOnAWorker) {
   worker.join();
 }
 
-// A surface whose evaluation faults, as the kernel does on damaged geometry. Of its own type, so that the
-// kernel's adaptors evaluate it through its own methods rather than as the sphere it derives from.
-class FaultingSurface : public Geom_SphericalSurface {
- public:
-  FaultingSurface() : Geom_SphericalSurface(gp_Ax3(), 1.0) {}
-  void D0(double, double, gp_Pnt&) const override { std::raise(SIGSEGV); }
-  void D1(double, double, gp_Pnt&, gp_Vec&, gp_Vec&) const override { std::raise(SIGSEGV); }
-  Handle(Geom_Geometry) Copy() const override { return new FaultingSurface(); }
-  DEFINE_STANDARD_RTTI_INLINE(FaultingSurface, Geom_SphericalSurface)
-};
-
 // The box reads the faces' triangulations under the shared triangulation lock. A kernel fault while it
 // measures (a face on the surface above, beside a box) jumps back to its guard past every frame in
 // between: the box fails, and the lock must be free afterwards, or every later mesher waits for good.
@@ -235,7 +222,7 @@ TEST(ShapeUtilitiesDeathTest, AKernelFaultInTheBoundingBoxLeavesTheTriangulation
         OSD::SetSignal(OSD_SignalMode_Set, false);
         BRep_Builder builder;
         TopoDS_Face faulting;
-        builder.MakeFace(faulting, new FaultingSurface(), 1e-7);
+        builder.MakeFace(faulting, new model::FaultingSurface(), 1e-7);
         TopoDS_Compound both;
         builder.MakeCompound(both);
         builder.Add(both, model::shape_of(make_box({0, 0, 0}, {1, 1, 1}).read()));

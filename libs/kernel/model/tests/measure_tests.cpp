@@ -4,6 +4,7 @@
 #include "kernel/model/base/shape_transform.hpp"
 #include "kernel/model/mesh/topology_export_kernel.hpp"
 #include "testing/leak_check.hpp"
+#include "kernel/model/tests/faulting_surface.hpp"
 
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -11,7 +12,6 @@
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <Geom_SphericalSurface.hxx>
 #include <OSD.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopExp_Explorer.hxx>
@@ -22,7 +22,6 @@
 
 #include <array>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <numbers>
 
@@ -232,17 +231,6 @@ TEST(VerticesDisjoint, SeparateKernelVerticesEvenWhereTheyTouch) {
   EXPECT_FALSE(vertices_disjoint(a, a));
   EXPECT_FALSE(vertices_disjoint(a, make_shape(shape_of(a).Reversed())));
 }
-
-// A surface whose evaluation faults, as the kernel does on damaged geometry; of its own type, so that the
-// measures integrate it through its own methods rather than as the sphere it derives from.
-class FaultingSurface : public Geom_SphericalSurface {
- public:
-  FaultingSurface() : Geom_SphericalSurface(gp_Ax3(), 1.0) {}
-  void D0(double, double, gp_Pnt&) const override { std::raise(SIGSEGV); }
-  void D1(double, double, gp_Pnt&, gp_Vec&, gp_Vec&) const override { std::raise(SIGSEGV); }
-  Handle(Geom_Geometry) Copy() const override { return new FaultingSurface(); }
-  DEFINE_STANDARD_RTTI_INLINE(FaultingSurface, Geom_SphericalSurface)
-};
 
 // The kernel turns a fault into a jump back to the nearest guard past every frame in between: the
 // integration's lists of ours must not be left behind, and the measure fails. In a child process with the

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <BRep_Builder.hxx>
-#include <Geom_SphericalSurface.hxx>
 #include <OSD.hxx>
 #include <TopoDS_Compound.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -15,8 +14,8 @@
 #include "kernel/model/solid/point_in_solid_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "testing/leak_check.hpp"
+#include "kernel/model/tests/faulting_surface.hpp"
 
-#include <csignal>
 #include <cstdlib>
 
 namespace vx::kernel::model {
@@ -89,17 +88,6 @@ TEST(PointInSolid, SamplingFindsOverlapButNotTouching) {
   EXPECT_TRUE(sample_faces_inside(overlapping, a, box_of(a), 1e-4));
   EXPECT_FALSE(sample_faces_inside(far, a, box_of(a), 1e-4));
 }
-
-// A surface whose evaluation faults, as the kernel does on damaged geometry; of its own type, so that the
-// kernel's adaptors call its methods rather than treating it as the sphere it derives from.
-class FaultingSurface : public Geom_SphericalSurface {
- public:
-  FaultingSurface() : Geom_SphericalSurface(gp_Ax3(), 1.0) {}
-  void D0(double, double, gp_Pnt&) const override { std::raise(SIGSEGV); }
-  void D1(double, double, gp_Pnt&, gp_Vec&, gp_Vec&) const override { std::raise(SIGSEGV); }
-  Handle(Geom_Geometry) Copy() const override { return new FaultingSurface(); }
-  DEFINE_STANDARD_RTTI_INLINE(FaultingSurface, Geom_SphericalSurface)
-};
 
 // The kernel turns a fault into a jump back to the nearest guard past every frame in between: the face
 // lists and the probe of ours must not be left behind. The faces are measured and sampled inside an
