@@ -25,7 +25,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -277,11 +276,10 @@ bool read_text_blocks(std::istream& stream, std::vector<TriangleMesh>& blocks) {
 // file is one mesh; a text file one per block. Only the kernel's binary reader runs under the guard.
 bool read_meshes(const std::string& path, const StlFileLayout& layout, std::vector<TriangleMesh>& meshes,
                  ProgressState& progress) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
   // The bytes the reader pulls are the progress of the read; a stop ends the stream, failing the read.
-  CountingBuffer counting(file.rdbuf(), static_cast<double>(layout.bytes), &progress);
-  std::istream stream(&counting);
+  CountedFile file(path, progress);
+  if (!file.is_open()) return false;
+  std::istream& stream = file.stream();
   if (layout.layout == StlLayout::Binary) {
     TriangleMesh& mesh = meshes.emplace_back();
     // Never handed to a handle, so it may live on the stack, where a kernel fault cannot strand it.
