@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "jobs/fatal.hpp"
 #include "quorlax/solver/abandonable.hpp"
 
 namespace vx::quorlax {
@@ -55,6 +56,25 @@ class Common {
  private:
   cholmod_common c_;
 };
+
+// The assembly always builds a well-formed lower-triangle pattern; anything else would index past the
+// pattern's lists in the permutation below, so it is an internal fault rather than a solver error.
+void check_pattern(const SparseMatrix& m, bool with_values) {
+  if (m.col_ptr.size() != m.n + 1 || m.col_ptr.front() != 0 || m.col_ptr.back() > m.row_idx.size())
+    jobs::fatal_error("sparse matrix: column pointers do not match the order or the row list");
+  for (std::uint64_t j = 0; j < m.n; ++j) {
+    const std::uint64_t begin = m.col_ptr[j];
+    const std::uint64_t end = m.col_ptr[j + 1];
+    if (end < begin) jobs::fatal_error("sparse matrix: column pointers decrease");
+    for (std::uint64_t k = begin; k < end; ++k) {
+      if (m.row_idx[k] >= m.n) jobs::fatal_error("sparse matrix: row index beyond the order");
+      if (k > begin && m.row_idx[k] <= m.row_idx[k - 1])
+        jobs::fatal_error("sparse matrix: row indices not strictly ascending in a column");
+    }
+  }
+  if (with_values && m.values.size() != m.row_idx.size())
+    jobs::fatal_error("sparse matrix: value count differs from the row index count");
+}
 
 // A view of our matrix as CHOLMOD's symmetric lower-triangle form, without copying.
 cholmod_sparse view(const SparseMatrix& m) {
@@ -257,6 +277,7 @@ int factorize_permuted(cholmod_sparse& a, cholmod_factor* f, cholmod_common* c) 
 }  // namespace
 
 std::expected<std::shared_ptr<const SymbolicCholesky>, OutOfMemoryError> symbolic_cholesky(const SparseMatrix& matrix) {
+  check_pattern(matrix, false);
   cholmod_sparse a = view(matrix);
   std::optional<Analysis> best = analyze(a, CHOLMOD_AMD);
   if (!best) return std::unexpected(OutOfMemoryError{});
@@ -277,6 +298,7 @@ std::expected<std::shared_ptr<const SymbolicCholesky>, OutOfMemoryError> symboli
 }
 
 std::expected<std::uint64_t, OutOfMemoryError> factor_nonzeros(const SparseMatrix& matrix) {
+  check_pattern(matrix, false);
   auto s = symbolic_cholesky(matrix);
   if (!s) return std::unexpected(s.error());
   return (*s)->factor_nonzeros();
@@ -284,6 +306,7 @@ std::expected<std::uint64_t, OutOfMemoryError> factor_nonzeros(const SparseMatri
 
 std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<const SymbolicCholesky> symbolic,
                                                             const SparseMatrix& matrix) {
+  check_pattern(matrix, true);
   use_threads(symbolic->flops());
   Common c;
   const std::unique_ptr<PermutedMatrix> a = permuted(symbolic->impl(), matrix);
@@ -309,6 +332,7 @@ std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<cons
 namespace {
 
 std::expected<CholeskyFactor, FactorError> refactor_in_place(CholeskyFactor factor, const SparseMatrix& matrix) {
+  check_pattern(matrix, true);
   use_threads(factor.symbolic()->flops());
   Common c;
   const std::unique_ptr<PermutedMatrix> a = permuted(factor.symbolic()->impl(), matrix);
@@ -366,6 +390,7 @@ std::expected<CholeskyFactor, FactorError> refactor_cholesky(CholeskyFactor fact
 }
 
 std::expected<CholeskyFactor, FactorError> cholesky(SparseMatrix matrix) {
+  check_pattern(matrix, true);
   auto s = symbolic_cholesky(matrix);
   if (!s) return std::unexpected(FactorError::OutOfMemory);
   return numeric_cholesky(std::move(*s), matrix);

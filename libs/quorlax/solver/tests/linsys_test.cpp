@@ -78,6 +78,46 @@ TEST(Cholesky, NonPositivePivotIsReportedAsSuch) {
   }
 }
 
+// A malformed pattern stops the program with its reason before any entry past the lists is touched.
+TEST(CholeskyDeathTest, MalformedPatternIsAnInternalFault) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* what;
+    SparseMatrix m;
+    const char* message;
+  };
+  std::vector<Case> cases;
+  auto bad = diagonal({1.0, 2.0, 3.0});
+  bad.col_ptr.pop_back();
+  cases.push_back({"short column pointers", bad, "column pointers do not match"});
+  bad = diagonal({1.0, 2.0, 3.0});
+  bad.col_ptr[3] = 4;
+  cases.push_back({"pointer past the rows", bad, "column pointers do not match"});
+  bad = diagonal({1.0, 2.0, 3.0});
+  bad.col_ptr = {0, 2, 1, 3};
+  cases.push_back({"decreasing pointers", bad, "column pointers decrease"});
+  bad = diagonal({1.0, 2.0, 3.0});
+  bad.row_idx[2] = 3;
+  cases.push_back({"row beyond the order", bad, "row index beyond the order"});
+  bad = SparseMatrix{{0, 2, 3}, {1, 0, 1}, {1.0, 0.5, 1.0}, 2};
+  cases.push_back({"rows descending", bad, "not strictly ascending"});
+  bad = SparseMatrix{{0, 2, 3}, {0, 0, 1}, {1.0, 0.5, 1.0}, 2};
+  cases.push_back({"row repeated", bad, "not strictly ascending"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH((void)factor_nonzeros(c.m), c.message);
+    EXPECT_DEATH((void)symbolic_cholesky(c.m), c.message);
+    EXPECT_DEATH((void)cholesky(c.m), c.message);
+  }
+  // The values must match the pattern for the numeric step, not for the analysis.
+  SparseMatrix short_values = diagonal({1.0, 2.0, 3.0});
+  short_values.values.pop_back();
+  auto s = symbolic_cholesky(short_values);
+  ASSERT_TRUE(s);
+  EXPECT_DEATH((void)numeric_cholesky(*s, short_values), "value count differs");
+  EXPECT_DEATH((void)cholesky(short_values), "value count differs");
+}
+
 TEST(Cholesky, SolvesStiffnessAndReusesItsSymbolicAnalysis) {
   for (bool quad : {false, true}) {
     const SparseMatrix k = clamped_block(quad);
