@@ -71,6 +71,8 @@ TEST(QuantityTexts, AutomaticFormByMagnitude) {
 
 TEST(QuantityTexts, PointsAndVectors) {
   expect_both([] { return format_vec3(1, -2, 3, 2); }, {"1.00 ; \u22122.00 ; 3.00", "1,00 ; \u22122,00 ; 3,00"});
+  // A centre of mass or a box corner a rounding error below zero reads 0.00, not "-0.00".
+  expect_both([] { return format_vec3(-1e-12, -0.004, -0.0, 2); }, {"0.00 ; 0.00 ; 0.00", "0,00 ; 0,00 ; 0,00"});
   expect_both([] { return format_point_auto(1.5, 2, 3); },
               {"(1.5000, 2.0000, 3.0000)", "(1,5000, 2,0000, 3,0000)"});
 }
