@@ -631,11 +631,17 @@ std::map<std::size_t, std::string> sketch_dimension_expressions(const sketch::Sk
 CadExport prepare_cad_export(const doc::Document& document, std::size_t part_index, const CadEvaluation& evaluation) {
   const doc::Part& stored = document.parts[part_index];
   expr::ValueMap values;
-  if (auto resolved = doc::resolve_part(document, part_index)) values = std::move(resolved->values.values);
+  // The features as evaluated: the bound values applied (as the evaluation built them), then each sketch
+  // replaced by the solved one the evaluation holds. Bindings are still read from the stored part.
+  std::vector<doc::Feature> features;
+  if (auto resolved = doc::resolve_part(document, part_index)) {
+    values = std::move(resolved->values.values);
+    features = std::move(resolved->part.features);
+  } else {
+    features = stored.features;
+  }
   for (auto& [name, value] : doc::global_parameter_values(document).values) values.try_emplace(name, value);
 
-  // The features as evaluated: each sketch replaced by the solved one the evaluation holds.
-  std::vector<doc::Feature> features = stored.features;
   for (doc::Feature& f : features)
     if (auto* s = std::get_if<fk::Sketch>(&f.kind))
       if (auto solved = evaluation.solved_sketch(f.id)) s->value.sketch = std::move(*solved);

@@ -176,6 +176,22 @@ TEST(CadExportPrepare, SketchesAndExtrudes) {
   EXPECT_EQ(extrudes[3]->operation, "join");
 }
 
+// A value bound to a parameter goes out as the evaluation built it, not as the literal stored beside it.
+TEST(CadExportPrepare, BoundValuesGoOutResolved) {
+  doc::Document d = document_with({sketch_on_xy(1), extrude(2, 1)});
+  d.parts[0].parameters = {{"D", "7", doc::Unit::Length}};
+  d.parts[0].bindings = {{doc::FeatureId{2}, "depth", "D * 2"}, {doc::FeatureId{2}, "depth2", "D"}};
+  TestEvaluation ev;
+  ev.placements[1] = xy;
+  const CadExport x = prepare_cad_export(d, 0, ev);
+  const auto extrudes = ops_of<export_op::Extrude>(x);
+  ASSERT_EQ(extrudes.size(), 1u);
+  EXPECT_DOUBLE_EQ(extrudes[0]->depth, 14.0);
+  EXPECT_EQ(extrudes[0]->depth_expression, "D * 2");
+  // The stored part keeps its literal; only the export reads the resolved one.
+  EXPECT_DOUBLE_EQ(std::get<fk::Extrude>(d.parts[0].features[1].kind).value.depth, 10.0);
+}
+
 TEST(CadExportPrepare, PlanesOfDatumSketches) {
   const auto plane_of = [](Placement3 placement) {
     doc::SketchFeature f;
