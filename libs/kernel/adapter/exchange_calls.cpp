@@ -1,6 +1,8 @@
 #include "kernel/adapter/exchange_calls.hpp"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "kernel/adapter/file_guard.hpp"
@@ -29,6 +31,33 @@ std::int32_t to_int32(double value) {
   if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
   if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(value);
+}
+
+// The kernel's account of a failed read as a user may read it: without the memory addresses it quotes
+// (which tell nothing and change with every run) and no longer than a few lines, however much of the
+// file it repeats.
+constexpr std::size_t kLongestReason = 400;
+std::string readable_kernel_text(std::string_view text) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size() && out.size() <= kLongestReason;) {
+    if (text[k] == '0' && k + 2 < text.size() && (text[k + 1] == 'x' || text[k + 1] == 'X') &&
+        std::isxdigit(static_cast<unsigned char>(text[k + 2])) &&
+        (k == 0 || !std::isalnum(static_cast<unsigned char>(text[k - 1])))) {
+      k += 2;
+      while (k < text.size() && std::isxdigit(static_cast<unsigned char>(text[k]))) ++k;
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      continue;
+    }
+    const char c = text[k++];
+    out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
+  }
+  if (out.size() > kLongestReason) {
+    std::size_t cut = kLongestReason;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+    out += "...";
+  }
+  return out;
 }
 
 }  // namespace
@@ -63,6 +92,12 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
   if (why) why->clear();
   if (!model_file_acceptable(path, iges ? ModelFileKind::Iges : ModelFileKind::Step))
     return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
+  if (const auto bad = first_non_finite_number(path, iges ? ModelFileKind::Iges : ModelFileKind::Step)) {
+    if (why)
+      *why = pick({"ligne ", "line "}) + std::to_string(bad->line) +
+             pick({" : nombre non fini (", ": number not finite ("}) + bad->text + ")";
+    return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
+  }
   XdeReaderHandle reader(exchange::new_xde_reader());
   const kernel::bridge::KernelStagedProgress pair = kernel::bridge::model_read_progress(progress);
   bool read = false;
@@ -70,7 +105,7 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
       [&] { read = reader.write()->read(path, iges, parallel_repair, precision, pair.entry, pair.context); });
   if (!read) {
     if (why) {
-      *why = reader.read()->failure_reason();
+      *why = readable_kernel_text(reader.read()->failure_reason());
       if (why->empty() && iges) {
         if (const auto line = iges_first_foreign_line(path))
           *why = pick({"ligne ", "line "}) + std::to_string(*line) +
@@ -112,6 +147,29 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
 
 namespace {
 
+// What was wrong with which facet or line, once the layout passed.
+std::string stl_refusal_reason(const exchange::StlRefusal& refusal) {
+  using Kind = exchange::StlRefusal::Kind;
+  const std::string facet = pick({"facette ", "facet "}) + std::to_string(refusal.facet);
+  const std::string line = pick({"ligne ", "line "}) + std::to_string(refusal.line);
+  switch (refusal.kind) {
+    case Kind::None: return {};
+    case Kind::CornerNotFinite: return facet + pick({" : un sommet n'est pas un nombre fini", ": a corner is not a finite number"});
+    case Kind::CornerOutOfRange: {
+      char value[32];
+      std::snprintf(value, sizeof value, "%g", refusal.value);
+      return facet + pick({" : un sommet est trop loin (", ": a corner is too far out ("}) + value +
+             pick({", limite 1e6)", ", limit 1e6)"});
+    }
+    case Kind::TextLine:
+      return line + pick({" : ligne de facette, de boucle ou de sommet attendue",
+                          ": a facet, loop or vertex line was expected"});
+    case Kind::TextCutShort: return line + pick({" : le texte s'arrete avant \"endsolid\"", ": the text ends before \"endsolid\""});
+    case Kind::NoArea: return pick({"aucune facette n'a d'aire (toutes degenerees)", "no facet has an area (all degenerate)"});
+  }
+  return {};
+}
+
 std::string stl_layout_reason(const exchange::StlFileLayout& layout) {
   if (layout.layout != exchange::StlLayout::SizeMismatch) return {};
   const std::string announced = std::to_string(layout.announced), bytes = std::to_string(layout.bytes);
@@ -130,12 +188,17 @@ std::expected<ShapeHandle, BindingError> read_stl(std::string_view path, double 
   }
   bool ok = false;
   exchange::StlFileLayout layout;
+  exchange::StlRefusal refusal;
   kernel::model::Shape shape;
   const kernel::bridge::KernelStagedProgress pair = kernel::bridge::model_read_progress(progress);
-  run_on_reader_stack(
-      [&] { shape = exchange::read_stl_solid(path, sewing_tolerance, ok, layout, pair.entry, pair.context); });
+  run_on_reader_stack([&] {
+    shape = exchange::read_stl_solid(path, sewing_tolerance, ok, layout, pair.entry, pair.context, &refusal);
+  });
   if (!ok || !shape) {
-    if (why) *why = stl_layout_reason(layout);
+    if (why) {
+      *why = stl_layout_reason(layout);
+      if (why->empty()) *why = stl_refusal_reason(refusal);
+    }
     return std::unexpected(BindingError::OperationFailed);
   }
   return ShapeHandle(std::move(shape));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vx::kernel::adapter {
@@ -30,6 +31,18 @@ bool model_file_acceptable(std::string_view path, ModelFileKind kind);
 // without a section letter (S, G, D, P or T) in column 73; none when every line is one, or the file
 // cannot be read. The kernel's reader says "File not found" for such a file.
 std::optional<std::uint64_t> iges_first_foreign_line(std::string_view path);
+
+// A number of a STEP or IGES file that is not finite: NaN, an infinity, or one beyond the largest
+// double (1E999). The kernel's readers take it as written, and some of its algorithms never end on one.
+struct NonFiniteNumber {
+  std::uint64_t line = 0;  // counted from 1
+  std::string text;        // as written (its first 40 characters)
+};
+// The first such number outside the file's strings and comments (STEP), or in its global and parameter
+// sections outside Hollerith strings (IGES); none when there is none or the file cannot be read.
+std::optional<NonFiniteNumber> first_non_finite_number(std::string_view path, ModelFileKind kind);
+// Whether one word of a file, as it stands between delimiters, is a number that is not finite.
+bool non_finite_number_word(std::string_view word);
 
 // The kernel's readers recurse with the nesting of what they read: they run on a thread of their own
 // with this much stack, whatever thread asks, and the caller waits. Enough for kStepNestingLimit

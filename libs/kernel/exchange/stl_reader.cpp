@@ -45,11 +45,15 @@ struct TriangleMesh {
   std::vector<gp_XYZ> nodes;
   std::vector<std::array<Standard_Integer, 3>> triangles;
   bool out_of_range = false;
+  StlRefusal refusal;              // the first corner out of range, when there is one
+  std::uint64_t facets_read = 0;   // in this mesh, repeated and degenerate ones included
+  std::uint64_t facet_offset = 0;  // the facets of the file's blocks before this one
 
   // A facet over the same three corners as one already kept (in any order or winding) adds nothing to
   // the surface, and a facet with a corner twice none: both are left out here, so that a file of
   // repeated or degenerate facets costs the sewing no more than its distinct ones.
   void add_triangle(Standard_Integer a, Standard_Integer b, Standard_Integer c) {
+    ++facets_read;
     if (a == b || b == c || a == c) return;
     std::array<Standard_Integer, 3> key{a, b, c};
     std::sort(key.begin(), key.end());
@@ -59,7 +63,13 @@ struct TriangleMesh {
 
   Standard_Integer add_node(const gp_XYZ& point) {
     for (const double x : {point.X(), point.Y(), point.Z()})
-      if (!(std::abs(x) <= kStlCoordinateLimit)) out_of_range = true;
+      if (!(std::abs(x) <= kStlCoordinateLimit) && !out_of_range) {
+        // A corner is handed over before the facet that holds it.
+        out_of_range = true;
+        refusal.kind = std::isfinite(x) ? StlRefusal::Kind::CornerOutOfRange : StlRefusal::Kind::CornerNotFinite;
+        refusal.facet = facets_read + 1 + facet_offset;
+        refusal.value = x;
+      }
     nodes.push_back(point);
     return static_cast<Standard_Integer>(nodes.size() - 1);
   }
@@ -92,7 +102,9 @@ class TriangleCollector : public RWStl_Reader {
 // -0 and +0 are one corner.
 class CornerMerger {
  public:
+  explicit CornerMerger(std::uint64_t facets_before = 0) { mesh_.facet_offset = facets_before; }
   TriangleMesh take() && { return std::move(mesh_); }
+  std::uint64_t facets() const { return mesh_.facets_read; }
 
   void add_triangle(const std::array<gp_XYZ, 3>& corners) {
     std::array<Standard_Integer, 3> t{};
@@ -156,11 +168,13 @@ class LineReader {
   }
 
   bool failed = false;
+  std::uint64_t number = 0;  // of the last line taken, from 1
 
  private:
   static constexpr std::size_t kChunk = 1 << 16;
 
   bool take(std::string_view& line, std::size_t end, std::size_t next) {
+    ++number;
     line = std::string_view(buffer_).substr(start_, end - start_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     start_ = scanned_ = next;
@@ -215,67 +229,80 @@ bool number(std::string_view word, double& value) {
 // as one block each. The file is unreadable unless each block holds only whole facets of exactly three
 // corners of three numbers each and ends with its "endsolid": a file cut short, or a facet whose
 // corners are fewer or more, is refused rather than read in part. Blank lines are passed over.
-bool read_text_blocks(std::istream& stream, std::vector<TriangleMesh>& blocks) {
+bool read_text_blocks(std::istream& stream, std::vector<TriangleMesh>& blocks, StlRefusal& refusal) {
   enum class Next : std::uint8_t { Solid, Facet, Outer, Vertex, EndLoop, EndFacet };
   LineReader lines(stream);
   Next next = Next::Solid;
   std::optional<CornerMerger> merger;
+  std::uint64_t facets_before = 0;
   std::array<gp_XYZ, 3> corners;
   std::size_t corner = 0;
   std::string_view line;
+  const auto wrong_line = [&] {
+    refusal.kind = StlRefusal::Kind::TextLine;
+    refusal.line = lines.number;
+    return false;
+  };
   while (lines.next(line)) {
     Words words(line);
     const std::string_view first = words.next();
     if (first.empty()) continue;
     switch (next) {
       case Next::Solid:
-        if (!keyword(first, "solid")) return false;
-        merger.emplace();
+        if (!keyword(first, "solid")) return wrong_line();
+        merger.emplace(facets_before);
         next = Next::Facet;
         break;
       case Next::Facet:
         if (keyword(first, "endsolid")) {
+          facets_before += merger->facets();
           blocks.push_back(std::move(*merger).take());
           next = Next::Solid;
           break;
         }
-        if (!keyword(first, "facet")) return false;
+        if (!keyword(first, "facet")) return wrong_line();
         next = Next::Outer;
         break;
       case Next::Outer:
-        if (!keyword(first, "outer") || !keyword(words.next(), "loop")) return false;
+        if (!keyword(first, "outer") || !keyword(words.next(), "loop")) return wrong_line();
         corner = 0;
         next = Next::Vertex;
         break;
       case Next::Vertex: {
-        if (!keyword(first, "vertex")) return false;
+        if (!keyword(first, "vertex")) return wrong_line();
         double xyz[3] = {};
         for (double& x : xyz)
-          if (!number(words.next(), x)) return false;
-        if (!words.done()) return false;
+          if (!number(words.next(), x)) return wrong_line();
+        if (!words.done()) return wrong_line();
         corners[corner++] = gp_XYZ(xyz[0], xyz[1], xyz[2]);
         if (corner == 3) next = Next::EndLoop;
         break;
       }
       case Next::EndLoop:
-        if (!keyword(first, "endloop")) return false;
+        if (!keyword(first, "endloop")) return wrong_line();
         next = Next::EndFacet;
         break;
       case Next::EndFacet:
-        if (!keyword(first, "endfacet")) return false;
+        if (!keyword(first, "endfacet")) return wrong_line();
         merger->add_triangle(corners);
         next = Next::Facet;
         break;
     }
   }
-  return !lines.failed && next == Next::Solid && !blocks.empty();
+  if (lines.failed) return wrong_line();
+  if (next != Next::Solid || blocks.empty()) {
+    refusal.kind = StlRefusal::Kind::TextCutShort;
+    refusal.line = lines.number;
+    return false;
+  }
+  return true;
 }
 
 // Reads the file as the layout says, never as the kernel's own guess: a binary file whose header starts
 // with "solid" is not read as text, a text that does not start with it is not read at all. A binary
 // file is one mesh; a text file one per block. Only the kernel's binary reader runs under the guard.
 bool read_meshes(const std::string& path, const StlFileLayout& layout, std::vector<TriangleMesh>& meshes,
-                 ProgressState& progress) {
+                 ProgressState& progress, StlRefusal& refusal) {
   // The bytes the reader pulls are the progress of the read; a stop ends the stream, failing the read.
   CountedFile file(path, progress);
   if (!file.is_open()) return false;
@@ -288,7 +315,7 @@ bool read_meshes(const std::string& path, const StlFileLayout& layout, std::vect
     return model::kernel_guard([&] { read = collector.ReadBinary(stream, Message_ProgressRange()); }) && read &&
            !progress.is_cancelled();
   }
-  return layout.layout == StlLayout::Ascii && read_text_blocks(stream, meshes) && !progress.is_cancelled();
+  return layout.layout == StlLayout::Ascii && read_text_blocks(stream, meshes, refusal) && !progress.is_cancelled();
 }
 
 // One planar face per triangle over vertices shared by node (made in `vertices`, which the caller holds);
@@ -378,8 +405,11 @@ TopoDS_Shape solids_of(const TopoDS_Shape& sewn) {
 }  // namespace
 
 model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance, bool& ok, StlFileLayout& layout,
-                            StagedProgressFn progress_fn, void* context) noexcept {
+                            StagedProgressFn progress_fn, void* context, StlRefusal* refusal_out) noexcept {
   ok = false;
+  StlRefusal own_refusal;
+  StlRefusal& refusal = refusal_out != nullptr ? *refusal_out : own_refusal;
+  refusal = StlRefusal{};
   model::Shape result;
   const std::string path(path_view);
   layout = stl_file_layout(path);
@@ -389,14 +419,17 @@ model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance,
   // memory of ours lives out here, where it is freed whatever the kernel does.
   std::vector<TriangleMesh> meshes;
   try {
-    if (!read_meshes(path, layout, meshes, progress)) return result;
+    if (!read_meshes(path, layout, meshes, progress, refusal)) return result;
   } catch (...) {
     return result;
   }
   // A corner that is not a number stalls the kernel's sewing, and astronomic ones fault its face
   // merging: such a file is unreadable.
   for (const TriangleMesh& mesh : meshes)
-    if (mesh.out_of_range) return result;
+    if (mesh.out_of_range) {
+      refusal = mesh.refusal;
+      return result;
+    }
   std::vector<TopoDS_Vertex> vertices;
   std::vector<TopoDS_Shape> bodies;
   TopoDS_Shape shape;
@@ -433,6 +466,7 @@ model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance,
     unify.Build();
     shape = unify.Shape().IsNull() ? all_bodies : unify.Shape();
   });
+  if (finished && shape.IsNull() && bodies.empty() && !progress.is_cancelled()) refusal.kind = StlRefusal::Kind::NoArea;
   if (!finished || shape.IsNull()) return result;
   try {
     result = model::make_shape(shape);

@@ -1,6 +1,7 @@
 #pragma once
 // Reading an STL triangle file into a solid: triangles sewn into shells, shells closed into solids,
 // coplanar neighbours merged into larger faces.
+#include <cstdint>
 #include <string_view>
 
 #include "kernel/exchange/exchange_progress.hpp"
@@ -22,8 +23,26 @@ inline constexpr double kStlCoordinateLimit = 1e6;
 // checked first (stl_layout.hpp): nothing is read from a file whose layout is neither binary nor
 // ASCII, and `layout` tells the caller why. `progress` (with its context) hears the reading of the file
 // (stage 0), the making of the facets (1) and their sewing (2), and may stop the read, which then fails.
+// Why a file whose layout passed was still refused: the first facet (counted from 1, in file order) or
+// text line at fault and what was wrong with it.
+struct StlRefusal {
+  enum class Kind : std::uint8_t {
+    None,
+    CornerNotFinite,    // `facet`: a corner coordinate that is not a number or infinite
+    CornerOutOfRange,   // `facet`: beyond kStlCoordinateLimit, `value` the coordinate
+    TextLine,           // `line`: not the facet, loop or vertex line the text needs there
+    TextCutShort,       // the text ends before its "endsolid"
+    NoArea,             // every facet is degenerate (two corners equal or in a line)
+  };
+  Kind kind = Kind::None;
+  std::uint64_t facet = 0;
+  std::uint64_t line = 0;
+  double value = 0.0;
+};
+
 model::Shape read_stl_solid(std::string_view path, double sewing_tolerance, bool& ok, StlFileLayout& layout,
-                            StagedProgressFn progress = nullptr, void* context = nullptr) noexcept;
+                            StagedProgressFn progress = nullptr, void* context = nullptr,
+                            StlRefusal* refusal = nullptr) noexcept;
 model::Shape read_stl_solid(std::string_view path, double sewing_tolerance, bool& ok) noexcept;
 
 }  // namespace vx::kernel::exchange

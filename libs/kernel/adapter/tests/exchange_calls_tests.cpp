@@ -4,14 +4,21 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/adapter/brep_bytes.hpp"
 #include "kernel/adapter/exchange_calls.hpp"
 #include "kernel/adapter/file_guard.hpp"
 #include "kernel/bridge/binding_error.hpp"
 #include "kernel/exchange/tests/exchange_test_support.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::kernel::adapter {
 namespace {
@@ -104,6 +111,37 @@ TEST(ReadStl, ReadsASolidOrFails) {
   EXPECT_EQ(read_stl(dir.file("none.stl"), 1e-6).error(), BindingError::OperationFailed);
 }
 
+// An STL refused after its layout passed says which facet or line, and what is wrong with it.
+TEST(ReadStl, RefusalsNameTheFacetOrLineAndWhy) {
+  const i18n::LanguageScope english(true);
+  testing_::ScratchDir dir;
+  const auto facet = [](const char* a, const char* b, const char* c) {
+    return std::string("facet normal 0 0 0\nouter loop\nvertex ") + a + "\nvertex " + b + "\nvertex " + c +
+           "\nendloop\nendfacet\n";
+  };
+  const std::string good = facet("0 0 0", "0 1 0", "1 0 0");
+  const struct {
+    std::string text;
+    std::string why;
+  } cases[] = {
+      {"solid t\n" + good + facet("0 0 0", "nan 1 0", "1 0 0") + "endsolid t\n",
+       "facet 2: a corner is not a finite number"},
+      {"solid a\n" + good + "endsolid a\nsolid b\n" + good + good + facet("0 0 0", "0 2e7 0", "1 0 0") + "endsolid b\n",
+       "facet 4: a corner is too far out (2e+07, limit 1e6)"},
+      {"solid t\n" + good + "facet normal 0 0 0\nouter loop\nvertex 0 0\n", "line 11: a facet, loop or vertex line was expected"},
+      {"solid t\n" + good + good, "line 15: the text ends before \"endsolid\""},
+      {"solid t\n" + facet("0 0 0", "0 0 0", "1 0 0") + facet("0 0 0", "1 1 1", "2 2 2") + "endsolid t\n",
+       "no facet has an area (all degenerate)"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file("bad.stl");
+    testing_::write_text(path, c.text);
+    std::string why;
+    EXPECT_EQ(read_stl(path, 1e-6, &why).error(), BindingError::OperationFailed) << c.why;
+    EXPECT_EQ(why, c.why);
+  }
+}
+
 // Files the kernel's readers must never see: each is refused with the read error, promptly.
 TEST(ModelFileGuard, HostileFilesAreRefusedBeforeTheKernelReadsThem) {
   testing_::ScratchDir dir;
@@ -135,6 +173,70 @@ TEST(ModelFileGuard, HostileFilesAreRefusedBeforeTheKernelReadsThem) {
   EXPECT_FALSE(model_file_acceptable(big, ModelFileKind::Iges));
   set_model_file_size_limit(old);
   EXPECT_TRUE(model_file_acceptable(big, ModelFileKind::Iges));
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A number that is not finite sends some of the kernel's algorithms into an endless loop: the file is
+// refused before the kernel reads it, the line and the number named.
+TEST(ModelFileGuard, NonFiniteNumbersAreRefusedWithTheirLine) {
+  for (const auto& [word, bad] : std::vector<std::pair<std::string, bool>>{
+           {"NaN", true}, {"-inf", true}, {"Infinity", true}, {"1.#INF", true}, {"-1.#QNAN", true},
+           {"1.E+400", true}, {"1E999", true}, {std::string(400, '9') + ".", true}, {"1.5E-400", false},
+           {"-12.5E3", false}, {"0.", false}, {".T.", false}, {"#12", false}, {"CARTESIAN_POINT", false},
+           {"INFINITE_LINE", false}}) {
+    EXPECT_EQ(non_finite_number_word(word), bad) << word;
+  }
+  testing_::ScratchDir dir;
+  const kernel::bridge::StagedProgressFn go_on;
+  const std::string good = dir.file("pair.step");
+  ASSERT_TRUE(testing_::kernel_write_step(testing_::brick_pair_document(), good));
+  EXPECT_FALSE(first_non_finite_number(good, ModelFileKind::Step));
+  // One coordinate of one point written as NaN.
+  std::string text = file_text(good);
+  const std::size_t point = text.find("CARTESIAN_POINT('',(");
+  ASSERT_NE(point, std::string::npos);
+  const std::size_t first = point + std::string("CARTESIAN_POINT('',(").size();
+  text.replace(first, text.find(',', first) - first, "NaN");
+  const std::string nan = dir.file("nan.step");
+  testing_::write_text(nan, text);
+  const auto line = static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + static_cast<long>(first), '\n') + 1);
+  const auto found = first_non_finite_number(nan, ModelFileKind::Step);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->line, line);
+  EXPECT_EQ(found->text, "NaN");
+  const i18n::LanguageScope english(true);
+  std::string why;
+  EXPECT_EQ(import_model(nan, false, false, 1e-6, go_on, &why).error(), BindingError::StepReadFailed);
+  EXPECT_EQ(why, "line " + std::to_string(line) + ": number not finite (NaN)");
+  // Strings and comments may hold any text.
+  const std::string quoted = dir.file("quoted.step");
+  testing_::write_text(quoted, "ISO-10303-21;\nHEADER;\nFILE_NAME('NaN 1E999','');\n/* Inf */\nENDSEC;\n");
+  EXPECT_FALSE(first_non_finite_number(quoted, ModelFileKind::Step));
+
+  // IGES: reals with a D exponent in the parameter section; Hollerith strings are text.
+  const std::string iges = dir.file("pair.igs");
+  ASSERT_TRUE(testing_::kernel_write_iges(testing_::brick_pair_document(), iges));
+  EXPECT_FALSE(first_non_finite_number(iges, ModelFileKind::Iges));
+  const auto record = [](std::string data, char section, int number) {
+    data.resize(72, ' ');
+    std::string n = std::to_string(number);
+    return data + section + std::string(7 - n.size(), ' ') + n + "\n";
+  };
+  const std::string hostile = dir.file("big.igs");
+  testing_::write_text(hostile, record("", 'S', 1) + record("1H,,1H;,4HNaN,;", 'G', 1) +
+                                    record("     116       1       0       0       0       0       0       000000001", 'D', 1) +
+                                    record("     116       0       0       1       0                               0", 'D', 2) +
+                                    record("116,3HInf,0.,1.0D400;", 'P', 1) + record("S      1G      1D      2P      1", 'T', 1));
+  const auto iges_found = first_non_finite_number(hostile, ModelFileKind::Iges);
+  ASSERT_TRUE(iges_found);
+  EXPECT_EQ(iges_found->line, 5u);
+  EXPECT_EQ(iges_found->text, "1.0D400");
+  EXPECT_EQ(import_model(hostile, true, false, 1e-6, go_on, &why).error(), BindingError::IgesReadFailed);
+  EXPECT_EQ(why, "line 5: number not finite (1.0D400)");
 }
 
 // What passes the guard may still nest deeply: the kernel reads it on a stack of its own, so a job thread
