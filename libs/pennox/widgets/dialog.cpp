@@ -5,13 +5,34 @@
 #include <imgui_internal.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/draw.hpp"
 
 namespace vx::widgets {
+
+namespace {
+
+struct DialogRoom {
+  std::optional<Rect> room;
+  int opened = 0;  // window-form dialogs placed in it so far: each new one a step further
+};
+
+DialogRoom& dialog_room(pennox::Context& ctx) {
+  return ctx.memory().get<DialogRoom>(pennox::hash_id<"pennox_dialog_room">(0));
+}
+
+// How far each newly opened dialog stands from the one before, and after how many the steps start over.
+constexpr float kCascadeStep = 24.0f;
+constexpr int kCascadeSteps = 6;
+
+}  // namespace
+
+void set_dialog_room(pennox::Context& ctx, Rect room) { dialog_room(ctx).room = room; }
 
 pennox::Id dialog_id(const DialogOptions& o) {
   if (o.id) return *o.id;
@@ -63,7 +84,9 @@ DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& o, pennox::Functi
     frame.stroke = vis.window_stroke.color;
     frame.radius = vis.window_radius;
     frame.margin = ctx.style().spacing.window_margin;
-    frame.show(ui, pennox::Layout::column(), [&](Ui& inner) {
+    // The window's shadow goes under the frame once the frame's size is known.
+    Ui::Behind under(ui);
+    const Rect shown = frame.show(ui, pennox::Layout::column(), [&](Ui& inner) {
       if (o.width > 0.0f) {
         Rect max = inner.max_rect();
         max.x1 = max.x0 + o.width;
@@ -77,6 +100,14 @@ DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& o, pennox::Functi
         content(inner);
       }
     });
+    const pennox::ShadowStyle& cast = vis.window_shadow;
+    const SoftShadow shadow{cast.offset.x, cast.offset.y, cast.blur};
+    const Rect reach = soft_shadow_reach(shown, shadow);
+    // The shadow reaches beyond the window's own clip.
+    if (ui.window() != nullptr) ui.draw_list().PushClipRect({reach.x0, reach.y0}, {reach.x1, reach.y1}, false);
+    for (pennox::Shape& layer : soft_shadow(shown, frame.radius, shadow, cast.color)) under.paint(std::move(layer));
+    under.close();
+    if (ui.window() != nullptr) ui.draw_list().PopClipRect();
   };
 
   if (o.modal) {
@@ -103,7 +134,14 @@ DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& o, pennox::Functi
 
   char name[96];
   std::snprintf(name, sizeof name, "%.40s##pennox_dialog_%08X", std::string(o.title).c_str(), id);
-  if (o.centered) ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  DialogRoom& kept = dialog_room(ctx);
+  const std::optional<Rect> room = o.centered ? std::nullopt : kept.room;
+  if (o.centered) {
+    ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  } else if (room && ImGui::FindWindowByName(name) == nullptr) {
+    const float step = kCascadeStep * static_cast<float>(kept.opened++ % kCascadeSteps);
+    ImGui::SetNextWindowPos(ImVec2(room->x0 + 16.0f + step, room->y0 + 16.0f + step), ImGuiCond_Always);
+  }
   if (o.size) ImGui::SetNextWindowSize(ImVec2(o.size->x, o.size->y), ImGuiCond_FirstUseEver);
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
                            ImGuiWindowFlags_NoScrollbar;
@@ -115,6 +153,8 @@ DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& o, pennox::Functi
   ImGui::PopStyleVar(2);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   ctx.set_layer(window, pennox::Layer::Floating);
+  // Dragged up over the chrome, or left there by a smaller window: back down to the room's top.
+  if (room && window->Pos.y < room->y0) ImGui::SetWindowPos(ImVec2(window->Pos.x, room->y0));
   if (open && !window->SkipItems) {
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const ImVec2 avail = ImGui::GetContentRegionAvail();

@@ -32,6 +32,12 @@ struct DialogAnswer {
 inline constexpr Color DIALOG_BACKDROP{5, 6, 10, 115};
 
 pennox::Id dialog_id(const DialogOptions& options);
+
+// The room a floating dialog keeps to, below the window's own chrome (its tabs, bars and ribbon), as the
+// frame last laid it out. A window-form dialog that is not centred first opens inside it, a little below
+// and right of the one opened before, and is never left with its top above it: what it would cover takes
+// its clicks. Without a room (none set yet) the toolkit's placement stands.
+void set_dialog_room(pennox::Context& ctx, Rect room);
 DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& options, pennox::FunctionRef<void(Ui&)> content);
 
 // The dialog's header row; true when its close button was clicked in this frame.

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "pennox/core/harness.hpp"
@@ -395,6 +396,86 @@ TEST(Dialog, CentredWindowsStayPutAndOthersMove) {
     else
       EXPECT_EQ(after.x0, before.x0 + 50);
   }
+}
+
+// Both forms of the dialog sit on the style's window shadow: layers below the frame's fill, moved down by
+// the shadow's offset and reaching half its blur around it, in the palette's shadow colour.
+TEST(Dialog, BothFormsCastTheWindowShadowUnderTheFrame) {
+  for (bool modal : {true, false}) {
+    Kit h;
+    auto build = [&](Ui& root) {
+      DialogOptions o;
+      o.title = "Ombre";
+      o.icon = "save";
+      o.width = 300;
+      o.modal = modal;
+      o.centered = true;
+      dialog(root.ctx(), o, [](Ui& ui) { ui.allocate({100, 80}); });
+    };
+    h.frames(3, build);
+    const pennox::ShadowStyle& cast = h.ctx().style().visuals.window_shadow;
+    ASSERT_GT(cast.color.a, 0) << "the theme gives the window a shadow";
+    const Color window_fill = h.ctx().style().visuals.window_fill;
+    const auto& shapes = h.ctx().shapes();
+    const auto frame_at = std::ranges::find_if(shapes, [&](const pennox::Shape& s) {
+      return s.kind == ShapeKind::Fill && s.color == window_fill && s.rect.width() >= 300.0f;
+    });
+    ASSERT_NE(frame_at, shapes.end()) << (modal ? "modal" : "floating");
+    const Rect frame = frame_at->rect;
+    const Color layer = cast.color.scaled(1.0f / static_cast<float>(kSoftShadowLayers));
+    std::vector<Rect> layers;
+    for (auto s = shapes.begin(); s != frame_at; ++s)
+      if (s->kind == ShapeKind::Fill && s->color == layer) layers.push_back(s->rect);
+    ASSERT_EQ(layers.size(), static_cast<std::size_t>(kSoftShadowLayers)) << (modal ? "modal" : "floating");
+    EXPECT_FLOAT_EQ(layers.front().y0, frame.y0 + cast.offset.y - cast.blur * 0.5f);
+    EXPECT_FLOAT_EQ(layers.front().x1, frame.x1 + cast.offset.x + cast.blur * 0.5f);
+  }
+}
+
+// With a room set by the frame, a floating dialog opens inside it, the next one a step further, and one
+// dragged up over what lies above the room comes back to the room's top.
+TEST(Dialog, FloatingDialogsOpenInsideTheRoomAndStayBelowItsTop) {
+  Kit h;
+  const Rect room{200, 150, 1100, 700};
+  auto build = [&](Ui& root) {
+    set_dialog_room(root.ctx(), room);
+    for (const char* title : {"Premier", "Second"}) {
+      DialogOptions o;
+      o.title = title;
+      o.icon = "sparkles";
+      o.width = 300;
+      dialog(root.ctx(), o, [](Ui& ui) { ui.allocate({100, 100}); });
+    }
+  };
+  h.frames(3, build);
+  std::vector<Rect> closes;
+  for (const pennox::WidgetInfo& w : h.ctx().widgets())
+    if (w.role == "dialog_close") closes.push_back(w.rect);
+  ASSERT_EQ(closes.size(), 2u);
+  for (const Rect& r : closes) {
+    EXPECT_GE(r.y0, room.y0);
+    EXPECT_GE(r.x0, room.x0);
+    EXPECT_LE(r.x1, room.x1);
+  }
+  EXPECT_NE(closes[0].y0, closes[1].y0) << "the second opens a step further";
+
+  // The first dragged 300 points up by its body: it stops with its top on the room's top.
+  const Rect before = closes[0];
+  const Vec2 grab{before.x0 - 200, before.y1 + 60};
+  h.move(grab);
+  h.frame(build);
+  h.press();
+  h.frame(build);
+  h.move({grab.x, grab.y - 300});
+  h.frames(2, build);
+  h.release();
+  h.frames(2, build);
+  const pennox::WidgetInfo* first = nullptr;
+  for (const pennox::WidgetInfo& w : h.ctx().widgets())
+    if (w.role == "dialog_close" && (first == nullptr || w.rect.y0 < first->rect.y0)) first = &w;
+  ASSERT_TRUE(first);
+  EXPECT_GE(first->rect.y0, room.y0);
+  EXPECT_LT(first->rect.y0, before.y0) << "it did move up, to the room's top";
 }
 
 TEST(Dialog, TheIdFollowsTheTitleSoALanguageSwitchGivesANewOne) {
