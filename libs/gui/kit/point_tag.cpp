@@ -20,7 +20,7 @@ std::vector<pennox::Shape> point_tag(pennox::Vec2 at, const std::array<double, 3
   shapes.push_back(pennox::Shape::filled({at.x - 3.5f, at.y - 3.5f, at.x + 3.5f, at.y + 3.5f}, p.accent(), 3.5f));
   shapes.push_back(pennox::Shape::segment(at, {at.x + 10.0f, at.y - 10.0f}, p.accent(), 1.0f));
   const pennox::Rect box{at.x + 10.0f, at.y - 16.0f - size.y, at.x + size.x + 20.0f, at.y - 10.0f};
-  shapes.push_back(pennox::Shape::filled(box, p.panel(), 4.0f));
+  shapes.push_back(pennox::Shape::filled(box, p.window(), 4.0f));
   shapes.push_back(pennox::Shape::stroked(box, p.accent(), 1.0f, 4.0f));
   if (size.y > 0.0f) {
     pennox::Shape label;

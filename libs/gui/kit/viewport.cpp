@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "pennox/core/touch.hpp"
 #include "pennox/theme/backdrop.hpp"
 #include "pennox/theme/palette.hpp"
 #include "render-gl/window_views.hpp"
@@ -143,6 +144,9 @@ std::optional<ViewportResponse> show_viewport(render::Viewport& viewport, pennox
   if (hovered) in.scroll = io.MouseWheel * kPointsPerNotch;
   if (hovered && in.pointer) in.hover_position = in.pointer;
   if (clicked && in.pointer) in.click_position = in.pointer;
+  // Two fingers on the view pan and pinch it; the widget input lets the gesture win over the pointer drag.
+  if (const auto g = pennox::frame_touch_gesture(); g && room.contains({g->x, g->y}))
+    in.gesture = render::TouchGesture{{g->dx, g->dy}, g->zoom};
   const render::ViewportInputResult result = render::viewport_input(viewport, in);
   if (result.repaint_soon) ui.ctx().repaint().request_after(std::chrono::milliseconds(100));
 

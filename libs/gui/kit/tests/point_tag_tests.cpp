@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/palette.hpp"
 
 namespace vx::kit {
 namespace {
@@ -27,6 +28,21 @@ TEST(PointTag, FramesTheCoordinatesAboveRightOfTheDotAndDrawsNothingAtANonFinite
   const auto box = std::find_if(shapes.begin(), shapes.end(), [](const pennox::Shape& s) { return s.kind == pennox::ShapeKind::Stroke; });
   ASSERT_NE(box, shapes.end());
   EXPECT_EQ(box->rect, (pennox::Rect{110, 200 - 16 - 14, 100 + w + 20, 190}));
+  // The box is filled with the palette's surface colour, under its accent outline (Oscilloscope, Lab and
+  // Draft tell the surface from the panel colour).
+  const std::uint8_t was = theme::PALETTE_INDEX;
+  for (std::uint8_t index : {2, 3, 4}) {
+    theme::PALETTE_INDEX = index;
+    const theme::Palette& p = theme::active_palette();
+    ASSERT_NE(p.window(), p.panel()) << int(index);
+    const auto tagged = point_tag({100, 200}, {1.5, -2, 3.25}, {}, measure);
+    const auto fill = std::find_if(tagged.begin(), tagged.end(), [&](const pennox::Shape& s) {
+      return s.kind == pennox::ShapeKind::Fill && s.rect == box->rect;
+    });
+    ASSERT_NE(fill, tagged.end());
+    EXPECT_EQ(fill->color, p.window()) << int(index);
+  }
+  theme::PALETTE_INDEX = was;
   EXPECT_EQ(label->rect.x0, 115.0f);
   EXPECT_EQ(label->rect.y0, 173.0f);
   EXPECT_TRUE(point_tag({NAN, 200}, {0, 0, 0}, {}, measure).empty());

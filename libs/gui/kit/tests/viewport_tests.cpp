@@ -97,6 +97,46 @@ TEST_F(ViewportWidget, TheWheelZoomsByFiftyPointsANotch) {
   EXPECT_NEAR(view.camera.distance, before * (1.0f - 0.0015f * 50.0f), before * 1e-5f);
 }
 
+// Two fingers moving together pan the view, spreading apart zooms it in; outside the view they do nothing.
+TEST_F(ViewportWidget, TwoFingersPanAndPinchTheView) {
+  using pennox::TouchPhase;
+  harness.move({200, 150});
+  frame();
+  const render::OrbitCamera start = view.camera;
+  harness.touch(1, TouchPhase::Start, {150, 150});
+  harness.touch(2, TouchPhase::Start, {250, 150});
+  frame();
+  harness.touch(1, TouchPhase::Move, {170, 170});
+  harness.touch(2, TouchPhase::Move, {270, 170});
+  frame();
+  EXPECT_NE(view.camera.target, start.target) << "the fingers' centre moved: the view pans";
+  EXPECT_EQ(view.camera.yaw, start.yaw);
+  EXPECT_FLOAT_EQ(view.camera.distance, start.distance);
+
+  const render::OrbitCamera panned = view.camera;
+  harness.touch(1, TouchPhase::Move, {120, 170});
+  harness.touch(2, TouchPhase::Move, {320, 170});
+  frame();
+  EXPECT_NEAR(view.camera.distance, panned.distance / 2.0f, panned.distance * 1e-4f) << "twice the spread: half the distance";
+  harness.touch(1, TouchPhase::End, {120, 170});
+  harness.touch(2, TouchPhase::End, {320, 170});
+  frame();
+
+  // A gesture whose centre lies outside the view's room leaves the camera alone.
+  const render::OrbitCamera pinched = view.camera;
+  harness.touch(3, TouchPhase::Start, {500, 150});
+  harness.touch(4, TouchPhase::Start, {600, 150});
+  frame();
+  harness.touch(3, TouchPhase::Move, {450, 200});
+  harness.touch(4, TouchPhase::Move, {650, 200});
+  frame();
+  EXPECT_EQ(view.camera.target, pinched.target);
+  EXPECT_FLOAT_EQ(view.camera.distance, pinched.distance);
+  harness.touch(3, TouchPhase::End, {450, 200});
+  harness.touch(4, TouchPhase::End, {650, 200});
+  frame();
+}
+
 TEST_F(ViewportWidget, ClicksSelectAddAndClear) {
   const Vec2 top = screen_of({0.5f, 0.5f, 1.0f});
   harness.click(top);
