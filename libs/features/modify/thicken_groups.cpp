@@ -21,26 +21,6 @@ using thicken_groups::Failed;
 using thicken_groups::NotPossible;
 using thicken_groups::Solid;
 
-// The outward normal of an analytic face at a point on it; the face's own normal for other kinds.
-std::optional<Point3> normal_at(const TopologyFace& f, Point3 p) {
-  switch (surface_kind(f)) {
-    case SurfaceKind::Plane: return normalize_or_zero(f.normal);
-    case SurfaceKind::Cylinder:
-    case SurfaceKind::Sphere: {
-      if (!f.axis) return std::nullopt;
-      const auto radial = [&](Point3 q) {
-        const Point3 h = q - f.axis->point;
-        if (surface_kind(f) == SurfaceKind::Sphere) return normalize_or_zero(h);
-        const Point3 d = normalize_or_zero(f.axis->direction);
-        return normalize_or_zero(h - d * dot(h, d));
-      };
-      const double side = dot(radial(f.mid_point), f.normal) < 0 ? -1.0 : 1.0;
-      return radial(p) * side;
-    }
-    default: return std::nullopt;
-  }
-}
-
 Failed failed_with(FeatureError error) { return Failed{std::move(error)}; }
 
 bool one_solid(const BodyTopology& topology) {
@@ -144,11 +124,16 @@ ThickenGroups one_side(doc::FeatureId id, const BodyData& body, const std::vecto
   std::unordered_map<std::size_t, std::size_t> positions;
   for (std::size_t k = 0; k < f.size(); ++k) positions.emplace(f[k], k);  // a face listed twice keeps its first
   std::vector<std::size_t> candidates;
+  std::vector<std::int32_t> numbers;
   for (std::size_t i = 0; i < topology.edges.size(); ++i) {
     const TopologyEdge& e = topology.edges[i];
-    if (doc::edge_between_faces(positions, i, doc::EdgeFaces{e.face_a, e.face_b, e.degenerate})) candidates.push_back(i);
+    if (!doc::edge_between_faces(positions, i, doc::EdgeFaces{e.face_a, e.face_b, e.degenerate})) continue;
+    candidates.push_back(i);
+    numbers.push_back(static_cast<std::int32_t>(i));
   }
-  const std::vector<bool> smooth = smooth_edges(topology, candidates, 0.0872664626);
+  // Normals compared along the whole edge on both faces, whatever their surfaces: a cone, torus or
+  // free-form face running tangentially into its neighbour stays in its group.
+  const std::vector<bool> smooth = kernel::adapter::smooth_edges(body.shape, numbers, 0.0872664626);
   std::vector<std::size_t> parent(f.size());
   for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
   const auto root = [&](std::size_t i) {
@@ -212,22 +197,6 @@ ThickenGroups one_side(doc::FeatureId id, const BodyData& body, const std::vecto
 }
 
 }  // namespace
-
-std::vector<bool> smooth_edges(const BodyTopology& topology, const std::vector<std::size_t>& edges, double angle) {
-  std::vector<bool> flags;
-  flags.reserve(edges.size());
-  for (const std::size_t i : edges) {
-    const TopologyEdge& e = topology.edges[i];
-    bool smooth = false;
-    if (e.face_a && e.face_b && *e.face_a < topology.faces.size() && *e.face_b < topology.faces.size()) {
-      const auto na = normal_at(topology.faces[*e.face_a], e.mid_point);
-      const auto nb = normal_at(topology.faces[*e.face_b], e.mid_point);
-      if (na && nb && !is_zero(*na) && !is_zero(*nb)) smooth = std::acos(std::clamp(dot(*na, *nb), -1.0, 1.0)) <= angle;
-    }
-    flags.push_back(smooth);
-  }
-  return flags;
-}
 
 ThickenGroups thicken_face_groups(doc::FeatureId id, const BodyData& body, const std::vector<std::uint64_t>& faces,
                                   double thickness, bool symmetric) {

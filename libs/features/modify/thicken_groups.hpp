@@ -23,7 +23,4 @@ using ThickenGroups = std::variant<thicken_groups::Solid, thicken_groups::NotPos
 ThickenGroups thicken_face_groups(doc::FeatureId id, const BodyData& body, const std::vector<std::uint64_t>& faces,
                                   double thickness, bool symmetric);
 
-// One flag per edge: set when its two faces meet with normals at most `angle` radians apart along it.
-std::vector<bool> smooth_edges(const BodyTopology& topology, const std::vector<std::size_t>& edges, double angle);
-
 }  // namespace vx::features

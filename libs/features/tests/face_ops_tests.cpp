@@ -75,7 +75,46 @@ TEST(ThickenGroups, SmoothFacesAreOneGroup) {
       std::holds_alternative<thicken_groups::NotPossible>(thicken_face_groups(f9, *e.model, {side, blend}, 1, false)));
   EXPECT_TRUE(
       std::holds_alternative<thicken_groups::NotPossible>(thicken_face_groups(f9, *e.model, {side, blend}, 1, true)));
-  EXPECT_EQ(smooth_edges(t, {*edge_between(t, side, blend)}, 0.0872664626), std::vector<bool>{true});
+  const std::vector<std::int32_t> tangent{static_cast<std::int32_t>(*edge_between(t, side, blend))};
+  EXPECT_EQ(kernel::adapter::smooth_edges(e.model->shape, tangent, 0.0872664626), std::vector<bool>{true});
+}
+
+// A round on a shaft's end is a torus between the end's plane and the cylinder: both its edges are smooth,
+// so the three faces thicken as one group; the end's edge without the round is a crease.
+TEST(ThickenGroups, ATorusRoundJoinsTheGroupOfTheFacesItRunsInto) {
+  doc::Part part = shaft();
+  {
+    const PartEvaluation plain = evaluate_ok(part);
+    const BodyTopology& t = plain.model->topology;
+    const std::size_t end = *plane_face(t, {0, 0, 1}, 50);
+    std::optional<std::size_t> side;
+    for (std::size_t i = 0; i < t.faces.size(); ++i)
+      if (t.faces[i].kind == 1) side = i;
+    ASSERT_TRUE(side);
+    const std::size_t crease = *edge_between(t, end, *side);
+    const std::vector<std::int32_t> numbers{-1, static_cast<std::int32_t>(crease),
+                                            static_cast<std::int32_t>(t.edges.size())};
+    EXPECT_EQ(kernel::adapter::smooth_edges(plain.model->shape, numbers, 0.0872664626),
+              (std::vector<bool>{false, false, false}));
+    doc::FinishFeature round;
+    round.value = 2;
+    round.edges = {*edge_ref_of(t, crease)};
+    part.features.push_back(feature(4, doc::feature_kind::Fillet{round}));
+  }
+  const PartEvaluation e = evaluate_ok(part);
+  const BodyTopology& t = e.model->topology;
+  const std::size_t end = *plane_face(t, {0, 0, 1}, 50);
+  std::optional<std::size_t> side, torus;
+  for (std::size_t i = 0; i < t.faces.size(); ++i) {
+    if (t.faces[i].kind == 1) side = i;
+    if (t.faces[i].kind == 4) torus = i;
+  }
+  ASSERT_TRUE(side && torus);
+  const std::vector<std::int32_t> numbers{static_cast<std::int32_t>(*edge_between(t, end, *torus)),
+                                          static_cast<std::int32_t>(*edge_between(t, *torus, *side))};
+  EXPECT_EQ(kernel::adapter::smooth_edges(e.model->shape, numbers, 0.0872664626), (std::vector<bool>{true, true}));
+  EXPECT_TRUE(std::holds_alternative<thicken_groups::NotPossible>(
+      thicken_face_groups(f9, *e.model, {end, *torus, *side}, 1, false)));
 }
 
 doc::Part with(doc::Part part, std::uint32_t id, doc::FeatureKind kind) {

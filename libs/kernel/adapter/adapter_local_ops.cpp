@@ -151,4 +151,13 @@ std::vector<bool> tangent_edge_chain(const ShapeHandle& body, std::span<const st
   return out;
 }
 
+std::vector<bool> smooth_edges(const ShapeHandle& body, std::span<const std::int32_t> edges, double angle) {
+  if (is_empty_shape(body)) return std::vector<bool>(edges.size(), false);
+  const std::vector<std::uint8_t> bytes = bound::smooth_edges(body, edges, angle);
+  std::vector<bool> out;
+  out.reserve(edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i) out.push_back(i < bytes.size() && bytes[i] != 0);
+  return out;
+}
+
 }  // namespace vx::kernel::adapter

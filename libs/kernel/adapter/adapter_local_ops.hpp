@@ -76,5 +76,9 @@ Built<ShapeWithOrigins> cut_by_limit_face(const ShapeHandle& body, const ShapeHa
 // One flag per edge of the body's edge map: true for the listed edges and the tangent edges grown from
 // them (junctions within `angle` radians).
 std::vector<bool> tangent_edge_chain(const ShapeHandle& body, std::span<const std::int32_t> edges, double angle);
+// One flag per listed edge: set when its two faces meet smoothly, their normals sampled along the edge on
+// both faces (any kind of surface) differing by at most `angle` radians. An edge that cannot be judged
+// (out of range, on one face only, degenerate, a kernel fault) is not smooth.
+std::vector<bool> smooth_edges(const ShapeHandle& body, std::span<const std::int32_t> edges, double angle);
 
 }  // namespace vx::kernel::adapter

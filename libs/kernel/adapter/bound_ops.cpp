@@ -1,5 +1,6 @@
 #include "kernel/adapter/bound_ops.hpp"
 
+#include "kernel/model/measure/smoothness.hpp"
 #include "kernel/model/sweep/coil.hpp"
 #include "kernel/model/solid/draft.hpp"
 #include "kernel/model/solid/edge_chain.hpp"
@@ -145,6 +146,10 @@ std::vector<std::int32_t> edge_chain(const ShapeHandle& body, I32Slice edges, do
   std::vector<std::int32_t> flags;
   model::vextrel_edge_chain(body.read(), edges.span(), angle, flags);
   return flags;
+}
+
+std::vector<std::uint8_t> smooth_edges(const ShapeHandle& body, I32Slice edges, double angle) {
+  return model::classify_smooth_edges(body.read(), edges.span(), angle);
 }
 
 }  // namespace vx::kernel::adapter::bound

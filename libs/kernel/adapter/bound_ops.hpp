@@ -75,4 +75,8 @@ TrimOutcome trim_to_face(const ShapeHandle& body, const ShapeHandle& tool, std::
 // One flag per edge of the body's edge map, non-zero for an edge of the grown chain.
 std::vector<std::int32_t> edge_chain(const ShapeHandle& body, I32Slice edges, double angle);
 
+// One byte per given edge number (0-based in the body's edge map), 1 when the edge's two faces meet with
+// normals at most `angle` radians apart along it; 0 for an edge that cannot be judged.
+std::vector<std::uint8_t> smooth_edges(const ShapeHandle& body, I32Slice edges, double angle);
+
 }  // namespace vx::kernel::adapter::bound
