@@ -146,6 +146,15 @@ bool point_in_face_region(const BodyTopology& topology, std::size_t face, Point3
   const bool axial = kind == SurfaceKind::Cylinder || kind == SurfaceKind::Cone || kind == SurfaceKind::Sphere ||
                      kind == SurfaceKind::Torus;
   if (axial && f.axis) {
+    // The band between the extreme axial positions of the boundary is the face only when the face is
+    // closed around its axis: bounded by circles, its own seam and degenerate edges. A straight or other
+    // edge shared with another face (the flat of a D-shaped boss, a slot's side) cuts the band, and both
+    // sides of such an edge would pass.
+    for (const TopologyEdge* e : boundary) {
+      if (e->degenerate || e->circle) continue;
+      const bool other_a = e->face_a && *e->face_a != face, other_b = e->face_b && *e->face_b != face;
+      if (other_a || other_b) return false;
+    }
     const Point3 d = normalize_or_zero(f.axis->direction);
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (const TopologyEdge* e : boundary) {

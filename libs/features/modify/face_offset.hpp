@@ -37,6 +37,7 @@ Outcome<ShapeWithOrigins> make_prism_tool(Point3 point, Point3 direction, double
 
 // Whether the point lies in the region the face's boundary polylines enclose: between the extreme
 // boundary projections on the axis for an axial face, by the even-odd rule in the face's plane otherwise.
+// An axial face with a boundary edge other than a circle, its seam or a degenerate edge holds no point.
 bool point_in_face_region(const BodyTopology& topology, std::size_t face, Point3 point);
 
 }  // namespace vx::features

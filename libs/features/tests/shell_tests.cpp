@@ -247,6 +247,27 @@ TEST(FaceOffset, TangentOrUnsupportedNeighboursAreNotPossible) {
   EXPECT_TRUE(std::holds_alternative<face_offset::NotPossible>(offset_face(doc::FeatureId{7}, e.model, top_now, 2)));
 }
 
+// The round side of a D-shaped boss (a shaft with a flat cut along it) is not closed around its axis: its
+// flat edges bound it, so no side of them can be told to lie on it, and the face is not offset.
+TEST(FaceOffset, APartialCylinderIsNotPossible) {
+  doc::Part part = shaft();
+  part.features.push_back(sketch_feature(3, rectangle(3, -10, 10, 20)));
+  part.features.push_back(extrude_feature(4, extrusion(3, 50, doc::BooleanOp::Difference)));
+  const PartEvaluation e = evaluate_ok(part);
+  const BodyTopology& t = e.model->topology;
+  std::optional<std::size_t> round;
+  for (std::size_t i = 0; i < t.faces.size(); ++i) {
+    if (t.faces[i].kind == 1) round = i;
+  }
+  ASSERT_TRUE(round);
+  EXPECT_FALSE(point_in_face_region(t, *round, {-5, 0, 25}));
+  EXPECT_FALSE(point_in_face_region(t, *round, {0, -5, 25}));
+  for (const double d : {1.0, -1.0}) {
+    EXPECT_TRUE(std::holds_alternative<face_offset::NotPossible>(offset_face(doc::FeatureId{7}, e.model, *round, d)))
+        << d;
+  }
+}
+
 TEST(PrismTool, SquareCircleAndHole) {
   const Point3 o{0, 0, 0}, z{0, 0, 1};
   auto square = make_prism_tool(o, z, -1, 2, false, 5, false, 0);
