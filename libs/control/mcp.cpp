@@ -138,6 +138,9 @@ Json invalid_request(const Json& id) {
   return jsonrpc_error(id, -32600, std::string(i18n::ui("requete invalide", "invalid request")));
 }
 
+// JSON-RPC names three kinds of id; any other (true, a list, an object) is not echoed back.
+bool valid_request_id(const Json& id) { return id.is_string() || id.is_number() || id.is_null(); }
+
 // The id as the sender wrote it when the tree cannot give it back: a number read as a float (beyond
 // the 64-bit integers, or with a fraction or exponent) prints otherwise.
 std::string id_wire_text(const Json& id, std::optional<std::string_view> sent) {
@@ -174,6 +177,7 @@ std::optional<Json> handle_checked_request(Json&& message, std::span<const std::
   if (repeated_keys.empty()) return handle_mcp_request(std::move(message), caller, subscriptions);
   const Json* id = member(message, "id");
   if (!id) return message.is_object() ? std::nullopt : std::optional<Json>(invalid_request(Json()));
+  if (!valid_request_id(*id)) return invalid_request(Json());
   const bool tool_call = string_member(message, "method") == "tools/call";
   const auto refusal = refuse_repeated_keys(
       repeated_keys, tool_call ? std::vector<std::string>{"params", "arguments"} : std::vector<std::string>{});
@@ -340,6 +344,10 @@ std::optional<Json> handle_mcp_request(Json&& message, ToolCaller& caller, bool 
   if (!message.is_object()) return invalid_request(Json());
   const Json* idp = member(message, "id");
   const Json* method_value = member(message, "method");
+  if (idp && !valid_request_id(*idp)) {
+    if (!method_value && (message.contains("result") || message.contains("error"))) return std::nullopt;
+    return invalid_request(Json());
+  }
   if (!method_value || !method_value->is_string()) {
     // A response from the client (to nothing this server asked) is not answered either.
     if (!method_value && (message.contains("result") || message.contains("error"))) return std::nullopt;
@@ -428,7 +436,7 @@ std::optional<std::string> mcp_answer_text(std::string_view text, std::expected<
   if (request && request->repeated_keys.empty() && request->value.is_object()) {
     Json& message = request->value;
     const Json* id = member(message, "id");
-    if (id && string_member(message, "method") == "tools/call") {
+    if (id && valid_request_id(*id) && string_member(message, "method") == "tools/call") {
       static const Json kNull;
       const Json* params = member(message, "params");
       auto tool = read_tool_call(*id, params ? *params : kNull);

@@ -1,8 +1,11 @@
 #include "control/mcp_http.hpp"
 
 #include <fmt/format.h>
+#include <poll.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -191,27 +194,40 @@ HeadRead head_refused(std::uint16_t status, std::string_view reason) {
 
 HeadRead read_request_head(net::Reader& reader, HttpRequest& request) {
   std::string line;
-  if (reader.read_line(line, kMaxHeaderBytes) != net::Reader::Status::Ok || !is_valid_utf8(line))
-    return head_closed();
+  const auto status = reader.read_line(line, kMaxHeaderBytes);
+  if (status == net::Reader::Status::TooLong) return head_refused(431, "Request Header Fields Too Large");
+  // Nothing came, or the peer left mid-line: there is no one to answer.
+  if (status != net::Reader::Status::Ok || !line.ends_with('\n')) return head_closed();
+  if (!is_valid_utf8(line)) return head_refused(400, "Bad Request");
   auto words = split_white_space(line);
-  if (words.size() < 2) return head_closed();
+  if (words.empty()) return head_closed();
+  if (words.size() != 3) return head_refused(400, "Bad Request");
   request.method = std::string(words[0]);
   request.target = std::string(words[1]);
+  const std::string_view version = words[2];
+  if (!version.starts_with("HTTP/")) return head_refused(400, "Bad Request");
+  // The event stream and keep-alive need 1.1; an older or newer protocol gets no answer written in 1.1.
+  if (version != "HTTP/1.1") return head_refused(505, "HTTP Version Not Supported");
   std::size_t bytes = line.size();
   for (std::size_t count = 0;; ++count) {
-    if (reader.read_line(line, kMaxHeaderBytes) != net::Reader::Status::Ok) return head_closed();
+    const auto got = reader.read_line(line, kMaxHeaderBytes);
+    if (got == net::Reader::Status::TooLong) return head_refused(431, "Request Header Fields Too Large");
+    if (got != net::Reader::Status::Ok || !line.ends_with('\n')) return head_closed();
     bytes += line.size();
-    if (bytes > kMaxHeaderBytes) return head_closed();
+    if (bytes > kMaxHeaderBytes) return head_refused(431, "Request Header Fields Too Large");
     std::string_view text = line;
     while (!text.empty() &&
            (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
       text.remove_suffix(1);
     if (trim_white_space(text).empty()) break;
-    if (count >= kMaxHeaderLines) return head_closed();
+    if (count >= kMaxHeaderLines) return head_refused(431, "Request Header Fields Too Large");
+    // A folded line would continue the previous header by a rule that senders and proxies read apart.
+    if (text.front() == ' ' || text.front() == '\t') return head_refused(400, "Bad Request");
     auto colon = text.find(':');
-    if (colon == std::string_view::npos) return head_closed();
-    request.headers.emplace_back(std::string(trim_white_space(text.substr(0, colon))),
-                                 std::string(trim_white_space(text.substr(colon + 1))));
+    if (colon == std::string_view::npos || colon == 0) return head_refused(400, "Bad Request");
+    const std::string_view name = text.substr(0, colon);
+    if (name.find_first_of(" \t") != std::string_view::npos) return head_refused(400, "Bad Request");
+    request.headers.emplace_back(std::string(name), std::string(trim_white_space(text.substr(colon + 1))));
   }
   // The body's length must be known exactly, or the next request would start inside it: one decimal
   // length (repeated only with the same value), and no transfer coding.
@@ -222,7 +238,8 @@ HeadRead read_request_head(net::Reader& reader, HttpRequest& request) {
     if (length_text && *length_text != value) return head_refused(400, "Bad Request");
     length_text = value;
   }
-  if (!length_text) return HeadRead{};
+  // Without a length a body's end is unknown, and its bytes would be read as the next request.
+  if (!length_text) return request.method == "POST" ? head_refused(411, "Length Required") : HeadRead{};
   if (!all_digits(*length_text)) return head_refused(400, "Bad Request");
   std::uint64_t n = 0;
   auto [end, ec] = std::from_chars(length_text->data(), length_text->data() + length_text->size(), n);
@@ -238,6 +255,24 @@ namespace {
 HttpResponse closing(HttpResponse response) {
   response.headers.emplace_back("Connection", "close");
   return response;
+}
+
+// Sends a refusal and closes once the peer has had it. Closing with unread bytes in hand makes the
+// system reset the connection, and a reset can drop the refusal before the peer reads it (a body over
+// the limit that is still coming, say): so the sending side is shut first and what still comes is read
+// and dropped, for two seconds at most.
+void send_and_close(const net::Socket& socket, const HttpResponse& response) {
+  if (!net::send_all(socket, http_response_text(response))) return;
+  ::shutdown(socket.fd(), SHUT_WR);
+  const auto until = Clock::now() + std::chrono::seconds(2);
+  char buf[65536];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return;
+    pollfd watch{socket.fd(), POLLIN, 0};
+    if (::poll(&watch, 1, static_cast<int>(left)) <= 0) return;
+    if (::recv(socket.fd(), buf, sizeof buf, MSG_DONTWAIT) <= 0) return;
+  }
 }
 
 }  // namespace
@@ -342,6 +377,29 @@ std::optional<std::set<std::string>> McpSessionStore::uris(const std::string& id
 std::size_t McpSessionStore::size() {
   std::lock_guard lock(mutex_);
   return sessions_.size();
+}
+
+bool BodyBudget::take(std::size_t bytes, std::chrono::milliseconds wait) {
+  if (bytes < kMaxHeaderBytes) return true;
+  std::unique_lock lock(mutex_);
+  const bool room = freed_.wait_for(lock, wait, [&] { return used_ == 0 || used_ + bytes <= cap_; });
+  if (!room) return false;
+  used_ += bytes;
+  return true;
+}
+
+void BodyBudget::give(std::size_t bytes) {
+  if (bytes < kMaxHeaderBytes) return;
+  {
+    std::lock_guard lock(mutex_);
+    used_ -= std::min(used_, bytes);
+  }
+  freed_.notify_all();
+}
+
+std::size_t BodyBudget::used() {
+  std::lock_guard lock(mutex_);
+  return used_;
 }
 
 std::optional<std::string_view> HttpRequest::header(std::string_view name) const {
@@ -453,14 +511,14 @@ void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint, const net::A
       if (head.status == 413) refused = json_response(wire_json(request_too_large_error(kMaxBodyBytes)));
       refused.status = head.status;
       refused.reason = std::string(head.reason);
-      (void)net::send_all(socket, http_response_text(closing(std::move(refused))));
+      send_and_close(socket, closing(std::move(refused)));
       return;
     }
     if (endpoint.control->stop->load()) return;
     if (auto refused = refusal(request, endpoint)) {
       // A small body is read past, so that the connection goes on; a larger one is not read at all.
       if (head.body_length > kMaxHeaderBytes) {
-        (void)net::send_all(socket, http_response_text(closing(std::move(*refused))));
+        send_and_close(socket, closing(std::move(*refused)));
         return;
       }
       if (reader.read_exact(request.body, head.body_length) != net::Reader::Status::Ok) return;
@@ -473,6 +531,17 @@ void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint, const net::A
       admitted = true;
       reader.set_deadline(std::nullopt);
     }
+    if (!endpoint.bodies.take(head.body_length, kBodyBudgetWait)) {
+      HttpResponse busy = status_only(503, "Service Unavailable");
+      busy.headers.emplace_back("Retry-After", "1");
+      send_and_close(socket, closing(std::move(busy)));
+      return;
+    }
+    struct Given {
+      BodyBudget& budget;
+      std::size_t bytes;
+      ~Given() { budget.give(bytes); }
+    } given{endpoint.bodies, head.body_length};
     if (reader.read_exact(request.body, head.body_length) != net::Reader::Status::Ok) return;
     if (wants_event_stream(request, endpoint)) {
       serve_event_stream(socket, std::string(*request.header("Mcp-Session-Id")), endpoint);

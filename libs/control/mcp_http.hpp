@@ -4,6 +4,8 @@
 // control token as a bearer token unless the user opened the endpoint; foreign Host and Origin headers
 // are refused (DNS rebinding).
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -84,12 +86,35 @@ struct HttpResponse {
 // Status line, headers, Content-Length, empty line, body; CRLF line ends.
 std::string http_response_text(const HttpResponse& response);
 
+// The request bodies that the connections hold at once, read and then parsed: a JSON tree takes several
+// times its text (an array of small numbers about nine times), so that without a bound every connection
+// with a full body could together take more memory than the machine has. Bodies under kMaxHeaderBytes
+// are not counted.
+inline constexpr std::size_t kMaxBodiesInFlight = std::size_t{128} << 20;
+inline constexpr std::chrono::seconds kBodyBudgetWait{30};
+class BodyBudget {
+ public:
+  explicit BodyBudget(std::size_t cap = kMaxBodiesInFlight) : cap_(cap) {}
+  // Takes `bytes` of the budget, waiting up to `wait` for other bodies to give theirs back; false when
+  // the room did not come. A body alone always fits.
+  bool take(std::size_t bytes, std::chrono::milliseconds wait);
+  void give(std::size_t bytes);
+  std::size_t used();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::size_t cap_;
+  std::size_t used_ = 0;
+};
+
 // What the accept thread and every connection thread share.
 struct McpHttpEndpoint {
   std::shared_ptr<ControlShared> control;
   McpSessionStore sessions;
   bool open = false;  // no bearer token asked
   std::shared_ptr<net::Connections> connections = std::make_shared<net::Connections>(kMaxConnections);
+  BodyBudget bodies;
   std::optional<jobs::Listener> listener;
 };
 
@@ -114,9 +139,12 @@ class HttpToolCaller : public ToolCaller {
 std::expected<std::uint16_t, std::string> accept_mcp_http(std::uint16_t port,
                                                           const std::shared_ptr<McpHttpEndpoint>& endpoint);
 
-// The request line and headers of one request, within kMaxHeaderBytes and kMaxHeaderLines: Close for
-// a malformed head (no answer), Refused with the status when the body's length is not plain (a length
-// that is no decimal number, two different lengths, a transfer coding, a body over kMaxBodyBytes).
+// The request line and headers of one request. Close when there is nothing to answer (no request line,
+// the peer gone mid-head); else Refused with the status: 400 for a malformed line (no three words, no
+// colon, a folded or spaced header name, bytes that are not UTF-8), 505 for another version than
+// HTTP/1.1, 431 past kMaxHeaderBytes or kMaxHeaderLines, and when the body's length is not plain: 411 for a
+// POST without one, 400 for a length that is no decimal number or two different lengths, 501 for a
+// transfer coding, 413 for a body over kMaxBodyBytes.
 struct HeadRead {
   enum Result { Ok, Close, Refused } result = Ok;
   std::uint16_t status = 0;

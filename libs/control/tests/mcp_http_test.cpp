@@ -278,29 +278,63 @@ TEST_F(McpHttp, KeepAliveAndClose) {
   EXPECT_TRUE(c.closed());
 }
 
-TEST_F(McpHttp, MalformedRequestsCloseWithoutAnswer) {
+// A head with nothing to answer closes in silence; a malformed one is answered with its status, then
+// closed, so that no byte after it is read as a request.
+TEST_F(McpHttp, MalformedHeadsAreAnsweredThenClosed) {
+  const std::string auth = "Authorization: Bearer " + token_ + "\r\n";
   std::string many_headers = "POST /mcp HTTP/1.1\r\n";
   for (int i = 0; i < 101; ++i) many_headers += "X-" + std::to_string(i) + ": 1\r\n";
   many_headers += "\r\n";
-  const std::string cases[] = {
-      "\r\n",
-      "POST\r\n\r\n",
-      "POST /mcp HTTP/1.1\r\nNo colon here\r\n\r\n",
-      "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\nContent-Length: 10\r\n\r\n{}",
-      "POST /mc\xff HTTP/1.1\r\n\r\n",
-      many_headers,
-      "POST /mcp HTTP/1.1\r\nX: " + std::string(kMaxHeaderBytes, 'a') + "\r\n\r\n",
+  struct Case {
+    std::string raw;
+    std::string status;  // empty: closed without an answer
   };
-  for (const auto& raw : cases) {
-    Client c(host_.mcp_port());
-    c.send(raw);
-    if (raw.find("Content-Length: 10") != std::string::npos) ::shutdown(c.socket().fd(), SHUT_WR);
-    EXPECT_TRUE(c.closed()) << raw.substr(0, 60);
+  const Case cases[] = {
+      {"\r\n", ""},
+      {"POST /mcp HTTP/1.1\r\n" + auth + "Content-Length: 10\r\n\r\n{}", ""},
+      {"POST /mcp HTTP/1.1\r\n" + auth, ""},
+      {"POST\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"POST /mcp\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"POST /mcp HTTP/1.1 x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"POST /mcp FTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"POST /mc\xff HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"POST /mcp HTTP/1.1\r\nNo colon here\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"POST /mcp HTTP/1.1\r\n: empty name\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"POST /mcp HTTP/1.1\r\nHost : 127.0.0.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"POST /mcp HTTP/1.1\r\n" + auth + "X-A: 1\r\n  folded\r\nContent-Length: 2\r\n\r\n[1]",
+       "HTTP/1.1 400 Bad Request"},
+      {"POST /mcp HTTP/1.0\r\n" + auth + "Content-Length: 2\r\n\r\n[1]", "HTTP/1.1 505 HTTP Version Not Supported"},
+      {"POST /mcp HTTP/9.9\r\n" + auth + "Content-Length: 2\r\n\r\n[1]", "HTTP/1.1 505 HTTP Version Not Supported"},
+      {many_headers, "HTTP/1.1 431 Request Header Fields Too Large"},
+      {"POST /mcp HTTP/1.1\r\nX: " + std::string(kMaxHeaderBytes, 'a') + "\r\n\r\n",
+       "HTTP/1.1 431 Request Header Fields Too Large"},
+      {"POST /mcp HTTP/1.1\r\nX: " + std::string(70 << 10, 'a') + "\r\n\r\n",
+       "HTTP/1.1 431 Request Header Fields Too Large"},
+      // A POST must say its length, or its body would stay on the connection as the next request.
+      {"POST /mcp HTTP/1.1\r\n" + auth + "\r\n" + R"({"jsonrpc":"2.0","id":1,"method":"ping"})",
+       "HTTP/1.1 411 Length Required"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw.substr(0, 60));
+    Client client(host_.mcp_port());
+    client.send(c.raw);
+    ::shutdown(client.socket().fd(), SHUT_WR);
+    if (c.status.empty()) {
+      EXPECT_TRUE(client.closed());
+      continue;
+    }
+    Response r = read(client);
+    EXPECT_EQ(r.status(), c.status);
+    EXPECT_EQ(r.header("Connection"), "close");
+    EXPECT_TRUE(client.closed());
   }
-  // A hundred headers are still fine.
-  std::string hundred = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\n";
+  EXPECT_EQ(host_.ran(), 0u);
+  // A hundred headers are still fine, and so is a GET or DELETE without a length.
+  std::string hundred = "POST /mcp HTTP/1.1\r\n" + auth;
   for (int i = 0; i < 98; ++i) hundred += "X-" + std::to_string(i) + ": 1\r\n";
   EXPECT_EQ(roundtrip(hundred + "Content-Length: 2\r\n\r\n[1]").status(), "HTTP/1.1 200 OK");
+  EXPECT_EQ(roundtrip("DELETE /mcp HTTP/1.1\r\n" + auth + "Mcp-Session-Id: none\r\n\r\n").status(),
+            "HTTP/1.1 404 Not Found");
 }
 
 // A body whose length is not plain is refused and the connection closed: otherwise its bytes would be
@@ -344,6 +378,19 @@ TEST_F(McpHttp, BodyFramingIsRefusedUnlessPlain) {
                 .status(),
             "HTTP/1.1 200 OK");
   EXPECT_EQ(host_.ran(), 0u);
+}
+
+// A body over the limit that the client goes on sending still gets its 413, not a reset: what comes
+// after the refusal is read and dropped before the connection closes.
+TEST_F(McpHttp, ABodyOverTheLimitStillGetsItsRefusal) {
+  Client client(host_.mcp_port());
+  const std::string head = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ +
+                           "\r\nContent-Length: " + std::to_string(kMaxBodyBytes + (4u << 20)) + "\r\n\r\n";
+  std::thread sender([&] { client.send(head + std::string(std::size_t{8} << 20, '1')); });
+  Response r = read(client);
+  sender.join();
+  EXPECT_EQ(r.status(), "HTTP/1.1 413 Payload Too Large");
+  EXPECT_TRUE(client.closed());
 }
 
 // A request without the token is answered from its head: a large body is never read (nor held), and
@@ -478,6 +525,27 @@ TEST(McpHttpAnswer, ALoneCallsAnswerIsMadeOnce) {
   const std::string_view message = R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"screenshot"}})";
   auto lone = read_wire_request(message);
   EXPECT_EQ(mcp_answer_text(message, lone, written, true), "as written");
+}
+
+// Bodies held at once stay within the budget: a second one waits until the first is given back, and
+// gives up when that takes too long; one body alone always fits, and small ones are not counted.
+TEST(McpHttpRules, BodyBudgetBoundsWhatIsHeldAtOnce) {
+  using std::chrono::milliseconds;
+  BodyBudget budget(std::size_t{1} << 20);
+  const std::size_t big = std::size_t{700} << 10;
+  EXPECT_TRUE(budget.take(big, milliseconds(0)));
+  EXPECT_FALSE(budget.take(big, milliseconds(20)));
+  EXPECT_TRUE(budget.take(100, milliseconds(0)));
+  EXPECT_EQ(budget.used(), big);
+  std::thread later([&] {
+    std::this_thread::sleep_for(milliseconds(50));
+    budget.give(big);
+  });
+  EXPECT_TRUE(budget.take(big, milliseconds(5000)));
+  later.join();
+  budget.give(big);
+  EXPECT_TRUE(budget.take(std::size_t{4} << 20, milliseconds(0)));
+  EXPECT_EQ(budget.used(), std::size_t{4} << 20);
 }
 
 TEST(McpHttpRules, Port) {

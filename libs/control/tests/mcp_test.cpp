@@ -47,6 +47,13 @@ TEST(McpFraming, WhatGetsAnAnswer) {
       {"5", {kInvalid}},
       {"{}", {kInvalid}},
       {R"({"method":42})", {kInvalid}},
+      // Only a string, a number or null is an id: another is neither echoed nor run, tool calls included.
+      {R"({"id":true,"method":"ping"})", {kInvalid}},
+      {R"({"id":[1],"method":"ping"})", {kInvalid}},
+      {R"({"id":{"a":1},"method":"nope"})", {kInvalid}},
+      {R"({"id":false,"method":"tools/call","params":{"name":"ping","arguments":{}}})", {kInvalid}},
+      {R"([{"id":[1],"method":"ping"},{"id":1,"method":"ping"}])", {kInvalid, R"({"id":1,"jsonrpc":"2.0","result":{}})"}},
+      {R"({"id":true,"result":{}})", {}},
       {R"([{"id":1,"method":"ping"},7])", {R"({"id":1,"jsonrpc":"2.0","result":{}})", kInvalid}},
       // A response from the client is not answered.
       {R"({"jsonrpc":"2.0","id":1,"result":{}})", {}},
