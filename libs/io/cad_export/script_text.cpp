@@ -50,7 +50,12 @@ std::string python_string_literal(std::string_view text) {
       case '\n': out += "\\n"; break;
       case '\'': out += "\\'"; break;
       case '\\': out += "\\\\"; break;
-      default: out += c;
+      default:
+        // A raw control character (NUL above all) would leave a script that does not compile.
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+          out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+        else
+          out += c;
     }
   }
   out += '\'';

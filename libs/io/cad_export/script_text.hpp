@@ -8,7 +8,8 @@
 
 namespace vx::io {
 
-// A single-quoted Python literal: CR dropped, LF as \n, quote and backslash escaped, the rest as is.
+// A single-quoted Python literal: CR dropped, LF as \n, quote and backslash escaped, another control
+// character as \xNN, the rest as is.
 std::string python_string_literal(std::string_view text);
 
 // A sketch point's key as a Python literal ('P3'), or None without a point.

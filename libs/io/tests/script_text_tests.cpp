@@ -15,6 +15,8 @@ TEST(ScriptText, PythonStringLiterals) {
   EXPECT_EQ(python_string_literal(""), "''");
   EXPECT_EQ(python_string_literal("a\r\nb\r\n"), "'a\\nb\\n'");
   EXPECT_EQ(python_string_literal("it's a \\ path"), "'it\\'s a \\\\ path'");
+  // Python refuses a source holding a NUL byte; every control character is written as an escape.
+  EXPECT_EQ(python_string_literal(std::string_view("a\0b\x1b\tc\x7f", 7)), "'a\\x00b\\x1b\\x09c\\x7f'");
   EXPECT_EQ(python_string_literal("pi\xC3\xA8" "ce \"x\""), "'pi\xC3\xA8" "ce \"x\"'");
 }
 

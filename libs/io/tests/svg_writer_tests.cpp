@@ -63,6 +63,8 @@ TEST(SvgWriter, ElementsPerItem) {
   EXPECT_EQ(body_of(page), expected);
   EXPECT_EQ(svg_point_list({{10, 20}, {1.5, 0}}, 297), "10,277 1.5,297");
   EXPECT_EQ(svg_escape("'x' > y"), "'x' &gt; y");
+  // A control character has no form in XML 1.0: it becomes U+FFFD, so that the file stays valid.
+  EXPECT_EQ(svg_escape(std::string_view("a\0b\x1b\tc\n", 7)), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\tc\n");
 }
 
 std::string bytes(std::initializer_list<int> list) {
