@@ -212,6 +212,42 @@ double point_to_polyline(DVec2 X, const std::vector<DVec2>& poly) {
 
 double guarded(double num, double den) { return num / std::max(den, eps); }
 
+// The end of line l that the constraints already hold on the round: an end point of the arc (itself or
+// coincident with it), or a point put on the circle or arc. With such a point the distance form of
+// tangency touches zero from one side only (the line through a point of the circle is never farther
+// than the radius from its centre), so its gradient vanishes where it holds and the rank test would
+// call a tangency that takes a freedom away redundant. The radius at that point square to the line
+// says the same thing with a gradient of its own.
+std::optional<PointId> line_contact_point(const Sketch& s, LineId l, const Round& r) {
+  if (l.index >= s.lines.size()) return std::nullopt;
+  const PointId a = s.lines[l.index].a, b = s.lines[l.index].b;
+  const auto end_of_line = [&](PointId p) { return p == a || p == b; };
+  const std::optional<ArcId> arc =
+      std::holds_alternative<round_ref::Arc>(r) ? std::optional<ArcId>(std::get<round_ref::Arc>(r).value) : std::nullopt;
+  const std::optional<CircleId> circle = std::holds_alternative<round_ref::Circle>(r)
+                                             ? std::optional<CircleId>(std::get<round_ref::Circle>(r).value)
+                                             : std::nullopt;
+  std::optional<PointId> arc_ends[2];
+  for (const Constraint& c : s.constraints) {
+    if (const auto* k = std::get_if<kind::ArcEndpoint>(&c); k && arc && k->a == *arc) {
+      if (end_of_line(k->p)) return k->p;
+      arc_ends[k->end == ArcEnd::End ? 1 : 0] = k->p;
+    } else if (const auto* k = std::get_if<kind::PointOnArc>(&c); k && arc && k->a == *arc && end_of_line(k->p)) {
+      return k->p;
+    } else if (const auto* k = std::get_if<kind::PointOnCircle>(&c); k && circle && k->c == *circle && end_of_line(k->p)) {
+      return k->p;
+    }
+  }
+  if (!arc_ends[0] && !arc_ends[1]) return std::nullopt;
+  const auto arc_end = [&](PointId p) { return (arc_ends[0] && *arc_ends[0] == p) || (arc_ends[1] && *arc_ends[1] == p); };
+  for (const Constraint& c : s.constraints)
+    if (const auto* k = std::get_if<kind::Coincident>(&c)) {
+      if (end_of_line(k->p) && arc_end(k->q)) return k->p;
+      if (end_of_line(k->q) && arc_end(k->p)) return k->q;
+    }
+  return std::nullopt;
+}
+
 }  // namespace
 
 SplineMemo::SplineMemo() = default;
@@ -526,7 +562,10 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
           put2(E.C(k.c1) - E.C(k.c2));
         } else if constexpr (std::is_same_v<T, Tangent>) {
           DVec2 d = E.d(k.l);
-          put(std::abs(cross(d, E.C(k.c) - E.a(k.l))) / norm(d) - E.rho(k.c));
+          if (const auto contact = line_contact_point(s, k.l, round_ref::Circle{k.c}))
+            put(guarded(dot(E.P(*contact) - E.C(k.c), d), norm(d)));
+          else
+            put(std::abs(cross(d, E.C(k.c) - E.a(k.l))) / norm(d) - E.rho(k.c));
         } else if constexpr (std::is_same_v<T, Collinear>) {
           DVec2 d1 = E.d(k.l1);
           put(cross(d1, E.d(k.l2)));
@@ -556,7 +595,10 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
           double r1 = E.rho(k.r1), r2 = E.rho(k.r2);
           put(norm(E.C(k.r1) - E.C(k.r2)) - (k.internal ? std::abs(r1 - r2) : r1 + r2));
         } else if constexpr (std::is_same_v<T, TangentRoundLine>) {
-          put(std::abs(E.sd(E.C(k.r), k.l)) - E.rho(k.r));
+          if (const auto contact = line_contact_point(s, k.l, k.r))
+            put(guarded(dot(E.P(*contact) - E.C(k.r), E.d(k.l)), norm(E.d(k.l))));
+          else
+            put(std::abs(E.sd(E.C(k.r), k.l)) - E.rho(k.r));
         } else if constexpr (std::is_same_v<T, EqualRounds>) {
           put(E.rho(k.r1) - E.rho(k.r2));
         } else if constexpr (std::is_same_v<T, ConcentricRounds>) {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/model.hpp"
@@ -163,6 +164,62 @@ TEST(SolveSketch, GroupsAndFreedom) {
   EXPECT_FALSE(f.points[s.origin.index]);
   EntityFreedom wrong = entity_freedom(s, {true});
   EXPECT_EQ(wrong.points, std::vector<bool>(s.points.size(), false));
+}
+
+// A line and a round already tangent where the line ends on the round: the tangency takes one freedom
+// away and is no redundancy, whether the end is the arc's own end point, a point coincident with it, or
+// a point put on a circle. Built off the tangency, the same sketch must solve to the same report.
+TEST(SolveSketch, ATangencyAtASharedEndIsNeverRedundant) {
+  struct Case {
+    const char* name;
+    std::function<Constraint(Sketch&)> build;  // the geometry; returns the tangency
+  };
+  const double quarter = std::numbers::pi / 2.0;
+  const Case cases[] = {
+      {"the arc's own end point",
+       [&](Sketch& s) -> Constraint {
+         auto [arc, p0, p1] = add_arc(s, add_point(s, 10, 5), 5, -quarter, 0.0);
+         (void)p1;
+         return TangentRoundLine{round_ref::Arc{arc}, add_line(s, add_point(s, 0, 0), p0)};
+       }},
+      {"a point coincident with the arc's end",
+       [&](Sketch& s) -> Constraint {
+         auto [arc, p0, p1] = add_arc(s, add_point(s, 10, 5), 5, -quarter, 0.0);
+         (void)p1;
+         const PointId end = add_point(s, 10, 0);
+         s.constraints.push_back(Coincident{end, p0});
+         return TangentRoundLine{round_ref::Arc{arc}, add_line(s, add_point(s, 0, 0), end)};
+       }},
+      {"a point on a circle",
+       [&](Sketch& s) -> Constraint {
+         const CircleId c = add_circle(s, add_point(s, 10, 5), 5);
+         const PointId end = add_point(s, 10, 0);
+         s.constraints.push_back(PointOnCircle{end, c});
+         return Tangent{c, add_line(s, add_point(s, 0, 0), end)};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sketch loose = empty_sketch();
+    (void)c.build(loose);
+    const std::uint64_t free_dof = solve_sketch(loose).dof;
+    Sketch s = empty_sketch();
+    const Constraint tangency = c.build(s);
+    s.constraints.push_back(tangency);
+    const SolveReport r = solve_sketch(s);
+    EXPECT_TRUE(r.redundant.empty());
+    EXPECT_EQ(r.status, SolveStatus::UnderConstrained);
+    EXPECT_EQ(r.dof, free_dof - 1);
+    // Drawn off the tangency, the solve makes it tangent with the same count.
+    Sketch off = empty_sketch();
+    const Constraint t = c.build(off);
+    off.points.back().pos.y += 1.5;  // the line's start, lifted off the tangent
+    off.constraints.push_back(t);
+    const SolveReport moved = solve_sketch(off);
+    EXPECT_TRUE(moved.redundant.empty());
+    EXPECT_EQ(moved.dof, free_dof - 1);
+    EXPECT_LT(moved.max_residual, 1e-6);
+  }
 }
 
 TEST(SolveSketch, DragResolvesOnlyTheDraggedGroups) {
