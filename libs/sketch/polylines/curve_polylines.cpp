@@ -117,6 +117,33 @@ std::vector<PointId> curve_end_ids(const Sketch& s, const PathCurve& curve) {
       curve);
 }
 
+std::vector<PointId> curve_connection_points(const Sketch& s, const PathCurve& curve) {
+  const auto on_it = [&](const Constraint& c) -> std::optional<PointId> {
+    if (const auto* k = std::get_if<path_curve::Circle>(&curve))
+      if (const auto* on = std::get_if<kind::PointOnCircle>(&c); on && on->c == k->value) return on->p;
+    if (const auto* k = std::get_if<path_curve::Spline>(&curve))
+      if (const auto* on = std::get_if<kind::PointOnSpline>(&c); on && on->s == k->value) return on->p;
+    if (const auto* k = std::get_if<path_curve::Ellipse>(&curve))
+      if (const auto* on = std::get_if<kind::PointOnEllipse>(&c); on && on->e == k->value) return on->p;
+    return std::nullopt;
+  };
+  const bool closed = std::visit(
+      [&](const auto& c) {
+        using C = std::decay_t<decltype(c)>;
+        const std::size_t i = c.value.index;
+        if constexpr (std::is_same_v<C, path_curve::Circle>) return i < s.circles.size();
+        else if constexpr (std::is_same_v<C, path_curve::Spline>) return i < s.splines.size() && s.splines[i].closed;
+        else if constexpr (std::is_same_v<C, path_curve::Ellipse>) return i < s.ellipses.size() && !s.ellipses[i].ends;
+        else return false;
+      },
+      curve);
+  if (!closed) return curve_end_ids(s, curve);
+  std::vector<PointId> out;
+  for (const Constraint& c : s.constraints)
+    if (const auto p = on_it(c); p && std::find(out.begin(), out.end(), *p) == out.end()) out.push_back(*p);
+  return out;
+}
+
 std::vector<CurveFrame> offset_frames(const CurveFrame& frame, double distance) {
   if (const auto* l = std::get_if<curve_frame::Line>(&frame)) {
     const DVec2 n{-l->direction.y * distance, l->direction.x * distance};

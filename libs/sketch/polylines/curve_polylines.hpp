@@ -21,6 +21,9 @@ std::vector<DVec2> conic_polyline(const Sketch& s, ConicId conic, std::size_t co
 // Line: [a, b]; arc: its ArcEndpoint points (start, end) that exist; open spline with points: first
 // and last; ellipse: its ends when set; conic: [start, end]; circle and closed spline: none.
 std::vector<PointId> curve_end_ids(const Sketch& s, const PathCurve& curve);
+// The points through which a curve connects to others: its end ids; for a closed curve (circle, closed
+// spline, full ellipse) the points that constraints put on it.
+std::vector<PointId> curve_connection_points(const Sketch& s, const PathCurve& curve);
 
 namespace curve_frame {
 struct Line {

@@ -28,6 +28,20 @@ Polyline2 glyph_segment_fine(const OutlineSegment& segment, const Policy& policy
 }
 
 template <class Policy>
+std::vector<Polyline2> text_contours(const Sketch& s, std::size_t text, const Policy& policy) {
+  std::vector<Polyline2> out;
+  for (const OutlineContour& contour : text_curves(s, text)) {
+    Polyline2 line;
+    for (const OutlineSegment& segment : contour) {
+      const Polyline2 part = glyph_segment_fine(segment, policy);
+      line.insert(line.end(), part.begin(), part.end());
+    }
+    if (line.size() > 1) out.push_back(std::move(line));
+  }
+  return out;
+}
+
+template <class Policy>
 std::vector<Polyline2> outline_of(const Sketch& s, const Policy& policy) {
   const std::size_t n = s.points.size();
   auto ok = [&](PointId p) { return p.index < n; };
@@ -79,14 +93,7 @@ std::vector<Polyline2> outline_of(const Sketch& s, const Policy& policy) {
       push(kt::sample_conic_fine(at(k.start), at(k.apex), at(k.end), k.rho, policy));
   for (std::size_t i = 0; i < s.texts.size(); ++i) {
     if (!ok(s.texts[i].anchor)) continue;
-    for (const OutlineContour& contour : text_curves(s, i)) {
-      Polyline2 line;
-      for (const OutlineSegment& segment : contour) {
-        const Polyline2 part = glyph_segment_fine(segment, policy);
-        line.insert(line.end(), part.begin(), part.end());
-      }
-      if (line.size() > 1) out.push_back(std::move(line));
-    }
+    for (Polyline2& line : text_contours(s, i, policy)) out.push_back(std::move(line));
   }
   return out;
 }
@@ -99,6 +106,10 @@ std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel::t
 
 std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel::traits::ViewTolerance& policy) {
   return outline_of(s, policy);
+}
+
+std::vector<Polyline2> text_outline_polylines(const Sketch& s, std::size_t text, const kernel::traits::FixedTolerance& policy) {
+  return text_contours(s, text, policy);
 }
 
 }  // namespace vx::sketch

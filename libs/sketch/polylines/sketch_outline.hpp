@@ -15,4 +15,8 @@ using Polyline2 = std::vector<kernel::traits::Point2>;
 std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel::traits::FixedTolerance& policy);
 std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel::traits::ViewTolerance& policy);
 
+// The contours of one text's outline, each a fine polyline (curved glyph segments from four spans);
+// contours of fewer than two points are left out. The text's index and anchor must be valid.
+std::vector<Polyline2> text_outline_polylines(const Sketch& s, std::size_t text, const kernel::traits::FixedTolerance& policy);
+
 }  // namespace vx::sketch
