@@ -1,6 +1,6 @@
 #pragma once
 // Descriptors of the records that only document files hold: the envelope as read, the document root,
-// the undo journal with its entries and the fourteen step records. Compiled once, in journal_records.cpp
+// the undo journal with its entries and the sixteen step records. Compiled once, in journal_records.cpp
 // (root and envelope), journal_part_steps.cpp and journal_document_steps.cpp (steps, entries, journal).
 #include <optional>
 #include <tuple>
@@ -17,11 +17,13 @@
 
 
 namespace vx::persist {
-// RenameItem came last: files written before it never hold index 13.
-inline constexpr std::array<std::string_view, 14> kStepNames = {
+// RenameItem, ChangeDocument and SetPartProperties came last: files written before them never hold
+// index 13 or above.
+inline constexpr std::array<std::string_view, 16> kStepNames = {
     "AddFeature",      "RemoveFeature",   "MoveFeature",    "ReplaceFeature", "ReplacePart",
     "SetParameters",   "SetBindings",     "ReplaceAssembly", "ReplaceDocument", "ReplaceDrawing",
-    "SetAppearance",   "SetRender",       "SetAppearances", "RenameItem"};
+    "SetAppearance",   "SetRender",       "SetAppearances", "RenameItem",     "ChangeDocument",
+    "SetPartProperties"};
 }  // namespace vx::persist
 template <>
 struct vx::record::Codec<vx::doc::Step> : vx::record::RecordVariantCodec<vx::doc::Step, vx::persist::kStepNames> {};
@@ -52,6 +54,13 @@ VX_RECORD(vx::doc::step::SetAppearance, VX_F(part), VX_F(after),
 VX_RECORD(vx::doc::step::SetRender, VX_F(after), VX_F(label), VX_F(before))
 VX_RECORD(vx::doc::step::SetAppearances, VX_F(part), VX_F(after), VX_F(label), VX_F(before))
 VX_RECORD(vx::doc::step::RenameItem, VX_F(item), VX_F(after), VX_F(label), VX_F(before))
+VX_RECORD(vx::doc::step::ChangedPart, VX_F(index), VX_F(value))
+VX_RECORD(vx::doc::step::ChangedAssembly, VX_F(index), VX_F(value))
+VX_RECORD(vx::doc::step::ChangedDrawing, VX_F(index), VX_F(value))
+VX_RECORD(vx::doc::step::DocumentChange, VX_F(part_count), VX_F(parts), VX_F(assembly_count), VX_F(assemblies),
+          VX_F(drawing_count), VX_F(drawings), VX_F(active), VX_F(parameters), VX_F(render))
+VX_RECORD(vx::doc::step::ChangeDocument, VX_F(after), VX_F(label), VX_F(before))
+VX_RECORD(vx::doc::step::SetPartProperties, VX_F(part), VX_F(after), VX_F(before))
 VX_RECORD(vx::doc::Entry, VX_F(label), VX_F(step))
 VX_RECORD(vx::doc::Journal, VX_F(done, vx::record::def()), VX_F(undone, vx::record::def()))
 VX_RECORD(vx::persist::Envelope, VX_F(document), VX_F(history, vx::record::def()), VX_F(files, vx::record::def()))
@@ -72,6 +81,12 @@ VX_RECORD_EXTERN(vx::doc::step::SetAppearance)
 VX_RECORD_EXTERN(vx::doc::step::SetRender)
 VX_RECORD_EXTERN(vx::doc::step::SetAppearances)
 VX_RECORD_EXTERN(vx::doc::step::RenameItem)
+VX_RECORD_EXTERN(vx::doc::step::ChangedPart)
+VX_RECORD_EXTERN(vx::doc::step::ChangedAssembly)
+VX_RECORD_EXTERN(vx::doc::step::ChangedDrawing)
+VX_RECORD_EXTERN(vx::doc::step::DocumentChange)
+VX_RECORD_EXTERN(vx::doc::step::ChangeDocument)
+VX_RECORD_EXTERN(vx::doc::step::SetPartProperties)
 VX_RECORD_EXTERN(vx::doc::Entry)
 VX_RECORD_EXTERN(vx::doc::Journal)
 VX_RECORD_EXTERN(vx::persist::Envelope)

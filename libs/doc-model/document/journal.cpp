@@ -132,6 +132,17 @@ EditResult edit_part_appearances(UndoJournal& j, Document& d, Index part,
   return apply_new(j, d, step::SetAppearances{part, overrides, std::string(label), std::nullopt});
 }
 
+EditResult edit_part_properties(UndoJournal& j, Document& d, Index part, const PartProperties& properties, bool merge) {
+  if (auto* last = mergeable<step::SetPartProperties>(j, merge); last && last->part == part) {
+    if (part >= d.parts.size()) return fail(edit_error::NotFound{});
+    d.parts[part].properties = properties;
+    last->after = properties;
+    merged(j);
+    return {};
+  }
+  return apply_new(j, d, step::SetPartProperties{part, properties, std::nullopt});
+}
+
 EditResult edit_assembly(UndoJournal& j, Document& d, Index index, const Assembly& assembly, std::string_view label,
                          bool merge) {
   if (auto* last = mergeable<step::ReplaceAssembly>(j, merge); last && last->index == index) {

@@ -67,6 +67,8 @@ EditResult edit_part_appearance(UndoJournal& journal, Document& document, Index 
                                 const std::optional<Appearance>& appearance, bool merge);
 EditResult edit_part_appearances(UndoJournal& journal, Document& document, Index part,
                                  const std::vector<AppearanceOverride>& overrides, std::string_view label, bool merge);
+EditResult edit_part_properties(UndoJournal& journal, Document& document, Index part, const PartProperties& properties,
+                                bool merge);
 EditResult edit_assembly(UndoJournal& journal, Document& document, Index index, const Assembly& assembly,
                          std::string_view label, bool merge);
 // An index equal to the number of drawings adds one.

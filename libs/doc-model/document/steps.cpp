@@ -300,6 +300,88 @@ void revert(step::RenameItem& s, Document& d) {
   if (std::string* name = item_name(s.item, d); name && s.before) *name = *s.before;
 }
 
+// ---- document changes --------------------------------------------------------------------------
+
+template <class Entry, class T>
+void diff_list(const std::vector<T>& from, const std::vector<T>& to, std::vector<Entry>& out) {
+  for (Index i = 0; i < to.size(); ++i)
+    if (i >= from.size() || !(from[i] == to[i])) out.push_back(Entry{i, to[i]});
+}
+
+// The other side of `change` as the document `d` holds it now: the entries it writes and those it drops.
+template <class Entry, class T>
+void other_side(const std::vector<T>& list, Index count, const std::vector<Entry>& written, std::vector<Entry>& out) {
+  for (const Entry& e : written)
+    if (e.index < list.size()) out.push_back(Entry{e.index, list[e.index]});
+  for (Index i = count; i < list.size(); ++i) out.push_back(Entry{i, list[i]});
+}
+
+// A list of `count` entries can be made from `list` only when every new position is written.
+template <class Entry, class T>
+bool can_apply(const std::vector<T>& list, Index count, const std::vector<Entry>& written) {
+  std::vector<bool> covered(count > list.size() ? count - list.size() : 0, false);
+  for (const Entry& e : written) {
+    if (e.index >= count) return false;
+    if (e.index >= list.size()) covered[e.index - list.size()] = true;
+  }
+  return std::all_of(covered.begin(), covered.end(), [](bool b) { return b; });
+}
+
+template <class Entry, class T>
+void write_list(std::vector<T>& list, Index count, const std::vector<Entry>& written) {
+  list.resize(count);
+  for (const Entry& e : written) list[e.index] = e.value;
+}
+
+step::DocumentChange side_of(const Document& d, const step::DocumentChange& change) {
+  step::DocumentChange out;
+  out.part_count = d.parts.size();
+  other_side(d.parts, change.part_count, change.parts, out.parts);
+  out.assembly_count = d.assemblies.size();
+  other_side(d.assemblies, change.assembly_count, change.assemblies, out.assemblies);
+  out.drawing_count = d.drawings.size();
+  other_side(d.drawings, change.drawing_count, change.drawings, out.drawings);
+  out.active = d.active;
+  if (change.parameters) out.parameters = d.parameters;
+  if (change.render) out.render = d.render;
+  return out;
+}
+
+EditResult write_change(const step::DocumentChange& c, Document& d) {
+  if (!can_apply(d.parts, c.part_count, c.parts) || !can_apply(d.assemblies, c.assembly_count, c.assemblies) ||
+      !can_apply(d.drawings, c.drawing_count, c.drawings))
+    return fail(edit_error::NotFound{});
+  write_list(d.parts, c.part_count, c.parts);
+  write_list(d.assemblies, c.assembly_count, c.assemblies);
+  write_list(d.drawings, c.drawing_count, c.drawings);
+  d.active = c.active;
+  if (c.parameters) d.parameters = *c.parameters;
+  if (c.render) d.render = *c.render;
+  return {};
+}
+
+EditResult apply(step::ChangeDocument& s, Document& d) {
+  step::DocumentChange old = side_of(d, s.after);
+  if (auto ok = write_change(s.after, d); !ok) return ok;
+  if (!s.before) s.before = std::move(old);
+  return {};
+}
+
+void revert(step::ChangeDocument& s, Document& d) {
+  if (s.before) (void)write_change(*s.before, d);
+}
+
+EditResult apply(step::SetPartProperties& s, Document& d) {
+  if (s.part >= d.parts.size()) return fail(edit_error::NotFound{});
+  auto old = std::exchange(d.parts[s.part].properties, s.after);
+  if (!s.before) s.before = std::move(old);
+  return {};
+}
+
+void revert(step::SetPartProperties& s, Document& d) {
+  if (s.part < d.parts.size() && s.before) d.parts[s.part].properties = *s.before;
+}
+
 // Step labels are shown in the window's undo menu and history, so they follow the interface language.
 std::string named(std::string_view fr, std::string_view en, const std::string& name) {
   return fmt::format(fmt::runtime(ui(fr, en)), name);
@@ -332,8 +414,26 @@ std::string step_label(const Step& step) {
           [](const step::SetRender& s) { return s.label; },
           [](const step::SetAppearances& s) { return s.label; },
           [](const step::RenameItem& s) { return s.label; },
+          [](const step::ChangeDocument& s) { return s.label; },
+          [](const step::SetPartProperties&) { return std::string(ui("Proprietes de la piece", "Part properties")); },
       },
       step);
+}
+
+step::ChangeDocument document_change(const Document& before, const Document& after, std::string label) {
+  step::ChangeDocument s;
+  s.label = std::move(label);
+  step::DocumentChange& c = s.after;
+  c.part_count = after.parts.size();
+  diff_list(before.parts, after.parts, c.parts);
+  c.assembly_count = after.assemblies.size();
+  diff_list(before.assemblies, after.assemblies, c.assemblies);
+  c.drawing_count = after.drawings.size();
+  diff_list(before.drawings, after.drawings, c.drawings);
+  c.active = after.active;
+  if (!(before.parameters == after.parameters)) c.parameters = after.parameters;
+  if (!(before.render == after.render)) c.render = after.render;
+  return s;
 }
 
 EditResult apply_step(Step& step, Document& document) {

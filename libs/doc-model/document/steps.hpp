@@ -1,5 +1,5 @@
 #pragma once
-// The 14 kinds of undo step. Each is built with its optional fields empty; its first successful
+// The 16 kinds of undo step. Each is built with its optional fields empty; its first successful
 // `apply` records what it replaced, later applies keep that record, and `revert` puts it back.
 // Steps own their records: applying or reverting puts copies into the document.
 #include <optional>
@@ -136,13 +136,66 @@ struct RenameItem {
   bool operator==(const RenameItem&) const = default;
 };
 
+// One entry of a document list, at its position.
+struct ChangedPart {
+  Index index = 0;
+  Part value;
+  bool operator==(const ChangedPart&) const = default;
+};
+struct ChangedAssembly {
+  Index index = 0;
+  Assembly value;
+  bool operator==(const ChangedAssembly&) const = default;
+};
+struct ChangedDrawing {
+  Index index = 0;
+  Drawing value;
+  bool operator==(const ChangedDrawing&) const = default;
+};
+
+// What one side of a document change holds: each list's length and its entries that differ from the
+// other side, the active index, and the parameters and render settings only when they differ.
+struct DocumentChange {
+  Index part_count = 0;
+  std::vector<ChangedPart> parts;
+  Index assembly_count = 0;
+  std::vector<ChangedAssembly> assemblies;
+  Index drawing_count = 0;
+  std::vector<ChangedDrawing> drawings;
+  Index active = 0;
+  std::optional<std::vector<Parameter>> parameters;
+  std::optional<RenderSettings> render;
+  bool operator==(const DocumentChange&) const = default;
+};
+
+// An edit of the document as a whole that keeps only what it changed, so that adding a part to a large
+// document does not put two copies of the document in the history (and in the saved file).
+struct ChangeDocument {
+  DocumentChange after;
+  std::string label;
+  std::optional<DocumentChange> before;
+  bool operator==(const ChangeDocument&) const = default;
+};
+
+// The part's designation, reference and supplier: the two property sets only, not the part's history.
+struct SetPartProperties {
+  Index part = 0;
+  PartProperties after;
+  std::optional<PartProperties> before;
+  bool operator==(const SetPartProperties&) const = default;
+};
+
 }  // namespace step
+
+// The step that turns `before` into `after`, holding only the entries that differ.
+step::ChangeDocument document_change(const Document& before, const Document& after, std::string label);
 
 // The kinds in their stored order; kinds that came later are added at the end, so older files read.
 using Step =
     std::variant<step::AddFeature, step::RemoveFeature, step::MoveFeature, step::ReplaceFeature, step::ReplacePart,
                  step::SetParameters, step::SetBindings, step::ReplaceAssembly, step::ReplaceDocument,
-                 step::ReplaceDrawing, step::SetAppearance, step::SetRender, step::SetAppearances, step::RenameItem>;
+                 step::ReplaceDrawing, step::SetAppearance, step::SetRender, step::SetAppearances, step::RenameItem,
+                 step::ChangeDocument, step::SetPartProperties>;
 
 // The step's text in the language of the moment (labels given by an edit are returned as stored).
 std::string step_label(const Step& step);

@@ -353,3 +353,77 @@ TEST(StepLabels, AreInterfaceTextsInTheWindowsLanguage) {
 
 }  // namespace
 }  // namespace vx::doc
+
+namespace vx::doc {
+namespace {
+
+// A whole-document edit keeps only the entries it changed, and undo and redo give back each side
+// exactly, whether lists grow, shrink or change in place.
+TEST(ChangeDocumentStep, HoldsOnlyWhatChangedAndUndoesExactly) {
+  Document start = document_with(three_feature_part());
+  start.parts.push_back(three_feature_part());
+  start.parts[1].name = "Part2";
+  start.assemblies.push_back(Assembly{});
+  start.assemblies[0].name = "Assemblage1";
+  struct Case {
+    const char* name;
+    void (*edit)(Document&);
+    std::size_t parts_held;  // entries the step's `after` holds
+  };
+  const Case cases[] = {
+      {"part added", [](Document& d) { d.parts.push_back(Part{}); d.active = 2; }, 1},
+      {"part renamed", [](Document& d) { d.parts[1].name = "Autre"; }, 1},
+      {"first part removed", [](Document& d) { d.parts.erase(d.parts.begin()); d.active = 0; }, 1},
+      {"assembly added, parameters set",
+       [](Document& d) {
+         d.assemblies.push_back(Assembly{});
+         d.parameters = {{"g", "1", Unit::Scalar}};
+       },
+       0},
+      {"render changed, drawing removed", [](Document& d) { d.render.passes = 7; }, 0},
+      {"nothing", [](Document&) {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document after = start;
+    c.edit(after);
+    Document d = start;
+    Step s = document_change(d, after, "Changer");
+    EXPECT_EQ(std::get<step::ChangeDocument>(s).after.parts.size(), c.parts_held);
+    EXPECT_EQ(step_label(s), "Changer");
+    ASSERT_TRUE(apply_step(s, d));
+    EXPECT_EQ(d, after);
+    revert_step(s, d);
+    EXPECT_EQ(d, start);
+    ASSERT_TRUE(apply_step(s, d));
+    EXPECT_EQ(d, after);
+  }
+}
+
+// A change made for one document cannot grow another's lists with holes in them.
+TEST(ChangeDocumentStep, RefusesNewPositionsItDoesNotWrite) {
+  Document one = new_document();
+  Document three = new_document();
+  three.parts.resize(3);
+  Step grow = document_change(one, three, "x");
+  Document empty = new_document();
+  empty.parts.clear();
+  EXPECT_EQ(apply_step(grow, empty).error(), FeatureOrderError(edit_error::NotFound{}));
+  EXPECT_TRUE(empty.parts.empty());
+}
+
+TEST(SetPartPropertiesStep, ChangesThePropertiesOnly) {
+  Document d = document_with(three_feature_part());
+  const Document start = d;
+  Step s = step::SetPartProperties{0, PartProperties{"Support", "R-12", "", ""}, std::nullopt};
+  ASSERT_TRUE(apply_step(s, d));
+  EXPECT_EQ(d.parts[0].properties.designation, "Support");
+  EXPECT_EQ(d.parts[0].features, start.parts[0].features);
+  revert_step(s, d);
+  EXPECT_EQ(d, start);
+  Step far = step::SetPartProperties{4, {}, std::nullopt};
+  EXPECT_EQ(apply_step(far, d).error(), FeatureOrderError(edit_error::NotFound{}));
+}
+
+}  // namespace
+}  // namespace vx::doc

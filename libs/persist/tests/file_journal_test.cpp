@@ -47,7 +47,7 @@ TEST(FileJournal, StepFormsAndErrors) {
       {step, R"({"Undo":{}})",
        "unknown variant `Undo`, expected one of `AddFeature`, `RemoveFeature`, `MoveFeature`, `ReplaceFeature`, "
        "`ReplacePart`, `SetParameters`, `SetBindings`, `ReplaceAssembly`, `ReplaceDocument`, `ReplaceDrawing`, "
-       "`SetAppearance`, `SetRender`, `SetAppearances`, `RenameItem`"},
+       "`SetAppearance`, `SetRender`, `SetAppearances`, `RenameItem`, `ChangeDocument`, `SetPartProperties`"},
       {step, R"({"MoveFeature":[7,2,null,0]})", R"({"MoveFeature":{"from":null,"id":7,"part":0,"to":2}})"},
       {step, R"({"MoveFeature":{"id":7,"to":2,"from":null,"part":0}})",
        R"({"MoveFeature":{"from":null,"id":7,"part":0,"to":2}})"},
@@ -80,6 +80,15 @@ TEST(FileJournal, StepFormsAndErrors) {
       {step, R"({"RenameItem":[{"Part":0},"b","L",null]})",
        R"({"RenameItem":{"after":"b","before":null,"item":{"Part":0},"label":"L"}})"},
       {step, R"({"RenameItem":{"item":{"Part":0},"label":"L"}})", "missing field `after`"},
+      // A document change holds the lengths and the changed entries only; absent members stay unchanged.
+      {step,
+       R"({"ChangeDocument":{"after":{"part_count":2,"parts":[],"assembly_count":0,"assemblies":[],)"
+       R"("drawing_count":0,"drawings":[],"active":1},"label":"L"}})",
+       R"({"ChangeDocument":{"after":{"active":1,"assemblies":[],"assembly_count":0,"drawing_count":0,)"
+       R"("drawings":[],"parameters":null,"part_count":2,"parts":[],"render":null},"before":null,"label":"L"}})"},
+      {step, R"({"ChangeDocument":{"label":"L"}})", "missing field `after`"},
+      {step, R"({"SetPartProperties":{"part":0,"after":{"designation":"D"}}})",
+       R"({"SetPartProperties":{"after":{"designation":"D"},"before":null,"part":0}})"},
   });
 }
 

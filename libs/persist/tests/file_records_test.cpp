@@ -109,7 +109,7 @@ TEST(FileJournalRecords, KeysDefaultsAndErrors) {
       {reread<doc::Entry>, R"({"label":"x","step":{"Nope":{}}})",
        "unknown variant `Nope`, expected one of `AddFeature`, `RemoveFeature`, `MoveFeature`, `ReplaceFeature`, "
        "`ReplacePart`, `SetParameters`, `SetBindings`, `ReplaceAssembly`, `ReplaceDocument`, `ReplaceDrawing`, "
-       "`SetAppearance`, `SetRender`, `SetAppearances`, `RenameItem`"},
+       "`SetAppearance`, `SetRender`, `SetAppearances`, `RenameItem`, `ChangeDocument`, `SetPartProperties`"},
       {reread<doc::Entry>, R"({"label":"x","step":{"AddFeature":null}})",
        "invalid type: null, expected struct AddFeature"},
       {reread<doc::step::AddFeature>, R"({"feature":)" + kFeature + R"(,"label":"extra"})",

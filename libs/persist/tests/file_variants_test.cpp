@@ -47,7 +47,7 @@ const EnumCase kEnums[] = {
     {"Encoding", read<Encoding>, "text base64"},
     {"Step", read<d::Step>,
      "AddFeature:n RemoveFeature:n MoveFeature:n ReplaceFeature:n ReplacePart:n SetParameters:n SetBindings:n "
-     "ReplaceAssembly:n ReplaceDocument:n ReplaceDrawing:n SetAppearance:n SetRender:n SetAppearances:n RenameItem:n"},
+     "ReplaceAssembly:n ReplaceDocument:n ReplaceDrawing:n SetAppearance:n SetRender:n SetAppearances:n RenameItem:n ChangeDocument:n SetPartProperties:n"},
     {"Scope", read<d::Scope>, "Global Part"},
     {"Unit", read<d::Unit>, "Length Angle Scalar"},
     {"PathCurve", read<s::PathCurve>, "Line:n Circle:n Arc:n Spline:n Ellipse:n Conic:n"},
