@@ -30,13 +30,6 @@ pennox::WidgetVisuals state(pennox::Color fill, pennox::Color stroke, pennox::Co
 
 }  // namespace
 
-SystemTheme system_theme() {
-  const char* v = std::getenv("VEXTREL_SYSTEM_THEME");
-  if (v == nullptr) return SystemTheme::Unknown;
-  const std::string_view s(v);
-  return s == "dark" ? SystemTheme::Dark : s == "light" ? SystemTheme::Light : SystemTheme::Unknown;
-}
-
 std::uint8_t palette_index_for(ThemeChoice theme) {
   switch (theme) {
     case ThemeChoice::Paper: return 0;

@@ -2,6 +2,7 @@
 // Themes: the user's appearance settings turned into the toolkit's style, the active palette's index, the
 // zoom factor and its shortcuts.
 #include <cstdint>
+#include <string_view>
 
 #include "pennox/core/context.hpp"
 #include "pennox/theme/palette.hpp"
@@ -19,9 +20,13 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-// The system's light or dark mode: VEXTREL_SYSTEM_THEME=dark|light (the tests set it), else unknown.
+// The system's light or dark mode: VEXTREL_SYSTEM_THEME=dark|light when set (the tests set it), else the
+// desktop's colour scheme as last read in the background (unknown until it answers, or without one).
 enum class SystemTheme : std::uint8_t { Unknown, Light, Dark };
 SystemTheme system_theme();
+// The desktop's answer as its tools print it: the settings portal's "(<<uint32 1>>,)" (1 dark, 2 light)
+// or GNOME's 'prefer-dark' / 'prefer-light'; anything else is unknown.
+SystemTheme color_scheme_answer(std::string_view text);
 
 std::uint8_t palette_index_for(ThemeChoice theme);
 float clamp_font_size(float s);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pennox/core/harness.hpp"
@@ -120,6 +122,17 @@ TEST(Theme, ZoomShortcutsConsumeTheirKeysAndReportChanges) {
     EXPECT_EQ(changed, c.changed) << c.scale << " key " << c.key;
     h.frame([](pennox::Ui&) {});
   }
+}
+
+// What the desktop's tools print, as the System theme reads it.
+TEST(Theme, TheDesktopsColourSchemeAsItsToolsPrintIt) {
+  const std::pair<std::string_view, SystemTheme> cases[] = {
+      {"(<<uint32 1>>,)\n", SystemTheme::Dark},     {"(<<uint32 2>>,)\n", SystemTheme::Light},
+      {"(<<uint32 0>>,)\n", SystemTheme::Unknown},  {"'prefer-dark'\n", SystemTheme::Dark},
+      {"'prefer-light'\n", SystemTheme::Light},     {"'default'\n", SystemTheme::Unknown},
+      {"", SystemTheme::Unknown},                     {"(<<uint32 ", SystemTheme::Unknown},
+  };
+  for (const auto& [text, theme] : cases) EXPECT_EQ(color_scheme_answer(text), theme) << text;
 }
 
 TEST(Theme, AppliedSettingsSystemThemeAndTheBackgroundUnderPatterns) {
