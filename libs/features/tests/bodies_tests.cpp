@@ -190,6 +190,19 @@ TEST(SplitIntoSolids, OneBodyPerSolid) {
   EXPECT_EQ(counter, 4u);
 }
 
+// A union that leaves its new solid apart from the body: each solid lists the features that made it, and a
+// feature that owns no face (a move of the whole body) stays with both.
+TEST(SplitIntoSolids, EachSolidListsTheFeaturesThatMadeIt) {
+  const SharedBody pair = *join_bodies(box(0, 0, 0, 1, 1), box(5, 0, 0, 1, 6));
+  std::uint64_t counter = 3;
+  const BodyList before = {entry(pair, 1, 0, {1, 4, 6})};
+  const auto split = split_into_solids(doc::FeatureId{6}, before, counter);
+  ASSERT_TRUE(split);
+  ASSERT_EQ(split->size(), 2u);
+  EXPECT_EQ((*split)[0].features, (std::vector<doc::FeatureId>{doc::FeatureId{1}, doc::FeatureId{4}}));
+  EXPECT_EQ((*split)[1].features, (std::vector<doc::FeatureId>{doc::FeatureId{4}, doc::FeatureId{6}}));
+}
+
 TEST(CombineWithTarget, ModesAndTheBoxTest) {
   const SharedBody target = box(0, 0, 0, 10, 1);
   const SharedBody far_tool = box(10 + 1e-3, 0, 0, 1, 2);
