@@ -346,9 +346,72 @@ GroupOutcome solve_once(std::vector<MateBody> bodies, const std::vector<MateEqua
 constexpr std::array<Vec3, 7> restart_axes{
     {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}, {1, -1, 1}}};
 
-GroupOutcome solve_group(const std::vector<MateBody>& start, const std::vector<MateEquation>& equations,
+// The turn of `w` onto `t` (unit vectors) by the shortest arc. Opposite ones turn half a revolution
+// about the axis across `w` nearest the world's Z (else X), which keeps a part standing as it stood.
+Quat shortest_turn(const Vec3& w, const Vec3& t) {
+  const double c = std::clamp(dot(w, t), -1.0, 1.0);
+  Vec3 axis_dir = cross(w, t);
+  double sine = std::sqrt(dot(axis_dir, axis_dir));
+  if (sine < 1e-9) {
+    if (c > 0.0) return identity_rotation;
+    for (const Vec3 pick : {Vec3{0, 0, 1}, Vec3{1, 0, 0}}) {
+      axis_dir = sub(pick, scale(w, dot(pick, w)));
+      sine = std::sqrt(dot(axis_dir, axis_dir));
+      if (sine > 1e-6) break;
+    }
+    const Vec3 u = scale(axis_dir, 1.0 / sine);
+    return Quat{u[0], u[1], u[2], 0.0};
+  }
+  const Vec3 u = scale(axis_dir, 1.0 / sine);
+  const double half = 0.5 * std::atan2(sine, c);
+  return Quat{u[0] * std::sin(half), u[1] * std::sin(half), u[2] * std::sin(half), std::cos(half)};
+}
+
+// The start turned so that each free body's first mate that fixes a direction against a body that does
+// not move (plane faces opposed for Coincident and Distance, directions equal for Align) already holds
+// it, each body by the smallest turn about its own element. The solve then only slides the body: left
+// to itself, it also turns the part about the face normal by whatever its path gives.
+std::vector<MateBody> oriented_start(std::vector<MateBody> bodies, const std::vector<MateEquation>& equations) {
+  std::vector<bool> done(bodies.size(), false);
+  for (const MateEquation& e : equations) {
+    const bool opposed = (std::holds_alternative<mk::Coincident>(e.kind) || std::holds_alternative<mk::Distance>(e.kind)) &&
+                         e.frame_a.index() == PlaneTag && e.frame_b.index() == PlaneTag;
+    const bool same = std::holds_alternative<mk::Align>(e.kind) && e.frame_a.index() != FrameTag3 &&
+                      e.frame_b.index() != FrameTag3;
+    if (!opposed && !same) continue;
+    const bool a_moves = bodies[e.body_a].free && !bodies[e.body_b].free;
+    const bool b_moves = bodies[e.body_b].free && !bodies[e.body_a].free;
+    if (!a_moves && !b_moves) continue;
+    const std::size_t moving = a_moves ? e.body_a : e.body_b;
+    if (done[moving]) continue;
+    done[moving] = true;
+    MateBody& body = bodies[moving];
+    const MateBody& other = bodies[a_moves ? e.body_b : e.body_a];
+    const ElementFrame mine = place_element_frame(a_moves ? e.frame_a : e.frame_b, body.rotation, body.translation);
+    const ElementFrame theirs =
+        place_element_frame(a_moves ? e.frame_b : e.frame_a, other.rotation, other.translation);
+    const Vec3 w = unit(frame_direction(mine));
+    const Vec3 target = opposed ? scale(unit(frame_direction(theirs)), -1.0) : unit(frame_direction(theirs));
+    if (!std::isfinite(w[0] + w[1] + w[2] + target[0] + target[1] + target[2])) continue;
+    const Quat turn = shortest_turn(w, target);
+    if (turn == identity_rotation) continue;
+    // About the element's own point: the part turns in place.
+    const Vec3 pivot = frame_point(mine);
+    body.rotation = quat_normalized(quat_mul(turn, body.rotation));
+    body.translation = add(rotate(turn, sub(body.translation, pivot)), pivot);
+  }
+  return bodies;
+}
+
+GroupOutcome solve_group(const std::vector<MateBody>& plain_start, const std::vector<MateEquation>& equations,
                          const solver::SolveOptions& options) {
+  // From the turned start first; the start as it stands when that one cannot meet the mates.
+  const std::vector<MateBody> start = oriented_start(plain_start, equations);
   GroupOutcome best = solve_once(start, equations, options);
+  if (best.worst > options.residual_tolerance && start != plain_start) {
+    GroupOutcome plain = solve_once(plain_start, equations, options);
+    if (plain.worst < best.worst) best = std::move(plain);
+  }
   if (best.worst > options.residual_tolerance) {
     for (const Vec3& a : restart_axes) {
       const Vec3 u = unit(a);
@@ -366,7 +429,7 @@ GroupOutcome solve_group(const std::vector<MateBody>& start, const std::vector<M
   if (best.worst > options.residual_tolerance) {
     solver::SolveOptions still = options;
     still.max_iterations = 0;
-    GroupOutcome held = solve_once(start, equations, still);
+    GroupOutcome held = solve_once(plain_start, equations, still);
     held.result.iterations = 0;
     if (held.worst < best.worst) best = std::move(held);
   }

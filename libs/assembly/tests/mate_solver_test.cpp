@@ -195,6 +195,37 @@ TEST(MateSolver, PlanePairsUnderCoincidentAlignAndDistance) {
   }
 }
 
+// Two copies of a part side by side, their front faces (normal −Y) made coincident: the free copy turns
+// half a revolution about Z and nothing more, so that it stands upright facing the fixed one, and it only
+// slides otherwise. The same with faces already opposed: no turn at all.
+TEST(MateSolver, ACoincidentFaceTurnsTheComponentByTheSmallestTurn) {
+  struct Case {
+    Quat start;
+    Quat expected;
+  };
+  const double h = std::sqrt(0.5);
+  for (const Case& c : {Case{identity_rotation, {0, 0, 1, 0}},
+                        Case{{0, 0, h, h}, {0, 0, 1, 0}},  // turned 90° about Z already: 90° more
+                        Case{{0, 0, 1, 0}, {0, 0, 1, 0}}}) {
+    Rig rig;
+    const auto fixed = rig.add(true);
+    const auto moved = rig.add(false, {80, 0, 0}, c.start);
+    const efk::Plane front{{20, 0, 5}, {0, -1, 0}};
+    rig.mate(mk::Coincident{}, rig.element(fixed, 1, front), rig.element(moved, 1, front));
+    const MateSolveReport r = rig.solve();
+    ASSERT_NE(r.status, MateSolveStatus::Unsolved);
+    const doc::Transform t = r.placements[1].second;
+    const Quat q = quat_normalized(t.rotation);
+    const double same = std::abs(dot({q[0], q[1], q[2]}, {c.expected[0], c.expected[1], c.expected[2]}) +
+                                 q[3] * c.expected[3]);
+    EXPECT_NEAR(same, 1.0, 1e-9) << "turned about Z only, by the smallest turn";
+    EXPECT_NEAR(t.translation[2], 0.0, 1e-6) << "standing on the same level";
+    const auto pa = std::get<efk::Plane>(rig.placed(r, fixed, 1));
+    const auto pb = std::get<efk::Plane>(rig.placed(r, moved, 1));
+    EXPECT_NEAR(dot(pa.normal, pb.normal), -1.0, 1e-9);
+  }
+}
+
 TEST(MateSolver, FramesAnglesAndTangency) {
   Rig rig;
   const auto g = rig.add(true);
