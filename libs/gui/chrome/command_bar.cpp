@@ -2,12 +2,16 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
+#include "app/assembly/assembly_actions.hpp"
 #include "app/commands/file_menu.hpp"
+#include "app/drawing/drawing_export.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/frame/command_bar.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
 #include "app/state/form_state.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
@@ -165,21 +169,25 @@ void command_bar(app::AppState& app, Ui& bar) {
     app::import_from_command_bar(app);
   if (bar_button(bar, "file-down", app::export_enabled(app),
                  i18n::ui("Exporter (STEP, IGES, STL, glTF)", "Export (STEP, IGES, STL, glTF)")))
-    (void)app::export_from_command_bar(app);
+    if (!app::export_from_command_bar(app)) app::open_drawing_export_dialog(app, app::DrawingExportFormat::Pdf);
 }
 
 void editor_status_text(const app::AppState& app, Ui& row) {
   const theme::Palette& p = theme::active_palette();
   const std::string* text = nullptr;
   app::StatusKind kind = app::StatusKind::Neutral;
-  if (app.edit_mode == app::EditMode::Sketch) text = &app.sketch_editor->status_text, kind = app.sketch_editor->status_kind;
+  std::pair<std::string, app::StatusKind> hint;
+  if (app.edit_mode == app::EditMode::Assembly) hint = app::assembly_hint(app), text = &hint.first, kind = hint.second;
+  else if (app.edit_mode == app::EditMode::Sketch) text = &app.sketch_editor->status_text, kind = app.sketch_editor->status_kind;
   else if (app.edit_mode == app::EditMode::Form) text = &app.form->status_text, kind = app.form->status_kind;
+  else if (app.edit_mode == app::EditMode::Sketch3d) text = &app.sketch3d->status, kind = app.sketch3d->status_kind;
   if (!text || text->empty()) return;
   const app::StatusTone tone = app::status_tone(kind);
   const pennox::Color colour = tone == app::StatusTone::Warning ? p.warning()
                                : tone == app::StatusTone::Danger ? p.danger()
                                                                  : p.text_muted();
-  row.label(*text, theme::font(row.ctx(), theme::PROPORTIONAL, 12.0f), colour);
+  widgets::register_widget(row, "status-line", *text,
+                           row.label(*text, theme::font(row.ctx(), theme::PROPORTIONAL, 12.0f), colour));
 }
 
 }  // namespace vx::gui::chrome

@@ -12,8 +12,9 @@ namespace vx::gui::chrome {
 
 void command_bar(app::AppState& app, pennox::Ui& bar);
 
-// The editing mode's status text in its kind's colour (the Part, Assembly and Drawing modes show the
-// application's timed message instead, which the caller draws).
+// The editing mode's status text in its kind's colour: the sketch's, the 3D sketch's, the Form's or the
+// assembly's line (the Part and Drawing modes show the application's timed message instead, which the
+// caller draws).
 void editor_status_text(const app::AppState& app, pennox::Ui& row);
 
 // One large row of the File menu: 52 points high, the 22-point icon, the title in Geist-Medium 15 and the

@@ -49,7 +49,7 @@ pennox::FontId row_font(const Ui& ui) { return kit::font_of(ui, kit::mono_text({
 // One row from its three texts.
 void draw_row(Ui& ui, pennox::FontId font, std::string_view time, std::string_view category, std::string_view text) {
   const theme::Palette& p = theme::active_palette();
-  const Rect r = ui.allocate({ui.available_size().x, kLogRowHeight});
+  const Rect r = ui.allocate({ui.available_size().x, log_row_height(ui)});
   Ui row = ui.child(r, pennox::Layout::row());
   row.set_spacing({0.0f, 0.0f});
   cell(row, time, font, p.text_muted(), 92.0f);
@@ -101,6 +101,8 @@ void header_row(Ui& ui, bool& hide, const std::optional<std::string>& path) {
 
 }  // namespace
 
+float log_row_height(const Ui& ui) { return ui.ctx().style().spacing.interact_size.y + 16.0f; }
+
 std::string log_row_text(const app::OperationLogEntry& entry) {
   if (entry.count <= 1) return entry.text;
   return entry.text + " (x" + std::to_string(entry.count) + ")";
@@ -143,7 +145,9 @@ void operation_log_panel(app::AppState& app, Ui& root) {
   setup.edge = pennox::Edge::Bottom;
   setup.default_size = 118.0f;
   setup.min_size = 52.0f;
-  setup.max_size = 600.0f;
+  // A short window keeps its height for the view: the log takes at most a sixth of it.
+  setup.max_size = std::clamp(root.ctx().screen_size().y / 6.0f, setup.min_size, 600.0f);
+  setup.default_size = std::min(setup.default_size, setup.max_size);
   setup.resizable = true;
   setup.margin = {8, 8, 4, 4};
   setup.fill = theme::active_palette().window();
@@ -166,15 +170,16 @@ void operation_log_panel(app::AppState& app, Ui& root) {
                         ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar();
     const std::size_t count = shown.count;
-    const float total = static_cast<float>(count) * kLogRowHeight;
+    const float row_height = log_row_height(panel);
+    const float total = static_cast<float>(count) * row_height;
     const float scroll = ImGui::GetScrollY();
     // Kept at the newest entry while the list was scrolled to its end.
     const bool at_end = scroll >= ImGui::GetScrollMaxY() - 1.0f;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const std::size_t first = static_cast<std::size_t>(std::max(scroll, 0.0f) / kLogRowHeight);
-    const std::size_t last = std::min(count, first + static_cast<std::size_t>(list.height() / kLogRowHeight) + 2);
+    const std::size_t first = static_cast<std::size_t>(std::max(scroll, 0.0f) / row_height);
+    const std::size_t last = std::min(count, first + static_cast<std::size_t>(list.height() / row_height) + 2);
     Ui rows(panel.ctx(), ImGui::GetCurrentWindow(), pennox::hash_id<"rows">(panel.id()),
-            Rect{origin.x, origin.y + static_cast<float>(first) * kLogRowHeight, origin.x + list.width(),
+            Rect{origin.x, origin.y + static_cast<float>(first) * row_height, origin.x + list.width(),
                  origin.y + std::max(total, list.height())},
             pennox::Layout::column());
     rows.set_spacing({0.0f, 0.0f});

@@ -11,7 +11,9 @@ struct AppState;
 
 namespace vx::gui::chrome {
 
-inline constexpr float kLogRowHeight = 18.0f;
+// The entries' rows: the style's control height and 16 px of air, so that a touch style's taller
+// controls give taller rows.
+float log_row_height(const pennox::Ui& ui);
 
 // The header row; `hide` is set by the "x" button. The eraser empties the log's memory at once.
 void log_header(pennox::Ui& ui, bool& hide);

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <variant>
@@ -202,6 +203,21 @@ RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const Ribb
   pennox::Response anchor;
   anchor.clicked = over && !tool_hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
   if (anchor.clicked) anchor_rect = {mouse.x, mouse.y, mouse.x + 1.0f, mouse.y + 1.0f};
+  // A long touch is the secondary click of a finger: on the background it opens the same menu where the
+  // finger is (a tool under it takes it for its help sheet instead).
+  // The frame's press is seen by every pass of the frame: only the first one opens the menu.
+  auto& pressed_in = ctx.memory().get<pennox::Context::Clock::time_point>(
+      pennox::hash_id(context_menu_id(), std::string_view("long-press")));
+  if (const auto press = pennox::frame_long_press(); press && pressed_in != ctx.now() &&
+                                                     area.contains({press->x, press->y}) &&
+                                                     std::ranges::none_of(ctx.widgets(), [&](const pennox::WidgetInfo& w) {
+                                                       return (w.role == "ribbon-tool" || w.role == "ribbon-glyph") &&
+                                                              w.rect.contains({press->x, press->y});
+                                                     })) {
+    pressed_in = ctx.now();
+    anchor.clicked = true;
+    anchor_rect = {press->x, press->y, press->x + 1.0f, press->y + 1.0f};
+  }
   anchor.rect = anchor_rect;
   bool close = false;
   (void)widgets::menu_below(ui, anchor, context_menu_id(), 220.0f, [&](Ui& menu) {

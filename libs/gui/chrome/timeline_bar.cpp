@@ -219,7 +219,11 @@ void timeline_bar(app::AppState& app, Ui& view, bool large) {
   if (!app::active_part_record(app)) return;
   pennox::Context& ctx = view.ctx();
   const double now = input_seconds(ctx);
-  if (app::step_replay(app, now)) ctx.repaint().request_after(app::kReplayRepaint);
+  // While an editor of its own is open the history only shows, as the browser's rows do: a roll-back,
+  // a reorder or a chip's action would change the model under the open edit.
+  const bool locked = app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
+                      app.edit_mode == app::EditMode::Sketch3d;
+  if (!locked && app::step_replay(app, now)) ctx.repaint().request_after(app::kReplayRepaint);
 
   const Palette& p = theme::active_palette();
   const Rect bar = view.carve(pennox::Edge::Bottom, large ? kTimelineLargeHeight : kTimelineHeight);
@@ -278,7 +282,7 @@ void timeline_bar(app::AppState& app, Ui& view, bool large) {
   widgets::register_widget(right, "label", counter, shown);
   row.take(right);
 
-  app::apply_timeline_requests(app, requests);
+  if (!locked) app::apply_timeline_requests(app, requests);
 }
 
 }  // namespace vx::gui::chrome

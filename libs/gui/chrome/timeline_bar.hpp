@@ -1,7 +1,8 @@
 #pragma once
-// The timeline under the part view: the history as chips with the roll-back marker, the previous,
-// replay and next buttons and the counter, in a bar carved from the bottom of the view. The requests
-// its widgets leave are carried out after it is drawn, in the same frame.
+// The timeline under the workspace: the history as chips with the roll-back marker, the previous, replay
+// and next buttons and the counter, in a bar carved from the bottom of the room given (the frame's own
+// bottom panel). The requests its widgets leave are carried out after it is drawn, in the same frame,
+// except while a sketch, 3D sketch or Form editor is open.
 #include "app/state/app_state.hpp"
 #include "pennox/core/ui.hpp"
 

@@ -11,6 +11,7 @@
 #include "app/commands/run_command.hpp"
 #include "app/commands/section_command.hpp"
 #include "app/dialogs/feature_window.hpp"
+#include "app/settings/settings.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "gui/kit/tooltip.hpp"
@@ -64,6 +65,10 @@ const BandChoices& band_choices() {
 
 }  // namespace
 
+namespace {
+std::optional<app::ViewCommand> view_band_display(Ui& ui, ViewBandInputs& in, std::optional<app::ViewCommand> command);
+}  // namespace
+
 std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
   std::optional<app::ViewCommand> command;
   if (control(ui, "orbit", "rotate-3d", !*in.drag_pans, i18n::ui("Orbite (bouton gauche)", "Orbit (left button)")).clicked)
@@ -85,7 +90,15 @@ std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
     if (control(ui, s.key, s.icon, false, i18n::ui(s.fr, s.en)).clicked)
       command = vc::SetView{s.view, app::standard_view_label(s.view)};
   if (control(ui, "fit", "zoom-in", false, i18n::ui("Ajuster (F)", "Fit (F)")).clicked) command = vc::Fit{};
+  // Two rows: the display controls go under the camera's.
+  if (in.next_row) return view_band_display(in.next_row(), in, command);
   widgets::vertical_separator(ui);
+  return view_band_display(ui, in, command);
+}
+
+namespace {
+
+std::optional<app::ViewCommand> view_band_display(Ui& ui, ViewBandInputs& in, std::optional<app::ViewCommand> command) {
   using M = render::DisplayMode;
   const BandChoices& choices = band_choices();
   const auto& modes = choices.modes;
@@ -143,6 +156,8 @@ std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
   return command;
 }
 
+}  // namespace
+
 std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, std::string_view name,
                                                   ViewBandInputs& in) {
   const std::string area_name = "view-tools-" + std::string(name);
@@ -152,13 +167,13 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   // The band's width as last drawn at each compaction, 0 until seen: the widest that fits the view is
   // drawn, as the ribbon turns its tools into icons when the window narrows.
   struct Fit {
-    std::array<float, 3> width{};
+    std::array<float, 4> width{};
     std::uint8_t last = 255;  // the compaction of the last pass
   };
   Fit& fit = view.ctx().memory().get<Fit>(pennox::hash_id(area.id, i18n::ui("fr", "en")), Fit{});
   const float room_width = room.x1 - room.x0 - 2.0f * kBandInset;
   in.compact = 0;
-  while (in.compact < 2 && fit.width[in.compact] > room_width) ++in.compact;
+  while (in.compact < 3 && fit.width[in.compact] > room_width) ++in.compact;
   // Too wide even compacted: its left end stays in the view rather than its centre.
   const float half = 0.5f * fit.width[in.compact];
   const float cx = half > 0.5f * room_width ? room.x0 + kBandInset + half : 0.5f * (room.x0 + room.x1);
@@ -178,10 +193,28 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
     frame.stroke_width = 1.0f;
     frame.radius = 6.0f;
     frame.margin = pennox::Margin::same(4.0f);
-    frame.show(body, pennox::Layout::row(), [&](Ui& row) {
-      row.set_spacing({2.0f, 0.0f});
-      command = view_band_contents(row, in);
-    });
+    if (level < 3) {
+      frame.show(body, pennox::Layout::row(), [&](Ui& row) {
+        row.set_spacing({2.0f, 0.0f});
+        command = view_band_contents(row, in);
+      });
+    } else {
+      frame.show(body, pennox::Layout::column(), [&](Ui& rows) {
+        rows.set_spacing({0.0f, 4.0f});
+        Ui first = rows.child(pennox::Layout::row());
+        first.set_spacing({2.0f, 0.0f});
+        std::optional<Ui> second;
+        in.next_row = [&]() -> Ui& {
+          rows.take(first);
+          second.emplace(rows.child(pennox::Layout::row()));
+          second->set_spacing({2.0f, 0.0f});
+          return *second;
+        };
+        command = view_band_contents(first, in);
+        in.next_row = nullptr;
+        rows.take(second ? *second : first);
+      });
+    }
     drawn_width = body.min_rect().width();
   });
   // Measured as laid out in this pass: the area's own size follows its content a pass late.
@@ -190,7 +223,7 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   // the area's size of the pass before: both are drawn again at once, or the band stays over the panes
   // beside the view until some input redraws the window (a new language starts measuring anew).
   std::uint8_t next = 0;
-  while (next < 2 && fit.width[next] > room_width) ++next;
+  while (next < 3 && fit.width[next] > room_width) ++next;
   if (fit.last != level || next != level) {
     view.ctx().request_pass();
     view.ctx().repaint().request_now();
@@ -232,6 +265,9 @@ void part_view_band(app::AppState& app, Ui& view, pennox::Rect room) {
     (void)app::fit_part_view(app);
     return;
   }
+  // The projection is the application's: both views and the saved preference follow it.
+  if (const auto* ortho = std::get_if<app::view_command::SetOrthographic>(&*command))
+    app::set_orthographic(app, ortho->orthographic);
   if (const auto label = app::apply_view_command(viewport, *command)) app.view_name = std::string(*label);
 }
 

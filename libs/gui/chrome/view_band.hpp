@@ -3,6 +3,7 @@
 // standard views and Fit, the display mode, the projection, the grid and the object visibility menu.
 // Mode, grid and drag are written in place; what moves the camera comes back as a command.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -26,9 +27,11 @@ struct ViewBandInputs {
   std::uint8_t measure = 2;  // 0 off, 1 on, 2 no such tool
   std::string_view measure_hover;  // the fourth button's hover text where it is not the measure tool's
   std::uint8_t section = 2;
-  // 0 in full; 1 the display modes in a drop-down; 2 also the projection as one button. The floating band
-  // chooses it from the view's width.
+  // 0 in full; 1 the display modes in a drop-down; 2 also the projection as one button; 3 as 2 in two
+  // rows, the display controls under the camera's. The floating band chooses it from the view's width.
   std::uint8_t compact = 0;
+  // Set by the floating band for its two rows: called once after Fit, it gives the second row.
+  std::function<pennox::Ui&()> next_row;
   pennox::Rect shown{};  // written by the floating band: where it was drawn (empty before its first pass)
 };
 

@@ -125,6 +125,36 @@ std::vector<pennox::Shape> reference_mark_shapes(const std::vector<app::Referenc
   return out;
 }
 
+void draw_measurement_overlay(app::AppState& app, pennox::Ui& view, const render::ScreenRect& screen,
+                              const OverlayFonts& fonts, const MeasureText& measure) {
+  // The overlay switched off hides the whole measure: dimension, centres and frame alike.
+  if (!app.interaction->measure_overlay_shown) return;
+  // The frame coordinates are read in, on the Inspect tab, when one other than the part origin is chosen.
+  if (app.inspect_workspace && !std::holds_alternative<app::point_target_key::Origin>(app.interaction->point_pick)) {
+    const std::vector<app::PointTarget> targets = app::part_point_targets(app);
+    const auto chosen = std::ranges::find_if(targets, [&](const app::PointTarget& t) { return t.key == app.interaction->point_pick; });
+    const app::TargetFrame frame = chosen != targets.end() ? chosen->frame : app::identity_frame();
+    const auto a3 = [](const auto& p) { return std::array<double, 3>{p.x, p.y, p.z}; };
+    kit::draw_frame_marker(view, screen, app.viewport.camera, app::frame_axis_length(app),
+                           {a3(frame.origin), a3(frame.x_dir), a3(frame.y_dir), a3(frame.z_dir)},
+                           chosen != targets.end() ? std::string_view(chosen->label) : std::string_view(), true);
+  }
+  const app::MeasureReport* report = app::measure_selection(app);
+  if (report == nullptr) return;
+  // Picked circles' centres, tagged with their coordinates in the measure's frame; a centre behind the eye
+  // gets no tag rather than a mirrored one.
+  if (app.inspect_workspace || app.commands.measure_mode)
+    for (const app::MeasureCenter& c : report->centers) {
+      const render::Point3f w{static_cast<float>(c.world[0]), static_cast<float>(c.world[1]), static_cast<float>(c.world[2])};
+      if (const auto at = render::visible_point(app.viewport.camera, screen, w))
+        for (pennox::Shape& s : kit::point_tag({(*at)[0], (*at)[1]}, {c.frame[0], c.frame[1], c.frame[2]}, fonts.mono, measure))
+          view.paint(std::move(s));
+    }
+  for (pennox::Shape& s : measurement_shapes(app.viewport.camera, screen, *report,
+                                             static_cast<int>(app.interaction->measure_decimals), fonts, measure))
+    view.paint(std::move(s));
+}
+
 BeforeViewClick before_view_click(app::AppState& app) {
   const app::HoverPermissions allowed = app::hover_permissions(app);
   app.viewport.pick_edges = allowed.edges;
@@ -182,32 +212,7 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const OverlayFonts fonts{widgets::font(view, theme::GEIST_MONO_MEDIUM, 12.0f),
                            widgets::font(view, theme::PROPORTIONAL, 11.0f)};
   const MeasureText measure = [&](pennox::FontId f, std::string_view t) { return view.text_size(f, t); };
-  if (app.interaction->measure_overlay_shown)
-    if (const app::MeasureReport* report = app::measure_selection(app))
-      for (pennox::Shape& s : measurement_shapes(app.viewport.camera, screen, *report,
-                                                 static_cast<int>(app.interaction->measure_decimals), fonts, measure))
-        view.paint(std::move(s));
-  // The frame coordinates are measured in, when one other than the part origin is chosen.
-  if ((app.inspect_workspace || app.commands.measure_mode) &&
-      !std::holds_alternative<app::point_target_key::Origin>(app.interaction->point_pick)) {
-    const std::vector<app::PointTarget> targets = app::part_point_targets(app);
-    const auto chosen = std::ranges::find_if(targets, [&](const app::PointTarget& t) { return t.key == app.interaction->point_pick; });
-    const app::TargetFrame frame = chosen != targets.end() ? chosen->frame : app::identity_frame();
-    const auto a3 = [](const auto& p) { return std::array<double, 3>{p.x, p.y, p.z}; };
-    kit::draw_frame_marker(view, screen, app.viewport.camera, app::frame_axis_length(app),
-                           {a3(frame.origin), a3(frame.x_dir), a3(frame.y_dir), a3(frame.z_dir)},
-                           chosen != targets.end() ? std::string_view(chosen->label) : std::string_view(), true);
-  }
-  // Picked circles' centres, tagged with their coordinates in the measure's frame; a centre behind the eye
-  // gets no tag rather than a mirrored one.
-  if (app.inspect_workspace || app.commands.measure_mode)
-    if (const app::MeasureReport* report = app::measure_selection(app))
-      for (const app::MeasureCenter& c : report->centers) {
-        const render::Point3f w{static_cast<float>(c.world[0]), static_cast<float>(c.world[1]), static_cast<float>(c.world[2])};
-        if (const auto at = render::visible_point(app.viewport.camera, screen, w))
-          for (pennox::Shape& s : kit::point_tag({(*at)[0], (*at)[1]}, {c.frame[0], c.frame[1], c.frame[2]}, fonts.mono, measure))
-            view.paint(std::move(s));
-      }
+  draw_measurement_overlay(app, view, screen, fonts, measure);
   if (app::object_kind_visible(*app.tree_view, doc::ObjectKind::Measures)) {
     const std::vector<app::PinnedMeasureView> views = app::pinned_measure_views(app);
     for (pennox::Shape& s : pinned_measure_shapes(app.viewport.camera, screen, views, fonts, measure))

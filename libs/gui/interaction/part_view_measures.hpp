@@ -49,6 +49,11 @@ std::vector<pennox::Shape> origin_axis_shapes(const render::OrbitCamera& camera,
 // in the panel colour, a line or curve an open polyline 3 wide.
 std::vector<pennox::Shape> reference_mark_shapes(const std::vector<app::ReferenceMark>& marks);
 
+// The current measure over the part view, while its overlay is shown: the chosen frame's triad on the
+// Inspect tab, the picked circles' centres while the Inspect tab or the measure tool is open, the dimension.
+void draw_measurement_overlay(app::AppState& app, pennox::Ui& view, const render::ScreenRect& screen,
+                              const OverlayFonts& fonts, const MeasureText& measure);
+
 // After the view's widget: `clicked` is a click (not a drag) in it this frame. The hover follows the
 // pointer while no button is held; the hovered item is lit over the view.
 void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick& before, pennox::Rect rect,

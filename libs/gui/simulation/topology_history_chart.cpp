@@ -37,7 +37,7 @@ void topology_history_chart(Ui& pane, std::span<const std::pair<double, double>>
   if (!folded) {
     const Rect room = pane.available_rect();
     const Rect r = pane.allocate({room.width(), 56.0f});
-    pane.paint(pennox::Shape::stroked(r, p.separator(), 1.0f, 2.0f));
+    pane.paint(pennox::Shape::stroked(r, p.border(), 1.0f, 2.0f));
     std::vector<double> compliance, volume;
     compliance.reserve(history.size());
     volume.reserve(history.size());

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "app/assembly/assembly_actions.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/drawing/drawing_export.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -35,6 +40,61 @@ TEST(CommandBar, TheImportButtonOpensTheImportDialog) {
   h.click(import->rect.center());
   draw(2);
   EXPECT_TRUE(app.files->dialog);
+}
+
+// In the drawing workspace the bar's Export opens the drawing's export dialog on PDF.
+TEST(CommandBar, ExportInADrawingOpensTheDrawingExportOnPdf) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h{{1280.0f, 200.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  app.edit_mode = app::EditMode::Drawing;
+  const auto draw = [&](int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui bar = root.child(root.max_rect(), pennox::Layout::row());
+      command_bar(app, bar);
+    });
+  };
+  draw(2);
+  const auto* exporting = h.widget("button", "file-down");
+  ASSERT_TRUE(exporting);
+  h.click(exporting->rect.center());
+  draw(2);
+  ASSERT_TRUE(app.files->dialog);
+  EXPECT_EQ(app.files->dialog->purpose, app::DialogPurpose::DrawingExport);
+  EXPECT_EQ(app.files->dialog->argument, static_cast<std::uint64_t>(app::DrawingExportFormat::Pdf));
+}
+
+// The status line of the editing context: the 3D sketch's own text in its kind's colour, which no timer
+// takes away, and the assembly's line in the Assembly workspace.
+TEST(StatusLine, TheThreeDSketchAndTheAssemblyShowTheirOwnLine) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h{{1280.0f, 60.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  const auto draw = [&] {
+    h.frames(2, [&](Ui& root) {
+      Ui row = root.child(root.max_rect(), pennox::Layout::row());
+      editor_status_text(app, row);
+    });
+  };
+  app.edit_mode = app::EditMode::Sketch3d;
+  app.sketch3d->status = "Click the first point";
+  app.sketch3d->status_kind = app::StatusKind::Warn;
+  h.advance(std::chrono::seconds(10));
+  draw();
+  const auto* line = h.widget("status-line", "Click the first point");
+  ASSERT_TRUE(line);
+  bool warned = false;
+  for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text))
+    warned = warned || (s.text == "Click the first point" && s.color == theme::active_palette().warning());
+  EXPECT_TRUE(warned);
+
+  app.edit_mode = app::EditMode::Assembly;
+  draw();
+  const auto [hint, kind] = app::assembly_hint(app);
+  ASSERT_FALSE(hint.empty());
+  EXPECT_TRUE(h.widget("status-line", hint));
 }
 
 }  // namespace

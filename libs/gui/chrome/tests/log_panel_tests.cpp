@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
@@ -61,7 +62,7 @@ TEST(LogPanel, RowsCountRepeatsAndTheEraserEmptiesTheList) {
   EXPECT_EQ(t.rows(), (std::vector<std::string>{"Select(2)", "Flip (x4)"}));
   const auto* first = t.h.widget("log-row", "Select(2)");
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->rect.height(), kLogRowHeight);
+  EXPECT_EQ(first->rect.height(), t.h.ctx().style().spacing.interact_size.y + 16.0f) << "the style's height and 16 px";
   const auto* panel = t.h.widget("panel", "vextrel-operation-log");
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->rect.height(), 118.0f);
@@ -84,6 +85,20 @@ TEST(LogPanel, OnlyTheRowsInViewAreDrawnTheNewestShown) {
   EXPECT_LT(rows.size(), 12u);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back(), "entry 499");
+}
+
+// In a short window the log takes at most a sixth of the height, never less than its least height.
+TEST(LogPanel, AShortWindowKeepsItsHeightForTheView) {
+  i18n::LanguageScope english(true);
+  for (const auto& [height, expected] : {std::pair{800.0f, 118.0f}, std::pair{480.0f, 80.0f}, std::pair{240.0f, 52.0f}}) {
+    LogPanel t;
+    t.h.ctx().set_window({760.0f, height}, 1.0f);
+    t.draw(3);
+    const auto* panel = t.h.widget("panel", "vextrel-operation-log");
+    ASSERT_TRUE(panel) << height;
+    EXPECT_EQ(panel->rect.height(), expected) << height;
+    EXPECT_EQ(panel->rect.y1, height);
+  }
 }
 
 TEST(LogPanel, HideButtonClosesThePanelAndNoFileShowsNoPath) {

@@ -416,6 +416,33 @@ TEST(RibbonBar, BackgroundMenuSizesAndResets) {
   EXPECT_TRUE(bar.reset);
 }
 
+// A finger held still on the ribbon's background opens the same menu as a secondary click; a short touch
+// does not, and one held on a tool asks for the tool's sheet without opening it.
+TEST(RibbonBar, ALongTouchOnTheBackgroundOpensItsMenu) {
+  using enum pennox::TouchPhase;
+  i18n::LanguageScope english(true);
+  const app::RibbonContent ribbon = ribbon_of({{.title = "Group", .tools = {tool("a", "Alpha"), tool("b", "Beta")}}});
+  Bar bar;
+  bar.settle(ribbon);
+  const auto hold = [&](Vec2 at, std::chrono::milliseconds held) {
+    bar.h.touch(1, Start, at);
+    bar.frame(ribbon);
+    bar.h.advance(held);
+    bar.frame(ribbon);
+    bar.h.touch(1, End, at);
+    bar.frame(ribbon);
+    bar.frame(ribbon);
+  };
+  const Vec2 background{1200.0f, 30.0f};
+  hold(background, std::chrono::milliseconds(300));
+  EXPECT_EQ(bar.h.widget("menu_item", "Larger (Ctrl + wheel)"), nullptr) << "a short touch";
+  hold(bar.rect("Alpha").center(), std::chrono::milliseconds(900));
+  EXPECT_EQ(bar.h.widget("menu_item", "Larger (Ctrl + wheel)"), nullptr) << "held on a tool";
+  EXPECT_TRUE(take_help_request(bar.h.ctx(), help_request_id()).has_value());
+  hold(background, std::chrono::milliseconds(900));
+  EXPECT_NE(bar.h.widget("menu_item", "Larger (Ctrl + wheel)"), nullptr) << "held on the background";
+}
+
 // Two fingers spread over the ribbon scale it by their spread; the same gesture below the ribbon does not.
 TEST(RibbonBar, APinchOverTheRibbonSizesIt) {
   using enum pennox::TouchPhase;

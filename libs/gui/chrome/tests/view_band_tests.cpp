@@ -118,6 +118,39 @@ TEST(ViewBand, TheFloatingBandCompactsToStayInsideItsView) {
   EXPECT_EQ(t.seen, app::ViewCommand(vc::SetOrthographic{true}));
 }
 
+// Too narrow for the band on one row even compacted (a phone held upright, a small window), it takes two:
+// the camera's controls over the display's, inside the view, and still answers its commands.
+TEST(ViewBand, ANarrowViewGetsTheBandOnTwoRows) {
+  i18n::LanguageScope english(true);
+  Band t;
+  const auto band_over = [&](float width) {
+    const pennox::Rect room{40, 20, 40 + width, 190};
+    t.h.frames(6, [&](Ui& root) {
+      if (auto command = floating_view_band(root, room, "part", t.in)) t.seen = command;
+    });
+    const auto* area = t.h.widget("area", "view-tools-part");
+    return area ? area->rect : pennox::Rect{};
+  };
+  const float one_row = band_over(1240).height();
+  const pennox::Rect two = band_over(330);
+  const auto* fit = t.h.widget("view-band", "fit");
+  const auto* grid = t.h.widget("view-band", "grid");
+  ASSERT_TRUE(fit && grid);
+  EXPECT_GT(grid->rect.y0, fit->rect.y1) << "the display's controls under the camera's";
+  EXPECT_GT(two.height(), one_row);
+  EXPECT_GE(two.x0, 40 + 8 - 0.5f);
+  EXPECT_LE(two.x1, 40 + 330 - 8 + 0.5f) << "inside the view";
+  t.seen.reset();
+  t.h.click(grid->rect.center());
+  band_over(330);
+  EXPECT_FALSE(t.grid) << "the second row's buttons work";
+  const auto* top = t.h.widget("view-band", "top");
+  ASSERT_TRUE(top);
+  t.h.click(top->rect.center());
+  band_over(330);
+  EXPECT_EQ(t.seen, app::ViewCommand(vc::SetView{app::StandardView::Top, "Top"}));
+}
+
 // A language switch measures the band anew: the very frame that follows it, with no input after it to
 // draw another, shows the band inside its view, as does the one after a narrowing. The band ran over the
 // tree until something redrew the window.

@@ -78,5 +78,23 @@ TEST(MeasureFrame, AChosenCoordinateSystemIsDrawnLitWhileTheInspectPaneIsOpen) {
   EXPECT_EQ(v.named("Repere1").second, 0) << "neither the pane nor the tool open";
 }
 
+// The triad is the Inspect tab's: the measure tool alone does not draw it, and the overlay switched off
+// hides it with the rest of the measure.
+TEST(MeasureFrame, TheTriadNeedsTheInspectTabAndTheOverlayShown) {
+  View v;
+  v.app.interaction->point_pick = app::point_target_key::Datum{v.frame};
+  v.app.inspect_workspace = false;
+  v.app.commands.measure_mode = true;
+  // (The tool's own window names the frame in its rows: the triad's lit label is what must be missing.)
+  EXPECT_EQ(v.named("Repere1").first, 0) << "the measure tool open, not the Inspect tab";
+  EXPECT_EQ(v.named("Z").second, 0) << "no triad's axis names";
+  v.app.commands.measure_mode = false;
+  v.app.inspect_workspace = true;
+  v.app.interaction->measure_overlay_shown = false;
+  EXPECT_EQ(v.named("Repere1").second, 0) << "the overlay switched off";
+  v.app.interaction->measure_overlay_shown = true;
+  EXPECT_EQ(v.named("Repere1"), std::make_pair(1, 1));
+}
+
 }  // namespace
 }  // namespace vx::gui::interaction
