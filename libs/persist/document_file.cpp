@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <mutex>
 
+#include "pennox/posix/write_target.hpp"
 #include "persist/config.hpp"
 #include "persist/embedded_files.hpp"
 #include "persist/file_records.hpp"
@@ -68,8 +69,12 @@ std::string persist_error_text(const PersistError& error) {
       [](const auto& e) -> std::string {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, Io>) {
+          // Our own refusals (a NUL byte, not a regular file) in words; the system's failures as it says them.
+          const std::string what = e.code.category() == posix::file_error_category()
+                                       ? std::string(posix::write_failure_words(e.code).model())
+                                       : e.code.message();
           return fmt::format(fmt::runtime(i18n::model("acces au fichier impossible : {}", "cannot access the file: {}")),
-                             e.code.message());
+                             what);
         } else if constexpr (std::is_same_v<E, persist_error::Json>) {
           return fmt::format(fmt::runtime(i18n::model("JSON invalide : {}", "invalid JSON: {}")), e.message);
         } else if constexpr (std::is_same_v<E, NotDocument>) {

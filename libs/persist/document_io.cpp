@@ -1,8 +1,13 @@
 #include "persist/document_io.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <fmt/format.h>
 
+#include <limits>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -12,6 +17,7 @@
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/edits/linked_items.hpp"
 #include "doc-model/edits/model_helpers.hpp"
+#include "pennox/posix/write_target.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
 #include "persist/embedded_files.hpp"
@@ -61,6 +67,12 @@ std::optional<doc::Link> linked_part_link(const DocumentCodec& codec, const Json
 // A file's bytes, refused before reading when it is larger than the document size limit.
 std::expected<std::string, PersistError> read_document_bytes(const fs::path& path) {
   std::error_code ec;
+  // The system would read the path cut short at a NUL byte, and a FIFO or a device would be waited on
+  // or read without end: both are refused, saying so.
+  if (path.native().find('\0') != std::string::npos)
+    return std::unexpected(persist_error::Io{posix::make_error_code(posix::FileError::NulByteInPath)});
+  if (const auto status = fs::status(path, ec); fs::exists(status) && !fs::is_regular_file(status))
+    return std::unexpected(persist_error::Io{posix::make_error_code(posix::FileError::NotRegularFile)});
   const std::uint64_t size = fs::file_size(path, ec);
   if (const std::uint64_t limit = document_size_limit(); !ec && size > limit)
     return std::unexpected(persist_error::TooLarge{size, limit});
@@ -74,6 +86,7 @@ std::expected<std::string, PersistError> read_document_bytes(const fs::path& pat
 struct LinkCache {
   std::map<std::string, std::optional<std::pair<std::string, doc::Document>>, std::less<>> loaded;
   std::set<std::pair<std::string, std::string>> reported;
+  std::map<std::string, std::string> unresolved;  // by the link's path: the warning that said why
 };
 
 // The linked documents read so far during one open, nested reads included, by the path they were read
@@ -142,15 +155,22 @@ void resolve_linked_parts(const DocumentCodec& codec, Json& value, const std::op
                           LinkCache& cache, std::vector<std::string>& warnings) {
   if (auto link = linked_part_link(codec, value)) {
     auto hit = cache.loaded.find(link->path);
-    if (hit == cache.loaded.end())
+    if (hit == cache.loaded.end()) {
+      const std::size_t said = warnings.size();
       hit = cache.loaded.emplace(link->path, load_linked_document(codec, link->path, base, warnings)).first;
-    if (!hit->second) return;  // the stub stays
+      if (!hit->second)
+        cache.unresolved.emplace(link->path, warnings.size() > said ? warnings.back() : std::string());
+    }
+    if (!hit->second) return;  // the stub stays, its link unresolved
     const auto& [resolved, linked] = *hit->second;
     std::optional<doc::Index> pick;
     for (doc::Index i = 0; i < linked.parts.size() && !pick; ++i)
       if (linked.parts[i].name == link->item) pick = i;
     if (!pick && linked.parts.size() == 1) pick = 0;
     if (!pick) {
+      cache.unresolved.emplace(link->path, fmt::format(fmt::runtime(i18n::model("{} : piece absente du document lie {}",
+                                                                                "{}: part missing from the linked document {}")),
+                                                       link->item, file_display_name(resolved)));
       if (cache.reported.emplace(link->path, link->item).second)
         warnings.push_back(fmt::format(fmt::runtime(i18n::model("{} : piece absente du document lie {}",
                                                                 "{}: part missing from the linked document {}")),
@@ -165,6 +185,19 @@ void resolve_linked_parts(const DocumentCodec& codec, Json& value, const std::op
   } else if (value.is_array()) {
     for (auto& e : value) resolve_linked_parts(codec, e, base, cache, warnings);
   }
+}
+
+// A counter at or below an id in use would hand that id out again, and the next save would not open:
+// it is raised above the largest one, and the open says so. False when no id is left above it.
+bool raise_id_counter(const std::string& owner, std::uint32_t& next, std::uint32_t largest,
+                      std::vector<std::string>& warnings) {
+  if (next > largest) return true;
+  if (largest == std::numeric_limits<std::uint32_t>::max()) return false;
+  warnings.push_back(fmt::format(fmt::runtime(i18n::model("{} : compteur d'identifiants {} releve a {} (identifiants deja utilises)",
+                                                          "{}: id counter {} raised to {} (ids already in use)")),
+                                 owner, next, largest + 1));
+  next = largest + 1;
+  return true;
 }
 
 std::expected<Envelope, PersistError> read_envelope(const DocumentCodec& codec, Json value, const BlobTable& blobs) {
@@ -287,6 +320,60 @@ doc::UndoJournal check_history(const doc::Document& document, doc::Journal journ
   return {};
 }
 
+std::expected<void, PersistError> raise_id_counters(doc::Document& document, std::vector<std::string>& warnings) {
+  const auto none_left = [](const std::string& owner) {
+    return std::unexpected(inconsistent(fmt::format("{} : plus aucun identifiant libre", owner),
+                                        fmt::format("{}: no free id left", owner)));
+  };
+  for (doc::Part& part : document.parts) {
+    std::uint32_t largest = 0;
+    for (const doc::Feature& feature : part.features) largest = std::max(largest, doc::id_number(feature.id));
+    if (!raise_id_counter(part.name, part.next_id, largest, warnings)) return none_left(part.name);
+  }
+  for (doc::Assembly& assembly : document.assemblies) {
+    std::uint32_t components = 0, mates = 0;
+    for (const auto& component : assembly.components) components = std::max(components, doc::id_number(component.id));
+    for (const auto& mate : assembly.mates) mates = std::max(mates, mate.id);
+    if (!raise_id_counter(assembly.name, assembly.next_component, components, warnings) ||
+        !raise_id_counter(assembly.name, assembly.next_mate, mates, warnings))
+      return none_left(assembly.name);
+  }
+  return {};
+}
+
+std::expected<LoadedDocument, PersistError> open_for_editing(std::expected<LoadedDocument, PersistError> loaded) {
+  if (!loaded) return loaded;
+  if (auto raised = raise_id_counters(loaded->document, loaded->warnings); !raised)
+    return std::unexpected(std::move(raised.error()));
+  return loaded;
+}
+
+std::size_t remove_stale_save_temporaries(const fs::path& folder, std::chrono::seconds age) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+  if (ec) return 0;
+  const auto now = fs::file_time_type::clock::now();
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = path_text(it->path().filename());
+    // The writer's pattern: the target's name, ".tmp-" and six letters or digits.
+    const std::size_t mark = name.rfind(".tmp-");
+    if (mark == std::string::npos || name.size() != mark + 11 || !name.substr(0, mark).ends_with(".vxtl")) continue;
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark) + 5, name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+      continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    std::error_code time_ec;
+    const auto written = fs::last_write_time(it->path(), time_ec);
+    if (time_ec || now - written < age) continue;
+    std::error_code remove_ec;
+    if (fs::remove(it->path(), remove_ec)) ++removed;
+  }
+  return removed;
+}
+
 void strip_linked_parts(const DocumentCodec& codec, Json& value) {
   if (auto link = linked_part_link(codec, value)) {
     auto name = value.find("name");
@@ -356,6 +443,7 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
   SharedLinkReadsScope shared_reads;
   LinkCache cache;
   resolve_linked_parts(codec, prepared->value, base_folder, cache, out.warnings);
+  out.unresolved_links = std::move(cache.unresolved);
 
   auto env = read_envelope(codec, prepared->value, prepared->blobs);
   if (!env) {

@@ -1,10 +1,12 @@
 #pragma once
 // Saving a document with its undo history and opening one: the journal a save writes, the paths of the
 // imported files, the validation of an opened document and the undo history check.
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,9 @@ struct LoadedDocument {
   doc::UndoJournal history;
   std::vector<std::string> warnings;  // in the language of the moment each arose
   std::uint32_t schema_version = 0;   // as found in the file, before migration
+  // The linked parts' links that could not be read (their parts stay as stubs), each with its reason,
+  // by the link's path text.
+  std::map<std::string, std::string> unresolved_links;
 };
 
 // The journal a save writes: the last `history_limit` done steps and every redo step, labelled in the
@@ -99,6 +104,19 @@ std::expected<LoadedDocument, PersistError> read_document(std::string_view bytes
                                                           const std::optional<std::filesystem::path>& base_folder,
                                                           bool keep_history);
 std::expected<LoadedDocument, PersistError> read_document_file(const std::filesystem::path& path);
+
+// A counter at or below an id in use (a part's next feature id, an assembly's next component or mate
+// id) would hand that id out again, and the next save would not open: each such counter is raised above
+// the largest id in use, with a warning naming the part or assembly. Inconsistent when no id is left.
+std::expected<void, PersistError> raise_id_counters(doc::Document& document, std::vector<std::string>& warnings);
+// A document read to be edited: the read as given, its counters raised (raise_id_counters).
+std::expected<LoadedDocument, PersistError> open_for_editing(std::expected<LoadedDocument, PersistError> loaded);
+
+// Removes, from the folder a document was just saved to, the temporary files an interrupted save of a
+// document left there ("<name>.vxtl.tmp-XXXXXX", regular files of ours untouched for `age`); another
+// save in progress keeps its own. The count removed.
+std::size_t remove_stale_save_temporaries(const std::filesystem::path& folder,
+                                          std::chrono::seconds age = std::chrono::seconds(60));
 
 // Replaces, anywhere in the value, each part object that carries a link by the stub of that link.
 void strip_linked_parts(const DocumentCodec& codec, nlohmann::json& value);

@@ -20,6 +20,34 @@ bool is_file(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
+// A path as it can be shown: a NUL byte, which the system would cut the path at, written as \0.
+std::string printable_path(std::string_view path) {
+  std::string out;
+  for (const char c : path) {
+    if (c == '\0') out += "\\0";
+    else out += c;
+  }
+  return out;
+}
+
+// Why the link names no document that can be read: what stands at its path instead (a folder is no
+// document of that name: not found).
+std::string why_not_a_document(std::string_view link_path, const std::optional<fs::path>& direct) {
+  if (link_path.find('\0') != std::string_view::npos)
+    return std::string(i18n::model("document lie refuse, son chemin contient un octet NUL",
+                                   "linked document refused, its path holds a NUL byte"));
+  std::error_code ec;
+  const fs::file_status status = direct ? fs::status(*direct, ec) : fs::file_status();
+  const auto refused = [](i18n::TextPair kind) {
+    return fmt::format(fmt::runtime(i18n::model("document lie refuse, c'est {}", "linked document refused, it is {}")),
+                       kind.model());
+  };
+  if (fs::is_fifo(status)) return refused({"un tube nomme", "a named pipe"});
+  if (fs::is_socket(status)) return refused({"une socket", "a socket"});
+  if (fs::is_block_file(status) || fs::is_character_file(status)) return refused({"un peripherique", "a device"});
+  return std::string(i18n::model("document lie introuvable", "linked document not found"));
+}
+
 }  // namespace
 
 LinkLoadingScope::LinkLoadingScope(fs::path resolved) { loading_stack.push_back(std::move(resolved)); }
@@ -44,9 +72,8 @@ std::optional<fs::path> locate_linked_document(std::string_view link_path, const
                                                             "{}: linked document found next to the document ({})")),
                                    name, path_text(*resolved)));
   } else {
-    warnings.push_back(fmt::format(
-        fmt::runtime(i18n::model("{} : document lie introuvable ({})", "{}: linked document not found ({})")), name,
-        link_path));
+    warnings.push_back(fmt::format(fmt::runtime(i18n::model("{} : {} ({})", "{}: {} ({})")), name,
+                                   why_not_a_document(link_path, direct), printable_path(link_path)));
     return std::nullopt;
   }
   if (std::find(loading_stack.begin(), loading_stack.end(), *resolved) != loading_stack.end()) {

@@ -2,7 +2,12 @@
 // the model over a damaged history.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
 
 #include "doc-model/document/steps.hpp"
 #include "persist/atomic_write.hpp"
@@ -161,6 +166,86 @@ TEST_F(HostileOpen, RelativePathsAreTakenFromTheDocumentsFolderOnly) {
   ASSERT_TRUE(opened);
   EXPECT_TRUE(opened->document.parts[1].features.empty());
   EXPECT_EQ(opened->warnings.size(), 4u);
+}
+
+// A counter at or below an id in use would hand it out again: a document opened to be edited gets its
+// counters raised above every id, with a warning; one with no id left is refused. (The assemblies'
+// counters go the same way; the cli case opens a whole document.)
+TEST_F(HostileOpen, IdCountersBelowTheIdsInUseAreRaisedWhenOpenedForEditing) {
+  i18n::LanguageScope en(true);
+  doc::Document d = doc::new_document();
+  d.parts[0].features = {feature(1, "Esquisse1"), feature(5, "Esquisse2")};
+  d.parts[0].next_id = 2;
+  auto opened = open_for_editing(read_document(codec, save(codec, d), std::nullopt, true));
+  ASSERT_TRUE(opened) << persist_error_text(opened.error());
+  EXPECT_EQ(opened->document.parts[0].next_id, 6u);
+  EXPECT_EQ(opened->warnings, (Strings{"Part1: id counter 2 raised to 6 (ids already in use)"}));
+  d.parts[0].features[1].id = doc::feature_id(std::numeric_limits<std::uint32_t>::max());
+  auto full = open_for_editing(read_document(codec, save(codec, d), std::nullopt, true));
+  ASSERT_FALSE(full);
+  EXPECT_EQ(persist_error_text(full.error()), "inconsistent document: Part1: no free id left");
+}
+
+// What is no file to read says so (a FIFO would be waited on, a NUL byte would cut the path short), and a
+// save clears the temporary files an interrupted save left, keeping the fresh ones and all others.
+TEST_F(HostileOpen, PathsThatAreNoFileAndTemporariesLeftBehind) {
+  i18n::LanguageScope en(true);
+  const fs::path fifo = tmp.path() / "pipe.vxtl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto piped = read_document_file(codec, fifo);
+  ASSERT_FALSE(piped);
+  EXPECT_EQ(persist_error_text(piped.error()), "cannot access the file: not a regular file");
+  auto nul = read_document_file(codec, tmp.path() / std::string("a\0b.vxtl", 8));
+  ASSERT_FALSE(nul);
+  EXPECT_EQ(persist_error_text(nul.error()), "cannot access the file: path refused, it holds a NUL byte");
+
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const char* name : {"a.vxtl.tmp-Ab12Cd", "b.vxtl.tmp-zz99zz", "fresh.vxtl.tmp-Ab12Cd", "c.txt.tmp-Ab12Cd",
+                           "d.vxtl.tmp-Ab1", "d.vxtl"}) {
+    put(name, "x");
+    if (std::string_view(name) != "fresh.vxtl.tmp-Ab12Cd") fs::last_write_time(tmp.path() / name, old);
+  }
+  EXPECT_EQ(remove_stale_save_temporaries(tmp.path()), 2u);
+  EXPECT_FALSE(fs::exists(tmp.path() / "a.vxtl.tmp-Ab12Cd"));
+  EXPECT_FALSE(fs::exists(tmp.path() / "b.vxtl.tmp-zz99zz"));
+  for (const char* kept : {"fresh.vxtl.tmp-Ab12Cd", "c.txt.tmp-Ab12Cd", "d.vxtl.tmp-Ab1", "d.vxtl"})
+    EXPECT_TRUE(fs::exists(tmp.path() / kept)) << kept;
+}
+
+// Links to what is no document: each part stays a stub with its link, the link is listed as unresolved
+// with why, and the open's warnings name it; nothing waits on the FIFO.
+TEST_F(HostileOpen, LinksThatCannotBeReadStayUnresolvedWithTheirReason) {
+  i18n::LanguageScope en(true);
+  const fs::path fifo = tmp.path() / "pipe.vxtl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(tmp.path() / "folder.vxtl");
+  put("text.vxtl", "root:x:0:0:root:/root:/bin/bash\n");
+  doc::Document d = doc::new_document();
+  const std::vector<std::pair<std::string, std::string>> links{
+      {"Text", (tmp.path() / "text.vxtl").string()},  {"Pipe", fifo.string()},
+      {"Folder", (tmp.path() / "folder.vxtl").string()}, {"Device", "/dev/zero"},
+      {"Missing", (tmp.path() / "none.vxtl").string()}, {"Nul", std::string("a\0b.vxtl", 8)}};
+  for (const auto& [name, path] : links) d.parts.push_back(link_part(name, path, name));
+  auto opened = read_document(codec, save(codec, d), tmp.path(), true);
+  ASSERT_TRUE(opened) << persist_error_text(opened.error());
+  ASSERT_EQ(opened->document.parts.size(), links.size() + 1);
+  ASSERT_EQ(opened->unresolved_links.size(), links.size());
+  for (std::size_t k = 0; k < links.size(); ++k) {
+    const doc::Part& part = opened->document.parts[k + 1];
+    ASSERT_TRUE(part.link) << links[k].first;
+    EXPECT_EQ(part.link->path, links[k].second);
+    EXPECT_TRUE(part.features.empty());
+    ASSERT_TRUE(opened->unresolved_links.contains(links[k].second)) << links[k].first;
+  }
+  const auto why = [&](std::size_t k) { return opened->unresolved_links.at(links[k].second); };
+  EXPECT_NE(why(0).find("text.vxtl: "), std::string::npos) << why(0);
+  EXPECT_EQ(why(1), "pipe.vxtl: linked document refused, it is a named pipe (" + fifo.string() + ")");
+  EXPECT_EQ(why(2).rfind("folder.vxtl: linked document not found (", 0), 0u) << why(2);
+  EXPECT_EQ(why(3), "zero: linked document refused, it is a device (/dev/zero)");
+  EXPECT_EQ(why(4).rfind("none.vxtl: linked document not found (", 0), 0u) << why(4);
+  EXPECT_NE(why(5).find("linked document refused, its path holds a NUL byte (a\\0b.vxtl)"), std::string::npos) << why(5);
+  for (std::size_t k = 0; k < links.size(); ++k)
+    EXPECT_NE(std::find(opened->warnings.begin(), opened->warnings.end(), why(k)), opened->warnings.end()) << why(k);
 }
 
 TEST_F(HostileOpen, DocumentsAboveTheSizeLimitAreRefusedBeforeParsing) {
