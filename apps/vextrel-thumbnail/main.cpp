@@ -1,7 +1,9 @@
 // vextrel-thumbnail: the picture of a .vxtl file for freedesktop file managers, from its stored preview.
 //   vextrel-thumbnail -s SIZE INPUT OUTPUT   (also INPUT OUTPUT SIZE)
 //   vextrel-thumbnail --register | --unregister
+#include <fcntl.h>
 #include <png.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,55 @@ constexpr const char* kUsage =
     "usage : vextrel-thumbnail -s TAILLE ENTRÉE SORTIE\n"
     "        vextrel-thumbnail ENTRÉE SORTIE TAILLE\n"
     "        vextrel-thumbnail --register | --unregister\n";
+constexpr const char* kUsageEnglish =
+    "usage: vextrel-thumbnail -s SIZE INPUT OUTPUT\n"
+    "       vextrel-thumbnail INPUT OUTPUT SIZE\n"
+    "       vextrel-thumbnail --register | --unregister\n";
+
+// A file manager waits for the picture: past this, the program gives up and says so.
+constexpr unsigned kTimeLimitSeconds = 20;
+
+// The language the user chose in Vextrel, read from its preferences without parsing them: English when
+// the "language" member says "en", French otherwise (the program's own default).
+bool english() {
+  static const bool chosen = [] {
+    std::filesystem::path file;
+    if (const char* appdata = std::getenv("APPDATA"); appdata != nullptr && appdata[0] != '\0')
+      file = std::filesystem::path(appdata) / "Vextrel" / "preferences.json";
+    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+      file = std::filesystem::path(home) / ".config" / "vextrel" / "preferences.json";
+    if (file.empty()) return false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      text.resize(1 << 16);
+      const ssize_t n = ::read(fd, text.data(), text.size());
+      text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    ::close(fd);
+    const std::size_t key = text.find("\"language\"");
+    if (key == std::string::npos) return false;
+    std::size_t at = text.find_first_not_of(" \t\r\n", key + 10);
+    if (at == std::string::npos || text[at] != ':') return false;
+    at = text.find_first_not_of(" \t\r\n", at + 1);
+    return at != std::string::npos && text.compare(at, 4, "\"en\"") == 0;
+  }();
+  return chosen;
+}
+
+const char* say(const char* french, const char* english_text) { return english() ? english_text : french; }
+
+// The picture being written, removed if the time limit ends the program first.
+char pending_output[4096];
+
+void time_limit_reached(int) {
+  if (pending_output[0] != '\0') ::unlink(pending_output);
+  const char* text = say("vextrel-thumbnail : delai depasse\n", "vextrel-thumbnail: time limit reached\n");
+  (void)!::write(2, text, std::strlen(text));
+  ::_exit(1);
+}
 
 std::optional<std::uint32_t> parse_size(std::string_view text) {
   std::uint32_t v = 0;
@@ -92,6 +143,7 @@ bool write_bitmap_png(const Bitmap& bitmap, const std::string& requested) {
   std::string temporary = output + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
+  if (temporary.size() < sizeof pending_output) std::memcpy(pending_output, temporary.c_str(), temporary.size() + 1);
   std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     close(fd);
@@ -102,13 +154,22 @@ bool write_bitmap_png(const Bitmap& bitmap, const std::string& requested) {
   ok = (std::fclose(file) == 0) && ok;
   if (ok) ok = std::rename(temporary.c_str(), output.c_str()) == 0;
   if (!ok) unlink(temporary.c_str());
+  pending_output[0] = '\0';
   return ok;
 }
 
 int thumbnail(const std::string& input, const std::string& output, std::uint32_t size) {
+  // A FIFO, a device or a folder would be waited on or read without end: only a regular file is read
+  // (a link is followed to what it names).
+  struct stat st {};
+  if (::stat(input.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::cerr << say("vextrel-thumbnail : ", "vextrel-thumbnail: ") << input
+              << say(" n'est pas un fichier ordinaire\n", " is not a regular file\n");
+    return 1;
+  }
   IStream* stream = open_file_stream(input);
   if (stream == nullptr) {
-    std::cerr << "vextrel-thumbnail : impossible d'ouvrir " << input << "\n";
+    std::cerr << say("vextrel-thumbnail : impossible d'ouvrir ", "vextrel-thumbnail: cannot open ") << input << "\n";
     return 1;
   }
   IClassFactory* factory = nullptr;
@@ -132,13 +193,14 @@ int thumbnail(const std::string& input, const std::string& output, std::uint32_t
   }
   stream->Release();
   if (failed(hr)) {
-    std::cerr << "vextrel-thumbnail : aucune miniature dans " << input << "\n";
+    std::cerr << say("vextrel-thumbnail : aucune miniature dans ", "vextrel-thumbnail: no thumbnail in ") << input
+              << "\n";
     return 1;
   }
   const bool ok = write_bitmap_png(*bitmap, output);
   delete_bitmap(bitmap);
   if (!ok) {
-    std::cerr << "vextrel-thumbnail : impossible d'écrire " << output << "\n";
+    std::cerr << say("vextrel-thumbnail : impossible d'écrire ", "vextrel-thumbnail: cannot write ") << output << "\n";
     return 1;
   }
   return 0;
@@ -169,7 +231,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (home.empty() || failed(DllRegisterServer(home, program_path()))) {
-      std::cerr << "vextrel-thumbnail : enregistrement impossible\n";
+      std::cerr << say("vextrel-thumbnail : enregistrement impossible\n", "vextrel-thumbnail: cannot register\n");
       return 1;
     }
     return 0;
@@ -187,8 +249,14 @@ int main(int argc, char** argv) {
     output = args[1];
   }
   if (!size || input.empty() || output.empty()) {
-    std::cerr << kUsage;
+    std::cerr << (english() ? kUsageEnglish : kUsage);
     return 2;
   }
+  (void)english();  // read now: the alarm's handler only looks the answer up
+  struct sigaction on_alarm {};
+  on_alarm.sa_handler = &time_limit_reached;
+  sigemptyset(&on_alarm.sa_mask);
+  ::sigaction(SIGALRM, &on_alarm, nullptr);
+  ::alarm(kTimeLimitSeconds);
   return thumbnail(input, output, *size);
 }

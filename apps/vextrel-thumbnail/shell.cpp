@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -311,8 +312,20 @@ HRESULT DllGetClassObject(const Guid* rclsid, const Guid* riid, void** ppv) noex
 HRESULT DllCanUnloadNow() noexcept { return S_FALSE; }
 
 IStream* open_file_stream(const std::filesystem::path& path) noexcept {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
+  // Opened without waiting, so that a FIFO answers its type instead of blocking for a writer; only a
+  // regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
   auto* stream = new (std::nothrow) FileStream(file);
   if (stream == nullptr) std::fclose(file);
   return stream;

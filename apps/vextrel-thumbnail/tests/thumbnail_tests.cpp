@@ -662,6 +662,37 @@ TEST_F(ThumbnailProgram, FailuresLeaveNoOutput) {
   EXPECT_EQ(left, (std::vector<std::string>{"found.png", "found.vxtl", "missed.vxtl"}));
 }
 
+// What is not a regular file is refused at once, said in the language the user chose; `timeout` only
+// keeps a regression from hanging the suite.
+TEST_F(ThumbnailProgram, OnlyRegularFilesAreReadAndRefusalsSpeakTheChosenLanguage) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.vxtl").c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "pipe.vxtl", dir_ / "link.vxtl");
+  fs::create_directories(dir_ / "folder.vxtl");
+  const fs::path empty = write("empty.vxtl", "{}");
+  const auto said = [&](const std::string& args) {
+    const fs::path err = dir_ / "err.txt";
+    const std::string command = "HOME=" + dir_.string() + " timeout 60 " + std::string(VX_THUMBNAIL_EXE) + " " + args +
+                                " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(err)};
+  };
+  for (const char* input : {"pipe.vxtl", "link.vxtl", "folder.vxtl"}) {
+    const auto [status, err] = said("-s 128 " + (dir_ / input).string() + " " + (dir_ / "out.png").string());
+    EXPECT_EQ(status, 1) << input;
+    EXPECT_EQ(err, "vextrel-thumbnail : " + (dir_ / input).string() + " n'est pas un fichier ordinaire\n");
+  }
+  EXPECT_EQ(said("-s 16 " + empty.string() + " " + (dir_ / "out.png").string()).second,
+            "vextrel-thumbnail : aucune miniature dans " + empty.string() + "\n");
+  fs::create_directories(dir_ / ".config" / "vextrel");
+  write(".config/vextrel/preferences.json", "{\"language\": \"en\"}");
+  EXPECT_EQ(said("-s 16 " + empty.string() + " " + (dir_ / "out.png").string()).second,
+            "vextrel-thumbnail: no thumbnail in " + empty.string() + "\n");
+  EXPECT_EQ(said((dir_ / "pipe.vxtl").string() + " " + (dir_ / "out.png").string() + " 16").second,
+            "vextrel-thumbnail: " + (dir_ / "pipe.vxtl").string() + " is not a regular file\n");
+  EXPECT_FALSE(fs::exists(dir_ / "out.png"));
+  EXPECT_EQ(open_file_stream(dir_ / "pipe.vxtl"), nullptr);
+}
+
 TEST_F(ThumbnailProgram, RegisterAndUnregister) {
   const fs::path data = dir_ / "data";
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
