@@ -25,6 +25,7 @@ using doc::vec3::length;
 
 struct Glyphs {
   const doc::Sketch3dFeature& sk;
+  Vec3 shift{};  // the label's drag offset: a radius or diameter line turns towards the label
 
   std::optional<Vec3> point(std::size_t p) const {
     if (p >= sk.points.size()) return std::nullopt;
@@ -113,7 +114,16 @@ struct Glyphs {
             if (!k) return R{};
             const Vec3 centre{k->centre.x, k->centre.y, k->centre.z};
             const Vec3 first = *point(sk.curves[c.curve].points[0]);
-            return RelationGlyph{true, centre, first, mid(centre, first)};
+            const Vec3 anchor = mid(centre, first);
+            // The line points at the label, in the circle's plane; a label on the axis keeps the first point.
+            const Vec3 n{k->axis.x, k->axis.y, k->axis.z};
+            const Vec3 to_label = sub(add(anchor, shift), centre);
+            const Vec3 in_plane = sub(to_label, scale(n, dot(to_label, n)));
+            const double len = length(in_plane);
+            if (!(len > 1e-12) || !std::isfinite(len)) return RelationGlyph{true, centre, first, anchor};
+            const Vec3 reach = scale(in_plane, k->radius / len);
+            const Vec3 start = std::is_same_v<T, c3::Diameter> ? sub(centre, reach) : centre;
+            return RelationGlyph{true, start, add(centre, reach), anchor};
           } else if constexpr (std::is_same_v<T, c3::Angle> || std::is_same_v<T, c3::Perpendicular>) {
             return label_at(between_lines(c.a, c.b));
           } else if constexpr (std::is_same_v<T, c3::Parallel>) {
@@ -176,7 +186,7 @@ std::string relation_label_text(const Sketch3dEditState& s, std::size_t relation
 std::optional<RelationGlyph> relation_glyph(const Sketch3dEditState& s, std::size_t relation) {
   if (relation >= s.sketch.relations.size()) return std::nullopt;
   const doc::Relation3d& r = s.sketch.relations[relation];
-  auto glyph = Glyphs{s.sketch}(r.constraint);
+  auto glyph = Glyphs{s.sketch, r.shift}(r.constraint);
   if (glyph) glyph->label = add(glyph->label, r.shift);
   return glyph;
 }

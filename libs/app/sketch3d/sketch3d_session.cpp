@@ -34,6 +34,18 @@ Sketch3dEditState* open_sketch3d_state(AppState& app) {
   if (!working) return nullptr;
   Sketch3dEditState& s = *app.sketch3d;
   if (s.opened != app.edit_openings || s.feature != app.editing_feature) {
+    // Points start where the evaluation solved them: an anchored point follows model geometry that moved
+    // since the sketch was stored, instead of being pinned back at its stored place.
+    if (const features::PartEvaluation* evaluation = app.evaluation.get()) {
+      const auto solved = evaluation->sketches3d.find(*app.editing_feature);
+      if (solved != evaluation->sketches3d.end() && solved->second) {
+        const std::size_t n = std::min(working->points.size(), solved->second->points.size());
+        for (std::size_t i = 0; i < n; ++i) {
+          const features::Point3& p = solved->second->points[i];
+          working->points[i].position = {p.x, p.y, p.z};
+        }
+      }
+    }
     // The model as evaluated up to the sketch: the open step has rolled the history back to it.
     ModelReferences3d refs = gather_model_references(app, *app.editing_feature);
     s = init_sketch3d_edit_state(s, *working, std::move(refs.planes), std::move(refs.point_targets),

@@ -210,7 +210,21 @@ struct Sketch3dEditState {
   bool touch = false;                // a touch event was seen: the pick radii double
 
   // ---- gestures, from the press that starts them to the release
-  std::optional<std::size_t> point_drag;
+  // A sketch point held by the pointer, with the drag plane of the press: the point's place then and the
+  // work plane's axes, so that the plane does not follow the point or a work plane changed meanwhile.
+  struct PointDrag {
+    std::size_t point = 0;
+    doc::Vec3 origin{};
+    doc::Vec3 x_axis{};
+    doc::Vec3 y_axis{};
+    PointDrag() = default;
+    // Without its plane (zero axes) a drag moves on the work plane through the point.
+    PointDrag(std::size_t p) : point(p) {}  // NOLINT(google-explicit-constructor)
+    PointDrag(std::size_t p, doc::Vec3 o, doc::Vec3 x, doc::Vec3 y) : point(p), origin(o), x_axis(x), y_axis(y) {}
+    bool operator==(const PointDrag&) const = default;
+    bool operator==(std::size_t p) const { return point == p; }
+  };
+  std::optional<PointDrag> point_drag;
   // A dimension or relation label held by the pointer: its relation, where the label plane was grabbed and
   // the relation's shift then.
   struct LabelDrag {

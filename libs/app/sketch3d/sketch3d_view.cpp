@@ -98,22 +98,44 @@ void start_point_drag(Sketch3dEditState& s, std::size_t point) {
   }
   // One snapshot for the whole gesture: undo takes the drag back at once.
   push_undo_snapshot(s);
-  s.point_drag = point;
+  const WorkPlaneFrame plane = work_plane_frame(s.work_plane, s.plane_offset);
+  s.point_drag = Sketch3dEditState::PointDrag{point, s.sketch.points[point].position, plane.x_axis, plane.y_axis};
   if (s.tool == Tool3::Select || s.tool == Tool3::Fillet || s.tool == Tool3::Chamfer || s.tool == Tool3::Dimension ||
       s.tool == Tool3::Measure)
     s.selection = {{SketchSelKind::Point, point}};
 }
 
 void drag_point(Sketch3dEditState& s, const render::OrbitCamera& camera, const ViewRect& rect, ScreenPoint pointer) {
-  const std::size_t p = *s.point_drag;
+  const Sketch3dEditState::PointDrag drag = *s.point_drag;
+  const std::size_t p = drag.point;
   if (p >= s.sketch.points.size()) return;
   doc::Point3d& point = s.sketch.points[p];
-  if (point.anchor && !std::holds_alternative<doc::point_ref::OnEdge>(*point.anchor)) return;
+  if (point.anchor) {
+    const auto* on_edge = std::get_if<doc::point_ref::OnEdge>(&*point.anchor);
+    if (!on_edge) return;
+    // An edge-anchored point slides along its edge, its ratio following the arc length.
+    const auto element = std::find_if(s.curve_elements.begin(), s.curve_elements.end(),
+                                      [&](const CurveElement& e) { return e.edge && *e.edge == on_edge->edge; });
+    if (element == s.curve_elements.end()) return;
+    const auto hit = nearest_on_polyline(camera, rect, pointer, element->polyline);
+    if (!hit) return;
+    point.anchor = doc::PointRef{doc::point_ref::OnEdge{on_edge->edge, hit->ratio}};
+    point.position = hit->position;
+    solve_holding_point(s, p);
+    return;
+  }
   std::optional<Vec3> to;
   if (const auto hit = pick_sketch3d(s, camera, rect, pointer)) to = hit_position(s, *hit);
   if (!to) {
     WorkPlaneFrame plane = work_plane_frame(s.work_plane, s.plane_offset);
-    plane.origin = s.sketch.points[p].position;
+    plane.origin = drag.origin;
+    if (drag.x_axis != Vec3{} && drag.y_axis != Vec3{}) {
+      plane.x_axis = drag.x_axis;
+      plane.y_axis = drag.y_axis;
+      plane.normal = doc::vec3::cross(drag.x_axis, drag.y_axis);
+    } else {
+      plane.origin = point.position;
+    }
     to = pointer_on_plane(camera, rect, pointer, plane, s.model_size);
   }
   if (!to) return;
@@ -124,7 +146,7 @@ void drag_point(Sketch3dEditState& s, const render::OrbitCamera& camera, const V
 // The rules of a dragged free point's drop: onto another point a coincidence, onto a model target its
 // anchor, onto a curve a point-on-curve or midpoint relation.
 void drop_point(Sketch3dEditState& s, const render::OrbitCamera& camera, const ViewRect& rect, ScreenPoint pointer) {
-  const std::size_t p = *s.point_drag;
+  const std::size_t p = s.point_drag->point;
   if (p >= s.sketch.points.size() || s.sketch.points[p].anchor) return;
   const auto hit = pick_sketch3d(s, camera, rect, pointer);
   if (!hit) return;
@@ -200,6 +222,12 @@ void box_select(Sketch3dEditState& s, const render::OrbitCamera& camera, const V
 }
 
 void update_model_hit(Sketch3dEditState& s, const render::Viewport& view, const ViewRect& rect, ScreenPoint pointer) {
+  // A model that is not shown offers neither faces nor snaps.
+  if (!view.show_model) {
+    s.model_hit.reset();
+    s.model_hit_key.clear();
+    return;
+  }
   const render::Matrix4f vp = [&] {
     const render::Matrix4f proj = render::projection_matrix(view.camera, (rect[2] - rect[0]) / std::max(rect[3] - rect[1], 1.0f));
     const render::Matrix4f look = render::view_matrix(view.camera);
@@ -303,22 +331,47 @@ std::optional<std::size_t> planar_face_nearer(const Sketch3dEditState& s, const 
   return face;
 }
 
-// Intersect and Project fill the link window's active field: a curve for the curve list, a straight line
-// for the direction, and for an element the model face or the construction plane nearer the eye.
+// What Intersect and Project take under the pointer, by the link window's active field: a curve for the
+// curve list, a straight line for the direction, and for an element the model face or the construction
+// plane nearer the eye (the face on a tie). Hover and click both read it.
+std::optional<SketchHit> link_pick(const Sketch3dEditState& s, const render::OrbitCamera& camera, const ViewRect& rect,
+                                   ScreenPoint pointer) {
+  const std::optional<LinkField> field = s.link_window ? s.link_window->active_field : std::nullopt;
+  if (!field) return std::nullopt;
+  if (field == LinkField::Curves || field == LinkField::Direction) {
+    const auto curve = pick_link_curve(s, camera, rect, pointer, field == LinkField::Direction);
+    if (!curve) return std::nullopt;
+    return SketchHit{curve->sketch_curve ? SketchHitKind::CurvePoint : SketchHitKind::EdgePoint, curve->index,
+                     curve->position};
+  }
+  const Vec3 eye = widened(render::camera_eye(camera));
+  std::optional<double> face_distance;
+  if (s.model_hit && screen_distance(s.model_hit->pointer, pointer) < 0.5f) {
+    const Vec3 d = sub(s.model_hit->point, eye);
+    face_distance = dot(d, d);
+  }
+  const auto square = nearest_plane_square(s, camera, rect, pointer);
+  if (face_distance && (!square || *face_distance <= square->distance))
+    return SketchHit{SketchHitKind::ModelFace, s.model_hit->face, s.model_hit->point};
+  if (square) return SketchHit{SketchHitKind::PlaneSquare, square->index, square->point};
+  return std::nullopt;
+}
+
+// A click of Intersect or Project fills the window's active field with what the pick shows.
 void link_click(Sketch3dEditState& s, const render::OrbitCamera& camera, const Sketch3dInput& in, ScreenPoint at) {
   LinkClick click;
   click.double_click = in.primary_double_clicked;
-  const std::optional<LinkField> field = s.link_window ? s.link_window->active_field : std::nullopt;
-  if (field == LinkField::Curves || field == LinkField::Direction) {
-    click.curve = pick_link_curve(s, camera, in.rect, at, field == LinkField::Direction);
-  } else if (field) {
-    const Vec3 eye = widened(render::camera_eye(camera));
-    if (s.model_hit && screen_distance(s.model_hit->pointer, at) < 0.5f) {
-      const Vec3 d = sub(s.model_hit->point, eye);
-      click.face = std::pair{std::size_t{s.model_hit->face}, dot(d, d)};
+  if (const auto hit = pick_sketch3d(s, camera, in.rect, at)) {
+    const Vec3 d = sub(hit->position, widened(render::camera_eye(camera)));
+    switch (hit->kind) {
+      case SketchHitKind::CurvePoint:
+      case SketchHitKind::EdgePoint:
+        click.curve = LinkCurvePick{hit->kind == SketchHitKind::CurvePoint, hit->index, hit->position};
+        break;
+      case SketchHitKind::ModelFace: click.face = std::pair{hit->index, dot(d, d)}; break;
+      case SketchHitKind::PlaneSquare: click.plane = std::pair{hit->index, dot(d, d)}; break;
+      default: break;
     }
-    if (const auto square = nearest_plane_square(s, camera, in.rect, at))
-      click.plane = std::pair{square->index, square->distance};
   }
   link_window_click(s, click);
 }
@@ -497,17 +550,19 @@ bool sketch3d_creation_tool(Tool3 tool) {
 
 std::optional<SketchHit> pick_sketch3d(const Sketch3dEditState& s, const render::OrbitCamera& camera,
                                        const ViewRect& rect, ScreenPoint pointer) {
-  if (s.tool == Tool3::Intersect || s.tool == Tool3::Project) return std::nullopt;
+  if (s.tool == Tool3::Intersect || s.tool == Tool3::Project) return link_pick(s, camera, rect, pointer);
   const bool creation = sketch3d_creation_tool(s.tool);
   const bool snapping = creation || s.point_drag.has_value();
   const float radius = s.touch ? 16.0f : 8.0f, guide_radius = s.touch ? 18.0f : 9.0f, on_curve = 6.0f;
   const doc::Sketch3dFeature& sk = s.sketch;
-  auto left_out = [&](std::size_t curve) { return uses_point(sk.curves[curve], s.point_drag); };
+  const std::optional<std::size_t> dragged =
+      s.point_drag ? std::optional<std::size_t>(s.point_drag->point) : std::nullopt;
+  auto left_out = [&](std::size_t curve) { return uses_point(sk.curves[curve], dragged); };
   auto at = [&](const Vec3& p) { return sketch3d_screen_point(camera, rect, p); };
 
   std::optional<Candidate> best;
   for (std::size_t i = 0; i < sk.points.size(); ++i)
-    if (!s.point_drag || *s.point_drag != i)
+    if (dragged != i)
       offer(best, {SketchHitKind::SketchPoint, i, sk.points[i].position}, screen_distance(at(sk.points[i].position), pointer) - 1.0f);
   if (snapping && s.snap)
     for (std::size_t i = 0; i < s.point_targets.size(); ++i)
@@ -619,6 +674,13 @@ Sketch3dStepAnswer sketch3d_view_step(Sketch3dEditState& s, render::Viewport& vi
 
   keys_step(s, in, answer);
 
+  if (in.gesture) {
+    if (in.gesture->translation[0] != 0.0f || in.gesture->translation[1] != 0.0f)
+      render::camera_pan(camera, in.gesture->translation[0], in.gesture->translation[1], height);
+    if (std::isnormal(in.gesture->zoom) && in.gesture->zoom > 0.0f)
+      camera.distance = std::clamp(camera.distance / in.gesture->zoom, 0.05f, 1e6f);
+  }
+
   if (in.primary_drag_started && in.press && s.chain.empty()) {
     const auto hit = pick_sketch3d(s, camera, in.rect, *in.press);
     const std::optional<Vec3> grab = hit && hit->kind == SketchHitKind::RelationLabel
@@ -650,7 +712,7 @@ Sketch3dStepAnswer sketch3d_view_step(Sketch3dEditState& s, render::Viewport& vi
     if (!in.primary_dragging) s.box_select_start.reset();
   } else if (in.primary_dragging) {
     if (s.point_drag && in.pointer) drag_point(s, camera, in.rect, *in.pointer);
-    else if (!s.point_drag) orbit(camera, in.motion);
+    else if (!s.point_drag && !in.gesture) orbit(camera, in.motion);
   }
   if (s.point_drag && !in.primary_dragging) {
     if (in.pointer) drop_point(s, camera, in.rect, *in.pointer);

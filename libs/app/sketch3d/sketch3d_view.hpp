@@ -112,6 +112,12 @@ struct Sketch3dInput {
   bool escape_pressed = false;
   bool enter_pressed = false;
   bool touch_seen = false;
+  // A two-finger gesture over the view this frame: its translation in points and its zoom factor.
+  struct TouchGesture {
+    std::array<float, 2> translation{};
+    float zoom = 1.0f;  // the distance is divided by it
+  };
+  std::optional<TouchGesture> gesture;
 };
 
 // What the frame asks of its caller, which knows the tools' names and hints.

@@ -474,6 +474,59 @@ TEST(Sketch3dViewStep, ALabelDragIsOneUndoStep) {
   EXPECT_TRUE(f.s.undo.empty());
 }
 
+// A point anchored on a model edge slides along that edge, its ratio following the arc length; a free
+// point moves on the plane of the press, whatever happens to the work plane meanwhile.
+TEST(Sketch3dViewStep, AnEdgePointSlidesOnItsEdgeAndAFreePointKeepsItsDragPlane) {
+  ViewFixture f;
+  f.s.tool = Tool3::Select;
+  const doc::EdgeRef edge{{"F1", "F2"}, {20, 0, 0}};
+  CurveElement element;
+  element.polyline = {{0, 0, 0}, {10, 0, 0}, {40, 0, 0}};  // segments 10 and 30 long
+  element.edge = edge;
+  element.name = "On edge";
+  CurveElement other;
+  other.polyline = {{0, 30, 0}, {40, 30, 0}};
+  other.name = "Other";
+  other.edge = doc::EdgeRef{{"F3", "F4"}, {}};
+  f.s.curve_elements = {other, element};
+  doc::add_point3d(f.s.sketch, {10, 0, 0}, doc::PointRef{doc::point_ref::OnEdge{edge, 0.25}});
+  const ScreenPoint from = f.at({10, 0, 0}), to = f.at({25, 12, 0});
+  f.step(drag_frame(from, from, true, true));
+  ASSERT_TRUE(f.s.point_drag);
+  f.step(drag_frame(from, to, false, true));
+  const Vec3 slid = f.s.sketch.points[0].position;
+  EXPECT_NEAR(slid[1], 0.0, 1e-9) << "on the edge, not under the pointer";
+  EXPECT_NEAR(slid[2], 0.0, 1e-9);
+  EXPECT_NEAR(slid[0], 25.0, 3.0) << "along it, near the pointer";
+  const auto* anchor = std::get_if<doc::point_ref::OnEdge>(&*f.s.sketch.points[0].anchor);
+  ASSERT_TRUE(anchor);
+  EXPECT_EQ(anchor->edge, edge);
+  EXPECT_NEAR(anchor->ratio, slid[0] / 40.0, 1e-9) << "the arc length along both segments";
+  f.step(drag_frame(from, to, false, false));
+  EXPECT_FALSE(f.s.point_drag);
+  ASSERT_EQ(f.s.undo.size(), 1u);
+  // Its edge gone from the model, the point does not move.
+  f.s.curve_elements.pop_back();
+  const ScreenPoint on = f.at(slid);
+  f.step(drag_frame(on, on, true, true));
+  ASSERT_TRUE(f.s.point_drag);
+  f.step(drag_frame(on, from, false, true));
+  EXPECT_LT(gap(f.s.sketch.points[0].position, slid), 1e-9);
+  f.step(drag_frame(on, from, false, false));
+
+  // A free point: the work plane changes during the drag, the point stays on the press's plane.
+  ViewFixture g;
+  g.s = corner(Tool3::Select);
+  const ScreenPoint start = g.at({20, 20, 0}), end = g.at({35, 35, 0});
+  g.step(drag_frame(start, start, true, true));
+  ASSERT_TRUE(g.s.point_drag);
+  WorkPlane3d xz;
+  xz.base = doc::BasePlane::XZ;
+  g.s.work_plane = xz;
+  g.step(drag_frame(start, end, false, true));
+  EXPECT_LT(gap(g.s.sketch.points[2].position, {35, 35, 0}), 0.02);
+}
+
 TEST(Sketch3dViewStep, DraggedPointDropsOntoAnotherOnce) {
   ViewFixture f;
   f.s = corner(Tool3::Select);
@@ -760,6 +813,61 @@ TEST(Sketch3dReferences, ClicksSnapToTheModel) {
   close_sketch3d_edit(app, false);
 }
 
+// A point anchored to the model opens where the evaluation solved it, not at its stale stored place.
+TEST(Sketch3dReferences, AnAnchoredPointOpensAtItsSolvedPlace) {
+  doc::Part part = plate_with_sketch().document->parts[0];
+  auto& sketch = std::get<fk::Sketch3d>(part.features[3].kind).value;
+  doc::add_point3d(sketch, {5, 5, 5}, doc::PointRef{doc::point_ref::Origin{}});
+  doc::add_point3d(sketch, {7, 8, 9});
+  AppState app = test::state_of(std::move(part));
+  const auto solved = app.evaluation->sketches3d.find(doc::FeatureId{4});
+  ASSERT_NE(solved, app.evaluation->sketches3d.end());
+  ASSERT_EQ(solved->second->points.size(), 2u);
+  ASSERT_LT(std::abs(solved->second->points[0].x) + std::abs(solved->second->points[0].z), 1e-9);
+  ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{4}, true));
+  Sketch3dEditState& s = *open_sketch3d_state(app);
+  ASSERT_EQ(s.sketch.points.size(), 2u);
+  EXPECT_LT(gap(s.sketch.points[0].position, {0, 0, 0}), 1e-9);
+  EXPECT_LT(gap(s.sketch.points[1].position, {7, 8, 9}), 1e-9);
+  close_sketch3d_edit(app, true);
+  const auto& kept = std::get<fk::Sketch3d>(app.document->parts[0].features[3].kind).value;
+  EXPECT_LT(gap(kept.points[0].position, {0, 0, 0}), 1e-9) << "written back at its solved place";
+}
+
+// A hidden model gives no face hit and no snap; a two-finger gesture pans and zooms, and the primary
+// drag that comes with it does not orbit.
+TEST(Sketch3dViewStep, AHiddenModelIsNotPickedAndAGesturePansAndZooms) {
+  AppState app = plate_with_sketch();
+  ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{4}, true));
+  Sketch3dEditState& s = *open_sketch3d_state(app);
+  s.tool = Tool3::Point;
+  render::Viewport view = app.viewport;
+  ASSERT_TRUE(view.mesh);
+  view.camera = top_camera();
+  const ScreenPoint top = sketch3d_screen_point(view.camera, kRect, {22, 13, 10});
+  (void)sketch3d_view_step(s, view, over(top));
+  ASSERT_TRUE(s.model_hit) << "the plate's top face";
+  view.show_model = false;
+  (void)sketch3d_view_step(s, view, over({top[0] + 1, top[1]}));
+  EXPECT_FALSE(s.model_hit);
+  EXPECT_TRUE(!s.hover || s.hover->kind != SketchHitKind::ModelFace);
+  close_sketch3d_edit(app, false);
+
+  ViewFixture f;
+  const render::OrbitCamera before = f.view.camera;
+  Sketch3dInput in = drag_frame({300, 300}, {340, 300}, true, true);
+  in.motion = {40, 0};
+  in.gesture = Sketch3dInput::TouchGesture{{20, 0}, 2.0f};
+  f.step(in);
+  EXPECT_FLOAT_EQ(f.view.camera.distance, before.distance / 2.0f);
+  EXPECT_EQ(f.view.camera.yaw, before.yaw) << "no orbit during the gesture";
+  EXPECT_NE(f.view.camera.target, before.target) << "panned";
+  in.primary_drag_started = false;
+  in.gesture = Sketch3dInput::TouchGesture{{0, 0}, 1e-9f};
+  f.step(in);
+  EXPECT_EQ(f.view.camera.distance, 1e6f);
+}
+
 }  // namespace
 }  // namespace vx::app
 
@@ -814,6 +922,29 @@ TEST(Sketch3dGlyphs, LabelTextsAndAnchors) {
   EXPECT_FALSE(glyph->dimension_line);
   EXPECT_NEAR(glyph->label[0], 20.0 - 5.0 / std::sqrt(2.0), 1e-9);
   EXPECT_NEAR(glyph->label[1], 5.0 / std::sqrt(2.0), 1e-9);
+  // Radius and diameter lines turn about the centre (1.5, 1.5, 0) towards the label, in the circle's
+  // plane; a diameter crosses the circle. A label on the circle's axis keeps the line to the first point.
+  const double r = std::sqrt(4.5);
+  struct Round {
+    doc::Constraint3d constraint;
+    Vec3 shift, start, end, label;
+  };
+  const Round rounds[] = {
+      {c3::Diameter{2, 6.0}, {0, 0, 0}, {3, 3, 0}, {0, 0, 0}, {0.75, 0.75, 0}},
+      {c3::Radius{2, 3.0}, {0, 0, 0}, {1.5, 1.5, 0}, {0, 0, 0}, {0.75, 0.75, 0}},
+      {c3::Radius{2, 3.0}, {2.75, 0.75, 7}, {1.5, 1.5, 0}, {1.5 + r, 1.5, 0}, {3.5, 1.5, 7}},
+      {c3::Diameter{2, 6.0}, {0.75, 2.75, 0}, {1.5, 1.5 - r, 0}, {1.5, 1.5 + r, 0}, {1.5, 3.5, 0}},
+      {c3::Diameter{2, 6.0}, {0.75, 0.75, 5}, {1.5, 1.5, 0}, {0, 0, 0}, {1.5, 1.5, 5}},
+  };
+  for (const Round& c : rounds) {
+    s.sketch.relations = {doc::Relation3d{c.constraint, false, c.shift}};
+    glyph = relation_glyph(s, 0);
+    ASSERT_TRUE(glyph);
+    EXPECT_TRUE(glyph->dimension_line);
+    EXPECT_LT(gap(glyph->start, c.start), 1e-9) << c.shift[0] << " " << c.shift[1] << " " << c.shift[2];
+    EXPECT_LT(gap(glyph->end, c.end), 1e-9) << c.shift[0] << " " << c.shift[1] << " " << c.shift[2];
+    EXPECT_LT(gap(glyph->label, c.label), 1e-9);
+  }
   // A relation naming a curve that is not a line, or nothing at all: no glyph.
   s.sketch.relations = {doc::Relation3d{c3::Length{2, 1.0}, false, {}}, doc::Relation3d{c3::Distance{0, 99, 1.0}, false, {}}};
   EXPECT_FALSE(relation_glyph(s, 0));

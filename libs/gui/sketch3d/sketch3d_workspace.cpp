@@ -96,6 +96,8 @@ app::Sketch3dInput read_input(Ui& view, Rect room, pennox::Id id, bool& held) {
     in.enter_pressed = pressed_plain(keys, kKeyEnter) || pressed_plain(keys, kKeyPadEnter);
   }
   in.touch_seen = pennox::touch_seen();
+  if (const auto g = pennox::frame_touch_gesture(); g && room.contains({g->x, g->y}))
+    in.gesture = app::Sketch3dInput::TouchGesture{{g->dx, g->dy}, g->zoom};
   return in;
 }
 
