@@ -44,6 +44,31 @@ std::pair<float, float> segment_foot(ScreenPoint p, ScreenPoint a, ScreenPoint b
   return {distance2d(p, {a[0] + t * ex, a[1] + t * ey}), t};
 }
 
+// The part of the segment a-b that the projection keeps: its end parameters after the cut at the near
+// plane (the whole segment in an orthographic view). Clip-space w is affine along the segment.
+std::pair<double, double> kept_part(const render::OrbitCamera& camera, const ViewRect& view, const FormVec3& a,
+                                    const FormVec3& b) {
+  if (camera.orthographic) return {0.0, 1.0};
+  const float aspect = (view[2] - view[0]) / std::max(view[3] - view[1], 1.0f);
+  const render::Matrix4f proj = render::projection_matrix(camera, aspect);
+  const render::Matrix4f look = render::view_matrix(camera);
+  const auto w = [&](const FormVec3& q) {
+    double out = 0.0;
+    for (int k = 0; k < 4; ++k) {
+      const double coordinate = k < 3 ? q[k] : 1.0;
+      double row = 0.0;  // row 3 of proj * look, column k
+      for (int j = 0; j < 4; ++j) row += double(proj[j * 4 + 3]) * double(look[k * 4 + j]);
+      out += row * coordinate;
+    }
+    return out;
+  };
+  const double near = std::max(double(camera.near), 1e-6);
+  const double wa = w(a), wb = w(b);
+  if (wa < near && wb >= near) return {(near - wa) / (wb - wa), 1.0};
+  if (wb < near && wa >= near) return {0.0, (near - wa) / (wb - wa)};
+  return {0.0, 1.0};
+}
+
 // The smallest screen distance from p to a 3D segment list, clipped at the near plane.
 float segments_distance(const FormEditState& state, const ViewRect& view, ScreenPoint p,
                         std::span<const FormSegment> segments) {
@@ -338,10 +363,16 @@ std::optional<CageElement> pick_cage_element(const FormEditState& state, const V
   }
   std::optional<CageElement> edge;
   float best = edge_radius;
+  const render::OrbitCamera& camera = state.viewport.camera;
   for (const auto& [key, segments] : state.edge_curves)
     for (const auto& [a, b] : segments) {
-      const auto [d, t] = segment_foot(p, form_screen_point(state, view, a), form_screen_point(state, view, b));
-      if (d <= best && d < best && occlusion.visible(a + (b - a) * double(t)))
+      // The part in front of the eye, as drawn: an end behind it would flip through the projection.
+      const auto shown = render::project_segment(camera, screen_rect(view), narrowed(a), narrowed(b));
+      if (!shown) continue;
+      const auto [d, t] = segment_foot(p, shown->first, shown->second);
+      if (!(d < best)) continue;
+      const auto [t0, t1] = kept_part(camera, view, a, b);
+      if (occlusion.visible(a + (b - a) * (t0 + (t1 - t0) * double(t))))
         best = d, edge = CageElement::edge(key[0], key[1]);
     }
   if (edge && edges) return edge;

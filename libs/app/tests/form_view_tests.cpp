@@ -13,7 +13,9 @@
 #include "app/form/view_step.hpp"
 #include "app/state/form_state.hpp"
 #include "freeform/tests/fixtures.hpp"
+#include "freeform/vec3.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/camera_ops.hpp"
 
 namespace vx::app {
 namespace {
@@ -172,6 +174,36 @@ TEST(FormViewPicking, SmoothModeHidesVerticesBehindTheSurface) {
   EXPECT_EQ(pick_cage_element(s, kView, at(s, s.vertex_surface_points[7]), false), CageElement::vertex(7));
   const auto behind = pick_cage_element(s, kView, at(s, s.vertex_surface_points[0]), false);
   EXPECT_NE(behind, CageElement::vertex(0));
+}
+
+// An edge curve running from in front of the eye to behind it is measured where it is drawn: on its
+// part in front of the near plane, not on the flipped screen image of its far end.
+TEST(FormViewPicking, AnEdgeCurvePassingBehindTheEyeIsPickedWhereItIsDrawn) {
+  using freeform::operator+;
+  using freeform::operator-;
+  using freeform::operator*;
+  FormEditState s = editing();
+  s.display_mode = FormDisplayMode::Smooth;
+  rebuild_form_display(s);
+  s.selection_filter = SelectionFilter::Edges;
+  const render::Camera& camera = s.viewport.camera;
+  const render::Point3f e = render::camera_eye(camera);
+  const FormVec3 eye{e[0], e[1], e[2]}, target{camera.target[0], camera.target[1], camera.target[2]};
+  const FormVec3 f = freeform::normalise_or_zero(target - eye);
+  const FormVec3 right = freeform::normalise_or_zero(freeform::cross(f, FormVec3{0, 0, 1}));
+  const double d = std::sqrt(freeform::dot(target - eye, target - eye));
+  const FormVec3 a = target + right * -20.0;                       // in front, beside the middle
+  const FormVec3 b = eye + f * (-0.5 * d) + right * 5.0;           // behind the eye, on the other side
+  s.edge_curves = {{{0, 1}, {{a, b}}}};
+  // Halfway along the segment the point is still in front of the eye, farther out on a's side.
+  const FormVec3 half = a + (b - a) * 0.5;
+  const ScreenPoint pointer = at(s, half);
+  ASSERT_GT(std::abs(pointer[0] - at(s, a)[0]) + std::abs(pointer[1] - at(s, a)[1]), 40.0f);
+  EXPECT_EQ(pick_cage_element(s, kView, pointer, false), CageElement::edge(0, 1));
+  // On the far side of a, where only the flipped image of b would lie, nothing is picked.
+  const ScreenPoint a_screen = at(s, a);
+  const ScreenPoint mirrored{2 * a_screen[0] - pointer[0], 2 * a_screen[1] - pointer[1]};
+  EXPECT_EQ(pick_cage_element(s, kView, mirrored, false), std::nullopt);
 }
 
 TEST(FormViewGizmo, DragTheZArrowUpMovesTheFaceAndKeepsOneStep) {
