@@ -16,10 +16,14 @@ std::string_view status_kind_name(StatusKind kind) {
 }
 
 void set_status_owned(StatusLine& status, std::string text, StatusKind kind) {
-  std::string line(status_kind_name(kind));
-  line += " : ";
-  line += text;
-  log_operation("Message", line);
+  // The message on show, set again (a hint written every frame), is one message: logged once.
+  const bool repeated = status.current && status.current->text == text && status.current->kind == kind;
+  if (!repeated) {
+    std::string line(status_kind_name(kind));
+    line += " : ";
+    line += text;
+    log_operation("Message", line);
+  }
   status.report = StatusReport{text, kind};
   status.current = StatusMessage{std::move(text), kind, std::chrono::steady_clock::now()};
 }

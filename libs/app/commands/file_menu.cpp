@@ -7,6 +7,7 @@
 #include "app/documents/saving.hpp"
 #include "app/web/update_state.hpp"
 #include "features/evaluate.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::app {
 
@@ -16,7 +17,8 @@ std::vector<FileMenuRow> file_menu_rows(std::span<const std::string> recent_file
       {E::New, {"Nouveau", "New"}, "Ctrl N", "file-plus", {}, {}},
       {E::Open, {"Ouvrir...", "Open..."}, "Ctrl O", "folder-open", {}, {}},
       {E::Save, {"Enregistrer", "Save"}, "Ctrl S", "save", {}, {}},
-      {E::SaveAs, {"Enregistrer sous...", "Save as..."}, "Ctrl Maj S", "save", {}, {}},
+      // The Shift key is "Maj" on a French keyboard only.
+      {E::SaveAs, {"Enregistrer sous...", "Save as..."}, std::string(i18n::ui("Ctrl Maj S", "Ctrl Shift S")), "save", {}, {}},
       {E::DemoPart, {"Piece de demonstration", "Demo part"}, "", "box", {}, {}},
       {E::Import,
        {"Importer...", "Import..."},

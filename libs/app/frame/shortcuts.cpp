@@ -16,6 +16,7 @@
 #include "app/drawing/drawing_state.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/frame/plane_pick_end.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
 #include "app/simulation/simulation_state.hpp"
@@ -119,8 +120,7 @@ void escape(AppState& app) {
     return;
   }
   if (c.plane_pick) {
-    c.plane_pick = false;
-    c.plane_pick_for_section = false;
+    end_plane_pick(app);
   } else if (app.edit_mode == EditMode::Part && c.measure_mode && nothing_selected(app)) {
     close_measure_tool(app);
   } else if (app.simulation_workspace && app.simulation->selected_condition) {

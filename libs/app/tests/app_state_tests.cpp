@@ -274,6 +274,28 @@ TEST(StatusLine, EachMessageReplacesTheLastAndIsLogged) {
   EXPECT_EQ(entries[1].text, "Ok : ");
 }
 
+// A message set again while it is on show is logged once, whatever was logged in between; once it has
+// timed out, the same message is news again.
+TEST(StatusLine, AMessageSetAgainWhileShownIsLoggedOnce) {
+  clear_operation_log();
+  StatusLine status;
+  for (int frame = 0; frame < 200; ++frame) {
+    set_status(status, "Click the first point", StatusKind::Info);
+    log_operation("Selection", "frame " + std::to_string(frame));
+  }
+  const auto count = [] {
+    int n = 0;
+    for (const OperationLogEntry& e : operation_log_entries()) n += e.category == "Message" ? static_cast<int>(e.count) : 0;
+    return n;
+  };
+  EXPECT_EQ(count(), 1);
+  set_status(status, "Click the first point", StatusKind::Warn);
+  EXPECT_EQ(count(), 2) << "another kind is another message";
+  status.current.reset();  // timed out
+  set_status(status, "Click the first point", StatusKind::Warn);
+  EXPECT_EQ(count(), 3);
+}
+
 TEST(FileFilter, ExtensionsBecomeStarPatterns) {
   const FileFilter f = make_file_filter("Mesh", {"stl", ".stl", "*.stl", "..stl", "*.*.stl", "STEP", ""});
   EXPECT_EQ(f.name, "Mesh");

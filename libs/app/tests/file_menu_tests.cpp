@@ -25,7 +25,15 @@ TEST(FileMenu, RowsInOrderWithRecentFilesLast) {
   ASSERT_EQ(rows.size(), 11u);
   EXPECT_EQ(rows[0].title, (i18n::TextPair{"Nouveau", "New"}));
   EXPECT_EQ(rows[0].shortcut, "Ctrl N");
-  EXPECT_EQ(rows[3].shortcut, "Ctrl Maj S");
+  EXPECT_EQ(rows[3].shortcut, i18n::ui("Ctrl Maj S", "Ctrl Shift S"));
+  {
+    i18n::LanguageScope english(true);
+    EXPECT_EQ(file_menu_rows(recents)[3].shortcut, "Ctrl Shift S") << "Shift is Maj on French keyboards only";
+  }
+  {
+    i18n::LanguageScope french(false);
+    EXPECT_EQ(file_menu_rows(recents)[3].shortcut, "Ctrl Maj S");
+  }
   EXPECT_EQ(rows[5].hint.en, "STEP \xC2\xB7 IGES \xC2\xB7 STL");
   EXPECT_EQ(rows[9].title.fr, "Rechercher une mise a jour...");
   EXPECT_EQ(rows[10].entry, FileMenuEntry::Recent);

@@ -4,11 +4,14 @@
 #include <memory>
 #include <numbers>
 
+#include "app/commands/run_command.hpp"
 #include "app/document/titles.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/edit/edits.hpp"
+#include "app/edit/open_edit.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/frame/layout.hpp"
@@ -26,12 +29,14 @@
 #include "app/log/operation_log.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/dialog_session.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/state/open_document.hpp"
 #include "app/web/update_state.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "features/evaluate.hpp"
+#include "freeform/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -597,6 +602,38 @@ TEST(FrameShortcuts, EscapeEndsOneThingAtATime) {
   run_shortcuts(app, in);
   EXPECT_TRUE(app.selected_feature);
   EXPECT_EQ(esc.chords.size(), 1u);
+}
+
+// A plane asked for from inside a Form: Escape ends the pick and brings the Form back, and a sketch opened
+// later from the Part workspace no longer returns to it when it closes.
+TEST(FrameShortcuts, EscapeOnAPlaneAskedForByAFormReopensTheForm) {
+  doc::Document d = doc::new_document();
+  d.parts[0].features = {doc::Feature{doc::FeatureId{1}, "Forme1", false,
+                                      doc::feature_kind::Form{doc::FormFeature{freeform::test::cube(0, 10), 3, doc::BooleanOp::NewBody}},
+                                      std::nullopt}};
+  d.parts[0].next_id = 2;
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  wait_for_rebuild(app);
+  ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{1}, true));
+  ASSERT_TRUE(run_app_command(app, app_command::FormSketch{}));
+  ASSERT_EQ(app.edit_mode, EditMode::Part);
+  ASSERT_TRUE(app.commands.plane_pick);
+  Pressed esc{{{keys::kEscape, 0}}};
+  run_shortcuts(app, esc.input());
+  EXPECT_FALSE(app.commands.plane_pick);
+  EXPECT_EQ(app.edit_mode, EditMode::Form) << "the Form the pick was started from is open again";
+  EXPECT_EQ(app.editing_feature, doc::FeatureId{1});
+  EXPECT_FALSE(app.sketch_editor->reopen_after_sketch);
+  close_form_edit(app, true);
+  wait_for_rebuild(app);
+
+  // A plain plane pick ended by Escape opens nothing.
+  app.commands.plane_pick = true;
+  Pressed again{{{keys::kEscape, 0}}};
+  run_shortcuts(app, again.input());
+  EXPECT_FALSE(app.commands.plane_pick);
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+  wait_for_rebuild(app);
 }
 
 TEST(FrameShortcuts, RenameTargetsComponentFeatureOrBody) {

@@ -49,6 +49,7 @@
 #include "app/simulation/simulation_actions.hpp"
 #include "app/simulation/simulation_export.hpp"
 #include "app/sketch3d/sketch3d_session.hpp"
+#include "app/selection/selection.hpp"
 #include "app/state/interface_state.hpp"
 #include "app/state/open_document.hpp"
 #include "gui/browser/feature_tree.hpp"
@@ -557,14 +558,19 @@ void status_bar(app::AppState& app, const FrameState& frame, pennox::Context& ct
   static const std::string kernel = kernel::model::kernel_label();
   widgets::status_bar(root, [&](Ui& row) {
     row.set_spacing({4.0f, row.spacing().y});
-    // The message in its kind's colour for its three seconds, then gone (the frame that drops it is asked
-    // for by the message itself).
-    if (app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form) {
+    // The editors show their own line, and so does the assembly workspace once no message of the
+    // application's is on show (a warning or a failure is never hidden behind the hint).
+    if (app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
+        app.edit_mode == app::EditMode::Sketch3d ||
+        (app.edit_mode == app::EditMode::Assembly && !app.simulation_workspace && !app.render_workspace &&
+         !app.status.current)) {
       chrome::editor_status_text(app, row);
     } else if (const auto prompt = app.edit_mode == app::EditMode::Drawing ? app::drawing_status_prompt(app) : std::nullopt) {
       const pennox::Response shown = row.label(*prompt, row.style().font("Body"), theme::active_palette().text_secondary());
       widgets::register_widget(row, "prompt", *prompt, shown);
     } else {
+      // The message in its kind's colour for its three seconds, then gone (the frame that drops it is asked
+      // for by the message itself).
       std::optional<widgets::StatusMessage> shown;
       if (const auto& m = app.status.current)
         shown = widgets::StatusMessage{m->text, static_cast<widgets::StatusKind>(m->kind), m->shown_at};
@@ -590,7 +596,6 @@ void pane_slot(Ui& pane, app::PaneContent content) {
 // The part workspace's central panel: the view, the overlays over it and the feature window beside it.
 void show_part_view(app::AppState& app, Ui& view) {
   app::poll_display_refiner(app);
-  chrome::timeline_bar(app, view, app.touch_layouts);
   // The cube takes the pointer over it before the view does; it is painted over the view's image.
   const pennox::Rect room = view.available_rect();
   const chrome::CubeHover cube = chrome::part_view_cube(app, view, room);
@@ -621,6 +626,20 @@ void show_part_view(app::AppState& app, Ui& view) {
   // While the view moves, frames keep coming so that it is refined once it stands still.
   if (app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
     view.ctx().repaint().request_after(std::chrono::milliseconds(16));
+}
+
+// The history bar under the workspace, a bottom panel of its own declared before the workspace body so
+// that the side panes end above it: the desktop form, or the touch form of the tablets.
+void timeline_panel(app::AppState& app, Ui& root, bool large) {
+  if (!app::active_part_record(app)) return;
+  pennox::PanelOptions setup;
+  setup.name = "vextrel_timeline_panel";
+  setup.edge = pennox::Edge::Bottom;
+  // The panel's inner edge line takes one point above the bar.
+  setup.default_size = setup.min_size = setup.max_size =
+      (large ? chrome::kTimelineLargeHeight : chrome::kTimelineHeight) + 1.0f;
+  setup.fill = large ? theme::active_palette().panel() : theme::active_palette().bar();
+  pennox::show_panel(root, setup, [&](Ui& panel) { chrome::timeline_bar(app, panel, large); });
 }
 
 // Steps 30 and 31: the left pane, the right pane, then the central view of the current workspace, which
@@ -796,6 +815,9 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
     menus::phone_panels(app, root, *layout == app::LayoutMode::PhoneLandscape);
   } else if (layout) {
     menus::tablet_panels(app, root, *layout == app::LayoutMode::TabletPortrait);
+    if (app.menus->timeline_visible && app.edit_mode != app::EditMode::Assembly &&
+        app.edit_mode != app::EditMode::Drawing && !app.render_workspace && !app.simulation_workspace)
+      timeline_panel(app, root, true);
   } else {
     widgets::command_bar(root, [&](Ui& bar) {
       chrome::command_bar(app, bar);
@@ -809,8 +831,12 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
     ribbon(app, root);
   }
   status_bar(app, frame, ctx, root);                                           // 26
-  chrome::operation_log_panel(app, root);
+  chrome::operation_log_panel(app, root);                                      // 27
+  if (!layout && app.menus->timeline_visible && app.edit_mode != app::EditMode::Assembly)
+    timeline_panel(app, root, false);                                          // 28
   workspace_body(app, root);                                                   // 30, 31
+  // What the panes and bars left: floating windows open there, clear of the tabs and the ribbon.
+  widgets::set_dialog_room(ctx, root.max_rect());
   render_ui::render_windows(app, ctx);
   assembly::export_window(app, ctx);
   if (phone) menus::phone_overlays(app, ctx, *layout == app::LayoutMode::PhoneLandscape);

@@ -5,7 +5,9 @@
 
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/commands/new_sketch.hpp"
 #include "app/edit/edits.hpp"
+#include "app/edit/open_edit.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/frame/window_rules.hpp"
 #include "app/start/app_start.hpp"
@@ -82,13 +84,49 @@ TEST(Frame, ChromeStacksInItsOrderWithItsSizes) {
   EXPECT_EQ(view.y0, ribbon.y1);
   // The operation log lies across the window above the status bar.
   EXPECT_EQ(w.panel("vextrel-operation-log"), (Rect{0, 656, 1280, 774}));
-  EXPECT_EQ(view.y1, 656.0f);
+  // Above it the timeline lies across the window too, under the panes: its 38 points and the panel's edge.
+  EXPECT_EQ(w.panel("vextrel_timeline_panel"), (Rect{0, 617, 1280, 656}));
+  EXPECT_EQ(w.panel("vextrel_timeline"), (Rect{0, 618, 1280, 656}));
+  EXPECT_EQ(view.y1, 617.0f);
+  EXPECT_EQ(w.panel("pennox_pane").y1, 617.0f);
   EXPECT_EQ(w.host.title, "Sans titre - Vextrel");
   const auto* solid = w.widget("workspace-tab", "Solide");
   ASSERT_TRUE(solid);
   EXPECT_TRUE(solid->selected);
   EXPECT_TRUE(w.widget("label", "mm · Z haut"));
   ASSERT_FALSE(w.shapes(pennox::ShapeKind::Fill, theme::palette(0).accent()).empty());
+}
+
+// The timeline is a bar of the frame, not of the part view: it stays under the workspace in the Sketch mode
+// and in the Render workspace, takes its touch form on a tablet, and is left out of the Assembly mode and of
+// the phone layouts.
+TEST(Frame, TheTimelineIsABarOfTheFrameInEveryModeButTheAssembly) {
+  Window w;
+  const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
+  const auto shown = [&](std::string_view name) { return w.widget("panel", name) != nullptr; };
+  ASSERT_TRUE(app::new_sketch(w.app));
+  ASSERT_EQ(w.app.edit_mode, app::EditMode::Sketch);
+  w.frames(2, build);
+  EXPECT_TRUE(shown("vextrel_timeline")) << "in the sketcher";
+  app::close_sketch_edit(w.app, false);
+  app::wait_for_rebuild(w.app);
+  w.app.render_workspace = true;
+  w.frames(2, build);
+  EXPECT_TRUE(shown("vextrel_timeline")) << "in the Render workspace";
+  w.app.render_workspace = false;
+  w.app.edit_mode = app::EditMode::Assembly;
+  w.frames(2, build);
+  EXPECT_FALSE(shown("vextrel_timeline")) << "in the Assembly mode";
+  w.app.edit_mode = app::EditMode::Part;
+  w.app.touch_layouts = true;
+  w.frames(3, build);
+  EXPECT_TRUE(shown("tablet-timeline")) << "a tablet: the touch form";
+  EXPECT_FALSE(shown("vextrel_timeline"));
+  w.ctx().set_window({1000, 560}, 1.0f);
+  w.frames(3, build);
+  EXPECT_FALSE(shown("tablet-timeline")) << "a phone: no timeline";
+  EXPECT_FALSE(shown("vextrel_timeline"));
+  app::wait_for_rebuild(w.app);
 }
 
 TEST(Frame, TitleFollowsChangesAndTheWindowIsToldOnlyOnChange) {
@@ -251,10 +289,10 @@ TEST(Frame, ViewCubeTimelineAndUndoAroundThePartView) {
   w.frames(3, build);
   EXPECT_NEAR(w.app.viewport.camera.pitch, 0.615f, 1e-4);
 
-  // The timeline sits at the view's bottom; undo names the last step.
+  // The timeline is the bar under the view; undo names the last step.
   const auto* bar = w.widget("panel", "vextrel_timeline");
   ASSERT_TRUE(bar);
-  EXPECT_EQ(bar->rect.y1, view.y1);
+  EXPECT_EQ(bar->rect.y0, view.y1 + 1.0f);
   EXPECT_EQ(bar->rect.height(), 38.0f);
   touch(w.app);
   w.frames(2, build);
