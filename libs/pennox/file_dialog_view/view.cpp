@@ -1757,7 +1757,7 @@ void remote_form_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOpti
     });
     form_row(b, "", [&](Ui& row) {
       (void)widgets::check_box(row, "pennox_file_dialog_favorite_remember",
-                               ui("Mémoriser (chiffré pour votre compte Windows)", "Remember (encrypted for your Windows account)"),
+                               ui("Mémoriser (chiffré pour votre compte utilisateur)", "Remember (encrypted for your user account)"),
                                form.remember);
     });
     form_row(b, ui("Dossier de départ", "Start folder"), [&](Ui& row) {
@@ -1820,7 +1820,7 @@ void password_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOptions
         widgets::text_field(b, "pennox_file_dialog_password_text", prompt.password, b.available_size().x, t);
     if (typed.entered) ok = true;
     (void)widgets::check_box(b, "pennox_file_dialog_password_remember",
-                             ui("Mémoriser (chiffré pour votre compte Windows)", "Remember (encrypted for your Windows account)"),
+                             ui("Mémoriser (chiffré pour votre compte utilisateur)", "Remember (encrypted for your user account)"),
                              prompt.remember);
   };
   const auto shown = prompt_frame(ctx, o, message, fields, [&](Ui& row) {
