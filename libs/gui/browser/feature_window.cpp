@@ -24,7 +24,6 @@
 #include "app/state/dialog_session.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
-#include "gui/chrome/expression_field.hpp"
 #include "gui/dialogs/body_panel.hpp"
 #include "gui/dialogs/construct_ui.hpp"
 #include "gui/dialogs/face_rows.hpp"
@@ -450,7 +449,6 @@ void kind_section(app::AppState& app, Ui& ui, PropertyFrame& f) {
     f.outcome = dlg::later(f.outcome, dlg::construct_ui(app, ui, f.copy.id, c->value, f.bind));
     construction_section(s);
   }
-  gui::chrome::completion_hint(ui, f.bind.candidates);
 }
 
 // The open dialog's feature, when it is the selected one of the active part.

@@ -136,14 +136,18 @@ RowOutcome bound_value_row(BindingContext& context, Ui& ui, std::string_view lab
     kit::labelled_row(ui, label, [](Ui&) {});
     row_label = {};
   }
+  context.candidates.clear();
   if (binding) {
     kit::labelled_row(ui, row_label, editor);
-    return outcome;
+  } else {
+    // A number stands alone: its label drags it, the drag's first change a step and the rest joining it.
+    const kit::DraggedRow drag = kit::dragged_row(ui, row_label, key, value, step, min, kMaxValue, editor);
+    if (drag.changed && outcome == RowOutcome::Unchanged)
+      outcome = drag.first_move ? RowOutcome::Edited : RowOutcome::Editing;
   }
-  // A number stands alone: its label drags it, the drag's first change a step and the rest joining it.
-  const kit::DraggedRow drag = kit::dragged_row(ui, row_label, key, value, step, min, kMaxValue, editor);
-  if (drag.changed && outcome == RowOutcome::Unchanged)
-    outcome = drag.first_move ? RowOutcome::Edited : RowOutcome::Editing;
+  // The names that complete what this row's field holds, on the line under it.
+  chrome::completion_hint(ui, context.candidates);
+  context.candidates.clear();
   return outcome;
 }
 

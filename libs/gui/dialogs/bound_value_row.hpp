@@ -29,14 +29,15 @@ struct BindingContext {
   std::string_view bind_button = "bind/";    // "ƒx" is registered "button" under this and the key
   std::vector<std::string> names;            // parameter names, for completion
   std::vector<app::BindingChange> changes;   // this frame's, in order
-  std::vector<std::string> candidates;       // of the expression being typed, for the hint line
+  std::vector<std::string> candidates;       // the row's own, while it is drawn: its hint line follows it
 };
 BindingContext binding_context(const app::AppState& app, doc::FeatureId feature);
 
 inline constexpr double kMaxValue = 1'000'000.0;
 
 // The label, then the number (clamped to [min, 1 000 000]; the label drags it by `step` per point) or the
-// expression and its value, then "ƒx"; a label too long for the row gets a line of its own above it.
+// expression and its value, then "ƒx"; a label too long for the row gets a line of its own above it, and
+// the names completing what its field holds a hint line under it.
 // Registered as the "number-field" (number) or "text-field" (expression) `key`, and the "button"
 // `bind_button` + key.
 RowOutcome bound_value_row(BindingContext& context, pennox::Ui& ui, std::string_view label, std::string_view key,

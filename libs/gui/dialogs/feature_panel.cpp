@@ -23,7 +23,6 @@
 #include "doc-model/document/document.hpp"
 #include "app/dialogs/param_rules.hpp"
 #include "app/dialogs/reference_labels.hpp"
-#include "gui/chrome/expression_field.hpp"
 #include "gui/dialogs/body_panel.hpp"
 #include "gui/dialogs/construct_ui.hpp"
 #include "gui/dialogs/face_rows.hpp"
@@ -105,7 +104,6 @@ RowOutcome feature_rows(app::AppState& app, Ui& ui, doc::Feature& feature, Bindi
     outcome = feature_params_section(app, ui, feature.id, feature.kind, app::picked_face_refs(app),
                                      app::selected_edge_refs(app), bind);
   }
-  chrome::completion_hint(ui, bind.candidates);
   return outcome;
 }
 

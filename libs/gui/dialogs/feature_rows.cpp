@@ -10,6 +10,7 @@
 #include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/drag_field.hpp"
 
 namespace vx::gui::dialogs {
 
@@ -138,11 +139,23 @@ bool checkbox_row(Ui& u, std::string_view id, std::string_view label, bool& valu
 }
 
 RowOutcome count_value_row(Ui& u, std::string_view key, std::string_view label, doc::Index& count) {
-  double value = static_cast<double>(count);
-  const bool changed = kit::number_row(u, key, label, value, 1.0, 0);
-  if (!changed) return RowOutcome::Unchanged;
-  count = static_cast<doc::Index>(std::clamp(std::round(value), 1.0, 1000.0));
-  return RowOutcome::Edited;
+  RowOutcome outcome = RowOutcome::Unchanged;
+  kit::labelled_row(u, label, [&](Ui& right) {
+    widgets::DragFieldOptions options;
+    options.speed = 0.1;
+    options.min = 1.0;
+    options.max = 1000.0;
+    options.decimals = 0;
+    double value = static_cast<double>(count);
+    const widgets::DragFieldResponse field = widgets::drag_field(right, key, value, kit::kDialogFieldWidth, options);
+    // A drag is one undo step: its first move starts it, the moves after merge into it, and its release
+    // ends the change. A typed count is a change of its own.
+    if (field.drag_started) outcome = RowOutcome::Edited;
+    else if (field.changed && field.dragging) outcome = RowOutcome::Editing;
+    else if (field.changed || field.drag_ended) outcome = RowOutcome::Edited;
+    count = static_cast<doc::Index>(std::clamp(std::round(value), 1.0, 1000.0));
+  });
+  return outcome;
 }
 
 bool limit_row(Ui& u, std::string_view salt, std::string_view label, std::string_view text) {

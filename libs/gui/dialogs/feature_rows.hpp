@@ -85,7 +85,8 @@ bool faces_count_row(pennox::Ui& ui, std::vector<doc::FaceRef>& faces, std::span
 
 bool checkbox_row(pennox::Ui& ui, std::string_view id, std::string_view label, bool& value);
 
-// A count from 1 to 1000, typed.
+// A count from 1 to 1000 that a sideways drag changes by 0.1 per point, or typed after a click: Edited for a
+// typed count, a drag's first move and its release, Editing for the moves between.
 RowOutcome count_value_row(pennox::Ui& ui, std::string_view key, std::string_view label, doc::Index& count);
 
 // "x", the label and the value's text; true when "x" was clicked (the caller clears the value).

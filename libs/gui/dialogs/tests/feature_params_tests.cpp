@@ -163,6 +163,29 @@ TEST(FeatureParams, ANameBegunWhereANumberStoodOffersItsCandidatesAndTabTakesThe
   EXPECT_EQ(w.app.document->parts[0].bindings[0].expression, "width_a");
 }
 
+// The hint line follows the row being typed in, not the last row of the window.
+TEST(FeatureParams, TheCompletionHintFollowsTheRowBeingTyped) {
+  i18n::LanguageScope french(false);
+  doc::Part part = features::testing::plate();
+  part.parameters.push_back({"width_a", "15", doc::Unit::Length});
+  std::get<fk::Extrude>(doc::find_feature(part, doc::FeatureId{2})->kind).value.extent = doc::Extent::TwoSides;
+  Window w(std::move(part));
+  w.open(2);
+  w.frames(4);
+  w.click_to_type("number-field", "depth");
+  w.h.type("wid");
+  w.frames(2);
+  const pennox::WidgetInfo* hint = w.h.widget("label", "Tab \u2192 width_a");
+  const pennox::WidgetInfo* first = w.h.widget("number-field", "depth");
+  const pennox::WidgetInfo* second = w.h.widget("number-field", "depth2");
+  ASSERT_TRUE(hint && first && second);
+  EXPECT_GE(hint->rect.y0, first->rect.y1 - 0.5f);
+  EXPECT_LE(hint->rect.y1, second->rect.y0 + 0.5f) << "the hint sits between the typed row and the next one";
+  w.h.key(GLFW_KEY_ESCAPE);
+  w.frames(2);
+  EXPECT_FALSE(w.h.widget("label", "Tab \u2192 width_a"));
+}
+
 TEST(FeatureParams, TheInputWaitingForAPickWearsTheAccent) {
   i18n::LanguageScope french(false);
   struct Case {
@@ -262,6 +285,42 @@ TEST(FeatureParams, RowsFollowACoilsSpiralAndAPatternsSecondDirection) {
   w.frames(4);
   EXPECT_TRUE(w.h.widget("number-field", "spacing"));
   EXPECT_FALSE(w.h.widget("check-box", "second-direction"));
+}
+
+// A pattern's count is dragged sideways, 0.1 per point, as one step, and typed within 1 to 1000.
+TEST(FeatureParams, APatternsCountDragsAsOneStepAndIsTypedWithinItsRange) {
+  i18n::LanguageScope french(false);
+  doc::Part part = features::testing::plate();
+  doc::PatternFeature rect;
+  rect.first = {doc::axis_ref::Base{doc::BaseAxis::X}, 3, 15.0};
+  const doc::FeatureId id = add_feature(part, "Reseau1", fk::Pattern{rect});
+  Window w(std::move(part));
+  w.open(id.value);
+  w.frames(4);
+  const auto count = [&] { return std::get<fk::Pattern>(w.feature(id.value).kind).value.first.count; };
+  {
+    const pennox::WidgetInfo* field = w.h.widget("drag-field", "count");
+    ASSERT_TRUE(field) << "a drag value, not a typed field";
+    const std::size_t steps = w.app.journal->done.size();
+    const pennox::Vec2 from = field->rect.center();
+    w.h.move(from);
+    w.h.press();
+    w.frames(2);
+    for (const float dx : {10.0f, 25.0f, 40.0f}) {
+      w.h.move({from.x + dx, from.y});
+      w.frames(1);
+    }
+    EXPECT_EQ(count(), 7u) << "the value follows the drag before the release";
+    w.h.release();
+    w.frames(3);
+    EXPECT_EQ(count(), 7u);
+    EXPECT_EQ(w.app.journal->done.size(), steps + 1) << "one drag, one step";
+  }
+  for (const auto& [typed, kept] : {std::pair{"0", 1u}, std::pair{"5000", 1000u}, std::pair{"12", 12u}}) {
+    SCOPED_TRACE(typed);
+    w.type_into("drag-field", "count", typed);
+    EXPECT_EQ(count(), kept);
+  }
 }
 
 TEST(FeatureParams, AThreadReadsItsSizeOnTheShaft) {
