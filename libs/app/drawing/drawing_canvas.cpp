@@ -34,16 +34,16 @@ Vec2 sub(Vec2 a, Vec2 b) { return {a[0] - b[0], a[1] - b[1]}; }
 double length(Vec2 a) { return std::hypot(a[0], a[1]); }
 Vec2 scaled(Vec2 a, double k) { return {a[0] * k, a[1] * k}; }
 Vec2 unit(Vec2 a) { return scaled(a, 1.0 / std::max(length(a), 1e-300)); }
-double dot3(const doc::Vec3& a, const doc::Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-doc::Vec3 cross3(const doc::Vec3& a, const doc::Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-doc::Vec3 unit3(const doc::Vec3& a) {
-  const double l = std::max(std::sqrt(dot3(a, a)), 1e-300);
-  return {a[0] / l, a[1] / l, a[2] / l};
-}
 
 std::string label(std::string_view fr, std::string_view en) { return std::string(i18n::ui(fr, en)); }
+
+// A cutting line's end within 5 degrees of the horizontal or the vertical through its start is put on it.
+Vec2 snapped_section_end(Vec2 start, Vec2 end) {
+  const double dx = end[0] - start[0], dy = end[1] - start[1];
+  if (kTan5 * std::abs(dx) >= std::abs(dy)) end[1] = start[1];
+  else if (std::abs(dx) <= kTan5 * std::abs(dy)) end[0] = start[0];
+  return end;
+}
 
 bool inside(const std::array<Vec2, 2>& r, Vec2 p) {
   return p[0] >= r[0][0] && p[0] <= r[1][0] && p[1] >= r[0][1] && p[1] <= r[1][1];
@@ -129,10 +129,7 @@ void tool_click(AppState& app, const Shown& s, Vec2 p) {
       return;
     }
     const Vec2 start = *line->start;
-    Vec2 end = v->first;
-    const double dx = end[0] - start[0], dy = end[1] - start[1];
-    if (kTan5 * std::abs(dx) >= std::abs(dy)) end[1] = start[1];
-    else if (std::abs(dx) <= kTan5 * std::abs(dy)) end[0] = start[0];
+    const Vec2 end = snapped_section_end(start, v->first);
     if (length(sub(end, start)) * v->second >= 1.0) tool = dt::Section{line->parent, {start, end}};
   } else if (const auto* section = std::get_if<dt::Section>(&tool)) {
     const dt::Section done = *section;
@@ -483,7 +480,31 @@ void update_drag(AppState& app, const Shown& s, ScreenPoint delta) {
 void view_box(SheetShapes& out, Vec2 at, float zoom) {
   const double w = 20.0 / zoom, h = 14.0 / zoom;
   out.line({{at[0] - w, at[1] - h}, {at[0] + w, at[1] - h}, {at[0] + w, at[1] + h}, {at[0] - w, at[1] + h}},
-           Stroke::Light, Ink::Accent, false, true);
+           Stroke::Hair, Ink::Accent, false, true);
+}
+
+// The dimension a placing click at sheet point q would make from the picks, in the accent.
+void dimension_preview(const AppState& app, const doc::Drawing& drawing, const doc::Sheet& sheet, Vec2 q,
+                       SheetShapes& out) {
+  const DrawingUiState& state = *app.drawing;
+  if (!state.dimension_view || state.dimension_picks.empty()) return;
+  auto map = view_map(app, drawing, sheet, *state.dimension_view);
+  if (!map) return;
+  const Vec2 at = sheet_to_view(*map, q);
+  const auto made = dimension_from_picks(state.dimension_picks, at);
+  if (!made) return;
+  std::vector<RefGeometry> geometry;
+  for (const DimensionPick& pick : state.dimension_picks) {
+    const auto* circle = std::get_if<ref_geometry::Circle>(&pick.geometry);
+    if (circle && state.dimension_picks.size() == 2) geometry.push_back(ref_geometry::Point{circle->centre});
+    else geometry.push_back(pick.geometry);
+  }
+  const auto shapes = dimension_shapes(made->first, geometry, at, *map);
+  if (!shapes) return;
+  doc::Dimension provisional;
+  provisional.kind = made->first;
+  provisional.precision = 2;
+  paint_dimension(out, *shapes, dimension_text(provisional, DimensionValue{shapes->value, false}), Ink::Accent);
 }
 
 }  // namespace
@@ -603,6 +624,22 @@ std::optional<ViewUnder> view_under(const AppState& app, Vec2 p) {
 
 }  // namespace
 
+std::optional<std::pair<Vec2, double>> fit_circle(const std::vector<Vec2>& points) {
+  const std::size_t n = points.size();
+  if (n <= 3) return std::nullopt;
+  const Vec2 a = points[0], b = points[n / 3], c = points[2 * n / 3];
+  const double d = 2 * (a[0] * (b[1] - c[1]) + b[0] * (c[1] - a[1]) + c[0] * (a[1] - b[1]));
+  if (std::abs(d) < 1e-12) return std::nullopt;
+  const double aa = a[0] * a[0] + a[1] * a[1], bb = b[0] * b[0] + b[1] * b[1], cc = c[0] * c[0] + c[1] * c[1];
+  const Vec2 centre{(aa * (b[1] - c[1]) + bb * (c[1] - a[1]) + cc * (a[1] - b[1])) / d,
+                    (aa * (c[0] - b[0]) + bb * (a[0] - c[0]) + cc * (b[0] - a[0])) / d};
+  const double r = length(sub(a, centre));
+  const double tolerance = 0.001 * r + 0.000001;
+  for (const Vec2& q : points)
+    if (!(std::abs(length(sub(q, centre)) - r) <= tolerance)) return std::nullopt;
+  return std::pair{centre, r};
+}
+
 std::optional<ViewCircle> pick_view_circle(const AppState& app, Vec2 p) {
   auto under = view_under(app, p);
   if (!under) return std::nullopt;
@@ -611,19 +648,10 @@ std::optional<ViewCircle> pick_view_circle(const AppState& app, Vec2 p) {
   std::optional<ViewCircle> best;
   double best_d = reach;
   for (const ProjectedLine& line : under->projection->lines) {
-    // A closed run of points all about as far from their middle: a circle seen end-on.
-    if (line.points.size() < 8 || length(sub(line.points.front(), line.points.back())) > 1e-6) continue;
-    Vec2 c{0, 0};
-    const std::size_t n = line.points.size() - 1;
-    for (std::size_t i = 0; i < n; ++i) c = add(c, line.points[i]);
-    c = {c[0] / static_cast<double>(n), c[1] / static_cast<double>(n)};
-    double r = 0, lo = 1e300, hi = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double d = length(sub(line.points[i], c));
-      r += d, lo = std::min(lo, d), hi = std::max(hi, d);
-    }
-    r /= static_cast<double>(n);
-    if (r <= 0 || hi - lo > 0.01 * r) continue;
+    // A circle seen end-on, whole or in part (an arc, a fillet).
+    const auto circle = fit_circle(line.points);
+    if (!circle) continue;
+    const auto& [c, r] = *circle;
     const double d = std::abs(length(sub(v, c)) - r);
     if (d <= best_d && (!best || d < best_d)) best_d = d, best = ViewCircle{under->view, c, r};
   }
@@ -748,30 +776,10 @@ std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 
   auto map = view_map(app, *s.drawing, *s.sheet, *view);
   auto request = io::view_projection_setup(*s.sheet, *view, s.drawing->standard == doc::DrawingStandard::Asme);
   if (!map || !request) return std::nullopt;
-  // The part's own edges: the drawing of the part being evaluated, or the parts of an assembly as its
-  // projection placed them; never a section's cut faces.
-  struct Source {
-    const features::BodyTopology* topology;
-    const std::array<std::array<double, 4>, 3>* placement;  // none for a part drawing
-    std::vector<doc::ComponentId> component;
-  };
-  std::vector<Source> sources;
-  if (const auto* part = std::get_if<doc::drawing_source::Part>(&s.drawing->source)) {
-    if (part->value != app.document->active || !app.evaluation || !app.evaluation->model) return std::nullopt;
-    sources.push_back({&app.evaluation->model->topology, nullptr, {}});
-  } else {
-    for (const DrawnPart& placed : app.drawing->placed_parts) {
-      if (!placed.body) continue;
-      std::vector<doc::ComponentId> component;
-      for (std::uint32_t id : placed.path) component.push_back(doc::ComponentId{id});
-      sources.push_back({&placed.body->topology, &placed.placement, std::move(component)});
-    }
-  }
-  const doc::Frame& frame = request->frame.frame;
   const Vec2 q = sheet_to_view(*map, p);
   const double per_mm = 1.0 / map->scale;
   std::optional<DimensionPick> vertex, edge;
-  double vertex_d = 1.5 * per_mm, edge_d = 2.5 * per_mm;
+  const double vertex_d = 1.5 * per_mm, edge_d = 2.5 * per_mm;
   // A vertex within `reach` that is nearer than the best one so far, and likewise an edge.
   double best_vertex = std::numeric_limits<double>::infinity(), best_edge = best_vertex;
   const auto offer_vertex = [&](double d, double reach, DimensionPick pick) {
@@ -780,97 +788,62 @@ std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 
   const auto offer_edge = [&](double d, DimensionPick pick) {
     if (d <= edge_d && d < best_edge) best_edge = d, edge = std::move(pick);
   };
-  for (const Source& source : sources) {
-  const features::BodyTopology& topology = *source.topology;
-  const auto placed = [&](const kernel::adapter::Point3& q) {
-    if (!source.placement) return q;
-    const auto& m = *source.placement;
-    return kernel::adapter::Point3{m[0][0] * q.x + m[0][1] * q.y + m[0][2] * q.z + m[0][3],
-                                   m[1][0] * q.x + m[1][1] * q.y + m[1][2] * q.z + m[1][3],
-                                   m[2][0] * q.x + m[2][1] * q.y + m[2][2] * q.z + m[2][3]};
-  };
-  const auto in_view = [&](const kernel::adapter::Point3& at) {
-    const kernel::adapter::Point3 w = placed(at);
-    return Vec2{w.x * frame.x[0] + w.y * frame.x[1] + w.z * frame.x[2], w.x * frame.y[0] + w.y * frame.y[1] + w.z * frame.y[2]};
-  };
-  for (std::size_t i = 0; i < topology.edges.size(); ++i) {
-    const auto& e = topology.edges[i];
-    if (e.degenerate || e.points.empty()) continue;
-    const Vec2 a = in_view(e.points.front()), b = in_view(e.points.back());
-    // The seam of a round face names nothing the drawing shows. Where it lies along a cylinder's outline
-    // seen from the side, that side of the outline is picked instead: it stays there whatever the seam does.
-    if (e.face_a && !e.face_b && *e.face_a < topology.faces.size()) {
-      const auto& face = topology.faces[*e.face_a];
-      const features::SurfaceKind k = features::surface_kind(face);
-      if (k == features::SurfaceKind::Cylinder && face.axis) {
-        const kernel::adapter::Point3 o = placed(face.axis->point), tip = placed({face.axis->point.x + face.axis->direction.x,
-                                                                                  face.axis->point.y + face.axis->direction.y,
-                                                                                  face.axis->point.z + face.axis->direction.z});
-        const doc::Vec3 u = unit3({tip.x - o.x, tip.y - o.y, tip.z - o.z});
-        const doc::Vec3 w = unit3(cross3(frame.n, u));
-        const kernel::adapter::Point3 m = placed(e.points.front());
-        const double across = (m.x - o.x) * w[0] + (m.y - o.y) * w[1] + (m.z - o.z) * w[2];
-        const auto name = features::face_ref_of(topology, *e.face_a);
-        const double r = face.axis->radius;
-        if (name && std::abs(dot3(frame.n, u)) <= 0.001 && std::abs(std::abs(across) - r) <= 1e-6 * (r + 1)) {
-          const std::int8_t side = across > 0 ? 1 : -1;
-          offer_edge(distance_to_segment(q, a, b),
-                     DimensionPick{doc::DimRef{source.component, doc::dim_target::Outline{*name, side}},
-                                   ref_geometry::Segment{a, b}});
-        }
-      }
-      if (k != features::SurfaceKind::Plane && k != features::SurfaceKind::Other) continue;
-    }
-    auto ref = features::edge_ref_of(topology, i);
-    if (!ref) continue;
-    const auto make = [&](doc::DimPoint point, RefGeometry g) {
-      return DimensionPick{doc::DimRef{source.component, doc::dim_target::Edge{*ref, point}}, std::move(g)};
-    };
-    // A circle seen along its axis.
-    if (e.circle) {
-      const kernel::adapter::Point3 o = placed({0, 0, 0}), tip = placed(e.circle->axis);
-      const kernel::adapter::Point3 n{tip.x - o.x, tip.y - o.y, tip.z - o.z};  // the axis turned by the placement
-      const double along = std::abs(n.x * frame.n[0] + n.y * frame.n[1] + n.z * frame.n[2]) /
-                           std::max(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1e-300);
-      if (along > 1 - 1e-9) {
-        const Vec2 c = in_view(e.circle->centre);
-        offer_vertex(length(sub(q, c)), vertex_d, make(doc::DimPoint::Center, ref_geometry::Point{c}));
-        offer_edge(std::abs(length(sub(q, c)) - e.circle->radius),
-                   make(doc::DimPoint::Whole, ref_geometry::Circle{c, e.circle->radius}));
-        continue;
-      }
-    }
-    for (const auto& [end, point] : {std::pair{a, doc::DimPoint::Start}, std::pair{b, doc::DimPoint::End}})
-      offer_vertex(length(sub(q, end)), vertex_d, make(point, ref_geometry::Point{end}));
-    // A straight edge that does not stand end-on.
-    const Vec2 chord = sub(b, a);
-    const double l = length(chord);
-    if (l < 1e-9) continue;
-    bool straight = true;
-    for (const auto& point : e.points) {
-      const Vec2 v = sub(in_view(point), a);
-      if (std::abs(v[0] * chord[1] - v[1] * chord[0]) / l > l * 1e-6 + 1e-9) straight = false;
-    }
-    if (!straight) continue;
-    offer_edge(distance_to_segment(q, a, b), make(doc::DimPoint::Whole, ref_geometry::Segment{a, b}));
-  }
-  }
-  // A cylinder's outline seen from the side, which no model edge draws: the projected line keeps the side
-  // of the face it outlines.
+  // What the view shows: its projected lines with the model element each comes from. A view not
+  // projected yet offers nothing, and an edge hidden, cut away or cropped cannot be picked.
   const auto projected = app.drawing->projections.find(projection_slot(io::projection_setup_key(*request)));
   const ViewProjection* projection =
       projected == app.drawing->projections.end() ? nullptr : projected->second.get();
-  if (projection) {
+  const doc::DrawingView* shown_view = doc::find_view(*s.sheet, *view);
+  if (!projection || !shown_view) return std::nullopt;
+  {
     const std::size_t n = std::min(projection->lines.size(), projection->line_references.size());
     for (std::size_t i = 0; i < n; ++i) {
       const LineReference& r = projection->line_references[i];
-      if (r.shape == LineShape::Unmatched || !r.straight ||
-          !std::holds_alternative<doc::dim_target::Outline>(r.reference.target))
+      if (r.shape == LineShape::Unmatched) continue;
+      // Only what the view draws: hidden and tangent edges while it shows them.
+      const ProjectedLine& line = projection->lines[i];
+      if ((!line.visible && !shown_view->hidden) || (line.kind == 1 && !shown_view->tangent)) continue;
+      const auto* edge_target = std::get_if<doc::dim_target::Edge>(&r.reference.target);
+      if (edge_target && edge_target->edge.faces[0] == edge_target->edge.faces[1]) {
+        // The seam of a round face names nothing the drawing shows and moves as it likes. Along the
+        // face's outline seen from the side it stands for that side: the one the face's other outline
+        // line does not take. Anywhere else it offers nothing.
+        const std::string& face = edge_target->edge.faces[0];
+        const auto other = std::find_if(projection->line_references.begin(), projection->line_references.end(),
+                                        [&](const LineReference& o) {
+                                          const auto* outline = std::get_if<doc::dim_target::Outline>(&o.reference.target);
+                                          return outline && outline->face.name == face && o.reference.component == r.reference.component;
+                                        });
+        if (other == projection->line_references.end() || !r.straight || length(sub(r.end, r.start)) < 1e-9) continue;
+        const auto& opposite = std::get<doc::dim_target::Outline>(other->reference.target);
+        const doc::DimRef side{r.reference.component,
+                               doc::dim_target::Outline{opposite.face, static_cast<std::int8_t>(-opposite.side)}};
+        double d = line.points.empty() ? std::numeric_limits<double>::infinity() : length(sub(q, line.points.front()));
+        for (std::size_t k = 1; k < line.points.size(); ++k)
+          d = std::min(d, distance_to_segment(q, line.points[k - 1], line.points[k]));
+        offer_edge(d, DimensionPick{side, ref_geometry::Segment{r.start, r.end}});
         continue;
-      const auto& points = projection->lines[i].points;
+      }
+      if (edge_target) {
+        const auto at = [&](doc::DimPoint point) {
+          doc::DimRef ref = r.reference;
+          std::get<doc::dim_target::Edge>(ref.target).point = point;
+          return ref;
+        };
+        if (r.shape == LineShape::Circle) {
+          offer_vertex(length(sub(q, r.center)), vertex_d, DimensionPick{at(doc::DimPoint::Center), ref_geometry::Point{r.center}});
+        } else {
+          offer_vertex(length(sub(q, r.start)), vertex_d, DimensionPick{at(doc::DimPoint::Start), ref_geometry::Point{r.start}});
+          offer_vertex(length(sub(q, r.end)), vertex_d, DimensionPick{at(doc::DimPoint::End), ref_geometry::Point{r.end}});
+        }
+      }
+      const auto& points = line.points;
       double d = points.empty() ? std::numeric_limits<double>::infinity() : length(sub(q, points.front()));
       for (std::size_t k = 1; k < points.size(); ++k) d = std::min(d, distance_to_segment(q, points[k - 1], points[k]));
-      offer_edge(d, DimensionPick{r.reference, ref_geometry::Segment{r.start, r.end}});
+      if (r.shape == LineShape::Circle)
+        offer_edge(d, DimensionPick{r.reference, ref_geometry::Circle{r.center, r.radius}});
+      else if (r.straight)
+        offer_edge(d, DimensionPick{r.reference, ref_geometry::Segment{r.start, r.end}});
     }
     // The automatic centre marks and axis lines that stand for a model axis.
     const std::size_t marks = std::min(projection->auto_centers.size(), projection->auto_center_refs.size());
@@ -1118,7 +1091,7 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
       const double ax = std::abs(q[0] - (*at)[0]), ay = std::abs(q[1] - (*at)[1]);
       if (ax * kTan22_5 >= ay) to = {q[0], (*at)[1]};
       else if (ax <= kTan22_5 * ay) to = {(*at)[0], q[1]};
-      out.line({*at, to}, Stroke::Light, Ink::Accent, true);
+      out.dashed_line({*at, to}, Stroke::Hair, Ink::Accent, Dash::Short);
       view_box(out, to, state.zoom);
     }
   } else if (const auto* section = std::get_if<dt::Section>(&tool)) {
@@ -1128,17 +1101,19 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
       const Vec2 n{-d[1] / l, d[0] / l};
       const double t = (q[0] - (*at)[0]) * n[0] + (q[1] - (*at)[1]) * n[1];
       const Vec2 to{(*at)[0] + n[0] * t, (*at)[1] + n[1] * t};
-      out.line({*at, to}, Stroke::Light, Ink::Accent, true);
+      out.dashed_line({*at, to}, Stroke::Hair, Ink::Accent, Dash::Short);
       view_box(out, to, state.zoom);
     }
   } else if (std::holds_alternative<dt::Dimension>(tool)) {
     // The picks and what a click would pick, in the picks' view.
     std::vector<DimensionPick> shown_picks = state.dimension_picks;
     std::optional<std::uint32_t> view = state.dimension_view;
+    bool candidate_found = false;
     if (shown_picks.size() < 2)
       if (auto candidate = dimension_candidate(app, q, view.has_value(), view.value_or(0))) {
         view = candidate->view;
         shown_picks.push_back(std::move(candidate->pick));
+        candidate_found = true;
       }
     if (!view) {
       dot(q, 3);
@@ -1150,30 +1125,32 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
       if (const auto* point = std::get_if<ref_geometry::Point>(&pick.geometry))
         dot(view_to_sheet(*map, point->at), 4);
       else if (const auto* seg = std::get_if<ref_geometry::Segment>(&pick.geometry))
-        out.line({view_to_sheet(*map, seg->a), view_to_sheet(*map, seg->b)}, Stroke::Heavy, Ink::Accent);
+        out.line({view_to_sheet(*map, seg->a), view_to_sheet(*map, seg->b)}, Stroke::Bold, Ink::Accent);
       else if (const auto* circle = std::get_if<ref_geometry::Circle>(&pick.geometry))
         out.items.emplace_back(
-            shape::Circle{view_to_sheet(*map, circle->centre), circle->radius * map->scale, Stroke::Heavy, Ink::Accent, false});
+            shape::Circle{view_to_sheet(*map, circle->centre), circle->radius * map->scale, Stroke::Bold, Ink::Accent, false});
     }
+    // Nothing under the pointer to pick: what a click there would place.
+    if (!candidate_found) dimension_preview(app, *s.drawing, *s.sheet, q, out);
   } else if (std::holds_alternative<dt::CenterMark>(tool)) {
     if (auto circle = pick_view_circle(app, q))
       if (auto map = view_map(app, *s.drawing, *s.sheet, circle->view))
         out.items.emplace_back(shape::Circle{view_to_sheet(*map, circle->centre), circle->radius * map->scale,
-                                             Stroke::Heavy, Ink::Accent, false});
+                                             Stroke::Bold, Ink::Accent, false});
   } else if (const auto* note = std::get_if<dt::Note>(&tool)) {
     if (note->target) {
       Vec2 at = note->target->at;
       if (note->target->view != 0)
         if (auto map = view_map(app, *s.drawing, *s.sheet, note->target->view)) at = view_to_sheet(*map, at);
-      out.line({at, q}, Stroke::Light, Ink::Accent);
+      out.line({at, q}, Stroke::Hair, Ink::Accent);
       dot(at, 3);
     } else if (note->kind != 0) {
       const auto target = pick_annotation_target(app, q);
       if (target.view != 0) {
         if (auto map = view_map(app, *s.drawing, *s.sheet, target.view)) {
           const Vec2 at = view_to_sheet(*map, target.at);
-          out.items.emplace_back(shape::Circle{at, 6 * px, Stroke::Heavy, Ink::Accent, false});
-          out.items.emplace_back(shape::Circle{at, 2.5 * px, Stroke::Light, Ink::Accent, true});
+          out.items.emplace_back(shape::Circle{at, 6 * px, Stroke::Bold, Ink::Accent, false});
+          out.items.emplace_back(shape::Circle{at, 2.5 * px, Stroke::Hair, Ink::Accent, true});
         }
       } else {
         dot(q, 3);
@@ -1187,28 +1164,28 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
     for (const auto& edge : {centre_line->first, hit_straight_edge(app, q, in_view)})
       if (edge)
         if (auto map = view_map(app, *s.drawing, *s.sheet, edge->view))
-          out.line({view_to_sheet(*map, edge->a), view_to_sheet(*map, edge->b)}, Stroke::Heavy, Ink::Accent);
+          out.line({view_to_sheet(*map, edge->a), view_to_sheet(*map, edge->b)}, Stroke::Bold, Ink::Accent);
   } else if (const auto* balloon = std::get_if<dt::Balloon>(&tool)) {
     if (balloon->target) {
       if (auto map = view_map(app, *s.drawing, *s.sheet, balloon->target->view)) {
-        out.line({view_to_sheet(*map, balloon->target->at), q}, Stroke::Light, Ink::Accent);
-        out.items.emplace_back(shape::Circle{q, 5.0, Stroke::Light, Ink::Accent, false});
+        out.line({view_to_sheet(*map, balloon->target->at), q}, Stroke::Hair, Ink::Accent);
+        out.items.emplace_back(shape::Circle{q, 5.0, Stroke::Frame, Ink::Accent, false});
       }
     } else if (auto target = pick_part_edge(app, q)) {
       if (auto map = view_map(app, *s.drawing, *s.sheet, target->view)) {
         const Vec2 at = view_to_sheet(*map, target->at);
-        out.items.emplace_back(shape::Circle{at, 6 * px, Stroke::Heavy, Ink::Accent, false});
-        out.items.emplace_back(shape::Circle{at, 2.5 * px, Stroke::Light, Ink::Accent, true});
+        out.items.emplace_back(shape::Circle{at, 6 * px, Stroke::Bold, Ink::Accent, false});
+        out.items.emplace_back(shape::Circle{at, 2.5 * px, Stroke::Hair, Ink::Accent, true});
       }
     } else {
       dot(q, 3);
     }
   } else if (std::holds_alternative<dt::DetailCenter>(tool)) {
-    out.items.emplace_back(shape::Circle{q, 6 * px, Stroke::Light, Ink::Accent, false});
+    out.items.emplace_back(shape::Circle{q, 6 * px, Stroke::Hair, Ink::Accent, false});
   } else if (const auto* radius = std::get_if<dt::DetailRadius>(&tool)) {
     if (auto map = view_map(app, *s.drawing, *s.sheet, radius->parent)) {
       const Vec2 c = view_to_sheet(*map, radius->center);
-      out.items.emplace_back(shape::Circle{c, length(sub(q, c)), Stroke::Light, Ink::Accent, false});
+      out.items.emplace_back(shape::Circle{c, length(sub(q, c)), Stroke::Frame, Ink::Accent, false});
     }
   } else {
     std::optional<Vec2> start;
@@ -1219,9 +1196,10 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
       if (auto map = view_map(app, *s.drawing, *s.sheet, view)) {
         const Vec2 a = view_to_sheet(*map, *start);
         if (std::holds_alternative<dt::Break>(tool))
-          out.line({a, {q[0], a[1]}, q, {a[0], q[1]}}, Stroke::Light, Ink::Accent, false, true);
-        else
-          out.line({a, q}, Stroke::Light, Ink::Accent, true);
+          out.line({a, {q[0], a[1]}, q, {a[0], q[1]}}, Stroke::Hair, Ink::Accent, false, true);
+        else  // the end the click would take
+          out.dashed_line({a, view_to_sheet(*map, snapped_section_end(*start, sheet_to_view(*map, q)))}, Stroke::Frame,
+                          Ink::Accent, Dash::Long);
       }
     dot(q, 3);
   }
@@ -1499,6 +1477,18 @@ void stretch_center_handle(AppState& app, const DrawingHandle& handle, Vec2 p, b
   (void)commit_drawing_change(app, std::move(copy), label("Etirer le repere de centre", "Stretch center mark"), merge);
 }
 
+bool delete_selected_view(AppState& app) {
+  const auto id = std::exchange(app.drawing->selection.view, std::nullopt);
+  if (!id) return false;
+  const Shown s = shown(app);
+  if (!s.sheet) return false;
+  doc::Drawing copy = *s.drawing;
+  doc::delete_drawing_view(copy.sheets[app.drawing->active_sheet], *id);
+  // A view gone since (an undo) names nothing: no step, and the redo list stays.
+  if (copy == *s.drawing) return false;
+  return commit_drawing_change(app, std::move(copy), label("Supprimer la vue", "Delete view"), false);
+}
+
 bool delete_drawing_selection(AppState& app) {
   DrawingUiState& state = *app.drawing;
   DrawingSelection& selected = state.selection;
@@ -1518,11 +1508,8 @@ bool delete_drawing_selection(AppState& app) {
   } else if (const auto id = std::exchange(selected.annotation, std::nullopt)) {
     if (sheet) erase_id(sheet->annotations, *id);
     step = label("Supprimer l'annotation", "Delete annotation");
-  } else if (const auto id = std::exchange(selected.view, std::nullopt)) {
-    if (sheet) doc::delete_drawing_view(*sheet, *id);
-    step = label("Supprimer la vue", "Delete view");
   } else {
-    return false;
+    return delete_selected_view(app);
   }
   // A selection left over from an undo names nothing on the sheet: no step, and the redo list stays.
   if (!copy || *copy == *s.drawing) return false;

@@ -90,6 +90,9 @@ struct ViewCircle {
   double radius = 0.0;
 };
 std::optional<ViewCircle> pick_view_circle(const AppState& app, Vec2 p);
+// The circle through a polyline's points 0, n/3 and 2n/3 when every point lies on it within 0.001 of its
+// radius (plus 1e-6): a circle or an arc seen end-on. None for three points or fewer, or points in a line.
+std::optional<std::pair<Vec2, double>> fit_circle(const std::vector<Vec2>& points);
 // The projected edge within 3 mm of the sheet point in the topmost view holding it, with the drawn part.
 std::optional<drawing_tool::BalloonTarget> pick_part_edge(const AppState& app, Vec2 p);
 
@@ -149,5 +152,8 @@ bool run_drawing_workspace_command(AppState& app, const DrawingCommand& command)
 
 // Removes one selected element (parts list, else dimension, else annotation, else view) as one step.
 bool delete_drawing_selection(AppState& app);
+// Removes the selected view, the views made from it and what is attached to them, as one step, whatever
+// else is selected.
+bool delete_selected_view(AppState& app);
 
 }  // namespace vx::app

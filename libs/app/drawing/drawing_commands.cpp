@@ -91,10 +91,12 @@ void new_drawing(AppState& app) {
 void activate_drawing(AppState& app, std::uint64_t index) {
   leave_edit_mode(app);
   if (index != app.active_drawing) {
-    const bool pending = app.drawing->arrangement_pending && app.drawing->arrangement_drawing == index;
+    // A new drawing's arrangement waits while another drawing is shown and goes on when it is shown again.
+    const bool pending = app.drawing->arrangement_pending;
+    const auto drawing = app.drawing->arrangement_drawing;
     const auto arrangement = std::make_pair(app.drawing->arrangement_sheet, app.drawing->arrangement_views);
     reset_drawing_state(app);
-    if (pending) set_arrangement(app, index, arrangement.first, arrangement.second);
+    if (pending) set_arrangement(app, drawing, arrangement.first, arrangement.second);
     app.active_drawing = index;
   }
   // Showing a drawing again (its tab picked) still ends the running tool.

@@ -32,9 +32,7 @@ namespace {
 constexpr double kExportZoom = 4.0;
 
 double width_mm(Stroke stroke) {
-  if (stroke == Stroke::Frame) return 1.5 / kExportZoom;
-  if (stroke == Stroke::Hair) return 1.0 / kExportZoom;
-  return (stroke == Stroke::Heavy ? heavy_width_px(kExportZoom) : light_width_px(kExportZoom)) / kExportZoom;
+  return stroke_width_px(stroke, kExportZoom) / kExportZoom;
 }
 
 io::Point2 pt(Vec2 p) { return {p[0], p[1]}; }
@@ -145,7 +143,7 @@ io::PlotPage plot_shapes(const SheetShapes& shapes, double width, double height)
       page.items.emplace_back(io::plot::Image{std::move(clip), known->second, image->min[0], image->min[1], image->max[0],
                                               image->max[1], image->image->width, image->image->height});
     } else if (const auto* text = std::get_if<shape::Text>(&item)) {
-      if (text->text.empty()) continue;
+      if (text->text.empty() || kExportZoom < text->min_zoom) continue;
       // The plot's anchor is the middle of the run: a left-anchored text moves by half its advance in
       // the sheet font, the one its frames and balloons were sized by.
       const double em = text->height / 0.7;

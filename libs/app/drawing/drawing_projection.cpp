@@ -895,27 +895,42 @@ void apply_result(AppState& app, ProjectionResult result) {
   state.projection_pending = false;
 }
 
-// Once the four standard views are projected: one scale and a tidy layout, in the creation's step.
+// Once the four standard views are projected: one scale and a tidy layout, in the creation's step. While
+// its drawing is not shown, or its views are still being projected, the arrangement waits; a failed
+// projection or a view that is gone abandons it.
 void complete_view_arrangement(AppState& app) {
   DrawingUiState& state = *app.drawing;
   if (!state.arrangement_pending || state.projection_pending) return;
-  state.arrangement_pending = false;
-  if (state.arrangement_drawing >= app.document->drawings.size()) return;
+  if (app.edit_mode != EditMode::Drawing || state.arrangement_drawing != app.active_drawing ||
+      state.arrangement_sheet != state.active_sheet)
+    return;
+  if (state.arrangement_drawing >= app.document->drawings.size() ||
+      state.arrangement_sheet >= app.document->drawings[state.arrangement_drawing].sheets.size()) {
+    state.arrangement_pending = false;
+    return;
+  }
   doc::Drawing copy = app.document->drawings[state.arrangement_drawing];
-  if (state.arrangement_sheet >= copy.sheets.size()) return;
   doc::Sheet& sheet = copy.sheets[state.arrangement_sheet];
   const doc::StandardViews& ids = state.arrangement_views;
   std::array<Vec2, 4> extents{};
   const std::uint32_t order[4] = {ids.front, ids.side, ids.top, ids.iso};
   for (std::size_t i = 0; i < 4; ++i) {
     auto request = io::view_projection_setup(sheet, order[i], third_angle(copy));
-    if (!request) return;
+    if (!request) {
+      state.arrangement_pending = false;
+      return;
+    }
     auto found = state.projections.find(projection_slot(io::projection_setup_key(*request)));
-    if (found == state.projections.end() || !found->second) return;
+    if (found == state.projections.end() || !found->second) {
+      // A failed projection, or an answer to the sheet as it stands that left the view out: it will not
+      // come, and waiting would hold every caller that waits for the views.
+      if (state.projection_error || state.sent_fingerprint) state.arrangement_pending = false;
+      return;
+    }
     extents[i] = {found->second->max[0] - found->second->min[0], found->second->max[1] - found->second->min[1]};
   }
+  state.arrangement_pending = false;
   doc::arrange_standard_views(sheet, third_angle(copy), ids, extents);
-  if (state.arrangement_drawing != app.active_drawing) return;
   commit_drawing_change(app, std::move(copy), std::string(i18n::ui("Nouvelle mise en plan", "New drawing")), true);
 }
 
@@ -1012,7 +1027,6 @@ void send_if_changed(AppState& app) {
   auto job = shown_sheet_job(app);
   if (!job) {
     state.inputs_seen = seen;
-    if (state.arrangement_pending && !state.projection_pending) state.arrangement_pending = false;
     return;
   }
   const std::uint64_t fingerprint = projection_fingerprint(*job);
@@ -1055,9 +1069,18 @@ void poll_drawing_projections(AppState& app) {
   complete_view_arrangement(app);
 }
 
-bool drawing_projections_busy(const AppState& app) {
-  return app.drawing->projection_pending || app.drawing->arrangement_pending;
+namespace {
+
+// A pending arrangement holds a wait only while it can go on: its drawing and sheet shown in the workspace.
+bool arrangement_waits(const AppState& app) {
+  const DrawingUiState& state = *app.drawing;
+  return state.arrangement_pending && app.edit_mode == EditMode::Drawing &&
+         state.arrangement_drawing == app.active_drawing && state.arrangement_sheet == state.active_sheet;
 }
+
+}  // namespace
+
+bool drawing_projections_busy(const AppState& app) { return app.drawing->projection_pending || arrangement_waits(app); }
 
 void wait_for_drawing_projections(AppState& app, std::chrono::milliseconds limit) {
   if (const std::optional<std::uint64_t> from = app.drawing->parked_call_from) {
@@ -1068,7 +1091,7 @@ void wait_for_drawing_projections(AppState& app, std::chrono::milliseconds limit
   const auto start = std::chrono::steady_clock::now();
   while (true) {
     poll_drawing_projections(app);
-    if (!app.drawing->projection_pending && !app.drawing->arrangement_pending) return;
+    if (!drawing_projections_busy(app)) return;
     if (std::chrono::steady_clock::now() - start > limit) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -25,6 +25,30 @@ namespace vx::app {
 double heavy_width_px(double zoom) { return std::min(std::max(0.5 * zoom, 1.0), 4.0); }
 double light_width_px(double zoom) { return std::min(std::max(0.25 * zoom, 0.6), 2.0); }
 
+double stroke_width_px(Stroke stroke, double zoom) {
+  switch (stroke) {
+    case Stroke::Heavy: return heavy_width_px(zoom);
+    case Stroke::Light: return light_width_px(zoom);
+    case Stroke::Frame: return 1.5;
+    case Stroke::Hair: return 1.0;
+    case Stroke::Bold: return 2.0;
+    case Stroke::Hatch: return 0.8 * light_width_px(zoom);
+  }
+  return 1.0;
+}
+
+std::array<double, 2> dash_pattern_px(Dash dash, double zoom) {
+  switch (dash) {
+    case Dash::Short: return {6.0, 4.0};
+    case Dash::Long: return {8.0, 3.0};
+    case Dash::Hidden: {
+      const double on = std::max(3.0 * zoom, 3.0);
+      return {on, on / 3.0};
+    }
+  }
+  return {6.0, 4.0};
+}
+
 std::vector<std::array<Vec2, 2>> dash_dot_pieces(Vec2 a, Vec2 b, double zoom) {
   const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
   if (!(length >= 0.5)) return {};
@@ -287,10 +311,11 @@ void paint_title_block(const AppState& app, const PaintTarget& target, SheetShap
     const double k = cell.title ? 2 : 1;
     // The label's top edge sits 1 mm under the cell's top: its baseline is one label height lower.
     out.text(std::string(cell.label), {cell.x + 1.5, 10 + 9 * (cell.row + k) - 1 - 1.8}, 1.8, TextAnchor::Left,
-             Ink::Label);
+             Ink::Label, 0.0, kTitleBlockTextZoom);
     const double h = cell.title ? 5.0 : 2.5;
     const double f = cell.title ? 0.85 : 0.4;
-    out.text(cell.value, {cell.x + 3, 10 + 9 * (cell.row + f) - h / 2}, h, TextAnchor::Left);
+    out.text(cell.value, {cell.x + 3, 10 + 9 * (cell.row + f) - h / 2}, h, TextAnchor::Left, Ink::Ink, 0.0,
+             kTitleBlockTextZoom);
   }
 }
 
@@ -352,6 +377,8 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
   auto map = view_map(app, drawing, sheet, view.id);
   if (!map) return;
   const Ink ink = element_ink(app, target, SheetElementKind::View, view.id, app.drawing->selection.view == view.id);
+  // Hidden edges and hatching in the secondary line colour, unless the view is highlighted as a whole.
+  const Ink secondary = ink == Ink::Ink ? Ink::Secondary : ink;
   const ViewProjection* projection = projection_of(app, sheet, drawing, view.id);
   const auto* detail = std::get_if<doc::view_kind::Detail>(&view.kind);
   if (view.shaded)
@@ -373,7 +400,7 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
     if (!projection->section_outlines.empty()) {
       for (const auto& segment : hatch_lines(projection->section_outlines, 2.5 / map->scale))
         for (auto& piece : map_view_polyline(*map, {segment[0], segment[1]}))
-          out.line({piece.front(), piece.back()}, Stroke::Light, ink);
+          out.line({piece.front(), piece.back()}, Stroke::Hatch, secondary);
       for (const auto& chain : projection->section_outlines) {
         std::vector<Vec2> closed = chain;
         if (!closed.empty()) closed.push_back(closed.front());
@@ -386,7 +413,10 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
         if (line.visible != visible || (!visible && !view.hidden)) continue;
         if (line.kind == 1 && !view.tangent) continue;
         const Stroke stroke = visible && line.kind != 1 ? Stroke::Heavy : Stroke::Light;
-        for (auto& piece : map_view_polyline(*map, line.points)) out.line(std::move(piece), stroke, ink, !visible);
+        for (auto& piece : map_view_polyline(*map, line.points)) {
+          if (visible) out.line(std::move(piece), stroke, ink);
+          else out.dashed_line(std::move(piece), Stroke::Light, secondary, Dash::Hidden);
+        }
       }
     paint_view_marks(view, *map, *projection, ink, out);
     // Each break's two lines across the view, 3 mm past its box, with a zigzag at their middle.
@@ -707,7 +737,11 @@ std::vector<ViewRegion> image_patches(const ViewMap& map, Vec2 min, Vec2 max) {
 void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& out) {
   const Vec2 size = doc::sheet_size(*target.sheet);
   const double W = size[0], H = size[1];
-  if (!target.plain) out.items.emplace_back(shape::Fill{{{1, -1}, {W + 1, -1}, {W + 1, H - 1}, {1, H - 1}}, Ink::Shadow});
+  // The shadow 3 pixels right and down on the screen, whatever the zoom.
+  if (!target.plain) {
+    const double d = 3.0 / std::max(static_cast<double>(app.drawing->zoom), 1e-6);
+    out.items.emplace_back(shape::Fill{{{d, -d}, {W + d, -d}, {W + d, H - d}, {d, H - d}}, Ink::Shadow});
+  }
   out.items.emplace_back(shape::Fill{{{0, 0}, {W, 0}, {W, H}, {0, H}}, Ink::Paper});
   rect(out, {10, 10}, {W - 10, H - 10}, Stroke::Heavy);
   out.line({{W / 2, 0}, {W / 2, 10}}, Stroke::Heavy);
@@ -899,12 +933,15 @@ void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShape
       continue;
     }
     const Ink ink = element_ink(app, target, SheetElementKind::Dimension, dimension.id, selected);
-    const std::string text = dimension_text(dimension, DimensionValue{shapes->value, false});
-    for (const auto& [a, b] : shapes->lines) out.line({a, b}, Stroke::Light, ink);
-    for (const auto& arc : shapes->arcs) out.line(arc, Stroke::Light, ink);
-    for (const auto& [tip, direction] : shapes->arrows) arrow(out, tip, direction, ink);
-    out.text(text, shapes->text_at, 3.5, TextAnchor::Centre, ink, shapes->text_angle);
+    paint_dimension(out, *shapes, dimension_text(dimension, DimensionValue{shapes->value, false}), ink);
   }
+}
+
+void paint_dimension(SheetShapes& out, const DimensionShapes& shapes, const std::string& text, Ink ink) {
+  for (const auto& [a, b] : shapes.lines) out.line({a, b}, Stroke::Light, ink);
+  for (const auto& arc : shapes.arcs) out.line(arc, Stroke::Light, ink);
+  for (const auto& [tip, direction] : shapes.arrows) arrow(out, tip, direction, ink);
+  out.text(text, shapes.text_at, 3.5, TextAnchor::Centre, ink, shapes.text_angle);
 }
 
 namespace {
@@ -1248,8 +1285,11 @@ void paint_parts_lists(const AppState& app, const PaintTarget& target, SheetShap
         }
       if (count > limit && cut != std::string::npos) text = text.substr(0, cut) + "\u2026";
       const double y = top - 7.0 * (static_cast<double>(row) + 0.5) - height / 2;
-      if (column < 2) out.text(std::move(text), {x + lefts[column] + widths[column] / 2, y}, height, TextAnchor::Centre, ink);
-      else out.text(std::move(text), {x + lefts[column] + 1.5, y}, height, TextAnchor::Left, ink);
+      if (column < 2)
+        out.text(std::move(text), {x + lefts[column] + widths[column] / 2, y}, height, TextAnchor::Centre, ink, 0.0,
+                 kPartsListTextZoom);
+      else
+        out.text(std::move(text), {x + lefts[column] + 1.5, y}, height, TextAnchor::Left, ink, 0.0, kPartsListTextZoom);
     };
     cell(0, 0, std::string(i18n::ui("Rep.", "Item")));
     cell(1, 0, std::string(i18n::ui("Qte", "Qty")));

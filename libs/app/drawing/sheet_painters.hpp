@@ -106,6 +106,8 @@ struct DimensionShapes {
 };
 std::optional<DimensionShapes> dimension_shapes(doc::DimKind kind, const std::vector<RefGeometry>& g, Vec2 at,
                                                 const ViewMap& map);
+// A dimension's lines, arcs and arrowheads with its text, in one colour.
+void paint_dimension(SheetShapes& out, const DimensionShapes& shapes, const std::string& text, Ink ink);
 
 // A dimension's measured value in model units (degrees for an angle) and its painted text; none while
 // a reference is not resolved yet, orphan when one is gone from the model.

@@ -3,6 +3,7 @@
 // the paper's lower-left corner, y up), each with a stroke weight and a colour role. The window's
 // adapter turns them into pixels at its zoom; the export turns them into plot items.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,10 +20,16 @@ namespace vx::app {
 
 using doc::Vec2;
 
-enum class Ink : std::uint8_t { Ink, Label, Accent, Hover, Danger, Paper, Shadow };
-// `Frame` is the 1.5 pixel line of a selected or hovered view's frame, `Hair` the 1 pixel outline of a
-// view not projected yet, whatever the zoom.
-enum class Stroke : std::uint8_t { Heavy, Light, Frame, Hair };
+// `Secondary` is the line colour of hidden edges and hatching.
+enum class Ink : std::uint8_t { Ink, Label, Accent, Hover, Danger, Paper, Shadow, Secondary };
+inline constexpr std::size_t kInkCount = 8;
+// `Heavy` and `Light` follow the zoom; `Hatch` is 0.8 of the light width. `Frame` (1.5 pixels: a
+// selected or hovered view's frame), `Hair` (1 pixel: the outline of a view not projected yet) and `Bold`
+// (2 pixels) keep their width whatever the zoom, as the tools' previews do.
+enum class Stroke : std::uint8_t { Heavy, Light, Frame, Hair, Bold, Hatch };
+// The pattern of a dashed line in screen pixels: `Short` 6 on, 4 off; `Long` 8 on, 3 off; `Hidden` a hidden
+// edge's max(3z, 3) on and a third of it off, z the zoom in pixels per millimetre.
+enum class Dash : std::uint8_t { Short, Long, Hidden };
 enum class TextAnchor : std::uint8_t { Left, Centre };
 
 namespace shape {
@@ -33,6 +40,7 @@ struct Line {
   bool dashed = false;
   bool closed = false;
   bool chain = false;  // a centre line: long dashes and dots, each segment on its own (`dash_dot_pieces`)
+  Dash dash = Dash::Short;  // when dashed
   bool operator==(const Line&) const = default;
 };
 struct Fill {
@@ -57,6 +65,9 @@ struct Text {
   TextAnchor anchor = TextAnchor::Left;
   Ink ink = Ink::Ink;
   double angle = 0.0;  // radians, counter-clockwise
+  // Painted only from this zoom (pixels per millimetre) up: below it a block of small texts would be a
+  // smudge, so its lines stand alone.
+  double min_zoom = 0.0;
   bool operator==(const Text&) const = default;
 };
 // One piece of a shaded view's picture: the polygon it shows on the sheet with each corner's place in
@@ -81,17 +92,30 @@ struct SheetShapes {
   void line(std::vector<Vec2> points, Stroke stroke, Ink ink = Ink::Ink, bool dashed = false, bool closed = false) {
     items.emplace_back(shape::Line{std::move(points), stroke, ink, dashed, closed});
   }
+  void dashed_line(std::vector<Vec2> points, Stroke stroke, Ink ink, Dash dash) {
+    items.emplace_back(shape::Line{std::move(points), stroke, ink, true, false, false, dash});
+  }
   void chain_line(std::vector<Vec2> points, Stroke stroke, Ink ink = Ink::Ink) {
     items.emplace_back(shape::Line{std::move(points), stroke, ink, false, false, true});
   }
-  void text(std::string text, Vec2 at, double height, TextAnchor anchor, Ink ink = Ink::Ink, double angle = 0.0) {
-    items.emplace_back(shape::Text{std::move(text), at, height, anchor, ink, angle});
+  void text(std::string text, Vec2 at, double height, TextAnchor anchor, Ink ink = Ink::Ink, double angle = 0.0,
+            double min_zoom = 0.0) {
+    items.emplace_back(shape::Text{std::move(text), at, height, anchor, ink, angle, min_zoom});
   }
 };
+
+// The zooms from which the title block's cells (labels 1.8 mm high, at least 4 pixels) and the parts
+// list's texts (2 mm at least 3 pixels) are painted.
+inline constexpr double kTitleBlockTextZoom = 4.0 / 1.8;
+inline constexpr double kPartsListTextZoom = 1.5;
 
 // Heavy and light widths in pixels at a zoom of z pixels per millimetre.
 double heavy_width_px(double zoom);
 double light_width_px(double zoom);
+// Any stroke's width in pixels at that zoom.
+double stroke_width_px(Stroke stroke, double zoom);
+// A dash pattern's on and off lengths in pixels at that zoom.
+std::array<double, 2> dash_pattern_px(Dash dash, double zoom);
 
 // The pieces of a centre line from a to b in pixels at a zoom of z pixels per millimetre: long dashes of
 // max(12z, 8) and dots of max(0.5z, 1) with gaps of max(1.5z, 2) between, laid symmetric about the

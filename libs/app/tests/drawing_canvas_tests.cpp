@@ -287,6 +287,31 @@ TEST(DrawingCanvas, SectionDetailAndBreakSteps) {
   EXPECT_TRUE(c.sheet().views[0].breaks[1].vertical);
 }
 
+// The cutting line's preview ends where the click would: 20 right and 1 up of the start lands level with
+// it, 20 right and 2 up stays slanted; long dashes 1.5 pixels wide whatever the zoom.
+TEST(DrawingCanvas, TheCuttingLinePreviewSnapsAsTheClickDoes) {
+  Canvas c;
+  c.app.drawing->tool = dt::Base{};
+  c.click({200, 150});
+  const std::uint32_t base = c.sheet().views[0].id;
+  c.app.drawing->tool = dt::SectionLine{base, std::nullopt};
+  c.click({190, 150});
+  for (const auto& [to, level] : {std::pair{Vec2{210, 151}, true}, std::pair{Vec2{210, 152}, false}}) {
+    c.input.pointer = c.screen(to);
+    const SheetShapes preview = drawing_tool_preview(c.app, c.input);
+    std::optional<shape::Line> cut;
+    for (const SheetShape& item : preview.items)
+      if (const auto* line = std::get_if<shape::Line>(&item); line && line->dashed) cut = *line;
+    ASSERT_TRUE(cut) << to[1];
+    ASSERT_EQ(cut->points.size(), 2u);
+    EXPECT_NEAR(cut->points[0][1], 150, 1e-3);
+    EXPECT_NEAR(cut->points[1][0], 210, 1e-3);
+    EXPECT_NEAR(cut->points[1][1], level ? 150 : 152, 1e-3) << "the end the click would take";
+    EXPECT_EQ(cut->stroke, Stroke::Frame);
+    EXPECT_EQ(cut->dash, Dash::Long);
+  }
+}
+
 TEST(DrawingCanvas, ADragIsOneStepAndClicksSelect) {
   i18n::LanguageScope english(true);
   Canvas c;
@@ -1129,6 +1154,43 @@ TEST(DrawingDimensions, TheToolPicksEdgesAndTheValueFollowsTheModel) {
   reset_drawing_state(app);
 }
 
+// With an edge picked and nothing under the pointer, the canvas shows the dimension a click there would
+// place, in the accent: the plate's length above it, its thickness beside it once the two ends are picked.
+TEST(DrawingDimensions, ThePreviewIsTheDimensionAClickWouldPlace) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_NO_FATAL_FAILURE(draw_part(app, plate_feature(80)));
+  CanvasInput input;
+  ASSERT_NO_FATAL_FAILURE(show_canvas(app, input));
+  const doc::Sheet& sheet = app.document->drawings[0].sheets[0];
+  const std::uint32_t front = sheet.views[0].id;
+  auto map = view_map(app, app.document->drawings[0], sheet, front);
+  ASSERT_TRUE(map);
+  const Vec2 c = map->anchor;
+  const auto texts_at = [&](Vec2 view_point) {
+    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, view_to_sheet(*map, view_point));
+    std::vector<std::pair<std::string, Ink>> texts;
+    for (const SheetShape& item : drawing_tool_preview(app, input).items)
+      if (const auto* text = std::get_if<shape::Text>(&item)) texts.emplace_back(text->text, text->ink);
+    return texts;
+  };
+  using Texts = std::vector<std::pair<std::string, Ink>>;
+  app.drawing->tool = drawing_tool::Dimension{};
+  EXPECT_EQ(texts_at({c[0], c[1] + 15}), Texts{}) << "nothing picked yet";
+  click_in_view(app, input, *map, {c[0], c[1] + 5});  // the top edge
+  ASSERT_EQ(app.drawing->dimension_picks.size(), 1u);
+  EXPECT_EQ(texts_at({c[0], c[1] + 15}), (Texts{{"80", Ink::Accent}})) << "above the edge";
+  EXPECT_EQ(texts_at({c[0], c[1] + 5}), Texts{}) << "over the edge: the candidate, no dimension";
+  EXPECT_TRUE(app.document->drawings[0].sheets[0].dimensions.empty()) << "a preview places nothing";
+
+  app.drawing->dimension_picks.clear();
+  app.drawing->dimension_view.reset();
+  click_in_view(app, input, *map, {c[0] + 40, c[1] + 1});  // the right end
+  ASSERT_EQ(app.drawing->dimension_picks.size(), 1u);
+  EXPECT_EQ(texts_at({c[0] + 55, c[1]}), (Texts{{"10", Ink::Accent}})) << "beside the end, its height";
+  reset_drawing_state(app);
+}
+
 // A cylinder seen from the side has no model edge along its outline: a click on the outline picks that side
 // of the face, and the two sides make a dimension of its diameter, which follows the radius.
 TEST(DrawingDimensions, ACylindersOutlineIsPickedBySide) {
@@ -1352,6 +1414,39 @@ TEST(DrawingProjection, ASupersededJobKeepsItsFinishedViews) {
   reset_drawing_state(app);
 }
 
+
+// A new drawing's four views wait to be arranged while another drawing is shown and the workspace is
+// left for the part; shown again, they are laid out as the first drawing's were, in their own step.
+TEST(DrawingProjection, AnArrangementWaitsWhileAnotherDrawingIsShown) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_NO_FATAL_FAILURE(draw_part(app, plate_feature(80)));
+  const auto positions = [&](std::size_t drawing) {
+    std::vector<Vec2> at;
+    for (const auto& view : app.document->drawings[drawing].sheets[0].views) at.push_back(view.at);
+    return at;
+  };
+  const std::vector<Vec2> arranged = positions(0);
+  ASSERT_EQ(arranged.size(), 4u);
+
+  new_drawing(app);
+  ASSERT_EQ(app.active_drawing, 1u);
+  const std::vector<Vec2> placed = positions(1);
+  ASSERT_NE(placed, arranged) << "the fixture's views are laid out before their projections";
+  activate_drawing(app, 0);  // before the second drawing's views were projected
+  wait_for_drawing_projections(app, std::chrono::seconds(30));
+  app.edit_mode = EditMode::Part;
+  poll_drawing_projections(app);
+  EXPECT_EQ(positions(1), placed) << "arranged while not shown";
+  EXPECT_FALSE(drawing_projections_busy(app)) << "a wait outside the drawing holds on an arrangement";
+
+  const std::size_t steps = app.journal->done.size();
+  activate_drawing(app, 1);
+  wait_for_drawing_projections(app, std::chrono::seconds(30));
+  EXPECT_FALSE(app.drawing->arrangement_pending);
+  EXPECT_EQ(positions(1), arranged) << "the second drawing's views were never arranged";
+  EXPECT_EQ(app.journal->done.size(), steps) << "the layout merges into the drawing's creation";
+  reset_drawing_state(app);
+}
 
 // A section plane that misses the plate keeps the whole of it when the plate lies behind the plane and
 // nothing when it lies in front, neither an error; a plane across it keeps the half behind with its

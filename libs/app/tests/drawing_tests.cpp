@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/drawing/drawing_browser.hpp"
+#include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_export.hpp"
 #include "app/drawing/drawing_projection.hpp"
@@ -296,6 +297,63 @@ TEST(DrawingBalloons, AutomaticOnesSitOutsideTheLongestVisibleEdge) {
   }
 }
 
+// A polyline is a circle when all its points lie on the one through its points 0, n/3 and 2n/3.
+TEST(DrawingCircles, FitCircleTakesWholeCirclesAndArcs) {
+  const auto polygon = [](int n, double r, double from, double to, Vec2 c) {
+    std::vector<Vec2> points;
+    for (int i = 0; i < n; ++i) {
+      const double a = from + (to - from) * i / (n - 1);
+      points.push_back({c[0] + r * std::cos(a), c[1] + r * std::sin(a)});
+    }
+    return points;
+  };
+  const double pi = 3.141592653589793;
+  std::vector<Vec2> bumped = polygon(64, 10, 0, 2 * pi, {0, 0});
+  bumped[40] = {bumped[40][0] * 1.002, bumped[40][1] * 1.002};
+  const struct {
+    const char* what;
+    std::vector<Vec2> points;
+    std::optional<std::pair<Vec2, double>> circle;
+  } cases[] = {
+      {"a closed 64-gon", polygon(65, 10, 0, 2 * pi, {3, -2}), std::pair{Vec2{3, -2}, 10.0}},
+      {"a quarter arc of 9 points", polygon(9, 4, 0, pi / 2, {20, 5}), std::pair{Vec2{20, 5}, 4.0}},
+      {"a square's corners", {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}}, std::pair{Vec2{0, 0}, std::sqrt(2.0)}},
+      {"a point off the circle by 0.2 %", bumped, std::nullopt},
+      {"three points", polygon(3, 10, 0, pi, {0, 0}), std::nullopt},
+      {"a straight line", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto fitted = fit_circle(c.points);
+    ASSERT_EQ(fitted.has_value(), c.circle.has_value());
+    if (!fitted) continue;
+    expect_near(fitted->first, c.circle->first, "centre");
+    EXPECT_NEAR(fitted->second, c.circle->second, 1e-9);
+  }
+}
+
+// The centre-mark pick finds a fillet's arc, seen end-on, and the circle it belongs to.
+TEST(DrawingCircles, TheCentreMarkPickFindsAnArc) {
+  ViewProjection projection;
+  std::vector<Vec2> arc;
+  for (int i = 0; i <= 12; ++i) {
+    const double a = 1.5707963267948966 * i / 12;
+    arc.push_back({10 + 5 * std::cos(a), 5 + 5 * std::sin(a)});
+  }
+  projection.lines = {{{{-15, -10}, {15, -10}}, true, 0, std::nullopt}, {arc, true, 0, std::nullopt}};
+  projection.min = {-15, -10};
+  projection.max = {15, 10};
+  OneView one(1.0, {}, projection);
+  const ViewMap map = one.map();
+  const Vec2 near_arc = view_to_sheet(map, {10 + 5.5 * std::cos(0.7), 5 + 5.5 * std::sin(0.7)});
+  const auto circle = pick_view_circle(one.app, near_arc);
+  ASSERT_TRUE(circle) << "no circle under the cursor";
+  EXPECT_EQ(circle->view, one.id);
+  expect_near(circle->centre, {10, 5}, "centre");
+  EXPECT_NEAR(circle->radius, 5.0, 1e-9);
+  EXPECT_FALSE(pick_view_circle(one.app, view_to_sheet(map, {0, -10}))) << "a straight edge is no circle";
+}
+
 // Balloons placed on the sheet itself, read in bands 5 mm high from the top: 102.4 and 97.6 share a band
 // (by x), 102.6 and 97.4 do not; a balloon of a part no longer drawn counts for nothing.
 TEST(DrawingBalloons, RenumberingReadsBandsFromTheTop) {
@@ -501,6 +559,24 @@ TEST(DrawingPainters, HatchingSpacingAndLimit) {
   EXPECT_TRUE(hatch_lines(band(10001), 2.5).empty());
 }
 
+// Widths and dashes in pixels: the sheet's strokes follow the zoom, the previews' do not; a hidden edge's
+// dash is 3 pixels per millimetre, at least 3, with gaps of a third.
+TEST(DrawingPainters, StrokeWidthsAndDashPatterns) {
+  const struct {
+    Stroke stroke;
+    double zoom, width;
+  } widths[] = {{Stroke::Heavy, 20, 4.0}, {Stroke::Light, 20, 2.0}, {Stroke::Heavy, 0.1, 1.0}, {Stroke::Light, 0.1, 0.6},
+                {Stroke::Hatch, 4, 0.8}, {Stroke::Hatch, 0.1, 0.48}, {Stroke::Hair, 7, 1.0}, {Stroke::Frame, 7, 1.5},
+                {Stroke::Bold, 0.1, 2.0}, {Stroke::Bold, 20, 2.0}};
+  for (const auto& w : widths) EXPECT_DOUBLE_EQ(stroke_width_px(w.stroke, w.zoom), w.width) << int(w.stroke) << " " << w.zoom;
+  const struct {
+    Dash dash;
+    double zoom;
+    std::array<double, 2> pattern;
+  } dashes[] = {{Dash::Hidden, 0.5, {3, 1}}, {Dash::Hidden, 4, {12, 4}}, {Dash::Short, 4, {6, 4}}, {Dash::Long, 0.5, {8, 3}}};
+  for (const auto& d : dashes) EXPECT_EQ(dash_pattern_px(d.dash, d.zoom), d.pattern) << int(d.dash) << " " << d.zoom;
+}
+
 // A hidden edge behind a visible one: the hidden dashes are painted first, so the visible edge stays on
 // top; cleared `hidden`, they are not painted. A break draws its two zigzag lines.
 TEST(DrawingPainters, HiddenEdgesUnderVisibleOnesAndBreakLines) {
@@ -521,6 +597,13 @@ TEST(DrawingPainters, HiddenEdgesUnderVisibleOnesAndBreakLines) {
   EXPECT_TRUE(on_axis[1]->dashed);
   EXPECT_FALSE(on_axis[2]->dashed);
   EXPECT_EQ(on_axis[2]->stroke, Stroke::Heavy);
+  // Hidden pieces: light, in the secondary line colour, with the hidden edges' dashes; visible ones in ink.
+  for (const shape::Line* hidden : {on_axis[0], on_axis[1]}) {
+    EXPECT_EQ(hidden->stroke, Stroke::Light);
+    EXPECT_EQ(hidden->ink, Ink::Secondary);
+    EXPECT_EQ(hidden->dash, Dash::Hidden);
+  }
+  EXPECT_EQ(on_axis[2]->ink, Ink::Ink);
   EXPECT_EQ(zigzags, 2u);
   // The band's two sides meet 8 mm apart: the pieces end at 195 and start again at 203.
   EXPECT_NEAR(on_axis[2]->points[1][0], 195, 1e-9);

@@ -440,7 +440,7 @@ void view_section(app::AppState& app, Ui& column, const doc::Sheet& sheet, const
   if (!(edited == view))
     commit_typed(app, column, &doc::Sheet::views, edited, typed, text("Etiquette de vue", "View label"),
                  text("Modifier la vue", "Edit view"), dragged_on);
-  if (delete_button(column, i18n::ui("Supprimer la vue", "Delete view"))) (void)app::delete_drawing_selection(app);
+  if (delete_button(column, i18n::ui("Supprimer la vue", "Delete view"))) (void)app::delete_selected_view(app);
 }
 
 void drawing_sections(app::AppState& app, Ui& column, const doc::Drawing drawing, const doc::Sheet sheet) {

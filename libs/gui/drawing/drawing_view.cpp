@@ -64,6 +64,7 @@ Color ink_colour(Ink ink) {
     case Ink::Danger: return p.danger();
     case Ink::Paper: return Color::hex(0xFFFFFFFF);
     case Ink::Shadow: return Color::hex(0x00000040);
+    case Ink::Secondary: return Color::hex(0x3A3F4EFF);
   }
   return Color::hex(0x000000FF);
 }
@@ -128,35 +129,56 @@ struct Painter {
     return {s[0], s[1]};
   }
 
-  // Dashes of 6 and gaps of 4 pixels, carried on from one segment to the next.
-  void dashed(ScreenShapes& out, const std::vector<ImVec2>& screen, ImU32 col, float width) const {
+  // Dashes of `on` and gaps of `off` pixels, carried on from one segment to the next; only the parts
+  // within `room` are cut into dashes, so a hidden edge far off the canvas costs nothing at any zoom.
+  static void dashed(ScreenShapes& out, const std::vector<ImVec2>& screen, ImU32 col, float width, float on, float off,
+                     const Rect& room) {
+    const float period = on + off;
+    if (!(on > 0.0f) || !(period > 0.0f)) return;
     float phase = 0.0f;
     for (std::size_t i = 1; i < screen.size(); ++i) {
       const ImVec2 a = screen[i - 1], b = screen[i];
       const float len = std::hypot(b.x - a.x, b.y - a.y);
-      float t = 0.0f;
-      while (t < len) {
-        const float in_cycle = std::fmod(phase + t, 10.0f);
-        const float step = in_cycle < 6.0f ? std::min(6.0f - in_cycle, len - t) : std::min(10.0f - in_cycle, len - t);
-        if (in_cycle < 6.0f) {
-          const float u0 = t / len, u1 = (t + step) / len;
-          const ImVec2 ends[2] = {{a.x + (b.x - a.x) * u0, a.y + (b.y - a.y) * u0},
-                                  {a.x + (b.x - a.x) * u1, a.y + (b.y - a.y) * u1}};
-          out.add(ScreenShapes::Kind::Segment, col, width, ends, 2);
+      // The part of the segment inside the room, as lengths t0..t1 along it (Liang-Barsky).
+      float u0 = 0.0f, u1 = 1.0f;
+      const float dx = b.x - a.x, dy = b.y - a.y;
+      const float ps[4] = {-dx, dx, -dy, dy};
+      const float qs[4] = {a.x - room.x0, room.x1 - a.x, a.y - room.y0, room.y1 - a.y};
+      bool inside = len > 0.0f;
+      for (int k = 0; k < 4 && inside; ++k) {
+        if (ps[k] == 0.0f) {
+          inside = qs[k] >= 0.0f;
+        } else {
+          const float r = qs[k] / ps[k];
+          if (ps[k] < 0.0f) u0 = std::max(u0, r);
+          else u1 = std::min(u1, r);
+          inside = u0 <= u1;
         }
-        t += std::max(step, 1e-3f);
       }
-      phase += len;
+      if (inside) {
+        float t = u0 * len;
+        const float end = u1 * len;
+        while (t < end) {
+          const float in_cycle = std::fmod(phase + t, period);
+          const float step = in_cycle < on ? std::min(on - in_cycle, end - t) : std::min(period - in_cycle, end - t);
+          if (in_cycle < on) {
+            const float v0 = t / len, v1 = (t + step) / len;
+            const ImVec2 ends[2] = {{a.x + dx * v0, a.y + dy * v0}, {a.x + dx * v1, a.y + dy * v1}};
+            out.add(ScreenShapes::Kind::Segment, col, width, ends, 2);
+          }
+          t += std::max(step, 1e-3f);
+        }
+      }
+      phase = std::fmod(phase + len, period);
     }
   }
 
   void record(const SheetShapes& shapes, ScreenShapes& out) const {
     const double zoom = state.zoom;
-    const auto width = [&](Stroke s) {
-      if (s == Stroke::Frame) return 1.5f;
-      if (s == Stroke::Hair) return 1.0f;
-      return static_cast<float>(s == Stroke::Heavy ? app::heavy_width_px(zoom) : app::light_width_px(zoom));
-    };
+    const auto width = [&](Stroke s) { return static_cast<float>(app::stroke_width_px(s, zoom)); };
+    // Dashes are cut only near the canvas: its clip grown by 32 pixels.
+    const Rect clip = ui.clip();
+    const Rect room{clip.x0 - 32.0f, clip.y0 - 32.0f, clip.x1 + 32.0f, clip.y1 + 32.0f};
     std::vector<ImVec2> screen;
     for (const app::SheetShape& item : shapes.items) {
       if (const auto* line = std::get_if<app::shape::Line>(&item)) {
@@ -172,7 +194,8 @@ struct Painter {
             }
         } else if (line->dashed) {
           if (line->closed && !screen.empty()) screen.push_back(screen.front());
-          dashed(out, screen, col, width(line->stroke));
+          const auto pattern = app::dash_pattern_px(line->dash, zoom);
+          dashed(out, screen, col, width(line->stroke), static_cast<float>(pattern[0]), static_cast<float>(pattern[1]), room);
         } else if (screen.size() >= 2) {
           out.add(ScreenShapes::Kind::Polyline, col, width(line->stroke), screen.data(), screen.size(), line->closed);
         }
@@ -198,9 +221,9 @@ struct Painter {
         out.ops.back().texture = texture;
         for (const auto& uv : piece->uv) out.uvs.push_back({uv[0], uv[1]});
       } else if (const auto* text = std::get_if<app::shape::Text>(&item)) {
-        // The text's height is its capitals' height: the font's size is about 1.4 of it.
-        const float px = std::round(static_cast<float>(text->height * zoom) * 1.4f * 2.0f) / 2.0f;
-        if (px < 4.0f || text->text.empty()) continue;
+        // The text's height is its capitals' height, 0.7 of the font's size; sizes in half pixels.
+        const float px = std::round(static_cast<float>(text->height * zoom / 0.7) * 2.0f) / 2.0f;
+        if (px < 4.0f || text->text.empty() || zoom < text->min_zoom) continue;
         const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, std::min(px, 120.0f));
         const pennox::Vec2 size = ui.text_size(font, text->text);
         ImVec2 base = at(text->at);
@@ -292,7 +315,7 @@ struct ScreenDimensions {
     float zoom = 0.0f;
     std::array<float, 2> pan{};
     app::ScreenPoint corner{};
-    std::array<ImU32, 7> inks{};  // the palette's
+    std::array<ImU32, app::kInkCount> inks{};  // the palette's
     bool operator==(const Key&) const = default;
   };
   std::optional<Key> key;
@@ -414,7 +437,7 @@ void drawing_workspace_view(app::AppState& app, Ui& ui) {
     pennox::Response paper;
     paper.rect = {top_left.x, top_left.y, bottom_right.x, bottom_right.y};
     widgets::register_widget(ui, "paper", target.sheet->name, paper);
-    painter.paint(app::drawing_tool_preview(app, input));
+    painter.paint(app::drawing_tool_preview(app, input), "preview-text");
     if (app::hovered_handle(app, input)) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 12.0f);
     std::optional<std::pair<std::string, Color>> overlay;

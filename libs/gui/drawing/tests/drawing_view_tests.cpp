@@ -104,6 +104,35 @@ TEST(DrawingView, KeptDimensionsFollowThePanZoomPlacePaletteAndLanguage) {
   EXPECT_EQ(c.text()->text, "10,5") << "language";
 }
 
+// The title block's cells are written from 1.8 mm at 4 pixels and the parts list's from 2 mm at 3 pixels;
+// below, only their lines are drawn.
+TEST(DrawingView, TitleBlockAndPartsListTextsShowFromTheirZooms) {
+  i18n::LanguageScope english(true);
+  Canvas c;
+  doc::Drawing copy = c.app.document->drawings[0];
+  copy.sheets[0].tables.push_back(doc::PartsList{1, {230, 120}, {}});
+  ASSERT_TRUE(app::commit_drawing_change(c.app, std::move(copy), "list", false));
+  c.text();  // fits the sheet
+  const auto shown = [&](float zoom, const char* word) {
+    c.app.drawing->zoom = zoom;
+    c.text();  // the fonts of that zoom are made
+    c.text();
+    const auto texts = c.h.shapes(pennox::ShapeKind::Text);
+    return std::any_of(texts.begin(), texts.end(), [&](const pennox::Shape& s) { return s.text == word; });
+  };
+  const struct {
+    float zoom;
+    bool cells, list;
+  } cases[] = {{1.45f, false, false}, {1.55f, false, true}, {2.0f, false, true}, {2.25f, true, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.zoom);
+    EXPECT_EQ(shown(k.zoom, "Revision"), k.cells) << "a title block label";
+    EXPECT_EQ(shown(k.zoom, "Size"), k.cells);
+    EXPECT_EQ(shown(k.zoom, "A3"), k.cells) << "a title block value";
+    EXPECT_EQ(shown(k.zoom, "Item"), k.list) << "the parts list's heading";
+  }
+}
+
 // A vertical dimension's text reads along its line, as the export writes it: its glyphs, turned a
 // quarter about their anchor, stand taller than wide beside the line.
 TEST(DrawingView, AVerticalDimensionsTextIsTurnedWithIt) {
@@ -138,6 +167,54 @@ TEST(DrawingView, AVerticalDimensionsTextIsTurnedWithIt) {
 
 // Typed into the side panel, a detail's radius and a dimension's deviation are each one step named for
 // the element, whatever the frames in between.
+// A view picked in the browser while a dimension stays selected: the view section's Delete view removes
+// the view (and the dimension on it with it), never the dimension alone.
+TEST(DrawingPanel, DeleteViewRemovesTheViewWhateverElseIsSelected) {
+  i18n::LanguageScope english(true);
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  pennox::Harness h{{1000.0f, 900.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  doc::Drawing copy = app.document->drawings[0];
+  doc::Sheet& sheet = copy.sheets[0];
+  sheet.views.clear();
+  const std::uint32_t kept = doc::add_sheet_view(sheet, doc::view_kind::Base{doc::ViewOrientation::Front}, {80, 80}, 1);
+  const std::uint32_t gone = doc::add_sheet_view(sheet, doc::view_kind::Base{doc::ViewOrientation::Top}, {250, 80}, 1);
+  sheet.annotations.push_back({1, kept, doc::annotation_kind::CenterMark{{0, 0}, 2.0, {}}});
+  sheet.annotations.push_back({2, kept, doc::annotation_kind::CenterMark{{10, 0}, 2.0, {}}});
+  doc::Dimension d;
+  d.id = 1;
+  d.view = kept;
+  d.refs = {doc::DimRef{{}, doc::dim_target::Annotation{1}}, doc::DimRef{{}, doc::dim_target::Annotation{2}}};
+  d.at = {5, 10};
+  sheet.dimensions.push_back(std::move(d));
+  ASSERT_TRUE(app::commit_drawing_change(app, std::move(copy), "set-up", false));
+  app.drawing->selection.dimension = 1;
+  app.drawing->selection.view = gone;
+
+  const auto frames = [&](int n) {
+    h.frames(n, [&](pennox::Ui& root) {
+      pennox::Ui pane = root.child(pennox::Rect{600, 20, 900, 880}, pennox::Layout::column());
+      drawing_side_panel(app, pane);
+    });
+  };
+  frames(2);
+  const pennox::WidgetInfo* button = h.widget("button", "Delete view");
+  ASSERT_TRUE(button);
+  const std::size_t steps = app.journal->done.size();
+  h.click(button->rect.center());
+  frames(2);
+  const doc::Sheet& stored = app.document->drawings[0].sheets[0];
+  ASSERT_EQ(app.journal->done.size(), steps + 1);
+  EXPECT_EQ(doc::step_label(app.journal->done.back()), "Delete view");
+  EXPECT_FALSE(doc::find_view(stored, gone)) << "the selected view stays";
+  EXPECT_TRUE(doc::find_view(stored, kept));
+  EXPECT_EQ(stored.dimensions.size(), 1u) << "the dimension of the other view was deleted";
+  EXPECT_FALSE(app.drawing->selection.view);
+  EXPECT_EQ(app.drawing->selection.dimension, 1u) << "the dimension's selection is not the view button's";
+}
+
 TEST(DrawingPanel, ARadiusOrADeviationTypedIsOneStep) {
   i18n::LanguageScope english(true);
   app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
