@@ -58,6 +58,8 @@ std::string_view surface_requirement(doc::SurfaceTool tool) {
 
 std::optional<doc::FeatureId> insert_feature_with_dialog(AppState& app, doc::FeatureKind kind,
                                                          std::optional<doc::BodyId> body) {
+  if (!active_part_record(app)) return std::nullopt;
+  replace_empty_new_feature(app);
   const doc::Part* part = active_part_record(app);
   if (!part) return std::nullopt;
   const std::size_t before = app.journal->done.size();

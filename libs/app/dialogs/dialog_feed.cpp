@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/base/status.hpp"
 #include "app/dialogs/body_rows.hpp"
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/dialogs/face_rows.hpp"
@@ -18,6 +19,7 @@
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
 #include "features/vec.hpp"
+#include "pennox/i18n/text.hpp"
 #include "record/overloaded.hpp"
 #include "sketch/model/model.hpp"
 
@@ -736,6 +738,16 @@ void sync_selection_to_dialog(AppState& app, doc::FeatureId id) {
   } else if (auto* chamfer = std::get_if<fk::Chamfer>(&edited.kind)) {
     apply_edges_to_finish(app, chamfer->value, id);
   } else if (auto* shell = std::get_if<fk::Shell>(&edited.kind)) {
+    // The shell takes faces only: an edge clicked is said to be no use rather than dropped without a word.
+    if (picked_face_refs(app).empty() &&
+        std::ranges::any_of(app.viewport.selection.picks,
+                            [](const tessellate::ModelPick& p) { return p.kind == tessellate::kEdgePick; })) {
+      set_status(app.status,
+                 i18n::ui("La coque prend des faces : cliquer une face, pas une arete",
+                          "Shell takes faces: click a face, not an edge"),
+                 StatusKind::Warn);
+      return;
+    }
     shell_from_selection(app, shell->value, own + "inner(");
   } else if (auto* del = std::get_if<fk::DeleteFace>(&edited.kind)) {
     // The view's selection is emptied after each click: the list is built one click at a time.

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/base/status.hpp"
 #include "app/dialogs/dialog_caches.hpp"
@@ -19,6 +21,7 @@
 #include "app/edit/display_refiner.hpp"
 #include "app/edit/rebuild_outcome.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/rebuild/display_colors.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
@@ -61,79 +64,63 @@ bool kept_without_geometry(const doc::Feature& f) {
   return thread && thread->value.cosmetic;
 }
 
-features::FeatureSnapshot snapshot_after(const features::PartEvaluation& e, doc::FeatureId id) {
-  const auto it = e.snapshots.find(id);
-  return it == e.snapshots.end() ? nullptr : it->second;
-}
+// What the result says of a new feature once the rebuild covering its last edit is in.
+enum class NewFeatureVerdict : std::uint8_t { Keep, FailedKept, NoGeometry };
 
-bool near(double a, double b) { return std::abs(a - b) <= 1e-7 * (1.0 + std::abs(a) + std::abs(b)); }
-
-// Per face name: the summed area and the area-weighted centre of the faces that bear it.
-struct NamedArea {
-  double area = 0.0;
-  features::Point3 moment{};
-};
-std::map<std::string_view, NamedArea> named_areas(const features::BodyTopology& t) {
-  std::map<std::string_view, NamedArea> out;
-  for (std::size_t i = 0; i < t.faces.size() && i < t.names.size(); ++i) {
-    NamedArea& n = out[t.names[i]];
-    const features::TopologyFace& f = t.faces[i];
-    n.area += f.area;
-    n.moment = {n.moment.x + f.area * f.centroid.x, n.moment.y + f.area * f.centroid.y, n.moment.z + f.area * f.centroid.z};
-  }
-  return out;
-}
-
-bool near(const NamedArea& a, const NamedArea& b) {
-  if (!near(a.area, b.area)) return false;
-  const double reach = 1e-6 * (1.0 + a.area);
-  const auto close = [&](double x, double y) { return std::abs(x - y) <= reach * (1.0 + std::abs(x)); };
-  return close(a.moment.x, b.moment.x) && close(a.moment.y, b.moment.y) && close(a.moment.z, b.moment.z);
-}
-
-// A model the feature changed, yet the same surface: of the same area about the same centre, still bearing
-// every face name it bore. A kernel boolean that removed nothing gives a new snapshot of the same model:
-// its faces are at most split where the tool touched them, the touched part under the tool's name.
-bool same_model(const features::FeatureSnapshot& before, const features::FeatureSnapshot& after) {
-  if (!before || !after) return false;
-  const auto a = named_areas(before->topology), b = named_areas(after->topology);
-  NamedArea whole_a, whole_b;
-  const auto add = [](NamedArea& sum, const NamedArea& n) {
-    sum.area += n.area;
-    sum.moment = {sum.moment.x + n.moment.x, sum.moment.y + n.moment.y, sum.moment.z + n.moment.z};
-  };
-  for (const auto& [name, n] : a) {
-    if (!b.contains(name)) return false;
-    add(whole_a, n);
-  }
-  for (const auto& entry : b) add(whole_b, entry.second);
-  return near(whole_a, whole_b);
-}
-
-// A feature still waiting for an input, one the installed result does not know, one that failed, or one
-// that left the model as the feature before it left it (a fillet without edges, a shell without faces, a
-// cut beside the body), made nothing.
-bool creates_no_geometry(const AppState& app, const doc::Feature& f) {
-  const doc::FeatureId id = f.id;
-  if (!app.evaluation || doc::feature_missing_input(f.kind)) return true;
+// Kept whenever the result cannot tell (none yet, or no record of the feature) and when its snapshot differs
+// from the one before it. One that failed on the inputs it was given stays, in error, for the user to mend:
+// taking it out would take those inputs away. One still waiting for an input, one that left the model as it
+// found it (a fillet without edges, a shell without faces) or one refused for that (a cut beside the body,
+// nothing to build) makes nothing.
+NewFeatureVerdict judge_result(const AppState& app, const doc::Feature& f) {
+  if (!app.evaluation) return NewFeatureVerdict::Keep;
   const auto& statuses = app.evaluation->statuses;
-  const auto it = std::ranges::find_if(statuses, [&](const auto& s) { return s.first == id; });
-  if (it == statuses.end() || std::holds_alternative<features::feature_status::Failed>(it->second)) return true;
+  const auto it = std::ranges::find_if(statuses, [&](const auto& s) { return s.first == f.id; });
+  if (it == statuses.end()) return NewFeatureVerdict::Keep;
+  if (const auto* failed = std::get_if<features::feature_status::Failed>(&it->second)) {
+    using Kind = features::BuildErrorKind;
+    const bool nothing = failed->kind == Kind::NothingRemoved || failed->kind == Kind::NothingToBuild;
+    return nothing || doc::feature_missing_input(f.kind) ? NewFeatureVerdict::NoGeometry : NewFeatureVerdict::FailedKept;
+  }
   const doc::Part* part = active_part_record(app);
-  if (!part || !features::feature_has_effect(*app.evaluation, *part, id)) return true;
-  const features::FeatureSnapshot before =
-      it == statuses.begin() ? nullptr : snapshot_after(*app.evaluation, std::prev(it)->first);
-  return same_model(before, snapshot_after(*app.evaluation, id));
+  if (!part || features::feature_has_effect(*app.evaluation, *part, f.id)) return NewFeatureVerdict::Keep;
+  return NewFeatureVerdict::NoGeometry;
+}
+
+std::string failure_of(const AppState& app, doc::FeatureId id) {
+  for (const auto& [feature, status] : app.evaluation->statuses) {
+    if (feature != id) continue;
+    if (const auto* failed = std::get_if<features::feature_status::Failed>(&status)) return failed->text;
+  }
+  return {};
 }
 
 // Only called with the result covering the feature's last edit installed.
-void judge_new_feature(AppState& app, doc::FeatureId id, std::size_t mark) {
+void judge_new_feature(AppState& app, doc::FeatureId id, std::size_t mark, bool report = true) {
   const doc::Feature* f = find_in_active_part(app, id);
-  if (!f || kept_without_geometry(*f) || !creates_no_geometry(app, *f)) return;
+  if (!f || kept_without_geometry(*f)) return;
   const std::string name = f->name;
-  if (!doc::rewind_history(*app.journal, *app.document, mark)) return;
+  const NewFeatureVerdict verdict = judge_result(app, *f);
+  if (verdict == NewFeatureVerdict::Keep) return;
+  if (verdict == NewFeatureVerdict::FailedKept) {
+    if (!report) return;
+    set_status_owned(app.status,
+                     fmt::format(fmt::runtime(i18n::ui("{} reste dans l'historique, en erreur : {}",
+                                                       "{} stays in the timeline, in error: {}")),
+                                 name, failure_of(app, id)),
+                     StatusKind::Warn);
+    return;
+  }
+  // Only its insertion: cut back as if it had never been made. Edited since: removed by a step of its own,
+  // so that Undo gives it back with every value it was given.
+  if (app.journal->done.size() > mark + 1) {
+    if (!record_remove_feature(*app.journal, *app.document, id)) return;
+  } else if (!doc::rewind_history(*app.journal, *app.document, mark)) {
+    return;
+  }
   if (app.selected_feature == id) app.selected_feature.reset();
   request_rebuild(app);
+  if (!report) return;
   set_status_owned(app.status,
                    name + std::string(i18n::ui(" retiree : elle ne cree aucune geometrie",
                                                " removed: it creates no geometry")),
@@ -225,6 +212,23 @@ void judge_pending_feature(AppState& app) {
   // Steps recorded since it closed (another dialog, a tool) keep it: they may rely on it.
   if (app.journal->done.size() != pending.steps) return;
   judge_new_feature(app, pending.feature, pending.mark);
+}
+
+void replace_empty_new_feature(AppState& app) {
+  DialogSession& d = *app.dialog;
+  if (d.feature && d.is_new) {
+    const doc::FeatureId id = *d.feature;
+    const std::size_t mark = d.mark;
+    close_session(app);
+    d.pending.reset();
+    wait_for_rebuild(app);
+    judge_new_feature(app, id, mark, false);
+    return;
+  }
+  if (!d.pending || d.pending->steps != app.journal->done.size()) return;
+  const PendingJudgement pending = *std::exchange(d.pending, std::nullopt);
+  wait_for_rebuild(app);
+  if (app.journal->done.size() == pending.steps) judge_new_feature(app, pending.feature, pending.mark, false);
 }
 
 void confirm_dialog(AppState& app) {

@@ -36,6 +36,11 @@ bool cancel_dialog(AppState& app);
 // Closes the dialog as OK does, without touching the selection.
 void drop_empty_new_feature(AppState& app);
 
+// Before a tool inserts its feature: a new feature whose dialog is open, or one closed while its rebuild
+// ran, is judged at once on the finished rebuild, and taken out without a word when it makes nothing, so
+// that the new tool takes its place rather than leaving it behind empty.
+void replace_empty_new_feature(AppState& app);
+
 // Each frame after the rebuild poll, once no rebuild runs or is wanted any more: judges a new feature
 // closed while its rebuild ran, and shows a discard's "Modifications abandonnees" again over the routine
 // message of the rebuild it asked for.

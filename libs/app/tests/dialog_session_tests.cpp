@@ -21,6 +21,7 @@
 #include "features/topology.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/viewport.hpp"
 
 namespace vx::app {
 namespace {
@@ -235,29 +236,119 @@ TEST(FeatureDialog, ANewFeatureIsJudgedOnTheResultCoveringItsLastEdit) {
   wait_for_rebuild(app);
 }
 
-// A second tool started while the first new feature's dialog is open: the first, making nothing, is judged
-// when its dialog closes, but the insertion after it keeps it; cutting the history back to its mark would
-// take the second feature with it. Whether the first is judged at once or once the rebuild is in.
-TEST(FeatureDialog, ANewFeatureClosedByTheNextInsertionStaysWithIt) {
+// A second tool started while the first new feature's dialog is open takes the first one's place when that
+// makes nothing (quick clicks on the ribbon leave no empty features behind), whether the first one's rebuild
+// is still running or in. One that makes something stays before the second.
+TEST(FeatureDialog, AToolOpenedOverAnEmptyNewFeatureReplacesIt) {
   Finish finish;
   i18n::LanguageScope english(true);
   for (const bool settled : {false, true}) {
-    SCOPED_TRACE(settled ? "judged at once" : "judged once the rebuild is in");
+    SCOPED_TRACE(settled ? "its rebuild in" : "its rebuild running");
     AppState app = plate_state();
-    ASSERT_TRUE(run_app_command(app, app_command::Fillet{}));  // no edge: nothing made
-    const doc::FeatureId fillet = part0(app).features.back().id;
-    if (settled) wait_for_rebuild(app);
-    ASSERT_TRUE(run_app_command(app, app_command::Chamfer{}));
-    const doc::FeatureId chamfer = part0(app).features.back().id;
-    ASSERT_NE(chamfer, fillet);
+    const std::size_t features = part0(app).features.size();
+    for (const AppCommand& c : std::vector<AppCommand>{app_command::Fillet{}, app_command::Chamfer{},
+                                                        app_command::Shell{}, app_command::Fillet{}}) {
+      ASSERT_TRUE(run_app_command(app, c));
+      if (settled) wait_for_rebuild(app);
+    }
+    const doc::FeatureId last = part0(app).features.back().id;
     wait_for_rebuild(app);
     judge_pending_feature(app);
-    EXPECT_TRUE(doc::find_feature(part0(app), chamfer)) << "the feature just made is gone";
-    EXPECT_EQ(dialog_feature(app), chamfer);
+    EXPECT_EQ(part0(app).features.size(), features + 1);
+    EXPECT_EQ(dialog_feature(app), last);
     EXPECT_TRUE(app.dialog->is_new);
-    EXPECT_TRUE(doc::find_feature(part0(app), fillet)) << "the insertion after it keeps it";
+    EXPECT_EQ(app.journal->done.size(), 1u) << "only the last one's insertion is left to undo";
+    // Closed while its rebuild ran, the next tool takes its place as well.
+    ASSERT_TRUE(run_app_command(app, app_command::Fillet{}));
+    confirm_dialog(app);
+    ASSERT_TRUE(app.dialog->pending);
+    ASSERT_TRUE(run_app_command(app, app_command::Chamfer{}));
+    wait_for_rebuild(app);
+    judge_pending_feature(app);
+    EXPECT_EQ(part0(app).features.size(), features + 1);
+    EXPECT_TRUE(std::holds_alternative<fk::Chamfer>(part0(app).features.back().kind));
+    EXPECT_EQ(app.journal->done.size(), 1u);
     wait_for_rebuild(app);
   }
+  // A fillet that rounds an edge is not replaced.
+  AppState app = plate_state();
+  ASSERT_TRUE(run_app_command(app, app_command::Fillet{}));
+  const doc::FeatureId fillet = part0(app).features.back().id;
+  wait_for_rebuild(app);
+  doc::Feature f = *doc::find_feature(part0(app), fillet);
+  const features::BodyTopology& t = app.evaluation->snapshot->topology;
+  std::optional<doc::EdgeRef> edge;
+  for (std::size_t i = 0; i < t.edges.size() && !edge; ++i) edge = features::edge_ref_of(t, i);
+  ASSERT_TRUE(edge);
+  std::get<fk::Fillet>(f.kind).value.edges = {*edge};
+  commit_feature_edit(app, f, false);
+  ASSERT_TRUE(run_app_command(app, app_command::Chamfer{}));
+  const doc::FeatureId chamfer = part0(app).features.back().id;
+  EXPECT_TRUE(doc::find_feature(part0(app), fillet));
+  EXPECT_NE(chamfer, fillet);
+  EXPECT_EQ(dialog_feature(app), chamfer);
+  wait_for_rebuild(app);
+}
+
+// A Shell waits for faces: an edge clicked in the view is said to be of no use, and the face clicked next is
+// opened.
+TEST(FeatureDialog, AnEdgeClickedForAShellSaysItTakesFaces) {
+  Finish finish;
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  ASSERT_TRUE(run_app_command(app, app_command::Shell{}));
+  const doc::FeatureId shell = part0(app).features.back().id;
+  wait_for_rebuild(app);
+  feed_selection_changes(app);
+  app.status.current.reset();
+  app.viewport.selection.picks = {render::edge_pick(0)};
+  feed_selection_changes(app);
+  EXPECT_EQ(status_text(app), "Shell takes faces: click a face, not an edge");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+  EXPECT_TRUE(std::get<fk::Shell>(doc::find_feature(part0(app), shell)->kind).value.faces.empty());
+  app.viewport.selection.picks = {render::face_pick(0)};
+  feed_selection_changes(app);
+  EXPECT_EQ(std::get<fk::Shell>(doc::find_feature(part0(app), shell)->kind).value.faces.size(), 1u);
+  wait_for_rebuild(app);
+}
+
+// A new feature that failed on the inputs it was given stays in the timeline, in error, and the status line
+// says why; without a result to judge it on, a new feature stays too.
+TEST(FeatureDialog, ANewFeatureThatFailedOrCannotBeJudgedStays) {
+  Finish finish;
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  const features::BodyTopology& t = app.evaluation->snapshot->topology;
+  std::optional<doc::FaceRef> top;
+  for (std::size_t i = 0; i < t.faces.size(); ++i)
+    if (std::abs(t.faces[i].centroid.z - 10) < 1e-9 && std::abs(t.faces[i].normal.z - 1) < 1e-9)
+      top = features::face_ref_of(t, i);
+  ASSERT_TRUE(top);
+  ASSERT_TRUE(run_app_command(app, app_command::Shell{}));
+  const doc::FeatureId shell = part0(app).features.back().id;
+  doc::Feature f = *doc::find_feature(part0(app), shell);
+  std::get<fk::Shell>(f.kind).value.faces = {*top};
+  std::get<fk::Shell>(f.kind).value.thickness = 40;  // thicker than the plate
+  commit_feature_edit(app, f, false);
+  wait_for_rebuild(app);
+  const std::size_t steps = app.journal->done.size();
+  confirm_dialog(app);
+  wait_for_rebuild(app);
+  judge_pending_feature(app);
+  ASSERT_TRUE(doc::find_feature(part0(app), shell));
+  EXPECT_EQ(app.journal->done.size(), steps);
+  EXPECT_TRUE(status_text(app).starts_with("Coque1 stays in the timeline, in error: ")) << status_text(app);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+
+  // No result yet: nothing to tell it makes nothing.
+  ASSERT_TRUE(run_app_command(app, app_command::Fillet{}));
+  const doc::FeatureId fillet = part0(app).features.back().id;
+  wait_for_rebuild(app);
+  app.evaluation.reset();
+  confirm_dialog(app);
+  judge_pending_feature(app);
+  EXPECT_TRUE(doc::find_feature(part0(app), fillet));
+  wait_for_rebuild(app);
 }
 
 TEST(FeatureDialog, SelectingAnotherFeatureClosesTheFirstAsOkDoes) {
@@ -363,6 +454,13 @@ TEST(FeatureDialog, ACutFromASketchOnAFaceThatRemovesNothingIsTakenOutWithAWarni
     if (!into) {
       EXPECT_EQ(status_text(app), "Extrusion1 removed: it creates no geometry");
       EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+      // Edited after its insertion, it went by a step of its own: Undo gives it back with its values.
+      wait_for_rebuild(app);
+      undo(app);
+      const doc::Feature* back = doc::find_feature(part0(app), cut);
+      ASSERT_TRUE(back);
+      EXPECT_EQ(std::get<fk::Extrude>(back->kind).value.op, doc::BooleanOp::Difference);
+      EXPECT_EQ(std::get<fk::Extrude>(back->kind).value.depth, 4);
     }
     wait_for_rebuild(app);
   }

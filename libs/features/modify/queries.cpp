@@ -23,8 +23,6 @@ ReferenceContext context_at(const PartEvaluation& e, const doc::Part* part, cons
                           &e.sketches3d};
 }
 
-bool near(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}); }
-
 }  // namespace
 
 const doc::Part& part_with_linked_sketches(const PartEvaluation& e, const doc::Part& part,
@@ -121,15 +119,9 @@ bool feature_has_effect(const PartEvaluation& e, const doc::Part& part, doc::Fea
   if (a == b) return false;
   if (!a) return true;
   const BodyTopology &ta = a->topology, &tb = b->topology;
-  if (ta.names != tb.names) return true;
-  if (ta.faces.size() != tb.faces.size() || ta.edges.size() != tb.edges.size()) return true;
-  for (std::size_t i = 0; i < ta.faces.size(); ++i) {
-    const TopologyFace &fa = ta.faces[i], &fb = tb.faces[i];
-    if (fa.solid != fb.solid || !near(fa.area, fb.area) || !near(fa.centroid.x, fb.centroid.x) ||
-        !near(fa.centroid.y, fb.centroid.y) || !near(fa.centroid.z, fb.centroid.z))
-      return true;
-  }
-  return false;
+  // The whole records: a surface whose normals turned (a reversed or stitched sheet) or whose edges were
+  // split or joined is a change though its names, areas and centres stay.
+  return ta.names != tb.names || ta.faces != tb.faces || ta.edges != tb.edges;
 }
 
 Outcome<PlaneFrame> plane_at_end(const PartEvaluation& e, const doc::PlaneRef& ref) {
