@@ -9,6 +9,7 @@
 #include "app/dialogs/dialog_session.hpp"
 #include "app/selection/selection.hpp"
 #include "app/view/view_state.hpp"
+#include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/profile_curves.hpp"
 #include "render/camera_room.hpp"
@@ -146,9 +147,64 @@ bool set_first_model_beside_window(AppState& app, const std::array<float, 4>& vi
   return set_model_beside_window(app, view, window);
 }
 
+namespace {
+
+// The shown sketches' extent in model space, for a part without a solid to fit: their points (not the
+// origin or the axes' ends), circles and arcs to their radius, placed on each sketch's plane.
+std::vector<std::array<float, 3>> shown_sketch_extent(const AppState& app) {
+  std::vector<std::array<float, 3>> out;
+  const std::size_t index = active_part(app);
+  if (!app.evaluation || index >= app.document->parts.size()) return out;
+  const doc::Part& part = app.document->parts[index];
+  const std::size_t count = app.rollback_marker.active
+                                ? std::min<std::size_t>(app.rollback_marker.position, part.features.size())
+                                : part.features.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const doc::Feature& f = part.features[i];
+    const auto* sketch = std::get_if<doc::feature_kind::Sketch>(&f.kind);
+    if (!sketch || f.suppressed || !feature_visible(*app.tree_view, index, part, f.id)) continue;
+    const auto frame = app.evaluation->sketch_frames.find(f.id);
+    if (frame == app.evaluation->sketch_frames.end()) continue;
+    const features::SketchFrame& p = frame->second;
+    const sketch::Sketch& s = sketch->value.sketch;
+    const auto place = [&](double x, double y) {
+      const auto at = [&](double o, double u, double v) { return static_cast<float>(o + u * x + v * y); };
+      out.push_back({at(p.origin.x, p.x_axis.x, p.y_axis.x), at(p.origin.y, p.x_axis.y, p.y_axis.y),
+                     at(p.origin.z, p.x_axis.z, p.y_axis.z)});
+    };
+    std::vector<bool> skip(s.points.size(), false);
+    const auto leave = [&](sketch::PointId id) {
+      if (id.index < skip.size()) skip[id.index] = true;
+    };
+    leave(s.origin);
+    for (const sketch::LineId axis : {s.axes.first, s.axes.second}) {
+      if (axis.index >= s.lines.size()) continue;
+      leave(s.lines[axis.index].a);
+      leave(s.lines[axis.index].b);
+    }
+    for (std::size_t k = 0; k < s.points.size(); ++k)
+      if (!skip[k]) place(s.points[k].pos.x, s.points[k].pos.y);
+    const auto round = [&](sketch::PointId centre, double r) {
+      if (centre.index >= s.points.size()) return;
+      const sketch::DVec2 c = s.points[centre.index].pos;
+      place(c.x - r, c.y - r);
+      place(c.x + r, c.y + r);
+    };
+    for (const sketch::Circle& c : s.circles) round(c.center, c.radius);
+    for (const sketch::Arc& a : s.arcs) round(a.center, a.radius);
+  }
+  return out;
+}
+
+}  // namespace
+
 bool fit_part_view(AppState& app) {
   render::Viewport& viewport = app.viewport;
-  if (!viewport.mesh) return false;
+  if (!viewport.mesh || viewport.mesh->positions.empty()) {
+    // A part holding only sketches is fitted to them.
+    const std::vector<std::array<float, 3>> sketches = shown_sketch_extent(app);
+    return !sketches.empty() && render::fit_camera(viewport.camera, sketches);
+  }
   (void)render::fit_camera(viewport.camera, viewport.mesh->positions);
   const auto& shown = app.dialog->window_shown;
   if (shown && app.dialog->feature == shown->feature) (void)set_model_beside_window(app, shown->view, shown->window);

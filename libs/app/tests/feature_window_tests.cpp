@@ -197,6 +197,24 @@ TEST(FeatureWindowPlace, FittingTheViewKeepsTheModelBesideTheWindow) {
   }
 }
 
+// A part holding only a sketch has no solid to fit: Home and Fit frame the sketch, placed on its plane.
+TEST(FeatureWindowPlace, APartHoldingOnlyASketchIsFittedToIt) {
+  doc::Document d = doc::new_document();
+  d.parts = {features::testing::part_of(
+      {features::testing::sketch_feature(1, features::testing::rectangle(100, 50, 20, 10),
+                                         doc::sketch_plane::Base{doc::BasePlane::XY, 7})})};
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  wait_for_rebuild(app);
+  ASSERT_FALSE(app.viewport.mesh && !app.viewport.mesh->positions.empty());
+  app.viewport.camera.target = {0, 0, 0};
+  ASSERT_TRUE(fit_part_view(app));
+  EXPECT_NEAR(app.viewport.camera.target[0], 110, 1e-3);
+  EXPECT_NEAR(app.viewport.camera.target[1], 55, 1e-3);
+  EXPECT_NEAR(app.viewport.camera.target[2], 7, 1e-3);
+  EXPECT_NEAR(app.viewport.camera.distance, std::hypot(20.0, 10.0) / 2 / std::sin(app.viewport.camera.fov_y / 2) * 1.5,
+              1e-2);
+}
+
 // The view frames its first model by itself: centred, a first solid stands under the window at either side.
 // For the user's own new feature the window, at its place, sets it beside itself once; a later rebuild (the view
 // had a model), a dialog the program opened on a feature it made (not new to the dialog), no dialog, the

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/dialogs/feature_window.hpp"
 #include "app/frame/workspace_texts.hpp"
 #include "app/view/view_commands.hpp"
 #include "app/view/view_names.hpp"
@@ -13,8 +14,10 @@ namespace vx::gui::chrome {
 
 CubeHover part_view_cube(app::AppState& app, pennox::Ui& view, pennox::Rect room) {
   const CubeInput in = view_cube_input(view, room, app.viewport.camera, "part");
-  if (in.command)
-    if (const auto label = app::apply_view_command(app.viewport, *in.command)) app.view_name = std::string(*label);
+  if (!in.command) return in.hover;
+  if (const auto label = app::apply_view_command(app.viewport, *in.command)) app.view_name = std::string(*label);
+  // Home frames what the part shows: its solid, else its sketches.
+  if (std::holds_alternative<app::view_command::Home>(*in.command)) (void)app::fit_part_view(app);
   return in.hover;
 }
 
