@@ -398,6 +398,44 @@ TEST_F(ChromeWindowTest, TheTouchLayoutsTopBarPillStripsTouchBarAndInterfaceChoi
   }
 }
 
+// The Render workspace's "Render..." window opens inside the view, clear of the workspace tabs: a click on
+// the Solid tab then reaches the tab and leaves the Render workspace.
+TEST_F(ChromeWindowTest, TheRenderWindowOpensClearOfTheWorkspaceTabs) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  const auto render_tab = wait_widget("workspace-tab", "Render");
+  ASSERT_TRUE(render_tab);
+  click(*render_tab);
+  // "Render..." low in the right pane: the wheel brings it above the pane's bottom.
+  auto open = wait_widget("button", "Render...");
+  const auto pane = settled_widget("panel", "pennox_inspector");
+  ASSERT_TRUE(open && pane);
+  for (int i = 0; i < 40 && open && open->y1 > pane->y1 - 4.0f; ++i) {
+    point_at(pane->cx(), pane->cy());
+    (void)xdotool(server_->display, {"click", "5"});
+    wait_frames(2);
+    open = wait_widget("button", "Render...");
+  }
+  open = settled_widget("button", "Render...");
+  ASSERT_TRUE(open);
+  click(*open);
+  const auto size = settled_widget("drop-down", "render-size");
+  const auto view = settled_widget("panel", "vextrel-render-view");
+  const auto solid = settled_widget("workspace-tab", "Solid");
+  ASSERT_TRUE(size) << "the window: " << open->y0 << " " << open->y1;
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(solid);
+  EXPECT_GT(size->y0, solid->y1) << "the window's body below the tabs";
+  EXPECT_GE(size->y0, view->y0);
+  click(*solid);
+  EXPECT_TRUE(eventually([&] {
+    const auto state = call("get_ui_state", Json::object());
+    return state && (*state)["workspace"] == "solid";
+  })) << "the click reached the Solid tab";
+  EXPECT_EQ(close(), 0);
+}
+
 // The smallest window (760 × 480) keeps the view's corners apart: the title lines end short of the view
 // cube's home button, cut with "…" where they would run under it, and a history longer than the bar's
 // room stays clear of the counter at the bar's right end, the chips past the room reached by the wheel.

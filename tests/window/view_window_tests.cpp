@@ -205,5 +205,27 @@ TEST_F(ViewWindowTest, EscapeShutsTheFileMenuAndTheTabletButtonSaysWhatItDoes) {
   EXPECT_EQ(close(), 0);
 }
 
+// The part view band's Orthographic is the application's projection: the part view turns orthographic,
+// and so does the setting the assembly view and the next start read (the answer of set_preferences and
+// the preferences file), not the part camera alone. Perspective turns them all back.
+TEST_F(ViewWindowTest, TheBandsProjectionIsTheApplicationsSetting) {
+  open_box();
+  for (const bool ortho : {true, false}) {
+    // The band's projection as a choice of two, or as one button once the band is compacted.
+    ASSERT_TRUE(settled_widget("area", "view-tools-part"));
+    auto control = widget("segment", ortho ? "Orthographic" : "Perspective");
+    if (!control) control = widget("view-band", "projection");
+    ASSERT_TRUE(control);
+    click(*control);
+    const Json state = wait_state([&](const Json& s) { return s["camera"]["orthographic"] == ortho; });
+    EXPECT_EQ(state["camera"]["orthographic"], ortho);
+    const Json setting = answer("set_preferences", Json::object());
+    EXPECT_EQ(setting["orthographic"], ortho) << setting;
+    const Json saved = Json::parse(read_text(config() / "preferences.json"), nullptr, false);
+    EXPECT_EQ(saved.value("orthographic", !ortho), ortho) << saved;
+  }
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

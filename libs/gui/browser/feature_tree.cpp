@@ -10,7 +10,10 @@
 #include "app/browser/browser_actions.hpp"
 #include "app/browser/row_menus.hpp"
 #include "app/browser/surface_table.hpp"
+#include "app/dialogs/dialog_feed.hpp"
+#include "app/form/form_tools.hpp"
 #include "app/interaction/interaction_state.hpp"
+#include "app/state/form_state.hpp"
 #include "app/state/app_state.hpp"
 #include "app/timeline/chip_status.hpp"
 #include "app/view/view_state.hpp"
@@ -100,8 +103,10 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
     return;
   }
   if (t.locked) {
-    // A Form tool that takes a profile gets the sketch clicked in the tree.
-    if (row.clicked && is_sketch(f) && t.app.edit_mode == app::EditMode::Form) t.actions.push_back(ba::Select{f.id});
+    // A Form tool that takes a profile gets the sketch clicked in the tree; other clicks do nothing.
+    if (row.clicked && is_sketch(f) && t.app.edit_mode == app::EditMode::Form && t.app.form->pending_tool &&
+        app::form_tool_takes_sketches(*t.app.form->pending_tool))
+      t.actions.push_back(ba::Select{f.id});
     return;
   }
   // A double click's first click has selected the row already.
@@ -118,10 +123,18 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
       [&] { return app::feature_row_menu({item, f.name, &f, t.index, visibility}); }, t.actions);
 }
 
+// Scrolls the tree's scroll area so that `rect` shows at its middle.
+void centre_in_view(pennox::Rect rect) {
+  ImGui::SetScrollFromPosY(rect.center().y - ImGui::GetWindowPos().y, 0.5f);
+}
+
 // The solids of the evaluated model, each open on the features that built it, the surface bodies, then the
 // sketches, the construction features and the features no body lists.
 void body_section(TreeFrame& t, int depth, const std::string& section) {
   std::set<std::uint32_t> listed;
+  // The body the view's selection designates is lit, and its row scrolled to once per new body.
+  const std::optional<doc::BodyId> designated = app::picked_body(t.app);
+  if (!designated && t.browser.revealed_body) t.actions.push_back(ba::RevealedBody{std::nullopt});
   const bool section_hidden = t.view.bodies.contains(t.index);
   const std::size_t solids = t.app.evaluation ? t.app.evaluation->bodies.size() : 0;
   for (std::size_t b = 0; b < solids; ++b) {
@@ -141,9 +154,13 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       content.eye = visible;
       content.icon = "shapes";
       content.label = name;
-      content.selected = t.app.body_selected && t.app.selected_body == body.id;
+      content.selected = (t.app.body_selected && t.app.selected_body == body.id) || designated == body.id;
       content.muted = section_hidden;
       const kit::TreeRowAnswer row = kit::browser_row(t.browser, t.ui, content);
+      if (designated == body.id && t.browser.revealed_body != body.id) {
+        centre_in_view(row.rect);
+        t.actions.push_back(ba::RevealedBody{body.id});
+      }
       if (row.eye) t.actions.push_back(ba::ToggleSolid{t.index, body.id});
       else if (row.chevron) t.actions.push_back(ba::Flip{id});
       else if (row.double_clicked) t.actions.push_back(ba::StartRename{name, item});

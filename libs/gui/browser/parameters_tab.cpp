@@ -49,16 +49,8 @@ void callout(Ui& ui, std::string_view text, widgets::StatusKind kind) {
 
 // A label wrapped to the width, in 11-point muted text.
 void wrapped_label(Ui& ui, std::string_view text) {
-  const float width = ui.available_size().x;
-  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, width);
-  const Rect r = ui.allocate({width, size.y});
-  ImGui::SetCursorScreenPos({r.x0, r.y0});
-  const pennox::Color muted = theme::active_palette().text_muted();
-  ImGui::PushStyleColor(ImGuiCol_Text, muted.to_imgui());
-  ImGui::PushTextWrapPos(wrap_at(r.x1));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
+  (void)widgets::wrapped_label(ui, text, theme::active_palette().text_muted(),
+                               theme::font(ui.ctx(), theme::PROPORTIONAL, 11.0f));
 }
 
 std::string scope_word(doc::Scope scope) { return scope == doc::Scope::Global ? "global" : "part"; }

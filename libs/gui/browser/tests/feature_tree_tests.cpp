@@ -7,9 +7,11 @@
 #include <string>
 
 #include "app/browser/browser_actions.hpp"
+#include "app/browser/parameter_rows.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/frame/workspace_body.hpp"
 #include "app/interaction/interaction_state.hpp"
+#include "app/state/form_state.hpp"
 #include "doc-model/edits/part_annotations.hpp"
 #include "app/start/app_start.hpp"
 #include "app/view/view_state.hpp"
@@ -17,6 +19,7 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "features/tests/fixtures.hpp"
+#include "freeform/primitives.hpp"
 #include "gui/browser/feature_tree.hpp"
 #include "gui/browser/parameters_tab.hpp"
 #include "gui/kit/tree_row.hpp"
@@ -24,6 +27,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/scroll.hpp"
+#include "render/viewport.hpp"
 
 namespace vx::browser {
 namespace {
@@ -222,6 +226,63 @@ TEST(FeatureTree, ASolidRowSelectsHidesRenamesAndCloses) {
   t.h.key(GLFW_KEY_ENTER);
   for (int i = 0; i < 3; ++i) t.draw();
   EXPECT_EQ(doc::body_display_name(t.app.document->parts[0], body, ""), "Frame");
+}
+
+// The body the view's selection designates is lit in the tree, by a face or by an edge, and revealed once:
+// the tree remembers it, and forgets it with the selection.
+TEST(FeatureTree, TheBodyOfTheViewsSelectionIsLitAndRevealedOnce) {
+  Tree t;
+  const doc::BodyId body{doc::FeatureId{2}, 0};
+  EXPECT_FALSE(t.row("p0/body/2.0")->selected);
+  t.app.viewport.selection.picks = {render::face_pick(0)};
+  t.draw();
+  t.draw();
+  EXPECT_TRUE(t.row("p0/body/2.0")->selected);
+  EXPECT_FALSE(t.app.body_selected) << "lit, not chosen in the tree";
+  EXPECT_EQ(t.app.browser->revealed_body, body);
+  t.app.viewport.selection.picks = {render::edge_pick(0)};
+  t.draw();
+  EXPECT_TRUE(t.row("p0/body/2.0")->selected) << "the face beside the edge";
+  t.app.viewport.selection.picks.clear();
+  t.draw();
+  t.draw();
+  EXPECT_FALSE(t.row("p0/body/2.0")->selected);
+  EXPECT_FALSE(t.app.browser->revealed_body);
+}
+
+// In the Form workspace a sketch row is handed over only to a tool that takes sketches; otherwise the
+// click does nothing.
+TEST(FeatureTree, InTheFormWorkspaceASketchClickWithoutASketchToolDoesNothing) {
+  Tree t;
+  t.app.edit_mode = app::EditMode::Form;
+  t.app.selected_feature = doc::FeatureId{2};
+  t.app.form->pending_tool.reset();
+  t.draw();
+  t.draw();
+  t.click(t.row("p0/f1"));
+  EXPECT_EQ(t.app.selected_feature, doc::FeatureId{2});
+}
+
+// The plate and a Form joined to it but standing apart, so two solids: each lists the features that made it.
+TEST(FeatureTree, EachSolidListsTheFeaturesThatMadeIt) {
+  using namespace features::testing;
+  doc::Cage cage = freeform::box_cage({10, 10, 10}, {1, 1, 1});
+  for (doc::Vec3& v : cage.vertices) v[0] += 100;
+  doc::Part part = plate();
+  part.features.push_back(doc::Feature{doc::FeatureId{3}, "Form3", false,
+                                       doc::feature_kind::Form{doc::FormFeature{std::move(cage), 1, doc::BooleanOp::Union}},
+                                       std::nullopt});
+  part.next_id = 4;
+  Tree t(std::move(part));
+  const auto* plate_row = t.row("p0/body/2.0");
+  const auto* form_row = t.row("p0/body/3.1");
+  ASSERT_TRUE(plate_row && form_row) << "the Form's solid apart from the plate";
+  const auto* extrusion_row = t.row("p0/f2");
+  const auto* form_feature = t.row("p0/f3");
+  ASSERT_TRUE(extrusion_row && form_feature);
+  EXPECT_LT(extrusion_row->rect.y0, form_row->rect.y0) << "the plate's extrusion under the plate";
+  EXPECT_GT(form_feature->rect.y0, form_row->rect.y0) << "the Form under its own solid";
+  EXPECT_FALSE(t.row("p0/body/3.1/f2")) << "the plate's extrusion is not listed again";
 }
 
 // The plate and a sheet beside it: an open line extruded as a surface.
@@ -582,6 +643,24 @@ TEST(ParametersTab, ItsTextsWrapInsideAScrolledPane) {
   for (int l = 0; l < data->CmdListsCount; ++l)
     for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) right = std::max(right, v.pos.x);
   EXPECT_LE(right, t.pane.x1 + 1.5f) << "a text runs past the pane's right edge (a frame's smoothed edge may take 1.5)";
+}
+
+
+// The help text under the parameters is 11-point text in the muted colour, whatever the body font.
+TEST(ParametersTab, TheHelpTextIsElevenPointMutedText) {
+  i18n::LanguageScope english(true);
+  Pane t;
+  t.app.commands.parameters_open = true;
+  t.shows(3);
+  int lines = 0;
+  for (const pennox::Shape& s : t.h.shapes(pennox::ShapeKind::Text)) {
+    if (s.text.empty() || app::parameters_help_text().find(s.text) == std::string_view::npos || s.text.size() < 12)
+      continue;
+    ++lines;
+    EXPECT_FLOAT_EQ(s.font.size, 11.0f) << s.text;
+    EXPECT_EQ(s.color, theme::active_palette().text_muted()) << s.text;
+  }
+  EXPECT_GE(lines, 2) << "the help text is drawn wrapped, as texts of the painter";
 }
 
 }  // namespace
