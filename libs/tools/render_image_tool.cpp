@@ -5,6 +5,8 @@
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/render/render_collect.hpp"
+#include "app/render/render_commands.hpp"
+#include "app/render/render_panel_state.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/render_state.hpp"
 #include "app/view/view_commands.hpp"
@@ -55,6 +57,7 @@ ToolResult render_image_tool(app::AppState& app, const Json& args) {
     const doc::RenderSettings& settings = app.document->render;
     // One render at a time: a final render under way is stopped, its file never written.
     app::cancel_final_render(app);
+    app::halt_canvas_render(app.render_panel->canvas);
     const raytrace::PreparedScene prepared =
         raytrace::prepare_trace_scene(*app.render->cache, *collected, app.render->device, app.render->gpu);
     raytrace::SilentProgressSink sink;

@@ -8,6 +8,8 @@
 #include "app/documents/document_job.hpp"
 #include "app/jobs/document_jobs.hpp"
 #include "app/render/appearance_edit.hpp"
+#include "app/render/render_commands.hpp"
+#include "app/render/render_panel_state.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/settings/material_library.hpp"
 #include "app/state/render_state.hpp"
@@ -100,9 +102,12 @@ std::optional<raytrace::CollectedScene> collect_render_scene(AppState& app) {
   if (!view.mesh) return std::nullopt;
   const auto& ids = view.mesh->triangle_faces;
   const std::size_t id_count = ids.empty() ? 0 : std::size_t{*std::max_element(ids.begin(), ids.end())} + 1;
+  // The part view's mesh is not the part's bodies while another workspace shows its own meshes there.
+  if (app.edit_mode != EditMode::Assembly && !view.show_model) return std::nullopt;
   AppearanceTable table = collect_part_appearances(app, id_count);
-  return raytrace::collect_scene(scene_mesh(app, view.mesh), std::move(table.slots), {}, table.appearances,
-                                 texture_map_lookup(app));
+  // What the tree hides stays out of the picture, as it does in the view.
+  return raytrace::collect_scene(scene_mesh(app, view.mesh), std::move(table.slots), view.hidden_faces,
+                                 table.appearances, texture_map_lookup(app));
 }
 
 void load_appearance_textures(AppState& app) {
@@ -139,6 +144,7 @@ void start_render(AppState& app, const std::filesystem::path& output) {
                                  app.render->cache,     size.width,
                                  size.height,           size.passes,
                                  app.render->device,    app.render->gpu};
+  halt_canvas_render(app.render_panel->canvas);
   const std::string title = raytrace::render_title(input.output_path);
   if (start_document_job(app, title, [input = std::move(input)](DocumentJobLink link) mutable {
         render_to_file_job(std::move(link), std::move(input));

@@ -107,6 +107,16 @@ void stop_canvas_render(CanvasRender& canvas) {
   canvas.image.reset();
 }
 
+void halt_canvas_render(CanvasRender& canvas) {
+  canvas.pending.reset();
+  if (!canvas.job) return;
+  if (canvas.job->stop) canvas.job->stop->store(true);
+  // The thread notices the flag after its current pass or row; its sender goes when it ends.
+  while (canvas.job->frames.recv()) {
+  }
+  canvas.job.reset();
+}
+
 void set_in_canvas_render(AppState& app, bool on) {
   RenderPanelState& panel = *app.render_panel;
   panel.in_canvas = on;

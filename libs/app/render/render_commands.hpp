@@ -35,6 +35,10 @@ void render_command(AppState& app, RenderAction action);
 void set_in_canvas_render(AppState& app, bool on);
 // Sets the job's stop flag and lets it go, drops the pending restart and the image.
 void stop_canvas_render(CanvasRender& canvas);
+// Stops the in-canvas render's thread and waits for it to end, so that a final render has the engines
+// and the scene cache to itself. The last image stays; the frame starts the render again once no
+// document job holds the slot.
+void halt_canvas_render(CanvasRender& canvas);
 // Outside the Render workspace the in-canvas render stops and its image goes, in the same frame.
 void leave_render_workspace(AppState& app);
 bool in_render_workspace(const AppState& app);

@@ -9,6 +9,8 @@
 #include "app/documents/document_job.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/render/render_collect.hpp"
+#include "app/render/render_commands.hpp"
+#include "app/render/render_panel_state.hpp"
 #include "app/settings/material_library.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/render_state.hpp"
@@ -68,7 +70,7 @@ TEST(RenderImageTool, SizesPassesAndAnswers) {
       {R"({"width": 40, "passes": 1})", 40, 30},
       {R"({"height": 30, "passes": 0})", 40, 30},
       {R"({"width": 5, "height": 100000, "passes": 1})", 16, 4000},
-      {R"({"width": 40.0, "height": 24, "passes": 1})", 32, 24},  // a float width is ignored
+      {R"({"width": 40.0, "height": 24, "passes": 1})", 40, 24},  // a whole number written as a float
   };
   for (const Case& c : cases) {
     Json r = ok(app, "render_image", c.args);
@@ -154,6 +156,71 @@ TEST(RenderImageTool, AppearancesFollowBodyAndFaceOverrides) {
   EXPECT_EQ(table.appearances[2].color, (doc::Rgb{1, 0, 0}));
   EXPECT_EQ(table.appearances[2].finish, table.appearances[0].finish);
   for (std::size_t f = 0; f < faces; ++f) EXPECT_EQ(table.slots[f], f == 2 ? 1 : 2) << f;
+}
+
+// What the tree hides stays out of every render, and so does the part view while another workspace's
+// meshes stand in for the part's bodies.
+TEST(RenderScene, HiddenFacesAndAClearedModelFlagStayOut) {
+  auto app = block_state();
+  ASSERT_TRUE(app.viewport.mesh);
+  auto all = app::collect_render_scene(app);
+  ASSERT_TRUE(all);
+  ASSERT_GE(all->slot_map.size(), 6u);
+  app.viewport.hidden_faces = {1, 4};
+  auto some = app::collect_render_scene(app);
+  ASSERT_TRUE(some);
+  for (std::size_t f = 0; f < some->slot_map.size(); ++f)
+    EXPECT_EQ(some->slot_map[f] == -1, f == 1 || f == 4) << f;
+  EXPECT_NE(some->key, all->key);
+  app.viewport.hidden_faces = {0, 1, 2, 3, 4, 5};
+  EXPECT_FALSE(app::collect_render_scene(app));
+  EXPECT_NE(call(app, "render_image", R"({"width": 16, "passes": 1})").find("Rien a rendre"), std::string::npos);
+  app.viewport.hidden_faces.clear();
+  app.viewport.show_model = false;
+  EXPECT_FALSE(app::collect_render_scene(app));
+}
+
+// A final render stops the in-canvas render's thread before it starts; the canvas keeps its image and
+// comes back once the slot is empty.
+TEST(RenderJob, AFinalRenderStopsTheInCanvasRenderUntilItEnds) {
+  auto app = block_state(32, 24, 1);
+  app::CanvasRender& canvas = app.render_panel->canvas;
+  const auto start_canvas = [&](double& now) {
+    for (int i = 0; i < 20 && !canvas.job; ++i) {
+      (void)app::canvas_render_frame(app, 64, 48, now);
+      now += 0.2;
+    }
+  };
+  double now = 1.0;
+  start_canvas(now);
+  ASSERT_TRUE(canvas.job);
+  canvas.image = app::CanvasImage{};
+  const jobs::CancelFlag stop = canvas.job->stop;
+  vx::testing::TempFolder folder;
+  app::start_render(app, folder.path() / "final.png");
+  ASSERT_TRUE(app.file_task->has_value());
+  EXPECT_FALSE(canvas.job);
+  EXPECT_TRUE(stop->load());
+  EXPECT_TRUE(canvas.image) << "the last image stays";
+  for (int i = 0; i < 5; ++i) {
+    (void)app::canvas_render_frame(app, 64, 48, now);
+    now += 0.2;
+  }
+  EXPECT_FALSE(canvas.job) << "not again while the final render holds the slot";
+  for (int i = 0; i < 2000 && app.file_task->has_value(); ++i) {
+    app::poll_document_job(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(app.file_task->has_value());
+  start_canvas(now);
+  EXPECT_TRUE(canvas.job);
+
+  // The control tool's render stops it in the same way.
+  const jobs::CancelFlag again = canvas.job->stop;
+  ok(app, "render_image", R"({"width": 16, "height": 16, "passes": 1})");
+  EXPECT_FALSE(canvas.job);
+  EXPECT_TRUE(again->load());
+  app::stop_canvas_render(canvas);
 }
 
 struct Library {
@@ -263,7 +330,7 @@ TEST(RenderJob, RenderImageCancelsTheFinalRenderUnderWay) {
   ASSERT_TRUE(app::final_render_running(app));
   const jobs::CancelFlag flag = app.file_task->value().cancel;
   EXPECT_EQ(ok(app, "ping", "{}")["app"], "Vextrel");
-  ok(app, "render_image", R"({"width": 16, "height": 12, "passes": 1})");
+  ok(app, "render_image", R"({"width": 16, "height": 16, "passes": 1})");
   EXPECT_TRUE(flag->load());
   EXPECT_FALSE(app.file_task->has_value());
   EXPECT_FALSE(app::final_render_running(app));
