@@ -2,6 +2,7 @@
 // How every owner of a candidate list chooses under the pointer: the nearest candidate within reach,
 // rubber-band selection, the cage edge on a mirror plane, measured points in a frame, and a few
 // lookups. Among equal candidates the earliest wins.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -37,6 +38,19 @@ std::optional<std::size_t> nearest_within_reach(std::span<const Candidate> candi
 
 // The usual reach test of screen picks: a finite distance no greater than the radius.
 inline bool within_radius(double distance, double radius) { return std::isfinite(distance) && distance <= radius; }
+
+// The first candidate whose feature id is in `ids`; `feature_of` gives a candidate's feature id, or none
+// for a candidate that belongs to no feature. None when `ids` is empty or nothing matches.
+template <class Candidate, class FeatureOf>
+const Candidate* find_snap_target_in_set(std::span<const Candidate> candidates, std::span<const std::uint32_t> ids,
+                                         FeatureOf feature_of) {
+  if (ids.empty()) return nullptr;
+  for (const Candidate& c : candidates) {
+    const std::optional<std::uint32_t> id = feature_of(c);
+    if (id && std::find(ids.begin(), ids.end(), *id) != ids.end()) return &c;
+  }
+  return nullptr;
+}
 
 // Starts from `initial`; each candidate strictly closer than `radius` to `a` and strictly nearer to `b`
 // than the current choice replaces it.

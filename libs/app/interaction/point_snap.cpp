@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
@@ -15,6 +17,7 @@
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
+#include "tessellate/pick_rules.hpp"
 
 namespace vx::app {
 namespace {
@@ -30,19 +33,24 @@ bool unset_point(const doc::FeatureInput& input) {
   return datum && datum->value.value == 0;
 }
 
-// Keeps the nearest candidate within reach; the first of equal ones.
-struct Nearest {
+// One stage's candidates; the nearest within reach wins, the first of equal ones.
+struct Stage {
   ScreenPoint pointer;
   float reach;
-  std::optional<SnapTarget> best;
-  float distance = 0;
-  void offer(ScreenPoint at, const std::string& label, const doc::PointRef& point) {
-    const float d = std::hypot(at[0] - pointer[0], at[1] - pointer[1]);
-    if (!std::isfinite(d) || d > reach || (best && !(d < distance))) return;
-    best = SnapTarget{label, point, at};
-    distance = d;
+  std::vector<SnapTarget> candidates;
+  double distance(const SnapTarget& t) const { return std::hypot(t.at[0] - pointer[0], t.at[1] - pointer[1]); }
+  std::optional<SnapTarget> nearest() const {
+    const auto best = tessellate::nearest_within_reach(
+        std::span<const SnapTarget>(candidates), [&](const SnapTarget& t) { return distance(t); },
+        [&](const SnapTarget&, double d) { return tessellate::within_radius(d, reach); });
+    if (!best) return std::nullopt;
+    return candidates[*best];
   }
 };
+
+doc::FeatureId sketch_of(const SnapTarget& t) {
+  return std::get<doc::point_ref::SketchPoint>(t.point).sketch;
+}
 
 }  // namespace
 
@@ -72,7 +80,7 @@ std::optional<SnapTarget> snap_target_at(const AppState& app, const render::Scre
                                   : part.features.size();
   const ScreenProjector view(app.viewport.camera, rect);
 
-  Nearest stage{pointer, reach, {}, 0};
+  Stage stage{pointer, reach, {}};
   for (std::size_t i = 0; i < std::min(edited, counted); ++i) {
     const doc::Feature& f = part.features[i];
     if (f.suppressed || !std::holds_alternative<doc::feature_kind::Construction>(f.kind)) continue;
@@ -83,9 +91,10 @@ std::optional<SnapTarget> snap_target_at(const AppState& app, const render::Scre
     if (const auto* p = std::get_if<cv::Point>(&found->second)) at = p->position;
     if (const auto* frame = std::get_if<cv::Frame>(&found->second)) at = frame->origin;
     if (!at) continue;
-    if (const auto s = view.visible(float3(*at))) stage.offer(*s, f.name, doc::point_ref::Datum{f.id});
+    if (const auto s = view.visible(float3(*at))) stage.candidates.push_back({f.name, doc::point_ref::Datum{f.id}, *s});
   }
-  if (stage.best) return stage.best;
+  if (auto best = stage.nearest()) return best;
+  stage.candidates.clear();
 
   if (!app.tree_view->bodies.contains(active_part(app))) {
     const std::string vertex(i18n::ui("Sommet", "Vertex"));
@@ -95,20 +104,33 @@ std::optional<SnapTarget> snap_target_at(const AppState& app, const render::Scre
       if (!s || (*s)[0] < rect.x - reach || (*s)[0] > rect.x + rect.width + reach || (*s)[1] < rect.y - reach ||
           (*s)[1] > rect.y + rect.height + reach)
         continue;
-      stage.offer(*s, vertex, v.point);
+      stage.candidates.push_back({vertex, v.point, *s});
     }
-    if (stage.best) return stage.best;
+    if (auto best = stage.nearest()) return best;
+    stage.candidates.clear();
   }
 
+  // Sketch points within reach, nearest first (the first of equal ones); the first whose sketch comes
+  // before the edited feature is taken.
   for (const ScreenCandidate& c : reference_candidates(app, view, false)) {
     const auto* point = std::get_if<element_ref::Point>(&c.element);
     const auto* sketch_point = point ? std::get_if<doc::point_ref::SketchPoint>(&point->value) : nullptr;
     if (!sketch_point || c.polyline.empty()) continue;
     const auto at = std::ranges::find(part.features, sketch_point->sketch, &doc::Feature::id);
-    if (at == part.features.end() || std::size_t(at - part.features.begin()) >= edited) continue;
-    stage.offer(c.polyline.front(), at->name, point->value);
+    if (at == part.features.end()) continue;
+    SnapTarget target{at->name, point->value, c.polyline.front()};
+    if (tessellate::within_radius(stage.distance(target), reach)) stage.candidates.push_back(std::move(target));
   }
-  return stage.best;
+  std::stable_sort(stage.candidates.begin(), stage.candidates.end(),
+                   [&](const SnapTarget& a, const SnapTarget& b) { return stage.distance(a) < stage.distance(b); });
+  std::vector<std::uint32_t> before;
+  for (std::size_t i = 0; i < edited && i < part.features.size(); ++i)
+    before.push_back(static_cast<std::uint32_t>(part.features[i].id.value));
+  const SnapTarget* found = tessellate::find_snap_target_in_set(
+      std::span<const SnapTarget>(stage.candidates), std::span<const std::uint32_t>(before),
+      [](const SnapTarget& t) { return std::optional<std::uint32_t>(static_cast<std::uint32_t>(sketch_of(t).value)); });
+  if (!found) return std::nullopt;
+  return *found;
 }
 
 bool click_snap_point(AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {

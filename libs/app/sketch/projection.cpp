@@ -19,6 +19,7 @@
 #include "render/picking.hpp"
 #include "render/projection.hpp"
 #include "sketch/model/model.hpp"
+#include "tessellate/pick_rules.hpp"
 #include "tessellate/workspace_helpers.hpp"
 
 namespace vx::app {
@@ -292,13 +293,18 @@ SketchModelPick model_pick_at(const SketchEditor& e, const ViewRect& rect, float
     return out;
   };
   if (e.tool == SketchTool::Project) {
-    float best = 8.0f * s;
-    for (const ModelVertexTarget& v : model_vertex_targets(e))
-      if (const auto p = on_screen(e, rect, point3(v.at))) {
-        const float d = std::hypot((*p)[0] - x, (*p)[1] - y);
-        if (d < best) best = d, pick.vertex = v;
-      }
-    if (pick.vertex) return pick;
+    // A vertex off the screen never reaches: its distance is infinite.
+    const std::vector<ModelVertexTarget> vertices = model_vertex_targets(e);
+    const auto screen_distance = [&](const ModelVertexTarget& v) {
+      const auto p = on_screen(e, rect, point3(v.at));
+      return p ? static_cast<double>(std::hypot((*p)[0] - x, (*p)[1] - y)) : std::numeric_limits<double>::infinity();
+    };
+    if (const auto best = tessellate::nearest_within_reach(
+            std::span<const ModelVertexTarget>(vertices), screen_distance,
+            [&](const ModelVertexTarget&, double d) { return tessellate::within_radius(d, 8.0 * s); })) {
+      pick.vertex = vertices[*best];
+      return pick;
+    }
   }
   if (refs)
     for (std::size_t i = 0; i < refs->construction.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "app/sketch/sketch_transforms.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -22,6 +23,7 @@
 #include "sketch/tools/copy.hpp"
 #include "sketch/tools/offset.hpp"
 #include "sketch/tools/select.hpp"
+#include "tessellate/pick_rules.hpp"
 #include "tessellate/workspace_helpers.hpp"
 
 namespace vx::app {
@@ -63,9 +65,10 @@ std::optional<sketch::PointId> line_corner(const SketchEditor& e) {
   const auto& sel = e.selection.items;
   const sketch::Sketch& s = e.sketch;
   if (sel.lines.size() >= 2) {
-    if (sel.lines[0] < s.lines.size() && sel.lines[1] < s.lines.size())
-      return sketch::corner_of_lines(s, sketch::LineId{sel.lines[0]}, sketch::LineId{sel.lines[1]});
-    return std::nullopt;
+    if (sel.lines[0] >= s.lines.size() || sel.lines[1] >= s.lines.size()) return std::nullopt;
+    const sketch::Line& first = s.lines[sel.lines[0]];
+    const std::array<sketch::PointId, 2> ends{first.a, first.b};
+    return tessellate::shared_corner_point(ends, s, sketch::LineId{sel.lines[0]}, sketch::LineId{sel.lines[1]});
   }
   if (sel.lines.empty() && sel.points.size() == 1 && sel.points[0] < s.points.size() &&
       sketch::lines_meeting_at(s, sketch::PointId{sel.points[0]}))

@@ -31,19 +31,6 @@ std::optional<std::pair<LineId, LineId>> lines_meeting_at(const Sketch& s, Point
   return std::pair{lines[0], lines[1]};
 }
 
-std::optional<PointId> corner_of_lines(const Sketch& s, LineId l1, LineId l2) {
-  if (!valid_line(s, l1) || !valid_line(s, l2)) return std::nullopt;
-  const Line& a = s.lines[l1.index];
-  const Line& b = s.lines[l2.index];
-  std::optional<PointId> common;
-  if (a.a == b.a || a.a == b.b)
-    common = a.a;
-  else if (a.b == b.a || a.b == b.b)
-    common = a.b;
-  if (!common || lines_touching_point(s, *common).size() != 2) return std::nullopt;
-  return common;
-}
-
 std::expected<CornerData, CornerError> corner_of_point(const Sketch& s, PointId corner) {
   if (corner.index >= s.points.size()) return std::unexpected(CornerError::NotACorner);
   const auto lines = lines_meeting_at(s, corner);

@@ -26,8 +26,6 @@ std::expected<LineId, CornerError> chamfer_corner(Sketch& s, PointId corner, dou
 
 // The two lines ending at the point when there are exactly two (axes not counted).
 std::optional<std::pair<LineId, LineId>> lines_meeting_at(const Sketch& s, PointId p);
-// The common end of two lines when exactly two lines end there.
-std::optional<PointId> corner_of_lines(const Sketch& s, LineId l1, LineId l2);
 
 // The lines must end at the corner. Shortens both lines to p1 and p2 and returns their new end points; length dimensions on them become
 // distances from their far ends to the corner.

@@ -85,7 +85,6 @@ TEST(CornerFillet, Refusals) {
 
 TEST(CornerChamfer, SquareCornerAndPickedLines) {
   Square f;
-  EXPECT_EQ(corner_of_lines(f.s, f.l1, f.l2), f.c);
   EXPECT_EQ(lines_meeting_at(f.s, f.c), (std::pair{f.l1, f.l2}));
   const auto line = chamfer_corner(f.s, f.c, 3);
   ASSERT_TRUE(line);
