@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "expr/error.hpp"
 #include "pennox/i18n/text.hpp"
@@ -243,8 +244,8 @@ std::vector<sketch::Constraint> extended_constraint_rules(const SketchEditor& e,
           others[1] < s.lines.size()) {
         const sketch::Line& a = s.lines[others[0]];
         const sketch::Line& b = s.lines[others[1]];
-        const bool crossed =
-            distance(at(s, a.a), at(s, b.b)) + distance(at(s, a.b), at(s, b.a)) < distance(at(s, a.a), at(s, b.a)) + distance(at(s, a.b), at(s, b.b));
+        const bool crossed = point_distance(s, a.a, b.b) + point_distance(s, a.b, b.a) <
+                             point_distance(s, a.a, b.a) + point_distance(s, a.b, b.b);
         out.push_back(k::Symmetric{a.a, crossed ? b.b : b.a, ln(*axis)});
         out.push_back(k::Symmetric{a.b, crossed ? b.a : b.b, ln(*axis)});
       } else if (others.empty() && n.points == 0 && rounds.size() == 2) {

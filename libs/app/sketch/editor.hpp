@@ -162,6 +162,8 @@ struct SketchEditor {
   std::vector<SketchItem> tool_picks;
   std::vector<sketch::PointId> spline_points;
   std::vector<SnapRecord> snap_records;  // of the clicks since the last commit
+  // The last point-placing click: where it landed, and where the pointer was.
+  std::optional<std::pair<sketch::DVec2, sketch::DVec2>> last_click;
   // Model edges that snaps brought in as construction curves; dropped when the curves renumber.
   std::vector<SnapProjection> snap_projections;
   mutable std::shared_ptr<const ModelSnapTargets> model_targets;  // of the plane and body they were made for

@@ -28,7 +28,7 @@ std::optional<HoverSnap> hover_snap(const SketchEditor& e, const ViewRect& rect,
   if (!pointer || !std::isfinite((*pointer)[0]) || !std::isfinite((*pointer)[1])) return std::nullopt;
   if (!snapping_tool(e.tool) || e.label_drag) return HoverSnap{*pointer, std::nullopt};
   const sketch::DVec2 at = pointer_sketch_point(e, (*pointer)[0], (*pointer)[1], rect);
-  const SnapResult snap = snap_sketch_point(e, at.x, at.y, ctrl);
+  const SnapResult snap = snap_after_click(e, at.x, at.y, ctrl, previous_click(e));
   return HoverSnap{sketch_to_screen(e, snap.at.x, snap.at.y, rect), snap};
 }
 

@@ -55,13 +55,25 @@ bool sized_circle(const sketch::Sketch& s, std::uint64_t circle) {
   });
 }
 
-bool connected(const sketch::Sketch& s, const std::vector<sketch::PointId>& a, const std::vector<sketch::PointId>& b) {
+bool connected(const std::vector<sketch::PointId>& a, const std::vector<sketch::PointId>& b) {
   for (sketch::PointId p : a)
-    for (sketch::PointId q : b)
-      if (p == q || (p.index < s.points.size() && q.index < s.points.size() &&
-                     sketch::plane::distance(s.points[p.index].pos, s.points[q.index].pos) < 1e-9))
-        return true;
+    if (std::find(b.begin(), b.end(), p) != b.end()) return true;
   return false;
+}
+
+// The points through which an item's curve meets others, closed curves by the points put on them.
+std::vector<sketch::PointId> connection_points(const sketch::Sketch& s, SketchItem item) {
+  const auto i = item.index;
+  switch (item.kind) {
+    case SketchItemKind::Line: return sketch::curve_connection_points(s, sketch::path_curve::Line{sketch::LineId{i}});
+    case SketchItemKind::Circle: return sketch::curve_connection_points(s, sketch::path_curve::Circle{sketch::CircleId{i}});
+    case SketchItemKind::Arc: return sketch::curve_connection_points(s, sketch::path_curve::Arc{sketch::ArcId{i}});
+    case SketchItemKind::Spline: return sketch::curve_connection_points(s, sketch::path_curve::Spline{sketch::SplineId{i}});
+    case SketchItemKind::Ellipse:
+      return sketch::curve_connection_points(s, sketch::path_curve::Ellipse{sketch::EllipseId{i}});
+    case SketchItemKind::Conic: return sketch::curve_connection_points(s, sketch::path_curve::Conic{sketch::ConicId{i}});
+    default: return {};
+  }
 }
 
 }  // namespace
@@ -114,9 +126,9 @@ bool select_connected_chain(SketchEditor& e, const ViewRect& rect, float x, floa
   while (!stack.empty()) {
     const SketchItem taken = stack.back();
     stack.pop_back();
-    const auto ends = curve_end_points(s, taken);
+    const auto ends = connection_points(s, taken);
     for (const SketchItem& c : curves)
-      if (std::find(path.begin(), path.end(), c) == path.end() && connected(s, ends, curve_end_points(s, c))) {
+      if (std::find(path.begin(), path.end(), c) == path.end() && connected(ends, connection_points(s, c))) {
         path.push_back(c);
         stack.push_back(c);
       }
@@ -230,10 +242,6 @@ DVec2 project_on_round_curve(const SketchEditor& e, SketchItem item, DVec2 q, DV
 std::vector<DVec2> item_outline(const SketchEditor& e, SketchItemKind kind, std::uint64_t i) {
   const sketch::Sketch& s = e.sketch;
   const auto pos = [&](sketch::PointId p) { return p.index < s.points.size() ? s.points[p.index].pos : DVec2{}; };
-  const auto poly = [&](sketch::PathCurve c) {
-    auto p = sketch::curve_polyline(s, c);
-    return p ? std::move(p->points) : std::vector<DVec2>{};
-  };
   switch (kind) {
     case SketchItemKind::Point: return {pos(sketch::PointId{i})};
     case SketchItemKind::Line: {
@@ -244,17 +252,23 @@ std::vector<DVec2> item_outline(const SketchEditor& e, SketchItemKind kind, std:
       const DVec2 d = len > 0.0 ? DVec2{(b.x - a.x) / len, (b.y - a.y) / len} : DVec2{};
       return {{a.x - l * d.x, a.y - l * d.y}, {b.x + l * d.x, b.y + l * d.y}};
     }
-    case SketchItemKind::Circle: return poly(sketch::path_curve::Circle{sketch::CircleId{i}});
-    case SketchItemKind::Arc: return poly(sketch::path_curve::Arc{sketch::ArcId{i}});
-    case SketchItemKind::Spline: return poly(sketch::path_curve::Spline{sketch::SplineId{i}});
-    case SketchItemKind::Ellipse: return poly(sketch::path_curve::Ellipse{sketch::EllipseId{i}});
-    case SketchItemKind::Conic: return poly(sketch::path_curve::Conic{sketch::ConicId{i}});
+    // The fine polylines under the editor's sampling, as the curves are drawn.
+    case SketchItemKind::Circle:
+    case SketchItemKind::Arc:
+    case SketchItemKind::Spline:
+    case SketchItemKind::Ellipse:
+    case SketchItemKind::Conic: return fine_curve_polyline(e, kind, i);
     case SketchItemKind::Text:
       if (auto b = sketch::text_bounds(s, i))
         return {{b->min_x, b->min_y}, {b->max_x, b->min_y}, {b->max_x, b->max_y}, {b->min_x, b->max_y}, {b->min_x, b->min_y}};
       return {pos(s.texts[i].anchor)};
   }
   return {};
+}
+
+double point_distance(const sketch::Sketch& s, sketch::PointId a, sketch::PointId b) {
+  if (a.index >= s.points.size() || b.index >= s.points.size()) return 0.0;
+  return sketch::plane::distance(s.points[a.index].pos, s.points[b.index].pos);
 }
 
 void box_select(SketchEditor& e, const ViewRect& rect, ScreenPoint a, ScreenPoint b, bool additive) {

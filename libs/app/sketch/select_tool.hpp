@@ -28,6 +28,9 @@ void begin_item_drag(SketchEditor& editor, const ViewRect& rect, std::optional<S
 // The polyline that stands for an item: on screen for box selection, for highlights and previews.
 std::vector<sketch::DVec2> item_outline(const SketchEditor& editor, SketchItemKind kind, std::uint64_t index);
 
+// The distance between two sketch points by index; 0 when either is not in the sketch.
+double point_distance(const sketch::Sketch& sketch, sketch::PointId a, sketch::PointId b);
+
 // Where the corner tools take a curve from: where it was last clicked (the pick memory), else a line's
 // middle, a circle's or an arc's centre, an ellipse's major-axis point, a spline's first control point.
 sketch::DVec2 item_pick_point(const SketchEditor& editor, SketchItem item);

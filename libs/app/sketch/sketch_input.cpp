@@ -32,8 +32,9 @@ using sketch::plane::distance;
 
 // Snaps a click and keeps its record unless Ctrl is held or nothing was snapped.
 DVec2 snap_and_record(SketchEditor& e, DVec2 at, bool ctrl) {
-  const SnapResult snap = snap_sketch_point(e, at.x, at.y, ctrl);
+  const SnapResult snap = snap_after_click(e, at.x, at.y, ctrl, previous_click(e));
   if (!ctrl && snap.kind != SnapKind::None) e.snap_records.push_back({snap, e.sketch.points.size()});
+  e.last_click = std::pair{snap.at, at};
   return snap.at;
 }
 
@@ -471,6 +472,11 @@ void route_sketch_pointer(SketchEditor& e, const ViewRect& rect, const PointerFa
   if (label_drag_frame(e, rect, pointer.position, pointer.drag_started, pointer.press_position, pointer.primary_down)) return;
   if (selection_tool(e.tool)) return route_select_pointer(e, rect, pointer);
   if (!pointer.position || !std::isfinite((*pointer.position)[0]) || !std::isfinite((*pointer.position)[1])) return;
+  // Scale takes its curves by the path too: a double click selects the whole chain under the pointer.
+  if (e.tool == SketchTool::Scale && pointer.double_clicked && pointer.hovered) {
+    (void)select_connected_chain(e, rect, (*pointer.position)[0], (*pointer.position)[1]);
+    return;
+  }
   if (pointer.drag_started && press_drag_tool(e.tool) && pointer.press_position) {
     e.drag_drawing = true;
     const bool partial = !e.clicked.empty() || !e.tool_picks.empty();

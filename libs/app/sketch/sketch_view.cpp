@@ -9,6 +9,8 @@
 #include "app/sketch/snap_detail.hpp"
 #include "render/camera_ops.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
+#include "sketch/polylines/sketch_outline.hpp"
+#include "tessellate/sketch_fine.hpp"
 
 namespace vx::app {
 
@@ -257,6 +259,81 @@ bool prepare_sketch_view(SketchEditor& e, const SketchPlaneFrame& plane, const V
   return true;
 }
 
+kernel::traits::FixedTolerance sketch_fine_policy(const SketchEditor& e) {
+  kernel::traits::FixedTolerance policy;
+  policy.tolerance = e.sampling.tolerance;
+  if (e.sampling.box_valid)
+    policy.clip = kernel::traits::ClipRect{e.sampling.box_min.x, e.sampling.box_min.y, e.sampling.box_max.x,
+                                           e.sampling.box_max.y};
+  return policy;
+}
+
+namespace {
+
+std::vector<sketch::DVec2> to_dvec(const std::vector<kernel::traits::Point2>& points) {
+  std::vector<sketch::DVec2> out;
+  out.reserve(points.size());
+  for (const kernel::traits::Point2& p : points) out.push_back({p.x, p.y});
+  return out;
+}
+
+bool has_point(const sketch::Sketch& s, sketch::PointId p) { return p.index < s.points.size(); }
+
+}  // namespace
+
+std::vector<sketch::DVec2> fine_curve_polyline(const SketchEditor& e, SketchItemKind kind, std::uint64_t i) {
+  namespace kt = kernel::traits;
+  const sketch::Sketch& s = e.sketch;
+  const kt::FixedTolerance policy = sketch_fine_policy(e);
+  const auto at = [&](sketch::PointId p) { return kt::Point2{s.points[p.index].pos.x, s.points[p.index].pos.y}; };
+  switch (kind) {
+    case SketchItemKind::Line:
+      if (i >= s.lines.size() || !has_point(s, s.lines[i].a) || !has_point(s, s.lines[i].b)) return {};
+      return {s.points[s.lines[i].a.index].pos, s.points[s.lines[i].b.index].pos};
+    case SketchItemKind::Circle:
+      if (i >= s.circles.size() || !has_point(s, s.circles[i].center)) return {};
+      return to_dvec(kt::sample_arc_fine(at(s.circles[i].center), s.circles[i].radius, 0.0, 2.0 * std::numbers::pi, policy));
+    case SketchItemKind::Arc: {
+      if (i >= s.arcs.size() || !has_point(s, s.arcs[i].center)) return {};
+      const sketch::Arc& a = s.arcs[i];
+      return to_dvec(kt::sample_arc_fine(at(a.center), a.radius, a.start, a.end, policy));
+    }
+    case SketchItemKind::Spline: {
+      if (i >= s.splines.size()) return {};
+      const sketch::Spline& sp = s.splines[i];
+      if (!std::all_of(sp.points.begin(), sp.points.end(), [&](sketch::PointId p) { return has_point(s, p); }) ||
+          (sp.handles.first && !has_point(s, *sp.handles.first)) || (sp.handles.second && !has_point(s, *sp.handles.second)) ||
+          !std::all_of(sp.inner.begin(), sp.inner.end(),
+                       [&](const auto& h) { return has_point(s, h.first) && has_point(s, h.second); }))
+        return {};
+      return to_dvec(tessellate::spline_polyline(s, sketch::SplineId{i}, policy));
+    }
+    case SketchItemKind::Ellipse: {
+      if (i >= s.ellipses.size()) return {};
+      const sketch::Ellipse& el = s.ellipses[i];
+      if (!has_point(s, el.center) || !has_point(s, el.major) ||
+          (el.ends && (!has_point(s, el.ends->first) || !has_point(s, el.ends->second))))
+        return {};
+      return to_dvec(tessellate::ellipse_polyline(s, sketch::EllipseId{i}, policy));
+    }
+    case SketchItemKind::Conic: {
+      if (i >= s.conics.size()) return {};
+      const sketch::Conic& k = s.conics[i];
+      if (!has_point(s, k.start) || !has_point(s, k.apex) || !has_point(s, k.end)) return {};
+      return to_dvec(tessellate::conic_polyline(s, sketch::ConicId{i}, policy));
+    }
+    default: return {};
+  }
+}
+
+std::vector<std::vector<sketch::DVec2>> fine_text_contours(const SketchEditor& e, std::size_t text) {
+  std::vector<std::vector<sketch::DVec2>> out;
+  if (text >= e.sketch.texts.size() || !has_point(e.sketch, e.sketch.texts[text].anchor)) return out;
+  for (const auto& contour : sketch::text_outline_polylines(e.sketch, text, sketch_fine_policy(e)))
+    out.push_back(to_dvec(contour));
+  return out;
+}
+
 std::optional<SketchItem> text_under(const sketch::Sketch& s, double u, double v, double reach) {
   std::optional<SketchItem> hit;
   for (std::size_t i = 0; i < s.texts.size(); ++i) {
@@ -303,17 +380,15 @@ std::optional<SketchItem> pick_sketch_item_scan(const SketchEditor& e, double u,
     const sketch::DVec2 p = s.points[c.center.index].pos;
     offer(std::abs(std::hypot(p.x - u, p.y - v) - c.radius), SketchItemKind::Circle, i);
   }
-  const auto curves = [&](std::size_t count, SketchItemKind kind, auto make) {
+  // The fine polylines that are drawn, so that a click on the drawn curve at any zoom finds it.
+  const auto curves = [&](std::size_t count, SketchItemKind kind) {
     for (std::size_t i = 0; i < count; ++i)
-      if (auto poly = sketch::curve_polyline(s, make(i))) offer(distance_to_polyline(at, poly->points), kind, i);
+      if (const auto poly = fine_curve_polyline(e, kind, i); !poly.empty()) offer(distance_to_polyline(at, poly), kind, i);
   };
-  curves(s.arcs.size(), SketchItemKind::Arc, [](std::size_t i) { return sketch::PathCurve{sketch::path_curve::Arc{sketch::ArcId{i}}}; });
-  curves(s.splines.size(), SketchItemKind::Spline,
-         [](std::size_t i) { return sketch::PathCurve{sketch::path_curve::Spline{sketch::SplineId{i}}}; });
-  curves(s.ellipses.size(), SketchItemKind::Ellipse,
-         [](std::size_t i) { return sketch::PathCurve{sketch::path_curve::Ellipse{sketch::EllipseId{i}}}; });
-  curves(s.conics.size(), SketchItemKind::Conic,
-         [](std::size_t i) { return sketch::PathCurve{sketch::path_curve::Conic{sketch::ConicId{i}}}; });
+  curves(s.arcs.size(), SketchItemKind::Arc);
+  curves(s.splines.size(), SketchItemKind::Spline);
+  curves(s.ellipses.size(), SketchItemKind::Ellipse);
+  curves(s.conics.size(), SketchItemKind::Conic);
   if (!hit) hit = text_under(s, u, v, reach);
   for (std::size_t i = 0; i < s.lines.size(); ++i) {
     if (i == s.axes.first.index || i == s.axes.second.index) continue;

@@ -2,9 +2,12 @@
 // The sketch viewport's geometry: viewport pixels to sketch points and back through the editor's camera
 // and plane, the view metrics (pixels per unit, visible box, sampling tolerance), the camera fitted to
 // the sketch, and the item under a sketch point.
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "app/sketch/editor.hpp"
+#include "kernel/traits/fine_sampling.hpp"
 
 namespace vx::app {
 
@@ -40,6 +43,18 @@ void set_sketch_plane(SketchEditor& editor, const SketchPlaneFrame& plane);
 // The frame's view preparation before any drawing or input: plane, viewport, fit, metrics. False when
 // the viewport is too small to use (under 8 points either way).
 bool prepare_sketch_view(SketchEditor& editor, const SketchPlaneFrame& plane, const ViewRect& rect);
+
+// The fixed tolerance the workspace samples curves with: the editor's sampling tolerance, refined only
+// inside its visible box when it has one.
+kernel::traits::FixedTolerance sketch_fine_policy(const SketchEditor& editor);
+
+// The fine polyline of a sketch curve by its item kind (line: its two ends; circle: the full turn; arc:
+// start to end angle; spline, ellipse, conic: their fine polylines) under the editor's sampling, the
+// one polyline that is drawn, picked and snapped to. Empty for a point, a text or an index out of range.
+std::vector<sketch::DVec2> fine_curve_polyline(const SketchEditor& editor, SketchItemKind kind, std::uint64_t index);
+
+// The contours of a text's outline, each a fine polyline under the editor's sampling.
+std::vector<std::vector<sketch::DVec2>> fine_text_contours(const SketchEditor& editor, std::size_t text);
 
 // Points first (14 px), then curves (9 px: circles, arcs, splines, ellipses, conics), texts, lines, and
 // last the axes; the pixel radii double once touch input has been seen.

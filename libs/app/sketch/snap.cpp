@@ -84,17 +84,9 @@ std::optional<SnapShape> snap_shape(const SketchEditor& e, int kind, std::uint64
     case 6: break;
     default: return std::nullopt;
   }
-  sketch::PathCurve curve;
-  switch (kind) {
-    case 2: curve = sketch::path_curve::Circle{sketch::CircleId{index}}; break;
-    case 3: curve = sketch::path_curve::Arc{sketch::ArcId{index}}; break;
-    case 4: curve = sketch::path_curve::Spline{sketch::SplineId{index}}; break;
-    case 5: curve = sketch::path_curve::Ellipse{sketch::EllipseId{index}}; break;
-    default: curve = sketch::path_curve::Conic{sketch::ConicId{index}}; break;
-  }
-  auto poly = sketch::curve_polyline(s, curve);
-  if (!poly) return std::nullopt;
-  out.points = std::move(poly->points);
+  // The fine polyline that is drawn, so that on-curve snaps and crossings land on the curve seen.
+  out.points = fine_curve_polyline(e, static_cast<SketchItemKind>(kind), index);
+  if (out.points.empty()) return std::nullopt;
   return out;
 }
 
@@ -471,7 +463,7 @@ SnapResult snap_sketch_point_scan(const SketchEditor& e, double x, double y, boo
   const double point_radius = 9.0 * unit;
   const double reach = (e.touch_seen ? 18.0 : 9.0) * unit;
 
-  // 1-2. The nearest sketch point; with Ctrl, that or the grid.
+  // 1-2. The nearest sketch point; with Ctrl, that or the pointer's own position.
   std::optional<std::size_t> point;
   double point_d = point_radius;
   for (std::size_t i = 0; i < s.points.size(); ++i) {
@@ -480,7 +472,7 @@ SnapResult snap_sketch_point_scan(const SketchEditor& e, double x, double y, boo
   }
   if (ctrl) {
     if (point) return SnapResult{s.points[*point].pos, SnapKind::Point, {0, *point}, {}, 0};
-    return SnapResult{grid_snap(e, at), SnapKind::None, {}, {}, 0};
+    return SnapResult{at, SnapKind::None, {}, {}, 0};
   }
   // 3. A model point strictly nearer than the sketch point.
   const std::shared_ptr<const ModelSnapTargets> model = model_snap_targets(e);
@@ -520,6 +512,44 @@ SnapResult snap_sketch_point_scan(const SketchEditor& e, double x, double y, boo
   if (model)
     if (auto edge = model_edge_snap(*model, at, reach)) return *edge;
   return SnapResult{grid_snap(e, at), SnapKind::None, {}, {}, 0};
+}
+
+SnapResult snap_after_click(const SketchEditor& e, double x, double y, bool ctrl,
+                            const std::optional<PreviousClick>& previous) {
+  const SnapResult snap = snap_sketch_point(e, x, y, ctrl);
+  if (!previous) return snap;
+  // The tools refuse a second point this close to the first as giving no size.
+  constexpr double kSame = 1e-6;
+  const DVec2 at{x, y};
+  const double half_pixel = 0.5 / std::max(static_cast<double>(e.pixels_per_unit), 1e-9);
+  const bool moved = !previous->pointer || distance(at, *previous->pointer) > half_pixel;
+  if (distance(snap.at, previous->at) <= kSame && distance(at, previous->at) > kSame && moved)
+    return SnapResult{at, SnapKind::None, {}, {}, 0};
+  return snap;
+}
+
+std::optional<PreviousClick> previous_click(const SketchEditor& e) {
+  const sketch::Sketch& s = e.sketch;
+  std::optional<DVec2> at;
+  switch (e.tool) {
+    case SketchTool::Spline:
+    case SketchTool::ControlSpline:
+      if (!e.spline_points.empty() && e.spline_points.back().index < s.points.size())
+        at = s.points[e.spline_points.back().index].pos;
+      break;
+    case SketchTool::ArcTangent:
+      if (!e.tool_picks.empty() && e.tool_picks.front().kind == SketchItemKind::Point &&
+          e.tool_picks.front().index < s.points.size())
+        at = s.points[e.tool_picks.front().index].pos;
+      break;
+    default:
+      if (!e.clicked.empty()) at = e.clicked.back();
+      break;
+  }
+  if (!at) return std::nullopt;
+  PreviousClick out{*at};
+  if (e.last_click && e.last_click->first == *at) out.pointer = e.last_click->second;
+  return out;
 }
 
 std::optional<sketch::Constraint> snap_target_constraint(const SketchEditor& e, sketch::PointId p, SnapCurve curve) {

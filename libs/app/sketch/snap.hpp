@@ -63,10 +63,30 @@ struct SnapRecord {
 std::string_view snap_label(SnapKind kind);
 std::string_view snap_label(const SnapResult& snap);
 
-// In order: the nearest sketch point (9 px), with Ctrl only that or the grid; a nearer end or centre of
-// a model edge in the plane; crossings of curves and model edges, the first line whose midpoint is
-// near, a model edge's midpoint, quadrants, the curve under the pointer, a model edge, else the grid.
+// In order: the nearest sketch point (9 px), with Ctrl only that or the position itself (no grid, so that
+// Ctrl places a point where the pointer is); a nearer end or centre of a model edge in the plane;
+// crossings of curves and model edges, the first line whose midpoint is near, a model edge's midpoint,
+// quadrants, the curve under the pointer, a model edge, else the grid. The Snap layer turns the grid
+// only on and off: the object snaps stay.
 SnapResult snap_sketch_point(const SketchEditor& editor, double x, double y, bool ctrl);
+
+// The active tool's previous click of the shape being drawn: where it landed, and where the pointer was
+// when that is known.
+struct PreviousClick {
+  sketch::DVec2 at;
+  std::optional<sketch::DVec2> pointer = std::nullopt;
+};
+
+// The snap of a click that follows the tool's previous click: a snap that would land on that point while
+// the pointer has moved away (more than half a pixel) gives the pointer's own position instead (no
+// snap), so a short radius or side drawn near its first point is not refused as zero. A click on the
+// very spot of the previous one keeps its snap.
+SnapResult snap_after_click(const SketchEditor& editor, double x, double y, bool ctrl,
+                            const std::optional<PreviousClick>& previous);
+
+// The last clicked point of the shape under way, the last point of a pending spline, or the picked start
+// of a tangent arc; none before the first click.
+std::optional<PreviousClick> previous_click(const SketchEditor& editor);
 
 // The grid's step, drawn and snapped to alike: the largest of 1, 2 or 5 times a power of ten that is not
 // above 44 points, so that a snapped point never jumps more than 22 points along either axis.

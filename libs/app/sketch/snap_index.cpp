@@ -62,6 +62,7 @@ std::shared_ptr<const SnapIndex> build(const SketchEditor& e) {
   g.revision = e.revision;
   g.sizes = sizes_of(s);
   g.default_extent = e.default_extent;
+  g.sampling = e.sampling;
 
   // Curves in the scan's order, their segments, the axes apart.
   const std::size_t counts[] = {s.lines.size(), s.circles.size(), s.arcs.size(), s.splines.size(), s.ellipses.size(), s.conics.size()};
@@ -177,6 +178,10 @@ std::shared_ptr<const SnapIndex> build(const SketchEditor& e) {
   return out;
 }
 
+bool same_sampling(const SketchSampling& a, const SketchSampling& b) {
+  return a.box_valid == b.box_valid && a.box_min == b.box_min && a.box_max == b.box_max && a.tolerance == b.tolerance;
+}
+
 bool usable(const SketchEditor& e, double x, double y) {
   return std::isfinite(x) && std::isfinite(y) && e.pixels_per_unit > 0.0f && std::isfinite(e.pixels_per_unit);
 }
@@ -186,7 +191,7 @@ bool usable(const SketchEditor& e, double x, double y) {
 std::shared_ptr<const SnapIndex> snap_index_of(const SketchEditor& e) {
   const std::shared_ptr<const SnapIndex>& cached = e.snap_index;
   if (cached && cached->revision == e.revision && cached->sizes == sizes_of(e.sketch) &&
-      cached->default_extent == e.default_extent)
+      cached->default_extent == e.default_extent && same_sampling(cached->sampling, e.sampling))
     return cached;
   e.snap_index = build(e);
   return e.snap_index;
@@ -221,14 +226,14 @@ SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctr
   const double point_radius = 9.0 * unit;
   const double reach = (e.touch_seen ? 18.0 : 9.0) * unit;
 
-  // 1-2. The nearest sketch point; with Ctrl, that or the grid.
+  // 1-2. The nearest sketch point; with Ctrl, that or the pointer's own position.
   const SnapIndex::Spot* point = nullptr;
   double point_d = point_radius;
   for (std::uint32_t i : index_query(g, SnapIndex::Points, at, point_radius))
     if (const double d = distance(g.points[i].at, at); d < point_d) point_d = d, point = &g.points[i];
   if (ctrl) {
     if (point) return SnapResult{point->at, SnapKind::Point, {0, point->id}, {}, 0};
-    return SnapResult{grid_snap(e, at), SnapKind::None, {}, {}, 0};
+    return SnapResult{at, SnapKind::None, {}, {}, 0};
   }
   // 3. A model point strictly nearer than the sketch point.
   const std::shared_ptr<const ModelSnapTargets> model = model_snap_targets(e);

@@ -16,6 +16,7 @@ struct SnapIndex {
   std::uint64_t revision = 0;
   std::array<std::size_t, 9> sizes{};
   double default_extent = 0.0;
+  SketchSampling sampling;  // the curves' polylines follow it
 
   // The curves in the scan's order (lines, circles, arcs, splines, ellipses, conics), each with its
   // snap shape; the axes are kept apart, they reach far past any cell.

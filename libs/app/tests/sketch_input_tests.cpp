@@ -340,9 +340,40 @@ TEST(SketchSnap, GridSnapUsesTheDrawnStep) {
   e.pixels_per_unit = 7.0f;
   EXPECT_EQ(grid_snap(e, {13.0, -7.6}), (DVec2{15, -10}));
   EXPECT_EQ(grid_snap(e, {-12.5, 2.4}), (DVec2{-15, 0}));  // halves away from zero
-  EXPECT_EQ(snap_sketch_point(e, 13.0, -7.6, true).at, (DVec2{15, -10}));
+  // Ctrl places the point where the pointer is: no grid either.
+  EXPECT_EQ(snap_sketch_point(e, 13.0, -7.6, true).at, (DVec2{13.0, -7.6}));
   e.show[static_cast<std::size_t>(SketchLayer::Snap)] = false;
   EXPECT_EQ(grid_snap(e, {13.0, -7.6}), (DVec2{13.0, -7.6}));
+}
+
+// A click that would snap back onto the shape's previous click takes the pointer's own position once the
+// pointer has moved from that click; on the very spot it keeps the snap (and the tool says why it
+// refuses). The grid at 7 points per unit is 5 units: a circle's rim 1 unit from a centre on the grid
+// used to snap onto the centre and be refused, Ctrl held or not.
+TEST(SketchSnap, AClickNearThePreviousOneIsNotSnappedOntoIt) {
+  for (const bool ctrl : {false, true}) {
+    SCOPED_TRACE(ctrl);
+    Canvas c;
+    c.e.show[static_cast<std::size_t>(SketchLayer::Snap)] = true;
+    c.e.pixels_per_unit = 7.0f;
+    set_sketch_tool(c.e, SketchTool::Circle);
+    const ScreenPoint centre = sketch_to_screen(c.e, 10.2, 9.9, kRect);
+    sketch_viewport_input(c.e, kRect, centre[0], centre[1], ctrl);
+    ASSERT_EQ(c.e.clicked.size(), 1u);
+    const DVec2 kept = c.e.clicked[0];
+    // The rim on the centre's very spot: refused, the centre kept.
+    sketch_viewport_input(c.e, kRect, centre[0], centre[1], ctrl);
+    EXPECT_TRUE(c.e.sketch.circles.empty());
+    EXPECT_EQ(c.e.clicked, std::vector<DVec2>{kept});
+    // One unit off: a circle of about that radius about the centre.
+    const DVec2 rim_at{kept.x + 1.0, kept.y};
+    const ScreenPoint rim = sketch_to_screen(c.e, rim_at.x, rim_at.y, kRect);
+    const DVec2 expected = pointer_sketch_point(c.e, rim[0], rim[1], kRect);
+    sketch_viewport_input(c.e, kRect, rim[0], rim[1], ctrl);
+    ASSERT_EQ(c.e.sketch.circles.size(), 1u);
+    EXPECT_NEAR(c.e.sketch.circles[0].radius, std::hypot(expected.x - kept.x, expected.y - kept.y), 1e-6);
+    EXPECT_GT(c.e.sketch.circles[0].radius, 0.5);
+  }
 }
 
 TEST(SketchSnap, CrossingsNameBothCurvesAndBecomeConstraints) {

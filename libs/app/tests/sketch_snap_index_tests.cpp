@@ -2,9 +2,11 @@
 // the sketch.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "app/sketch/editor.hpp"
+#include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_view.hpp"
 #include "app/sketch/snap_detail.hpp"
@@ -102,6 +104,54 @@ TEST(SketchSnapIndex, FollowsTheSketchThroughDragsUndoAndNewPoints) {
   // A point added outside the commit path is seen through the list sizes.
   const auto q = sketch::add_point(e.sketch, -20, 5);
   EXPECT_EQ(snap_sketch_point(e, -20, 5.1, false).first, (SnapCurve{0, q.index}));
+}
+
+// Zoomed in on a large circle's rim, what is drawn, picked, outlined and snapped to is one fine
+// polyline within the editor's sampling tolerance of the curve inside the visible box; a click between
+// two chord ends still lands on the circle, which the fixed 256 chords missed by far more than the
+// tolerance. Outside the box the polyline keeps its few uniform points.
+TEST(SketchSnapIndex, CurvesAreSampledFinelyInsideTheVisibleBox) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const sketch::CircleId circle = sketch::add_circle(s, sketch::add_point(s, 0, 0), 100.0);
+  SketchEditor e;
+  load_sketch(e, std::move(s));
+  ASSERT_TRUE(prepare_sketch_view(e, xy_plane_frame, kRect));
+  e.pixels_per_unit = 200.0f;
+  e.sampling.tolerance = 0.2 / 200.0;
+  e.sampling.box_valid = true;
+  e.sampling.box_min = {98.0, -2.0};
+  e.sampling.box_max = {102.0, 2.0};
+  const std::vector<DVec2> line = fine_curve_polyline(e, SketchItemKind::Circle, circle.index);
+  ASSERT_GT(line.size(), 17u);
+  double worst = 0.0;
+  std::size_t inside = 0;
+  for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+    const DVec2 m{(line[k].x + line[k + 1].x) / 2, (line[k].y + line[k + 1].y) / 2};
+    if (m.x < 99.0 || std::abs(m.y) > 1.0) continue;
+    ++inside;
+    worst = std::max(worst, 100.0 - std::hypot(m.x, m.y));
+  }
+  EXPECT_GE(inside, 2u);
+  EXPECT_LE(worst, e.sampling.tolerance * 1.0001);
+  EXPECT_LT(line.size(), 2000u);  // refined where it is seen only
+  // One polyline for the outline and the snap; the on-curve snap lies on the circle.
+  EXPECT_EQ(item_outline(e, SketchItemKind::Circle, circle.index), line);
+  const auto shape = snap_shape(e, 2, circle.index);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->points, line);
+  const SnapResult on = snap_sketch_point(e, 100.0 * std::cos(0.004), 100.0 * std::sin(0.004) - 0.01, false);
+  EXPECT_EQ(on.kind, SnapKind::OnCurve);
+  EXPECT_NEAR(std::hypot(on.at.x, on.at.y), 100.0, 1e-9);
+  // A spline: its snap polyline and outline are the drawn one.
+  sketch::Sketch t = sketch::empty_sketch();
+  const sketch::SplineId spline = sketch::add_spline(
+      t, {sketch::add_point(t, 90, -20), sketch::add_point(t, 100, 0), sketch::add_point(t, 90, 20)});
+  load_sketch(e, std::move(t));
+  const std::vector<DVec2> curve = fine_curve_polyline(e, SketchItemKind::Spline, spline.index);
+  const auto spline_shape = snap_shape(e, 4, spline.index);
+  ASSERT_TRUE(spline_shape);
+  EXPECT_EQ(spline_shape->points, curve);
+  EXPECT_EQ(item_outline(e, SketchItemKind::Spline, spline.index), curve);
 }
 
 }  // namespace

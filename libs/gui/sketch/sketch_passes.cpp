@@ -36,6 +36,7 @@
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/splines.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
+#include "tessellate/sketch_fine.hpp"
 #include "sketch/solve/residuals.hpp"
 #include "sketch/solve/solve.hpp"
 #include "sketch/tools/shapes.hpp"
@@ -477,12 +478,12 @@ void entity_pass(const SketchEditor& e, Painter& p) {
          s.lines.size() + s.points.size());
   for (std::size_t i = 0; i < s.circles.size(); ++i) {
     const bool free = i < st.free.circles.size() && st.free.circles[i];
-    stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 1, i)), selected_in(sel.circles, i),
+    stroke_curve(p, screen_polyline(e, p, app::fine_curve_polyline(e, app::SketchItemKind::Circle, i)), selected_in(sel.circles, i),
                  st.colour(selected_in(st.conflicts.circles, i), free), s.circles[i].construction);
   }
   for (std::size_t i = 0; i < s.arcs.size(); ++i) {
     const bool free = i < st.free.arcs.size() && st.free.arcs[i];
-    stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 2, i)), selected_in(sel.arcs, i),
+    stroke_curve(p, screen_polyline(e, p, app::fine_curve_polyline(e, app::SketchItemKind::Arc, i)), selected_in(sel.arcs, i),
                  st.colour(selected_in(st.conflicts.arcs, i), free), s.arcs[i].construction);
   }
   for (std::size_t i = 0; i < s.splines.size(); ++i) {
@@ -494,7 +495,7 @@ void entity_pass(const SketchEditor& e, Painter& p) {
     }
     bool free = false;
     for (const auto id : sp.points) free = free || st.free_point(id.index);
-    stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 3, i)), selected_in(sel.splines, i),
+    stroke_curve(p, screen_polyline(e, p, app::fine_curve_polyline(e, app::SketchItemKind::Spline, i)), selected_in(sel.splines, i),
                  st.colour(selected_in(st.conflicts.splines, i), free), sp.construction);
     tangent_handle_pass(e, p, sp);
   }
@@ -504,7 +505,7 @@ void entity_pass(const SketchEditor& e, Painter& p) {
     const auto& el = s.ellipses[i];
     const bool free = (i < st.free.ellipses.size() && st.free.ellipses[i]) || st.free_point(el.center.index) ||
                       st.free_point(el.major.index);
-    stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 4, i)), selected_in(sel.ellipses, i),
+    stroke_curve(p, screen_polyline(e, p, app::fine_curve_polyline(e, app::SketchItemKind::Ellipse, i)), selected_in(sel.ellipses, i),
                  st.colour(selected_in(st.conflicts.ellipses, i), free), el.construction);
     if (construction_shown) {
       const DVec2 c = point_pos(s, el.center), m = point_pos(s, el.major);
@@ -515,12 +516,20 @@ void entity_pass(const SketchEditor& e, Painter& p) {
   for (std::size_t i = 0; i < s.conics.size(); ++i) {
     const auto& cn = s.conics[i];
     const bool free = st.free_point(cn.start.index) || st.free_point(cn.end.index) || st.free_point(cn.apex.index);
-    stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 5, i)), selected_in(sel.conics, i),
+    stroke_curve(p, screen_polyline(e, p, app::fine_curve_polyline(e, app::SketchItemKind::Conic, i)), selected_in(sel.conics, i),
                  st.colour(selected_in(st.conflicts.conics, i), free), cn.construction);
     if (construction_shown)
       paint_sketch_path(p.shapes, p.rect,
                         screen_polyline(e, p, {point_pos(s, cn.start), point_pos(s, cn.apex), point_pos(s, cn.end)}),
                         pal.text_muted(), 1.0f, 4.0f, 4.0f);
+  }
+  // Texts: their glyph outlines, one path per contour, in the status of their anchor.
+  for (std::size_t i = 0; i < s.texts.size(); ++i) {
+    const bool selected = selected_in(sel.texts, i);
+    const Color c = selected ? kOrange : st.colour(false, st.free_point(s.texts[i].anchor.index));
+    const float w = selected ? 2.4f : 1.3f;
+    for (const std::vector<DVec2>& contour : app::fine_text_contours(e, i))
+      paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, contour), c, w);
   }
   // Lines; the axes only while selected, as long dashes through the view.
   std::size_t shown_lines = 0;
@@ -659,7 +668,9 @@ struct DimensionDraw {
     p.shapes.segment(at, add(at, mul(r2, 9)), colour, 1);
   }
 
-  std::optional<pennox::Rect> line(Vec2 a, Vec2 b, Vec2 E) {
+  // `away`: the side of the line away from what it measures, where its label goes, clear of the line
+  // by its own half extent (a label across a vertical line is wider than 9 points).
+  std::optional<pennox::Rect> line(Vec2 a, Vec2 b, Vec2 E, std::optional<Vec2> away = std::nullopt) {
     const Vec2 h = sub(b, a);
     const float L = length(h);
     if (!(L >= 1.0f)) return std::nullopt;
@@ -668,7 +679,14 @@ struct DimensionDraw {
     arrow(a, m);
     arrow(b, mul(m, -1));
     const Vec2 mid = mul(add(a, b), 0.5f);
-    const Vec2 t = add(add(mid, mul(Vec2{-m.y, m.x}, 9)), E);
+    Vec2 side{-m.y, m.x};
+    float gap = 9.0f;
+    if (away) {
+      if (dot(side, *away) < 0.0f) side = mul(side, -1);
+      const Vec2 size = measured(text);
+      gap = std::max(gap, 4.0f + std::abs(side.x) * size.x / 2 + std::abs(side.y) * size.y / 2);
+    }
+    const Vec2 t = add(add(mid, mul(side, gap)), E);
     const float s = dot(E, m);
     if (std::abs(s) > L / 2 + 4) {
       const Vec2 from = s > 0 ? b : a;
@@ -689,7 +707,7 @@ struct DimensionDraw {
     const float h = dot(o, perp) + 18.0f;
     p.shapes.segment(P, add(P, mul(perp, h)), colour, 1);
     p.shapes.segment(Q, add(Q, mul(perp, h)), colour, 1);
-    return line(add(P, mul(perp, h)), add(Q, mul(perp, h)), mul(n, dot(o, n)));
+    return line(add(P, mul(perp, h)), add(Q, mul(perp, h)), mul(n, dot(o, n)), mul(perp, h >= 0.0f ? 1.0f : -1.0f));
   }
 
   std::optional<pennox::Rect> radial(DVec2 Z, double r) {
@@ -739,12 +757,12 @@ std::optional<pennox::Rect> draw_dimension(const SketchEditor& e, DimensionDraw&
       const float y = std::min(P.y, Q.y) - 18 + o.y;
       d.p.shapes.segment(Q, {Q.x, y}, d.colour, 1);
       d.p.shapes.segment(P, {P.x, y}, d.colour, 1);
-      return d.line({Q.x, y}, {P.x, y}, {o.x, 0});
+      return d.line({Q.x, y}, {P.x, y}, {o.x, 0}, Vec2{0, y <= std::min(P.y, Q.y) ? -1.0f : 1.0f});
     }
     const float xs = std::max(P.x, Q.x) + 18 + o.x;
     d.p.shapes.segment(Q, {xs, Q.y}, d.colour, 1);
     d.p.shapes.segment(P, {xs, P.y}, d.colour, 1);
-    return d.line({xs, Q.y}, {xs, P.y}, {0, o.y});
+    return d.line({xs, Q.y}, {xs, P.y}, {0, o.y}, Vec2{xs >= std::max(P.x, Q.x) ? 1.0f : -1.0f, 0});
   }
   if (const auto* x = std::get_if<k::Radius>(&c); x && x->c.index < s.circles.size())
     return d.radial(pos(s.circles[x->c.index].center), s.circles[x->c.index].radius);
@@ -1014,6 +1032,15 @@ std::vector<DVec2> circle_points(DVec2 centre, double r) {
   std::vector<DVec2> pts;
   render::for_arc_samples(0.0, 2 * std::numbers::pi, 128, 0, 128,
                           [&](double cs, double sn) { pts.push_back({centre.x + r * cs, centre.y + r * sn}); });
+  return pts;
+}
+
+// A round of a rubber band, sampled as the sketch's curves are.
+std::vector<DVec2> fine_arc(const SketchEditor& e, DVec2 centre, double r, double from, double to) {
+  std::vector<DVec2> pts;
+  for (const kernel::traits::Point2& q :
+       kernel::traits::sample_arc_fine({centre.x, centre.y}, r, from, to, app::sketch_fine_policy(e)))
+    pts.push_back({q.x, q.y});
   return pts;
 }
 
@@ -1314,10 +1341,11 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
       case T::Rectangle:
         paint_sketch_path(p.shapes, p.rect,
                           screen_polyline(e, p, {F, {P.x, F.y}, P, {F.x, P.y}, F}), c, 1.2f);
+        side_labels(e, p, {F, DVec2{P.x, F.y}, P, DVec2{F.x, P.y}});
         break;
       case T::Circle: {
         const double r = std::hypot(P.x - F.x, P.y - F.y);
-        paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, circle_points(F, r)), c, 1.2f);
+        paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, fine_arc(e, F, r, 0.0, 2 * std::numbers::pi)), c, 1.2f);
         radius_preview(e, p, F, r, P, false);
         break;
       }
@@ -1327,14 +1355,13 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
           const double r = std::hypot(S.x - F.x, S.y - F.y), a0 = std::atan2(S.y - F.y, S.x - F.x);
           double d = std::fmod(std::atan2(P.y - F.y, P.x - F.x) - a0, 2 * std::numbers::pi);
           if (d < 0) d += 2 * std::numbers::pi;
-          std::vector<DVec2> pts;
-          render::for_arc_samples(a0, d, 64, 0, 64,
-                                  [&](double cs, double sn) { pts.push_back({F.x + r * cs, F.y + r * sn}); });
-          paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
+          paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, fine_arc(e, F, r, a0, a0 + d)), c, 1.2f);
           p.shapes.segment(screen(e, p, F), screen(e, p, S), c, 1.2f);
+          radius_preview(e, p, F, r, P, false);
           break;
         }
         p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
+        radius_preview(e, p, F, std::hypot(P.x - F.x, P.y - F.y), P, false);
         break;
       case T::Arc3:
       case T::Circle3:
@@ -1426,6 +1453,24 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
       const std::string count = fmt::format("{}/{}", e.clicked.size() + 1, app::clicks_needed(e));
       p.shapes.text({ps.x + 14, ps.y + 14}, count, p.fonts.semibold10, c);
     }
+    p.registry.push_back({"sketch-rubber-band", std::string(app::sketch_tool_name(e.tool)), p.rect});
+  }
+  // The spline under way: the pending points and the pointer, as the tool will make it.
+  if ((e.tool == T::Spline || e.tool == T::ControlSpline) && !e.spline_points.empty() && hover) {
+    std::vector<kernel::traits::Point2> points;
+    for (const vx::sketch::PointId id : e.spline_points) {
+      const DVec2 q = point_pos(e.sketch, id);
+      points.push_back({q.x, q.y});
+    }
+    const DVec2 P = app::pointer_sketch_point(e, hover->at[0], hover->at[1], view);
+    points.push_back({P.x, P.y});
+    const bool control = e.tool == T::ControlSpline;
+    const std::uint64_t degree = control ? std::clamp<std::uint64_t>(e.options.spline_degree, 1, 7) : 3;
+    std::vector<DVec2> line;
+    for (const kernel::traits::Point2& q :
+         tessellate::sample_spline_fine(points, control, degree, false, {}, app::sketch_fine_policy(e)))
+      line.push_back({q.x, q.y});
+    paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, line), pal.text_muted(), 1.2f);
     p.registry.push_back({"sketch-rubber-band", std::string(app::sketch_tool_name(e.tool)), p.rect});
   }
 }

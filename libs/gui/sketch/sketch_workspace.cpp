@@ -30,6 +30,7 @@
 #include "gui/sketch/sketch_passes.hpp"
 #include "gui/sketch/tool_options_panel.hpp"
 #include "pennox/core/panels.hpp"
+#include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -88,9 +89,12 @@ void register_shape(Ui& ui, const Registered& r) {
 }
 
 // The camera's buttons of this frame, for the editor's camera input.
-app::CameraFacts camera_facts(const RawPointer& raw) {
+app::CameraFacts camera_facts(const RawPointer& raw, Rect room) {
   const ImGuiIO& io = ImGui::GetIO();
   app::CameraFacts f;
+  // Two fingers pan and pinch the sketch view when they are over it.
+  if (const auto g = pennox::frame_touch_gesture(); g && room.contains({g->x, g->y}))
+    f.gesture = app::TouchGesture{g->dx, g->dy, g->zoom};
   if (raw.hovered) f.position = raw.position;
   f.scroll = raw.scroll;
   f.middle_drag = raw.held && io.MouseDown[2] && ImGui::IsMouseDragging(2, kDragThreshold);
@@ -390,7 +394,7 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   dimension_entry(e, ui, vr, raw);
 
   // Camera gestures end the frame's pointer handling.
-  const bool camera = app::sketch_camera_input(e, vr, camera_facts(raw));
+  const bool camera = app::sketch_camera_input(e, vr, camera_facts(raw, room));
   const app::PointerFacts facts = pointer_facts(kept, raw);
   const std::uint64_t revision = e.revision;
   const std::size_t pending = e.clicked.size();

@@ -22,6 +22,7 @@
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/tools/shapes.hpp"
+#include "tessellate/workspace_helpers.hpp"
 
 namespace vx::gui::sketch {
 namespace {
@@ -182,6 +183,27 @@ TEST_F(Passes, DimensionsLeaveTheirLabelsAndReferenceOnesAreNotHit) {
   bool driven = false;
   for (const auto& s : of(q, ShapeKind::Text)) driven = driven || s.text == "(L30.0)";
   EXPECT_TRUE(driven);
+}
+
+// The label of a vertical dimension lies beyond its line, away from the side it measures and clear of
+// that side's glyph chips (centred 9 points off the line, it covered the side).
+TEST_F(Passes, AVerticalDimensionsLabelClearsItsLineTheSideAndTheChips) {
+  Painter p = painter();
+  dimension_pass(editor, p);
+  glyph_pass(editor, p);
+  std::optional<pennox::Rect> label;
+  std::vector<pennox::Rect> chips;
+  for (const auto& r : p.registry) {
+    if (r.role == "sketch-dimension" && r.label == "V20.0") label = r.rect;
+    if (r.role == "sketch-chip") chips.push_back(r.rect);
+  }
+  ASSERT_TRUE(label);
+  ASSERT_FALSE(chips.empty());
+  const float side = screen(40, 20).x;  // the starter's right side, which the 20 measures
+  EXPECT_GT(label->x0, side + 18.0f) << "the label sits over its dimension line or the side";
+  for (const pennox::Rect& c : chips)
+    EXPECT_FALSE(c.x0 < label->x1 && label->x0 < c.x1 && c.y0 < label->y1 && label->y0 < c.y1)
+        << "a chip under the label";
 }
 
 TEST_F(Passes, LabelRectanglesDoNotPileUpWithDimensionsHidden) {
@@ -663,6 +685,7 @@ TEST_F(Passes, RubberBandsShowTheShapeTheNextClickMakes) {
   };
   using T = app::SketchTool;
   const Case cases[] = {
+      {"rectangle", T::Rectangle, {{10, 12}}, {20, 16}, {10, 12}, {20, 16}},
       {"center rectangle", T::RectCenter, {{15, 10}}, {20, 13}, {10, 7}, {20, 13}},
       {"3-point rectangle", T::Rect3, {{10, 10}, {20, 10}}, {15, 14}, {10, 10}, {20, 14}},
       {"2-point circle", T::Circle2, {{10, 10}}, {20, 10}, {10, 5}, {20, 15}},
@@ -719,6 +742,8 @@ TEST_F(Passes, CircleRubberBandsShowTheirValue) {
       {"3-point circle", app::SketchTool::Circle3, {5, 10}, {10, 15}, {10, 10}, {10, 15}, "\xC3\x98 10.00"},
       {"3-point arc", app::SketchTool::Arc3, {5, 10}, {10, 15}, {10, 10}, {10, 15}, "R 5.00"},
       {"2-point circle", app::SketchTool::Circle2, {10, 10}, {20, 10}, {15, 10}, {20, 10}, "\xC3\x98 10.00"},
+      {"arc, its centre placed", app::SketchTool::Arc, {10, 10}, {14, 13}, {10, 10}, {14, 13}, "R 5.00"},
+      {"arc, its start placed", app::SketchTool::Arc, {10, 10}, {10, 18}, {10, 10}, {10, 15}, "R 5.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -726,6 +751,8 @@ TEST_F(Passes, CircleRubberBandsShowTheirValue) {
     editor.clicked = {c.click};
     // The three-point tools' second click, across the circle from the first.
     if (c.tool == app::SketchTool::Circle3 || c.tool == app::SketchTool::Arc3) editor.clicked.push_back({15, 10});
+    // The arc's start, 5 from its centre.
+    if (c.tool == app::SketchTool::Arc && c.pointer.y == 18) editor.clicked.push_back({15, 10});
     Painter p = painter();
     const Vec2 at = screen(c.pointer.x, c.pointer.y);
     feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
@@ -742,6 +769,59 @@ TEST_F(Passes, CircleRubberBandsShowTheirValue) {
       dashed = dashed || ((s.kind == ShapeKind::Segment || s.kind == ShapeKind::Path) && s.color == kOrange && s.width == 1.0f);
     EXPECT_TRUE(dashed);
   }
+}
+
+// A spline under way: its pending points and the pointer drawn as the curve the tool makes, fine
+// sampled, 1.2 wide in the muted colour; an interpolating one passes through the points.
+TEST_F(Passes, ASplineUnderWayIsDrawnThroughItsPointsAndThePointer) {
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
+  for (const app::SketchTool tool : {app::SketchTool::Spline, app::SketchTool::ControlSpline}) {
+    SCOPED_TRACE(static_cast<int>(tool));
+    editor.tool = tool;
+    editor.options.spline_degree = 2;
+    editor.spline_points = {vx::sketch::add_point(editor.sketch, 14, 15), vx::sketch::add_point(editor.sketch, 20, 24)};
+    Painter p = painter();
+    const Vec2 at = screen(27, 16);
+    feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
+    std::vector<SketchShape> bands;
+    for (const auto& s : of(p, ShapeKind::Path))
+      if (s.color == theme::active_palette().text_muted() && s.width == 1.2f) bands.push_back(s);
+    ASSERT_EQ(bands.size(), 1u);
+    ASSERT_GT(bands[0].points.size(), 8u);
+    const Vec2 first = screen(14, 15), middle = screen(20, 24);
+    EXPECT_NEAR(bands[0].points.front().x, first.x, 0.5f);
+    EXPECT_NEAR(bands[0].points.back().x, at.x, 0.5f);
+    EXPECT_NEAR(bands[0].points.back().y, at.y, 0.5f);
+    float nearest = 1e9f;
+    for (std::size_t k = 0; k + 1 < bands[0].points.size(); ++k) {
+      const Vec2 a = bands[0].points[k], b = bands[0].points[k + 1];
+      const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+      const float t = l2 > 0.0f ? std::clamp(((middle.x - a.x) * dx + (middle.y - a.y) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+      nearest = std::min(nearest, std::hypot(a.x + t * dx - middle.x, a.y + t * dy - middle.y));
+    }
+    if (tool == app::SketchTool::Spline) EXPECT_LT(nearest, 0.5f) << "through its middle point";
+    else EXPECT_GT(nearest, 1.0f) << "pulled toward its control point only";
+    editor.spline_points.clear();
+  }
+}
+
+// A text is drawn by its glyph outlines, one path per contour: 1.3 wide in the status colour of its
+// anchor, 2.4 wide in orange once selected.
+TEST_F(Passes, TextsAreDrawnByTheirOutlines) {
+  const vx::sketch::PointId anchor = vx::sketch::add_point(editor.sketch, 15, 15);
+  const std::size_t text = tessellate::add_text(editor.sketch, anchor, "AB", 5.0);
+  const auto outline_paths = [&](Color colour, float width) {
+    Painter p = painter();
+    entity_pass(editor, p);
+    std::size_t n = 0;
+    for (const auto& s : of(p, ShapeKind::Path)) n += s.color == colour && s.width == width && s.points.size() > 2;
+    return n;
+  };
+  editor.report.reset();  // no analysis: the warning colour
+  EXPECT_GE(outline_paths(theme::active_palette().warning(), 1.3f), 3u);  // A's two contours, B's three
+  app::select_add(editor.selection, {app::SketchItemKind::Text, text});
+  EXPECT_GE(outline_paths(kOrange, 2.4f), 3u);
+  EXPECT_EQ(outline_paths(theme::active_palette().warning(), 1.3f), 0u);
 }
 
 // The first edge of a 3-point rectangle or of a polygon on an edge says its length 14 points above its
