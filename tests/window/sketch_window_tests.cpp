@@ -836,7 +836,7 @@ TEST_F(SketchSnapWindow, PointsLandWithinHalfAGridStepAndAClickThatMakesNothingS
   EXPECT_LE(std::abs(sx - cx), 22.5f);
   EXPECT_LE(std::abs(sy - cy), 22.5f);
 
-  // With Ctrl held: a point in empty space all the same, on the grid.
+  // With Ctrl held: a point in empty space all the same.
   pick_tool("ribbon-glyph", "Point", "Point");
   points = count_of("points");
   const float qx = m->ox + 203, qy = m->oy - 141;
@@ -846,6 +846,47 @@ TEST_F(SketchSnapWindow, PointsLandWithinHalfAGridStepAndAClickThatMakesNothingS
   const auto [hx, hy] = pixel_of(held);
   EXPECT_LE(std::abs(hx - qx), 22.5f);
   EXPECT_LE(std::abs(hy - qy), 22.5f);
+  EXPECT_EQ(close(), 0);
+}
+
+// Ctrl places a point where the pointer is, off the grid; and a small circle's rim, clicked 8 points from
+// a centre on the grid, makes a circle of that size rather than snapping back onto the centre and being
+// refused as a zero radius.
+TEST_F(SketchSnapWindow, CtrlPlacesThePointUnderThePointerAndASmallRadiusIsKept) {
+  start();
+  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
+  const auto made = call("create_sketch", {{"plane", "XY"}});
+  ASSERT_TRUE(made) << made.error();
+  std::optional<Widget> row = feature_row();
+  ASSERT_TRUE(row);
+  feature = static_cast<std::uint32_t>(std::stoul(row->label.substr(4)));
+  open_from_tree(row->label.substr(4));
+  ASSERT_TRUE(starting("sketch-header", "Sketch"));
+  const auto m = mapping();
+  ASSERT_TRUE(m);
+  const auto pixel_of = [&](const Json& p) { return m->at(p["at"][0].get<double>(), p["at"][1].get<double>()); };
+  // The grid drawn and snapped to: the largest 1, 2 or 5 times a power of ten not above 44 points.
+  const double t = 44.0 / m->ppu, power = std::pow(10.0, std::floor(std::log10(t))), f = t / power;
+  const double g = f < 2.0 ? power : f < 5.0 ? 2.0 * power : 5.0 * power;
+
+  pick_tool("ribbon-glyph", "Point", "Point");
+  const std::size_t points = count_of("points");
+  const auto [qx, qy] = m->at(3.4 * g, 2.4 * g);  // 0.4 of a step off the grid both ways
+  ctrl_click(qx, qy);
+  const Json held = wait_entries("points", points + 1);
+  ASSERT_FALSE(held.is_null()) << "a Ctrl click placed nothing: " << status();
+  const auto [hx, hy] = pixel_of(held);
+  EXPECT_LE(std::abs(hx - std::round(qx)), 1.5f) << "Ctrl still snapped to the grid";
+  EXPECT_LE(std::abs(hy - std::round(qy)), 1.5f) << "Ctrl still snapped to the grid";
+
+  pick_tool("ribbon-tool", "Circle", "Center-diameter circle");
+  const auto [cx, cy] = m->at(-3.0 * g, -2.0 * g);
+  click(cx, cy);
+  settle();
+  click(cx + 8, cy);
+  const Json circle = wait_entries("circles", 1);
+  ASSERT_FALSE(circle.is_null()) << "no circle for a rim 8 points from its centre: " << status();
+  EXPECT_NEAR(circle["radius"].get<double>() * m->ppu, 8.0, 1.5);
   EXPECT_EQ(close(), 0);
 }
 

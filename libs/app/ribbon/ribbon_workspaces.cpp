@@ -285,7 +285,10 @@ std::vector<RibbonGroup> sketch_ribbon(const SketchRibbonInput& in) {
   };
   display.blocks.push_back(RibbonRows{
       .rows = {{{shown(SD::Grid, "grid-3x3", {}, text("Grille", "Grid")),
-                 shown(SD::Snap, "magnet", {}, text("Accrochage", "Snap")),
+                 shown(SD::Snap, "magnet", {},
+                       text("Accrochage a la grille (points, courbes et aretes accrochent toujours ; Ctrl : points "
+                            "d'esquisse seuls)",
+                            "Snap to the grid (points, curves and edges always snap; Ctrl: sketch points only)")),
                  shown(SD::Profile, "paint-bucket", {}, text("Profils", "Profiles")),
                  shown(SD::Points, "g/pts-b", {}, "Points")},
                 {shown(SD::Dimensions, "g/len-a", "g/len-b", text("Cotes", "Dimensions")),

@@ -161,6 +161,15 @@ TEST(RibbonWorkspaces, SketchFamiliesAndGlyphs) {
   EXPECT_EQ(constraints[1][0].tooltip, "Fix / unfix \u2014 Points or lines");
   EXPECT_EQ(constraints[1][0].icon, "g/fix-a");
   EXPECT_EQ(constraints[1][0].overlay, "g/fix-b");
+
+  // The Snap toggle says what it turns off: the grid only.
+  std::string snap_tip;
+  for (const RibbonGroup& g : ribbon)
+    for (const auto& block : g.blocks)
+      for (const auto& row : block.rows)
+        for (const RibbonGlyph& glyph : row)
+          if (glyph.command == AppCommand{ac::SketchShow{SketchDisplayItem::Snap}}) snap_tip = glyph.tooltip;
+  EXPECT_EQ(snap_tip, "Snap to the grid (points, curves and edges always snap; Ctrl: sketch points only)");
 }
 
 TEST(RibbonWorkspaces, Sketch3dToolsRepeatAndTheWorkPlaneShows) {
