@@ -230,16 +230,40 @@ void icon_menu_button(Ui& owner, std::string_view icon, std::string_view label, 
     // The label makes room for the icon drawn before it.
     const float space = std::max(ImGui::CalcTextSize(" ").x, 1.0f);
     const std::string room(static_cast<std::size_t>(std::ceil((kMenuIcon + kMenuGap) / space)), ' ');
-    open = ImGui::BeginMenu((room + text + "##" + text).c_str());
+    // The nested menu opens at once on a click or on the pointer's arrival over its row. The toolkit's
+    // own nested menus wait while the pointer seems to head for a sibling's, which a short move down from
+    // the row above always does, and then take no click either.
+    const std::string popup = "##submenu" + text;
+    const ImGuiID popup_id = ImGui::GetID(popup.c_str());
+    open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
+    const bool pressed = ImGui::Selectable((room + text + "##" + text).c_str(), open,
+                                           ImGuiSelectableFlags_DontClosePopups);
     ImGui::PopStyleVar(2);
-    menu_icon(icon, {at.x, at.y + (h - kMenuIcon) * 0.5f}, kMenuIcon, pal().text_muted());
     const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
     r.rect = {lo.x, lo.y, hi.x, hi.y};
     r.hovered = ImGui::IsItemHovered();
+    menu_icon(icon, {at.x, at.y + (h - kMenuIcon) * 0.5f}, kMenuIcon, pal().text_muted());
+    ImGui::RenderArrow(ImGui::GetWindowDrawList(), {hi.x - h, lo.y + (hi.y - lo.y - h) * 0.5f},
+                       pal().text_muted().to_imgui(), ImGuiDir_Right, 0.7f);
+    const ImGuiContext& g = *GImGui;
+    if (!open && (pressed || r.hovered)) {
+      ImGui::OpenPopup(popup_id);  // closes a sibling's nested menu
+      open = true;
+    } else if (open && !r.hovered && ImGui::IsWindowHovered() && g.HoveredIdPreviousFrame != 0 &&
+               g.HoveredIdPreviousFrame != ImGui::GetItemID()) {
+      // Another row of this menu under the pointer: the nested menu goes, as nested menus do.
+      ImGui::ClosePopupToLevel(g.BeginPopupStack.Size, true);
+      open = false;
+    }
     widgets::register_widget(owner, "submenu", text, r, open);
-    if (open) {
+    if (!open) return;
+    ImGui::SetNextWindowPos({hi.x, lo.y - ImGui::GetStyle().WindowPadding.y});
+    // A child menu: a row chosen in it closes the whole menu, as in any nested menu.
+    if (ImGui::BeginPopupEx(popup_id, ImGuiWindowFlags_ChildMenu | ImGuiWindowFlags_AlwaysAutoResize |
+                                          ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoTitleBar |
+                                          ImGuiWindowFlags_NoSavedSettings)) {
       content();
-      ImGui::EndMenu();
+      ImGui::EndPopup();
     }
     return;
   }
@@ -404,15 +428,19 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     d.focus_address = focus;
   } else {
     // The breadcrumbs: each segment opens its folder; the space after them starts typing a path.
-    Ui crumbs = row.child(Rect{row.cursor().x, row.cursor().y, row.cursor().x + address_width, row.cursor().y + 28.0f},
-                          Layout::row());
+    // A framed box, as the search box is: the field's fill inside a 1-point border, items 1 point apart.
+    const Rect frame = row.allocate({address_width, 24.0f});
+    row.paint(pennox::Shape::filled(frame, pal().field(), 4.0f));
+    row.paint(pennox::Shape::stroked(frame, pal().border(), 1.0f, 4.0f));
+    Ui crumbs = row.child(frame.shrink(6, 6, 0, 0), Layout::row());
+    crumbs.set_spacing({1.0f, crumbs.spacing().y});
     const auto& texts = address_texts(d);
     const auto& segments = texts.crumbs;
     const std::size_t count = texts.count;
     std::optional<Place> chosen;
     // The place's own icon first, then This PC and the folders down to this one.
     const Rect mark = crumbs.allocate({17.0f, 24.0f});
-    crumbs.paint(widgets::icon_shape(crumbs, place_icon(d, d.place), Rect::from_size({mark.x0 + 2.0f, mark.y0 + 5.5f}, {13.0f, 13.0f}),
+    crumbs.paint(widgets::icon_shape(crumbs, place_icon(d, d.place), Rect::from_size({mark.x0, mark.y0 + 5.5f}, {13.0f, 13.0f}),
                                      pal().text_muted()));
     std::size_t last = 0;
     for (const auto& [position, crumb] : segments) {
@@ -432,9 +460,14 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     // Moved after the loop: the move rebuilds the segments being drawn.
     if (chosen) go_to_place(d, *chosen);
     const Rect rest = crumbs.available_rect();
-    const Response typing =
-        crumbs.interact(rest, pennox::hash_id<"pennox_file_dialog_address_bg">(crumbs.id()), pennox::Sense::Click);
-    widgets::register_widget(crumbs, "button", "pennox_file_dialog_address_bg", typing);
+    // The whole box starts typing; the segments, claimed first, keep their own clicks.
+    Response typing =
+        crumbs.interact(frame, pennox::hash_id<"pennox_file_dialog_address_bg">(crumbs.id()), pennox::Sense::Click);
+    {
+      Response shown = typing;
+      shown.rect = rest;  // where nothing else answers a click
+      widgets::register_widget(crumbs, "button", "pennox_file_dialog_address_bg", shown);
+    }
     if (typing.hovered) {
       ImGui::BeginTooltip();
       ImGui::TextUnformatted(std::string(ui("Cliquer pour saisir un chemin (Ctrl+L)", "Click to type a path (Ctrl+L)")).c_str());
@@ -1487,6 +1520,17 @@ void name_suggestion_list(FileDialog& d, Ui& owner, Rect field, bool field_activ
   const bool below = field.y1 + 2.0f + height <= window_pos.y + window_size.y;
   const Rect area{field.x0, below ? field.y1 + 2.0f : field.y0 - 2.0f - height, field.x1, 0.0f};
   const Rect list{area.x0, area.y0, area.x1, area.y0 + height};
+  {
+    // The popup's shadow, 6 points down and blurred over 20, in the dialog's own draw list under the list.
+    const widgets::SoftShadow shadow{0.0f, 6.0f, 20.0f};
+    const Rect reach = widgets::soft_shadow_reach(list, shadow);
+    ImDrawList& draw = owner.draw_list();
+    draw.PushClipRect({reach.x0, reach.y0}, {reach.x1, reach.y1}, false);
+    for (const pennox::Shape& layer : widgets::soft_shadow(list, 6.0f, shadow, pal().shadow()))
+      draw.AddRectFilled({layer.rect.x0, layer.rect.y0}, {layer.rect.x1, layer.rect.y1}, layer.color.to_imgui(),
+                         layer.radius);
+    draw.PopClipRect();
+  }
   ImGui::SetCursorScreenPos({list.x0, list.y0});
   ImGui::PushStyleColor(ImGuiCol_ChildBg, pal().panel().to_imgui());
   ImGui::PushStyleColor(ImGuiCol_Border, pal().border().to_imgui());

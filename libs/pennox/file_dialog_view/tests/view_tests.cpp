@@ -1106,9 +1106,23 @@ TEST_F(ViewTest, MenusOpenByClickAndLongTouchAndOneEscapeClosesThemWhole) {
   };
   right_click(background);
   ASSERT_TRUE(h_.widget("menu", "pennox_file_dialog_folder_menu"));
-  click(h_.widget("submenu", "Sort by"));
+  // The pointer rests on View first, which opens its rows, then comes down to Sort by and clicks.
+  const auto* view = h_.widget("submenu", "View");
+  ASSERT_TRUE(view);
+  h_.move(view->rect.center());
+  frames(4);
+  ASSERT_TRUE(h_.widget("menu_item", "Details")) << "View opens under the pointer";
+  const auto* sort_row = h_.widget("submenu", "Sort by");
+  ASSERT_TRUE(sort_row);
+  // Down and to the right, toward View's rows, as a hand heading for the end of the row goes.
+  const pennox::Vec2 at{std::min(view->rect.center().x + 60.0f, sort_row->rect.x1 - 4.0f), sort_row->rect.center().y};
+  h_.move(at);
+  frames(1);
+  h_.click(at);
+  frames(3);
   frames(2);
   ASSERT_TRUE(h_.widget("menu_item", "Name")) << "the click opens the nested menu";
+  EXPECT_FALSE(h_.widget("menu_item", "Details")) << "and View's closes";
   EXPECT_TRUE(h_.widget("menu_item", "Name")->selected);
   EXPECT_TRUE(h_.widget("menu_item", "Ascending")->selected);
   EXPECT_FALSE(h_.widget("menu_item", "Descending")->selected);
