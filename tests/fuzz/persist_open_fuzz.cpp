@@ -23,11 +23,15 @@ namespace {
 void open_bytes(std::string_view bytes) {
   using namespace vx::persist;
   bool keep_history = bytes.empty() || (static_cast<unsigned char>(bytes.back()) & 1) == 0;
-  auto opened = read_document(bytes, std::nullopt, keep_history);
+  // Opened as the programs open a document to edit it: its id counters above every id in use.
+  auto opened = open_for_editing(read_document(bytes, std::nullopt, keep_history));
   if (!opened) {
     (void)persist_error_text(opened.error());
     return;
   }
+  for (const auto& part : opened->document.parts)
+    for (const auto& feature : part.features)
+      if (vx::doc::id_number(feature.id) >= part.next_id) fail("a feature id the counter would hand out again", part.name);
   // Without embedding: a restored copy is already where the document points.
   auto saved = save_document_file(opened->document, opened->history, kAutosave, std::nullopt);
   if (!saved) {

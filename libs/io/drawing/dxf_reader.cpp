@@ -88,6 +88,17 @@ std::string too_many_vertices(std::size_t line) {
   return fmt::format(fmt::runtime(text), max_polyline_vertices, line);
 }
 
+// The group codes whose values are real numbers.
+bool real_code(std::int32_t code) {
+  return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+         (code >= 1010 && code <= 1059);
+}
+
+std::string non_finite_number(std::size_t line, std::string_view value) {
+  const auto text = i18n::model("DXF : nombre non fini ligne {} ({})", "DXF: number not finite at line {} ({})");
+  return fmt::format(fmt::runtime(text), line, value.substr(0, 40));
+}
+
 std::string too_many_entities() {
   const auto text = i18n::model("DXF trop volumineux : plus de {} entites", "DXF too large: more than {} entities");
   return fmt::format(fmt::runtime(text), max_entities);
@@ -280,6 +291,10 @@ std::expected<DrawingImport, std::string> read_dxf_drawing(std::string_view text
       section = trim_unicode(p.value);
       expect_name = false;
     } else if (section == "ENTITIES" && !entities.empty()) {
+      // A coordinate, length or angle that is not a finite number would reach the curves and the solver.
+      if (real_code(p.code))
+        if (const auto v = parse_f64(trim_unicode(p.value)); v && !std::isfinite(*v))
+          return std::unexpected(non_finite_number(2 * i + 2, trim_unicode(p.value)));
       flat.push_back(p);
     }
   }

@@ -177,6 +177,19 @@ TEST(DxfReader, HugePolylineIsRefusedWithItsLine) {
   EXPECT_EQ(r.error(), "DXF: polyline with more than 1000000 vertices (line 5)");
 }
 
+// A coordinate that is not a finite number is refused with its line, before any curve is made of it.
+TEST(DxfReader, NonFiniteNumbersAreRefusedWithTheirLine) {
+  i18n::LanguageScope english(true);
+  for (const char* value : {"NaN", "-inf", "1e999"}) {
+    const std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n" + std::string(value) + "\n11\n1\n21\n1\n0\nENDSEC\n";
+    const auto r = read_dxf_drawing(text);
+    ASSERT_FALSE(r.has_value()) << value;
+    EXPECT_EQ(r.error(), "DXF: number not finite at line 10 (" + std::string(value) + ")");
+  }
+  // Outside the entities, and in a text value, any word may stand.
+  EXPECT_TRUE(read_dxf_drawing("0\nSECTION\n2\nHEADER\n40\nNaN\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nNaN\n0\nENDSEC\n"));
+}
+
 // What the writer exports comes back: its strokes as lines and circles on their layers.
 TEST(DxfReader, ExportedSheetReadsBack) {
   const PlotPage page{{

@@ -33,6 +33,14 @@ TEST(FuzzSeeds, EveryDocumentSeedOpens) {
   auto old = open_seed("version1.vxtl");
   ASSERT_TRUE(old);
   EXPECT_EQ(old->schema_version, 1u);
+  // A counter below the ids in use opens as it stands, and is raised when opened for editing.
+  auto damaged = open_seed("damaged-next-id.vxtl");
+  ASSERT_TRUE(damaged);
+  EXPECT_EQ(damaged->document.parts[0].next_id, 1u);
+  auto raised = open_for_editing(std::move(damaged));
+  ASSERT_TRUE(raised);
+  EXPECT_GT(raised->document.parts[0].next_id, 1u);
+  ASSERT_EQ(raised->warnings.size(), 1u);
   // The refusals, each for its own reason.
   EXPECT_TRUE(std::holds_alternative<persist_error::NotDocument>(open_seed("not_document.vxtl").error()));
   EXPECT_TRUE(std::holds_alternative<persist_error::TooNew>(open_seed("too_new.vxtl").error()));
