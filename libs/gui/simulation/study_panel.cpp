@@ -509,10 +509,12 @@ void mesh_section(app::AppState& app, Ui& pane, std::span<const std::string> nam
   pane.add_space(6.0f);
   (void)pane.label(ui("Tailles locales", "Local sizes"), pane.style().font("Body"),
                    theme::active_palette().text_secondary());
+  // A size driven by a parameter shows its value from the binding, not the number stored beside it.
+  const std::vector<doc::LocalSize>& resolved_local = app::checked_study(app).mesh.local;
   for (std::size_t i = 0; i < m.local.size(); ++i) {
     const bool selected = is_selected(app, ConditionKind::LocalSize, i);
-    condition_row(pane, s, {ConditionKind::LocalSize, i}, app::local_size_row_text(m.local[i], m.local[i].size),
-                  selected);
+    const double shown = i < resolved_local.size() ? resolved_local[i].size : m.local[i].size;
+    condition_row(pane, s, {ConditionKind::LocalSize, i}, app::local_size_row_text(m.local[i], shown), selected);
     if (!selected) continue;
     fields.number(pane, s, fmt::format("{} (mm)", ui("Taille", "Size")), fmt::format("{}.size", m.local[i].name),
                   m.local[i].size, 0.001);

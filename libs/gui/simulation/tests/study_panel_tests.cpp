@@ -290,5 +290,23 @@ TEST(StudyPanel, AutomaticSizeRemovesTheBindingThatDroveTheSize) {
   EXPECT_TRUE(p.h.widget("check-box", "mesh.automatic")->selected);
 }
 
+// A local size driven by a parameter shows the bound value in its row, not the stored number.
+TEST(StudyPanel, ABoundLocalSizeRowShowsTheValueOfItsBinding) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  doc::Simulation study = app::active_study(p.app);
+  study.mesh.local = {{"Local1", {*app::sim_face_at(p.app, 1)}, 5.0}};
+  app::commit_study_change(p.app, std::move(study), "setup", false);
+  doc::Part part = p.app.document->parts[0];
+  part.bindings = {{doc::FeatureId{}, "Local1.size", "0.5 * 3"}};
+  ASSERT_TRUE(doc::edit_part(*p.app.journal, *p.app.document, part, "bind", false));
+  ASSERT_TRUE(app::request_rebuild(p.app));
+  app::wait_for_rebuild(p.app);
+  ASSERT_DOUBLE_EQ(app::checked_study(p.app).mesh.local[0].size, 1.5);
+  p.frames(2);
+  EXPECT_TRUE(p.shows("Local1 \u00B7 1 face(s) \u00B7 1.50 mm"));
+  EXPECT_FALSE(p.shows("Local1 \u00B7 1 face(s) \u00B7 5.00 mm"));
+}
+
 }  // namespace
 }  // namespace vx::gui::simulation
