@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 
 #include "app/sketch3d/sketch3d_edit.hpp"
@@ -57,6 +59,24 @@ struct Painter {
     t.text = std::string(words);
     t.font = text.font;
     out.push_back(std::move(t));
+  }
+  // A small convex polygon (corners in order) filled with one-point scan lines, which the shape list
+  // draws like any other line.
+  void fill_convex(std::initializer_list<ScreenPoint> corners, Color c) {
+    const std::vector<ScreenPoint> q(corners);
+    float top = q[0][1], bottom = q[0][1];
+    for (const ScreenPoint& v : q) top = std::min(top, v[1]), bottom = std::max(bottom, v[1]);
+    if (!(bottom - top < 4096.0f)) return;
+    for (float y = top + 0.5f; y < bottom; y += 1.0f) {
+      float left = std::numeric_limits<float>::infinity(), right = -left;
+      for (std::size_t i = 0; i < q.size(); ++i) {
+        const ScreenPoint a = q[i], b = q[(i + 1) % q.size()];
+        if ((a[1] <= y) == (b[1] <= y)) continue;
+        const float x = a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+        left = std::min(left, x), right = std::max(right, x);
+      }
+      if (left <= right) line({left, y}, {right, y}, c, 1.0f);
+    }
   }
   // A 3D polyline, cut at the near plane, solid or dashed.
   void polyline(const std::vector<Vec3>& points, Color c, float w, float dash = 0.0f, float gap = 0.0f) {
@@ -132,7 +152,10 @@ void guides(Painter& g) {
     const bool hot = g.s.hover && g.s.hover->kind == SketchHitKind::GuidePoint && g.s.hover->axis == i;
     const Color c = axis_colour(g.p, i);
     g.line(o, tip, c, hot ? 3.5f : 2.0f);
-    g.line(tip, {tip[0] + 9 * ux, tip[1] + 9 * uy}, c, 4.5f);
+    // The arrowhead: apex 9 beyond the tip, base 9 wide across it.
+    g.fill_convex({{tip[0] + 9 * ux, tip[1] + 9 * uy}, {tip[0] - 4.5f * uy, tip[1] + 4.5f * ux},
+                   {tip[0] + 4.5f * uy, tip[1] - 4.5f * ux}},
+                  c);
     static constexpr const char* letters[] = {"X", "Y", "Z"};
     g.label({tip[0] + 18 * ux, tip[1] + 18 * uy}, letters[i], c);
   }
@@ -146,9 +169,10 @@ void references(Painter& g) {
   const Color reference = g.p.text_secondary(), construction = g.p.warning();
   const auto hidden = [&](doc::FeatureId f) { return g.s.hidden_curve_ids.contains(f.value); };
   for (const app::CurveElement& e : g.s.curve_elements) {
-    if (e.polyline.size() < 2 || hidden(e.feature)) continue;
+    if (e.polyline.size() < 2) continue;
+    // Hiding a sketch hides its curves; construction axes always show.
     if (e.construction_axis) g.polyline(e.polyline, construction, 1.2f, 9.0f, 5.0f);
-    else if (!e.edge) g.polyline(e.polyline, reference, 1.4f);
+    else if (!e.edge && !hidden(e.feature)) g.polyline(e.polyline, reference, 1.4f);
   }
   const Vec3 eye = widened(render::camera_eye(g.camera)), ahead = sub(widened(g.camera.target), eye);
   // A point at an end of one of its sketch's curves: the curve shows it already.
@@ -160,16 +184,17 @@ void references(Painter& g) {
   };
   for (const app::PointTarget3d& t : g.s.point_targets) {
     const ScreenPoint at = g.at(t.position);
-    if (at[0] < g.rect[0] || at[0] > g.rect[2] || at[1] < g.rect[1] || at[1] > g.rect[3]) continue;
+    const bool inside = at[0] >= g.rect[0] && at[0] <= g.rect[2] && at[1] >= g.rect[1] && at[1] <= g.rect[3];
     if (const auto* p = std::get_if<doc::point_ref::SketchPoint>(&t.anchor); p && !hidden(p->sketch)) {
+      if (!inside) continue;
       // Behind the eye a point projects to a mirrored spot in front of it.
       if (!g.camera.orthographic && !(dot(sub(t.position, eye), ahead) > 0.0)) continue;
       if (at_curve_end(p->sketch, t.position)) continue;
       g.dot(at, 2.5f, reference);
     } else if (std::holds_alternative<doc::point_ref::Datum>(t.anchor)) {
       const ScreenPoint c[4] = {{at[0], at[1] - 5}, {at[0] + 5, at[1]}, {at[0], at[1] + 5}, {at[0] - 5, at[1]}};
+      g.fill_convex({c[0], c[1], c[2], c[3]}, construction);
       for (int k = 0; k < 4; ++k) g.line(c[k], c[(k + 1) % 4], construction, 1.5f);
-      g.dot(at, 2.5f, construction);
     }
   }
   if (g.s.hover && g.s.hover->kind == SketchHitKind::EdgePoint && g.s.hover->index < g.s.curve_elements.size())

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,56 @@ TEST(Sketch3dOverlay, OtherSketchesPointsOnlyWhereNothingElseShowsThem) {
   EXPECT_NEAR(seen[0][1], loose[1], 1e-3);
   s.hidden_curve_ids = {7};
   EXPECT_TRUE(dots().empty());
+}
+
+// A construction point is a filled diamond 10 across, drawn even when its centre lies out of the view;
+// a construction axis shows whatever the hidden sketches are.
+TEST(Sketch3dOverlay, ConstructionPointsAreFilledDiamondsAndAxesAlwaysShow) {
+  const render::OrbitCamera camera;
+  const app::ViewRect rect{0, 0, 800, 600};
+  const pennox::Color construction = theme::active_palette().warning();
+  app::Sketch3dEditState s;
+  s.tool = app::Tool3::Select;
+  s.point_targets.push_back({"Point1", doc::point_ref::Datum{doc::FeatureId{3}}, {0, 0, 0}});
+  const app::ScreenPoint at = app::sketch3d_screen_point(camera, rect, {0, 0, 0});
+  const auto widest_row = [&](const std::vector<pennox::Shape>& shapes, app::ScreenPoint centre) {
+    float widest = 0.0f;
+    for (const pennox::Shape& shape : shapes)
+      if (shape.kind == pennox::ShapeKind::Line && shape.color == construction && shape.rect.y0 == shape.rect.y1 &&
+          std::abs(shape.rect.y0 - centre[1]) < 1.0f)
+        widest = std::max(widest, std::abs(shape.rect.x1 - shape.rect.x0));
+    return widest;
+  };
+  const auto shapes = sketch3d_overlay(s, camera, rect, {});
+  EXPECT_NEAR(widest_row(shapes, at), 10.0f, 1.0f) << "filled across its middle";
+  EXPECT_FALSE(std::any_of(shapes.begin(), shapes.end(), [](const pennox::Shape& shape) {
+    return shape.kind == pennox::ShapeKind::Fill && shape.radius == 2.5f;
+  })) << "no dot inside";
+  // Its centre 3 points right of the view: the left half still shows.
+  std::optional<Vec3> beyond;
+  for (int axis = 0; axis < 2 && !beyond; ++axis)
+    for (double x = -500.0; x <= 500.0 && !beyond; x += 0.01) {
+      Vec3 q{};
+      q[axis] = x;
+      const app::ScreenPoint on = app::sketch3d_screen_point(camera, rect, q);
+      if (on[0] > 802.5f && on[0] < 803.5f && on[1] > 50.0f && on[1] < 550.0f) beyond = q;
+    }
+  ASSERT_TRUE(beyond);
+  s.point_targets[0].position = *beyond;
+  EXPECT_GT(widest_row(sketch3d_overlay(s, camera, rect, {}), app::sketch3d_screen_point(camera, rect, *beyond)),
+            3.0f);
+
+  s.point_targets.clear();
+  app::CurveElement axis;
+  axis.polyline = {{-50, 0, 0}, {50, 0, 0}};
+  axis.feature = doc::FeatureId{3};
+  axis.construction_axis = true;
+  s.curve_elements = {axis};
+  s.hidden_curve_ids = {3};
+  const auto with_axis = sketch3d_overlay(s, camera, rect, {});
+  EXPECT_TRUE(std::any_of(with_axis.begin(), with_axis.end(), [&](const pennox::Shape& shape) {
+    return shape.kind == pennox::ShapeKind::Line && shape.color == construction;
+  }));
 }
 
 TEST(Sketch3dOverlay, ACurveSnapLightsItsCurveAndTheBoxFillIsFaint) {
