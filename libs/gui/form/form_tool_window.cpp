@@ -251,16 +251,26 @@ void form_side_panel(app::FormEditState& state, Ui& ui) {
     }
   });
   using D = app::FormDisplayMode;
+  const float choice_top = ui.available_rect().y0;
   if (choice<D>(ui, state.display_mode,
                 {{D::Box, i18n::ui("Boite", "Box")}, {D::Frame, i18n::ui("Cadre", "Frame")}, {D::Smooth, i18n::ui("Lisse", "Smooth")}}))
     state.display_dirty = true;
+  // The Frame row below is a choice of the same height: its place is kept while it is absent, so that
+  // a selection does not move the rows under it away from the pointer.
+  float& frame_row_advance = ui.ctx().memory().get<float>(pennox::hash_id<"form-frame-row">(0), 0.0f);
+  frame_row_advance = std::max(frame_row_advance, ui.available_rect().y0 - choice_top);
   ui.add_space(8.0f);
   widgets::section_heading(ui, "Selection");
   ui.add_space(4.0f);
   property(ui, "Elements", texts.elements);
-  if (texts.frame_row)
+  if (texts.frame_row) {
+    const float top = ui.available_rect().y0;
     labelled(ui, i18n::ui("Repere", "Frame"),
              [&](Ui& right) { (void)choice<bool>(right, state.local_axes, {{false, "Global"}, {true, "Local"}}); });
+    frame_row_advance = std::max(frame_row_advance, ui.available_rect().y0 - top);
+  } else {
+    ui.add_space(frame_row_advance);
+  }
   ui.add_space(6.0f);
   form_options_panel(state, ui);
   ui.add_space(6.0f);

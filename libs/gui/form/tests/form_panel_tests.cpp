@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "app/form/form_tools.hpp"
 #include "app/state/form_state.hpp"
@@ -225,6 +226,34 @@ TEST(FormSidePanel, RowsFollowTheCageAndTheSymmetryButtonClearsIt) {
   EXPECT_NEAR(e.state.soft_radius, radius + 10.0, 1e-9);
   drag("form-soft-radius", -1e6f);
   EXPECT_NEAR(e.state.soft_radius, 0.01, 1e-12);
+}
+
+// The Frame row appears with a selected face or edge without moving the rows under it: a click meant
+// for the selection filter still lands on it.
+TEST(FormSidePanel, ASelectionDoesNotMoveTheSelectionFilter) {
+  i18n::LanguageScope english(true);
+  Editor e;
+  const auto vertices_at = [&]() -> std::optional<pennox::Vec2> {
+    for (const pennox::Shape& shape : e.h.shapes(pennox::ShapeKind::Text))
+      if (shape.text == "Vertices") return shape.rect.center();
+    return std::nullopt;
+  };
+  e.panel_frames(2);
+  const auto before = vertices_at();
+  ASSERT_TRUE(before);
+  e.state.selection = {app::CageElement::face(1)};
+  e.panel_frames(2);
+  ASSERT_TRUE(e.shows("Frame"));
+  const auto after = vertices_at();
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->y, before->y, 0.5f);
+  e.h.click(*before);
+  e.panel_frames(2);
+  EXPECT_EQ(e.state.selection_filter, app::SelectionFilter::Vertices);
+  e.state.selection.clear();
+  e.panel_frames(2);
+  ASSERT_TRUE(vertices_at());
+  EXPECT_NEAR(vertices_at()->y, before->y, 0.5f) << "nor when it goes";
 }
 
 }  // namespace
