@@ -5,6 +5,7 @@
 
 #include "app/document/titles.hpp"
 #include "app/documents/document_job.hpp"
+#include "app/documents/file_actions.hpp"
 #include "app/documents/links.hpp"
 #include "app/documents/model_import.hpp"
 #include "app/documents/open_documents.hpp"
@@ -48,6 +49,14 @@ std::optional<std::string> nul_byte_refusal(const std::string& path) {
   return std::string(posix::write_error_pair(path, posix::make_error_code(posix::FileError::NulByteInPath)).ui());
 }
 
+// An empty path or a folder is no file at all, whatever its name ends with: said before the format.
+std::optional<std::string> no_file_refusal(const std::string& path) {
+  if (path.empty()) return std::string(i18n::ui("import impossible : chemin vide", "cannot import: empty path"));
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return file_not_found(path);
+  return std::nullopt;
+}
+
 // Why a file to import cannot be read at that path, naming the path; none when it is a regular file.
 std::optional<std::string> import_path_refusal(const std::string& path) {
   if (auto refused = nul_byte_refusal(path)) return refused;
@@ -79,17 +88,20 @@ ToolResult open_document_tool(app::AppState& app, const Json& args) {
   auto path_text = arg_str(args, "path");
   if (!path_text) return Fail(std::string(i18n::ui("path : argument manquant", "path : missing argument")));
   const std::filesystem::path path(*path_text);
+  std::vector<std::string> warnings;
   if (const auto found = app::find_open_document(*app.background_documents, path)) {
     app::switch_to_open_document(app, *found);
   } else {
-    auto loaded = persist::read_document_file(path);
+    auto loaded = persist::open_for_editing(persist::read_document_file(path));
     if (!loaded) return Fail(persist::path_text(path) + " : " + persist::persist_error_text(loaded.error()));
     const bool same = app.document_path && app::same_document_path(*app.document_path, path);
     if (!same && app::document_in_use(app)) {
       app::park_current_document(app);
       app.tab_slot = app.background_documents->size();
     }
+    warnings = std::move(loaded->warnings);
     app::install_document(app, std::move(loaded->document), std::move(loaded->history), path);
+    app.files->unresolved_links = std::move(loaded->unresolved_links);
     if (app::rename_root_after_file(app, path)) app::mark_document_saved(app);
     app::update_links(app, false);
     fresh_rebuild(app);
@@ -101,6 +113,12 @@ ToolResult open_document_tool(app::AppState& app, const Json& args) {
   Json report = feature_status_report(app, std::nullopt);
   if (info->is_object() && report.is_object())
     for (auto& [key, value] : report.items()) (*info)[key] = value;
+  // What the open mended or left out (a raised id counter, an unreadable link) is the caller's to know.
+  if (info->is_object() && !warnings.empty()) {
+    Json listed = Json::array();
+    for (auto& w : warnings) listed.push_back(std::move(w));
+    (*info)["warnings"] = std::move(listed);
+  }
   return info;
 }
 
@@ -152,6 +170,7 @@ ToolResult import_document_tool(app::AppState& app, const Json& args) {
   auto path = arg_str(args, "path");
   if (!path) return Fail(missing_argument_error("path"));
   if (auto refused = nul_byte_refusal(*path)) return Fail(std::move(*refused));
+  if (auto refused = no_file_refusal(*path)) return Fail(std::move(*refused));
   if (!kernel::traits::exchange_format_from_name(*path)) return Fail(unknown_exchange_format());
   if (auto refused = import_path_refusal(*path)) return Fail(std::move(*refused));
   leave_open_edit(app);
@@ -177,6 +196,7 @@ ToolResult import_file_tool(app::AppState& app, const Json& args) {
   auto path = arg_str(args, "path");
   if (!path) return Fail(missing_argument_error("path"));
   if (auto refused = nul_byte_refusal(*path)) return Fail(std::move(*refused));
+  if (auto refused = no_file_refusal(*path)) return Fail(std::move(*refused));
   const auto format = kernel::traits::exchange_format_from_name(*path);
   if (!format) return Fail(unknown_exchange_format());
   if (auto refused = import_path_refusal(*path)) return Fail(std::move(*refused));

@@ -7,6 +7,7 @@
 
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/documents/file_actions.hpp"
 #include "app/documents/links.hpp"
 #include "app/documents/model_import.hpp"
 #include "app/documents/open_documents.hpp"
@@ -87,6 +88,7 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
   if (auto* opened = std::get_if<document_job::Opened>(&message)) {
     if (!app.document_path || !same_document_path(*app.document_path, opened->path)) park_if_in_use(app);
     install_document(app, std::move(opened->document.document), std::move(opened->document.history), opened->path);
+    app.files->unresolved_links = std::move(opened->document.unresolved_links);
     if (rename_root_after_file(app, opened->path)) mark_document_saved(app);
     update_links(app, false);
     return finish_job_message(app, job_finish::Opened{opened->path, std::move(opened->document.warnings)});

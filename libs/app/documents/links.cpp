@@ -35,6 +35,24 @@ std::filesystem::path link_file(const AppState& app, const std::string& link) {
   return path;
 }
 
+// Why the file of a link cannot be read at all: what stands at its path instead of a document.
+std::string link_refusal(const std::filesystem::path& path) {
+  const std::string text = persist::path_text(path);
+  if (text.find('\0') != std::string::npos)
+    return std::string(i18n::ui("chemin refuse, il contient un octet NUL", "path refused, it holds a NUL byte"));
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  const auto refused = [](i18n::TextPair kind) {
+    return fmt::format("{}{}", i18n::ui("chemin refuse, c'est ", "path refused, it is "), kind.ui());
+  };
+  if (std::filesystem::is_directory(status)) return refused({"un dossier", "a folder"});
+  if (std::filesystem::is_fifo(status)) return refused({"un tube nomme", "a named pipe"});
+  if (std::filesystem::is_socket(status)) return refused({"une socket", "a socket"});
+  if (std::filesystem::is_block_file(status) || std::filesystem::is_character_file(status))
+    return refused({"un peripherique", "a device"});
+  return std::string(i18n::ui("fichier introuvable", "file not found"));
+}
+
 std::optional<LinkStamp> stamp_of(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
@@ -102,19 +120,28 @@ bool linked_files_changed(const AppState& app) {
 
 bool update_links(AppState& app, bool force) {
   const std::vector<std::string> paths = doc::linked_file_paths(*app.document);
+  auto& unresolved = app.files->unresolved_links;
+  std::erase_if(unresolved, [&](const auto& entry) {
+    return std::find(paths.begin(), paths.end(), entry.first) == paths.end();
+  });
   if (paths.empty()) return false;
   auto& stamps = app.files->link_stamps;
   doc::LinkedDocuments sources;
   std::vector<std::string> unreadable;
+  const auto not_read = [&](const std::string& link, const std::filesystem::path& file, std::string why) {
+    unresolved[link] = std::move(why);
+    unreadable.push_back(persist::path_text(file.filename()));
+  };
   for (const std::string& link : paths) {
     const std::filesystem::path file = link_file(app, link);
     if (const auto open = find_open_document(*app.background_documents, file)) {
       sources.emplace(link, (*app.background_documents)[*open].document);
+      unresolved.erase(link);
       continue;
     }
     const auto stamp = stamp_of(file);
     if (!stamp) {
-      unreadable.push_back(persist::path_text(file.filename()));
+      not_read(link, file, link_refusal(file));
       continue;
     }
     const auto old = stamps.find(link);
@@ -122,12 +149,17 @@ bool update_links(AppState& app, bool force) {
     if (old == stamps.end()) reread = reread || assembly_link(*app.document, link);
     else reread = reread || !old->second.modified || old->second != *stamp;
     stamps[link] = *stamp;
-    if (!reread) continue;
-    auto read = persist::read_document_file(file);
-    if (!read) {
-      unreadable.push_back(persist::path_text(file.filename()));
+    if (!reread) {
+      // Not read again: what the open found stands, and is said again.
+      if (const auto known = unresolved.find(link); known != unresolved.end()) not_read(link, file, known->second);
       continue;
     }
+    auto read = persist::read_document_file(file);
+    if (!read) {
+      not_read(link, file, persist::persist_error_text(read.error()));
+      continue;
+    }
+    unresolved.erase(link);
     sources.emplace(link, std::move(read->document));
   }
   // The refresh goes on without them; the user still learns which links are stale.

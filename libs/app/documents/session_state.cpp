@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly_scene/scene_update.hpp"
+#include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/session/pending_saves.hpp"
@@ -132,6 +133,11 @@ SessionFile current_session(const AppState& app, bool clean) {
 
 void write_session(AppState& app, SessionStore& store, bool force, bool clean) {
   const Clock::time_point now = Clock::now();
+  if (store.opening && !document_busy(app)) {
+    std::error_code ignored;
+    std::filesystem::remove(*store.opening, ignored);
+    store.opening.reset();
+  }
   // Recovery copies: the current document while modified or edited, parked documents while modified.
   std::vector<std::pair<std::uint64_t, const OpenDocument*>> wanted_parked;
   bool current_wanted = false;

@@ -87,6 +87,25 @@ TEST(SketchSelectTool, ADoubleClickTakesTheWholePath) {
   EXPECT_EQ(d.e.selection.picks, (std::vector<SketchItem>{{SketchItemKind::Circle, d.free.index}}));
   clear_selection(d.e.selection);
   EXPECT_FALSE(select_connected_chain(d.e, kRect, d.at({10, 10})[0], d.at({10, 10})[1]));  // a corner point
+
+  // The Scale tool takes the path the same way ("double-click: the whole path").
+  set_sketch_tool(d.e, SketchTool::Scale);
+  d.double_click({25, 30});
+  EXPECT_EQ(d.e.selection.items.lines.size(), 4u);
+  EXPECT_EQ(d.e.tool, SketchTool::Scale);
+  set_sketch_tool(d.e, SketchTool::Select);
+  clear_selection(d.e.selection);
+
+  // A closed curve joins the path through the points put on it; points that only lie together do not.
+  const sketch::PointId on_free = sketch::add_point(d.e.sketch, 63, 40);
+  d.e.sketch.constraints.push_back(sketch::kind::PointOnCircle{on_free, d.free});
+  const sketch::LineId spoke = sketch::add_line(d.e.sketch, on_free, sketch::add_point(d.e.sketch, 80, 40));
+  const sketch::PointId apart = sketch::add_point(d.e.sketch, 80, 40);  // at the spoke's end, another point
+  sketch::add_line(d.e.sketch, apart, sketch::add_point(d.e.sketch, 80, 50));
+  ++d.e.revision;
+  d.double_click({57, 40});
+  EXPECT_EQ(d.e.selection.items.circles, std::vector<std::uint64_t>{d.free.index});
+  EXPECT_EQ(d.e.selection.items.lines, std::vector<std::uint64_t>{spoke.index});
 }
 
 TEST(SketchSelectTool, DragsMoveWhatThePressHoldsAsOneStep) {
