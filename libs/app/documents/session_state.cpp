@@ -118,7 +118,10 @@ SessionFile current_session(const AppState& app, bool clean) {
     if (app.edit_mode == EditMode::Form) v.workshop = workshop::Form{*app.editing_feature};
     else v.workshop = workshop::Sketch{*app.editing_feature};
   }
-  if (app.rollback_marker.active) v.marker = app.rollback_marker.position;
+  // While an editor holds its own marker at the edited feature, the user's is the one kept for its close.
+  const RollbackMarker& marker =
+      editing && app.saved_rollback_marker ? *app.saved_rollback_marker : app.rollback_marker;
+  if (marker.active) v.marker = marker.position;
   v.selected = app.selected_feature;
   if (!editing) v.part_camera = camera_state(app.viewport.camera);
   v.assembly_camera = camera_state(app.assembly_viewport.camera);

@@ -149,5 +149,27 @@ TEST(SessionState, TheRecoveryCopyHoldsTheWorkOfTheOpenEditor) {
   close_session(app, *store);
 }
 
+// A sketch editor moves the history marker to the edited feature for as long as it is open; the session
+// keeps the user's own marker, so a restore after a stop mid-edit does not leave the part rolled back.
+TEST(SessionState, TheMarkerWrittenDuringAnEditIsTheUsersOwn) {
+  doc::Document plate_document = doc::new_document();
+  plate_document.parts[0] = features::testing::plate();
+  ASSERT_GE(plate_document.parts[0].features.size(), 2u);
+  AppState app = init_app_state(doc::Settings{}, std::move(plate_document));
+  wait_for_rebuild(app);
+  const doc::FeatureId sketch = app.document->parts[0].features[0].id;
+
+  ASSERT_TRUE(open_feature_editor(app, sketch, true));
+  ASSERT_TRUE(app.rollback_marker.active);  // the editor's own, at the sketch
+  EXPECT_EQ(current_session(app, false).view.marker, std::nullopt);
+  leave_open_edit(app);
+
+  app.rollback_marker = {true, 2};
+  ASSERT_TRUE(open_feature_editor(app, sketch, true));
+  ASSERT_EQ(app.rollback_marker.position, 1u);
+  EXPECT_EQ(current_session(app, false).view.marker, std::optional<doc::Index>{2});
+  leave_open_edit(app);
+}
+
 }  // namespace
 }  // namespace vx::app
