@@ -5,7 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly/assembly_panes.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/document/root_item.hpp"
+#include "app/drawing/drawing_commands.hpp"
+#include "app/drawing/drawing_projection.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/links.hpp"
 #include "app/edit/edits.hpp"
@@ -53,6 +58,17 @@ void reset_assembly_view(AppState& app) {
   app.assembly_viewport = render::new_viewport();
   app.assembly_viewport.display_mode = mode;
   app.assembly_viewport.camera.orthographic = orthographic;
+}
+
+// The assembly workspace starts over: no selection, job, caches or solve report of the document that
+// went. Only the tests' part evaluator stays, it belongs to the program rather than the document.
+void reset_assembly_state(AppState& app) {
+  AssemblyState& s = *app.assembly;
+  PartEvaluator evaluator = std::move(s.part_evaluator);
+  s.refinement.stop();
+  AssemblyState fresh;
+  s = std::move(fresh);
+  s.part_evaluator = std::move(evaluator);
 }
 
 std::string stem_text(const std::filesystem::path& path) {
@@ -125,8 +141,10 @@ void install_document(AppState& app, doc::Document document, doc::UndoJournal jo
   }
   app.document_path = std::move(path);
   app.active_assembly = 0;
-  app.active_drawing = 0;
+  reset_assembly_state(app);
   reset_assembly_view(app);
+  reset_drawing_state(app);
+  app.active_drawing = 0;
   app.selected_feature.reset();
   app.rollback_marker = {};
   app.edit_mode = EditMode::Part;
@@ -139,6 +157,7 @@ void install_document(AppState& app, doc::Document document, doc::UndoJournal jo
       app.item_tabs.insert(app.item_tabs.begin(), *root);
       app.active_assembly = assembly->value;
       app.edit_mode = EditMode::Assembly;
+      start_assembly_jobs(app);
     }
   }
 }
@@ -289,14 +308,20 @@ void activate_document_item(AppState& app, const doc::DocumentItem& item) {
   }
   leave_edit_mode(app);
   if (const auto* a = std::get_if<doc::document_item::Assembly>(&item)) {
-    if (a->value != app.active_assembly) {
+    const bool other = a->value != app.active_assembly;
+    if (other) {
       app.active_assembly = a->value;
+      app.assembly->selected_component.reset();
+      app.assembly->selected_path.clear();
       reset_assembly_view(app);
     }
     app.edit_mode = EditMode::Assembly;
+    // The revision check of the frame cannot tell one assembly from another: the shown one is computed
+    // here. A job already running for the same assembly is left to finish.
+    if (other || !app.assembly->assembly_job) start_assembly_jobs(app);
   } else if (const auto* drawing = std::get_if<doc::document_item::Drawing>(&item)) {
-    app.active_drawing = drawing->value;
-    app.edit_mode = EditMode::Drawing;
+    activate_drawing(app, drawing->value);
+    return;
   } else if (index != app.document->active) {
     app.edit_mode = EditMode::Part;
     if (index < app.document->parts.size()) {
@@ -374,6 +399,13 @@ bool rename_root_after_file(AppState& app, const std::filesystem::path& path) {
            a && a->value < app.document->assemblies.size())
     current = &app.document->assemblies[a->value].name;
   if (!current || *current == stem) return false;
+  // Names stay unique: when another item already bears the stem (the part named at an earlier save,
+  // before the assembly became the root), the root keeps its own.
+  const doc::Document& d = *app.document;
+  const auto other_named = [&](const auto& items) {
+    return std::any_of(items.begin(), items.end(), [&](const auto& item) { return &item.name != current && item.name == stem; });
+  };
+  if (other_named(d.parts) || other_named(d.assemblies)) return false;
   std::string label = fmt::format("{} {} -> {}", i18n::model("Renommer", "Rename"), *current, stem);
   return rename_item(app, *root, stem, std::move(label));
 }

@@ -4,7 +4,11 @@
 
 #include <set>
 
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/documents/session_state.hpp"
+#include "app/drawing/drawing_state.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -83,6 +87,20 @@ TEST(OpenDocuments, TheRootItemTakesTheFileName) {
   EXPECT_FALSE(rename_root_after_file(app, "/d/bracket.vxtl"));
   ASSERT_FALSE(app.journal->done.empty());
   EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Rename Part1 -> bracket");
+
+  // Once an assembly holding the part is the root, a save under the same name leaves both names as
+  // they are: the assembly would otherwise take the part's name.
+  doc::Document with_assembly = *app.document;
+  with_assembly.assemblies.emplace_back().name = "Assembly1";
+  add_part_component(with_assembly.assemblies[0], "bracket", 0, doc::Transform{{}, {0, 0, 0, 1}});
+  install_document(app, std::move(with_assembly), {}, std::nullopt);
+  EXPECT_FALSE(rename_root_after_file(app, "/d/bracket.vxtl"));
+  EXPECT_EQ(app.document->assemblies[0].name, "Assembly1");
+  EXPECT_TRUE(app.journal->done.empty());
+  EXPECT_TRUE(rename_root_after_file(app, "/d/frame.vxtl"));  // a free name: only the root takes it
+  EXPECT_EQ(app.document->assemblies[0].name, "frame");
+  EXPECT_EQ(app.document->parts[0].name, "bracket");
+  EXPECT_EQ(app.journal->done.size(), 1u);
 }
 
 TEST(OpenDocuments, ItemTabsDropMissingItemsAndAppendTheCurrent) {
@@ -90,6 +108,52 @@ TEST(OpenDocuments, ItemTabsDropMissingItemsAndAppendTheCurrent) {
   app.item_tabs = {doc::document_item::Drawing{3}, doc::document_item::Part{0}, doc::document_item::Part{5}};
   sync_item_tabs(app);
   EXPECT_EQ(app.item_tabs, (std::vector<doc::DocumentItem>{doc::document_item::Part{0}}));
+}
+
+// An installed document starts its assembly workspace afresh and computes its root assembly; a tab of
+// another assembly clears the selection and computes that one; a drawing's tab ends the drawing tool.
+TEST(OpenDocuments, InstallingAndActivatingItemsResetTheirWorkspaces) {
+  doc::Document d = doc::new_document();
+  for (const char* name : {"Top", "Other"}) {
+    d.assemblies.push_back(doc::Assembly{});
+    d.assemblies.back().name = name;
+    add_part_component(d.assemblies.back(), "Part1", 0, doc::Transform{{}, {0, 0, 0, 1}});
+  }
+  d.drawings.push_back(doc::Drawing{});
+  d.drawings.push_back(doc::Drawing{});
+  AppState app = fresh();
+  app.assembly->selected_component = doc::ComponentId{7};
+  app.assembly->selected_path = {doc::ComponentId{7}};
+  app.assembly->job_key = std::pair<std::uint64_t, std::uint64_t>{0, 0};
+  app.assembly->last_solve = assembly::MateSolveReport{};
+  app.drawing->selection.view = 3;
+  install_document(app, d, {}, std::nullopt);
+  EXPECT_EQ(app.edit_mode, EditMode::Assembly);
+  EXPECT_EQ(app.item_tabs.front(), (doc::DocumentItem{doc::document_item::Assembly{0}}));
+  EXPECT_FALSE(app.assembly->selected_component);
+  EXPECT_TRUE(app.assembly->selected_path.empty());
+  EXPECT_FALSE(app.assembly->last_solve);
+  EXPECT_EQ(app.drawing->selection, DrawingSelection{});
+  EXPECT_TRUE(app.assembly->assembly_job.has_value());
+  wait_assembly_jobs(app);
+  EXPECT_FALSE(app.assembly->assembly_job.has_value());
+
+  // Same document, same revision: only the tab's own start computes the other assembly.
+  app.assembly->selected_component = app.document->assemblies[0].components[0].id;
+  app.assembly->selected_path = {*app.assembly->selected_component};
+  activate_document_item(app, doc::document_item::Assembly{1});
+  EXPECT_EQ(app.active_assembly, 1u);
+  EXPECT_FALSE(app.assembly->selected_component);
+  EXPECT_TRUE(app.assembly->selected_path.empty());
+  EXPECT_TRUE(app.assembly->assembly_job.has_value());
+  wait_assembly_jobs(app);
+
+  activate_document_item(app, doc::document_item::Drawing{0});
+  app.drawing->selection.view = 1;
+  activate_document_item(app, doc::document_item::Drawing{1});
+  EXPECT_EQ(app.edit_mode, EditMode::Drawing);
+  EXPECT_EQ(app.active_drawing, 1u);
+  EXPECT_EQ(app.drawing->selection, DrawingSelection{});  // another drawing shown: its own selection
 }
 
 TEST(SessionEntries, ParkedDocumentsWorthReopening) {
