@@ -67,12 +67,10 @@ RibbonMenu feature_menu(std::initializer_list<FT> tools) {
   return menu;
 }
 
-RibbonMenu construction_menu(CT first, CT last, std::string_view icon) {
+RibbonMenu construction_menu(std::initializer_list<CT> kinds, std::string_view icon) {
   RibbonMenu menu;
-  for (auto k = static_cast<int>(first); k <= static_cast<int>(last); ++k) {
-    const auto kind = static_cast<CT>(k);
-    menu.rows.push_back(item(construction_kind_name(kind), icon, ac::Construct{kind}));
-  }
+  menu.min_width = 260.0f;
+  for (const CT kind : kinds) menu.rows.push_back(item(construction_kind_name(kind), icon, ac::Construct{kind}));
   return menu;
 }
 
@@ -225,8 +223,10 @@ RibbonGroup modify_group(const PartRibbonInput& in) {
 
 RibbonGroup construct_group(const PartRibbonInput& in) {
   RibbonGroup g{.title = std::string(i18n::ui("Construire", "Construct")), .menu = new_sketch_menu()};
-  RibbonMenu planes = construction_menu(CT::OffsetPlane, CT::PathPlane, "square");
-  planes.min_width = 260.0f;
+  RibbonMenu planes = construction_menu({CT::OffsetPlane, CT::AnglePlane, CT::TangentPlane, CT::MidPlane,
+                                         CT::TwoEdgesPlane, CT::ThreePointsPlane, CT::TangentAtPointPlane,
+                                         CT::PathPlane},
+                                        "square");
   planes.rows.push_back(Row{.kind = Row::Kind::Separator});
   planes.rows.push_back(
       Row{.kind = Row::Kind::Heading, .label = std::string(i18n::ui("Plan des nouvelles esquisses", "Plane of new sketches"))});
@@ -238,11 +238,17 @@ RibbonGroup construct_group(const PartRibbonInput& in) {
   g.tools.push_back(menu_tool("square", "Plan", "Plane", std::move(planes)));
   hint(g.tools.back(), "Plans de construction et plan des nouvelles esquisses",
        "Construction planes and plane of new sketches");
-  g.tools.push_back(
-      menu_tool("minus", "Axe", "Axis", construction_menu(CT::CylinderAxis, CT::PerpendicularToFace, "minus")));
-  g.tools.push_back(
-      menu_tool("crosshair", "Point", "Point", construction_menu(CT::VertexPoint, CT::FacePoint, "crosshair")));
-  g.tools.push_back(tool("axis-3d", "Repere", "Frame", ac::Construct{CT::CoordinateSystem}));
+  g.tools.push_back(menu_tool("minus", "Axe", "Axis",
+                              construction_menu({CT::CylinderAxis, CT::PerpendicularAtPoint, CT::TwoPlanesAxis,
+                                                 CT::TwoPointsAxis, CT::EdgeAxis, CT::PerpendicularToFace},
+                                                "minus")));
+  // The points placed freely come first.
+  g.tools.push_back(menu_tool("crosshair", "Point", "Point",
+                              construction_menu({CT::CoordinatesPoint, CT::PlanePoint, CT::FacePoint, CT::VertexPoint,
+                                                 CT::TwoEdgesPoint, CT::ThreePlanesPoint, CT::CenterPoint,
+                                                 CT::EdgePlanePoint, CT::PathPoint},
+                                                "crosshair")));
+  g.tools.push_back(menu_tool("axis-3d", "Repere", "Frame", construction_menu({CT::CoordinateSystem}, "axis-3d")));
   hint(g.tools.back(),
        "Origine : point, sommet ou centre d'un cercle ; axes : aretes, segments, axes, normales de faces planes.",
        "Origin: point, vertex or circle center; axes: edges, segments, axes, planar face normals.");

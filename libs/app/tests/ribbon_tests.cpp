@@ -149,9 +149,23 @@ TEST(RibbonSolid, MenusAndHints) {
   EXPECT_TRUE(std::holds_alternative<ac::Primitive>(*primitives.rows[0].command));
 
   EXPECT_EQ(menu_of(find_tool(ribbon, "Axis")).rows.size(), 6u);
-  EXPECT_EQ(menu_of(find_tool(ribbon, "Point")).rows.back().command,
-            AppCommand{ac::Construct{ConstructionTool::FacePoint}});
-  EXPECT_EQ(command_of(find_tool(ribbon, "Frame")), AppCommand{ac::Construct{ConstructionTool::CoordinateSystem}});
+  using CT = ConstructionTool;
+  auto commands = [&](std::string_view tool) {
+    std::vector<AppCommand> out;
+    for (const auto& row : menu_of(find_tool(ribbon, tool)).rows) out.push_back(*row.command);
+    return out;
+  };
+  auto constructs = [](std::initializer_list<CT> kinds) {
+    std::vector<AppCommand> out;
+    for (CT k : kinds) out.push_back(ac::Construct{k});
+    return out;
+  };
+  EXPECT_EQ(commands("Point"), constructs({CT::CoordinatesPoint, CT::PlanePoint, CT::FacePoint, CT::VertexPoint,
+                                           CT::TwoEdgesPoint, CT::ThreePlanesPoint, CT::CenterPoint,
+                                           CT::EdgePlanePoint, CT::PathPoint}));
+  EXPECT_EQ(commands("Frame"), constructs({CT::CoordinateSystem}));
+  for (std::string_view menu : {"Plane", "Axis", "Point", "Frame"})
+    EXPECT_EQ(menu_of(find_tool(ribbon, menu)).min_width, 260.0f) << menu;
   for (const RibbonGroup& g : ribbon.groups)
     for (const RibbonTool& t : g.tools) EXPECT_FALSE(t.chevron || t.active) << t.label;
 }
