@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/document/record_builders.hpp"
 #include "io/model_export/model_writers.hpp"
 #include "kernel/bridge/binding_error.hpp"
 #include "pennox/i18n/text.hpp"
@@ -62,6 +63,19 @@ void collect_parts(const doc::Document& document, doc::Index assembly, std::size
       collect_parts(document, std::get<doc::component_source::Assembly>(component.source).value, depth + 1, out);
     }
   }
+}
+
+// The name and colour each exported part carries, from the component entries of the assembly and of the
+// sub-assemblies it holds: an uncoloured part gets the default colour in every format.
+void collect_entries(const doc::Document& document, doc::Index assembly, std::size_t depth,
+                     std::map<doc::Index, ExportComponentEntry>& out) {
+  if (assembly >= document.assemblies.size() || depth >= kDepthLimit) return;
+  const auto& components = document.assemblies[assembly].components;
+  for (ExportComponentEntry& entry : export_component_entries(components, document.parts))
+    out.try_emplace(std::get<doc::component_source::Part>(entry.component->source).value, std::move(entry));
+  for (const doc::Component& component : components)
+    if (const auto* sub = std::get_if<doc::component_source::Assembly>(&component.source))
+      collect_entries(document, sub->value, depth + 1, out);
 }
 
 }  // namespace
@@ -155,19 +169,31 @@ std::expected<void, std::string> export_assembly_file(const doc::Document& docum
   const std::string name = assembly < document.assemblies.size() ? document.assemblies[assembly].name : "";
   const io::ExportNode tree = assembly_tree(document, assembly, name, kIdentity, items, 0);
   if (format == ExportFormat::Stl) return std::unexpected(std::string("STL : exportez une piece (mode Piece)"));
+  std::map<doc::Index, ExportComponentEntry> entries;
+  collect_entries(document, assembly, 0, entries);
+  const auto entry_of = [&](doc::Index p) {
+    const auto it = entries.find(p);
+    return it != entries.end() ? it->second
+                               : ExportComponentEntry{document.parts[p].name, kDefaultExportColour, nullptr};
+  };
   if (format == ExportFormat::Gltf) {
     std::vector<io::ExportMesh> meshes;
     for (doc::Index p : parts) {
       auto mesh = mesh_item(document.parts[p], results[p]);
       if (!mesh) return std::unexpected(mesh.error());
+      const ExportComponentEntry entry = entry_of(p);
+      mesh->name = entry.name;
+      mesh->colour = entry.color;
       meshes.push_back(std::move(*mesh));
     }
     if (is_cancelled(cancel)) return std::unexpected(cancelled());
     return text_of(io::write_glb_file(path, meshes, tree));
   }
   std::vector<io::ExportBody> bodies;
-  for (doc::Index p : parts)
-    bodies.push_back({document.parts[p].name, colour_of(document.parts[p]), &results[p]->shape});
+  for (doc::Index p : parts) {
+    const ExportComponentEntry entry = entry_of(p);
+    bodies.push_back({entry.name, entry.color, &results[p]->shape});
+  }
   if (is_cancelled(cancel)) return std::unexpected(cancelled());
   return text_of(io::write_xde_file(path, static_cast<std::uint8_t>(format), bodies, tree, writer_options(options)));
 }
