@@ -34,19 +34,26 @@ tessellate::RefineView instance_refine_view(const tessellate::RefineView& world,
 namespace {
 
 void send_sources(AssemblyState& s) {
+  // The meshes held for each part: every source handed to the worker is joined with its part's, and one
+  // whose part has none left is not sent.
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<const tessellate::DisplayMesh>>> meshes;
+  for (std::size_t p = 0; p < s.part_meshes.size(); ++p)
+    if (s.part_meshes[p]) meshes.emplace_back(p, s.part_meshes[p]->second);
   std::vector<RefineSource> sources;
   for (const auto& [p, naming] : s.drawn_sources) {
     RefineSource source;
     source.body = naming;
-    source.mesh = p < s.part_meshes.size() && s.part_meshes[p] ? s.part_meshes[p]->second : nullptr;
     source.key = p;
+    auto joined = join_shared_by_key(meshes, std::move(source));
+    if (!joined) continue;
+    joined->entry.mesh = std::move(joined->shared);
     auto seed =
         std::find_if(s.part_refiners.begin(), s.part_refiners.end(), [&](const PartRefiner& r) { return r.part == p; });
     if (seed != s.part_refiners.end()) {
-      source.seed = tessellate::RefineSeed{std::move(seed->seed)};
+      joined->entry.seed = tessellate::RefineSeed{std::move(seed->seed)};
       s.part_refiners.erase(seed);
     }
-    sources.push_back(std::move(source));
+    sources.push_back(std::move(joined->entry));
   }
   // A worker that cannot start leaves the coarse meshes; the next view tries again.
   s.refine_sources_sent = s.refinement.set_sources(std::move(sources)).has_value();

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly/assembly_actions.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/document/document_files.hpp"
@@ -110,10 +111,10 @@ bool linked_files_changed(const AppState& app) {
     const std::filesystem::path file = link_file(app, link);
     if (app.document_path && same_document_path(*app.document_path, file)) continue;
     if (find_open_document(*app.background_documents, file)) continue;
-    std::error_code ec;
-    const auto modified = std::filesystem::last_write_time(file, ec);
-    if (ec) continue;
-    if (old->second.modified != modified) return true;
+    // Time and size both: a rewrite within a coarse timestamp's tick still changes the size.
+    const auto stamp = stamp_of(file);
+    if (!stamp) continue;
+    if (old->second != *stamp) return true;
   }
   return false;
 }
@@ -204,8 +205,13 @@ bool insert_item_as_component(AppState& app, doc::Document document, const doc::
   doc::Assembly& assembly = document.assemblies[app.active_assembly];
   const double n = static_cast<double>(assembly.components.size());
   const double step = 0.3 * std::max(static_cast<double>(app.assembly_viewport.camera.distance), 10.0);
-  doc::Transform transform{{n * step, n * step / 2.0, 0.0}, {0.0, 0.0, 0.0, 1.0}};
-  const doc::ComponentId id{add_component(assembly, name, item, transform)};
+  const doc::Vec3 stepped{n * step, n * step / 2.0, 0.0};
+  const doc::ComponentId id{add_component(assembly, name, item, doc::Transform{{}, {0.0, 0.0, 0.0, 1.0}})};
+  // Beside the others once the boxes are known; the camera's step only stands in for them.
+  wait_assembly_jobs(app);
+  const doc::Vec3 at = placement_beside_others(app, document, app.active_assembly, id).value_or(stepped);
+  for (doc::Component& c : assembly.components)
+    if (c.id == id) c.transform.translation = at;
   if (!replace_document(app, std::move(document), fmt::format("{} {}", i18n::model("Inserer", "Insert"), name)))
     return false;
   // The new component comes selected, so that the user can place or mate it at once.

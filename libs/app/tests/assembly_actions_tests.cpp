@@ -92,7 +92,15 @@ TEST(AssemblyActions, InsertingPlacesSelectsAndGroundsTheFirst) {
   insert_component(app, doc::component_source::Part{1});
   const doc::Assembly& after = app.document->assemblies[0];
   ASSERT_EQ(after.components.size(), 4u);
-  EXPECT_EQ(after.components[3].transform.translation, (doc::Vec3{90, 45, 0}));  // s = 30
+  // Each shaft (Ø10 × 50, centred on its axis) stands 5 mm to the right of what is there, its low Y and Z
+  // level with the plate's: never over another, whatever the camera distance.
+  for (auto [i, x] : {std::pair{1, 50.0}, std::pair{2, 65.0}, std::pair{3, 80.0}}) {
+    const doc::Vec3& t = after.components[static_cast<std::size_t>(i)].transform.translation;
+    // The kernel's boxes stand a little clear of the faces.
+    EXPECT_NEAR(t[0], x, 0.1) << i;
+    EXPECT_NEAR(t[1], 5.0, 0.1) << i;
+    EXPECT_NEAR(t[2], 0.0, 0.1) << i;
+  }
   EXPECT_FALSE(after.components[3].grounded);
   EXPECT_EQ(app.assembly->selected_component, after.components[3].id);
   ASSERT_TRUE(app.assembly->part_topologies[1]);  // evaluated on insertion
@@ -117,7 +125,7 @@ TEST(AssemblyActions, InsertingPlacesSelectsAndGroundsTheFirst) {
   apply_component_move(app);
   EXPECT_EQ(app.journal->done.size(), steps + 1);
   EXPECT_EQ(doc::step_label(app.journal->done.back()), "Move");
-  EXPECT_NEAR(app.document->assemblies[0].components[2].transform.translation[0], 67.0, 1e-9);
+  EXPECT_NEAR(app.document->assemblies[0].components[2].transform.translation[0], 72.0, 0.1);
 }
 
 TEST(AssemblyActions, TheMoveToolTurnsAboutThePivotInWorldAxesThenShifts) {

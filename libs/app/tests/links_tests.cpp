@@ -192,7 +192,9 @@ TEST(Links, RefreshRereadsChangedFilesKeepsSavedDocumentsSavedAndNamesUnreadable
   const auto time = fs::last_write_time(plate);
   write_document(plate, named_part_document("plate", 12.5));
   fs::last_write_time(plate, time);
+  EXPECT_TRUE(linked_files_changed(app));  // the frame's periodic check sees it too
   EXPECT_TRUE(update_links(app, false));
+  EXPECT_FALSE(linked_files_changed(app));
   EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Update links");
   EXPECT_EQ(app.document->parts[1].parameters[0].expression, "12.500000");
   EXPECT_FALSE(document_modified(app));
