@@ -6,6 +6,7 @@
 
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
+#include "app/documents/file_actions.hpp"
 #include "app/documents/links.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -224,7 +225,14 @@ ToolResult update_assembly_tool(app::AppState& app) {
   const bool reread = app::update_assembly_action(app);
   app::wait_for_rebuild(app);
   app::wait_assembly_jobs(app);
-  return Json{{"reread_links", reread}, {"status", assembly_status_value(app)}};
+  Json r{{"reread_links", reread}, {"status", assembly_status_value(app)}};
+  // A link that could not be read stays, its part a stub: which, and why.
+  if (!app.files->unresolved_links.empty()) {
+    Json unresolved = Json::array();
+    for (const auto& [path, why] : app.files->unresolved_links) unresolved.push_back(Json{{"path", path}, {"reason", why}});
+    r["unresolved_links"] = std::move(unresolved);
+  }
+  return r;
 }
 
 ToolResult unlink_component_tool(app::AppState& app, const Json& args) {

@@ -116,6 +116,9 @@ struct DocumentFiles {
   std::optional<RemoteUpload> remote_upload;  // taken by the frame, which copies it up off the UI thread
   bool close_confirmed = false;
   std::map<std::string, LinkStamp> link_stamps;  // by the link's path text
+  // The links of the current document that could not be read, by the link's path text: why not. Their
+  // parts stay as the stubs the file holds until a reread succeeds.
+  std::map<std::string, std::string> unresolved_links;
   Box<ExportWindowState> export_window;          // the Export window's working copy and last used options
 };
 

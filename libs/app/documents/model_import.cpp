@@ -12,6 +12,7 @@
 #include "doc-model/edits/model_helpers.hpp"
 #include "kernel/traits/build_error.hpp"
 #include "persist/config.hpp"
+#include "pennox/i18n/text.hpp"
 #include "persist/embedded_files.hpp"
 #include "record/record.hpp"
 
@@ -196,9 +197,16 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
   doc::Document document = original;
   if (is_untouched_document(document)) document.parts.clear();
 
-  std::vector<doc::Index> body_parts;
+  // A body with neither faces nor free edges would only make a part whose import is empty: it is left
+  // out, and a file of nothing else is a failed import.
+  std::vector<std::optional<doc::Index>> body_parts;
+  std::optional<doc::Index> first_part;
   for (std::size_t i = 0; i < file.bodies.size(); ++i) {
     const kernel::adapter::SummaryBody& body = file.bodies[i];
+    if (!body.has_faces && body.free_edges.empty()) {
+      body_parts.emplace_back();
+      continue;
+    }
     const std::string wanted = blank(body.name) ? fmt::format("{}{}", stem, i + 1) : body.name;
     doc::Part part = doc::new_part(unique_name(part_names(document), wanted));
     if (body.color)
@@ -209,9 +217,13 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
                   import_feature_kind(path_text, format, i, options.tolerance, options.heal, doc::BooleanOp::Union));
     if (!body.free_edges.empty()) add_feature(part, doc::feature_kind::Sketch3d{sketch_of_curves(body.free_edges)});
     document.parts.push_back(std::move(part));
-    body_parts.push_back(document.parts.size() - 1);
+    body_parts.emplace_back(document.parts.size() - 1);
+    if (!first_part) first_part = document.parts.size() - 1;
   }
-  if (body_parts.empty()) return std::unexpected(std::string("fichier sans piece"));
+  if (file.bodies.empty()) return std::unexpected(std::string(i18n::model("fichier sans piece", "file without parts")));
+  if (!first_part)
+    return std::unexpected(fmt::format("{}{}{}", path_text, i18n::model(" : ", ": "),
+                                       kernel::traits::build_error_text(kernel::traits::BuildError::empty_solid())));
 
   // A file without structure (STL) stands each body at the top, unmoved.
   std::vector<kernel::adapter::ImportedInstance> nodes = file.instances;
@@ -228,8 +240,8 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
   }
   auto source_of = [&](std::size_t n) -> std::optional<doc::ComponentSource> {
     if (const auto& b = nodes[n].body) {
-      if (*b >= 0 && static_cast<std::size_t>(*b) < body_parts.size())
-        return doc::component_source::Part{body_parts[static_cast<std::size_t>(*b)]};
+      if (*b >= 0 && static_cast<std::size_t>(*b) < body_parts.size() && body_parts[static_cast<std::size_t>(*b)])
+        return doc::component_source::Part{*body_parts[static_cast<std::size_t>(*b)]};
       return std::nullopt;
     }
     const auto it = node_assembly.find(n);
@@ -261,7 +273,7 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
     document.assemblies.push_back(std::move(top));
     outcome.assembly = document.assemblies.size() - 1;
   }
-  document.active = body_parts[0];
+  document.active = *first_part;
   outcome.document = std::move(document);
   return outcome;
 }

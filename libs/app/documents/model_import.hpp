@@ -24,7 +24,8 @@ struct ImportOutcome {
 };
 
 // "format non reconnu (STEP, IGES ou STL)" for another extension, the reader's text for an unreadable
-// file, "fichier sans piece" for a file without bodies. The file is noted as imported, so that a save of
+// file, "fichier sans piece" for a file without bodies, "{path} : le solide resultat est vide" when no
+// body holds a face or a free edge. The file is noted as imported, so that a save of
 // the document may embed it.
 // `read` reads the file's bodies (the import job's shows its progress and stops when cancelled); by
 // default they are read at once.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/assembly_scene/scene_update.hpp"
@@ -16,6 +17,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/posix/write_target.hpp"
 #include "persist/atomic_write.hpp"
+#include "persist/config.hpp"
 #include "persist/document_io.hpp"
 #include "persist/embedded_files.hpp"
 #include "raytrace/png_writer.hpp"
@@ -107,6 +109,18 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
     set_status_owned(app.status, std::move(text), StatusKind::Critical);
     return false;
   }
+  // A name of blanks or of the extension alone would save as "   .vxtl" or ".vxtl.vxtl".
+  if (const std::string name = persist::path_text(chosen.filename());
+      std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }) ||
+      name == ".vxtl") {
+    app.files->after_save.reset();
+    set_status_owned(app.status,
+                     fmt::format("{} : {}", path_to_text(chosen),
+                                 i18n::ui("aucun nom de fichier (des espaces ou l'extension seule)",
+                                          "no file name (blanks or the extension alone)")),
+                     StatusKind::Critical);
+    return false;
+  }
   // A device or a FIFO named as it is (/dev/null) is refused as such, not written beside itself with the
   // extension added. A folder of that name is left to the extension: "bracket" saves as bracket.vxtl.
   if (chosen.native().find('\0') != std::string::npos)
@@ -126,6 +140,7 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
   if (auto written = persist::write_file_atomically(saved->text, path); !written)
     return write_failed(app, path, written.error());
   app.document_path = path;
+  (void)persist::remove_stale_save_temporaries(path.parent_path());
   if (!own_file) app.files->remote_origins.erase(app.document_key);
   mark_document_saved(app);
   remember_recent_file(app, path);

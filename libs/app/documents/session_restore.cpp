@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <set>
+#include <sstream>
+
 #include "app/document/root_item.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
@@ -45,6 +48,23 @@ bool in_range(const doc::Document& d, const doc::DocumentItem& item) {
       item);
 }
 
+// The keys a restore began to open and never finished, one per line; none without the file.
+std::set<std::uint64_t> unfinished_keys(const std::filesystem::path& marker) {
+  std::set<std::uint64_t> keys;
+  auto bytes = persist::read_file(marker);
+  if (!bytes) return keys;
+  std::istringstream lines(*bytes);
+  std::uint64_t key = 0;
+  while (lines >> key) keys.insert(key);
+  return keys;
+}
+
+bool write_marker(const std::filesystem::path& marker, const std::vector<std::uint64_t>& keys) {
+  std::string text;
+  for (const std::uint64_t key : keys) text += std::to_string(key) + "\n";
+  return persist::write_file_atomically(text, marker, 0600).has_value();
+}
+
 }  // namespace
 
 bool apply_pending_view(AppState& app) {
@@ -84,8 +104,19 @@ std::optional<SessionStore> restore_session(AppState& app, const std::filesystem
   auto sender = start_session_writer(tally);
   if (!sender) return std::nullopt;
   SessionStore store{.sender = std::move(*sender), .folder = folder, .tally = std::move(tally)};
+  // A document whose opening hung or ended the program last time would do it again at every start: the
+  // marker names what this restore opens until it has been read and rebuilt, and a start that finds the
+  // marker still there leaves those documents out.
+  const std::filesystem::path marker = folder / "opening";
+  const std::set<std::uint64_t> unfinished = unfinished_keys(marker);
+  std::error_code stale;
+  std::filesystem::remove(marker, stale);
   if (!previous) return store;
   const SessionFile& file = previous->session;
+  std::vector<std::uint64_t> opening;
+  for (const SessionDocument& entry : file.documents)
+    if (!unfinished.contains(entry.key)) opening.push_back(entry.key);
+  if (!opening.empty() && write_marker(marker, opening)) store.opening = marker;
 
   std::vector<std::string> failures;
   std::vector<Restored> restored;
@@ -93,6 +124,23 @@ std::optional<SessionStore> restore_session(AppState& app, const std::filesystem
     const SessionDocument& entry = file.documents[i];
     const std::filesystem::path copy = recovery_file_path(folder, entry.key);
     std::error_code ec;
+    if (unfinished.contains(entry.key)) {
+      const std::string title =
+          entry.path ? persist::path_text(*entry.path) : std::string(i18n::ui("Sans titre", "Untitled"));
+      std::string text = fmt::format("{} : {}", title,
+                                     i18n::ui("non rouvert, son ouverture n'a pas abouti au dernier demarrage",
+                                              "not reopened, its opening did not finish at the last start"));
+      // The unsaved work stays, under a name the session no longer retires.
+      if (entry.modified && std::filesystem::is_regular_file(copy, ec)) {
+        const std::filesystem::path kept = folder / ("unopened-" + std::to_string(entry.key) + ".vxtl");
+        std::filesystem::rename(copy, kept, ec);
+        if (!ec)
+          text += fmt::format(" ({}{})", i18n::ui("modifications gardees dans : ", "changes kept in: "),
+                              persist::path_text(kept));
+      }
+      failures.push_back(std::move(text));
+      continue;
+    }
     std::expected<persist::LoadedDocument, persist::PersistError> loaded = std::unexpected(persist::PersistError{});
     bool from_copy = false;
     const std::optional<std::filesystem::path> path =
@@ -101,10 +149,11 @@ std::optional<SessionStore> restore_session(AppState& app, const std::filesystem
       from_copy = true;
       auto bytes = persist::read_file(copy);
       if (bytes)
-        loaded = persist::read_document(*bytes, path ? std::optional(path->parent_path()) : std::nullopt, true);
+        loaded = persist::open_for_editing(
+            persist::read_document(*bytes, path ? std::optional(path->parent_path()) : std::nullopt, true));
       else loaded = std::unexpected(persist::PersistError{persist::persist_error::Io{bytes.error()}});
     } else if (path) {
-      loaded = persist::read_document_file(*path);
+      loaded = persist::open_for_editing(persist::read_document_file(*path));
     } else {
       continue;
     }
@@ -151,6 +200,8 @@ std::optional<SessionStore> restore_session(AppState& app, const std::filesystem
     app.background_documents->clear();
     for (Restored& r : restored) app.background_documents->push_back(to_open(std::move(r)));
     app.tab_slot = pick;
+    // The parked documents are read; only the current one is rebuilt now.
+    if (store.opening) (void)write_marker(marker, {key});
     swap_in_document(app, to_open(std::move(current)));
     if (file.current < file.documents.size() && file.documents[file.current].key == key && tag == file.current) {
       const ViewState& v = file.view;

@@ -36,6 +36,9 @@ struct SessionStore {
   // The hash of the text form of the feature open in an editor, and when it was taken.
   std::uint64_t edit_hash = 0;
   std::optional<std::chrono::steady_clock::time_point> edit_hash_at{};
+  // The file naming the documents whose restore has begun and not yet ended (read, then rebuilt): a start
+  // that finds it leaves them out. Removed by write_session once nothing runs.
+  std::optional<std::filesystem::path> opening{};
 };
 
 // The feature open in the sketcher, the Form workspace or the 3D sketch editor with its edit in
@@ -52,7 +55,8 @@ std::vector<SessionDocument> reopen_entries(std::span<const OpenDocument> docume
 // The session file of the application as it stands (`clean` as given).
 SessionFile current_session(const AppState& app, bool clean);
 
-// Called every frame (not forced) and by close_session (forced, clean).
+// Called every frame (not forced) and by close_session (forced, clean). Ends the restore's marker once
+// no rebuild, assembly job or document job runs.
 void write_session(AppState& app, SessionStore& store, bool force, bool clean);
 // The final write at exit; waits up to 60 s for the thread. A second call does nothing.
 void close_session(AppState& app, SessionStore& store);

@@ -106,7 +106,7 @@ void open_document_job(DocumentJobLink link, std::filesystem::path path, std::ui
   kernel::bridge::init_kernel_thread();
   jobs::report_job_progress(*link.progress, std::string(i18n::ui("Lecture du document", "Reading the document")),
                             std::nullopt);
-  auto loaded = persist::read_document_file(path);
+  auto loaded = persist::open_for_editing(persist::read_document_file(path));
   if (!loaded) {
     send_failure(link, fmt::format("{} : {}", path_to_text(path), persist::persist_error_text(loaded.error())));
     return;

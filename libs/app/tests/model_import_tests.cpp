@@ -92,6 +92,19 @@ TEST(ModelImport, StructureBecomesAssembliesOfPlacedComponents) {
   ImportSummary nothing;
   EXPECT_EQ(import_model_items(doc::new_document(), "/m/x.step", doc::FileFormat::Step, kOptions, nothing).error(),
             "fichier sans piece");
+  // Bodies without a face or a free edge make no part: a file of nothing else is a failed import, not
+  // a part whose import is empty.
+  ImportSummary hollow;
+  hollow.bodies.resize(2);
+  EXPECT_EQ(import_model_items(doc::new_document(), "/m/x.step", doc::FileFormat::Step, kOptions, hollow).error(),
+            "/m/x.step : le solide resultat est vide");
+  hollow.bodies[1].has_faces = true;
+  hollow.instances = {{std::nullopt, 0, "a", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}},
+                      {std::nullopt, 1, "b", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}}};
+  auto one = import_model_items(doc::new_document(), "/m/x.step", doc::FileFormat::Step, kOptions, hollow);
+  ASSERT_TRUE(one);
+  ASSERT_EQ(one->document.parts.size(), 1u);
+  EXPECT_EQ(one->document.active, 0u);
   EXPECT_EQ(unique_name(std::vector<std::string>{"A", "A (2)"}, "A"), "A (3)");
 }
 

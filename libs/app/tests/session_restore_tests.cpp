@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vx::testing::TempFolder;
+using vx::testing::read_all;
 using vx::testing::write_all;
 
 doc::Document named(const std::string& name) {
@@ -199,6 +200,54 @@ TEST(SessionRestore, AKeyListedTwiceServesBothAndNewKeysStartAboveTheRestored) {
   EXPECT_EQ((*app.background_documents)[1].document.parts[0].name, "nine");
   EXPECT_GE(next_document_key(), 10u);
   wait_for_rebuild(app);
+}
+
+
+// A restore that did not finish (the program hung or died while reading or rebuilding) leaves its marker:
+// the next start opens without those documents, says so, and keeps their unsaved work aside.
+TEST(SessionRestore, DocumentsWhoseOpeningDidNotFinishLastTimeAreLeftOut) {
+  i18n::LanguageScope english(true);
+  PreviousRun run;
+  run.copy(4, plate_named("hung"));
+  const std::string saved = run.saved("calm.vxtl", named("calm"));
+  SessionFile file;
+  file.clean = false;
+  file.documents = {{4, std::nullopt, true, {}, {}}, {6, saved, false, {}, {}}};
+  file.current = 0;
+  run.session(file);
+  write_all(run.folder / "opening", "4\n");
+
+  AppState app = fresh();
+  auto store = restore_session(app, run.config.path());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(app.document->parts[0].name, "calm");
+  EXPECT_TRUE(app.background_documents->empty());
+  const fs::path kept = run.folder / "unopened-4.vxtl";
+  EXPECT_NE(status_text(app).find("Untitled : not reopened, its opening did not finish at the last start (changes kept in: " +
+                                  kept.string() + ")"),
+            std::string::npos)
+      << status_text(app);
+  EXPECT_TRUE(fs::is_regular_file(kept));
+  EXPECT_FALSE(fs::exists(recovery_file_path(run.folder, 4)));
+  // This start's own marker names what it opens, and goes once the rebuild is over.
+  ASSERT_TRUE(store->opening);
+  EXPECT_EQ(read_all(run.folder / "opening"), "6\n");
+  wait_for_rebuild(app);
+  write_session(app, *store, true, false);
+  EXPECT_FALSE(store->opening);
+  EXPECT_FALSE(fs::exists(run.folder / "opening"));
+  store.reset();
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
+
+  // Without a marker every document comes back.
+  PreviousRun again;
+  again.copy(4, plate_named("hung"));
+  again.session(file);
+  AppState second = fresh();
+  auto restored = restore_session(second, again.config.path());
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(second.document->parts[0].name, "hung");
+  wait_for_rebuild(second);
 }
 
 }  // namespace
