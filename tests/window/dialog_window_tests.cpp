@@ -898,6 +898,101 @@ TEST_F(DialogWindowTest, EscapeInANewFinishDialogAndADiscardedFormLeaveNoFeature
 }
 
 
+// Fillet, Chamfer, Shell and Fillet clicked on the ribbon one after the other, nothing picked: each tool
+// takes the place of the empty feature before it, so one new feature is left, and Escape takes it out too.
+TEST_F(DialogWindowTest, QuickClicksOnTheRibbonLeaveNoEmptyFeatureBehind) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 30}, {"depth", 30}, {"height", 30}}));
+  const auto count = [&] { return (*call("list_features", Json::object()))["features"].size(); };
+  ASSERT_EQ(count(), 1u);
+  std::vector<Widget> tools;
+  for (const std::string name : {"Conge", "Chanfrein", "Coque", "Conge"}) {
+    const auto tool = settled_widget("ribbon-tool", name);
+    ASSERT_TRUE(tool) << name;
+    tools.push_back(*tool);
+  }
+  const std::size_t steps = history()["done"].size();
+  for (const Widget& tool : tools) click(tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  wait_idle();
+  Json features = (*call("list_features", Json::object()))["features"];
+  EXPECT_EQ(features.size(), 2u) << features.dump();
+  EXPECT_NE(features.back().dump().find("Fillet"), std::string::npos) << features.dump();
+  EXPECT_EQ(history()["done"].size(), steps + 1) << history().dump();
+  key("Escape");
+  EXPECT_TRUE(wait_until([&] { return count() == 1u; }));
+  EXPECT_EQ(close(), 0);
+}
+
+// A Shell opened on the front face with a wall thicker than the box fails. OK keeps it in the timeline, in
+// error, with its undo steps, and the status line says so; an edge clicked while it waits for faces is
+// answered in the status line.
+TEST_F(DialogWindowTest, AFailedShellStaysInErrorOnOkAndAnEdgeClickIsAnswered) {
+  start();
+  std::optional<Widget> view;
+  ASSERT_NO_FATAL_FAILURE(front_box_and_tool(30, 30, 30, "Coque", view));
+  wait_idle();
+  const auto [cx, cy] = model_centre();
+  ASSERT_GT(cx, 0);
+  // The front face's top side, where the nearer of the two top sides facing the view shows.
+  const auto m = call("mass_properties", Json::object());
+  const auto part = settled_widget("view", "part-view");
+  ASSERT_TRUE(m && part);
+  const Json& c = (*m)["center"];
+  float top = 1e9f;
+  for (const float dy : {-15.0f, 15.0f})
+    top = std::min(top, project_in(*part, {c[0].get<float>(), c[1].get<float>() + dy, c[2].get<float>() + 15.0f})[1]);
+  ASSERT_LT(top, float(cy) - 20.0f) << cy;
+  click(static_cast<float>(cx), std::round(top));
+  EXPECT_TRUE(wait_widget("status", "La coque prend des faces : cliquer une face, pas une arete"));
+  EXPECT_TRUE(wait_list(2, "Shell", "faces", 0).empty());
+
+  click(float(cx), float(cy));
+  ASSERT_EQ(wait_list(2, "Shell", "faces", 1).size(), 1u);
+  type_into("thickness", "40");
+  ASSERT_TRUE(wait_until([&] {
+    const auto got = call("get_feature", {{"id", 2}});
+    return got && (*got)["feature"]["kind"]["Shell"]["thickness"] == 40.0;
+  }));
+  wait_idle();
+  const std::size_t steps = history()["done"].size();
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  const std::string kept = "Coque1 reste dans l'historique, en erreur : ";
+  std::string said;
+  EXPECT_TRUE(wait_until([&] {
+    for (const Widget& w : widgets())
+      if (w.role == "status" && w.label.starts_with(kept)) said = w.label;
+    return !said.empty();
+  }));
+  wait_idle();
+  EXPECT_EQ((*call("list_features", Json::object()))["features"].size(), 2u);
+  EXPECT_EQ(history()["done"].size(), steps);
+  EXPECT_TRUE(wait_widget("timeline-chip", "Coque1"));
+  EXPECT_EQ(close(), 0);
+}
+
+// A part holding only a sketch: Home turns the view to the isometric one and frames the sketch.
+TEST_F(DialogWindowTest, HomeFramesAPartHoldingOnlyASketch) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [100, 50],
+                                                                   "width": 40, "height": 20}])")}}));
+  wait_idle();
+  const auto home = settled_widget("button", "view-home-part");
+  ASSERT_TRUE(home);
+  click(*home);
+  Json camera;
+  EXPECT_TRUE(wait_until([&] {
+    camera = (*call("get_ui_state", Json::object()))["camera"];
+    return std::abs(camera["target"][0].get<double>() - 120.0) < 1e-3 &&
+           std::abs(camera["target"][1].get<double>() - 60.0) < 1e-3;
+  })) << camera.dump();
+  EXPECT_LT(camera["distance"].get<double>(), 200.0) << camera.dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // Hole on the ribbon, then a click on the plate's top face: the hole drills where the face was clicked, through
 // a point on that face listed before it, and the plate loses the bore's volume.
 TEST_F(DialogWindowTest, AHoleDrillsWhereItsPlanarFaceIsClicked) {
