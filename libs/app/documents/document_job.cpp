@@ -42,9 +42,10 @@ doc::FileFormat doc_format(kernel::traits::FileFormat format) {
 void show(AppState& app, std::string text, StatusKind kind) { set_status_owned(app.status, std::move(text), kind); }
 
 // The common end of a message that needs a rebuild: the final step waits in the slot until it is done.
-JobFinish finish_job_message(AppState& app, JobFinish finish) {
+// The rebuild reports into the job's progress slot, whose card stays shown meanwhile.
+JobFinish finish_job_message(AppState& app, JobFinish finish, jobs::JobProgressHandle progress) {
   switch_part_state(app);
-  request_rebuild(app);
+  request_rebuild(app, std::move(progress));
   return finish;
 }
 
@@ -84,14 +85,16 @@ void apply_finish(AppState& app, const JobFinish& finish) {
   }
 }
 
-std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message) {
+std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message,
+                                       const jobs::JobProgressHandle& progress) {
   if (auto* opened = std::get_if<document_job::Opened>(&message)) {
     if (!app.document_path || !same_document_path(*app.document_path, opened->path)) park_if_in_use(app);
     install_document(app, std::move(opened->document.document), std::move(opened->document.history), opened->path);
     app.files->unresolved_links = std::move(opened->document.unresolved_links);
     if (rename_root_after_file(app, opened->path)) mark_document_saved(app);
     update_links(app, false);
-    return finish_job_message(app, job_finish::Opened{opened->path, std::move(opened->document.warnings)});
+    return finish_job_message(app, job_finish::Opened{opened->path, std::move(opened->document.warnings)},
+                              progress);
   }
   if (auto* imported = std::get_if<document_job::Imported>(&message)) {
     const std::string label = fmt::format("{} {}", i18n::model("Importer", "Import"), path_to_text(imported->path));
@@ -113,7 +116,7 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
       sync_item_tabs(app);
       start_assembly_jobs(app);
     }
-    return finish_job_message(app, job_finish::ShowStatus{label, imported->assembly.has_value()});
+    return finish_job_message(app, job_finish::ShowStatus{label, imported->assembly.has_value()}, progress);
   }
   if (auto* read = std::get_if<document_job::FileRead>(&message)) {
     doc::Feature feature;
@@ -133,7 +136,7 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
     return std::nullopt;
   }
   if (auto* broken = std::get_if<document_job::LinksBroken>(&message))
-    return apply_import_links_broken(app, broken->bodies, broken->pass_through != 0);
+    return apply_import_links_broken(app, broken->bodies, broken->pass_through != 0, progress);
   if (auto* rendered = std::get_if<document_job::Rendered>(&message)) {
     show(app, fmt::format("{} : {}", i18n::ui("Rendu ecrit", "Render written"), rendered->image->path), StatusKind::Ok);
     app.render->gallery.push_back(std::move(rendered->image));
@@ -303,7 +306,8 @@ void break_import_links(AppState& app, ImportLinkMode mode, doc::FeatureId featu
   });
 }
 
-std::optional<JobFinish> apply_import_links_broken(AppState& app, const std::vector<LinkedBody>& changes, bool single) {
+std::optional<JobFinish> apply_import_links_broken(AppState& app, const std::vector<LinkedBody>& changes, bool single,
+                                                   jobs::JobProgressHandle progress) {
   doc::Document copy = *app.document;
   std::vector<std::pair<doc::Index, doc::Feature>> replaced;
   for (const LinkedBody& change : changes) {
@@ -331,7 +335,7 @@ std::optional<JobFinish> apply_import_links_broken(AppState& app, const std::vec
     show(app, doc::feature_order_error_text(recorded.error()), StatusKind::Critical);
     return std::nullopt;
   }
-  return finish_job_message(app, job_finish::LinksBroken{replaced.size()});
+  return finish_job_message(app, job_finish::LinksBroken{replaced.size()}, std::move(progress));
 }
 
 void poll_document_job(AppState& app) {
@@ -350,7 +354,7 @@ void poll_document_job(AppState& app) {
       show(app, std::string(i18n::ui("La lecture a echoue", "Reading failed")), StatusKind::Critical);
       return;
     }
-    auto finish = apply_message(app, std::move(*message));
+    auto finish = apply_message(app, std::move(*message), job.progress);
     if (!finish) return;
     job.state = std::move(*finish);
   }

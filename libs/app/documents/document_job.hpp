@@ -54,7 +54,8 @@ bool document_busy(const AppState& app);
 void poll_document_job(AppState& app);
 
 // Replaces Import features by the solids the job stored; the final step, or none when nothing changed
-// or recording failed (said on the status line).
-std::optional<JobFinish> apply_import_links_broken(AppState& app, const std::vector<LinkedBody>& changes, bool single);
+// or recording failed (said on the status line). The rebuild it asks for reports into `progress`.
+std::optional<JobFinish> apply_import_links_broken(AppState& app, const std::vector<LinkedBody>& changes, bool single,
+                                                   jobs::JobProgressHandle progress = {});
 
 }  // namespace vx::app

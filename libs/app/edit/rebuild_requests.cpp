@@ -80,7 +80,7 @@ void switch_part_state(AppState& app) {
   std::erase_if(*app.part_states, [&](const auto& entry) { return entry.first >= app.document->parts.size(); });
 }
 
-bool request_rebuild(AppState& app) {
+bool request_rebuild(AppState& app, jobs::JobProgressHandle progress) {
   switch_part_state(app);
   if (app.part_state->running()) {
     // Costs a flag: the part is resolved again when the follow-up rebuild starts.
@@ -117,8 +117,9 @@ bool request_rebuild(AppState& app) {
   else app.cut_preview_for.reset();
 
   const std::optional<SrgbColor> colour = active_document_part(app).color;
-  // Its own progress slot, which the window's card shows once the rebuild takes long.
-  auto launched = launch_rebuild(*app.part_state, std::move(copy), colour, jobs::new_job_progress(), preview,
+  // Without the caller's slot, its own one, which the window's card shows once the rebuild takes long.
+  if (!progress) progress = jobs::new_job_progress();
+  auto launched = launch_rebuild(*app.part_state, std::move(copy), colour, std::move(progress), preview,
                                  open ? open->id : doc::FeatureId{});
   if (!launched) {
     set_status(app.status, launched.error().ui(), StatusKind::Critical);

@@ -7,11 +7,13 @@
 #include <variant>
 
 #include "app/state/app_state.hpp"
+#include "jobs/progress.hpp"
 
 namespace vx::app {
 
-// Whether a job started. Never blocks.
-bool request_rebuild(AppState& app);
+// Whether a job started. Never blocks. `progress` is the slot of a job whose card is shown already (an
+// open, an import, broken links), so the rebuild reports there; without one it gets a slot of its own.
+bool request_rebuild(AppState& app, jobs::JobProgressHandle progress = {});
 // Brings back the rebuild state of the active part, parking the current one, unless a rebuild runs.
 void switch_part_state(AppState& app);
 void poll_rebuild(AppState& app);

@@ -154,6 +154,35 @@ TEST(DocumentJobSlot, AnOpenKeepsItsCardWhileItsRebuildRunsAndEndsOnItsOwnMessag
   EXPECT_EQ(status_text(app), "Opened : bracket.vxtl");
 }
 
+// The rebuild that breaking the import links asks for reports into the job's own progress slot, whose
+// card stays shown meanwhile; an edit's rebuild has a slot of its own.
+TEST(DocumentJobSlot, TheRebuildAJobAsksForReportsIntoTheJobsProgressSlot) {
+  i18n::LanguageScope english(true);
+  vx::testing::TempFolder files;
+  const std::filesystem::path tetra = files.path() / "tetra.stl";
+  write_tetrahedron(tetra);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  import_model_into_part(app, tetra);
+  run_job(app);
+  wait_for_rebuild(app);
+  ASSERT_EQ(app.document->parts[0].features.size(), 1u);
+
+  break_import_links(app, ImportLinkMode::All, {});
+  ASSERT_TRUE(app.file_task->has_value());
+  const jobs::JobProgressHandle shown = (*app.file_task)->progress;
+  ASSERT_TRUE(shown);
+  run_job(app);
+  ASSERT_TRUE(std::holds_alternative<doc::feature_kind::Solid>(app.document->parts[0].features[0].kind));
+  const auto last = shown->read();
+  ASSERT_TRUE(last) << "the rebuild wrote where the job's card reads";
+  EXPECT_TRUE(last->text == "Meshing for display" || last->text.starts_with("Rebuilding")) << last->text;
+
+  request_rebuild(app);
+  ASSERT_TRUE(app.part_state->running());
+  EXPECT_TRUE(app.part_state->rebuild_progress);
+  wait_for_rebuild(app);
+}
+
 TEST(DocumentJobSlot, TheFinalStepAlsoWaitsForTheAssemblyJob) {
   i18n::LanguageScope english(true);
   vx::testing::TempFolder files;
