@@ -22,6 +22,7 @@
 #include "app/state/form_state.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/selection/selection.hpp"
+#include "app/selection/selection_refs.hpp"
 #include "app/view/view_state.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/assembly_scene/scene_update.hpp"
@@ -94,9 +95,23 @@ void remove_surface(AppState& app, std::uint64_t key) {
   (void)insert_feature(app, doc::Feature{{}, std::move(name), false, std::move(kind), std::nullopt});
 }
 
+// An open Unstitch takes the clicked body as the one it splits.
+void unstitch_body(AppState& app, const doc::BodyId& body) {
+  const doc::Part* part = active_part_record(app);
+  const doc::Feature* f = part && app.selected_feature ? doc::find_feature(*part, *app.selected_feature) : nullptr;
+  const auto* surface = f ? std::get_if<doc::feature_kind::Surface>(&f->kind) : nullptr;
+  if (!surface || !(std::holds_alternative<doc::surface_op::Unstitch>(surface->value) ||
+                    std::holds_alternative<doc::surface_op::UnstitchSurfaces>(surface->value)))
+    return;
+  doc::Feature edited = *f;
+  std::get<doc::feature_kind::Surface>(edited.kind).value = doc::surface_op::Unstitch{};
+  edited.body = body;
+  commit_feature_edit(app, edited, true);
+}
+
 void select_solid(AppState& app, const doc::BodyId& body) {
   if (feature_dialog_active(app)) {
-    (void)toggle_combine_tool(app, body);
+    if (!toggle_combine_tool(app, body)) unstitch_body(app, body);
     return;
   }
   if (app.body_selected && app.selected_body == body) {
@@ -123,7 +138,8 @@ void select(AppState& app, doc::FeatureId id) {
     if (const doc::Part* part = active_part_record(app))
       if (const doc::Feature* f = doc::find_feature(*part, id))
         if (const auto* c = std::get_if<doc::feature_kind::Construction>(&f->kind);
-            c && !std::holds_alternative<doc::construction::External>(c->value)) {
+            c && !std::holds_alternative<doc::construction::External>(c->value) &&
+            construction_class(*f) == ConstructionClass::Plane) {
           app.section.plane = doc::PlaneRef{doc::plane_ref::Datum{id}};
           return;
         }
@@ -250,12 +266,22 @@ void commit_rename(AppState& app) {
     commit_feature_edit(app, edited, false);
     return;
   }
+  const std::string label = fmt::format("{} {} -> {}", i18n::ui("Renommer", "Rename"), *current, name);
+  // A part or an assembly: the step holds the two names, not the whole document.
+  if (target->kind == K::Part) {
+    (void)rename_item(app, doc::document_item::Part{target->index}, name, label);
+    return;
+  }
+  if (target->kind == K::Assembly) {
+    (void)rename_item(app, doc::document_item::Assembly{target->index}, name, label);
+    return;
+  }
   doc::Document copy = d;
   switch (target->kind) {
     case K::Feature: doc::find_feature(copy.parts[target->index], feature)->name = name; break;
     case K::Solid: doc::set_body_name(copy.parts[target->index], body, name); break;
-    case K::Part: copy.parts[target->index].name = name; break;
-    case K::Assembly: copy.assemblies[target->index].name = name; break;
+    case K::Part:
+    case K::Assembly: break;
     case K::Component:
       for (doc::Component& c : copy.assemblies[target->index].components)
         if (c.id.value == target->id) c.name = name;
@@ -268,8 +294,7 @@ void commit_rename(AppState& app) {
       break;
     }
   }
-  (void)replace_document(app, std::move(copy),
-                         fmt::format("{} {} -> {}", i18n::ui("Renommer", "Rename"), *current, name));
+  (void)replace_document(app, std::move(copy), label);
 }
 
 void drop_rename_of_other_document(AppState& app) {
@@ -373,8 +398,6 @@ std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, cons
         } else if constexpr (std::is_same_v<A, ba::ChoosePlane>) {
           if (tree_plane_to_dialog(app, a.plane)) {
             // The open dialog took the plane.
-          } else if (apply_plane_to_selected(app, doc::plane_ref::Base{a.plane})) {
-            // The selected sketch moved onto it.
           } else if (app.commands.plane_pick && app.commands.plane_pick_for_section && app.section.plane) {
             app.section.plane = doc::PlaneRef{doc::plane_ref::Base{a.plane}};
           } else if (app.commands.plane_pick && !app.commands.plane_pick_for_section) {

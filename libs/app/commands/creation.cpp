@@ -5,10 +5,10 @@
 
 #include "app/base/status.hpp"
 #include "app/dialogs/body_rows.hpp"
-#include "app/dialogs/dialog_caches.hpp"
 #include "app/state/dialog_session.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/edit/edits.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/selection/selection.hpp"
 #include "app/selection/surface_from_selection.hpp"
 #include "doc-model/document/document.hpp"
@@ -25,8 +25,10 @@ std::uint32_t highest_id(const doc::Part& part) {
   return id;
 }
 
+// The model selection and the points, lines and curves picked beside it: what a new feature took.
 void clear_view_selection(AppState& app) {
   app.viewport.selection.picks.clear();
+  app.interaction->reference_picks.clear();
 }
 
 std::string_view surface_requirement(doc::SurfaceTool tool) {
@@ -115,6 +117,7 @@ bool press_pull_edits_owner(AppState& app) {
     if (!owner || owner->suppressed || !owner_takes_face(owner->kind, std::string_view(face.name).substr(slash + 1)))
       continue;
     clear_view_selection(app);
+    app.body_selected = false;
     app.selected_feature = owner->id;
     return true;
   }

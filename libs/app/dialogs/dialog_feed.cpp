@@ -163,14 +163,41 @@ std::optional<bool> feed_points_and_directions(AppState& app, doc::Feature edite
   return true;
 }
 
-// A new sketch in a profile slot drops the profiles or curves chosen on the old one: the whole new sketch.
-void forget_profiles_of_old_sketch(doc::Feature& edited, const doc::Feature& stored) {
+// The curve keys of the sketch elements picked on `sketch`, when they are one element (a line offered both
+// as an axis and as a path is one); empty for none, several, or a point. A sketch picked whole offers its
+// chain right after the sketch itself: that chain is no element.
+std::vector<std::string> picked_element_keys(std::span<const PickedElement> elements, doc::FeatureId sketch) {
+  std::vector<std::optional<std::string>> picked;  // one entry per element; a point carries no key
+  const auto add = [&](std::optional<std::string> key) {
+    if (!key || std::ranges::find(picked, key) == picked.end()) picked.push_back(std::move(key));
+  };
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const PickedElement& e = elements[i];
+    if (const auto* axis = std::get_if<doc::AxisRef>(&e)) {
+      if (const auto* line = std::get_if<doc::axis_ref::SketchLine>(axis); line && line->sketch == sketch) add(line->curve);
+    } else if (const auto* point = std::get_if<doc::PointRef>(&e)) {
+      if (const auto* p = std::get_if<doc::point_ref::SketchPoint>(point); p && p->sketch == sketch) add(std::nullopt);
+    } else if (const auto* path = std::get_if<doc::PathRef>(&e)) {
+      const auto* curves = std::get_if<doc::path_ref::Sketch>(path);
+      const auto* before = i > 0 ? std::get_if<SketchPick>(&elements[i - 1]) : nullptr;
+      if (curves && curves->sketch == sketch && !(before && before->id == sketch))
+        for (const std::string& key : curves->curves) add(key);
+    }
+  }
+  if (picked.size() != 1 || !picked.front()) return {};
+  return {*picked.front()};
+}
+
+// A new sketch in a profile slot drops the profiles chosen on the old one: the whole new sketch. A curve
+// slot keeps the one sketch element picked on it (a line picked for a path), else takes the whole sketch.
+void forget_profiles_of_old_sketch(doc::Feature& edited, const doc::Feature& stored,
+                                   std::span<const PickedElement> elements) {
   const std::vector<doc::FeatureId> before = profile_slot_sketches(stored.kind);
   std::vector<ProfileSlot> slots = profile_slots(edited.kind);
   for (std::size_t i = 0; i < slots.size(); ++i) {
     if (i < before.size() && slots[i].sketch == before[i]) continue;
     if (slots[i].points) slots[i].points->clear();
-    if (slots[i].keys) slots[i].keys->clear();
+    if (slots[i].keys) *slots[i].keys = picked_element_keys(elements, slots[i].sketch);
   }
 }
 
@@ -472,12 +499,6 @@ void shell_from_selection(const AppState& app, doc::ShellFeature& shell, const s
   }
 }
 
-std::vector<doc::FaceRef> selected_faces_without(const AppState& app, std::string_view prefix) {
-  std::vector<doc::FaceRef> faces = picked_face_refs(app);
-  if (!prefix.empty()) std::erase_if(faces, [&](const doc::FaceRef& f) { return starts_with(f.name, prefix); });
-  return faces;
-}
-
 void replace_faces(std::vector<doc::FaceRef>& list, std::vector<doc::FaceRef> faces) {
   if (list != faces) list = std::move(faces);
 }
@@ -498,19 +519,19 @@ void toggle_edge(std::vector<doc::EdgeRef>& list, const PickedEdge& edge) {
   if (list.size() == before) list.push_back(edge.ref);
 }
 
-// Solid faces first, then surface faces: the first that is not the feature's own.
-std::optional<doc::FaceRef> first_foreign_face(const AppState& app, std::string_view own) {
-  PickedFaces picked = faces_at_feature(app);
+// Solid faces first, then surface faces, as the feature finds them: the first that is not its own.
+std::optional<doc::FaceRef> first_foreign_face(const AppState& app, doc::FeatureId feature, std::string_view own) {
+  PickedFaces picked = faces_at_feature(app, true, feature);
   for (auto* list : {&picked.solid, &picked.sheet})
     for (doc::FaceRef& f : *list)
       if (!starts_with(f.name, own)) return std::move(f);
   return std::nullopt;
 }
 
-void pipe_from_selection(const AppState& app, doc::PipeFeature& pipe, std::string_view own) {
+void pipe_from_selection(const AppState& app, doc::FeatureId id, doc::PipeFeature& pipe, std::string_view own) {
   const std::uint8_t target = app.commands.pipe_limit_pick;
   if (target == 1 || target == 2) {
-    if (auto face = first_foreign_face(app, own)) {
+    if (auto face = first_foreign_face(app, id, own)) {
       std::optional<doc::PlaneRef>& limit = target == 1 ? pipe.start_limit : pipe.end_limit;
       limit = doc::PlaneRef{doc::plane_ref::Face{std::move(*face)}};
     }
@@ -526,7 +547,7 @@ void pipe_from_selection(const AppState& app, doc::PipeFeature& pipe, std::strin
 }
 
 void surface_from_selection(const AppState& app, doc::Feature& feature, doc::SurfaceOp& op, std::string_view own) {
-  auto [solid, sheet] = faces_at_feature(app);
+  auto [solid, sheet] = faces_at_feature(app, true, feature.id);
   const auto replace_if_any = [](std::vector<doc::FaceRef>& list, std::vector<doc::FaceRef> faces) {
     if (!faces.empty()) replace_faces(list, std::move(faces));
   };
@@ -654,7 +675,7 @@ bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements)
   } else if (!fill_feature_input(edited, offered)) {
     return false;
   }
-  forget_profiles_of_old_sketch(edited, *stored);
+  forget_profiles_of_old_sketch(edited, *stored, offered);
   size_coil_to_axis(app, edited, *stored);
   commit_feature_edit(app, edited, true);
   return true;
@@ -730,8 +751,7 @@ void sync_selection_to_dialog(AppState& app, doc::FeatureId id) {
   const std::string own = "F" + std::to_string(id.value) + "/";
   if (auto* e = std::get_if<fk::Extrude>(&edited.kind)) {
     if (std::holds_alternative<doc::extrude_limit::To>(e->value.limit)) {
-      const auto faces = selected_faces_without(app, own);
-      if (!faces.empty()) e->value.limit = doc::extrude_limit::To{doc::plane_ref::Face{faces.front()}};
+      if (auto face = first_foreign_face(app, id, own)) e->value.limit = doc::extrude_limit::To{doc::plane_ref::Face{std::move(*face)}};
     }
   } else if (auto* fillet = std::get_if<fk::Fillet>(&edited.kind)) {
     apply_edges_to_finish(app, fillet->value, id);
@@ -760,7 +780,7 @@ void sync_selection_to_dialog(AppState& app, doc::FeatureId id) {
   } else if (auto* draft = std::get_if<fk::Draft>(&edited.kind)) {
     draft->value.faces = toggle_face_picks(draft->value.faces, picked_face_refs(app), std::nullopt, current_topology(app));
   } else if (auto* pipe = std::get_if<fk::Pipe>(&edited.kind)) {
-    pipe_from_selection(app, pipe->value, own);
+    pipe_from_selection(app, id, pipe->value, own);
   } else if (auto* surface = std::get_if<fk::Surface>(&edited.kind)) {
     surface_from_selection(app, edited, surface->value, own);
   }

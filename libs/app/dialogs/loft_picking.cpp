@@ -558,15 +558,16 @@ bool feed_loft_sketch(AppState& app, doc::FeatureId loft_id, doc::FeatureId sket
       (!std::holds_alternative<fk::Sketch>(picked->kind) && !std::holds_alternative<fk::Sketch3d>(picked->kind)))
     return false;
   if (built_on(part, loft_id).contains(sketch.value)) return false;
-  // The picked sketch must come first: the loft goes just after it.
+  // The picked sketch must come first: it moves to the loft's place, so what lies between them stays
+  // after the loft. A refused move says why itself; the loft is still fed.
   const std::optional<std::size_t> sketch_at = index_of(part, sketch), loft_at = index_of(part, loft_id);
-  if (sketch_at && loft_at && *sketch_at >= *loft_at) (void)move_feature(app, loft_id, *sketch_at);
+  if (sketch_at && loft_at && *sketch_at >= *loft_at) (void)move_feature(app, sketch, *loft_at);
   const doc::Feature* stored = doc::find_feature(app.document->parts[part_index], loft_id);
   if (!stored) return true;
   doc::Feature edited = *stored;
   const std::optional<LoftLists> lists = loft_lists(edited.kind);
   LoftPanelState& panel = loft_panel(app);
-  const std::optional<doc::PathRef> curves = feature_curve_chain(app, sketch);
+  const std::optional<doc::PathRef> curves = feature_profiles(app, sketch);
   switch (panel.target) {
     case LoftPickTarget::Profiles: {
       const doc::LoftSection whole{doc::loft_section::Sketch{sketch}};

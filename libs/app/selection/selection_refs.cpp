@@ -1,7 +1,10 @@
 #include "app/selection/selection_refs.hpp"
 
+#include <algorithm>
 #include <string>
 
+#include "app/interaction/interaction_state.hpp"
+#include "app/interaction/pick_helpers.hpp"
 #include "app/selection/selection.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
@@ -50,6 +53,15 @@ PickSummary selection_summary(const AppState& app) {
   if (const doc::Feature* f = selected_feature_record(app)) {
     s.tree_feature = f->id;
     s.tree_class = construction_class(*f);
+  }
+  // The points, sketch lines and curves picked in the view, in pick order.
+  for (const ElementRef& pick : app.interaction->reference_picks) {
+    if (const auto* point = std::get_if<element_ref::Point>(&pick)) {
+      if (std::ranges::find(s.points, point->value) == s.points.end()) s.points.push_back(point->value);
+    } else if (const auto* axis = std::get_if<element_ref::Axis>(&pick)) {
+      if (std::ranges::find(s.axes, axis->value) == s.axes.end()) s.axes.push_back(axis->value);
+    }
+    if (std::optional<doc::PathRef> path = path_ref_of_pick(pick)) s.paths.push_back(std::move(*path));
   }
   const features::BodyTopology* t = topology_of(app);
   if (!t) return s;
@@ -130,6 +142,26 @@ std::optional<doc::PathRef> feature_curve_chain(const AppState& app, doc::Featur
   }
   if (names.empty()) return std::nullopt;
   return doc::path_ref::Sketch{id, std::move(names)};
+}
+
+std::optional<doc::PathRef> feature_profiles(const AppState& app, doc::FeatureId id) {
+  const doc::Part* part = active_part_record(app);
+  const doc::Feature* f = part ? doc::find_feature(*part, id) : nullptr;
+  if (!f) return std::nullopt;
+  if (std::holds_alternative<doc::feature_kind::Sketch3d>(f->kind)) return doc::path_ref::Sketch{id, {}};
+  const auto* stored = std::get_if<doc::feature_kind::Sketch>(&f->kind);
+  // The sketch as the last rebuild solved it (a linked sketch as it followed the model); none before.
+  if (!stored || !app.evaluation || !app.evaluation->sketch_frames.contains(id)) return std::nullopt;
+  const sketch::Sketch* solved = &stored->value.sketch;
+  if (const auto linked = app.evaluation->linked_sketches.find(id);
+      linked != app.evaluation->linked_sketches.end() && linked->second)
+    solved = &linked->second->sketch;
+  std::vector<std::string> keys;
+  for (const auto& chain : features::chain_profile_curves(*solved, false))
+    for (const auto& curve : chain)
+      if (std::ranges::find(keys, curve.name) == keys.end()) keys.push_back(curve.name);
+  if (keys.empty()) return std::nullopt;
+  return doc::path_ref::Sketch{id, std::move(keys)};
 }
 
 }  // namespace vx::app

@@ -24,8 +24,8 @@ ConstructionClass construction_class(const doc::Feature& feature);
 // Named apart from the sketch editors' own selection summaries: one name for two records in a namespace
 // made the linker keep one destructor for both.
 struct PickSummary {
-  // Picks that stand for a point, an axis or a sketch curve: the view picks only faces and edges, so
-  // these stay empty until vertex and sketch picks exist.
+  // The view's picks of points (model vertices, sketch points), sketch lines and curves, in pick order:
+  // the points and lines as they are, the lines and curves also as one-curve paths.
   std::vector<doc::PointRef> points;
   std::vector<doc::AxisRef> axes;
   std::vector<doc::PathRef> paths;
@@ -59,5 +59,10 @@ std::optional<doc::AxisRef> selected_axis_ref(const AppState& app);
 // The curves of a 3D sketch (construction curves left out, "C<index>") or of a sketch (its profile's
 // curves, else its chains) as one path; none for other kinds, unknown ids and features without curves.
 std::optional<doc::PathRef> feature_curve_chain(const AppState& app, doc::FeatureId id);
+
+// The curves a picked sketch stands for as a rail or a centre line: a 3D sketch whole (no curve keys); a
+// sketch's chained curves as the last rebuild solved it, in chain order, each once, construction left
+// out. None for other kinds, unknown ids, a sketch not evaluated yet or one without curves.
+std::optional<doc::PathRef> feature_profiles(const AppState& app, doc::FeatureId id);
 
 }  // namespace vx::app

@@ -6,6 +6,7 @@
 #include "app/selection/selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "features/evaluate.hpp"
+#include "features/modify/queries.hpp"
 #include "features/topology.hpp"
 
 namespace vx::app {
@@ -59,14 +60,31 @@ std::optional<doc::BodyId> selected_face_body(const AppState& app) {
   return std::nullopt;
 }
 
-PickedFaces faces_at_feature(const AppState& app) {
+PickedFaces faces_at_feature(const AppState& app, bool at_feature, doc::FeatureId feature) {
   PickedFaces out;
   const features::BodyTopology* t = topology_of(app);
   if (!t) return out;
+  // The state the feature works on: faces that only later features make are not there.
+  features::FeatureSnapshot before;
+  const features::BodyTopology* state = t;
+  if (at_feature) {
+    const doc::Part* part = active_part_record(app);
+    if (!part) return out;
+    before = features::snapshot_at_feature(*app.evaluation, *part, feature);
+    if (!before) return out;
+    state = &before->topology;
+  }
+  const std::size_t named = std::min(state->names.size(), state->faces.size());
   for (std::size_t i : picked_faces(app, t->faces.size())) {
     auto ref = features::face_ref_of(*t, i);
     if (!ref) continue;
-    (t->faces[i].solid ? out.solid : out.sheet).push_back(std::move(*ref));
+    std::optional<std::size_t> found;
+    if (state == t) found = i;
+    else
+      for (std::size_t j = 0; j < named && !found; ++j)
+        if (state->names[j] == ref->name) found = features::nearest_face_with_name(*state, j, *ref);
+    if (!found || *found >= state->faces.size()) continue;
+    (state->faces[*found].solid ? out.solid : out.sheet).push_back(std::move(*ref));
   }
   return out;
 }

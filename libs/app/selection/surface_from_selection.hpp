@@ -20,12 +20,15 @@ std::optional<doc::PlaneRef> default_feature_plane(const AppState& app);
 // The selected body when one is, else the body holding the first picked face.
 std::optional<doc::BodyId> selected_face_body(const AppState& app);
 
-// The picked faces (reference with their centre) split into faces of solids and faces of sheets.
+// The picked faces (reference with their centre, in pick order) split by the state they are looked up
+// in: faces of solids first, faces of sheets second. With `at_feature`, that state is the part as
+// `feature` finds it, and faces missing there (made by it or by later features) are left out; otherwise
+// the current model.
 struct PickedFaces {
   std::vector<doc::FaceRef> solid;
   std::vector<doc::FaceRef> sheet;
 };
-PickedFaces faces_at_feature(const AppState& app);
+PickedFaces faces_at_feature(const AppState& app, bool at_feature = false, doc::FeatureId feature = {});
 
 // True when the picked faces touch at least one sheet body and cover every face of every such body.
 bool selection_covers_whole_bodies(const AppState& app);

@@ -13,6 +13,8 @@
 #include "app/dialogs/face_rows.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/interaction/reference_picks.hpp"
+#include "app/selection/surface_from_selection.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/dialog_session.hpp"
 #include "app/tests/open_dialog.hpp"
@@ -587,6 +589,79 @@ TEST(SelectionTransfer, ATreeBodyRowTogglesACombinesToolLikeAViewPick) {
   row_clicked(other);
   EXPECT_EQ(record_of<fk::Combine>(app, id).tools, (std::vector{other}));
   EXPECT_FALSE(app.body_selected) << "taken by the dialog, not the tree's own body choice";
+}
+
+
+// The plate (1, 2), a boss above it whose extrusion goes up to a face (3, 4), and a later boss (5, 6).
+struct LaterBoss {
+  Finish finish;
+  AppState app = state_of(part_of(
+      {sketch_feature(1, rectangle(0, 0, 40, 30)), extrude_feature(2, extrusion(1, 10)),
+       sketch_feature(3, circle(10, 10, 3), doc::sketch_plane::Base{doc::BasePlane::XY, 30}),
+       extrude_feature(4, extrusion(3, 5, doc::BooleanOp::NewBody)),
+       sketch_feature(5, circle(30, 20, 3), doc::sketch_plane::Base{doc::BasePlane::XY, 30}),
+       extrude_feature(6, extrusion(5, 5, doc::BooleanOp::NewBody))}));
+  render::ModelPick face_named(std::string_view prefix) {
+    const auto& names = topology(app).names;
+    for (std::uint32_t i = 0; i < names.size(); ++i)
+      if (names[i].starts_with(prefix)) return render::face_pick(i);
+    ADD_FAILURE() << "no face " << prefix;
+    return {};
+  }
+};
+
+// A face is looked up as the feature finds the part: faces its own or later features make are left out.
+TEST(SelectionTransfer, FacesAreTakenAsTheFeatureFindsThePart) {
+  LaterBoss t;
+  wait_for_rebuild(t.app);
+  const doc::FaceRef top = face_of(t.app, t.face_named("F2/end").index);
+  t.app.viewport.selection.picks = {t.face_named("F6/"), t.face_named("F4/"), t.face_named("F2/end")};
+  EXPECT_EQ(faces_at_feature(t.app).solid.size(), 3u);
+  EXPECT_EQ(faces_at_feature(t.app, true, doc::FeatureId{4}).solid, (std::vector<doc::FaceRef>{top}));
+  EXPECT_EQ(faces_at_feature(t.app, true, doc::FeatureId{6}).solid.size(), 2u) << "the boss before it is there";
+  EXPECT_TRUE(faces_at_feature(t.app, true, doc::FeatureId{2}).solid.empty()) << "nothing before the plate";
+
+  // The boss's extrusion goes up to the plate's top, not to the later boss clicked first.
+  t.app.selected_feature = doc::FeatureId{4};
+  follow_selected_feature(t.app);
+  doc::Feature f = *doc::find_feature(part0(t.app), doc::FeatureId{4});
+  std::get<fk::Extrude>(f.kind).value.limit = doc::extrude_limit::To{doc::plane_ref::Datum{doc::FeatureId{}}};
+  commit_feature_edit(t.app, f, false);
+  wait_for_rebuild(t.app);
+  click(t.app, {t.face_named("F6/"), t.face_named("F2/end")});
+  EXPECT_EQ(record_of<fk::Extrude>(t.app, doc::FeatureId{4}).limit,
+            doc::ExtrudeLimit{doc::extrude_limit::To{doc::plane_ref::Face{top}}});
+  wait_for_rebuild(t.app);
+}
+
+// A line picked for a pattern's path keeps its curve when its sketch becomes the path's; the sketch picked
+// whole (from the tree) is the whole sketch.
+TEST(SelectionTransfer, ALinePickedForAPathKeepsItsCurve) {
+  Finish finish;
+  AppState app = state_of(plate());
+  doc::PatternFeature along;
+  along.first = {doc::axis_ref::Base{doc::BaseAxis::X}, 3, 0.0};
+  along.path = doc::path_ref::Sketch{};
+  const doc::FeatureId id = open_after_plate(app, fk::Pattern{along});
+  const auto path = [&] { return std::get<doc::path_ref::Sketch>(*record_of<fk::Pattern>(app, id).path); };
+  const ElementRef line = element_ref::Axis{doc::axis_ref::SketchLine{doc::FeatureId{1}, "L2"}};
+  ASSERT_TRUE(feed_pick_to_dialog(app, sketch_element_picks(app, line)));
+  EXPECT_EQ(path(), (doc::path_ref::Sketch{doc::FeatureId{1}, {"L2"}}));
+
+  // Back to no path, then the sketch picked whole, then two lines of it at once.
+  doc::Feature f = *doc::find_feature(part0(app), id);
+  std::get<fk::Pattern>(f.kind).value.path = doc::path_ref::Sketch{};
+  commit_feature_edit(app, f, false);
+  ASSERT_TRUE(feed_pick_to_dialog(app, sketch_elements(app, doc::FeatureId{1})));
+  EXPECT_TRUE(path().curves.empty()) << "the whole sketch";
+  commit_feature_edit(app, f, false);
+  std::vector<PickedElement> two = sketch_element_picks(app, line);
+  for (PickedElement& e : sketch_element_picks(app, element_ref::Axis{doc::axis_ref::SketchLine{doc::FeatureId{1}, "L0"}}))
+    two.push_back(std::move(e));
+  ASSERT_TRUE(feed_pick_to_dialog(app, two));
+  EXPECT_EQ(path().sketch, doc::FeatureId{1});
+  EXPECT_TRUE(path().curves.empty()) << "two elements: no single curve to keep";
+  wait_for_rebuild(app);
 }
 
 }  // namespace

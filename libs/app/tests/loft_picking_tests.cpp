@@ -4,6 +4,8 @@
 // chain walks over a body's edges; and the closed-chain test behind the sections' "open" mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/base/status.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/state/dialog_session.hpp"
@@ -19,6 +21,7 @@
 #include "render/camera_ops.hpp"
 #include "render/projection.hpp"
 #include "app/selection/selection.hpp"
+#include "app/selection/selection_refs.hpp"
 #include "features/topology.hpp"
 #include "sketch/model/model.hpp"
 
@@ -386,6 +389,62 @@ TEST(LoftTreeSketch, AWholeSketchIsASectionOnceAndTheLoftFollowsASketchAfterIt) 
   EXPECT_GT(at(5), at(3));
   EXPECT_EQ(app.journal->done.size(), steps + 2);
   wait_for_rebuild(app);
+}
+
+
+// A sketch clicked in the tree after the loft moves to the loft's place: a sketch lying between them stays
+// after the loft.
+TEST(LoftTreeSketch, ASketchAfterTheLoftMovesToItsPlaceAndWhatLiesBetweenStaysAfter) {
+  sketch::Sketch line = sketch::empty_sketch();
+  sketch::add_line(line, sketch::add_point(line, 40, 0), sketch::add_point(line, 40, 20));
+  AppState app = test::state_of(part_of(
+      {sketch_feature(1, rectangle(0, 0, 20, 20)),
+       doc::Feature{doc::FeatureId{3}, "Loft3", false, fk::Loft{doc::LoftFeature{}}, std::nullopt},
+       sketch_feature(2, circle(10, 10, 5), doc::sketch_plane::Base{doc::BasePlane::XY, 30}),
+       sketch_feature(4, std::move(line))}));
+  app.selected_feature = doc::FeatureId{3};
+  ASSERT_TRUE(open_feature_dialog(app, doc::FeatureId{3}));
+  ASSERT_TRUE(feed_loft_sketch(app, doc::FeatureId{3}, doc::FeatureId{4}));
+  const auto& features = app.document->parts[0].features;
+  const auto at = [&](std::uint32_t id) {
+    return std::ranges::find_if(features, [&](const doc::Feature& f) { return f.id.value == id; }) - features.begin();
+  };
+  EXPECT_LT(at(4), at(3));
+  EXPECT_GT(at(2), at(3)) << "the sketch between them keeps its place after the loft";
+  EXPECT_EQ(std::get<fk::Loft>(doc::find_feature(app.document->parts[0], doc::FeatureId{3})->kind).value.sections,
+            (std::vector<doc::LoftSection>{doc::loft_section::Sketch{doc::FeatureId{4}}}));
+  wait_for_rebuild(app);
+}
+
+
+// A sketch picked as a rail stands for every chained curve of its solved sketch, open ones included and
+// the construction axes left out; a 3D sketch for itself whole; nothing before the sketch is evaluated.
+TEST(LoftTreeSketch, ARailIsEveryChainedCurveOfTheSolvedSketch) {
+  sketch::Sketch square = rectangle(0, 0, 20, 20);
+  sketch::add_line(square, sketch::add_point(square, 40, 0), sketch::add_point(square, 40, 20));
+  AppState app = test::state_of(part_of(
+      {sketch_feature(1, std::move(square)),
+       doc::Feature{doc::FeatureId{2}, "Sketch3D2", false, fk::Sketch3d{doc::Sketch3dFeature{}}, std::nullopt},
+       doc::Feature{doc::FeatureId{3}, "Loft3", false, fk::Loft{doc::LoftFeature{}}, std::nullopt}}));
+  wait_for_rebuild(app);
+  const auto rail = feature_profiles(app, doc::FeatureId{1});
+  ASSERT_TRUE(rail);
+  const auto& keys = std::get<doc::path_ref::Sketch>(*rail).curves;
+  EXPECT_EQ(keys.size(), 5u) << "the square's four sides and the open line";
+  EXPECT_EQ(std::ranges::count(keys, "L0") + std::ranges::count(keys, "L1"), 0) << "the axes are construction";
+  EXPECT_EQ(feature_profiles(app, doc::FeatureId{2}), (doc::PathRef{doc::path_ref::Sketch{doc::FeatureId{2}, {}}}));
+  EXPECT_FALSE(feature_profiles(app, doc::FeatureId{3}));
+
+  app.selected_feature = doc::FeatureId{3};
+  ASSERT_TRUE(open_feature_dialog(app, doc::FeatureId{3}));
+  loft_panel(app).target = LoftPickTarget::Rails;
+  ASSERT_TRUE(feed_loft_sketch(app, doc::FeatureId{3}, doc::FeatureId{1}));
+  const auto& rails = std::get<fk::Loft>(doc::find_feature(app.document->parts[0], doc::FeatureId{3})->kind).value.rails;
+  ASSERT_EQ(rails.size(), 1u);
+  EXPECT_EQ(rails[0], *rail);
+  wait_for_rebuild(app);
+  app.evaluation.reset();
+  EXPECT_FALSE(feature_profiles(app, doc::FeatureId{1})) << "no solved sketch";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/projection.hpp"
+#include "render/viewport.hpp"
 
 namespace vx::app {
 namespace {
@@ -205,10 +206,16 @@ TEST(PlanePicks, ABasePlaneClickedMovesTheSelectedSketchOntoItAsOneUndoStep) {
   undo(t.app);
   EXPECT_EQ(t.plane(), on_base(doc::BasePlane::XY));
   EXPECT_EQ(t.app.journal->done.size(), steps);
-  // The base plane's row in the tree does the same.
+  // The base plane's row in the tree chooses the plane of the next sketch: the selected one stays where
+  // it is, unselected, and nothing is recorded.
+  const std::size_t kept = t.app.journal->done.size();
+  t.app.viewport.selection.picks = {render::face_pick(0)};
   tree(t.app, ba::ChoosePlane{doc::BasePlane::YZ});
-  EXPECT_EQ(t.plane(), on_base(doc::BasePlane::YZ));
-  EXPECT_EQ(t.app.selected_feature, doc::FeatureId{2});
+  EXPECT_EQ(t.plane(), on_base(doc::BasePlane::XY));
+  EXPECT_EQ(t.app.journal->done.size(), kept);
+  EXPECT_EQ(t.app.commands.sketch_plane, doc::BasePlane::YZ);
+  EXPECT_FALSE(t.app.selected_feature);
+  EXPECT_TRUE(t.app.viewport.selection.picks.empty());
   wait_for_rebuild(t.app);
 }
 
@@ -249,6 +256,39 @@ TEST(PlanePicks, ANewSketchWaitingForItsPlaneOpensOnAPlaneClickedInTheTree) {
   tree(app, ba::ChoosePlane{doc::BasePlane::XZ});
   EXPECT_EQ(app.edit_mode, EditMode::Part);
   EXPECT_EQ(app.commands.sketch_plane, doc::BasePlane::XZ);
+}
+
+// The section tool waiting for its plane takes a construction plane of the tree, never an axis.
+TEST(PlanePicks, TheSectionTakesAConstructionPlaneOfTheTreeAndNoAxis) {
+  Finish finish;
+  AppState app = test::state_of(part_of({sketch_feature(1, rectangle(0, 0, 40, 30)), offset_plane(2, 25.0),
+                                          edge_axis(3)}));
+  wait_for_rebuild(app);
+  app.commands.plane_pick = app.commands.plane_pick_for_section = true;
+  app.section.plane = doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XY}};
+  tree(app, ba::Select{doc::FeatureId{3}});
+  EXPECT_EQ(app.section.plane, (doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XY}})) << "an axis is no plane";
+  tree(app, ba::Select{doc::FeatureId{2}});
+  EXPECT_EQ(app.section.plane, (doc::PlaneRef{doc::plane_ref::Datum{doc::FeatureId{2}}}));
+  wait_for_rebuild(app);
+}
+
+// An open Unstitch takes the body clicked in the tree as the one it splits.
+TEST(TreePicks, AnOpenUnstitchTakesTheBodyClickedInTheTree) {
+  Finish finish;
+  AppState app = test::state_of(plate());
+  wait_for_rebuild(app);
+  ASSERT_TRUE(app.evaluation && !app.evaluation->bodies.empty());
+  const doc::BodyId body = app.evaluation->bodies.at(0).id;
+  const doc::FeatureId id = open_new(app, fk::Surface{doc::SurfaceOp{doc::surface_op::UnstitchSurfaces{}}});
+  const std::size_t steps = app.journal->done.size();
+  tree(app, ba::SelectSolid{body});
+  const doc::Feature& f = *doc::find_feature(part0(app), id);
+  EXPECT_TRUE(std::holds_alternative<doc::surface_op::Unstitch>(std::get<fk::Surface>(f.kind).value));
+  EXPECT_EQ(f.body, body);
+  EXPECT_EQ(app.journal->done.size(), steps + 1) << "the dialog's first change, a step of its own";
+  EXPECT_EQ(app.selected_feature, id) << "the dialog stays";
+  wait_for_rebuild(app);
 }
 
 TEST(PlanePicks, ADatumBeforeTheSketchCarriesItOneAfterItDoesNot) {

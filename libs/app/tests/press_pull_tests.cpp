@@ -7,6 +7,7 @@
 #include "app/commands/app_command.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/selection/selection.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
@@ -53,6 +54,19 @@ TEST(PressPull, TheEndFaceOfADistanceExtrusionOpensThatExtrusion) {
   EXPECT_EQ(p.part().features.size(), 2u) << "nothing inserted";
   EXPECT_TRUE(p.app.journal->done.empty());
   EXPECT_TRUE(p.app.viewport.selection.picks.empty());
+}
+
+// Opening the owner leaves nothing of the selection behind: no picked point, no designated body.
+TEST(PressPull, OpeningTheOwnerClearsThePickedPointsAndTheDesignatedBody) {
+  Plate p(features::testing::plate());
+  p.pick_face("F2/end");
+  p.app.interaction->reference_picks.push_back(element_ref::Point{doc::point_ref::SketchPoint{doc::FeatureId{1}, 0}});
+  p.app.body_selected = true;
+  p.press_pull();
+  EXPECT_EQ(p.app.selected_feature, doc::FeatureId{2});
+  EXPECT_TRUE(p.app.viewport.selection.picks.empty());
+  EXPECT_TRUE(p.app.interaction->reference_picks.empty());
+  EXPECT_FALSE(p.app.body_selected);
 }
 
 TEST(PressPull, ASideFaceOfAnExtrusionGetsAPressPullOfItsOwn) {

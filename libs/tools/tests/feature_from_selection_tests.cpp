@@ -13,6 +13,7 @@
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/selection/feature_from_selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "app/selection/surface_from_selection.hpp"
@@ -163,6 +164,33 @@ TEST(FeatureFromSelection, SelectedSketchesAndPlanes) {
             doc::PlaneRef(doc::plane_ref::Base{doc::BasePlane::XZ}));
   EXPECT_EQ(std::get<fk::Draft>(*app::feature_from_selection(app, K::Draft)).value.plane,
             doc::PlaneRef(doc::plane_ref::Base{doc::BasePlane::XZ}));
+  settle(app);
+}
+
+// Points and sketch lines picked in the view reach the records: a hole at every picked point after the
+// selected construction point, once each; a pattern about a picked sketch line. The insertion takes them.
+TEST(FeatureFromSelection, PointsAndLinesPickedInTheViewReachTheRecord) {
+  auto app = box_state(R"({"shape": "box", "width": 50, "depth": 20, "height": 10})");
+  ok(app, "create_sketch", R"({"entities": [{"type": "rectangle", "corner": [0, 0], "width": 10, "height": 5}]})");
+  app::wait_for_rebuild(app);
+  const doc::FeatureId sketch{2};
+  const doc::PointRef vertex = doc::point_ref::Start{edge_ref(app, 0)};
+  const doc::PointRef corner = doc::point_ref::SketchPoint{sketch, 1};
+  auto& picks = app.interaction->reference_picks;
+  picks = {app::element_ref::Point{vertex}, app::element_ref::Point{corner}, app::element_ref::Point{vertex}};
+  const auto hole = std::get<fk::Hole>(*app::feature_from_selection(app, K::Hole)).value;
+  EXPECT_EQ(hole.points, (std::vector<doc::PointRef>{vertex, corner}));
+
+  const doc::AxisRef line = doc::axis_ref::SketchLine{sketch, "L0"};
+  picks = {app::element_ref::Axis{line}};
+  EXPECT_EQ(std::get<fk::Pattern>(*app::feature_from_selection(app, K::CircularPattern)).value.first.axis, line);
+
+  picks = {app::element_ref::Point{corner}};
+  app::create_from_selection(app, K::Hole);
+  ASSERT_EQ(app.document->parts[0].features.size(), 3u);
+  EXPECT_EQ(std::get<fk::Hole>(app.document->parts[0].features.back().kind).value.points,
+            (std::vector<doc::PointRef>{corner}));
+  EXPECT_TRUE(picks.empty()) << "the insertion took them";
   settle(app);
 }
 
