@@ -64,7 +64,13 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   const Json standard = sheet_views(0, 4);
   ASSERT_EQ(standard.size(), 4u);
   EXPECT_NE(standard[0]["at"], Json::array({210.0, 148.5})) << "the standard views were not arranged";
-  ASSERT_TRUE(settled_widget("paper", "Feuille1"));
+  const auto first_paper = settled_widget("paper", "Feuille1");
+  ASSERT_TRUE(first_paper);
+  // The title block's cells are written from 4 pixels for their 1.8 mm labels: the wheel brings the
+  // fitted sheet closer, about the title's cell.
+  const auto [tx, ty] = on_paper(*first_paper, 420, 297, 330, 37);
+  point_at(tx, ty);
+  ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "9", "--delay", "40", "4"}));
   EXPECT_TRUE(wait_widget("sheet-text", "plate")) << "the part's name in the title block";
 
   // A new sheet, empty, is shown; the base view tool prompts and a click on the paper places the view.
@@ -398,7 +404,8 @@ TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
   ASSERT_TRUE(paper);
   for (const double dy : {5.0, -5.0}) {
     const auto [ox, oy] = on_paper(*paper, 420, 297, x, y + dy * scale);
-    EXPECT_FALSE(ink_near(*shot, ox, oy, 1)) << "the 10 thick plate's edge at " << dy;
+    // The pixel itself: the holes' hidden edges run 1.5 mm to either side, 2 pixels at this zoom.
+    EXPECT_FALSE(ink_near(*shot, ox, oy, 0)) << "the 10 thick plate's edge at " << dy;
   }
 }
 
@@ -501,6 +508,43 @@ TEST_F(DrawingWindowTest, TwoParallelEdgesOfUnequalLengthsMeasureSquareToThem) {
   ASSERT_EQ(dimensions.size(), 1u);
   EXPECT_EQ(dimensions[0]["kind"], "Horizontal") << dimensions.dump();
   EXPECT_TRUE(wait_widget("value", "60")) << "the side panel's value";
+  EXPECT_EQ(close(), 0);
+}
+
+// The dimension tool with the plate's left end picked: over empty paper beside it, the canvas previews the
+// dimension a click there would place (its height, 10), and nothing is stored until that click.
+TEST_F(DrawingWindowTest, TheDimensionToolPreviewsWhatAClickWouldPlace) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
+  ASSERT_TRUE(call("new_drawing", {{"title", "plate"}}));
+  ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
+  const auto paper = settled_widget("paper", "Feuille2");
+  ASSERT_TRUE(paper);
+  const auto base_tool = settled_widget("ribbon-tool", "Base view");
+  ASSERT_TRUE(base_tool);
+  click(*base_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Click on the sheet to place the base view (Esc to finish)"));
+  const auto [bx, by] = on_paper(*paper, 420, 297, 150, 180);
+  click(bx, by);
+  ASSERT_EQ(sheet_views(1, 1).size(), 1u);
+  ASSERT_TRUE(call("drawing_info", Json::object()));  // waits for the projection
+  const auto dimension_tool = settled_widget("ribbon-tool", "Dimension");
+  ASSERT_TRUE(dimension_tool);
+  click(*dimension_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Dimension: click an edge, a vertex or a circle of a view (Esc to finish)"));
+  const auto [ex, ey] = on_paper(*paper, 420, 297, 85, 180);  // 25 mm left of the plate
+  point_at(ex, ey);
+  wait_frames(3);
+  EXPECT_FALSE(widget("preview-text", "10")) << "a preview before any pick";
+  const auto [lx, ly] = on_paper(*paper, 420, 297, 110, 181);
+  click(lx, ly);
+  ASSERT_TRUE(wait_widget("prompt", "Click a second element, or an empty spot to place the dimension"));
+  point_at(ex, ey);
+  EXPECT_TRUE(wait_widget("preview-text", "10")) << "no preview of the dimension a click would place";
+  const auto drawing = call("get_drawing", Json::object());
+  ASSERT_TRUE(drawing);
+  EXPECT_TRUE((*drawing)["sheets"][1]["dimensions"].empty()) << "the preview placed a dimension";
   EXPECT_EQ(close(), 0);
 }
 
