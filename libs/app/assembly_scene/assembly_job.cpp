@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <mutex>
-#include <thread>
+#include <numeric>
+#include <optional>
 
 #include <fmt/format.h>
 #include "app/assembly_scene/mass.hpp"
@@ -14,6 +13,8 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/resolve.hpp"
+#include "jobs/guarded.hpp"
+#include "jobs/parallel.hpp"
 #include "jobs/thread.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
@@ -23,38 +24,26 @@ namespace vx::app {
 
 namespace {
 
-std::size_t worker_count(std::size_t n) {
-  std::size_t hw = std::thread::hardware_concurrency();
-  if (hw == 0) hw = 4;
-  return std::max<std::size_t>(1, std::min(n, hw));
-}
-
-// Runs `work(i)` for every i below n on worker threads that take the next index as they finish. The
-// first exception stops the others taking more and is rethrown here once all have ended: escaping a
-// worker thread it would end the program.
+// Runs `work(i)` for every i below n on queue workers, each taking the last index left. The first
+// exception empties the queue, so the others take no more, and is rethrown here once all have ended:
+// escaping a worker thread it would end the program.
 template <class Work>
 void run_workers(std::size_t n, Work&& work) {
   if (n == 0) return;
-  std::atomic<std::size_t> next{0};
-  std::mutex failed_lock;
-  std::exception_ptr failed;
-  auto loop = [&] {
+  std::vector<std::size_t> indices(n);
+  std::iota(indices.begin(), indices.end(), std::size_t{0});
+  jobs::Guarded<std::vector<std::size_t>> queue(std::move(indices));
+  jobs::Guarded<std::vector<bool>> no_results;  // each item writes its own place
+  jobs::parallel_queue(queue, no_results, [&](std::size_t i) -> std::optional<bool> {
+    kernel::bridge::init_kernel_thread();
     try {
-      kernel::bridge::init_kernel_thread();
-      for (std::size_t i = next++; i < n; i = next++) work(i);
+      work(i);
     } catch (...) {
-      next = n;
-      const std::lock_guard lock(failed_lock);
-      if (!failed) failed = std::current_exception();
+      if (auto lock = queue.lock()) (*lock)->clear();
+      throw;
     }
-  };
-  {
-    const std::size_t w = worker_count(n);
-    std::vector<std::jthread> threads;
-    for (std::size_t k = 1; k < w; ++k) threads.emplace_back(loop);
-    loop();
-  }
-  if (failed) std::rethrow_exception(failed);
+    return std::nullopt;
+  });
 }
 
 void collect(const doc::Document& document, std::size_t assembly, unsigned depth, std::vector<std::size_t>& out) {

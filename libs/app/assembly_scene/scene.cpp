@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "assembly/frame.hpp"
+#include "jobs/guarded.hpp"
+#include "jobs/parallel.hpp"
 
 namespace vx::app {
 
@@ -118,12 +120,6 @@ void copy_instance_mesh(const InstanceMesh& instance, const Slices& s) {
   }
 }
 
-std::size_t worker_count(std::size_t n) {
-  std::size_t hw = std::thread::hardware_concurrency();
-  if (hw == 0) hw = 4;
-  return std::max<std::size_t>(1, std::min(n, hw));
-}
-
 }  // namespace
 
 MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances) {
@@ -181,18 +177,14 @@ MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances
 
   const std::size_t n = work.size();
   if (n == 0) return out;
-  const std::size_t w = worker_count(n);
-  const std::size_t chunk = (n + w - 1) / w;
-  auto run = [&](std::size_t begin) {
-    for (std::size_t k = begin; k < std::min(n, begin + chunk); ++k) copy_instance_mesh(*work[k], slices[k]);
-  };
-  if (chunk >= n) {
-    run(0);
-  } else {
-    std::vector<std::jthread> threads;
-    for (std::size_t begin = chunk; begin < n; begin += chunk) threads.emplace_back(run, begin);
-    run(0);
-  }
+  // The slices are disjoint: each chunk writes its own components' ranges, no lock taken.
+  const jobs::ChunkPlan plan = jobs::placement_chunk_plan(n, jobs::hardware_thread_count());
+  std::vector<jobs::Guarded<bool>> unused(plan.count);
+  jobs::parallel_chunks(std::span<const Slices>(slices), plan.size, std::span<jobs::Guarded<bool>>(unused),
+                        [&](std::size_t k, std::span<const Slices> chunk, jobs::Guarded<bool>&) {
+                          for (std::size_t j = 0; j < chunk.size(); ++j)
+                            copy_instance_mesh(*work[k * plan.size + j], chunk[j]);
+                        });
   return out;
 }
 

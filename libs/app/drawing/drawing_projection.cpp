@@ -695,36 +695,35 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     if (part.material) result.part_masses[part_source->value] = part.material->density * measure->second * 1e-9;
   }
   marks.diagonal = edge_box_diagonal(marks.bodies);
-  // The views not known yet: those without a cut each on a thread of its own when there are two or more,
-  // the cut ones after them one by one (each cuts the whole model again).
+  // The views not known yet, each on a worker of its own.
   if (superseded()) return std::nullopt;
   std::vector<SharedProjection> found(job.views.size());
   std::vector<std::optional<std::string>> failed(job.views.size());
-  std::vector<std::size_t> uncut, cut;
+  std::vector<std::size_t> pending;
   for (std::size_t i = 0; i < job.views.size(); ++i) {
     const auto slot = projection_slot(job.views[i].first);
     if (views)
       if (auto known = views->views.find(slot); known != views->views.end()) found[i] = known->second;
-    if (!found[i]) (job.views[i].second.frame.state == doc::FrameState::Cut ? cut : uncut).push_back(i);
+    if (!found[i]) pending.push_back(i);
   }
   const auto project = [&](std::size_t i) {
     const ViewRequest& request = job.views[i].second;
-    auto made = project_drawing_view(*shape, faces, request, marks, placed);
+    // A cut view cuts a copy: the kernel's booleans may widen their operands' tolerances in place, and
+    // the other workers read the model meanwhile.
+    std::optional<kernel::adapter::ShapeHandle> own;
+    if (request.frame.state == doc::FrameState::Cut) own.emplace(kernel::bridge::copy_shape(*shape));
+    auto made = project_drawing_view(own ? *own : *shape, faces, request, marks, placed);
     if (made)
       found[i] = std::move(*made);
     else
       failed[i] = std::move(made.error());
   };
-  // Finished views serve the next job of the same model even when this one is superseded.
-  const auto keep = [&](std::size_t i) {
-    if (found[i] && views) views->views[projection_slot(job.views[i].first)] = found[i];
-  };
-  if (uncut.size() >= 2) {
-    std::vector<std::jthread> threads;
-    threads.reserve(uncut.size());
-    for (const std::size_t i : uncut) {
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(pending.size());
+    for (const std::size_t i : pending) {
       try {
-        threads.emplace_back([&, i] {
+        workers.emplace_back([&, i] {
           kernel::bridge::init_kernel_thread();
           project(i);
         });
@@ -732,15 +731,11 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
         project(i);  // no thread to spare: this one runs here
       }
     }
-  } else {
-    for (const std::size_t i : uncut) project(i);
   }
-  for (const std::size_t i : uncut) keep(i);
-  for (const std::size_t i : cut) {
-    if (superseded()) return std::nullopt;
-    project(i);
-    keep(i);
-  }
+  // Finished views serve the next job of the same model even when this one is superseded.
+  if (views)
+    for (const std::size_t i : pending)
+      if (found[i]) views->views[projection_slot(job.views[i].first)] = found[i];
   if (superseded()) return std::nullopt;
   std::vector<ViewRequest> requests;
   requests.reserve(job.views.size());

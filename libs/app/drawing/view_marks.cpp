@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <thread>
+#include <span>
 
 #include "app/drawing/drawing_state.hpp"
 #include "features/topology.hpp"
 #include "io/drawing_view/view_helpers.hpp"
+#include "jobs/guarded.hpp"
+#include "jobs/parallel.hpp"
 
 namespace vx::app {
 namespace {
@@ -411,8 +413,7 @@ LineReference match_line(const ProjectedLine& line, const std::vector<Candidate>
 }  // namespace
 
 std::size_t reference_chunks(std::size_t lines, unsigned processors) {
-  const std::size_t workers = std::min<std::size_t>(lines / 2000, processors == 0 ? 4 : processors);
-  return workers < 2 ? 1 : workers;
+  return jobs::projection_chunk_plan(lines, jobs::thread_count_from(processors)).count;
 }
 
 std::vector<LineReference> reference_projected_lines(const std::vector<ProjectedLine>& lines,
@@ -431,25 +432,24 @@ std::vector<LineReference> reference_projected_lines(const std::vector<Projected
   };
   std::vector<LineReference> out;
   out.reserve(lines.size());
-  const std::size_t chunks = reference_chunks(lines.size(), std::thread::hardware_concurrency());
+  const std::size_t chunks = reference_chunks(lines.size(), static_cast<unsigned>(jobs::hardware_thread_count()));
   if (chunks < 2) {
     match_range(0, lines.size(), out);
     return out;
   }
-  const std::size_t chunk = (lines.size() + chunks - 1) / chunks;
-  std::vector<std::vector<LineReference>> slots(chunks);
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t k = 0; k < chunks; ++k) {
-      const std::size_t from = k * chunk, to = std::min(lines.size(), from + chunk);
-      try {
-        threads.emplace_back([&, from, to, k] { match_range(from, to, slots[k]); });
-      } catch (const std::system_error&) {
-        match_range(from, to, slots[k]);
-      }
-    }
-  }
-  for (auto& slot : slots) out.insert(out.end(), std::make_move_iterator(slot.begin()), std::make_move_iterator(slot.end()));
+  using Slot = jobs::Guarded<std::vector<LineReference>>;
+  std::vector<Slot> slots(chunks);
+  jobs::parallel_chunks(std::span<const ProjectedLine>(lines), jobs::ceil_div(lines.size(), chunks), std::span<Slot>(slots),
+                        [&](std::size_t, std::span<const ProjectedLine> chunk, Slot& slot) {
+                          std::vector<LineReference> made;
+                          made.reserve(chunk.size());
+                          for (const ProjectedLine& line : chunk) made.push_back(match_line(line, candidates, grid, tol));
+                          (void)jobs::store_in(slot, std::move(made));
+                        });
+  // A slot lost to a failed worker leaves the list short: it is matched again here.
+  for (auto& slot : slots)
+    if (auto lock = slot.lock())
+      out.insert(out.end(), std::make_move_iterator((*lock)->begin()), std::make_move_iterator((*lock)->end()));
   if (out.size() != lines.size()) {
     out.clear();
     match_range(0, lines.size(), out);
