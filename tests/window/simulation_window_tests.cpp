@@ -427,6 +427,11 @@ TEST_F(SimulationWindowTest, ALongSolveRunsOnItsThreadAndStopKeepsTheEarlierResu
   ASSERT_GE(frames.size(), 2u);
   EXPECT_GT(frames.back(), frames.front()) << "the frames stopped while the study solved";
   ASSERT_TRUE((*call("simulation_info", Json::object()))["busy"].get<bool>()) << "the solve ended before Stop";
+  // The banner and its text stand above the View band, where they can be read.
+  const auto banner = widget("banner", "Solving...");
+  const auto band = widget("area", "view-tools-simulation");
+  ASSERT_TRUE(banner && band);
+  EXPECT_LE(banner->y1 + 8.0f, band->y0 + 0.5f) << "the banner is hidden behind the View band";
 
   const auto stop = settled_widget("ribbon-tool", "Stop");
   ASSERT_TRUE(stop);

@@ -53,17 +53,18 @@ void add_faces(app::AppState& app, const std::vector<doc::SimFace>& faces, std::
 
 // The band over the shown view. The projection is the application's setting: the part and assembly
 // views follow it, and the preferences keep it.
-void study_view_band(app::AppState& app, pennox::Ui& view, Rect room, render::Viewport& shown) {
+Rect study_view_band(app::AppState& app, pennox::Ui& view, Rect room, render::Viewport& shown) {
   chrome::ViewBandInputs in;
   in.orthographic = shown.camera.orthographic;
   in.display_mode = &shown.display_mode;
   in.grid = &shown.show_grid;
   in.drag_pans = &shown.primary_drag_pans;
   const std::optional<app::ViewCommand> command = chrome::floating_view_band(view, room, "simulation", in);
-  if (!command) return;
+  if (!command) return in.shown;
   if (const auto* ortho = std::get_if<app::view_command::SetOrthographic>(&*command))
     app::set_orthographic(app, ortho->orthographic);
   if (const auto label = app::apply_view_command(shown, *command)) app.simulation->view_label = std::string(*label);
+  return in.shown;
 }
 
 }  // namespace
@@ -175,8 +176,13 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
                    legend.fills.front().rect.y1};
     widgets::register_widget(view, "legend", legend.texts.front().text, column);
   }
+  // The band goes first: a running job's banner stands above it, not behind it.
+  const Rect band = study_view_band(app, view, r, shown);
   if (const auto banner = app::job_banner(app)) {
-    const app::OverlayShapes shapes = app::banner_shapes(*banner, room);
+    app::OverlayRect above = room;
+    // The track's lower edge 8 points over the band (the track sits 34 above the room's bottom).
+    if (band.height() > 0.0f && band.y0 > r.y0) above.y1 = std::min(room.y1, band.y0 - 8.0f + 34.0f);
+    const app::OverlayShapes shapes = app::banner_shapes(*banner, above);
     paint_overlay(view, shapes, clip);
     pennox::Response fill;
     const app::OverlayRect& done = shapes.fills.back().rect;
@@ -205,7 +211,6 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
     view.paint(std::move(name));
   }
   chrome::view_cube_paint(view, cube_room, shown.camera, cube.hover);
-  study_view_band(app, view, r, shown);
   // A running job wakes the window itself when its banner moves and when it ends (simulation_jobs).
 }
 
