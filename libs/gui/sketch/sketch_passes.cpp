@@ -631,6 +631,32 @@ struct LabelSizes {
   std::size_t next = 0;
 };
 
+// The labels drawn so far this frame, by bands of 32 points of height, so that a label that would land
+// on an earlier one (two close circles' radii) steps below it instead.
+struct PlacedLabels {
+  std::vector<pennox::Rect> rects;
+  std::map<std::int64_t, std::vector<std::size_t>> bands;
+  static std::int64_t band(float y) {
+    const float f = std::floor(y / 32.0f);
+    return std::isfinite(f) ? static_cast<std::int64_t>(std::clamp(f, -1e9f, 1e9f)) : 0;
+  }
+  const pennox::Rect* overlapping(const pennox::Rect& r) const {
+    for (std::int64_t b = band(r.y0); b <= band(r.y1); ++b) {
+      const auto found = bands.find(b);
+      if (found == bands.end()) continue;
+      for (const std::size_t i : found->second) {
+        const pennox::Rect& o = rects[i];
+        if (o.x0 < r.x1 + 1.0f && r.x0 < o.x1 + 1.0f && o.y0 < r.y1 + 1.0f && r.y0 < o.y1 + 1.0f) return &o;
+      }
+    }
+    return nullptr;
+  }
+  void add(const pennox::Rect& r) {
+    rects.push_back(r);
+    for (std::int64_t b = band(r.y0); b <= band(r.y1); ++b) bands[b].push_back(rects.size() - 1);
+  }
+};
+
 struct DimensionDraw {
   const SketchEditor& e;
   Painter& p;
@@ -638,6 +664,7 @@ struct DimensionDraw {
   std::string text;
   DVec2 shift;
   LabelSizes& sizes;
+  PlacedLabels& placed;
 
   Vec2 measured(const std::string& t) {
     for (const auto& [held, size] : sizes.held)
@@ -655,9 +682,17 @@ struct DimensionDraw {
 
   pennox::Rect label_at(Vec2 t) {
     const Vec2 size = measured(text);
-    const Vec2 tl{t.x - size.x / 2, t.y - size.y / 2};
+    Vec2 tl{t.x - size.x / 2, t.y - size.y / 2};
+    // A few steps down past earlier labels in the way; a crowd beyond that keeps the last place.
+    for (int step = 0; step < 6; ++step) {
+      const pennox::Rect* other = placed.overlapping({tl.x, tl.y, tl.x + size.x, tl.y + size.y});
+      if (!other) break;
+      tl.y = other->y1 + 2.0f;
+    }
     p.shapes.text(tl, text, p.fonts.mono11, colour);
-    return {tl.x, tl.y, tl.x + size.x, tl.y + size.y};
+    const pennox::Rect r{tl.x, tl.y, tl.x + size.x, tl.y + size.y};
+    placed.add(r);
+    return r;
   }
 
   void arrow(Vec2 at, Vec2 m) {
@@ -862,6 +897,7 @@ void dimension_pass(SketchEditor& e, Painter& p) {
   e.label_rects.reserve(dimensions);
   LabelSizes sizes;
   LabelTexts texts;
+  PlacedLabels placed;
   auto walk = [&](const std::vector<vx::sketch::Constraint>& list, bool driven) {
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto& c = list[i];
@@ -873,7 +909,7 @@ void dimension_pass(SketchEditor& e, Painter& p) {
       else if (touches) colour = kOrange;
       std::string text = texts.of(c, shown_value(e.sketch, c));
       if (driven) text = "(" + text + ")";
-      DimensionDraw d{e, p, colour, text, label_shift(e.sketch, c), sizes};
+      DimensionDraw d{e, p, colour, text, label_shift(e.sketch, c), sizes, placed};
       const auto rect = draw_dimension(e, d, c);
       if (!rect || driven) continue;
       e.label_rects.push_back({i, {rect->x0, rect->y0, rect->x1, rect->y1}});

@@ -206,6 +206,24 @@ TEST_F(Passes, AVerticalDimensionsLabelClearsItsLineTheSideAndTheChips) {
         << "a chip under the label";
 }
 
+// Two close circles of one size: the second radius label steps below the first instead of covering it.
+TEST_F(Passes, LabelsOfCloseCirclesDoNotCoverEachOther) {
+  for (const double x : {60.0, 60.6}) {
+    const vx::sketch::CircleId c = vx::sketch::add_circle(editor.sketch, vx::sketch::add_point(editor.sketch, x, 20), 4);
+    editor.sketch.constraints.push_back(k::Radius{c, 4});
+  }
+  Painter p = painter();
+  dimension_pass(editor, p);
+  std::vector<pennox::Rect> radii;
+  for (const auto& r : p.registry)
+    if (r.role == "sketch-dimension" && r.label == "R4.0") radii.push_back(r.rect);
+  ASSERT_EQ(radii.size(), 2u);
+  const pennox::Rect& a = radii[0];
+  const pennox::Rect& b = radii[1];
+  EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) << "the labels overlap";
+  EXPECT_EQ(editor.label_rects.size(), 4u);  // the starter's two, and the two radii, each where it is drawn
+}
+
 TEST_F(Passes, LabelRectanglesDoNotPileUpWithDimensionsHidden) {
   editor.show[static_cast<std::size_t>(app::SketchLayer::Dimensions)] = false;
   std::size_t chips = 0;
