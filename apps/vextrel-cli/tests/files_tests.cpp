@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -152,6 +153,65 @@ TEST(CliFiles, ADocumentWithAnIdUsedTwiceIsRefused) {
   EXPECT_NE(opened.err.find("document incoherent : " + part + " : l'identifiant " + id + " est utilise deux fois"),
             std::string::npos)
       << opened.err;
+}
+
+
+// One coordinate of a box's STEP written as NaN sent the kernel into an endless loop: both imports now
+// refuse the file at once, naming the line. Run under a deadline, so that a hang fails instead of waiting.
+TEST(CliFiles, ANonFiniteNumberInAStepFileIsRefusedBeforeTheKernelReadsIt) {
+  CliHome home;
+  testing::write_all(home.work() / "b.txt", "primitive shape=box width=20 depth=20 height=20\nexport path=box.step\n");
+  ASSERT_EQ(home.run({"--headless", "--quiet", "run", "b.txt"}).status, 0);
+  std::string text = testing::read_all(home.work() / "box.step");
+  const std::string point = "CARTESIAN_POINT('',(";
+  const std::size_t at = text.find(point);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t first = at + point.size();
+  text.replace(first, text.find(',', first) - first, "NaN");
+  const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), '\n') + 1;
+  testing::write_all(home.work() / "nan.step", text);
+  const std::string reason = "ligne " + std::to_string(line) + " : nombre non fini (NaN)";
+  for (const char* tool : {"import_document", "import_file"}) {
+    CliRun run = testing::run_program({"timeout", "120", testing::kCli, "--headless", tool, "path=nan.step"}, home.work());
+    EXPECT_NE(run.status, 124) << tool << " still running at the deadline";
+    if (std::string_view(tool) == "import_document") {
+      EXPECT_EQ(run.status, 1) << run.err;
+    }
+    EXPECT_NE((run.out + run.err).find(reason), std::string::npos) << tool << run.out << run.err;
+  }
+}
+
+// A document whose counter is at or below the ids in use: the open raises it and says so, so that new
+// features get ids of their own and the saved file opens again.
+TEST(CliFiles, ADamagedIdCounterIsRaisedAndTheSaveOpensAgain) {
+  CliHome home;
+  testing::write_all(home.work() / "d.txt",
+                     "create_sketch plane=XY\ncreate_sketch plane=XZ\nsave_document path=d.vxtl\n");
+  ASSERT_EQ(home.run({"--headless", "--quiet", "run", "d.txt"}).status, 0);
+  auto value = record::parse(testing::read_all(home.work() / "d.vxtl"));
+  ASSERT_TRUE(value);
+  auto& part = (*value)["document"]["parts"][0];
+  const int largest = part["features"][1]["id"].get<int>();
+  part["next_id"] = largest - 1;
+  (*value)["history"] = record::parse("{\"done\": [], \"undone\": []}").value();
+  testing::write_all(home.work() / "damaged.vxtl", record::to_pretty(*value));
+  testing::write_all(home.work() / "e.txt",
+                     "o = open_document path=damaged.vxtl\nprint $o.warnings\n"
+                     "s = create_sketch plane=YZ\nprint $s.id\nsave_document path=again.vxtl\n"
+                     "open_document path=again.vxtl\n");
+  CliRun edited = home.run({"--headless", "--quiet", "run", "e.txt"});
+  ASSERT_EQ(edited.status, 0) << edited.err;
+  EXPECT_NE(edited.out.find("compteur d'identifiants " + std::to_string(largest - 1) + " releve a " +
+                            std::to_string(largest + 1)),
+            std::string::npos)
+      << edited.out;
+  EXPECT_NE(edited.out.find(std::to_string(largest + 1)), std::string::npos) << edited.out;
+  auto again = record::parse(testing::read_all(home.work() / "again.vxtl"));
+  ASSERT_TRUE(again);
+  const auto& features = (*again)["document"]["parts"][0]["features"];
+  ASSERT_EQ(features.size(), 3u);
+  EXPECT_EQ(features[2]["id"].get<int>(), largest + 1);
+  EXPECT_EQ(home.run({"--headless", "--open", "again.vxtl", "ping"}).status, 0);
 }
 
 }  // namespace
