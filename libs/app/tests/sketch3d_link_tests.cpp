@@ -7,6 +7,7 @@
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_link.hpp"
 #include "app/sketch3d/sketch3d_session.hpp"
+#include "app/sketch3d/sketch3d_view.hpp"
 #include "app/tests/part_state.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "features/tests/fixtures.hpp"
@@ -348,6 +349,23 @@ TEST(Sketch3dLinkWindow, CurveAndDirectionClicksOfAProjection) {
   EXPECT_EQ(any->index, 0u) << "for the curve list the axis is not offered";
   s.curve_elements[0].construction = true;
   EXPECT_FALSE(pick_link_curve(s, camera, rect, pointer, false)) << "nor another sketch's construction curve";
+
+  // The hover of the view shows what a click would take, by the active field: the direction's axis,
+  // the sketch's own line for the curve list, nothing with no field active.
+  s.curve_elements[0].construction = false;
+  w.active_field = LinkField::Direction;
+  auto hover = pick_sketch3d(s, camera, rect, pointer);
+  ASSERT_TRUE(hover);
+  EXPECT_EQ(hover->kind, SketchHitKind::EdgePoint);
+  EXPECT_EQ(hover->index, 1u);
+  w.active_field = LinkField::Curves;
+  const ScreenPoint own = sketch3d_screen_point(camera, rect, {5, 0, 5});
+  hover = pick_sketch3d(s, camera, rect, own);
+  ASSERT_TRUE(hover);
+  EXPECT_EQ(hover->kind, SketchHitKind::CurvePoint);
+  EXPECT_EQ(hover->index, 0u);
+  w.active_field.reset();
+  EXPECT_FALSE(pick_sketch3d(s, camera, rect, own));
 }
 
 TEST(Sketch3dLinkJob, OutcomeTexts) {
