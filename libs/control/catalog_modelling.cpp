@@ -246,8 +246,8 @@ ToolSpec export_entry() {
 ToolSpec screenshot_entry() {
   Properties p;
   p.add("path", typed_property("string"));
-  p.add("width", typed_property("integer", "Defaut 1024", "Default 1024").minimum(0));
-  p.add("height", typed_property("integer", "Defaut 768", "Default 768").minimum(0));
+  p.add("width", typed_property("integer", "Defaut 1024", "Default 1024").minimum(16).maximum(4096));
+  p.add("height", typed_property("integer", "Defaut 768", "Default 768").minimum(16).maximum(4096));
   p.add("view", typed_property("string", "Defaut iso (current avec camera)", "Default iso (current with camera)")
                     .enum_of({"iso", "top", "front", "right", "bottom", "back", "left", "current"}));
   p.add("display", typed_property("string", "Defaut : celui de la vue", "Default: that of the view")

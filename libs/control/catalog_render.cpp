@@ -7,12 +7,15 @@ ToolSpec render_image_entry() {
   Properties p;
   p.add("path", typed_property("string"));
   p.add("width",
-        typed_property("integer", "Defaut : reglage du document", "Default: the document's setting").minimum(0));
-  p.add("height", typed_property("integer").minimum(0));
+        typed_property("integer", "Defaut : reglage du document", "Default: the document's setting")
+            .minimum(16)
+            .maximum(4000));
+  p.add("height", typed_property("integer").minimum(16).maximum(4000));
   p.add("passes",
         typed_property("integer", "Echantillons par pixel (defaut : reglage du document) ; 32 a 64 pour un apercu",
                        "Samples per pixel (default: the document's setting); 32 to 64 for a preview")
-            .minimum(0));
+            .minimum(1)
+            .maximum(20000));
   p.add("view", typed_property("string", "Defaut current", "Default current")
                     .enum_of({"iso", "top", "front", "right", "bottom", "back", "left", "current"}));
   p.add("inline", typed_property("boolean"));

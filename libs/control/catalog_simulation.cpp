@@ -16,7 +16,14 @@ ToolSpec simulation_info_entry() {
 
 ToolSpec simulation_set_entry() {
   Properties p;
-  p.add("mesh", typed_property("object"));
+  Properties mesh;
+  mesh.add("order", typed_property("string"));
+  // The window's own bounds; a size past a kilometre is no element size of a part.
+  mesh.add("size", typed_property("number").minimum(0).maximum(1000000));
+  mesh.add("grading", typed_property("number").exclusive_minimum(0.0).maximum(1));
+  mesh.add("curvature", typed_property("number").minimum(0).maximum(20));
+  mesh.add("thin_layers", typed_property("number").minimum(0).maximum(10));
+  p.add("mesh", typed_property("object").properties(std::move(mesh)));
   p.add("material", typed_property("string"));
   p.add("body_material", typed_property("object"));
   p.add("topology", typed_property("object"));

@@ -71,7 +71,7 @@ ToolSpec create_form_entry() {
   p.add("rings", typed_property("integer").minimum(1));
   p.add("section", typed_property("integer").minimum(1));
   p.add("position", vector3_property());
-  p.add("smoothness", typed_property("integer"));
+  p.add("smoothness", typed_property("integer").minimum(1).maximum(5));
   p.add("operation", typed_property("string",
                                     "Combinaison avec le solide existant (defaut : join, ou new_body pour "
                                     "une primitive si la piece a deja un corps)",
@@ -107,7 +107,7 @@ ToolSpec edit_form_entry() {
   Properties p;
   p.add("id", feature_ref_property("Forme", "Form"));
   p.add("operations", typed_property("array").items("object"));
-  p.add("smoothness", typed_property("integer"));
+  p.add("smoothness", typed_property("integer").minimum(1).maximum(5));
   return tool_spec(
       "edit_form",
       "Modifie la cage d'une forme par une suite d'operations {op, ...} : move (vertices | faces, delta), "

@@ -313,6 +313,8 @@ doc::UndoJournal check_history(const doc::Document& document, doc::Journal journ
     }
     for (std::size_t i = 0; i < n; ++i)
       if (!doc::redo_history_step(working, replayed)) return false;
+    // Showing another part changes the active one outside the history: it is no part of the check.
+    replayed.active = document.active;
     return replay_values_equal(reference, to_value(replayed));
   });
   if (consistent) return doc::journal_from_history(journal);

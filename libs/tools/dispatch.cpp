@@ -180,6 +180,7 @@ std::expected<AdmittedCall, std::string> admit_call(app::AppState& app, std::str
   if (!name) return std::unexpected(unknown_tool_error(tool));
   if (auto unknown = unknown_argument_error(tool, **checked)) return std::unexpected(std::move(*unknown));
   if (auto range = out_of_range_error(tool, **checked)) return std::unexpected(std::move(*range));
+  if (auto control = control_character_error(**checked)) return std::unexpected(std::move(*control));
   // Animated assembly placements were never recorded: a tool reads or changes the document without them.
   if (*name != ToolName::GetUiState && *name != ToolName::Screenshot) app::end_assembly_animations(app);
   return AdmittedCall{*name, *checked};

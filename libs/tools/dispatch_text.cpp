@@ -185,21 +185,85 @@ std::string expected_text(const std::string& name, const std::string& what, cons
 
 std::optional<std::string> range_error_in(const Json& properties, const Json& args, const std::string& prefix);
 
-// One value against the range its schema declares; lists by their item schema.
-std::optional<std::string> value_range_error(const Json& schema, const Json& value, const std::string& name) {
+bool has_kind(const Json& value, std::string_view type) {
+  if (type == "string") return value.is_string();
+  if (type == "integer") {
+    if (value.is_number_integer()) return true;
+    // A whole number written with a fraction part (40.0) is read as that number by the handlers.
+    return value.is_number_float() && std::isfinite(value.get<double>()) &&
+           value.get<double>() == std::trunc(value.get<double>());
+  }
+  if (type == "number") return value.is_number();
+  if (type == "boolean") return value.is_boolean();
+  if (type == "array") return value.is_array();
+  if (type == "object") return value.is_object();
+  if (type == "null") return value.is_null();
+  return true;
+}
+
+std::string_view kind_text(std::string_view type) {
+  if (type == "string") return i18n::ui("texte", "text");
+  if (type == "integer") return i18n::ui("entier", "a whole number");
+  if (type == "number") return i18n::ui("nombre", "a number");
+  if (type == "boolean") return i18n::ui("true ou false", "true or false");
+  if (type == "array") return i18n::ui("liste", "a list");
+  if (type == "object") return i18n::ui("objet", "an object");
+  return type;
+}
+
+// The value against the kinds its schema allows, where the handlers read nothing else: a value of
+// another kind is refused, never read as absent, as a default or as another kind. A text, a number or a
+// flag must be of its kind, but a whole number's place also takes a list (a component path); an object's
+// place refuses a number or a flag. Lists and objects may stand for their short forms (a face name for a
+// list of faces, a text for an annotation), which the handlers read themselves.
+std::optional<std::string> kind_error(const Json& schema, const Json& value, const std::string& name) {
+  const auto it = schema.find("type");
+  if (it == schema.end()) return std::nullopt;
+  std::vector<std::string_view> types;
+  if (it->is_string()) types.push_back(it->get_ref<const std::string&>());
+  if (it->is_array())
+    for (const Json& t : *it)
+      if (t.is_string()) types.push_back(t.get_ref<const std::string&>());
+  if (types.empty() || std::any_of(types.begin(), types.end(), [&](std::string_view t) { return has_kind(value, t); }))
+    return std::nullopt;
+  const auto allows = [&](std::string_view t) { return std::find(types.begin(), types.end(), t) != types.end(); };
+  if (allows("array")) return std::nullopt;
+  if (allows("object")) {
+    if (!value.is_number() && !value.is_boolean()) return std::nullopt;
+  } else if (allows("integer") && value.is_array()) {
+    return std::nullopt;
+  }
+  std::string what;
+  // Null stands for an absent argument: the kinds named are those of a value given.
+  for (std::string_view t : types) {
+    if (t == "null") continue;
+    if (!what.empty()) what += i18n::ui(" ou ", " or ");
+    what += kind_text(t);
+  }
+  return expected_text(name, what, value);
+}
+
+// One value against the kind and range its schema declares; objects by their members, lists by their
+// item schema.
+std::optional<std::string> value_range_error(const Json& schema, const Json& value, const std::string& name,
+                                             bool in_list = false) {
+  const auto min = number_member(schema, "minimum"), max = number_member(schema, "maximum");
+  const auto exclusive_min = number_member(schema, "exclusiveMinimum");
+  const auto exclusive_max = number_member(schema, "exclusiveMaximum");
+  const bool ranged = min || max || exclusive_min || exclusive_max;
+  // A ranged argument of another kind is refused below with its range, which says more. List elements
+  // take mixed forms (ids beside names) that their handlers sort out.
+  if (!ranged && !in_list)
+    if (auto error = kind_error(schema, value, name)) return error;
   if (const auto inner = schema.find("properties"); inner != schema.end() && inner->is_object()) {
     if (value.is_object()) return range_error_in(*inner, value, name + ".");
     return std::nullopt;
   }
   if (const auto items = schema.find("items"); value.is_array() && items != schema.end() && items->is_object()) {
     for (std::size_t i = 0; i < value.size(); ++i)
-      if (auto error = value_range_error(*items, value[i], name + "[" + std::to_string(i) + "]")) return error;
+      if (auto error = value_range_error(*items, value[i], name + "[" + std::to_string(i) + "]", true)) return error;
     return std::nullopt;
   }
-  const auto min = number_member(schema, "minimum"), max = number_member(schema, "maximum");
-  const auto exclusive_min = number_member(schema, "exclusiveMinimum");
-  const auto exclusive_max = number_member(schema, "exclusiveMaximum");
-  const bool ranged = min || max || exclusive_min || exclusive_max;
   if (!ranged) return std::nullopt;
   // A whole number is asked for where the schema allows integers and no other numbers.
   const bool whole = allows_type(schema, "integer") && !allows_type(schema, "number");
@@ -233,7 +297,45 @@ std::optional<std::string> out_of_range_error(std::string_view tool, const Json&
   if (!args.is_object() || args.empty()) return std::nullopt;
   const Json* properties = declared_properties(tool);
   if (!properties) return std::nullopt;
+  // Null stands for an absent optional argument; a required one given as null is given wrong.
+  if (const control::ToolSpec* entry = control::find_tool(tool_catalog(), tool))
+    if (const auto required = entry->input_schema.find("required");
+        required != entry->input_schema.end() && required->is_array())
+      for (const Json& key : *required) {
+        if (!key.is_string()) continue;
+        const auto value = args.find(key.get_ref<const std::string&>());
+        const auto schema = properties->find(key.get_ref<const std::string&>());
+        if (value != args.end() && value->is_null() && schema != properties->end() && schema->is_object())
+          if (auto error = kind_error(*schema, *value, key.get<std::string>())) return error;
+      }
   return range_error_in(*properties, args, "");
+}
+
+namespace {
+
+// A C0 or C1 control character, or DEL, as UTF-8: the first byte of the offending character, else none.
+bool has_control_character(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    // U+0080..U+009F are C2 80..C2 9F.
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> control_character_error(const Json& args) {
+  if (!args.is_object()) return std::nullopt;
+  for (const char* key : {"name", "title", "label", "designation", "reference", "supplier", "supplier_reference"}) {
+    const auto it = args.find(key);
+    if (it == args.end() || !it->is_string() || !has_control_character(it->get_ref<const std::string&>())) continue;
+    return std::string(key) + std::string(i18n::ui(" : caractere de controle non admis dans un nom, ",
+                                                   ": control character not allowed in a name, ")) +
+           compact(*it);
+  }
+  return std::nullopt;
 }
 
 std::string busy_error() {

@@ -25,10 +25,13 @@ std::optional<std::string> unknown_argument_error(std::string_view tool, const J
 // The first argument outside the range the tool's catalogue schema declares for it (minimum, maximum,
 // their exclusive forms; a whole number where the type is "integer"), refused with that range:
 // "count : entier de 2 a 10 000 attendu, 2.5" / "count: a whole number from 2 to 10,000 expected, 2.5".
-// An argument with a declared range that is no number is refused alike; objects with their own
-// properties are checked inside ("second.count"). None when every number fits or the catalogue does not
-// hold the tool.
+// An argument of another kind than its schema allows ("shape : texte attendu, 123"), a required
+// argument given as null, or an argument with a declared range that is no number is refused alike; objects with their own properties are checked inside ("second.count"). None
+// when every argument fits or the catalogue does not hold the tool.
 std::optional<std::string> out_of_range_error(std::string_view tool, const Json& args);
+// A name, title, label or part property holding a control character (C0, DEL, C1), which no exported file
+// could carry as it is: "name : caractere de controle non admis dans un nom, \"a\u0000b\"".
+std::optional<std::string> control_character_error(const Json& args);
 std::string busy_error();
 std::string unknown_tool_error(std::string_view name);
 std::string unavailable_tool_error(std::string_view name);

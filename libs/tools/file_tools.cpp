@@ -9,6 +9,7 @@
 #include "app/documents/links.hpp"
 #include "app/documents/model_import.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/rebuild/rebuild.hpp"
@@ -223,20 +224,30 @@ ToolResult rename_tool(app::AppState& app, const Json& args) {
     nested["changes"]["name"] = *name;
     return control_dispatch(app, "update_feature", nested, nullptr);
   }
-  doc::Document copy = *app.document;
+  // A part, an assembly or a drawing: a step with the two names only, not the item's whole record.
+  std::optional<doc::DocumentItem> item;
   if (const Json* part = arg_value(args, "part")) {
-    auto index = select_part_index(copy.parts, *part);
+    auto index = select_part_index(app.document->parts, *part);
     if (!index) return Fail(index.error());
-    copy.parts[*index].name = *name;
+    item = doc::document_item::Part{*index};
   } else if (const Json* assembly = arg_value(args, "assembly")) {
-    auto index = select_assembly_index(copy.assemblies, *assembly);
+    auto index = select_assembly_index(app.document->assemblies, *assembly);
     if (!index) return Fail(index.error());
-    copy.assemblies[*index].name = *name;
+    item = doc::document_item::Assembly{*index};
   } else if (const Json* drawing = arg_value(args, "drawing")) {
-    auto index = select_drawing_index(copy.drawings, *drawing);
+    auto index = select_drawing_index(app.document->drawings, *drawing);
     if (!index) return Fail(index.error());
-    copy.drawings[*index].name = *name;
-  } else if (const Json* body = arg_value(args, "body")) {
+    item = doc::document_item::Drawing{*index};
+  }
+  if (item) {
+    if (!app::rename_item(app, *item, *name, label)) return Fail(std::string(i18n::ui("element introuvable", "item not found")));
+    app::request_rebuild(app);
+    Json r = change_report(app, std::nullopt);
+    r["name"] = *name;
+    return r;
+  }
+  doc::Document copy = *app.document;
+  if (const Json* body = arg_value(args, "body")) {
     const features::EvaluatedBody* found = nullptr;
     if (app.evaluation) {
       const auto& bodies = app.evaluation->bodies;

@@ -36,7 +36,7 @@ ToolResult create_part_tool(app::AppState& app, const Json& args) {
   std::string name = arg_str(args, "name").value_or(doc::unique_part_name(copy));
   for (const auto& p : copy.parts)
     if (p.name == name)
-      return Fail("une piece porte deja ce nom : " + name);
+      return Fail(std::string(i18n::ui("une piece porte deja ce nom : ", "a part already has this name: ")) + name);
   doc::Part part;
   part.name = name;
   copy.parts.push_back(std::move(part));

@@ -1,9 +1,13 @@
 #include "tools/output_args.hpp"
 
 #include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
 
 #include "doc-model/records/brep_form.hpp"
 #include "io/history_export.hpp"
+#include "pennox/i18n/text.hpp"
 #include "pennox/posix/write_target.hpp"
 #include "persist/atomic_write.hpp"
 #include "record/json.hpp"
@@ -13,10 +17,14 @@ namespace {
 
 using Fail = std::unexpected<std::string>;
 
+// The dispatcher has checked the range, so a number here is whole (40 or 40.0) and in range.
 std::optional<std::uint64_t> count_arg(const Json& args, std::string_view key) {
   const Json* v = arg_value(args, key);
-  if (!v || record::kind_of(*v) != record::Kind::Unsigned) return std::nullopt;
-  return v->get<std::uint64_t>();
+  if (!v || !v->is_number()) return std::nullopt;
+  if (record::kind_of(*v) == record::Kind::Unsigned) return v->get<std::uint64_t>();
+  const double d = v->get<double>();
+  if (!(d >= 0.0) || d >= 18446744073709551616.0 || d != std::trunc(d)) return std::nullopt;
+  return static_cast<std::uint64_t>(d);
 }
 
 std::uint32_t clamp_side(std::uint64_t v, std::uint64_t high) {
@@ -27,10 +35,34 @@ bool inline_arg(const Json& args, const std::optional<std::string>& path) {
   return arg_bool(args, "inline").value_or(!path);
 }
 
+// The file name's extension, lower-cased, with its dot; empty when it has none.
+std::string extension_of(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const auto dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  std::string ext(name.substr(dot));
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+// Pictures are written as PNG: a path that asks for another format is refused rather than given PNG
+// bytes under a name that says otherwise.
+std::optional<std::string> picture_path_error(const std::optional<std::string>& path) {
+  if (!path) return std::nullopt;
+  const std::string ext = extension_of(*path);
+  if (ext.empty() || ext == ".png") return std::nullopt;
+  return fmt::format(fmt::runtime(i18n::ui("path : format d'image non pris en charge ({}), seul .png est ecrit : {}",
+                                           "path: image format not supported ({}), only .png is written: {}")),
+                     ext, *path);
+}
+
 }  // namespace
 
 Read<ScreenshotArgs> read_screenshot_args(const Json& args) {
   ScreenshotArgs out;
+  // The dispatcher refuses sides outside 16..4096; the bounds here only guard other callers.
   if (auto w = count_arg(args, "width")) out.width = clamp_side(*w, 4096);
   if (auto h = count_arg(args, "height")) out.height = clamp_side(*h, 4096);
   if (const Json* camera = arg_value(args, "camera")) out.camera = *camera;
@@ -46,16 +78,15 @@ Read<ScreenshotArgs> read_screenshot_args(const Json& args) {
     out.display = *d;
   }
   out.path = arg_str(args, "path");
+  if (auto error = picture_path_error(out.path)) return Fail(std::move(*error));
   out.inline_png = inline_arg(args, out.path);
   return out;
 }
 
 Read<RenderImageArgs> read_render_image_args(const Json& args, const doc::RenderSettings& settings) {
-  // Beyond this every side ends at the upper limit anyway; it keeps the 4:3 products in range.
-  constexpr std::uint64_t kLarge = 1ull << 32;
+  // The given sides were checked against their range before the call came here; only a side made from
+  // the other one (4:3) or from the document's settings is brought within it.
   auto w = count_arg(args, "width"), h = count_arg(args, "height");
-  if (w) w = std::min(*w, kLarge);
-  if (h) h = std::min(*h, kLarge);
   std::uint64_t width = settings.width, height = settings.height;
   if (w && h) {
     width = *w;
@@ -78,6 +109,7 @@ Read<RenderImageArgs> read_render_image_args(const Json& args, const doc::Render
     out.view = *v;
   }
   out.path = arg_str(args, "path");
+  if (auto error = picture_path_error(out.path)) return Fail(std::move(*error));
   out.inline_png = inline_arg(args, out.path);
   return out;
 }
@@ -103,8 +135,17 @@ Read<CadScriptArgs> read_cad_script_args(const Json& args) {
   auto path = arg_str(args, "path");
   if (!path) return Fail(missing_argument_error("path"));
   const auto target = arg_str(args, "target");
+  // A SolidWorks macro is one .swb file, a Fusion 360 script a folder: the name chooses when no target
+  // does, and a target that the name contradicts is refused.
+  const bool macro_name = extension_of(*path) == ".swb";
+  if (!target && macro_name) return CadScriptArgs{*path, CadScriptTarget::SolidWorks};
   auto solidworks = io::cad_script_target(target ? &*target : nullptr);
   if (!solidworks) return Fail(solidworks.error());
+  if (macro_name && !*solidworks)
+    return Fail(fmt::format(
+        fmt::runtime(i18n::ui("path : {} est le nom d'une macro SolidWorks, la cible {} ecrit un dossier de script",
+                              "path: {} names a SolidWorks macro, the target {} writes a script folder")),
+        *path, *target));
   return CadScriptArgs{*path, *solidworks ? CadScriptTarget::SolidWorks : CadScriptTarget::Fusion360};
 }
 

@@ -137,9 +137,7 @@ ToolResult part_properties_tool(app::AppState& app, const Json& args) {
   }
   if (changed) {
     leave_open_edit(app);
-    if (auto ok = doc::edit_part(*app.journal, *app.document, part,
-                                 i18n::ui("Proprietes de la piece", "Part properties"), false);
-        !ok)
+    if (auto ok = doc::edit_part_properties(*app.journal, *app.document, app::active_part(app), p, false); !ok)
       return Fail(doc::feature_order_error_text(ok.error()));
   }
   Json r = Json::object();

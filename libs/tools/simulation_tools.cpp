@@ -171,8 +171,12 @@ std::uint64_t saturated_iterations(double x) {
   return static_cast<std::uint64_t>(v);
 }
 
+std::string object_expected(std::string_view name, const Json& value) {
+  return std::string(name) + std::string(i18n::ui(" : objet attendu, ", ": an object expected, ")) + compact(value);
+}
+
 std::optional<std::string> set_mesh(doc::Simulation& study, const Json& mesh) {
-  if (!mesh.is_object()) return std::nullopt;
+  if (!mesh.is_object()) return object_expected("mesh", mesh);
   if (const Json* order = arg_value(mesh, "order"); order && order->is_string()) {
     std::string text = order->get<std::string>();
     for (char& c : text)
@@ -188,7 +192,7 @@ std::optional<std::string> set_mesh(doc::Simulation& study, const Json& mesh) {
 }
 
 std::optional<std::string> set_topology(doc::Simulation& study, const Json& topology) {
-  if (!topology.is_object()) return std::nullopt;
+  if (!topology.is_object()) return object_expected("topology", topology);
   doc::Topology& t = study.topology;
   if (auto e = read_numbers<double*>(topology, {{"volume_fraction", &t.volume_fraction},
                                                 {"filter_radius", &t.filter_radius},

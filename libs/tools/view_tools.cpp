@@ -140,11 +140,12 @@ class SavedView {
 }  // namespace
 
 ToolResult screenshot_tool(app::AppState& app, const Json& args, GraphicsHandles* graphics) {
+  // The arguments first: a wrong one is refused alike with or without a GPU.
+  auto read = read_screenshot_args(args);
+  if (!read) return Fail(read.error());
   render::OffscreenRenderer* renderer = graphics ? graphics->offscreen() : nullptr;
   if (!renderer)
     return Fail(std::string(i18n::ui("aucun GPU disponible pour la capture", "no GPU available for the capture")));
-  auto read = read_screenshot_args(args);
-  if (!read) return Fail(read.error());
   app::wait_for_rebuild(app);
   if (app.edit_mode == app::EditMode::Assembly) app::wait_assembly_jobs(app);
   render::Viewport& viewport = active_viewport(app);

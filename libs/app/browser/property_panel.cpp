@@ -399,10 +399,7 @@ void run_property_deferred(AppState& app, doc::FeatureId id, const PropertyDefer
 void write_part_properties(AppState& app, const doc::PartProperties& properties) {
   const std::size_t index = active_part(app);
   if (index >= app.document->parts.size() || app.document->parts[index].properties == properties) return;
-  doc::Part part = app.document->parts[index];
-  part.properties = properties;
-  const auto result =
-      doc::edit_part(*app.journal, *app.document, part, i18n::ui("Proprietes de la piece", "Part properties"), true);
+  const auto result = doc::edit_part_properties(*app.journal, *app.document, index, properties, true);
   if (!result) set_status_owned(app.status, doc::feature_order_error_text(result.error()), StatusKind::Critical);
 }
 

@@ -83,9 +83,14 @@ std::vector<PartsListRow> parts_list_rows(const AppState& app, const doc::Drawin
 }
 
 std::string csv_field(std::string_view text) {
-  if (text.find_first_of("\n\";") == std::string_view::npos) return std::string(text);
+  // A control character other than a line end (a NUL, an escape) becomes a space: spreadsheets stop or
+  // garble at them.
+  std::string clean(text);
+  for (char& c : clean)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r') || c == 0x7F) c = ' ';
+  if (clean.find_first_of("\n\";") == std::string::npos) return clean;
   std::string out = "\"";
-  for (char c : text) {
+  for (char c : clean) {
     if (c == '"') out += '"';
     out += c;
   }

@@ -43,8 +43,7 @@ doc::EditResult record_replace_assembly(doc::UndoJournal& journal, doc::Document
 
 doc::EditResult record_replace_document(doc::UndoJournal& journal, doc::Document& document, doc::Document after,
                                         std::string label) {
-  return doc::apply_and_record(journal, document,
-                               doc::step::ReplaceDocument{std::move(after), std::move(label), std::nullopt});
+  return doc::apply_and_record(journal, document, doc::document_change(document, after, std::move(label)));
 }
 
 doc::EditResult record_replace_drawing(doc::UndoJournal& journal, doc::Document& document, doc::Index index,

@@ -162,7 +162,7 @@ TEST(BrowserRename, TheActivePartsFeatureIsAFeatureEditAndAnythingElseADocumentS
   app.browser->rename_text = "Cover";
   commit_rename(app);
   ASSERT_EQ(app.journal->done.size(), 2u);
-  ASSERT_TRUE(std::holds_alternative<doc::step::ReplaceDocument>(app.journal->done.back()));
+  ASSERT_TRUE(std::holds_alternative<doc::step::RenameItem>(app.journal->done.back()));
   EXPECT_EQ(doc::step_label(app.journal->done.back()), "Rename Lid -> Cover");
   EXPECT_EQ(app.document->parts[1].name, "Cover");
 

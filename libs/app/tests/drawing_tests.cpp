@@ -82,7 +82,8 @@ TEST(DrawingPartsList, RowsQuantitiesAndStoredNumbers) {
 TEST(DrawingPartsList, CsvFieldsAndText) {
   const std::pair<const char*, const char*> cases[] = {
       {"plain", "plain"}, {"a;b", "\"a;b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"two\nlines", "\"two\nlines\""}, {"a,b", "a,b"}, {" edge ", " edge "}, {"cr\ronly", "cr\ronly"}};
+      {"two\nlines", "\"two\nlines\""}, {"a,b", "a,b"}, {" edge ", " edge "}, {"cr\ronly", "cr\ronly"},
+      {"nul\x01" "esc\x1b", "nul esc "}, {"del\x7f;", "\"del ;\""}};
   for (const auto& [text, field] : cases) EXPECT_EQ(csv_field(text), field) << text;
 
   AppState app = assembly_state();

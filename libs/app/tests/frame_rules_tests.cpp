@@ -175,10 +175,9 @@ TEST(FrameLog, UnchangedFramesAreQuietRenamesAndUndosAreTold) {
   std::vector<std::pair<std::string, std::string>> got;
   for (const OperationLogEntry& e : operation_log_entries())
     if (e.category != "Message") got.emplace_back(e.category, e.text);  // the undo's own message
-  // The undo brings back the document as it was before the step, its name too.
+  // The undo takes back what its step changed (the added part), not the name changed beside it.
   EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"Bracket - Solide", "Fenetre active"},
-                                                                   {"Part1 - Solide", "Fenetre active"},
-                                                                   {"Part1 - Solide", "Annule : touch"}}));
+                                                                   {"Bracket - Solide", "Annule : touch"}}));
 }
 
 // The frame keeps the title with what it was made from: each of those changing must remake it.

@@ -280,7 +280,9 @@ TEST(PartProperties, TypingIsOneStepUnderItsLabel) {
   }
   write_part_properties(app, p);
   ASSERT_EQ(app.journal->done.size(), before + 1);
-  EXPECT_EQ(std::get<doc::step::ReplacePart>(app.journal->done.back()).label, "Proprietes de la piece");
+  // The step holds the properties only, not the part's history.
+  ASSERT_TRUE(std::holds_alternative<doc::step::SetPartProperties>(app.journal->done.back()));
+  EXPECT_EQ(doc::step_label(app.journal->done.back()), "Proprietes de la piece");
   EXPECT_EQ(app.document->parts[0].properties.designation, "Patte");
 
   doc::Part renamed = app.document->parts[0];

@@ -105,7 +105,7 @@ TEST(Screenshot, DrawsTheFittedIsoViewWithoutHighlightsAndPutsTheViewBack) {
 
 TEST(Screenshot, ACameraAloneKeepsTheDirectionAndRealisticTakesSixteenFrames) {
   Shot s;
-  ASSERT_TRUE(s.take(R"({"camera": {"distance": 50}, "display": "realistic", "width": 0, "height": 10000})"));
+  ASSERT_TRUE(s.take(R"({"camera": {"distance": 50}, "display": "realistic", "width": 16, "height": 4096})"));
   const Drawn& d = s.renderer->drawn.back();
   EXPECT_EQ(d.camera.yaw, 1.0f);
   EXPECT_EQ(d.camera.distance, 50.0f);

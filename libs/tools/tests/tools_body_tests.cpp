@@ -54,7 +54,8 @@ TEST(BodyTools, NothingToWorkOnWithoutABody) {
   auto app = fresh_state();
   const ErrorRow cases[] = {
       {"shell", "{}", "argument manquant : thickness", "missing argument : thickness"},
-      {"shell", R"({"thickness": "2", "faces": [0]})", "thickness : nombre attendu", "thickness : number expected"},
+      {"shell", R"({"thickness": "2", "faces": [0]})", "thickness : nombre attendu, \"2\"",
+       "thickness: a number expected, \"2\""},
       {"shell", R"({"thickness": 2})", "argument manquant : faces", "missing argument : faces"},
       {"shell", R"({"thickness": 2, "faces": [0]})", "aucun corps", "no body"},
       {"mirror", R"({"plane": null})", "argument manquant : plane", "missing argument : plane"},
@@ -111,8 +112,8 @@ TEST(BodyTools, ReferencesAndTheirRefusals) {
        "10200 exemplaires : au plus 10 000 par fonction", "10200 copies: at most 10,000 per feature"},
       {"pattern", R"({"axis": "z", "spacing": 0})", "spacing : nombre non nul attendu, 0",
        "spacing: a non-zero number expected, 0"},
-      {"pattern", R"({"axis": "z", "spacing": "5"})", "spacing : nombre non nul attendu, \"5\"",
-       "spacing: a non-zero number expected, \"5\""},
+      {"pattern", R"({"axis": "z", "spacing": "5"})", "spacing : nombre attendu, \"5\"",
+       "spacing: a number expected, \"5\""},
       {"pattern", R"({"axis": "w"})", "axe inconnu : w", "unknown axis : w"},
       {"pattern", R"({"axis": [0, 0, 1]})", "axe inconnu : [0,0,1]", "unknown axis : [0,0,1]"},
       {"pattern", R"({"axis": 999})", "arete introuvable : 999", "edge not found : 999"},
@@ -224,7 +225,7 @@ TEST(MeasureTool, FacesEdgesDistancesAndAngles) {
   const ErrorRow cases[] = {
       {"measure", R"({"a": {"edge": "3"}})", "argument manquant : face | edge", "missing argument : face | edge"},
       {"measure", R"({"a": {"edge": -1}})", "argument manquant : face | edge", "missing argument : face | edge"},
-      {"measure", R"({"a": 3})", "argument manquant : face | edge", "missing argument : face | edge"},
+      {"measure", R"({"a": 3})", "a : objet attendu, 3", "a: an object expected, 3"},
       {"measure", R"({"a": {"face": "Nowhere"}})", "face introuvable : \"Nowhere\"", "face not found : \"Nowhere\""},
       {"measure", R"({"a": {"edge": 0}, "b": {"edge": 100000}})", "arete introuvable : 100000",
        "edge not found : 100000"},

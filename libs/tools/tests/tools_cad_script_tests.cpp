@@ -25,7 +25,7 @@ TEST(CadScriptTool, WritesTheChosenScriptAndSaysWhere) {
   call(app, "extrude", *record::parse(R"({"sketch": 1, "distance": 10})"));
 
   EXPECT_EQ(call(app, "export_cad_script", Json::object()), "error: argument manquant : path");
-  EXPECT_EQ(call(app, "export_cad_script", Json::object({{"path", 5}})), "error: argument manquant : path");
+  EXPECT_EQ(call(app, "export_cad_script", Json::object({{"path", 5}})), "error: path : texte attendu, 5");
   const std::string macro = (dir.path() / "piece.swb").string();
   EXPECT_EQ(call(app, "export_cad_script", Json::object({{"path", macro}, {"target", "SolidWorks"}})),
             "error: cible inconnue : SolidWorks");
@@ -47,6 +47,17 @@ TEST(CadScriptTool, WritesTheChosenScriptAndSaysWhere) {
   EXPECT_TRUE(written.ends_with(" \u2014 Fusion 360 : Utilitaires > Scripts et complements > + > ce dossier"))
       << written;
   EXPECT_TRUE(fs::exists(written.substr(0, written.find(" \u2014 "))));
+
+  // A .swb name asks for the SolidWorks macro when no target says otherwise; a target it contradicts is refused.
+  const std::string named = (dir.path() / "q2.swb").string();
+  auto by_name = control_dispatch(app, "export_cad_script", Json::object({{"path", named}}));
+  ASSERT_TRUE(by_name) << by_name.error();
+  EXPECT_TRUE(fs::is_regular_file(named));
+  EXPECT_FALSE(fs::exists(dir.path() / "q2"));
+  EXPECT_EQ(call(app, "export_cad_script", Json::object({{"path", (dir.path() / "q3.SWB").string()}, {"target", "fusion"}})),
+            "error: path : " + (dir.path() / "q3.SWB").string() +
+                " est le nom d'une macro SolidWorks, la cible fusion ecrit un dossier de script");
+  EXPECT_FALSE(fs::exists(dir.path() / "q3"));
 
   const std::string nowhere = (dir.path() / "missing" / "deeper" / "x.swb").string();
   std::string failed = call(app, "export_cad_script", Json::object({{"path", nowhere}, {"target", "solidworks"}}));

@@ -201,7 +201,8 @@ TEST(CommandTools, ListCommandsByWorkspaceAndSearch) {
   // The label is searched too.
   EXPECT_EQ(ok(app, "list_commands", R"({"search": "offset plane"})")["commands"].size(), 3u);
 
-  Json assembly = ok(app, "list_commands", R"({"workspace": "assembly", "search": 4})")["commands"];
+  EXPECT_EQ(call(app, "list_commands", R"({"workspace": "assembly", "search": 4})"), "error: search: text expected, 4");
+  Json assembly = ok(app, "list_commands", R"({"workspace": "assembly"})")["commands"];
   ASSERT_EQ(assembly.size(), 13u);
   for (const Json& c : assembly) EXPECT_FALSE(c["enabled"].get<bool>()) << c;
   EXPECT_EQ(ok(app, "list_commands", R"({"workspace": "inspect"})")["commands"].size(), 30u);
@@ -231,7 +232,7 @@ TEST(CommandTools, RunCommandRefusals) {
   };
   const Case cases[] = {
       {"{}", missing_argument_error("command")},
-      {R"({"command": 3})", missing_argument_error("command")},
+      {R"({"command": 3})", "command : texte attendu, 3"},
       {R"({"command": "Export"})", "commande inconnue ou absente du mode part : Export (list_commands)"},
       {R"({"command": "ImportDocument"})",
        "commande inconnue ou absente du mode part : ImportDocument (list_commands)"},

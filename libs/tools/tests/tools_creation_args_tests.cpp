@@ -42,11 +42,10 @@ TEST(FeatureCreationTools, ExtrudeDefaultsAndLimits) {
   EXPECT_EQ(e.op, doc::BooleanOp::Union);
   EXPECT_TRUE(e.profiles.empty());
 
-  ok(app, "extrude", R"({"sketch": 1, "distance": 25, "direction": 3})");
-  e = last_record<doc::feature_kind::Extrude>(app);
-  EXPECT_EQ(e.depth, 25.0);
-  EXPECT_EQ(e.depth2, 25.0);
-  EXPECT_EQ(e.extent, doc::Extent::OneSide);  // a direction that is no text is ignored
+  // A direction or a flag of another kind is refused, never taken as the default.
+  EXPECT_EQ(call(app, "extrude", R"({"sketch": 1, "distance": 25, "direction": 3})"),
+            "error: direction : texte attendu, 3");
+  EXPECT_EQ(call(app, "extrude", R"({"sketch": 1, "through_all": 1})"), "error: through_all : true ou false attendu, 1");
 
   struct Case {
     const char* args;
@@ -55,7 +54,6 @@ TEST(FeatureCreationTools, ExtrudeDefaultsAndLimits) {
   const Case limits[] = {
       {R"({"sketch": 1, "through_all": true, "to_next": true})", doc::extrude_limit::All{}},
       {R"({"sketch": 1, "through_all": false, "to_next": true})", doc::extrude_limit::Next{}},
-      {R"({"sketch": 1, "through_all": 1})", doc::extrude_limit::Distance{}},
   };
   for (const Case& c : limits) {
     ok(app, "extrude", c.args);

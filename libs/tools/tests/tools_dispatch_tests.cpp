@@ -94,8 +94,20 @@ TEST(ToolDispatch, NumbersOutsideTheSchemasRangesAreRefused) {
 TEST(ToolDispatch, CountsSizesAndLimitsOutsideTheirRangesAreRefused) {
   auto app = fresh_state();
   const ErrorRow cases[] = {
-      {"screenshot", R"({"width": -1})", "width : entier d'au moins 0 attendu, -1",
-       "width: a whole number of at least 0 expected, -1"},
+      {"screenshot", R"({"width": -1})", "width : entier de 16 a 4096 attendu, -1",
+       "width: a whole number from 16 to 4096 expected, -1"},
+      {"screenshot", R"({"width": 0})", "width : entier de 16 a 4096 attendu, 0",
+       "width: a whole number from 16 to 4096 expected, 0"},
+      {"render_image", R"({"width": 1e308})", "width : entier de 16 a 4000 attendu, 1e308",
+       "width: a whole number from 16 to 4000 expected, 1e308"},
+      {"create_form", R"({"shape": "box", "smoothness": 0})", "smoothness : entier de 1 a 5 attendu, 0",
+       "smoothness: a whole number from 1 to 5 expected, 0"},
+      {"create_form", R"({"shape": "box", "smoothness": 1e308})", "smoothness : entier de 1 a 5 attendu, 1e308",
+       "smoothness: a whole number from 1 to 5 expected, 1e308"},
+      {"simulation_set", R"({"mesh": {"size": -3}})", "mesh.size : nombre de 0 a 1 000 000 attendu, -3",
+       "mesh.size: a number from 0 to 1,000,000 expected, -3"},
+      {"simulation_set", R"({"mesh": {"size": 1e308}})", "mesh.size : nombre de 0 a 1 000 000 attendu, 1e308",
+       "mesh.size: a number from 0 to 1,000,000 expected, 1e308"},
       {"create_form", R"({"shape": "box", "faces": [-1, 2, 2]})", "faces[0] : entier d'au moins 1 attendu, -1",
        "faces[0]: a whole number of at least 1 expected, -1"},
       {"create_form", R"({"shape": "box", "faces": [2, "x", 2]})", "faces[1] : entier d'au moins 1 attendu, \"x\"",
@@ -118,6 +130,45 @@ TEST(ToolDispatch, CountsSizesAndLimitsOutsideTheirRangesAreRefused) {
   // Null stands for an argument left out; a whole number written with a fraction part is that number.
   EXPECT_EQ(ok(app, "undo", R"({"steps": null})")["steps"], Json::array());
   EXPECT_EQ(ok(app, "undo", R"({"steps": 2.0})")["steps"], Json::array());
+}
+
+// An argument of another kind than its schema declares is refused with its name and the kind wanted,
+// never read as absent, as a default or as another kind; a required one given as null is refused too.
+TEST(ToolDispatch, ArgumentsOfAnotherKindAreRefused) {
+  auto app = fresh_state();
+  const ErrorRow cases[] = {
+      {"primitive", R"({"shape": 123})", "shape : texte attendu, 123", "shape: text expected, 123"},
+      {"primitive", R"({"shape": null})", "shape : texte attendu, null", "shape: text expected, null"},
+      {"primitive", R"({"shape": ["box"]})", "shape : texte attendu, [\"box\"]", "shape: text expected, [\"box\"]"},
+      {"set_preferences", R"({"frame_rate": 60})", "frame_rate : true ou false attendu, 60",
+       "frame_rate: true or false expected, 60"},
+      {"set_preferences", R"({"frame_rate": "abc"})", "frame_rate : true ou false attendu, \"abc\"",
+       "frame_rate: true or false expected, \"abc\""},
+      {"set_preferences", R"({"frame_rate": 1e308})", "frame_rate : true ou false attendu, 1e308",
+       "frame_rate: true or false expected, 1e308"},
+      {"simulation_set", R"({"mesh": -1})", "mesh : objet attendu, -1", "mesh: an object expected, -1"},
+      {"simulation_set", R"({"mesh": "fine"})", "mesh : objet attendu, \"fine\"",
+       "mesh: an object expected, \"fine\""},
+      {"create_part", R"({"name": 5})", "name : texte attendu, 5", "name: text expected, 5"},
+      // A name holding a control character could not be written to an SVG, a script or a parts list.
+      {"create_part", R"({"name": "a\u0000b"})", "name : caractere de controle non admis dans un nom, \"a\\u0000b\"",
+       "name: control character not allowed in a name, \"a\\u0000b\""},
+      {"rename", R"({"part": 0, "name": "x\u001b[31m"})",
+       "name : caractere de controle non admis dans un nom, \"x\\u001b[31m\"",
+       "name: control character not allowed in a name, \"x\\u001b[31m\""},
+      {"part_properties", R"({"designation": "\u0085"})",
+       "designation : caractere de controle non admis dans un nom, \"\u0085\"",
+       "designation: control character not allowed in a name, \"\u0085\""},
+      // A picture is written as PNG, so a path that names another format is refused.
+      {"screenshot", R"({"path": "s.jpg"})", "path : format d'image non pris en charge (.jpg), seul .png est ecrit : s.jpg",
+       "path: image format not supported (.jpg), only .png is written: s.jpg"},
+      {"render_image", R"({"path": "out/r.BMP"})",
+       "path : format d'image non pris en charge (.bmp), seul .png est ecrit : out/r.BMP",
+       "path: image format not supported (.bmp), only .png is written: out/r.BMP"},
+  };
+  expect_errors(app, cases);
+  EXPECT_TRUE(active_part_of(app).features.empty());
+  EXPECT_EQ(app.document->parts.size(), 1u);
 }
 
 // Every range the catalogue declares holds at its bounds and refuses just beyond them.
@@ -422,7 +473,7 @@ TEST(ToolDispatch, ParametersDriveTheDepth) {
   EXPECT_EQ(set["value"], 25.0);
   EXPECT_EQ(app.document->parameters.at(0).expression, "25");
   EXPECT_EQ(call(app, "set_parameter", R"({"name": "depth", "expression": true})"),
-            "error: argument manquant : expression");
+            "error: expression : texte ou nombre attendu, true");
   EXPECT_EQ(call(app, "set_parameter", R"({"name": "a", "expression": "1", "unit": "Angle"})"),
             "error: unite inconnue : Angle");
   EXPECT_EQ(call(app, "set_parameter", R"({"name": "a", "expression": "1", "scope": "Part"})"),
@@ -554,7 +605,7 @@ TEST(ToolDispatch, HistoryLimitsMoveTargetsAndRollbackEnds) {
   Json cut = ok(app, "set_rollback", R"({"index": 2})");
   EXPECT_EQ(cut["active_features"], 2u);
   const ErrorRow rows[] = {{"set_rollback", R"({"index": -1})", "index : entier attendu", "index : integer expected"},
-                           {"set_rollback", R"({"index": 1.5})", "index : entier attendu", "index : integer expected"}};
+                           {"set_rollback", R"({"index": 1.5})", "index : entier attendu, 1.5", "index: a whole number expected, 1.5"}};
   expect_errors(app, rows);
   EXPECT_TRUE(app.rollback_marker.active);
   EXPECT_EQ(app.rollback_marker.position, 2u);
@@ -578,7 +629,8 @@ TEST(ToolDispatch, Preferences) {
             "error: langue inconnue : EN (fr, en)");
   EXPECT_EQ(app.settings.theme, doc::ThemeChoice::Night);  // read before the failing member
   EXPECT_TRUE(app.orthographic);                           // read after it
-  EXPECT_EQ(ok(app, "set_preferences", R"({"theme": 3})")["theme"], "Night");
+  EXPECT_EQ(call(app, "set_preferences", R"({"theme": 3})"), "error: theme : texte attendu, 3");
+  EXPECT_EQ(app.settings.theme, doc::ThemeChoice::Night);
 }
 
 TEST(ToolDispatch, InfoAndDocumentList) {

@@ -124,10 +124,10 @@ TEST(FeatureTypesTool, TypeAndSearch) {
   // A word that is only in an example's fields still finds it.
   const std::vector<std::string> thick = names_of(ok(app, "feature_types", R"({"search": "thickness"})"));
   EXPECT_NE(std::ranges::find(thick, "Thicken"), thick.end());
-  // With a type the search is not used; members of another type count as absent.
+  // With a type the search is not used; a member of another kind is refused.
   EXPECT_EQ(names_of(ok(app, "feature_types", R"({"type": "Loft", "search": "coil"})")),
             std::vector<std::string>{"Loft"});
-  EXPECT_GT(ok(app, "feature_types", R"({"type": 3})")["types"].size(), 50u);
+  EXPECT_EQ(call(app, "feature_types", R"({"type": 3})"), "error: type : texte attendu, 3");
 
   const std::string unknown = call(app, "feature_types", R"({"type": "Gear"})");
   EXPECT_TRUE(unknown.starts_with("error: type inconnu (Sketch, Extrude, Revolve, ")) << unknown;

@@ -45,12 +45,15 @@ TEST(FormTools, CreateFormMakesAPrimitiveCageAndChoosesHowItJoins) {
   for (const auto& v : form_of(app, 2).cage.vertices) x += v[0];
   EXPECT_NEAR(x / static_cast<double>(form_of(app, 2).cage.vertices.size()), 100.0, 1e-9);
 
-  const std::pair<const char*, std::uint32_t> smoothness[] = {{"0", 1}, {"9", 5}, {"\"3\"", 3}, {"2", 2}};
-  for (const auto& [given, kept] : smoothness) {
-    Json r = ok(app, "create_form", std::string(R"({"shape": "sphere", "smoothness": )") + given + "}");
-    EXPECT_EQ(ok(app, "form_info", Json::object({{"id", r["id"]}}))["smoothness"], kept) << given;
+  // Smoothness outside 1 to 5, or no whole number, is refused rather than brought into range.
+  for (const char* given : {"0", "9", "\"3\""})
+    EXPECT_EQ(call(app, "create_form", std::string(R"({"shape": "sphere", "smoothness": )") + given + "}"),
+              std::string("error: smoothness : entier de 1 a 5 attendu, ") + given);
+  for (const std::uint32_t kept : {1u, 5u, 2u}) {
+    Json r = ok(app, "create_form", R"({"shape": "sphere", "smoothness": )" + std::to_string(kept) + "}");
+    EXPECT_EQ(ok(app, "form_info", Json::object({{"id", r["id"]}}))["smoothness"], kept);
   }
-  EXPECT_EQ(app.journal->done.size(), 7u);  // one step per feature
+  EXPECT_EQ(app.journal->done.size(), 6u);  // one step per feature
 }
 
 TEST(FormTools, ArgumentErrorsChangeNothing) {
@@ -58,12 +61,12 @@ TEST(FormTools, ArgumentErrorsChangeNothing) {
   ok(app, "create_sketch", "{}");
   const ErrorRow rows[] = {
       {"create_form", "{}", "argument manquant : shape", "missing argument : shape"},
-      {"create_form", R"({"shape": 3})", "argument manquant : shape", "missing argument : shape"},
+      {"create_form", R"({"shape": 3})", "shape : texte attendu, 3", "shape: text expected, 3"},
       {"create_form", R"({"shape": "cone"})", "forme inconnue : cone", "unknown shape : cone"},
       {"create_form", R"({"shape": "box", "size": [10, 20]})", "size : nombre ou liste de 3 nombres",
        "size : a number or a list of 3 numbers"},
-      {"create_form", R"({"shape": "box", "diameter": "x"})", "diameter : nombre attendu",
-       "diameter : number expected"},
+      {"create_form", R"({"shape": "box", "diameter": "x"})", "diameter : nombre attendu, \"x\"",
+       "diameter: a number expected, \"x\""},
       {"create_form", R"({"shape": "box", "position": [1, 2]})", "position : [x, y, z] attendu",
        "position : [x, y, z] expected"},
       {"form_info", "{}", "argument manquant : id", "missing argument : id"},

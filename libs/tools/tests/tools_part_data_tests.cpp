@@ -105,14 +105,14 @@ TEST(PartDataTools, ReplacePartAndProperties) {
   EXPECT_EQ(active_part_of(app).name, "Bloc");
   EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Nouveau bloc");
 
-  // Unchanged values record nothing; a value of another type stores nothing.
+  // Unchanged values record nothing; a value of another kind is refused and stores nothing.
   const std::size_t before = app.journal->done.size();
   EXPECT_EQ(ok(app, "part_properties", "{}"),
             json(R"({"part": "Bloc", "designation": "", "reference": "", "supplier": "", "supplier_reference": ""})"));
   ok(app, "part_properties", R"({"supplier": ""})");
   EXPECT_EQ(app.journal->done.size(), before);
   EXPECT_EQ(call(app, "part_properties", R"({"designation": "Bride", "reference": 12})"),
-            "error: reference : texte attendu");
+            "error: reference : texte attendu, 12");
   EXPECT_EQ(active_part_of(app).properties.designation, "");
   EXPECT_EQ(ok(app, "part_properties", R"({"designation": "Bride", "reference": null})")["designation"], "Bride");
   EXPECT_EQ(app.journal->done.size(), before + 1);
@@ -122,11 +122,14 @@ TEST(ItemTools, CreatePartNewAssemblyAndSetActive) {
   auto app = fresh_state();
   app.document->parts[0].name = "Part1";
   ok(app, "create_part", R"({"name": "Part3"})");
-  EXPECT_EQ(ok(app, "create_part", R"({"name": 5})")["name"], "Part2");
-  for (bool english : {false, true}) {
-    // French in both languages.
-    i18n::LanguageScope language(english);
+  EXPECT_EQ(ok(app, "create_part", "{}")["name"], "Part2");
+  {
+    i18n::LanguageScope french(false);
     EXPECT_EQ(call(app, "create_part", R"({"name": "Part3"})"), "error: une piece porte deja ce nom : Part3");
+  }
+  {
+    i18n::LanguageScope english(true);
+    EXPECT_EQ(call(app, "create_part", R"({"name": "Part3"})"), "error: a part already has this name: Part3");
   }
   EXPECT_EQ(app.document->parts.size(), 3u);
   EXPECT_EQ(ok(app, "create_part", R"({"name": ""})")["index"], 3u);
@@ -212,6 +215,60 @@ TEST(ItemTools, NewDocumentTitleInBothLanguages) {
     // An untouched, unsaved document is replaced rather than kept in a tab.
     EXPECT_TRUE(app.background_documents->empty());
   }
+}
+
+}  // namespace
+}  // namespace vx::tools
+
+namespace vx::tools {
+namespace {
+
+// Adding a part or an assembly, renaming a part and its properties are steps that hold what changed:
+// the saved file grows by little, not by a copy of the whole document per step, and undo and redo
+// still give back each state, in the session and after the file is read again.
+TEST(ItemTools, DocumentStepsHoldWhatChangedNotTheDocument) {
+  auto app = fresh_state();
+  std::string circles;
+  for (int i = 0; i < 400; ++i)
+    circles += (i ? "," : "") + std::string(R"({"type": "circle", "center": [)") + std::to_string(i * 3) +
+               R"(, 0], "radius": 1})";
+  ok(app, "create_sketch", R"({"plane": "XY", "entities": [)" + circles + "]}");
+  const auto saved = [&] {
+    auto file = persist::save_document_file(*app.document, *app.journal, persist::kInteractiveSave, std::nullopt);
+    EXPECT_TRUE(file);
+    return file ? file->text : std::string();
+  };
+  const std::size_t before = saved().size();
+  const doc::Document start = *app.document;
+  const std::size_t steps = app.journal->done.size();
+
+  ok(app, "create_part", R"({"name": "Bride"})");
+  ok(app, "new_assembly", "{}");
+  ok(app, "rename", R"({"part": 0, "name": "Socle"})");
+  ok(app, "set_active", R"({"part": 0})");
+  ok(app, "part_properties", R"({"designation": "Support"})");
+  ASSERT_EQ(app.journal->done.size(), steps + 4);
+  const std::string text = saved();
+  // Each whole-document step held the 400 circles twice: nine copies in all.
+  EXPECT_LT(text.size(), before + before / 4) << before << " -> " << text.size();
+
+  const doc::Document edited = *app.document;
+  ok(app, "undo", R"({"steps": 4})");
+  EXPECT_EQ(app.document->parts, start.parts);
+  EXPECT_TRUE(app.document->assemblies.empty());
+  ok(app, "redo", R"({"steps": 4})");
+  EXPECT_EQ(app.document->parts, edited.parts);
+  EXPECT_EQ(app.document->assemblies, edited.assemblies);
+
+  auto read = persist::read_document(text, std::nullopt, true);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->warnings.empty()) << read->warnings.front();
+  ASSERT_EQ(read->history.done.size(), steps + 4);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(doc::undo_history_step(read->history, read->document));
+  EXPECT_EQ(read->document.parts.size(), 1u);
+  EXPECT_EQ(read->document.parts[0].name, start.parts[0].name);
+  EXPECT_EQ(read->document.parts[0].properties.designation, "");
+  EXPECT_TRUE(read->document.assemblies.empty());
 }
 
 }  // namespace

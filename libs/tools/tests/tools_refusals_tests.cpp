@@ -107,14 +107,16 @@ TEST(ToolRefusals, SketchPlanesAndFailingElements) {
   auto app = fresh_state();
   const ErrorRow rows[] = {
       {"create_sketch", R"({"plane": "XYZ"})", "plan inconnu : XYZ", "unknown plane : XYZ"},
-      {"create_sketch", R"({"plane": "xz", "offset": "5"})", "offset : nombre attendu", "offset : number expected"},
+      {"create_sketch", R"({"plane": "xz", "offset": "5"})", "offset : nombre attendu, \"5\"",
+       "offset: a number expected, \"5\""},
       {"create_sketch", R"({"entities": [{"type": "line", "from": [0, 0], "to": [5, 5]}, {"type": "ellipse"}]})",
        "element 1 : type inconnu : ellipse", "element 1 : type inconnu : ellipse"},
   };
   expect_errors(app, rows);
   EXPECT_TRUE(active_part_of(app).features.empty());
 
-  ok(app, "create_sketch", R"({"plane": 5})");
+  EXPECT_EQ(call(app, "create_sketch", R"({"plane": 5})"), "error: plane : texte attendu, 5");
+  ok(app, "create_sketch", "{}");
   ok(app, "create_sketch", R"({"plane": "xz", "offset": 4, "entities": null})");
   auto plane = [&](std::size_t i) {
     return std::get<doc::feature_kind::Sketch>(active_part_of(app).features.at(i).kind).value.plane;
@@ -141,7 +143,9 @@ TEST(ToolRefusals, ScriptEdges) {
   EXPECT_EQ(ok(app, "run_script", Json::object({{"script", "print bonjour"}})),
             json(R"({"output": ["bonjour"], "steps": []})"));
   const std::string script = "set_parameter name=w expression=3\nget_feature id=7";
-  auto kept = control_dispatch(app, "run_script", Json::object({{"script", script}, {"atomic", "true"}}));
+  EXPECT_EQ(call(app, "run_script", Json::object({{"script", script}, {"atomic", "true"}})),
+            "error: atomic : true ou false attendu, \"true\"");
+  auto kept = control_dispatch(app, "run_script", Json::object({{"script", script}}));
   ASSERT_FALSE(kept);
   EXPECT_TRUE(kept.error().ends_with("(1 commande(s) executee(s) avant, gardees)")) << kept.error();
   EXPECT_EQ(app.document->parameters.size(), 1u);

@@ -39,7 +39,8 @@ TEST(WorkshopTools, ArgumentAndStateErrors) {
       {"close_dialog", "{}", "aucune fenetre de fonction ouverte", "no feature dialog open"},
       {"close_workshop", R"({"keep": false})", "aucun atelier ouvert", "no workshop open"},
       {"open_workshop", "{}", "argument manquant : feature", "missing argument : feature"},
-      {"open_workshop", R"({"feature": null})", "argument manquant : feature", "missing argument : feature"},
+      {"open_workshop", R"({"feature": null})", "feature : entier ou texte attendu, null",
+       "feature: a whole number or text expected, null"},
       {"open_workshop", R"({"feature": 9})", "fonction introuvable : F9", "feature not found : F9"},
       {"open_workshop", R"({"feature": 2})", "F2 : ni esquisse, ni esquisse 3D, ni forme",
        "F2 : neither a sketch, nor a 3D sketch, nor a form"},
@@ -144,10 +145,11 @@ TEST(WorkshopTools, OpeningASketchRollsBackAndClosingPutsTheMarkerBack) {
   ok(app, "close_workshop", "{}");
   EXPECT_EQ(app.journal->done.size(), 2u);
 
-  // `keep` given as a number is not a boolean: the edit is kept, as one step.
+  // `keep` given as a number is no boolean: refused, the workshop stays open; closed, the edit is kept.
   ok(app, "open_workshop", R"({"feature": "F1"})");
   sketch::add_point(app.sketch_editor->sketch, 5, 5);
-  EXPECT_EQ(ok(app, "close_workshop", R"({"keep": 0})")["kept"], true);
+  EXPECT_EQ(call(app, "close_workshop", R"({"keep": 0})"), "error: keep : true ou false attendu, 0");
+  EXPECT_EQ(ok(app, "close_workshop", "{}")["kept"], true);
   EXPECT_EQ(stored_points(), points + 1);
   EXPECT_EQ(app.journal->done.size(), 3u);
   EXPECT_EQ(app.edit_mode, app::EditMode::Part);

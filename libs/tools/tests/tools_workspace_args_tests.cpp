@@ -571,7 +571,7 @@ TEST(WorkspaceArgs, RenderImageSizeRule) {
       {R"({"height": 600})", "800x600 256 inline"},
       {R"({"width": 5, "height": 100000})", "16x4000 256 inline"},
       {R"({"width": 18446744073709551615})", "4000x4000 256 inline"},
-      {R"({"width": 800.0})", "1920x1080 256 inline"},
+      {R"({"width": 800.0})", "800x600 256 inline"},  // a whole number, as the dispatcher admits it
       {R"({"passes": 0})", "1920x1080 1 inline"},
       {R"({"passes": 50000})", "1920x1080 20000 inline"},
       {R"({"view": "top", "path": "r.png"})", "1920x1080 256 view1"},

@@ -152,8 +152,9 @@ TEST(WorkspaceTools, SetViewTurnsFitsAndAppliesTheCamera) {
   EXPECT_NEAR(both["camera"]["distance"].get<double>(), fitted, 1e-4);
   EXPECT_NEAR(both["camera"]["yaw"].get<double>(), 30.0, 1e-4);
   EXPECT_EQ(both["camera"]["target"], json("[1.0, 2.0, 3.0]"));
-  // A view that is not a text is ignored; the display word sets the mode.
-  Json same = ok(app, "set_view", R"({"view": 3, "display": "hidden", "fit": false})");
+  // A view that is not a text is refused; the display word sets the mode.
+  EXPECT_EQ(call(app, "set_view", R"({"view": 3})"), "error: view : texte attendu, 3");
+  Json same = ok(app, "set_view", R"({"display": "hidden", "fit": false})");
   EXPECT_EQ(same["camera"]["yaw"], both["camera"]["yaw"]);
   EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::HiddenLine);
 
@@ -165,8 +166,9 @@ TEST(WorkspaceTools, SetViewTurnsFitsAndAppliesTheCamera) {
       {"set_view", R"({"camera": {"target": [1, 2]}})", "camera.target : [x, y, z] attendu",
        "camera.target : [x, y, z] expected"},
       {"screenshot", "{}", "aucun GPU disponible pour la capture", "no GPU available for the capture"},
-      {"screenshot", R"({"view": "nope", "width": 3})", "aucun GPU disponible pour la capture",
-       "no GPU available for the capture"},
+      {"screenshot", R"({"view": "nope", "width": 3})", "width : entier de 16 a 4096 attendu, 3",
+       "width: a whole number from 16 to 4096 expected, 3"},
+      {"screenshot", R"({"view": "nope"})", "vue inconnue : nope", "unknown view : nope"},
   };
   expect_errors(app, rows);
   // After a camera error the view already turned stays turned.
@@ -202,7 +204,7 @@ TEST(WorkspaceTools, SectionKeepsWhatACallDoesNotName) {
   const app::SectionState kept = app.section;
   {
     English lang(true);
-    EXPECT_EQ(call(app, "section", R"({"plane": "yz", "offset": "5"})"), "error: offset : number expected");
+    EXPECT_EQ(call(app, "section", R"({"plane": "yz", "offset": "5"})"), "error: offset: a number expected, \"5\"");
   }
   EXPECT_EQ(app.section, kept);
   EXPECT_EQ(call(app, "section", R"({"plane": "top"})"), "error: face introuvable : \"top\"");
@@ -248,7 +250,9 @@ TEST(WorkspaceTools, SurfaceAnalysisSwitchesWithoutToggling) {
   EXPECT_EQ(app.surface_analysis->min_angle, 1.0);
   EXPECT_EQ(call(app, "surface_analysis", R"({"kind": "Curvature"})"), "error: analyse inconnue : Curvature");
   EXPECT_TRUE(app.surface_analysis);
-  EXPECT_EQ(ok(app, "surface_analysis", R"({"kind": 4})"), json(R"({"analysis": "off"})"));
+  EXPECT_EQ(call(app, "surface_analysis", R"({"kind": 4})"), "error: kind : texte attendu, 4");
+  EXPECT_TRUE(app.surface_analysis);
+  EXPECT_EQ(ok(app, "surface_analysis", R"({"kind": "off"})"), json(R"({"analysis": "off"})"));
   EXPECT_FALSE(app.surface_analysis);
 }
 
@@ -307,7 +311,8 @@ TEST(WorkspaceTools, UiStateAndSelection) {
       {"select", R"({"faces": ["nope"]})", "face introuvable : \"nope\"", "face not found : \"nope\""},
       {"select", R"({"edges": [0, "3"]})", "arete introuvable : \"3\"", "edge not found : \"3\""},
       {"select", R"({"feature": 7})", "fonction introuvable : F7", "feature not found : F7"},
-      {"select", R"({"feature": 1.5})", "identifiant de fonction invalide : 1.5", "invalid feature id : 1.5"},
+      {"select", R"({"feature": 1.5})", "feature : entier ou texte attendu, 1.5",
+       "feature: a whole number or text expected, 1.5"},
   };
   expect_errors(app, rows);
   // A failed call keeps what it selected before the bad element.
@@ -476,7 +481,8 @@ TEST(WorkspaceTools, BuiltInAppearances) {
        "appearance : name or object expected, 5"},
       {"set_appearance", R"({"appearance": "chrome", "part": "nope"})", "piece introuvable : \"nope\"",
        "part not found : \"nope\""},
-      {"set_appearance", R"({"appearance": "chrome", "size": "x"})", "size : nombre attendu", "size : number expected"},
+      {"set_appearance", R"({"appearance": "chrome", "size": "x"})", "size : nombre attendu, \"x\"",
+       "size: a number expected, \"x\""},
       {"set_appearance", zero_size.c_str(), "size : cote du motif positif attendu",
        "size : positive pattern size expected"},
   };
