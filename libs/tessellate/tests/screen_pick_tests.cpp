@@ -122,6 +122,21 @@ TEST(PickLookups, ElementKeysAndSharedCorners) {
   EXPECT_EQ(point_target_by_key(std::span(targets), ElementKey{IdList{{1}}}), nullptr);
   EXPECT_EQ(point_target_by_key(std::span(targets), ElementKey{std::uint32_t{1}}), nullptr);
 
+  // The first snap candidate whose feature is in the set; candidates of no feature never match.
+  struct Snap {
+    std::optional<std::uint32_t> feature;
+    int value;
+  };
+  const std::vector<Snap> snaps{{std::nullopt, 0}, {7, 1}, {3, 2}, {7, 3}};
+  const auto feature_of = [](const Snap& c) { return c.feature; };
+  const std::vector<std::uint32_t> before{3, 7};
+  EXPECT_EQ(find_snap_target_in_set(std::span(snaps), std::span(before), feature_of)->value, 1);
+  const std::vector<std::uint32_t> only_three{3};
+  EXPECT_EQ(find_snap_target_in_set(std::span(snaps), std::span(only_three), feature_of)->value, 2);
+  EXPECT_EQ(find_snap_target_in_set(std::span(snaps), std::span<const std::uint32_t>(), feature_of), nullptr);
+  const std::vector<std::uint32_t> none{9};
+  EXPECT_EQ(find_snap_target_in_set(std::span(snaps), std::span(none), feature_of), nullptr);
+
   sketch::Sketch s = sketch::empty_sketch();
   const sketch::PointId a = sketch::add_point(s, 0, 0), b = sketch::add_point(s, 1, 0), c = sketch::add_point(s, 1, 1);
   const sketch::LineId l1 = sketch::add_line(s, a, b), l2 = sketch::add_line(s, b, c);
