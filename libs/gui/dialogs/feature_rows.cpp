@@ -1,6 +1,7 @@
 #include "gui/dialogs/feature_rows.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "gui/kit/dialog_rows.hpp"
 #include "pennox/i18n/text.hpp"
@@ -41,11 +42,18 @@ bool cross_button(Ui& u, std::string_view name) {
 
 bool choice_drop_down(Ui& u, std::string_view salt, std::string_view label, std::size_t& index,
                       const std::vector<std::string>& items, bool waiting) {
+  return choice_drop_down(u, salt, label, index, items, waiting,
+                          index < items.size() ? std::string_view(items[index]) : std::string_view{}, {});
+}
+
+bool choice_drop_down(Ui& u, std::string_view salt, std::string_view label, std::size_t& index,
+                      const std::vector<std::string>& items, bool waiting, std::string_view closed,
+                      std::span<const bool> checked) {
   const float top = u.available_rect().y0;
   bool changed = false;
   kit::labelled_row(u, label, [&](Ui& right) {
     std::size_t chosen = index;
-    if (widgets::drop_down(right, salt, chosen, items, 150.0f) && chosen != index) {
+    if (widgets::drop_down(right, salt, chosen, items, 150.0f, closed, checked) && chosen != index) {
       index = chosen;
       changed = true;
     }
@@ -64,18 +72,18 @@ bool choice_drop_down(Ui& u, std::string_view salt, std::string_view label, std:
 bool feature_choice_row(Ui& u, std::string_view salt, std::string_view label, doc::FeatureId& id,
                         const std::vector<app::FeatureChoice>& choices, bool waiting) {
   std::vector<std::string> items;
-  std::size_t offset = 0;
+  const auto checked = std::make_unique<bool[]>(choices.size() + 1);
   std::size_t index = choices.size();
-  for (std::size_t i = 0; i < choices.size(); ++i)
-    if (choices[i].id == id) index = i;
-  if (index == choices.size()) {
-    items.push_back(app::feature_choice_label(choices, id));
-    offset = 1;
-    index = 0;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    items.push_back(choices[i].name);
+    checked[i] = choices[i].id == id;
+    if (checked[i] && index == choices.size()) index = i;
   }
-  for (const auto& c : choices) items.push_back(c.name);
-  if (!choice_drop_down(u, salt, label, index, items, waiting) || index < offset) return false;
-  id = choices[index - offset].id;
+  if (!choice_drop_down(u, salt, label, index, items, waiting, app::feature_choice_label(choices, id),
+                        std::span<const bool>(checked.get(), choices.size())) ||
+      index >= choices.size() || choices[index].id == id)
+    return false;
+  id = choices[index].id;
   return true;
 }
 

@@ -4,6 +4,7 @@
 // drilling points, the hole's standard and the rib's thickness side, read-only values and callouts.
 // Each draws one row into `ui` and reports whether it changed what it was given.
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,28 +32,34 @@ bool choice_of(pennox::Ui& ui, T& value, std::initializer_list<std::pair<T, std:
 // was chosen.
 bool choice_drop_down(pennox::Ui& ui, std::string_view salt, std::string_view label, std::size_t& index,
                       const std::vector<std::string>& items, bool waiting);
+// As above, the closed drop-down showing `closed` and the entries drawn checked as `checked` says.
+bool choice_drop_down(pennox::Ui& ui, std::string_view salt, std::string_view label, std::size_t& index,
+                      const std::vector<std::string>& items, bool waiting, std::string_view closed,
+                      std::span<const bool> checked);
 
-// A sketch among `choices`; an id outside them shows its label first.
+// A sketch among `choices`; an id outside them shows its label closed and no entry checked.
 bool feature_choice_row(pennox::Ui& ui, std::string_view salt, std::string_view label, doc::FeatureId& id,
                         const std::vector<app::FeatureChoice>& choices, bool waiting);
 
-// A reference among `choices`, `current` naming it when it is none of them.
+// A reference among `choices`, `current` naming it closed. Every candidate equal to the value shows
+// checked, none when none is; picking one equal to the value changes nothing.
 template <class Ref>
 bool ref_choice_row(pennox::Ui& ui, std::string_view salt, std::string_view label, Ref& value,
                     const std::vector<app::RefChoice<Ref>>& choices, const std::string& current, bool waiting) {
   std::vector<std::string> items;
-  std::size_t offset = 0;
+  // std::vector<bool> packs its bits: the flags go in an array a span can see.
+  const auto checked = std::make_unique<bool[]>(choices.size() + 1);
   std::size_t index = choices.size();
-  for (std::size_t i = 0; i < choices.size(); ++i)
-    if (choices[i].value == value) index = i;
-  if (index == choices.size()) {
-    items.push_back(current);
-    offset = 1;
-    index = 0;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    items.push_back(choices[i].label);
+    checked[i] = choices[i].value == value;
+    if (checked[i] && index == choices.size()) index = i;
   }
-  for (const auto& c : choices) items.push_back(c.label);
-  if (!choice_drop_down(ui, salt, label, index, items, waiting) || index < offset) return false;
-  value = choices[index - offset].value;
+  if (!choice_drop_down(ui, salt, label, index, items, waiting, current,
+                        std::span<const bool>(checked.get(), choices.size())) ||
+      index >= choices.size() || choices[index].value == value)
+    return false;
+  value = choices[index].value;
   return true;
 }
 

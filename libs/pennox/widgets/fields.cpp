@@ -201,6 +201,11 @@ bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const 
 
 bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
                std::string_view shown) {
+  return drop_down(ui, id, index, items, width, shown, {});
+}
+
+bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
+               std::string_view shown, std::span<const bool> checked) {
   const pennox::Id key = pennox::hash_id(ui.id(), id);
   const Rect r = ui.allocate({width, kFieldHeight});
   const Response resp = ui.interact(r, key, pennox::Sense::Click);
@@ -221,7 +226,8 @@ bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const 
   bool chosen = false;
   (void)menu_below(ui, resp, key, width, [&](Ui& menu) {
     for (std::size_t i = 0; i < items.size(); ++i)
-      if (menu_check(menu, "", items[i], i == index).clicked && i != index) {
+      if (menu_check(menu, "", items[i], checked.empty() ? i == index : i < checked.size() && checked[i]).clicked &&
+          i != index) {
         index = i;
         chosen = true;
       }

@@ -64,6 +64,10 @@ bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const 
 // other, than the value they set).
 bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
                std::string_view closed);
+// As above, with each entry drawn checked where `checked` says so: several entries may stand for the
+// value, or none.
+bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
+               std::string_view closed, std::span<const bool> checked);
 
 // The text of a number as the number field shows it: at most `decimals` decimals, no trailing zeros.
 std::string trimmed_number(double value, int decimals);

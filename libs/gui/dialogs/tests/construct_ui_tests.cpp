@@ -3,10 +3,13 @@
 // reference's link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/interaction/interaction_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
+#include "gui/dialogs/feature_rows.hpp"
 #include "gui/dialogs/tests/window_harness.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -107,6 +110,50 @@ TEST(ConstructUi, AnExternalReferenceBreaksItsLinkOnce) {
   EXPECT_FALSE(std::get<cs::External>(e.record()).value.source);
   e.w.frames(2);
   EXPECT_FALSE(e.w.h.widget("button", "Rompre le lien"));
+}
+
+// A plane row over two texts for the same plane and one other: both equal texts show checked and picking
+// either changes nothing; a value none of them equals shows closed under its own text with none checked.
+TEST(ReferenceChoices, EqualCandidatesShowCheckedAndAValueOutsideTheListChecksNone) {
+  using doc::plane_ref::Base;
+  const std::vector<app::RefChoice<doc::PlaneRef>> choices{
+      {"XY", Base{doc::BasePlane::XY}}, {"Top", Base{doc::BasePlane::XY}}, {"YZ", Base{doc::BasePlane::YZ}}};
+  pennox::Harness h;
+  doc::PlaneRef value = Base{doc::BasePlane::XY};
+  bool changed = false;
+  auto frames = [&](int n) {
+    h.frames(n, [&](pennox::Ui& root) {
+      changed = ref_choice_row(root, "plane", "Plan", value, choices, "Elsewhere", false) || changed;
+    });
+  };
+  auto checked = [&](std::string_view item) {
+    const pennox::WidgetInfo* w = h.widget("menu_check", item);
+    return w && w->selected;
+  };
+  frames(2);
+  h.click(h.widget("drop-down", "plane")->rect.center());
+  frames(3);
+  EXPECT_TRUE(checked("XY"));
+  EXPECT_TRUE(checked("Top"));
+  EXPECT_FALSE(checked("YZ"));
+  h.click(h.widget("menu_check", "Top")->rect.center());
+  frames(3);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(value, doc::PlaneRef{Base{doc::BasePlane::XY}});
+
+  value = doc::plane_ref::Datum{doc::FeatureId{9}};
+  frames(2);
+  const auto texts = h.shapes(pennox::ShapeKind::Text);
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const pennox::Shape& t) { return t.text == "Elsewhere"; }))
+      << "the closed text";
+  h.click(h.widget("drop-down", "plane")->rect.center());
+  frames(3);
+  EXPECT_FALSE(h.widget("menu_check", "Elsewhere"));  // only the candidates are listed
+  EXPECT_FALSE(checked("XY") || checked("Top") || checked("YZ"));
+  h.click(h.widget("menu_check", "YZ")->rect.center());
+  frames(3);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(value, doc::PlaneRef{Base{doc::BasePlane::YZ}});
 }
 
 }  // namespace
