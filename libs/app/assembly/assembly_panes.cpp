@@ -29,6 +29,19 @@ std::vector<InsertCandidate> insert_candidates(const AppState& app) {
   return out;
 }
 
+std::optional<std::size_t> insert_choice_index(const std::vector<InsertCandidate>& candidates,
+                                               std::optional<doc::ComponentSource>& choice) {
+  if (choice)
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+      if (candidates[i].source == *choice) return i;
+  if (candidates.empty()) {
+    choice.reset();
+    return std::nullopt;
+  }
+  choice = candidates.front().source;
+  return 0;
+}
+
 std::string component_joint_text(const AppState& app, doc::ComponentId id) {
   const doc::Document& d = *app.document;
   if (app.active_assembly < d.assemblies.size())

@@ -37,6 +37,9 @@ struct AssemblyPaneState {
   std::size_t in_place_own_faces = 0;
   std::size_t in_place_own_edges = 0;
   std::size_t in_place_edge_lines = 0;  // the lines' count once the context's were added
+  // The source chosen in the insert row: the item itself, so that candidates coming or going never
+  // turn the choice into another item.
+  std::optional<doc::ComponentSource> insert_choice;
 };
 
 // "Origine de l'assemblage" / "Assembly origin", then each placed instance's origin ("C1:1 : origine")
@@ -51,6 +54,10 @@ struct InsertCandidate {
 };
 // Every part, then every other assembly that does not hold the active one.
 std::vector<InsertCandidate> insert_candidates(const AppState& app);
+// The candidate the insert row shows: the kept choice while it is still offered, else the first
+// candidate (which the choice becomes), none without candidates.
+std::optional<std::size_t> insert_choice_index(const std::vector<InsertCandidate>& candidates,
+                                               std::optional<doc::ComponentSource>& choice);
 
 // "fixe" / "fixed" for a grounded component, else the joint its freedom names after the last solve
 // ("plan" / "planar", ...); empty when no solve knows it.

@@ -107,6 +107,10 @@ void draw_datum_glyph(const Painter& painter, const app::FrameDatum& datum, bool
         if constexpr (std::is_same_v<T, app::datum_shape::Quad>) {
           std::vector<Vec2> q;
           for (const auto& c : shape.corners) q.push_back(painter.at(c));
+          // A plane is a faint sheet within its outline: the glyph's colour, every channel at 8 %.
+          ImVec2 sheet[4];
+          for (std::size_t i = 0; i < 4; ++i) sheet[i] = {q[i].x, q[i].y};
+          painter.ui.draw_list().AddConvexPolyFilled(sheet, 4, colour.scaled(0.08f).to_imgui());
           painter.polyline(q, colour, width, true);
         } else if constexpr (std::is_same_v<T, app::datum_shape::Segment>) {
           const Vec2 a = painter.at(shape.ends[0]), b = painter.at(shape.ends[1]);
@@ -716,15 +720,17 @@ void assembly_panel(app::AppState& app, Ui& pane) {
   const std::vector<app::InsertCandidate> candidates = app::insert_candidates(app);
   std::vector<std::string> names;
   for (const auto& c : candidates) names.push_back(c.name);
-  std::size_t& chosen = pane.ctx().memory().get<std::size_t>(pennox::hash_id<"insert-choice">(pane.id()));
-  if (chosen >= names.size()) chosen = 0;
+  std::optional<doc::ComponentSource>& choice = s.panes->insert_choice;
+  const std::optional<std::size_t> shown_index = app::insert_choice_index(candidates, choice);
   std::optional<doc::ComponentSource> insert;
   {
     Ui row = bounded_row(pane);
-    (void)widgets::drop_down(row, "insert-choice", chosen, names, 150.0f);
+    std::size_t chosen = shown_index.value_or(names.size());
+    if (widgets::drop_down(row, "insert-choice", chosen, names, 130.0f) && chosen < candidates.size())
+      choice = candidates[chosen].source;
     const pennox::Response b = widgets::icon_text_button(row, "plus", i18n::ui("Inserer", "Insert"));
     widgets::register_widget(row, "button", "assembly-insert", b);
-    if (b.clicked && chosen < candidates.size()) insert = candidates[chosen].source;
+    if (b.clicked && choice) insert = *choice;
     pane.take(row);
   }
 

@@ -3,6 +3,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly/assembly_panes.hpp"
 #include "app/assembly/assembly_picking.hpp"
@@ -16,6 +18,7 @@
 #include "app/view/view_state.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/steps.hpp"
+#include "doc-model/edits/model_helpers.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -120,6 +123,39 @@ TEST(AssemblyPaneHarness, ComponentRowsAndTheEmptyMateList) {
   EXPECT_EQ(pane.assembly().components.size(), 1u);
   EXPECT_EQ(pane.app.journal->done.size(), steps + 2);
   EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Remove component");
+}
+
+// The insert row keeps the item chosen, not its place in the list: a part added before the chosen
+// assembly in the list leaves the assembly chosen, and Insert inserts it.
+TEST(AssemblyPaneHarness, TheInsertChoiceStaysWithItsItemWhenCandidatesChange) {
+  i18n::LanguageScope english(true);
+  doc::Document d = two_copies(plate(), {60, 0, 0});
+  for (const char* name : {"Other", "Spare"}) {
+    d.assemblies.emplace_back().name = name;
+  }
+  Pane pane(std::move(d));
+  pane.draw();
+  const auto* shown = pane.h.widget("drop-down", "insert-choice");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->rect.width(), 130.0f);
+  pane.click("drop-down", "insert-choice");
+  pane.click("menu_check", "Spare");
+  ASSERT_EQ(pane.app.assembly->panes->insert_choice, (doc::ComponentSource{doc::component_source::Assembly{2}}));
+
+  pane.app.document->parts.push_back(doc::new_part("Added"));  // one more candidate ahead of "Spare"
+  pane.draw();
+  const auto texts = pane.h.shapes(pennox::ShapeKind::Text);
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const pennox::Shape& t) { return t.text == "Spare"; }))
+      << "still the closed text";
+  pane.click("button", "assembly-insert");
+  ASSERT_EQ(pane.assembly().components.size(), 3u);
+  EXPECT_EQ(pane.assembly().components.back().source, (doc::ComponentSource{doc::component_source::Assembly{2}}));
+
+  // A choice no longer offered falls back to the first candidate.
+  pane.app.document->assemblies.pop_back();
+  pane.app.document->assemblies[0].components.pop_back();
+  pane.draw();
+  EXPECT_EQ(pane.app.assembly->panes->insert_choice, (doc::ComponentSource{doc::component_source::Part{0}}));
 }
 
 // Over the tree, the hint follows the joint picks in joints mode, and otherwise shows the last solve.
