@@ -136,6 +136,16 @@ void group_tools(Ui& tools, const app::RibbonGroup& group, const RibbonBarSettin
   blocks_at(group.tools.size(), true);
 }
 
+// Greyed and enabled tools turn compact alike, from the end of their group: the layout then depends on
+// the tools and the room alone, so a tool enabled while the ribbon shows moves nothing, and the same
+// state lays out the same in every session (a kept layout would differ from one fitted after a restart).
+void level_shrink_ranks(std::vector<GroupMeasure>& measures) {
+  for (GroupMeasure& group : measures)
+    for (RibbonSection& section : group.sections)
+      for (ToolMeasure& tool : section)
+        if (tool.shrink_rank == 0) tool.shrink_rank = 1;
+}
+
 }  // namespace
 
 const app::RibbonContent& kept_ribbon_content(pennox::Context& ctx, const app::AppState& app) {
@@ -179,6 +189,7 @@ RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const Ribb
   ui.take(row);
 
   if (std::optional<RibbonFrame> frame = take_ribbon_frame(ctx)) {
+    level_shrink_ranks(frame->measures);
     // Measures exactly the last ones keep their revision (and the layouts fitted to them); near ones ask no
     // pass either.
     const bool same = frame->measures == frame->input.previous;

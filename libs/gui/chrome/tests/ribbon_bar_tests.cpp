@@ -120,7 +120,7 @@ struct Bar {
 app::AppState part_state() { return app::init_app_state(doc::Settings{}, doc::new_document()); }
 
 // Every tool of the Solid ribbon is as wide as its label in Geist 11 plus 10, at least 54, and 54 high;
-// narrowed, the greyed tools turn 26 x 24 first and no two tools overlap.
+// narrowed, the last tools of a group turn 26 x 24, greyed or not, and no two tools overlap.
 TEST(RibbonBar, ToolSizesFollowTheirLabels) {
   i18n::LanguageScope english(true);
   const app::AppState app = part_state();
@@ -139,7 +139,7 @@ TEST(RibbonBar, ToolSizesFollowTheirLabels) {
     narrow.settle(solid);
     EXPECT_EQ(narrow.measured, 0) << "the frame after the measuring one asks no pass";
     std::vector<Rect> rects;
-    bool greyed_large = false, enabled_compact = false;
+    bool enabled_compact = false;
     for (const app::RibbonGroup& g : solid.groups) {
       for (const app::RibbonTool& t : g.tools) {
         const Rect r = narrow.rect(t.label);
@@ -147,15 +147,35 @@ TEST(RibbonBar, ToolSizesFollowTheirLabels) {
         if (compact) {
           EXPECT_TRUE(r.width() == 26.0f && r.height() == 24.0f) << t.label;
         }
-        if (!t.enabled && !compact) greyed_large = true;
         if (t.enabled && compact) enabled_compact = true;
         for (const Rect& o : rects) EXPECT_TRUE(r.intersect(o).empty()) << t.label << " overlaps at " << width;
         rects.push_back(r);
       }
     }
     EXPECT_TRUE(enabled_compact) << width;
-    EXPECT_FALSE(greyed_large) << "greyed tools turn compact before enabled ones, at " << width;
   }
+}
+
+// The tools that the first sketch enables lay out the same after a restart (a fresh context) as in the
+// session where they became enabled under the ribbon.
+TEST(RibbonBar, TheSameStateLaysOutTheSameInEverySession) {
+  i18n::LanguageScope english(true);
+  const app::RibbonContent before = app::ribbon_content(part_state());
+  app::RibbonContent after = before;
+  for (app::RibbonGroup& g : after.groups)
+    for (app::RibbonTool& t : g.tools) t.enabled = true;
+  Bar session(1000.0f);
+  session.settle(before);
+  for (int i = 0; i < 3; ++i) session.frame(after);
+  Bar restarted(1000.0f);
+  restarted.settle(after);
+  bool some_compact = false;
+  for (const app::RibbonGroup& g : after.groups)
+    for (const app::RibbonTool& t : g.tools) {
+      EXPECT_EQ(session.rect(t.label), restarted.rect(t.label)) << t.label;
+      some_compact = some_compact || restarted.rect(t.label).height() < 30.0f;
+    }
+  EXPECT_TRUE(some_compact) << "the ribbon is narrow enough to compact some tools";
 }
 
 // A tool greyed or enabled while the ribbon shows (the first sketch enables Extrude, a solve greys Solve)
