@@ -69,6 +69,23 @@ void register_hint(Ui& ui, std::string_view title, std::string_view hint, const 
 
 pennox::Id file_menu_id() { return pennox::hash_id<"vextrel-file-menu">(0); }
 
+// "Fichier" / "File" at 13 and a chevron, the text's width plus 30 wide and 24 high.
+pennox::Response file_menu_button(Ui& bar) {
+  const theme::Palette& p = theme::active_palette();
+  const std::string_view text = i18n::ui("Fichier", "File");
+  const pennox::FontId font = theme::font(bar.ctx(), theme::PROPORTIONAL, 13.0f);
+  const pennox::Vec2 size = bar.text_size(font, text);
+  const pennox::Rect r = bar.allocate({size.x + 30.0f, 24.0f});
+  const pennox::Response resp = bar.interact(r, pennox::hash_id<"file-menu-button">(bar.id()), pennox::Sense::Click);
+  if (resp.hovered) bar.paint(pennox::Shape::filled(r, p.hover_fill(), 4.0f));
+  const float cy = r.center().y;
+  bar.paint_text({r.x0 + 6.0f, cy - size.y * 0.5f, r.x0 + 6.0f + size.x, cy + size.y * 0.5f}, text, font, p.text());
+  const float icon_x = r.x0 + 6.0f + size.x + 4.0f;
+  (void)kit::paint_icon(bar, {icon_x, cy - 7.0f, icon_x + 14.0f, cy + 7.0f}, "chevron-down", {}, p.text_secondary(),
+                        p.text_secondary());
+  return resp;
+}
+
 }  // namespace
 
 pennox::Response file_menu_entry(Ui& ui, std::string_view icon, std::string_view title, std::string_view hint) {
@@ -93,7 +110,7 @@ pennox::Response file_menu_entry(Ui& ui, std::string_view icon, std::string_view
     const pennox::Vec2 hint_size = ui.text_size(hint_font, hint);
     const float right = *layout.hint_right;
     ui.paint_text({right - hint_size.x, cy - hint_size.y * 0.5f, right, cy + hint_size.y * 0.5f}, hint, hint_font,
-                  p.text_secondary());
+                  p.text_muted());
   }
   widgets::register_widget(ui, "menu_item", title, r);
   return r;
@@ -111,13 +128,24 @@ bool file_menu_contents(app::AppState& app, Ui& menu, FileMenuPart part) {
     if (row.entry == E::DemoPart || row.entry == E::CheckUpdates) widgets::separator_line(menu);
     if (row.entry == E::Recent && !recent_heading) {
       widgets::separator_line(menu);
-      menu.label(i18n::ui("Recents", "Recent"), theme::font(menu.ctx(), theme::PROPORTIONAL, 11.0f), p.text_muted());
+      if (part == FileMenuPart::Recents) {
+        // The tablet drawer's caption: indented, semibold.
+        Ui heading = menu.child(pennox::Layout::row());
+        heading.add_space(14.0f);
+        (void)heading.label(i18n::ui("Recents", "Recent"), theme::font(menu.ctx(), theme::GEIST_SEMIBOLD, 12.0f),
+                            p.text_muted());
+        menu.take(heading);
+      } else {
+        menu.label(i18n::ui("Recents", "Recent"), theme::font(menu.ctx(), theme::PROPORTIONAL, 11.0f), p.text_muted());
+      }
       recent_heading = true;
     }
     const std::string label = row.entry == E::Recent
                                   ? std::filesystem::path(row.recent).filename().string()
                                   : std::string(row.title.ui());
-    const std::string_view title = label.empty() ? std::string_view(row.recent) : std::string_view(label);
+    // The drawer leaves a path without a last component unnamed; the menu names it by the whole path.
+    const std::string_view title =
+        label.empty() && part != FileMenuPart::Recents ? std::string_view(row.recent) : std::string_view(label);
     // The right-hand text: the row's hint, else its shortcut; a recent file's path is its hover text.
     std::string_view hint = row.hint.ui().empty() ? std::string_view(row.shortcut) : row.hint.ui();
     if (row.entry == E::Recent) hint = {};
@@ -137,7 +165,7 @@ void command_bar(app::AppState& app, Ui& bar) {
   widgets::vertical_separator(bar);
   const app::EditMode mode = app.edit_mode;
   if (app::command_bar_file_menu(mode)) {
-    const pennox::Response file = widgets::icon_text_button(bar, "", i18n::ui("Fichier", "File"));
+    const pennox::Response file = file_menu_button(bar);
     widgets::register_widget(bar, "button", "file-menu", file);
     widgets::menu_below(bar, file, file_menu_id(), 340.0f, [&](Ui& menu) { file_menu_contents(app, menu); });
     widgets::vertical_separator(bar);

@@ -268,7 +268,10 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
   (void)pennox::show_area(ctx, area, pennox::Layout::row(), [&](Ui& body) {
     if (body.sizing_pass()) ctx.request_pass();
     const theme::Palette& p = theme::active_palette();
-    const widgets::Frame frame = widgets::card_frame(28.0f, pennox::Margin{8.0f, 8.0f, 4.0f, 4.0f});
+    // The touch card: the surface's fill inside a 1-point border, 6 points in, a shadow 6 points down.
+    const widgets::Frame frame{.fill = p.panel(), .stroke_width = 1.0f, .stroke = p.border(), .radius = 12.0f,
+                               .margin = pennox::Margin{6.0f, 6.0f, 6.0f, 6.0f}};
+    Ui::Behind under(body);
     const Rect shown = frame.show(body, pennox::Layout::row(), [&](Ui& row) {
       row.set_spacing({2.0f, 0.0f});
       if (edit && icon_action(row, "x", false, true, i18n::ui("Abandonner", "Discard"))) out.finish = false;
@@ -303,6 +306,16 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
       if (icon_action(row, "t-sliders", app.right_pane_visible, true, i18n::ui("Proprietes", "Properties")))
         pane = true;
     });
+    {
+      constexpr widgets::SoftShadow kCardShadow{.dx = 0.0f, .dy = 6.0f, .blur = 20.0f};
+      ImDrawList& draw = body.draw_list();
+      const Rect reach = widgets::soft_shadow_reach(shown, kCardShadow);
+      draw.PushClipRect({reach.x0, reach.y0}, {reach.x1, reach.y1}, false);
+      for (pennox::Shape& layer : widgets::soft_shadow(shown, frame.radius, kCardShadow, p.shadow()))
+        under.paint(std::move(layer));
+      under.close();
+      draw.PopClipRect();
+    }
     pennox::Response whole;
     whole.rect = shown;
     widgets::register_widget(body, "phone-pill", "phone-pill", whole);

@@ -630,7 +630,7 @@ pennox::Response tool_button(Ui& ui, const ToolButton& b) {
   if (b.emphasised) ui.paint(pennox::Shape::filled(rect, p.accent(), 10.0f));
   else if (b.selected) ui.paint(pennox::Shape::filled(rect, p.accent_soft(), 10.0f));
   else if (b.enabled && r.hovered) ui.paint(pennox::Shape::filled(rect, p.hover_fill(), 10.0f));
-  const pennox::Color c = b.emphasised ? p.window() : !b.enabled ? p.text_disabled() : b.selected ? p.accent() : p.text();
+  const pennox::Color c = b.emphasised ? p.panel() : !b.enabled ? p.text_disabled() : b.selected ? p.accent() : p.text();
   const float s = b.height < 70.0f ? 24.0f : 28.0f;
   const Vec2 centre{rect.center().x, rect.center().y - 0.4f * s};
   const Rect icon{centre.x - s * 0.5f, centre.y - s * 0.5f, centre.x + s * 0.5f, centre.y + s * 0.5f};

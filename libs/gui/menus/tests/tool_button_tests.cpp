@@ -49,5 +49,24 @@ TEST(ToolButton, ACaptionTooWideForItsTileEndsWithAnEllipsisInsideIt) {
   }
 }
 
+// An emphasised tile's caption stands on the accent in the surface colour, in the palettes where the
+// surface and the tile background differ too.
+TEST(ToolButton, AnEmphasisedCaptionTakesTheSurfaceColour) {
+  for (const theme::ThemeChoice choice : {theme::ThemeChoice::Oscilloscope, theme::ThemeChoice::Lab,
+                                          theme::ThemeChoice::Draft}) {
+    pennox::Harness h;
+    theme::apply_theme(h.ctx(), theme::Settings{choice});
+    h.frames(2, [&](Ui& root) {
+      Ui dock = root.child({300, 700, 380, 784}, pennox::Layout::row());
+      (void)tool_button(dock, {.icon = "box", .label = "Plus", .emphasised = true});
+    });
+    const theme::Palette& p = theme::active_palette();
+    ASSERT_NE(p.panel(), p.window());
+    const auto texts = h.shapes(ShapeKind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts.front().color, p.panel());
+  }
+}
+
 }  // namespace
 }  // namespace vx::gui::menus
