@@ -129,6 +129,40 @@ void judge_new_feature(AppState& app, doc::FeatureId id, std::size_t mark, bool 
   app.dialog->held_note = app.status.current;
 }
 
+// The faces of the model whose names the text gives whole: set apart by the start or end of the text, a
+// space, a comma, a colon or a semicolon (an inner face's name holds the outer face's within brackets).
+std::vector<std::uint32_t> faces_named_in(const features::BodyTopology& t, std::string_view text) {
+  const auto apart = [](char c) { return c == ' ' || c == ',' || c == ':' || c == ';'; };
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i < t.names.size(); ++i) {
+    const std::string& name = t.names[i];
+    if (name.empty()) continue;
+    for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+      const std::size_t end = at + name.size();
+      if ((at == 0 || apart(text[at - 1])) && (end == text.size() || apart(text[end]) || text[end] == '.')) {
+        out.push_back(static_cast<std::uint32_t>(i));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// While a failed feature's dialog is open, the faces its error names are lit in the part view, so that a
+// refusal naming "F4/C0" shows the bore it means.
+void light_error_faces(AppState& app) {
+  DialogSession& d = *app.dialog;
+  std::vector<std::uint32_t> lit;
+  if (d.feature && app.evaluation && app.evaluation->snapshot) {
+    const std::string text = failure_of(app, *d.feature);
+    if (!text.empty()) lit = faces_named_in(app.evaluation->snapshot->topology, text);
+  }
+  if (lit == d.lit_error_faces) return;
+  // Another owner's lit faces are left as they are.
+  if (app.viewport.highlighted_faces == d.lit_error_faces) app.viewport.highlighted_faces = lit;
+  d.lit_error_faces = std::move(lit);
+}
+
 void close_session(AppState& app) {
   DialogSession& d = *app.dialog;
   d.feature.reset();
@@ -176,9 +210,10 @@ void follow_selected_feature(AppState& app) {
   if (!in_part_workspace(app)) return;
   if (!app.selected_feature || !find_in_active_part(app, *app.selected_feature)) {
     if (app.dialog->feature) drop_empty_new_feature(app);
-    return;
+  } else if (app.dialog->feature != app.selected_feature) {
+    (void)open_feature_dialog(app, *app.selected_feature);
   }
-  if (app.dialog->feature != app.selected_feature) (void)open_feature_dialog(app, *app.selected_feature);
+  light_error_faces(app);
 }
 
 void drop_empty_new_feature(AppState& app) {

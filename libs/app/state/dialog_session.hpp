@@ -83,6 +83,8 @@ struct DialogSession {
   // A note the dialog gave (a discard, a Combine's hint, a new feature's removal) or an undo's, shown again over the
   // routine report of the rebuild it asked for, until that rebuild is in.
   std::optional<StatusMessage> held_note;
+  // The faces of the shown model that the open feature's error names, lit in the view as hovered ones are.
+  std::vector<std::uint32_t> lit_error_faces;
   mutable std::shared_ptr<DialogCaches> caches;  // made at the first lookup
 };
 

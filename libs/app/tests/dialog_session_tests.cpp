@@ -312,6 +312,37 @@ TEST(FeatureDialog, AnEdgeClickedForAShellSaysItTakesFaces) {
   wait_for_rebuild(app);
 }
 
+// A Shell refused for faces that hold to no wall names them; while its dialog is open those faces are lit in
+// the view, and closing it puts them out.
+TEST(FeatureDialog, TheFacesAFailedFeaturesErrorNamesAreLitWhileItsDialogIsOpen) {
+  Finish finish;
+  i18n::LanguageScope english(true);
+  doc::Part part = plate();
+  part.features.push_back(sketch_feature(3, circle(20, 15, 5), doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+  doc::ExtrudeFeature blind = extrusion(3, 5, doc::BooleanOp::Difference);
+  blind.extent = doc::Extent::Reversed;
+  part.features.push_back(extrude_feature(4, blind));
+  AppState app = test::state_of(part);
+  const features::BodyTopology& t = app.evaluation->snapshot->topology;
+  std::vector<std::uint32_t> named;
+  for (std::uint32_t i = 0; i < t.names.size(); ++i)
+    if (t.names[i] == "F4/C0" || t.names[i] == "F4/start") named.push_back(i);
+  ASSERT_EQ(named.size(), 2u);
+  ASSERT_TRUE(run_app_command(app, app_command::Shell{}));
+  const doc::FeatureId shell = part0(app).features.back().id;
+  doc::Feature f = *doc::find_feature(part0(app), shell);
+  std::get<fk::Shell>(f.kind).value.faces = {doc::FaceRef{"F2/end", {1, 1, 10}}};
+  std::get<fk::Shell>(f.kind).value.thickness = 1;
+  commit_feature_edit(app, f, false);
+  wait_for_rebuild(app);
+  follow_selected_feature(app);
+  EXPECT_EQ(app.viewport.highlighted_faces, named);
+  confirm_dialog(app);
+  follow_selected_feature(app);
+  EXPECT_TRUE(app.viewport.highlighted_faces.empty());
+  wait_for_rebuild(app);
+}
+
 // A new feature that failed on the inputs it was given stays in the timeline, in error, and the status line
 // says why; without a result to judge it on, a new feature stays too.
 TEST(FeatureDialog, ANewFeatureThatFailedOrCannotBeJudgedStays) {
