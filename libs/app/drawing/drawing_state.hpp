@@ -268,6 +268,9 @@ struct DrawingUiState {
   std::map<std::array<std::int64_t, 11>, SharedShadedImage> shaded_images;  // by the view key's slot
   std::vector<DrawnPart> placed_parts;  // an assembly drawing's
   std::map<std::uint64_t, double> part_masses;  // kg per part index, for parts with a material
+  // How many times the canvas tessellated a view's lines anew (its line cache missed): a pan moves the
+  // kept ones.
+  std::uint64_t view_line_builds = 0;
   std::optional<std::string> projection_error;
 
   // The fingerprint of the inputs last sent, and whether its answer is still awaited.

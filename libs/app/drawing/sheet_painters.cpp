@@ -210,12 +210,17 @@ Vec2 place(const ViewMap& map, Vec2 p) { return add(mul(sub(p, map.anchor), map.
 
 }  // namespace
 
-const ViewProjection* projection_of(const AppState& app, const doc::Sheet& sheet, const doc::Drawing& drawing,
-                                    std::uint32_t view) {
+SharedProjection shared_projection_of(const AppState& app, const doc::Sheet& sheet, const doc::Drawing& drawing,
+                                      std::uint32_t view) {
   auto request = io::view_projection_setup(sheet, view, third_angle(drawing));
   if (!request) return nullptr;
   auto found = app.drawing->projections.find(projection_slot(io::projection_setup_key(*request)));
-  return found == app.drawing->projections.end() ? nullptr : found->second.get();
+  return found == app.drawing->projections.end() ? nullptr : found->second;
+}
+
+const ViewProjection* projection_of(const AppState& app, const doc::Sheet& sheet, const doc::Drawing& drawing,
+                                    std::uint32_t view) {
+  return shared_projection_of(app, sheet, drawing, view).get();
 }
 
 namespace {
@@ -371,14 +376,47 @@ void paint_view_marks(const doc::DrawingView& view, const ViewMap& map, const Vi
   }
 }
 
+}  // namespace
+
+void paint_view_lines(const doc::DrawingView& view, const ViewMap& map, const ViewProjection& projection, Ink ink,
+                      SheetShapes& out) {
+  // Hidden edges and hatching in the secondary line colour, unless the view is highlighted as a whole.
+  const Ink secondary = ink == Ink::Ink ? Ink::Secondary : ink;
+  if (!projection.section_outlines.empty()) {
+    for (const auto& segment : hatch_lines(projection.section_outlines, 2.5 / map.scale))
+      for (auto& piece : map_view_polyline(map, {segment[0], segment[1]}))
+        out.line({piece.front(), piece.back()}, Stroke::Hatch, secondary);
+    for (const auto& chain : projection.section_outlines) {
+      std::vector<Vec2> closed = chain;
+      if (!closed.empty()) closed.push_back(closed.front());
+      for (auto& piece : map_view_polyline(map, closed)) out.line(std::move(piece), Stroke::Heavy, ink);
+    }
+  }
+  // Hidden edges first: where one lies under a visible edge, the visible one stays on top.
+  for (const bool visible : {false, true})
+    for (const ProjectedLine& line : projection.lines) {
+      if (line.visible != visible || (!visible && !view.hidden)) continue;
+      if (line.kind == 1 && !view.tangent) continue;
+      const Stroke stroke = visible && line.kind != 1 ? Stroke::Heavy : Stroke::Light;
+      for (auto& piece : map_view_polyline(map, line.points)) {
+        if (visible) out.line(std::move(piece), stroke, ink);
+        else out.dashed_line(std::move(piece), Stroke::Light, secondary, Dash::Hidden);
+      }
+    }
+}
+
+Ink view_ink(const AppState& app, const PaintTarget& target, std::uint32_t view) {
+  return element_ink(app, target, SheetElementKind::View, view, app.drawing->selection.view == view);
+}
+
+namespace {
+
 void paint_view(const AppState& app, const PaintTarget& target, const doc::DrawingView& view, SheetShapes& out) {
   const doc::Drawing& drawing = *target.drawing;
   const doc::Sheet& sheet = *target.sheet;
   auto map = view_map(app, drawing, sheet, view.id);
   if (!map) return;
   const Ink ink = element_ink(app, target, SheetElementKind::View, view.id, app.drawing->selection.view == view.id);
-  // Hidden edges and hatching in the secondary line colour, unless the view is highlighted as a whole.
-  const Ink secondary = ink == Ink::Ink ? Ink::Secondary : ink;
   const ViewProjection* projection = projection_of(app, sheet, drawing, view.id);
   const auto* detail = std::get_if<doc::view_kind::Detail>(&view.kind);
   if (view.shaded)
@@ -397,27 +435,7 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
               {map->at[0] - 15, map->at[1] + 10}},
              Stroke::Hair, Ink::Label, false, true);
   if (projection) {
-    if (!projection->section_outlines.empty()) {
-      for (const auto& segment : hatch_lines(projection->section_outlines, 2.5 / map->scale))
-        for (auto& piece : map_view_polyline(*map, {segment[0], segment[1]}))
-          out.line({piece.front(), piece.back()}, Stroke::Hatch, secondary);
-      for (const auto& chain : projection->section_outlines) {
-        std::vector<Vec2> closed = chain;
-        if (!closed.empty()) closed.push_back(closed.front());
-        for (auto& piece : map_view_polyline(*map, closed)) out.line(std::move(piece), Stroke::Heavy, ink);
-      }
-    }
-    // Hidden edges first: where one lies under a visible edge, the visible one stays on top.
-    for (const bool visible : {false, true})
-      for (const ProjectedLine& line : projection->lines) {
-        if (line.visible != visible || (!visible && !view.hidden)) continue;
-        if (line.kind == 1 && !view.tangent) continue;
-        const Stroke stroke = visible && line.kind != 1 ? Stroke::Heavy : Stroke::Light;
-        for (auto& piece : map_view_polyline(*map, line.points)) {
-          if (visible) out.line(std::move(piece), stroke, ink);
-          else out.dashed_line(std::move(piece), Stroke::Light, secondary, Dash::Hidden);
-        }
-      }
+    if (!target.lines_apart) paint_view_lines(view, *map, *projection, ink, out);
     paint_view_marks(view, *map, *projection, ink, out);
     // Each break's two lines across the view, 3 mm past its box, with a zigzag at their middle.
     const double beyond = 3.0 / map->scale;

@@ -46,6 +46,9 @@ class ViewMaps {
 // The view's projection as the last result gave it; none before it came.
 const ViewProjection* projection_of(const AppState& app, const doc::Sheet& sheet, const doc::Drawing& drawing,
                                     std::uint32_t view);
+// The same, shared: what a cache of its painting keeps as the projection's identity.
+SharedProjection shared_projection_of(const AppState& app, const doc::Sheet& sheet, const doc::Drawing& drawing,
+                                      std::uint32_t view);
 // A point inside a removed band lands on the band's start.
 Vec2 view_to_sheet(const ViewMap& map, Vec2 p);
 Vec2 sheet_to_view(const ViewMap& map, Vec2 q);
@@ -65,7 +68,16 @@ struct PaintTarget {
   const doc::Sheet* sheet = nullptr;
   std::uint64_t sheet_index = 0;
   bool plain = false;
+  // The views' hatching and projected lines left out of `paint_sheet`, for a caller that paints them
+  // from its own cache (`paint_view_lines`).
+  bool lines_apart = false;
 };
+
+// One view's hatching, cut outlines and projected lines (hidden ones first), as `paint_sheet` paints them.
+void paint_view_lines(const doc::DrawingView& view, const ViewMap& map, const ViewProjection& projection, Ink ink,
+                      SheetShapes& out);
+// The colour a view is painted in: the accent when selected, the hover colour when hovered (neither plain).
+Ink view_ink(const AppState& app, const PaintTarget& target, std::uint32_t view);
 
 void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& out);
 void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShapes& out);

@@ -118,6 +118,28 @@ std::uintptr_t picture_texture(const app::shape::Image& piece) {
   return entry.texture.id;
 }
 
+// Each view's lines in screen points with what they were made from: the projection (by identity), the
+// view's place and flags, its colour, the zoom and the palette, and for hidden edges the clip they were
+// cut to, seen from the sheet's origin. Where only the origin moved (a pan), the kept points are moved.
+struct ViewLineCache {
+  struct Key {
+    app::SharedProjection projection;
+    app::ViewMap map;
+    bool hidden = false, tangent = false;
+    Ink ink = Ink::Ink;
+    float zoom = 0.0f;
+    std::array<ImU32, app::kInkCount> inks{};
+    std::array<float, 4> clip{};
+    bool operator==(const Key&) const = default;
+  };
+  struct Entry {
+    Key key;
+    ImVec2 origin{};
+    ScreenShapes shapes;
+  };
+  std::map<std::uint32_t, Entry> entries;  // by view id
+};
+
 struct Painter {
   Ui& ui;
   ImDrawList& list;
@@ -292,6 +314,40 @@ struct Painter {
     }
   }
 
+  // The views' hatching and projected lines, from the cache where it still holds them.
+  void paint_view_lines(app::AppState& app, const app::PaintTarget& target, ViewLineCache& cache) {
+    const ImVec2 origin = at({0, 0});
+    const Rect clip = ui.clip();
+    std::erase_if(cache.entries, [&](const auto& entry) { return !doc::find_view(*target.sheet, entry.first); });
+    for (const doc::DrawingView& view : target.sheet->views) {
+      app::SharedProjection projection = app::shared_projection_of(app, *target.sheet, *target.drawing, view.id);
+      if (!projection) continue;
+      const std::optional<app::ViewMap> map = app::view_map(app, *target.drawing, *target.sheet, view.id);
+      if (!map) continue;
+      ViewLineCache::Key key{projection, *map, view.hidden, view.tangent, app::view_ink(app, target, view.id), state.zoom, {}, {}};
+      for (std::size_t i = 0; i < key.inks.size(); ++i) key.inks[i] = ink_colour(static_cast<Ink>(i)).to_imgui();
+      if (view.hidden) key.clip = {clip.x0 - origin.x, clip.y0 - origin.y, clip.x1 - origin.x, clip.y1 - origin.y};
+      ViewLineCache::Entry& entry = cache.entries[view.id];
+      if (!(entry.key == key)) {
+        SheetShapes lines;
+        app::paint_view_lines(view, *map, *projection, key.ink, lines);
+        entry.shapes = ScreenShapes{};
+        record(lines, entry.shapes);
+        entry.key = std::move(key);
+        entry.origin = origin;
+        ++app.drawing->view_line_builds;
+      }
+      if (entry.origin.x == origin.x && entry.origin.y == origin.y) {
+        replay(entry.shapes);
+        continue;
+      }
+      ScreenShapes moved = entry.shapes;
+      const ImVec2 d{origin.x - entry.origin.x, origin.y - entry.origin.y};
+      for (ImVec2& p : moved.points) p = {p.x + d.x, p.y + d.y};
+      replay(moved);
+    }
+  }
+
   // With a role, each text is also registered under it, its words as the label, for whoever reads the
   // sheet from outside (the title block's cells, a balloon's number).
   void paint(const SheetShapes& shapes, std::string_view text_role = {}) {
@@ -409,12 +465,18 @@ void drawing_workspace_view(app::AppState& app, Ui& ui) {
   if (app.active_drawing >= app.document->drawings.size() || app.edit_mode != app::EditMode::Drawing) {
     centred_text(ui, room, i18n::ui("Aucune mise en plan", "No drawing"), 13.0f, palette.text_secondary());
   } else if (app::drawing_canvas_frame(app, input)) {
-    const app::PaintTarget target{app::shown_drawing(app), app::shown_sheet(app), app.drawing->active_sheet, false};
+    app::PaintTarget target{app::shown_drawing(app), app::shown_sheet(app), app.drawing->active_sheet, false};
+    target.lines_apart = true;
     Painter painter{ui, list, *app.drawing, {input.rect[0], input.rect[1]}};
-    // The four painters in their order; the dimensions' shapes come from their caches.
+    // The four painters in their order; the views' lines and the dimensions' shapes come from their caches.
     SheetShapes sheet;
     app::paint_sheet(app, target, sheet);
     painter.paint(sheet, "sheet-text");
+    {
+      auto& lines = ui.ctx().memory().get<std::shared_ptr<ViewLineCache>>(pennox::hash_id<"drawing-view-lines">(id),
+                                                                          std::make_shared<ViewLineCache>());
+      painter.paint_view_lines(app, target, *lines);
+    }
     {
       const app::PaintedDimensions dimensions = app::painted_dimensions(app, target);
       auto& kept = ui.ctx().memory().get<std::shared_ptr<ScreenDimensions>>(id, std::make_shared<ScreenDimensions>());

@@ -20,6 +20,7 @@
 #include "doc-model/document/steps.hpp"
 #include "doc-model/edits/drawing_frames.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
+#include "io/drawing_view/view_helpers.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -131,6 +132,59 @@ TEST(DrawingView, TitleBlockAndPartsListTextsShowFromTheirZooms) {
     EXPECT_EQ(shown(k.zoom, "A3"), k.cells) << "a title block value";
     EXPECT_EQ(shown(k.zoom, "Item"), k.list) << "the parts list's heading";
   }
+}
+
+// A view's lines are tessellated once: a steady frame and a pan reuse them (moved by the pan, where a fresh
+// build would put them); the zoom, the view's hidden edges shown, or a pan while they are shown (they are
+// cut to the canvas), build them anew.
+TEST(DrawingView, AViewsLinesAreBuiltOnceAndMovedByAPan) {
+  Canvas c;
+  doc::Drawing copy = c.app.document->drawings[0];
+  doc::DrawingView& view = copy.sheets[0].views[0];
+  view.hidden = false;
+  const std::uint32_t id = view.id;
+  ASSERT_TRUE(app::commit_drawing_change(c.app, copy, "flags", false));
+  app::ViewProjection projection;
+  projection.lines = {{{{-10, 0}, {10, 0}}, true, 0, std::nullopt}, {{{-10, 5}, {10, 5}}, false, 0, std::nullopt}};
+  projection.min = {-10, 0};
+  projection.max = {10, 5};
+  const auto setup = io::view_projection_setup(c.app.document->drawings[0].sheets[0], id, false);
+  ASSERT_TRUE(setup);
+  c.app.drawing->projections[app::projection_slot(io::projection_setup_key(*setup))] =
+      std::make_shared<const app::ViewProjection>(projection);
+  c.text();
+  c.text();
+  const auto builds = [&] { return c.app.drawing->view_line_builds; };
+  const std::uint64_t first = builds();
+  ASSERT_GT(first, 0u);
+  c.text();
+  EXPECT_EQ(builds(), first) << "a steady frame";
+  c.app.drawing->pan[0] += 37.0f;
+  c.text();
+  EXPECT_EQ(builds(), first) << "a pan";
+  const std::vector<ImDrawVert> moved = c.vertices;
+  c.app.drawing->zoom *= 2.0f;
+  c.text();
+  EXPECT_EQ(builds(), first + 1) << "the zoom";
+  c.app.drawing->zoom /= 2.0f;
+  c.text();
+  c.text();
+  ASSERT_EQ(builds(), first + 2);
+  ASSERT_EQ(c.vertices.size(), moved.size());
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    EXPECT_NEAR(c.vertices[i].pos.x, moved[i].pos.x, 1e-3) << i;
+    EXPECT_NEAR(c.vertices[i].pos.y, moved[i].pos.y, 1e-3) << i;
+  }
+
+  copy = c.app.document->drawings[0];
+  copy.sheets[0].views[0].hidden = true;
+  ASSERT_TRUE(app::commit_drawing_change(c.app, copy, "flags", false));
+  const std::uint64_t before = builds();
+  c.text();
+  EXPECT_EQ(builds(), before + 1) << "the hidden edges shown";
+  c.app.drawing->pan[1] += 20.0f;
+  c.text();
+  EXPECT_EQ(builds(), before + 2) << "a pan while the hidden edges, cut to the canvas, are shown";
 }
 
 // A vertical dimension's text reads along its line, as the export writes it: its glyphs, turned a
