@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/edit/edits.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/render/render_collect.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
@@ -361,6 +363,45 @@ void write_document(const std::filesystem::path& path, const doc::Document& docu
   auto saved = persist::save_document_file(document, doc::UndoJournal{}, persist::kInteractiveSave, std::nullopt);
   ASSERT_TRUE(saved);
   std::ofstream(path) << saved->text;
+}
+
+// A linked part whose file cannot be read stays a stub with its link: the open names it among its
+// warnings, and the update lists it with why instead of only saying that nothing was reread.
+TEST(AssemblyTools, LinksThatCannotBeReadAreNamedByTheOpenAndTheUpdate) {
+  i18n::LanguageScope english(true);
+  testing::TempFolder folder;
+  const std::filesystem::path fifo = folder.path() / "pipe.vxtl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  doc::Document d = doc::new_document();
+  d.parts[0] = plate();
+  doc::Part stub = doc::new_part("Piped");
+  stub.link = doc::Link{fifo.string(), "Piped"};
+  d.parts.push_back(stub);
+  doc::Assembly top;
+  top.name = "Top";
+  app::add_component(top, "Plate", doc::component_source::Part{0}, doc::Transform{});
+  app::add_component(top, "Piped", doc::component_source::Part{1}, doc::Transform{});
+  d.assemblies.push_back(top);
+  const std::filesystem::path path = folder.path() / "doc.vxtl";
+  write_document(path, d);
+
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  auto opened = call(app, "open_document", R"({"path": ")" + path.string() + "\"}");
+  ASSERT_TRUE(opened) << opened.error();
+  const std::string said = "pipe.vxtl: linked document refused, it is a named pipe (" + fifo.string() + ")";
+  ASSERT_TRUE((*opened)["warnings"].is_array()) << *opened;
+  EXPECT_EQ((*opened)["warnings"][0], said) << *opened;
+  ASSERT_EQ(app.document->parts.size(), 2u);
+  EXPECT_TRUE(app.document->parts[1].link);
+  // The root assembly takes the file's name.
+  auto active = call(app, "set_active", R"({"assembly": 0})");
+  ASSERT_TRUE(active) << active.error();
+  auto updated = call(app, "update_assembly", "{}");
+  ASSERT_TRUE(updated) << updated.error();
+  ASSERT_EQ((*updated)["unresolved_links"].size(), 1u) << *updated;
+  EXPECT_EQ((*updated)["unresolved_links"][0]["path"], fifo.string());
+  EXPECT_EQ((*updated)["unresolved_links"][0]["reason"], "path refused, it is a named pipe");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST(AssemblyTools, LinksAreInsertedRereadAndBroken) {
