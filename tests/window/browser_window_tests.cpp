@@ -522,6 +522,43 @@ TEST_F(BrowserWindowTest, AFeatureRowDraggedOntoAnotherChangesNothing) {
   EXPECT_EQ(close(), 0);
 }
 
+// Each solid lists the features that made it: a Form joined to the box but standing apart is a solid of its
+// own, listed with the Form alone, and the box's solid with the box alone. A click on the Form's row under
+// its solid selects the Form.
+TEST_F(BrowserWindowTest, EachSolidListsTheFeaturesThatMadeIt) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("create_form", {{"shape", "box"}, {"position", {100, 0, 0}}, {"operation", "union"}, {"smoothness", 1}}));
+  close_feature_window();
+  const Json features = (*call("list_features", Json::object()))["features"];
+  ASSERT_EQ(features.size(), 2u);
+  const std::string box = std::to_string(features[0]["id"].get<int>()), form = std::to_string(features[1]["id"].get<int>());
+  const auto rows = [&] {
+    std::string text;
+    for (const Widget& w : widgets("p0")) text += w.role + " " + w.label + "\n";
+    return text;
+  };
+  const auto apart = settled_widget("tree-row", "p0/body/" + form + ".1");
+  ASSERT_TRUE(apart) << "the Form's solid of its own\n" << rows();
+  const auto box_row = settled_widget("tree-row", "p0/f" + box);
+  const auto form_row = settled_widget("tree-row", "p0/f" + form);
+  ASSERT_TRUE(box_row && form_row) << rows();
+  EXPECT_LT(box_row->cy(), apart->cy()) << "the box under its own solid";
+  EXPECT_GT(form_row->cy(), apart->cy()) << "the Form under the solid it made";
+  EXPECT_FALSE(widget("tree-row", "p0/body/" + form + ".1/f" + box)) << "the box is not listed again\n" << rows();
+  EXPECT_FALSE(widget("tree-row", "p0/body/" + box + ".0/f" + form)) << rows();
+
+  click(*form_row);
+  const auto selected = [&] {
+    const Json s = (*call("get_ui_state", Json::object()))["selected_feature"];
+    return s.is_object() && s.contains("id") ? s["id"] : Json();
+  };
+  Json now;
+  for (Patience waiting; waiting.more() && (now = selected()) != features[1]["id"];) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(now, features[1]["id"]);
+  EXPECT_EQ(close(), 0);
+}
+
 // What the browser and the feature window tell the user, in French and then in English: a name already
 // taken refused by the rename field, a move the history cannot make, a new feature without geometry
 // dropped on OK.
