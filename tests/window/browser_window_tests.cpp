@@ -559,6 +559,30 @@ TEST_F(BrowserWindowTest, EachSolidListsTheFeaturesThatMadeIt) {
   EXPECT_EQ(close(), 0);
 }
 
+// A corner of the box clicked in the view, then the Hole tool: the new hole drills at that corner.
+TEST_F(BrowserWindowTest, AVertexClickedInTheViewIsWhereTheNewHoleDrills) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  close_feature_window();
+  const Json top = (*call("mass_properties", Json::object()))["bbox_max"];
+  ASSERT_TRUE(top.is_array() && top.size() == 3u);
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto corner = project_in(*view, {top[0].get<float>(), top[1].get<float>(), top[2].get<float>()});
+  click(corner[0], corner[1]);
+  wait_idle();
+  ASSERT_TRUE(call("run_command", {{"command", "Solid(hole)"}}));
+  const Json features = (*call("list_features", Json::object()))["features"];
+  ASSERT_EQ(features.size(), 2u);
+  const auto got = call("get_feature", {{"id", features[1]["id"]}});
+  ASSERT_TRUE(got);
+  const Json points = (*got)["feature"]["kind"]["Hole"]["points"];
+  ASSERT_TRUE(points.is_array()) << got->dump();
+  EXPECT_EQ(points.size(), 1u) << "the corner clicked\n" << got->dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // What the browser and the feature window tell the user, in French and then in English: a name already
 // taken refused by the rename field, a move the history cannot make, a new feature without geometry
 // dropped on OK.
