@@ -170,6 +170,21 @@ TEST(ToolFiles, SaveAndImportRefusePathsThatAreNoFile) {
   EXPECT_TRUE(app.journal->done.empty());  // nothing renamed after a refused path
 }
 
+// A name of blanks or of the extension alone is no file name, and an empty import path no file: each is
+// refused as such, never saved as "   .vxtl" or ".vxtl.vxtl" nor called an unknown format.
+TEST(ToolFiles, BlankNamesAndEmptyPathsAreRefusedAsSuch) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  auto app = fresh_state();
+  for (const std::string name : {"   ", ".vxtl"}) {
+    const fs::path path = folder.path() / name;
+    EXPECT_EQ(error_of(app, "save_document", path_args(path)), name + " : no file name (blanks or the extension alone)");
+  }
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+  for (const char* tool : {"import_document", "import_file"})
+    EXPECT_EQ(error_of(app, tool, path_args(fs::path())), "cannot import: empty path") << tool;
+}
+
 TEST(ToolFiles, EveryToolWaitsWhileAFileTaskRuns) {
   auto app = fresh_state();
   auto release = std::make_shared<std::atomic<bool>>(false);
