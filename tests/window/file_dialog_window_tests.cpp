@@ -58,8 +58,9 @@ class FileDialogWindowTest : public WindowTest, public ::testing::WithParamInter
     return seen;
   }
 
-  // The list's background menu, then the submenu's row of that label.
-  void background_menu(const std::string& submenu, const std::string& item) {
+  // The list's background menu, then the submenu's row of that label; with `passing`, the pointer first
+  // rests on that other submenu's row (which opens it) and comes down from there, as a hand goes.
+  void background_menu(const std::string& submenu, const std::string& item, const std::string& passing = {}) {
     std::vector<Widget> rows;
     for (const Widget& w : widgets())
       if (w.role == "row") rows.push_back(w);
@@ -68,9 +69,20 @@ class FileDialogWindowTest : public WindowTest, public ::testing::WithParamInter
     for (const Widget& w : rows) bottom = std::max(bottom, w.y1);
     right_click(rows.front().x0 + 60.0f, bottom + 40.0f);
     ASSERT_TRUE(wait_widget("menu", "pennox_file_dialog_folder_menu")) << "the folder's menu opens";
+    if (!passing.empty()) {
+      const auto other = settled_widget("submenu", passing);
+      ASSERT_TRUE(other) << passing;
+      point_at(other->cx(), other->cy());
+      ASSERT_TRUE(wait_until([&] {
+        const auto w = widget("submenu", passing);
+        return w && w->selected;
+      })) << passing << " opens under the pointer";
+    }
     const auto sub = settled_widget("submenu", submenu);
     ASSERT_TRUE(sub) << submenu;
-    click(*sub);
+    // Coming from the other row, the hand heads right along this one, toward the other's open rows.
+    if (!passing.empty()) click(std::min(sub->cx() + 60.0f, sub->x1 - 4.0f), sub->cy());
+    else click(*sub);
     const auto row = settled_widget("menu_item", item);
     ASSERT_TRUE(row) << submenu << " › " << item;
     click(*row);
@@ -93,7 +105,7 @@ TEST_P(FileDialogWindowTest, SortsByMenuRenamesTheStemCompletesByTabAndShowsTheV
   // View › Details, Sort by › Size, Sort by › Descending.
   ASSERT_NO_FATAL_FAILURE(background_menu(t.view, t.details));
   ASSERT_TRUE(wait_widget("button", std::string("pennox_sort:") + t.size)) << "the details' headers";
-  ASSERT_NO_FATAL_FAILURE(background_menu(t.sort_by, t.size));
+  ASSERT_NO_FATAL_FAILURE(background_menu(t.sort_by, t.size, t.view));  // a click on Sort by after View opened
   EXPECT_EQ(wait_rows({"small.vxtl", "bracket.vxtl", "big.vxtl"}),
             (std::vector<std::string>{"small.vxtl", "bracket.vxtl", "big.vxtl"}));
   ASSERT_NO_FATAL_FAILURE(background_menu(t.sort_by, t.descending));
