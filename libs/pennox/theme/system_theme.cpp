@@ -75,7 +75,16 @@ std::optional<std::string> tool_output(const std::vector<std::string>& argv) {
   return out;
 }
 
+// A session bus to ask: one named in the environment, or the user's own socket. Without one the tools would
+// try to start a bus of their own.
+bool session_bus() {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && *runtime && ::access((std::string(runtime) + "/bus").c_str(), F_OK) == 0;
+}
+
 SystemTheme ask_desktop() {
+  if (!session_bus()) return SystemTheme::Unknown;
   if (const auto portal = tool_output({"gdbus", "call", "--session", "--timeout", "1", "--dest",
                                        "org.freedesktop.portal.Desktop", "--object-path",
                                        "/org/freedesktop/portal/desktop", "--method",
