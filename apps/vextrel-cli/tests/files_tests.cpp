@@ -181,6 +181,20 @@ TEST(CliFiles, ANonFiniteNumberInAStepFileIsRefusedBeforeTheKernelReadsIt) {
   }
 }
 
+// A STEP string of 20 MB overflows the kernel's scanner: the refusal says so in a few words, without the
+// memory addresses the kernel's own text carries.
+TEST(CliFiles, TheKernelsReasonForAHugeStringIsShortAndHasNoAddress) {
+  CliHome home;
+  testing::write_all(home.work() / "big.step", "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nENDSEC;\nDATA;\n"
+                                                "#1=CARTESIAN_POINT('" + std::string(20u << 20, 'A') +
+                                                    "',(0.,0.,0.));\nENDSEC;\nEND-ISO-10303-21;\n");
+  CliRun run = home.run({"--headless", "import_document", "path=big.step"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("lecture impossible"), std::string::npos) << run.err.substr(0, 1000);
+  EXPECT_LT(run.err.size(), 1000u);
+  EXPECT_EQ(run.err.find("0x"), std::string::npos) << run.err.substr(0, 1000);
+}
+
 // A document whose counter is at or below the ids in use: the open raises it and says so, so that new
 // features get ids of their own and the saved file opens again.
 TEST(CliFiles, ADamagedIdCounterIsRaisedAndTheSaveOpensAgain) {
