@@ -93,26 +93,27 @@ TEST(WorkshopTools, ClosingADialogKeepsItsWorkButNotAnEmptyNewFeature) {
   EXPECT_EQ(depth_of(app, 1), 20);
   EXPECT_FALSE(app.selected_feature);
 
-  // A new fillet too large to be made creates nothing: it goes again.
+  // A new fillet too large to be made failed on the values given: it stays in the timeline, in error,
+  // with its step, rather than going with the work put into it.
   const std::size_t before = app.journal->done.size();
   app.dialog->mark = before;
-  ok(app, "fillet", R"({"edges": "all", "radius": 500})");
+  Json failed = ok(app, "fillet", R"({"edges": "all", "radius": 500})");
   ASSERT_EQ(app.document->parts[0].features.size(), 3u);
   app.dialog->feature = app.document->parts[0].features[2].id;
   app.dialog->is_new = true;
-  Json dropped = ok(app, "close_dialog", "{}");
-  EXPECT_EQ(dropped["cancelled"], false);
-  EXPECT_FALSE(dropped.contains("id"));
-  EXPECT_EQ(app.document->parts[0].features.size(), 2u);
-  EXPECT_EQ(app.journal->done.size(), before);
+  Json stays = ok(app, "close_dialog", "{}");
+  EXPECT_EQ(stays["cancelled"], false);
+  EXPECT_EQ(stays["id"], failed["id"]);
+  EXPECT_EQ(app.document->parts[0].features.size(), 3u);
+  EXPECT_EQ(app.journal->done.size(), before + 1);
 
   // A new feature that makes its body stays.
   Json box = ok(app, "primitive", R"({"shape": "box", "width": 5, "depth": 5, "height": 5, "position": [100, 0, 0]})");
-  app.dialog->feature = app.document->parts[0].features[2].id;
+  app.dialog->feature = app.document->parts[0].features[3].id;
   app.dialog->is_new = true;
-  app.dialog->mark = before;
+  app.dialog->mark = before + 1;
   EXPECT_EQ(ok(app, "close_dialog", "{}")["id"], box["id"]);
-  EXPECT_EQ(app.document->parts[0].features.size(), 3u);
+  EXPECT_EQ(app.document->parts[0].features.size(), 4u);
 }
 
 TEST(WorkshopTools, OpeningASketchRollsBackAndClosingPutsTheMarkerBack) {
