@@ -235,6 +235,39 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   EXPECT_EQ(close(), 0);
 }
 
+// Two boxes side by side, seen from the front, their front faces clicked one after the other and made
+// coincident: B turns half a revolution about the vertical and nothing more, so it stands upright and
+// square to A, its front facing A's.
+TEST_P(AssemblyWindowTest, ACoincidentOfTwoFrontFacesTurnsBAboutTheVerticalOnly) {
+  const Language& t = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
+  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+  ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b(t.new_assembly, t.insert));
+  ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({70, 0, 0})}, {"absolute", true}}));
+  ASSERT_NO_FATAL_FAILURE(click_tool(t.joint_tool));
+  ASSERT_TRUE(call("set_view", {{"view", "front"}}));
+  wait_idle();
+  for (const std::string& name : {a_name + ":1", std::string("B:1")}) {
+    const auto box = settled_widget("assembly-instance", name);
+    ASSERT_TRUE(box) << name;
+    // Mid-height and off the middle: clear of the edges and of the frame's axes.
+    click(box->x0 + 0.25f * (box->x1 - box->x0), box->y0 + 0.5f * (box->y1 - box->y0));
+  }
+  const auto coincident = wait_widget("mate-kind", t.coincident);
+  ASSERT_TRUE(coincident) << "the picker shows with two picks";
+  click(*coincident);
+  click(*wait_widget("button", "mate-kind-picker-confirm"));
+  wait_until([&] { return !(widget("mate-kind", t.coincident)); });
+  ASSERT_EQ(assembly()["mates"].size(), 1u);
+  const Json b = component("B:1");
+  const Json& q = b["rotation"];
+  const double length = std::sqrt(q[0].get<double>() * q[0].get<double>() + q[1].get<double>() * q[1].get<double>() +
+                                  q[2].get<double>() * q[2].get<double>() + q[3].get<double>() * q[3].get<double>());
+  EXPECT_NEAR(std::abs(q[2].get<double>()) / length, 1.0, 1e-6) << assembly().dump() << ": half a turn about Z alone";
+  EXPECT_NEAR(b["translation"][2].get<double>(), 0.0, 1e-6) << "on the same level as A";
+  EXPECT_EQ(close(), 0);
+}
+
 // The tablet's touch bar in the assembly: with "Move" on, a drag on B moves B in one step and leaves the
 // camera where it was; with it off again, the same drag turns the camera and moves nothing.
 TEST_P(AssemblyWindowTest, TouchMoveSwitchDragsTheComponentInsteadOfOrbiting) {
