@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/state/element_refs.hpp"
 #include "doc-model/records/reference_records.hpp"
 #include "tessellate/model_pick.hpp"
 
@@ -25,24 +26,6 @@ struct PartEvaluation;
 
 namespace vx::app {
 
-// One picked reference. Points: sketch and 3D-sketch points, model vertices; axes: sketch lines; curves:
-// sketch splines and the 3D-sketch curves that are not lines.
-namespace element_ref {
-struct Point {
-  doc::PointRef value;
-  bool operator==(const Point&) const = default;
-};
-struct Axis {
-  doc::AxisRef value;
-  bool operator==(const Axis&) const = default;
-};
-struct Curve {
-  doc::FeatureId sketch{};
-  std::string curve;
-  bool operator==(const Curve&) const = default;
-};
-}  // namespace element_ref
-using ElementRef = std::variant<element_ref::Point, element_ref::Axis, element_ref::Curve>;
 
 // Same variant and same payload; hint coordinates compare as numbers, so a NaN makes two unequal.
 inline bool point_ref_eq(const doc::PointRef& a, const doc::PointRef& b) { return a == b; }

@@ -19,6 +19,8 @@ const std::vector<ScreenPoint>* polyline_within_reach(ScreenPoint pointer, float
   return std::isfinite(d) && d <= reach ? &polyline : nullptr;
 }
 
+std::span<const ElementRef> view_reference_picks(const AppState& app) { return app.interaction->reference_picks; }
+
 std::optional<doc::PathRef> path_ref_of_pick(const ElementRef& pick) {
   if (const auto* curve = std::get_if<element_ref::Curve>(&pick))
     return doc::path_ref::Sketch{curve->sketch, {curve->curve}};

@@ -27,9 +27,6 @@ using ScreenPoint = std::array<float, 2>;
 const std::vector<ScreenPoint>* polyline_within_reach(ScreenPoint pointer, float reach,
                                                       const std::vector<ScreenPoint>& polyline);
 
-// A sketch line or curve as the path of one curve of its sketch; none for any other reference.
-std::optional<doc::PathRef> path_ref_of_pick(const ElementRef& pick);
-
 // Whether the axis (0-2) of the feature's translation ("dx", "dy", "dz") or position ("x", "y", "z")
 // is free of an expression: a bound axis follows its expression and gets no arrow.
 bool translation_axis_free(const AppState& app, doc::FeatureId feature, std::uint32_t axis);

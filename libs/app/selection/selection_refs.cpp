@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/interaction/interaction_state.hpp"
-#include "app/interaction/pick_helpers.hpp"
+#include "app/state/element_refs.hpp"
 #include "app/selection/selection.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
@@ -55,7 +54,7 @@ PickSummary selection_summary(const AppState& app) {
     s.tree_class = construction_class(*f);
   }
   // The points, sketch lines and curves picked in the view, in pick order.
-  for (const ElementRef& pick : app.interaction->reference_picks) {
+  for (const ElementRef& pick : view_reference_picks(app)) {
     if (const auto* point = std::get_if<element_ref::Point>(&pick)) {
       if (std::ranges::find(s.points, point->value) == s.points.end()) s.points.push_back(point->value);
     } else if (const auto* axis = std::get_if<element_ref::Axis>(&pick)) {
