@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const HeadRead head = read_request_head(reader, request);
     if (head.result == HeadRead::Close) break;
     if (head.result == HeadRead::Refused) {
-      if (head.status != 400 && head.status != 413 && head.status != 501) std::abort();
+      if (head.status != 400 && head.status != 411 && head.status != 413 && head.status != 431 &&
+          head.status != 501 && head.status != 505)
+        std::abort();
       break;
     }
     if (head.body_length > kMaxBodyBytes) std::abort();
