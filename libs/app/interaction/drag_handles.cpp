@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <numbers>
 
 #include "app/dialogs/dialog_geometry.hpp"
@@ -24,6 +25,7 @@
 #include "render/projection.hpp"
 #include "render/screen_scale.hpp"
 #include "tessellate/workspace_helpers.hpp"
+#include "tessellate/pick_rules.hpp"
 
 namespace vx::app {
 namespace {
@@ -580,18 +582,16 @@ std::optional<ProjectedHandle> project_handle(const AppState& app, const DragHan
 
 std::optional<std::size_t> hit_test_handles(const AppState& app, const std::vector<DragHandle>& handles,
                                             const render::ScreenRect& rect, ScreenPoint pointer) {
-  const float reach = app.interaction->touch_seen ? 18.0f : 9.0f;
-  std::optional<std::size_t> best;
-  float best_distance = 0;
-  for (std::size_t i = 0; i < handles.size(); ++i) {
-    const auto p = project_handle(app, handles[i], rect);
-    if (!p) continue;
-    const float d = polyline_distance({p->anchor, p->tip}, pointer);
-    if (!std::isfinite(d) || d > reach || (best && !(d < best_distance))) continue;
-    best = i;
-    best_distance = d;
-  }
-  return best;
+  const double reach = app.interaction->touch_seen ? 18.0 : 9.0;
+  return tessellate::nearest_within_reach(
+      std::span<const DragHandle>(handles),
+      [&](const DragHandle& h) {
+        // A handle that does not project is out of every reach.
+        const auto p = project_handle(app, h, rect);
+        return p ? static_cast<double>(polyline_distance({p->anchor, p->tip}, pointer))
+                 : std::numeric_limits<double>::infinity();
+      },
+      [&](const DragHandle&, double d) { return tessellate::within_radius(d, reach); });
 }
 
 double handle_step(double pixels_per_unit) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <span>
 
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -19,6 +19,7 @@
 #include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/projection.hpp"
+#include "tessellate/pick_rules.hpp"
 
 namespace vx::app {
 
@@ -84,18 +85,14 @@ std::vector<PlaneHandle> plane_handles(const AppState& app, const render::Screen
 }
 
 std::optional<PlaneHandle> plane_handle_at(const AppState& app, const render::ScreenRect& rect, PlaneScreenPoint p) {
-  const float reach = app.interaction->touch_seen ? 18.0f : 9.0f;
-  std::optional<PlaneHandle> best;
-  float best_distance = 0;
-  for (const PlaneHandle& h : plane_handles(app, rect)) {
-    const float d = std::hypot(h.at[0] - p[0], h.at[1] - p[1]);
-    if (!std::isfinite(d) || d > reach) continue;
-    if (!best || d < best_distance) {
-      best = h;
-      best_distance = d;
-    }
-  }
-  return best;
+  const double reach = app.interaction->touch_seen ? 18.0 : 9.0;
+  const std::vector<PlaneHandle> handles = plane_handles(app, rect);
+  const auto best = tessellate::nearest_within_reach(
+      std::span<const PlaneHandle>(handles),
+      [&](const PlaneHandle& h) { return static_cast<double>(std::hypot(h.at[0] - p[0], h.at[1] - p[1])); },
+      [&](const PlaneHandle&, double d) { return tessellate::within_radius(d, reach); });
+  if (!best) return std::nullopt;
+  return handles[*best];
 }
 
 std::optional<std::array<double, 2>> pointer_on_plane(const AppState& app, const render::ScreenRect& rect,
