@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "doc-model/document/dependencies.hpp"
+#include "doc-model/document/feature_fields.hpp"
 #include "features/body_combination.hpp"
 #include "features/combine.hpp"
 #include "features/evaluation_stop.hpp"
@@ -216,6 +217,10 @@ class Run {
   FeatureStatus status_of(const doc::Feature& feature, FeatureCacheEntry& entry) {
     if (feature.suppressed) return feature_status::Suppressed{};
     if (doc::feature_missing_input(feature.kind)) return feature_status::Ok{};
+    // A size no solid can have (a negative side, a zero radius) read from a file or set by a binding fails
+    // here with its reason, before the kernel makes something else of it.
+    if (auto bad = doc::size_out_of_range(feature.kind))
+      return failed(fail(std::string(doc::size_out_of_range_text(*bad).model())));
     if (const auto* k = std::get_if<fk::Surface>(&feature.kind)) return sheet_feature(feature, &k->value, nullptr);
     if (const auto* k = std::get_if<fk::Form>(&feature.kind)) return sheet_feature(feature, nullptr, &k->value);
     if (const auto* k = std::get_if<fk::Sketch3d>(&feature.kind)) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "doc-model/document/feature_fields.hpp"
 #include "doc-model/records/brep_form.hpp"
 #include "doc-model/records/copy_limit.hpp"
 #include "doc-model/document/dependencies.hpp"
@@ -277,6 +278,12 @@ std::expected<void, PersistError> validate_document(doc::Document& document, std
       return std::unexpected(persist_error::Inconsistent{i18n::TextPair::same(std::move(text))});
     }
     if (auto counts = check_copy_counts(part); !counts) return counts;
+    // A size no solid can have opens as it is, so that nothing is lost, and is said: its feature fails with
+    // the same reason at the rebuild.
+    for (const doc::Feature& feature : part.features)
+      if (const auto bad = doc::size_out_of_range(feature.kind))
+        warnings.push_back(fmt::format("{}{}{}", feature.name, i18n::model(" : ", ": "),
+                                       doc::size_out_of_range_text(*bad).model()));
   }
   for (doc::Index a = 0; a < document.assemblies.size(); ++a) {
     const auto& assembly = document.assemblies[a];

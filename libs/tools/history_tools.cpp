@@ -9,10 +9,12 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/feature_fields.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/document/resolve.hpp"
 #include "doc-model/records/app_values.hpp"
 #include "expr/error.hpp"
 #include "expr/names.hpp"
 #include "expr/parameters.hpp"
+#include "expr/eval.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/selectors.hpp"
 
@@ -189,6 +191,13 @@ ToolResult bind_tool(app::AppState& app, const Json& args) {
   if (value && !expression)
     return Fail(std::string(i18n::ui("expression : texte attendu, ", "expression : text expected, ")) +
                 compact(*value));
+  // A value the field can never take (a side of -5) is refused now, as the tool that makes the feature
+  // refuses it; an expression that fails, or that only later leaves the range, is the rebuild's to report.
+  if (expression)
+    if (auto values = doc::part_parameter_values(*app.document, app::active_part(app)))
+      if (auto now = expr::evaluate_expression_text(values->values, *expression))
+        if (auto bad = doc::field_out_of_range(f->kind, *field, *now))
+          return Fail(f->name + "." + std::string(doc::size_out_of_range_text(*bad).ui()));
   leave_open_edit(app);
   std::vector<doc::Binding> bindings = active_part_of(app).bindings;
   std::erase_if(bindings, [&](const doc::Binding& b) { return b.feature == *id && b.field == *field; });

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include <fmt/format.h>
+
 #include "record/overloaded.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/validate.hpp"
@@ -291,6 +293,86 @@ bool set_feature_field(FeatureKind& kind, std::string_view name, double value) {
   if (!place) return false;
   *place = value;
   return true;
+}
+
+namespace {
+
+// The lower bound of a primitive's size field: a side or radius above zero, a cone's top radius at least
+// zero; none for the position and any other name.
+std::optional<bool> primitive_size_zero_allowed(const PrimitiveFeature& p, std::string_view n) {
+  const bool size = std::visit(record::overloaded{
+                                   [&](const primitive::Box&) { return n == "width" || n == "depth" || n == "height"; },
+                                   [&](const primitive::Cylinder&) { return n == "radius" || n == "height"; },
+                                   [&](const primitive::Sphere&) { return n == "radius"; },
+                                   [&](const primitive::Cone&) {
+                                     return n == "bottom_radius" || n == "top_radius" || n == "height";
+                                   },
+                                   [&](const primitive::Torus&) { return n == "major_radius" || n == "minor_radius"; },
+                               },
+                               p.shape);
+  if (!size) return std::nullopt;
+  return n == "top_radius";
+}
+
+template <class S>
+std::optional<SizeOutOfRange> sketch_radius_out_of_range(const S& sketch) {
+  if constexpr (requires { sketch.circles; sketch.arcs; }) {
+    for (std::size_t i = 0; i < sketch.circles.size(); ++i)
+      if (!(std::isfinite(sketch.circles[i].radius) && sketch.circles[i].radius > 0))
+        return SizeOutOfRange{fmt::format("circle {}", i), sketch.circles[i].radius, false};
+    for (std::size_t i = 0; i < sketch.arcs.size(); ++i)
+      if (!(std::isfinite(sketch.arcs[i].radius) && sketch.arcs[i].radius > 0))
+        return SizeOutOfRange{fmt::format("arc {}", i), sketch.arcs[i].radius, false};
+  } else {
+    (void)sketch;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SizeOutOfRange> field_out_of_range(const FeatureKind& kind, std::string_view name, double value) {
+  const auto* p = std::get_if<feature_kind::Primitive>(&kind);
+  if (!std::isfinite(value)) {
+    if (!feature_field_value(kind, name)) return std::nullopt;
+    const bool zero_allowed = p && primitive_size_zero_allowed(p->value, name).value_or(true);
+    return SizeOutOfRange{std::string(name), value, zero_allowed};
+  }
+  if (!p) return std::nullopt;
+  const auto zero_allowed = primitive_size_zero_allowed(p->value, name);
+  if (!zero_allowed || value > 0 || (*zero_allowed && value == 0)) return std::nullopt;
+  return SizeOutOfRange{std::string(name), value, *zero_allowed};
+}
+
+std::optional<SizeOutOfRange> size_out_of_range(const FeatureKind& kind) {
+  if (const auto* s = std::get_if<feature_kind::Sketch>(&kind)) return sketch_radius_out_of_range(s->value.sketch);
+  const auto* p = std::get_if<feature_kind::Primitive>(&kind);
+  if (!p) return std::nullopt;
+  for (const char* name : {"x", "y", "z", "width", "depth", "height", "radius", "bottom_radius", "top_radius",
+                           "major_radius", "minor_radius"})
+    if (const auto value = feature_field_value(kind, name))
+      if (auto bad = field_out_of_range(kind, name, *value)) return bad;
+  return std::nullopt;
+}
+
+i18n::TextPair size_out_of_range_text(const SizeOutOfRange& bad) {
+  // A radius of a sketch curve is named with its curve, so that the message says which one.
+  const bool curve = bad.field.starts_with("circle ") || bad.field.starts_with("arc ");
+  std::string fr_field = bad.field, en_field = bad.field;
+  if (curve) {
+    const auto space = bad.field.find(' ');
+    fr_field = (bad.field.starts_with("circle") ? "cercle" : "arc") + bad.field.substr(space) + ", rayon";
+    en_field = bad.field + " radius";
+  }
+  const std::string value = std::isfinite(bad.value) ? fmt::format("{}", bad.value) : std::string("null");
+  if (bad.zero_allowed && !std::isfinite(bad.value))
+    return {fmt::format("{} : nombre fini attendu, {}", fr_field, value),
+            fmt::format("{}: a finite number expected, {}", en_field, value)};
+  if (bad.zero_allowed)
+    return {fmt::format("{} : nombre d'au moins 0 attendu, {}", fr_field, value),
+            fmt::format("{}: a number of at least 0 expected, {}", en_field, value)};
+  return {fmt::format("{} : nombre positif attendu, {}", fr_field, value),
+          fmt::format("{}: a positive number expected, {}", en_field, value)};
 }
 
 }  // namespace vx::doc

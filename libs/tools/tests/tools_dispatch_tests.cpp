@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -493,6 +494,62 @@ TEST(ToolDispatch, ParametersDriveTheDepth) {
   Json gone = ok(app, "remove_parameter", R"({"name": "depth"})");
   // The binding now names nothing: the next evaluation says so.
   EXPECT_FALSE(app.binding_messages.empty()) << gone;
+}
+
+// The sizes the primitive tool refuses are refused by a binding too, and a file that holds one opens with
+// the feature in error, saying which size, rather than with a solid made of it.
+TEST(ToolDispatch, SizesNoSolidCanHaveAreRefusedByBindAndFailOnOpening) {
+  i18n::LanguageScope english(true);
+  auto app = fresh_state();
+  ok(app, "primitive", R"({"shape": "box", "width": 20, "depth": 10, "height": 5})");
+  const std::string box = active_part_of(app).features.at(0).name;
+  for (const auto& [field, expression, said] :
+       {std::tuple{"width", "-5", "width: a positive number expected, -5"},
+        std::tuple{"depth", "0", "depth: a positive number expected, 0"},
+        std::tuple{"height", "2 - 7", "height: a positive number expected, -5"}})
+    EXPECT_EQ(call(app, "bind", Json{{"feature", 1}, {"field", field}, {"expression", expression}}),
+              "error: " + box + "." + said)
+        << field;
+  EXPECT_TRUE(active_part_of(app).bindings.empty());
+  // A position may be negative.
+  EXPECT_EQ(ok(app, "bind", R"({"feature": 1, "field": "x", "expression": "-5"})")["status"], "ok");
+
+  // A parameter that later takes the width below zero fails the feature with the reason.
+  ok(app, "set_parameter", R"({"name": "w", "expression": 12})");
+  EXPECT_EQ(ok(app, "bind", R"({"feature": 1, "field": "width", "expression": "w"})")["status"], "ok");
+  ok(app, "set_parameter", R"({"name": "w", "expression": -3})");
+  Json listed = ok(app, "list_features", "{}");
+  EXPECT_EQ(listed["features"][0]["status"], "error") << listed;
+  EXPECT_EQ(listed["features"][0]["error"], "width: a positive number expected, -3") << listed;
+
+  // A file written by hand with a negative side and a negative circle radius.
+  auto crafted = fresh_state();
+  ok(crafted, "primitive", R"({"shape": "box", "width": 20, "depth": 10, "height": 5})");
+  ok(crafted, "create_sketch", R"({"entities": [{"type": "circle", "center": [60, 0], "radius": 5}]})");
+  ok(crafted, "add_feature", R"({"feature": {"Extrude": {"sketch": 2, "depth": 10, "extent": "OneSide", "op": "NewBody"}}})");
+  doc::Part& part = crafted.document->parts.at(0);
+  std::get<doc::primitive::Box>(std::get<doc::feature_kind::Primitive>(part.features.at(0).kind).value.shape).width =
+      -5;
+  std::get<doc::feature_kind::Sketch>(part.features.at(1).kind).value.sketch.circles.at(0).radius = -5;
+  testing::TempFolder folder;
+  const std::string path = (folder.path() / "crafted.vxtl").string();
+  ok(crafted, "save_document", Json{{"path", path}});
+
+  auto opened = fresh_state();
+  const Json answer = ok(opened, "open_document", Json{{"path", path}});
+  const std::string opened_box = opened.document->parts.at(0).features.at(0).name;
+  const std::string sketch = opened.document->parts.at(0).features.at(1).name;
+  // The record was changed behind the undo history, which the open drops with its own warning.
+  ASSERT_GE(answer["warnings"].size(), 2u) << answer;
+  EXPECT_EQ(answer["warnings"][0], opened_box + ": width: a positive number expected, -5");
+  EXPECT_EQ(answer["warnings"][1], sketch + ": circle 0 radius: a positive number expected, -5");
+  listed = ok(opened, "list_features", "{}");
+  ASSERT_EQ(listed["features"].size(), 3u) << listed;
+  EXPECT_EQ(listed["features"][0]["status"], "error") << listed;
+  EXPECT_EQ(listed["features"][0]["error"], "width: a positive number expected, -5") << listed;
+  EXPECT_EQ(listed["features"][1]["status"], "error") << listed;
+  EXPECT_EQ(listed["features"][1]["error"], "circle 0 radius: a positive number expected, -5") << listed;
+  EXPECT_EQ(listed["features"][2]["status"], "error") << listed;
 }
 
 TEST(ToolDispatch, SketchConstraintsAndDimensions) {
