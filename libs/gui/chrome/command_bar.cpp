@@ -214,8 +214,12 @@ void editor_status_text(const app::AppState& app, Ui& row) {
   const pennox::Color colour = tone == app::StatusTone::Warning ? p.warning()
                                : tone == app::StatusTone::Danger ? p.danger()
                                                                  : p.text_muted();
-  widgets::register_widget(row, "status-line", *text,
-                           row.label(*text, theme::font(row.ctx(), theme::PROPORTIONAL, 12.0f), colour));
+  // A hint longer than the room ends in "…" there (the registry keeps it whole) and shows whole on hover.
+  const pennox::FontId font = theme::font(row.ctx(), theme::PROPORTIONAL, 12.0f);
+  const std::string shown = widgets::fitted_text(row, font, *text, row.available_size().x);
+  const pennox::Response line = row.label(shown, font, colour);
+  widgets::register_widget(row, "status-line", *text, line);
+  if (shown != *text) kit::tooltip(row, line, *text);
 }
 
 }  // namespace vx::gui::chrome

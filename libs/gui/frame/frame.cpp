@@ -554,10 +554,24 @@ void ribbon(app::AppState& app, Ui& root) {
   for (const app::AppCommand& command : bar.commands) (void)app::run_app_command(app, command);
 }
 
+// Between the end of the status line's text and the first readout.
+constexpr float kStatusGap = 12.0f;
+
 void status_bar(app::AppState& app, const FrameState& frame, pennox::Context& ctx, Ui& root) {
   static const std::string kernel = kernel::model::kernel_label();
-  widgets::status_bar(root, [&](Ui& row) {
-    row.set_spacing({4.0f, row.spacing().y});
+  widgets::status_bar(root, [&](Ui& bar) {
+    bar.set_spacing({4.0f, bar.spacing().y});
+    // The readouts at the right end first: the line on the left gets the room they leave, so that a long
+    // hint ends before the units rather than running under them.
+    const pennox::Rect whole = bar.available_rect();
+    Ui right = bar.child(whole, pennox::Layout::rtl());
+    std::optional<std::string> rate;
+    if (app.show_frame_rate) rate = app::frame_rate_text(frame.upkeep.frame_times);
+    kit::status_readouts(right, app.settings.scale, rate, kernel);
+    pennox::Rect room = whole;
+    room.x1 = std::max(whole.x0, right.min_rect().x0 - kStatusGap);
+    Ui row = bar.child(room, bar.layout());
+    row.set_spacing(bar.spacing());
     // The editors show their own line, and so does the assembly workspace once no message of the
     // application's is on show (a warning or a failure is never hidden behind the hint).
     if (app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
@@ -566,7 +580,9 @@ void status_bar(app::AppState& app, const FrameState& frame, pennox::Context& ct
          !app.status.current)) {
       chrome::editor_status_text(app, row);
     } else if (const auto prompt = app.edit_mode == app::EditMode::Drawing ? app::drawing_status_prompt(app) : std::nullopt) {
-      const pennox::Response shown = row.label(*prompt, row.style().font("Body"), theme::active_palette().text_secondary());
+      const pennox::FontId font = row.style().font("Body");
+      const pennox::Response shown = row.label(widgets::fitted_text(row, font, *prompt, row.available_size().x), font,
+                                               theme::active_palette().text_secondary());
       widgets::register_widget(row, "prompt", *prompt, shown);
     } else {
       // The message in its kind's colour for its three seconds, then gone (the frame that drops it is asked
@@ -577,11 +593,8 @@ void status_bar(app::AppState& app, const FrameState& frame, pennox::Context& ct
       widgets::show_status_message(shown, row);
       if (!shown) app.status.current.reset();
     }
-    Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-    std::optional<std::string> rate;
-    if (app.show_frame_rate) rate = app::frame_rate_text(frame.upkeep.frame_times);
-    kit::status_readouts(right, app.settings.scale, rate, kernel);
-    row.take(right);
+    bar.take(row);
+    bar.take(right);
   });
   (void)ctx;
 }

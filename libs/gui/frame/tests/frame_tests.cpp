@@ -12,9 +12,11 @@
 #include "app/frame/window_rules.hpp"
 #include "app/start/app_start.hpp"
 #include "app/view/view_commands.hpp"
+#include "app/commands/workspace_commands.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/simulation/simulation_state.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
 #include "app/simulation/study_edits.hpp"
 #include "app/simulation/study_scope.hpp"
 #include "doc-model/document/journal.hpp"
@@ -95,6 +97,23 @@ TEST(Frame, ChromeStacksInItsOrderWithItsSizes) {
   EXPECT_TRUE(solid->selected);
   EXPECT_TRUE(w.widget("label", "mm · Z haut"));
   ASSERT_FALSE(w.shapes(pennox::ShapeKind::Fill, theme::palette(0).accent()).empty());
+}
+
+// A hint longer than the status bar ends before the readouts at its right end (the registry keeps it
+// whole); the helix's hint ran under "mm · Z up".
+TEST(Frame, ALongStatusHintEndsBeforeTheReadouts) {
+  i18n::LanguageScope english(true);
+  Window w;
+  w.app.edit_mode = app::EditMode::Sketch3d;
+  const std::string hint(app::sketch3d_tool_hint(doc::Sketch3dTool::Helix).second);
+  w.app.sketch3d->status = hint;
+  w.draw();
+  w.draw();
+  const auto* line = w.widget("status-line", hint);
+  const auto* units = w.widget("label", "mm · Z up");
+  ASSERT_TRUE(line && units);
+  EXPECT_GT(line->rect.x1 - line->rect.x0, 400.0f) << "the hint keeps the room it has";
+  EXPECT_LT(line->rect.x1, units->rect.x0);
 }
 
 // The timeline is a bar of the frame, not of the part view: it stays under the workspace in the Sketch mode
