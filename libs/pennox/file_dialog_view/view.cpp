@@ -166,8 +166,9 @@ void menu_icon(std::string_view name, ImVec2 at, float size, Color tint) {
                                        ImVec2(0, 0), ImVec2(1, 1), tint.to_imgui());
 }
 
-// The menus' row face, spaced as the framework's: a check slot (check rows only: the accent check mark,
-// or its empty width so that the labels line up), the icon, the label and, at the right, the shortcut.
+// The menus' row face, spaced as the framework's: the icon, the label and, at the right, the shortcut or,
+// on a check row, the accent check mark. The mark stays at the right end so that a check row's label lines
+// up with the plain rows' labels in a menu that holds both.
 constexpr float kMenuIcon = 14.0f, kMenuGap = 10.0f;
 
 // A row of an open ImGui popup (the dialog is modal, so its menus are ImGui popups: only its own popups
@@ -178,9 +179,9 @@ bool menu_face(Ui& owner, std::string_view role, std::optional<bool> check, std:
   ImFont* mono = shortcut.empty() ? nullptr : owner.ctx().fonts().lookup(widgets::font(owner, theme::GEIST_MONO_MEDIUM, 11.0f));
   const float shortcut_width =
       mono ? mono->CalcTextSizeA(11.0f, FLT_MAX, 0.0f, shortcut.data(), shortcut.data() + shortcut.size()).x : 0.0f;
-  const float lead = (check ? kMenuIcon + kMenuGap : 0.0f) + kMenuIcon + kMenuGap;
+  const float lead = kMenuIcon + kMenuGap;
   const float label_width = ImGui::CalcTextSize(text.c_str(), nullptr, false).x;
-  const float width = lead + label_width + (mono ? 24.0f + shortcut_width : 0.0f);
+  const float width = lead + label_width + (mono ? 24.0f + shortcut_width : 0.0f) + (check ? 24.0f + kMenuIcon : 0.0f);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float h = ImGui::GetTextLineHeight();
   const bool chosen =
@@ -188,16 +189,13 @@ bool menu_face(Ui& owner, std::string_view role, std::optional<bool> check, std:
   const bool ticked = check && *check;
   const float icon_y = at.y + (h - kMenuIcon) * 0.5f;
   float x = at.x;
-  if (check) {
-    if (ticked) menu_icon("check", {x, icon_y}, kMenuIcon, pal().accent());
-    x += kMenuIcon + kMenuGap;
-  }
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  if (ticked) menu_icon("check", {right - kMenuIcon, icon_y}, kMenuIcon, pal().accent());
   menu_icon(icon, {x, icon_y}, kMenuIcon, colour ? *colour : ticked ? pal().accent() : pal().text_muted());
   x += kMenuIcon + kMenuGap;
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->AddText({x, at.y}, (colour ? *colour : pal().text()).to_imgui(), text.c_str());
   if (mono) {
-    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
     list->AddText(mono, 11.0f, {right - shortcut_width, at.y + (h - 11.0f * 1.2f) * 0.5f}, pal().text_muted().to_imgui(),
                   shortcut.data(), shortcut.data() + shortcut.size());
   }
