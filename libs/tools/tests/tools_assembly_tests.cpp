@@ -73,8 +73,12 @@ TEST(AssemblyTools, InfoShowsTheNamedAssembly) {
   EXPECT_EQ((*info)["components"][0]["rotation"], args("[0.0, 0.0, 0.0, 1.0]"));
   EXPECT_EQ((*info)["components"][1]["source"]["name"], "Shaft");
   EXPECT_EQ((*info)["mates"], Json::array());
-  EXPECT_TRUE((*info)["status"].is_null());  // nothing solved yet
   EXPECT_EQ(app.edit_mode, app::EditMode::Assembly);
+  // Showing an assembly computes it: once its job is done, the info gives the solve's status.
+  app::wait_assembly_jobs(app);
+  info = call(app, "assembly_info", "{}");
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_TRUE((*info)["status"].is_string()) << (*info)["status"].dump();
 }
 
 // The window's state names the picked component, and counts the assembly's job as work under way.
