@@ -11,6 +11,7 @@
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/base/status.hpp"
+#include "app/assembly_scene/placement.hpp"
 
 namespace vx::app {
 
@@ -34,12 +35,6 @@ void end_mate_preview(AppState& app);
 // Adds a component of the source to the active assembly beside the others, selects it, evaluates the
 // parts it needs and solves ("Inserer" / "Insert" and the source's name).
 void insert_component(AppState& app, doc::ComponentSource source);
-// Where a component `id` just added to assembly `assembly` of `document` at the origin goes so that it
-// stands clear of the others: to the right of their box along X, a quarter of its own width away (at
-// least 5 mm), its box's low Y and Z level with theirs. None while either box is unknown (nothing
-// evaluated yet): the caller keeps its stepped placement. Evaluates the parts it needs into the caches.
-std::optional<doc::Vec3> placement_beside_others(AppState& app, const doc::Document& document, std::size_t assembly,
-                                                 doc::ComponentId id);
 // The component at `path` selected (its first id the selected component), the tree opened down to it
 // and asked to show it; a move under way turns to it. An empty path changes nothing.
 void select_component_path(AppState& app, std::vector<doc::ComponentId> path);

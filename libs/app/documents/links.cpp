@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/assembly/assembly_actions.hpp"
+#include "app/assembly_scene/placement.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/document/document_files.hpp"

@@ -5,12 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "app/assembly/assembly_panes.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/document/root_item.hpp"
-#include "app/drawing/drawing_commands.hpp"
-#include "app/drawing/drawing_projection.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/links.hpp"
 #include "app/edit/edits.hpp"
@@ -52,23 +49,16 @@ void reset_part_view(AppState& app) {
   app.pending_camera.reset();
 }
 
+// The workspaces above the documents, handed in by the application's start (see the header).
+ShowDrawing show_drawing = nullptr;
+ResetWorkspace reset_workspaces = nullptr;
+
 void reset_assembly_view(AppState& app) {
   const render::DisplayMode mode = app.assembly_viewport.display_mode;
   const bool orthographic = app.assembly_viewport.camera.orthographic;
   app.assembly_viewport = render::new_viewport();
   app.assembly_viewport.display_mode = mode;
   app.assembly_viewport.camera.orthographic = orthographic;
-}
-
-// The assembly workspace starts over: no selection, job, caches or solve report of the document that
-// went. Only the tests' part evaluator stays, it belongs to the program rather than the document.
-void reset_assembly_state(AppState& app) {
-  AssemblyState& s = *app.assembly;
-  PartEvaluator evaluator = std::move(s.part_evaluator);
-  s.refinement.stop();
-  AssemblyState fresh;
-  s = std::move(fresh);
-  s.part_evaluator = std::move(evaluator);
 }
 
 std::string stem_text(const std::filesystem::path& path) {
@@ -141,9 +131,8 @@ void install_document(AppState& app, doc::Document document, doc::UndoJournal jo
   }
   app.document_path = std::move(path);
   app.active_assembly = 0;
-  reset_assembly_state(app);
+  if (reset_workspaces) reset_workspaces(app);
   reset_assembly_view(app);
-  reset_drawing_state(app);
   app.active_drawing = 0;
   app.selected_feature.reset();
   app.rollback_marker = {};
@@ -280,6 +269,12 @@ void sync_item_tabs(AppState& app) {
     app.item_tabs.push_back(current);
 }
 
+
+void set_workspace_hooks(ShowDrawing show, ResetWorkspace reset) {
+  show_drawing = show;
+  reset_workspaces = reset;
+}
+
 void activate_document_item(AppState& app, const doc::DocumentItem& item) {
   const doc::Document& d = *app.document;
   const doc::Index index = index_of(item);
@@ -320,8 +315,12 @@ void activate_document_item(AppState& app, const doc::DocumentItem& item) {
     // here. A job already running for the same assembly is left to finish.
     if (other || !app.assembly->assembly_job) start_assembly_jobs(app);
   } else if (const auto* drawing = std::get_if<doc::document_item::Drawing>(&item)) {
-    activate_drawing(app, drawing->value);
-    return;
+    if (show_drawing) {
+      show_drawing(app, drawing->value);
+      return;
+    }
+    app.active_drawing = drawing->value;
+    app.edit_mode = EditMode::Drawing;
   } else if (index != app.document->active) {
     app.edit_mode = EditMode::Part;
     if (index < app.document->parts.size()) {

@@ -2,6 +2,7 @@
 // The open documents: the current one lives in the application state, every other one is parked in
 // tab order as an OpenDocument that keeps all it needs to come back exactly as it was left. Document
 // tabs show the parked list with the current document inserted at the tab slot. UI thread only.
+#include <cstdint>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -63,6 +64,13 @@ doc::Document new_named_document(std::string name);
 void sync_item_tabs(AppState& app);
 // Makes an item of the current document active; a linked part or assembly opens its own document.
 void activate_document_item(AppState& app, const doc::DocumentItem& item);
+// The workspaces above the documents, handed in when the application state is made (app/start): how a
+// drawing is shown, as its command shows it (the drawing workspace's `activate_drawing`), and how the
+// assembly and drawing workspaces start over for a document installed (no selection, job, caches, tool
+// or solve report of the document that went).
+using ShowDrawing = void (*)(AppState& app, std::uint64_t drawing);
+using ResetWorkspace = void (*)(AppState& app);
+void set_workspace_hooks(ShowDrawing show, ResetWorkspace reset_workspaces);
 
 // "{name} - {label}" of the editing context, with " - fenetre {feature}" while a feature dialog is open.
 std::string context_title(const AppState& app);

@@ -6,10 +6,13 @@
 
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/browser/browser_action.hpp"
+#include "app/drawing/drawing_commands.hpp"
+#include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/document/root_item.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/documents/session_restore.hpp"
 #include "app/documents/session_state.hpp"
 #include "app/edit/display_refiner.hpp"
@@ -80,7 +83,26 @@ void start_services(AppState& app, const persist::Preferences& preferences, std:
 }  // namespace
 
 // Defined here, where every boxed member's type is complete.
-AppState::AppState() { end_sketch3d_chain = &finish_sketch3d_chain; }
+namespace {
+
+// A document installed: the assembly and drawing workspaces start over. Only the tests' part evaluator
+// stays, it belongs to the program rather than the document.
+void reset_workspaces(AppState& app) {
+  AssemblyState& s = *app.assembly;
+  PartEvaluator evaluator = std::move(s.part_evaluator);
+  s.refinement.stop();
+  AssemblyState fresh;
+  s = std::move(fresh);
+  s.part_evaluator = std::move(evaluator);
+  reset_drawing_state(app);
+}
+
+}  // namespace
+
+AppState::AppState() {
+  end_sketch3d_chain = &finish_sketch3d_chain;
+  set_workspace_hooks(&activate_drawing, &reset_workspaces);
+}
 AppState::AppState(AppState&&) noexcept = default;
 AppState& AppState::operator=(AppState&&) noexcept = default;
 AppState::~AppState() = default;
