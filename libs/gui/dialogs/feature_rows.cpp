@@ -1,6 +1,7 @@
 #include "gui/dialogs/feature_rows.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "gui/kit/dialog_rows.hpp"
@@ -9,9 +10,9 @@
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
-#include "pennox/widgets/drag_field.hpp"
 
 namespace vx::gui::dialogs {
 
