@@ -201,7 +201,7 @@ void draw_overlays(app::AppState& app, const Painter& painter) {
     const auto& p = s.probe_point->point;
     const auto q = app::probe_point_in_frame(app).value_or(p);
     const Vec2 at = painter.at({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
-    const pennox::FontId font = widgets::font(painter.ui, theme::MONOSPACE, 12.0f);
+    const pennox::FontId font = widgets::font(painter.ui, theme::GEIST_MONO_MEDIUM, 12.0f);
     pennox::Response r;
     std::string text;
     for (Shape& shape : kit::point_tag(at, q, font, [&](pennox::FontId f, std::string_view t) {
