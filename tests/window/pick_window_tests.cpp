@@ -495,30 +495,26 @@ void PickWindowTest::hole_through_two_sketch_points(const Texts& t) {
 TEST_F(PickWindowTest, AHoleTakesTwoSketchPointsClickedInTheView) { hole_through_two_sketch_points(kFrench); }
 TEST_F(PickWindowTest, AHoleTakesTwoSketchPointsClickedInTheViewInEnglish) { hole_through_two_sketch_points(kEnglish); }
 
-// A finished sketch on XY selected in the tree, then the XZ plane's row clicked: the sketch lies on XZ;
-// one Ctrl+Z puts it back on XY.
-TEST_F(PickWindowTest, ABasePlaneClickedInTheTreeMovesTheSelectedSketchOntoIt) {
+// A finished sketch on XY selected in the tree, then the XZ plane's row clicked: the plane is chosen for
+// the next sketch and the sketch's selection ends, while the sketch stays on XY (no step re-plans it).
+TEST_F(PickWindowTest, ABasePlaneClickedInTheTreeWithASketchSelectedChoosesThePlaneOnly) {
   start_in(kEnglish);
   sketch_rectangle({-10, -10}, {10, 10});
   if (HasFatalFailure()) return;
   const auto row = settled_widget("tree-row", "p0/f1");
   ASSERT_TRUE(row);
   click(*row);
+  Json state;
+  for (Patience waiting; waiting.more() && (state = *call("get_ui_state", Json::object()))["selected_feature"].is_null();)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(state["selected_feature"].is_null()) << state.dump();
   const auto xz = ending("tree-row", "/datums/origin/1");
   ASSERT_TRUE(xz);
   click(*settled_widget("tree-row", xz->label));
-  const auto plane_reads = [&](const std::string& name) {
-    Json plane;
-    for (Patience waiting; waiting.more();) {
-      plane = feature(1)["Sketch"]["plane"];
-      if (plane.dump().find(name) != std::string::npos) break;
-      std::this_thread::sleep_for(50ms);
-    }
-    return plane;
-  };
-  EXPECT_NE(plane_reads("XZ").dump().find("XZ"), std::string::npos) << feature(1).dump();
-  key("ctrl+z");
-  EXPECT_NE(plane_reads("XY").dump().find("XY"), std::string::npos) << feature(1).dump();
+  for (Patience waiting; waiting.more() && !(state = *call("get_ui_state", Json::object()))["selected_feature"].is_null();)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(state["selected_feature"].is_null()) << state.dump();
+  EXPECT_NE(feature(1)["Sketch"]["plane"].dump().find("XY"), std::string::npos) << feature(1).dump();
   EXPECT_EQ(close(), 0);
 }
 

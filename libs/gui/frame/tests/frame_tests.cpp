@@ -119,19 +119,23 @@ TEST(Frame, ALongStatusHintEndsBeforeTheReadouts) {
 // The timeline is a bar of the frame, not of the part view: it stays under the workspace in the Sketch mode
 // and in the Render workspace, takes its touch form on a tablet, and is left out of the Assembly mode and of
 // the phone layouts.
-TEST(Frame, TheTimelineIsABarOfTheFrameInEveryModeButTheAssembly) {
+// A bar of its own under the part view; the editors and the other workspaces keep the window's foot for
+// their side panels' last rows.
+TEST(Frame, TheTimelineIsABarOfTheFrameUnderThePartView) {
   Window w;
   const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
   const auto shown = [&](std::string_view name) { return w.widget("panel", name) != nullptr; };
+  w.frames(2, build);
+  EXPECT_TRUE(shown("vextrel_timeline")) << "under the part view";
   ASSERT_TRUE(app::new_sketch(w.app));
   ASSERT_EQ(w.app.edit_mode, app::EditMode::Sketch);
   w.frames(2, build);
-  EXPECT_TRUE(shown("vextrel_timeline")) << "in the sketcher";
+  EXPECT_FALSE(shown("vextrel_timeline")) << "in the sketcher";
   app::close_sketch_edit(w.app, false);
   app::wait_for_rebuild(w.app);
   w.app.render_workspace = true;
   w.frames(2, build);
-  EXPECT_TRUE(shown("vextrel_timeline")) << "in the Render workspace";
+  EXPECT_FALSE(shown("vextrel_timeline")) << "in the Render workspace";
   w.app.render_workspace = false;
   w.app.edit_mode = app::EditMode::Assembly;
   w.frames(2, build);
