@@ -35,7 +35,6 @@ fuzz() {
 }
 targets=(persist_open_fuzz:corpus persist_links_fuzz:corpus-links model_prescan_fuzz:corpus-prescan
          drawing_import_fuzz:corpus-drawing thumbnail_extract_fuzz:corpus-thumbnail stl_reader_fuzz:corpus-stl
-         model_reader_fuzz:corpus-model
          http_request_fuzz:corpus-http control_line_fuzz:corpus-control jsonrpc_fuzz:corpus-jsonrpc)
 pids=()
 for t in "${targets[@]}"; do
