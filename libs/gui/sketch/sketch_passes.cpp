@@ -1019,6 +1019,33 @@ void glyph_pass(SketchEditor& e, Painter& p) {
   const auto key = [](std::int32_t x, std::int32_t y) {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
   };
+  // The chips drawn so far by cell of 32 points of their top left corner, in a second table of the same
+  // kind: a chip is narrower and lower than a cell, so any chip it could cover starts in one of the nine
+  // cells around its own corner.
+  constexpr float kChipCell = 32.0f;
+  std::vector<pennox::Rect> chips;
+  std::vector<std::uint32_t> chip_next;
+  chips.reserve(e.sketch.constraints.size());
+  chip_next.reserve(e.sketch.constraints.size());
+  std::vector<std::uint64_t> chip_keys(slots);
+  std::vector<std::uint32_t> chip_heads(slots, kEnd);
+  const auto chip_slot_of = [&](std::uint64_t k) {
+    std::size_t at = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ULL) >> 20) & (slots - 1);
+    while (chip_heads[at] != kEnd && chip_keys[at] != k) at = (at + 1) & (slots - 1);
+    return at;
+  };
+  const auto chip_cell = [&](float v) { return cell(v * (14.0f / kChipCell)); };
+  const auto covers_a_chip = [&](const pennox::Rect& r) {
+    const std::int32_t cx = chip_cell(r.x0), cy = chip_cell(r.y0);
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (std::uint32_t q = chip_heads[chip_slot_of(key(sat_add(cx, dx), sat_add(cy, dy)))]; q != kEnd;
+             q = chip_next[q]) {
+          const pennox::Rect& o = chips[q];
+          if (r.x0 < o.x1 && o.x0 < r.x1 && r.y0 < o.y1 && o.y0 < r.y1) return true;
+        }
+    return false;
+  };
   // The chips' few texts, each measured once.
   std::vector<std::pair<std::string_view, Vec2>> sizes;
   const auto measured = [&](std::string_view text) {
@@ -1044,12 +1071,25 @@ void glyph_pass(SketchEditor& e, Painter& p) {
     cell_keys[own] = key(cx, cy);
     placed.push_back({a, cell_heads[own]});
     cell_heads[own] = static_cast<std::uint32_t>(placed.size() - 1);
-    const Vec2 gp{a.x + 10.0f + 18.0f * static_cast<float>(n), a.y - 14.0f};
+    Vec2 gp{a.x + 10.0f + 18.0f * static_cast<float>(n), a.y - 14.0f};
+    const Vec2 size = measured(g->text);
+    const float chip_w = std::min(size.x + 6.0f, kChipCell), chip_h = std::min(size.y + 2.0f, kChipCell);
+    // The sideways step answers the anchors close by; a chip that still covers an earlier one (a wide
+    // text, or a neighbour a little farther off) steps up a row until it covers none.
+    for (int row = 0; row < 16 && covers_a_chip({gp.x, gp.y, gp.x + chip_w, gp.y + chip_h}); ++row)
+      gp.y -= chip_h + 2.0f;
+    const pennox::Rect chip{gp.x, gp.y, gp.x + size.x + 6.0f, gp.y + size.y + 2.0f};
+    {
+      const std::uint64_t k = key(chip_cell(chip.x0), chip_cell(chip.y0));
+      const std::size_t at = chip_slot_of(k);
+      chip_keys[at] = k;
+      chips.push_back({chip.x0, chip.y0, chip.x0 + chip_w, chip.y0 + chip_h});
+      chip_next.push_back(chip_heads[at]);
+      chip_heads[at] = static_cast<std::uint32_t>(chips.size() - 1);
+    }
     if (gp.x < p.rect.x0 || gp.x > p.rect.x1 || gp.y < p.rect.y0 || gp.y > p.rect.y1) continue;
     const bool focused = e.focused_dimension == i;
     const Color col = focused || app::constraint_touches_selection(e, c) ? kOrange : pal.text_muted();
-    const Vec2 size = measured(g->text);
-    const pennox::Rect chip{gp.x, gp.y, gp.x + size.x + 6.0f, gp.y + size.y + 2.0f};
     p.shapes.rect(chip, focused ? Color{60, 35, 8, 64} : pal.window().scaled(0.85f), 0.0f, 3.0f);
     p.shapes.rect(chip, col, focused ? 1.6f : 0.8f, 3.0f);
     e.label_rects.push_back({i, {chip.x0, chip.y0, chip.x1, chip.y1}});

@@ -294,6 +294,43 @@ TEST_F(Passes, GlyphsSpreadForNeighboursAcrossCells) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(texts[i].points[0].x, expected[i], 1e-2f) << i;
 }
 
+// However the anchors crowd, no chip covers another: a wide chip beside its neighbour at one place, a
+// chip of an anchor just past the sideways step's reach, a point's chip close under a line's.
+TEST_F(Passes, GlyphChipsNeverCoverEachOther) {
+  editor.sketch.constraints.clear();
+  const auto line_at = [&](float x0, float y0, float x1, float y1) {
+    const auto a = app::screen_to_sketch(editor, x0, y0, {0, 0, 800, 600});
+    const auto b = app::screen_to_sketch(editor, x1, y1, {0, 0, 800, 600});
+    EXPECT_TRUE(a && b);
+    const vx::sketch::PointId pa{editor.sketch.points.size()}, pb{editor.sketch.points.size() + 1};
+    editor.sketch.points.push_back({*a, false, {}});
+    editor.sketch.points.push_back({*b, false, {}});
+    editor.sketch.lines.push_back({pa, pb, false, false});
+    return vx::sketch::LineId{editor.sketch.lines.size() - 1};
+  };
+  for (const float x : {139.0f, 147.0f, 170.0f}) editor.sketch.constraints.push_back(k::Horizontal{line_at(x - 3, 300, x + 3, 300)});
+  const vx::sketch::LineId l1 = line_at(397, 200, 403, 200), l2 = line_at(400, 190, 400, 210);
+  editor.sketch.constraints.push_back(k::Perpendicular{l1, l2});
+  editor.sketch.constraints.push_back(k::Collinear{l1, l1});
+  editor.sketch.constraints.push_back(k::Horizontal{l1});
+  const vx::sketch::LineId l3 = line_at(600, 400, 600, 420);
+  editor.sketch.constraints.push_back(k::Vertical{l3});
+  const vx::sketch::LineId l4 = line_at(610, 421, 640, 421);
+  editor.sketch.constraints.push_back(k::PointOnLine{editor.sketch.lines[l4.index].a, l3});
+  Painter p = painter();
+  glyph_pass(editor, p);
+  std::vector<Rect> chips;
+  for (const auto& r : p.registry)
+    if (r.role == "sketch-chip") chips.push_back(r.rect);
+  ASSERT_EQ(chips.size(), 8u);
+  for (std::size_t i = 0; i < chips.size(); ++i)
+    for (std::size_t j = i + 1; j < chips.size(); ++j) {
+      const Rect& a = chips[i];
+      const Rect& b = chips[j];
+      EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) << i << " covers " << j;
+    }
+}
+
 // The Move tool's gizmo over a selection: its arrows thicken under the pointer, a ghost only once the
 // move is not zero, the readout only while dragged.
 TEST_F(Passes, TheMoveGizmoItsHoverGhostAndReadout) {
