@@ -30,10 +30,10 @@ struct ControlShared {
 
   ControlShared(ToolCallSender c, UiWaker w, std::string t)
       : calls(std::move(c)), wake(std::move(w)), token(std::move(t)) {}
-  // Queues one call and waits for its answer; nothing when the queue is closed.
-  std::optional<ToolResult> call(std::string_view tool, Json args,
-                                 std::shared_ptr<DirectAnswer> direct = nullptr) const {
-    return queue_call(calls, wake, tool, std::move(args), std::move(direct));
+  // Queues one call and waits for its answer; nothing when the queue is closed. `cancel` goes with the call.
+  std::optional<ToolResult> call(std::string_view tool, Json args, std::shared_ptr<DirectAnswer> direct = nullptr,
+                                 jobs::CancelFlag cancel = nullptr) const {
+    return queue_call(calls, wake, tool, std::move(args), std::move(direct), std::move(cancel));
   }
 };
 

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "control/spin_wait.hpp"
@@ -15,16 +16,28 @@ namespace {
 // loopback. A long call costs this much more processor time once.
 constexpr std::chrono::microseconds kReplySpin{200};
 
+thread_local jobs::CancelFlag current_cancel;
+
 }  // namespace
 
+const jobs::CancelFlag& current_call_cancel() { return current_cancel; }
+
+CallCancelScope::CallCancelScope(jobs::CancelFlag flag) : previous_(std::exchange(current_cancel, std::move(flag))) {}
+CallCancelScope::~CallCancelScope() { current_cancel = std::move(previous_); }
+
 std::optional<std::uint64_t> PendingReplies::park(jobs::Sender<ToolResult> reply, LaterAnswer later,
-                                                   std::shared_ptr<DirectAnswer> direct) {
-  if (auto now = later()) {
-    answer_call(reply, direct.get(), std::move(*now));
+                                                   std::shared_ptr<DirectAnswer> direct, jobs::CancelFlag cancel) {
+  std::optional<ToolResult> now;
+  {
+    CallCancelScope scope(cancel);
+    now = later();
+  }
+  if (now) {
+    answer_call(reply, direct.get(), std::move(*now), cancel);
     return std::nullopt;
   }
   const std::uint64_t request = next_request_++;
-  entries_.push_back(Entry{request, std::move(reply), std::move(later), std::move(direct)});
+  entries_.push_back(Entry{request, std::move(reply), std::move(later), std::move(direct), std::move(cancel)});
   return request;
 }
 
@@ -35,9 +48,12 @@ std::size_t PendingReplies::answer_ready() {
     Entry& entry = entries_[i];
     std::optional<ToolResult> answer;
     const bool gone = entry.reply.disconnected();
-    if (!gone) answer = entry.later();
+    if (!gone) {
+      CallCancelScope scope(entry.cancel);
+      answer = entry.later();
+    }
     if (gone || answer) {
-      if (answer) answer_call(entry.reply, entry.direct.get(), std::move(*answer));
+      if (answer) answer_call(entry.reply, entry.direct.get(), std::move(*answer), entry.cancel);
       entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
       ++done;
     } else {
@@ -65,18 +81,23 @@ std::size_t drain_tool_calls(ToolCallReceiver& calls, const ToolDispatch& dispat
     batch.push_back(std::move(*call));
   }
   for (auto& call : batch) {
-    ToolOutcome outcome = dispatch(call.tool, call.args);
-    if (auto* later = std::get_if<LaterAnswer>(&outcome))
-      (void)parked.park(std::move(call.reply), std::move(*later), std::move(call.direct));
+    std::optional<ToolOutcome> outcome;
+    {
+      CallCancelScope scope(call.cancel);
+      outcome.emplace(dispatch(call.tool, call.args));
+    }
+    if (auto* later = std::get_if<LaterAnswer>(&*outcome))
+      (void)parked.park(std::move(call.reply), std::move(*later), std::move(call.direct), call.cancel);
     else
-      answer_call(call.reply, call.direct.get(), std::move(std::get<ToolResult>(outcome)));
+      answer_call(call.reply, call.direct.get(), std::move(std::get<ToolResult>(*outcome)), call.cancel);
   }
   return batch.size();
 }
 
-void answer_call(const jobs::Sender<ToolResult>& reply, DirectAnswer* direct, ToolResult result) {
+void answer_call(const jobs::Sender<ToolResult>& reply, DirectAnswer* direct, ToolResult result,
+                 const jobs::CancelFlag& cancel) {
   // A waiting thread that is gone takes no answer: its socket may be closed by now.
-  if (direct && direct->text && !reply.disconnected()) {
+  if (direct && direct->text && !reply.disconnected() && !(jobs::cancelled(cancel) && !result)) {
     direct->answer = direct->text(result);
     direct->sent = 0;
     while (direct->sent < direct->answer.size()) {
@@ -92,14 +113,15 @@ void answer_call(const jobs::Sender<ToolResult>& reply, DirectAnswer* direct, To
 }
 
 std::optional<ToolResult> queue_call(const ToolCallSender& calls, const UiWaker& wake, std::string_view tool,
-                                     Json args, std::shared_ptr<DirectAnswer> direct) {
+                                     Json args, std::shared_ptr<DirectAnswer> direct, jobs::CancelFlag cancel) {
   auto reply = jobs::make_channel<ToolResult>();
   if (direct) {
     direct->written = false;
     direct->answer.clear();
     direct->sent = 0;
   }
-  if (!calls.send(ToolCall{std::move(reply.sender), std::string(tool), std::move(args), std::move(direct)}))
+  if (!calls.send(
+          ToolCall{std::move(reply.sender), std::string(tool), std::move(args), std::move(direct), std::move(cancel)}))
     return std::nullopt;
   if (wake) wake();
   std::optional<jobs::RecvError> ended;

@@ -15,6 +15,7 @@
 #include "control/fixed_text.hpp"
 #include "control/tool_result.hpp"
 #include "jobs/channel.hpp"
+#include "jobs/progress.hpp"
 #include "record/release.hpp"
 
 namespace vx::control {
@@ -35,16 +36,38 @@ struct DirectAnswer {
   std::size_t sent = 0;
 };
 
+// The cancel flag of the tool call that runs on this thread, set from the client's side when it gives the
+// call up (an MCP `notifications/cancelled`): the long work the call starts or waits on (a rebuild, an
+// import, a mesh, a solve, a render) reads it, or hands it on as its job's cancel flag, and stops; the
+// dispatcher then leaves the document as it was before the call. None outside a call, and for a call
+// that nobody can cancel.
+const jobs::CancelFlag& current_call_cancel();
+// Whether the call that runs on this thread was cancelled.
+inline bool current_call_cancelled() { return jobs::cancelled(current_call_cancel()); }
+// While it lives, `flag` is this thread's current call's cancel flag (none: no call may be cancelled).
+class CallCancelScope {
+ public:
+  explicit CallCancelScope(jobs::CancelFlag flag);
+  ~CallCancelScope();
+  CallCancelScope(const CallCancelScope&) = delete;
+  CallCancelScope& operator=(const CallCancelScope&) = delete;
+
+ private:
+  jobs::CancelFlag previous_;
+};
+
 // One call in transit. Dropping `reply` unanswered tells the waiting thread the call was lost.
 struct ToolCall {
   jobs::Sender<ToolResult> reply;
   std::string tool;
   Json args;
   std::shared_ptr<DirectAnswer> direct;  // null: the waiting thread writes the answer
+  jobs::CancelFlag cancel;               // the client's way to give the call up; none: it cannot
 
   ToolCall() = default;
-  ToolCall(jobs::Sender<ToolResult> r, std::string t, Json a, std::shared_ptr<DirectAnswer> d = nullptr)
-      : reply(std::move(r)), tool(std::move(t)), args(std::move(a)), direct(std::move(d)) {}
+  ToolCall(jobs::Sender<ToolResult> r, std::string t, Json a, std::shared_ptr<DirectAnswer> d = nullptr,
+           jobs::CancelFlag c = nullptr)
+      : reply(std::move(r)), tool(std::move(t)), args(std::move(a)), direct(std::move(d)), cancel(std::move(c)) {}
   ToolCall(ToolCall&&) = default;
   ToolCall& operator=(ToolCall&&) = default;
   // Large arguments are freed on the UI thread without a second copy of their arrays.
@@ -64,13 +87,14 @@ using ToolOutcome = std::variant<ToolResult, LaterAnswer>;
 // Runs one tool on the UI thread: the application's control_dispatch.
 using ToolDispatch = std::function<ToolOutcome(std::string_view tool, const Json& args)>;
 
-// The calls parked across frames, by request number in the order parked. UI thread only.
+// The calls parked across frames, by request number in the order parked; each asked under its own cancel
+// flag (CallCancelScope). UI thread only.
 class PendingReplies {
  public:
   // Keeps the call; asks `later` at once, so work that is already over answers in the same drain.
   // The request number, or nothing when it answered at once.
   std::optional<std::uint64_t> park(jobs::Sender<ToolResult> reply, LaterAnswer later,
-                                    std::shared_ptr<DirectAnswer> direct = nullptr);
+                                    std::shared_ptr<DirectAnswer> direct = nullptr, jobs::CancelFlag cancel = nullptr);
   // Asks every parked call, answers those whose work has ended, in whatever order they end; a call whose
   // client went away is dropped unasked. Returns the number answered or dropped.
   std::size_t answer_ready();
@@ -84,14 +108,15 @@ class PendingReplies {
     jobs::Sender<ToolResult> reply;
     LaterAnswer later;
     std::shared_ptr<DirectAnswer> direct;
+    jobs::CancelFlag cancel;
   };
   std::vector<Entry> entries_;
   std::uint64_t next_request_ = 1;
 };
 
 // Answers the parked calls whose work has ended, then takes every call queued at this moment (after
-// `first`, when a wait already took one), runs each through `dispatch` in arrival order and answers it or
-// parks it in `parked`; an answer nobody waits for any more is dropped. Calls that come in meanwhile wait
+// `first`, when a wait already took one), runs each through `dispatch` in arrival order, under its cancel
+// flag, and answers it or parks it in `parked`; an answer nobody waits for any more is dropped. Calls that come in meanwhile wait
 // for the next drain. Returns the number of calls run.
 std::size_t drain_tool_calls(ToolCallReceiver& calls, const ToolDispatch& dispatch, PendingReplies& parked,
                              std::optional<ToolCall> first = std::nullopt);
@@ -102,13 +127,18 @@ inline constexpr std::chrono::microseconds kCallSpin{200};
 // kControlStopped with its English half.
 inline constexpr FixedText kControlStoppedText{kControlStopped, "external control stopped"};
 
-// Writes `result` through `direct` when there is one (see DirectAnswer), then sends it on `reply`.
-void answer_call(const jobs::Sender<ToolResult>& reply, DirectAnswer* direct, ToolResult result);
+// Writes `result` through `direct` when there is one (see DirectAnswer), then sends it on `reply`. A failure
+// of a call whose client cancelled it is not written: that client is owed no answer (the waiting thread
+// still gets it, to know the call has ended).
+void answer_call(const jobs::Sender<ToolResult>& reply, DirectAnswer* direct, ToolResult result,
+                 const jobs::CancelFlag& cancel = nullptr);
 
 // Queues one call, wakes the UI and waits without a time limit. The answer, or kControlStoppedText when the
 // UI dropped the call unanswered; nothing when the queue is closed and the call could not be sent. With
-// `direct`, the answer may already be written (direct->written) when this returns.
+// `direct`, the answer may already be written (direct->written) when this returns. `cancel` goes with the
+// call: setting it from any thread asks the work to stop, and the call then answers once it has.
 std::optional<ToolResult> queue_call(const ToolCallSender& calls, const UiWaker& wake, std::string_view tool,
-                                     Json args, std::shared_ptr<DirectAnswer> direct = nullptr);
+                                     Json args, std::shared_ptr<DirectAnswer> direct = nullptr,
+                                     jobs::CancelFlag cancel = nullptr);
 
 }  // namespace vx::control

@@ -7,9 +7,11 @@
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/render/render_collect.hpp"
 #include "app/state/app_state.hpp"
+#include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/dispatch_text.hpp"
 #include "tools/handler_support.hpp"
@@ -196,6 +198,24 @@ auto guarded(Run&& run) -> decltype(run()) {
   }
 }
 
+// "operation annulee" / "operation cancelled": the failure of a call its client gave up.
+std::string cancelled_error() { return std::string(i18n::ui("operation annulee", "operation cancelled")); }
+
+// A call its client gave up leaves the document as it was before the call: the rebuild its change started
+// is stopped (the job card's Stop) and the steps it recorded are undone, so that no half-made change stays
+// in the history. `history` is the number of done steps when the call was admitted; in the window, where
+// other calls and the user's edits go on meanwhile, `revision` is the journal's revision after the call's
+// own change, and nothing is undone when the journal has moved since (the steps past `history` would
+// then not all be the call's).
+ToolResult cancelled_call(app::AppState& app, std::size_t history, std::optional<std::uint64_t> revision = {}) {
+  const bool own = !revision || app.journal->revision == *revision;
+  if (own && app.journal->done.size() > history) {
+    app::stop_rebuild(app);
+    if (doc::rewind_history(*app.journal, *app.document, history)) app::request_rebuild(app);
+  }
+  return Fail(cancelled_error());
+}
+
 // The warning the handler's status message left, added to its answer.
 ToolResult with_status_warning(app::AppState& app, ToolResult result) {
   if (!result) return result;
@@ -267,13 +287,17 @@ control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, 
   if (!call) return Fail(call.error());
   if (reads_no_rebuild(call->name)) return guarded([&] { return run_handler(call->name, app, *call->args, graphics); });
   app.status.report.reset();
-  return with_status_warning(app, guarded([&] { return run_handler(call->name, app, *call->args, graphics); }));
+  const std::size_t history = app.journal->done.size();
+  ToolResult result = with_status_warning(app, guarded([&] { return run_handler(call->name, app, *call->args, graphics); }));
+  if (control::current_call_cancelled()) return cancelled_call(app, history);
+  return result;
 }
 
 control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, const Json& args,
                                      GraphicsHandles* graphics) {
   auto call = admit_call(app, tool, args);
   if (!call) return ToolResult(Fail(call.error()));
+  const std::size_t history = app.journal->done.size();
   control::ToolOutcome outcome;
   // Reset when the handler runs: a call parked meanwhile keeps the status its own change left.
   if (call->name == ToolName::SimulationRun || waits_for_projections(call->name)) app.status.report.reset();
@@ -291,9 +315,15 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
     outcome = beside_rebuild(app, call->name, *call->args, graphics);
   }
   auto* later = std::get_if<control::LaterAnswer>(&outcome);
+  if (control::current_call_cancelled()) return cancelled_call(app, history);
   if (!later) return with_status_warning(app, std::move(std::get<ToolResult>(outcome)));
-  return control::LaterAnswer([&app, later = std::move(*later)]() -> std::optional<ToolResult> {
+  // Asked again each frame under the call's cancel flag: once its client gave it up, the work it waits on
+  // is stopped and undone, and it answers so.
+  auto revision = std::make_shared<std::uint64_t>(app.journal->revision);
+  return control::LaterAnswer([&app, history, revision, later = std::move(*later)]() -> std::optional<ToolResult> {
+    if (control::current_call_cancelled()) return cancelled_call(app, history, *revision);
     std::optional<ToolResult> answer = guarded([&] { return later(); });
+    *revision = app.journal->revision;
     if (!answer) return std::nullopt;
     return with_status_warning(app, std::move(*answer));
   });

@@ -9,6 +9,7 @@
 #include "app/edit/undo_steps.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
+#include "control/tool_call.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/helpers.hpp"
@@ -122,7 +123,8 @@ bool wait_for_document_job(app::AppState& app, std::chrono::seconds limit) {
     if (!app.file_task->has_value()) break;
     if (app.part_state->running()) app::wait_for_rebuild(app);
     else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (std::chrono::steady_clock::now() - start > limit) {
+    // A call its client gave up stops its job as the card's Stop does.
+    if (std::chrono::steady_clock::now() - start > limit || control::current_call_cancelled()) {
       app::cancel_document_job(app);
       return false;
     }

@@ -12,6 +12,7 @@
 #include "app/jobs/document_job_slot.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/state/dialog_session.hpp"
+#include "control/tool_call.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/resolve.hpp"
 #include "expr/parameters.hpp"
@@ -49,6 +50,20 @@ void drain(AppState& app, bool wait) {
     if (!wait || none) return;
   }
 }
+
+// Applies what the running rebuild sends within `slice`, then whatever else it has ready.
+void drain_for(AppState& app, std::chrono::milliseconds slice) {
+  PartState& state = *app.part_state;
+  if (!state.rebuild_receiver) return;
+  auto received = state.rebuild_receiver->recv_for(slice);
+  if (!received && received.error() == jobs::RecvError::Empty) return;
+  RebuildUpdate update = rebuild_status_text(state, std::move(received));
+  if (!std::holds_alternative<rebuild_update::NoUpdate>(update)) apply_rebuild_outcome(app, std::move(update));
+  drain(app, false);
+}
+
+// How often a wait inside a tool call looks whether its client gave the call up.
+constexpr std::chrono::milliseconds kCancelLook{20};
 
 // A request that only counts when no rebuild runs.
 void request_when_idle(AppState& app) {
@@ -195,12 +210,26 @@ void poll_rebuild(AppState& app) {
 }
 
 void wait_for_rebuild(AppState& app) {
+  // Inside a tool call whose client may give it up, the wait looks at the call's cancel flag every few
+  // milliseconds: once it is set the rebuild is stopped as the job card's Stop stops it (within one feature
+  // or one copy of a pattern), and no further rebuild is started for the call.
+  const jobs::CancelFlag& cancel = control::current_call_cancel();
+  bool stopped = false;
   for (;;) {
     if (app.part_state->rebuild_receiver) {
+      if (cancel && !stopped) {
+        if (cancel->load()) {
+          stop_rebuild(app);
+          stopped = true;
+        } else {
+          drain_for(app, kCancelLook);
+        }
+        continue;
+      }
       drain(app, true);
       continue;
     }
-    if (app.part_state->rebuild_again) {
+    if (app.part_state->rebuild_again && !jobs::cancelled(cancel)) {
       app.part_state->rebuild_again = false;
       // A launch that cannot start leaves no receiver and no further request: the loop ends.
       request_rebuild(app);
