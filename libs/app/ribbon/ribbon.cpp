@@ -353,7 +353,7 @@ SimulationRibbonInput simulation_ribbon_input(const AppState& shown) {
   const StudyScope scope = current_study_scope(app);
   return {.has_bodies = scope && !scope->empty(),
           .busy = simulation_busy(state) || state.action_after_meshing.has_value(),
-          .results_current = simulation_results_current(app),
+          .results_current = simulation_results_shown(app),
           .optimisation_current = state.topology.has_value() && topology_results_current(app),
           .shape_shown = state.show_optimised_shape,
           .part_context = app.edit_mode != EditMode::Assembly,

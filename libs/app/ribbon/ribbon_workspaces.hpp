@@ -47,7 +47,7 @@ struct Sketch3dRibbonInput {
 struct SimulationRibbonInput {
   bool has_bodies = false;
   bool busy = false;
-  bool results_current = false;
+  bool results_current = false;  // results Report and VTU write: current, or kept out of date
   bool optimisation_current = false;
   bool shape_shown = false;
   bool part_context = true;  // not in the assembly mode

@@ -1052,7 +1052,8 @@ void refresh_result_display(AppState& app) {
     show_result_mesh(state, std::move(mesh), box_of_model(), false);
     return;
   }
-  const bool shown = simulation_results_current(app);
+  // Results out of date still colour the meshes they were made on; a new mesh shows plain.
+  const bool shown = simulation_results_shown(app);
   std::string layout_key = "skin";
   std::vector<std::shared_ptr<const void>> holds;
   std::vector<ShownBody> bodies;

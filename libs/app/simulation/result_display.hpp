@@ -1,7 +1,8 @@
 #pragma once
 // What the simulation viewport shows: the skin of the meshed bodies, moved by the displacements and
-// coloured by the chosen quantity while the results are current, or the optimised shape; the range of
-// a quantity and the colour ramp that the skin, the legend and the report share. UI thread only.
+// coloured by the chosen quantity while the results are shown (current, or kept out of date on their
+// own meshes), or the optimised shape; the range of a quantity and the colour ramp that the skin, the
+// legend and the report share. UI thread only.
 #include <array>
 #include <cstdint>
 #include <functional>

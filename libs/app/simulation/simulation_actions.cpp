@@ -89,7 +89,7 @@ void start_solve(AppState& app) {
   if (!snapshot) return set_status_owned(app.status, std::move(snapshot.error().text), snapshot.error().kind);
   auto channel = jobs::make_channel<SolveMessage>();
   SolveJob job{std::move(channel.receiver), study_text(checked_study(app)), snapshot_meshes(*snapshot),
-               jobs::new_cancel_flag(), jobs::new_job_progress()};
+               jobs::new_cancel_flag(), jobs::new_job_progress(), study_owner(app), checked_study(app)};
   if (!spawn(app, jobs::kSolveThread,
              [snapshot = std::move(*snapshot), progress = job.progress, cancel = job.cancel,
               out = std::move(channel.sender)]() mutable {
@@ -321,7 +321,8 @@ void poll_solve(AppState& app) {
     replaced.push_back(std::move(state.results->outcome));
     release_elsewhere(std::move(replaced));
   }
-  state.results = StudyResults{std::move(job.study_text), std::move(job.meshes), std::move(message.outcome)};
+  state.results = StudyResults{std::move(job.study_text), std::move(job.meshes), std::move(message.outcome), job.owner,
+                               std::move(job.study)};
   state.result_display_key.clear();
   std::string summary = results_summary_text(app);
   const std::vector<std::string>& warnings = state.results->outcome->warnings;

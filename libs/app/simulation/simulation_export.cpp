@@ -199,8 +199,21 @@ std::string stale_results_text() {
   return pair_text("calculez d'abord l'etude (resultats a jour)", "solve the study first (up-to-date results)");
 }
 
-std::expected<void, std::string> export_results_vtu(AppState& app, const std::string& path) {
-  if (!simulation_results_current(app)) return std::unexpected(stale_results_text());
+std::string outdated_results_text() {
+  return pair_text("Resultats perimes : le design ou l'etude ont change", "Outdated results: the design or the study changed");
+}
+
+namespace {
+
+// The results the export may write: current ones, or those kept out of date when it allows them.
+bool writable_results(AppState& app, StaleResults stale) {
+  return simulation_results_current(app) || (stale == StaleResults::Written && simulation_results_shown(app));
+}
+
+}  // namespace
+
+std::expected<void, std::string> export_results_vtu(AppState& app, const std::string& path, StaleResults stale) {
+  if (!writable_results(app, stale)) return std::unexpected(stale_results_text());
   const StudyResults& results = *app.simulation->results;
   auto bytes = results_to_vtu(results.meshes, results.outcome->solution);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
@@ -208,7 +221,7 @@ std::expected<void, std::string> export_results_vtu(AppState& app, const std::st
 }
 
 void open_study_export_dialog(AppState& app, StudyExport what) {
-  if (!simulation_results_current(app)) {
+  if (!simulation_results_shown(app)) {
     set_status(app.status, i18n::ui("Calculez d'abord l'etude", "Solve the study first"), StatusKind::Warn);
     return;
   }
@@ -234,11 +247,17 @@ bool confirm_simulation_dialog(AppState& app, const std::filesystem::path& path)
     app.simulation->pending_report_path = path.string();
     return true;
   }
-  if (auto written = export_results_vtu(app, path.string()); !written)
+  const bool current = simulation_results_current(app);
+  if (auto written = export_results_vtu(app, path.string(), StaleResults::Written); !written)
     set_status_owned(app.status, std::move(written.error()), StatusKind::Critical);
-  else
+  else if (current)
     set_status_owned(app.status, i18n::ui_english() ? "Results written: " + path.string() : "Resultats ecrits : " + path.string(),
                      StatusKind::Ok);
+  else
+    set_status_owned(app.status,
+                     i18n::ui_english() ? "Outdated results written: " + path.string()
+                                        : "Resultats perimes ecrits : " + path.string(),
+                     StatusKind::Warn);
   return true;
 }
 
@@ -335,11 +354,14 @@ std::string format_result_vector(const std::array<double, 3>& v) {
   return fmt::format("({}, {}, {})", format_result_number(v[0]), format_result_number(v[1]), format_result_number(v[2]));
 }
 
-std::expected<SimulationReport, std::string> build_simulation_report(AppState& app, render::OffscreenRenderer* renderer) {
-  if (!simulation_results_current(app)) return std::unexpected(stale_results_text());
+std::expected<SimulationReport, std::string> build_simulation_report(AppState& app, render::OffscreenRenderer* renderer,
+                                                                     StaleResults stale) {
+  if (!writable_results(app, stale)) return std::unexpected(stale_results_text());
   SimulationState& state = *app.simulation;
   const bool assembly = app.edit_mode == EditMode::Assembly;
-  const doc::Simulation study = active_study(app);
+  const bool outdated = !simulation_results_current(app);
+  // Results out of date are told with the supports, loads and materials they were solved for.
+  const doc::Simulation study = outdated && state.results->study ? *state.results->study : active_study(app);
   std::string name;
   if (assembly) {
     if (app.active_assembly < app.document->assemblies.size()) name = app.document->assemblies[app.active_assembly].name;
@@ -353,6 +375,7 @@ std::expected<SimulationReport, std::string> build_simulation_report(AppState& a
   report.facts = {{"Document", document_title(app)},
                   {pair_text("Fichier", "File"), app.document_path ? app.document_path->string() : std::string("-")},
                   {"Version", version}};
+  if (outdated) report.facts.emplace_back(pair_text("Resultats", "Results"), outdated_results_text());
   report.footer = "Vextrel " + version;
 
   report.bodies.headers = {pair_text("Corps", "Body"), pair_text("Materiau", "Material"), "E (MPa)",
@@ -433,7 +456,9 @@ std::expected<SimulationReport, std::string> build_simulation_report(AppState& a
     }
     result_case.summary.emplace_back(std::move(key), format_result_number(value));
   }
-  report.warnings = state.results->outcome->warnings;
+  if (outdated) report.warnings.push_back(outdated_results_text());
+  report.warnings.insert(report.warnings.end(), state.results->outcome->warnings.begin(),
+                         state.results->outcome->warnings.end());
 
   if (renderer) {
     const ShownQuantity quantity = state.result_quantity;
@@ -493,8 +518,8 @@ std::expected<SimulationReport, std::string> build_simulation_report(AppState& a
 }
 
 std::expected<void, std::string> export_report_html(AppState& app, const std::string& path,
-                                                    render::OffscreenRenderer* renderer) {
-  auto report = build_simulation_report(app, renderer);
+                                                    render::OffscreenRenderer* renderer, StaleResults stale) {
+  auto report = build_simulation_report(app, renderer, stale);
   if (!report) return std::unexpected(std::move(report.error()));
   return write_result_file(path, write_report_html(*report));
 }
@@ -502,11 +527,17 @@ std::expected<void, std::string> export_report_html(AppState& app, const std::st
 void write_pending_report(AppState& app) {
   std::optional<std::string> path = std::exchange(app.simulation->pending_report_path, std::nullopt);
   if (!path) return;
-  if (auto written = export_report_html(app, *path, app.offscreen.get()); !written)
+  const bool current = simulation_results_current(app);
+  if (auto written = export_report_html(app, *path, app.offscreen.get(), StaleResults::Written); !written)
     set_status_owned(app.status, std::move(written.error()), StatusKind::Critical);
-  else
+  else if (current)
     set_status_owned(app.status, i18n::ui_english() ? "Report written: " + *path : "Rapport ecrit : " + *path,
                      StatusKind::Ok);
+  else
+    set_status_owned(app.status,
+                     i18n::ui_english() ? "Report of outdated results written: " + *path
+                                        : "Rapport de resultats perimes ecrit : " + *path,
+                     StatusKind::Warn);
 }
 
 }  // namespace vx::app

@@ -1,7 +1,8 @@
 #pragma once
 // The files results leave the workspace as: the VTU result file and the self-contained HTML report
-// (style sheet inline, images as base64 PNG). Both are written only from current results, beside the
-// target and renamed over it. UI thread only.
+// (style sheet inline, images as base64 PNG). Both are written beside the target and renamed over it,
+// from current results, or from results kept out of date when the window's dialog asks (the report then
+// says so). UI thread only.
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -23,10 +24,17 @@ struct AppState;
 // "calculez d'abord l'etude (resultats a jour)" / "solve the study first (up-to-date results)".
 std::string stale_results_text();
 
-std::expected<void, std::string> export_results_vtu(AppState& app, const std::string& path);
+// Whether results kept out of date (`simulation_results_shown`) may be written, or current ones only.
+enum class StaleResults : std::uint8_t { Refused = 0, Written = 1 };
+
+std::expected<void, std::string> export_results_vtu(AppState& app, const std::string& path,
+                                                    StaleResults stale = StaleResults::Refused);
+
+// "Resultats perimes : le design ou l'etude ont change" / "Outdated results: the design or the study changed".
+std::string outdated_results_text();
 
 // The save dialog both study exports share ("vextrel-simulation", one filter, "{title}.{ext}"); without
-// current results only the status line's "Solve the study first" (Warn). A newer request replaces it.
+// results shown only the status line's "Solve the study first" (Warn). A newer request replaces it.
 enum class StudyExport : std::uint8_t { Report = 0, Vtu = 1 };
 void open_study_export_dialog(AppState& app, StudyExport what);
 // The frame's answer to a confirmed study export dialog: the VTU file is written at once, the report
@@ -97,8 +105,12 @@ std::vector<std::string> legend_band_labels(double low, double high);
 std::string format_result_vector(const std::array<double, 3>& v);
 
 // The report's content; images only with a renderer (960 × 640, the display choices restored after).
-std::expected<SimulationReport, std::string> build_simulation_report(AppState& app, render::OffscreenRenderer* renderer);
+// Results kept out of date are described with the study they were solved for, and named out of date in
+// the header's facts and first among the warnings.
+std::expected<SimulationReport, std::string> build_simulation_report(AppState& app, render::OffscreenRenderer* renderer,
+                                                                     StaleResults stale = StaleResults::Refused);
 std::expected<void, std::string> export_report_html(AppState& app, const std::string& path,
-                                                    render::OffscreenRenderer* renderer);
+                                                    render::OffscreenRenderer* renderer,
+                                                    StaleResults stale = StaleResults::Refused);
 
 }  // namespace vx::app

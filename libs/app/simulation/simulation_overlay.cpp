@@ -184,8 +184,12 @@ std::string simulation_title(AppState& app) {
   const std::string_view kind =
       app.edit_mode == EditMode::Assembly ? i18n::ui("Assemblage", "Assembly") : i18n::ui("Piece", "Part");
   std::string_view state;
-  if (study_meshes_current(app))
-    state = simulation_results_current(app) ? i18n::ui("Resultats", "Results") : i18n::ui("Maillage", "Mesh");
+  if (simulation_results_current(app))
+    state = i18n::ui("Resultats", "Results");
+  else if (simulation_results_shown(app))
+    state = i18n::ui("Resultats perimes (le design ou l'etude ont change)", "Outdated results (the design or the study changed)");
+  else if (study_meshes_current(app))
+    state = i18n::ui("Maillage", "Mesh");
   else if (!app.simulation->meshes.empty())
     state = i18n::ui("Maillage perime (le design a change)", "Outdated mesh (the design changed)");
   else
@@ -196,7 +200,7 @@ std::string simulation_title(AppState& app) {
 OverlayShapes result_legend(AppState& app, const OverlayRect& view) {
   OverlayShapes out;
   const SimulationState& state = *app.simulation;
-  if (!state.result_display_range || !simulation_results_current(app)) return out;
+  if (!state.result_display_range || !simulation_results_shown(app)) return out;
   const auto [low, high] = *state.result_display_range;
   const ShownQuantity q = state.result_quantity;
   const float x = view.x0 + 14;
@@ -212,6 +216,14 @@ OverlayShapes result_legend(AppState& app, const OverlayRect& view) {
     out.texts.push_back({format_result_number((j * (high - low)) / 12 + low), view.x0 + 38, y0 + 192 - 16.0f * j,
                          OverlayAnchor::LeftMiddle, 11.0f, OverlayInk::SecondaryText});
   return out;
+}
+
+std::optional<OverlayText> stale_results_caption(AppState& app, const OverlayRect& view) {
+  if (!app.simulation->result_display_range || simulation_results_current(app) || !simulation_results_shown(app))
+    return std::nullopt;
+  // Below the lowest boundary's text (at y0 + 192, y0 = the view's top + 64).
+  return OverlayText{std::string(i18n::ui("Resultats perimes", "Outdated results")), view.x0 + 14, view.y0 + 270,
+                     OverlayAnchor::TopLeft, 12.0f, OverlayInk::Warning};
 }
 
 std::optional<JobBanner> job_banner(const AppState& app) {

@@ -20,7 +20,7 @@ struct OverlayRect {
 };
 
 // The colour roles of the painter's palette.
-enum class OverlayInk : std::uint8_t { Band, Accent, Raised, Text, SecondaryText };
+enum class OverlayInk : std::uint8_t { Band, Accent, Raised, Text, SecondaryText, Warning };
 enum class OverlayAnchor : std::uint8_t { TopLeft, LeftMiddle, BottomCentre, Centre };
 
 struct OverlayFill {
@@ -73,13 +73,17 @@ struct MarkerPalette {
 // Every channel times p / 100, to the nearest byte.
 Rgba colour_at(Rgba colour, double percent);
 
-// "Part · Results", "Assembly · Outdated mesh (the design changed)", ...
+// "Part · Results", "Part · Outdated results (the design or the study changed)", "Assembly · Outdated
+// mesh (the design changed)", ...
 std::string simulation_title(AppState& app);
 
 // The legend at the view's top left: its title, twelve swatches from the bottom up (the safety factor
-// reversed, so that low factors are red) and the thirteen band boundaries; nothing unless the results
-// are current and the shown skin has a colour range.
+// reversed, so that low factors are red) and the thirteen band boundaries; nothing unless results are
+// shown and the shown skin has a colour range.
 OverlayShapes result_legend(AppState& app, const OverlayRect& view);
+// Under the legend of results kept out of date: "Resultats perimes" / "Outdated results", in the
+// warning colour; none while they are current or no legend shows.
+std::optional<OverlayText> stale_results_caption(AppState& app, const OverlayRect& view);
 
 // A marker on every face of a condition of the study whose centre lies in front of the camera and
 // inside the view: kept faces, local sizes, contacts, supports, loads, in that order; the selected

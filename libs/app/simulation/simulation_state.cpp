@@ -74,6 +74,38 @@ bool simulation_results_current(AppState& app) {
   return true;
 }
 
+StudyOwner study_owner(const AppState& app) {
+  const bool assembly = app.edit_mode == EditMode::Assembly;
+  return {app.document_key, assembly, assembly ? app.active_assembly : active_part(app)};
+}
+
+bool simulation_results_shown(AppState& app) {
+  if (simulation_results_current(app)) return true;
+  const SimulationState& state = *app.simulation;
+  const std::optional<StudyResults>& results = state.results;
+  if (!results || !results->outcome || !(results->owner == study_owner(app))) return false;
+  const StudyScope scope = current_study_scope(app);
+  const std::vector<StudyBodyMesh>& meshes = state.meshes;
+  if (meshes.empty() || meshes.size() != scope->size() || results->meshes.size() != meshes.size()) return false;
+  for (std::size_t i = 0; i < meshes.size(); ++i) {
+    if (!same_study_body(meshes[i].identity, (*scope)[i])) return false;
+    const SharedFemMesh* mesh = mesh_of(meshes[i]);
+    if (!mesh || !*mesh || *mesh != results->meshes[i]) return false;
+  }
+  return true;
+}
+
+bool study_view_meshed(AppState& app) { return study_meshes_current(app) || simulation_results_shown(app); }
+
+bool stored_mesh_faces_current(AppState& app) {
+  const StudyScope scope = current_study_scope(app);
+  const std::vector<StudyBodyMesh>& meshes = app.simulation->meshes;
+  if (meshes.empty() || meshes.size() != scope->size()) return false;
+  for (std::size_t i = 0; i < meshes.size(); ++i)
+    if (!same_study_body(meshes[i].identity, (*scope)[i]) || meshes[i].data != (*scope)[i].shared) return false;
+  return true;
+}
+
 void release_elsewhere(std::vector<std::shared_ptr<const void>> held) {
   std::erase_if(held, [](const std::shared_ptr<const void>& p) { return !p || p.use_count() > 1; });
   if (held.empty()) return;

@@ -31,10 +31,21 @@ struct StudyBodyMesh {
   std::shared_ptr<const features::BodyData> differing;
 };
 
+// The document and the part (or assembly) a solve was made for: one simulation state serves them all.
+struct StudyOwner {
+  std::uint64_t document = 0;
+  bool assembly = false;
+  std::uint64_t item = 0;  // the part's index, or the assembly's
+  bool operator==(const StudyOwner&) const = default;
+};
+StudyOwner study_owner(const AppState& app);
+
 struct StudyResults {
   std::string study_text;             // of the study when the solve started
   std::vector<SharedFemMesh> meshes;  // the ones the solve used
   std::shared_ptr<const SolveOutcome> outcome;
+  StudyOwner owner;
+  std::optional<doc::Simulation> study;  // as the solve read it: the report's tables once it is out of date
 };
 
 struct StudyTopologyResult {
@@ -63,6 +74,8 @@ struct SolveJob {
   std::vector<SharedFemMesh> meshes;
   jobs::CancelFlag cancel;
   jobs::JobProgressHandle progress;
+  StudyOwner owner;
+  doc::Simulation study;
 };
 
 struct OptimisationJob {
@@ -226,6 +239,15 @@ bool body_mesh_current(AppState& app, std::size_t index, const StudyBodyMesh& en
 bool study_meshes_current(AppState& app);
 // The stored solve was made from the current meshes of the current study.
 bool simulation_results_current(AppState& app);
+// The stored solve is current, or was made for this part (or assembly) on the very meshes stored now,
+// whatever changed since: the view shows it (marked out of date) and Report and VTU write it. A new
+// mesh ends that, so that old node values never colour another mesh.
+bool simulation_results_shown(AppState& app);
+// The study view shows the stored meshes: they are current, or they carry the results shown.
+bool study_view_meshed(AppState& app);
+// The stored meshes were made from the bodies as they stand now, whatever their settings: the faces of
+// their skin are the design's faces, so that picks on it name them.
+bool stored_mesh_faces_current(AppState& app);
 // The stored optimisation was made from the current meshes of the current study (its threshold and
 // patch size aside).
 bool topology_results_current(AppState& app);

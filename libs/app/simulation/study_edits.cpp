@@ -74,9 +74,17 @@ double first_mesh_size(const AppState& app) {
 
 std::vector<doc::SimFace> study_face_picks(AppState& app) {
   const std::vector<tessellate::ModelPick>* picks = nullptr;
-  if (all_meshes_current(app)) picks = &app.simulation->viewport.selection.picks;
-  else if (app.edit_mode == EditMode::Assembly) picks = &app.assembly_viewport.selection.picks;
-  else picks = &app.viewport.selection.picks;
+  // The view the study shows takes the clicks: its meshes while they are current or carry the results
+  // shown, the model otherwise.
+  if (all_meshes_current(app) || study_view_meshed(app)) {
+    // A skin meshed before the design changed names the faces of then, not the design's.
+    if (!all_meshes_current(app) && !stored_mesh_faces_current(app)) return {};
+    picks = &app.simulation->viewport.selection.picks;
+  } else if (app.edit_mode == EditMode::Assembly) {
+    picks = &app.assembly_viewport.selection.picks;
+  } else {
+    picks = &app.viewport.selection.picks;
+  }
   std::vector<doc::SimFace> faces;
   for (const tessellate::ModelPick& pick : *picks) {
     if (pick.kind != tessellate::kFacePick) continue;

@@ -969,6 +969,60 @@ TEST(SimulationReport, ExportDialogsWriteTheirFilesOnConfirmation) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
+// Results out of date that are still on their meshes go on being written through the ribbon's dialog,
+// the report telling the study they were solved for and saying they are out of date; the tools keep to
+// current results. A new mesh ends them.
+TEST(SimulationReport, ResultsKeptOutOfDateAreWrittenThroughTheDialogAndSaySo) {
+  i18n::LanguageScope english(true);
+  testing::TempFolder folder;
+  AppState app = box_state();
+  ASSERT_NO_FATAL_FAILURE(solve_pulled(app, -100.0));
+  hold_and_pull(app, -50.0);
+  ASSERT_FALSE(simulation_results_current(app));
+  EXPECT_TRUE(ribbon_enabled(app, "Report"));
+  EXPECT_TRUE(ribbon_enabled(app, "VTU"));
+  const std::filesystem::path vtu = folder.path() / "r.vtu";
+  const std::filesystem::path html = folder.path() / "r.html";
+  EXPECT_EQ(export_results_vtu(app, vtu.string()).error(), "solve the study first (up-to-date results)");
+  EXPECT_FALSE(export_report_html(app, html.string(), nullptr));
+
+  ASSERT_TRUE(run_app_command(app, ac::Simulation{simulation_command::ExportVtu{}}));
+  ASSERT_TRUE(app.files->dialog);
+  ASSERT_TRUE(confirm_simulation_dialog(app, vtu));
+  EXPECT_EQ(status(app), "Outdated results written: " + vtu.string());
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+  std::stringstream grid;
+  grid << std::ifstream(vtu).rdbuf();
+  EXPECT_NE(grid.str().find("Name=\"U_Case_1\" NumberOfComponents=\"3\""), std::string::npos);
+
+  ASSERT_TRUE(run_app_command(app, ac::Simulation{simulation_command::Report{}}));
+  ASSERT_TRUE(confirm_simulation_dialog(app, html));
+  write_pending_report(app);
+  EXPECT_EQ(status(app), "Report of outdated results written: " + html.string());
+  std::stringstream page;
+  page << std::ifstream(html).rdbuf();
+  const std::string text = page.str();
+  const std::string outdated = "Outdated results: the design or the study changed";
+  EXPECT_NE(text.find("<dt>Results</dt><dd>" + outdated + "</dd></dl></header>"), std::string::npos);
+  EXPECT_NE(text.find("<h2>Warnings</h2><ul><li class=\"warn\">" + outdated + "</li>"), std::string::npos);
+  // The loads of the solve, not of the study as it is now.
+  EXPECT_NE(text.find(format_result_vector({0.0, 0.0, -100.0}) + " N"), std::string::npos);
+  EXPECT_EQ(text.find(format_result_vector({0.0, 0.0, -50.0}) + " N"), std::string::npos);
+
+  // A new mesh: nothing is left to write.
+  doc::Simulation finer = active_study(app);
+  finer.mesh.size = 3.0;
+  commit_study_change(app, std::move(finer), "finer", false);
+  EXPECT_TRUE(ribbon_enabled(app, "Report"));
+  start_simulation_action(app, SimAction::Mesh);
+  poll_until_idle(app);
+  EXPECT_FALSE(ribbon_enabled(app, "Report"));
+  ASSERT_TRUE(run_app_command(app, ac::Simulation{simulation_command::ExportVtu{}}));
+  EXPECT_FALSE(app.files->dialog);
+  EXPECT_EQ(status(app), "Solve the study first");
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
 TEST(SimulationOverlay, TitleLegendAndBanner) {
   i18n::LanguageScope english(true);
   AppState app = box_state();
@@ -998,10 +1052,30 @@ TEST(SimulationOverlay, TitleLegendAndBanner) {
   EXPECT_EQ(legend.texts[1].y, 306.0f);
   EXPECT_EQ(legend.texts[13].text, format_result_number(app.simulation->result_display_range->second));
 
-  // A stale study shows the outdated mesh and no legend.
+  // A finer mesh asked for keeps the results in view on their own mesh, marked out of date...
   doc::Simulation study = active_study(app);
   study.mesh.size = 3.0;
   commit_study_change(app, std::move(study), "finer", false);
+  EXPECT_EQ(simulation_title(app), "Part \u00B7 Outdated results (the design or the study changed)");
+  refresh_result_display(app);
+  EXPECT_EQ(result_legend(app, view).fills.size(), 12u);
+  const std::optional<OverlayText> caption = stale_results_caption(app, view);
+  ASSERT_TRUE(caption);
+  EXPECT_EQ(caption->text, "Outdated results");
+  EXPECT_EQ(caption->ink, OverlayInk::Warning);
+  EXPECT_FALSE(app.simulation->viewport.mesh->colors.empty());
+  // ... until the new mesh is made: its skin is plain, never coloured by the old values.
+  start_simulation_action(app, SimAction::Mesh);
+  poll_until_idle(app);
+  EXPECT_EQ(simulation_title(app), "Part \u00B7 Mesh");
+  refresh_result_display(app);
+  EXPECT_TRUE(result_legend(app, view).fills.empty());
+  EXPECT_FALSE(stale_results_caption(app, view));
+  EXPECT_TRUE(app.simulation->viewport.mesh->colors.empty());
+  // Meshes out of date without results of their own show the model.
+  study = active_study(app);
+  study.mesh.size = 4.0;
+  commit_study_change(app, std::move(study), "coarser", false);
   EXPECT_EQ(simulation_title(app), "Part \u00B7 Outdated mesh (the design changed)");
   EXPECT_TRUE(result_legend(app, view).fills.empty());
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ void mesh_and_solve(AppState& app) {
   }
   results.study_text = study_text(checked_study(app));
   results.outcome = std::make_shared<const SolveOutcome>();
+  results.owner = study_owner(app);
   app.simulation->results = std::move(results);
 }
 
@@ -130,6 +132,55 @@ TEST_F(SolvedStudy, ARebuildThatLeavesABodyAsItWasKeepsItsMesh) {
   const features::SharedBody before = app.simulation->meshes[1].data;
   refresh_body_mesh_handles(app);  // remembered: compared once
   EXPECT_EQ(app.simulation->meshes[1].data, before);
+}
+
+// Results out of date stay shown while the meshes stored are the ones they were solved on, for the part
+// they were solved for; a new mesh, another body list or another part's study ends that. Picks on their
+// skin are the design's faces only while the meshes were made from the bodies as they stand.
+TEST(SimulationState, ResultsOutOfDateStayShownOnTheMeshesTheyWereSolvedOn) {
+  struct Case {
+    const char* change;
+    std::function<void(AppState&)> make;
+    bool shown, view_meshed, faces_named;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](AppState&) {}, true, true, true},
+      {"the material", [](AppState& a) { a.simulation_copy->material = doc::SimMaterial{"Steel", 210000, 0.3, 7.85e-9, 250}; },
+       true, true, true},
+      {"the mesh size", [](AppState& a) { a.simulation_copy->mesh.size = 1.0; }, true, true, true},
+      {"a body moved", [](AppState& a) { evaluate(a, 11.0); refresh_body_mesh_handles(a); }, true, true, false},
+      {"one body meshed again",
+       [](AppState& a) { a.simulation->meshes[1].outcome = std::make_shared<const quorlax::FemMesh>(); }, false, true,
+       true},
+      {"a failed mesh", [](AppState& a) { a.simulation->meshes[1].outcome = std::string("failed"); }, false, false, true},
+      {"a body gone",
+       [](AppState& a) {
+         auto evaluation = std::make_shared<features::PartEvaluation>(*a.evaluation);
+         evaluation->bodies.pop_back();
+         evaluation->body_face_ranges.pop_back();
+         a.evaluation = evaluation;
+         ++a.evaluations_stored;
+       },
+       false, false, false},
+      {"another document's study",
+       [](AppState& a) {
+         ++a.document_key;
+         a.simulation_copy->material = doc::SimMaterial{"Steel", 210000, 0.3, 7.85e-9, 250};
+       },
+       false, true, true},
+  };
+  for (const Case& c : cases) {
+    AppState fresh = init_app_state(doc::Settings{}, doc::new_document());
+    fresh.simulation_copy->mesh.size = 2.0;
+    evaluate(fresh, 10.0);
+    mesh_and_solve(fresh);
+    c.make(fresh);
+    const bool current = simulation_results_current(fresh);
+    EXPECT_EQ(simulation_results_shown(fresh), c.shown) << c.change;
+    EXPECT_EQ(study_view_meshed(fresh), c.view_meshed) << c.change;
+    EXPECT_EQ(stored_mesh_faces_current(fresh), c.faces_named) << c.change;
+    EXPECT_EQ(current, std::string_view(c.change) == "nothing") << c.change;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "gui/chrome/view_band.hpp"
 #include "gui/chrome/view_cube.hpp"
 #include "gui/kit/viewport.hpp"
+#include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/draw.hpp"
@@ -37,6 +38,7 @@ Color ink_colour(app::OverlayInk ink, const std::array<std::uint8_t, 3>& band) {
     case app::OverlayInk::Raised: return p.border();
     case app::OverlayInk::Text: return p.text();
     case app::OverlayInk::SecondaryText: return p.text_secondary();
+    case app::OverlayInk::Warning: return p.warning();
   }
   return p.text();
 }
@@ -142,12 +144,17 @@ void paint_overlay(pennox::Ui& ui, const app::OverlayShapes& shapes, Rect clip) 
 }
 
 void simulation_view(app::AppState& app, pennox::Ui& view) {
-  const std::vector<std::uint32_t> lit = selected_condition_faces(app);
-  const bool meshed = app::study_meshes_current(app);
+  std::vector<std::uint32_t> lit = selected_condition_faces(app);
+  // Results kept out of date stay in view on the meshes they were made on.
+  const bool meshed = app::study_view_meshed(app);
   if (meshed) app::refresh_result_display(app);
   render::Viewport& shown = meshed                                     ? app.simulation->viewport
                             : app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport
                                                                        : app.viewport;
+  // The skin of meshes made before the design changed has the faces of then: the design's faces are
+  // neither lit nor picked on it.
+  const bool faces_named = !meshed || app::stored_mesh_faces_current(app);
+  if (!faces_named) lit.clear();
   shown.highlighted_faces = lit;
   if (&shown != &app.simulation->viewport) app.simulation->lit_shared_view = true;
   // The cube takes the pointer over it before the view does, and is painted over the view's image.
@@ -159,6 +166,13 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
       kit::show_viewport(shown, view, pennox::hash_id<"vextrel-simulation-3d">(view.id()));
   if (!response) return;
   widgets::register_widget(view, "view", "simulation-view", response->response);
+  if (!faces_named && !shown.selection.picks.empty()) {
+    shown.selection.picks.clear();
+    app::set_status(app.status,
+               i18n::ui("Maillez a nouveau pour choisir des faces du design actuel",
+                        "Mesh again to pick faces of the current design"),
+               app::StatusKind::Warn);
+  }
   // The view's face clicks go to the condition chosen in the panel.
   app::toggle_condition_faces(app);
   const Rect r = response->rect;
@@ -175,6 +189,15 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
     column.rect = {legend.fills.front().rect.x0, legend.fills.back().rect.y0, legend.fills.front().rect.x1,
                    legend.fills.front().rect.y1};
     widgets::register_widget(view, "legend", legend.texts.front().text, column);
+  }
+  if (const std::optional<app::OverlayText> caption = app::stale_results_caption(app, room)) {
+    app::OverlayShapes marked;
+    marked.texts.push_back(*caption);
+    paint_overlay(view, marked, clip);
+    const Vec2 extent = view.text_size(theme::font(view.ctx(), theme::GEIST_MEDIUM, caption->size), caption->text);
+    pennox::Response mark;
+    mark.rect = {caption->x, caption->y, caption->x + extent.x, caption->y + extent.y};
+    widgets::register_widget(view, "label", caption->text, mark);
   }
   // The band goes first: a running job's banner stands above it, not behind it.
   const Rect band = study_view_band(app, view, r, shown);

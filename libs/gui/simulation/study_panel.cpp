@@ -241,7 +241,8 @@ void status_section(app::AppState& app, Ui& pane) {
   heading(pane, ui("Etude", "Study"), 0.0f);
   const app::StudyStatus status = app::study_status(app);
   (void)widgets::show_callout(pane, callout_kind(status.kind), status.text);
-  if (app::simulation_results_current(app)) {
+  // Results kept out of date are still the ones in view, under the callout that says so.
+  if (app::simulation_results_shown(app)) {
     pane.add_space(4.0f);
     hint(pane, app::results_summary_text(app));
   }
@@ -387,7 +388,7 @@ void results_section(app::AppState& app, Ui& pane) {
        {app::DeformationMode::Scaled, std::string(ui("Amplifiee", "Scaled"))},
        {app::DeformationMode::True, std::string(ui("Reelle", "True"))}}};
   (void)choice_row(pane, state.deformation_mode, std::span<const std::pair<app::DeformationMode, std::string>>(modes));
-  if (!app::simulation_results_current(app)) return;
+  if (!app::simulation_results_shown(app)) return;
   if (const auto range = app::result_range(app, state.result_quantity)) {
     const std::string_view unit = state.result_quantity == Q::Displacement ? " mm"
                                   : state.result_quantity == Q::Safety     ? ""
