@@ -153,6 +153,16 @@ bool tool_heading_row_with_exit(Ui& ui, const app::SketchEditor& e) {
   return chip.clicked || words.clicked;
 }
 
+std::string constraint_title_shown(const Ui& ui, pennox::FontId font, std::string_view title, std::string_view name,
+                                   float room) {
+  if (ui.text_size(font, title).x <= room) return std::string(title);
+  if (!title.starts_with(name)) return widgets::fitted_text(ui, font, title, room);
+  const std::string opened = std::string(name) + " (";
+  if (title.starts_with(opened) && ui.text_size(font, opened + "\u2026").x <= room)
+    return widgets::fitted_text(ui, font, title, room);
+  return widgets::fitted_text(ui, font, name, room);
+}
+
 void paint_constraint_glyph(Ui& ui, pennox::Rect square, std::size_t kind, pennox::Color colour) {
   const std::string key(app::constraint_glyph(kind));
   (void)kit::paint_icon(ui, square, "g/" + key + "-a", "g/" + key + "-b", theme::active_palette().text_muted(), colour);

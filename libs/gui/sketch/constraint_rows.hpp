@@ -4,6 +4,7 @@
 // the legend of the constraint colours, and the inspector's heading, count and number rows.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/sketch/editor.hpp"
@@ -32,6 +33,11 @@ void inspector_count_row(pennox::Ui& ui, std::string_view id, std::string_view l
 // is one; no range of its own (the panel keeps its values in range). A change this frame sets `changed`.
 void inspector_number_row(pennox::Ui& ui, std::string_view id, std::string_view label, double& value, double speed,
                           std::string_view unit, bool& changed);
+// What a constraint row shows of its title in `room`: the whole title when it fits, else the kind's
+// `name` whole with as much of its item list as fits before "…", else the name alone; only a name wider
+// than the room is cut.
+std::string constraint_title_shown(const pennox::Ui& ui, pennox::FontId font, std::string_view title,
+                                   std::string_view name, float room);
 // The constraint kind's glyph in a square: its outline layer muted, its mark in `colour`.
 void paint_constraint_glyph(pennox::Ui& ui, pennox::Rect square, std::size_t kind, pennox::Color colour);
 

@@ -119,19 +119,16 @@ void constraint_row(const app::SketchEditor& e, Ui& pane, std::size_t i, app::Co
   const pennox::FontId font = widgets::font(row, look.emphasised ? theme::GEIST_SEMIBOLD : theme::PROPORTIONAL, 12.0f);
   // The controls first, right to left, so that the title knows the room it has.
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  // The controls close together: at the inspector's width the title's room is what they leave, and a
+  // kind's name ("H distance", "Arc radius") needs it whole.
+  right.set_spacing({4.0f, right.spacing().y});
   constraint_row_controls(e, right, i, requests, candidates);
   const float room = std::max(0.0f, right.min_rect().x0 - row.cursor().x - 6.0f);
   Ui left = row.child({row.cursor().x, place.y0, row.cursor().x + room, place.y1}, pennox::Layout::row());
-  // A title longer than its room is cut, whole characters, and ends in dots; the tooltip has it all.
-  std::string shown = title;
-  if (left.text_size(font, shown).x > room) {
-    while (!shown.empty() && left.text_size(font, shown + "...").x > room) {
-      shown.pop_back();
-      while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80) shown.pop_back();
-      if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0) shown.pop_back();
-    }
-    shown += "...";
-  }
+  // A title longer than its room gives up its item list first, so that the kind's name stays whole:
+  // "H distance (P1…", else "H distance"; only a name wider than the whole room is cut. The tooltip has
+  // it all.
+  const std::string shown = constraint_title_shown(left, font, title, vx::sketch::constraint_label(c), room);
   const pennox::Response label = left.label(shown, font, colour_of(look.label), 0.0f, pennox::Sense::Click,
                                             pennox::hash_id<"title">(row.id()));
   widgets::register_widget(row, "sketch-constraint-row", fmt::format("{} #{}", title, i), label, e.selected_constraint == i);

@@ -12,6 +12,7 @@
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/widgets/containers.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/scroll.hpp"
 #include "sketch/model/model.hpp"
@@ -294,6 +295,42 @@ TEST_F(Panel, ALongListIsCulledAndScrollsToTheSelectedConstraint) {
   EXPECT_GT(selected->rect.y0, 0.0f);
   EXPECT_LT(selected->rect.y1, 600.0f);
   EXPECT_FALSE(row(0));
+}
+
+// In the inspector at its default width, each row shows its kind's name whole, in both languages: the
+// item list gives way first.
+TEST_F(Panel, RowsShowTheKindsNameWholeAtTheDefaultWidth) {
+  vx::sketch::Sketch s = editor.sketch;
+  const auto centre = vx::sketch::add_point(s, 80, 80);
+  const auto circle = vx::sketch::add_circle(s, centre, 6);
+  s.constraints.push_back(vx::sketch::kind::Diameter{circle, 12});
+  const auto [arc, a0, a1] = vx::sketch::add_arc(s, vx::sketch::add_point(s, 120, 80), 5, 0.0, 1.5);
+  s.constraints.push_back(vx::sketch::kind::ArcRadius{arc, 5});
+  s.constraints.push_back(vx::sketch::kind::HorizontalDistance{a0, a1, 5});
+  s.constraints.push_back(vx::sketch::kind::VerticalDistance{a0, a1, 5});
+  app::load_sketch(editor, std::move(s));
+  // A selected row's title is bold, and wider.
+  for (std::size_t i = 0; i < editor.sketch.constraints.size(); ++i)
+    if (std::holds_alternative<vx::sketch::kind::HorizontalDistance>(editor.sketch.constraints[i]))
+      editor.selected_constraint = i;
+  for (const bool english : {true, false}) {
+    i18n::UI_ENGLISH.store(english ? 1 : 0);
+    h.frames(3, [&](Ui& root) { widgets::inspector(root, 280.0f, [&](Ui& pane) { sketch_constraints_panel(editor, pane); }); });
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < editor.sketch.constraints.size(); ++i) {
+      const auto* w = row(i);
+      if (!w) continue;
+      ++rows;
+      const std::string name(vx::sketch::constraint_label(editor.sketch.constraints[i]));
+      bool whole = false;
+      for (const pennox::Shape& t : h.shapes(pennox::ShapeKind::Text))
+        if (t.rect.x0 >= w->rect.x0 - 0.5f && t.rect.x0 <= w->rect.x1 && t.rect.y0 >= w->rect.y0 - 0.5f &&
+            t.rect.y0 <= w->rect.y1)
+          whole = whole || t.text.starts_with(name);
+      EXPECT_TRUE(whole) << name << (english ? " (English)" : " (French)");
+    }
+    EXPECT_GE(rows, 8u);
+  }
 }
 
 // The tool heading and the legend, in both languages; a redundant row's tooltip says so.
