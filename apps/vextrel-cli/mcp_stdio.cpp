@@ -1,6 +1,7 @@
 // `mcp`: MCP over standard input and output, with resource subscriptions driven by the state stamp;
 // `mcp-config`: ready-made configuration for AI assistants.
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -12,6 +13,8 @@
 #include "control/connection_file.hpp"
 #include "control/mcp.hpp"
 #include "control/mcp_http.hpp"
+#include "control/mcp_resources.hpp"
+#include "control/tool_call.hpp"
 #include "control/wire.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
@@ -68,6 +71,8 @@ class ExecutorCaller : public control::ToolCaller {
  public:
   explicit ExecutorCaller(ToolExecutor& executor) : executor_(executor) {}
   control::ToolResult call(std::string_view tool, Json args) override {
+    // The call's cancel flag is the current call's: a headless tool reads it where it waits.
+    control::CallCancelScope scope(cancel);
     auto result = execute_tool(executor_, tool, args);
     record::release_tree(args);  // a large request's arrays freed without a second copy
     return result;
@@ -150,17 +155,110 @@ LineRead read_line(std::streambuf& in, std::string& line, std::size_t max) {
 
 }  // namespace
 
+namespace {
+
+// The lines read and not yet served, in order, bounded in bytes so that a client that writes faster than
+// the tools run cannot fill the memory: the reader waits for room (a line alone always fits).
+class LineQueue {
+ public:
+  struct Line {
+    LineRead read = LineRead::End;
+    std::string text;
+  };
+  // False once the server has stopped taking lines.
+  bool push(Line line) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return closed_ || lines_.empty() || bytes_ + line.text.size() <= kCap; });
+    if (closed_) return false;
+    bytes_ += line.text.size();
+    lines_.push_back(std::move(line));
+    ready_.notify_one();
+    return true;
+  }
+  Line pop() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return !lines_.empty(); });
+    Line line = std::move(lines_.front());
+    lines_.pop_front();
+    bytes_ -= line.text.size();
+    room_.notify_one();
+    return line;
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    room_.notify_all();
+  }
+
+ private:
+  static constexpr std::size_t kCap = 2 * control::kMaxBodyBytes;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::deque<Line> lines_;
+  std::size_t bytes_ = 0;
+  bool closed_ = false;
+};
+
+// The reader's side of the cancellations: it runs no tool.
+class CancelOnly final : public control::ToolCaller {
+ public:
+  control::ToolResult call(std::string_view, Json) override {
+    return std::unexpected(std::string(i18n::ui("outil hors d'ordre", "tool out of order")));
+  }
+};
+
+// A lone `notifications/cancelled`, handled by the reader as soon as it is read: the call it names may be
+// running on the serving thread.
+bool took_cancellation(const std::string& line, control::ToolCaller& canceller) {
+  if (line.find("notifications/cancelled") == std::string::npos) return false;
+  auto request = control::read_wire_request(line);
+  if (!request || !request->repeated_keys.empty() || !request->value.is_object()) return false;
+  const Json& value = request->value;
+  if (value.contains("id") || control::string_member(value, "method") != "notifications/cancelled") return false;
+  (void)control::handle_mcp_request(std::move(request->value), canceller, true);
+  return true;
+}
+
+// Standard input, read on a thread of its own, so that a cancellation is read while a call runs; the rest
+// goes to the serving thread in order. It holds its own shares of what it uses: at an early end of the
+// server it is left blocked in its read, and ends with the process.
+void start_reader(std::shared_ptr<LineQueue> lines, std::shared_ptr<control::CallsInFlight> in_flight) {
+  std::thread([lines = std::move(lines), in_flight = std::move(in_flight)] {
+    CancelOnly canceller;
+    canceller.in_flight = in_flight.get();
+    std::streambuf& in = *std::cin.rdbuf();
+    for (;;) {
+      LineQueue::Line line;
+      line.read = read_line(in, line.text, control::kMaxBodyBytes);
+      if (line.read == LineRead::Ok && persist::is_valid_utf8(line.text) && took_cancellation(line.text, canceller))
+        continue;
+      const bool end = line.read == LineRead::End;
+      if (!lines->push(std::move(line)) || end) return;
+    }
+  }).detach();
+}
+
+}  // namespace
+
 int serve_mcp_stdio(ToolExecutor& executor, ResultOutput& result_output) {
   SharedOutput out(result_output);
   McpSubscriptions subscriptions;
+  auto in_flight = std::make_shared<control::CallsInFlight>();
   ExecutorCaller caller(executor);
+  caller.in_flight = in_flight.get();
   std::optional<StampPoller> poller;
   if (!executor.headless()) poller.emplace(out, subscriptions);
   std::optional<Json> last_stamp;
-  std::string line;
-  std::streambuf& in = *std::cin.rdbuf();
+  auto lines = std::make_shared<LineQueue>();
+  struct Closed {
+    LineQueue& lines;
+    ~Closed() { lines.close(); }
+  } closed{*lines};
+  start_reader(lines, in_flight);
   for (;;) {
-    const LineRead read = read_line(in, line, control::kMaxBodyBytes);
+    LineQueue::Line next = lines->pop();
+    const LineRead read = next.read;
+    std::string& line = next.text;
     if (read == LineRead::End) break;
     std::optional<std::string> reply;
     if (read == LineRead::TooLong) {

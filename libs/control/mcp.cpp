@@ -74,10 +74,50 @@ Json take_arguments(Json& params) {
   return Json::object();
 }
 
-Json tools_call(const Json& id, Json& params, ToolCaller& caller) {
+// While it lives, the call `id` of the caller's client runs, found by a cancellation of that id: its
+// cancel flag is the caller's `cancel`. Nothing when the transport keeps no table of running calls.
+class InFlightCall {
+ public:
+  InFlightCall(ToolCaller& caller, const Json& id) : caller_(caller) {
+    if (!caller.in_flight) return;
+    key_ = wire_json(id);
+    flag_ = caller.in_flight->start(caller.client, key_);
+    caller.cancel = flag_;
+  }
+  ~InFlightCall() {
+    if (!flag_) return;
+    caller_.in_flight->end(caller_.client, key_, flag_);
+    caller_.cancel.reset();
+  }
+  InFlightCall(const InFlightCall&) = delete;
+  InFlightCall& operator=(const InFlightCall&) = delete;
+  bool cancelled() const { return jobs::cancelled(flag_); }
+
+ private:
+  ToolCaller& caller_;
+  std::string key_;
+  jobs::CancelFlag flag_;
+};
+
+// A call its client cancelled and that stopped (it failed) is owed no response; one that ended before
+// the cancellation reached it is answered as usual.
+std::optional<Json> tools_call(const Json& id, Json& params, ToolCaller& caller) {
   auto tool = read_tool_call(id, params);
   if (!tool) return std::move(tool.error());
-  return jsonrpc_result(id, mcp_tool_result(caller.call(*tool, take_arguments(params))));
+  InFlightCall running(caller, id);
+  ToolResult result = caller.call(*tool, take_arguments(params));
+  if (running.cancelled() && !result) return std::nullopt;
+  return jsonrpc_result(id, mcp_tool_result(std::move(result)));
+}
+
+// `notifications/cancelled`: the running call of the sender under `requestId` is told to stop. An id that
+// is unknown, or whose call has ended, is ignored, as is a malformed notification.
+void cancel_request(const Json& message, ToolCaller& caller) {
+  if (!caller.in_flight) return;
+  const Json* params = member(message, "params");
+  const Json* id = params ? member(*params, "requestId") : nullptr;
+  if (!id || !(id->is_string() || id->is_number())) return;
+  (void)caller.in_flight->cancel(caller.client, wire_json(*id));
 }
 
 void append_wire_string(std::string& out, std::string_view text) {
@@ -353,7 +393,10 @@ std::optional<Json> handle_mcp_request(Json&& message, ToolCaller& caller, bool 
     if (!method_value && (message.contains("result") || message.contains("error"))) return std::nullopt;
     return invalid_request(idp ? *idp : Json());
   }
-  if (!idp) return std::nullopt;
+  if (!idp) {
+    if (*method_value == "notifications/cancelled") cancel_request(message, caller);
+    return std::nullopt;
+  }
   const Json& id = *idp;
   const std::string& method = method_value->get_ref<const std::string&>();
   Json none;
@@ -446,8 +489,15 @@ std::optional<std::string> mcp_answer_text(std::string_view text, std::expected<
         if (auto all = member_texts(text, "id"); !all.empty()) sent = all.front();
       const std::string id_text = id_wire_text(*id, sent);
       Json args = take_arguments(*message.find("params"));
-      const AnswerText answer = [&id_text](const ToolResult& r) { return tool_call_answer_text(id_text, r); };
-      return caller.call_answer_text(*tool, std::move(args), answer);
+      bool failed = false;
+      const AnswerText answer = [&id_text, &failed](const ToolResult& r) {
+        failed = !r;
+        return tool_call_answer_text(id_text, r);
+      };
+      InFlightCall running(caller, *id);
+      std::string text_out = caller.call_answer_text(*tool, std::move(args), answer);
+      if (running.cancelled() && failed) return std::nullopt;
+      return text_out;
     }
   }
   auto answers = answers_of(request, caller, subscriptions);

@@ -107,6 +107,8 @@ std::optional<HttpResponse> refusal(const HttpRequest& request, const McpHttpEnd
 HttpResponse answer_post(const HttpRequest& request, McpHttpEndpoint& endpoint, ToolCaller& caller) {
   auto session = request.header("Mcp-Session-Id");
   if (session && !endpoint.sessions.touch(std::string(*session))) return status_only(404, "Not Found");
+  // A session's calls are cancelled by that session alone.
+  caller.client = session ? std::string(*session) : std::string();
   const bool valid = is_valid_utf8(request.body);
   const std::string mended_body = valid ? std::string() : replace_invalid_utf8(request.body);
   const std::string_view text = valid ? std::string_view(request.body) : std::string_view(mended_body);
@@ -460,7 +462,7 @@ std::string HttpToolCaller::call_answer_text(std::string_view tool, Json args, c
     return response_text(r, *body);
   };
   control_.requests.fetch_add(1);
-  auto result = control_.call(tool, std::move(args), direct_);
+  auto result = control_.call(tool, std::move(args), direct_, cancel);
   direct_->text = nullptr;
   if (body) return std::move(*body);
   // Not written there (the call never reached the UI, or went unanswered): made here.
@@ -475,7 +477,7 @@ std::optional<std::string_view> HttpToolCaller::take_written() {
 
 ToolResult HttpToolCaller::call(std::string_view tool, Json args) {
   control_.requests.fetch_add(1);
-  auto result = control_.call(tool, std::move(args));
+  auto result = control_.call(tool, std::move(args), nullptr, cancel);
   if (!result) return std::unexpected(kControlStoppedText.text());
   return std::move(*result);
 }
@@ -502,6 +504,7 @@ void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint, const net::A
   reader.set_deadline(net::Clock::now() + kGreetingTimeout);
   bool admitted = false;
   HttpToolCaller caller(*endpoint.control, socket.fd());
+  caller.in_flight = &endpoint.calls;
   for (;;) {
     HttpRequest request;
     const HeadRead head = read_request_head(reader, request);

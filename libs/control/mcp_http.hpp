@@ -115,6 +115,9 @@ struct McpHttpEndpoint {
   bool open = false;  // no bearer token asked
   std::shared_ptr<net::Connections> connections = std::make_shared<net::Connections>(kMaxConnections);
   BodyBudget bodies;
+  // The tool calls running for the sessions, found by a session's `notifications/cancelled`, which comes
+  // on another connection while the call's own waits.
+  CallsInFlight calls;
   std::optional<jobs::Listener> listener;
 };
 

@@ -22,6 +22,36 @@ thread_local jobs::CancelFlag current_cancel;
 
 const jobs::CancelFlag& current_call_cancel() { return current_cancel; }
 
+jobs::CancelFlag CallsInFlight::start(const std::string& client, const std::string& id) {
+  jobs::CancelFlag flag = jobs::new_cancel_flag();
+  std::lock_guard lock(mutex_);
+  calls_[{client, id}].push_back(flag);
+  return flag;
+}
+
+void CallsInFlight::end(const std::string& client, const std::string& id, const jobs::CancelFlag& flag) {
+  std::lock_guard lock(mutex_);
+  auto it = calls_.find({client, id});
+  if (it == calls_.end()) return;
+  std::erase(it->second, flag);
+  if (it->second.empty()) calls_.erase(it);
+}
+
+bool CallsInFlight::cancel(const std::string& client, const std::string& id) {
+  std::lock_guard lock(mutex_);
+  auto it = calls_.find({client, id});
+  if (it == calls_.end()) return false;
+  for (const jobs::CancelFlag& flag : it->second) flag->store(true);
+  return true;
+}
+
+std::size_t CallsInFlight::size() {
+  std::lock_guard lock(mutex_);
+  std::size_t n = 0;
+  for (const auto& [key, flags] : calls_) n += flags.size();
+  return n;
+}
+
 CallCancelScope::CallCancelScope(jobs::CancelFlag flag) : previous_(std::exchange(current_cancel, std::move(flag))) {}
 CallCancelScope::~CallCancelScope() { current_cancel = std::move(previous_); }
 

@@ -320,9 +320,13 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
   // Asked again each frame under the call's cancel flag: once its client gave it up, the work it waits on
   // is stopped and undone, and it answers so.
   auto revision = std::make_shared<std::uint64_t>(app.journal->revision);
-  return control::LaterAnswer([&app, history, revision, later = std::move(*later)]() -> std::optional<ToolResult> {
-    if (control::current_call_cancelled()) return cancelled_call(app, history, *revision);
+  return control::LaterAnswer([&app, history, revision, name = call->name,
+                               later = std::move(*later)]() -> std::optional<ToolResult> {
+    // A simulation's own answer stops its jobs once its call is cancelled.
+    const bool cancelled = control::current_call_cancelled();
+    if (cancelled && name != ToolName::SimulationRun) return cancelled_call(app, history, *revision);
     std::optional<ToolResult> answer = guarded([&] { return later(); });
+    if (cancelled) return cancelled_call(app, history, *revision);
     *revision = app.journal->revision;
     if (!answer) return std::nullopt;
     return with_status_warning(app, std::move(*answer));

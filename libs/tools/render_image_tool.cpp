@@ -10,6 +10,7 @@
 #include "app/state/app_state.hpp"
 #include "app/state/render_state.hpp"
 #include "app/view/view_commands.hpp"
+#include "control/tool_call.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/posix/write_target.hpp"
 #include "raytrace/png_writer.hpp"
@@ -61,7 +62,9 @@ ToolResult render_image_tool(app::AppState& app, const Json& args) {
     const raytrace::PreparedScene prepared =
         raytrace::prepare_trace_scene(*app.render->cache, *collected, app.render->device, app.render->gpu);
     raytrace::SilentProgressSink sink;
-    const std::atomic<bool> cancel{false};
+    // The call's cancel flag stops the render at its next row or dispatch.
+    const std::atomic<bool> never{false};
+    const std::atomic<bool>& cancel = control::current_call_cancel() ? *control::current_call_cancel() : never;
     auto image = raytrace::run_render_job(prepared, raytrace::trace_settings_from_render_settings(settings),
                                           app::render_camera(app),
                                           raytrace::RenderSize{read->width, read->height, read->passes}, sink, cancel);

@@ -20,6 +20,7 @@
 #include "app/simulation/simulation_state.hpp"
 #include "app/simulation/study_edits.hpp"
 #include "app/state/app_state.hpp"
+#include "control/tool_call.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/study_helpers.hpp"
 #include "doc-model/records/record_entries.hpp"
@@ -381,6 +382,11 @@ control::ToolOutcome simulation_run_start(app::AppState& app, const Json& args) 
   // The answer: asked after each round of job polls, by the frame or by the loop below.
   return control::LaterAnswer([&app, action = *action, start]() -> std::optional<ToolResult> {
     if (app::simulation_busy(*app.simulation) || app.simulation->action_after_meshing) {
+      // A call its client gave up stops its jobs as the workspace's Stop does.
+      if (control::current_call_cancelled()) {
+        app::start_simulation_action(app, app::SimAction::Cancel);
+        return ToolResult(Fail(pair_text("operation annulee", "operation cancelled")));
+      }
       if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <= 3600.0)
         return std::nullopt;
       app::start_simulation_action(app, app::SimAction::Cancel);

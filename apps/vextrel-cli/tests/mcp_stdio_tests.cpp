@@ -193,6 +193,43 @@ TEST(CliMcp, EveryLineIsAnsweredAndTheServerGoesOn) {
   EXPECT_EQ(lines[5], R"({"id":18446744073709551616,"jsonrpc":"2.0","result":{}})");
 }
 
+// A pattern of 10,000 copies cancelled from a later line while it runs: standard input is read on while
+// the call holds the serving thread, the rebuild stops, the pattern is undone, and the call gets no
+// response; the next call is answered at once with the document as it was. Unknown ids are ignored.
+TEST(CliMcp, ACallCancelledFromALaterLineStopsAndIsOwedNoResponse) {
+  CliHome home;
+  LiveProgram mcp({testing::kCli, "mcp", "--headless"}, home.work());
+  const auto request = [](int id, std::string_view tool, std::string_view args) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
+           std::string(tool) + R"(","arguments":)" + std::string(args) + "}}\n";
+  };
+  const auto cancel = [](std::string_view id) {
+    return R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" + std::string(id) + "}}\n";
+  };
+  mcp.send(request(1, "primitive", R"({"shape":"box","width":10,"depth":10,"height":10})"));
+  auto made = mcp.line();
+  ASSERT_TRUE(made);
+  EXPECT_EQ(json(*made)["result"]["isError"], false) << *made;
+  mcp.send(cancel("1") + cancel("99") + cancel(R"("2")"));  // ended, unknown, and not the same id
+  mcp.send(request(2, "pattern",
+                   R"({"type":"rectangular","axis":"X","count":100,"spacing":20,"second":{"axis":"Y","count":100,"spacing":20}})"));
+  mcp.send(request(3, "list_features", "{}"));
+  // The cancellation is sent again until an answer comes: the ones read before the pattern started find no
+  // call under that id and are ignored. Uncancelled, the pattern's answer would come first, long after.
+  std::optional<std::string> next;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!next && std::chrono::steady_clock::now() < until) {
+    mcp.send(cancel("2"));
+    next = mcp.line(0, std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(next) << "no answer within two minutes";
+  const Json listed = json(*next);
+  EXPECT_EQ(listed["id"], 3) << *next;
+  EXPECT_EQ(listed["result"]["structuredContent"]["features"].size(), 1u) << *next;
+  EXPECT_EQ(mcp.wait(), 0);
+  EXPECT_EQ(mcp.buffer(0), "");  // nothing came for the pattern either
+}
+
 TEST(CliMcp, AFailedReplyWriteEndsTheServer) {
   CliHome home;
   LiveProgram mcp({testing::kCli, "mcp", "--headless"}, home.work());

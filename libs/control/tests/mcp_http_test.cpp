@@ -152,6 +152,47 @@ TEST_F(McpHttp, ToolCallsCrossToTheUiThread) {
   EXPECT_EQ(host_.ran(), 2u);
 }
 
+// A session cancels its running call from another connection while the call's own connection waits: the
+// tool sees the call's cancel flag and stops, and the call is owed no response (202, empty). A cancellation
+// of an id that is not running (unknown, or answered already) or from another session changes nothing.
+TEST_F(McpHttp, ACancelledCallStopsAndIsOwedNoResponse) {
+  const std::string session = initialize();
+  const std::string other = initialize();
+  const std::string in_session = "Mcp-Session-Id: " + session + "\r\n";
+  const auto cancel = [&](std::string_view id, const std::string& who) {
+    return post(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" + std::string(id) +
+                    R"(,"reason":"test"}})",
+                "Mcp-Session-Id: " + who + "\r\n");
+  };
+  const std::string call =
+      R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"render_image","arguments":{}}})";
+  for (const bool lone : {true, false}) {
+    Client running(host_.mcp_port());
+    running.send(post_text(lone ? call : "[" + call + "]", in_session));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!testing::running_call_flag.load() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::atomic<bool>* flag = testing::running_call_flag.load();
+    ASSERT_TRUE(flag) << "the call never reached the UI side";
+    // The flag is set before the cancellation is answered: what these two leave is final.
+    EXPECT_EQ(cancel("7", other).status(), "HTTP/1.1 202 Accepted");
+    EXPECT_EQ(cancel(R"("7")", session).status(), "HTTP/1.1 202 Accepted");  // a string is another id
+    EXPECT_FALSE(flag->load());
+    EXPECT_EQ(cancel("7", session).status(), "HTTP/1.1 202 Accepted");
+    // Not cancelled, the tool would have run 20 s and then answered in full; a batch whose requests are
+    // all owed nothing is answered as one of notifications.
+    Response r = read(running);
+    EXPECT_EQ(r.head, "HTTP/1.1 202 Accepted\r\nContent-Length: 0") << lone;
+    EXPECT_EQ(r.body, "");
+  }
+  // Ids that run nothing: the cancellation is accepted and ignored, the next call answered as usual.
+  EXPECT_EQ(cancel("7", session).status(), "HTTP/1.1 202 Accepted");
+  EXPECT_EQ(cancel("12345", session).status(), "HTTP/1.1 202 Accepted");
+  Response ping = post(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"ping","arguments":{}}})",
+                       in_session);
+  EXPECT_NE(ping.body.find(R"("isError":false)"), std::string::npos) << ping.body;
+}
+
 // A lone tool call's response is written by the thread that runs the tool, as far as the socket takes
 // it: a large one still comes whole, and the requests after it on the connection are answered in turn.
 TEST_F(McpHttp, LargeToolAnswersComeWholeAndInOrder) {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -62,6 +63,9 @@ class TempHome {
   std::optional<EnvScope> home_, appdata_;
 };
 
+// The cancel flag of the fake render_image while it runs, for a test to look at.
+inline std::atomic<std::atomic<bool>*> running_call_flag{nullptr};
+
 // The fake application: answers a few tools and counts what it ran.
 inline ToolResult fake_dispatch(std::string_view tool, const Json& args) {
   if (!args.is_object() && !args.is_null())
@@ -72,6 +76,18 @@ inline ToolResult fake_dispatch(std::string_view tool, const Json& args) {
   if (tool == "info") return Json::object({{"document", "Sans titre"}});
   if (tool == "screenshot") return Json::object({{"png_base64", "iVBORw0KGgo="}, {"width", 8}});
   if (tool == "fail") return std::unexpected(std::string("outil en panne"));
+  // A long tool: it holds the UI thread until its client cancels it, 20 s at most.
+  if (tool == "render_image") {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    running_call_flag = current_call_cancel().get();
+    struct Ended {
+      ~Ended() { running_call_flag = nullptr; }
+    } ended;
+    while (!current_call_cancelled() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (current_call_cancelled()) return std::unexpected(std::string("operation annulee"));
+    return Json::object({{"ended", "without a cancellation"}});
+  }
   return std::unexpected("outil inconnu : " + std::string(tool));
 }
 

@@ -15,6 +15,7 @@
 #include "app/state/app_state.hpp"
 #include "control/catalog.hpp"
 #include "control/mcp.hpp"
+#include "control/tool_call.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
@@ -364,6 +365,52 @@ TEST(ToolDispatch, InTheWindowACallMetByARebuildRunsAfterItOnItsOwnArguments) {
   EXPECT_EQ(made[features].name, (**box_answer)["name"].get<std::string>());
   const auto* primitive = std::get_if<doc::feature_kind::Primitive>(&made[features].kind);
   ASSERT_NE(primitive, nullptr);
+}
+
+// A call its client cancels while the rebuild of its 10,000 copies runs: in the window the parked answer,
+// asked under the call's cancel flag, stops the rebuild with the job card's Stop and undoes the pattern; in
+// place (the command line, waiting in feature_status_report) the wait itself stops the rebuild. Either
+// way the call fails as cancelled and the document is as it was, with no half-made step in the history.
+TEST(ToolDispatch, ACancelledCallStopsItsRebuildAndLeavesTheDocumentAsBefore) {
+  English en(true);
+  const Json args = json(
+      R"({"type": "rectangular", "axis": "X", "count": 100, "spacing": 50, "second": {"axis": "Y", "count": 100, "spacing": 40}})");
+  for (const bool window : {true, false}) {
+    SCOPED_TRACE(window ? "window" : "in place");
+    auto app = extruded_block_state();
+    const std::vector<doc::Feature> before = active_part_of(app).features;
+    const std::size_t steps = app.journal->done.size();
+    const jobs::CancelFlag cancel = jobs::new_cancel_flag();
+    std::optional<control::ToolResult> answer;
+    if (window) {
+      control::ToolOutcome outcome;
+      {
+        control::CallCancelScope scope(cancel);
+        outcome = window_dispatch(app, "pattern", args);
+      }
+      auto* later = std::get_if<control::LaterAnswer>(&outcome);
+      ASSERT_NE(later, nullptr) << "the pattern's rebuild was over at once";
+      ASSERT_TRUE(app.part_state->running());
+      EXPECT_EQ(active_part_of(app).features.size(), before.size() + 1);
+      cancel->store(true);
+      control::CallCancelScope scope(cancel);
+      answer = (*later)();
+    } else {
+      // Set before the call, so that it meets the flag in its wait (the command line's test cancels one
+      // mid-way from another line).
+      cancel->store(true);
+      control::CallCancelScope scope(cancel);
+      answer = control_dispatch(app, "pattern", args);
+    }
+    ASSERT_TRUE(answer) << "the cancelled call did not answer at once";
+    ASSERT_FALSE(*answer) << **answer;
+    EXPECT_EQ(answer->error(), "operation cancelled");
+    app::wait_for_rebuild(app);
+    EXPECT_EQ(app.journal->done.size(), steps);
+    ASSERT_EQ(active_part_of(app).features.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(active_part_of(app).features[i].id, before[i].id);
+    EXPECT_EQ(ok(app, "list_features", "{}")["features"].size(), before.size());
+  }
 }
 
 // The window's answer of a call once the rebuild its change started has ended, polled as the frames do;
