@@ -130,6 +130,23 @@ class SimulationWindowTest : public WindowTest {
     return std::strtod(row->label.c_str() + key.size() + 1, nullptr);
   }
 
+  // The study's element size typed into the panel's field, waited for in the study.
+  void type_mesh_size(const std::string& size) {
+    const auto field = scrolled_to("number-field", "mesh.size");
+    ASSERT_TRUE(field);
+    click(*field);
+    // The field takes the keys once it is being edited.
+    ASSERT_TRUE(wait_until([&] {
+      const auto now = widget("number-field", "mesh.size");
+      return now && now->selected;
+    }));
+    key("ctrl+a");
+    ASSERT_TRUE(xdotool(server_->display, {"type", size}));
+    key("Return");
+    wait_until([&] { return study()["study"]["mesh"]["size"] == std::stod(size); });
+    ASSERT_EQ(study()["study"]["mesh"]["size"], std::stod(size));
+  }
+
   // The legend's twelve swatch centres from the bottom up, in the last frame.
   std::vector<Rgb> legend_swatches(const Widget& legend) {
     std::vector<Rgb> out;
@@ -521,6 +538,62 @@ TEST_F(SimulationWindowTest, StopEndsAFineMeshOfTheTangentPocketBlockAndKeepsThe
   wait_until([&] { return (again = study())["results"].is_object(); });
   EXPECT_EQ(again["bodies"][0]["mesh"], solved["bodies"][0]["mesh"]) << again.dump();
   EXPECT_EQ(again["results"], solved["results"]) << again.dump();
+  EXPECT_EQ(close(), 0);
+}
+
+// The bracket solved from the ribbon, then a finer mesh typed in, Solve and at once Stop: the earlier
+// results stay in view on their own mesh, titled and captioned out of date with their legend, and the
+// ribbon's Report and VTU still write them, the report saying they are out of date.
+TEST_F(SimulationWindowTest, StopKeepsTheEarlierResultsInViewMarkedOutOfDateAndTheExportsWriteThem) {
+  write_language("en");
+  start();
+  ASSERT_NO_FATAL_FAILURE(l_bracket());
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
+  ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T4", "size": 8}})")));
+  ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "fixed", "faces": "F2/L7"})")));
+  ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "force", "faces": "F2/L3", "vector": [1000, 0, 0]})")));
+  const auto solve = settled_widget("ribbon-tool", "Solve");
+  ASSERT_TRUE(solve);
+  click(*solve);
+  ASSERT_TRUE(wait_until([&] { return study()["solved"] == true; }, 2 * patience())) << study().dump();
+  ASSERT_TRUE(wait_widget("label", "Part \u00B7 Results"));
+  ASSERT_TRUE(wait_widget("legend", "Von Mises (MPa)"));
+  const Json solved = study();
+
+  ASSERT_NO_FATAL_FAILURE(type_mesh_size("1"));
+  const auto finer = settled_widget("ribbon-tool", "Solve");
+  ASSERT_TRUE(finer);
+  click(*finer);
+  ASSERT_TRUE(wait_widget("banner", "Meshing..."));
+  ASSERT_TRUE(study()["busy"].get<bool>()) << "the 1 mm mesh ended before Stop";
+  const auto stop = settled_widget("ribbon-tool", "Stop");
+  ASSERT_TRUE(stop);
+  click(*stop);
+  ASSERT_TRUE(wait_until([&] { return !study()["busy"].get<bool>(); }));
+  EXPECT_TRUE(wait_logged("Meshing cancelled"));
+
+  // The earlier results in view, said to be out of date, their legend in the band colours.
+  EXPECT_TRUE(wait_widget("label", "Part \u00B7 Outdated results (the design or the study changed)"))
+      << "the view no longer shows the earlier results";
+  EXPECT_TRUE(wait_widget("label", "Outdated results"));
+  const auto legend = wait_widget("legend", "Von Mises (MPa)");
+  ASSERT_TRUE(legend) << "no legend of the earlier results";
+  std::vector<Rgb> swatches;
+  wait_until([&] { return (swatches = legend_swatches(*legend)) == kScreenBands; });
+  EXPECT_EQ(swatches, kScreenBands);
+  EXPECT_TRUE(wait_widget("callout", "Outdated results: the design or the study changed"));
+
+  // Report and VTU still write them: the grid is the 8 mm mesh's.
+  const fs::path html = home_.path() / "outdated.html";
+  ASSERT_NO_FATAL_FAILURE(export_through_dialog("Report", html));
+  const std::string page = read_text(html);
+  EXPECT_NE(page.find("<dd>Outdated results: the design or the study changed</dd>"), std::string::npos);
+  EXPECT_NE(page.find("<h2>Results \u2014 Case 1</h2>"), std::string::npos);
+  const fs::path vtu = home_.path() / "outdated.vtu";
+  ASSERT_NO_FATAL_FAILURE(export_through_dialog("VTU", vtu));
+  const Json mesh = solved["bodies"][0]["mesh"];
+  EXPECT_EQ(python(kVtuCheck, vtu), std::to_string(mesh["nodes"].get<std::uint64_t>()) + " tetra:" +
+                                        std::to_string(mesh["elements"].get<std::uint64_t>()) + " 1 3 [0]\n");
   EXPECT_EQ(close(), 0);
 }
 
