@@ -111,6 +111,10 @@ std::size_t drain_tool_calls(ToolCallReceiver& calls, const ToolDispatch& dispat
     batch.push_back(std::move(*call));
   }
   for (auto& call : batch) {
+    if (jobs::cancelled(call.cancel)) {
+      answer_call(call.reply, call.direct.get(), std::unexpected(kCallCancelledText.text()), call.cancel);
+      continue;
+    }
     std::optional<ToolOutcome> outcome;
     {
       CallCancelScope scope(call.cancel);

@@ -116,7 +116,8 @@ class PendingReplies {
 
 // Answers the parked calls whose work has ended, then takes every call queued at this moment (after
 // `first`, when a wait already took one), runs each through `dispatch` in arrival order, under its cancel
-// flag, and answers it or parks it in `parked`; an answer nobody waits for any more is dropped. Calls that come in meanwhile wait
+// flag (one cancelled while it was queued is answered kCallCancelledText unrun), and answers it or parks it
+// in `parked`; an answer nobody waits for any more is dropped. Calls that come in meanwhile wait
 // for the next drain. Returns the number of calls run.
 std::size_t drain_tool_calls(ToolCallReceiver& calls, const ToolDispatch& dispatch, PendingReplies& parked,
                              std::optional<ToolCall> first = std::nullopt);
@@ -126,6 +127,8 @@ inline constexpr std::chrono::microseconds kCallSpin{200};
 
 // kControlStopped with its English half.
 inline constexpr FixedText kControlStoppedText{kControlStopped, "external control stopped"};
+// The answer of a call its client cancelled before it ran: it is not run.
+inline constexpr FixedText kCallCancelledText{"operation annulee", "operation cancelled"};
 
 // Writes `result` through `direct` when there is one (see DirectAnswer), then sends it on `reply`. A failure
 // of a call whose client cancelled it is not written: that client is owed no answer (the waiting thread

@@ -45,6 +45,38 @@ TEST(ToolCallQueue, DrainsInArrivalOrderAndLeavesLateCallsForTheNextDrain) {
   EXPECT_EQ(*late->recv(), ToolResult(Json("late")));
 }
 
+// Each call runs and is asked again later under its own cancel flag, and none outside it; a call cancelled
+// while queued is answered unrun.
+TEST(ToolCallQueue, EachCallRunsUnderItsOwnCancelFlag) {
+  auto calls = jobs::make_channel<ToolCall>();
+  const jobs::CancelFlag running = jobs::new_cancel_flag(), queued = jobs::new_cancel_flag();
+  queued->store(true);
+  std::vector<jobs::Receiver<ToolResult>> replies;
+  for (const auto& [tool, flag] : {std::pair{"parked", running}, std::pair{"unrun", queued}, std::pair{"plain", jobs::CancelFlag()}}) {
+    auto reply = jobs::make_channel<ToolResult>();
+    ASSERT_TRUE(calls.sender.send(ToolCall{std::move(reply.sender), tool, Json::object(), nullptr, flag}));
+    replies.push_back(std::move(reply.receiver));
+  }
+  std::map<std::string, const std::atomic<bool>*> seen;
+  PendingReplies parked;
+  drain_tool_calls(calls.receiver, [&](std::string_view tool, const Json&) -> ToolOutcome {
+    seen[std::string(tool)] = current_call_cancel().get();
+    if (tool != "parked") return Json("done");
+    return LaterAnswer([]() -> std::optional<ToolResult> {
+      if (!current_call_cancelled()) return std::nullopt;
+      return ToolResult(std::unexpected(std::string("stopped")));
+    });
+  }, parked);
+  EXPECT_EQ(seen, (std::map<std::string, const std::atomic<bool>*>{{"parked", running.get()}, {"plain", nullptr}}));
+  EXPECT_EQ(*replies[1].recv(), ToolResult(std::unexpected(kCallCancelledText.text())));
+  EXPECT_EQ(*replies[2].recv(), ToolResult(Json("done")));
+  EXPECT_FALSE(current_call_cancel());
+  EXPECT_EQ(parked.answer_ready(), 0u);
+  running->store(true);
+  EXPECT_EQ(parked.answer_ready(), 1u);
+  EXPECT_EQ(*replies[0].recv(), ToolResult(std::unexpected(std::string("stopped"))));
+}
+
 TEST(ToolCallQueue, AClientThatGaveUp) {
   auto calls = jobs::make_channel<ToolCall>();
   {
