@@ -136,21 +136,35 @@ bool tool_heading_row_with_exit(Ui& ui, const app::SketchEditor& e) {
   Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id<"tool-heading">(ui.id()));
   tool_icon(row, e);
   const std::string_view name = app::sketch_tool_display_name(e);
-  const pennox::Response title =
-      row.label(name, widgets::font(row, theme::GEIST_SEMIBOLD, 12.0f), p.text());
-  widgets::register_widget(row, "sketch-tool-heading", name, title);
-  // The way back: the words and the key that does the same, both clickable.
+  const pennox::FontId title_font = widgets::font(row, theme::GEIST_SEMIBOLD, 12.0f);
+  // The way back first, right to left: the key that does it, then its words, which stand only when the
+  // tool's name still has its whole width beside them ("Cercle centre-diametre" and "Revenir a la
+  // selection" do not fit together); the key's hover text says the words anyway.
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   const std::string_view back = i18n::ui("Revenir a la selection", "Back to selection");
   const pennox::Response chip = code_chip_button(right, i18n::ui("Echap", "Esc"), back);
   widgets::register_widget(right, "button", "sketch-back-to-selection-key", chip);
-  const pennox::Response words =
-      right.label(back, widgets::font(right, theme::PROPORTIONAL, 11.0f), p.text_secondary(), 0.0f,
-                  pennox::Sense::Click, pennox::hash_id<"back-words">(right.id()));
-  if (words.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  widgets::register_widget(right, "button", "sketch-back-to-selection", words);
+  constexpr float kGap = 8.0f;
+  const pennox::FontId words_font = widgets::font(right, theme::PROPORTIONAL, 11.0f);
+  const float name_width = row.text_size(title_font, name).x;
+  const float words_left = right.min_rect().x0 - right.spacing().x - right.text_size(words_font, back).x;
+  bool words_clicked = false;
+  if (words_left - kGap - row.cursor().x >= name_width) {
+    const pennox::Response words = right.label(back, words_font, p.text_secondary(), 0.0f, pennox::Sense::Click,
+                                               pennox::hash_id<"back-words">(right.id()));
+    if (words.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    widgets::register_widget(right, "button", "sketch-back-to-selection", words);
+    words_clicked = words.clicked;
+  }
+  // The name in what the way back leaves; a name longer than even that ends in "…", whole on hover.
+  const float room = std::max(0.0f, right.min_rect().x0 - kGap - row.cursor().x);
+  Ui left = row.child({row.cursor().x, place.y0, row.cursor().x + room, place.y1}, pennox::Layout::row());
+  const std::string shown = widgets::fitted_text(left, title_font, name, room);
+  const pennox::Response title = left.label(shown, title_font, p.text());
+  widgets::register_widget(row, "sketch-tool-heading", name, title);
+  if (shown != name) kit::tooltip(row, title, name);
   row.take(right);
-  return chip.clicked || words.clicked;
+  return chip.clicked || words_clicked;
 }
 
 std::string constraint_title_shown(const Ui& ui, pennox::FontId font, std::string_view title, std::string_view name,

@@ -234,6 +234,32 @@ TEST_F(Workspace, TheToolHeadingLeadsBackToSelection) {
   }
 }
 
+// A long tool name and the way back share the heading without running into each other: the words stand
+// only while the name keeps its whole width, and the key always does.
+TEST_F(Workspace, TheToolHeadingsNameAndTheWayBackNeverOverlap) {
+  const auto apart = [](const pennox::Rect& a, const pennox::Rect& b) {
+    return a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+  };
+  for (const bool english : {false, true})
+    for (const app::SketchTool tool : {app::SketchTool::Circle, app::SketchTool::Line, app::SketchTool::ControlSpline}) {
+      i18n::UI_ENGLISH.store(english ? 1 : 0);
+      app::set_sketch_tool(editor(), tool);
+      frames(3);
+      const std::string name(app::sketch_tool_display_name(editor()));
+      const auto* heading = h.widget("sketch-tool-heading", name);
+      const auto* key = h.widget("button", "sketch-back-to-selection-key");
+      ASSERT_TRUE(heading && key) << name;
+      EXPECT_TRUE(apart(heading->rect, key->rect)) << name;
+      if (const auto* words = h.widget("button", "sketch-back-to-selection")) {
+        EXPECT_TRUE(apart(heading->rect, words->rect)) << name;
+      }
+      bool whole = false;
+      for (const pennox::Shape& t : h.shapes(pennox::ShapeKind::Text)) whole = whole || t.text == name;
+      EXPECT_TRUE(whole) << name << " is cut";
+    }
+  i18n::UI_ENGLISH.store(1);
+}
+
 // Trim shows the piece its click would take under the pointer, and only over a curve it can cut.
 TEST_F(Workspace, TrimShowsThePieceItWouldRemove) {
   vx::sketch::Sketch& s = editor().sketch;
