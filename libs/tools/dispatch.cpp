@@ -212,6 +212,9 @@ ToolResult cancelled_call(app::AppState& app, std::size_t history, std::optional
   if (own && app.journal->done.size() > history) {
     app::stop_rebuild(app);
     if (doc::rewind_history(*app.journal, *app.document, history)) app::request_rebuild(app);
+    // The feature the call made and selected is gone with its step.
+    if (app.selected_feature && !doc::find_feature(active_part_of(app), *app.selected_feature))
+      app.selected_feature.reset();
   }
   return Fail(cancelled_error());
 }

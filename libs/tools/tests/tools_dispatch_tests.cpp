@@ -409,6 +409,7 @@ TEST(ToolDispatch, ACancelledCallStopsItsRebuildAndLeavesTheDocumentAsBefore) {
     EXPECT_EQ(app.journal->done.size(), steps);
     ASSERT_EQ(active_part_of(app).features.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(active_part_of(app).features[i].id, before[i].id);
+    EXPECT_FALSE(app.selected_feature && !doc::find_feature(active_part_of(app), *app.selected_feature));
     EXPECT_EQ(ok(app, "list_features", "{}")["features"].size(), before.size());
   }
 }
