@@ -82,6 +82,23 @@ TEST_F(MenusWindowTest, ARightClickOnARibbonToolOpensItsHelpSheetUnderItAndEscap
   EXPECT_EQ(close(), 0);
 }
 
+// The hover text of a ribbon tool goes with the right click that opens its sheet, and stays away while
+// the pointer rests on the tool; it comes back once the pointer has left and returned.
+TEST_F(MenusWindowTest, ARightClickOnARibbonToolTakesItsHoverTextAway) {
+  start();
+  const auto extrude = settled_widget("ribbon-tool", "Extrusion");
+  ASSERT_TRUE(extrude);
+  const auto tooltips = [&] { return all("tooltip").size(); };
+  point_at(int(extrude->cx()), int(extrude->cy()));
+  ASSERT_TRUE(wait_until([&] { return tooltips() > 0; })) << "no hover text over the tool";
+  right_click(*extrude);
+  ASSERT_TRUE(settled_widget("window", "vextrel-help"));
+  wait_frames(5);
+  EXPECT_EQ(tooltips(), 0u) << "the hover text stayed beside the sheet";
+  EXPECT_TRUE(widget("window", "vextrel-help"));
+  EXPECT_EQ(close(), 0);
+}
+
 // A press outside an open menu only closes it: with the "+" menu open a press on the Surface tab leaves
 // the workspace as it is, and the next press switches it. The tablet's main menu drawer likewise: a
 // press on the top bar's browser button closes it and leaves the browser as it was, and Escape closes it.

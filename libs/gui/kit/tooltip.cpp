@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pennox/core/touch.hpp"
 #include "pennox/widgets/menu_escape.hpp"
 
 namespace vx::kit {
@@ -35,7 +36,10 @@ bool menu_open(pennox::Context& ctx) { return ctx.memory().get<bool>(menu_flag()
 
 void tooltip(pennox::Ui& ui, const pennox::Response& response, std::string_view text) {
   Clicked& clicked = last_clicked(ui.ctx());
-  if (response.clicked || response.held) {
+  // A secondary click or a long press counts as a click: the context menu or the help sheet it opens is
+  // what the pointer shows then, not the hover text beside it.
+  const bool secondary = response.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  if (response.clicked || response.held || secondary || pennox::long_pressed(response.rect)) {
     clicked = {response.id, response.rect, true};
     return;
   }
