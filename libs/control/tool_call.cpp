@@ -45,12 +45,6 @@ bool CallsInFlight::cancel(const std::string& client, const std::string& id) {
   return true;
 }
 
-std::size_t CallsInFlight::size() {
-  std::lock_guard lock(mutex_);
-  std::size_t n = 0;
-  for (const auto& [key, flags] : calls_) n += flags.size();
-  return n;
-}
 
 CallCancelScope::CallCancelScope(jobs::CancelFlag flag) : previous_(std::exchange(current_cancel, std::move(flag))) {}
 CallCancelScope::~CallCancelScope() { current_cancel = std::move(previous_); }

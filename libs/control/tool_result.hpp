@@ -1,6 +1,5 @@
 #pragma once
 // What a control tool answers and what a transport gives the MCP handler to run one.
-#include <cstddef>
 #include <expected>
 #include <functional>
 #include <map>
@@ -33,7 +32,6 @@ class CallsInFlight {
   void end(const std::string& client, const std::string& id, const jobs::CancelFlag& flag);
   // Sets the flag of every call of `client` under `id`; false when none runs (an unknown id, a call ended).
   bool cancel(const std::string& client, const std::string& id);
-  std::size_t size();
 
  private:
   std::mutex mutex_;

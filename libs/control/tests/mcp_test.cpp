@@ -365,6 +365,72 @@ TEST(McpTools, EveryCallHandsItsArgumentsToTheTool) {
 
 // An id comes back as the client wrote it, also where the tree would print it otherwise (beyond the
 // 64-bit integers, a fraction or an exponent), in lone answers, batches and tool calls alike.
+// A call's cancel flag is found by a cancellation of its id from the same client, whatever else the
+// notification holds; a call cancelled that stopped (failed) is owed no response, lone or in a batch, and
+// one that ended anyway is answered. The cancellation arrives while the call runs, as from another thread.
+TEST(McpTools, ACancellationReachesTheRunningCallOfItsId) {
+  struct Caller final : ToolCaller {
+    std::string cancellation;
+    bool stops = true;  // the tool stops on its flag, else it ends anyway
+    ToolResult call(std::string_view, Json) override {
+      CallsInFlight* table = in_flight;
+      const std::string me = client;
+      Caller other;  // the other connection of the same client
+      other.in_flight = table;
+      other.client = me;
+      (void)mcp_handle_line(cancellation, other, true);
+      if (jobs::cancelled(cancel) && stops) return std::unexpected(std::string("operation annulee"));
+      return Json::object({{"ended", true}});
+    }
+  };
+  const std::string call = R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"ping"}})";
+  const auto cancel = [](std::string_view params) {
+    return R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":)" + std::string(params) + "}";
+  };
+  const struct {
+    std::string cancellation;
+    bool stops;
+    bool answered;
+  } cases[] = {
+      {cancel(R"({"requestId":5,"reason":"user"})"), true, false},
+      {cancel(R"({"requestId":5})"), false, true},  // ended before it looked
+      {cancel(R"({"requestId":"5"})"), true, true},
+      {cancel(R"({"requestId":6})"), true, true},
+      {cancel(R"({"requestId":true})"), true, true},
+      {cancel(R"({"id":5})"), true, true},
+      {cancel("5"), true, true},
+      {R"({"jsonrpc":"2.0","id":9,"method":"notifications/cancelled","params":{"requestId":5}})", true, true},
+  };
+  CallsInFlight table;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cancellation);
+    for (const std::string& text : {call, "[" + call + "]"}) {
+      Caller caller;
+      caller.in_flight = &table;
+      caller.client = "s1";
+      caller.cancellation = c.cancellation;
+      caller.stops = c.stops;
+      EXPECT_EQ(!answers(text, caller).empty(), c.answered) << text;
+      EXPECT_FALSE(caller.cancel);
+    }
+  }
+  // Another client's call of the same id is not reached; a transport without a table cancels nothing.
+  Caller caller;
+  caller.in_flight = &table;
+  caller.client = "s1";
+  caller.cancellation = cancel(R"({"requestId":5})");
+  struct Elsewhere final : ToolCaller {
+    ToolResult call(std::string_view, Json) override { return Json::object(); }
+  };
+  const jobs::CancelFlag theirs = table.start("s2", "5");
+  EXPECT_EQ(answers(call, caller).size(), 0u);
+  EXPECT_FALSE(theirs->load());
+  table.end("s2", "5", theirs);
+  EXPECT_FALSE(table.cancel("s2", "5"));
+  Elsewhere none;
+  EXPECT_TRUE(answers(cancel(R"({"requestId":5})"), none).empty());
+}
+
 TEST(McpFraming, IdsComeBackAsSent) {
   FakeCaller caller;
   const char* ids[] = {"18446744073709551616", "-9223372036854775809", "1.50", "1e2", "7", "-3", R"("x")", "null"};
