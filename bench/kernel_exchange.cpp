@@ -30,15 +30,18 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "kernel/adapter/exchange_calls.hpp"
 #include "kernel/exchange/xde_reader.hpp"
 #include "kernel/exchange/xde_writer.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "paired.hpp"
 #include "pin_plates.hpp"
 #include "scratch_folder.hpp"
+#include "testing/crafted_model_files.hpp"
 
 namespace {
 
@@ -236,6 +239,96 @@ void BM_WriteOverheadRatio(benchmark::State& state) {
   state.counters["ours_MB"] = static_cast<double>(std::filesystem::file_size(model().ours)) / 1e6;
   state.counters["plain_MB"] = static_cast<double>(std::filesystem::file_size(model().plain)) / 1e6;
 }
+
+// The crafted files that cost the importers most per byte, read through the adapter as the application's
+// import reads them (the pre-read checks, the reader, the STL sewing and face merging), one read each:
+// a binary STL box of 101,120 facets whose six sides are grids of coplanar facets, a flat sheet of 100,000
+// coplanar facets, a 100,000-facet sphere, a box STEP whose first corner's point lists 10^6 numbers,
+// and a box STEP of 10,000 solids over its one shell. `faces` is the result's face count; `peak_MB` the
+// process's high-water resident memory during the read above what it held before.
+struct CraftedFiles {
+  std::string dir = vx::bench::scratch_folder("vx-bench-crafted");
+  std::string box_stl = dir + "/coplanar-box.stl", sheet_stl = dir + "/sheet.stl", sphere_stl = dir + "/sphere.stl";
+  std::string long_list = dir + "/long-list.step", shared_shell = dir + "/shared-shell.step";
+  CraftedFiles() {
+    const auto write = [](const std::string& path, const std::string& bytes) {
+      std::ofstream(path, std::ios::binary) << bytes;
+    };
+    write(box_stl, vx::testing::binary_stl_of(vx::testing::coplanar_box(158)));
+    write(sheet_stl, vx::testing::binary_stl_of(vx::testing::coplanar_sheet(250, 200)));
+    write(sphere_stl, vx::testing::binary_stl_of(vx::testing::sphere_facets(250, 201, 50.0)));
+    write(long_list, vx::testing::crafted_step_box({.coordinates = 1'000'000}));
+    write(shared_shell, vx::testing::crafted_step_box({.solids = 10'000}));
+  }
+};
+
+const CraftedFiles& crafted() {
+  static const CraftedFiles files;
+  return files;
+}
+
+// The process's resident high-water mark, in MB, after the kernel's count of it was reset to the
+// present (writing 5 to clear_refs), so that it measures one read.
+double resident_peak_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0.0;
+}
+double resident_now_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0.0;
+}
+void reset_resident_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void count_faces(benchmark::State& state, const TopoDS_Shape& shape) {
+  int faces = 0;
+  for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) ++faces;
+  state.counters["faces"] = faces;
+}
+
+void crafted_stl(benchmark::State& state, const std::string& path) {
+  const double before = resident_now_mb();
+  reset_resident_peak();
+  for (auto _ : state) {
+    std::string why;
+    auto shape = vx::kernel::adapter::read_stl(path, 1e-6, &why);
+    if (!shape) {
+      state.SkipWithError(("read failed: " + why).c_str());
+      return;
+    }
+    count_faces(state, model::shape_of(shape->read()));
+  }
+  state.counters["peak_MB"] = resident_peak_mb() - before;
+}
+
+void crafted_step(benchmark::State& state, const std::string& path) {
+  const double before = resident_now_mb();
+  reset_resident_peak();
+  for (auto _ : state) {
+    std::string why;
+    auto read = vx::kernel::adapter::import_model(path, false, false, 1e-6, {}, &why);
+    state.counters["read"] = read.has_value();
+    if (read && read->shape) count_faces(state, model::shape_of(read->shape->read()));
+  }
+  state.counters["peak_MB"] = resident_peak_mb() - before;
+}
+
+void BM_CraftedCoplanarBoxStl(benchmark::State& state) { crafted_stl(state, crafted().box_stl); }
+void BM_CraftedCoplanarSheetStl(benchmark::State& state) { crafted_stl(state, crafted().sheet_stl); }
+void BM_CraftedSphereStl(benchmark::State& state) { crafted_stl(state, crafted().sphere_stl); }
+void BM_CraftedLongCoordinateListStep(benchmark::State& state) { crafted_step(state, crafted().long_list); }
+void BM_CraftedSharedShellStep(benchmark::State& state) { crafted_step(state, crafted().shared_shell); }
+
+BENCHMARK(BM_CraftedCoplanarBoxStl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CraftedCoplanarSheetStl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CraftedSphereStl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CraftedLongCoordinateListStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CraftedSharedShellStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_WritePlain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -7,6 +7,7 @@
 
 #include "kernel/adapter/file_guard.hpp"
 #include "kernel/adapter/messages.hpp"
+#include "kernel/adapter/step_lists.hpp"
 #include "kernel/exchange/stl_reader.hpp"
 #include "kernel/exchange/xde_reader.hpp"
 
@@ -60,6 +61,24 @@ std::string readable_kernel_text(std::string_view text) {
   return out;
 }
 
+// Why the scan kept the file from the kernel; empty when it is no readable file (said by the caller).
+std::string model_refusal_reason(const ModelFileScan& scan) {
+  const auto at_line = [](std::uint64_t line) { return pick({"ligne ", "line "}) + std::to_string(line); };
+  if (scan.non_finite)
+    return at_line(scan.non_finite->line) + pick({" : nombre non fini (", ": number not finite ("}) +
+           scan.non_finite->text + ")";
+  if (scan.cycle) {
+    const std::string instance = "#" + std::to_string(scan.cycle->instance);
+    return at_line(scan.cycle->line) + pick({" : ", ": "}) + instance +
+           pick({" se reference lui-meme (directement ou par d'autres entites)",
+                 " refers back to itself (directly or through other entities)"});
+  }
+  if (scan.too_deep)
+    return at_line(*scan.too_deep) + pick({" : plus de ", ": more than "}) + std::to_string(kStepNestingLimit) +
+           pick({" parentheses imbriquees", " nested parentheses"});
+  return {};
+}
+
 }  // namespace
 
 std::vector<ImportedEdge> decode_free_edges(std::span<const double> list) {
@@ -90,20 +109,31 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
                                                         const kernel::bridge::StagedProgressFn& progress,
                                                         std::string* why) {
   if (why) why->clear();
-  if (!model_file_acceptable(path, iges ? ModelFileKind::Iges : ModelFileKind::Step))
-    return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
-  if (const auto bad = first_non_finite_number(path, iges ? ModelFileKind::Iges : ModelFileKind::Step)) {
-    if (why)
-      *why = pick({"ligne ", "line "}) + std::to_string(bad->line) +
-             pick({" : nombre non fini (", ": number not finite ("}) + bad->text + ")";
+  if (const ModelFileScan scan = scan_model_file(path, iges ? ModelFileKind::Iges : ModelFileKind::Step);
+      !scan.acceptable()) {
+    if (why) *why = model_refusal_reason(scan);
     return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
   }
+  if (!iges)
+    if (const auto list = first_long_step_list(path)) {
+      if (why)
+        *why = pick({"ligne ", "line "}) + std::to_string(list->line) +
+               pick({" : liste de plus de ", ": a list of more than "}) + std::to_string(kStepListLimit) +
+               pick({" elements", " items"});
+      return std::unexpected(BindingError::StepReadFailed);
+    }
   XdeReaderHandle reader(exchange::new_xde_reader());
   const kernel::bridge::KernelStagedProgress pair = kernel::bridge::model_read_progress(progress);
   bool read = false;
   run_on_reader_stack(
       [&] { read = reader.write()->read(path, iges, parallel_repair, precision, pair.entry, pair.context); });
   if (!read) {
+    if (const auto& shared = reader.read()->shared_shell(); shared && why) {
+      *why = pick({"entite #", "entity #"}) + std::to_string(shared->solid) +
+             pick({" : la coque #", ": shell #"}) + std::to_string(shared->shell) +
+             pick({" borne deja le solide #", " already bounds solid #"}) + std::to_string(shared->first_solid);
+      return std::unexpected(BindingError::StepReadFailed);
+    }
     if (why) {
       *why = readable_kernel_text(reader.read()->failure_reason());
       if (why->empty() && iges) {

@@ -1,23 +1,18 @@
 #include "kernel/exchange/stl_reader.hpp"
 
-#include <BRepBuilderAPI_MakeSolid.hxx>
-#include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepLib.hxx>
+#include <BRepLib_MakeEdge.hxx>
 #include <BRep_Builder.hxx>
-#include <BRep_Tool.hxx>
-#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <Geom_Plane.hxx>
-#include <Precision.hxx>
 #include <RWStl_Reader.hxx>
-#include <ShapeUpgrade_UnifySameDomain.hxx>
-#include <TopoDS_Face.hxx>
-#include <TopoDS_Vertex.hxx>
-#include <TopoDS_Wire.hxx>
-#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
-#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Ax3.hxx>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +29,7 @@
 #include <vector>
 
 #include "kernel/exchange/exchange_progress_kernel.hpp"
+#include "kernel/exchange/stl_mesh_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::exchange {
@@ -318,94 +314,85 @@ bool read_meshes(const std::string& path, const StlFileLayout& layout, std::vect
   return layout.layout == StlLayout::Ascii && read_text_blocks(stream, meshes, refusal) && !progress.is_cancelled();
 }
 
-// One planar face per triangle over vertices shared by node (made in `vertices`, which the caller holds);
-// degenerate triangles are left out. A null shape when the read is stopped.
-TopoDS_Shape triangle_faces(const TriangleMesh& mesh, std::vector<TopoDS_Vertex>& vertices, ProgressState& progress) {
+// The B-rep of a plan: its faces over vertices and edges made once each (in `vertices` and `edges`, which
+// the caller holds), each closed shell the boundary of a solid of its own, the open ones left shells.
+// Reports stage_repair every 4,096 faces; nothing is added once the read is stopped.
+void build_plan(const MeshPlan& plan, std::vector<TopoDS_Vertex>& vertices, std::vector<TopoDS_Edge>& edges,
+                std::vector<TopoDS_Shape>& bodies, ProgressState& progress, StlReadWork& work) {
   BRep_Builder builder;
-  TopoDS_Compound faces;
-  builder.MakeCompound(faces);
-  vertices.assign(mesh.nodes.size(), TopoDS_Vertex());
-  const auto vertex = [&](Standard_Integer index) -> const TopoDS_Vertex& {
-    TopoDS_Vertex& v = vertices[static_cast<std::size_t>(index)];
-    if (v.IsNull()) builder.MakeVertex(v, gp_Pnt(mesh.nodes[static_cast<std::size_t>(index)]), Precision::Confusion());
+  const double tolerance = plan.tolerance;
+  vertices.assign(plan.nodes.size(), TopoDS_Vertex());
+  edges.assign(plan.edges.size(), TopoDS_Edge());
+  const auto vertex = [&](std::uint32_t index) -> const TopoDS_Vertex& {
+    TopoDS_Vertex& v = vertices[index];
+    if (v.IsNull()) builder.MakeVertex(v, gp_Pnt(plan.nodes[index]), tolerance);
     return v;
   };
-  const double count = static_cast<double>(mesh.triangles.size());
-  std::size_t made = 0;
-  for (const auto& t : mesh.triangles) {
-    if (++made % 4096 == 0 && !report_progress(progress, stage_transfer, static_cast<double>(made) / count))
-      return {};
-    bool in_range = true;
-    for (const Standard_Integer index : t) {
-      if (index < 0 || static_cast<std::size_t>(index) >= mesh.nodes.size()) in_range = false;
-    }
-    if (!in_range || t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
-    const gp_XYZ& p0 = mesh.nodes[static_cast<std::size_t>(t[0])];
-    const gp_XYZ normal = (mesh.nodes[static_cast<std::size_t>(t[1])] - p0)
-                              .Crossed(mesh.nodes[static_cast<std::size_t>(t[2])] - p0);
-    if (normal.SquareModulus() <= Precision::SquareConfusion()) continue;
-    TopoDS_Wire wire;
-    builder.MakeWire(wire);
-    for (int k = 0; k < 3; ++k) {
-      BRepBuilderAPI_MakeEdge edge(vertex(t[static_cast<std::size_t>(k)]), vertex(t[static_cast<std::size_t>((k + 1) % 3)]));
-      if (!edge.IsDone()) {
-        wire.Nullify();
-        break;
+  const auto edge = [&](std::uint32_t index) -> const TopoDS_Edge& {
+    TopoDS_Edge& e = edges[index];
+    if (e.IsNull()) {
+      const MeshPlan::Edge& planned = plan.edges[index];
+      BRepLib_MakeEdge made(vertex(planned.from), vertex(planned.to));
+      if (made.IsDone()) {
+        e = made.Edge();
+        // As far from its faces' planes as their corners may be.
+        builder.UpdateEdge(e, tolerance);
+        ++work.edges;
       }
-      builder.Add(wire, edge.Edge());
     }
-    if (wire.IsNull()) continue;
-    wire.Closed(true);
-    TopoDS_Face face;
-    builder.MakeFace(face, new Geom_Plane(gp_Pnt(p0), gp_Dir(normal)), Precision::Confusion());
-    builder.Add(face, wire);
-    builder.Add(faces, face);
+    return e;
+  };
+  const double count = static_cast<double>(std::max<std::size_t>(plan.faces.size(), 1));
+  if (!report_progress(progress, stage_repair, 0.0)) return;
+  std::size_t made = 0;
+  for (const MeshPlan::Shell& planned : plan.shells) {
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    for (std::uint32_t f = planned.first_face; f < planned.first_face + planned.faces; ++f) {
+      if (++made % 4096 == 0 && !report_progress(progress, stage_repair, static_cast<double>(made) / count)) return;
+      const MeshPlan::Face& planned_face = plan.faces[f];
+      TopoDS_Face face;
+      builder.MakeFace(face, new Geom_Plane(gp_Ax3(gp_Pnt(planned_face.origin), gp_Dir(planned_face.normal))),
+                       tolerance);
+      bool whole = true;
+      for (std::uint32_t l = planned_face.first_loop; l < planned_face.first_loop + planned_face.loops; ++l) {
+        const MeshPlan::Loop& loop = plan.loops[l];
+        TopoDS_Wire wire;
+        builder.MakeWire(wire);
+        for (std::uint32_t u = loop.first_use; u < loop.first_use + loop.uses; ++u) {
+          const TopoDS_Edge& e = edge(plan.uses[u].edge);
+          if (e.IsNull()) {
+            whole = false;
+            break;
+          }
+          builder.Add(wire, plan.uses[u].forward ? e : TopoDS::Edge(e.Reversed()));
+        }
+        if (!whole) break;
+        wire.Closed(true);
+        builder.Add(face, wire);
+      }
+      if (!whole) continue;
+      builder.Add(shell, face);
+      ++work.faces;
+    }
+    if (planned.closed) {
+      shell.Closed(true);
+      TopoDS_Solid solid;
+      builder.MakeSolid(solid);
+      builder.Add(solid, shell);
+      bodies.push_back(solid);
+    } else {
+      bodies.push_back(shell);
+    }
   }
-  return faces;
-}
-
-// A solid bounded by the shell, turned outward when the mesh was wound inward; null when the kernel
-// cannot make one.
-TopoDS_Shape solid_of(const TopoDS_Shell& shell) {
-  BRepBuilderAPI_MakeSolid maker(shell);
-  if (!maker.IsDone()) return {};
-  TopoDS_Solid solid = maker.Solid();
-  BRepLib::OrientClosedSolid(solid);
-  return solid;
-}
-
-// Each closed shell of a sewn compound bounds its own solid: disjoint meshes are separate bodies,
-// never one solid with several outer shells. Shells that do not close stay shells.
-TopoDS_Shape solids_of(const TopoDS_Shape& sewn) {
-  if (sewn.ShapeType() == TopAbs_SHELL) {
-    const TopoDS_Shape solid = solid_of(TopoDS::Shell(sewn));
-    return solid.IsNull() ? sewn : solid;
-  }
-  if (sewn.ShapeType() != TopAbs_COMPOUND) return sewn;
-  TopoDS_Compound result;
-  BRep_Builder builder;
-  builder.MakeCompound(result);
-  int shells = 0;
-  for (TopExp_Explorer it(sewn, TopAbs_SHELL); it.More(); it.Next()) {
-    const TopoDS_Shell& shell = TopoDS::Shell(it.Current());
-    ++shells;
-    const TopoDS_Shape solid = BRep_Tool::IsClosed(shell) ? solid_of(shell) : TopoDS_Shape();
-    builder.Add(result, solid.IsNull() ? TopoDS_Shape(shell) : solid);
-  }
-  for (TopExp_Explorer it(sewn, TopAbs_FACE, TopAbs_SHELL); it.More(); it.Next()) {
-    builder.Add(result, it.Current());
-  }
-  if (shells == 0) return sewn;
-  if (shells == 1 && TopExp_Explorer(result, TopAbs_FACE, TopAbs_SHELL).More() == 0) {
-    return TopoDS_Iterator(result).Value();
-  }
-  return result;
+  report_progress(progress, stage_repair, 1.0);
 }
 
 }  // namespace
 
 model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance, bool& ok, StlFileLayout& layout,
-                            StagedProgressFn progress_fn, void* context, StlRefusal* refusal_out) noexcept {
+                            StagedProgressFn progress_fn, void* context, StlRefusal* refusal_out,
+                            StlReadWork* work_out) noexcept {
   ok = false;
   StlRefusal own_refusal;
   StlRefusal& refusal = refusal_out != nullptr ? *refusal_out : own_refusal;
@@ -430,41 +417,39 @@ model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance,
       refusal = mesh.refusal;
       return result;
     }
+  // Each mesh on its own: bodies written as blocks of their own stay apart where they touch. The plans
+  // are worked out before the kernel builds anything, outside its guard.
+  StlReadWork own_work;
+  StlReadWork& work = work_out != nullptr ? *work_out : own_work;
+  work = StlReadWork{};
+  std::vector<MeshPlan> plans(meshes.size());
+  try {
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+      work.facets += meshes[m].triangles.size();
+      if (!plan_mesh(meshes[m].nodes, meshes[m].triangles, sewing_tolerance, progress, plans[m])) return result;
+    }
+  } catch (...) {
+    return result;
+  }
   std::vector<TopoDS_Vertex> vertices;
+  std::vector<TopoDS_Edge> edges;
   std::vector<TopoDS_Shape> bodies;
   TopoDS_Shape shape;
   const bool finished = model::kernel_guard([&] {
-    // Each mesh sewn on its own: bodies written as blocks of their own stay apart where they touch.
-    for (const TriangleMesh& mesh : meshes) {
-      if (mesh.triangles.empty()) continue;
-      const TopoDS_Shape triangles = triangle_faces(mesh, vertices, progress);
+    for (const MeshPlan& plan : plans) {
+      build_plan(plan, vertices, edges, bodies, progress, work);
       if (progress.is_cancelled()) return;
-      if (TopoDS_Iterator(triangles).More() == 0) continue;
-      BRepBuilderAPI_Sewing sewing(sewing_tolerance, true, true, true, false);
-      sewing.Add(triangles);
-      Handle(Indicator) indicator = new Indicator(&progress, stage_repair);
-      sewing.Perform(indicator->Start());
-      if (progress.is_cancelled()) return;
-      bodies.push_back(solids_of(sewing.SewedShape()));
     }
     if (bodies.empty()) return;
-    TopoDS_Shape all_bodies = bodies.front();
-    if (bodies.size() > 1) {
-      TopoDS_Compound all;
-      BRep_Builder builder;
-      builder.MakeCompound(all);
-      for (const TopoDS_Shape& body : bodies) {
-        if (body.ShapeType() != TopAbs_COMPOUND) {
-          builder.Add(all, body);
-          continue;
-        }
-        for (TopoDS_Iterator it(body); it.More(); it.Next()) builder.Add(all, it.Value());
-      }
-      all_bodies = all;
+    if (bodies.size() == 1) {
+      shape = bodies.front();
+      return;
     }
-    ShapeUpgrade_UnifySameDomain unify(all_bodies, true, true, false);
-    unify.Build();
-    shape = unify.Shape().IsNull() ? all_bodies : unify.Shape();
+    TopoDS_Compound all;
+    BRep_Builder builder;
+    builder.MakeCompound(all);
+    for (const TopoDS_Shape& body : bodies) builder.Add(all, body);
+    shape = all;
   });
   if (finished && shape.IsNull() && bodies.empty() && !progress.is_cancelled()) refusal.kind = StlRefusal::Kind::NoArea;
   if (!finished || shape.IsNull()) return result;

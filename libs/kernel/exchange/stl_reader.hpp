@@ -1,6 +1,6 @@
 #pragma once
-// Reading an STL triangle file into a solid: triangles sewn into shells, shells closed into solids,
-// coplanar neighbours merged into larger faces.
+// Reading an STL triangle file into a solid: the facets joined across their shared edges into shells,
+// coplanar neighbours into one face each, closed shells into solids.
 #include <cstdint>
 #include <string_view>
 
@@ -17,12 +17,13 @@ namespace vx::kernel::exchange {
 inline constexpr double kStlCoordinateLimit = 1e6;
 
 // The shape read, with `ok` true; a null shape with `ok` false for an unreadable file or an empty
-// mesh. A text file's every `solid ... endsolid` block is read and sewn on its own, each closed mesh
+// mesh. A text file's every `solid ... endsolid` block is read and joined on its own, each closed piece
 // a solid of its own; a block cut short or holding other than whole three-corner facets makes the file
-// unreadable. A mesh that cannot be closed comes back as its sewn shell or shells. The file's layout is
-// checked first (stl_layout.hpp): nothing is read from a file whose layout is neither binary nor
-// ASCII, and `layout` tells the caller why. `progress` (with its context) hears the reading of the file
-// (stage 0), the making of the facets (1) and their sewing (2), and may stop the read, which then fails.
+// unreadable. Corners within `sewing_tolerance` of one another are one; a piece that cannot be closed
+// comes back as its shell. The file's layout is checked first (stl_layout.hpp): nothing is read from a
+// file whose layout is neither binary nor ASCII, and `layout` tells the caller why. `progress` (with its
+// context) hears the reading of the file (stage 0), the joining of the facets (1) and the making of the
+// faces (2), and may stop the read, which then fails.
 // Why a file whose layout passed was still refused: the first facet (counted from 1, in file order) or
 // text line at fault and what was wrong with it.
 struct StlRefusal {
@@ -40,9 +41,18 @@ struct StlRefusal {
   double value = 0.0;
 };
 
+// What a read made, for the work to be seen bounded by the facets: the facets kept (repeated and
+// degenerate ones left out), and the faces and edges built from them (one face per plane of
+// neighbouring facets, one edge per straight run of a face's boundary).
+struct StlReadWork {
+  std::uint64_t facets = 0;
+  std::uint64_t faces = 0;
+  std::uint64_t edges = 0;
+};
+
 model::Shape read_stl_solid(std::string_view path, double sewing_tolerance, bool& ok, StlFileLayout& layout,
                             StagedProgressFn progress = nullptr, void* context = nullptr,
-                            StlRefusal* refusal = nullptr) noexcept;
+                            StlRefusal* refusal = nullptr, StlReadWork* work = nullptr) noexcept;
 model::Shape read_stl_solid(std::string_view path, double sewing_tolerance, bool& ok) noexcept;
 
 }  // namespace vx::kernel::exchange

@@ -8,6 +8,9 @@
 #include <Interface_Static.hxx>
 #include <Quantity_Color.hxx>
 #include <STEPCAFControl_Reader.hxx>
+#include <StepData_StepModel.hxx>
+#include <StepShape_ClosedShell.hxx>
+#include <StepShape_ManifoldSolidBrep.hxx>
 #include <TDF_LabelSequence.hxx>
 #include <TDF_Tool.hxx>
 #include <TopExp.hxx>
@@ -18,6 +21,7 @@
 #include <XCAFDoc_DocumentTool.hxx>
 
 #include <optional>
+#include <unordered_map>
 
 #include "kernel/exchange/exchange_progress_kernel.hpp"
 #include "kernel/exchange/repair_kernel.hpp"
@@ -167,10 +171,27 @@ void walk_document(VextrelXdeReader::Data& data) {
   });
 }
 
-// Only kernel work: what it reads through (the file for STEP, the shape processing switch) is the
-// caller's, made outside the guard.
+// The first solid of the parsed file whose outer shell bounds a solid before it; `first` (the caller's)
+// maps each shell to the first solid over it.
+std::optional<VextrelXdeReader::SharedShell> first_shared_shell(
+    const Handle(StepData_StepModel)& model, std::unordered_map<const Standard_Transient*, std::int32_t>& first) {
+  if (model.IsNull()) return std::nullopt;
+  for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
+    const Handle(StepShape_ManifoldSolidBrep) solid = Handle(StepShape_ManifoldSolidBrep)::DownCast(model->Value(i));
+    if (solid.IsNull() || solid->Outer().IsNull()) continue;
+    const std::int32_t label = model->IdentLabel(solid);
+    const auto [at, added] = first.try_emplace(solid->Outer().get(), label);
+    if (!added) return VextrelXdeReader::SharedShell{label, at->second, model->IdentLabel(solid->Outer())};
+  }
+  return std::nullopt;
+}
+
+// Only kernel work: what it reads through (the file for STEP, the shape processing switch, the map of
+// shells) is the caller's, made outside the guard.
 bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair, std::optional<CountedFile>& step_file,
-                   ProgressState& state, const Handle(Indicator)& indicator, Handle(TDocStd_Document)& document) {
+                   ProgressState& state, const Handle(Indicator)& indicator, Handle(TDocStd_Document)& document,
+                   std::unordered_map<const Standard_Transient*, std::int32_t>& shells,
+                   std::optional<VextrelXdeReader::SharedShell>& shared) {
   if (iges) {
     IGESCAFControl_Reader reader;
     reader.SetColorMode(true);
@@ -188,6 +209,8 @@ bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair,
     if (read_step_with_progress(reader, path, *step_file, state) != IFSelect_RetDone || state.is_cancelled()) {
       return false;
     }
+    shared = first_shared_shell(reader.ChangeReader().StepModel(), shells);
+    if (shared) return false;
     if (!reader.Transfer(document, indicator->Start()) || state.is_cancelled()) return false;
   }
   return true;
@@ -213,6 +236,7 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
                             StagedProgressFn progress, void* context) noexcept {
   try {
     failure_.clear();
+    shared_shell_.reset();
     const std::lock_guard lock(exchange_lock());
     ProgressState state(progress, context);
     // The kernel's own account of a failed read (the line and what it expected), which it would
@@ -232,9 +256,11 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
       NoRepairGuard no_repair(iges, parallel_repair);
       std::optional<CountedFile> step_file;
       if (!iges) step_file.emplace(path, state);
+      std::unordered_map<const Standard_Transient*, std::int32_t> shells;
       model::kernel_guard([&] {
         Handle(TDocStd_Document) document = new_xde_document();
-        if (!transfer_file(path, iges, no_repair, step_file, state, indicator, document)) return;
+        if (!transfer_file(path, iges, no_repair, step_file, state, indicator, document, shells, shared_shell_))
+          return;
         read.document = document;
         read.shape_tool = XCAFDoc_DocumentTool::ShapeTool(document->Main());
         read.colour_tool = XCAFDoc_DocumentTool::ColorTool(document->Main());

@@ -6,6 +6,7 @@
 // out of range gives a null shape, empty text, -1, false or an untouched list.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,15 @@ class VextrelXdeReader {
   // syntax: ..."), joined with "; "; empty when it said nothing or the read succeeded.
   const std::string& failure_reason() const noexcept { return failure_; }
 
+  // A STEP file whose solids share one closed shell as their outer boundary is refused before its
+  // transfer: the kernel repairs and copies the shell once for each solid (10,000 solids over one shell
+  // took a minute and a gigabyte), and such solids are one solid many times over. The file's entity
+  // numbers (#n) of the solid refused, of the first solid over that shell, and of the shell.
+  struct SharedShell {
+    std::int32_t solid = 0, first_solid = 0, shell = 0;
+  };
+  const std::optional<SharedShell>& shared_shell() const noexcept { return shared_shell_; }
+
   model::Shape model_shape() const noexcept;
   std::int32_t body_count() const noexcept;
   model::Shape body_shape(std::int32_t index) const noexcept;
@@ -60,6 +70,7 @@ class VextrelXdeReader {
  private:
   std::unique_ptr<Data> data_;
   std::string failure_;
+  std::optional<SharedShell> shared_shell_;
 };
 
 std::unique_ptr<VextrelXdeReader> new_xde_reader();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "kernel/adapter/brep_bytes.hpp"
 #include "kernel/adapter/exchange_calls.hpp"
 #include "kernel/adapter/file_guard.hpp"
+#include "kernel/adapter/step_lists.hpp"
 #include "kernel/bridge/binding_error.hpp"
 #include "kernel/exchange/tests/exchange_test_support.hpp"
 #include "pennox/i18n/text.hpp"
+#include "testing/crafted_model_files.hpp"
 
 namespace vx::kernel::adapter {
 namespace {
@@ -139,6 +142,75 @@ TEST(ReadStl, RefusalsNameTheFacetOrLineAndWhy) {
     std::string why;
     EXPECT_EQ(read_stl(path, 1e-6, &why).error(), BindingError::OperationFailed) << c.why;
     EXPECT_EQ(why, c.why);
+  }
+}
+
+// STEP files that cost the kernel far more than their size: a list of more items than kStepListLimit
+// (the parser's work grows with the square of a list: 10^6 numbers in one point took hours) and solids
+// sharing one outer shell (repaired and copied once per solid: 10,000 of them took a minute and a
+// gigabyte). Each is refused with its line or entities; the same box without them reads.
+TEST(ImportModel, StepFilesWhoseCostOutgrowsTheirSizeAreRefusedWithWhy) {
+  const i18n::LanguageScope english(true);
+  testing_::ScratchDir dir;
+  const kernel::bridge::StagedProgressFn go_on;
+  const struct {
+    const char* what;
+    vx::testing::CraftedStepBox box;
+    std::string why;  // empty: read
+  } cases[] = {
+      {"the plain box", {}, ""},
+      {"one more", {.coordinates = kStepListLimit + 1}, "line 22: a list of more than 50000 items"},
+      {"a million", {.coordinates = 1'000'000}, "line 22: a list of more than 50000 items"},
+      {"three solids over one shell", {.solids = 3}, "entity #165: shell #163 already bounds solid #164"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file("box.step");
+    testing_::write_text(path, vx::testing::crafted_step_box(c.box));
+    std::string why;
+    auto model = import_model(path, false, false, 1e-6, go_on, &why);
+    EXPECT_EQ(why, c.why) << c.what;
+    if (!c.why.empty()) {
+      EXPECT_EQ(model.error(), BindingError::StepReadFailed) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(model) << c.what;
+    ASSERT_EQ(model->bodies.size(), 1u) << c.what;
+    EXPECT_NEAR(testing_::volume(kernel::model::shape_of(model->bodies[0].shape.read())), 1000.0, 1e-6) << c.what;
+  }
+}
+
+// The lists are counted as the parser sees them: a comma inside a string or a comment is no item, and
+// each nested list counts its own.
+TEST(ImportModel, LongStepListsAreCountedOutsideStringsAndComments) {
+  testing_::ScratchDir dir;
+  const auto items = [](std::size_t n, const char* item) {
+    std::string text = item;
+    for (std::size_t k = 1; k < n; ++k) (text += ',') += item;
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::optional<std::uint64_t> line;
+  } cases[] = {
+      {"short lists", "#1=A((" + items(10, "1.") + "),(" + items(10, "2.") + "));\n", std::nullopt},
+      {"commas in a string", "#1=A('" + std::string(200, ',') + "');\n", std::nullopt},
+      {"a quote doubled in a string", "#1=A('it''s(" + std::string(200, ',') + "');\n", std::nullopt},
+      {"commas in a comment", "/* (" + std::string(200, ',') + " */#1=A(1.);\n", std::nullopt},
+      {"as many as a list may hold", "#1=A(" + items(50, "1.") + ");\n", std::nullopt},
+      {"nested lists of 60 in all, 30 each", "#1=A((" + items(30, "1.") + "),(" + items(30, "2.") + "));\n",
+       std::nullopt},
+      {"a long inner list", "\n#1=A(1.,\n(" + items(51, "3.") + "));\n", 3},
+      {"a long outer list", "#1=A(" + items(51, "(1.)") + ");\n", 1},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file("lists.step");
+    testing_::write_text(path, c.text);
+    const auto found = first_long_step_list(path, 50);
+    ASSERT_EQ(found.has_value(), c.line.has_value()) << c.what;
+    if (found) {
+      EXPECT_EQ(found->line, *c.line) << c.what;
+    }
   }
 }
 

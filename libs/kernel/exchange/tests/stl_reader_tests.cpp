@@ -4,6 +4,8 @@
 #include <StlAPI_Writer.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <OSD.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 
 #include <bit>
 #include <chrono>
@@ -15,6 +17,7 @@
 
 #include "exchange_test_support.hpp"
 #include "kernel/exchange/stl_reader.hpp"
+#include "testing/crafted_model_files.hpp"
 #include "testing/leak_check.hpp"
 
 namespace vx::kernel::exchange {
@@ -219,6 +222,92 @@ TEST(StlSolid, RepeatedAndDegenerateFacetsCostNothing) {
   EXPECT_NEAR(testing::volume(s), 1000.0, 1e-6);
   EXPECT_GT(counts.reports[0], 0);  // the bytes read were heard
   EXPECT_EQ(counts.reports[1], 0);
+}
+
+// The facets of one plane become one face, whatever their number, and a face's straight boundary one
+// edge; facets that share no plane stay one face each, over edges and corners made once. The work is
+// counted as it is done, so that it is seen to follow the faces rather than the facets: the kernel's
+// sewing and face merging made one face per facet and took minutes on 100,000 coplanar ones.
+TEST(StlSolid, TheFacetsOfOnePlaneMakeOneFaceAndTheWorkFollowsTheFaces) {
+  testing::ScratchDir dir;
+  std::vector<vx::testing::StlTriangle> holed;
+  for (const auto& t : vx::testing::coplanar_sheet(10, 10)) {
+    const float cx = (t[0] + t[3] + t[6]) / 3, cy = (t[1] + t[4] + t[7]) / 3;
+    if (!(cx > 4 && cx < 6 && cy > 4 && cy < 6)) holed.push_back(t);
+  }
+  const auto sphere = vx::testing::sphere_facets(40, 26, 10.0);
+  double sphere_volume = 0.0;
+  for (const auto& t : sphere)
+    sphere_volume += (double(t[0]) * (double(t[4]) * t[8] - double(t[5]) * t[7]) -
+                      double(t[1]) * (double(t[3]) * t[8] - double(t[5]) * t[6]) +
+                      double(t[2]) * (double(t[3]) * t[7] - double(t[4]) * t[6])) / 6.0;
+  struct Case {
+    const char* what;
+    std::vector<vx::testing::StlTriangle> facets;
+    TopAbs_ShapeEnum type;
+    int faces, edges, wires;
+    double volume;
+  };
+  const Case cases[] = {
+      {"a box whose sides are grids of 3,840 facets", vx::testing::coplanar_box(30), TopAbs_SOLID, 6, 12, 6, 900.0},
+      {"a sheet of 4,800 facets", vx::testing::coplanar_sheet(60, 40), TopAbs_SHELL, 1, 4, 1, 0.0},
+      {"a sheet with a square hole", holed, TopAbs_SHELL, 1, 8, 2, 0.0},
+      {"a sphere of 2,000 facets", sphere, TopAbs_SOLID, 2000, 3000, 2000, sphere_volume},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file("crafted.stl");
+    testing::write_text(path, vx::testing::binary_stl_of(c.facets));
+    bool ok = false;
+    StlFileLayout layout;
+    StlReadWork work;
+    const model::Shape shape = read_stl_solid(path, 1e-6, ok, layout, nullptr, nullptr, nullptr, &work);
+    ASSERT_TRUE(ok) << c.what;
+    const TopoDS_Shape& s = model::shape_of(shape);
+    EXPECT_EQ(s.ShapeType(), c.type) << c.what;
+    EXPECT_EQ(work.facets, c.facets.size()) << c.what;
+    EXPECT_EQ(work.faces, static_cast<std::uint64_t>(c.faces)) << c.what;
+    EXPECT_EQ(work.edges, static_cast<std::uint64_t>(c.edges)) << c.what;
+    EXPECT_EQ(count_of(s, TopAbs_FACE), c.faces) << c.what;
+    TopTools_IndexedMapOfShape edges, wires;
+    TopExp::MapShapes(s, TopAbs_EDGE, edges);
+    TopExp::MapShapes(s, TopAbs_WIRE, wires);
+    EXPECT_EQ(edges.Extent(), c.edges) << c.what;
+    EXPECT_EQ(wires.Extent(), c.wires) << c.what;
+    EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid()) << c.what;
+    if (c.type == TopAbs_SOLID) {
+      EXPECT_NEAR(testing::volume(s), c.volume, 1e-6 * c.volume) << c.what;
+    }
+  }
+}
+
+// Corners a little apart (within the tolerance) are one corner: a cube whose every facet was written
+// with its corners moved by a fraction of the tolerance still closes into a six-face solid.
+TEST(StlSolid, CornersWithinTheToleranceAreOne) {
+  testing::ScratchDir dir;
+  std::string facets = cube_facets(0, 10);
+  std::string moved;
+  std::istringstream in(facets);
+  std::string line;
+  int k = 0;
+  while (std::getline(in, line)) {
+    if (line.find("vertex") != std::string::npos) {
+      double x, y, z;
+      std::istringstream(line.substr(line.find("vertex") + 6)) >> x >> y >> z;
+      const double d = (k++ % 3) * 2e-7;
+      moved += "   vertex " + std::to_string(x + d) + ' ' + std::to_string(y - d) + ' ' + std::to_string(z) + '\n';
+    } else {
+      moved += line + '\n';
+    }
+  }
+  const std::string path = dir.file("near.stl");
+  testing::write_text(path, solid(moved));
+  bool ok = false;
+  const model::Shape shape = read_stl_solid(path, 1e-6, ok);
+  ASSERT_TRUE(ok);
+  const TopoDS_Shape& s = model::shape_of(shape);
+  EXPECT_EQ(s.ShapeType(), TopAbs_SOLID);
+  EXPECT_EQ(count_of(s, TopAbs_FACE), 6);
+  EXPECT_NEAR(testing::volume(s), 1000.0, 1e-3);
 }
 
 // The callback stops the read at any of its stages, and the read then fails.
