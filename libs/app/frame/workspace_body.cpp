@@ -1,6 +1,14 @@
 #include "app/frame/workspace_body.hpp"
 
+#include <algorithm>
+
 namespace vx::app {
+
+float left_pane_limit(float width, bool right_shown) {
+  return std::max(0.0f, width * (right_shown ? 0.25f : 0.5f));
+}
+
+float right_pane_limit(float width, float left_width) { return std::max(0.0f, width * 0.5f - left_width); }
 
 WorkspaceBody workspace_body(const AppState& app) {
   using P = PaneContent;

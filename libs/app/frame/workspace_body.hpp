@@ -34,6 +34,12 @@ struct WorkspaceBody {
 
 inline constexpr float kLeftPaneWidth = 272.0f;
 
+// The widest the side panes may stand in a body `width` wide, so that the view keeps at least half of it
+// (in a small window the panes narrow rather than leave the view a strip): the left pane a quarter while
+// the right one shows too, else half; the right pane what half leaves beside the left one's width.
+float left_pane_limit(float width, bool right_shown);
+float right_pane_limit(float width, float left_width);
+
 // Render wins over Simulation where both are set (Part and Assembly modes only).
 WorkspaceBody workspace_body(const AppState& app);
 

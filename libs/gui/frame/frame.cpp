@@ -660,13 +660,19 @@ void timeline_panel(app::AppState& app, Ui& root, bool large) {
 // of their own until theirs land.
 void workspace_body(app::AppState& app, Ui& root) {
   const app::WorkspaceBody body = app::workspace_body(app);
+  // A small window narrows the panes so that the view keeps half its width.
+  const float width = root.available_rect().width();
+  const auto left_pane = [&](Ui& pane) {
+    pane_slot(pane, body.left);
+    if (body.left == app::PaneContent::Browser) browser::browser_pane_content(app, pane);
+    if (body.left == app::PaneContent::DrawingSheets) drawing::drawing_sheets_pane(app, pane);
+    if (body.left == app::PaneContent::AssemblyPanel) assembly::assembly_panel(app, pane);
+  };
+  float left_width = 0.0f;
   if (app.browser_visible)
-    widgets::pane(root, app::kLeftPaneWidth, [&](Ui& pane) {
-      pane_slot(pane, body.left);
-      if (body.left == app::PaneContent::Browser) browser::browser_pane_content(app, pane);
-      if (body.left == app::PaneContent::DrawingSheets) drawing::drawing_sheets_pane(app, pane);
-      if (body.left == app::PaneContent::AssemblyPanel) assembly::assembly_panel(app, pane);
-    });
+    left_width =
+        widgets::pane(root, app::kLeftPaneWidth, left_pane, app::left_pane_limit(width, app.right_pane_visible))
+            .rect.width();
   const bool feature_panel = body.view == app::ViewContent::Part && menus::tablet_feature_panel(app, root);
   if (app.right_pane_visible && !feature_panel)
     widgets::inspector(root, body.right_width, [&](Ui& pane) {
@@ -679,7 +685,7 @@ void workspace_body(app::AppState& app, Ui& root) {
       if (body.right == app::PaneContent::SimulationStudy) simulation::study_panel(app, pane);
       if (body.right == app::PaneContent::AssemblyInspector) assembly::assembly_inspector(app, pane);
       if (body.right == app::PaneContent::Analysis) interaction::analysis_panel(app, pane);
-    });
+    }, app::right_pane_limit(width, left_width));
   menus::touch_bar(app, root.ctx(), root.available_rect());
   if (body.view != app::ViewContent::Simulation) app::leave_simulation_view(app);
   if (body.view == app::ViewContent::Part) {

@@ -27,12 +27,13 @@ Response bar(Ui& ui, std::string_view name, pennox::Id id, Edge edge, float heig
   });
 }
 
-Response side(Ui& ui, std::string_view name, Edge edge, float width, Content content) {
+Response side(Ui& ui, std::string_view name, Edge edge, float width, float max_width, Content content) {
   pennox::PanelOptions setup;
   setup.name = name;
   setup.edge = edge;
   setup.default_size = width;
   setup.min_size = std::min(width, 96.0f);
+  setup.max_size = max_width;
   setup.resizable = true;
   setup.margin = {12, 12, 10, 10};
   setup.fill = theme::active_palette().panel();
@@ -55,12 +56,12 @@ Response band(Ui& ui, std::string_view name, Content content) {
   return bar(ui, name, id, Edge::Top, 30.0f, {6, 6, 0, 0}, content);
 }
 
-Response pane(Ui& ui, float default_width, Content content) {
-  return side(ui, "pennox_pane", Edge::Left, default_width, content);
+Response pane(Ui& ui, float default_width, Content content, float max_width) {
+  return side(ui, "pennox_pane", Edge::Left, default_width, max_width, content);
 }
 
-Response inspector(Ui& ui, float default_width, Content content) {
-  return side(ui, "pennox_inspector", Edge::Right, default_width, content);
+Response inspector(Ui& ui, float default_width, Content content, float max_width) {
+  return side(ui, "pennox_inspector", Edge::Right, default_width, max_width, content);
 }
 
 }  // namespace vx::widgets

@@ -99,6 +99,41 @@ TEST(Frame, ChromeStacksInItsOrderWithItsSizes) {
   ASSERT_FALSE(w.shapes(pennox::ShapeKind::Fill, theme::palette(0).accent()).empty());
 }
 
+// A small window narrows the side panes so that the view keeps half its width: at 760 points the pane
+// and the inspector a quarter each (the view was left 220 between 272 and 268); the pane alone may take
+// half; a pane the user made narrower leaves the inspector the rest of that half. A wide window keeps the
+// panes' own widths, which come back when it widens again.
+TEST(Frame, ASmallWindowNarrowsThePanesSoTheViewKeepsHalfItsWidth) {
+  Window w;
+  const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
+  const auto width = [&](std::string_view name) { return w.panel(name).width(); };
+  const struct {
+    float window, remembered_left;
+    bool right;
+    float left, inspector, view;
+  } cases[] = {{760, 272, true, 190, 190, 380},  {760, 272, false, 272, 0, 488},   {760, 120, true, 120, 260, 380},
+               {1280, 272, true, 272, 268, 740}, {1000, 272, true, 250, 250, 500}, {300, 272, true, 96, 96, 108}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window << " wide, the pane at " << c.remembered_left << ", right "
+                                    << c.right);
+    w.ctx().memory().persisted<float>(pennox::hash_id(0, std::string_view("pennox_pane")), 272.0f) = c.remembered_left;
+    w.app.right_pane_visible = c.right;
+    w.ctx().set_window({c.window, 480}, 1.0f);
+    w.frames(2, build);
+    EXPECT_EQ(width("pennox_pane"), c.left);
+    if (c.right) {
+      EXPECT_EQ(width("pennox_inspector"), c.inspector);
+    }
+    EXPECT_EQ(width("vextrel-view"), c.view);
+  }
+  // Back in a wide window, the panes' own widths again: the narrow ones kept only while the window was.
+  w.ctx().set_window({1280, 800}, 1.0f);
+  w.frames(2, build);
+  EXPECT_EQ(width("pennox_pane"), 272.0f);
+  EXPECT_EQ(width("pennox_inspector"), 268.0f);
+  app::wait_for_rebuild(w.app);
+}
+
 // A hint longer than the status bar ends before the readouts at its right end (the registry keeps it
 // whole); the helix's hint ran under "mm · Z up".
 TEST(Frame, ALongStatusHintEndsBeforeTheReadouts) {
