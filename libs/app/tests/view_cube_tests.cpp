@@ -60,8 +60,53 @@ TEST(ViewCube, PointsAreProjectedOnTheViewsRightAndUpAxes) {
 TEST(ViewCube, TheTitlesStopShortOfTheHomeButton) {
   const ViewCubeLayout l = view_cube_layout(kView, render::OrbitCamera{});
   EXPECT_FLOAT_EQ(kView.x0 + 14 + view_titles_width(kView), l.home.x0 - 8);
-  EXPECT_FLOAT_EQ(view_titles_width({0, 0, 300, 200}), 300 - 136 - 8 - 14);
-  EXPECT_EQ(view_titles_width({0, 0, 120, 200}), 0.0f);
+  EXPECT_FLOAT_EQ(view_titles_width({0, 0, 600, 300}), 600 - 136 - 8 - 14);
+  // A smaller cube leaves the lines more room.
+  EXPECT_FLOAT_EQ(view_titles_width({0, 0, 300, 200}), 300 - 12 - view_cube_side({0, 0, 300, 200}) - 28 - 8 - 14);
+  EXPECT_EQ(view_titles_width({0, 0, 80, 200}), 0.0f);
+}
+
+// The cube keeps its 96 points where it stands clear of the model that the home view frames (a disc of
+// about 0.32 of the view's height about its centre), and shrinks, 2 points at a time down to 48, in views
+// where it would stand over it: the 220 x 130 view a 760 x 480 window once left between its panes.
+TEST(ViewCube, ASmallViewDrawsASmallerCubeClearOfTheFramedModel) {
+  const struct {
+    CubeRect view;
+    bool whole;
+  } cases[] = {{kView, true},        {{0, 0, 380, 161}, true},  {{272, 174, 492, 335}, false},
+               {{272, 174, 492, 304}, false}, {{0, 56, 480, 512}, true}, {{0, 0, 160, 120}, false}};
+  for (const auto& [view, whole] : cases) {
+    SCOPED_TRACE(testing::Message() << view.x1 - view.x0 << " x " << view.y1 - view.y0);
+    const ViewCubeLayout l = view_cube_layout(view, render::OrbitCamera{});
+    const float side = l.cube.x1 - l.cube.x0;
+    EXPECT_EQ(side == 96.0f, whole) << side;
+    EXPECT_GE(side, 48.0f);
+    EXPECT_FLOAT_EQ(l.cube.y1 - l.cube.y0, side);
+    // The same corner, the home button beside it, the faces and axes at a quarter of the side per unit.
+    EXPECT_EQ(l.cube.x1, view.x1 - 12);
+    EXPECT_EQ(l.cube.y0, view.y0 + 10);
+    EXPECT_EQ(l.home, (CubeRect{l.cube.x0 - 28, view.y0 + 12, l.cube.x0 - 4, view.y0 + 36}));
+    EXPECT_FLOAT_EQ(l.scale, side / 4);
+    EXPECT_EQ(view_cube_point(l, {0, 0, 0}), (CubePoint{l.cube.x0 + side / 2, l.cube.y0 + side / 2}));
+    for (const CubeFace& f : l.faces)
+      for (const CubePoint& p : f.polygon) {
+        EXPECT_GE(p.x, l.cube.x0 - 0.01f);
+        EXPECT_LE(p.x, l.cube.x1 + 0.01f);
+        EXPECT_GE(p.y, l.cube.y0 - 0.01f);
+        EXPECT_LE(p.y, l.cube.y1 + 0.01f);
+      }
+    // Clear of the disc wherever a cube of more than 48 is: its nearest point 4 points past the disc.
+    const float cx = (view.x0 + view.x1) / 2, cy = (view.y0 + view.y1) / 2;
+    const float disc = 0.3185f * (view.y1 - view.y0);
+    const CubeRect& b = l.cube;
+    if (side > 48.0f) {
+      EXPECT_GE(std::hypot(std::max({b.x0 - cx, 0.0f, cx - b.x1}), std::max({b.y0 - cy, 0.0f, cy - b.y1})), disc + 3.9f);
+    }
+  }
+  // Shrunk no more than it needs: in a 300 x 200 view 72 points stand clear, 74 would reach the disc
+  // (0.3185 × 200 about (150, 100)).
+  EXPECT_EQ(view_cube_side({0, 0, 300, 200}), 72.0f);
+  EXPECT_LT(std::hypot(150.0f - (288 - 74), 100.0f - (10 + 74)), 0.3185f * 200 + 4);
 }
 
 TEST(ViewCube, StraightViewsGrazingFacesAndADegenerateCamera) {

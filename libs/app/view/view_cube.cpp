@@ -63,28 +63,52 @@ CubeBasis view_cube_basis(const render::OrbitCamera& c) {
 }
 
 namespace {
-// Points of the cube model (half side 1) to screen points.
-constexpr float kCubeScale = 24.0f;
+// The cube's side and the part of a cube unit it takes: the model (half side 1) at 24 points per unit.
+constexpr float kCubeSide = 96.0f, kSmallestSide = 48.0f;
 // One point as project_cube_points places it, without a list: the cube's axes and labels project dozens a
 // frame.
 CubePoint project_point(const CubeVec& p, CubePoint centre, float scale, const CubeVec& right, const CubeVec& up) {
   return {centre.x + scale * dot(p, right), centre.y - scale * dot(p, up)};
 }
-CubeRect cube_rect(const CubeRect& r) { return {r.x1 - 108.0f, r.y0 + 10.0f, r.x1 - 12.0f, r.y0 + 106.0f}; }
+CubeRect cube_rect(const CubeRect& r, float side) { return {r.x1 - 12.0f - side, r.y0 + 10.0f, r.x1 - 12.0f, r.y0 + 10.0f + side}; }
 CubeRect home_rect(const CubeRect& r, const CubeRect& cube) {
   return {cube.x0 - 28.0f, r.y0 + 12.0f, cube.x0 - 4.0f, r.y0 + 36.0f};
 }
+// How far the rectangle lies from the point (0 inside it).
+float distance_to(const CubeRect& b, CubePoint p) {
+  const float dx = std::max({b.x0 - p.x, 0.0f, p.x - b.x1}), dy = std::max({b.y0 - p.y, 0.0f, p.y - b.y1});
+  return std::hypot(dx, dy);
+}
+// The home view's model on the screen, over half the view's height: a sphere of radius r seen from
+// r / sin(φ) × 1.5 spans the angle asin(sin(φ) / 1.5) about the view's axis, φ half the field of view.
+float framed_model_radius() {
+  static const float phi = 0.5f * render::OrbitCamera{}.fov_y;
+  static const float part = std::tan(std::asin(std::sin(phi) / 1.5f)) / std::tan(phi);
+  return 0.5f * part;
+}
 }  // namespace
 
+float view_cube_side(const CubeRect& r) {
+  const CubePoint middle{0.5f * (r.x0 + r.x1), 0.5f * (r.y0 + r.y1)};
+  const float clear = framed_model_radius() * (r.y1 - r.y0) + 4.0f;
+  float side = kCubeSide;
+  for (; side > kSmallestSide; side -= 2.0f) {
+    if (distance_to(cube_rect(r, side), middle) >= clear) break;
+  }
+  return side;
+}
+
 float view_titles_width(const CubeRect& r) {
-  return std::max(0.0f, home_rect(r, cube_rect(r)).x0 - 8.0f - (r.x0 + 14.0f));
+  return std::max(0.0f, home_rect(r, cube_rect(r, view_cube_side(r))).x0 - 8.0f - (r.x0 + 14.0f));
 }
 
 ViewCubeLayout view_cube_layout(const CubeRect& r, const render::OrbitCamera& camera) {
   ViewCubeLayout out;
-  out.cube = cube_rect(r);
+  const float side = view_cube_side(r);
+  out.cube = cube_rect(r, side);
   out.home = home_rect(r, out.cube);
-  out.centre = {r.x1 - 60.0f, r.y0 + 58.0f};
+  out.centre = {0.5f * (out.cube.x0 + out.cube.x1), 0.5f * (out.cube.y0 + out.cube.y1)};
+  out.scale = side / 4.0f;
   out.basis = view_cube_basis(camera);
   std::array<float, kCubeFaces> facing{};
   for (std::uint8_t i = 0; i < kCubeFaces; ++i) {
@@ -95,7 +119,7 @@ ViewCubeLayout view_cube_layout(const CubeRect& r, const render::OrbitCamera& ca
     face.face = i;
     face.facing = facing[i];
     const std::vector<CubePoint> corners =
-        project_cube_points(f.corners, out.centre, kCubeScale, out.basis.right, out.basis.up);
+        project_cube_points(f.corners, out.centre, out.scale, out.basis.right, out.basis.up);
     std::copy(corners.begin(), corners.end(), face.polygon.begin());
     face.labelled = facing[i] > 0.12f;
     out.faces.push_back(face);
@@ -117,7 +141,7 @@ std::vector<CubePoint> project_cube_points(std::span<const CubeVec> points, Cube
 }
 
 CubePoint view_cube_point(const ViewCubeLayout& layout, const CubeVec& p) {
-  return project_point(p, layout.centre, kCubeScale, layout.basis.right, layout.basis.up);
+  return project_point(p, layout.centre, layout.scale, layout.basis.right, layout.basis.up);
 }
 
 bool polygon_contains(std::span<const CubePoint> polygon, CubePoint p) {

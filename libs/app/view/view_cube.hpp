@@ -2,7 +2,8 @@
 // The view cube of a 3D view as geometry, a pure function of the view's rectangle and camera: the
 // camera's basis, the cube drawn orthographically 24 points per unit about (R.max.x − 60, R.min.y + 58),
 // the faces that face the camera in painting order, the hovered face, the axes along its edges, the
-// labels' placement on their faces and the home button.
+// labels' placement on their faces and the home button. In a view too small for the cube beside the model
+// that the home view frames, the cube is drawn smaller, down to half its size, in the same corner.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -43,14 +44,20 @@ struct CubeFace {
 };
 
 struct ViewCubeLayout {
-  CubeRect cube;   // 96 × 96, 12 from the right and 10 from the top
+  CubeRect cube;   // 96 × 96 (at least 48 × 48 in a small view), 12 from the right and 10 from the top
   CubeRect home;   // 24 × 24, 4 left of the cube
   CubePoint centre;
+  float scale = 24.0f;  // points per cube unit: a quarter of the cube's side
   CubeBasis basis;
   std::vector<CubeFace> faces;    // facing above 0.001, smallest facing first (painted first)
   std::array<bool, 3> axis_edge{};  // an axis edge is seen when one of its two faces is
 };
 ViewCubeLayout view_cube_layout(const CubeRect& view, const render::OrbitCamera& camera);
+// The cube's side in the view: 96 points, or less (2 points at a time, never under 48) until the cube
+// stands clear of the disc in which the home view shows the model, 4 points apart. That
+// disc lies about the view's centre; its radius is the model's bounding sphere fitted as the home view
+// fits it (its radius over sin(fov / 2) × 1.5 away, fov π/4), about 0.32 of the view's height.
+float view_cube_side(const CubeRect& view);
 // The width the view's title lines have from their left edge (R.min.x + 14) to 8 points short of the
 // home button, so that a narrow view cuts them rather than the cube covering them; never below 0.
 float view_titles_width(const CubeRect& view);
