@@ -8,6 +8,7 @@
 
 #include "app/dialogs/dialog_session.hpp"
 #include "app/selection/selection.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
@@ -198,16 +199,24 @@ std::vector<std::array<float, 3>> shown_sketch_extent(const AppState& app) {
 
 }  // namespace
 
+bool set_model_beside_touch_bar(AppState& app) {
+  const auto& shown = app.menus->touch_bar_shown;
+  return shown && set_model_beside_window(app, shown->view, shown->bar);
+}
+
 bool fit_part_view(AppState& app) {
   render::Viewport& viewport = app.viewport;
   if (!viewport.mesh || viewport.mesh->positions.empty()) {
     // A part holding only sketches is fitted to them.
     const std::vector<std::array<float, 3>> sketches = shown_sketch_extent(app);
-    return !sketches.empty() && render::fit_camera(viewport.camera, sketches);
+    if (sketches.empty() || !render::fit_camera(viewport.camera, sketches)) return false;
+    (void)set_model_beside_touch_bar(app);
+    return true;
   }
   (void)render::fit_camera(viewport.camera, viewport.mesh->positions);
   const auto& shown = app.dialog->window_shown;
   if (shown && app.dialog->feature == shown->feature) (void)set_model_beside_window(app, shown->view, shown->window);
+  else (void)set_model_beside_touch_bar(app);
   return true;
 }
 

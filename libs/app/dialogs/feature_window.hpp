@@ -61,8 +61,12 @@ bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, co
 // not moved since, sets it beside the window as above, that once. True when the camera moved.
 bool set_first_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window);
 
+// While the floating touch bar stands over the part view (as the last frame drew it), sets the model
+// beside the bar as beside a window above; false when the camera stays.
+bool set_model_beside_touch_bar(AppState& app);
+
 // Fits the part view's camera to the model (false when there is none) and, while a feature's window stands
-// over the view, sets the model beside it as above.
+// over the view, sets the model beside it as above; else beside the touch bar over the view.
 bool fit_part_view(AppState& app);
 
 enum class DialogAnswer : std::uint8_t { Discard = 0, Confirm = 1, None = 2 };

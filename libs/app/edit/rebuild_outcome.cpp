@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly_scene/assembly_job.hpp"
+#include "app/dialogs/feature_window.hpp"
 #include "app/edit/display_refiner.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -212,10 +213,12 @@ void apply_evaluated(AppState& app, RebuildEvaluated evaluated) {
       if (app.pending_camera) {
         app.viewport.camera = *app.pending_camera;
         app.pending_camera.reset();
-      } else if (app.dialog->feature && app.dialog->is_new) {
+      } else {
+        // A first model is framed beside the touch bar, as Fit frames it.
+        (void)set_model_beside_touch_bar(app);
         // Only a feature the user just made: a dialog the program opened on its own (a control call's
         // feature, a finished Form kept selected) leaves the view as it framed it.
-        app.dialog->first_fit = app.viewport.camera;
+        if (app.dialog->feature && app.dialog->is_new) app.dialog->first_fit = app.viewport.camera;
       }
     }
     std::vector<render::Polyline> lines = edge_lines(model->topology);

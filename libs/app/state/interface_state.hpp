@@ -1,6 +1,7 @@
 #pragma once
 // What the window's menus, touch layouts, help sheets and 3D mouse keep between frames, boxed in
 // `AppState` as `menus`.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,14 @@ struct InterfaceState {
   std::optional<std::uint8_t> phone_sheet;
   std::optional<std::uint8_t> sketch_page;  // the phone's group of sketch tools: 0 draw, 1 modify, 2 constraints
   bool timeline_visible = true;
+  // Where the floating touch bar stood over the view in the last frame that showed it ({x0, y0, x1, y1},
+  // screen points); none while it is hidden. Fitting the part view sets the model beside the bar rather
+  // than under it.
+  struct ShownBar {
+    std::array<float, 4> view{};
+    std::array<float, 4> bar{};
+  };
+  std::optional<ShownBar> touch_bar_shown;
 };
 
 // The preview camera the settings window opens with.

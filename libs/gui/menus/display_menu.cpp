@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/browser/row_menus.hpp"
+#include "app/dialogs/feature_window.hpp"
 #include "app/drawing/drawing_export.hpp"
 #include "app/frame/command_bar.hpp"
 #include "app/state/app_state.hpp"
@@ -42,7 +43,9 @@ void display_menu(app::AppState& app, pennox::Ui& ui) {
   }
   const pennox::Response fit = widgets::menu_item(ui, kit::menu_icon_alias("t-fit"), i18n::ui("Ajuster la vue", "Fit the view"));
   widgets::register_widget(ui, "menu-row", "fit-view", fit);
-  if (fit.clicked) (void)app::apply_view_command(view, app::view_command::Fit{});
+  // The part view is fitted as its own Fit does: beside the touch bar, not under it.
+  if (fit.clicked && &view == &app.viewport) (void)app::fit_part_view(app);
+  else if (fit.clicked) (void)app::apply_view_command(view, app::view_command::Fit{});
   if (app.edit_mode == app::EditMode::Part && !app.render_workspace && !app.simulation_workspace) {
     widgets::menu_caption(ui, i18n::ui("AFFICHER DANS LA VUE", "SHOW IN THE VIEW"));
     std::vector<std::pair<doc::ObjectKind, bool>> kinds;

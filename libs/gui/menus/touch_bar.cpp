@@ -7,9 +7,11 @@
 
 #include "app/base/feature_icon.hpp"
 #include "app/dialogs/dialog_session.hpp"
+#include "app/dialogs/feature_window.hpp"
 #include "app/frame/shortcuts.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/touch/touch_bar.hpp"
 #include "app/view/view_commands.hpp"
 #include "doc-model/document/document.hpp"
@@ -91,6 +93,7 @@ const doc::Feature* panel_feature(const app::AppState& app) {
 
 void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
   const std::optional<app::TouchBarButtons> buttons = app::touch_bar_buttons(app, pennox::touch_seen());
+  app.menus->touch_bar_shown.reset();
   if (!buttons) return;
   const app::TouchBarPlace place = app::touch_bar_place({room.x0, room.y0, room.x1, room.y1}, app.touch_layouts);
   pennox::AreaOptions area;
@@ -139,10 +142,15 @@ void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
     pennox::Response whole;
     whole.rect = shown;
     widgets::register_widget(body, "touch-bar", "touch-bar", whole);
+    if (!body.sizing_pass())
+      app.menus->touch_bar_shown = app::InterfaceState::ShownBar{{room.x0, room.y0, room.x1, room.y1},
+                                                                 {shown.x0, shown.y0, shown.x1, shown.y1}};
   });
-  if (fit)
-    (void)app::apply_view_command(app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport : app.viewport,
-                                  app::view_command::Fit{});
+  // The part view's fit sets the model beside the bar, not under it.
+  if (fit && app.edit_mode == app::EditMode::Assembly)
+    (void)app::apply_view_command(app.assembly_viewport, app::view_command::Fit{});
+  else if (fit)
+    (void)app::fit_part_view(app);
 }
 
 void tablet_feature_header(Ui& ui, const doc::Feature& feature, const std::function<void(Ui&)>& trailing) {
