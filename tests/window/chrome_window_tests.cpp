@@ -437,9 +437,9 @@ TEST_F(ChromeWindowTest, TheRenderWindowOpensClearOfTheWorkspaceTabs) {
 }
 
 // The smallest window (760 × 480) keeps the view's corners apart: the title lines end short of the view
-// cube's home button, cut with "…" where they would run under it, and a history longer than the bar's
-// room stays clear of the counter at the bar's right end, the chips past the room reached by the wheel.
-// At 1280 × 800 the title stands whole.
+// cube's home button and stand whole there as at 1280 × 800 (the panes leave the view half the window;
+// "View : Isometric" was cut between them), and a history longer than the bar's room stays clear of the
+// counter at the bar's right end, the chips past the room reached by the wheel.
 TEST_F(ChromeWindowTest, TheSmallestWindowKeepsTheTitleClearOfTheCubeAndTheChipsClearOfTheCounter) {
   write_language("en");
   start();
@@ -460,9 +460,9 @@ TEST_F(ChromeWindowTest, TheSmallestWindowKeepsTheTitleClearOfTheCubeAndTheChips
   };
   const struct {
     int width, height;
-    bool cut;
+    bool narrow;
   } sizes[] = {{1280, 800, false}, {760, 480, true}};
-  for (const auto& [width, height, cut] : sizes) {
+  for (const auto& [width, height, narrow] : sizes) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), std::to_string(width),
                                            std::to_string(height)}));
@@ -484,7 +484,7 @@ TEST_F(ChromeWindowTest, TheSmallestWindowKeepsTheTitleClearOfTheCubeAndTheChips
       EXPECT_LE(line.x1, home->x0 - 8.0f + 0.5f) << line.label << " runs under the home button";
       any_cut = any_cut || line.label.ends_with("\u2026");
     }
-    EXPECT_EQ(any_cut, cut) << lines[0].label << " / " << lines[1].label;
+    EXPECT_FALSE(any_cut) << lines[0].label << " / " << lines[1].label;
 
     // The strip ends 8 points before the counter; a chip past its end is cut there.
     const auto strip = settled_widget("scroll-area", "timeline-scroll");
@@ -500,7 +500,7 @@ TEST_F(ChromeWindowTest, TheSmallestWindowKeepsTheTitleClearOfTheCubeAndTheChips
     const int y = int(shown.front().cy());
     const Rgb bar = shot->at(int(shown.front().x0) - 2, y);
     for (int x = int(counter->x0) - 6; x < int(counter->x0) - 1; ++x) EXPECT_EQ(shot->at(x, y), bar) << "x " << x;
-    if (!cut) continue;
+    if (!narrow) continue;
     EXPECT_LT(int(shown.size()), kFeatures) << "the room holds fewer chips than the history";
     // The wheel over the strip brings the later chips into the room, the last one at its end.
     point_at(strip->cx(), strip->cy());

@@ -227,5 +227,145 @@ TEST_F(ViewWindowTest, TheBandsProjectionIsTheApplicationsSetting) {
   EXPECT_EQ(close(), 0);
 }
 
+// The small windows from an empty document. At 760 x 480 the panes narrow so that the view keeps half
+// the window's width (it was left 220 points between them), and Home frames the model clear of the view
+// cube. On a phone (480 x 800) the model is framed left of the touch bar at the view's right edge, not
+// under it: the first model, then Home and the bar's Fit after the view was moved.
+TEST_F(ViewWindowTest, SmallWindowsKeepTheViewAndFrameTheModelClearOfTheCubeAndTheTouchBar) {
+  write_language("en");
+  start();
+  const auto resize = [&](int w, int h) {
+    ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), std::to_string(w),
+                                           std::to_string(h)}));
+  };
+  // The view's camera once two answers in a row agree (a click's fit lands a frame or two later).
+  const auto settled_camera = [&]() {
+    Json last;
+    wait_until([&] {
+      const Json now = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
+      const bool same = !now.is_null() && now == last;
+      last = now;
+      return same;
+    });
+    return last;
+  };
+  // The plate's corners seen in the view: its box on the screen {x0, y0, x1, y1}.
+  const float hw = 50.0f, hd = 50.0f, hh = 1.0f;
+  const auto model_box = [&](const Widget& view) {
+    std::array<float, 4> b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const float x : {-hw, hw})
+      for (const float y : {-hd, hd})
+        for (const float z : {-hh, hh}) {
+          const auto p = project_in(view, {x, y, z});
+          b = {std::min(b[0], p[0]), std::min(b[1], p[1]), std::max(b[2], p[0]), std::max(b[3], p[1])};
+        }
+    return b;
+  };
+  const auto apart = [](const std::array<float, 4>& b, const Widget& w) {
+    return b[2] <= w.x0 || b[0] >= w.x1 || b[3] <= w.y0 || b[1] >= w.y1;
+  };
+  const auto text = [](const std::array<float, 4>& b) {
+    return std::to_string(b[0]) + " " + std::to_string(b[1]) + " " + std::to_string(b[2]) + " " + std::to_string(b[3]);
+  };
+
+  // The desktop at its smallest: the panes give the view half the width.
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 2 * hw}, {"depth", 2 * hd}, {"height", 2 * hh}}));
+  (void)call("close_dialog", Json::object());
+  resize(760, 480);
+  ASSERT_TRUE(wait_until([&] {
+    const auto v = widget("view", "part-view");
+    return v && v->x1 <= 760.0f;
+  }));
+  const auto view = settled_widget("view", "part-view");
+  const auto pane = widget("panel", "pennox_pane"), inspector = widget("panel", "pennox_inspector");
+  ASSERT_TRUE(view && pane && inspector);
+  EXPECT_GE(view->x1 - view->x0, 380.0f - 0.5f) << "the view between the panes";
+  EXPECT_GE(pane->x1 - pane->x0, 96.0f);
+  EXPECT_GE(inspector->x1 - inspector->x0, 96.0f);
+  EXPECT_NEAR(pane->x1, view->x0, 0.5f);
+  EXPECT_NEAR(inspector->x0, view->x1, 0.5f);
+  // Home, clicked after a turn of the view: the model framed in the view, clear of the cube.
+  ASSERT_TRUE(call("set_view", {{"view", "top"}, {"fit", false}}));
+  const auto home = settled_widget("button", "view-home-part");
+  ASSERT_TRUE(home);
+  click(*home);
+  ASSERT_TRUE(wait_until([&] {
+    const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
+    return !c.is_null() && std::abs(c["yaw"].get<double>() + 45.0) < 0.1;
+  })) << "Home turns the view to the isometric";
+  (void)settled_camera();
+  const auto cube = settled_widget("view-cube", "part");
+  ASSERT_TRUE(cube);
+  std::array<float, 4> box = model_box(*view);
+  EXPECT_TRUE(apart(box, *cube)) << "the model " << text(box) << " under the cube " << cube->x0 << " " << cube->y0
+                                 << " " << cube->x1 << " " << cube->y1;
+  EXPECT_GE(box[0], view->x0);
+  EXPECT_LE(box[2], view->x1);
+  // The cube's middle shows a face of the cube, its nearest corner to the model the view's backdrop or
+  // the model: nothing of the model is painted under the cube's faces, and the cube stays drawn.
+  {
+    const auto shot = picture();
+    ASSERT_TRUE(shot);
+    const Rgb face = shot->at(int(cube->cx()), int(cube->cy()));
+    EXPECT_GT(face.r + face.g + face.b, 3 * 200) << "the cube's front face: " << face;
+  }
+
+  // A phone: the tablet interface, the window upright and narrow, a fresh part's first model.
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  click(*tablet);
+  resize(480, 800);
+  ASSERT_TRUE(wait_widget("phone-nav", "Tools"));
+  // The part emptied: the next model is its first, framed as it comes.
+  ASSERT_TRUE(call("undo", Json::object()));
+  ASSERT_TRUE(wait_until([&] {
+    const Json st = call("get_ui_state", Json::object()).value_or(Json::object());
+    return st.value("can_undo", true) == false && !st.value("busy", true);
+  }));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 2 * hw}, {"depth", 2 * hd}, {"height", 2 * hh}}));
+  (void)call("close_dialog", Json::object());
+  wait_idle();
+  const auto phone_view = settled_widget("view", "part-view");
+  const auto bar = settled_widget("touch-bar", "touch-bar");
+  ASSERT_TRUE(phone_view && bar);
+  EXPECT_NEAR(bar->x1, phone_view->x1 - 12.0f, 0.5f) << "the bar at the view's right edge";
+  const auto clear_of_the_bar = [&](const std::string& after) {
+    (void)settled_camera();
+    const std::array<float, 4> b = model_box(*phone_view);
+    EXPECT_LE(b[2], bar->x0) << after << ": the model " << text(b) << " under the bar from " << bar->x0;
+    EXPECT_GE(b[0], phone_view->x0) << after;
+    EXPECT_GE(b[1], phone_view->y0) << after;
+    EXPECT_LE(b[3], phone_view->y1) << after;
+    // Pixels: the model's right end is drawn (not the bar's card over it), 3 points in from its corner.
+    const auto shot = picture();
+    ASSERT_TRUE(shot);
+    const Rgb card = shot->at(int(bar->cx()), int(bar->y0) + 3);
+    const auto p = project_in(*phone_view, {hw, hd, hh});
+    const auto c = project_in(*phone_view, {0.0f, 0.0f, hh});
+    const float len = std::hypot(c[0] - p[0], c[1] - p[1]);
+    const Rgb end = shot->at(int(p[0] + (c[0] - p[0]) * 3 / len), int(p[1] + (c[1] - p[1]) * 3 / len));
+    EXPECT_NE(end, card) << after << ": the model's right end " << end;
+  };
+  clear_of_the_bar("the first model");
+  // Moved aside, then Home: framed beside the bar again.
+  ASSERT_TRUE(call("set_view", {{"view", "front"}, {"fit", false}}));
+  const auto phone_home = settled_widget("button", "view-home-part");
+  ASSERT_TRUE(phone_home);
+  click(*phone_home);
+  ASSERT_TRUE(wait_until([&] {
+    const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
+    return !c.is_null() && std::abs(c["yaw"].get<double>() + 45.0) < 0.1;
+  }));
+  clear_of_the_bar("Home");
+  // The bar's own Fit, the view turned to the right meanwhile.
+  ASSERT_TRUE(call("set_view", {{"view", "right"}, {"fit", false}}));
+  const auto fit = settled_widget("touch-button", "fit");
+  ASSERT_TRUE(fit);
+  click(*fit);
+  wait_frames(3);
+  clear_of_the_bar("the bar's Fit");
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests
