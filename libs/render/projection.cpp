@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace vx::render {
 
@@ -86,10 +88,45 @@ Matrix4f invert(const Matrix4f& m) {
   return inv;
 }
 
+namespace {
+
+// Bit for bit: a camera or rect holding a NaN is still the same one, and -0 is not taken for 0.
+template <class T>
+bool same_bits(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+bool same_camera(const OrbitCamera& a, const OrbitCamera& b) {
+  return same_bits(a.target, b.target) && same_bits(a.yaw, b.yaw) && same_bits(a.pitch, b.pitch) &&
+         same_bits(a.roll, b.roll) && same_bits(a.distance, b.distance) && same_bits(a.fov_y, b.fov_y) &&
+         same_bits(a.near, b.near) && same_bits(a.far, b.far) && a.orthographic == b.orthographic;
+}
+
+// The inverse of the last view asked on this thread: a pointer moving over a still view asks every ray
+// of one matrix, and making and inverting it was more than half of a pick's time.
+const Matrix4f& inverse_view(const OrbitCamera& camera, const ScreenRect& rect) {
+  struct Kept {
+    OrbitCamera camera;
+    ScreenRect rect;
+    Matrix4f inverse{};
+    bool set = false;
+  };
+  thread_local Kept kept;
+  if (!kept.set || !same_camera(kept.camera, camera) || !same_bits(kept.rect, rect)) {
+    kept.inverse = invert(view_projection(camera, rect));
+    kept.camera = camera;
+    kept.rect = rect;
+    kept.set = true;
+  }
+  return kept.inverse;
+}
+
+}  // namespace
+
 Ray screen_ray(const OrbitCamera& camera, const ScreenRect& rect, Point2f point) {
   const float xn = 2.0f * (point[0] - rect.x) / std::max(rect.width, 1.0f) - 1.0f;
   const float yn = 1.0f - 2.0f * (point[1] - rect.y) / std::max(rect.height, 1.0f);
-  const Matrix4f inv = invert(view_projection(camera, rect));
+  const Matrix4f& inv = inverse_view(camera, rect);
   const auto unproject = [&](float z) {
     const auto v = transform(inv, {xn, yn, z, 1.0f});
     return F3{v[0] / v[3], v[1] / v[3], v[2] / v[3]};

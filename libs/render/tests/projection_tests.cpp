@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace vx::render {
 namespace {
@@ -53,6 +56,52 @@ TEST(Projection, ThePointerRayIsUnitInDoublePrecisionAndNoneForASingularView) {
   OrbitCamera singular = c;
   singular.fov_y = 0;
   EXPECT_FALSE(pointer_ray(singular, kRect, {150, 80}));
+}
+
+// The view's inverse is kept between rays: every field of the camera and the rect still counts, and a
+// ray asked after others is the one a fresh thread gives for the same view.
+TEST(Projection, ARayFollowsEveryChangeOfTheCameraAndTheRect) {
+  std::vector<std::pair<OrbitCamera, ScreenRect>> views;
+  const OrbitCamera base = front_camera();
+  views.push_back({base, kRect});
+  for (int field = 0; field < 10; ++field) {
+    OrbitCamera c = base;
+    switch (field) {
+      case 0: c.target[2] = 0.5f; break;
+      case 1: c.yaw += 0.1f; break;
+      case 2: c.pitch = 0.3f; break;
+      case 3: c.roll = 0.2f; break;
+      case 4: c.distance = 25; break;
+      case 5: c.fov_y = 0.5f; break;
+      case 6: c.near = 0.5f; break;
+      case 7: c.far = 50; break;
+      case 8: c.orthographic = true; break;
+      case 9: c.pitch = -0.0f; break;  // -0: another pitch's bits, the same ray
+    }
+    views.push_back({c, kRect});
+  }
+  views.push_back({base, ScreenRect{100, 50, 300, 100}});
+  views.push_back({base, ScreenRect{100, 50, 200, 150}});
+  views.push_back({base, kRect});
+  const Point2f at{170, 90};
+  std::vector<Ray> fresh;
+  for (const auto& [camera, rect] : views) {
+    Ray r;
+    std::thread([&, camera, rect] { r = screen_ray(camera, rect, at); }).join();
+    fresh.push_back(r);
+  }
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      const Ray r = screen_ray(views[i].first, views[i].second, at);
+      EXPECT_EQ(r.valid, fresh[i].valid) << i;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(r.origin[k], fresh[i].origin[k]) << i;
+        EXPECT_EQ(r.direction[k], fresh[i].direction[k]) << i;
+      }
+    }
+  // The views differ: a kept inverse answering for another view would have shown above.
+  EXPECT_NE(fresh[0].direction, fresh[2].direction);
+  EXPECT_NE(fresh[0].origin, fresh[9].origin);
 }
 
 TEST(Projection, HandleScaleShowsTheSameScreenLengthAtAnyZoom) {
