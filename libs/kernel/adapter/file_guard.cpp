@@ -12,6 +12,8 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/exchange/stl_layout.hpp"
 #include "pennox/posix/fd.hpp"
@@ -23,75 +25,10 @@ std::atomic<std::uint64_t> size_limit{kDefaultModelFileSizeLimit};
 
 using posix::Fd;
 
-// Walks the file once in blocks, following STEP's strings ('...' with '' inside) and comments (/* */).
-bool step_nesting_within_limit(int fd) {
-  char buf[1 << 16];
-  std::size_t depth = 0;
-  bool in_string = false, in_comment = false;
-  char prev = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    for (ssize_t i = 0; i < n; ++i) {
-      const char c = buf[i];
-      if (in_comment) {
-        if (prev == '*' && c == '/') in_comment = false, prev = 0;
-        else prev = c;
-        continue;
-      }
-      if (in_string) {
-        // A doubled quote stays inside the string: it closes here and opens again at once.
-        if (c == '\'') in_string = false;
-        prev = c;
-        continue;
-      }
-      if (c == '\'') {
-        in_string = true;
-      } else if (prev == '/' && c == '*') {
-        in_comment = true;
-        prev = 0;
-        continue;
-      } else if (c == '(') {
-        if (++depth > kStepNestingLimit) return false;
-      } else if (c == ')') {
-        if (depth > 0) --depth;
-      }
-      prev = c;
-    }
-  }
-}
-
 }  // namespace
 
 std::uint64_t model_file_size_limit() { return size_limit.load(std::memory_order_relaxed); }
 void set_model_file_size_limit(std::uint64_t bytes) { size_limit.store(bytes, std::memory_order_relaxed); }
-
-bool model_file_acceptable(std::string_view path, ModelFileKind kind) {
-  // Opened without blocking, so that a FIFO answers its type instead of waiting for a writer.
-  Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return false;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  if (size > model_file_size_limit()) return false;
-  switch (kind) {
-    case ModelFileKind::Stl: {
-      unsigned char head[kernel::exchange::kStlHeaderBytes];
-      const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
-      if (got < 0) return false;
-      const auto layout =
-          kernel::exchange::stl_layout(std::span(head, static_cast<std::size_t>(got)), size).layout;
-      return layout == kernel::exchange::StlLayout::Binary || layout == kernel::exchange::StlLayout::Ascii;
-    }
-    case ModelFileKind::Step:
-      return step_nesting_within_limit(fd.get());
-    case ModelFileKind::Iges:
-      return true;
-  }
-  return false;
-}
-
 
 namespace {
 
@@ -155,15 +92,105 @@ bool word_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' || c == '_' || c == '#';
 }
 
-std::optional<NonFiniteNumber> step_non_finite(int fd) {
+// STEP instance numbers as the kernel keeps them: a larger number is not followed.
+constexpr std::uint64_t kLargestFollowedNumber = 0xFFFFFFFFu;
+
+// The instances of a STEP file and the instances each refers to, as written, for the one check that
+// needs them all: whether an instance refers back to itself.
+class StepReferences {
+ public:
+  // An instance name (#N at the outer level) opens its instance until the next ';' there.
+  void begin(std::uint64_t number, std::uint64_t line) {
+    open_ = number <= kLargestFollowedNumber;
+    if (!open_) return;
+    numbers_.push_back(static_cast<std::uint32_t>(number));
+    lines_.push_back(line);
+    first_reference_.push_back(references_.size());
+  }
+  void refer(std::uint64_t number) {
+    if (open_ && number <= kLargestFollowedNumber) references_.push_back(static_cast<std::uint32_t>(number));
+  }
+  void end() { open_ = false; }
+
+  // The first instance found on a cycle of references, searched from each instance in file order.
+  std::optional<ReferenceCycle> first_cycle() const {
+    const std::size_t count = numbers_.size();
+    if (count == 0) return std::nullopt;
+    std::vector<std::size_t> by_number(count);
+    for (std::size_t k = 0; k < count; ++k) by_number[k] = k;
+    // A number written twice names its first instance.
+    std::stable_sort(by_number.begin(), by_number.end(),
+                     [&](std::size_t a, std::size_t b) { return numbers_[a] < numbers_[b]; });
+    const auto instance_of = [&](std::uint32_t number) -> std::optional<std::size_t> {
+      const auto at = std::lower_bound(by_number.begin(), by_number.end(), number,
+                                       [&](std::size_t k, std::uint32_t n) { return numbers_[k] < n; });
+      if (at == by_number.end() || numbers_[*at] != number) return std::nullopt;
+      return *at;
+    };
+    const auto references_end = [&](std::size_t k) {
+      return k + 1 < count ? first_reference_[k + 1] : references_.size();
+    };
+    // Depth first without recursion: 0 not seen, 1 on the current path, 2 done.
+    std::vector<std::uint8_t> state(count, 0);
+    std::vector<std::pair<std::size_t, std::size_t>> path;  // instance, its next reference
+    for (std::size_t root = 0; root < count; ++root) {
+      if (state[root] != 0) continue;
+      state[root] = 1;
+      path.emplace_back(root, first_reference_[root]);
+      while (!path.empty()) {
+        auto& [at, next] = path.back();
+        if (next == references_end(at)) {
+          state[at] = 2;
+          path.pop_back();
+          continue;
+        }
+        const auto to = instance_of(references_[next++]);
+        if (!to) continue;  // a dangling reference is the kernel's to refuse
+        if (state[*to] == 1) return ReferenceCycle{lines_[*to], numbers_[*to]};
+        if (state[*to] == 0) {
+          state[*to] = 1;
+          path.emplace_back(*to, first_reference_[*to]);
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<std::uint32_t> numbers_;
+  std::vector<std::uint64_t> lines_;
+  std::vector<std::size_t> first_reference_;
+  std::vector<std::uint32_t> references_;
+  bool open_ = false;
+};
+
+// The one pass over a STEP file, in blocks: its nesting, its numbers and its references, outside its
+// strings ('...' with '' inside) and comments (/* */). It stops at the first refusal.
+void scan_step(int fd, ModelFileScan& scan) {
   char buf[1 << 16];
   WordScan words;
+  StepReferences references;
   std::uint64_t line = 1;
+  std::size_t depth = 0;
   bool in_string = false, in_comment = false;
   char prev = 0;
+  // The digits after a '#': an instance's name at the outer level, a reference inside parentheses.
+  bool in_number = false, digits = false;
+  std::uint64_t number = 0;
+  const auto end_number = [&] {
+    in_number = false;
+    if (!digits) return;
+    if (depth == 0)
+      references.begin(number, line);
+    else
+      references.refer(number);
+  };
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) return std::nullopt;
+    if (n < 0) {
+      scan.readable = false;
+      return;
+    }
     if (n == 0) break;
     for (ssize_t i = 0; i < n; ++i) {
       const char c = buf[i];
@@ -174,28 +201,54 @@ std::optional<NonFiniteNumber> step_non_finite(int fd) {
         continue;
       }
       if (in_string) {
+        // A doubled quote stays inside the string: it closes here and opens again at once.
         if (c == '\'') in_string = false;
         prev = c;
         continue;
       }
+      if (in_number) {
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+          digits = true;
+          number = number > kLargestFollowedNumber ? number : number * 10 + static_cast<std::uint64_t>(c - '0');
+        } else {
+          end_number();
+        }
+      }
       if (word_char(c)) {
         words.add(c, line);
+        if (c == '#') in_number = true, digits = false, number = 0;
         prev = c;
         continue;
       }
-      if (!words.end()) return words.found();
+      if (!words.end()) {
+        scan.non_finite = words.found();
+        return;
+      }
       if (c == '\'') {
         in_string = true;
       } else if (prev == '/' && c == '*') {
         in_comment = true;
         prev = 0;
         continue;
+      } else if (c == '(') {
+        if (++depth > kStepNestingLimit) {
+          scan.too_deep = line;
+          return;
+        }
+      } else if (c == ')') {
+        if (depth > 0) --depth;
+      } else if (c == ';' && depth == 0) {
+        references.end();
       }
       prev = c;
     }
   }
-  if (!words.end()) return words.found();
-  return std::nullopt;
+  if (in_number) end_number();
+  if (!words.end()) {
+    scan.non_finite = words.found();
+    return;
+  }
+  scan.cycle = references.first_cycle();
 }
 
 // The fields of an IGES file's global and parameter sections, read as one text per section kind (the
@@ -335,12 +388,41 @@ bool non_finite_number_word(std::string_view word) {
   return ec == std::errc() && !std::isfinite(value);
 }
 
-std::optional<NonFiniteNumber> first_non_finite_number(std::string_view path, ModelFileKind kind) {
-  if (kind == ModelFileKind::Stl) return std::nullopt;
+ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind) {
+  ModelFileScan scan;
+  // Opened without blocking, so that a FIFO answers its type instead of waiting for a writer.
   Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) return scan;
   struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return kind == ModelFileKind::Step ? step_non_finite(fd.get()) : iges_non_finite(fd.get());
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return scan;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > model_file_size_limit()) return scan;
+  switch (kind) {
+    case ModelFileKind::Stl: {
+      unsigned char head[kernel::exchange::kStlHeaderBytes];
+      const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
+      if (got < 0) return scan;
+      const auto layout =
+          kernel::exchange::stl_layout(std::span(head, static_cast<std::size_t>(got)), size).layout;
+      scan.readable = layout == kernel::exchange::StlLayout::Binary || layout == kernel::exchange::StlLayout::Ascii;
+      break;
+    }
+    case ModelFileKind::Step:
+      scan.readable = true;
+      scan_step(fd.get(), scan);
+      break;
+    case ModelFileKind::Iges:
+      scan.readable = true;
+      scan.non_finite = iges_non_finite(fd.get());
+      break;
+  }
+  return scan;
+}
+
+bool model_file_acceptable(std::string_view path, ModelFileKind kind) { return scan_model_file(path, kind).acceptable(); }
+
+std::optional<NonFiniteNumber> first_non_finite_number(std::string_view path, ModelFileKind kind) {
+  return scan_model_file(path, kind).non_finite;
 }
 
 std::optional<std::uint64_t> iges_first_foreign_line(std::string_view path) {

@@ -21,12 +21,6 @@ void set_model_file_size_limit(std::uint64_t bytes);
 // The deepest parenthesis nesting a STEP file may have outside its strings and comments.
 inline constexpr std::size_t kStepNestingLimit = 1000;
 
-// Whether the kernel may read the file: a regular file within the size limit; an STL at least as long
-// as a binary header (84 bytes: no STL with a triangle is shorter) whose layout is binary or ASCII
-// (kernel/exchange/stl_layout.hpp: a binary count the file cannot hold is refused); a STEP file nested
-// no deeper than kStepNestingLimit.
-bool model_file_acceptable(std::string_view path, ModelFileKind kind);
-
 // The first line (counted from 1) of an IGES file that is no IGES record: shorter than 73 columns or
 // without a section letter (S, G, D, P or T) in column 73; none when every line is one, or the file
 // cannot be read. The kernel's reader says "File not found" for such a file.
@@ -38,8 +32,37 @@ struct NonFiniteNumber {
   std::uint64_t line = 0;  // counted from 1
   std::string text;        // as written (its first 40 characters)
 };
-// The first such number outside the file's strings and comments (STEP), or in its global and parameter
-// sections outside Hollerith strings (IGES); none when there is none or the file cannot be read.
+// An instance of a STEP file that refers back to itself, directly or through other instances: the
+// kernel's readers follow such references without end until their stack overflows.
+struct ReferenceCycle {
+  std::uint64_t line = 0;      // where the instance is named, counted from 1
+  std::uint64_t instance = 0;  // its number, #N
+};
+
+// What one pass over a model file found, stopping at the first refusal.
+struct ModelFileScan {
+  // A regular file within the size limit; an STL at least as long as a binary header (84 bytes: no STL
+  // with a triangle is shorter) whose layout is binary or ASCII (kernel/exchange/stl_layout.hpp: a
+  // binary count the file cannot hold is refused).
+  bool readable = false;
+  // STEP: the line where the nesting of parentheses, outside strings and comments, passes
+  // kStepNestingLimit.
+  std::optional<std::uint64_t> too_deep;
+  // STEP and IGES: the first number that is not finite, outside the file's strings and comments (STEP)
+  // or in its global and parameter sections outside Hollerith strings (IGES).
+  std::optional<NonFiniteNumber> non_finite;
+  // STEP: the first instance on a cycle of references.
+  std::optional<ReferenceCycle> cycle;
+
+  // Whether the kernel may read the file.
+  bool acceptable() const { return readable && !too_deep && !non_finite && !cycle; }
+};
+ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind);
+
+// The scan's verdict alone: whether the kernel may read the file.
+bool model_file_acceptable(std::string_view path, ModelFileKind kind);
+// The scan's first number that is not finite; none when there is none, the file cannot be read, or the
+// scan stopped earlier at another refusal.
 std::optional<NonFiniteNumber> first_non_finite_number(std::string_view path, ModelFileKind kind);
 // Whether one word of a file, as it stands between delimiters, is a number that is not finite.
 bool non_finite_number_word(std::string_view word);

@@ -311,6 +311,77 @@ TEST(ModelFileGuard, NonFiniteNumbersAreRefusedWithTheirLine) {
   EXPECT_EQ(why, "line 5: number not finite (1.0D400)");
 }
 
+// An instance that refers back to itself sends the kernel's readers into an endless recursion that
+// overflows their stack and ends the program: the file is refused before the kernel reads it, naming
+// the instance and its line. References inside strings and comments, forward and dangling ones do not
+// count.
+TEST(ModelFileGuard, ReferenceCyclesAreRefusedWithTheirLine) {
+  testing_::ScratchDir dir;
+  const kernel::bridge::StagedProgressFn go_on;
+  const std::string good = dir.file("pair.step");
+  ASSERT_TRUE(testing_::kernel_write_step(testing_::brick_pair_document(), good));
+  const std::string text = file_text(good);
+  EXPECT_TRUE(scan_model_file(good, ModelFileKind::Step).acceptable());
+  // The numbers of the first two oriented edges, the line of the first and where each names its edge.
+  struct Edge {
+    std::string number;
+    std::size_t element_at = 0, element_size = 0;
+    std::uint64_t line = 0;
+  };
+  std::vector<Edge> edges;
+  for (std::size_t at = text.find("ORIENTED_EDGE('',*,*,#"); at != std::string::npos && edges.size() < 2;
+       at = text.find("ORIENTED_EDGE('',*,*,#", at + 1)) {
+    const std::size_t name = text.rfind('#', at);
+    Edge edge;
+    edge.number = text.substr(name + 1, text.find_first_not_of("0123456789", name + 1) - name - 1);
+    edge.element_at = at + std::string("ORIENTED_EDGE('',*,*,").size();
+    edge.element_size = text.find(',', edge.element_at) - edge.element_at;
+    edge.line = static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + static_cast<long>(name), '\n') + 1);
+    edges.push_back(edge);
+  }
+  ASSERT_EQ(edges.size(), 2u);
+  const auto with_elements = [&](const std::string& first, const std::string& second) {
+    std::string out = text;
+    out.replace(edges[1].element_at, edges[1].element_size, second);
+    out.replace(edges[0].element_at, edges[0].element_size, first);
+    return out;
+  };
+  const std::string self = dir.file("self.step"), pair = dir.file("pair-cycle.step");
+  testing_::write_text(self, with_elements("#" + edges[0].number, text.substr(edges[1].element_at, edges[1].element_size)));
+  testing_::write_text(pair, with_elements("#" + edges[1].number, "#" + edges[0].number));
+  for (const std::string& path : {self, pair}) {
+    const ModelFileScan scan = scan_model_file(path, ModelFileKind::Step);
+    ASSERT_TRUE(scan.cycle) << path;
+    EXPECT_EQ(scan.cycle->instance, std::stoull(edges[0].number)) << path;
+    EXPECT_EQ(scan.cycle->line, edges[0].line) << path;
+    EXPECT_FALSE(model_file_acceptable(path, ModelFileKind::Step)) << path;
+  }
+  const i18n::LanguageScope english(true);
+  std::string why;
+  EXPECT_EQ(import_model(pair, false, false, 1e-6, go_on, &why).error(), BindingError::StepReadFailed);
+  EXPECT_EQ(why, "line " + std::to_string(edges[0].line) + ": #" + edges[0].number +
+                     " refers back to itself (directly or through other entities)");
+
+  const struct {
+    const char* data;
+    std::optional<std::uint64_t> cycle;
+  } cases[] = {
+      {"#3=ADVANCED_FACE('',(#3),#4,.T.);\n#4=PLANE('',#5);", 3},
+      {"#1=A(#2);\n#2=B((#3,#4));\n#3=C(#9);\n#4=D(#1);", 1},  // through a list, past a dangling #9
+      {"#1=A('#1',#2);/* #2=B(#1); */\n#2=B(#3);\n#3=C(#3 );", 3},
+      {"#1=A('#1',#2);/* #2=B(#1); */\n#2=B(#3);\n#3=C();", std::nullopt},
+      {"#1=A(#2,#2,#3);\n#2=B(#3);\n#3=C(#4);\n#4=D(#99);", std::nullopt},  // shared, forward, dangling
+      {"#1=A(#2);\n#1=B(#3);\n#2=C(#1);", 1},  // a number written twice names its first instance
+      {"#4294967296=A(#4294967296);", std::nullopt},  // beyond the numbers the kernel keeps: not followed
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file("case.step");
+    testing_::write_text(path, std::string("ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n") + c.data + "\nENDSEC;\n");
+    const ModelFileScan scan = scan_model_file(path, ModelFileKind::Step);
+    EXPECT_EQ(scan.cycle ? std::optional(scan.cycle->instance) : std::nullopt, c.cycle) << c.data;
+  }
+}
+
 // What passes the guard may still nest deeply: the kernel reads it on a stack of its own, so a job thread
 // with a small stack asking for the read does not overflow.
 TEST(ModelFileGuard, DeepButAcceptedFilesAreReadOnTheReadersStack) {
