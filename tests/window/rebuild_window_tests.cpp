@@ -1,13 +1,16 @@
 // Long work as a user meets it in the window: a large pattern called from outside rebuilds while the
 // window goes on drawing and following the pointer, its answer coming once the rebuild has ended; a long
-// rebuild's job card and its Stop; and the program's threads stay as many after rounds of studies,
+// rebuild's job card and its Stop; an import of a large mesh by the File menu as a job with its card and
+// Stop; and the program's threads stay as many after rounds of studies,
 // renders, document jobs and stray connections as after the first round.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <atomic>
+#include <fstream>
 
+#include "testing/crafted_model_files.hpp"
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -157,6 +160,50 @@ TEST_F(RebuildWindowTest, ALongRebuildShowsItsCardAndItsStopEndsIt) {
   EXPECT_EQ(list[0]["status"], "ok") << features->dump();
   // In the model's language, which the document keeps.
   EXPECT_TRUE(list[1]["error"] == "Rebuild stopped" || list[1]["error"] == "Reconstruction arretee") << features->dump();
+}
+
+// An import of a mesh of 600,000 facets chosen in the File menu runs as a job: its card names the file
+// and has a Cancel; a click on it ends the job, whose thread then stops within moments (its reading
+// hears the stop every few thousand facets), and the document stays as it was: one empty part, nothing
+// to undo.
+TEST_F(RebuildWindowTest, AnImportByTheFileMenuShowsItsCardAndItsStopLeavesTheDocument) {
+  write_language("en");
+  const fs::path mesh = home_.path() / "sphere.stl";
+  std::ofstream(mesh, std::ios::binary) << vx::testing::binary_stl_of(vx::testing::sphere_facets(1000, 301, 50.0));
+  start();
+  const auto jobs_running = [&] {
+    std::size_t n = 0;
+    std::error_code error;
+    for (auto it = fs::directory_iterator(fs::path("/proc") / std::to_string(app_.pid) / "task", error);
+         !error && it != fs::directory_iterator(); it.increment(error))
+      if (read_text(it->path() / "comm").rfind("vextrel-job", 0) == 0) ++n;
+    return n;
+  };
+  const auto file = wait_widget("button", "file-menu");
+  ASSERT_TRUE(file);
+  click(*file);
+  const auto import = wait_widget("menu_item", "Import...");
+  ASSERT_TRUE(import);
+  click(*import);
+  ASSERT_TRUE(answer_file_dialog(mesh.string()));
+  const auto stop = wait_widget("job-footer-cancel", "Cancel");
+  ASSERT_TRUE(stop) << "the import showed no card";
+  EXPECT_TRUE(widget("job-cancel", "Importing sphere.stl")) << "the card is not the import's";
+  click(*stop);
+  EXPECT_TRUE(wait_widget_gone("job-footer-cancel", "Cancel"));
+  EXPECT_TRUE(wait_until([&] { return !busy(); })) << "the window stayed busy after the Stop";
+  EXPECT_TRUE(wait_until([&] { return jobs_running() == 0; })) << "the import's thread went on after its Stop";
+  const auto info = call("info", Json::object());
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_EQ((*info)["parts"].size(), 1u) << info->dump();
+  EXPECT_TRUE((*info)["assemblies"].empty()) << info->dump();
+  EXPECT_EQ((*info)["modified"], false) << info->dump();
+  const auto features = call("list_features", Json::object());
+  ASSERT_TRUE(features) << features.error();
+  EXPECT_TRUE((*features)["features"].empty()) << features->dump();
+  const auto history = call("get_history", Json::object());
+  ASSERT_TRUE(history) << history.error();
+  EXPECT_TRUE((*history)["done"].empty()) << history->dump();
 }
 
 // Rounds of what an hour of use does: a study solved, a picture rendered, the realistic view shown, a STEP
