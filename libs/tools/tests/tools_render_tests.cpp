@@ -14,6 +14,7 @@
 #include "app/settings/material_library.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/render_state.hpp"
+#include "control/tool_call.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/brep_form.hpp"
 #include "features/evaluate.hpp"
@@ -82,6 +83,21 @@ TEST(RenderImageTool, SizesPassesAndAnswers) {
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG") << c.args;
     EXPECT_FALSE(r.contains("path"));
   }
+}
+
+// The render reads the call's cancel flag: a call its client cancelled stops at the first row and writes
+// no file.
+TEST(RenderImageTool, ACancelledCallStopsTheRender) {
+  English en(true);
+  auto app = block_state();
+  vx::testing::TempFolder folder;
+  const std::string path = (folder.path() / "never.png").string();
+  const jobs::CancelFlag cancel = jobs::new_cancel_flag();
+  cancel->store(true);
+  control::CallCancelScope scope(cancel);
+  EXPECT_EQ(call(app, "render_image", R"({"width": 64, "height": 48, "passes": 4, "path": ")" + path + "\"}"),
+            "error: operation cancelled");
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(RenderImageTool, AStandardViewLeavesTheUsersCameraAndTheFileIsWritten) {

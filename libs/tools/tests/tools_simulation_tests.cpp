@@ -18,6 +18,7 @@
 #include "app/simulation/simulation_actions.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/state/app_state.hpp"
+#include "control/tool_call.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "jobs/thread.hpp"
@@ -104,6 +105,27 @@ std::pair<int, std::string> run(const std::string& command, const std::filesyste
 
 // The VTU file as an outside reader sees it: ten-node tetrahedra, the arrays of the load case and the
 // body index of every cell.
+// A solve whose call its client cancelled stops its jobs as the workspace's Stop does and leaves no results.
+TEST(SimulationTools, ACancelledRunStopsItsJobs) {
+  English en(true);
+  app::AppState app = bracket_state();
+  ok(app, "simulation_add", R"({"kind": "fixed", "faces": "F2/L7"})");
+  ok(app, "simulation_add", R"({"kind": "force", "faces": ["F2/L3"], "vector": [0, 0, -100]})");
+  {
+    const jobs::CancelFlag cancel = jobs::new_cancel_flag();
+    cancel->store(true);
+    control::CallCancelScope scope(cancel);
+    EXPECT_EQ(call(app, "simulation_run", R"({"action": "solve"})"), "error: operation cancelled");
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (app::simulation_busy(*app.simulation) && std::chrono::steady_clock::now() < until) {
+    app::poll_simulation_jobs(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(app::simulation_busy(*app.simulation));
+  EXPECT_TRUE(ok(app, "simulation_info", "{}")["results"].is_null());
+}
+
 TEST(SimulationTools, MeshioReadsTheResultFile) {
   English english(true);
   app::AppState app = bracket_state();
