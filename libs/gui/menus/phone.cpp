@@ -268,9 +268,10 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
   (void)pennox::show_area(ctx, area, pennox::Layout::row(), [&](Ui& body) {
     if (body.sizing_pass()) ctx.request_pass();
     const theme::Palette& p = theme::active_palette();
-    // The touch card: the surface's fill inside a 1-point border, 6 points in, a shadow 6 points down.
+    // The touch card: the surface's fill inside a 1-point border, 6 points in, rounder at the top (12)
+    // than at its foot (8), a shadow 6 points down.
     const widgets::Frame frame{.fill = p.panel(), .stroke_width = 1.0f, .stroke = p.border(), .radius = 12.0f,
-                               .margin = pennox::Margin{6.0f, 6.0f, 6.0f, 6.0f}};
+                               .margin = pennox::Margin{6.0f, 6.0f, 6.0f, 6.0f}, .radius_bottom = 8.0f};
     Ui::Behind under(body);
     const Rect shown = frame.show(body, pennox::Layout::row(), [&](Ui& row) {
       row.set_spacing({2.0f, 0.0f});

@@ -140,6 +140,7 @@ void PaintReplay::paint(ImDrawList& list, const Shape& shape, FontCache& fonts) 
   key.rect = shape.rect;
   key.color = bytes_of(shape.color);
   key.radius = shape.radius;
+  key.radius_bottom = shape.radius_bottom;
   key.width = shape.width;
   key.fringe = list._FringeScale;
   key.kind_and_flags = static_cast<std::uint32_t>(shape.kind) | static_cast<std::uint32_t>(list.Flags) << 8;

@@ -40,13 +40,14 @@ class PaintReplay {
     Rect clip;  // texts only: their glyphs are cut by the draw list's clip
     std::uint32_t color = 0;
     float radius = 0.0f, width = 0.0f, letter_spacing = 0.0f;
+    float radius_bottom = -1.0f, spare = 0.0f;  // the spare keeps the key free of padding
     float fringe = 0.0f;
     std::uint32_t kind_and_flags = 0;  // the shape's kind, the draw list's anti-aliasing flags
     ImFont* font = nullptr;
     float font_size = 0.0f;
     std::uint32_t text_size = 0;
   };
-  static_assert(sizeof(Key) == 72, "a key without padding, compared as bytes");
+  static_assert(sizeof(Key) == 80, "a key without padding, compared as bytes");
   struct Vertex {
     float x, y, u, v;
     std::uint32_t col;

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "pennox/core/fonts.hpp"
 
@@ -13,6 +14,35 @@ namespace {
 // The length of the UTF-8 sequence that starts with c (1 for a stray byte).
 int utf8_length(unsigned char c) { return c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4; }
 
+// The outline of a rectangle whose top corners are rounded by `top` and bottom ones by `bottom`, in the
+// order and with the arcs ImGui's own rounded rectangles take; radii too large for the rectangle shrink
+// so that the two on a side meet at most.
+void path_rect_corners(ImDrawList& list, ImVec2 a, ImVec2 b, float top, float bottom) {
+  const float w = std::abs(b.x - a.x), h = std::abs(b.y - a.y);
+  top = std::clamp(top, 0.0f, w * 0.5f);
+  bottom = std::clamp(bottom, 0.0f, w * 0.5f);
+  if (top + bottom > h && top + bottom > 0.0f) {
+    const float k = h / (top + bottom);
+    top *= k, bottom *= k;
+  }
+  if (top < 0.5f) {
+    list.PathLineTo(a);
+    list.PathLineTo({b.x, a.y});
+  } else {
+    list.PathArcToFast({a.x + top, a.y + top}, top, 6, 9);
+    list.PathArcToFast({b.x - top, a.y + top}, top, 9, 12);
+  }
+  if (bottom < 0.5f) {
+    list.PathLineTo(b);
+    list.PathLineTo({a.x, b.y});
+  } else {
+    list.PathArcToFast({b.x - bottom, b.y - bottom}, bottom, 0, 3);
+    list.PathArcToFast({a.x + bottom, b.y - bottom}, bottom, 3, 6);
+  }
+}
+
+bool own_corners(const Shape& s) { return s.radius_bottom >= 0.0f && s.radius_bottom != s.radius; }
+
 }  // namespace
 
 void paint_shape(ImDrawList& list, const Shape& s, FontCache& fonts) {
@@ -20,10 +50,23 @@ void paint_shape(ImDrawList& list, const Shape& s, FontCache& fonts) {
   const ImVec2 a(s.rect.x0, s.rect.y0), b(s.rect.x1, s.rect.y1);
   switch (s.kind) {
     case ShapeKind::Fill:
-      if (s.color.a != 0) list.AddRectFilled(a, b, col, s.radius);
+      if (s.color.a == 0) break;
+      if (!own_corners(s)) {
+        list.AddRectFilled(a, b, col, s.radius);
+      } else {
+        path_rect_corners(list, a, b, s.radius, s.radius_bottom);
+        list.PathFillConvex(col);
+      }
       break;
     case ShapeKind::Stroke:
-      if (s.color.a != 0 && s.width > 0.0f) list.AddRect(a, b, col, s.radius, 0, s.width);
+      if (s.color.a == 0 || s.width <= 0.0f) break;
+      if (!own_corners(s)) {
+        list.AddRect(a, b, col, s.radius, 0, s.width);
+      } else {
+        // Half a unit in, as ImGui strokes its rectangles, so the line falls on the same pixels.
+        path_rect_corners(list, {a.x + 0.5f, a.y + 0.5f}, {b.x - 0.5f, b.y - 0.5f}, s.radius, s.radius_bottom);
+        list.PathStroke(col, ImDrawFlags_Closed, s.width);
+      }
       break;
     case ShapeKind::Line:
       // ImGui moves lines by half a unit onto pixel centres; our lines are placed on them already.

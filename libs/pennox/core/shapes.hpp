@@ -31,6 +31,9 @@ struct Shape {
   Rect rect;
   Color color;
   float radius = 0.0f;  // corner radius of fills, strokes and images
+  // Fills and strokes: the two bottom corners' radius when not negative, `radius` then being the top
+  // corners' (a card rounder at the top than at its foot); negative, all four corners take `radius`.
+  float radius_bottom = -1.0f;
   float width = 0.0f;   // line and stroke width
   std::string text;
   FontId font;
@@ -47,6 +50,12 @@ struct Shape {
   static Shape stroked(Rect r, Color c, float width, float radius = 0.0f) {
     Shape s;
     s.kind = ShapeKind::Stroke, s.rect = r, s.color = c, s.width = width, s.radius = radius;
+    return s;
+  }
+  // The same rectangle with the top corners rounded by `top` and the bottom ones by `bottom`.
+  Shape with_corners(float top, float bottom) const {
+    Shape s = *this;
+    s.radius = top, s.radius_bottom = bottom;
     return s;
   }
   static Shape segment(Vec2 a, Vec2 b, Color c, float width = 1.0f) {

@@ -66,8 +66,9 @@ Rect Frame::show(Ui& ui, pennox::Layout layout, pennox::FunctionRef<void(Ui&)> c
   const Rect used = inner.min_rect();
   const Rect outer{used.x0 - margin.left, used.y0 - margin.top, used.x1 + margin.right, used.y1 + margin.bottom};
   if (behind) {
-    if (fill.a != 0) behind->paint(pennox::Shape::filled(outer, fill, radius));
-    if (stroke_width > 0.0f && stroke.a != 0) behind->paint(pennox::Shape::stroked(outer, stroke, stroke_width, radius));
+    if (fill.a != 0) behind->paint(pennox::Shape::filled(outer, fill).with_corners(radius, radius_bottom));
+    if (stroke_width > 0.0f && stroke.a != 0)
+      behind->paint(pennox::Shape::stroked(outer, stroke, stroke_width).with_corners(radius, radius_bottom));
     behind->close();
   }
   ui.allocate_rect(outer);

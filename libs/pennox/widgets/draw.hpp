@@ -35,6 +35,7 @@ struct Frame {
   Color stroke;
   float radius = 0.0f;
   pennox::Margin margin;
+  float radius_bottom = -1.0f;  // the bottom corners' own radius when not negative (`radius` the top ones')
   Rect show(Ui& ui, pennox::Layout layout, pennox::FunctionRef<void(Ui&)> content) const;
 };
 

@@ -11,6 +11,7 @@
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "gui/menus/phone.hpp"
 #include "gui/menus/touch_bar.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/core/harness.hpp"
@@ -109,6 +110,28 @@ TEST_F(TouchBar, OnceTouchIsSeenOnADesktopItsButtonsRunInARow) {
   EXPECT_GT(b[0].rect.width(), b[1].rect.width()) << "each as wide as its own label";
   EXPECT_FLOAT_EQ(bar->rect.y1, 690.0f) << "70 above the room's bottom";
   expect_shadow_under(bar->rect);
+}
+
+// The phone's pill is a touch card too: the surface's fill and its border rounded 12 at the top and 8 at
+// the foot, the shadow under it.
+TEST_F(TouchBar, ThePhonePillIsACardRounderAtTheTop) {
+  h.frames(4, [&](pennox::Ui& root) { phone_overlays(app, root.ctx(), true); });
+  const pennox::WidgetInfo* pill = h.widget("phone-pill", "phone-pill");
+  ASSERT_TRUE(pill);
+  const theme::Palette& p = theme::active_palette();
+  const auto fills = h.shapes(ShapeKind::Fill, p.panel());
+  const auto strokes = h.shapes(ShapeKind::Stroke, p.border());
+  const auto card = [&](const pennox::Shape& s) { return s.rect == pill->rect; };
+  const auto fill = std::ranges::find_if(fills, card);
+  const auto stroke = std::ranges::find_if(strokes, card);
+  ASSERT_NE(fill, fills.end());
+  ASSERT_NE(stroke, strokes.end());
+  for (const pennox::Shape* s : {&*fill, &*stroke}) {
+    EXPECT_FLOAT_EQ(s->radius, 12.0f);
+    EXPECT_FLOAT_EQ(s->radius_bottom, 8.0f);
+  }
+  EXPECT_FLOAT_EQ(stroke->width, 1.0f);
+  expect_shadow_under(pill->rect);
 }
 
 }  // namespace

@@ -700,6 +700,55 @@ TEST(PaintReplay, CopiedShapesWriteWhatPaintingWrites) {
   });
 }
 
+// A card rounder at the top than at its foot: without anti-aliasing the fill's corner vertices lie on
+// circles of 12 at the top and 8 at the foot; its stroke follows it; equal radii paint as one radius does.
+TEST(PaintShape, TopAndBottomCornersTakeTheirOwnRadii) {
+  Harness h;
+  h.frame([](Ui&) {});
+  h.frame([&](Ui&) {
+    FontCache& fonts = h.ctx().fonts();
+    const Rect r{10, 10, 110, 60};
+    const auto painted = [&](const Shape& s) {
+      ImDrawList list(ImGui::GetDrawListSharedData());
+      list._ResetForNewFrame();
+      list.Flags = ImDrawListFlags_None;
+      list.PushClipRect({0, 0}, {200, 200});
+      paint_shape(list, s, fonts);
+      std::vector<ImVec2> out;
+      for (const ImDrawVert& v : list.VtxBuffer) out.push_back(v.pos);
+      return out;
+    };
+    const std::vector<ImVec2> fill = painted(Shape::filled(r, {0, 0, 0, 255}).with_corners(12, 8));
+    struct Corner {
+      float cx, cy, radius;
+      bool left, top;
+    };
+    for (const Corner& c : {Corner{r.x0 + 12, r.y0 + 12, 12, true, true}, Corner{r.x1 - 12, r.y0 + 12, 12, false, true},
+                            Corner{r.x1 - 8, r.y1 - 8, 8, false, false}, Corner{r.x0 + 8, r.y1 - 8, 8, true, false}}) {
+      int inside = 0;
+      for (const ImVec2& v : fill) {
+        const bool in_corner = (c.left ? v.x < c.cx - 0.01f : v.x > c.cx + 0.01f) && (c.top ? v.y < c.cy - 0.01f : v.y > c.cy + 0.01f);
+        if (!in_corner) continue;
+        ++inside;
+        EXPECT_NEAR(std::hypot(v.x - c.cx, v.y - c.cy), c.radius, 0.01f) << c.cx << ", " << c.cy;
+      }
+      EXPECT_GT(inside, 0) << "no arc at " << c.cx << ", " << c.cy;
+    }
+    const auto same = [&](const Shape& a, const Shape& b) {
+      const auto x = painted(a), y = painted(b);
+      if (x.size() != y.size()) return false;
+      for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i].x != y[i].x || x[i].y != y[i].y) return false;
+      return true;
+    };
+    const Color black{0, 0, 0, 255};
+    EXPECT_TRUE(same(Shape::filled(r, black, 6).with_corners(6, 6), Shape::filled(r, black, 6)));
+    EXPECT_FALSE(same(Shape::filled(r, black).with_corners(6, 2), Shape::filled(r, black, 6)));
+    EXPECT_FALSE(painted(Shape::stroked(r, black, 1.0f).with_corners(12, 8)).empty());
+    EXPECT_FALSE(same(Shape::stroked(r, black, 1.0f).with_corners(12, 8), Shape::stroked(r, black, 1.0f, 12)));
+  });
+}
+
 TEST(FontCache, AMissingSizeDrawsWithTheNearestUntilTheNextFrame) {
   Harness h;
   h.frame([](Ui&) {});
