@@ -5,8 +5,12 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/simulation/simulation_actions.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/simulation/study_edits.hpp"
 #include "app/simulation/study_scope.hpp"
@@ -16,10 +20,12 @@
 #include "gui/simulation/simulation_view.hpp"
 #include "gui/simulation/study_panel.hpp"
 #include "jobs/channel.hpp"
+#include "jobs/thread.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
+#include "tessellate/model_pick.hpp"
 
 namespace vx::gui::simulation {
 namespace {
@@ -193,6 +199,57 @@ TEST(SimulationView, TheConditionsLitFacesStayInTheStudyView) {
   app.viewport.highlighted_faces = {3};  // lit by another view since
   app::leave_simulation_view(app);
   EXPECT_EQ(app.viewport.highlighted_faces, (std::vector<std::uint32_t>{3})) << "only what the study view lit";
+}
+
+// Results kept out of date stay in the study view. While the part is as they were solved on, a face picked
+// on their mesh goes to the selected condition; once the part has changed, that mesh's faces are not the
+// design's: none is lit or taken, and the status line asks to mesh again.
+TEST(SimulationView, PicksOnResultsOutOfDateNameFacesOnlyWhileThePartIsAsTheyWereSolvedOn) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h{{1000, 700}};
+  app::AppState app = box_state();
+  doc::Simulation study = app::active_study(app);
+  study.mesh.size = 4.0;
+  study.supports = {{"Fixed1", {*app::sim_face_at(app, 0)}, doc::support_type::Fixed{}}};
+  study.loads = {{"Force1", {*app::sim_face_at(app, 1)}, doc::load_type::Force{{0.0, 0.0, -100.0}}}};
+  app::commit_study_change(app, std::move(study), "setup", false);
+  app::start_simulation_action(app, app::SimAction::Solve);
+  for (int i = 0; i < 20000 && (app::simulation_busy(*app.simulation) || app.simulation->action_after_meshing); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    app::poll_simulation_jobs(app);
+  }
+  ASSERT_TRUE(app::simulation_results_current(app));
+  study = app::active_study(app);
+  study.mesh.size = 3.0;
+  app::commit_study_change(app, std::move(study), "finer", false);
+  app.simulation->selected_condition = app::SelectedCondition{app::ConditionKind::Support, 0};
+  auto frames = [&] {
+    h.frames(2, [&](Ui& root) {
+      Ui view = root.child(pennox::Rect{0, 0, 1000, 700}, pennox::Layout::column());
+      simulation_view(app, view);
+    });
+  };
+  frames();  // the skin installed first: a new skin lets the selection go
+  app.simulation->viewport.selection.picks = {{tessellate::kFacePick, 2}};
+  frames();
+  EXPECT_EQ(app::active_study(app).supports[0].faces.size(), 2u) << "the pick went to the support";
+  EXPECT_EQ(app.simulation->viewport.highlighted_faces, (std::vector<std::uint32_t>{0, 2}));
+
+  doc::Feature wider = app.document->parts[0].features[0];
+  std::get<doc::primitive::Box>(std::get<doc::feature_kind::Primitive>(wider.kind).value.shape).width = 30;
+  app::commit_feature_edit(app, wider, false);
+  app::wait_for_rebuild(app);
+  ASSERT_TRUE(app::simulation_results_shown(app));
+  ASSERT_FALSE(app::stored_mesh_faces_current(app));
+  frames();
+  app.simulation->viewport.selection.picks = {{tessellate::kFacePick, 3}};
+  frames();
+  EXPECT_EQ(app::active_study(app).supports[0].faces.size(), 2u) << "a face of the old mesh went to the support";
+  EXPECT_TRUE(app.simulation->viewport.selection.picks.empty());
+  EXPECT_TRUE(app.simulation->viewport.highlighted_faces.empty());
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->text, "Mesh again to pick faces of the current design");
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
 }
 
 // The study view's band: the projection is the application's, so the part and assembly views follow it.
