@@ -421,10 +421,6 @@ ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind) {
 
 bool model_file_acceptable(std::string_view path, ModelFileKind kind) { return scan_model_file(path, kind).acceptable(); }
 
-std::optional<NonFiniteNumber> first_non_finite_number(std::string_view path, ModelFileKind kind) {
-  return scan_model_file(path, kind).non_finite;
-}
-
 std::optional<std::uint64_t> iges_first_foreign_line(std::string_view path) {
   Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat st {};

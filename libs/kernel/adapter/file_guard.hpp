@@ -61,9 +61,6 @@ ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind);
 
 // The scan's verdict alone: whether the kernel may read the file.
 bool model_file_acceptable(std::string_view path, ModelFileKind kind);
-// The scan's first number that is not finite; none when there is none, the file cannot be read, or the
-// scan stopped earlier at another refusal.
-std::optional<NonFiniteNumber> first_non_finite_number(std::string_view path, ModelFileKind kind);
 // Whether one word of a file, as it stands between delimiters, is a number that is not finite.
 bool non_finite_number_word(std::string_view word);
 

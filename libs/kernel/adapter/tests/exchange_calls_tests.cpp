@@ -31,6 +31,11 @@ using kernel::bridge::BindingError;
 
 ShapeHandle handle(const TopoDS_Shape& shape) { return ShapeHandle(kernel::model::make_shape(shape)); }
 
+// The scan's first number that is not finite; none when there is none or it stopped at another refusal.
+std::optional<NonFiniteNumber> first_non_finite_number(std::string_view path, ModelFileKind kind) {
+  return scan_model_file(path, kind).non_finite;
+}
+
 TEST(DecodeFreeEdges, ReadsWhatTheListHoldsAndNoMore) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
