@@ -15,6 +15,8 @@ EvaluationStopScope::~EvaluationStopScope() { current_stop = previous_; }
 
 bool evaluation_stop_requested() { return current_stop && current_stop->load(std::memory_order_relaxed); }
 
+const std::atomic<bool>* evaluation_stop_flag() { return current_stop; }
+
 std::string evaluation_stopped_text() { return std::string(i18n::model("Reconstruction arretee", "Rebuild stopped")); }
 
 }  // namespace vx::features

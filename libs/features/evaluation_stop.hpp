@@ -22,6 +22,8 @@ class EvaluationStopScope {
 
 // Whether the evaluation on this thread was asked to stop.
 bool evaluation_stop_requested();
+// The stop of the evaluation on this thread (null outside one), for work it hands to another thread.
+const std::atomic<bool>* evaluation_stop_flag();
 
 // "Reconstruction arretee" / "Rebuild stopped", in the model language.
 std::string evaluation_stopped_text();

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "features/combine.hpp"
+#include "features/evaluation_stop.hpp"
 #include "features/extrude.hpp"
 #include "features/ref_lists.hpp"
 #include "features/kind_hooks.hpp"
@@ -169,7 +170,11 @@ Outcome<SharedBody> import_tool(doc::FeatureId id, const doc::ImportFeature& r) 
       return failure(kernel::adapter::failed({"element introuvable dans le fichier", "item not found in the file"}));
     item = static_cast<std::int32_t>(*r.item);
   }
-  auto shape = kernel::adapter::import_body(r.path, format, item, {r.options.heal, r.options.tolerance});
+  // A file not read yet is read on the reader's own thread: the rebuild's Stop reaches it through the
+  // flag itself, and the feature then fails without a cache entry.
+  const std::atomic<bool>* stop = evaluation_stop_flag();
+  auto shape = kernel::adapter::import_body(r.path, format, item, {r.options.heal, r.options.tolerance},
+                                            [stop](std::uint32_t, bool, double) { return !(stop && stop->load()); });
   if (!shape) return failure(shape.error());
   return read_named_shape(id, std::move(*shape));
 }

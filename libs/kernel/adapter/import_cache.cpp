@@ -166,8 +166,10 @@ std::expected<ImportSummary, BuildError> import_bodies(std::string_view path, Im
 }
 
 std::expected<ShapeHandle, BuildError> import_body(std::string_view path, ImportFormat format,
-                                                   std::optional<std::int32_t> index, const ImportOptions& options) {
-  auto model = load_import_cached(path, format, options, [](std::uint32_t, bool, double) { return true; });
+                                                   std::optional<std::int32_t> index, const ImportOptions& options,
+                                                   const ImportProgressFn& progress) {
+  const ImportProgressFn to_the_end = [](std::uint32_t, bool, double) { return true; };
+  auto model = load_import_cached(path, format, options, progress ? progress : to_the_end);
   if (!model) return std::unexpected(std::move(model.error()));
   const ImportedModel& m = **model;
   const ShapeHandle* taken = nullptr;

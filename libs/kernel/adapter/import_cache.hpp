@@ -68,9 +68,11 @@ std::expected<ImportSummary, kernel::traits::BuildError> import_bodies(std::stri
                                                                       const ImportProgressFn& progress);
 
 // A copy of one body's shape, or of the whole model without an index; never the cached shape itself.
+// A file not read yet is read hearing `progress` (none: to its end), which may stop it: Cancelled.
 std::expected<ShapeHandle, kernel::traits::BuildError> import_body(std::string_view path, ImportFormat format,
                                                                   std::optional<std::int32_t> index,
-                                                                  const ImportOptions& options);
+                                                                  const ImportOptions& options,
+                                                                  const ImportProgressFn& progress = {});
 
 // Binary B-rep bytes of a body, for document storage; Cancelled when the callback stops the write.
 std::expected<std::vector<std::uint8_t>, kernel::traits::BuildError> write_brep(

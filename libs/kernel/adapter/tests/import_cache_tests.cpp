@@ -14,6 +14,7 @@
 #include "kernel/adapter/progress_hook.hpp"
 #include "kernel/exchange/tests/exchange_test_support.hpp"
 #include "pennox/i18n/text.hpp"
+#include "testing/crafted_model_files.hpp"
 
 namespace vx::kernel::adapter {
 namespace {
@@ -188,6 +189,23 @@ TEST(ImportBody, StlFilesBecomeOneNamedBody) {
   auto body = import_body(path, ImportFormat::Stl, std::nullopt, {});
   ASSERT_TRUE(body);
   EXPECT_NEAR(testing_::volume(kernel::model::shape_of(body->read())), 8.0, 1e-9);
+}
+
+// A body whose file is not read yet is read hearing the caller, which may stop it (the rebuild's Stop):
+// Cancelled, and nothing cached, so that the next call reads the file to its end.
+TEST(ImportBody, AStoppedReadIsCancelledAndNotCached) {
+  testing_::ScratchDir dir;
+  const std::string path = dir.file("sphere.stl");
+  testing_::write_text(path, vx::testing::binary_stl_of(vx::testing::sphere_facets(100, 60, 5.0)));
+  int heard = 0;
+  auto stopped = import_body(path, ImportFormat::Stl, std::nullopt, {},
+                             [&](std::uint32_t, bool, double) { return ++heard < 2; });
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), BuildError::cancelled());
+  EXPECT_EQ(heard, 2);
+  auto read = import_body(path, ImportFormat::Stl, std::nullopt, {});
+  ASSERT_TRUE(read) << read.error().text;
+  EXPECT_EQ(testing_::count_of(kernel::model::shape_of(read->read()), TopAbs_FACE), 2 * 100 * 59);
 }
 
 TEST(StlBodyName, StemOfTheFileName) {
