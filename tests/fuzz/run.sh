@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang when a clang that compiles our code is installed, and runs each
 # briefly on its seed corpus. Usage: run.sh BUILD_FOLDER [SECONDS] [build|run]
-# (build: only configure and build; run: only run what an earlier build made; by default both).
+# (build: only configure and build; run: only run what an earlier build made; by default both;
+# VX_FUZZ_TARGETS below chooses some of the targets).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/build-env.sh"
@@ -35,7 +36,16 @@ fuzz() {
 }
 targets=(persist_open_fuzz:corpus persist_links_fuzz:corpus-links model_prescan_fuzz:corpus-prescan
          drawing_import_fuzz:corpus-drawing thumbnail_extract_fuzz:corpus-thumbnail stl_reader_fuzz:corpus-stl
+         model_reader_fuzz:corpus-model
          http_request_fuzz:corpus-http control_line_fuzz:corpus-control jsonrpc_fuzz:corpus-jsonrpc)
+# VX_FUZZ_TARGETS="a_fuzz b_fuzz" runs only those.
+if [ -n "${VX_FUZZ_TARGETS:-}" ]; then
+  chosen=()
+  for t in "${targets[@]}"; do
+    [[ " $VX_FUZZ_TARGETS " == *" ${t%%:*} "* ]] && chosen+=("$t")
+  done
+  targets=("${chosen[@]}")
+fi
 pids=()
 for t in "${targets[@]}"; do
   fuzz "${t%%:*}" "${t#*:}" &
