@@ -134,6 +134,21 @@ std::size_t mesh_faults(const std::vector<Point>& p, const Tets& tets, const Sur
   return faults + (boundary > surface.triangles.size() ? boundary - surface.triangles.size() : surface.triangles.size() - boundary);
 }
 
+// FNV-1a over the bits of the points and the corners of the tetrahedra, in order: the same mesh gives the
+// same label from run to run and from one thread count to another where the mesher promises it.
+std::string mesh_hash(const std::vector<Point>& p, const Tets& tets) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  const auto eat = [&](const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+  };
+  eat(p.data(), p.size() * sizeof(Point));
+  eat(tets.data(), tets.size() * sizeof(tets[0]));
+  char text[32];
+  std::snprintf(text, sizeof text, "hash %016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
 double load_average() {
   double load = 0;
   std::ifstream("/proc/loadavg") >> load;
@@ -233,6 +248,7 @@ void BM_Quorlax(benchmark::State& state) {
     state.counters["skin_changed"] = static_cast<double>(changed);
   }
   report(state, last.points, last.tets, seconds);
+  state.SetLabel(mesh_hash(last.points, last.tets));
 }
 
 // The surface as TetGen's .smesh, in a scratch folder.

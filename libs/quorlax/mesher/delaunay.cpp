@@ -1,7 +1,9 @@
 #include "quorlax/mesher/delaunay.hpp"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -79,12 +81,133 @@ std::expected<DelaunayMesh, InsertError> DelaunayMesh::from_points(std::span<con
   if (input.empty() || box.empty()) box = geo::Box{{0, 0, 0}, {1, 1, 1}};
   DelaunayMesh m = with_bounds(box.min, box.max);
   m.points.insert(m.points.end(), input.begin(), input.end());
-  for (std::size_t i : insertion_order(input)) {
-    if (stop()) return std::unexpected(InsertError::Cancelled);
-    const auto r = m.insert_vertex(static_cast<std::uint32_t>(i + 4), nullptr, false);
-    if (!r) return std::unexpected(r.error());
+  const std::vector<std::size_t> order = insertion_order(input);
+  // The order's rounds, largest last: [f / 2, f) from f = n down, then [0, f) below 64 points.
+  std::vector<std::size_t> round_starts;
+  for (std::size_t f = order.size(); f > 0;) {
+    f = f >= 64 ? f / 2 : 0;
+    round_starts.push_back(f);
   }
+  std::reverse(round_starts.begin(), round_starts.end());
+  round_starts.push_back(order.size());
+  // On several threads, the rounds past the first few thousand points are inserted in batches (see
+  // insert_round); the first ones, each point's cavity reaching most of the mesh, one point at a time.
+  const bool batches = tbb::this_task_arena::max_concurrency() > 1;
+  for (std::size_t r = 0; r + 1 < round_starts.size(); ++r) {
+    const std::size_t e = round_starts[r], f = round_starts[r + 1];
+    if (batches && e >= kBatchFrom) {
+      if (const auto failed = m.insert_round(std::span(order).subspan(e, f - e), stop)) return std::unexpected(*failed);
+      continue;
+    }
+    for (std::size_t k = e; k < f; ++k) {
+      if (stop()) return std::unexpected(InsertError::Cancelled);
+      const auto inserted = m.insert_vertex(static_cast<std::uint32_t>(order[k] + 4), nullptr, false);
+      if (!inserted) return std::unexpected(inserted.error());
+    }
+  }
+  if (batches) m.renew_vertex_tets();
   return m;
+}
+
+std::optional<InsertError> DelaunayMesh::insert_round(std::span<const std::size_t> round, CancelPoll& stop) {
+  // The round cut into kBlocks runs along its curve, the runs' first points first, then their second
+  // ones, and so on; a batch plans the first kWindow still waiting, so that its points lie apart. A
+  // run's next point walks from the last one's new tetrahedra. Fixed numbers, so that the mesh does not
+  // depend on the thread count.
+  constexpr std::size_t kBlocks = 4096, kWindow = 4096;
+  const std::size_t n = round.size(), run = (n + kBlocks - 1) / kBlocks;
+  std::vector<std::uint32_t> pending;
+  pending.reserve(n);
+  for (std::size_t within = 0; within < run; ++within) {
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+      if (b * run + within < n) pending.push_back(static_cast<std::uint32_t>(b * run + within));
+    }
+  }
+  std::vector<std::uint32_t> run_tet(kBlocks, kNone), chosen, slots, slot_at, waiting, walk_failed;
+  std::vector<CavityPlan> plans;
+  std::vector<std::uint8_t> state;  // per plan: 0 done (on a vertex), 1 planned, 2 the walk failed, 3 error
+  tbb::enumerable_thread_specific<CavityScratch> scratches;
+  std::size_t head = 0;
+  while (head < pending.size()) {
+    if (stop.now()) return InsertError::Cancelled;
+    const std::span<const std::uint32_t> window(pending.data() + head, std::min(kWindow, pending.size() - head));
+    for (auto& s : scratches) s.ids.clear();
+    plans.assign(window.size(), CavityPlan{});
+    state.assign(window.size(), 0);
+    std::atomic<int> error{-1};
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, window.size(), 16), [&](const tbb::blocked_range<std::size_t>& r) {
+      CavityScratch& s = scratches.local();
+      for (std::size_t i = r.begin(); i != r.end(); ++i) {
+        const auto p = static_cast<std::uint32_t>(round[window[i]] + 4);
+        const Point& x = points[p];
+        const std::uint32_t from = run_tet[window[i] / run];
+        std::uint64_t rng = (std::uint64_t{p} + 1) * 0x9E3779B97F4A7C15ull;
+        const std::uint32_t at = walk(x, from != kNone && from < tets.size() && alive[from] ? from : last_tet, rng);
+        if (at == kNone) {
+          state[i] = 2;
+          continue;
+        }
+        CavityPlan& plan = plans[i];
+        plan.first = static_cast<std::uint32_t>(s.ids.size());
+        const Plan made = plan_cavity(x, at, false, s, plan.cavity, plan.border);
+        if (made == Plan::OnVertex) continue;
+        if (made != Plan::Planned) {
+          state[i] = 3;
+          int none = -1;
+          error.compare_exchange_strong(none, made == Plan::Outside ? 0 : 1);
+          continue;
+        }
+        plan.scratch = &s;
+        plan.claimed = static_cast<std::uint32_t>(s.ids.size()) - plan.first;
+        plan.planned = true;
+        state[i] = 1;
+      }
+    });
+    if (error.load() >= 0) return error.load() == 0 ? InsertError::Outside : InsertError::Rejected;
+    choose_plans(plans, chosen);
+    waiting.clear();
+    walk_failed.clear();
+    for (std::size_t i = 0, a = 0; i < plans.size(); ++i) {
+      if (a < chosen.size() && chosen[a] == i) {
+        ++a;
+      } else if (state[i] == 1) {
+        waiting.push_back(window[i]);
+      } else if (state[i] == 2) {
+        walk_failed.push_back(window[i]);
+      }
+    }
+    lay_out_slots(plans, chosen, slots, slot_at);
+    std::atomic<bool> fine{true};
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, chosen.size(), 8), [&](const tbb::blocked_range<std::size_t>& r) {
+      CavityScratch& s = scratches.local();
+      for (std::size_t a = r.begin(); a != r.end(); ++a) {
+        const CavityPlan& plan = plans[chosen[a]];
+        const auto p = static_cast<std::uint32_t>(round[window[chosen[a]]] + 4);
+        const std::span<const std::uint32_t> own(slots.data() + slot_at[a], slots.data() + slot_at[a + 1]);
+        if (!apply_cavity(p, plan.ids().first(plan.cavity), own, s)) fine.store(false, std::memory_order_relaxed);
+      }
+    });
+    if (!fine.load()) {
+      broken = true;
+      return InsertError::Broken;
+    }
+    for (std::size_t a = 0; a < chosen.size(); ++a) {
+      if (slot_at[a + 1] > slot_at[a]) run_tet[window[chosen[a]] / run] = slots[slot_at[a]];
+    }
+    if (!slots.empty()) batch_done(slots.back());
+    // A point whose walk ran long is inserted on its own, by the walk that looks at every slot.
+    if (!walk_failed.empty()) {
+      renew_vertex_tets();
+      for (std::uint32_t k : walk_failed) {
+        const auto inserted = insert_vertex(static_cast<std::uint32_t>(round[k] + 4), nullptr, false);
+        if (!inserted) return inserted.error();
+      }
+    }
+    // The plans that lost wait first in the next batch.
+    head += window.size() - waiting.size();
+    std::copy(waiting.begin(), waiting.end(), pending.begin() + static_cast<std::ptrdiff_t>(head));
+  }
+  return std::nullopt;
 }
 
 double DelaunayMesh::face_orient(const std::array<std::uint32_t, 4>& v, int k, const Point& x) const {
@@ -354,6 +477,268 @@ inline void DelaunayMesh::pair_open_face(std::uint32_t a, std::uint32_t b, std::
       return;
     }
   }
+}
+
+void IdMarks::clear() {
+  count_ = 0;
+  if (++stamp_ == 0) {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    stamp_ = 1;
+  }
+}
+
+void IdMarks::grow() {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  slots_.assign(2 * old.size(), Slot{});
+  --shift_;
+  const std::uint32_t live = stamp_;
+  stamp_ = 1;
+  count_ = 0;
+  for (const Slot& s : old) {
+    if (s.stamp == live) set(s.id, s.state);
+  }
+}
+
+std::uint32_t DelaunayMesh::walk(const Point& x, std::uint32_t t, std::uint64_t& rng) const {
+  if (t >= tets.size() || !alive[t]) return kNone;
+  const std::size_t budget = std::min<std::size_t>(4 * tets.size() + 64, 20000);
+  std::uint32_t from = kNone;
+  for (std::size_t step = 0; step < budget; ++step) {
+    rng ^= rng >> 12;
+    rng ^= rng << 25;
+    rng ^= rng >> 27;
+    const int r = static_cast<int>(rng % 4);
+    const Tet& tet = tets[t];
+    int crossed = -1;
+    for (int j = 0; j < 4; ++j) {
+      const int k = (r + j) % 4;
+      if (from != kNone && tet.neighbors[k] == from) continue;
+      if (face_orient(tet.vertices, k, x) < 0) {
+        crossed = k;
+        break;
+      }
+    }
+    if (crossed < 0) return t;
+    const std::uint32_t n = tet.neighbors[crossed];
+    if (n == kNone) return kNone;
+    from = t;
+    t = n;
+  }
+  return kNone;
+}
+
+DelaunayMesh::Plan DelaunayMesh::plan_cavity(const Point& x, std::uint32_t start, bool limit, CavityScratch& s,
+                                             std::uint32_t& cavity_count, std::uint32_t& border_count) const {
+  constexpr std::uint8_t kIn = 1, kOut = 2;
+  for (std::uint32_t v : tets[start].vertices) {
+    if (points[v] == x) return Plan::OnVertex;
+  }
+  const bool flags = use_face_flags;
+  const auto is_protected = [&](std::uint32_t t, int k) { return flags && ((face_flags[t] >> k) & 1u) != 0; };
+  const Tet* const T = tets.data();
+  const Point* const P = points.data();
+  const std::size_t first = s.ids.size();
+  const auto undo = [&](Plan p) {
+    s.ids.resize(first);
+    return p;
+  };
+  s.tets.clear();
+  s.stack.clear();
+  s.tets.set(start, kIn);
+  s.ids.push_back(start);
+  s.stack.push_back(start);
+  while (!s.stack.empty()) {
+    const std::uint32_t t = s.stack.back();
+    s.stack.pop_back();
+    if (limit && s.ids.size() - first > 20000) return undo(Plan::Rejected);
+    const std::array<std::uint32_t, 4> nb = T[t].neighbors;
+    for (int k = 0; k < 4; ++k) {
+      if (nb[k] != kNone) __builtin_prefetch(&T[nb[k]]);
+    }
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t n = nb[k];
+      if (n == kNone || s.tets.get(n) != 0) continue;
+      if (is_protected(t, k)) continue;
+      const auto& v = T[n].vertices;
+      if (insphere(P[v[0]], P[v[1]], P[v[2]], P[v[3]], x) > 0) {
+        s.tets.set(n, kIn);
+        s.ids.push_back(n);
+        s.stack.push_back(n);
+      } else {
+        s.tets.set(n, kOut);
+      }
+    }
+  }
+  for (std::size_t i = first; i < s.ids.size(); ++i) {
+    if (limit && s.ids.size() - first > 20000) return undo(Plan::Rejected);
+    const std::uint32_t t = s.ids[i];
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t n = T[t].neighbors[k];
+      if (n != kNone && s.tets.get(n) == kIn) continue;
+      if (face_orient(T[t].vertices, k, x) > 0) continue;
+      if (n == kNone) return undo(Plan::Outside);
+      if (is_protected(t, k)) return undo(Plan::Rejected);
+      s.tets.set(n, kIn);
+      s.ids.push_back(n);
+    }
+  }
+  const std::size_t inner_end = s.ids.size();
+  s.vertices.clear();
+  std::uint32_t faces = 0;
+  for (std::size_t i = first; i < inner_end; ++i) {
+    const std::uint32_t t = s.ids[i];
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t n = T[t].neighbors[k];
+      if (n != kNone && s.tets.get(n) == kIn) {
+        if (is_protected(t, k)) return undo(Plan::Rejected);
+        continue;
+      }
+      ++faces;
+      for (int j = 0; j < 4; ++j) {
+        if (j != k) s.vertices.set(T[t].vertices[j], 1);
+      }
+      if (n != kNone) s.ids.push_back(n);
+    }
+  }
+  // A vertex of the cavity that no border face keeps would be lost.
+  for (std::size_t i = first; i < inner_end; ++i) {
+    for (std::uint32_t v : T[s.ids[i]].vertices) {
+      if (s.vertices.get(v) == 0) return undo(Plan::Rejected);
+    }
+  }
+  cavity_count = static_cast<std::uint32_t>(inner_end - first);
+  border_count = faces;
+  return Plan::Planned;
+}
+
+bool DelaunayMesh::apply_cavity(std::uint32_t p, std::span<const std::uint32_t> cavity,
+                                std::span<const std::uint32_t> slots, CavityScratch& s) {
+  s.tets.clear();
+  for (std::uint32_t t : cavity) s.tets.set(t, 1);
+  s.border.clear();
+  for (std::uint32_t t : cavity) {
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t n = tets[t].neighbors[k];
+      if (n != kNone && s.tets.get(n) != 0) continue;
+      s.border.push_back({tets[t].vertices, k, n, use_face_flags && ((face_flags[t] >> k) & 1u) != 0});
+      s.border.back().vertices[k] = p;
+    }
+  }
+  if (s.border.size() != slots.size()) return false;
+  for (std::uint32_t t : cavity) alive[t] = 0;
+  std::size_t size = 64;
+  while (size < 6 * s.border.size()) size *= 2;
+  if (s.open.size() < size || ++s.open_stamp == 0) {
+    s.open.assign(std::max(size, s.open.size()), CavityScratch::OpenFace{});
+    s.open_stamp = 1;
+    s.open_shift = 64 - std::countr_zero(s.open.size());
+  }
+  const std::size_t mask = s.open.size() - 1;
+  const auto pair = [&](std::uint32_t a, std::uint32_t b, std::uint32_t tet, int k) {
+    const std::uint64_t h = ((std::uint64_t{a} << 32) | b) * 0x9E3779B97F4A7C15ull;
+    for (std::size_t at = static_cast<std::size_t>(h >> s.open_shift);; at = (at + 1) & mask) {
+      CavityScratch::OpenFace& f = s.open[at];
+      if (f.stamp != s.open_stamp) {
+        f = CavityScratch::OpenFace{a, b, tet, k, s.open_stamp};
+        return;
+      }
+      if (f.a == a && f.b == b && f.tet != kNone) {
+        tets[f.tet].neighbors[f.k] = tet;
+        tets[tet].neighbors[k] = f.tet;
+        f.tet = kNone;
+        return;
+      }
+    }
+  };
+  for (std::size_t i = 0; i < s.border.size(); ++i) {
+    const CavityScratch::BorderFace& b = s.border[i];
+    const std::uint32_t id = slots[i];
+    alive[id] = 1;
+    if (use_face_flags) face_flags[id] = static_cast<std::uint8_t>(b.flagged ? 1u << b.k : 0u);
+    Tet& t = tets[id];
+    t.vertices = b.vertices;
+    t.neighbors = {kNone, kNone, kNone, kNone};
+    t.neighbors[b.k] = b.outside;
+    if (b.outside != kNone) {
+      // Points the face of the tetrahedron across back at the new one.
+      Tet& wt = tets[b.outside];
+      const auto face = face_vertices(b.vertices, b.k);
+      int j = 0;
+      while (j < 4 && (wt.vertices[j] == face[0] || wt.vertices[j] == face[1] || wt.vertices[j] == face[2])) ++j;
+      if (j == 4) return false;
+      wt.neighbors[j] = id;
+    }
+    for (int i2 = 0; i2 < 4; ++i2) {
+      if (i2 == b.k) continue;
+      const std::uint32_t e0 = b.vertices[kOtherTwo[b.k][i2][0]], e1 = b.vertices[kOtherTwo[b.k][i2][1]];
+      pair(std::min(e0, e1), std::max(e0, e1), id, i2);
+    }
+  }
+  return true;
+}
+
+std::span<const std::uint32_t> DelaunayMesh::CavityPlan::ids() const {
+  return {scratch->ids.data() + first, claimed};
+}
+
+void DelaunayMesh::choose_plans(std::span<const CavityPlan> plans, std::vector<std::uint32_t>& chosen) {
+  chosen.clear();
+  taken_.resize(tets.size(), 0);
+  if (taken_stamp_ >= ~std::uint32_t{0} - 2) {
+    std::fill(taken_.begin(), taken_.end(), 0u);
+    taken_stamp_ = 0;
+  }
+  taken_stamp_ += 2;
+  const std::uint32_t across = taken_stamp_, removed = taken_stamp_ + 1;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    const CavityPlan& p = plans[i];
+    if (!p.planned) continue;
+    const std::span<const std::uint32_t> ids = p.ids();
+    bool free = true;
+    for (std::uint32_t k = 0; k < p.cavity && free; ++k) free = taken_[ids[k]] != across && taken_[ids[k]] != removed;
+    for (std::uint32_t k = p.cavity; k < p.claimed && free; ++k) free = taken_[ids[k]] != removed;
+    if (!free) continue;
+    for (std::uint32_t k = 0; k < p.cavity; ++k) taken_[ids[k]] = removed;
+    for (std::uint32_t k = p.cavity; k < p.claimed; ++k) taken_[ids[k]] = across;
+    chosen.push_back(static_cast<std::uint32_t>(i));
+  }
+}
+
+void DelaunayMesh::lay_out_slots(std::span<const CavityPlan> plans, std::span<const std::uint32_t> chosen,
+                                 std::vector<std::uint32_t>& slots, std::vector<std::uint32_t>& slot_at) {
+  slots.clear();
+  slot_at.assign(1, 0);
+  std::size_t end = tets.size();
+  for (std::uint32_t i : chosen) {
+    const CavityPlan& p = plans[i];
+    const std::span<const std::uint32_t> ids = p.ids();
+    for (std::uint32_t k = 0; k < p.border; ++k) {
+      slots.push_back(k < p.cavity ? ids[k] : static_cast<std::uint32_t>(end++));
+    }
+    for (std::uint32_t k = p.border; k < p.cavity; ++k) free_slots.push_back(ids[k]);
+    slot_at.push_back(static_cast<std::uint32_t>(slots.size()));
+  }
+  tets.resize(end);
+  alive.resize(end, 0);
+  mark.resize(end, 0);
+  if (use_face_flags) face_flags.resize(end, 0);
+  located_tet_ = kNone;
+}
+
+void DelaunayMesh::renew_vertex_tets() {
+  vertex_tet.assign(points.size(), kNone);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, tets.size(), 4096), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t t = r.begin(); t != r.end(); ++t) {
+      if (!alive[t]) continue;
+      for (std::uint32_t v : tets[t].vertices) {
+        std::atomic_ref<std::uint32_t> at(vertex_tet[v]);
+        std::uint32_t held = at.load(std::memory_order_relaxed);
+        while (t < held && !at.compare_exchange_weak(held, static_cast<std::uint32_t>(t), std::memory_order_relaxed)) {
+        }
+      }
+    }
+  });
 }
 
 std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_point(const Point& x) {

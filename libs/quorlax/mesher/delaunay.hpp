@@ -102,6 +102,50 @@ class DelaunayMesh {
     return slot;
   }
 
+  // Insertion of many points at once on several threads, with the face flags as the protected set: each
+  // point's cavity is planned against the mesh as it stands (nothing written), and a caller applies
+  // together plans whose cavities and the tetrahedra across their borders overlap no other applied
+  // plan's. The mesh is then the one that inserting those points one after another would have made.
+  struct CavityScratch;  // one per thread
+  enum class Plan : std::uint8_t { Planned, OnVertex, Outside, Rejected };
+  // The walk of locate from `start`, writing nothing; kNone outside the mesh or when the walk runs long.
+  std::uint32_t walk(const Point& x, std::uint32_t start, std::uint64_t& rng) const;
+  // The cavity of x from `start` (a tetrahedron holding x), as insert_vertex would find it: its
+  // tetrahedra appended to s.ids, then the tetrahedra across its border (kNone left out, repeats kept);
+  // `cavity` and `border` get the counts of its tetrahedra and border faces.
+  Plan plan_cavity(const Point& x, std::uint32_t start, bool limit, CavityScratch& s, std::uint32_t& cavity,
+                   std::uint32_t& border) const;
+  // Applies a plan for vertex p (points[p] is its point): the border's new tetrahedra go into `slots`
+  // (the cavity's own first, then slots already grown; as many as the plan's border faces), in the order
+  // insert_vertex makes them. The slots' arrays must be long enough; writes only the cavity, the slots
+  // and the tetrahedra across the border. False when the adjacency is found broken.
+  bool apply_cavity(std::uint32_t p, std::span<const std::uint32_t> cavity, std::span<const std::uint32_t> slots,
+                    CavityScratch& s);
+  // A planned cavity in a thread's scratch: its tetrahedra, then those across its border, from `first`.
+  struct CavityPlan {
+    CavityScratch* scratch = nullptr;
+    std::uint32_t first = 0, cavity = 0, claimed = 0, border = 0;
+    bool planned = false;
+    std::span<const std::uint32_t> ids() const;
+  };
+  // In order, the plans that no plan chosen before them overlaps: none removes a tetrahedron another
+  // removes or finds across its border (two may share one across their borders, each pointing a
+  // different face of it back). On one thread: a few reads per plan.
+  void choose_plans(std::span<const CavityPlan> plans, std::vector<std::uint32_t>& chosen);
+  // The slots of the chosen plans' new tetrahedra, plan after plan (a's from slot_at[a] to
+  // slot_at[a + 1]): its cavity's own, then new ones past the end, for which the arrays grow; cavity
+  // slots left over go to free_slots.
+  void lay_out_slots(std::span<const CavityPlan> plans, std::span<const std::uint32_t> chosen,
+                     std::vector<std::uint32_t>& slots, std::vector<std::uint32_t>& slot_at);
+  // Every vertex's tetrahedron, the live one of the smallest slot: after plans applied on several
+  // threads, the same whatever their order.
+  void renew_vertex_tets();
+  // After a round of applied plans: the walks start from `live`, and no earlier answer of locate stands.
+  void batch_done(std::uint32_t live) {
+    last_tet = live;
+    located_tet_ = kNone;
+  }
+
   std::vector<std::uint32_t> tets_around_vertex(std::uint32_t v) const;
   bool has_edge(std::uint32_t a, std::uint32_t b) const;
   bool has_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) const;
@@ -164,9 +208,78 @@ class DelaunayMesh {
   Point located_point_{};
 
   void set_vertex_tet(std::uint32_t v, std::uint32_t t);
+  // One round of from_points' order in batches of planned cavities; the first failure.
+  static constexpr std::size_t kBatchFrom = 4096;
+  std::optional<InsertError> insert_round(std::span<const std::size_t> round, CancelPoll& stop);
   [[gnu::noinline]] std::uint32_t grow_tets();
   [[gnu::noinline]] void record_change(const std::array<std::uint32_t, 4>& corners);
   bool point_back(std::uint32_t w, const std::array<std::uint32_t, 3>& face, std::uint32_t t);
+  std::vector<std::uint32_t> taken_;  // choose_plans' marks
+  std::uint32_t taken_stamp_ = 0;
+};
+
+// Ids with a small state each (0 for none), cleared at once: the marks of one planned cavity on one
+// thread, which the mesh's own marks cannot be while other threads plan theirs.
+class IdMarks {
+ public:
+  std::uint8_t get(std::uint32_t id) const {
+    for (std::size_t at = slot_of(id);; at = (at + 1) & (slots_.size() - 1)) {
+      const Slot& s = slots_[at];
+      if (s.stamp != stamp_) return 0;
+      if (s.id == id) return s.state;
+    }
+  }
+  void set(std::uint32_t id, std::uint8_t state) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    for (std::size_t at = slot_of(id);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& s = slots_[at];
+      if (s.stamp != stamp_) {
+        s = Slot{id, stamp_, state};
+        ++count_;
+        return;
+      }
+      if (s.id == id) {
+        s.state = state;
+        return;
+      }
+    }
+  }
+  void clear();
+
+ private:
+  struct Slot {
+    std::uint32_t id = 0, stamp = 0;
+    std::uint8_t state = 0;
+  };
+  std::size_t slot_of(std::uint32_t id) const {
+    return static_cast<std::size_t>((std::uint64_t{id} * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void grow();
+  std::vector<Slot> slots_ = std::vector<Slot>(64);
+  std::uint32_t stamp_ = 1;
+  std::size_t count_ = 0;
+  int shift_ = 58;  // 64 - log2(slots_.size())
+};
+
+struct DelaunayMesh::CavityScratch {
+  struct BorderFace {
+    std::array<std::uint32_t, 4> vertices;  // the new tetrahedron's
+    int k;
+    std::uint32_t outside;
+    bool flagged;
+  };
+  struct OpenFace {
+    std::uint32_t a = 0, b = 0, tet = kNone;
+    int k = 0;
+    std::uint32_t stamp = 0;
+  };
+  IdMarks tets, vertices;
+  std::vector<std::uint32_t> stack;
+  std::vector<std::uint32_t> ids;  // the plans of this thread in a round, one after another
+  std::vector<BorderFace> border;
+  std::vector<OpenFace> open;
+  std::uint32_t open_stamp = 0;
+  int open_shift = 64;
 };
 
 // Hash tables keyed by vertex sets; skin point i is vertex i + 4 in the Delaunay numbering.

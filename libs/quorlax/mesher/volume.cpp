@@ -1,15 +1,18 @@
 #include "quorlax/mesher/volume.hpp"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 #include <tbb/task_group.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <set>
 #include <span>
 #include <unordered_map>
@@ -515,6 +518,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   }
   if (list.empty()) return fail(VolumeError::Kind::SkinNotClosed);
 
+  trace::line("classement : {} tetraedres interieurs, {:.2f} s", list.size(), trace::since(t0));
   // Refinement: circumcentres, else centroids, of tetrahedra too large or badly shaped for the field.
   tree_build.wait();
   const std::uint64_t limit = 50 * static_cast<std::uint64_t>(final_skin.points.size()) + 100000;
@@ -650,6 +654,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     double here[2] = {0, 0};
     std::uint32_t source[2] = {kNone, kNone};  // the field's source of each here
     bool near_skin[2] = {false, false};
+    std::uint8_t asked = 0;  // in rounds: bit j, here[j] known; bit 2 + j, near_skin[j]
   };
   const auto ask_size = [&](Candidates& c, int j) {
     c.here[j] = size.size_at(j == 0 ? c.shape.circumcentre : c.shape.centroid, corner_sources(c.corners), &c.source[j]);
@@ -665,94 +670,248 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   constexpr std::uint8_t kUnexamined = 2;
   std::vector<std::pair<std::uint32_t, std::array<std::uint32_t, 4>>> made;
   std::vector<CurveEntry> generation;
+  // With more than one thread a generation is inserted in rounds. Each round plans, on every thread,
+  // the insertion of a window of the tetrahedra still waiting (its candidate point and that point's
+  // cavity, against the mesh as it stands); in the window's order a plan is applied when no plan
+  // applied before it overlaps it (choose_plans), and the others wait for the next round. The applied
+  // plans of a round touch disjoint parts of the mesh, so they are applied together, and the mesh is the
+  // one their insertion one after another would make: the same on any number of threads but one, each
+  // point, slot and tetrahedron numbered in the window's order.
+  tbb::enumerable_thread_specific<DelaunayMesh::CavityScratch> scratches;
+  std::vector<DelaunayMesh::CavityPlan> plans;
+  std::vector<std::uint8_t> candidate;  // beside each plan: circumcentre 0, centroid 1
+  std::vector<std::uint32_t> pending, point_of, slots, slot_at, applied;
+  double t_plan = 0, t_claim = 0, t_serial = 0, t_apply = 0;
+  std::size_t rounds = 0, planned_total = 0;
+  const auto insert_batches = [&]() -> std::optional<VolumeError::Kind> {
+    // The window's order: the generation cut into kBlocks runs along the curve, and the runs' first
+    // entries first, then their second ones, and so on; a round plans the first kWindow entries still
+    // waiting, which then lie apart and seldom overlap. Fixed numbers, not the thread count, so that
+    // the mesh does not depend on it.
+    constexpr std::size_t kBlocks = 8192, kWindow = 8192;
+    const std::size_t n = generation.size(), run = (n + kBlocks - 1) / kBlocks;
+    pending.clear();
+    for (std::size_t within = 0; within < run; ++within) {
+      for (std::size_t b = 0; b < kBlocks; ++b) {
+        if (b * run + within < n) pending.push_back(static_cast<std::uint32_t>(b * run + within));
+      }
+    }
+    std::size_t head = 0;
+    while (head < pending.size()) {
+      if (stop.now()) return VolumeError::Kind::Cancelled;
+      if (inserted > limit) break;
+      const std::span<const std::uint32_t> window(pending.data() + head, std::min(kWindow, pending.size() - head));
+      ++rounds;
+      auto tp = trace::Clock::now();
+      for (auto& s : scratches) s.ids.clear();
+      plans.assign(window.size(), DelaunayMesh::CavityPlan{});
+      candidate.assign(window.size(), 0);
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, window.size(), 16), [&](const tbb::blocked_range<std::size_t>& r) {
+        DelaunayMesh::CavityScratch& s = scratches.local();
+        for (std::size_t i = r.begin(); i != r.end(); ++i) {
+          const std::size_t g = window[i];
+          const std::uint32_t t = generation[g].second;
+          Candidates& c = ahead[g];
+          // A slot emptied or made again since the generation began: the new tetrahedron there is
+          // examined with the others made in it.
+          if (!mesh.alive[t] || !inside[t] || !wants[t] || c.corners != mesh.tets[t].vertices) continue;
+          for (int j = 0; j < 2; ++j) {
+            const Point& x = j == 0 ? c.shape.circumcentre : c.shape.centroid;
+            std::uint64_t rng = (std::uint64_t{t} + 1) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(j);
+            const std::uint32_t at = mesh.walk(x, t, rng);
+            if (at == kNone || !inside[at]) continue;
+            // The field and the skin asked as the one-thread loop asks them, once for all rounds.
+            if (!(c.asked & (1u << j))) {
+              ask_size(c, j);
+              c.asked = static_cast<std::uint8_t>(c.asked | (1u << j));
+            }
+            const double spacing = 0.3 * c.here[j];
+            double nearest = INFINITY;
+            for (std::uint32_t w : mesh.tets[at].vertices) nearest = std::min(nearest, geo::dist(x, mesh.points[w]));
+            if (spacing > nearest) continue;
+            if (!(c.asked & (4u << j))) {
+              ask_skin(c, j);
+              c.asked = static_cast<std::uint8_t>(c.asked | (4u << j));
+            }
+            if (c.near_skin[j]) continue;
+            DelaunayMesh::CavityPlan& p = plans[i];
+            p.first = static_cast<std::uint32_t>(s.ids.size());
+            if (mesh.plan_cavity(x, at, true, s, p.cavity, p.border) != DelaunayMesh::Plan::Planned) continue;
+            p.scratch = &s;
+            p.claimed = static_cast<std::uint32_t>(s.ids.size()) - p.first;
+            candidate[i] = static_cast<std::uint8_t>(j);
+            p.planned = true;
+            break;
+          }
+        }
+      });
+      t_plan += trace::seconds_since(tp);
+      tp = trace::Clock::now();
+      // In the generation's order, each plan that no plan applied before it in this round overlaps.
+      mesh.choose_plans(plans, applied);
+      t_claim += trace::seconds_since(tp);
+      tp = trace::Clock::now();
+      std::vector<std::uint32_t> waiting;
+      for (std::size_t i = 0, a = 0; i < plans.size(); ++i) {
+        if (a < applied.size() && applied[a] == i) {
+          ++a;
+        } else if (plans[i].planned) {
+          waiting.push_back(window[i]);
+        }
+      }
+      // Points and slots in the generation's order.
+      point_of.resize(applied.size());
+      for (std::size_t a = 0; a < applied.size(); ++a) {
+        const Candidates& c = ahead[window[applied[a]]];
+        point_of[a] = static_cast<std::uint32_t>(mesh.points.size());
+        mesh.points.push_back(candidate[applied[a]] == 0 ? c.shape.circumcentre : c.shape.centroid);
+      }
+      mesh.lay_out_slots(plans, applied, slots, slot_at);
+      const std::size_t made_first = made.size();
+      inside.resize(mesh.tets.size(), 0);
+      wants.resize(mesh.tets.size(), 0);
+      sizes.resize(mesh.points.size(), kUnasked);
+      size_sources.resize(mesh.points.size(), kNone);
+      point_keys.resize(mesh.points.size());
+      made.resize(made_first + slots.size());
+      t_serial += trace::seconds_since(tp);
+      tp = trace::Clock::now();
+      std::atomic<bool> broken{false};
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, applied.size(), 8), [&](const tbb::blocked_range<std::size_t>& r) {
+        DelaunayMesh::CavityScratch& s = scratches.local();
+        for (std::size_t a = r.begin(); a != r.end(); ++a) {
+          const DelaunayMesh::CavityPlan& p = plans[applied[a]];
+          const Candidates& c = ahead[window[applied[a]]];
+          const std::span<const std::uint32_t> own(slots.data() + slot_at[a], slots.data() + slot_at[a + 1]);
+          if (!mesh.apply_cavity(point_of[a], p.ids().first(p.cavity), own, s)) {
+            broken.store(true, std::memory_order_relaxed);
+            continue;
+          }
+          const std::uint32_t v = point_of[a];
+          const int j = candidate[applied[a]];
+          sizes[v] = c.here[j];
+          size_sources[v] = c.source[j];
+          point_keys[v] = point_key(mesh.points[v]);
+          for (std::size_t k = slot_at[a]; k < slot_at[a + 1]; ++k) {
+            inside[slots[k]] = 1;
+            wants[slots[k]] = kUnexamined;
+            made[made_first + k] = {slots[k], mesh.tets[slots[k]].vertices};
+          }
+        }
+      });
+      t_apply += trace::seconds_since(tp);
+      for (const DelaunayMesh::CavityPlan& p : plans) planned_total += p.planned;
+      if (broken.load()) {
+        mesh.broken = true;
+        return VolumeError::Kind::Broken;
+      }
+      inserted += applied.size();
+      if (!applied.empty()) mesh.batch_done(made.back().first);
+      // The plans that lost wait first in the next round.
+      head += window.size() - waiting.size();
+      std::copy(waiting.begin(), waiting.end(), pending.begin() + static_cast<std::ptrdiff_t>(head));
+    }
+    return std::nullopt;
+  };
+  trace::line("raffinement : {} a raffiner, {:.2f} s", next.size(), trace::since(t0));
+  std::size_t generations = 0;
+  double t_ahead = 0, t_made = 0, t_build = 0, t_sort = 0;
   while (!next.empty()) {
+    ++generations;
+    auto tg = trace::Clock::now();
     generation.clear();
     for (std::uint32_t t : next) {
       if (mesh.alive[t] && wants[t]) generation.emplace_back(curve_key(t), t);
     }
     next.clear();
+    t_build += trace::seconds_since(tg);
     // Every pair differs by its slot: any sort gives the one order.
     sort_curve_entries(generation, sort_scratch, false);
+    t_sort += trace::seconds_since(tg);
     // With more than one thread, what does not depend on the mesh (each tetrahedron's two candidate
     // points, the field there, whether the skin is too near) is found for the whole generation at once;
     // a slot made again since holds other corners and is looked at as it comes. On one thread that
     // would only add the work of the tetrahedra that earlier insertions remove.
-    ahead.clear();
+    if (threads == 1) ahead.clear();
     if (threads > 1) {
-      ahead.resize(generation.size());
+      // Every field read is written first (asked tells which): the list is only grown, not cleared.
+      if (ahead.size() < generation.size()) ahead.resize(generation.size());
       tbb::parallel_for(tbb::blocked_range<std::size_t>(0, generation.size(), 64),
                         [&](const tbb::blocked_range<std::size_t>& r) {
                           for (std::size_t i = r.begin(); i != r.end(); ++i) {
                             Candidates& c = ahead[i];
                             c.corners = mesh.tets[generation[i].second].vertices;
                             shape_of(c.corners, c.shape);
-                            for (int j = 0; j < 2; ++j) {
-                              ask_size(c, j);
-                              ask_skin(c, j);
-                            }
+                            c.asked = 0;
                           }
                         });
     }
-    for (std::size_t i = 0; i < generation.size(); ++i) {
-      const std::uint32_t t = generation[i].second;
-      if (stop()) return fail(VolumeError::Kind::Cancelled);
-      if (!mesh.alive[t] || !inside[t] || inserted > limit) continue;
-      if (wants[t] == kUnexamined) wants[t] = examine(mesh.tets[t].vertices) ? 1 : 0;  // made again since
-      if (!wants[t]) continue;
-      // Wanted, so it has a circumcentre; only the points are needed again, not the field's answer.
-      Candidates local;
-      const bool known = i < ahead.size() && ahead[i].corners == mesh.tets[t].vertices;
-      Candidates& c = known ? ahead[i] : local;
-      if (!known) {
-        c.corners = mesh.tets[t].vertices;
-        shape_of(c.corners, c.shape);
-      }
-      for (int j = 0; j < 2; ++j) {
-        const Point& x = j == 0 ? c.shape.circumcentre : c.shape.centroid;
-        mesh.last_tet = t;  // the point lies near t: walk from there
-        const auto at = mesh.locate(x);
-        if (!at || !inside[*at]) continue;
-        if (!known) ask_size(c, j);
-        const double here = c.here[j];
-        const double s = 0.3 * here;
-        double nearest = INFINITY;
-        for (std::uint32_t w : mesh.tets[*at].vertices) nearest = std::min(nearest, geo::dist(x, mesh.points[w]));
-        if (s > nearest) continue;
-        // The skin's distance only for a point the spacing keeps: the tree's search costs more.
-        if (!known) ask_skin(c, j);
-        if (c.near_skin[j]) continue;
-        const auto fresh = static_cast<std::uint32_t>(mesh.points.size());
-        const auto r = mesh.insert_point_protected(x, protect);
-        if (!r && r.error() == InsertError::Broken) return fail(VolumeError::Kind::Broken);
-        // A point on a vertex (the spacing test above already turns it away) adds nothing: the
-        // answer is that vertex and new_tets are still the last insertion's.
-        if (!r || *r != fresh) continue;
-        inside.resize(mesh.tets.size(), 0);
-        wants.resize(mesh.tets.size(), 0);
-        if (*r >= sizes.size()) {
-          sizes.resize(mesh.points.size(), kUnasked);
-          size_sources.resize(mesh.points.size(), kNone);
+    t_ahead += trace::seconds_since(tg);
+    if (threads > 1) {
+      if (const auto r = insert_batches()) return fail(*r);
+    } else {
+      for (std::size_t i = 0; i < generation.size(); ++i) {
+        const std::uint32_t t = generation[i].second;
+        if (stop()) return fail(VolumeError::Kind::Cancelled);
+        if (!mesh.alive[t] || !inside[t] || inserted > limit) continue;
+        if (wants[t] == kUnexamined) wants[t] = examine(mesh.tets[t].vertices) ? 1 : 0;  // made again since
+        if (!wants[t]) continue;
+        // Wanted, so it has a circumcentre; only the points are needed again, not the field's answer.
+        Candidates local;
+        const bool known = i < ahead.size() && ahead[i].corners == mesh.tets[t].vertices;
+        Candidates& c = known ? ahead[i] : local;
+        if (!known) {
+          c.corners = mesh.tets[t].vertices;
+          shape_of(c.corners, c.shape);
         }
-        sizes[*r] = here;  // the new vertex's size, asked of the field just now
-        size_sources[*r] = c.source[j];
-        if (*r >= point_keys.size()) point_keys.resize(mesh.points.size());
-        point_keys[*r] = point_key(x);
-        for (std::uint32_t n : mesh.new_tets) {
-          inside[n] = 1;
-          if (threads > 1) {
-            wants[n] = kUnexamined;
-            made.push_back({n, mesh.tets[n].vertices});
-            continue;
+        for (int j = 0; j < 2; ++j) {
+          const Point& x = j == 0 ? c.shape.circumcentre : c.shape.centroid;
+          mesh.last_tet = t;  // the point lies near t: walk from there
+          const auto at = mesh.locate(x);
+          if (!at || !inside[*at]) continue;
+          if (!known) ask_size(c, j);
+          const double here = c.here[j];
+          const double s = 0.3 * here;
+          double nearest = INFINITY;
+          for (std::uint32_t w : mesh.tets[*at].vertices) nearest = std::min(nearest, geo::dist(x, mesh.points[w]));
+          if (s > nearest) continue;
+          // The skin's distance only for a point the spacing keeps: the tree's search costs more.
+          if (!known) ask_skin(c, j);
+          if (c.near_skin[j]) continue;
+          const auto fresh = static_cast<std::uint32_t>(mesh.points.size());
+          const auto r = mesh.insert_point_protected(x, protect);
+          if (!r && r.error() == InsertError::Broken) return fail(VolumeError::Kind::Broken);
+          // A point on a vertex (the spacing test above already turns it away) adds nothing: the
+          // answer is that vertex and new_tets are still the last insertion's.
+          if (!r || *r != fresh) continue;
+          inside.resize(mesh.tets.size(), 0);
+          wants.resize(mesh.tets.size(), 0);
+          if (*r >= sizes.size()) {
+            sizes.resize(mesh.points.size(), kUnasked);
+            size_sources.resize(mesh.points.size(), kNone);
           }
-          wants[n] = examine(mesh.tets[n].vertices) ? 1 : 0;
-          if (wants[n]) next.push_back(n);
+          sizes[*r] = here;  // the new vertex's size, asked of the field just now
+          size_sources[*r] = c.source[j];
+          if (*r >= point_keys.size()) point_keys.resize(mesh.points.size());
+          point_keys[*r] = point_key(x);
+          for (std::uint32_t n : mesh.new_tets) {
+            inside[n] = 1;
+            if (threads > 1) {
+              wants[n] = kUnexamined;
+              made.push_back({n, mesh.tets[n].vertices});
+              continue;
+            }
+            wants[n] = examine(mesh.tets[n].vertices) ? 1 : 0;
+            if (wants[n]) next.push_back(n);
+          }
+          ++inserted;
+          break;
         }
-        ++inserted;
-        break;
       }
     }
     // The tetrahedra made in the generation, examined on every thread by the corners each had when
     // made, and queued in the order they were made, as one thread examining each at once would have.
+    tg = trace::Clock::now();
     if (!made.empty()) {
       std::vector<std::uint8_t> verdict(made.size());
       tbb::parallel_for(tbb::blocked_range<std::size_t>(0, made.size(), 256), [&](const tbb::blocked_range<std::size_t>& r) {
@@ -764,8 +923,13 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
       }
       made.clear();
     }
+    t_made += trace::seconds_since(tg);
   }
+  if (threads > 1) mesh.renew_vertex_tets();
   mesh.drop_face_flags();
+  if (threads > 1)
+    trace::line("  par lots : {} generations, {} tours, {} plans, plans {:.3f} s, reservations {:.3f} s, serie {:.3f} s, application {:.3f} s, avant {:.3f} s ({:.3f} {:.3f}), apres {:.3f} s",
+                generations, rounds, planned_total, t_plan, t_claim, t_serial, t_apply, t_ahead, t_build, t_sort, t_made);
   trace::line("raffinement : {} points, {:.2f} s", inserted, trace::since(t0));
 
   VolumeMesh out;

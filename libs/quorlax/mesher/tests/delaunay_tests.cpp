@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include <tbb/task_arena.h>
+
 #include "quorlax/mesher/delaunay.hpp"
 #include "quorlax/mesher/predicates.hpp"
 
@@ -84,6 +86,43 @@ TEST(DelaunayMesh, RandomAndDegeneratePointSetsStayValid) {
     const double g = m->points[0][0] - m->points[2][0];  // 2 x half-size
     EXPECT_NEAR(live_volume(*m), g * g * g / 3, 1e-9 * g * g * g);
     for (std::uint32_t v = 4; v < m->points.size(); ++v) ASSERT_FALSE(m->tets_around_vertex(v).empty()) << v;
+  }
+}
+
+// Past the first few thousand points, several threads insert in batches of planned cavities: the mesh
+// must still be a valid Delaunay mesh of every point, with the duplicates left out, and the same on any
+// number of threads but one.
+TEST(DelaunayMesh, BatchesOnSeveralThreadsMakeOneValidMesh) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<Point> random(9000);
+  for (auto& p : random) p = {u(rng), u(rng), u(rng)};
+  for (std::size_t i = 0; i < 300; ++i) random.push_back(random[i * 29]);
+  std::vector<Point> grid;  // cospherical and coplanar everywhere
+  for (int i = 0; i < 21; ++i) {
+    for (int j = 0; j < 21; ++j) {
+      for (int k = 0; k < 21; ++k) grid.push_back({double(i), double(j), 0.5 * k});
+    }
+  }
+  for (const auto* pts : {&random, &grid}) {
+    std::vector<DelaunayMesh> meshes;
+    for (const int threads : {1, 2, 6}) {
+      tbb::task_arena arena(threads);
+      auto m = arena.execute([&] { return DelaunayMesh::from_points(*pts); });
+      ASSERT_TRUE(m.has_value()) << threads;
+      expect_valid(*m);
+      const double g = m->points[0][0] - m->points[2][0];
+      EXPECT_NEAR(live_volume(*m), g * g * g / 3, 1e-9 * g * g * g) << threads;
+      std::size_t unused = 0;
+      for (std::uint32_t v = 4; v < m->points.size(); ++v) unused += m->tets_around_vertex(v).empty();
+      EXPECT_EQ(unused, pts == &random ? 300u : 0u) << threads;
+      meshes.push_back(std::move(*m));
+    }
+    EXPECT_EQ(meshes[1].tets, meshes[2].tets);
+    // Points in general position have one Delaunay mesh; the grid's cospherical ones many.
+    if (pts == &random) {
+      EXPECT_EQ(meshes[1].live_count(), meshes[0].live_count());
+    }
   }
 }
 

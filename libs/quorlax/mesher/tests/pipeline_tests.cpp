@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include <tbb/task_arena.h>
+
 #include "kernel/adapter/adapter.hpp"
 #include "kernel/adapter/adapter_local_ops.hpp"
 #include "kernel/adapter/adapter_sections.hpp"
@@ -310,6 +312,23 @@ TEST(MeshSolid, TwoRunsGiveTheSameMesh) {
   const auto second = mesh_solid(plate->shape, {}, options(4), true, {});
   ASSERT_TRUE(first.has_value() && second.has_value());
   EXPECT_EQ(*first, *second);
+}
+
+// On several threads the refinement inserts in rounds of cavities planned together: a valid mesh, and
+// the same one on any number of threads but one (which inserts one point after another).
+TEST(MeshSolid, SeveralThreadsGiveOneMeshWhateverTheirNumber) {
+  auto plate = kb::boolean(kb::make_box({0, 0, 0}, {40, 20, 4}), kb::make_cylinder({20, 10, -1}, {0, 0, 1}, 5, 6), 1);
+  std::vector<FemMesh> meshes;
+  for (const int threads : {1, 2, 5}) {
+    tbb::task_arena arena(threads);
+    auto mesh = arena.execute([&] { return mesh_solid(plate->shape, {}, options(2), false, {}); });
+    ASSERT_TRUE(mesh.has_value()) << threads;
+    expect_valid_mesh(*mesh);
+    meshes.push_back(std::move(*mesh));
+  }
+  EXPECT_EQ(meshes[1], meshes[2]);
+  const double ratio = static_cast<double>(meshes[1].element_count()) / static_cast<double>(meshes[0].element_count());
+  EXPECT_NEAR(ratio, 1.0, 0.05);
 }
 
 TEST(MeshSolid, TessellationAccuracy) {
