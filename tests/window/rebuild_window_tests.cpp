@@ -162,6 +162,81 @@ TEST_F(RebuildWindowTest, ALongRebuildShowsItsCardAndItsStopEndsIt) {
   EXPECT_TRUE(list[1]["error"] == "Rebuild stopped" || list[1]["error"] == "Reconstruction arretee") << features->dump();
 }
 
+// One POST to the window's MCP endpoint on a connection of its own: the status line and the body.
+struct McpPost {
+  std::string status;
+  std::string session;
+  std::string body;
+};
+McpPost post_mcp(std::uint16_t port, const std::string& token, const std::string& session, const std::string& body) {
+  McpPost out;
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return out;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return out;
+  }
+  std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+                        "\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream\r\n";
+  if (!session.empty()) request += "Mcp-Session-Id: " + session + "\r\n";
+  request += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  const auto head_end = got.find("\r\n\r\n");
+  if (head_end == std::string::npos) return out;
+  out.status = got.substr(0, got.find("\r\n"));
+  out.body = got.substr(head_end + 4);
+  if (const auto at = got.find("Mcp-Session-Id: "); at != std::string::npos && at < head_end)
+    out.session = got.substr(at + 16, got.find("\r\n", at) - at - 16);
+  return out;
+}
+
+// The same long pattern called by an MCP client, which cancels it from another connection of its session
+// while it rebuilds: the rebuild stops between copies, the pattern is undone (the history holds the box
+// alone), the window is idle again, and the call is owed no response (202, empty).
+TEST_F(RebuildWindowTest, AnMcpCallCancelledFromAnotherConnectionStopsItsRebuildAndIsUndone) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", Json::parse(R"({"shape": "box", "width": 5, "depth": 5, "height": 5})")));
+  wait_idle();
+  const Json file = Json::parse(read_text(config() / "control.json"));
+  ASSERT_TRUE(file["mcp_url"].is_string()) << file.dump();
+  const std::string url = file["mcp_url"].get<std::string>();
+  const auto port = static_cast<std::uint16_t>(std::stoi(url.substr(url.rfind(':') + 1)));
+  const std::string token = file["token"].get<std::string>();
+  const McpPost opened = post_mcp(port, token, "",
+                                  R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})");
+  ASSERT_EQ(opened.status, "HTTP/1.1 200 OK");
+  ASSERT_FALSE(opened.session.empty());
+  McpPost pattern;
+  std::thread caller([&] {
+    pattern = post_mcp(port, token, opened.session,
+                       R"({"jsonrpc":"2.0","id":41,"method":"tools/call","params":{"name":"pattern","arguments":)"
+                       R"({"type":"rectangular","axis":"X","count":20,"spacing":4,"second":{"axis":"Y","count":20,"spacing":4}}}})");
+  });
+  const bool rebuilding = wait_until([&] { return busy(); });
+  const McpPost cancelled = post_mcp(port, token, opened.session,
+                                     R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":41}})");
+  const bool idle = wait_until([&] { return !busy(); });
+  caller.join();
+  ASSERT_TRUE(rebuilding) << "the pattern's rebuild was not seen";
+  EXPECT_EQ(cancelled.status, "HTTP/1.1 202 Accepted");
+  ASSERT_TRUE(idle) << "the rebuild went on after the cancellation";
+  EXPECT_EQ(pattern.status, "HTTP/1.1 202 Accepted") << pattern.body;
+  EXPECT_EQ(pattern.body, "");
+  const auto features = call("list_features", Json::object());
+  ASSERT_TRUE(features) << features.error();
+  ASSERT_EQ((*features)["features"].size(), 1u) << features->dump();
+  EXPECT_EQ((*features)["features"][0]["status"], "ok") << features->dump();
+}
+
 // An import of a mesh of 600,000 facets chosen in the File menu runs as a job: its card names the file
 // and has a Cancel; a click on it ends the job, whose thread then stops within moments (its reading
 // hears the stop every few thousand facets), and the document stays as it was: one empty part, nothing
