@@ -318,10 +318,12 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
     outcome = beside_rebuild(app, call->name, *call->args, graphics);
   }
   auto* later = std::get_if<control::LaterAnswer>(&outcome);
-  if (control::current_call_cancelled()) return cancelled_call(app, history);
-  if (!later) return with_status_warning(app, std::move(std::get<ToolResult>(outcome)));
-  // Asked again each frame under the call's cancel flag: once its client gave it up, the work it waits on
-  // is stopped and undone, and it answers so.
+  if (!later) {
+    if (control::current_call_cancelled()) return cancelled_call(app, history);
+    return with_status_warning(app, std::move(std::get<ToolResult>(outcome)));
+  }
+  // Asked at once when parked and again each frame, under the call's cancel flag: once its client gave it
+  // up, the work it waits on is stopped and undone, and it answers so.
   auto revision = std::make_shared<std::uint64_t>(app.journal->revision);
   return control::LaterAnswer([&app, history, revision, name = call->name,
                                later = std::move(*later)]() -> std::optional<ToolResult> {
