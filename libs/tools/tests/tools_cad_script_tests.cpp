@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -61,8 +64,52 @@ TEST(CadScriptTool, WritesTheChosenScriptAndSaysWhere) {
 
   const std::string nowhere = (dir.path() / "missing" / "deeper" / "x.swb").string();
   std::string failed = call(app, "export_cad_script", Json::object({{"path", nowhere}, {"target", "solidworks"}}));
-  EXPECT_EQ(failed, "error: Ecriture impossible : dossier introuvable");
+  EXPECT_EQ(failed, "error: " + nowhere + " : Ecriture impossible : dossier introuvable");
   EXPECT_EQ(app.status.current->kind, app::StatusKind::Critical);
+}
+
+// While it lives, a write that would make a file larger than `bytes` fails (EFBIG), as one to a full
+// disk does (ENOSPC): the failure path is tried without a mount.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_signal_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t old_signal_ = SIG_DFL;
+};
+
+// A write that fails on a full disk names the path it was asked for, for the macro and the script
+// folder alike, and leaves nothing behind.
+TEST(CadScriptTool, AFailedWriteNamesThePath) {
+  testing::TempFolder dir;
+  auto app = fresh_state();
+  call(app, "create_sketch", *record::parse(R"({"entities": [{"type": "rectangle", "corner": [0, 0], "width": 40,
+                                                               "height": 30}]})"));
+  call(app, "extrude", *record::parse(R"({"sketch": 1, "distance": 10})"));
+  English lang(true);
+  for (const char* name : {"full.swb", "full.py"}) {
+    const std::string path = (dir.path() / name).string();
+    std::string said;
+    {
+      const FileSizeLimit full(64);
+      said = call(app, "export_cad_script", Json::object({{"path", path}}));
+    }
+    EXPECT_EQ(said, "error: " + path + " : Cannot write : file too large");
+    EXPECT_TRUE(fs::is_empty(dir.path())) << name;
+  }
 }
 
 }  // namespace

@@ -487,6 +487,30 @@ TEST(DrawingTools, InTheWindowANewDrawingAndAnExportWaitForTheirWorkBetweenFrame
   EXPECT_EQ(app.document->drawings[0].sheets[1].views.size(), 1u);
 }
 
+// The drawing of export_parts_csv may be left out: the shown one, else the first; a document without
+// any says so rather than asking for the argument.
+TEST(DrawingTools, PartsListExportWithoutADrawingArgument) {
+  auto app = plate_state();
+  testing::TempFolder dir;
+  const std::string csv = (dir.path() / "parts.csv").string();
+  const std::string args = Json{{"path", csv}}.dump();
+  const ErrorRow none[] = {{"export_parts_csv", args.c_str(), "le document ne contient aucune mise en plan",
+                            "the document holds no drawing"}};
+  expect_errors(app, none);
+  EXPECT_FALSE(std::filesystem::exists(csv));
+  ok(app, "new_drawing", R"({"name": "First"})");
+  ok(app, "new_drawing", R"({"name": "Second"})");
+  ok(app, "export_parts_csv", args);
+  EXPECT_EQ(app.active_drawing, 1u) << "the shown drawing";
+  ok(app, "set_active", R"({"part": 0})");
+  ASSERT_NE(app.edit_mode, app::EditMode::Drawing);
+  std::filesystem::remove(csv);
+  Json first = ok(app, "export_parts_csv", args);
+  EXPECT_EQ(first["rows"], 1);
+  EXPECT_EQ(app.active_drawing, 0u) << "none shown: the first";
+  EXPECT_TRUE(std::filesystem::exists(csv));
+}
+
 TEST(DrawingTools, Refusals) {
   auto app = plate_state();
   const ErrorRow before[] = {
