@@ -58,6 +58,17 @@ std::optional<std::string> no_file_refusal(const std::string& path) {
   return std::nullopt;
 }
 
+// What a path that names something other than a file or a folder names, as a refusal naming the path.
+std::string not_a_file_refusal(const std::string& path, const std::filesystem::file_status& status) {
+  const i18n::TextPair kind = std::filesystem::is_fifo(status)      ? i18n::TextPair{"un tube nomme", "a named pipe"}
+                              : std::filesystem::is_socket(status)  ? i18n::TextPair{"une socket", "a socket"}
+                              : std::filesystem::is_block_file(status) || std::filesystem::is_character_file(status)
+                                  ? i18n::TextPair{"un peripherique", "a device"}
+                                  : i18n::TextPair{"pas un fichier ordinaire", "not a regular file"};
+  return path + std::string(i18n::ui(" : chemin refuse, c'est ", " : path refused, it is ")) +
+         std::string(kind.ui());
+}
+
 // Why a file to import cannot be read at that path, naming the path; none when it is a regular file.
 std::optional<std::string> import_path_refusal(const std::string& path) {
   if (auto refused = nul_byte_refusal(path)) return refused;
@@ -66,13 +77,19 @@ std::optional<std::string> import_path_refusal(const std::string& path) {
   // A folder is no file of that name.
   if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return file_not_found(path);
   if (std::filesystem::is_regular_file(status)) return std::nullopt;
-  const i18n::TextPair kind = std::filesystem::is_fifo(status)      ? i18n::TextPair{"un tube nomme", "a named pipe"}
-                              : std::filesystem::is_socket(status)  ? i18n::TextPair{"une socket", "a socket"}
-                              : std::filesystem::is_block_file(status) || std::filesystem::is_character_file(status)
-                                  ? i18n::TextPair{"un peripherique", "a device"}
-                                  : i18n::TextPair{"pas un fichier ordinaire", "not a regular file"};
-  return path + std::string(i18n::ui(" : chemin refuse, c'est ", " : path refused, it is ")) +
-         std::string(kind.ui());
+  return not_a_file_refusal(path, status);
+}
+
+// Why a document cannot be opened from that path, said as the imports say it: a NUL byte, a FIFO, a
+// device or a socket. Anything else (a missing file, a folder) is the reader's to tell.
+std::optional<std::string> open_path_refusal(const std::string& path) {
+  if (auto refused = nul_byte_refusal(path)) return refused;
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status) || std::filesystem::is_directory(status) ||
+      std::filesystem::is_regular_file(status))
+    return std::nullopt;
+  return not_a_file_refusal(path, status);
 }
 
 void fresh_rebuild(app::AppState& app) {
@@ -88,6 +105,7 @@ std::uint64_t count(std::size_t n) { return static_cast<std::uint64_t>(n); }
 ToolResult open_document_tool(app::AppState& app, const Json& args) {
   auto path_text = arg_str(args, "path");
   if (!path_text) return Fail(std::string(i18n::ui("path : argument manquant", "path : missing argument")));
+  if (auto refused = open_path_refusal(*path_text)) return Fail(std::move(*refused));
   const std::filesystem::path path(*path_text);
   std::vector<std::string> warnings;
   if (const auto found = app::find_open_document(*app.background_documents, path)) {

@@ -155,6 +155,14 @@ TEST(ToolFiles, SaveAndImportRefusePathsThatAreNoFile) {
        shown + ": path refused, it holds a NUL byte"},
       {"import_file", fifo.string(), fifo.string() + " : chemin refuse, c'est un tube nomme",
        fifo.string() + " : path refused, it is a named pipe"},
+      {"open_document", fifo.string(), fifo.string() + " : chemin refuse, c'est un tube nomme",
+       fifo.string() + " : path refused, it is a named pipe"},
+      {"switch_document", fifo.string(), fifo.string() + " : chemin refuse, c'est un tube nomme",
+       fifo.string() + " : path refused, it is a named pipe"},
+      {"open_document", "/dev/zero", "/dev/zero : chemin refuse, c'est un peripherique",
+       "/dev/zero : path refused, it is a device"},
+      {"open_document", nul, shown + " : chemin refuse, il contient un octet nul",
+       shown + ": path refused, it holds a NUL byte"},
   };
   for (const auto& row : rows) {
     for (const bool english : {false, true}) {
