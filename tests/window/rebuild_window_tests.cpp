@@ -261,10 +261,16 @@ TEST_F(RebuildWindowTest, AnImportByTheFileMenuShowsItsCardAndItsStopLeavesTheDo
   ASSERT_TRUE(import);
   click(*import);
   ASSERT_TRUE(answer_file_dialog(mesh.string()));
-  const auto stop = wait_widget("job-footer-cancel", "Cancel");
-  ASSERT_TRUE(stop) << "the import showed no card";
-  EXPECT_TRUE(widget("job-cancel", "Importing sphere.stl")) << "the card is not the import's";
-  click(*stop);
+  ASSERT_TRUE(wait_widget("job-cancel", "Importing sphere.stl")) << "the import showed no card";
+  // The card grows with its progress line: the Cancel is looked up again until a click on it takes.
+  bool stopped = false;
+  for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+    const auto stop = widget("job-footer-cancel", "Cancel");
+    ASSERT_TRUE(stop && widget("job-cancel", "Importing sphere.stl")) << "the import ended before its Stop";
+    click(*stop);
+    stopped = wait_until([&] { return !widget("job-cancel", "Importing sphere.stl"); }, 2s);
+  }
+  EXPECT_TRUE(stopped) << "the import's card stayed after its Stop";
   EXPECT_TRUE(wait_widget_gone("job-footer-cancel", "Cancel"));
   EXPECT_TRUE(wait_until([&] { return !busy(); })) << "the window stayed busy after the Stop";
   EXPECT_TRUE(wait_until([&] { return jobs_running() == 0; })) << "the import's thread went on after its Stop";
