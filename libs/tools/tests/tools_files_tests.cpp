@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "app/documents/document_job.hpp"
@@ -16,6 +17,7 @@
 #include "persist/document_io.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
+#include "testing/crafted_model_files.hpp"
 #include "testing/temp_folder.hpp"
 #include "tool_test_support.hpp"
 #include "tools/dispatch.hpp"
@@ -191,6 +193,41 @@ TEST(ToolFiles, BlankNamesAndEmptyPathsAreRefusedAsSuch) {
   EXPECT_TRUE(fs::is_empty(folder.path()));
   for (const char* tool : {"import_document", "import_file"})
     EXPECT_EQ(error_of(app, tool, path_args(fs::path())), "cannot import: empty path") << tool;
+}
+
+// A model file the import refuses says what is wrong with it and where: a folder is no file, an STL
+// corner that is not a number or facets without area, a STEP number that is not finite or an instance
+// that refers back to itself (which overflowed the kernel reader's stack).
+TEST(ToolFiles, ImportRefusalsSayWhatIsWrongWithTheFile) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  auto app = fresh_state();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const fs::path nan_stl = folder.path() / "nan.stl", flat_stl = folder.path() / "flat.stl";
+  std::ofstream(nan_stl, std::ios::binary) << vx::testing::binary_stl_of({{0, 0, 0, 1, 0, 0, nan, 1, 0}});
+  std::ofstream(flat_stl, std::ios::binary) << vx::testing::binary_stl_of({{0, 0, 0, 1, 0, 0, 2, 0, 0}});
+  const std::string step_head = "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n";
+  const fs::path nan_step = folder.path() / "nan.step", cycle_step = folder.path() / "cycle.step";
+  std::ofstream(nan_step) << step_head << "#1=CARTESIAN_POINT('',(NaN,0.,0.));\nENDSEC;\nEND-ISO-10303-21;\n";
+  std::ofstream(cycle_step) << step_head
+                            << "#1=ORIENTED_EDGE('',*,*,#2,.T.);\n#2=ORIENTED_EDGE('',*,*,#1,.T.);\nENDSEC;\n"
+                               "END-ISO-10303-21;\n";
+  const struct {
+    fs::path path;
+    std::string said;
+  } rows[] = {
+      {folder.path(), "file not found : " + folder.path().string()},
+      {nan_stl, "facet 1: a corner is not a finite number"},
+      {flat_stl, "no facet has an area (all degenerate)"},
+      {nan_step, "line 5: number not finite (NaN)"},
+      {cycle_step, "line 5: #1 refers back to itself (directly or through other entities)"},
+  };
+  for (const auto& row : rows) {
+    const std::string error = error_of(app, "import_document", path_args(row.path));
+    EXPECT_NE(error.find(row.said), std::string::npos) << row.path << ": " << error;
+    EXPECT_NE(error.find(row.path.string()), std::string::npos) << row.path << ": " << error;
+  }
+  EXPECT_TRUE(app.journal->done.empty());
 }
 
 TEST(ToolFiles, EveryToolWaitsWhileAFileTaskRuns) {
