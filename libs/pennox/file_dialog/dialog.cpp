@@ -230,7 +230,7 @@ void apply_messages(FileDialog& d, std::vector<DialogMessage> messages) {
       if (d.thumbnails_running > 0) --d.thumbnails_running;
       // A picture of a place left meanwhile is dropped with the place.
       if (auto it = d.thumbnails.find(thumb->path); it != d.thumbnails.end())
-        it->second = ThumbnailState{true, std::move(thumb->picture)};
+        it->second.arrived = true, it->second.picture = std::move(thumb->picture);
       else if (d.worker)
         d.worker->release_picture(std::move(thumb->picture));
     } else if (auto* picture = std::get_if<message::PicturePreview>(&m)) {
@@ -663,7 +663,7 @@ std::string status_text(FileDialog& d) {
 bool wants_thumbnail(const FileDialog& d, const ListEntry& e) {
   constexpr std::uint64_t kLargestThumbnailFile = 40ull << 20;
   return d.store.view == ViewMode::LargeIcons && !e.is_dir && !e.drive && e.size && *e.size < kLargestThumbnailFile &&
-         as_local(d.place) && is_previewable_image(e.name);
+         as_local(d.place) && (is_previewable_image(e.name) || has_embedded_picture(e.name));
 }
 
 const ThumbnailState* thumbnail_of(FileDialog& d, const ListEntry& e, int side) {
@@ -671,7 +671,8 @@ const ThumbnailState* thumbnail_of(FileDialog& d, const ListEntry& e, int side) 
   // Asked for every tile at every frame: the path is made in kept storage.
   thread_local std::string path;
   join_path_into(path, as_local(d.place)->value, e.name);
-  if (auto it = d.thumbnails.find(path); it != d.thumbnails.end()) return &it->second;
+  auto known = d.thumbnails.find(path);
+  if (known != d.thumbnails.end() && known->second.modified == e.modified) return &known->second;
   constexpr std::size_t kThumbnailJobs = DialogWorker::kPictureThreads;
   if (!d.worker) {
     jobs::request_repaint();
@@ -679,9 +680,14 @@ const ThumbnailState* thumbnail_of(FileDialog& d, const ListEntry& e, int side) 
   }
   // At the cap, each job in flight asks for a frame when it answers.
   if (d.thumbnails_running >= kThumbnailJobs) return nullptr;
+  // A file written since its picture was asked: the old picture shows until the new one comes.
   ++d.thumbnails_running;
   d.worker->start_thumbnail(path, side);
-  return &d.thumbnails.emplace(path, ThumbnailState{}).first->second;
+  if (known != d.thumbnails.end()) {
+    known->second.modified = e.modified;
+    return &known->second;
+  }
+  return &d.thumbnails.emplace(path, ThumbnailState{.arrived = false, .picture = nullptr, .modified = e.modified}).first->second;
 }
 
 std::vector<std::string> name_suggestions(FileDialog& d) {

@@ -100,6 +100,7 @@ struct PicturePreviewState {
 struct ThumbnailState {
   bool arrived = false;
   std::shared_ptr<const Picture> picture;
+  std::optional<FileTime> modified;  // the file's time when asked: a file written since is asked again
 };
 
 struct Crumb {
@@ -296,10 +297,12 @@ std::optional<std::size_t> find_file_entry_ignoring_case(const std::vector<ListE
 // order, whose lower-cased name begins with the trimmed, lower-cased text without being equal to it.
 std::vector<std::string> name_suggestions(FileDialog& d);
 bool is_selected(const FileDialog& d, std::string_view name);
-// Whether a Large icons tile shows the entry's own picture: an image file under 40 MiB in a local folder.
+// Whether a Large icons tile shows the entry's own picture: an image file, or a document that carries
+// its picture (a reader registered for its extension), under 40 MiB in a local folder.
 bool wants_thumbnail(const FileDialog& d, const ListEntry& e);
-// The tile's picture, asked for the first time it is wanted; none while it waits for a free job (a few run
-// at once, so that a folder of photos is read as it scrolls into view, not all at once).
+// The tile's picture, asked for the first time it is wanted and again once the file's time has changed;
+// none while it waits for a free job (a few run at once, so that a folder of photos is read as it scrolls
+// into view, not all at once).
 const ThumbnailState* thumbnail_of(FileDialog& d, const ListEntry& e, int side);
 // Picks file type `index` from the type list; in Save as the name's extension follows the type.
 void choose_filter(FileDialog& d, std::size_t index);

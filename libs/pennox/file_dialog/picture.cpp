@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <jpeglib.h>
 #include <png.h>
 #include <stb_image.h>
@@ -256,6 +257,62 @@ std::expected<Picture, PictureError> read_picture_preview(const std::string& pat
   }
   bytes.resize(got);
   return decode_picture(bytes, fit);
+}
+
+namespace {
+
+struct EmbeddedReaders {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, EmbeddedPictureReader>> readers;
+};
+
+EmbeddedReaders& embedded_readers() {
+  static EmbeddedReaders readers;
+  return readers;
+}
+
+bool ends_with_ignoring_case(std::string_view name, std::string_view lower_tail) {
+  if (name.size() <= lower_tail.size()) return false;
+  const std::string_view tail = name.substr(name.size() - lower_tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
+    if (c != lower_tail[i]) return false;
+  }
+  return true;
+}
+
+// The reader for the name, copied out of the lock: a reader runs on a picture thread for a while.
+EmbeddedPictureReader reader_for(std::string_view name) {
+  EmbeddedReaders& all = embedded_readers();
+  std::lock_guard lock(all.mutex);
+  for (const auto& [extension, reader] : all.readers)
+    if (ends_with_ignoring_case(name, extension)) return reader;
+  return {};
+}
+
+}  // namespace
+
+void register_embedded_picture(std::string extension, EmbeddedPictureReader reader) {
+  EmbeddedReaders& all = embedded_readers();
+  std::lock_guard lock(all.mutex);
+  std::erase_if(all.readers, [&](const auto& entry) { return entry.first == extension; });
+  if (reader) all.readers.emplace_back(std::move(extension), std::move(reader));
+}
+
+bool has_embedded_picture(std::string_view name) {
+  EmbeddedReaders& all = embedded_readers();
+  std::lock_guard lock(all.mutex);
+  for (const auto& entry : all.readers)
+    if (ends_with_ignoring_case(name, entry.first)) return true;
+  return false;
+}
+
+std::expected<Picture, PictureError> read_tile_picture(const std::string& path, int fit) {
+  if (const EmbeddedPictureReader reader = reader_for(path)) {
+    if (auto picture = reader(path, fit)) return std::move(*picture);
+    return std::unexpected(PictureError::Undecodable);
+  }
+  return read_picture_preview(path, fit);
 }
 
 }  // namespace vx::file_dialog

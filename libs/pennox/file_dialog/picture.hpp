@@ -3,6 +3,7 @@
 // size judged by the header first so that a small file announcing a huge picture is never decoded.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,5 +44,16 @@ std::expected<Picture, PictureError> decode_picture(std::string_view bytes, int 
 
 // Reads a regular file (opened non-blocking, so a FIFO answers at once) and decodes it.
 std::expected<Picture, PictureError> read_picture_preview(const std::string& path, int fit = kPreviewPictureSide);
+
+// The program's own documents carry their picture inside (a stored preview): the reader of those whose
+// name ends with `extension` (lower case, with its dot, ".vxtl"), run on the picture threads, which gives
+// the picture reduced to at most `fit` on its longer side, or none when the file holds none. Registered
+// once at start, before any dialog opens; a second reader for an extension replaces the first, and an empty one takes it away.
+using EmbeddedPictureReader = std::function<std::optional<Picture>(const std::string& path, int fit)>;
+void register_embedded_picture(std::string extension, EmbeddedPictureReader reader);
+// Whether a reader is registered for the name's extension (compared ignoring ASCII case).
+bool has_embedded_picture(std::string_view name);
+// A Large icons tile's picture: the registered reader's for a document, else the picture file decoded.
+std::expected<Picture, PictureError> read_tile_picture(const std::string& path, int fit);
 
 }  // namespace vx::file_dialog

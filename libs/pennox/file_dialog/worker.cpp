@@ -120,7 +120,7 @@ void serve_connection(std::uint64_t favourite, RemoteEndpoint endpoint, std::str
 
 // The request's path goes back in the answer: freed where it was made, on the dialog's thread.
 message::Thumbnail read_thumbnail(std::string path, int side) {
-  auto picture = read_picture_preview(path, side);
+  auto picture = read_tile_picture(path, side);
   std::shared_ptr<const Picture> shared;
   if (picture) shared = std::make_shared<const Picture>(std::move(*picture));
   return message::Thumbnail{std::move(path), std::move(shared)};

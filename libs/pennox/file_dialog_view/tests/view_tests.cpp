@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -1040,6 +1041,48 @@ TEST_F(ViewTest, LargeIconsShowEachPictureInItsSquareAndLeaveBigFilesAndOtherVie
   settle();
   EXPECT_TRUE(d_.thumbnails.empty());
   EXPECT_EQ(uploader.released, 1);
+  set_picture_uploader(nullptr);
+}
+
+// A document that carries its picture shows it in its Large icons tile, read by the reader registered for
+// its extension on the picture threads; the reader runs again for a file written since, never per frame.
+TEST_F(ViewTest, LargeIconsShowTheRegisteredReadersPictureOfADocument) {
+  std::atomic<int> reads = 0;
+  register_embedded_picture(".vxtl", [&](const std::string& path, int fit) -> std::optional<Picture> {
+    ++reads;
+    if (!path.ends_with("bracket.vxtl")) return std::nullopt;
+    EXPECT_GT(fit, 0);
+    return Picture{5, 3, std::vector<std::uint8_t>(5 * 3 * 4, 200)};
+  });
+  CountingUploader uploader;
+  set_picture_uploader(&uploader);
+  settle();
+  d_.store.view = ViewMode::LargeIcons;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((!h_.widget("thumbnail", "bracket.vxtl") || !h_.widget("thumbnail-error", "plate.vxtl")) &&
+         std::chrono::steady_clock::now() < until)
+    frame();
+  EXPECT_TRUE(h_.widget("thumbnail", "bracket.vxtl"));
+  EXPECT_TRUE(h_.widget("thumbnail-error", "plate.vxtl")) << "a document without a picture keeps its tile";
+  frames(3);
+  EXPECT_EQ(reads.load(), 2);
+  EXPECT_EQ(uploader.sizes, (std::vector<std::pair<int, int>>{{5, 3}}));
+
+  // Written again, a second later: the listing sees the new time and the picture is read anew.
+  write_all(parts() / "bracket.vxtl", std::string(400, 'c'));
+  fs::last_write_time(parts() / "bracket.vxtl", fs::last_write_time(parts() / "bracket.vxtl") + std::chrono::seconds(2));
+  refresh_listing(d_);
+  settle();
+  const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (reads.load() < 3 && std::chrono::steady_clock::now() < again) frame();
+  frames(3);
+  EXPECT_EQ(reads.load(), 3);
+  EXPECT_TRUE(h_.widget("thumbnail", "bracket.vxtl"));
+  // Elsewhere, so that the pictures and their textures go while the uploader is here.
+  navigate(d_, local_place(home_.path().string()), true);
+  settle();
+  EXPECT_TRUE(d_.thumbnails.empty());
+  register_embedded_picture(".vxtl", nullptr);
   set_picture_uploader(nullptr);
 }
 
