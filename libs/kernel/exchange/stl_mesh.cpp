@@ -253,7 +253,7 @@ bool plan_mesh(const std::vector<gp_XYZ>& nodes, const std::vector<std::array<St
         area += a;
         for (std::uint32_t k = 0; k < 3; ++k) {
           const std::uint32_t o = twin[3 * t + k];
-          if (o == kNone || group[o / 3] != kNone) continue;
+          if (o == kNone || group[o / 3] != kNone || from_of(3 * t + k) != to_of(o)) continue;
           const std::uint32_t m = o / 3;
           if (normal[m].Dot(n) <= 0.0) continue;
           bool flat = true;
@@ -276,8 +276,10 @@ bool plan_mesh(const std::vector<gp_XYZ>& nodes, const std::vector<std::array<St
   }
   plan.tolerance = std::max(plan.tolerance, kConfusion);
 
-  // The sides that bound a face: not shared with a facet of the same face.
-  const auto bounds = [&](std::size_t h) { return twin[h] == kNone || group[twin[h] / 3] != group[h / 3]; };
+  // The sides that bound a face: not shared, the other way round, with a facet of the same face.
+  const auto bounds = [&](std::size_t h) {
+    return twin[h] == kNone || group[twin[h] / 3] != group[h / 3] || from_of(h) != to_of(twin[h]);
+  };
   const std::size_t segments = segment_sides.size();
   std::vector<std::uint8_t> segment_bounds(segments, 0);
   for (std::size_t h = 0; h < 3 * count; ++h)
@@ -401,6 +403,7 @@ bool plan_mesh(const std::vector<gp_XYZ>& nodes, const std::vector<std::array<St
     const gp_XYZ e1 = unit(std::abs(n.X()) < 0.9 ? gp_XYZ(1, 0, 0).Crossed(n) : gp_XYZ(0, 1, 0).Crossed(n));
     const gp_XYZ e2 = n.Crossed(e1);
     const auto angle_of = [&](const gp_XYZ& d) { return std::atan2(d.Dot(e2), d.Dot(e1)); };
+    bool whole = true;
     for (std::size_t s = first; s < last; ++s) {
       if (used[s]) continue;
       loop_sides.clear();
@@ -429,7 +432,11 @@ bool plan_mesh(const std::vector<gp_XYZ>& nodes, const std::vector<std::array<St
             chosen = index;
           }
         }
-        if (chosen == kNone) break;  // an open chain: the face's boundary is not whole
+        if (chosen == kNone) {
+          // An open chain (a mesh that cannot agree with itself): the face's boundary is not whole.
+          whole = false;
+          break;
+        }
         current = chosen;
       }
       // Start at a kept corner, then one use per run of sides of the same edge.
@@ -450,15 +457,20 @@ bool plan_mesh(const std::vector<gp_XYZ>& nodes, const std::vector<std::array<St
       plan.loops.push_back(loop);
     }
     face.loops = static_cast<std::uint32_t>(plan.loops.size()) - face.first_loop;
-    if (face.loops == 0) continue;
     const std::uint32_t p = group_piece[g];
+    if (!whole || face.loops == 0) {
+      // Left out, and its piece open.
+      plan.loops.resize(face.first_loop);
+      piece_closed[p] = 0;
+      continue;
+    }
     plan.faces.push_back(face);
     if (plan.shells.size() <= p) plan.shells.resize(p + 1);
     MeshPlan::Shell& shell = plan.shells[p];
     if (shell.faces == 0) shell.first_face = static_cast<std::uint32_t>(plan.faces.size() - 1);
     ++shell.faces;
-    shell.closed = piece_closed[p] != 0;
   }
+  for (std::size_t p = 0; p < plan.shells.size(); ++p) plan.shells[p].closed = piece_closed[p] != 0;
   plan.shells.erase(std::remove_if(plan.shells.begin(), plan.shells.end(),
                                    [](const MeshPlan::Shell& s) { return s.faces == 0; }),
                     plan.shells.end());

@@ -310,6 +310,25 @@ TEST(StlSolid, CornersWithinTheToleranceAreOne) {
   EXPECT_NEAR(testing::volume(s), 1000.0, 1e-3);
 }
 
+// Facets wound against their neighbours are turned to agree before any face is made: a cube whose
+// every other facet is written the other way round is still a six-face solid facing out.
+TEST(StlSolid, FacetsWoundAgainstTheirNeighboursAreTurnedToAgree) {
+  testing::ScratchDir dir;
+  auto triangles = cube_of_twos();
+  for (std::size_t t = 0; t < triangles.size(); t += 2)
+    for (int a = 0; a < 3; ++a) std::swap(triangles[t][static_cast<std::size_t>(3 + a)], triangles[t][static_cast<std::size_t>(6 + a)]);
+  const std::string path = dir.file("mixed.stl");
+  testing::write_text(path, binary_stl("mixed", 12, triangles));
+  bool ok = false;
+  const model::Shape shape = read_stl_solid(path, 1e-6, ok);
+  ASSERT_TRUE(ok);
+  const TopoDS_Shape& s = model::shape_of(shape);
+  EXPECT_EQ(s.ShapeType(), TopAbs_SOLID);
+  EXPECT_EQ(count_of(s, TopAbs_FACE), 6);
+  EXPECT_NEAR(testing::volume(s), 8.0, 1e-9);
+  EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid());
+}
+
 // The callback stops the read at any of its stages, and the read then fails.
 TEST(StlSolid, TheCallbackStopsTheRead) {
   testing::ScratchDir dir;
