@@ -348,6 +348,7 @@ void build_plan(const MeshPlan& plan, std::vector<TopoDS_Vertex>& vertices, std:
   for (const MeshPlan::Shell& planned : plan.shells) {
     TopoDS_Shell shell;
     builder.MakeShell(shell);
+    bool every_face = true;
     for (std::uint32_t f = planned.first_face; f < planned.first_face + planned.faces; ++f) {
       if (++made % 4096 == 0 && !report_progress(progress, stage_repair, static_cast<double>(made) / count)) return;
       const MeshPlan::Face& planned_face = plan.faces[f];
@@ -371,11 +372,15 @@ void build_plan(const MeshPlan& plan, std::vector<TopoDS_Vertex>& vertices, std:
         wire.Closed(true);
         builder.Add(face, wire);
       }
-      if (!whole) continue;
+      if (!whole) {
+        // Two corners closer than the tolerance the faces need: the face is left out, its shell open.
+        every_face = false;
+        continue;
+      }
       builder.Add(shell, face);
       ++work.faces;
     }
-    if (planned.closed) {
+    if (planned.closed && every_face) {
       shell.Closed(true);
       TopoDS_Solid solid;
       builder.MakeSolid(solid);
