@@ -820,13 +820,25 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     ++generations;
     auto tg = trace::Clock::now();
     generation.clear();
-    for (std::uint32_t t : next) {
-      if (mesh.alive[t] && wants[t]) generation.emplace_back(curve_key(t), t);
+    if (threads > 1) {
+      // On every thread, the slots left out marked to sort last: the sort gives the order.
+      generation.resize(next.size());
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, next.size(), 4096), [&](const tbb::blocked_range<std::size_t>& r) {
+        for (std::size_t i = r.begin(); i != r.end(); ++i) {
+          const std::uint32_t t = next[i];
+          generation[i] = mesh.alive[t] && wants[t] ? CurveEntry{curve_key(t), t} : CurveEntry{~std::uint64_t{0}, kNone};
+        }
+      });
+    } else {
+      for (std::uint32_t t : next) {
+        if (mesh.alive[t] && wants[t]) generation.emplace_back(curve_key(t), t);
+      }
     }
     next.clear();
     t_build += trace::seconds_since(tg);
     // Every pair differs by its slot: any sort gives the one order.
     sort_curve_entries(generation, sort_scratch, false);
+    while (!generation.empty() && generation.back().second == kNone) generation.pop_back();
     t_sort += trace::seconds_since(tg);
     // With more than one thread, what does not depend on the mesh (each tetrahedron's two candidate
     // points, the field there, whether the skin is too near) is found for the whole generation at once;
