@@ -2,10 +2,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "file_thumbnail.hpp"
 #include "gui/frame/window.hpp"
 #include "jobs/stop_signal.hpp"
+#include "pennox/file_dialog/picture.hpp"
 #include "pennox/posix/thread_policy.hpp"
 
 namespace {
@@ -23,10 +27,18 @@ void end_after_stop_grace() {
   }).detach();
 }
 
+// The file dialog's Large icons show a document's stored preview, read as the thumbnailer reads it.
+std::optional<vx::file_dialog::Picture> document_picture(const std::string& path, int fit) {
+  auto image = vx::thumbnail::read_file_thumbnail(path, static_cast<std::uint32_t>(fit > 0 ? fit : 1));
+  if (!image) return std::nullopt;
+  return vx::file_dialog::Picture{static_cast<int>(image->width), static_cast<int>(image->height), std::move(image->rgba)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   vx::posix::set_thread_policy();
   end_after_stop_grace();
+  vx::file_dialog::register_embedded_picture(".vxtl", document_picture);
   return vx::gui::gui_main(argc, argv);
 }

@@ -189,6 +189,29 @@ TEST_P(FileDialogWindowTest, SortsByMenuRenamesTheStemCompletesByTabAndShowsTheV
   EXPECT_EQ(close(), 0);
 }
 
+// Large icons: a document that carries its stored preview shows it in its tile; one without keeps its
+// plain icon.
+TEST_P(FileDialogWindowTest, LargeIconsShowTheDocumentsStoredPreview) {
+  const Texts& t = GetParam();
+  fs::create_directories(documents());
+  // A 4 × 4 picture where the writer puts it, at the head of the file.
+  testing::write_all(documents() / "plate.vxtl",
+                     "{\"format\": \"vextrel\", \"thumbnail\": "
+                     "\"iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAYAAACp8Z5+AAAAEklEQVR4nGM4YSPyHxkzkC4AAG14IXH2GmcGAAAAAElFTkSuQmCC\", "
+                     "\"document\": {}}");
+  testing::write_all(documents() / "bare.vxtl", "{\"format\": \"vextrel\", \"document\": {}}");
+  write_language(t.code);
+  start();
+  key("ctrl+o");
+  ASSERT_TRUE(settled_widget("row", "plate.vxtl"));
+  ASSERT_NO_FATAL_FAILURE(background_menu(t.view, std::string(t.code) == "fr" ? "Grandes ic\u00f4nes" : "Large icons"));
+  EXPECT_TRUE(wait_widget("thumbnail", "plate.vxtl")) << "the stored preview in its tile";
+  EXPECT_FALSE(widget("thumbnail-error", "bare.vxtl")) << "no warning for a document without its preview";
+  EXPECT_TRUE(widget("row", "bare.vxtl"));
+  key("Escape");
+  EXPECT_EQ(close(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, FileDialogWindowTest, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Texts>& info) { return std::string(info.param.name); });
 

@@ -12,6 +12,7 @@
 
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "file_thumbnail.hpp"
 #include "persist/document_io.hpp"
 
 namespace vx::thumbnail {
@@ -67,6 +68,30 @@ TEST(ThumbnailOfSavedDocument, WriterPreviewBecomesThePicture) {
   const int status = std::system(none.c_str());
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
   EXPECT_FALSE(fs::exists(dir / "bare.png"));
+  fs::remove_all(dir);
+}
+
+// Read from the file as the window's file dialog reads it for its Large icons: the writer's preview, fitted;
+// none for a document saved without one, or for a path that is no file.
+TEST(ThumbnailOfSavedDocument, TheFileReaderGivesTheWritersPreview) {
+  const fs::path dir = fs::temp_directory_path() / ("vx-thumb-file-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto saved =
+      persist::save_document_file(doc::new_document(), doc::UndoJournal{}, persist::kInteractiveSave, rgba_png(200));
+  ASSERT_TRUE(saved);
+  std::ofstream(dir / "doc.vxtl", std::ios::binary) << saved->text;
+  const auto picture = read_file_thumbnail((dir / "doc.vxtl").string(), 96);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 96u);
+  EXPECT_EQ(picture->height, 96u);
+  EXPECT_EQ(picture->rgba.size(), std::size_t{96} * 96 * 4);
+  auto bare =
+      persist::save_document_file(doc::new_document(), doc::UndoJournal{}, persist::kInteractiveSave, std::nullopt);
+  ASSERT_TRUE(bare);
+  std::ofstream(dir / "bare.vxtl", std::ios::binary) << bare->text;
+  EXPECT_FALSE(read_file_thumbnail((dir / "bare.vxtl").string(), 96));
+  EXPECT_FALSE(read_file_thumbnail(dir.string(), 96));
+  EXPECT_FALSE(read_file_thumbnail((dir / "missing.vxtl").string(), 96));
   fs::remove_all(dir);
 }
 

@@ -1290,8 +1290,9 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
       if (area.ctx().record_shapes()) img.text = e.name;
       body.paint(std::move(img));
       widgets::register_widget(body, "thumbnail", e.name, Response{0, square, false, false, false, true});
-    } else if (thumb && thumb->arrived) {
-      // Not decodable: the mark says so and the tile stays usable.
+    } else if (thumb && thumb->arrived && !has_embedded_picture(e.name)) {
+      // Not decodable: the mark says so and the tile stays usable. A document saved without its preview
+      // is no fault and keeps its plain icon.
       const float m = icon_size * 0.25f;
       body.paint(widgets::icon_shape(body, "triangle-alert", square.shrink(m, m, m, m), pal().warning()));
       widgets::register_widget(body, "thumbnail-error", e.name, Response{0, square, false, false, false, true});

@@ -1059,12 +1059,16 @@ TEST_F(ViewTest, LargeIconsShowTheRegisteredReadersPictureOfADocument) {
   settle();
   d_.store.view = ViewMode::LargeIcons;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((!h_.widget("thumbnail", "bracket.vxtl") || !h_.widget("thumbnail-error", "plate.vxtl")) &&
+  while ((!h_.widget("thumbnail", "bracket.vxtl") || d_.thumbnails.size() < 2 || !d_.thumbnails.begin()->second.arrived ||
+          !std::next(d_.thumbnails.begin())->second.arrived) &&
          std::chrono::steady_clock::now() < until)
     frame();
-  EXPECT_TRUE(h_.widget("thumbnail", "bracket.vxtl"));
-  EXPECT_TRUE(h_.widget("thumbnail-error", "plate.vxtl")) << "a document without a picture keeps its tile";
   frames(3);
+  EXPECT_TRUE(h_.widget("thumbnail", "bracket.vxtl"));
+  // A document saved without a picture is no fault: its plain icon, no warning mark.
+  EXPECT_FALSE(h_.widget("thumbnail", "plate.vxtl"));
+  EXPECT_FALSE(h_.widget("thumbnail-error", "plate.vxtl"));
+  EXPECT_TRUE(row("plate.vxtl"));
   EXPECT_EQ(reads.load(), 2);
   EXPECT_EQ(uploader.sizes, (std::vector<std::pair<int, int>>{{5, 3}}));
 
