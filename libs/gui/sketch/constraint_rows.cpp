@@ -11,7 +11,6 @@
 #include "app/sketch/sketch_tools.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
-#include "gui/kit/touch_widgets.hpp"
 #include "gui/sketch/sketch_shapes.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -55,13 +54,21 @@ void inspector_note(Ui& ui, std::string_view text) {
   widgets::wrapped_label(ui, text, theme::active_palette().text_muted(), widgets::font(ui, theme::PROPORTIONAL, 11.0f));
 }
 
+pennox::Response count_label(Ui& ui, std::uint64_t count) {
+  const std::string digits = std::to_string(count);
+  const pennox::Response shown =
+      ui.label(digits, widgets::font(ui, theme::PROPORTIONAL, 11.0f), theme::active_palette().text_muted());
+  widgets::register_widget(ui, "count-label", digits, shown);
+  return shown;
+}
+
 void inspector_heading_row(Ui& ui, std::string_view title, std::optional<std::size_t> count) {
   const pennox::Rect place = ui.allocate({ui.available_size().x, 18.0f});
   Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id(ui.id(), title));
   widgets::section_heading(row, title);
   if (!count) return;
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-  kit::palette_label(right, std::to_string(*count));
+  count_label(right, *count);
   row.take(right);
 }
 

@@ -23,7 +23,9 @@ void constraint_status_legend(pennox::Ui& ui);
 void tool_heading_row(pennox::Ui& ui, const app::SketchEditor& editor);
 // The tool's icon and name, and at the right "Back to selection" with its Esc chip; true when clicked.
 bool tool_heading_row_with_exit(pennox::Ui& ui, const app::SketchEditor& editor);
-// A section heading with, when given, a count at the right end of its row.
+// A count as decimal digits at 11 in the muted text colour, the right-hand part of a row that counts.
+pennox::Response count_label(pennox::Ui& ui, std::uint64_t count);
+// A section heading with, when given, its `count_label` at the right end of its row.
 void inspector_heading_row(pennox::Ui& ui, std::string_view title, std::optional<std::size_t> count);
 // A row at least 28 high: the label at the left, at the right a 96-wide field dragged 0.1 a point, held
 // to [min, max]; `id` names the field.

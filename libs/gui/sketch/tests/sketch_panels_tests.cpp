@@ -333,6 +333,20 @@ TEST_F(Panel, RowsShowTheKindsNameWholeAtTheDefaultWidth) {
   }
 }
 
+// The Constraints heading counts the sketch's constraints at the right end of its row: decimal digits
+// at 11 in the muted text colour.
+TEST_F(Panel, TheConstraintsHeadingCountsThem) {
+  const std::string digits = std::to_string(editor.sketch.constraints.size());
+  const auto* count = h.widget("count-label", digits);
+  ASSERT_TRUE(count);
+  bool drawn = false;
+  for (const pennox::Shape& t : h.shapes(pennox::ShapeKind::Text))
+    drawn = drawn || (t.text == digits && t.font.size == 11.0f && t.color == theme::active_palette().text_muted() &&
+                      t.rect.x0 >= count->rect.x0 - 0.5f);
+  EXPECT_TRUE(drawn);
+  EXPECT_GT(count->rect.x0, 200.0f) << "at the right end of the row";
+}
+
 // The tool heading and the legend, in both languages; a redundant row's tooltip says so.
 TEST_F(Panel, HeadingLegendAndTooltips) {
   for (const bool english : {true, false}) {
