@@ -306,9 +306,23 @@ TEST_F(ViewWindowTest, SmallWindowsKeepTheViewAndFrameTheModelClearOfTheCubeAndT
   {
     const auto shot = picture();
     ASSERT_TRUE(shot);
-    const Rgb face = shot->at(int(cube->cx()), int(cube->cy()));
+    // A little below and left of the middle: the front face, off the Y axis' line that starts at the middle.
+    const Rgb face = shot->at(int(cube->cx()) - 8, int(cube->cy()) + 8);
     EXPECT_GT(face.r + face.g + face.b, 3 * 200) << "the cube's front face: " << face;
   }
+  // The View band, its two rows over the short view: the model framed above it, and its first row at
+  // the band's top (its frame's margin and outline), no empty strip over it.
+  const auto band_clear = [&](const Widget& in_view, const std::string& after) {
+    const auto band = settled_widget("area", "view-tools-part");
+    const auto orbit = widget("view-band", "orbit");
+    ASSERT_TRUE(band && orbit) << after;
+    EXPECT_LE(orbit->y0 - band->y0, 8.0f) << after << ": the band's first row from " << orbit->y0
+                                          << ", its top at " << band->y0;
+    const std::array<float, 4> b = model_box(in_view);
+    EXPECT_TRUE(apart(b, *band)) << after << ": the model " << text(b) << " under the band " << band->x0 << " "
+                                 << band->y0 << " " << band->x1 << " " << band->y1;
+  };
+  band_clear(*view, "Home");
 
   // A phone: the tablet interface, the window upright and narrow, a fresh part's first model.
   const auto tablet = wait_widget("toggle", "t-tablet");
@@ -364,6 +378,7 @@ TEST_F(ViewWindowTest, SmallWindowsKeepTheViewAndFrameTheModelClearOfTheCubeAndT
   click(*fit);
   wait_frames(3);
   clear_of_the_bar("the bar's Fit");
+  band_clear(*phone_view, "the phone's Fit");
   EXPECT_EQ(close(), 0);
 }
 

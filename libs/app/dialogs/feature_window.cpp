@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -116,30 +118,55 @@ std::vector<std::array<float, 3>> shown_model_points(const AppState& app) {
   return out;
 }
 
-bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window) {
+namespace {
+
+using ScreenBox = std::array<float, 4>;  // {x0, y0, x1, y1}
+constexpr float kGap = 8.0f;
+
+float least_side(const ScreenBox& b) { return std::min(b[2] - b[0], b[3] - b[1]); }
+
+// The room that `over` leaves inside `room`, kGap from it: the largest by its lesser side of the rooms at its
+// left, its right, under and above it; `room` itself when `over` stands outside it.
+ScreenBox room_beside(const ScreenBox& room, const ScreenBox& over) {
+  if (over[2] <= room[0] || over[0] >= room[2] || over[3] <= room[1] || over[1] >= room[3]) return room;
+  const ScreenBox left{room[0], room[1], std::min(room[2], over[0] - kGap), room[3]};
+  const ScreenBox right{std::max(room[0], over[2] + kGap), room[1], room[2], room[3]};
+  const ScreenBox below{room[0], std::max(room[1], over[3] + kGap), room[2], room[3]};
+  const ScreenBox above{room[0], room[1], room[2], std::min(room[3], over[1] - kGap)};
+  const ScreenBox& beside = least_side(right) > least_side(left) ? right : left;
+  const ScreenBox& low = least_side(below) > least_side(beside) ? below : beside;
+  return least_side(above) > least_side(low) ? above : low;
+}
+
+}  // namespace
+
+bool set_model_clear_of(AppState& app, const ScreenBox& view, std::span<const ScreenBox> over) {
   const auto [x0, y0, x1, y1] = view;
-  const auto [wx0, wy0, wx1, wy1] = window;
-  constexpr float kGap = 8.0f, kLeast = 80.0f;
+  constexpr float kLeast = 48.0f;
   const std::vector<std::array<float, 3>> points = shown_model_points(app);
   if (points.empty() || !(x1 > x0 && y1 > y0)) return false;
   const render::ScreenRect rect{x0, y0, x1 - x0, y1 - y0};
-  // The model's box on the screen against the window's, a gap around it.
+  // The model's box on the screen against each rectangle's, a gap around it.
   float bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
   for (const auto& p : points) {
     const auto s = render::project_point(app.viewport.camera, rect, p);
     bx0 = std::min(bx0, s[0]), by0 = std::min(by0, s[1]), bx1 = std::max(bx1, s[0]), by1 = std::max(by1, s[1]);
   }
-  const bool under = bx0 <= wx1 + kGap && bx1 >= wx0 - kGap && by0 <= wy1 + kGap && by1 >= wy0 - kGap;
+  const bool under = std::ranges::any_of(over, [&](const ScreenBox& w) {
+    return bx0 <= w[2] + kGap && bx1 >= w[0] - kGap && by0 <= w[3] + kGap && by1 >= w[1] - kGap;
+  });
   const bool in_view = bx0 >= x0 + kGap && by0 >= y0 + kGap && bx1 <= x1 - kGap && by1 <= y1 - kGap;
   if (!under && in_view) return false;
-  const render::ScreenRect left{x0 + kGap, y0 + kGap, (wx0 - kGap) - (x0 + kGap), (y1 - kGap) - (y0 + kGap)};
-  const render::ScreenRect right{wx1 + kGap, y0 + kGap, (x1 - kGap) - (wx1 + kGap), (y1 - kGap) - (y0 + kGap)};
-  const render::ScreenRect below{x0 + kGap, wy1 + kGap, (x1 - kGap) - (x0 + kGap), (y1 - kGap) - (wy1 + kGap)};
-  const auto side = [](const render::ScreenRect& r) { return std::min(r.width, r.height); };
-  const render::ScreenRect& beside = side(right) > side(left) ? right : left;
-  const render::ScreenRect& room = side(below) > side(beside) ? below : beside;
-  if (!(side(room) >= kLeast)) return false;
-  return render::set_in_room(app.viewport.camera, points, rect, room);
+  // Each rectangle in turn leaves its room inside what the ones before it left.
+  ScreenBox room{x0 + kGap, y0 + kGap, x1 - kGap, y1 - kGap};
+  for (const ScreenBox& w : over) room = room_beside(room, w);
+  if (!(least_side(room) >= kLeast)) return false;
+  return render::set_in_room(app.viewport.camera, points, rect,
+                             render::ScreenRect{room[0], room[1], room[2] - room[0], room[3] - room[1]});
+}
+
+bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window) {
+  return set_model_clear_of(app, view, std::span<const ScreenBox>(&window, 1));
 }
 
 bool set_first_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window) {
@@ -199,10 +226,28 @@ std::vector<std::array<float, 3>> shown_sketch_extent(const AppState& app) {
 
 }  // namespace
 
-bool set_model_beside_touch_bar(AppState& app) {
-  const auto& shown = app.menus->touch_bar_shown;
-  return shown && set_model_beside_window(app, shown->view, shown->bar);
+namespace {
+
+// The model set clear of the touch bar and the View band over the part view (as the last frame drew them),
+// and of the feature's window first when `window` says so.
+bool set_model_clear_of_shown(AppState& app, bool window) {
+  std::optional<ScreenBox> view;
+  std::vector<ScreenBox> over;
+  if (const auto& shown = app.dialog->window_shown; window && shown) {
+    view = shown->view;
+    over.push_back(shown->window);
+  }
+  for (const auto* shown : {&app.menus->touch_bar_shown, &app.menus->view_band_shown})
+    if (*shown) {
+      if (!view) view = (*shown)->view;
+      over.push_back((*shown)->bar);
+    }
+  return view && set_model_clear_of(app, *view, over);
 }
+
+}  // namespace
+
+bool set_model_clear_of_view_bars(AppState& app) { return set_model_clear_of_shown(app, false); }
 
 bool fit_part_view(AppState& app) {
   render::Viewport& viewport = app.viewport;
@@ -210,13 +255,12 @@ bool fit_part_view(AppState& app) {
     // A part holding only sketches is fitted to them.
     const std::vector<std::array<float, 3>> sketches = shown_sketch_extent(app);
     if (sketches.empty() || !render::fit_camera(viewport.camera, sketches)) return false;
-    (void)set_model_beside_touch_bar(app);
+    (void)set_model_clear_of_shown(app, false);
     return true;
   }
   (void)render::fit_camera(viewport.camera, viewport.mesh->positions);
   const auto& shown = app.dialog->window_shown;
-  if (shown && app.dialog->feature == shown->feature) (void)set_model_beside_window(app, shown->view, shown->window);
-  else (void)set_model_beside_touch_bar(app);
+  (void)set_model_clear_of_shown(app, shown && app.dialog->feature == shown->feature);
   return true;
 }
 

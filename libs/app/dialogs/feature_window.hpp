@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,9 @@ std::vector<std::array<float, 3>> shown_model_points(const AppState& app);
 
 // When the model shows under the feature window `window` of the part view `view` (both {x0, y0, x1, y1}),
 // or reaches out of the view, the camera sets it clear of the window (`set_in_room`, its turn kept): into
-// the room the window leaves at its left or its right, or under it when that room is the larger, 8 points
-// from the window and the view's edges. Nothing when the model already shows whole and clear of the window, when
-// there is no model or the room is under 80 points wide or high: false then.
+// the room the window leaves at its left, its right, under or above it, whichever is the largest by its
+// lesser side, 8 points from the window and the view's edges. Nothing when the model already shows whole and
+// clear of the window, when there is no model or the room is under 48 points wide or high: false then.
 bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window);
 
 // Once the window stands at its place for the edit: when the view framed its first model by itself while the
@@ -61,12 +62,16 @@ bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, co
 // not moved since, sets it beside the window as above, that once. True when the camera moved.
 bool set_first_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window);
 
-// While the floating touch bar stands over the part view (as the last frame drew it), sets the model
-// beside the bar as beside a window above; false when the camera stays.
-bool set_model_beside_touch_bar(AppState& app);
+// As above against several rectangles over the view: each leaves its room inside the room the ones before it
+// left, and the model is set in the last room when it shows under any of them or out of the view.
+bool set_model_clear_of(AppState& app, const std::array<float, 4>& view, std::span<const std::array<float, 4>> over);
+
+// While the floating touch bar or the View band stands over the part view (as the last frame drew them), sets
+// the model clear of them as above; false when the camera stays.
+bool set_model_clear_of_view_bars(AppState& app);
 
 // Fits the part view's camera to the model (false when there is none) and, while a feature's window stands
-// over the view, sets the model beside it as above; else beside the touch bar over the view.
+// over the view, sets the model beside it as above; and clear of the touch bar and the View band over the view.
 bool fit_part_view(AppState& app);
 
 enum class DialogAnswer : std::uint8_t { Discard = 0, Confirm = 1, None = 2 };

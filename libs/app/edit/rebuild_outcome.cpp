@@ -214,8 +214,8 @@ void apply_evaluated(AppState& app, RebuildEvaluated evaluated) {
         app.viewport.camera = *app.pending_camera;
         app.pending_camera.reset();
       } else {
-        // A first model is framed beside the touch bar, as Fit frames it.
-        (void)set_model_beside_touch_bar(app);
+        // A first model is framed clear of the touch bar and the View band, as Fit frames it.
+        (void)set_model_clear_of_view_bars(app);
         // Only a feature the user just made: a dialog the program opened on its own (a control call's
         // feature, a finished Form kept selected) leaves the view as it framed it.
         if (app.dialog->feature && app.dialog->is_new) app.dialog->first_fit = app.viewport.camera;

@@ -41,6 +41,8 @@ struct InterfaceState {
     std::array<float, 4> bar{};
   };
   std::optional<ShownBar> touch_bar_shown;
+  // Where the part view's floating View band stood, as the bar above: the fit keeps the model clear of it.
+  std::optional<ShownBar> view_band_shown;
 };
 
 // The preview camera the settings window opens with.

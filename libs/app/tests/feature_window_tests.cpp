@@ -161,6 +161,35 @@ TEST(FeatureWindowPlace, TheModelUnderTheWindowIsSetBesideIt) {
   for (const auto& p : mesh->positions) EXPECT_GE(render::project_point(app.viewport.camera, rect, p)[1], 380 + 8);
 }
 
+// A short view under a wide band at its bottom and a bar at its right: the model goes into what both
+// leave, above the band and left of the bar, each kept 8 points away.
+TEST(FeatureWindowPlace, TheModelIsSetClearOfTheBandAndTheBarTogether) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  auto mesh = std::make_shared<tessellate::DisplayMesh>();
+  for (const float x : {-50.0f, 50.0f})
+    for (const float y : {-50.0f, 50.0f})
+      for (const float z : {-1.0f, 1.0f}) mesh->positions.push_back({x, y, z});
+  render::set_scene_mesh_fitted(app.viewport, mesh);
+  const std::array<float, 4> view{190, 174, 570, 335};
+  const std::array<float, 4> band{220, 255, 540, 317}, bar{500, 180, 560, 250};
+  const render::ScreenRect rect{190, 174, 380, 161};
+  const std::array<std::array<float, 4>, 2> over{band, bar};
+  ASSERT_TRUE(set_model_clear_of(app, view, over));
+  for (const auto& p : mesh->positions) {
+    const auto s = render::project_point(app.viewport.camera, rect, p);
+    EXPECT_GE(s[0], 190 + 8 - 0.01f);
+    EXPECT_LE(s[0], 500 - 8 + 0.01f);
+    EXPECT_GE(s[1], 174 + 8 - 0.01f);
+    EXPECT_LE(s[1], 255 - 8 + 0.01f);
+  }
+  EXPECT_FALSE(set_model_clear_of(app, view, over)) << "already clear of both";
+  // The band alone over a view too short to leave 48 points above it: the camera stays.
+  render::set_scene_mesh_fitted(app.viewport, mesh);
+  const render::Camera fitted = app.viewport.camera;
+  EXPECT_FALSE(set_model_beside_window(app, view, {200, 200, 560, 320}));
+  EXPECT_EQ(app.viewport.camera, fitted);
+}
+
 // F or the view band's Fit while a feature's window stands over the view fits the model beside the window;
 // the window of another feature than the open one, or none, leaves the plain fit.
 TEST(FeatureWindowPlace, FittingTheViewKeepsTheModelBesideTheWindow) {

@@ -13,6 +13,7 @@
 #include "app/dialogs/feature_window.hpp"
 #include "app/settings/settings.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/view/view_state.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/core/panels.hpp"
@@ -34,6 +35,7 @@ using pennox::Ui;
 namespace vc = app::view_command;
 
 constexpr float kBandInset = 8.0f;  // the least gap between the band and the view's sides
+constexpr float kRowHeight = 24.0f;  // the icon buttons' height
 
 pennox::Response control(Ui& ui, std::string_view key, std::string_view icon, bool selected, std::string_view hover) {
   const pennox::Response r = widgets::icon_button(ui, icon, selected);
@@ -201,12 +203,19 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
     } else {
       frame.show(body, pennox::Layout::column(), [&](Ui& rows) {
         rows.set_spacing({0.0f, 4.0f});
-        Ui first = rows.child(pennox::Layout::row());
+        // Each row as high as its icon buttons (a taller control makes it taller): a row given the room down
+        // to the band's bottom as the last pass measured it centres its controls in that room, and the band
+        // keeps an empty strip over its first row from pass to pass.
+        const auto row = [&rows] {
+          const pennox::Rect room = rows.available_rect();
+          return rows.child(pennox::Rect{room.x0, room.y0, room.x1, room.y0 + kRowHeight}, pennox::Layout::row());
+        };
+        Ui first = row();
         first.set_spacing({2.0f, 0.0f});
         std::optional<Ui> second;
         in.next_row = [&]() -> Ui& {
           rows.take(first);
-          second.emplace(rows.child(pennox::Layout::row()));
+          second.emplace(row());
           second->set_spacing({2.0f, 0.0f});
           return *second;
         };
@@ -248,6 +257,10 @@ void part_view_band(app::AppState& app, Ui& view, pennox::Rect room) {
   in.measure = app.commands.measure_mode ? 1 : 0;
   in.section = app.section.plane ? 1 : 0;
   const std::optional<app::ViewCommand> command = floating_view_band(view, room, "part", in);
+  // Home and Fit frame the model clear of the band as it stands now.
+  if (in.shown.width() > 0.0f && in.shown.height() > 0.0f)
+    app.menus->view_band_shown = app::InterfaceState::ShownBar{{room.x0, room.y0, room.x1, room.y1},
+                                                               {in.shown.x0, in.shown.y0, in.shown.x1, in.shown.y1}};
   if (!command) return;
   if (const auto* toggle = std::get_if<app::view_command::ToggleVisibility>(&*command)) {
     app::toggle_object_kind(*app.tree_view, static_cast<doc::ObjectKind>(toggle->object));
