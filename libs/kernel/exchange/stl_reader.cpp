@@ -1,9 +1,15 @@
 #include "kernel/exchange/stl_reader.hpp"
 
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepLib.hxx>
 #include <BRepLib_MakeEdge.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Geom_Plane.hxx>
 #include <RWStl_Reader.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
@@ -314,11 +320,46 @@ bool read_meshes(const std::string& path, const StlFileLayout& layout, std::vect
   return layout.layout == StlLayout::Ascii && read_text_blocks(stream, meshes, refusal) && !progress.is_cancelled();
 }
 
+// The kernel's sewing splits edges where a corner lies on another facet's side (a T-junction, often
+// from flat sliver facets), which the plan never does; but it costs far more than the plan. Over the
+// planned faces of the open pieces it stays bounded up to this many facets in the file. Measured in
+// the sanitized test build: an open sphere of 20,000 faces (nothing to merge) reads in 1.3 s instead
+// of 0.2 s, 40,000 in 2.4 s; sewn one by one, 10,000 small pieces cost about 2 s.
+constexpr std::uint64_t kSewingFacetLimit = 20'000;
+
+// The solid the kernel's sewing and face merging make of an open piece's faces, or null when they do
+// not close it (a free or a shared-by-three edge, or several shells). The sewing reports stage_repair
+// and stops with the read.
+TopoDS_Shape sew_open_piece(const TopoDS_Shell& shell, double tolerance, ProgressState& progress) try {
+  BRepBuilderAPI_Sewing sewing(tolerance, true, true, true, false);
+  for (TopExp_Explorer it(shell, TopAbs_FACE); it.More(); it.Next()) sewing.Add(it.Current());
+  Handle(Indicator) indicator = new Indicator(&progress, stage_repair);
+  sewing.Perform(indicator->Start());
+  if (progress.is_cancelled() || sewing.NbFreeEdges() != 0 || sewing.NbMultipleEdges() != 0) return {};
+  const TopoDS_Shape& sewn = sewing.SewedShape();
+  if (sewn.IsNull() || sewn.ShapeType() != TopAbs_SHELL || !BRep_Tool::IsClosed(sewn)) return {};
+  TopoDS_Solid solid;
+  BRep_Builder builder;
+  builder.MakeSolid(solid);
+  builder.Add(solid, sewn);
+  BRepLib::OrientClosedSolid(solid);
+  ShapeUpgrade_UnifySameDomain unify(solid, true, true, false);
+  unify.Build();
+  const TopoDS_Shape& merged = unify.Shape();
+  if (merged.IsNull() || merged.ShapeType() != TopAbs_SOLID) return solid;
+  return merged;
+} catch (const Standard_Failure&) {
+  // The piece stays the open shell it was planned as.
+  return {};
+}
+
 // The B-rep of a plan: its faces over vertices and edges made once each (in `vertices` and `edges`, which
 // the caller holds), each closed shell the boundary of a solid of its own, the open ones left shells.
+// An open piece is sewn when `sew_open` (see sew_open_piece), and becomes a solid when that closes it.
 // Reports stage_repair every 4,096 faces; nothing is added once the read is stopped.
-void build_plan(const MeshPlan& plan, std::vector<TopoDS_Vertex>& vertices, std::vector<TopoDS_Edge>& edges,
-                std::vector<TopoDS_Shape>& bodies, ProgressState& progress, StlReadWork& work) {
+void build_plan(const MeshPlan& plan, bool sew_open, double sewing_tolerance, std::vector<TopoDS_Vertex>& vertices,
+                std::vector<TopoDS_Edge>& edges, std::vector<TopoDS_Shape>& bodies, ProgressState& progress,
+                StlReadWork& work) {
   BRep_Builder builder;
   const double tolerance = plan.tolerance;
   vertices.assign(plan.nodes.size(), TopoDS_Vertex());
@@ -387,7 +428,12 @@ void build_plan(const MeshPlan& plan, std::vector<TopoDS_Vertex>& vertices, std:
       builder.Add(solid, shell);
       bodies.push_back(solid);
     } else {
-      bodies.push_back(shell);
+      // Fewer than four planar faces bound no solid.
+      const TopoDS_Shape sewn = sew_open && planned.faces >= 4
+                                    ? sew_open_piece(shell, std::max(sewing_tolerance, tolerance), progress)
+                                    : TopoDS_Shape();
+      if (progress.is_cancelled()) return;
+      bodies.push_back(sewn.IsNull() ? TopoDS_Shape(shell) : sewn);
     }
   }
   report_progress(progress, stage_repair, 1.0);
@@ -440,9 +486,10 @@ model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance,
   std::vector<TopoDS_Edge> edges;
   std::vector<TopoDS_Shape> bodies;
   TopoDS_Shape shape;
+  const bool sew_open = work.facets <= kSewingFacetLimit;
   const bool finished = model::kernel_guard([&] {
     for (const MeshPlan& plan : plans) {
-      build_plan(plan, vertices, edges, bodies, progress, work);
+      build_plan(plan, sew_open, sewing_tolerance, vertices, edges, bodies, progress, work);
       if (progress.is_cancelled()) return;
     }
     if (bodies.empty()) return;

@@ -556,6 +556,51 @@ TEST(StlSolid, OpenMeshStaysAShell) {
   EXPECT_FALSE(BRep_Tool::IsClosed(TopExp_Explorer(s, TopAbs_SHELL).Current()));
 }
 
+// A cube whose top is split with a T-junction, a corner lying on the middle of another facet's side,
+// leaves that side with one facet in the plan: the kernel's sewing splits it and closes the solid, and
+// the face merging makes the top one face again.
+TEST(StlSolid, ATJunctionIsSewnShut) {
+  const double c[8][3] = {{0, 0, 0},  {10, 0, 0},  {10, 10, 0},  {0, 10, 0},
+                          {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
+  const int sides[10][3] = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6},
+                            {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+  const auto facet = [](const std::array<std::array<double, 3>, 3>& corners) {
+    std::ostringstream out;
+    out << " facet normal 0 0 0\n  outer loop\n";
+    for (const auto& p : corners) out << "   vertex " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+    out << "  endloop\n endfacet\n";
+    return out.str();
+  };
+  const auto at = [&](int v) { return std::array<double, 3>{c[v][0], c[v][1], c[v][2]}; };
+  std::string box;
+  for (const auto& t : sides) box += facet({at(t[0]), at(t[1]), at(t[2])});
+  box += facet({at(4), at(5), at(6)});
+  const std::array<double, 3> diagonal_middle{5, 5, 10}, edge_middle{5, 10, 10};
+  struct Case {
+    const char* what;
+    std::string top;
+  };
+  const Case cases[] = {
+      {"a corner on the diagonal of the top",
+       facet({at(4), diagonal_middle, at(7)}) + facet({diagonal_middle, at(6), at(7)})},
+      {"a corner on the side of the box's top edge",
+       facet({at(4), at(6), edge_middle}) + facet({at(4), edge_middle, at(7)})},
+  };
+  testing::ScratchDir dir;
+  for (const Case& k : cases) {
+    const std::string path = dir.file("t-junction.stl");
+    testing::write_text(path, solid(box + k.top));
+    bool ok = false;
+    const model::Shape shape = read_stl_solid(path, 1e-6, ok);
+    ASSERT_TRUE(ok) << k.what;
+    const TopoDS_Shape& s = model::shape_of(shape);
+    EXPECT_EQ(s.ShapeType(), TopAbs_SOLID) << k.what;
+    EXPECT_EQ(count_of(s, TopAbs_FACE), 6) << k.what;
+    EXPECT_NEAR(testing::volume(s), 1000.0, 1e-6) << k.what;
+    EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid()) << k.what;
+  }
+}
+
 TEST(StlSolid, BinaryFileFromTheKernelReadsBack) {
   testing::ScratchDir dir;
   const TopoDS_Shape cube = testing::box(3, 3, 3);
