@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "app/assembly_scene/assembly_job.hpp"
-#include "app/dialogs/feature_window.hpp"
 #include "app/edit/display_refiner.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -23,6 +22,8 @@
 
 namespace vx::app {
 namespace {
+
+FrameFirstModel frame_first_model = nullptr;
 
 using Clock = std::chrono::steady_clock;
 
@@ -215,7 +216,7 @@ void apply_evaluated(AppState& app, RebuildEvaluated evaluated) {
         app.pending_camera.reset();
       } else {
         // A first model is framed clear of the touch bar and the View band, as Fit frames it.
-        (void)set_model_clear_of_view_bars(app);
+        if (frame_first_model) (void)frame_first_model(app);
         // Only a feature the user just made: a dialog the program opened on its own (a control call's
         // feature, a finished Form kept selected) leaves the view as it framed it.
         if (app.dialog->feature && app.dialog->is_new) app.dialog->first_fit = app.viewport.camera;
@@ -288,5 +289,7 @@ void apply_rebuild_outcome(AppState& app, RebuildUpdate outcome) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   if (ms >= 50) log_operation("Interface", fmt::format("{} : {} ms", label, ms));
 }
+
+void set_first_model_framing(FrameFirstModel frame) { frame_first_model = frame; }
 
 }  // namespace vx::app

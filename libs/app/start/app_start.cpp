@@ -10,12 +10,14 @@
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/document/root_item.hpp"
+#include "app/dialogs/feature_window.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/documents/session_restore.hpp"
 #include "app/documents/session_state.hpp"
 #include "app/edit/display_refiner.hpp"
+#include "app/edit/rebuild_outcome.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/log/operation_log.hpp"
@@ -102,6 +104,7 @@ void reset_workspaces(AppState& app) {
 AppState::AppState() {
   end_sketch3d_chain = &finish_sketch3d_chain;
   set_workspace_hooks(&activate_drawing, &reset_workspaces);
+  set_first_model_framing(&set_model_clear_of_view_bars);
 }
 AppState::AppState(AppState&&) noexcept = default;
 AppState& AppState::operator=(AppState&&) noexcept = default;
