@@ -237,36 +237,14 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::locate(const Point& x) {
     }
   }
   if (t == kNone) return std::unexpected(InsertError::Outside);
-  const std::size_t budget = std::min<std::size_t>(4 * tets.size() + 64, 20000);
-  // The face towards the tetrahedron the walk came from is not asked again: x lies strictly beyond it
-  // seen from there, so strictly inside seen from here (the predicate is exact).
-  std::uint32_t from = kNone;
-  for (std::size_t step = 0; step < budget; ++step) {
-    rng ^= rng >> 12;
-    rng ^= rng << 25;
-    rng ^= rng >> 27;
-    const int r = static_cast<int>(rng % 4);
-    const Tet& tet = tets[t];
-    int crossed = -1;
-    for (int j = 0; j < 4; ++j) {
-      const int k = (r + j) % 4;
-      if (from != kNone && tet.neighbors[k] == from) continue;
-      if (face_orient(tet.vertices, k, x) < 0) {
-        crossed = k;
-        break;
-      }
-    }
-    if (crossed < 0) {
-      last_tet = t;  // the insertion that usually follows starts here
-      located_tet_ = t;
-      located_point_ = x;
-      return t;
-    }
-    const std::uint32_t n = tet.neighbors[crossed];
-    if (n == kNone) return std::unexpected(InsertError::Outside);
-    from = t;
-    t = n;
+  const auto [at, end] = walk_steps(x, t, rng);
+  if (end == WalkEnd::Found) {
+    last_tet = at;  // the insertion that usually follows starts here
+    located_tet_ = at;
+    located_point_ = x;
+    return at;
   }
+  if (end == WalkEnd::Outside) return std::unexpected(InsertError::Outside);
   // The walk ran out of steps: look at every slot.
   std::atomic<std::uint32_t> found{kNone};
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, tets.size(), 256),
@@ -500,9 +478,11 @@ void IdMarks::grow() {
   }
 }
 
-std::uint32_t DelaunayMesh::walk(const Point& x, std::uint32_t t, std::uint64_t& rng) const {
-  if (t >= tets.size() || !alive[t]) return kNone;
+std::pair<std::uint32_t, DelaunayMesh::WalkEnd> DelaunayMesh::walk_steps(const Point& x, std::uint32_t t,
+                                                                          std::uint64_t& rng) const {
   const std::size_t budget = std::min<std::size_t>(4 * tets.size() + 64, 20000);
+  // The face towards the tetrahedron the walk came from is not asked again: x lies strictly beyond it
+  // seen from there, so strictly inside seen from here (the predicate is exact).
   std::uint32_t from = kNone;
   for (std::size_t step = 0; step < budget; ++step) {
     rng ^= rng >> 12;
@@ -519,13 +499,19 @@ std::uint32_t DelaunayMesh::walk(const Point& x, std::uint32_t t, std::uint64_t&
         break;
       }
     }
-    if (crossed < 0) return t;
+    if (crossed < 0) return {t, WalkEnd::Found};
     const std::uint32_t n = tet.neighbors[crossed];
-    if (n == kNone) return kNone;
+    if (n == kNone) return {t, WalkEnd::Outside};
     from = t;
     t = n;
   }
-  return kNone;
+  return {t, WalkEnd::RanLong};
+}
+
+std::uint32_t DelaunayMesh::walk(const Point& x, std::uint32_t t, std::uint64_t& rng) const {
+  if (t >= tets.size() || !alive[t]) return kNone;
+  const auto [at, end] = walk_steps(x, t, rng);
+  return end == WalkEnd::Found ? at : kNone;
 }
 
 DelaunayMesh::Plan DelaunayMesh::plan_cavity(const Point& x, std::uint32_t start, bool limit, CavityScratch& s,

@@ -13,6 +13,7 @@
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "quorlax/core/fem_mesh.hpp"
@@ -182,6 +183,9 @@ class DelaunayMesh {
   std::vector<std::uint32_t> changed_vertices;
 
  private:
+  // The walk itself, from a live `start`: where it stopped and why.
+  enum class WalkEnd : std::uint8_t { Found, Outside, RanLong };
+  std::pair<std::uint32_t, WalkEnd> walk_steps(const Point& x, std::uint32_t start, std::uint64_t& rng) const;
   struct Border {
     std::array<std::uint32_t, 4> vertices;  // the new tetrahedron's: the cavity tetrahedron's, the point at k
     int k;
