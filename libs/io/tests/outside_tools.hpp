@@ -1,14 +1,13 @@
 #pragma once
 // Running the real readers (ezdxf, qpdf, poppler, librsvg) on files the writers made, and reading back
 // the pictures they render.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "testing/file_size_limit.hpp"
 
 namespace vx::io::test {
 
@@ -44,28 +43,7 @@ struct GreyImage {
   std::uint8_t darkest_near(std::uint32_t x, std::uint32_t y, std::uint32_t radius) const;
 };
 
-// While it lives, writes that would make a file larger than `bytes` fail with EFBIG, as writes to a
-// full disk fail with ENOSPC: the writers' handling of a failed write is tried without a mount.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    old_signal_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, old_signal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t old_signal_ = SIG_DFL;
-};
+using vx::testing::FileSizeLimit;
 
 // All bytes of a file; empty when it cannot be read.
 std::string read_bytes(const std::filesystem::path& path);

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +8,7 @@
 #include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
+#include "testing/file_size_limit.hpp"
 #include "testing/temp_folder.hpp"
 #include "tool_test_support.hpp"
 #include "tools/dispatch.hpp"
@@ -68,28 +66,7 @@ TEST(CadScriptTool, WritesTheChosenScriptAndSaysWhere) {
   EXPECT_EQ(app.status.current->kind, app::StatusKind::Critical);
 }
 
-// While it lives, a write that would make a file larger than `bytes` fails (EFBIG), as one to a full
-// disk does (ENOSPC): the failure path is tried without a mount.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    old_signal_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, old_signal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t old_signal_ = SIG_DFL;
-};
+using vx::testing::FileSizeLimit;
 
 // A write that fails on a full disk names the path it was asked for, for the macro and the script
 // folder alike, and leaves nothing behind.
