@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,12 +19,14 @@ namespace vx::testing {
 
 using StlTriangle = std::array<float, 9>;
 
-// A binary STL of the triangles: 80-byte header, count, then 50 bytes each (zero normal, three corners,
-// two attribute bytes).
-inline std::string binary_stl_of(const std::vector<StlTriangle>& triangles) {
-  std::string bytes(80, ' ');
-  bytes.replace(0, 7, "Vextrel");
-  const auto count = static_cast<std::uint32_t>(triangles.size());
+// A binary STL of the triangles: the 80-byte header (`header` cut or padded with spaces), the announced
+// count (the triangles' own unless given), then 50 bytes each (zero normal, three corners, two attribute
+// bytes).
+inline std::string binary_stl_of(const std::vector<StlTriangle>& triangles, std::string_view header = "Vextrel",
+                                 std::optional<std::uint32_t> announced = std::nullopt) {
+  std::string bytes(header.substr(0, 80));
+  bytes.resize(80, ' ');
+  const std::uint32_t count = announced.value_or(static_cast<std::uint32_t>(triangles.size()));
   for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>(count >> (8 * k) & 0xFF));
   bytes.reserve(bytes.size() + 50 * triangles.size());
   for (const StlTriangle& t : triangles) {

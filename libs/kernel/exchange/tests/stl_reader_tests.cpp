@@ -45,23 +45,9 @@ std::string cube_facets(double ox, double size, int skip = -1) {
 
 std::string solid(const std::string& facets) { return "solid test\n" + facets + "endsolid test\n"; }
 
-// A binary STL: the 80-byte header, the announced count, then 50 bytes per triangle (zero normal,
-// three corners, two attribute bytes).
 std::string binary_stl(const std::string& header, std::uint32_t announced,
                        const std::vector<std::array<float, 9>>& triangles) {
-  std::string bytes = header.substr(0, 80);
-  bytes.resize(80, ' ');
-  for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>(announced >> (8 * k) & 0xFF));
-  for (const auto& t : triangles) {
-    bytes.append(12, '\0');
-    for (const float f : t) {
-      char raw[4];
-      std::memcpy(raw, &f, 4);
-      bytes.append(raw, 4);
-    }
-    bytes.append(2, '\0');
-  }
-  return bytes;
+  return vx::testing::binary_stl_of(triangles, header, announced);
 }
 
 // The cube of side 2 at the origin, wound outward: 0 and 2 are the floats 00 00 00 00 and
