@@ -5,12 +5,16 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
+#include <variant>
 
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly/assembly_motion.hpp"
 #include "app/assembly/assembly_picking.hpp"
 #include "app/assembly_scene/scene_update.hpp"
+#include "app/dialogs/feature_window.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/interface_state.hpp"
 #include "assembly/frame.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
@@ -489,6 +493,16 @@ std::vector<std::array<render::Point2f, 2>> selected_component_outline(AppState&
     }
   }
   return out;
+}
+
+std::optional<std::string_view> apply_assembly_view_command(AppState& app, const ViewCommand& command) {
+  render::Viewport& viewport = app.assembly_viewport;
+  const std::optional<std::string_view> name = apply_view_command(viewport, command);
+  const bool framed = std::holds_alternative<view_command::Home>(command) || std::holds_alternative<view_command::Fit>(command);
+  if (const auto& shown = app.menus->touch_bar_shown; framed && shown && viewport.mesh)
+    (void)set_points_clear_of(viewport.camera, viewport.mesh->positions, shown->view,
+                              std::span<const std::array<float, 4>>(&shown->bar, 1));
+  return name;
 }
 
 }  // namespace vx::app

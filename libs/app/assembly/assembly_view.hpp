@@ -5,9 +5,11 @@
 // state afterwards.
 #include <array>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/view/view_commands.hpp"
 #include "render/camera_ops.hpp"
 #include "render/viewport.hpp"
 
@@ -72,5 +74,9 @@ void cancel_mate_picker(AppState& app);
 
 // The move window's close button: every step since the tool went on is taken back, and the tool ends.
 void cancel_component_move(AppState& app);
+
+// A camera command to the assembly view (the cube's, the View band's, the touch bar's, the display menu's,
+// F); Home and Fit frame the assembly clear of the floating touch bar over the view, as the part view's do.
+std::optional<std::string_view> apply_assembly_view_command(AppState& app, const ViewCommand& command);
 
 }  // namespace vx::app

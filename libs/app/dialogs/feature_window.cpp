@@ -140,16 +140,16 @@ ScreenBox room_beside(const ScreenBox& room, const ScreenBox& over) {
 
 }  // namespace
 
-bool set_model_clear_of(AppState& app, const ScreenBox& view, std::span<const ScreenBox> over) {
+bool set_points_clear_of(render::OrbitCamera& camera, std::span<const std::array<float, 3>> points,
+                         const ScreenBox& view, std::span<const ScreenBox> over) {
   const auto [x0, y0, x1, y1] = view;
   constexpr float kLeast = 48.0f;
-  const std::vector<std::array<float, 3>> points = shown_model_points(app);
   if (points.empty() || !(x1 > x0 && y1 > y0)) return false;
   const render::ScreenRect rect{x0, y0, x1 - x0, y1 - y0};
   // The model's box on the screen against each rectangle's, a gap around it.
   float bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
   for (const auto& p : points) {
-    const auto s = render::project_point(app.viewport.camera, rect, p);
+    const auto s = render::project_point(camera, rect, p);
     bx0 = std::min(bx0, s[0]), by0 = std::min(by0, s[1]), bx1 = std::max(bx1, s[0]), by1 = std::max(by1, s[1]);
   }
   const bool under = std::ranges::any_of(over, [&](const ScreenBox& w) {
@@ -161,8 +161,12 @@ bool set_model_clear_of(AppState& app, const ScreenBox& view, std::span<const Sc
   ScreenBox room{x0 + kGap, y0 + kGap, x1 - kGap, y1 - kGap};
   for (const ScreenBox& w : over) room = room_beside(room, w);
   if (!(least_side(room) >= kLeast)) return false;
-  return render::set_in_room(app.viewport.camera, points, rect,
+  return render::set_in_room(camera, points, rect,
                              render::ScreenRect{room[0], room[1], room[2] - room[0], room[3] - room[1]});
+}
+
+bool set_model_clear_of(AppState& app, const ScreenBox& view, std::span<const ScreenBox> over) {
+  return set_points_clear_of(app.viewport.camera, shown_model_points(app), view, over);
 }
 
 bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window) {

@@ -10,6 +10,7 @@
 
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
+#include "render/viewport.hpp"
 
 namespace vx::app {
 
@@ -65,6 +66,10 @@ bool set_first_model_beside_window(AppState& app, const std::array<float, 4>& vi
 // As above against several rectangles over the view: each leaves its room inside the room the ones before it
 // left, and the model is set in the last room when it shows under any of them or out of the view.
 bool set_model_clear_of(AppState& app, const std::array<float, 4>& view, std::span<const std::array<float, 4>> over);
+
+// The same for any view's camera and the points it shows (the assembly view's too).
+bool set_points_clear_of(render::OrbitCamera& camera, std::span<const std::array<float, 3>> points,
+                         const std::array<float, 4>& view, std::span<const std::array<float, 4>> over);
 
 // While the floating touch bar or the View band stands over the part view (as the last frame drew them), sets
 // the model clear of them as above; false when the camera stays.

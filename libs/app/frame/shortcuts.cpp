@@ -179,7 +179,7 @@ void run_shortcuts(AppState& app, const ShortcutInput& input) {
   if (const auto view = standard_view_key(input.pressed_plain)) set_standard_view(app, viewport.camera, *view);
   if (input.pressed_plain(keys::kF) && viewport.mesh) {
     if (&viewport == &app.viewport) (void)fit_part_view(app);
-    else (void)render::fit_camera(viewport.camera, viewport.mesh->positions);
+    else (void)apply_assembly_view_command(app, view_command::Fit{});
   }
 }
 

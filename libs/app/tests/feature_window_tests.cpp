@@ -5,8 +5,10 @@
 #include <limits>
 #include <memory>
 
+#include "app/assembly/assembly_view.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
+#include "app/state/interface_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
@@ -188,6 +190,43 @@ TEST(FeatureWindowPlace, TheModelIsSetClearOfTheBandAndTheBarTogether) {
   const render::Camera fitted = app.viewport.camera;
   EXPECT_FALSE(set_model_beside_window(app, view, {200, 200, 560, 320}));
   EXPECT_EQ(app.viewport.camera, fitted);
+}
+
+// The assembly view's Home and Fit on a standing tablet, the touch bar down the view's right over the middle:
+// the assembly goes left of the bar, 8 points clear, rather than under it; without the bar, the plain fit.
+TEST(FeatureWindowPlace, TheAssemblysHomeAndFitLeaveItClearOfTheTouchBar) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  auto mesh = std::make_shared<tessellate::DisplayMesh>();
+  for (const float x : {-50.0f, 50.0f})
+    for (const float y : {-50.0f, 50.0f})
+      for (const float z : {0.0f, 40.0f}) mesh->positions.push_back({x, y, z});
+  render::set_scene_mesh_fitted(app.assembly_viewport, mesh);
+  const render::Camera fitted = app.assembly_viewport.camera;
+  const std::array<float, 4> view{0, 120, 600, 900}, bar{480, 300, 590, 720};
+  const render::ScreenRect rect{0, 120, 600, 780};
+  const auto box = [&] {
+    std::array<float, 4> b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const auto& p : mesh->positions) {
+      const auto s = render::project_point(app.assembly_viewport.camera, rect, p);
+      b = {std::min(b[0], s[0]), std::min(b[1], s[1]), std::max(b[2], s[0]), std::max(b[3], s[1])};
+    }
+    return b;
+  };
+  ASSERT_GT(box()[2], bar[0]) << "the plain fit reaches under the bar";
+  render::camera_pan(app.assembly_viewport.camera, -200, 80, 780);
+  (void)apply_assembly_view_command(app, view_command::Fit{});
+  EXPECT_EQ(app.assembly_viewport.camera, fitted) << "no bar shown";
+
+  app.menus->touch_bar_shown = InterfaceState::ShownBar{view, bar};
+  for (const ViewCommand command : {ViewCommand{view_command::Fit{}}, ViewCommand{view_command::Home{}}}) {
+    render::camera_pan(app.assembly_viewport.camera, -200, 80, 780);
+    (void)apply_assembly_view_command(app, command);
+    const auto b = box();
+    EXPECT_GE(b[0], view[0] + 8 - 0.01f) << command.index();
+    EXPECT_LE(b[2], bar[0] - 8 + 0.01f) << command.index();
+    EXPECT_GE(b[1], view[1] + 8 - 0.01f) << command.index();
+    EXPECT_LE(b[3], view[3] - 8 + 0.01f) << command.index();
+  }
 }
 
 // F or the view band's Fit while a feature's window stands over the view fits the model beside the window;

@@ -550,7 +550,7 @@ void assembly_view_band(app::AppState& app, Ui& view, Rect room) {
   else if (const auto* projection = std::get_if<app::view_command::SetOrthographic>(&*command))
     app::set_orthographic(app, projection->orthographic);
   else
-    (void)app::apply_view_command(viewport, *command);
+    (void)app::apply_assembly_view_command(app, *command);
 }
 
 }  // namespace
@@ -585,7 +585,7 @@ void assembly_view(app::AppState& app, Ui& view) {
   // The cube takes the pointer over it before the view does; it is painted over the view's image.
   const Rect cube_room = view.available_rect();
   const chrome::CubeInput cube = chrome::view_cube_input(view, cube_room, app.assembly_viewport.camera, "assembly");
-  if (cube.command) (void)app::apply_view_command(app.assembly_viewport, *cube.command);
+  if (cube.command) (void)app::apply_assembly_view_command(app, *cube.command);
   const pennox::Id id = pennox::hash_id<"assembly-view-3d">(view.id());
   const auto shown = kit::show_viewport(app.assembly_viewport, view, id, {.multi_select = app::touch_multi_select()});
   if (!shown) return;

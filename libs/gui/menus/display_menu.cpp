@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/assembly/assembly_view.hpp"
 #include "app/browser/row_menus.hpp"
 #include "app/dialogs/feature_window.hpp"
 #include "app/drawing/drawing_export.hpp"
@@ -43,9 +44,9 @@ void display_menu(app::AppState& app, pennox::Ui& ui) {
   }
   const pennox::Response fit = widgets::menu_item(ui, kit::menu_icon_alias("t-fit"), i18n::ui("Ajuster la vue", "Fit the view"));
   widgets::register_widget(ui, "menu-row", "fit-view", fit);
-  // The part view is fitted as its own Fit does: beside the touch bar, not under it.
+  // Each view is fitted as its own Fit does: beside the touch bar, not under it.
   if (fit.clicked && &view == &app.viewport) (void)app::fit_part_view(app);
-  else if (fit.clicked) (void)app::apply_view_command(view, app::view_command::Fit{});
+  else if (fit.clicked) (void)app::apply_assembly_view_command(app, app::view_command::Fit{});
   if (app.edit_mode == app::EditMode::Part && !app.render_workspace && !app.simulation_workspace) {
     widgets::menu_caption(ui, i18n::ui("AFFICHER DANS LA VUE", "SHOW IN THE VIEW"));
     std::vector<std::pair<doc::ObjectKind, bool>> kinds;

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "app/assembly/assembly_view.hpp"
 #include "app/base/feature_icon.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/dialogs/feature_window.hpp"
@@ -146,9 +147,9 @@ void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
       app.menus->touch_bar_shown = app::InterfaceState::ShownBar{{room.x0, room.y0, room.x1, room.y1},
                                                                  {shown.x0, shown.y0, shown.x1, shown.y1}};
   });
-  // The part view's fit sets the model beside the bar, not under it.
+  // Either view's fit sets the model beside the bar, not under it.
   if (fit && app.edit_mode == app::EditMode::Assembly)
-    (void)app::apply_view_command(app.assembly_viewport, app::view_command::Fit{});
+    (void)app::apply_assembly_view_command(app, app::view_command::Fit{});
   else if (fit)
     (void)app::fit_part_view(app);
 }
