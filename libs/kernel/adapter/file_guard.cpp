@@ -112,44 +112,62 @@ class StepReferences {
   }
   void end() { open_ = false; }
 
-  // The first instance found on a cycle of references, searched from each instance in file order.
+  // The first instance found on a cycle of references, searched from each instance in file order. A
+  // number written twice stands for all its instances, since readers differ on which one they keep.
   std::optional<ReferenceCycle> first_cycle() const {
     const std::size_t count = numbers_.size();
     if (count == 0) return std::nullopt;
     std::vector<std::size_t> by_number(count);
     for (std::size_t k = 0; k < count; ++k) by_number[k] = k;
-    // A number written twice names its first instance.
     std::stable_sort(by_number.begin(), by_number.end(),
                      [&](std::size_t a, std::size_t b) { return numbers_[a] < numbers_[b]; });
-    const auto instance_of = [&](std::uint32_t number) -> std::optional<std::size_t> {
-      const auto at = std::lower_bound(by_number.begin(), by_number.end(), number,
-                                       [&](std::size_t k, std::uint32_t n) { return numbers_[k] < n; });
-      if (at == by_number.end() || numbers_[*at] != number) return std::nullopt;
-      return *at;
-    };
+    // One node per number (its first instance's line), its references those of all its instances.
+    std::vector<std::size_t> node_of(count);
+    std::vector<std::uint32_t> node_numbers;
+    std::vector<std::uint64_t> node_lines;
+    for (const std::size_t k : by_number) {
+      if (node_numbers.empty() || node_numbers.back() != numbers_[k]) {
+        node_numbers.push_back(numbers_[k]);
+        node_lines.push_back(lines_[k]);
+      }
+      node_of[k] = node_numbers.size() - 1;
+    }
+    const std::size_t nodes = node_numbers.size();
     const auto references_end = [&](std::size_t k) {
       return k + 1 < count ? first_reference_[k + 1] : references_.size();
     };
+    std::vector<std::size_t> first_edge(nodes + 1, 0);
+    for (std::size_t k = 0; k < count; ++k) first_edge[node_of[k] + 1] += references_end(k) - first_reference_[k];
+    for (std::size_t v = 0; v < nodes; ++v) first_edge[v + 1] += first_edge[v];
+    std::vector<std::size_t> fill(first_edge.begin(), first_edge.end() - 1);
+    std::vector<std::size_t> edges(references_.size(), nodes);  // `nodes`: a dangling reference
+    for (std::size_t k = 0; k < count; ++k)
+      for (std::size_t r = first_reference_[k]; r < references_end(k); ++r) {
+        const auto at = std::lower_bound(node_numbers.begin(), node_numbers.end(), references_[r]);
+        edges[fill[node_of[k]]++] =
+            at != node_numbers.end() && *at == references_[r] ? std::size_t(at - node_numbers.begin()) : nodes;
+      }
     // Depth first without recursion: 0 not seen, 1 on the current path, 2 done.
-    std::vector<std::uint8_t> state(count, 0);
-    std::vector<std::pair<std::size_t, std::size_t>> path;  // instance, its next reference
-    for (std::size_t root = 0; root < count; ++root) {
+    std::vector<std::uint8_t> state(nodes, 0);
+    std::vector<std::pair<std::size_t, std::size_t>> path;  // node, its next edge
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t root = node_of[k];
       if (state[root] != 0) continue;
       state[root] = 1;
-      path.emplace_back(root, first_reference_[root]);
+      path.emplace_back(root, first_edge[root]);
       while (!path.empty()) {
         auto& [at, next] = path.back();
-        if (next == references_end(at)) {
+        if (next == first_edge[at + 1]) {
           state[at] = 2;
           path.pop_back();
           continue;
         }
-        const auto to = instance_of(references_[next++]);
-        if (!to) continue;  // a dangling reference is the kernel's to refuse
-        if (state[*to] == 1) return ReferenceCycle{lines_[*to], numbers_[*to]};
-        if (state[*to] == 0) {
-          state[*to] = 1;
-          path.emplace_back(*to, first_reference_[*to]);
+        const std::size_t to = edges[next++];
+        if (to == nodes) continue;  // a dangling reference is the kernel's to refuse
+        if (state[to] == 1) return ReferenceCycle{node_lines[to], node_numbers[to]};
+        if (state[to] == 0) {
+          state[to] = 1;
+          path.emplace_back(to, first_edge[to]);
         }
       }
     }

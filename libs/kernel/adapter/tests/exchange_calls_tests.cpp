@@ -354,7 +354,13 @@ TEST(ModelFileGuard, ReferenceCyclesAreRefusedWithTheirLine) {
   const std::string self = dir.file("self.step"), pair = dir.file("pair-cycle.step");
   testing_::write_text(self, with_elements("#" + edges[0].number, text.substr(edges[1].element_at, edges[1].element_size)));
   testing_::write_text(pair, with_elements("#" + edges[1].number, "#" + edges[0].number));
-  for (const std::string& path : {self, pair}) {
+  // A number written twice whose second instance names itself: readers that keep the last one recurse.
+  const std::string twice = dir.file("twice.step");
+  std::string redefined = text;
+  redefined.insert(redefined.rfind("ENDSEC;"),
+                   "#" + edges[0].number + " = ORIENTED_EDGE('',*,*,#" + edges[0].number + ",.F.);\n");
+  testing_::write_text(twice, redefined);
+  for (const std::string& path : {self, pair, twice}) {
     const ModelFileScan scan = scan_model_file(path, ModelFileKind::Step);
     ASSERT_TRUE(scan.cycle) << path;
     EXPECT_EQ(scan.cycle->instance, std::stoull(edges[0].number)) << path;
