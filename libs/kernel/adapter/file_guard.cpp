@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,13 +196,16 @@ void scan_step(int fd, ModelFileScan& scan) {
   // The digits after a '#': an instance's name at the outer level, a reference inside parentheses.
   bool in_number = false, digits = false;
   std::uint64_t number = 0;
+  // A '#N' inside parentheses waits for its next character: followed by '=' it names an instance all the
+  // same, since the kernel's parser starts a new instance there whatever the parentheses left open.
+  std::optional<std::uint64_t> pending;
   const auto end_number = [&] {
     in_number = false;
     if (!digits) return;
     if (depth == 0)
       references.begin(number, line);
     else
-      references.refer(number);
+      pending = number;
   };
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -231,6 +235,15 @@ void scan_step(int fd, ModelFileScan& scan) {
         } else {
           end_number();
         }
+      }
+      if (pending && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+        if (c == '=') {
+          references.begin(*pending, line);
+          depth = 0;
+        } else {
+          references.refer(*pending);
+        }
+        pending.reset();
       }
       if (word_char(c)) {
         words.add(c, line);
@@ -262,6 +275,7 @@ void scan_step(int fd, ModelFileScan& scan) {
     }
   }
   if (in_number) end_number();
+  if (pending) references.refer(*pending);
   if (!words.end()) {
     scan.non_finite = words.found();
     return;

@@ -360,7 +360,13 @@ TEST(ModelFileGuard, ReferenceCyclesAreRefusedWithTheirLine) {
   redefined.insert(redefined.rfind("ENDSEC;"),
                    "#" + edges[0].number + " = ORIENTED_EDGE('',*,*,#" + edges[0].number + ",.F.);\n");
   testing_::write_text(twice, redefined);
-  for (const std::string& path : {self, pair, twice}) {
+  // A parenthesis left open in the header: the kernel's parser still starts an instance at each '#N ='.
+  const std::string unbalanced = dir.file("unbalanced.step");
+  std::string opened = file_text(pair);
+  ASSERT_NE(opened.find("FILE_SCHEMA(("), std::string::npos);
+  opened.replace(opened.find("FILE_SCHEMA(("), 13, "FILE_SCHEMA(((");
+  testing_::write_text(unbalanced, opened);
+  for (const std::string& path : {self, pair, twice, unbalanced}) {
     const ModelFileScan scan = scan_model_file(path, ModelFileKind::Step);
     ASSERT_TRUE(scan.cycle) << path;
     EXPECT_EQ(scan.cycle->instance, std::stoull(edges[0].number)) << path;
