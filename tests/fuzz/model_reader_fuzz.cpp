@@ -4,10 +4,8 @@
 // limit with bodies or a refusal; a file the checks refuse must never reach the kernel.
 #include <OSD.hxx>
 #include <signal.h>
-#include <ucontext.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,54 +32,18 @@ void remove_scratch_files() {
   std::filesystem::remove(scratch_file(true), ignored);
 }
 
-// The kernel's handler, which turns a fault inside its guarded calls into a failure, as in the programs.
-struct sigaction kernel_segv {};
-
-// A fault just below the stack pointer: the stack is exhausted (the kernel recursing without end).
-bool stack_exhausted(const siginfo_t* info, const void* context) {
-  const auto* uc = static_cast<const ucontext_t*>(context);
-  std::uintptr_t sp = 0;
-#if defined(__x86_64__)
-  sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
-#elif defined(__aarch64__)
-  sp = static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
-#else
-  (void)uc;
-  return false;
-#endif
-  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  return address + 512 > sp && address < sp + 0xFFFF;
-}
-
-// The kernel's handler runs on the faulting thread's stack, so a stack overflow killed the process
-// with no word and no input kept. Run on the signal stack, an overflow is said and ends the run through
-// abort(), which the fuzzer reports with the input; any other fault goes on to the kernel's handler.
-void on_segv(int signal, siginfo_t* info, void* context) {
-  if (stack_exhausted(info, context)) {
-    static const char said[] = "model_reader_fuzz: stack overflow in the kernel's reader\n";
-    (void)!::write(STDERR_FILENO, said, sizeof said - 1);
-    std::abort();
-  }
-  if (kernel_segv.sa_flags & SA_SIGINFO) {
-    kernel_segv.sa_sigaction(signal, info, context);
-  } else if (kernel_segv.sa_handler != SIG_DFL && kernel_segv.sa_handler != SIG_IGN) {
-    kernel_segv.sa_handler(signal);
-  } else {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-  }
-}
-
 }  // namespace
 
-// As the programs do at start-up: the kernel's faults inside its guarded calls become failures.
+// As the programs do at start-up (init_kernel_signals): the kernel's faults inside its guarded calls
+// become failures, its handler running on the thread's signal stack, so that the reader's stack
+// overflowing (the kernel recursing without end) is a failed read too.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   OSD::SetSignal(OSD_SignalMode_Set, false);
-  struct sigaction ours {};
-  ours.sa_sigaction = &on_segv;
-  ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  sigemptyset(&ours.sa_mask);
-  ::sigaction(SIGSEGV, &ours, &kernel_segv);
+  struct sigaction action {};
+  if (::sigaction(SIGSEGV, nullptr, &action) == 0) {
+    action.sa_flags |= SA_ONSTACK;
+    ::sigaction(SIGSEGV, &action, nullptr);
+  }
   std::atexit(&remove_scratch_files);
   return 0;
 }

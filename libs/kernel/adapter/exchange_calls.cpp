@@ -125,7 +125,7 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
   XdeReaderHandle reader(exchange::new_xde_reader());
   const kernel::bridge::KernelStagedProgress pair = kernel::bridge::model_read_progress(progress);
   bool read = false;
-  run_on_reader_stack(
+  const ReaderRun run = run_on_reader_stack(
       [&] { read = reader.write()->read(path, iges, parallel_repair, precision, pair.entry, pair.context); });
   if (!read) {
     if (const auto& shared = reader.read()->shared_shell(); shared && why) {
@@ -133,6 +133,14 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
              pick({" : la coque #", ": shell #"}) + std::to_string(shared->shell) +
              pick({" borne deja le solide #", " already bounds solid #"}) + std::to_string(shared->first_solid);
       return std::unexpected(BindingError::StepReadFailed);
+    }
+    // The kernel's own account of the fault says only where in memory it was.
+    if (run.stack_exhausted && why) {
+      *why = pick({"le lecteur a epuise sa pile en suivant les references du fichier (une boucle de references ou "
+                   "une chaine trop longue)",
+                   "the reader ran out of stack following the file's references (a loop of references or a chain "
+                   "too long)"});
+      return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
     }
     if (why) {
       *why = readable_kernel_text(reader.read()->failure_reason());

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -489,40 +491,96 @@ std::optional<std::uint64_t> iges_first_foreign_line(std::string_view path) {
 namespace vx::kernel::adapter {
 namespace {
 
+// Below the reader's stack, pages no access may reach, so that a frame larger than a page still faults
+// there rather than landing in another mapping.
+constexpr std::size_t kReaderGuardBytes = std::size_t{1} << 20;
+// The signal stack the kernel's fault handler runs on once the reader's stack is full: room for the
+// handler, the crash handler before it and the sanitizers' frames.
+constexpr std::size_t kSignalStackBytes = std::size_t{256} << 10;
+// A read that touched any of its stack's lowest pages went to its end.
+constexpr std::size_t kExhaustedBytes = std::size_t{256} << 10;
+
+// One mapping per read, from low to high: a guard, the signal stack, another guard, the stack. Mapped
+// fresh each time, so that which of its pages are resident afterwards tells how deep the read went.
+class ReaderStack {
+ public:
+  ReaderStack() {
+    void* at = ::mmap(nullptr, kTotal, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
+                      -1, 0);
+    if (at == MAP_FAILED) return;
+    base_ = static_cast<char*>(at);
+    if (::mprotect(base_, kReaderGuardBytes, PROT_NONE) != 0 ||
+        ::mprotect(signal_stack() + kSignalStackBytes, kReaderGuardBytes, PROT_NONE) != 0) {
+      ::munmap(base_, kTotal);
+      base_ = nullptr;
+    }
+  }
+  ~ReaderStack() {
+    if (base_) ::munmap(base_, kTotal);
+  }
+  ReaderStack(const ReaderStack&) = delete;
+  ReaderStack& operator=(const ReaderStack&) = delete;
+
+  bool mapped() const { return base_ != nullptr; }
+  char* signal_stack() const { return base_ + kReaderGuardBytes; }
+  char* stack() const { return signal_stack() + kSignalStackBytes + kReaderGuardBytes; }
+
+  bool exhausted() const {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((kExhaustedBytes + page - 1) / page);
+    if (::mincore(stack(), kExhaustedBytes, resident.data()) != 0) return false;
+    return std::ranges::any_of(resident, [](unsigned char r) { return (r & 1) != 0; });
+  }
+
+ private:
+  static constexpr std::size_t kTotal = kReaderGuardBytes + kSignalStackBytes + kReaderGuardBytes + kReaderStackBytes;
+  char* base_ = nullptr;
+};
+
 struct ReaderCall {
   const std::function<void()>* read;
+  const ReaderStack* stack;
   std::exception_ptr failure;
 };
 
 void* reader_thread(void* arg) {
   auto* call = static_cast<ReaderCall*>(arg);
+  // The thread's signal stack while it reads; the one it had before (a sanitizer's, which the sanitizer
+  // frees when the thread ends) is put back after.
+  stack_t ours{}, before{};
+  ours.ss_sp = call->stack->signal_stack();
+  ours.ss_size = kSignalStackBytes;
+  const bool replaced = ::sigaltstack(&ours, &before) == 0;
   try {
     (*call->read)();
   } catch (...) {
     call->failure = std::current_exception();
   }
+  if (replaced) ::sigaltstack(&before, nullptr);
   return nullptr;
 }
 
 }  // namespace
 
-void run_on_reader_stack(const std::function<void()>& read) {
-  ReaderCall call{&read, nullptr};
+ReaderRun run_on_reader_stack(const std::function<void()>& read) {
+  const ReaderStack stack;
+  ReaderCall call{&read, &stack, nullptr};
   pthread_attr_t attr;
   bool started = false;
   pthread_t thread{};
-  if (pthread_attr_init(&attr) == 0) {
+  if (stack.mapped() && pthread_attr_init(&attr) == 0) {
     // The stack's pages are only touched as deep as the read goes.
-    started = pthread_attr_setstacksize(&attr, kReaderStackBytes) == 0 &&
+    started = pthread_attr_setstack(&attr, stack.stack(), kReaderStackBytes) == 0 &&
               pthread_create(&thread, &attr, &reader_thread, &call) == 0;
     pthread_attr_destroy(&attr);
   }
   if (!started) {
     read();
-    return;
+    return {};
   }
   pthread_join(thread, nullptr);
   if (call.failure) std::rethrow_exception(call.failure);
+  return ReaderRun{stack.exhausted()};
 }
 
 }  // namespace vx::kernel::adapter

@@ -68,8 +68,15 @@ bool non_finite_number_word(std::string_view word);
 // with this much stack, whatever thread asks, and the caller waits. Enough for kStepNestingLimit
 // levels with sanitizers on.
 inline constexpr std::size_t kReaderStackBytes = std::size_t{256} << 20;
+// How a read on the reader's stack went.
+struct ReaderRun {
+  // The read went down to the end of its stack: the kernel recursed without end (a loop of references
+  // its own reading made, or a chain too long). The overflow is a fault inside the kernel's guarded
+  // call, which fails like any other; the thread has a signal stack for the kernel's handler to run on.
+  bool stack_exhausted = false;
+};
 // Runs `read` on such a thread (on the calling thread when none can be started); an exception it throws
 // reaches the caller.
-void run_on_reader_stack(const std::function<void()>& read);
+ReaderRun run_on_reader_stack(const std::function<void()>& read);
 
 }  // namespace vx::kernel::adapter

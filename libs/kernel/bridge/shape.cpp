@@ -18,6 +18,7 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Trsf.hxx>
+#include <signal.h>
 
 #include <algorithm>
 #include <shared_mutex>
@@ -75,7 +76,18 @@ std::expected<ShapeWithHistory, BindingError> wrap_shape_with_history(model::Sha
   return ShapeWithHistory{ShapeHandle(std::move(shape)), history_pairs(history)};
 }
 
-void init_kernel_signals() { OSD::SetSignal(OSD_SignalMode_Set, false); }
+void init_kernel_signals() {
+  OSD::SetSignal(OSD_SignalMode_Set, false);
+  // The kernel's fault handler runs on the thread's signal stack where it has one (the readers' threads
+  // have), so that a stack the kernel overflowed, recursing without end, fails its guarded call too
+  // instead of ending the program: on the full stack the handler itself would fault.
+  struct sigaction action {};
+  if (::sigaction(SIGSEGV, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) != 0 &&
+      action.sa_sigaction != nullptr) {
+    action.sa_flags |= SA_ONSTACK;
+    ::sigaction(SIGSEGV, &action, nullptr);
+  }
+}
 
 void init_kernel_thread() { model::prepare_kernel_thread(); }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -19,6 +21,7 @@
 #include "kernel/adapter/file_guard.hpp"
 #include "kernel/adapter/step_lists.hpp"
 #include "kernel/bridge/binding_error.hpp"
+#include "kernel/bridge/shape.hpp"
 #include "kernel/exchange/tests/exchange_test_support.hpp"
 #include "pennox/i18n/text.hpp"
 #include "testing/crafted_model_files.hpp"
@@ -397,6 +400,49 @@ TEST(ModelFileGuard, ReferenceCyclesAreRefusedWithTheirLine) {
     const ModelFileScan scan = scan_model_file(path, ModelFileKind::Step);
     EXPECT_EQ(scan.cycle ? std::optional(scan.cycle->instance) : std::nullopt, c.cycle) << c.data;
   }
+}
+
+// A loop of references the scan above cannot see, since the kernel's parser keeps a quote not followed by
+// ',' or ')' inside its string where the scan ends the string (so the scan reads #2 inside a string): the
+// kernel's check of the edge loop recurses from edge to edge until the reader's stack is full. That fault
+// fails the import with the reason, and the program reads on. In a child process with the kernel's signal
+// handling, as the programs install it.
+TEST(ReaderStackDeathTest, AStackOverflowInTheKernelsReaderFailsTheImport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing_::ScratchDir dir;
+  const std::string looped = dir.file("looped.step");
+  testing_::write_text(looped,
+                       "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');\n"
+                       "FILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\nDATA;\n"
+                       "#1 = EDGE_LOOP('',(#2,#3));\n"
+                       "#2 = ORIENTED_EDGE('',*,*,#3,.T.);\n"
+                       "#3 = ORIENTED_EDGE('a'b',*,*,#2,.T.);\n"
+                       "#4 = CARTESIAN_POINT('c'd',(0.,0.,0.));\n"
+                       "ENDSEC;\nEND-ISO-10303-21;\n");
+  ASSERT_TRUE(scan_model_file(looped, ModelFileKind::Step).acceptable()) << "the file must reach the kernel";
+  const std::string good = dir.file("pair.step");
+  ASSERT_TRUE(testing_::kernel_write_step(testing_::brick_pair_document(), good));
+  EXPECT_EXIT(
+      {
+        kernel::bridge::init_kernel_signals();
+        const i18n::LanguageScope english(true);
+        const kernel::bridge::StagedProgressFn go_on;
+        bool right = true;
+        for (int round = 0; round < 2; ++round) {
+          std::string why;
+          const auto model = import_model(looped, false, false, 1e-6, go_on, &why);
+          right = right && !model && model.error() == BindingError::StepReadFailed;
+          std::fprintf(stderr, "[%s]\n", why.c_str());
+        }
+        // Nothing the aborted reads held stays held: a good file reads after them.
+        const auto pair = import_model(good, false, false, 1e-6, go_on);
+        right = right && pair && pair->bodies.size() == 1;
+        std::fflush(stderr);
+        std::_Exit(right ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[the reader ran out of stack following the file's references \\(a loop of references or a chain too "
+      "long\\)\\]");
 }
 
 // What passes the guard may still nest deeply: the kernel reads it on a stack of its own, so a job thread
