@@ -208,11 +208,27 @@ std::string stl_refusal_reason(const exchange::StlRefusal& refusal) {
   return {};
 }
 
+// What is wrong with the file as a whole, before any facet is read.
 std::string stl_layout_reason(const exchange::StlFileLayout& layout) {
-  if (layout.layout != exchange::StlLayout::SizeMismatch) return {};
-  const std::string announced = std::to_string(layout.announced), bytes = std::to_string(layout.bytes);
-  return pick({"taille incoherente : ", "inconsistent size: "}) + announced +
-         pick({" triangles annonces, ", " triangles announced, "}) + bytes + pick({" octets", " bytes"});
+  const std::string bytes = std::to_string(layout.bytes);
+  switch (layout.layout) {
+    case exchange::StlLayout::SizeMismatch:
+      return pick({"taille incoherente : ", "inconsistent size: "}) + std::to_string(layout.announced) +
+             pick({" triangles annonces, ", " triangles announced, "}) + bytes + pick({" octets", " bytes"});
+    case exchange::StlLayout::TooShort:
+      if (layout.bytes == 0) return pick({"le fichier est vide", "the file is empty"});
+      return bytes + pick({" octets, moins qu'un en-tete de STL binaire (84 octets)",
+                           " bytes, shorter than a binary STL header (84 bytes)"});
+    case exchange::StlLayout::Unreadable:
+      return pick({"pas un fichier ordinaire lisible", "not a readable regular file"});
+    case exchange::StlLayout::Binary:
+    case exchange::StlLayout::Ascii:
+      if (layout.bytes > model_file_size_limit())
+        return bytes + pick({" octets, plus que la limite de ", " bytes, more than the limit of "}) +
+               std::to_string(model_file_size_limit());
+      return {};
+  }
+  return {};
 }
 
 }  // namespace

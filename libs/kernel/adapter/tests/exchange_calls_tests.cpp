@@ -122,7 +122,7 @@ TEST(ReadStl, ReadsASolidOrFails) {
   EXPECT_EQ(read_stl(dir.file("none.stl"), 1e-6).error(), BindingError::OperationFailed);
 }
 
-// An STL refused after its layout passed says which facet or line, and what is wrong with it.
+// An STL refused says what is wrong with it: its size, or which facet or line and why.
 TEST(ReadStl, RefusalsNameTheFacetOrLineAndWhy) {
   const i18n::LanguageScope english(true);
   testing_::ScratchDir dir;
@@ -131,6 +131,7 @@ TEST(ReadStl, RefusalsNameTheFacetOrLineAndWhy) {
            "\nendloop\nendfacet\n";
   };
   const std::string good = facet("0 0 0", "0 1 0", "1 0 0");
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   const struct {
     std::string text;
     std::string why;
@@ -143,6 +144,12 @@ TEST(ReadStl, RefusalsNameTheFacetOrLineAndWhy) {
       {"solid t\n" + good + good, "line 15: the text ends before \"endsolid\""},
       {"solid t\n" + facet("0 0 0", "0 0 0", "1 0 0") + facet("0 0 0", "1 1 1", "2 2 2") + "endsolid t\n",
        "no facet has an area (all degenerate)"},
+      {vx::testing::binary_stl_of({{0, 0, 0, 0, 1, 0, 1, 0, 0}, {0, 0, 0, 1, 0, 0, 0, nan, 1}}),
+       "facet 2: a corner is not a finite number"},
+      {vx::testing::binary_stl_of({{0, 0, 0, 0, 0, 0, 1, 0, 0}, {0, 0, 0, 1, 1, 1, 3, 3, 3}}),
+       "no facet has an area (all degenerate)"},
+      {"", "the file is empty"},
+      {"solid t\nendsolid t\n", "19 bytes, shorter than a binary STL header (84 bytes)"},
   };
   for (const auto& c : cases) {
     const std::string path = dir.file("bad.stl");

@@ -102,7 +102,7 @@ TEST(ImportCache, ErrorsCarryThePathAndAreNotCached) {
   const std::string bad_stl = dir.file("bad.stl");
   testing_::write_text(bad_stl, "");
   EXPECT_EQ(load_import_cached(bad_stl, ImportFormat::Stl, {}, {}).error(),
-            BuildError::failed("cannot read STL: " + bad_stl));
+            BuildError::failed("cannot read STL: " + bad_stl + ": the file is empty"));
   // A binary STL announcing more triangles than its size holds (2,483,012,982 in 20 kB) is refused
   // with the reason, before anything is allocated for them.
   const std::string hostile = dir.file("hostile.stl");
@@ -125,6 +125,8 @@ TEST(ImportCache, ErrorsCarryThePathAndAreNotCached) {
     EXPECT_EQ(load_import_cached(hostile, ImportFormat::Stl, {}, {}).error(),
               BuildError::failed("lecture STL impossible : " + hostile +
                                  " : taille incoherente : 2483012982 triangles annonces, 20000 octets"));
+    EXPECT_EQ(load_import_cached(bad_stl, ImportFormat::Stl, {}, {}).error(),
+              BuildError::failed("lecture STL impossible : " + bad_stl + " : le fichier est vide"));
   }
   // Cancelling is its own error.
   const std::string good = dir.file("three.step");
