@@ -25,6 +25,7 @@
 #include "render/pick_index.hpp"
 #include "render/picking.hpp"
 #include "render/projection.hpp"
+#include "render/widget_input.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace {
@@ -100,13 +101,19 @@ View& shared_view() {
 // The pointer sweeping a row across the middle of the view, one point per step.
 render::Point2f pointer_at(std::size_t step) { return {300.0f + static_cast<float>(step % 600), 400.0f}; }
 
-// One step of the part view under a moving pointer: the ray pick, then the hover pass.
+// One step of the part view under a moving pointer, as the window takes it: the view's own input (its
+// hover pick, the edges then the faces under the pointer), then the hover pass over sketches,
+// construction and base planes.
 bool pick_and_hover_step(View& view, render::Point2f p) {
-  const render::MeshHit hit = render::pick_at(view.app.viewport, view.app.viewport.camera, kRect, p);
-  view.app.viewport.hover = hit.found ? std::optional(render::face_pick(hit.face)) : std::nullopt;
+  render::ViewportInput in;
+  in.rect = kRect;
+  in.hovered = true;
+  in.pointer = p;
+  in.hover_position = p;
+  benchmark::DoNotOptimize(render::viewport_input(view.app.viewport, in));
   app::update_hover(view.app, kRect, app::ScreenPoint{p[0], p[1]});
-  benchmark::DoNotOptimize(hit);
-  return hit.found;
+  benchmark::DoNotOptimize(view.app.viewport.hover);
+  return view.app.viewport.hover.has_value();
 }
 
 // A ray's hit as both sides name it: the triangle's place in the mesh, none for a miss.

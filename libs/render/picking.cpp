@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/pick_index.hpp"
 #include "tessellate/display_mesh.hpp"
@@ -17,6 +18,98 @@ float dot(F3 a, F3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 float length(F3 a) { return std::sqrt(dot(a, a)); }
 
 bool cut(const std::optional<SectionPlane>& plane, F3 p) { return plane && dot(plane->normal, p) > plane->offset; }
+
+}  // namespace
+
+const Matrix4f& kept_projection(const OrbitCamera& camera, float aspect) {
+  struct Kept {
+    OrbitCamera camera;
+    float aspect = 0;
+    Matrix4f matrix{};
+    bool set = false;
+  };
+  thread_local Kept kept;
+  const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+  const OrbitCamera& k = kept.camera;
+  if (!kept.set || !same(k.target, camera.target) || !same(k.yaw, camera.yaw) || !same(k.pitch, camera.pitch) ||
+      !same(k.roll, camera.roll) || !same(k.distance, camera.distance) || !same(k.fov_y, camera.fov_y) ||
+      !same(k.near, camera.near) || !same(k.far, camera.far) || k.orthographic != camera.orthographic ||
+      !same(kept.aspect, aspect)) {
+    kept.matrix = projection_matrix(camera, aspect);
+    kept.camera = camera;
+    kept.aspect = aspect;
+    kept.set = true;
+  }
+  return kept.matrix;
+}
+
+namespace {
+
+// The edges' points on the screen for one view, kept on this thread with a copy of the points they were
+// projected from: a pointer moving over a still view projects them once, and comparing the copy costs
+// far less than projecting again. `project_point`'s arithmetic, so the same points; each edge's box of
+// them, infinite when one is not finite.
+struct EdgeScreens {
+  Matrix4f matrix{};
+  ScreenRect rect{};
+  bool set = false;
+  std::vector<F3> points;
+  std::vector<std::size_t> starts;  // one more than the edges
+  std::vector<Point2f> screen;
+  std::vector<std::array<float, 4>> boxes;  // x0, y0, x1, y1
+};
+
+const EdgeScreens& edge_screens(const std::vector<Polyline>& edges, const OrbitCamera& camera, const ScreenRect& rect) {
+  thread_local EdgeScreens kept;
+  const Matrix4f& m = kept_projection(camera, rect.width / std::max(rect.height, 1.0f));
+  bool same = kept.set && std::memcmp(kept.matrix.data(), m.data(), sizeof(m)) == 0 &&
+              std::memcmp(&kept.rect, &rect, sizeof(rect)) == 0 && kept.starts.size() == edges.size() + 1;
+  for (std::size_t e = 0; same && e < edges.size(); ++e) {
+    const std::size_t n = kept.starts[e + 1] - kept.starts[e];
+    same = edges[e].size() == n;
+    // Point by point for the short runs most edges are: a call per edge cost more than the comparison.
+    if (same && n <= 8)
+      for (std::size_t k = 0; same && k < n; ++k)
+        same = std::memcmp(&edges[e][k], &kept.points[kept.starts[e] + k], sizeof(F3)) == 0;
+    else if (same)
+      same = std::memcmp(edges[e].data(), kept.points.data() + kept.starts[e], n * sizeof(F3)) == 0;
+  }
+  if (same) return kept;
+  kept.set = false;
+  kept.matrix = m;
+  kept.rect = rect;
+  kept.points.clear();
+  kept.starts.assign(1, 0);
+  kept.screen.clear();
+  kept.boxes.clear();
+  for (const Polyline& line : edges) {
+    std::array<float, 4> box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    bool finite = true;
+    for (const F3& p : line) {
+      std::array<float, 4> c{};
+      for (int row = 0; row < 4; ++row) c[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row] * 1.0f;
+      const float q = std::max(c[3], 1e-6f);
+      const Point2f s{(c[0] / q + 1.0f) * 0.5f * rect.width + rect.x, (1.0f - c[1] / q) * 0.5f * rect.height + rect.y};
+      finite = finite && std::isfinite(s[0]) && std::isfinite(s[1]);
+      box = {std::min(box[0], s[0]), std::min(box[1], s[1]), std::max(box[2], s[0]), std::max(box[3], s[1])};
+      kept.points.push_back(p);
+      kept.screen.push_back(s);
+    }
+    kept.boxes.push_back(finite ? box : std::array<float, 4>{-INFINITY, -INFINITY, INFINITY, INFINITY});
+    kept.starts.push_back(kept.points.size());
+  }
+  kept.set = true;
+  return kept;
+}
+
+// Whether every point of the box from (x0, y0) to (x1, y1) lies beyond `tolerance` from `p`, by more than
+// any rounding of a distance measured to it. False for a box or a point that is not finite.
+inline bool box_beyond(Point2f p, float x0, float y0, float x1, float y1, float tolerance) {
+  const float reach = tolerance + 1.0f +
+                      1e-5f * (std::fabs(p[0]) + std::fabs(p[1]) + std::max({std::fabs(x0), std::fabs(x1)}) +
+                               std::max({std::fabs(y0), std::fabs(y1)}));
+  return p[0] + reach < x0 || p[0] - reach > x1 || p[1] + reach < y0 || p[1] - reach > y1;
+}
 
 }  // namespace
 
@@ -74,21 +167,31 @@ std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitC
                                           Point2f point, float tolerance) {
   if (viewport.edge_polylines.empty()) return std::nullopt;
   const bool occluded_by_mesh = viewport.display_mode != DisplayMode::Wireframe && viewport.mesh;
-  const F3 eye = camera_eye(camera);
+  const EdgeScreens& screens = edge_screens(viewport.edge_polylines, camera, rect);
   std::optional<std::uint32_t> picked;
   float best = 0.0f;
   for (std::size_t e = 0; e < viewport.edge_polylines.size(); ++e) {
+    // An edge, or a segment, whose box of points is beyond the reach from the pointer cannot be within it:
+    // most are passed over so.
+    const auto& box = screens.boxes[e];
+    if (box_beyond(point, box[0], box[1], box[2], box[3], tolerance)) continue;
     if (std::binary_search(viewport.hidden_edges.begin(), viewport.hidden_edges.end(), static_cast<std::uint32_t>(e)))
       continue;
     const auto& line = viewport.edge_polylines[e];
+    const Point2f* on_screen = screens.screen.data() + screens.starts[e];
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
       const F3 A = line[i], B = line[i + 1];
-      const Point2f a = project_point(camera, rect, A), b = project_point(camera, rect, B);
+      const Point2f a = on_screen[i], b = on_screen[i + 1];
+      if (box_beyond(point, std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1]), tolerance))
+        continue;
       const float abx = b[0] - a[0], aby = b[1] - a[1];
       const float ab2 = abx * abx + aby * aby;
       const float u = ab2 <= 1e-6f ? 0.0f
                                    : std::clamp(((point[0] - a[0]) * abx + (point[1] - a[1]) * aby) / ab2, 0.0f, 1.0f);
-      const float delta = std::hypot(a[0] + u * abx - point[0], a[1] + u * aby - point[1]);
+      const float dx = a[0] + u * abx - point[0], dy = a[1] + u * aby - point[1];
+      // Far beyond the reach by the square already: the measure below would say so too, more slowly.
+      if (dx * dx + dy * dy > (tolerance + 0.5f) * (tolerance + 0.5f)) continue;
+      const float delta = std::hypot(dx, dy);
       if (!(delta <= tolerance)) continue;
       if (picked && !(delta < best)) continue;
       const F3 x{A[0] + u * (B[0] - A[0]), A[1] + u * (B[1] - A[1]), A[2] + u * (B[2] - A[2])};
@@ -100,7 +203,7 @@ std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitC
         const Ray to_edge = screen_ray(camera, rect, {a[0] + u * abx, a[1] + u * aby});
         const MeshHit occluder = viewport_ray_hit(viewport, to_edge);
         if (occluder.found && length(sub(x, to_edge.origin)) >
-                                  0.02f * length(sub(x, eye)) + 0.001f * camera.distance + occluder.distance)
+                                  0.02f * length(sub(x, camera_eye(camera))) + 0.001f * camera.distance + occluder.distance)
           continue;
       }
       best = delta;
@@ -111,7 +214,7 @@ std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitC
 }
 
 std::optional<ModelPick> pick_hover(const Viewport& viewport, const ScreenRect& rect, Point2f point) {
-  if (viewport.pick_edges)
+  if (viewport.pick_edges && !viewport.edge_polylines.empty())
     if (auto e = pick_edge_at(viewport, viewport.camera, rect, point)) return edge_pick(*e);
   if (!viewport.pick_faces) return std::nullopt;
   const MeshHit hit = pick_at(viewport, viewport.camera, rect, point);

@@ -32,6 +32,10 @@ std::optional<std::uint32_t> pick_face_at(const Viewport& viewport, const OrbitC
 std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect,
                                           Point2f point, float tolerance = edge_pick_tolerance());
 // Edges first when `pick_edges`, then faces when `pick_faces`, with the viewport's own camera.
+// `projection_matrix(camera, aspect)`, kept for the last camera and aspect asked on this thread: a
+// pointer moving over a still view asks the same one on every move, and making it takes the camera's
+// sines and cosines.
+const Matrix4f& kept_projection(const OrbitCamera& camera, float aspect);
 std::optional<ModelPick> pick_hover(const Viewport& viewport, const ScreenRect& rect, Point2f point);
 
 }  // namespace vx::render

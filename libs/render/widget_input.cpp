@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "render/picking.hpp"
 #include "render/camera_orbit.hpp"
@@ -33,22 +34,25 @@ void select(Viewport& v, std::optional<ModelPick> pick, bool additive) {
 
 }  // namespace
 
-std::vector<std::uint32_t> hover_key(const Viewport& v, const Matrix4f& m, Point2f p, float w, float h) {
-  std::vector<std::uint32_t> key;
-  key.reserve(31);
-  for (float f : m) key.push_back(std::bit_cast<std::uint32_t>(f));
-  for (float f : {p[0], p[1], w, h}) key.push_back(std::bit_cast<std::uint32_t>(f));
-  key.push_back(static_cast<std::uint32_t>(v.mesh_generation));
-  key.push_back(static_cast<std::uint32_t>(v.mesh_generation >> 32));
-  key.push_back(static_cast<std::uint32_t>(v.edge_polylines.size()));
-  key.push_back(static_cast<std::uint32_t>(v.hidden_edges.size()));
-  key.push_back(static_cast<std::uint32_t>(v.hidden_faces.size()));
-  key.push_back(static_cast<std::uint32_t>(v.display_mode));
-  key.push_back(static_cast<std::uint32_t>(v.pick_edges) + 2u * static_cast<std::uint32_t>(v.pick_faces));
+HoverKey hover_key(const Viewport& v, const Matrix4f& m, Point2f p, float w, float h) {
+  HoverKey key;
+  std::uint32_t n = 0;  // counted aside: a count kept in the key would be read back after every word
+  const auto push = [&](std::uint32_t word) { key.words[n++] = word; };
+  // The pointer first: under a moving pointer the comparison ends there.
+  for (float f : {p[0], p[1], w, h}) push(std::bit_cast<std::uint32_t>(f));
+  for (float f : m) push(std::bit_cast<std::uint32_t>(f));
+  push(static_cast<std::uint32_t>(v.mesh_generation));
+  push(static_cast<std::uint32_t>(v.mesh_generation >> 32));
+  push(static_cast<std::uint32_t>(v.edge_polylines.size()));
+  push(static_cast<std::uint32_t>(v.hidden_edges.size()));
+  push(static_cast<std::uint32_t>(v.hidden_faces.size()));
+  push(static_cast<std::uint32_t>(v.display_mode));
+  push(static_cast<std::uint32_t>(v.pick_edges) + 2u * static_cast<std::uint32_t>(v.pick_faces));
   if (v.clip_plane) {
-    for (float f : v.clip_plane->normal) key.push_back(std::bit_cast<std::uint32_t>(f));
-    key.push_back(std::bit_cast<std::uint32_t>(v.clip_plane->offset));
+    for (float f : v.clip_plane->normal) push(std::bit_cast<std::uint32_t>(f));
+    push(std::bit_cast<std::uint32_t>(v.clip_plane->offset));
   }
+  key.size = n;
   return key;
 }
 
@@ -109,14 +113,17 @@ ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
     } else if (in.dragged) {
       reset_hover(v);
     } else {
-      const Matrix4f m = projection_matrix(camera, w / std::max(h, 1.0f));
-      std::vector<std::uint32_t> key = hover_key(v, m, p, w, h);
+      const Matrix4f& m = kept_projection(camera, w / std::max(h, 1.0f));
       const bool still = v.hover_matrix.size() == 16 &&
                          std::memcmp(v.hover_matrix.data(), m.data(), sizeof(float) * 16) == 0;
       if (still) {
-        if (v.hover_key != key) {
+        // Compared and kept in place: a pointer move allocates nothing once the kept key has its room.
+        const HoverKey key = hover_key(v, m, p, w, h);
+        const std::span<const std::uint32_t> words(key.words.data(), key.size);
+        if (!v.hover_key || !std::ranges::equal(*v.hover_key, words)) {
           v.hover = pick_hover(v, in.rect, p);
-          v.hover_key = std::move(key);
+          if (!v.hover_key) v.hover_key.emplace();
+          v.hover_key->assign(words.begin(), words.end());
         }
       } else {
         v.hover_matrix.assign(m.begin(), m.end());

@@ -2,6 +2,8 @@
 // The viewport widget's input logic without a toolkit: one frame's pointer, wheel, touch and click
 // state turned into camera moves, the hover pick and selection changes. The toolkit side gathers the
 // input, calls `viewport_input` and paints.
+#include <array>
+#include <cstdint>
 #include <optional>
 
 #include "render/projection.hpp"
@@ -53,9 +55,12 @@ inline constexpr float kMaxDistance = 1'000'000.0f;
 
 ViewportInputResult viewport_input(Viewport& viewport, const ViewportInput& input);
 
-// The hover cache's key: the matrix, the pointer, the size, the generation, the list lengths, the mode,
-// the pick switches and the section plane, as 27 or 31 words.
-std::vector<std::uint32_t> hover_key(const Viewport& viewport, const Matrix4f& matrix, Point2f point, float width,
-                                     float height);
+// The hover cache's key: the pointer, the size, the matrix, the generation, the list lengths, the mode,
+// the pick switches and the section plane, as 27 or 31 words (the first `size` of `words`).
+struct HoverKey {
+  std::array<std::uint32_t, 31> words;  // past `size` left unset: clearing them cost more than the rest
+  std::uint32_t size = 0;
+};
+HoverKey hover_key(const Viewport& viewport, const Matrix4f& matrix, Point2f point, float width, float height);
 
 }  // namespace vx::render

@@ -103,6 +103,41 @@ TEST(Picking, EdgesWithinTheToleranceThatTheMeshDoesNotHide) {
   EXPECT_EQ(pick_edge_at(v, v.camera, kRect, back, 3.0f), back_bottom);
 }
 
+// The edges' screen points are kept between searches of a still view: an edge moved in place (the same
+// counts), a turned camera, a resized room or another view searched between two of this one's are each
+// seen by the next search, never answered from the last one's points.
+TEST(Picking, EdgeSearchesFollowEdgesMovedInPlaceTheCameraAndTheRoom) {
+  Viewport v = cube_view();
+  v.display_mode = DisplayMode::Wireframe;  // every edge is in view, none hidden by the cube
+  const Point3f far_mid{0.5f, 0, 3};
+  const Point2f far_at = project_point(v.camera, kRect, far_mid);
+  ASSERT_FALSE(pick_edge_at(v, v.camera, kRect, far_at));
+  // Edge 0 moved in place, as a vector written over, to run through the point looked at.
+  v.edge_polylines[0] = {{0, 0, 3}, {1, 0, 3}};
+  EXPECT_EQ(pick_edge_at(v, v.camera, kRect, far_at), 0u);
+  // A turned camera, then another room: the old screen point misses, the new one meets.
+  OrbitCamera turned = v.camera;
+  turned.yaw += 0.6f;
+  const Point2f turned_at = project_point(turned, kRect, far_mid);
+  ASSERT_GT(std::hypot(turned_at[0] - far_at[0], turned_at[1] - far_at[1]), 20.0f);
+  EXPECT_FALSE(pick_edge_at(v, turned, kRect, far_at));
+  EXPECT_EQ(pick_edge_at(v, turned, kRect, turned_at), 0u);
+  const ScreenRect wide{0, 0, 800, 300};
+  const Point2f wide_at = project_point(v.camera, wide, far_mid);
+  EXPECT_EQ(pick_edge_at(v, v.camera, wide, wide_at), 0u);
+  // Another view's search between two of this one's.
+  Viewport other = cube_view();
+  other.display_mode = DisplayMode::Wireframe;
+  EXPECT_FALSE(pick_edge_at(other, other.camera, kRect, far_at));
+  EXPECT_EQ(pick_edge_at(v, v.camera, kRect, far_at), 0u);
+  // One edge running through a point that is not finite is measured as before: never picked, and the
+  // others still are.
+  v.edge_polylines[0] = {{0, 0, 3}, {NAN, 0, 3}, {1, 0, 3}};
+  EXPECT_FALSE(pick_edge_at(v, v.camera, kRect, far_at));
+  const Point2f front_top = project_point(v.camera, kRect, {0.5f, 0, 1});
+  EXPECT_TRUE(pick_edge_at(v, v.camera, kRect, front_top));
+}
+
 // Seen from above and aside, a pointer a few points inside the front face, above its bottom edge, picks
 // that edge up to the tolerance: the face under the pointer lies nearer the eye than the edge beside it,
 // as a face seen aslant does, and hid the edge from 3 points in. The back bottom edge, behind the cube,
