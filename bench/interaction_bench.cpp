@@ -181,16 +181,26 @@ void BM_EmbreeIntersect1(benchmark::State& state) {
 }
 BENCHMARK(BM_EmbreeIntersect1)->Unit(benchmark::kMicrosecond);
 
+// The view's ray pick alone under `p`, without the view's input or the hover pass: what the walk costs
+// beside Embree's, the rest of a move left out.
+bool pick_only_step(View& view, render::Point2f p) {
+  const render::MeshHit hit = render::pick_at(view.app.viewport, view.app.viewport.camera, kRect, p);
+  benchmark::DoNotOptimize(hit);
+  return hit.found;
+}
+
 // Both sides in alternated pairs, a sweep of 600 pointer steps each: per step, ours (pick and hover) and
 // Embree's, and their ratio; then the rays of the sweep on which the two name different triangles (or
-// one misses). Argument 1: the part with sketches and construction features.
+// one misses). Argument 1: the part with sketches and construction features; 2: the plain part's ray
+// pick alone, the bound of the rest.
 void BM_PickAndHoverBesideEmbree(benchmark::State& state) {
-  View& view = state.range(0) ? features_view() : shared_view();
+  View& view = state.range(0) == 1 ? features_view() : shared_view();
+  const auto step = state.range(0) == 2 ? pick_only_step : pick_and_hover_step;
   (void)embree_scene();
   constexpr std::size_t kSweep = 600;
   std::size_t hits = 0;
   const vx::bench::PairTimes times = vx::bench::time_pairs(
-      state, [&] { for (std::size_t i = 0; i < kSweep; ++i) hits += pick_and_hover_step(view, pointer_at(i)); },
+      state, [&] { for (std::size_t i = 0; i < kSweep; ++i) hits += step(view, pointer_at(i)); },
       [&] { for (std::size_t i = 0; i < kSweep; ++i) benchmark::DoNotOptimize(embree_step(view, pointer_at(i))); },
       [] {});
   std::size_t differing = 0;
@@ -201,7 +211,7 @@ void BM_PickAndHoverBesideEmbree(benchmark::State& state) {
   state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(kSweep * state.iterations());
   state.counters["differing_rays"] = static_cast<double>(differing);
 }
-BENCHMARK(BM_PickAndHoverBesideEmbree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
+BENCHMARK(BM_PickAndHoverBesideEmbree)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
 
 // A rebuild installs a new mesh: its index is built on a worker, and a pick meanwhile walks the triangles.
 void BM_FirstPickAfterNewMesh(benchmark::State& state) {

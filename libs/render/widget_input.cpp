@@ -114,8 +114,18 @@ ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
       reset_hover(v);
     } else {
       const Matrix4f& m = kept_projection(camera, w / std::max(h, 1.0f));
-      const bool still = v.hover_matrix.size() == 16 &&
-                         std::memcmp(v.hover_matrix.data(), m.data(), sizeof(float) * 16) == 0;
+      // By their bytes, eight at a time and without a call: this runs on every move.
+      bool still = v.hover_matrix.size() == 16;
+      if (still) {
+        std::uint64_t differ = 0;
+        for (std::size_t i = 0; i < 16; i += 2) {
+          std::uint64_t a, b;
+          std::memcpy(&a, v.hover_matrix.data() + i, 8);
+          std::memcpy(&b, m.data() + i, 8);
+          differ |= a ^ b;
+        }
+        still = differ == 0;
+      }
       if (still) {
         // Compared and kept in place: a pointer move allocates nothing once the kept key has its room.
         const HoverKey key = hover_key(v, m, p, w, h);
