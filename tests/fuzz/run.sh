@@ -34,11 +34,10 @@ fuzz() {
   "$build/$target" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 \
       -max_len=65536 -print_final_stats=1 "$work" "$here/$corpus" >"$build/$target.log" 2>&1
 }
-# model_reader_fuzz (STEP, IGES) is built but not in the timed run: the kernel's reader still finds
-# reference loops the check before it misses (run it with VX_FUZZ_TARGETS=model_reader_fuzz).
 targets=(persist_open_fuzz:corpus persist_links_fuzz:corpus-links model_prescan_fuzz:corpus-prescan
-         drawing_import_fuzz:corpus-drawing thumbnail_extract_fuzz:corpus-thumbnail stl_reader_fuzz:corpus-stl
-         http_request_fuzz:corpus-http control_line_fuzz:corpus-control jsonrpc_fuzz:corpus-jsonrpc)
+         model_reader_fuzz:corpus-model drawing_import_fuzz:corpus-drawing thumbnail_extract_fuzz:corpus-thumbnail
+         stl_reader_fuzz:corpus-stl http_request_fuzz:corpus-http control_line_fuzz:corpus-control
+         jsonrpc_fuzz:corpus-jsonrpc)
 # VX_FUZZ_TARGETS="a_fuzz b_fuzz" runs only those.
 if [ -n "${VX_FUZZ_TARGETS:-}" ]; then
   chosen=()
