@@ -7,6 +7,7 @@
 // the benchmark's own session (`Sessions::Shared`) the scheduler is fair per thread instead, as it is
 // without autogroup or for a load started from the same terminal.
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,10 +27,19 @@
 
 namespace vx::bench {
 
+// The cores this process may run on (all of them unless pinned with taskset or a cpuset): one busy
+// process or spinner per core of those.
+inline unsigned usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 class BusyLoad {
  public:
   enum class Sessions { Own, Shared };
-  explicit BusyLoad(Sessions sessions = Sessions::Own, unsigned processes = std::thread::hardware_concurrency()) {
+  explicit BusyLoad(Sessions sessions = Sessions::Own, unsigned processes = usable_cores()) {
     for (unsigned i = 0; i < processes; ++i) {
       const pid_t pid = ::fork();
       if (pid == 0) {
@@ -118,7 +128,7 @@ inline FairShare fair_share(const SchedTimes& before, const SchedTimes& after, d
 // processor time on these cores) holds a run on the whole pool and one held to fewer threads on purpose to
 // the same measure, where fair_share's counts only the threads that worked.
 inline double group_cores(std::chrono::milliseconds span = std::chrono::milliseconds(250)) {
-  const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned n = usable_cores();
   std::atomic<bool> stop{false};
   std::vector<double> cpu(n, 0.0);
   std::vector<std::thread> spinners;

@@ -515,7 +515,16 @@ SparseMatrix galerkin_product(const CsrMatrix& a, const Prolongation& p) {
   k.n = nc;
   k.col_ptr.assign(nc + 1, 0);
   for (std::size_t ci = 0; ci < nc; ++ci) k.col_ptr[ci + 1] = k.col_ptr[ci] + row_cols[ci].size();
-  tbb::parallel_invoke([&] { k.row_idx.resize(k.col_ptr[nc]); }, [&] { k.values.resize(k.col_ptr[nc]); });
+  // Side by side where the loops have the whole pool; held narrower, on this thread, as another thread
+  // would be one more to wait for.
+  auto make_rows = [&] { k.row_idx.resize(k.col_ptr[nc]); };
+  auto make_values = [&] { k.values.resize(k.col_ptr[nc]); };
+  if (!detail::loops_held()) {
+    tbb::parallel_invoke(make_rows, make_values);
+  } else {
+    make_rows();
+    make_values();
+  }
   detail::parallel_ranges(nc, [&](std::size_t lo, std::size_t hi) {
     for (std::size_t ci = lo; ci < hi; ++ci) {
       std::copy(row_cols[ci].begin(), row_cols[ci].end(), k.row_idx.begin() + static_cast<std::ptrdiff_t>(k.col_ptr[ci]));

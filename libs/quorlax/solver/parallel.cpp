@@ -15,12 +15,16 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <exception>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "jobs/catalogue.hpp"
@@ -92,8 +96,14 @@ bool numeric(const std::string& name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The cores this process may run on: all of them unless it is pinned to fewer.
 std::size_t machine_cores() {
-  static const std::size_t n = static_cast<std::size_t>(std::max(::sysconf(_SC_NPROCESSORS_ONLN), 1L));
+  static const std::size_t n = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<std::size_t>(CPU_COUNT(&set));
+    return static_cast<std::size_t>(std::max(::sysconf(_SC_NPROCESSORS_ONLN), 1L));
+  }();
   return n;
 }
 
@@ -102,7 +112,113 @@ std::atomic<std::size_t> cap{0};
 std::atomic<std::chrono::steady_clock::rep> cap_read_at{0};
 std::mutex cap_reading;
 
+// The threads kept for loops of one width: width - 1 helpers, started with the first such loop and kept
+// for the process's life (as the arenas), asleep on `call` between loops. A loop is published as a new
+// `call`; its pieces are claimed from `claim` (the loop's number, high half, beside the next piece), so a
+// helper that wakes late for a loop already done claims nothing, and the loop's fields stay as written
+// until its last claimed piece is done.
+class KeptThreads {
+ public:
+  explicit KeptThreads(std::size_t width) {
+    for (std::size_t i = 1; i < width; ++i) std::thread([this] { serve(); }).detach();
+  }
+
+  bool run(std::size_t width, std::size_t n, std::size_t grain, RangeRun body_run, void* body) {
+    std::unique_lock lock(calling_, std::try_to_lock);
+    if (!lock) return false;
+    // A few pieces a thread, so that the pieces a descheduled thread holds are a small part.
+    const std::size_t piece = std::max(grain, (n + 8 * width - 1) / (8 * width));
+    const auto pieces = static_cast<std::uint32_t>((n + piece - 1) / piece);
+    run_ = body_run, body_ = body, n_ = n, piece_ = piece;
+    pieces_.store(pieces, std::memory_order_relaxed);
+    done_.store(0, std::memory_order_relaxed);
+    error_ = nullptr;
+    const std::uint32_t number = call_.load(std::memory_order_relaxed) + 1;
+    claim_.store(std::uint64_t{number} << 32, std::memory_order_release);
+    call_.store(number, std::memory_order_release);
+    call_.notify_all();
+    work(number);
+    for (std::uint32_t d = done_.load(std::memory_order_acquire); d != pieces; d = done_.load(std::memory_order_acquire))
+      done_.wait(d, std::memory_order_acquire);
+    if (error_) std::rethrow_exception(error_);
+    return true;
+  }
+
+  // Whether this thread is running a piece of a loop on kept threads.
+  static bool inside() { return in_piece_; }
+
+ private:
+  void serve() {
+    (void)pthread_setname_np(pthread_self(), std::string(jobs::kPoolWorkerName).c_str());
+    std::uint32_t seen = 0;
+    for (;;) {
+      call_.wait(seen, std::memory_order_acquire);
+      seen = call_.load(std::memory_order_acquire);
+      work(seen);
+    }
+  }
+
+  void work(std::uint32_t number) {
+    for (;;) {
+      std::uint64_t c = claim_.load(std::memory_order_acquire);
+      std::uint32_t index = 0;
+      do {
+        // Another loop's word, or every piece taken: nothing left here.
+        if (static_cast<std::uint32_t>(c >> 32) != number) return;
+        index = static_cast<std::uint32_t>(c);
+        if (index >= pieces_.load(std::memory_order_relaxed)) return;
+      } while (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire));
+      const std::size_t begin = index * piece_, end = std::min(n_, begin + piece_);
+      in_piece_ = true;
+      try {
+        run_(body_, begin, end);
+      } catch (...) {
+        std::lock_guard lock(error_lock_);
+        if (!error_) error_ = std::current_exception();
+      }
+      in_piece_ = false;
+      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces_.load(std::memory_order_relaxed))
+        done_.notify_all();
+    }
+  }
+
+  std::mutex calling_;
+  std::atomic<std::uint32_t> call_{0};
+  std::atomic<std::uint64_t> claim_{0};
+  std::atomic<std::uint32_t> pieces_{0}, done_{0};
+  RangeRun run_ = nullptr;
+  void* body_ = nullptr;
+  std::size_t n_ = 0, piece_ = 1;
+  std::mutex error_lock_;
+  std::exception_ptr error_;
+  static thread_local bool in_piece_;
+};
+thread_local bool KeptThreads::in_piece_ = false;
+
+std::array<std::atomic<KeptThreads*>, kMostThreads + 1> kept_threads{};
+
 }  // namespace
+
+bool run_on_kept_threads(std::size_t width, std::size_t n, std::size_t grain, RangeRun run, void* body) {
+  if (n == 0) return true;
+  // A loop within a piece runs on the piece's thread, whose companions are busy with the outer loop.
+  if (KeptThreads::inside()) {
+    run(body, 0, n);
+    return true;
+  }
+  if (width < 2 || width > kMostThreads) return false;
+  std::atomic<KeptThreads*>& slot = kept_threads[width];
+  KeptThreads* kept = slot.load(std::memory_order_acquire);
+  if (!kept) {
+    std::lock_guard lock(making);
+    kept = slot.load(std::memory_order_relaxed);
+    if (!kept) {
+      kept = new KeptThreads(width);
+      slot.store(kept, std::memory_order_release);
+    }
+  }
+  return kept->run(width, n, std::max<std::size_t>(grain, 1), run, body);
+}
 
 std::size_t group_width(const std::filesystem::path& proc, long own_pid, long own_session, std::size_t cores,
                         std::size_t pool) {
@@ -166,6 +282,8 @@ std::size_t loop_cap() {
   cap.store(c, std::memory_order_relaxed);
   return c;
 }
+
+bool loops_held() { return loop_cap() < pool_threads(); }
 
 std::size_t loop_threads(std::size_t pieces) {
   const std::size_t wanted = pieces / kPiecesPerThread;

@@ -49,6 +49,22 @@ std::size_t group_width(const std::filesystem::path& proc, long own_pid, long ow
 // The width every loop is held to: group_width of this machine, read again once half a second old (a scan
 // costs a few milliseconds; an optimisation solves many times a second).
 std::size_t loop_cap();
+// Whether loop_cap holds the loops to fewer threads than the pool has.
+bool loops_held();
+
+// A loop held narrower than the pool runs on threads kept for that width: the caller and width - 1
+// helpers of its own, which take pieces of at least `grain` one after another from a shared count (a
+// thread the scheduler takes away holds one piece, and the others take the rest) and sleep between loops
+// rather than spin, which beside busy sessions would only take share from the threads at work. The same
+// threads serve every such loop, so the scheduler's share stays with the cores they run on. Returns false,
+// having run nothing, where another caller holds those threads; a loop within a piece runs on its thread.
+using RangeRun = void (*)(void* body, std::size_t begin, std::size_t end);
+bool run_on_kept_threads(std::size_t width, std::size_t n, std::size_t grain, RangeRun run, void* body);
+template <class F>
+bool on_kept_threads(std::size_t width, std::size_t n, std::size_t grain, F& f) {
+  return run_on_kept_threads(
+      width, n, grain, [](void* body, std::size_t b, std::size_t e) { (*static_cast<F*>(body))(b, e); }, &f);
+}
 
 // f(begin, end) for pieces of [0, n).
 template <class F>
@@ -59,6 +75,7 @@ void parallel_ranges(std::size_t n, F&& f, std::size_t grain = 512) {
   if (threads <= 1) return f(std::size_t{0}, n);
   const std::size_t width = std::min(threads, loop_cap());
   if (width <= 1) return f(std::size_t{0}, n);
+  if (loops_held() && on_kept_threads(width, n, grain, f)) return;
   auto body = [&] {
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, grain),
                       [&](const tbb::blocked_range<std::size_t>& r) { f(r.begin(), r.end()); });

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,82 @@ TEST(SolverLoops, PoolWorkersJoiningTheSolversOwnArenasBearThePoolsName) {
                               "machine's other sessions leave this process one core";
   EXPECT_FALSE(names.empty()) << "no worker joined the loops";
   for (const std::string& name : names) EXPECT_EQ(name, jobs::kPoolWorkerName);
+}
+
+// Loops held narrower than the pool run on threads kept for their width: every index once, on the same few
+// threads loop after loop, a piece's failure reaching the caller, a loop within a piece on its thread, and
+// a second caller meanwhile told that the threads are busy (it runs nothing).
+TEST(SolverLoops, KeptThreadsRunEveryIndexOnceOnTheSameFewThreads) {
+  struct Case {
+    std::size_t width, n, grain;
+  };
+  for (const Case c : {Case{2, 1, 1}, Case{2, 7, 1}, Case{3, 1000, 64}, Case{4, 100003, 1}, Case{4, 100003, 5000},
+                       Case{8, 4096, 512}}) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width << ", " << c.n << " indices, grain " << c.grain);
+    std::vector<std::atomic<int>> hits(c.n);
+    std::mutex m;
+    std::set<std::thread::id> ids;
+    for (int round = 0; round < 20; ++round) {
+      auto body = [&](std::size_t b, std::size_t e) {
+        ASSERT_LE(b, e);
+        ASSERT_LE(e, c.n);
+        for (std::size_t i = b; i < e; ++i) hits[i].fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard lock(m);
+        ids.insert(std::this_thread::get_id());
+      };
+      ASSERT_TRUE(on_kept_threads(c.width, c.n, c.grain, body));
+    }
+    for (std::size_t i = 0; i < c.n; ++i) ASSERT_EQ(hits[i].load(), 20) << i;
+    EXPECT_LE(ids.size(), c.width);
+  }
+
+  // A piece that throws: the caller gets the error once every piece is done, and the threads serve on.
+  std::atomic<std::size_t> ran{0};
+  auto failing = [&](std::size_t b, std::size_t e) {
+    ran += e - b;
+    if (b == 0) throw std::runtime_error("piece failed");
+  };
+  EXPECT_THROW((void)on_kept_threads(3, 10000, 16, failing), std::runtime_error);
+  EXPECT_EQ(ran.load(), 10000u);
+  std::atomic<std::size_t> after{0};
+  auto counting = [&](std::size_t b, std::size_t e) { after += e - b; };
+  EXPECT_TRUE(on_kept_threads(3, 10000, 16, counting));
+  EXPECT_EQ(after.load(), 10000u);
+
+  // A loop within a piece runs there, on the piece's thread.
+  std::atomic<int> inner_elsewhere{0};
+  std::atomic<std::size_t> inner_done{0};
+  auto outer = [&](std::size_t b, std::size_t e) {
+    const std::thread::id self = std::this_thread::get_id();
+    auto inner = [&](std::size_t ib, std::size_t ie) {
+      if (std::this_thread::get_id() != self) ++inner_elsewhere;
+      inner_done += ie - ib;
+    };
+    for (std::size_t i = b; i < e; ++i) EXPECT_TRUE(on_kept_threads(2, 100, 1, inner));
+  };
+  EXPECT_TRUE(on_kept_threads(2, 64, 1, outer));
+  EXPECT_EQ(inner_elsewhere.load(), 0);
+  EXPECT_EQ(inner_done.load(), 64u * 100u);
+
+  // Two callers at once: each loop either runs whole or not at all.
+  auto caller = [](std::size_t& whole, std::size_t& refused) {
+    for (int round = 0; round < 200; ++round) {
+      std::atomic<std::size_t> count{0};
+      auto body = [&](std::size_t b, std::size_t e) { count += e - b; };
+      if (on_kept_threads(2, 5000, 8, body)) {
+        whole += count.load() == 5000 ? 1 : 0;
+      } else {
+        refused += count.load() == 0 ? 1 : 0;
+      }
+    }
+  };
+  std::size_t whole_a = 0, refused_a = 0, whole_b = 0, refused_b = 0;
+  std::thread a([&] { caller(whole_a, refused_a); });
+  std::thread b([&] { caller(whole_b, refused_b); });
+  a.join();
+  b.join();
+  EXPECT_EQ(whole_a + refused_a, 200u);
+  EXPECT_EQ(whole_b + refused_b, 200u);
 }
 
 // The loops' width read from a process listing: a fake /proc of sessions whose processes (and, for those
