@@ -136,6 +136,11 @@ void pick_and_hover(benchmark::State& state, View& view) {
   for (auto _ : state) hits += pick_and_hover_step(view, pointer_at(step++));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+  // What the edge search looks through on every move: the part's edges and their points.
+  std::size_t points = 0;
+  for (const auto& line : view.app.viewport.edge_polylines) points += line.size();
+  state.counters["edges"] = static_cast<double>(view.app.viewport.edge_polylines.size());
+  state.counters["edge_points"] = static_cast<double>(points);
 }
 void BM_PartViewPickAndHover(benchmark::State& state) { pick_and_hover(state, shared_view()); }
 BENCHMARK(BM_PartViewPickAndHover)->Unit(benchmark::kMicrosecond);

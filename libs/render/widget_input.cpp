@@ -130,7 +130,10 @@ ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
         // Compared and kept in place: a pointer move allocates nothing once the kept key has its room.
         const HoverKey key = hover_key(v, m, p, w, h);
         const std::span<const std::uint32_t> words(key.words.data(), key.size);
-        if (!v.hover_key || !std::ranges::equal(*v.hover_key, words)) {
+        // Word by word from the pointer's: a move differs in the first, and a library compare was dearer.
+        bool same = v.hover_key && v.hover_key->size() == words.size();
+        for (std::size_t i = 0; same && i < words.size(); ++i) same = (*v.hover_key)[i] == words[i];
+        if (!same) {
           v.hover = pick_hover(v, in.rect, p);
           if (!v.hover_key) v.hover_key.emplace();
           v.hover_key->assign(words.begin(), words.end());
