@@ -425,6 +425,7 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   const auto fail = [](VolumeError::Kind k) { return std::unexpected(VolumeError{k, 0, {0, 0, 0}}); };
   CancelPoll stop(cancel);
   if (stop.now()) return fail(VolumeError::Kind::Cancelled);
+  trace::line("volume : {} noeuds de peau", input.points.size());
   WorkingSurface skin = WorkingSurface::from_surface_mesh(input);
   auto built = DelaunayMesh::from_points(skin.points, cancel);
   if (!built) {
@@ -607,9 +608,9 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
     }
     return refine(high) || size.size_passes(g.centroid, hints, refine);
   };
-  // The answer for each slot's tetrahedron. On one thread it is found when the tetrahedron is made,
-  // while its corners are still in the caches: most tetrahedra need nothing, and the queue reaches them
-  // long after.
+  // The answer for each slot's tetrahedron: for those of the classified mesh here, for those an
+  // insertion makes at the end of the generation that made them (or when the generation meets their
+  // slot before).
   std::vector<std::uint8_t> wants(mesh.tets.size(), 0);
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, list.size(), 512), [&](const tbb::blocked_range<std::size_t>& r) {
     for (std::size_t i = r.begin(); i != r.end(); ++i) wants[list[i]] = examine(mesh.tets[list[i]].vertices) ? 1 : 0;
@@ -665,11 +666,12 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   };
   const int threads = tbb::this_task_arena::max_concurrency();
   std::vector<Candidates> ahead;
-  // With more than one thread, the tetrahedra an insertion makes are examined at the generation's end,
-  // all together; until then a slot made again reads kUnexamined.
+  // The tetrahedra an insertion makes are examined at the generation's end, all together (those still
+  // standing, on one thread); until then a slot made again reads kUnexamined.
   constexpr std::uint8_t kUnexamined = 2;
   std::vector<std::pair<std::uint32_t, std::array<std::uint32_t, 4>>> made;
   std::vector<CurveEntry> generation;
+  std::vector<std::uint32_t> made_slots;  // on one thread: the slots an insertion filled, in order
   // With more than one thread a generation is inserted in rounds. Each round plans, on every thread,
   // the insertion of a window of the tetrahedra still waiting (its candidate point and that point's
   // cavity, against the mesh as it stands); in the window's order a plan is applied when no plan
@@ -908,22 +910,32 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
           point_keys[*r] = point_key(x);
           for (std::uint32_t n : mesh.new_tets) {
             inside[n] = 1;
-            if (threads > 1) {
-              wants[n] = kUnexamined;
-              made.push_back({n, mesh.tets[n].vertices});
-              continue;
-            }
-            wants[n] = examine(mesh.tets[n].vertices) ? 1 : 0;
-            if (wants[n]) next.push_back(n);
+            wants[n] = kUnexamined;
           }
+          made_slots.insert(made_slots.end(), mesh.new_tets.begin(), mesh.new_tets.end());
           ++inserted;
           break;
         }
       }
     }
-    // The tetrahedra made in the generation, examined on every thread by the corners each had when
-    // made, and queued in the order they were made, as one thread examining each at once would have.
     tg = trace::Clock::now();
+    // On one thread, the tetrahedra made in the generation and still standing, examined in the order
+    // they were made: two in three are gone by the generation's end, most soon after they were made.
+    // Each goes into the next generation once (kQueued until the list is made).
+    constexpr std::uint8_t kQueued = 3;
+    for (const std::uint32_t n : made_slots) {
+      if (!mesh.alive[n] || wants[n] == 0 || wants[n] == kQueued) continue;
+      if (wants[n] == kUnexamined && !examine(mesh.tets[n].vertices)) {
+        wants[n] = 0;
+        continue;
+      }
+      wants[n] = kQueued;
+      next.push_back(n);
+    }
+    for (const std::uint32_t n : next) wants[n] = 1;
+    made_slots.clear();
+    // With more than one thread, the tetrahedra made in the generation, examined on every thread by the
+    // corners each had when made, and queued in the order they were made.
     if (!made.empty()) {
       std::vector<std::uint8_t> verdict(made.size());
       tbb::parallel_for(tbb::blocked_range<std::size_t>(0, made.size(), 256), [&](const tbb::blocked_range<std::size_t>& r) {
