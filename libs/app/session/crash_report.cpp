@@ -464,6 +464,9 @@ std::optional<std::filesystem::path> find_latest_crash_report(const std::filesys
 
 void install_crash_hook(const std::filesystem::path& folder) {
   if (state) return;
+  // The kernel's handlers go first, so the hook sits over them and hands them the faults of guarded calls;
+  // installed after it, they would replace the hook.
+  kernel::bridge::init_kernel_signals();
   auto prepared = std::make_unique<HookState>();
   prepared->folder = folder;
   prepared->command_line = read_command_line();

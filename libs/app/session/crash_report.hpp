@@ -53,9 +53,9 @@ std::expected<std::filesystem::path, std::error_code> write_crash_report(const s
 std::optional<std::filesystem::path> find_latest_crash_report(const std::filesystem::path& folder,
                                                               std::chrono::system_clock::time_point not_before);
 
-// Installs the hook for the process, once, before the window opens and after the kernel's signal
-// handling (init_kernel_signals): faults inside the kernel's own guarded calls still go to the kernel,
-// and so does every failure while the thread's crash-report suppression is raised.
+// Installs the hook for the process, once, before the window opens, over the kernel's signal handling
+// (init_kernel_signals, set here first): faults inside the kernel's own guarded calls still go to the
+// kernel, and so does every failure while the thread's crash-report suppression is raised.
 void install_crash_hook(const std::filesystem::path& folder);
 
 // Ends the process at once: no destructors, no flushing.

@@ -13,6 +13,7 @@
 #include "app/log/recent_operations.hpp"
 #include "app/session/pending_saves.hpp"
 #include "jobs/fatal.hpp"
+#include "kernel/bridge/shape.hpp"
 #include "persist/history_check.hpp"
 #include "testing/temp_folder.hpp"
 
@@ -210,6 +211,20 @@ TEST_F(CrashDeathTest, AFaultWritesTheReportWithSignalSafeCalls) {
   EXPECT_NE(text.find("\nDernieres operations :\n"), std::string::npos);
   EXPECT_NE(text.find("  [Edition]  Congé F3\n\nPile d'appels :\n"), std::string::npos) << text;
   EXPECT_NE(text.find("vx_app_tests"), std::string::npos) << text;  // frames of the program
+}
+
+// The window sets up the kernel's signal handling after the hook; the kernel's handlers must not replace it.
+TEST_F(CrashDeathTest, TheKernelsSignalSetUpAfterTheHookKeepsTheReport) {
+  EXPECT_EXIT(
+      {
+        install_crash_hook(folder);
+        kernel::bridge::init_kernel_signals();
+        void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::munmap(page, 4096);
+        *static_cast<volatile int*>(page) = 1;
+      },
+      ::testing::ExitedWithCode(3), "Message : signal SIGSEGV");
+  EXPECT_NE(only_report(folder).find("\nMessage : signal SIGSEGV"), std::string::npos);
 }
 
 TEST_F(CrashDeathTest, AnExceptionThatReachesTerminateOnAnUnnamedThread) {

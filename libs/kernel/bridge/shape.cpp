@@ -1,5 +1,6 @@
 #include "kernel/bridge/shape.hpp"
 
+#include <signal.h>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
@@ -18,16 +19,16 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Trsf.hxx>
-#include <signal.h>
 
 #include <algorithm>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "kernel/model/measure/measure.hpp"
 #include "kernel/model/mesh/display_mesh.hpp"
 #include "kernel/model/solid/split_trim.hpp"
-#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::bridge {
 
@@ -38,8 +39,8 @@ struct ExplorerData {
 void ExplorerDeleter::operator()(ExplorerData* data) const noexcept { delete data; }
 
 void empty_handle_access(bool mutable_access, std::string_view type_name) noexcept {
-  std::string message = mutable_access ? "mutable access through an empty handle of "
-                                       : "read access through an empty handle of ";
+  std::string message =
+      mutable_access ? "mutable access through an empty handle of " : "read access through an empty handle of ";
   message += type_name;
   fatal_error(message);
 }
@@ -50,7 +51,9 @@ const TopoDS_Shape& kernel(const model::Shape& shape) { return model::shape_of(s
 
 gp_Pnt pnt(Point3 p) { return {p.x, p.y, p.z}; }
 
-gp_Ax2 axis_frame(Point3 point, Point3 direction) { return gp_Ax2(pnt(point), gp_Dir(direction.x, direction.y, direction.z)); }
+gp_Ax2 axis_frame(Point3 point, Point3 direction) {
+  return gp_Ax2(pnt(point), gp_Dir(direction.x, direction.y, direction.z));
+}
 
 // Builders of primitive solids raise on degenerate sizes; that gives a shape without faces, which the
 // adapter reports as an empty solid, rather than ending the program.
@@ -77,16 +80,20 @@ std::expected<ShapeWithHistory, BindingError> wrap_shape_with_history(model::Sha
 }
 
 void init_kernel_signals() {
-  OSD::SetSignal(OSD_SignalMode_Set, false);
-  // The kernel's fault handler runs on the thread's signal stack where it has one (the readers' threads
-  // have), so that a stack the kernel overflowed, recursing without end, fails its guarded call too
-  // instead of ending the program: on the full stack the handler itself would fault.
-  struct sigaction action {};
-  if (::sigaction(SIGSEGV, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) != 0 &&
-      action.sa_sigaction != nullptr) {
-    action.sa_flags |= SA_ONSTACK;
-    ::sigaction(SIGSEGV, &action, nullptr);
-  }
+  // Once only: a second call would put the kernel's handlers back over the crash hook that chains to them.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    OSD::SetSignal(OSD_SignalMode_Set, false);
+    // The kernel's fault handler runs on the thread's signal stack where it has one (the readers' threads
+    // have), so that a stack the kernel overflowed, recursing without end, fails its guarded call too
+    // instead of ending the program: on the full stack the handler itself would fault.
+    struct sigaction action {};
+    if (::sigaction(SIGSEGV, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) != 0 &&
+        action.sa_sigaction != nullptr) {
+      action.sa_flags |= SA_ONSTACK;
+      ::sigaction(SIGSEGV, &action, nullptr);
+    }
+  });
 }
 
 void init_kernel_thread() { model::prepare_kernel_thread(); }
@@ -221,8 +228,7 @@ std::optional<KernelBox> kernel_bounding_box(const ShapeHandle& shape) {
 ShapeHandle make_box(Point3 p1, Point3 p2) {
   return built([&] {
     const gp_Pnt corner(std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::min(p1.z, p2.z));
-    return BRepPrimAPI_MakeBox(corner, std::abs(p2.x - p1.x), std::abs(p2.y - p1.y), std::abs(p2.z - p1.z))
-        .Shape();
+    return BRepPrimAPI_MakeBox(corner, std::abs(p2.x - p1.x), std::abs(p2.y - p1.y), std::abs(p2.z - p1.z)).Shape();
   });
 }
 
@@ -242,9 +248,8 @@ ShapeHandle make_cone(Point3 base, double height, double radius1, double radius2
 
 ShapeHandle make_torus(Point3 centre, Point3 axis, double radius1, double radius2, double angle1, double angle2,
                        double angle) {
-  return built([&] {
-    return BRepPrimAPI_MakeTorus(axis_frame(centre, axis), radius1, radius2, angle1, angle2, angle).Shape();
-  });
+  return built(
+      [&] { return BRepPrimAPI_MakeTorus(axis_frame(centre, axis), radius1, radius2, angle1, angle2, angle).Shape(); });
 }
 
 ShapeHandle translate_shape(const ShapeHandle& shape, Point3 vector) {

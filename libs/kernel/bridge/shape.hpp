@@ -60,7 +60,8 @@ struct ShapeWithHistory {
 std::expected<ShapeWithHistory, BindingError> wrap_shape_with_history(model::Shape shape, bool ok,
                                                                       std::vector<std::int32_t> history);
 
-// Kernel set-up: process-wide once at program start, then once per thread before its first kernel call.
+// Kernel set-up: process-wide once at program start (later calls do nothing), then once per thread before
+// its first kernel call.
 void init_kernel_signals();
 // True while the calling thread runs inside a kernel call that turns faults into errors: a fatal
 // signal there belongs to the kernel's handler, which the crash handler then calls.
