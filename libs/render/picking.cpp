@@ -59,25 +59,10 @@ struct EdgeScreens {
   std::vector<std::array<float, 4>> boxes;  // x0, y0, x1, y1
 };
 
-const EdgeScreens& edge_screens(const std::vector<Polyline>& edges, const OrbitCamera& camera, const ScreenRect& rect) {
-  thread_local EdgeScreens kept;
-  const Matrix4f& m = kept_projection(camera, rect.width / std::max(rect.height, 1.0f));
-  bool same = kept.set && std::memcmp(kept.matrix.data(), m.data(), sizeof(m)) == 0 &&
-              std::memcmp(&kept.rect, &rect, sizeof(rect)) == 0 && kept.starts.size() == edges.size() + 1;
-  for (std::size_t e = 0; same && e < edges.size(); ++e) {
-    const std::size_t n = kept.starts[e + 1] - kept.starts[e];
-    same = edges[e].size() == n;
-    // Point by point for the short runs most edges are: a call per edge cost more than the comparison.
-    if (same && n <= 8)
-      for (std::size_t k = 0; same && k < n; ++k)
-        same = std::memcmp(&edges[e][k], &kept.points[kept.starts[e] + k], sizeof(F3)) == 0;
-    else if (same)
-      same = std::memcmp(edges[e].data(), kept.points.data() + kept.starts[e], n * sizeof(F3)) == 0;
-  }
-  if (same) return kept;
-  kept.set = false;
-  kept.matrix = m;
-  kept.rect = rect;
+// The kept screens made again from `edges`, under the kept matrix and rect.
+EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
+  const Matrix4f& m = kept.matrix;
+  const ScreenRect& rect = kept.rect;
   kept.points.clear();
   kept.starts.assign(1, 0);
   kept.screen.clear();
@@ -98,8 +83,32 @@ const EdgeScreens& edge_screens(const std::vector<Polyline>& edges, const OrbitC
     kept.boxes.push_back(finite ? box : std::array<float, 4>{-INFINITY, -INFINITY, INFINITY, INFINITY});
     kept.starts.push_back(kept.points.size());
   }
-  kept.set = true;
   return kept;
+}
+
+// The kept screens of this thread for the view: made again when the view or the number of edges changed.
+// Each edge's own points are checked by the search as it comes to them (`same_points`).
+EdgeScreens& edge_screens(const std::vector<Polyline>& edges, const OrbitCamera& camera, const ScreenRect& rect) {
+  thread_local EdgeScreens kept;
+  const Matrix4f& m = kept_projection(camera, rect.width / std::max(rect.height, 1.0f));
+  if (kept.set && std::memcmp(kept.matrix.data(), m.data(), sizeof(m)) == 0 &&
+      std::memcmp(&kept.rect, &rect, sizeof(rect)) == 0 && kept.starts.size() == edges.size() + 1)
+    return kept;
+  kept.matrix = m;
+  kept.rect = rect;
+  kept.set = true;
+  return remake(kept, edges);
+}
+
+// Whether edge `e` is still made of the points its screen points were projected from.
+bool same_points(const EdgeScreens& kept, const Polyline& line, std::size_t e) {
+  const std::size_t at = kept.starts[e], n = kept.starts[e + 1] - at;
+  if (line.size() != n) return false;
+  // Point by point for the short runs most edges are: a call per edge cost more than the comparison.
+  if (n > 8) return std::memcmp(line.data(), kept.points.data() + at, n * sizeof(F3)) == 0;
+  for (std::size_t k = 0; k < n; ++k)
+    if (std::memcmp(&line[k], &kept.points[at + k], sizeof(F3)) != 0) return false;
+  return true;
 }
 
 // Whether every point of the box from (x0, y0) to (x1, y1) lies beyond `tolerance` from `p`, by more than
@@ -167,18 +176,20 @@ std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitC
                                           Point2f point, float tolerance) {
   if (viewport.edge_polylines.empty()) return std::nullopt;
   const bool occluded_by_mesh = viewport.display_mode != DisplayMode::Wireframe && viewport.mesh;
-  const EdgeScreens& screens = edge_screens(viewport.edge_polylines, camera, rect);
+  EdgeScreens* screens = &edge_screens(viewport.edge_polylines, camera, rect);
   std::optional<std::uint32_t> picked;
   float best = 0.0f;
   for (std::size_t e = 0; e < viewport.edge_polylines.size(); ++e) {
+    // An edge changed in place: all are projected again (those before it, unchanged, to the same points).
+    if (!same_points(*screens, viewport.edge_polylines[e], e)) screens = &remake(*screens, viewport.edge_polylines);
     // An edge, or a segment, whose box of points is beyond the reach from the pointer cannot be within it:
     // most are passed over so.
-    const auto& box = screens.boxes[e];
+    const auto& box = screens->boxes[e];
     if (box_beyond(point, box[0], box[1], box[2], box[3], tolerance)) continue;
     if (std::binary_search(viewport.hidden_edges.begin(), viewport.hidden_edges.end(), static_cast<std::uint32_t>(e)))
       continue;
     const auto& line = viewport.edge_polylines[e];
-    const Point2f* on_screen = screens.screen.data() + screens.starts[e];
+    const Point2f* on_screen = screens->screen.data() + screens->starts[e];
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
       const F3 A = line[i], B = line[i + 1];
       const Point2f a = on_screen[i], b = on_screen[i + 1];
