@@ -603,6 +603,79 @@ class AssemblyLanguageTest : public AssemblyWindow {
 TEST_F(AssemblyLanguageTest, ALanguageSwitchLeavesTheAssemblyShown) { switch_language(false); }
 TEST_F(AssemblyLanguageTest, ALanguageSwitchInAPartLeavesTheAssemblyShownOnReturn) { switch_language(true); }
 
+// On a phone (480 x 800, the touch bar down the view's right edge, the View band at its foot) a new assembly's
+// first view frames it clear of both, as Fit does, rather than fitted to the whole view with the plate's right
+// end under the bar: a 100 x 100 plate, a small box inserted beside it.
+TEST_F(AssemblyWindow, OnAPhoneTheFirstAssemblyIsFramedClearOfTheTouchBarAndTheViewBand) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 100}, {"depth", 100}, {"height", 2}}));
+  ASSERT_TRUE(call("create_part", {{"name", "B"}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
+  ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  click(*tablet);
+  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "480", "800"}));
+  ASSERT_TRUE(wait_widget("phone-nav", "Tools"));
+  wait_idle();
+  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+  ASSERT_NO_FATAL_FAILURE(assembly_with_b_at(Json::array({20, 20, 1})));
+  ASSERT_TRUE(wait_until([&] {
+    const auto ui = call("get_ui_state", Json::object());
+    return ui && (*ui)["mode"] == "assembly" && !ui->value("busy", false) &&
+           !widget("empty-state", "Computing the assembly...");
+  }));
+  // The camera once two answers in a row agree.
+  Json last;
+  wait_until([&] {
+    const Json now = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
+    const bool same = !now.is_null() && now == last;
+    last = now;
+    return same;
+  });
+  wait_frames(3);
+  std::optional<Widget> shown, bar, band;
+  for (const Widget& w : widgets()) {
+    if (w.role == "assembly-view") shown = w;
+    if (w.role == "touch-bar") bar = w;
+    if (w.role == "area" && w.label == "view-tools-assembly") band = w;
+  }
+  ASSERT_TRUE(shown && bar && band);
+  EXPECT_NEAR(bar->x1, shown->x1 - 12.0f, 0.5f) << "the bar at the view's right edge";
+  std::array<float, 4> box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const std::string& name : {a_name + ":1", std::string("B:1")}) {
+    const auto instance = widget("assembly-instance", name);
+    ASSERT_TRUE(instance) << name;
+    box = {std::min(box[0], instance->x0), std::min(box[1], instance->y0), std::max(box[2], instance->x1),
+           std::max(box[3], instance->y1)};
+  }
+  const auto apart = [&](const Widget& w) { return box[2] <= w.x0 || box[0] >= w.x1 || box[3] <= w.y0 || box[1] >= w.y1; };
+  const std::string text = std::to_string(box[0]) + " " + std::to_string(box[1]) + " " + std::to_string(box[2]) + " " +
+                           std::to_string(box[3]);
+  EXPECT_TRUE(apart(*bar)) << "the assembly " << text << " under the bar from " << bar->x0 << ", " << bar->y0;
+  EXPECT_LE(box[2], bar->x0 - 7.0f) << "the assembly " << text << " 8 points clear of the bar from " << bar->x0;
+  EXPECT_TRUE(apart(*band)) << "the assembly " << text << " under the band from " << band->x0 << ", " << band->y0;
+  EXPECT_GE(box[0], shown->x0);
+  EXPECT_GE(box[1], shown->y0);
+  EXPECT_LE(box[3], shown->y1);
+  // Pixels: the plate's rightmost corner is drawn, 3 points in towards its middle, not the bar's card.
+  std::array<float, 2> right{-INFINITY, 0};
+  for (const float x : {-50.0f, 50.0f})
+    for (const float y : {-50.0f, 50.0f})
+      for (const float z : {-1.0f, 1.0f})
+        if (const auto p = project_in(*shown, {x, y, z}); p[0] > right[0]) right = p;
+  const auto middle = project_in(*shown, {0.0f, 0.0f, 1.0f});
+  const float len = std::hypot(middle[0] - right[0], middle[1] - right[1]);
+  ASSERT_GT(len, 10.0f);
+  const auto shot = picture();
+  ASSERT_TRUE(shot);
+  const Rgb card = shot->at(int(bar->cx()), int(bar->y0) + 3);
+  const Rgb end = shot->at(int(right[0] + (middle[0] - right[0]) * 3 / len), int(right[1] + (middle[1] - right[1]) * 3 / len));
+  EXPECT_NE(end, card) << "the plate's right end at " << right[0] << ", " << right[1];
+  EXPECT_EQ(close(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, AssemblyWindowTest, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 

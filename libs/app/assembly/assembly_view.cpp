@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <span>
 #include <variant>
 
 #include "app/assembly/assembly_actions.hpp"
@@ -14,7 +13,6 @@
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/dialogs/feature_window.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/interface_state.hpp"
 #include "assembly/frame.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
@@ -496,12 +494,9 @@ std::vector<std::array<render::Point2f, 2>> selected_component_outline(AppState&
 }
 
 std::optional<std::string_view> apply_assembly_view_command(AppState& app, const ViewCommand& command) {
-  render::Viewport& viewport = app.assembly_viewport;
-  const std::optional<std::string_view> name = apply_view_command(viewport, command);
-  const bool framed = std::holds_alternative<view_command::Home>(command) || std::holds_alternative<view_command::Fit>(command);
-  if (const auto& shown = app.menus->touch_bar_shown; framed && shown && viewport.mesh)
-    (void)set_points_clear_of(viewport.camera, viewport.mesh->positions, shown->view,
-                              std::span<const std::array<float, 4>>(&shown->bar, 1));
+  const std::optional<std::string_view> name = apply_view_command(app.assembly_viewport, command);
+  if (std::holds_alternative<view_command::Home>(command) || std::holds_alternative<view_command::Fit>(command))
+    (void)set_assembly_clear_of_view_bars(app);
   return name;
 }
 

@@ -76,7 +76,7 @@ void cancel_mate_picker(AppState& app);
 void cancel_component_move(AppState& app);
 
 // A camera command to the assembly view (the cube's, the View band's, the touch bar's, the display menu's,
-// F); Home and Fit frame the assembly clear of the floating touch bar over the view, as the part view's do.
+// F); Home and Fit frame the assembly clear of the touch bar and the View band, as the part view's do.
 std::optional<std::string_view> apply_assembly_view_command(AppState& app, const ViewCommand& command);
 
 }  // namespace vx::app

@@ -17,6 +17,8 @@ namespace vx::app {
 
 namespace {
 
+FrameFirstAssembly frame_first_assembly = nullptr;
+
 bool has_assembly(const AppState& app) { return app.active_assembly < app.document->assemblies.size(); }
 
 void write_placements(doc::Assembly& assembly, const assembly::MateSolveReport& report) {
@@ -171,10 +173,14 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
     } else {
       render::set_scene_mesh_fitted(view, std::move(mesh));
       s.view_fitted = !transforms_only;
+      // A first view of the assembly, framed clear of the touch bar and the View band as Fit frames it.
+      if (frame_first_assembly) (void)frame_first_assembly(app);
     }
   } else if (!transforms_only) {
     render::clear_scene_mesh(view);
   }
 }
+
+void set_first_assembly_framing(FrameFirstAssembly frame) { frame_first_assembly = frame; }
 
 }  // namespace vx::app

@@ -33,4 +33,9 @@ assembly::MateSolveReport solve_assembly_copy(AppState& app, doc::Assembly& asse
 // already cached are used.
 void update_assembly_scene(AppState& app, bool transforms_only);
 
+// How the view's first framing of an assembly is kept clear of what stands over the view (the touch bar,
+// the View band): the layers above this one know those, so app/start hands the function in.
+using FrameFirstAssembly = bool (*)(AppState& app);
+void set_first_assembly_framing(FrameFirstAssembly frame);
+
 }  // namespace vx::app

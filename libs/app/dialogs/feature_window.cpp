@@ -232,9 +232,10 @@ std::vector<std::array<float, 3>> shown_sketch_extent(const AppState& app) {
 
 namespace {
 
-// The model set clear of the touch bar and the View band over the part view (as the last frame drew them),
+// The points set clear of the touch bar and the View band over the view (as the last frame drew them),
 // and of the feature's window first when `window` says so.
-bool set_model_clear_of_shown(AppState& app, bool window) {
+bool set_clear_of_shown(const AppState& app, render::OrbitCamera& camera, std::span<const std::array<float, 3>> points,
+                        bool window) {
   std::optional<ScreenBox> view;
   std::vector<ScreenBox> over;
   if (const auto& shown = app.dialog->window_shown; window && shown) {
@@ -246,12 +247,21 @@ bool set_model_clear_of_shown(AppState& app, bool window) {
       if (!view) view = (*shown)->view;
       over.push_back((*shown)->bar);
     }
-  return view && set_model_clear_of(app, *view, over);
+  return view && set_points_clear_of(camera, points, *view, over);
+}
+
+bool set_model_clear_of_shown(AppState& app, bool window) {
+  return set_clear_of_shown(app, app.viewport.camera, shown_model_points(app), window);
 }
 
 }  // namespace
 
 bool set_model_clear_of_view_bars(AppState& app) { return set_model_clear_of_shown(app, false); }
+
+bool set_assembly_clear_of_view_bars(AppState& app) {
+  render::Viewport& viewport = app.assembly_viewport;
+  return viewport.mesh && set_clear_of_shown(app, viewport.camera, viewport.mesh->positions, false);
+}
 
 bool fit_part_view(AppState& app) {
   render::Viewport& viewport = app.viewport;

@@ -74,6 +74,8 @@ bool set_points_clear_of(render::OrbitCamera& camera, std::span<const std::array
 // While the floating touch bar or the View band stands over the part view (as the last frame drew them), sets
 // the model clear of them as above; false when the camera stays.
 bool set_model_clear_of_view_bars(AppState& app);
+// The same for the assembly view's camera and scene.
+bool set_assembly_clear_of_view_bars(AppState& app);
 
 // Fits the part view's camera to the model (false when there is none) and, while a feature's window stands
 // over the view, sets the model beside it as above; and clear of the touch bar and the View band over the view.

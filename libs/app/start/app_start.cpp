@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/assembly_scene/scene_update.hpp"
 #include "app/browser/browser_action.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_projection.hpp"
@@ -105,6 +106,7 @@ AppState::AppState() {
   end_sketch3d_chain = &finish_sketch3d_chain;
   set_workspace_hooks(&activate_drawing, &reset_workspaces);
   set_first_model_framing(&set_model_clear_of_view_bars);
+  set_first_assembly_framing(&set_assembly_clear_of_view_bars);
 }
 AppState::AppState(AppState&&) noexcept = default;
 AppState& AppState::operator=(AppState&&) noexcept = default;

@@ -41,8 +41,11 @@ struct InterfaceState {
     std::array<float, 4> bar{};
   };
   std::optional<ShownBar> touch_bar_shown;
-  // Where the part view's floating View band stood, as the bar above: the fit keeps the model clear of it.
+  // Where the part or assembly view's floating View band stood in the last frame, as the bar above: Home,
+  // Fit and a first model keep clear of it. The frame marks it drawn; a frame that draws no band (another
+  // workspace, an empty view) drops it, so that no band of an earlier view pushes the framing.
   std::optional<ShownBar> view_band_shown;
+  bool view_band_drawn = false;
 };
 
 // The preview camera the settings window opens with.

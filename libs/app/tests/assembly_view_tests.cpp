@@ -10,6 +10,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/settings/settings.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/view/view_state.hpp"
 #include "app/tests/assembly_fixtures.hpp"
 #include "doc-model/document/journal.hpp"
@@ -242,6 +243,61 @@ TEST(AssemblyView, TheOutlineFollowsTheSilhouetteOfACurvedFace) {
 
 // With the touch bar's move switch on, a plain one-finger drag moves the picked component, as Ctrl + drag does,
 // and the camera is kept from orbiting; off, the same drag moves nothing and the camera may orbit.
+// A phone-like view with the touch bar down its right and the View band at its foot, as the last frame drew
+// them: the scene's first framing sets A and B clear of both, 8 points away, as the bar's Fit does; the band
+// alone leaves Fit and Home the room above it. Without them the plain fit reaches under the bar.
+TEST(AssemblyView, TheFirstFramingAndFitKeepClearOfTheTouchBarAndTheBand) {
+  const std::array<float, 4> view{0, 100, 480, 556}, bar{300, 150, 470, 500}, band{60, 470, 420, 548};
+  const render::ScreenRect rect{0, 100, 480, 456};
+  const auto box = [&](const AppState& app) {
+    std::array<float, 4> b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const auto& p : app.assembly_viewport.mesh->positions) {
+      const auto s = render::project_point(app.assembly_viewport.camera, rect, p);
+      b = {std::min(b[0], s[0]), std::min(b[1], s[1]), std::max(b[2], s[0]), std::max(b[3], s[1])};
+    }
+    return b;
+  };
+  // The assembly's job brings the first scene, with the bars drawn over the view or not.
+  const auto shown = [&](bool bars) {
+    AppState app = init_app_state(doc::Settings{}, testing::two_copies(plate(), {60, 0, 0}));
+    app.edit_mode = EditMode::Assembly;
+    if (bars) {
+      app.menus->touch_bar_shown = InterfaceState::ShownBar{view, bar};
+      app.menus->view_band_shown = InterfaceState::ShownBar{view, band};
+    }
+    start_assembly_jobs(app);
+    wait_assembly_jobs(app);
+    return app;
+  };
+  const AppState plain = shown(false);
+  ASSERT_TRUE(plain.assembly_viewport.mesh);
+  ASSERT_GT(box(plain)[2], bar[0]) << "the plain fit reaches under the bar";
+
+  AppState app = shown(true);
+  ASSERT_TRUE(app.assembly_viewport.mesh);
+  const auto clear = [&](std::array<float, 4> b, std::string_view after, float right, float bottom) {
+    EXPECT_GE(b[0], view[0] + 8 - 0.01f) << after;
+    EXPECT_GE(b[1], view[1] + 8 - 0.01f) << after;
+    EXPECT_LE(b[2], right - 8 + 0.01f) << after;
+    EXPECT_LE(b[3], bottom - 8 + 0.01f) << after;
+  };
+  clear(box(app), "the first framing", bar[0], band[1]);
+  // Later updates keep the user's camera.
+  render::camera_pan(app.assembly_viewport.camera, 150, 0, 456);
+  const render::Camera moved = app.assembly_viewport.camera;
+  update_assembly_scene(app, false);
+  EXPECT_EQ(app.assembly_viewport.camera, moved);
+
+  // The band alone (no touch bar): Fit and Home set the scene above it, across the view's width.
+  app.menus->touch_bar_shown.reset();
+  for (const auto& [command, name] : {std::pair{ViewCommand{view_command::Fit{}}, "Fit"},
+                                      std::pair{ViewCommand{view_command::Home{}}, "Home"}}) {
+    render::camera_pan(app.assembly_viewport.camera, 0, -200, 456);
+    (void)apply_assembly_view_command(app, command);
+    clear(box(app), name, view[2], band[1]);
+  }
+}
+
 TEST(AssemblyView, TouchMoveSwitchTurnsAFingerDragIntoAMove) {
   i18n::LanguageScope english(true);
   View v;

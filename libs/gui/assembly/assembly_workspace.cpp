@@ -544,6 +544,7 @@ void assembly_view_band(app::AppState& app, Ui& view, Rect room) {
                               "Position: click a vertex, a construction point or a circle (its center); coordinates "
                               "in the chosen frame (inspector)");
   const std::optional<app::ViewCommand> command = chrome::floating_view_band(view, room, "assembly", in);
+  chrome::note_view_band(app, room, in);
   if (!command) return;
   if (std::holds_alternative<app::view_command::ToggleMeasure>(*command))
     app::toggle_probe_mode(app);
@@ -575,6 +576,8 @@ void assembly_view(app::AppState& app, Ui& view) {
                           : i18n::ui("Creez un assemblage et inserez des pieces", "Create an assembly and insert parts"),
                 widgets::font(block, theme::PROPORTIONAL, 12.0f), pal.text_secondary());
     if (computing) view.ctx().repaint().request_after(std::chrono::milliseconds(30));
+    // The band stands where it will over the assembly, so that the first one is framed clear of it.
+    assembly_view_band(app, view, r);
     return;
   }
   // Sharper meshes that arrived stand in for the display ones before the view is drawn.

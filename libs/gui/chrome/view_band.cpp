@@ -243,6 +243,13 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   return command;
 }
 
+void note_view_band(app::AppState& app, pennox::Rect room, const ViewBandInputs& in) {
+  app.menus->view_band_drawn = true;
+  if (in.shown.width() > 0.0f && in.shown.height() > 0.0f)
+    app.menus->view_band_shown = app::InterfaceState::ShownBar{{room.x0, room.y0, room.x1, room.y1},
+                                                               {in.shown.x0, in.shown.y0, in.shown.x1, in.shown.y1}};
+}
+
 void part_view_band(app::AppState& app, Ui& view, pennox::Rect room) {
   render::Viewport& viewport = app.viewport;
   ViewBandInputs in;
@@ -257,10 +264,7 @@ void part_view_band(app::AppState& app, Ui& view, pennox::Rect room) {
   in.measure = app.commands.measure_mode ? 1 : 0;
   in.section = app.section.plane ? 1 : 0;
   const std::optional<app::ViewCommand> command = floating_view_band(view, room, "part", in);
-  // Home and Fit frame the model clear of the band as it stands now.
-  if (in.shown.width() > 0.0f && in.shown.height() > 0.0f)
-    app.menus->view_band_shown = app::InterfaceState::ShownBar{{room.x0, room.y0, room.x1, room.y1},
-                                                               {in.shown.x0, in.shown.y0, in.shown.x1, in.shown.y1}};
+  note_view_band(app, room, in);
   if (!command) return;
   if (const auto* toggle = std::get_if<app::view_command::ToggleVisibility>(&*command)) {
     app::toggle_object_kind(*app.tree_view, static_cast<doc::ObjectKind>(toggle->object));

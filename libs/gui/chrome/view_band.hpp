@@ -42,6 +42,9 @@ std::optional<app::ViewCommand> view_band_contents(pennox::Ui& ui, ViewBandInput
 // to fit the room's width (its left end kept inside when nothing fits).
 std::optional<app::ViewCommand> floating_view_band(pennox::Ui& view, pennox::Rect room, std::string_view name,
                                                   ViewBandInputs& in);
+// The band just drawn over `room` noted for this frame: Home, Fit and a first model frame the view's model
+// clear of it.
+void note_view_band(app::AppState& app, pennox::Rect room, const ViewBandInputs& in);
 // The band over the part view's `room`; its commands applied.
 void part_view_band(app::AppState& app, pennox::Ui& view, pennox::Rect room);
 

@@ -855,7 +855,10 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   // there would sit over their last rows (a slider, a field, a menu) and take their clicks.
   if (!layout && app.menus->timeline_visible && app::workspace_body(app).view == app::ViewContent::Part)
     timeline_panel(app, root, false);                                          // 28
+  app.menus->view_band_drawn = false;
   workspace_body(app, root);                                                   // 30, 31
+  // A frame that drew no View band leaves none for the next one's framing to keep clear of.
+  if (!app.menus->view_band_drawn) app.menus->view_band_shown.reset();
   // What the panes and bars left: floating windows open there, clear of the tabs and the ribbon.
   widgets::set_dialog_room(ctx, root.max_rect());
   render_ui::render_windows(app, ctx);

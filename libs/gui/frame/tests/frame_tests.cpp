@@ -11,6 +11,7 @@
 #include "app/edit/undo_steps.hpp"
 #include "app/frame/window_rules.hpp"
 #include "app/start/app_start.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/view/view_commands.hpp"
 #include "app/commands/workspace_commands.hpp"
 #include "app/commands/workspace_tabs.hpp"
@@ -185,6 +186,32 @@ TEST(Frame, TheTimelineIsABarOfTheFrameUnderThePartView) {
   EXPECT_FALSE(shown("tablet-timeline")) << "a phone: no timeline";
   EXPECT_FALSE(shown("vextrel_timeline"));
   app::wait_for_rebuild(w.app);
+}
+
+// The View band's rectangle, which Home, Fit and a first model keep clear of, is the one the shown view drew in
+// the last frame: the part view's, none in the sketcher (no band there, so no stale one pushes a framing), the
+// assembly view's band even before the assembly shows (its first framing keeps clear of it).
+TEST(Frame, TheViewBandIsNotedByTheViewThatDrewIt) {
+  Window w;
+  const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
+  const auto noted = [&](std::string_view area) {
+    const auto* band = w.widget("area", area);
+    const auto& shown = w.app.menus->view_band_shown;
+    ASSERT_TRUE(band) << area;
+    ASSERT_TRUE(shown) << area;
+    EXPECT_EQ(shown->bar, (std::array<float, 4>{band->rect.x0, band->rect.y0, band->rect.x1, band->rect.y1})) << area;
+  };
+  w.frames(3, build);
+  noted("view-tools-part");
+  ASSERT_TRUE(app::new_sketch(w.app));
+  w.frames(2, build);
+  EXPECT_FALSE(w.app.menus->view_band_shown) << "no band in the sketcher";
+  app::close_sketch_edit(w.app, false);
+  app::wait_for_rebuild(w.app);
+  w.app.edit_mode = app::EditMode::Assembly;
+  w.frames(3, build);
+  ASSERT_FALSE(w.app.assembly_viewport.mesh);
+  noted("view-tools-assembly");
 }
 
 TEST(Frame, TitleFollowsChangesAndTheWindowIsToldOnlyOnChange) {
