@@ -23,7 +23,10 @@
 #include <utility>
 #include <vector>
 
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <climits>
 #include <sched.h>
 #include <unistd.h>
 
@@ -112,6 +115,16 @@ std::atomic<std::size_t> cap{0};
 std::atomic<std::chrono::steady_clock::rep> cap_read_at{0};
 std::mutex cap_reading;
 
+// Sleeping on a word until it is no longer `seen`, and waking its sleepers: the kernel's futex, whose
+// wait checks the word as it sleeps, so that a wake between the check and the sleep is not lost.
+void sleep_while(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
+  static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+  (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+void wake_all(std::atomic<std::uint32_t>& word) {
+  (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+}
+
 // The threads kept for loops of one width: width - 1 helpers, started with the first such loop and kept
 // for the process's life (as the arenas), asleep on `call` between loops. A loop is published as a new
 // `call`; its pieces are claimed from `claim` (the loop's number, high half, beside the next piece), so a
@@ -136,10 +149,10 @@ class KeptThreads {
     const std::uint32_t number = call_.load(std::memory_order_relaxed) + 1;
     claim_.store(std::uint64_t{number} << 32, std::memory_order_release);
     call_.store(number, std::memory_order_release);
-    call_.notify_all();
+    wake_all(call_);
     work(number);
     for (std::uint32_t d = done_.load(std::memory_order_acquire); d != pieces; d = done_.load(std::memory_order_acquire))
-      done_.wait(d, std::memory_order_acquire);
+      sleep_while(done_, d);
     if (error_) std::rethrow_exception(error_);
     return true;
   }
@@ -152,8 +165,10 @@ class KeptThreads {
     (void)pthread_setname_np(pthread_self(), std::string(jobs::kPoolWorkerName).c_str());
     std::uint32_t seen = 0;
     for (;;) {
-      call_.wait(seen, std::memory_order_acquire);
-      seen = call_.load(std::memory_order_acquire);
+      sleep_while(call_, seen);
+      const std::uint32_t now = call_.load(std::memory_order_acquire);
+      if (now == seen) continue;
+      seen = now;
       work(seen);
     }
   }
@@ -178,7 +193,7 @@ class KeptThreads {
       }
       in_piece_ = false;
       if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces_.load(std::memory_order_relaxed))
-        done_.notify_all();
+        wake_all(done_);
     }
   }
 

@@ -122,6 +122,13 @@ TEST(SolverLoops, KeptThreadsRunEveryIndexOnceOnTheSameFewThreads) {
     EXPECT_LE(ids.size(), c.width);
   }
 
+  // Many short loops one after another, as a solve's passes come: a wake lost between a loop's last piece
+  // and its caller's sleep, or between a loop's start and its helpers' sleep, leaves this waiting for ever.
+  std::atomic<std::size_t> total{0};
+  auto short_loop = [&](std::size_t b, std::size_t e) { total += e - b; };
+  for (int round = 0; round < 20000; ++round) ASSERT_TRUE(on_kept_threads(4, 64, 1, short_loop));
+  EXPECT_EQ(total.load(), 20000u * 64u);
+
   // A piece that throws: the caller gets the error once every piece is done, and the threads serve on.
   std::atomic<std::size_t> ran{0};
   auto failing = [&](std::size_t b, std::size_t e) {
