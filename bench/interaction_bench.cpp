@@ -1,5 +1,6 @@
-// Pick and hover speed in the part view: the viewport's ray pick at the pointer plus the hover pass
-// (sketches, construction features, base planes), the pointer moving one point per step across a part of
+// Pick and hover speed in the part view: the view's own input as the window runs a pointer move (its hover
+// pick, the edges then the faces at the pointer) plus the hover pass (sketches, construction features,
+// base planes), and the ray pick alone, the pointer moving one point per step across a part of
 // about a million triangles (also with a few sketches and construction features to search), beside
 // Embree 3's rtcIntersect1 on the same triangles and the same rays, alone and in alternated pairs; the
 // first pick once a new mesh is installed (while its index is built on a worker), that build, and the
