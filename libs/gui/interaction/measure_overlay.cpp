@@ -1,5 +1,6 @@
 #include "gui/interaction/measure_overlay.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pennox/i18n/number.hpp"
@@ -29,12 +30,17 @@ Shape text_shape(Vec2 at, Vec2 size, std::string text, pennox::FontId font, penn
   return s;
 }
 
-// The label box centred on `centre`: text size plus 10 × 6, text at its top left plus (5, 3).
-void label_box(std::vector<Shape>& out, Vec2 centre, const std::string& text, pennox::FontId font, pennox::Color ink,
-               pennox::Color outline, const MeasureText& measure) {
-  const Vec2 size = measure(font, text);
-  const Rect box{centre.x - (size.x + 10.0f) / 2, centre.y - (size.y + 6.0f) / 2, centre.x + (size.x + 10.0f) / 2,
-                 centre.y + (size.y + 6.0f) / 2};
+// The label box centred on `centre`: text size plus 10 × 6.
+Rect label_rect(Vec2 centre, Vec2 size) {
+  return {centre.x - (size.x + 10.0f) / 2, centre.y - (size.y + 6.0f) / 2, centre.x + (size.x + 10.0f) / 2,
+          centre.y + (size.y + 6.0f) / 2};
+}
+
+bool overlap(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// The label box at `box`, the text at its top left plus (5, 3).
+void label_box(std::vector<Shape>& out, const Rect& box, Vec2 size, const std::string& text, pennox::FontId font,
+               pennox::Color ink, pennox::Color outline) {
   const theme::Palette& p = theme::active_palette();
   out.push_back(Shape::filled(box, p.window(), 4.0f));
   out.push_back(Shape::stroked(box, outline, 1.0f, 4.0f));
@@ -45,7 +51,7 @@ void label_box(std::vector<Shape>& out, Vec2 centre, const std::string& text, pe
 
 std::vector<Shape> measurement_shapes(const render::OrbitCamera& camera, const render::ScreenRect& rect,
                                       const app::MeasureReport& report, int decimals, const OverlayFonts& fonts,
-                                      const MeasureText& measure) {
+                                      const MeasureText& measure, Rect* label) {
   std::vector<Shape> out;
   if (!report.line || !(report.line->distance >= 1e-9)) return out;
   const auto seg = render::project_segment(camera, rect, point_of(report.line->a), point_of(report.line->b));
@@ -57,15 +63,21 @@ std::vector<Shape> measurement_shapes(const render::OrbitCamera& camera, const r
   if (render::visible_point(camera, rect, point_of(report.line->a))) out.push_back(dot(a, 3.5f, p.accent()));
   if (render::visible_point(camera, rect, point_of(report.line->b))) out.push_back(dot(b, 3.5f, p.accent()));
   const std::string text = i18n::format_number(report.line->distance, decimals) + " mm";
-  label_box(out, {(a.x + b.x) / 2, (a.y + b.y) / 2}, text, fonts.mono, p.text(), p.accent(), measure);
+  const Vec2 size = measure(fonts.mono, text);
+  const Rect box = label_rect({(a.x + b.x) / 2, (a.y + b.y) / 2}, size);
+  label_box(out, box, size, text, fonts.mono, p.text(), p.accent());
+  if (label) *label = box;
   return out;
 }
 
 std::vector<Shape> pinned_measure_shapes(const render::OrbitCamera& camera, const render::ScreenRect& rect,
                                          std::span<const app::PinnedMeasureView> views, const OverlayFonts& fonts,
-                                         const MeasureText& measure) {
+                                         const MeasureText& measure, std::span<const Rect> clear_of) {
   std::vector<Shape> out;
   const theme::Palette& p = theme::active_palette();
+  // The labels drawn so far: a pinned measure of the items measured now stands at the live label's place
+  // (the same middle of the same line), and two pinned ones may share an anchor.
+  std::vector<Rect> taken(clear_of.begin(), clear_of.end());
   for (const app::PinnedMeasureView& v : views) {
     if (!v.anchor || v.rows.empty()) continue;
     const auto anchor = render::visible_point(camera, rect, point_of(*v.anchor));
@@ -91,8 +103,18 @@ std::vector<Shape> pinned_measure_shapes(const render::OrbitCamera& camera, cons
       for (const auto& [label, value] : v.rows) text += "\n" + label + " : " + value;
     }
     Vec2 centre = vec(*anchor);
-    if (v.rows.size() == 1 && !drawn_line) centre.y -= measure(fonts.label, text).y / 2 + 10.0f;
-    label_box(out, centre, text, fonts.label, p.text(), p.border(), measure);
+    const Vec2 size = measure(fonts.label, text);
+    if (v.rows.size() == 1 && !drawn_line) centre.y -= size.y / 2 + 10.0f;
+    // Set under whatever label it would cover, 4 points clear, rather than drawn over it.
+    Rect box = label_rect(centre, size);
+    for (std::size_t moved = 0; moved <= taken.size(); ++moved) {
+      const auto under = std::ranges::find_if(taken, [&](const Rect& t) { return overlap(box, t); });
+      if (under == taken.end()) break;
+      const float down = under->y1 + 4.0f - box.y0;
+      box.y0 += down, box.y1 += down;
+    }
+    label_box(out, box, size, text, fonts.label, p.text(), p.border());
+    taken.push_back(box);
   }
   return out;
 }

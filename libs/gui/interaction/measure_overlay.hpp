@@ -25,13 +25,15 @@ struct OverlayFonts {
   pennox::FontId label;  // pinned labels
 };
 
-// The dimension of the report's line (none under 1e-9 mm), its value at `decimals` decimals in " mm".
+// The dimension of the report's line (none under 1e-9 mm), its value at `decimals` decimals in " mm";
+// `label`, when given, gets the value's box.
 std::vector<Shape> measurement_shapes(const render::OrbitCamera& camera, const render::ScreenRect& rect,
                                       const app::MeasureReport& report, int decimals, const OverlayFonts& fonts,
-                                      const MeasureText& measure);
-// Each pinned measure with an anchor and a row: its line (or a dot at the anchor) and its label box.
+                                      const MeasureText& measure, pennox::Rect* label = nullptr);
+// Each pinned measure with an anchor and a row: its line (or a dot at the anchor) and its label box. A label
+// that would cover one of `clear_of` (the live measure's) or an earlier pinned label is set under it.
 std::vector<Shape> pinned_measure_shapes(const render::OrbitCamera& camera, const render::ScreenRect& rect,
                                          std::span<const app::PinnedMeasureView> views, const OverlayFonts& fonts,
-                                         const MeasureText& measure);
+                                         const MeasureText& measure, std::span<const pennox::Rect> clear_of = {});
 
 }  // namespace vx::gui::interaction

@@ -125,10 +125,11 @@ std::vector<pennox::Shape> reference_mark_shapes(const std::vector<app::Referenc
   return out;
 }
 
-void draw_measurement_overlay(app::AppState& app, pennox::Ui& view, const render::ScreenRect& screen,
-                              const OverlayFonts& fonts, const MeasureText& measure) {
+std::optional<pennox::Rect> draw_measurement_overlay(app::AppState& app, pennox::Ui& view,
+                                                     const render::ScreenRect& screen, const OverlayFonts& fonts,
+                                                     const MeasureText& measure) {
   // The overlay switched off hides the whole measure: dimension, centres and frame alike.
-  if (!app.interaction->measure_overlay_shown) return;
+  if (!app.interaction->measure_overlay_shown) return std::nullopt;
   // The frame coordinates are read in, on the Inspect tab, when one other than the part origin is chosen.
   if (app.inspect_workspace && !std::holds_alternative<app::point_target_key::Origin>(app.interaction->point_pick)) {
     const std::vector<app::PointTarget> targets = app::part_point_targets(app);
@@ -140,7 +141,7 @@ void draw_measurement_overlay(app::AppState& app, pennox::Ui& view, const render
                            chosen != targets.end() ? std::string_view(chosen->label) : std::string_view(), true);
   }
   const app::MeasureReport* report = app::measure_selection(app);
-  if (report == nullptr) return;
+  if (report == nullptr) return std::nullopt;
   // Picked circles' centres, tagged with their coordinates in the measure's frame; a centre behind the eye
   // gets no tag rather than a mirrored one.
   if (app.inspect_workspace || app.commands.measure_mode)
@@ -150,9 +151,12 @@ void draw_measurement_overlay(app::AppState& app, pennox::Ui& view, const render
         for (pennox::Shape& s : kit::point_tag({(*at)[0], (*at)[1]}, {c.frame[0], c.frame[1], c.frame[2]}, fonts.mono, measure))
           view.paint(std::move(s));
     }
+  pennox::Rect label{};
   for (pennox::Shape& s : measurement_shapes(app.viewport.camera, screen, *report,
-                                             static_cast<int>(app.interaction->measure_decimals), fonts, measure))
+                                             static_cast<int>(app.interaction->measure_decimals), fonts, measure, &label))
     view.paint(std::move(s));
+  if (!(label.width() > 0.0f)) return std::nullopt;
+  return label;
 }
 
 BeforeViewClick before_view_click(app::AppState& app) {
@@ -212,10 +216,13 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const OverlayFonts fonts{widgets::font(view, theme::GEIST_MONO_MEDIUM, 12.0f),
                            widgets::font(view, theme::PROPORTIONAL, 11.0f)};
   const MeasureText measure = [&](pennox::FontId f, std::string_view t) { return view.text_size(f, t); };
-  draw_measurement_overlay(app, view, screen, fonts, measure);
+  const std::optional<pennox::Rect> live = draw_measurement_overlay(app, view, screen, fonts, measure);
   if (app::object_kind_visible(*app.tree_view, doc::ObjectKind::Measures)) {
     const std::vector<app::PinnedMeasureView> views = app::pinned_measure_views(app);
-    for (pennox::Shape& s : pinned_measure_shapes(app.viewport.camera, screen, views, fonts, measure))
+    // A pinned measure of the items measured now is labelled under the live value, not over it.
+    std::span<const pennox::Rect> clear_of;
+    if (live) clear_of = std::span(&*live, 1);
+    for (pennox::Shape& s : pinned_measure_shapes(app.viewport.camera, screen, views, fonts, measure, clear_of))
       view.paint(std::move(s));
   }
   const std::vector<app::ThreadCircle> threads = app::cosmetic_thread_circles(app);

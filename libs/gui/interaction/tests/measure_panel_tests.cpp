@@ -173,6 +173,52 @@ TEST(MeasureOverlay, PinnedLabels) {
   EXPECT_LT(first.rect.y1, anchor[1]);
 }
 
+// A pinned measure of the items measured now has its anchor at the live dimension's middle: its label goes
+// under the live value's box, 4 points clear, rather than over it with an edge of the value showing above
+// and below; a second pinned label at that anchor goes under the first. Elsewhere a label stays at its anchor.
+TEST(MeasureOverlay, APinnedLabelAtTheLiveValueGoesUnderIt) {
+  i18n::LanguageScope english(true);
+  const render::OrbitCamera camera;
+  const render::ScreenRect rect{0, 0, 800, 600};
+  const OverlayFonts fonts{{1, 12.0f}, {0, 11.0f}};
+  app::MeasureReport report;
+  report.line = app::MeasureLine{12.5, {0, 0, 0}, {12.5, 0, 0}};
+  pennox::Rect live{};
+  const auto shapes = measurement_shapes(camera, rect, report, 2, fonts, measure_text, &live);
+  const auto live_text = of_kind(shapes, pennox::ShapeKind::Text);
+  ASSERT_EQ(live_text.size(), 1u);
+  EXPECT_TRUE(live.contains(live_text[0].rect.center())) << "the value's box";
+  // The value stands at the middle of the drawn line, the pinned anchor where the line's middle in space is
+  // seen: in perspective a few points apart, so that the two boxes overlapped off by that much.
+  const auto a = render::project_point(camera, rect, {0, 0, 0}), b = render::project_point(camera, rect, {12.5f, 0, 0});
+  EXPECT_NEAR(live.center().x, (a[0] + b[0]) / 2, 0.01f);
+  EXPECT_NEAR(live.center().y, (a[1] + b[1]) / 2, 0.01f);
+  const auto middle = render::project_point(camera, rect, {6.25f, 0, 0});
+
+  const app::MeasureLine line{12.5, {0, 0, 0}, {12.5, 0, 0}};
+  const std::vector<app::PinnedMeasureView> views = {
+      {line, app::MeasurePoint{6.25, 0, 0}, "Mesure1", {{"Distance", "12.50 mm"}}},
+      {line, app::MeasurePoint{6.25, 0, 0}, "Mesure2", {{"Point 1", "0.000 ; 0.000 ; 0.000"}, {"Distance", "12.50 mm"}}},
+      {std::nullopt, app::MeasurePoint{-40, 0, 0}, "Mesure3", {{"Radius", "5.00 mm"}}},
+  };
+  const auto boxes = [](const std::vector<pennox::Shape>& all) {
+    std::vector<pennox::Rect> out;
+    for (const auto& s : of_kind(all, pennox::ShapeKind::Fill))
+      if (s.rect.width() > 10.0f) out.push_back(s.rect);  // the label boxes, not the dots
+    return out;
+  };
+  const auto pinned = boxes(pinned_measure_shapes(camera, rect, views, fonts, measure_text, std::span(&live, 1)));
+  ASSERT_EQ(pinned.size(), 3u);
+  EXPECT_NEAR(pinned[0].y0, live.y1 + 4.0f, 0.01f) << "the first under the live value";
+  EXPECT_NEAR(pinned[1].y0, pinned[0].y1 + 4.0f, 0.01f) << "the second under the first";
+  for (const pennox::Rect& b : {pinned[0], pinned[1]}) EXPECT_NEAR(b.center().x, middle[0], 0.01f);
+  // Alone, the same measures' labels stay where they were: the first at its anchor, the third above its dot.
+  const auto alone = boxes(pinned_measure_shapes(camera, rect, views, fonts, measure_text));
+  ASSERT_EQ(alone.size(), 3u);
+  EXPECT_NEAR(alone[0].center().y, middle[1], 0.01f);
+  EXPECT_EQ(alone[2], pinned[2]);
+}
+
 // A thread's circle in front of the eye is 72 thin segments; one about the eye keeps only the segments in front of
 // it, never mirrored ones. The lit origin axis is one wide segment from the origin, in the accent darkened.
 TEST(MeasureOverlay, ThreadCirclesAndTheLitOriginAxis) {
