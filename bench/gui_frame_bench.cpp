@@ -1,8 +1,9 @@
 // One frame of the whole window against one bare ImGui frame of the same items, in pairs; then the same
-// with the extra pass a frame takes when a new menu is measured (target 3× or less). The bare frame is a
-// census of one frame of ours, drawn by ImGui alone in as many windows: an invisible button on every
-// widget the window registers, and every text, icon, fill, outline and line ours painted, where it
-// painted it. Both frames' vertices are counted (ours_vtx, imgui_vtx).
+// with the extra pass a frame takes when a new menu is measured (target 3× or less), asked for at the end
+// of the first pass and at its start. The bare frame is a census of one frame of ours, drawn by ImGui
+// alone in as many windows: an invisible button on every widget the window registers, and every text,
+// icon, fill, outline and line ours painted, where it painted it. Both frames' vertices are counted
+// (ours_vtx, imgui_vtx).
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -49,13 +50,17 @@ void BM_WindowFrame(benchmark::State& state) {
     theme::apply_theme(*c, theme::Settings{theme::ThemeChoice::Paper});
   }
   auto now = pennox::Context::Clock::now();
-  const bool extra_pass = state.range(0) != 0;
+  // 1: the pass is asked for at the end of the first, as a menu drawn last asks; 2: before the window is
+  // laid out, so that the first pass paints nothing (it is not drawn).
+  const int extra_pass = static_cast<int>(state.range(0));
   auto our_frame = [&] {
     now += std::chrono::milliseconds(16);
     int pass = 0;
     ours.frame(now, [&](pennox::Ui& root) {
+      if (extra_pass == 2 && pass == 0) root.ctx().request_pass();
       gui::draw_frame_ui(app, frame, host, root);
-      if (extra_pass && pass++ == 0) root.ctx().request_pass();
+      if (extra_pass == 1 && pass == 0) root.ctx().request_pass();
+      ++pass;
     });
   };
   for (int i = 0; i < 3; ++i) our_frame();  // fonts and icons baked before timing
@@ -77,6 +82,6 @@ void BM_WindowFrame(benchmark::State& state) {
   bench::pair_counters(state, bench::time_pairs(state, our_frame, stock_frame, [] {}), "imgui");
   pennox::install_texture_cache(nullptr);
 }
-BENCHMARK(BM_WindowFrame)->ArgName("extra_pass")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WindowFrame)->ArgName("extra_pass")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

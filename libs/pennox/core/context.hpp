@@ -121,6 +121,9 @@ class Context {
   void frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build);
   void request_pass() { pass_requested_ = true; }
   int pass() const { return pass_; }
+  // What this pass paints from here on is never drawn: another pass was asked for, and only a frame's
+  // last pass is drawn (its third is last in any case).
+  bool painting_discarded() const { return pass_requested_ && pass_ < 2; }
   const FrameInput& frame_input() const { return frame_input_; }
   FrameInput& frame_input() { return frame_input_; }
   // Surfaces that a press elsewhere only shuts (an open menu, a drawer), as desktop menus do: each pass

@@ -178,7 +178,7 @@ void Ui::paint_text(Rect rect, std::string_view text, FontId font, Color color, 
     return;
   }
   const bool visible = rect.x1 >= clip_.x0 && rect.x0 <= clip_.x1 && rect.y1 >= clip_.y0 && rect.y0 <= clip_.y1;
-  if (window_ != nullptr && visible)
+  if (window_ != nullptr && visible && !ctx_->painting_discarded())
     ctx_->paints().paint_text(*window_->DrawList, rect, text, font, color, letter_spacing, ctx_->fonts());
 }
 
@@ -190,7 +190,9 @@ bool Ui::paint_visible(const Shape& shape) {
                                  std::max(shape.rect.y0, shape.rect.y1) + shape.width}
                           : shape.rect;
   const bool visible = bounds.x1 >= clip_.x0 && bounds.x0 <= clip_.x1 && bounds.y1 >= clip_.y0 && bounds.y0 <= clip_.y1;
-  if (window_ != nullptr && visible) ctx_->paints().paint(*window_->DrawList, shape, ctx_->fonts());
+  // A pass that will not be drawn records its shapes (the last pass's replace them) and paints none.
+  if (window_ != nullptr && visible && !ctx_->painting_discarded())
+    ctx_->paints().paint(*window_->DrawList, shape, ctx_->fonts());
   return ctx_->record_shapes();
 }
 
@@ -214,7 +216,7 @@ Ui::Behind::~Behind() { close(); }
 
 void Ui::Behind::paint(Shape shape) {
   if (!open_) return;
-  if (splitter_ != nullptr) {
+  if (splitter_ != nullptr && !ui_.ctx().painting_discarded()) {
     ImDrawList* list = ui_.window_->DrawList;
     splitter_->SetCurrentChannel(list, 0);
     ui_.ctx().paints().paint(*list, shape, ui_.ctx().fonts());

@@ -538,6 +538,56 @@ TEST(Frame, PassesRunAgainWithoutNewInputAndClicksFireOnce) {
   EXPECT_EQ(passes, 8);
 }
 
+// Only a frame's last pass is drawn: once a pass asks for another, what it paints stays out of its draw
+// lists (fills, outlines, texts, a frame's fill behind), and the frame draws what one pass would.
+TEST(Frame, APassFollowedByAnotherPaintsNothingOnceItAsksAndTheFrameDrawsTheSame) {
+  struct Drawn {
+    std::vector<int> grew;  // by pass: the vertices the shapes after the ask added
+    std::vector<ImDrawVert> vertices;
+    std::vector<ImDrawIdx> indices;
+    std::size_t shapes = 0;
+  };
+  auto draw = [](bool ask) {
+    Harness h;
+    Drawn d;
+    auto build = [&](Ui& ui) {
+      const FontId font{-1, 13};
+      ui.paint(Shape::filled({10, 10, 120, 40}, {10, 20, 30, 255}, 4.0f));
+      ui.paint_text({10, 50, 200, 65}, "avant", font, {0, 0, 0, 255});
+      if (ask && ui.ctx().pass() == 0) ui.ctx().request_pass();
+      const int before = ui.draw_list().VtxBuffer.Size;
+      {
+        Ui::Behind behind(ui);
+        ui.paint(Shape::stroked({5, 70, 300, 120}, {0, 0, 0, 255}, 1.5f, 6.0f));
+        ui.paint_text({10, 80, 200, 95}, "apr\u00E8s", font, {0, 0, 0, 255});
+        behind.paint(Shape::filled({5, 70, 300, 120}, {200, 200, 200, 255}));
+      }
+      d.grew.push_back(ui.draw_list().VtxBuffer.Size - before);
+    };
+    h.frames(3, build);  // the shapes painted again are copied from the second frame on
+    d.shapes = h.ctx().shapes().size();
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(h.ctx().imgui());
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; data != nullptr && i < data->CmdListsCount; ++i) {
+      const ImDrawList& list = *data->CmdLists[i];
+      d.vertices.insert(d.vertices.end(), list.VtxBuffer.begin(), list.VtxBuffer.end());
+      d.indices.insert(d.indices.end(), list.IdxBuffer.begin(), list.IdxBuffer.end());
+    }
+    ImGui::SetCurrentContext(previous);
+    return d;
+  };
+  const Drawn once = draw(false), twice = draw(true);
+  ASSERT_EQ(once.grew.size(), 3u);
+  ASSERT_GT(once.grew[0], 0);
+  EXPECT_EQ(once.grew, (std::vector<int>{once.grew[0], once.grew[0], once.grew[0]}));
+  EXPECT_EQ(twice.grew, (std::vector<int>{0, once.grew[0], 0, once.grew[0], 0, once.grew[0]}));
+  EXPECT_EQ(twice.shapes, once.shapes);
+  ASSERT_EQ(twice.vertices.size(), once.vertices.size());
+  EXPECT_EQ(std::memcmp(twice.vertices.data(), once.vertices.data(), once.vertices.size() * sizeof(ImDrawVert)), 0);
+  EXPECT_EQ(twice.indices, once.indices);
+}
+
 TEST(Frame, RepeatedIdsAreSaltedAndPreviousResponsesLagOneFrame) {
   Harness h;
   std::vector<Response> seen;
