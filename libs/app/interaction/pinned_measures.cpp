@@ -101,6 +101,11 @@ PinnedMeasureView evaluate_saved_measure(const AppState& app, const doc::SavedMe
   if (report->line) {
     const MeasureLine& l = *report->line;
     view.anchor = MeasurePoint{(l.a[0] + l.b[0]) / 2, (l.a[1] + l.b[1]) / 2, (l.a[2] + l.b[2]) / 2};
+  } else if (!report->centers.empty() && !refs->picks.empty() && refs->picks.front().kind == tessellate::kEdgePick &&
+             contains(keys, "Centre")) {
+    // A circle's kept centre is labelled at the centre, where the live measure tags the same point, not
+    // at the edge's middle as a second label of it elsewhere.
+    view.anchor = report->centers.front().world;
   } else if (!refs->picks.empty()) {
     const features::BodyTopology& t = *evaluated_topology(app);
     const tessellate::ModelPick p = refs->picks.front();

@@ -571,6 +571,24 @@ TEST(PinnedMeasures, NamesDefaultsAndRemoval) {
   EXPECT_FALSE(view.anchor);
 }
 
+// A kept circle centre stands where the live measure tags that centre; its length, at the edge.
+TEST(PinnedMeasures, ACirclesCentreIsLabelledAtTheCentre) {
+  i18n::LanguageScope english(true);
+  AppState app = state_of(drilled_plate());
+  const ModelPick circle = circle_at(app, 10);
+  const doc::MeasureRef ref = *measure_ref_of(topology(app), measure_item::Pick{circle});
+  const PinnedMeasureView centre = evaluate_saved_measure(app, {"Mesure1", {ref}, {"Centre"}});
+  ASSERT_TRUE(centre.anchor);
+  EXPECT_NEAR((*centre.anchor)[0], 20.0, 1e-6);
+  EXPECT_NEAR((*centre.anchor)[1], 15.0, 1e-6);
+  EXPECT_NEAR((*centre.anchor)[2], 10.0, 1e-6);
+  const PinnedMeasureView length = evaluate_saved_measure(app, {"Mesure2", {ref}, {"Longueur"}});
+  ASSERT_TRUE(length.anchor);
+  const features::Point3 mid = topology(app).edges[circle.index].mid_point;
+  EXPECT_NEAR((*length.anchor)[0], mid.x, 1e-6);
+  EXPECT_NEAR((*length.anchor)[1], mid.y, 1e-6);
+}
+
 TEST(PinnedMeasures, FollowTheModelThroughARebuild) {
   i18n::LanguageScope english(true);
   AppState app = state_of(plate());

@@ -125,11 +125,12 @@ std::vector<pennox::Shape> reference_mark_shapes(const std::vector<app::Referenc
   return out;
 }
 
-std::optional<pennox::Rect> draw_measurement_overlay(app::AppState& app, pennox::Ui& view,
-                                                     const render::ScreenRect& screen, const OverlayFonts& fonts,
-                                                     const MeasureText& measure) {
+std::vector<pennox::Rect> draw_measurement_overlay(app::AppState& app, pennox::Ui& view,
+                                                   const render::ScreenRect& screen, const OverlayFonts& fonts,
+                                                   const MeasureText& measure) {
+  std::vector<pennox::Rect> labels;
   // The overlay switched off hides the whole measure: dimension, centres and frame alike.
-  if (!app.interaction->measure_overlay_shown) return std::nullopt;
+  if (!app.interaction->measure_overlay_shown) return labels;
   // The frame coordinates are read in, on the Inspect tab, when one other than the part origin is chosen.
   if (app.inspect_workspace && !std::holds_alternative<app::point_target_key::Origin>(app.interaction->point_pick)) {
     const std::vector<app::PointTarget> targets = app::part_point_targets(app);
@@ -141,22 +142,27 @@ std::optional<pennox::Rect> draw_measurement_overlay(app::AppState& app, pennox:
                            chosen != targets.end() ? std::string_view(chosen->label) : std::string_view(), true);
   }
   const app::MeasureReport* report = app::measure_selection(app);
-  if (report == nullptr) return std::nullopt;
+  if (report == nullptr) return labels;
   // Picked circles' centres, tagged with their coordinates in the measure's frame; a centre behind the eye
   // gets no tag rather than a mirrored one.
   if (app.inspect_workspace || app.commands.measure_mode)
     for (const app::MeasureCenter& c : report->centers) {
       const render::Point3f w{static_cast<float>(c.world[0]), static_cast<float>(c.world[1]), static_cast<float>(c.world[2])};
-      if (const auto at = render::visible_point(app.viewport.camera, screen, w))
-        for (pennox::Shape& s : kit::point_tag({(*at)[0], (*at)[1]}, {c.frame[0], c.frame[1], c.frame[2]}, fonts.mono, measure))
+      if (const auto at = render::visible_point(app.viewport.camera, screen, w)) {
+        std::optional<pennox::Rect> tag;
+        for (pennox::Shape& s : kit::point_tag({(*at)[0], (*at)[1]}, {c.frame[0], c.frame[1], c.frame[2]}, fonts.mono, measure)) {
+          tag = tag ? tag->unite(s.rect) : s.rect;
           view.paint(std::move(s));
+        }
+        if (tag) labels.push_back(*tag);
+      }
     }
   pennox::Rect label{};
   for (pennox::Shape& s : measurement_shapes(app.viewport.camera, screen, *report,
                                              static_cast<int>(app.interaction->measure_decimals), fonts, measure, &label))
     view.paint(std::move(s));
-  if (!(label.width() > 0.0f)) return std::nullopt;
-  return label;
+  if (label.width() > 0.0f) labels.push_back(label);
+  return labels;
 }
 
 BeforeViewClick before_view_click(app::AppState& app) {
@@ -216,13 +222,11 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const OverlayFonts fonts{widgets::font(view, theme::GEIST_MONO_MEDIUM, 12.0f),
                            widgets::font(view, theme::PROPORTIONAL, 11.0f)};
   const MeasureText measure = [&](pennox::FontId f, std::string_view t) { return view.text_size(f, t); };
-  const std::optional<pennox::Rect> live = draw_measurement_overlay(app, view, screen, fonts, measure);
+  const std::vector<pennox::Rect> live = draw_measurement_overlay(app, view, screen, fonts, measure);
   if (app::object_kind_visible(*app.tree_view, doc::ObjectKind::Measures)) {
     const std::vector<app::PinnedMeasureView> views = app::pinned_measure_views(app);
     // A pinned measure of the items measured now is labelled under the live value, not over it.
-    std::span<const pennox::Rect> clear_of;
-    if (live) clear_of = std::span(&*live, 1);
-    for (pennox::Shape& s : pinned_measure_shapes(app.viewport.camera, screen, views, fonts, measure, clear_of))
+    for (pennox::Shape& s : pinned_measure_shapes(app.viewport.camera, screen, views, fonts, measure, live))
       view.paint(std::move(s));
   }
   const std::vector<app::ThreadCircle> threads = app::cosmetic_thread_circles(app);

@@ -52,10 +52,10 @@ std::vector<pennox::Shape> reference_mark_shapes(const std::vector<app::Referenc
 
 // The current measure over the part view, while its overlay is shown: the chosen frame's triad on the
 // Inspect tab, the picked circles' centres while the Inspect tab or the measure tool is open, the dimension.
-// Where the dimension's value was drawn, for the pinned labels to keep clear of.
-std::optional<pennox::Rect> draw_measurement_overlay(app::AppState& app, pennox::Ui& view,
-                                                     const render::ScreenRect& screen, const OverlayFonts& fonts,
-                                                     const MeasureText& measure);
+// Where the dimension's value and the centres' tags were drawn, for the pinned labels to keep clear of.
+std::vector<pennox::Rect> draw_measurement_overlay(app::AppState& app, pennox::Ui& view,
+                                                   const render::ScreenRect& screen, const OverlayFonts& fonts,
+                                                   const MeasureText& measure);
 
 // After the view's widget: `clicked` is a click (not a drag) in it this frame. The hover follows the
 // pointer while no button is held; the hovered item is lit over the view.
