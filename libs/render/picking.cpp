@@ -56,7 +56,9 @@ struct EdgeScreens {
   std::vector<F3> points;
   std::vector<std::size_t> starts;  // one more than the edges
   std::vector<Point2f> screen;
-  std::vector<std::array<float, 4>> boxes;  // x0, y0, x1, y1
+  // Each edge's box, x0, y0, x1, y1, widened by its own share of the rounding margin `box_beyond` adds,
+  // so that a move adds only the pointer's share.
+  std::vector<std::array<float, 4>> boxes;
 };
 
 // The kept screens made again from `edges`, under the kept matrix and rect.
@@ -80,7 +82,9 @@ EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
       kept.points.push_back(p);
       kept.screen.push_back(s);
     }
-    kept.boxes.push_back(finite ? box : std::array<float, 4>{-INFINITY, -INFINITY, INFINITY, INFINITY});
+    if (!finite) box = {-INFINITY, -INFINITY, INFINITY, INFINITY};
+    const float slack = 1e-5f * (std::max(std::fabs(box[0]), std::fabs(box[2])) + std::max(std::fabs(box[1]), std::fabs(box[3])));
+    kept.boxes.push_back({box[0] - slack, box[1] - slack, box[2] + slack, box[3] + slack});
     kept.starts.push_back(kept.points.size());
   }
   return kept;
@@ -172,20 +176,37 @@ std::optional<std::uint32_t> pick_face_at(const Viewport& viewport, const OrbitC
   return hit.face;
 }
 
-std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect,
-                                          Point2f point, float tolerance) {
-  if (viewport.edge_polylines.empty()) return std::nullopt;
+namespace {
+
+constexpr std::uint32_t kNoEdge = 0xffffffffu;
+
+// `pick_edge_at`'s search, kNoEdge for none: an optional made up in the search's frame was read back
+// wider than it was written, a stall on every move.
+std::uint32_t edge_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect, Point2f point,
+                      float tolerance) {
   const bool occluded_by_mesh = viewport.display_mode != DisplayMode::Wireframe && viewport.mesh;
   EdgeScreens* screens = &edge_screens(viewport.edge_polylines, camera, rect);
-  std::optional<std::uint32_t> picked;
-  float best = 0.0f;
-  for (std::size_t e = 0; e < viewport.edge_polylines.size(); ++e) {
+  // The segments within reach, in the order met: the nearest the mesh leaves in sight is picked, the first
+  // met among equally near ones. Only those nearer than the one picked need the ray that tells.
+  struct Candidate {
+    float delta;
+    std::uint32_t edge;
+    F3 x;
+    Point2f at;
+  };
+  thread_local std::vector<Candidate> candidates;
+  candidates.clear();
+  // The pointer's share of the reach past which a box is passed over; each box holds its own share.
+  const float reach = tolerance + 1.0f + 1e-5f * (std::fabs(point[0]) + std::fabs(point[1]));
+  const std::size_t edge_count = viewport.edge_polylines.size();
+  for (std::size_t e = 0; e < edge_count; ++e) {
     // An edge changed in place: all are projected again (those before it, unchanged, to the same points).
     if (!same_points(*screens, viewport.edge_polylines[e], e)) screens = &remake(*screens, viewport.edge_polylines);
     // An edge, or a segment, whose box of points is beyond the reach from the pointer cannot be within it:
     // most are passed over so.
     const auto& box = screens->boxes[e];
-    if (box_beyond(point, box[0], box[1], box[2], box[3], tolerance)) continue;
+    if (point[0] + reach < box[0] || point[0] - reach > box[2] || point[1] + reach < box[1] || point[1] - reach > box[3])
+      continue;
     if (std::binary_search(viewport.hidden_edges.begin(), viewport.hidden_edges.end(), static_cast<std::uint32_t>(e)))
       continue;
     const auto& line = viewport.edge_polylines[e];
@@ -204,24 +225,36 @@ std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitC
       if (dx * dx + dy * dy > (tolerance + 0.5f) * (tolerance + 0.5f)) continue;
       const float delta = std::hypot(dx, dy);
       if (!(delta <= tolerance)) continue;
-      if (picked && !(delta < best)) continue;
       const F3 x{A[0] + u * (B[0] - A[0]), A[1] + u * (B[1] - A[1]), A[2] + u * (B[2] - A[2])};
       if (cut(viewport.clip_plane, x)) continue;
-      // Hidden when the mesh lies before it on its own ray. The pointer's ray met the face beside the
-      // edge: on a face seen aslant that hit lies a good way nearer than the edge, so that a pointer
-      // three or four points inside an edge below it picked the face.
-      if (occluded_by_mesh) {
-        const Ray to_edge = screen_ray(camera, rect, {a[0] + u * abx, a[1] + u * aby});
-        const MeshHit occluder = viewport_ray_hit(viewport, to_edge);
-        if (occluder.found && length(sub(x, to_edge.origin)) >
-                                  0.02f * length(sub(x, camera_eye(camera))) + 0.001f * camera.distance + occluder.distance)
-          continue;
-      }
-      best = delta;
-      picked = static_cast<std::uint32_t>(e);
+      candidates.push_back({delta, static_cast<std::uint32_t>(e), x, {a[0] + u * abx, a[1] + u * aby}});
     }
   }
-  return picked;
+  if (candidates.empty()) return kNoEdge;
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& l, const Candidate& r) { return l.delta < r.delta; });
+  if (!occluded_by_mesh) return candidates.front().edge;
+  // Hidden when the mesh lies before it on its own ray. The pointer's ray met the face beside the edge:
+  // on a face seen aslant that hit lies a good way nearer than the edge, so that a pointer three or four
+  // points inside an edge below it picked the face.
+  for (const Candidate& c : candidates) {
+    const Ray to_edge = screen_ray(camera, rect, c.at);
+    const MeshHit occluder = viewport_ray_hit(viewport, to_edge);
+    if (occluder.found && length(sub(c.x, to_edge.origin)) >
+                              0.02f * length(sub(c.x, camera_eye(camera))) + 0.001f * camera.distance + occluder.distance)
+      continue;
+    return c.edge;
+  }
+  return kNoEdge;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect,
+                                          Point2f point, float tolerance) {
+  if (viewport.edge_polylines.empty()) return std::nullopt;
+  const std::uint32_t e = edge_at(viewport, camera, rect, point, tolerance);
+  if (e == kNoEdge) return std::nullopt;
+  return e;
 }
 
 std::optional<ModelPick> pick_hover(const Viewport& viewport, const ScreenRect& rect, Point2f point) {

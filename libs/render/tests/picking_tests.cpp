@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "cube_fixture.hpp"
+#include "render/camera_ops.hpp"
 
 namespace vx::render {
 namespace {
@@ -168,6 +169,46 @@ TEST(Picking, AnEdgeBelowAFaceSeenAslantIsPickedFromInsideTheFace) {
   const Point2f behind = project_point(v.camera, kRect, {0.5f, 1, 0});
   ASSERT_TRUE(pick_face_at(v, v.camera, kRect, behind));
   EXPECT_NE(pick_edge_at(v, v.camera, kRect, behind, 3.0f), std::optional<std::uint32_t>(back_bottom));
+}
+
+// Seen from the front and a little above, the back bottom edge shows just above the front bottom one,
+// behind the front face. A pointer on it is nearer the hidden edge than the visible one: the visible one
+// is picked, and the hidden one only in Wireframe.
+TEST(Picking, AHiddenEdgeNearerThePointerLeavesTheVisibleOnePicked) {
+  Viewport v = cube_view();
+  v.camera.target = {0.5f, 0.5f, 0.5f};
+  v.camera.distance = 4.0f;
+  // The yaw that puts the eye in front of the face at y = 0.
+  float front_yaw = 0.0f, lowest = INFINITY;
+  for (int k = 0; k < 4; ++k) {
+    v.camera.yaw = static_cast<float>(k) * 0.5f * std::numbers::pi_v<float>;
+    if (const float y = camera_eye(v.camera)[1]; y < lowest) lowest = y, front_yaw = v.camera.yaw;
+  }
+  v.camera.yaw = front_yaw;
+  std::uint32_t front_bottom = 0, back_bottom = 0;
+  for (std::uint32_t e = 0; e < v.edge_polylines.size(); ++e) {
+    const auto& l = v.edge_polylines[e];
+    if (l[0] == Point3f{0, 0, 0} && l[1] == Point3f{1, 0, 0}) front_bottom = e;
+    if (l[0] == Point3f{0, 1, 0} && l[1] == Point3f{1, 1, 0}) back_bottom = e;
+  }
+  // The eye lowered toward the bottom face's plane, never below it, until the two edges are at most
+  // 5 points apart on the screen.
+  Point2f back{}, front{};
+  for (float degrees = 0.0f; degrees > -7.0f; degrees -= 0.1f) {
+    v.camera.pitch = degrees * std::numbers::pi_v<float> / 180.0f;
+    back = project_point(v.camera, kRect, {0.5f, 1, 0});
+    front = project_point(v.camera, kRect, {0.5f, 0, 0});
+    if (std::hypot(back[0] - front[0], back[1] - front[1]) <= 5.0f) break;
+  }
+  ASSERT_GT(camera_eye(v.camera)[2], 0.0f);
+  const float apart = std::hypot(back[0] - front[0], back[1] - front[1]);
+  ASSERT_LE(apart, 5.0f);
+  ASSERT_GE(apart, 1.0f);
+  ASSERT_TRUE(pick_face_at(v, v.camera, kRect, back));
+  EXPECT_EQ(pick_edge_at(v, v.camera, kRect, back), front_bottom);
+  EXPECT_EQ(pick_hover(v, kRect, back), std::optional<ModelPick>(edge_pick(front_bottom)));
+  v.display_mode = DisplayMode::Wireframe;
+  EXPECT_EQ(pick_edge_at(v, v.camera, kRect, back), back_bottom);
 }
 
 TEST(Picking, HoverTriesEdgesThenFacesAsSwitched) {
