@@ -257,13 +257,30 @@ std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitC
   return e;
 }
 
+void pick_hover(const Viewport& viewport, const ScreenRect& rect, Point2f point, std::optional<ModelPick>& into) {
+  // Written in place from the kind and the index: an answer made up on each path and returned was
+  // written in pieces and read back whole, a stall on every move.
+  if (viewport.pick_edges && !viewport.edge_polylines.empty()) {
+    const std::uint32_t e = edge_at(viewport, viewport.camera, rect, point, edge_pick_tolerance());
+    if (e != kNoEdge) {
+      into.emplace(edge_pick(e));
+      return;
+    }
+  }
+  if (viewport.pick_faces) {
+    const MeshHit hit = pick_at(viewport, viewport.camera, rect, point);
+    if (hit.found) {
+      into.emplace(face_pick(hit.face));
+      return;
+    }
+  }
+  into.reset();
+}
+
 std::optional<ModelPick> pick_hover(const Viewport& viewport, const ScreenRect& rect, Point2f point) {
-  if (viewport.pick_edges && !viewport.edge_polylines.empty())
-    if (auto e = pick_edge_at(viewport, viewport.camera, rect, point)) return edge_pick(*e);
-  if (!viewport.pick_faces) return std::nullopt;
-  const MeshHit hit = pick_at(viewport, viewport.camera, rect, point);
-  if (!hit.found) return std::nullopt;
-  return face_pick(hit.face);
+  std::optional<ModelPick> pick;
+  pick_hover(viewport, rect, point, pick);
+  return pick;
 }
 
 }  // namespace vx::render

@@ -37,5 +37,7 @@ std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitC
 // sines and cosines.
 const Matrix4f& kept_projection(const OrbitCamera& camera, float aspect);
 std::optional<ModelPick> pick_hover(const Viewport& viewport, const ScreenRect& rect, Point2f point);
+// The same written into `into`, which may be the viewport's own `hover`.
+void pick_hover(const Viewport& viewport, const ScreenRect& rect, Point2f point, std::optional<ModelPick>& into);
 
 }  // namespace vx::render

@@ -134,7 +134,7 @@ ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
         bool same = v.hover_key && v.hover_key->size() == words.size();
         for (std::size_t i = 0; same && i < words.size(); ++i) same = (*v.hover_key)[i] == words[i];
         if (!same) {
-          v.hover = pick_hover(v, in.rect, p);
+          pick_hover(v, in.rect, p, v.hover);
           if (!v.hover_key) v.hover_key.emplace();
           v.hover_key->assign(words.begin(), words.end());
         }
