@@ -48,6 +48,8 @@ void callout(Ui& ui, std::string_view text) {
     at = end + 1;
   }
   if (!line.empty()) lines.push_back(line);
+  // The fill is known only once the lines are laid out; painted after them it would cover them.
+  Ui::Behind behind(ui);
   Ui box = ui.child(pennox::Layout::column());
   box.add_space(4.0f);
   for (const std::string& l : lines) {
@@ -58,7 +60,8 @@ void callout(Ui& ui, std::string_view text) {
   }
   box.add_space(4.0f);
   const Rect r = box.min_rect();
-  ui.paint(pennox::Shape::filled({r.x0, r.y0, r.x0 + kInner, r.y1}, pal().accent_soft(), 4.0f));
+  behind.paint(pennox::Shape::filled({r.x0, r.y0, r.x0 + kInner, r.y1}, pal().accent_soft(), 4.0f));
+  behind.close();
   ui.take(box);
 }
 

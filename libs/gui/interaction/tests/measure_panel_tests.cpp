@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -89,6 +90,24 @@ TEST(MeasurePanel, ItemsResultsPinsAndRemovals) {
   p.draw();
   EXPECT_EQ(p.labels("measure-pinned"), (std::vector<std::string>{"Mesure1 : introuvable", "Mesure2 : Angle 90.0 deg"}));
   EXPECT_EQ(p.labels("measure-item"), (std::vector<std::string>{"a choisir", "a choisir"}));
+}
+
+// The hint's soft box lies under its lines: painted after them, it hid them.
+TEST(MeasurePanel, TheHintsBoxLiesUnderItsText) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  p.draw();
+  const auto& log = p.h.ctx().shape_log();
+  const auto fill = std::ranges::find_if(log, [](const pennox::Shape& s) {
+    return s.kind == pennox::ShapeKind::Fill && s.color == theme::active_palette().accent_soft();
+  });
+  ASSERT_NE(fill, log.end());
+  const auto text = std::ranges::find_if(log, [&](const pennox::Shape& s) {
+    return s.kind == pennox::ShapeKind::Text && s.rect.y0 >= fill->rect.y0 && s.rect.y1 <= fill->rect.y1 &&
+           s.text.starts_with("Click two items");
+  });
+  ASSERT_NE(text, log.end());
+  EXPECT_LT(fill - log.begin(), text - log.begin());
 }
 
 TEST(MeasurePanel, PrecisionEntriesFollowTheLanguage) {
