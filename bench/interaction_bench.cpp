@@ -84,6 +84,7 @@ doc::Document hovered_part() {
 // A document, evaluated, its display mesh then replaced by the million triangles.
 struct View {
   app::AppState app;
+  bool hovered = true;  // the pointer over the view, as the toolkit finds it
   explicit View(doc::Document document = doc::new_document())
       : app(app::init_app_state(doc::Settings{}, std::move(document))) {
     app::wait_for_rebuild(app);
@@ -106,11 +107,26 @@ render::Point2f pointer_at(std::size_t step) { return {300.0f + static_cast<floa
 // hover pick, the edges then the faces under the pointer), then the hover pass over sketches,
 // construction and base planes.
 bool pick_and_hover_step(View& view, render::Point2f p) {
+  // Filled as `kit::viewport` fills it, every field in its order, from values read at run time as the
+  // toolkit reads its own: a pointer over the view, no button or key down, no wheel, no gesture.
   render::ViewportInput in;
-  in.rect = kRect;
-  in.hovered = true;
+  in.rect = view.app.viewport.rect;
+  in.hovered = view.hovered;
+  in.clicked = false;
+  in.dragged = false;
+  in.pressed_here = false;
   in.pointer = p;
-  in.hover_position = p;
+  in.primary_down = false;
+  in.secondary_or_middle_down = false;
+  in.any_down = false;
+  in.shift = false;
+  in.ctrl = false;
+  in.multi_select = false;
+  in.scroll = 0.0f;
+  if (in.pointer) {
+    const render::Point2f at = *in.pointer;
+    if (in.hovered) in.hover_position = at;
+  }
   benchmark::DoNotOptimize(render::viewport_input(view.app.viewport, in));
   app::update_hover(view.app, kRect, app::ScreenPoint{p[0], p[1]});
   benchmark::DoNotOptimize(view.app.viewport.hover);

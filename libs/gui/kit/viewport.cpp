@@ -142,8 +142,13 @@ std::optional<ViewportResponse> show_viewport(render::Viewport& viewport, pennox
   in.ctrl = io.KeyCtrl;
   in.multi_select = options.multi_select;
   if (hovered) in.scroll = io.MouseWheel * kPointsPerNotch;
-  if (hovered && in.pointer) in.hover_position = in.pointer;
-  if (clicked && in.pointer) in.click_position = in.pointer;
+  // From the pointer's value, not from the field just written: a copy of the optional read it back
+  // wider than it was written, a stall on every frame.
+  if (in.pointer) {
+    const render::Point2f at = *in.pointer;
+    if (hovered) in.hover_position = at;
+    if (clicked) in.click_position = at;
+  }
   // Two fingers on the view pan and pinch it; the widget input lets the gesture win over the pointer drag.
   if (const auto g = pennox::frame_touch_gesture(); g && room.contains({g->x, g->y}))
     in.gesture = render::TouchGesture{{g->dx, g->dy}, g->zoom};
