@@ -45,15 +45,20 @@ const Matrix4f& kept_projection(const OrbitCamera& camera, float aspect) {
 
 namespace {
 
-// The edges' points on the screen for one view, kept on this thread with a copy of the points they were
-// projected from: a pointer moving over a still view projects them once, and comparing the copy costs
-// far less than projecting again. `project_point`'s arithmetic, so the same points; each edge's box of
-// them, infinite when one is not finite.
+// Edge lists written so far: `set_edge_polylines` and `clear_scene_mesh` count each.
+std::atomic<std::uint64_t> edge_lists_written{0};
+
+// The edges' points on the screen for one view, kept on this thread for the list they were projected
+// from, named by its place, its length and the count of lists written when it was read: a pointer moving
+// over a still view projects them once and reads none of them again. `project_point`'s arithmetic, so the
+// same points; each edge's box of them, infinite when one is not finite.
 struct EdgeScreens {
   Matrix4f matrix{};
   ScreenRect rect{};
   bool set = false;
-  std::vector<F3> points;
+  const Polyline* lines = nullptr;
+  std::size_t count = 0;
+  std::uint64_t written = 0;
   std::vector<std::size_t> starts;  // one more than the edges
   std::vector<Point2f> screen;
   // Each edge's box, x0, y0, x1, y1, widened by its own share of the rounding margin `box_beyond` adds,
@@ -65,7 +70,6 @@ struct EdgeScreens {
 EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
   const Matrix4f& m = kept.matrix;
   const ScreenRect& rect = kept.rect;
-  kept.points.clear();
   kept.starts.assign(1, 0);
   kept.screen.clear();
   kept.boxes.clear();
@@ -79,40 +83,32 @@ EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
       const Point2f s{(c[0] / q + 1.0f) * 0.5f * rect.width + rect.x, (1.0f - c[1] / q) * 0.5f * rect.height + rect.y};
       finite = finite && std::isfinite(s[0]) && std::isfinite(s[1]);
       box = {std::min(box[0], s[0]), std::min(box[1], s[1]), std::max(box[2], s[0]), std::max(box[3], s[1])};
-      kept.points.push_back(p);
       kept.screen.push_back(s);
     }
     if (!finite) box = {-INFINITY, -INFINITY, INFINITY, INFINITY};
     const float slack = 1e-5f * (std::max(std::fabs(box[0]), std::fabs(box[2])) + std::max(std::fabs(box[1]), std::fabs(box[3])));
     kept.boxes.push_back({box[0] - slack, box[1] - slack, box[2] + slack, box[3] + slack});
-    kept.starts.push_back(kept.points.size());
+    kept.starts.push_back(kept.screen.size());
   }
   return kept;
 }
 
-// The kept screens of this thread for the view: made again when the view or the number of edges changed.
-// Each edge's own points are checked by the search as it comes to them (`same_points`).
-EdgeScreens& edge_screens(const std::vector<Polyline>& edges, const OrbitCamera& camera, const ScreenRect& rect) {
+// The kept screens of this thread for the view: made again when the view changed, or the list is another
+// one or was written since.
+const EdgeScreens& edge_screens(const std::vector<Polyline>& edges, const OrbitCamera& camera, const ScreenRect& rect) {
   thread_local EdgeScreens kept;
   const Matrix4f& m = kept_projection(camera, rect.width / std::max(rect.height, 1.0f));
-  if (kept.set && std::memcmp(kept.matrix.data(), m.data(), sizeof(m)) == 0 &&
-      std::memcmp(&kept.rect, &rect, sizeof(rect)) == 0 && kept.starts.size() == edges.size() + 1)
+  const std::uint64_t written = edge_lists_written.load(std::memory_order_acquire);
+  if (kept.set && kept.written == written && kept.lines == edges.data() && kept.count == edges.size() &&
+      std::memcmp(kept.matrix.data(), m.data(), sizeof(m)) == 0 && std::memcmp(&kept.rect, &rect, sizeof(rect)) == 0)
     return kept;
   kept.matrix = m;
   kept.rect = rect;
   kept.set = true;
+  kept.lines = edges.data();
+  kept.count = edges.size();
+  kept.written = written;
   return remake(kept, edges);
-}
-
-// Whether edge `e` is still made of the points its screen points were projected from.
-bool same_points(const EdgeScreens& kept, const Polyline& line, std::size_t e) {
-  const std::size_t at = kept.starts[e], n = kept.starts[e + 1] - at;
-  if (line.size() != n) return false;
-  // Point by point for the short runs most edges are: a call per edge cost more than the comparison.
-  if (n > 8) return std::memcmp(line.data(), kept.points.data() + at, n * sizeof(F3)) == 0;
-  for (std::size_t k = 0; k < n; ++k)
-    if (std::memcmp(&line[k], &kept.points[at + k], sizeof(F3)) != 0) return false;
-  return true;
 }
 
 // Whether every point of the box from (x0, y0) to (x1, y1) lies beyond `tolerance` from `p`, by more than
@@ -125,6 +121,8 @@ inline bool box_beyond(Point2f p, float x0, float y0, float x1, float y1, float 
 }
 
 }  // namespace
+
+void note_edge_lists_written() { edge_lists_written.fetch_add(1, std::memory_order_release); }
 
 float edge_pick_tolerance() { return TOUCH_INPUT_SEEN.load(std::memory_order_relaxed) ? 14.0f : 7.0f; }
 
@@ -185,7 +183,7 @@ constexpr std::uint32_t kNoEdge = 0xffffffffu;
 std::uint32_t edge_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect, Point2f point,
                       float tolerance) {
   const bool occluded_by_mesh = viewport.display_mode != DisplayMode::Wireframe && viewport.mesh;
-  EdgeScreens* screens = &edge_screens(viewport.edge_polylines, camera, rect);
+  const EdgeScreens& screens = edge_screens(viewport.edge_polylines, camera, rect);
   // The segments within reach, in the order met: the nearest the mesh leaves in sight is picked, the first
   // met among equally near ones. Only those nearer than the one picked need the ray that tells.
   struct Candidate {
@@ -200,17 +198,15 @@ std::uint32_t edge_at(const Viewport& viewport, const OrbitCamera& camera, const
   const float reach = tolerance + 1.0f + 1e-5f * (std::fabs(point[0]) + std::fabs(point[1]));
   const std::size_t edge_count = viewport.edge_polylines.size();
   for (std::size_t e = 0; e < edge_count; ++e) {
-    // An edge changed in place: all are projected again (those before it, unchanged, to the same points).
-    if (!same_points(*screens, viewport.edge_polylines[e], e)) screens = &remake(*screens, viewport.edge_polylines);
     // An edge, or a segment, whose box of points is beyond the reach from the pointer cannot be within it:
     // most are passed over so.
-    const auto& box = screens->boxes[e];
+    const auto& box = screens.boxes[e];
     if (point[0] + reach < box[0] || point[0] - reach > box[2] || point[1] + reach < box[1] || point[1] - reach > box[3])
       continue;
     if (std::binary_search(viewport.hidden_edges.begin(), viewport.hidden_edges.end(), static_cast<std::uint32_t>(e)))
       continue;
     const auto& line = viewport.edge_polylines[e];
-    const Point2f* on_screen = screens->screen.data() + screens->starts[e];
+    const Point2f* on_screen = screens.screen.data() + screens.starts[e];
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
       const F3 A = line[i], B = line[i + 1];
       const Point2f a = on_screen[i], b = on_screen[i + 1];

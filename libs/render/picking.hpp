@@ -12,6 +12,10 @@ namespace vx::render {
 
 // Set once a touch event arrived: the edge pick tolerance doubles from then on.
 inline std::atomic<bool> TOUCH_INPUT_SEEN{false};
+// Counts an edge list written: the edge search keeps each list's screen points until the view changes,
+// another list is searched or one is written. `set_edge_polylines` and `clear_scene_mesh` call it; code
+// writing a viewport's `edge_polylines` otherwise must too.
+void note_edge_lists_written();
 // 7 points, 14 once touch input was seen.
 float edge_pick_tolerance();
 

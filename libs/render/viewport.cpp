@@ -11,6 +11,7 @@
 #include <tbb/parallel_reduce.h>
 
 #include "pennox/i18n/text.hpp"
+#include "render/picking.hpp"
 #include "render/pick_index.hpp"
 #include "render/scene_areas.hpp"
 #include "tessellate/display_mesh.hpp"
@@ -177,6 +178,7 @@ void clear_scene_mesh(Viewport& viewport) {
   viewport.mesh.reset();
   viewport.face_areas.clear();
   viewport.edge_polylines.clear();
+  note_edge_lists_written();
   viewport.mesh_ids.clear();
   viewport.mesh_generation = next_generation();
   viewport.selection.picks.clear();
@@ -186,6 +188,7 @@ void clear_scene_mesh(Viewport& viewport) {
 
 void set_edge_polylines(Viewport& viewport, std::vector<Polyline> polylines) {
   viewport.edge_polylines = std::move(polylines);
+  note_edge_lists_written();
   viewport.hover.reset();
   viewport.hover_key.reset();
 }

@@ -104,8 +104,8 @@ TEST(Picking, EdgesWithinTheToleranceThatTheMeshDoesNotHide) {
   EXPECT_EQ(pick_edge_at(v, v.camera, kRect, back, 3.0f), back_bottom);
 }
 
-// The edges' screen points are kept between searches of a still view: an edge moved in place (the same
-// counts), a turned camera, a resized room or another view searched between two of this one's are each
+// The edges' screen points are kept between searches of a still view: an edge moved in the same list (the
+// same counts), a turned camera, a resized room or another view searched between two of this one's are each
 // seen by the next search, never answered from the last one's points.
 TEST(Picking, EdgeSearchesFollowEdgesMovedInPlaceTheCameraAndTheRoom) {
   Viewport v = cube_view();
@@ -113,8 +113,16 @@ TEST(Picking, EdgeSearchesFollowEdgesMovedInPlaceTheCameraAndTheRoom) {
   const Point3f far_mid{0.5f, 0, 3};
   const Point2f far_at = project_point(v.camera, kRect, far_mid);
   ASSERT_FALSE(pick_edge_at(v, v.camera, kRect, far_at));
-  // Edge 0 moved in place, as a vector written over, to run through the point looked at.
-  v.edge_polylines[0] = {{0, 0, 3}, {1, 0, 3}};
+  // Edge 0 moved to run through the point looked at, the list taken out, written over and set back: the
+  // same place and length, only the count of lists written tells.
+  const auto rewrite_first = [&](Polyline line) {
+    std::vector<Polyline> lines = std::move(v.edge_polylines);
+    const Polyline* place = lines.data();
+    lines[0] = std::move(line);
+    set_edge_polylines(v, std::move(lines));
+    ASSERT_EQ(v.edge_polylines.data(), place);
+  };
+  rewrite_first({{0, 0, 3}, {1, 0, 3}});
   EXPECT_EQ(pick_edge_at(v, v.camera, kRect, far_at), 0u);
   // A turned camera, then another room: the old screen point misses, the new one meets.
   OrbitCamera turned = v.camera;
@@ -133,7 +141,7 @@ TEST(Picking, EdgeSearchesFollowEdgesMovedInPlaceTheCameraAndTheRoom) {
   EXPECT_EQ(pick_edge_at(v, v.camera, kRect, far_at), 0u);
   // One edge running through a point that is not finite is measured as before: never picked, and the
   // others still are.
-  v.edge_polylines[0] = {{0, 0, 3}, {NAN, 0, 3}, {1, 0, 3}};
+  rewrite_first({{0, 0, 3}, {NAN, 0, 3}, {1, 0, 3}});
   EXPECT_FALSE(pick_edge_at(v, v.camera, kRect, far_at));
   const Point2f front_top = project_point(v.camera, kRect, {0.5f, 0, 1});
   EXPECT_TRUE(pick_edge_at(v, v.camera, kRect, front_top));
