@@ -223,11 +223,13 @@ std::uint32_t edge_at(const Viewport& viewport, const OrbitCamera& camera, const
       if (!(delta <= tolerance)) continue;
       const F3 x{A[0] + u * (B[0] - A[0]), A[1] + u * (B[1] - A[1]), A[2] + u * (B[2] - A[2])};
       if (cut(viewport.clip_plane, x)) continue;
-      candidates.push_back({delta, static_cast<std::uint32_t>(e), x, {a[0] + u * abx, a[1] + u * aby}});
+      // In order of distance, after the equally near ones met before: a sort would take a buffer from the heap.
+      const auto at = std::upper_bound(candidates.begin(), candidates.end(), delta,
+                                       [](float d, const Candidate& c) { return d < c.delta; });
+      candidates.insert(at, {delta, static_cast<std::uint32_t>(e), x, {a[0] + u * abx, a[1] + u * aby}});
     }
   }
   if (candidates.empty()) return kNoEdge;
-  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& l, const Candidate& r) { return l.delta < r.delta; });
   if (!occluded_by_mesh) return candidates.front().edge;
   // Hidden when the mesh lies before it on its own ray. The pointer's ray met the face beside the edge:
   // on a face seen aslant that hit lies a good way nearer than the edge, so that a pointer three or four
