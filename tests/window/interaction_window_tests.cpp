@@ -187,6 +187,48 @@ void InteractionWindowTest::measure_two_faces_and_pin(bool english) {
   EXPECT_EQ(close(), 0);
 }
 
+// The measure window's last rows reach down past the View band's top at the default size: the window
+// stands over the band, so the pointer over a row there is the window's, not a band button's.
+TEST_F(InteractionWindowTest, TheMeasureWindowStandsOverTheViewBand) {
+  open_box(false, true);
+  const auto ruler = wait_widget("view-band", "measure");
+  ASSERT_TRUE(ruler);
+  click(*ruler);
+  ASSERT_TRUE(wait_widget("measure-item", "to pick"));
+  click(view_->cx() + 60, view_->cy());
+  ASSERT_TRUE(wait_widget("measure-item", "Face (plane)"));
+  std::optional<Widget> row;
+  for (Patience waiting; waiting.more() && !row;) {
+    for (const Widget& w : widgets())
+      if (w.role == "measure-row" && w.label.starts_with("Centroid")) row = w;
+    if (!row) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(row);
+  // The band's buttons the rows cover: a click there is the window's, and the band stays as it was.
+  const auto band_state = [&] {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const Widget& w : widgets())
+      if (w.role == "view-band") out.emplace_back(w.label, w.selected);
+    return out;
+  };
+  std::optional<Widget> band;
+  for (const Widget& w : widgets())
+    if (w.role == "view-band" && w.label != "measure" && w.x0 < row->x1 && row->x0 < w.x1 && w.y0 < row->y1 &&
+        row->y0 < w.y1)
+      band = w;
+  ASSERT_TRUE(band) << "no band button under the measure window's rows: nothing to check";
+  const float x = 0.5f * (std::max(band->x0, row->x0) + std::min(band->x1, row->x1));
+  const float y = 0.5f * (std::max(band->y0, row->y0) + std::min(band->y1, row->y1));
+  const auto before = band_state();
+  const Json camera = (*call("get_ui_state", Json::object()))["camera"];
+  click(x, y);
+  wait_idle();
+  EXPECT_EQ(band_state(), before) << "the click at " << x << ", " << y << " reached the band's " << band->label;
+  EXPECT_EQ((*call("get_ui_state", Json::object()))["camera"], camera);
+  EXPECT_TRUE(wait_widget("measure-item", "Face (plane)")) << "the measure was kept";
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(InteractionWindowTest, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) { measure_two_faces_and_pin(true); }
 TEST_F(InteractionWindowTest, TheMeasureToolMeasuresInFrench) { measure_two_faces_and_pin(false); }
 

@@ -71,6 +71,7 @@
 #include "gui/form/form_view.hpp"
 #include "gui/chrome/part_view.hpp"
 #include "gui/interaction/analysis_panel.hpp"
+#include "gui/interaction/measure_panel.hpp"
 #include "gui/interaction/part_view_measures.hpp"
 #include "gui/render/render_panel.hpp"
 #include "gui/render/render_view.hpp"
@@ -632,6 +633,10 @@ void show_part_view(app::AppState& app, Ui& view) {
   if (shown) dialogs::stitch_edges_overlay(app, view, shown->rect);
   if (shown) sketch::draw_sketch_overlays(app, view, shown->rect);
   chrome::part_view_overlay(app, view, room, cube);
+  // After the View band: a floating window opened later in a frame stands over it, and the measure
+  // window's last rows reach down past the band's top.
+  if (shown && app.commands.measure_mode && app.edit_mode == app::EditMode::Part)
+    interaction::measure_tool_window(app, view.ctx(), shown->rect);
   assembly::in_place_bar(app, view, room);
   // The view's picks reach the open dialog before it draws them.
   app::feed_selection_changes(app);

@@ -253,7 +253,6 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
       for (pennox::Shape& s : snap_marker_shapes(*snap, {io.MousePos.x, io.MousePos.y},
                                                  widgets::font(view, theme::PROPORTIONAL, 12.0f), measure))
         view.paint(std::move(s));
-  if (app.commands.measure_mode && app.edit_mode == app::EditMode::Part) measure_tool_window(app, view.ctx(), rect);
 }
 
 }  // namespace vx::gui::interaction
