@@ -626,14 +626,7 @@ TEST_F(AssemblyWindow, OnAPhoneTheFirstAssemblyIsFramedClearOfTheTouchBarAndTheV
     return ui && (*ui)["mode"] == "assembly" && !ui->value("busy", false) &&
            !widget("empty-state", "Computing the assembly...");
   }));
-  // The camera once two answers in a row agree.
-  Json last;
-  wait_until([&] {
-    const Json now = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
-    const bool same = !now.is_null() && now == last;
-    last = now;
-    return same;
-  });
+  (void)settled_camera();
   wait_frames(3);
   std::optional<Widget> shown, bar, band;
   for (const Widget& w : widgets()) {

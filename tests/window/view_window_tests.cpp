@@ -238,17 +238,6 @@ TEST_F(ViewWindowTest, SmallWindowsKeepTheViewAndFrameTheModelClearOfTheCubeAndT
     ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), std::to_string(w),
                                            std::to_string(h)}));
   };
-  // The view's camera once two answers in a row agree (a click's fit lands a frame or two later).
-  const auto settled_camera = [&]() {
-    Json last;
-    wait_until([&] {
-      const Json now = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
-      const bool same = !now.is_null() && now == last;
-      last = now;
-      return same;
-    });
-    return last;
-  };
   // The plate's corners seen in the view: its box on the screen {x0, y0, x1, y1}.
   const float hw = 50.0f, hd = 50.0f, hh = 1.0f;
   const auto model_box = [&](const Widget& view) {

@@ -486,6 +486,17 @@ class WindowTest : public ::testing::Test {
 
   // Until the part's rebuild has ended and a few frames more are drawn: for what follows an action
   // (a rebuilt mesh installed, a preview drawn) before a picture or a state is read once.
+  // The view's camera once two answers in a row agree (a fit lands a frame or two after what asked it).
+  Json settled_camera() {
+    Json last;
+    wait_until([&] {
+      const Json now = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
+      const bool same = !now.is_null() && now == last;
+      last = now;
+      return same;
+    });
+    return last;
+  }
   void wait_idle() {
     wait_until([&] {
       auto state = call("get_ui_state", Json::object());
