@@ -59,8 +59,18 @@ struct DialogWorker::Request {
 };
 
 struct DialogWorker::Connection {
+  explicit Connection(jobs::Sender<Request> to) : requests(std::move(to)) {}
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
   jobs::Sender<Request> requests;
   bool open = false;
+  // Counted among the live threads from the dialog's drop of the connection until its thread has closed
+  // the session: a program or test that ends then waits for the close instead of tearing the network
+  // library down under it.
+  std::shared_ptr<std::optional<jobs::LiveWork>> closing = std::make_shared<std::optional<jobs::LiveWork>>();
+  ~Connection() {
+    if (closing) closing->emplace();
+  }
 };
 
 namespace {
@@ -275,13 +285,14 @@ void DialogWorker::send_to_connection(std::uint64_t favourite, Request request) 
 
 void DialogWorker::connect(const RemoteFavorite& favourite, const std::string& start_path) {
   auto requests = jobs::make_channel<Request>();
-  auto connection = std::make_shared<Connection>(Connection{std::move(requests.sender), false});
+  auto connection = std::make_shared<Connection>(std::move(requests.sender));
   connections_[favourite.id] = connection;
   // A connection lives as long as the dialog keeps it: a service thread, not a job to wait for.
   auto started = jobs::spawn_service_thread(
       "", [id = favourite.id, endpoint = endpoint_of(favourite), start_path, tx = channel_.sender,
-           rx = std::move(requests.receiver)]() mutable {
+           rx = std::move(requests.receiver), closing = connection->closing]() mutable {
         serve_connection(id, std::move(endpoint), start_path, tx, std::move(rx));
+        closing.reset();
       });
   if (!started) {
     connections_.erase(favourite.id);

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "jobs/thread.hpp"
 #include "pennox/file_dialog/dialog.hpp"
 #include "pennox/file_dialog/platform/secret_store.hpp"
 #include "pennox/i18n/text.hpp"
@@ -35,6 +36,8 @@ std::vector<std::string> names_of(const std::vector<ListEntry>& list) {
 class RemoteServerTest : public ::testing::TestWithParam<RemoteProtocol> {
  protected:
   RemoteServerTest() : env_home_("HOME", home_.path().string()), env_config_("XDG_CONFIG_HOME", std::nullopt) {}
+  // The dialogs' connections close their sessions while the server still runs, before the program ends.
+  void TearDown() override { EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30))); }
 
   // Starts the server of the test's protocol; skips the test when its program is not installed.
   void start(RemoteProtocol protocol) {
