@@ -193,6 +193,8 @@ print('|'.join(page.headings))
 // body indices.
 constexpr const char* kVtuCheck = R"(import sys, meshio
 m = meshio.read(sys.argv[1])
+if 'VonMises_Case_1' not in m.point_data or 'U_Case_1' not in m.point_data:
+    sys.exit('point arrays: ' + ' '.join(sorted(m.point_data)) + '; cell arrays: ' + ' '.join(sorted(m.cell_data)))
 print(len(m.points), ' '.join('%s:%d' % (c.type, len(c.data)) for c in m.cells),
       m.point_data['VonMises_Case_1'].reshape(len(m.points), -1).shape[1], m.point_data['U_Case_1'].shape[1],
       sorted(set(int(v) for v in m.cell_data['Corps'][0].ravel())))
