@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/view/axis_hover.hpp"
 #include "app/view/display_mode.hpp"
@@ -87,6 +89,24 @@ TEST(ViewCommands, TheShownNameFollowsTheLanguageAndLeavesWithAnOrbit) {
   render::camera_orbit_z_up(v.camera, 0.0f, 0.01f);
   EXPECT_EQ(shown_view_name(stored, v.camera), "");
   EXPECT_EQ(shown_view_name("Sideways", render::new_viewport().camera), "");
+}
+
+// The title is read on every frame while job threads name things in the interface language (a solve's
+// load case): reading it never switches the language, even for a moment ("Cas 1" in an English file).
+TEST(ViewCommands, ReadingTheShownNameLeavesTheLanguageAlone) {
+  i18n::LanguageScope english(true);
+  const render::Viewport v = render::new_viewport();
+  std::atomic<bool> done = false;
+  std::atomic<int> french_seen = 0;
+  std::thread watcher([&] {
+    while (!done.load())
+      if (!i18n::ui_english()) french_seen.fetch_add(1);
+  });
+  for (int i = 0; i < 20000 && french_seen.load() == 0; ++i) (void)shown_view_name("Isometrique", v.camera);
+  done = true;
+  watcher.join();
+  EXPECT_EQ(french_seen.load(), 0);
+  EXPECT_EQ(shown_view_name("Isometrique", v.camera), "Isometric");
 }
 
 TEST(ViewCommands, FitAndHome) {

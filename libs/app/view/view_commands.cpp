@@ -42,18 +42,31 @@ StandardViewAngles standard_view_angles(StandardView view) {
   return {-kQuarterPi, kIsoPitch};
 }
 
-std::string_view standard_view_label(StandardView view) {
+namespace {
+
+struct ViewNames {
+  std::string_view fr, en;
+};
+
+ViewNames standard_view_names(StandardView view) {
   switch (view) {
-    case StandardView::Top: return i18n::ui("Dessus", "Top");
-    case StandardView::Front: return i18n::ui("Face", "Front");
-    case StandardView::Right: return i18n::ui("Droite", "Right");
-    case StandardView::Bottom: return i18n::ui("Dessous", "Bottom");
-    case StandardView::Back: return i18n::ui("Arriere", "Back");
-    case StandardView::Left: return i18n::ui("Gauche", "Left");
+    case StandardView::Top: return {"Dessus", "Top"};
+    case StandardView::Front: return {"Face", "Front"};
+    case StandardView::Right: return {"Droite", "Right"};
+    case StandardView::Bottom: return {"Dessous", "Bottom"};
+    case StandardView::Back: return {"Arriere", "Back"};
+    case StandardView::Left: return {"Gauche", "Left"};
     case StandardView::Isometric:
     case StandardView::IsometricAlt: break;
   }
-  return i18n::ui("Isometrique", "Isometric");
+  return {"Isometrique", "Isometric"};
+}
+
+}  // namespace
+
+std::string_view standard_view_label(StandardView view) {
+  const ViewNames names = standard_view_names(view);
+  return i18n::ui(names.fr, names.en);
 }
 
 std::optional<std::string_view> apply_view_command(render::Viewport& viewport, const ViewCommand& command) {
@@ -89,12 +102,9 @@ std::string_view shown_view_name(std::string_view stored, const render::OrbitCam
                                      StandardView::Right,     StandardView::Bottom, StandardView::Back,
                                      StandardView::Left};
   for (const StandardView view : kViews) {
-    bool named = false;
-    for (const bool english : {false, true}) {
-      const i18n::LanguageScope language(english);
-      named = named || standard_view_label(view) == stored;
-    }
-    if (!named) continue;
+    // Both languages read here, never by switching the process-wide flag: job threads read it meanwhile.
+    const ViewNames names = standard_view_names(view);
+    if (stored != names.fr && stored != names.en) continue;
     // Turned by even a fraction of a point's drag, the camera no longer shows that view.
     constexpr float kSame = 1e-4f, kTurn = 2.0f * std::numbers::pi_v<float>;
     const StandardViewAngles a = standard_view_angles(view);

@@ -4,8 +4,10 @@
 
 namespace vx::kernel::traits {
 
-void build_error_text(const BuildError& error, std::string& sink) {
-  using i18n::model;
+void build_error_text(const BuildError& error, std::string& sink) { build_error_text(error, sink, i18n::model_english()); }
+
+void build_error_text(const BuildError& error, std::string& sink, bool english) {
+  const auto model = [english](std::string_view fr, std::string_view en) { return english ? en : fr; };
   switch (error.kind) {
     case BuildErrorKind::NothingToBuild:
       sink += model("aucune operation a construire", "no operation to build");

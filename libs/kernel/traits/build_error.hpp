@@ -26,6 +26,8 @@ struct BuildError {
 
 // Appends the display text of the error, in the model language of the moment, to the sink.
 void build_error_text(const BuildError& error, std::string& sink);
+// The same in the language asked, whatever the model language.
+void build_error_text(const BuildError& error, std::string& sink, bool english);
 std::string build_error_text(const BuildError& error);
 
 }  // namespace vx::kernel::traits

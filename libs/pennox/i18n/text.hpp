@@ -42,7 +42,8 @@ struct TextPair {
   bool operator==(const TextPair&) const = default;
 };
 
-// Sets both flags for the life of a scope; tests use it to check both languages.
+// Sets both flags for the life of a scope; for tests only: the flags are the whole process's, and a job
+// thread that reads them meanwhile would name things in the other language.
 class LanguageScope {
  public:
   explicit LanguageScope(bool english)

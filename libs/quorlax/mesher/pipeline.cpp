@@ -191,15 +191,10 @@ double base_deflection(const MeshOptions& options, const std::optional<std::arra
 std::expected<std::vector<Point>, i18n::TextPair> shape_vertex_points(const kernel::bridge::ShapeHandle& shape) {
   const auto topology = kernel::adapter::read_shape_topology(shape);
   if (!topology) {
+    // Both languages asked by name: this runs on a job thread while the window reads the language flags.
     i18n::TextPair text;
-    {
-      i18n::LanguageScope fr(false);
-      text.fr = kernel::traits::build_error_text(topology.error());
-    }
-    {
-      i18n::LanguageScope en(true);
-      text.en = kernel::traits::build_error_text(topology.error());
-    }
+    kernel::traits::build_error_text(topology.error(), text.fr, false);
+    kernel::traits::build_error_text(topology.error(), text.en, true);
     return std::unexpected(text);
   }
   std::vector<std::vector<Point>> lines;
