@@ -519,7 +519,7 @@ SparseMatrix galerkin_product(const CsrMatrix& a, const Prolongation& p) {
   // would be one more to wait for.
   auto make_rows = [&] { k.row_idx.resize(k.col_ptr[nc]); };
   auto make_values = [&] { k.values.resize(k.col_ptr[nc]); };
-  if (!detail::loops_held()) {
+  if (!detail::loops_held(detail::loop_cap())) {
     tbb::parallel_invoke(make_rows, make_values);
   } else {
     make_rows();

@@ -298,7 +298,7 @@ std::size_t loop_cap() {
   return c;
 }
 
-bool loops_held() { return loop_cap() < pool_threads(); }
+bool loops_held(std::size_t cap) { return cap < pool_threads(); }
 
 std::size_t loop_threads(std::size_t pieces) {
   const std::size_t wanted = pieces / kPiecesPerThread;

@@ -49,8 +49,8 @@ std::size_t group_width(const std::filesystem::path& proc, long own_pid, long ow
 // The width every loop is held to: group_width of this machine, read again once half a second old (a scan
 // costs a few milliseconds; an optimisation solves many times a second).
 std::size_t loop_cap();
-// Whether loop_cap holds the loops to fewer threads than the pool has.
-bool loops_held();
+// Whether `cap` (loop_cap's width) holds the loops to fewer threads than the pool has.
+bool loops_held(std::size_t cap);
 
 // A loop held narrower than the pool runs on threads kept for that width: the caller and width - 1
 // helpers of its own, which take pieces of at least `grain` one after another from a shared count (a
@@ -73,9 +73,10 @@ void parallel_ranges(std::size_t n, F&& f, std::size_t grain = 512) {
   if (grain == 0) grain = 1;
   const std::size_t threads = loop_threads((n + grain - 1) / grain);
   if (threads <= 1) return f(std::size_t{0}, n);
-  const std::size_t width = std::min(threads, loop_cap());
+  const std::size_t cap = loop_cap();
+  const std::size_t width = std::min(threads, cap);
   if (width <= 1) return f(std::size_t{0}, n);
-  if (loops_held() && on_kept_threads(width, n, grain, f)) return;
+  if (loops_held(cap) && on_kept_threads(width, n, grain, f)) return;
   auto body = [&] {
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, grain),
                       [&](const tbb::blocked_range<std::size_t>& r) { f(r.begin(), r.end()); });
