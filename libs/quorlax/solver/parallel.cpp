@@ -11,23 +11,22 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
-#include <exception>
-#include <cstdint>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <linux/futex.h>
 #include <pthread.h>
-#include <sys/syscall.h>
-#include <climits>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "jobs/catalogue.hpp"
@@ -132,15 +131,15 @@ void wake_all(std::atomic<std::uint32_t>& word) {
 // until its last claimed piece is done.
 class KeptThreads {
  public:
-  explicit KeptThreads(std::size_t width) {
+  explicit KeptThreads(std::size_t width) : width_(width) {
     for (std::size_t i = 1; i < width; ++i) std::thread([this] { serve(); }).detach();
   }
 
-  bool run(std::size_t width, std::size_t n, std::size_t grain, RangeRun body_run, void* body) {
+  bool run(std::size_t n, std::size_t grain, RangeRun body_run, void* body) {
     std::unique_lock lock(calling_, std::try_to_lock);
     if (!lock) return false;
     // A few pieces a thread, so that the pieces a descheduled thread holds are a small part.
-    const std::size_t piece = std::max(grain, (n + 8 * width - 1) / (8 * width));
+    const std::size_t piece = std::max(grain, (n + 8 * width_ - 1) / (8 * width_));
     const auto pieces = static_cast<std::uint32_t>((n + piece - 1) / piece);
     run_ = body_run, body_ = body, n_ = n, piece_ = piece;
     pieces_.store(pieces, std::memory_order_relaxed);
@@ -197,6 +196,7 @@ class KeptThreads {
     }
   }
 
+  const std::size_t width_;
   std::mutex calling_;
   std::atomic<std::uint32_t> call_{0};
   std::atomic<std::uint64_t> claim_{0};
@@ -232,7 +232,7 @@ bool run_on_kept_threads(std::size_t width, std::size_t n, std::size_t grain, Ra
       slot.store(kept, std::memory_order_release);
     }
   }
-  return kept->run(width, n, std::max<std::size_t>(grain, 1), run, body);
+  return kept->run(n, std::max<std::size_t>(grain, 1), run, body);
 }
 
 std::size_t group_width(const std::filesystem::path& proc, long own_pid, long own_session, std::size_t cores,
