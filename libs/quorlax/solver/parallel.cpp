@@ -114,8 +114,10 @@ std::atomic<std::size_t> cap{0};
 std::atomic<std::chrono::steady_clock::rep> cap_read_at{0};
 std::mutex cap_reading;
 
-// Sleeping on a word until it is no longer `seen`, and waking its sleepers: the kernel's futex, whose
-// wait checks the word as it sleeps, so that a wake between the check and the sleep is not lost.
+// Sleeping on a word until it is no longer `seen`, and waking its sleepers, on the kernel's futex itself:
+// every wake is a call, where the library's atomic notify skips it when its own count of sleepers reads
+// none, a read the word's release store just before may pass, so that a helper counting itself in then
+// could sleep through its loop. The futex's wait checks the word as it sleeps, so no wake is lost.
 void sleep_while(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
   static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
   (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
