@@ -36,8 +36,6 @@ Rect label_rect(Vec2 centre, Vec2 size) {
           centre.y + (size.y + 6.0f) / 2};
 }
 
-bool overlap(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
-
 // The label box at `box`, the text at its top left plus (5, 3).
 void label_box(std::vector<Shape>& out, const Rect& box, Vec2 size, const std::string& text, pennox::FontId font,
                pennox::Color ink, pennox::Color outline) {
@@ -108,7 +106,7 @@ std::vector<Shape> pinned_measure_shapes(const render::OrbitCamera& camera, cons
     // Set under whatever label it would cover, 4 points clear, rather than drawn over it.
     Rect box = label_rect(centre, size);
     for (std::size_t moved = 0; moved <= taken.size(); ++moved) {
-      const auto under = std::ranges::find_if(taken, [&](const Rect& t) { return overlap(box, t); });
+      const auto under = std::ranges::find_if(taken, [&](const Rect& t) { return !box.intersect(t).empty(); });
       if (under == taken.end()) break;
       const float down = under->y1 + 4.0f - box.y0;
       box.y0 += down, box.y1 += down;
