@@ -25,7 +25,6 @@
 #include "gui/kit/frame_marker.hpp"
 #include "gui/kit/point_tag.hpp"
 #include "gui/interaction/measure_overlay.hpp"
-#include "gui/interaction/measure_panel.hpp"
 #include "gui/interaction/measure_rows.hpp"
 #include "gui/interaction/plane_handles_view.hpp"
 #include "gui/interaction/section_caps_view.hpp"

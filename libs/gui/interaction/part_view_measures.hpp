@@ -1,9 +1,8 @@
 #pragma once
 // The measure tool's share of the part view's frame: the selection and picked references from before
 // the view handled the pointer, the click handed to the measure tool, the dimension and pinned measures
-// drawn over the view, and the tool's window.
+// drawn over the view. The tool's window is the frame's to open, over the View band.
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
