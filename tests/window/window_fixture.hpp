@@ -484,8 +484,6 @@ class WindowTest : public ::testing::Test {
   void mouse_down(const std::string& button = "1") { mouse_buttons({"mousedown", button}, 1); }
   void mouse_up(const std::string& button = "1") { mouse_buttons({"mouseup", button}, 1); }
 
-  // Until the part's rebuild has ended and a few frames more are drawn: for what follows an action
-  // (a rebuilt mesh installed, a preview drawn) before a picture or a state is read once.
   // The view's camera once two answers in a row agree (a fit lands a frame or two after what asked it).
   Json settled_camera() {
     Json last;
@@ -497,6 +495,9 @@ class WindowTest : public ::testing::Test {
     });
     return last;
   }
+
+  // Until the part's rebuild has ended and a few frames more are drawn: for what follows an action
+  // (a rebuilt mesh installed, a preview drawn) before a picture or a state is read once.
   void wait_idle() {
     wait_until([&] {
       auto state = call("get_ui_state", Json::object());
