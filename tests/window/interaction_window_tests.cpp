@@ -597,5 +597,31 @@ TEST_F(InteractionWindowTest, PullingAPlanesCornerGrowsIt) {
   EXPECT_EQ(close(), 0);
 }
 
+// Point on Plane from the ribbon's Point menu: its window waits for a click in the view, and its
+// "Click in the view..." button shows its words (it was drawn as an empty box: no colour for its text).
+TEST_F(InteractionWindowTest, ThePointOnPlaneButtonShowsItsText) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 30}, {"height", 10}}));
+  wait_idle();
+  const auto tool = settled_widget("ribbon-tool", "Point");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  const auto item = settled_widget("menu_item", "Point on Plane");
+  ASSERT_TRUE(item);
+  click(*item);
+  const auto button = settled_widget("button", "Click in the view...");
+  ASSERT_TRUE(button);
+  wait_frames(2);
+  const auto shot = picture();
+  ASSERT_TRUE(shot);
+  // Its fill sampled at its left margin; the words are the pixels far from it.
+  const Rgb fill = shot->at(int(button->x0) + 2, int(button->cy()));
+  int ink = 0;
+  for (int y = int(button->y0) + 2; y < int(button->y1) - 2; ++y)
+    for (int x = int(button->x0) + 2; x < int(button->x1) - 2; ++x) ink += colour_gap(shot->at(x, y), fill) > 120;
+  EXPECT_GT(ink, 40) << "the button at " << button->x0 << ", " << button->y0 << " shows no text";
+  EXPECT_EQ(close(), 0);
+}
 }  // namespace
 }  // namespace vx::window_tests

@@ -69,12 +69,14 @@ Response button(Ui& ui, const ButtonOptions& setup) {
   float x = r.center().x - content_w * 0.5f;
   if (has_icon) {
     const float y = r.center().y - setup.icon_size * 0.5f;
-    ui.paint(icon_shape(ui, setup.icon, {x, y, x + setup.icon_size, y + setup.icon_size}, setup.icon_tint));
+    ui.paint(icon_shape(ui, setup.icon, {x, y, x + setup.icon_size, y + setup.icon_size},
+                        setup.icon_tint.value_or(pal().text())));
     x += setup.icon_size + kIconGap;
   }
   if (has_text) {
+    const Color colour = setup.text_color.value_or(pal().text());
     ui.paint_text({x, r.center().y - text.y * 0.5f, x + text.x, r.center().y + text.y * 0.5f}, setup.text, f,
-                  ui.enabled() ? setup.text_color : setup.text_color.scaled(vis.disabled_alpha));
+                  ui.enabled() ? colour : colour.scaled(vis.disabled_alpha));
   }
   register_widget(ui, setup.role, has_text ? setup.text : setup.icon, resp, setup.selected);
   return resp;

@@ -12,9 +12,9 @@ namespace vx::widgets {
 struct ButtonOptions {
   std::string_view icon;  // empty: none
   float icon_size = 16.0f;
-  Color icon_tint;
+  std::optional<Color> icon_tint;  // the palette's text colour when absent
   std::string_view text;  // empty: none
-  Color text_color;
+  std::optional<Color> text_color;  // the palette's text colour when absent
   std::optional<pennox::FontId> font;  // the Button style when absent
   std::optional<Color> fill;           // the theme's fill of the state when absent
   bool no_stroke = false;

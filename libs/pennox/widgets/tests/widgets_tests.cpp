@@ -510,6 +510,38 @@ TEST(Buttons, ADisabledChoiceNeverClicksAndActiveButtonsUseTheAccent) {
   EXPECT_TRUE(has_fill(h, h.widget("button", "save")->rect, h.p().accent_soft()));
 }
 
+// A button given a text and an icon but no colours draws them in the palette's text colour (such a
+// button, "Click in the view...", was drawn as an empty box), faded alike when it is disabled.
+TEST(Buttons, TextAndIconWithoutColoursTakeThePalettesText) {
+  Kit h;
+  for (const bool enabled : {true, false}) {
+    h.frame([&](Ui& root) {
+      Ui row = root.child({0, 0, 400, 30}, pennox::Layout::row());
+      row.set_enabled(enabled);
+      ButtonOptions s;
+      s.icon = "crosshair";
+      s.text = "Click in the view...";
+      s.fill = h.p().accent_soft();
+      (void)button(row, s);
+    });
+    const float alpha = enabled ? 1.0f : h.ctx().style().visuals.disabled_alpha;
+    const Color text = h.p().text().scaled(alpha);
+    int texts = 0, icons = 0;
+    for (const pennox::Shape& shape : h.ctx().shapes()) {
+      if (shape.kind == ShapeKind::Text && shape.text == "Click in the view...") {
+        ++texts;
+        EXPECT_EQ(shape.color, text) << enabled;
+      }
+      if (shape.kind == ShapeKind::Image) {
+        ++icons;
+        EXPECT_EQ(shape.color, text) << enabled;
+      }
+    }
+    EXPECT_EQ(texts, 1) << enabled;
+    EXPECT_EQ(icons, 1) << enabled;
+  }
+}
+
 TEST(Buttons, DialogButtonsAndCommandItemsHoverOneFrameLate) {
   Kit h;
   auto build = [](Ui& root) {
