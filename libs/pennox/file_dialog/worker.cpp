@@ -68,9 +68,7 @@ struct DialogWorker::Connection {
   // the session: a program or test that ends then waits for the close instead of tearing the network
   // library down under it.
   std::shared_ptr<std::optional<jobs::LiveWork>> closing = std::make_shared<std::optional<jobs::LiveWork>>();
-  ~Connection() {
-    if (closing) closing->emplace();
-  }
+  ~Connection() { closing->emplace(); }
 };
 
 namespace {
