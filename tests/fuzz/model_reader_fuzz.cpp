@@ -2,8 +2,6 @@
 // checks before the kernel, then the kernel's reader and our walk of its document, over the installed
 // kernel libraries (not instrumented). Whatever the bytes, the read must end promptly within the memory
 // limit with bodies or a refusal; a file the checks refuse must never reach the kernel.
-#include <OSD.hxx>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,6 +14,7 @@
 
 #include "kernel/adapter/file_guard.hpp"
 #include "kernel/exchange/xde_reader.hpp"
+#include "kernel/model/base/model_common.hpp"
 
 namespace {
 
@@ -34,16 +33,10 @@ void remove_scratch_files() {
 
 }  // namespace
 
-// As the programs do at start-up (init_kernel_signals): the kernel's faults inside its guarded calls
-// become failures, its handler running on the thread's signal stack, so that the reader's stack
-// overflowing (the kernel recursing without end) is a failed read too.
+// As the programs do at start-up: the kernel's faults inside its guarded calls become failures, the
+// reader's stack overflowing (the kernel recursing without end) too.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  OSD::SetSignal(OSD_SignalMode_Set, false);
-  struct sigaction action {};
-  if (::sigaction(SIGSEGV, nullptr, &action) == 0) {
-    action.sa_flags |= SA_ONSTACK;
-    ::sigaction(SIGSEGV, &action, nullptr);
-  }
+  vx::kernel::model::install_kernel_signals();
   std::atexit(&remove_scratch_files);
   return 0;
 }

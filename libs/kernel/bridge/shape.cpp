@@ -1,6 +1,5 @@
 #include "kernel/bridge/shape.hpp"
 
-#include <signal.h>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
@@ -12,7 +11,6 @@
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
-#include <OSD.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -82,18 +80,7 @@ std::expected<ShapeWithHistory, BindingError> wrap_shape_with_history(model::Sha
 void init_kernel_signals() {
   // Once only: a second call would put the kernel's handlers back over the crash hook that chains to them.
   static std::once_flag once;
-  std::call_once(once, [] {
-    OSD::SetSignal(OSD_SignalMode_Set, false);
-    // The kernel's fault handler runs on the thread's signal stack where it has one (the readers' threads
-    // have), so that a stack the kernel overflowed, recursing without end, fails its guarded call too
-    // instead of ending the program: on the full stack the handler itself would fault.
-    struct sigaction action {};
-    if (::sigaction(SIGSEGV, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) != 0 &&
-        action.sa_sigaction != nullptr) {
-      action.sa_flags |= SA_ONSTACK;
-      ::sigaction(SIGSEGV, &action, nullptr);
-    }
-  });
+  std::call_once(once, &model::install_kernel_signals);
 }
 
 void init_kernel_thread() { model::prepare_kernel_thread(); }

@@ -4,6 +4,8 @@
 #include <Geom_Plane.hxx>
 #include <OSD.hxx>
 
+#include <signal.h>
+
 #include "kernel/model/base/kernel_console.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 
@@ -38,6 +40,16 @@ void prepare_kernel_thread() noexcept {
   try {
     OSD::SetThreadLocalSignal(OSD_SignalMode_Set, false);
   } catch (...) {
+  }
+}
+
+void install_kernel_signals() {
+  OSD::SetSignal(OSD_SignalMode_Set, false);
+  struct sigaction action {};
+  if (::sigaction(SIGSEGV, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) != 0 &&
+      action.sa_sigaction != nullptr) {
+    action.sa_flags |= SA_ONSTACK;
+    ::sigaction(SIGSEGV, &action, nullptr);
   }
 }
 

@@ -36,4 +36,11 @@ using FaceHistory = std::vector<std::int32_t>;
 // Background jobs call it once at their start; the unit's own workers do it themselves.
 void prepare_kernel_thread() noexcept;
 
+// Installs the kernel's process handlers, which turn faults inside its guarded calls into failures. Its
+// fault handler runs on the thread's signal stack where it has one (the readers' threads have), so that a
+// stack the kernel overflowed, recursing without end, fails its guarded call too instead of ending the
+// program: on the full stack the handler itself would fault. A later call replaces any handler installed
+// since, so programs call it once, before their own hooks.
+void install_kernel_signals();
+
 }  // namespace vx::kernel::model
