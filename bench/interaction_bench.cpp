@@ -115,7 +115,8 @@ bool pick_and_hover_step(View& view, render::Point2f p) {
   in.clicked = false;
   in.dragged = false;
   in.pressed_here = false;
-  in.pointer = p;
+  const render::Point2f at = p;
+  in.pointer = at;
   in.primary_down = false;
   in.secondary_or_middle_down = false;
   in.any_down = false;
@@ -123,10 +124,7 @@ bool pick_and_hover_step(View& view, render::Point2f p) {
   in.ctrl = false;
   in.multi_select = false;
   in.scroll = 0.0f;
-  if (in.pointer) {
-    const render::Point2f at = *in.pointer;
-    if (in.hovered) in.hover_position = at;
-  }
+  if (in.hovered) in.hover_position = at;
   benchmark::DoNotOptimize(render::viewport_input(view.app.viewport, in));
   app::update_hover(view.app, kRect, app::ScreenPoint{p[0], p[1]});
   benchmark::DoNotOptimize(view.app.viewport.hover);

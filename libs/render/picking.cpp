@@ -1,8 +1,13 @@
 #include "render/picking.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "render/pick_index.hpp"
 #include "tessellate/display_mesh.hpp"
@@ -61,10 +66,13 @@ struct EdgeScreens {
   std::uint64_t written = 0;
   std::vector<std::size_t> starts;  // one more than the edges
   std::vector<Point2f> screen;
-  // Each edge's box, x0, y0, x1, y1, widened by its own share of the rounding margin `box_beyond` adds,
-  // so that a move adds only the pointer's share.
-  std::vector<std::array<float, 4>> boxes;
+  // Each edge's box, widened by its own share of the rounding margin `box_beyond` adds, so that a move
+  // adds only the pointer's share: eight edges to a group, their x0, then y0, x1 and y1, the last group
+  // filled with boxes no pointer reaches. A move tests a group's eight in one pass without a branch.
+  std::vector<float> boxes;
 };
+
+constexpr std::size_t kBoxGroup = 8;
 
 // The kept screens made again from `edges`, under the kept matrix and rect.
 EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
@@ -72,8 +80,14 @@ EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
   const ScreenRect& rect = kept.rect;
   kept.starts.assign(1, 0);
   kept.screen.clear();
-  kept.boxes.clear();
-  for (const Polyline& line : edges) {
+  const std::size_t groups = (edges.size() + kBoxGroup - 1) / kBoxGroup;
+  kept.boxes.assign(4 * kBoxGroup * groups, 0.0f);
+  for (std::size_t g = 0; g < groups; ++g)
+    for (std::size_t i = 0; i < kBoxGroup; ++i)
+      for (std::size_t side = 0; side < 4; ++side)
+        kept.boxes[4 * kBoxGroup * g + kBoxGroup * side + i] = side < 2 ? INFINITY : -INFINITY;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const Polyline& line = edges[e];
     std::array<float, 4> box{INFINITY, INFINITY, -INFINITY, -INFINITY};
     bool finite = true;
     for (const F3& p : line) {
@@ -87,7 +101,11 @@ EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
     }
     if (!finite) box = {-INFINITY, -INFINITY, INFINITY, INFINITY};
     const float slack = 1e-5f * (std::max(std::fabs(box[0]), std::fabs(box[2])) + std::max(std::fabs(box[1]), std::fabs(box[3])));
-    kept.boxes.push_back({box[0] - slack, box[1] - slack, box[2] + slack, box[3] + slack});
+    float* group = kept.boxes.data() + 4 * kBoxGroup * (e / kBoxGroup) + e % kBoxGroup;
+    group[0] = box[0] - slack;
+    group[kBoxGroup] = box[1] - slack;
+    group[2 * kBoxGroup] = box[2] + slack;
+    group[3 * kBoxGroup] = box[3] + slack;
     kept.starts.push_back(kept.screen.size());
   }
   return kept;
@@ -197,36 +215,63 @@ std::uint32_t edge_at(const Viewport& viewport, const OrbitCamera& camera, const
   // The pointer's share of the reach past which a box is passed over; each box holds its own share.
   const float reach = tolerance + 1.0f + 1e-5f * (std::fabs(point[0]) + std::fabs(point[1]));
   const std::size_t edge_count = viewport.edge_polylines.size();
-  for (std::size_t e = 0; e < edge_count; ++e) {
-    // An edge, or a segment, whose box of points is beyond the reach from the pointer cannot be within it:
-    // most are passed over so.
-    const auto& box = screens.boxes[e];
-    if (point[0] + reach < box[0] || point[0] - reach > box[2] || point[1] + reach < box[1] || point[1] - reach > box[3])
-      continue;
-    if (std::binary_search(viewport.hidden_edges.begin(), viewport.hidden_edges.end(), static_cast<std::uint32_t>(e)))
-      continue;
-    const auto& line = viewport.edge_polylines[e];
-    const Point2f* on_screen = screens.screen.data() + screens.starts[e];
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-      const F3 A = line[i], B = line[i + 1];
-      const Point2f a = on_screen[i], b = on_screen[i + 1];
-      if (box_beyond(point, std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1]), tolerance))
-        continue;
-      const float abx = b[0] - a[0], aby = b[1] - a[1];
-      const float ab2 = abx * abx + aby * aby;
-      const float u = ab2 <= 1e-6f ? 0.0f
-                                   : std::clamp(((point[0] - a[0]) * abx + (point[1] - a[1]) * aby) / ab2, 0.0f, 1.0f);
-      const float dx = a[0] + u * abx - point[0], dy = a[1] + u * aby - point[1];
-      // Far beyond the reach by the square already: the measure below would say so too, more slowly.
-      if (dx * dx + dy * dy > (tolerance + 0.5f) * (tolerance + 0.5f)) continue;
-      const float delta = std::hypot(dx, dy);
-      if (!(delta <= tolerance)) continue;
-      const F3 x{A[0] + u * (B[0] - A[0]), A[1] + u * (B[1] - A[1]), A[2] + u * (B[2] - A[2])};
-      if (cut(viewport.clip_plane, x)) continue;
-      // In order of distance, after the equally near ones met before: a sort would take a buffer from the heap.
-      const auto at = std::upper_bound(candidates.begin(), candidates.end(), delta,
-                                       [](float d, const Candidate& c) { return d < c.delta; });
-      candidates.insert(at, {delta, static_cast<std::uint32_t>(e), x, {a[0] + u * abx, a[1] + u * aby}});
+  const float* boxes = screens.boxes.data();
+  const Point2f* screen = screens.screen.data();
+  const std::size_t* starts = screens.starts.data();
+#if defined(__SSE2__)
+  // The reach's sides about the pointer, as the test below makes them one box at a time.
+  const __m128 right = _mm_set1_ps(point[0] + reach), below = _mm_set1_ps(point[1] + reach),
+               left = _mm_set1_ps(point[0] - reach), above = _mm_set1_ps(point[1] - reach);
+#endif
+  for (std::size_t first = 0; first < edge_count; first += kBoxGroup, boxes += 4 * kBoxGroup) {
+    // An edge whose box of points is beyond the reach from the pointer cannot be within it: most are
+    // passed over so, eight at a time.
+    std::uint32_t near = 0;
+#if defined(__SSE2__)
+    for (std::size_t i = 0; i < kBoxGroup; i += 4) {
+      const __m128 beyond = _mm_or_ps(
+          _mm_or_ps(_mm_cmplt_ps(right, _mm_loadu_ps(boxes + i)), _mm_cmplt_ps(below, _mm_loadu_ps(boxes + kBoxGroup + i))),
+          _mm_or_ps(_mm_cmpgt_ps(left, _mm_loadu_ps(boxes + 2 * kBoxGroup + i)),
+                    _mm_cmpgt_ps(above, _mm_loadu_ps(boxes + 3 * kBoxGroup + i))));
+      near |= (~static_cast<std::uint32_t>(_mm_movemask_ps(beyond)) & 15u) << i;
+    }
+#else
+    for (std::size_t i = 0; i < kBoxGroup; ++i) {
+      const bool beyond = (point[0] + reach < boxes[i]) | (point[1] + reach < boxes[kBoxGroup + i]) |
+                          (point[0] - reach > boxes[2 * kBoxGroup + i]) | (point[1] - reach > boxes[3 * kBoxGroup + i]);
+      near |= static_cast<std::uint32_t>(!beyond) << i;
+    }
+#endif
+    for (; near != 0; near &= near - 1) {
+      const std::size_t e = first + static_cast<std::size_t>(std::countr_zero(near));
+      if (e >= edge_count) break;
+      const auto& hidden = viewport.hidden_edges;
+      if (std::binary_search(hidden.begin(), hidden.end(), static_cast<std::uint32_t>(e))) continue;
+      const auto& line = viewport.edge_polylines[e];
+      const Point2f* on_screen = screen + starts[e];
+      for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const F3 A = line[i], B = line[i + 1];
+        const Point2f a = on_screen[i], b = on_screen[i + 1];
+        if (box_beyond(point, std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1]),
+                       tolerance))
+          continue;
+        const float abx = b[0] - a[0], aby = b[1] - a[1];
+        const float ab2 = abx * abx + aby * aby;
+        const float u =
+            ab2 <= 1e-6f ? 0.0f : std::clamp(((point[0] - a[0]) * abx + (point[1] - a[1]) * aby) / ab2, 0.0f, 1.0f);
+        const float dx = a[0] + u * abx - point[0], dy = a[1] + u * aby - point[1];
+        // Far beyond the reach by the square already: the measure below would say so too, more slowly.
+        if (dx * dx + dy * dy > (tolerance + 0.5f) * (tolerance + 0.5f)) continue;
+        const float delta = std::hypot(dx, dy);
+        if (!(delta <= tolerance)) continue;
+        const F3 x{A[0] + u * (B[0] - A[0]), A[1] + u * (B[1] - A[1]), A[2] + u * (B[2] - A[2])};
+        if (cut(viewport.clip_plane, x)) continue;
+        // In order of distance, after the equally near ones met before: a sort would take a buffer from the
+        // heap.
+        const auto at = std::upper_bound(candidates.begin(), candidates.end(), delta,
+                                         [](float d, const Candidate& c) { return d < c.delta; });
+        candidates.insert(at, {delta, static_cast<std::uint32_t>(e), x, {a[0] + u * abx, a[1] + u * aby}});
+      }
     }
   }
   if (candidates.empty()) return kNoEdge;

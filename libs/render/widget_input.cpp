@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <span>
 
 #include "render/picking.hpp"
 #include "render/camera_orbit.hpp"
@@ -34,26 +33,34 @@ void select(Viewport& v, std::optional<ModelPick> pick, bool additive) {
 
 }  // namespace
 
-HoverKey hover_key(const Viewport& v, const Matrix4f& m, Point2f p, float w, float h) {
-  HoverKey key;
-  std::uint32_t n = 0;  // counted aside: a count kept in the key would be read back after every word
-  const auto push = [&](std::uint32_t word) { key.words[n++] = word; };
-  // The pointer first: under a moving pointer the comparison ends there.
-  for (float f : {p[0], p[1], w, h}) push(std::bit_cast<std::uint32_t>(f));
-  for (float f : m) push(std::bit_cast<std::uint32_t>(f));
-  push(static_cast<std::uint32_t>(v.mesh_generation));
-  push(static_cast<std::uint32_t>(v.mesh_generation >> 32));
-  push(static_cast<std::uint32_t>(v.edge_polylines.size()));
-  push(static_cast<std::uint32_t>(v.hidden_edges.size()));
-  push(static_cast<std::uint32_t>(v.hidden_faces.size()));
-  push(static_cast<std::uint32_t>(v.display_mode));
-  push(static_cast<std::uint32_t>(v.pick_edges) + 2u * static_cast<std::uint32_t>(v.pick_faces));
+bool keep_hover_key(std::vector<std::uint32_t>& kept, const Viewport& v, const Matrix4f& m, Point2f p, float w,
+                    float h) {
+  const std::size_t size = v.clip_plane ? 31 : 27;
+  const bool fresh = kept.size() != size;
+  if (fresh) kept.resize(size);
+  // Compared and written word by word in one pass, in place: a key made aside, compared, then copied in
+  // cost a call and a second pass on every move.
+  std::uint32_t* k = kept.data();
+  std::uint32_t differ = 0;
+  std::size_t n = 0;  // counted aside: a count kept in the key would be read back after every word
+  const auto put = [&](std::uint32_t word) {
+    differ |= k[n] ^ word;
+    k[n++] = word;
+  };
+  for (float f : {p[0], p[1], w, h}) put(std::bit_cast<std::uint32_t>(f));
+  for (float f : m) put(std::bit_cast<std::uint32_t>(f));
+  put(static_cast<std::uint32_t>(v.mesh_generation));
+  put(static_cast<std::uint32_t>(v.mesh_generation >> 32));
+  put(static_cast<std::uint32_t>(v.edge_polylines.size()));
+  put(static_cast<std::uint32_t>(v.hidden_edges.size()));
+  put(static_cast<std::uint32_t>(v.hidden_faces.size()));
+  put(static_cast<std::uint32_t>(v.display_mode));
+  put(static_cast<std::uint32_t>(v.pick_edges) + 2u * static_cast<std::uint32_t>(v.pick_faces));
   if (v.clip_plane) {
-    for (float f : v.clip_plane->normal) push(std::bit_cast<std::uint32_t>(f));
-    push(std::bit_cast<std::uint32_t>(v.clip_plane->offset));
+    for (float f : v.clip_plane->normal) put(std::bit_cast<std::uint32_t>(f));
+    put(std::bit_cast<std::uint32_t>(v.clip_plane->offset));
   }
-  key.size = n;
-  return key;
+  return fresh || differ != 0;
 }
 
 ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
@@ -104,7 +111,10 @@ ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
   if (!in.hovered || !in.hover_position) {
     reset_hover(v);
   } else {
-    Point2f p = *in.hover_position;
+    // A float at a time (volatile: never merged into one wider read), as callers write them one by one:
+    // a wider read of two fresh writes waits for both to reach the cache, a stall on every move.
+    Point2f p{static_cast<const volatile float&>((*in.hover_position)[0]),
+              static_cast<const volatile float&>((*in.hover_position)[1])};
     if (in.layer) {
       p = {(p[0] - in.layer->translation[0]) / in.layer->scale, (p[1] - in.layer->translation[1]) / in.layer->scale};
     }
@@ -127,17 +137,9 @@ ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
         still = differ == 0;
       }
       if (still) {
-        // Compared and kept in place: a pointer move allocates nothing once the kept key has its room.
-        const HoverKey key = hover_key(v, m, p, w, h);
-        const std::span<const std::uint32_t> words(key.words.data(), key.size);
-        // Word by word from the pointer's: a move differs in the first, and a library compare was dearer.
-        bool same = v.hover_key && v.hover_key->size() == words.size();
-        for (std::size_t i = 0; same && i < words.size(); ++i) same = (*v.hover_key)[i] == words[i];
-        if (!same) {
-          pick_hover(v, in.rect, p, v.hover);
-          if (!v.hover_key) v.hover_key.emplace();
-          v.hover_key->assign(words.begin(), words.end());
-        }
+        // A pointer move allocates nothing once the kept key has its room.
+        if (!v.hover_key) v.hover_key.emplace();
+        if (keep_hover_key(*v.hover_key, v, m, p, w, h)) pick_hover(v, in.rect, p, v.hover);
       } else {
         v.hover_matrix.assign(m.begin(), m.end());
         v.hover.reset();

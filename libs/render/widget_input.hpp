@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "render/projection.hpp"
 
@@ -21,6 +22,9 @@ struct LayerTransform {
 };
 
 struct ViewportInput {
+  // Provided, so that each frame's input is not first cleared as a whole block (a string store, dearer
+  // on every move than the few fields set here).
+  ViewportInput() {}
   ScreenRect rect;  // the allocation: the whole available room
   bool hovered = false;
   bool clicked = false;
@@ -55,12 +59,10 @@ inline constexpr float kMaxDistance = 1'000'000.0f;
 
 ViewportInputResult viewport_input(Viewport& viewport, const ViewportInput& input);
 
-// The hover cache's key: the pointer, the size, the matrix, the generation, the list lengths, the mode,
-// the pick switches and the section plane, as 27 or 31 words (the first `size` of `words`).
-struct HoverKey {
-  std::array<std::uint32_t, 31> words;  // past `size` left unset: clearing them cost more than the rest
-  std::uint32_t size = 0;
-};
-HoverKey hover_key(const Viewport& viewport, const Matrix4f& matrix, Point2f point, float width, float height);
+// The hover cache's key in `kept`: the pointer, the size, the matrix, the generation, the list lengths,
+// the mode, the pick switches and the section plane, as 27 or 31 words. Written in place; true when it
+// differs from the key kept before (or there was none of that length).
+bool keep_hover_key(std::vector<std::uint32_t>& kept, const Viewport& viewport, const Matrix4f& matrix, Point2f point,
+                    float width, float height);
 
 }  // namespace vx::render

@@ -129,7 +129,11 @@ std::optional<ViewportResponse> show_viewport(render::Viewport& viewport, pennox
   in.clicked = clicked;
   in.dragged = dragged;
   in.pressed_here = held;
-  if (ImGui::IsMousePosValid(&io.MousePos)) in.pointer = render::Point2f{io.MousePos.x, io.MousePos.y};
+  // The pointer's value is kept aside and written to each field from it: a field read back just after it
+  // was written, wider than it was written, waits for the writes, a stall on every frame.
+  const bool pointer_valid = ImGui::IsMousePosValid(&io.MousePos);
+  const render::Point2f at{io.MousePos.x, io.MousePos.y};
+  if (pointer_valid) in.pointer = at;
   for (int b = 0; b < 3; ++b)
     if (io.MouseDown[b]) {
       in.press_origin = render::Point2f{io.MouseClickedPos[b].x, io.MouseClickedPos[b].y};
@@ -142,10 +146,7 @@ std::optional<ViewportResponse> show_viewport(render::Viewport& viewport, pennox
   in.ctrl = io.KeyCtrl;
   in.multi_select = options.multi_select;
   if (hovered) in.scroll = io.MouseWheel * kPointsPerNotch;
-  // From the pointer's value, not from the field just written: a copy of the optional read it back
-  // wider than it was written, a stall on every frame.
-  if (in.pointer) {
-    const render::Point2f at = *in.pointer;
+  if (pointer_valid) {
     if (hovered) in.hover_position = at;
     if (clicked) in.click_position = at;
   }
