@@ -70,6 +70,11 @@ struct EdgeScreens {
   // adds only the pointer's share: eight edges to a group, their x0, then y0, x1 and y1, the last group
   // filled with boxes no pointer reaches. A move tests a group's eight in one pass without a branch.
   std::vector<float> boxes;
+  // Each segment's line, by the place of its first point in `screen`: its unit normal, its offset along
+  // it and its own share of the rounding margin. A pointer farther from the line than the reach is
+  // farther from the segment: a segment crossing the view aslant has a box most of the view's pointers
+  // fall in, its line passes them by.
+  std::vector<std::array<float, 4>> across;
 };
 
 constexpr std::size_t kBoxGroup = 8;
@@ -80,6 +85,7 @@ EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
   const ScreenRect& rect = kept.rect;
   kept.starts.assign(1, 0);
   kept.screen.clear();
+  kept.across.clear();
   const std::size_t groups = (edges.size() + kBoxGroup - 1) / kBoxGroup;
   kept.boxes.assign(4 * kBoxGroup * groups, 0.0f);
   for (std::size_t g = 0; g < groups; ++g)
@@ -107,6 +113,21 @@ EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
     group[2 * kBoxGroup] = box[2] + slack;
     group[3 * kBoxGroup] = box[3] + slack;
     kept.starts.push_back(kept.screen.size());
+    for (std::size_t k = kept.starts[e]; k < kept.screen.size(); ++k) {
+      // Never passed over (no normal, an infinite margin): a segment too short or not finite, the last point.
+      std::array<float, 4> across{0.0f, 0.0f, 0.0f, INFINITY};
+      if (k + 1 < kept.screen.size()) {
+        const Point2f a = kept.screen[k], b = kept.screen[k + 1];
+        const float dx = b[0] - a[0], dy = b[1] - a[1];
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (length > 1e-3f && std::isfinite(length)) {
+          const float nx = -dy / length, ny = dx / length;
+          across = {nx, ny, nx * a[0] + ny * a[1],
+                    1e-5f * (std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(b[0]) + std::fabs(b[1]))};
+        }
+      }
+      kept.across.push_back(across);
+    }
   }
   return kept;
 }
@@ -218,6 +239,7 @@ std::uint32_t edge_at(const Viewport& viewport, const OrbitCamera& camera, const
   const float* boxes = screens.boxes.data();
   const Point2f* screen = screens.screen.data();
   const std::size_t* starts = screens.starts.data();
+  const std::array<float, 4>* across = screens.across.data();
 #if defined(__SSE2__)
   // The reach's sides about the pointer, as the test below makes them one box at a time.
   const __m128 right = _mm_set1_ps(point[0] + reach), below = _mm_set1_ps(point[1] + reach),
@@ -229,10 +251,11 @@ std::uint32_t edge_at(const Viewport& viewport, const OrbitCamera& camera, const
     std::uint32_t near = 0;
 #if defined(__SSE2__)
     for (std::size_t i = 0; i < kBoxGroup; i += 4) {
-      const __m128 beyond = _mm_or_ps(
-          _mm_or_ps(_mm_cmplt_ps(right, _mm_loadu_ps(boxes + i)), _mm_cmplt_ps(below, _mm_loadu_ps(boxes + kBoxGroup + i))),
-          _mm_or_ps(_mm_cmpgt_ps(left, _mm_loadu_ps(boxes + 2 * kBoxGroup + i)),
-                    _mm_cmpgt_ps(above, _mm_loadu_ps(boxes + 3 * kBoxGroup + i))));
+      const __m128 before = _mm_or_ps(_mm_cmplt_ps(right, _mm_loadu_ps(boxes + i)),
+                                      _mm_cmplt_ps(below, _mm_loadu_ps(boxes + kBoxGroup + i)));
+      const __m128 after = _mm_or_ps(_mm_cmpgt_ps(left, _mm_loadu_ps(boxes + 2 * kBoxGroup + i)),
+                                     _mm_cmpgt_ps(above, _mm_loadu_ps(boxes + 3 * kBoxGroup + i)));
+      const __m128 beyond = _mm_or_ps(before, after);
       near |= (~static_cast<std::uint32_t>(_mm_movemask_ps(beyond)) & 15u) << i;
     }
 #else
@@ -249,7 +272,12 @@ std::uint32_t edge_at(const Viewport& viewport, const OrbitCamera& camera, const
       if (std::binary_search(hidden.begin(), hidden.end(), static_cast<std::uint32_t>(e))) continue;
       const auto& line = viewport.edge_polylines[e];
       const Point2f* on_screen = screen + starts[e];
+      const std::array<float, 4>* lines = across + starts[e];
       for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        // Beyond the reach of the segment's line by more than any rounding of the measure below, which
+        // reads the segment's own points: the measure would pass it over too.
+        const std::array<float, 4>& l = lines[i];
+        if (std::fabs(l[0] * point[0] + l[1] * point[1] - l[2]) - l[3] > reach) continue;
         const F3 A = line[i], B = line[i + 1];
         const Point2f a = on_screen[i], b = on_screen[i + 1];
         if (box_beyond(point, std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1]),

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <numbers>
 
 #include "cube_fixture.hpp"
@@ -145,6 +147,61 @@ TEST(Picking, EdgeSearchesFollowEdgesMovedInPlaceTheCameraAndTheRoom) {
   EXPECT_FALSE(pick_edge_at(v, v.camera, kRect, far_at));
   const Point2f front_top = project_point(v.camera, kRect, {0.5f, 0, 1});
   EXPECT_TRUE(pick_edge_at(v, v.camera, kRect, front_top));
+}
+
+// In wireframe the edge picked is the nearest within 7 points on the screen, the first among equals,
+// whatever the search passes over on the way: a sweep of pointers over aslant polylines of several
+// segments, more edges than one group of boxes holds, some short, one crossing the whole view, each
+// pointer's answer checked against every segment measured plainly. Pointers near a tie or the tolerance
+// are left out, where the rounding of either measure may decide.
+TEST(Picking, TheEdgeSearchPicksWhatMeasuringEverySegmentPicks) {
+  Viewport v = cube_view();
+  v.display_mode = DisplayMode::Wireframe;
+  std::vector<Polyline> lines;
+  for (int e = 0; e < 11; ++e) {
+    Polyline line;
+    const float t = 0.3f * static_cast<float>(e);
+    for (int i = 0; i < 2 + e % 4; ++i) {
+      const float s = static_cast<float>(i) * (e == 5 ? 20.0f : 0.35f);
+      const float z = 0.2f * static_cast<float>(e) - 0.5f * s;
+      line.push_back({std::cos(t) * s - 1.0f, 0.4f * t + std::sin(t) * s - 2.0f, z});
+    }
+    lines.push_back(std::move(line));
+  }
+  lines.push_back({{0.2f, 0.2f, 0.2f}, {0.2f, 0.2f, 0.2f}});  // no length
+  set_edge_polylines(v, lines);
+  const auto screen = [&](const Point3f& p) { return project_point(v.camera, kRect, p); };
+  int picked = 0, checked = 0;
+  for (float y = 0; y < 300; y += 3.7f)
+    for (float x = 0; x < 400; x += 4.3f) {
+      double best = 1e30, second = 1e30;
+      std::optional<std::uint32_t> expected;
+      for (std::uint32_t e = 0; e < lines.size(); ++e)
+        for (std::size_t i = 0; i + 1 < lines[e].size(); ++i) {
+          const Point2f a = screen(lines[e][i]), b = screen(lines[e][i + 1]);
+          const double abx = b[0] - a[0], aby = b[1] - a[1], ab2 = abx * abx + aby * aby;
+          const double u = ab2 <= 1e-6 ? 0 : std::clamp(((x - a[0]) * abx + (y - a[1]) * aby) / ab2, 0.0, 1.0);
+          const double d = std::hypot(a[0] + u * abx - x, a[1] + u * aby - y);
+          if (d < best) {
+            if (!expected || *expected != e) second = best;
+            best = d;
+            expected = e;
+          } else if (d < second && e != *expected) {
+            second = d;
+          }
+        }
+      if (std::fabs(best - 7.0) < 0.01 || (second - best < 0.01 && second <= 7.01)) continue;
+      ++checked;
+      const auto got = pick_edge_at(v, v.camera, kRect, {x, y});
+      if (best <= 7.0) {
+        ++picked;
+        EXPECT_EQ(got, expected) << "at " << x << ", " << y;
+      } else {
+        EXPECT_FALSE(got) << "at " << x << ", " << y;
+      }
+    }
+  EXPECT_GT(picked, 200);
+  EXPECT_GT(checked - picked, 2000);
 }
 
 // Seen from above and aside, a pointer a few points inside the front face, above its bottom edge, picks
