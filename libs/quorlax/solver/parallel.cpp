@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -134,7 +135,12 @@ void wake_all(std::atomic<std::uint32_t>& word) {
 class KeptThreads {
  public:
   explicit KeptThreads(std::size_t width) : width_(width) {
-    for (std::size_t i = 1; i < width; ++i) std::thread([this] { serve(); }).detach();
+    // A thread refused (the process's limit) leaves fewer helpers, not a throw that would free this
+    // object under the ones already started: the caller and those helpers take every piece.
+    try {
+      for (std::size_t i = 1; i < width; ++i) std::thread([this] { serve(); }).detach();
+    } catch (const std::system_error&) {
+    }
   }
 
   bool run(std::size_t n, std::size_t grain, RangeRun body_run, void* body) {
