@@ -642,6 +642,8 @@ void update_hover(AppState& app, const render::ScreenRect& rect, const std::opti
   const float px = static_cast<const volatile float&>((*pointer)[0]);
   const float py = static_cast<const volatile float&>((*pointer)[1]);
   if (!std::isfinite(px) || !std::isfinite(py)) return nothing();
+  // Taken by value wherever it is used, so that it stays in registers: kept in memory, it was written
+  // a float at a time and read back whole, the same stall again.
   const ScreenPoint at{px, py};
   // The open dialog's feature, looked for once in the feature list for every check of this move.
   const doc::Feature* open = open_feature(app);
@@ -689,7 +691,7 @@ void update_hover(AppState& app, const render::ScreenRect& rect, const std::opti
   const std::uint8_t cell = quiet_at(screens, at);
   state.hover_target.emplace<std::monostate>();
   // Off the model: the last construction plane in history holding the pointer, else the first base plane.
-  const auto plane_target = [&] {
+  const auto plane_target = [&, at] {
     if (!(cell & QuietCells::kNoConstructionPlane))
       if (const ConstructionScreen* c = construction_plane_near(screens.constructions, at)) {
         state.hover_target.emplace<hover_target::Construction>(hover_target::Construction{c->id});
@@ -707,14 +709,14 @@ void update_hover(AppState& app, const render::ScreenRect& rect, const std::opti
     return;
   }
   const bool reference_under = !(cell & QuietCells::kNoReference) && reference_near(app, screens.references, at);
-  const auto sketch_target = [&] {
+  const auto sketch_target = [&, at] {
     if (cell & QuietCells::kNoSketch) return false;
     const auto s = sketch_near(app, screens.sketches, at);
     if (s) state.hover_target.emplace<hover_target::Sketch>(hover_target::Sketch{*s});
     return s.has_value();
   };
   // The nearest construction axis, point or frame, else a plane off the model.
-  const auto construction_target = [&] {
+  const auto construction_target = [&, at] {
     if (!(cell & QuietCells::kNoConstruction))
       if (const auto c = construction_near(screens.constructions, at, true)) {
         state.hover_target.emplace<hover_target::Construction>(hover_target::Construction{*c});
