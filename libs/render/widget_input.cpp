@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "render/picking.hpp"
@@ -31,9 +32,15 @@ void select(Viewport& v, std::optional<ModelPick> pick, bool additive) {
   else picks.push_back(*pick);
 }
 
+// The camera's floats, laid out without a gap before its projection flag.
+constexpr std::size_t kCameraFloats = offsetof(OrbitCamera, orthographic) / sizeof(float);
+static_assert(kCameraFloats == 10 && offsetof(OrbitCamera, target) == 0);
+// The view-projection, the camera's floats, its flag and the aspect, as `viewport_input` keeps them.
+constexpr std::size_t kKeptView = 16 + kCameraFloats + 2;
+
 }  // namespace
 
-bool keep_hover_key(std::vector<std::uint32_t>& kept, const Viewport& v, const Matrix4f& m, Point2f p, float w,
+bool keep_hover_key(std::vector<std::uint32_t>& kept, const Viewport& v, const float* m, Point2f p, float w,
                     float h) {
   const std::size_t size = v.clip_plane ? 31 : 27;
   const bool fresh = kept.size() != size;
@@ -48,7 +55,7 @@ bool keep_hover_key(std::vector<std::uint32_t>& kept, const Viewport& v, const M
     k[n++] = word;
   };
   for (float f : {p[0], p[1], w, h}) put(std::bit_cast<std::uint32_t>(f));
-  for (float f : m) put(std::bit_cast<std::uint32_t>(f));
+  for (std::size_t i = 0; i < 16; ++i) put(std::bit_cast<std::uint32_t>(m[i]));
   put(static_cast<std::uint32_t>(v.mesh_generation));
   put(static_cast<std::uint32_t>(v.mesh_generation >> 32));
   put(static_cast<std::uint32_t>(v.edge_polylines.size()));
@@ -123,25 +130,40 @@ ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
     } else if (in.dragged) {
       reset_hover(v);
     } else {
-      const Matrix4f& m = kept_projection(camera, w / std::max(h, 1.0f));
-      // By their bytes, eight at a time and without a call: this runs on every move.
-      bool still = v.hover_matrix.size() == 16;
-      if (still) {
-        std::uint64_t differ = 0;
-        for (std::size_t i = 0; i < 16; i += 2) {
-          std::uint64_t a, b;
-          std::memcpy(&a, v.hover_matrix.data() + i, 8);
-          std::memcpy(&b, m.data() + i, 8);
-          differ |= a ^ b;
+      // The previous frame's view-projection, then the camera's floats, its projection flag and the
+      // aspect it was made for: the same camera and aspect, bit for bit, make the same matrix, so that a
+      // pointer moving over a still view neither asks for the matrix nor compares it.
+      const float aspect = w / std::max(h, 1.0f);
+      const float orthographic = camera.orthographic ? 1.0f : 0.0f;
+      std::vector<float>& kept = v.hover_matrix;
+      bool still = kept.size() == kKeptView && std::memcmp(kept.data() + 16, &camera, kCameraFloats * 4) == 0 &&
+                   std::memcmp(kept.data() + 16 + kCameraFloats, &orthographic, 4) == 0 &&
+                   std::memcmp(kept.data() + 17 + kCameraFloats, &aspect, 4) == 0;
+      if (!still) {
+        const Matrix4f& m = kept_projection(camera, aspect);
+        // By their bytes, eight at a time and without a call.
+        still = kept.size() == kKeptView;
+        if (still) {
+          std::uint64_t differ = 0;
+          for (std::size_t i = 0; i < 16; i += 2) {
+            std::uint64_t a, b;
+            std::memcpy(&a, kept.data() + i, 8);
+            std::memcpy(&b, m.data() + i, 8);
+            differ |= a ^ b;
+          }
+          still = differ == 0;
         }
-        still = differ == 0;
+        kept.resize(kKeptView);
+        std::memcpy(kept.data(), m.data(), sizeof(m));
+        std::memcpy(kept.data() + 16, &camera, kCameraFloats * 4);
+        kept[16 + kCameraFloats] = orthographic;
+        kept[17 + kCameraFloats] = aspect;
       }
       if (still) {
         // A pointer move allocates nothing once the kept key has its room.
         if (!v.hover_key) v.hover_key.emplace();
-        if (keep_hover_key(*v.hover_key, v, m, p, w, h)) pick_hover(v, in.rect, p, v.hover);
+        if (keep_hover_key(*v.hover_key, v, kept.data(), p, w, h)) pick_hover(v, in.rect, p, v.hover);
       } else {
-        v.hover_matrix.assign(m.begin(), m.end());
         v.hover.reset();
         result.repaint_soon = true;
       }

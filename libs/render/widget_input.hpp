@@ -62,7 +62,8 @@ ViewportInputResult viewport_input(Viewport& viewport, const ViewportInput& inpu
 // The hover cache's key in `kept`: the pointer, the size, the matrix, the generation, the list lengths,
 // the mode, the pick switches and the section plane, as 27 or 31 words. Written in place; true when it
 // differs from the key kept before (or there was none of that length).
-bool keep_hover_key(std::vector<std::uint32_t>& kept, const Viewport& viewport, const Matrix4f& matrix, Point2f point,
+// `matrix`: the view-projection's 16 floats.
+bool keep_hover_key(std::vector<std::uint32_t>& kept, const Viewport& viewport, const float* matrix, Point2f point,
                     float width, float height);
 
 }  // namespace vx::render

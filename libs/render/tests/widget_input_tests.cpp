@@ -127,6 +127,34 @@ TEST(WidgetInput, HoverWaitsForAStillViewAndPicksOncePerKey) {
   EXPECT_FALSE(v.hover_key);
 }
 
+// A turned camera, a wider room or a camera switched to orthographic and back is a moved view: the hover
+// waits a frame, then picks again under the same pointer.
+TEST(WidgetInput, TheHoverWaitsAgainAfterEveryChangeOfView) {
+  Viewport v = new_viewport();
+  set_scene_mesh_fitted(v, test::shared_cube());
+  ViewportInput in = idle();
+  in.hover_position = project_point(v.camera, kRect, {0.5f, 0.5f, 1});
+  viewport_input(v, in);
+  viewport_input(v, in);
+  ASSERT_EQ(v.hover, face_pick(5));
+  const auto moved = [&](const char* what) {
+    EXPECT_TRUE(viewport_input(v, in).repaint_soon) << what;
+    EXPECT_FALSE(v.hover) << what;
+    EXPECT_FALSE(viewport_input(v, in).repaint_soon) << what;
+    EXPECT_EQ(v.hover, face_pick(5)) << what;
+  };
+  v.camera.yaw += 0.01f;
+  moved("turned");
+  in.rect.width = 420;
+  moved("wider");
+  v.camera.orthographic = true;
+  moved("orthographic");
+  v.camera.orthographic = false;
+  moved("perspective again");
+  v.camera.far *= 2;
+  moved("farther far plane");
+}
+
 TEST(WidgetInput, ClicksReplaceToggleOrClearTheSelection) {
   Viewport v = new_viewport();
   set_scene_mesh_fitted(v, test::shared_cube());
