@@ -67,8 +67,9 @@ struct EdgeScreens {
   std::vector<std::size_t> starts;  // one more than the edges
   std::vector<Point2f> screen;
   // Each edge's box, widened by its own share of the rounding margin `box_beyond` adds, so that a move
-  // adds only the pointer's share: eight edges to a group, their x0, then y0, x1 and y1, the last group
-  // filled with boxes no pointer reaches. A move tests a group's eight in one pass without a branch.
+  // adds only the pointer's share, and the line of an edge of one segment (as `across` holds it; none
+  // for the others): eight edges to a group, their x0, then y0, x1, y1 and the line's four, the last
+  // group filled with boxes no pointer reaches. A move tests a group's eight in one pass without a branch.
   std::vector<float> boxes;
   // Each segment's line, by the place of its first point in `screen`: its unit normal, its offset along
   // it and its own share of the rounding margin. A pointer farther from the line than the reach is
@@ -78,6 +79,7 @@ struct EdgeScreens {
 };
 
 constexpr std::size_t kBoxGroup = 8;
+constexpr std::size_t kGroupFloats = 8 * kBoxGroup;
 
 // The kept screens made again from `edges`, under the kept matrix and rect.
 EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
@@ -87,11 +89,11 @@ EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
   kept.screen.clear();
   kept.across.clear();
   const std::size_t groups = (edges.size() + kBoxGroup - 1) / kBoxGroup;
-  kept.boxes.assign(4 * kBoxGroup * groups, 0.0f);
+  kept.boxes.assign(kGroupFloats * groups, 0.0f);
   for (std::size_t g = 0; g < groups; ++g)
     for (std::size_t i = 0; i < kBoxGroup; ++i)
       for (std::size_t side = 0; side < 4; ++side)
-        kept.boxes[4 * kBoxGroup * g + kBoxGroup * side + i] = side < 2 ? INFINITY : -INFINITY;
+        kept.boxes[kGroupFloats * g + kBoxGroup * side + i] = side < 2 ? INFINITY : -INFINITY;
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const Polyline& line = edges[e];
     std::array<float, 4> box{INFINITY, INFINITY, -INFINITY, -INFINITY};
@@ -107,7 +109,7 @@ EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
     }
     if (!finite) box = {-INFINITY, -INFINITY, INFINITY, INFINITY};
     const float slack = 1e-5f * (std::max(std::fabs(box[0]), std::fabs(box[2])) + std::max(std::fabs(box[1]), std::fabs(box[3])));
-    float* group = kept.boxes.data() + 4 * kBoxGroup * (e / kBoxGroup) + e % kBoxGroup;
+    float* group = kept.boxes.data() + kGroupFloats * (e / kBoxGroup) + e % kBoxGroup;
     group[0] = box[0] - slack;
     group[kBoxGroup] = box[1] - slack;
     group[2 * kBoxGroup] = box[2] + slack;
@@ -128,6 +130,9 @@ EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
       }
       kept.across.push_back(across);
     }
+    const std::array<float, 4> one = line.size() == 2 ? kept.across[kept.starts[e]]
+                                                      : std::array<float, 4>{0.0f, 0.0f, 0.0f, INFINITY};
+    for (std::size_t k = 0; k < 4; ++k) group[(4 + k) * kBoxGroup] = one[k];
   }
   return kept;
 }
@@ -244,8 +249,10 @@ std::uint32_t edge_at(const Viewport& viewport, const OrbitCamera& camera, const
   // The reach's sides about the pointer, as the test below makes them one box at a time.
   const __m128 right = _mm_set1_ps(point[0] + reach), below = _mm_set1_ps(point[1] + reach),
                left = _mm_set1_ps(point[0] - reach), above = _mm_set1_ps(point[1] - reach);
+  const __m128 x = _mm_set1_ps(point[0]), y = _mm_set1_ps(point[1]), reaches = _mm_set1_ps(reach),
+               sign = _mm_set1_ps(-0.0f);
 #endif
-  for (std::size_t first = 0; first < edge_count; first += kBoxGroup, boxes += 4 * kBoxGroup) {
+  for (std::size_t first = 0; first < edge_count; first += kBoxGroup, boxes += kGroupFloats) {
     // An edge whose box of points is beyond the reach from the pointer cannot be within it: most are
     // passed over so, eight at a time.
     std::uint32_t near = 0;
@@ -255,13 +262,20 @@ std::uint32_t edge_at(const Viewport& viewport, const OrbitCamera& camera, const
                                       _mm_cmplt_ps(below, _mm_loadu_ps(boxes + kBoxGroup + i)));
       const __m128 after = _mm_or_ps(_mm_cmpgt_ps(left, _mm_loadu_ps(boxes + 2 * kBoxGroup + i)),
                                      _mm_cmpgt_ps(above, _mm_loadu_ps(boxes + 3 * kBoxGroup + i)));
-      const __m128 beyond = _mm_or_ps(before, after);
+      const __m128 along = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(boxes + 4 * kBoxGroup + i), x),
+                                      _mm_mul_ps(_mm_loadu_ps(boxes + 5 * kBoxGroup + i), y));
+      const __m128 from_line = _mm_andnot_ps(sign, _mm_sub_ps(along, _mm_loadu_ps(boxes + 6 * kBoxGroup + i)));
+      const __m128 off_line = _mm_cmpgt_ps(_mm_sub_ps(from_line, _mm_loadu_ps(boxes + 7 * kBoxGroup + i)), reaches);
+      const __m128 beyond = _mm_or_ps(_mm_or_ps(before, after), off_line);
       near |= (~static_cast<std::uint32_t>(_mm_movemask_ps(beyond)) & 15u) << i;
     }
 #else
     for (std::size_t i = 0; i < kBoxGroup; ++i) {
+      const float* l = boxes + 4 * kBoxGroup + i;
+      const float from_line = std::fabs(l[0] * point[0] + l[kBoxGroup] * point[1] - l[2 * kBoxGroup]);
       const bool beyond = (point[0] + reach < boxes[i]) | (point[1] + reach < boxes[kBoxGroup + i]) |
-                          (point[0] - reach > boxes[2 * kBoxGroup + i]) | (point[1] - reach > boxes[3 * kBoxGroup + i]);
+                          (point[0] - reach > boxes[2 * kBoxGroup + i]) | (point[1] - reach > boxes[3 * kBoxGroup + i]) |
+                          (from_line - l[3 * kBoxGroup] > reach);
       near |= static_cast<std::uint32_t>(!beyond) << i;
     }
 #endif
