@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -60,6 +61,9 @@ std::atomic<std::uint64_t> edge_lists_written{0};
 struct EdgeScreens {
   Matrix4f matrix{};
   ScreenRect rect{};
+  // The camera's floats and flag the matrix was last found for: the same bytes make the same matrix.
+  std::array<float, 10> camera{};
+  bool orthographic = false;
   bool set = false;
   const Polyline* lines = nullptr;
   std::size_t count = 0;
@@ -140,12 +144,20 @@ EdgeScreens& remake(EdgeScreens& kept, const std::vector<Polyline>& edges) {
 // The kept screens of this thread for the view: made again when the view changed, or the list is another
 // one or was written since.
 const EdgeScreens& edge_screens(const std::vector<Polyline>& edges, const OrbitCamera& camera, const ScreenRect& rect) {
+  static_assert(offsetof(OrbitCamera, orthographic) == sizeof(EdgeScreens::camera) &&
+                offsetof(OrbitCamera, target) == 0);
   thread_local EdgeScreens kept;
-  const Matrix4f& m = kept_projection(camera, rect.width / std::max(rect.height, 1.0f));
   const std::uint64_t written = edge_lists_written.load(std::memory_order_acquire);
-  if (kept.set && kept.written == written && kept.lines == edges.data() && kept.count == edges.size() &&
-      std::memcmp(kept.matrix.data(), m.data(), sizeof(m)) == 0 && std::memcmp(&kept.rect, &rect, sizeof(rect)) == 0)
+  const bool same_list = kept.set && kept.written == written && kept.lines == edges.data() &&
+                         kept.count == edges.size() && std::memcmp(&kept.rect, &rect, sizeof(rect)) == 0;
+  // A pointer moving over a still view: the camera the matrix was found for, without asking for it.
+  if (same_list && kept.orthographic == camera.orthographic &&
+      std::memcmp(kept.camera.data(), &camera, sizeof(kept.camera)) == 0)
     return kept;
+  const Matrix4f& m = kept_projection(camera, rect.width / std::max(rect.height, 1.0f));
+  std::memcpy(kept.camera.data(), &camera, sizeof(kept.camera));
+  kept.orthographic = camera.orthographic;
+  if (same_list && std::memcmp(kept.matrix.data(), m.data(), sizeof(m)) == 0) return kept;
   kept.matrix = m;
   kept.rect = rect;
   kept.set = true;
