@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,8 @@ struct Census {
 // The census of the frame `ctx` drew last, with its shapes recorded (Context::set_record_shapes).
 inline Census take_census(pennox::Context& ctx) {
   Census c;
-  for (const pennox::WidgetInfo& w : ctx.widgets()) c.widgets.push_back({"##w" + std::to_string(c.widgets.size()), w.rect});
+  for (const pennox::WidgetInfo& w : ctx.widgets())
+    c.widgets.push_back({"##w" + std::to_string(c.widgets.size()), w.rect});
   c.shapes = ctx.shapes();
   for (const pennox::Shape& shape : c.shapes) {
     c.texts += shape.kind == pennox::ShapeKind::Text;
@@ -61,6 +63,47 @@ inline int rendered_vertices(pennox::Context& ctx) {
   return n;
 }
 
+// A hash of the draw data `ctx` left for the renderer (every list's vertices and indices, each command's
+// count, offsets, clip and texture), so that a change meant to spare work can show it draws the same.
+// Folded to 32 bits, exact in a benchmark's counter. The windows whose name or a child's holds `skip`
+// are left out (a panel that shows the wall clock).
+inline std::uint32_t draw_hash(pennox::Context& ctx, std::string_view skip = {}) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx.imgui());
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  if (const ImDrawData* d = ImGui::GetDrawData(); d != nullptr && d->Valid) {
+    const auto name = [&](int l) {
+      return std::string_view(d->CmdLists[l]->_OwnerName ? d->CmdLists[l]->_OwnerName : "");
+    };
+    std::vector<std::string_view> skipped;  // the top windows' names
+    for (int l = 0; l < d->CmdListsCount && !skip.empty(); ++l)
+      if (name(l).find(skip) != std::string_view::npos) skipped.push_back(name(l).substr(0, name(l).find('/')));
+    for (int l = 0; l < d->CmdListsCount; ++l) {
+      if (std::any_of(skipped.begin(), skipped.end(),
+                      [&](std::string_view top) { return name(l).substr(0, name(l).find('/')) == top; }))
+        continue;
+      const ImDrawList& list = *d->CmdLists[l];
+      mix(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+      mix(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+      for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        const unsigned int counts[3] = {cmd.ElemCount, cmd.IdxOffset, cmd.VtxOffset};
+        mix(counts, sizeof counts);
+        mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+        const auto texture = reinterpret_cast<std::uintptr_t>(cmd.TextureId);
+        mix(&texture, sizeof texture);
+        const bool callback = cmd.UserCallback != nullptr;
+        mix(&callback, 1);
+      }
+    }
+  }
+  ImGui::SetCurrentContext(previous);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
 // The census drawn by ImGui alone, within a frame of a bare context: an invisible button where each
 // widget of ours senses the pointer, and every shape ours painted where it painted it (texts and icons
 // as items, the rest straight into the window's draw list). `extra(list)` draws into the first window.
@@ -73,7 +116,8 @@ void bare_frame(const Census& c, Extra&& extra) {
   for (int w = 0; w < c.windows; ++w) {
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin(("bare" + std::to_string(w)).c_str(), nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+    ImGui::Begin(("bare" + std::to_string(w)).c_str(), nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
     ImDrawList* list = ImGui::GetWindowDrawList();
     if (w == 0) extra(*list);
     for (auto [i, end] = chunk(c.widgets.size(), w); i < end; ++i) {

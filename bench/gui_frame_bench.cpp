@@ -3,7 +3,7 @@
 // of the first pass and at its start. The bare frame is a census of one frame of ours, drawn by ImGui
 // alone in as many windows: an invisible button on every widget the window registers, and every text,
 // icon, fill, outline and line ours painted, where it painted it. Both frames' vertices are counted
-// (ours_vtx, imgui_vtx).
+// (ours_vtx, imgui_vtx), and ours hashed (draw_hash: the same in two builds, the same frame drawn).
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -14,15 +14,15 @@
 
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
+#include "census.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "gui/frame/frame.hpp"
-#include "census.hpp"
+#include "no_upload.hpp"
 #include "paired.hpp"
 #include "pennox/core/texture_cache.hpp"
 #include "pennox/core/ui.hpp"
 #include "pennox/theme/theme.hpp"
-#include "no_upload.hpp"
 
 namespace {
 
@@ -67,6 +67,8 @@ void BM_WindowFrame(benchmark::State& state) {
   const bench::Census census = bench::census_of(ours, our_frame);
   our_frame();
   const int our_vertices = bench::rendered_vertices(ours);
+  // The operation log's panel shows the wall clock's times of its entries: left out of the hash.
+  const std::uint32_t our_draw = bench::draw_hash(ours, "vextrel-operation-log");
   auto stock_frame = [&] {
     now += std::chrono::milliseconds(16);
     stock.frame(now, [&](pennox::Ui&) { bench::bare_frame(census); });
@@ -80,8 +82,17 @@ void BM_WindowFrame(benchmark::State& state) {
   state.counters["ours_vtx"] = our_vertices;
   state.counters["imgui_vtx"] = bench::rendered_vertices(stock);
   bench::pair_counters(state, bench::time_pairs(state, our_frame, stock_frame, [] {}), "imgui");
+  // The draw data of the same frame of a run, to compare between builds.
+  state.counters["draw_hash"] = static_cast<double>(our_draw);
   pennox::install_texture_cache(nullptr);
 }
-BENCHMARK(BM_WindowFrame)->ArgName("extra_pass")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WindowFrame)
+    ->ArgName("extra_pass")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace
