@@ -164,6 +164,9 @@ ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
         if (!v.hover_key) v.hover_key.emplace();
         if (keep_hover_key(*v.hover_key, v, kept.data(), p, w, h)) pick_hover(v, in.rect, p, v.hover);
       } else {
+        // The key is forgotten with the hover: a view turned away and back to the very same camera under
+        // a still pointer made the same key again, and the hover it had reset was never picked again.
+        if (v.hover_key) v.hover_key->clear();
         v.hover.reset();
         result.repaint_soon = true;
       }

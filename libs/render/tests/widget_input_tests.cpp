@@ -153,6 +153,12 @@ TEST(WidgetInput, TheHoverWaitsAgainAfterEveryChangeOfView) {
   moved("perspective again");
   v.camera.far *= 2;
   moved("farther far plane");
+  // Turned away and back to the very same camera under the same pointer: picked again all the same.
+  const OrbitCamera before = v.camera;
+  v.camera.yaw += 0.3f;
+  EXPECT_TRUE(viewport_input(v, in).repaint_soon);
+  v.camera = before;
+  moved("turned back");
 }
 
 TEST(WidgetInput, ClicksReplaceToggleOrClearTheSelection) {
