@@ -64,6 +64,10 @@ void BM_WindowFrame(benchmark::State& state) {
     });
   };
   for (int i = 0; i < 3; ++i) our_frame();  // fonts and icons baked before timing
+  // The window at rest: the status bar's note of the opening rebuild goes after a while, and a census
+  // taken while it shows would give the bare side a text that ours stops painting early in the timing.
+  now += std::chrono::minutes(10);
+  for (int i = 0; i < 3; ++i) our_frame();
   const bench::Census census = bench::census_of(ours, our_frame);
   our_frame();
   const int our_vertices = bench::rendered_vertices(ours);
