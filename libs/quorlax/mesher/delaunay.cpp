@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 
 #include "quorlax/mesher/geometry.hpp"
 #include "quorlax/mesher/insertion_order.hpp"
@@ -47,15 +48,6 @@ std::size_t EdgeKeyHash::operator()(const EdgeKey& k) const noexcept {
   return static_cast<std::size_t>(mix(mix(0, k.a), k.b));
 }
 
-std::array<std::uint32_t, 3> face_vertices(const std::array<std::uint32_t, 4>& v, int k) {
-  switch (k) {
-    case 0: return {v[1], v[2], v[3]};
-    case 1: return {v[0], v[2], v[3]};
-    case 2: return {v[0], v[1], v[3]};
-    default: return {v[0], v[1], v[2]};
-  }
-}
-
 DelaunayMesh DelaunayMesh::with_bounds(const Point& min, const Point& max) {
   DelaunayMesh m;
   const Point c = geo::midpoint(min, max);
@@ -77,7 +69,11 @@ std::expected<DelaunayMesh, InsertError> DelaunayMesh::from_points(std::span<con
                                                                    const CancelFn& cancel) {
   CancelPoll stop(cancel, 256);
   geo::Box box;
-  for (const Point& p : input) box.add(p);
+  bool finite = true;
+  for (const Point& p : input) {
+    box.add(p);
+    finite = finite && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+  }
   if (input.empty() || box.empty()) box = geo::Box{{0, 0, 0}, {1, 1, 1}};
   DelaunayMesh m = with_bounds(box.min, box.max);
   m.points.insert(m.points.end(), input.begin(), input.end());
@@ -93,6 +89,8 @@ std::expected<DelaunayMesh, InsertError> DelaunayMesh::from_points(std::span<con
   // On several threads, the rounds past the first few thousand points are inserted in batches (see
   // insert_round); the first ones, each point's cavity reaching most of the mesh, one point at a time.
   const bool batches = tbb::this_task_arena::max_concurrency() > 1;
+  // A point that is not finite keeps the checks, which turn it away as before.
+  m.delaunay_ = finite;
   for (std::size_t r = 0; r + 1 < round_starts.size(); ++r) {
     const std::size_t e = round_starts[r], f = round_starts[r + 1];
     if (batches && e >= kBatchFrom) {
@@ -106,6 +104,7 @@ std::expected<DelaunayMesh, InsertError> DelaunayMesh::from_points(std::span<con
     }
   }
   if (batches) m.renew_vertex_tets();
+  m.delaunay_ = false;
   return m;
 }
 
@@ -211,9 +210,13 @@ std::optional<InsertError> DelaunayMesh::insert_round(std::span<const std::size_
 }
 
 double DelaunayMesh::face_orient(const std::array<std::uint32_t, 4>& v, int k, const Point& x) const {
-  const Point* p[4] = {&points[v[0]], &points[v[1]], &points[v[2]], &points[v[3]]};
-  p[k] = &x;
-  return orient3d(*p[0], *p[1], *p[2], *p[3]);
+  const Point* const P = points.data();
+  switch (k) {
+    case 0: return orient3d(x, P[v[1]], P[v[2]], P[v[3]]);
+    case 1: return orient3d(P[v[0]], x, P[v[2]], P[v[3]]);
+    case 2: return orient3d(P[v[0]], P[v[1]], x, P[v[3]]);
+    default: return orient3d(P[v[0]], P[v[1]], P[v[2]], x);
+  }
 }
 
 std::expected<std::uint32_t, InsertError> DelaunayMesh::locate(const Point& x) {
@@ -355,7 +358,7 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
     }
   }
   // Every border face must see the point from inside; grow the cavity until it does.
-  for (std::size_t i = 0; i < cavity.size(); ++i) {
+  for (std::size_t i = 0; !delaunay_ && i < cavity.size(); ++i) {
     if (limit && cavity.size() > 20000) return std::unexpected(InsertError::Rejected);
     const std::uint32_t t = cavity[i];
     for (int k = 0; k < 4; ++k) {
@@ -381,7 +384,7 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
     }
   }
   // A vertex of the cavity that no border face keeps would be lost.
-  {
+  if (!delaunay_) {
     if (vertex_mark_.size() < points.size()) vertex_mark_.resize(points.size(), 0);
     if (vertex_stamp_ == ~std::uint32_t{0}) {
       std::fill(vertex_mark_.begin(), vertex_mark_.end(), 0u);
@@ -399,13 +402,17 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
       }
     }
   }
-  for (std::uint32_t t : cavity) {
+  // Written through an index rather than pushed: the calls of push_back stayed out of line here.
+  const std::size_t freed = free_slots.size();
+  free_slots.resize(freed + cavity.size());
+  for (std::size_t i = 0; i < cavity.size(); ++i) {
+    const std::uint32_t t = cavity[i];
     alive[t] = 0;
-    located_tet_ = kNone;
-    free_slots.push_back(t);
+    free_slots[freed + i] = t;
     if (track_changes) changed_vertices.insert(changed_vertices.end(), tets[t].vertices.begin(), tets[t].vertices.end());
   }
-  new_tets.clear();
+  located_tet_ = kNone;
+  new_tets.resize(border_.size());
   // Three open faces per new tetrahedron, at most half the slots taken.
   std::size_t slots = 64;
   while (slots < 6 * border_.size()) slots *= 2;
@@ -416,7 +423,8 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
   }
   // Every corner is a point: vertex_tet is made long enough once rather than at each corner.
   if (vertex_tet.size() < points.size()) vertex_tet.resize(points.size(), kNone);
-  for (const Border& b : border_) {
+  for (std::size_t i_border = 0; i_border < border_.size(); ++i_border) {
+    const Border& b = border_[i_border];
     const std::uint32_t id = alloc_tet(b.vertices);
     tets[id].neighbors[b.k] = b.outside;
     if (flags) face_flags[id] = static_cast<std::uint8_t>(b.flagged ? 1u << b.k : 0u);
@@ -428,7 +436,7 @@ std::expected<std::uint32_t, InsertError> DelaunayMesh::insert_vertex(std::uint3
       const std::uint32_t e0 = b.vertices[kOtherTwo[b.k][i][0]], e1 = b.vertices[kOtherTwo[b.k][i][1]];
       pair_open_face(std::min(e0, e1), std::max(e0, e1), id, i);
     }
-    new_tets.push_back(id);
+    new_tets[i_border] = id;
     for (std::uint32_t v : b.vertices) vertex_tet[v] = id;
   }
   last_tet = new_tets.back();

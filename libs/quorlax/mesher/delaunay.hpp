@@ -55,8 +55,15 @@ using FaceKeySet = std::unordered_set<FaceKey, FaceKeyHash>;
 // Cancelled: the caller's cancel answered yes while from_points inserted.
 enum class InsertError : std::uint8_t { Outside, Rejected, Broken, Cancelled };
 
-// The three vertices other than position k, in position order.
-std::array<std::uint32_t, 3> face_vertices(const std::array<std::uint32_t, 4>& v, int k);
+// The three vertices other than position k, in position order. In line: every new tetrahedron asks it.
+inline std::array<std::uint32_t, 3> face_vertices(const std::array<std::uint32_t, 4>& v, int k) {
+  switch (k) {
+    case 0: return {v[1], v[2], v[3]};
+    case 1: return {v[0], v[2], v[3]};
+    case 2: return {v[0], v[1], v[3]};
+    default: return {v[0], v[1], v[2]};
+  }
+}
 
 class DelaunayMesh {
  public:
@@ -205,6 +212,10 @@ class DelaunayMesh {
   void pair_open_face(std::uint32_t a, std::uint32_t b, std::uint32_t tet, int k);
   std::vector<std::uint32_t> vertex_mark_;
   std::uint32_t vertex_stamp_ = 0;
+  // While from_points inserts: the mesh is then the Delaunay tetrahedralisation of the points so far,
+  // with nothing protected, so a cavity found by the exact in-sphere test is star-shaped from its
+  // point and keeps every vertex; the checks of both are left out.
+  bool delaunay_ = false;
 
   // The last answer of locate, until a tetrahedron is made or removed: an insertion usually locates
   // again the point its caller has just located.

@@ -491,6 +491,7 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, s.tets.size(), 2048), [&](const tbb::blocked_range<std::size_t>& r) {
     for (std::size_t t = r.begin(); t != r.end(); ++t) tq[t] = quality(pts, s.tets[t]);
   });
+  std::uint64_t first_changes = 0;
   for (int pass = 0; pass < max_passes; ++pass) {
     if (stop.now()) break;
     std::vector<std::pair<double, std::uint32_t>> bad;
@@ -623,6 +624,10 @@ void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_pass
       }
     }
     if (changes == 0) break;
+    // A pass that changes less than a twentieth of what the first one did ends the loop: those after
+    // it move again the vertices around the few tetrahedra that no change mends.
+    if (pass == 0) first_changes = changes;
+    else if (20 * changes < first_changes) break;
   }
   // The live tetrahedra go back while the working tables are let go of on other threads.
   tbb::parallel_invoke(

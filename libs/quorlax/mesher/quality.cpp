@@ -17,7 +17,7 @@ double norm(V3 a) { return std::sqrt(dot(a, a)); }
 
 }  // namespace
 
-double tet_quality(Point p0, Point p1, Point p2, Point p3) {
+double tet_quality(const Point& p0, const Point& p1, const Point& p2, const Point& p3) {
   const V3 a = sub(p1, p0), b = sub(p2, p0), c = sub(p3, p0);
   const V3 bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);
   // The face opposite p0 has edges b - a and c - a: its doubled normal is ab + bc + ca.

@@ -6,7 +6,8 @@
 
 namespace vx::quorlax {
 
-// At most 1; 0 for a degenerate or non-finite case. Allocates nothing.
-double tet_quality(Point p0, Point p1, Point p2, Point p3);
+// At most 1; 0 for a degenerate or non-finite case. Allocates nothing. The corners by reference: the
+// optimiser asks it some twenty times a tetrahedron, and four copies of a point cost as much as its sums.
+double tet_quality(const Point& p0, const Point& p1, const Point& p2, const Point& p3);
 
 }  // namespace vx::quorlax

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include <tbb/task_arena.h>
@@ -86,6 +87,22 @@ TEST(DelaunayMesh, RandomAndDegeneratePointSetsStayValid) {
     const double g = m->points[0][0] - m->points[2][0];  // 2 x half-size
     EXPECT_NEAR(live_volume(*m), g * g * g / 3, 1e-9 * g * g * g);
     for (std::uint32_t v = 4; v < m->points.size(); ++v) ASSERT_FALSE(m->tets_around_vertex(v).empty()) << v;
+  }
+}
+
+// The tetrahedralisation of finite points is Delaunay at every step, which lets insertion leave out its
+// checks of the cavity; a point that is not finite, wherever it comes in the order, must still be turned
+// away rather than give a mesh.
+TEST(DelaunayMesh, PointsThatAreNotFiniteAreTurnedAway) {
+  const std::vector<Point> corners{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.3, 0.3, 0.3}};
+  for (const Point bad : {Point{NAN, 0.2, 0.2}, Point{INFINITY, 0.2, 0.2}, Point{0.2, -INFINITY, 0.2}}) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{2}, corners.size()}) {
+      std::vector<Point> pts = corners;
+      pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(at), bad);
+      const auto m = DelaunayMesh::from_points(pts);
+      ASSERT_FALSE(m.has_value()) << at;
+      EXPECT_EQ(m.error(), InsertError::Outside) << at;
+    }
   }
 }
 
