@@ -845,6 +845,23 @@ std::vector<std::uint32_t> DelaunayMesh::tets_around_vertex(std::uint32_t v) con
   if (v >= vertex_tet.size()) return out;
   const std::uint32_t t0 = vertex_tet[v];
   if (t0 == kNone || t0 >= tets.size() || !alive[t0] || !holds(tets[t0].vertices, v)) return out;
+  // The tetrahedra found so far in a small table on the stack (a search of the list for each of the
+  // three neighbours of every tetrahedron cost as much as the walk); a star too large for it is
+  // searched in the list.
+  constexpr std::size_t kSeen = 256;
+  std::uint32_t seen[kSeen];
+  std::fill(std::begin(seen), std::end(seen), kNone);
+  const auto first_time = [&](std::uint32_t n) {
+    if (out.size() >= kSeen / 2) return std::find(out.begin(), out.end(), n) == out.end();
+    for (std::size_t at = (n * 0x9E3779B1u) >> 24;; at = (at + 1) & (kSeen - 1)) {
+      if (seen[at] == n) return false;
+      if (seen[at] == kNone) {
+        seen[at] = n;
+        return true;
+      }
+    }
+  };
+  first_time(t0);
   out.push_back(t0);
   for (std::size_t i = 0; i < out.size(); ++i) {
     const Tet& t = tets[out[i]];
@@ -852,7 +869,7 @@ std::vector<std::uint32_t> DelaunayMesh::tets_around_vertex(std::uint32_t v) con
       if (t.vertices[k] == v) continue;
       const std::uint32_t n = t.neighbors[k];
       if (n == kNone || !holds(tets[n].vertices, v)) continue;
-      if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+      if (first_time(n)) out.push_back(n);
     }
   }
   return out;
