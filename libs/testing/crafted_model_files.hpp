@@ -224,4 +224,104 @@ inline std::string crafted_step_box(const CraftedStepBox& box = {}) {
   return out;
 }
 
+// IGES files of one line segment placed through subfigures (type 308 definitions, each placed by a type
+// 408 instance), as a writer of nested blocks makes them: `levels` definitions nested one in the next,
+// each holding `fan_out` instances of the one below (so that the segment occurs fan_out^(levels - 1)
+// times), the outermost placed once; with `loop`, the innermost definition also instances the outermost,
+// so that the two instance each other.
+struct CraftedIgesSubfigures {
+  std::size_t levels = 2;
+  std::size_t fan_out = 1;
+  bool loop = false;
+};
+
+// One IGES record: 72 columns of data, the section letter and the sequence number.
+inline std::string iges_record(std::string data, char section, std::size_t number) {
+  data.resize(72, ' ');
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "%c%7zu\n", section, number);
+  return data + tail;
+}
+
+// A section's text cut into lines of at most `width` columns after a field's delimiter, no field cut.
+inline std::vector<std::string> iges_fields_in_lines(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines(1);
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] != ',' && text[k] != ';' && k + 1 < text.size()) continue;
+    const std::string_view field = text.substr(start, k + 1 - start);
+    if (lines.back().size() + field.size() > width) lines.emplace_back();
+    lines.back() += field;
+    start = k + 1;
+  }
+  return lines;
+}
+
+inline std::string crafted_iges_subfigures(const CraftedIgesSubfigures& c = {}) {
+  struct Entity {
+    int type;
+    bool dependent;
+    std::string params;
+  };
+  std::vector<Entity> entities;
+  // Directory entries are numbered 1, 3, 5...: entity k is pointed to as 2k + 1.
+  const auto pointer = [](std::size_t k) { return std::to_string(2 * k + 1); };
+  entities.push_back({110, true, "110,0.,0.,0.,10.,0.,0.;"});
+  const auto definition = [&](std::size_t level, const std::vector<std::size_t>& members) {
+    std::string params = "308," + std::to_string(c.levels - level) + ",3HSUB," + std::to_string(members.size());
+    for (const std::size_t m : members) params += "," + pointer(m);
+    return params + ";";
+  };
+  std::size_t below = 0;  // the entity the next definition holds
+  std::size_t innermost = 0;
+  for (std::size_t level = 1; level <= std::max<std::size_t>(c.levels, 1); ++level) {
+    std::vector<std::size_t> members;
+    if (level == 1) members.push_back(below);
+    for (std::size_t j = 0; level > 1 && j < std::max<std::size_t>(c.fan_out, 1); ++j) {
+      entities.push_back({408, true, "408," + pointer(below) + ",0.," + std::to_string(20 * j) + ".,0.,1.;"});
+      members.push_back(entities.size() - 1);
+    }
+    entities.push_back({308, true, definition(level, members)});
+    below = entities.size() - 1;
+    if (level == 1) innermost = below;
+  }
+  entities.push_back({408, false, "408," + pointer(below) + ",0.,0.,0.,1.;"});
+  if (c.loop) {
+    // The way back: the innermost definition also holds an instance of the outermost.
+    entities.push_back({408, true, "408," + pointer(below) + ",0.,0.,0.,1.;"});
+    entities[innermost].params = definition(1, {0, entities.size() - 1});
+  }
+  std::string out = iges_record("Crafted subfigures", 'S', 1);
+  const std::string global =
+      "1H,,1H;,4Hvxtl,8Hnest.igs,4Hvxtl,4Hvxtl,32,38,6,308,15,4Hvxtl,1.,2,2HMM,1,1.,15H20270101.000000,"
+      "1.E-07,1000.,1Ha,1Ha,11,0,15H20270101.000000;";
+  std::size_t g = 0;
+  for (const std::string& data : iges_fields_in_lines(global, 72)) out += iges_record(data, 'G', ++g);
+  std::string directory, parameters;
+  std::size_t p = 0;
+  for (std::size_t k = 0; k < entities.size(); ++k) {
+    const Entity& e = entities[k];
+    const std::size_t first = p + 1;
+    std::size_t lines = 0;
+    for (std::string data : iges_fields_in_lines(e.params, 64)) {
+      data.resize(64, ' ');
+      char de[16];
+      std::snprintf(de, sizeof de, " %7zu", 2 * k + 1);
+      parameters += iges_record(data + de, 'P', ++p);
+      ++lines;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "%8d%8zu%8d%8d%8d%8d%8d%8d%s", e.type, first, 0, 0, 0, 0, 0, 0,
+                  e.dependent ? "00010000" : "00000000");
+    directory += iges_record(line, 'D', 2 * k + 1);
+    std::snprintf(line, sizeof line, "%8d%8d%8d%8zu%8d", e.type, 0, 0, lines, 0);
+    directory += iges_record(line, 'D', 2 * k + 2);
+  }
+  out += directory + parameters;
+  char totals[80];
+  std::snprintf(totals, sizeof totals, "S%7dG%7zuD%7zuP%7zu", 1, g, 2 * entities.size(), p);
+  out += iges_record(totals, 'T', 1);
+  return out;
+}
+
 }  // namespace vx::testing

@@ -61,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "a cycle of references without its line\n");
     std::abort();
   }
+  for (const auto& entity : {scan.iges_loop, scan.iges_too_deep, scan.iges_too_many})
+    if (entity && (entity->line == 0 || entity->number % 2 == 0)) {
+      std::fprintf(stderr, "an IGES entity refused without its line or directory entry\n");
+      std::abort();
+    }
   if (!scan.acceptable()) return 0;
   auto reader = vx::kernel::exchange::new_xde_reader();
   bool read = false;

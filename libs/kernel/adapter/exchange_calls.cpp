@@ -1,6 +1,10 @@
 #include "kernel/adapter/exchange_calls.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -10,6 +14,7 @@
 #include "kernel/adapter/step_lists.hpp"
 #include "kernel/exchange/stl_reader.hpp"
 #include "kernel/exchange/xde_reader.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::kernel::adapter {
 
@@ -61,12 +66,79 @@ std::string readable_kernel_text(std::string_view text) {
   return out;
 }
 
+// The kernel's account of a failed read in the model language: its own English words as it gives them,
+// or in French what its syntax errors say (the line, and that the text does not even start as a STEP
+// file does); empty when nothing of it can be told in French.
+std::string kernel_reason(std::string_view text) {
+  const std::string readable = readable_kernel_text(text);
+  if (i18n::model_english() || readable.empty()) return readable;
+  constexpr std::string_view line_word = "Line ";
+  const std::size_t at = readable.find(line_word);
+  if (at == std::string::npos || readable.find("syntax", at) == std::string::npos) return {};
+  std::size_t end = at + line_word.size();
+  while (end < readable.size() && std::isdigit(static_cast<unsigned char>(readable[end]))) ++end;
+  if (end == at + line_word.size()) return {};
+  const std::string line = readable.substr(at + line_word.size(), end - at - line_word.size());
+  if (readable.find("expecting STEP", at) != std::string::npos)
+    return "ligne " + line + " : ce n'est pas un fichier STEP (en-tete ISO-10303-21 attendu)";
+  return "ligne " + line + " : syntaxe STEP incorrecte";
+}
+
+// Where the kernel's reader stopped, when it said nothing.
+std::string stop_reason(exchange::VextrelXdeReader::Stop stop, bool iges) {
+  using Stop = exchange::VextrelXdeReader::Stop;
+  switch (stop) {
+    case Stop::ReadingFile:
+      return iges ? pick({"le lecteur IGES ne reconnait pas le contenu du fichier",
+                          "the IGES reader does not recognise the file's content"})
+                  : pick({"le lecteur STEP ne reconnait pas le contenu du fichier",
+                          "the STEP reader does not recognise the file's content"});
+    case Stop::Transfer:
+      return pick({"la conversion des entites du fichier en formes a echoue",
+                   "converting the file's entities into shapes failed"});
+    case Stop::NoBody:
+      return pick({"le fichier ne contient aucune forme", "the file holds no shape"});
+    case Stop::Repair:
+      return pick({"la reparation des pieces lues a echoue", "healing the parts read failed"});
+    case Stop::None:
+    case Stop::Fault:
+      break;
+  }
+  return pick({"le lecteur du noyau a echoue sur ce fichier (faute interne)",
+               "the kernel's reader failed on this file (internal fault)"});
+}
+
+// Why a path is no file the scan may read: no such path, a folder, a pipe or device, too large.
+std::string unreadable_reason(std::string_view path) {
+  struct stat info {};
+  if (::stat(std::string(path).c_str(), &info) != 0) return file_failure_words(errno);
+  if (S_ISDIR(info.st_mode)) return file_failure_words(EISDIR);
+  if (!S_ISREG(info.st_mode)) return pick({"pas un fichier ordinaire", "not a regular file"});
+  if (static_cast<std::uint64_t>(info.st_size) > model_file_size_limit())
+    return std::to_string(info.st_size) + pick({" octets, plus que la limite de ", " bytes, more than the limit of "}) +
+           std::to_string(model_file_size_limit());
+  if (::access(std::string(path).c_str(), R_OK) != 0) return file_failure_words(errno);
+  return pick({"fichier illisible", "the file cannot be read"});
+}
+
 // Why the scan kept the file from the kernel; empty when it is no readable file (said by the caller).
 std::string model_refusal_reason(const ModelFileScan& scan) {
   const auto at_line = [](std::uint64_t line) { return pick({"ligne ", "line "}) + std::to_string(line); };
   if (scan.non_finite)
     return at_line(scan.non_finite->line) + pick({" : nombre non fini (", ": number not finite ("}) +
            scan.non_finite->text + ")";
+  if (scan.malformed)
+    return at_line(scan.malformed->line) + pick({" : nombre mal forme (", ": malformed number ("}) +
+           scan.malformed->text + ")";
+  if (scan.too_long_word)
+    return at_line(scan.too_long_word->line) + pick({" : mot de plus de ", ": a word of more than "}) +
+           std::to_string(kStepLongestWord) + pick({" caracteres (", " characters ("}) +
+           scan.too_long_word->text + "...)";
+  if (scan.too_many_coordinates)
+    return at_line(scan.too_many_coordinates->line) + pick({" : ", ": "}) +
+           std::to_string(scan.too_many_coordinates->count) +
+           pick({" coordonnees pour un point ou une direction (", " coordinates for a point or direction ("}) +
+           std::to_string(scan.too_many_coordinates->limit) + pick({" au plus)", " at most)"});
   if (scan.cycle) {
     const std::string instance = "#" + std::to_string(scan.cycle->instance);
     return at_line(scan.cycle->line) + pick({" : ", ": "}) + instance +
@@ -76,6 +148,19 @@ std::string model_refusal_reason(const ModelFileScan& scan) {
   if (scan.too_deep)
     return at_line(*scan.too_deep) + pick({" : plus de ", ": more than "}) + std::to_string(kStepNestingLimit) +
            pick({" parentheses imbriquees", " nested parentheses"});
+  const auto entity = [&](const IgesEntity& e) {
+    return at_line(e.line) + pick({" : l'entite ", ": entity "}) + std::to_string(e.number) + " (type " +
+           std::to_string(e.type) + ")";
+  };
+  if (scan.iges_loop)
+    return entity(*scan.iges_loop) + pick({" se reference elle-meme (directement ou par d'autres entites)",
+                                           " refers back to itself (directly or through other entities)"});
+  if (scan.iges_too_deep)
+    return entity(*scan.iges_too_deep) + pick({" imbrique plus de ", " nests more than "}) +
+           std::to_string(kIgesNestingLimit) + pick({" niveaux d'entites", " levels of entities"});
+  if (scan.iges_too_many)
+    return entity(*scan.iges_too_many) + pick({" se deploie en plus de ", " unfolds into more than "}) +
+           std::to_string(kIgesOccurrenceLimit) + pick({" occurrences", " occurrences"});
   return {};
 }
 
@@ -111,7 +196,7 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
   if (why) why->clear();
   if (const ModelFileScan scan = scan_model_file(path, iges ? ModelFileKind::Iges : ModelFileKind::Step);
       !scan.acceptable()) {
-    if (why) *why = model_refusal_reason(scan);
+    if (why) *why = scan.readable ? model_refusal_reason(scan) : unreadable_reason(path);
     return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
   }
   if (!iges)
@@ -143,13 +228,14 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
       return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
     }
     if (why) {
-      *why = readable_kernel_text(reader.read()->failure_reason());
+      *why = kernel_reason(reader.read()->failure_reason());
       if (why->empty() && iges) {
         if (const auto line = iges_first_foreign_line(path))
           *why = pick({"ligne ", "line "}) + std::to_string(*line) +
                  pick({" : enregistrement IGES attendu (lettre de section S, G, D, P ou T en colonne 73)",
                        ": IGES record expected (section letter S, G, D, P or T in column 73)"});
       }
+      if (why->empty()) *why = stop_reason(reader.read()->stop(), iges);
     }
     return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
   }

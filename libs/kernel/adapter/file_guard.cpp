@@ -13,11 +13,13 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kernel/adapter/step_lists.hpp"
 #include "kernel/exchange/stl_layout.hpp"
 #include "pennox/posix/fd.hpp"
 
@@ -48,47 +50,195 @@ bool icontains(std::string_view text, std::string_view part) {
   return false;
 }
 
-// Words longer than this are kept only in part: a longer number is refused as one beyond the doubles.
-constexpr std::size_t kLongestWord = 4096;
+// Words longer than this are kept only in part; numbers are judged whole all the same.
+constexpr std::size_t kLongestWord = kStepLongestWord;
 
-// Collects the words of a file and stops at the first one that is a number but not finite.
-class WordScan {
+// A word's form as a number, read one character at a time so that a number of any length is judged
+// whole: whether the word starts as a number does, keeps to the form of one, and has a finite value.
+class NumberShape {
  public:
-  // With `d_exponent`, D stands for E in the exponent of a real, as in IGES.
-  explicit WordScan(bool d_exponent = false) : d_exponent_(d_exponent) {}
+  // A sign, digits with at most one point among them (".5" and "5." included), then optionally E, a
+  // sign and digits; with `step` false (IGES), D also marks the exponent.
+  explicit NumberShape(bool step) : step_(step) {}
 
-  // False once a non-finite number was found.
-  bool add(char c, std::uint64_t line) {
-    if (word_.empty()) line_ = line;
-    if (word_.size() < kLongestWord) word_.push_back(c);
-    else long_ = true;
-    return true;
+  void add(char c) {
+    ++length_;
+    const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
+    const bool sign = c == '+' || c == '-';
+    const bool exponent = c == 'E' || c == 'e' || (!step_ && (c == 'D' || c == 'd'));
+    switch (state_) {
+      case Start:
+        if (digit) numeric_ = true, state_ = Int, integer_digit(c);
+        else if (sign) numeric_ = true, state_ = Sign;
+        else if (c == '.') state_ = LeadingPoint;
+        else state_ = Bad;
+        break;
+      case Sign:
+        if (digit) state_ = Int, integer_digit(c);
+        else if (c == '.') state_ = LeadingPoint;
+        else state_ = Bad;
+        break;
+      case LeadingPoint:
+        // ".5" is written as a number; ".T." is an enumeration.
+        if (digit && length_ == 2) numeric_ = true;
+        if (digit) state_ = Fraction, fraction_digit(c);
+        else state_ = Bad;
+        break;
+      case Int:
+        if (digit) integer_digit(c);
+        else if (c == '.') state_ = Fraction;
+        else if (exponent) state_ = Exponent;
+        else state_ = Bad;
+        break;
+      case Fraction:
+        if (digit) fraction_digit(c);
+        else if (exponent) state_ = Exponent;
+        else state_ = Bad;
+        break;
+      case Exponent:
+        if (sign) negative_exponent_ = c == '-', state_ = ExponentSign;
+        else if (digit) state_ = ExponentDigits, exponent_digit(c);
+        else state_ = Bad;
+        break;
+      case ExponentSign:
+      case ExponentDigits:
+        if (digit) state_ = ExponentDigits, exponent_digit(c);
+        else state_ = Bad;
+        break;
+      case Bad:
+        break;
+    }
   }
-  // Ends the current word; false when it was a non-finite number.
-  bool end() {
-    if (word_.empty()) return true;
-    std::string read = word_;
-    if (d_exponent_) std::replace_if(read.begin(), read.end(), [](char c) { return c == 'D' || c == 'd'; }, 'E');
-    const bool bad = non_finite_number_word(read) || (long_ && looks_numeric());
-    if (bad) found_ = NonFiniteNumber{line_, word_.substr(0, 40)};
-    word_.clear();
-    long_ = false;
-    return !bad;
+
+  bool numeric() const { return numeric_; }
+  bool well_formed() const { return state_ == Int || state_ == Fraction || state_ == ExponentDigits; }
+  // Of the number as far as it keeps to the form: beyond the largest double is not finite, below the
+  // smallest rounds to zero and is.
+  bool finite() const {
+    if (!nonzero_) return true;
+    const std::int64_t lead = integer_digits_ > 0 ? static_cast<std::int64_t>(integer_digits_) - 1
+                                                  : -static_cast<std::int64_t>(fraction_zeros_) - 1;
+    const std::int64_t power = lead + (negative_exponent_ ? -exponent_ : exponent_);
+    if (power > 400) return false;
+    if (power < -400) return true;
+    const std::string text = significant_.substr(0, 1) + "." + significant_.substr(1) + "E" + std::to_string(power);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range) return power < 0;
+    return ec == std::errc() && std::isfinite(value);
   }
-  std::optional<NonFiniteNumber> found() const { return found_; }
 
  private:
-  bool looks_numeric() const {
-    std::string_view w = word_;
-    if (!w.empty() && (w[0] == '+' || w[0] == '-')) w.remove_prefix(1);
-    return !w.empty() && (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '.');
+  enum State : std::uint8_t { Start, Sign, LeadingPoint, Int, Fraction, Exponent, ExponentSign, ExponentDigits, Bad };
+  // Enough significant digits to tell a finite double from one beyond.
+  static constexpr std::size_t kSignificant = 24;
+  static constexpr std::int64_t kLargestExponent = 1'000'000'000;
+
+  void integer_digit(char c) {
+    if (c == '0' && integer_digits_ == 0) return;
+    nonzero_ = true;
+    if (integer_digits_ < std::numeric_limits<std::uint32_t>::max()) ++integer_digits_;
+    if (significant_.size() < kSignificant) significant_.push_back(c);
+  }
+  void fraction_digit(char c) {
+    if (!nonzero_) {
+      if (c == '0') {
+        if (fraction_zeros_ < std::numeric_limits<std::uint32_t>::max()) ++fraction_zeros_;
+        return;
+      }
+      nonzero_ = true;
+    }
+    if (significant_.size() < kSignificant) significant_.push_back(c);
+  }
+  void exponent_digit(char c) { exponent_ = std::min(exponent_ * 10 + (c - '0'), kLargestExponent); }
+
+  bool step_;
+  State state_ = Start;
+  bool numeric_ = false;
+  bool nonzero_ = false;
+  bool negative_exponent_ = false;
+  std::uint64_t length_ = 0;
+  std::uint64_t integer_digits_ = 0;  // after the leading zeros
+  std::uint64_t fraction_zeros_ = 0;  // before the first other digit, when the integer part is zero
+  std::int64_t exponent_ = 0;
+  std::string significant_;
+};
+
+// The forms some writers give to what is not a number: NaN, INF, 1.#INF, 1.#QNAN, 1.#IND.
+bool not_a_number_word(std::string_view word) {
+  if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.remove_prefix(1);
+  if (word.empty()) return false;
+  if (iequal(word, "NAN") || iequal(word, "INF") || iequal(word, "INFINITY")) return true;
+  const bool numeric = std::isdigit(static_cast<unsigned char>(word[0])) ||
+                       (word[0] == '.' && word.size() > 1 && std::isdigit(static_cast<unsigned char>(word[1])));
+  return numeric && (word.find('#') != std::string_view::npos || icontains(word, "INF") || icontains(word, "NAN"));
+}
+
+// Collects the words of a file and stops at the first one it refuses.
+class WordScan {
+ public:
+  enum class Refusal : std::uint8_t { None, NonFinite, Malformed, TooLong };
+
+  // `step`: the words of a STEP file, whose numbers keep to STEP's form and whose other words are no
+  // longer than kLongestWord; otherwise IGES's, where D also marks an exponent.
+  explicit WordScan(bool step) : step_(step), shape_(step) {}
+
+  void add(char c, std::uint64_t line) {
+    if (length_ == 0) line_ = line;
+    ++length_;
+    if (text_.size() < kLongestWord) text_.push_back(c);
+    shape_.add(c);
+  }
+  // Ends the current word; false when it was refused.
+  bool end() {
+    if (length_ == 0) return true;
+    Refusal refusal = Refusal::None;
+    if (not_a_number_word(text_)) refusal = Refusal::NonFinite;
+    else if (shape_.numeric() && step_ && !shape_.well_formed()) refusal = Refusal::Malformed;
+    else if (shape_.numeric() && !shape_.finite()) refusal = Refusal::NonFinite;
+    else if (!shape_.numeric() && step_ && length_ > kLongestWord) refusal = Refusal::TooLong;
+    if (refusal != Refusal::None) {
+      found_ = NonFiniteNumber{line_, text_.substr(0, 40)};
+      refusal_ = refusal;
+    }
+    last_ = NonFiniteNumber{line_, text_.substr(0, 40)};
+    last_numeric_ = shape_.numeric();
+    text_.clear();
+    length_ = 0;
+    shape_ = NumberShape(step_);
+    return refusal == Refusal::None;
+  }
+  std::optional<NonFiniteNumber> found() const { return found_; }
+  Refusal refusal() const { return refusal_; }
+  // The word last ended, and whether it was written as a number.
+  const NonFiniteNumber& last() const { return last_; }
+  bool last_numeric() const { return last_numeric_; }
+  // Refuses a number written apart from the next word with no comma between ("1 .5").
+  void refuse_apart(const NonFiniteNumber& number, std::string_view next) {
+    found_ = NonFiniteNumber{number.line, (number.text + " " + std::string(next)).substr(0, 40)};
+    refusal_ = Refusal::Malformed;
   }
 
-  bool d_exponent_;
-  std::string word_;
+  // Puts the refused word where the scan reports it.
+  void report(ModelFileScan& scan) const {
+    switch (refusal_) {
+      case Refusal::None: break;
+      case Refusal::NonFinite: scan.non_finite = found_; break;
+      case Refusal::Malformed: scan.malformed = found_; break;
+      case Refusal::TooLong: scan.too_long_word = found_; break;
+    }
+  }
+
+ private:
+  bool step_;
+  NumberShape shape_;
+  std::string text_;
+  std::uint64_t length_ = 0;
   std::uint64_t line_ = 0;
-  bool long_ = false;
   std::optional<NonFiniteNumber> found_;
+  Refusal refusal_ = Refusal::None;
+  NonFiniteNumber last_;
+  bool last_numeric_ = false;
 };
 
 bool word_char(char c) {
@@ -185,29 +335,55 @@ class StepReferences {
   bool open_ = false;
 };
 
-// The one pass over a STEP file, in blocks: its nesting, its numbers and its references, outside its
-// strings ('...' with '' inside) and comments (/* */). It stops at the first refusal.
+// The entities whose coordinates the scan counts, and how many they may have: the kernel reads a longer
+// list as if it were valid.
+std::optional<std::size_t> coordinates_limit(std::string_view keyword) {
+  if (iequal(keyword, "CARTESIAN_POINT") || iequal(keyword, "DIRECTION")) return 3;
+  return std::nullopt;
+}
+
+// The one pass over a STEP file, in blocks: its nesting, its words and numbers, its points' coordinates
+// and its references, outside its strings ('...' with '' inside), binaries ("...") and comments (/* */).
+// It stops at the first refusal.
 void scan_step(int fd, ModelFileScan& scan) {
   char buf[1 << 16];
-  WordScan words;
+  WordScan words(true);
   StepReferences references;
   std::uint64_t line = 1;
   std::size_t depth = 0;
-  bool in_string = false, in_comment = false;
+  bool in_string = false, in_comment = false, in_binary = false;
   char prev = 0;
   // The digits after a '#': an instance's name at the outer level, a reference inside parentheses.
   bool in_number = false, digits = false;
   std::uint64_t number = 0;
   // A '#N' inside parentheses waits for its next character: followed by '=' it names an instance all the
   // same, since the kernel's parser starts a new instance there whatever the parentheses left open.
-  std::optional<std::uint64_t> pending;
+  bool pending = false;
+  std::uint64_t pending_number = 0;
+  // The last word, when it may name the entity whose parameters a '(' opens.
+  std::string keyword;
+  bool keyword_open = false, word_long = false;
+  std::string word;
+  // One per open parenthesis: the entity's parameters whose coordinates are counted, or those coordinates.
+  struct Open {
+    std::size_t limit = 0;  // of a coordinates list; 0 for any other list
+    bool counted = false;   // the parameters of an entity whose coordinates are counted
+    std::uint64_t commas = 0;
+    std::uint64_t line = 0;
+    bool any = false;
+  };
+  std::vector<Open> open;
+  // A number inside parentheses waits for a comma or a closing parenthesis; what else follows it first
+  // makes it one number written with a blank inside, which the kernel reads as two.
+  std::optional<NonFiniteNumber> apart;
+  bool after_number = false;
   const auto end_number = [&] {
     in_number = false;
     if (!digits) return;
     if (depth == 0)
       references.begin(number, line);
     else
-      pending = number;
+      pending = true, pending_number = number;
   };
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -230,6 +406,11 @@ void scan_step(int fd, ModelFileScan& scan) {
         prev = c;
         continue;
       }
+      if (in_binary) {
+        if (c == '"') in_binary = false;
+        prev = c;
+        continue;
+      }
       if (in_number) {
         if (std::isdigit(static_cast<unsigned char>(c))) {
           digits = true;
@@ -238,27 +419,58 @@ void scan_step(int fd, ModelFileScan& scan) {
           end_number();
         }
       }
-      if (pending && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+      if (after_number && !blank && c != '/' && !(prev == '/' && c == '*')) {
+        after_number = false;
+        if (c != ',' && c != ')') apart = words.last();
+      }
+      if (apart && !word_char(c) && word.empty()) {
+        words.refuse_apart(*apart, std::string(1, c));
+        return words.report(scan);
+      }
+      if (pending && !blank) {
         if (c == '=') {
-          references.begin(*pending, line);
+          references.begin(pending_number, line);
           depth = 0;
+          open.clear();
         } else {
-          references.refer(*pending);
+          references.refer(pending_number);
         }
-        pending.reset();
+        pending = false;
       }
       if (word_char(c)) {
         words.add(c, line);
+        if (word.size() < 32) word.push_back(c);
+        else word_long = true;
         if (c == '#') in_number = true, digits = false, number = 0;
+        if (!open.empty()) open.back().any = true;
         prev = c;
         continue;
       }
-      if (!words.end()) {
-        scan.non_finite = words.found();
-        return;
+      const bool ended = !word.empty();
+      if (!words.end()) return words.report(scan);
+      if (apart && ended) {
+        words.refuse_apart(*apart, words.last().text);
+        return words.report(scan);
+      }
+      if (ended && depth > 0 && words.last_numeric()) {
+        if (blank) {
+          after_number = true;
+        } else if (c != ',' && c != ')' && c != '/') {
+          words.refuse_apart(words.last(), std::string(1, c));
+          return words.report(scan);
+        }
+      }
+      if (!word.empty()) {
+        keyword_open = !word_long && std::isalpha(static_cast<unsigned char>(word[0]));
+        keyword = keyword_open ? word : std::string();
+        word.clear();
+        word_long = false;
       }
       if (c == '\'') {
         in_string = true;
+      } else if (c == '"') {
+        in_binary = true;
       } else if (prev == '/' && c == '*') {
         in_comment = true;
         prev = 0;
@@ -268,20 +480,44 @@ void scan_step(int fd, ModelFileScan& scan) {
           scan.too_deep = line;
           return;
         }
+        Open list;
+        list.line = line;
+        if (keyword_open) {
+          list.counted = coordinates_limit(keyword).has_value();
+          if (list.counted) list.limit = *coordinates_limit(keyword);
+        } else if (!open.empty() && open.back().counted && open.back().commas == 1) {
+          // The second parameter of a point or direction: its coordinates.
+          list.limit = open.back().limit;
+        }
+        if (!open.empty()) open.back().any = true;
+        open.push_back(list);
       } else if (c == ')') {
         if (depth > 0) --depth;
+        if (!open.empty()) {
+          const Open list = open.back();
+          open.pop_back();
+          const std::uint64_t items = list.any ? list.commas + 1 : 0;
+          // Longer lists are the list check's, which names them as such.
+          if (!list.counted && list.limit > 0 && items > list.limit && items <= kStepListLimit) {
+            scan.too_many_coordinates = TooManyCoordinates{list.line, items, list.limit};
+            return;
+          }
+        }
+      } else if (c == ',') {
+        if (!open.empty()) ++open.back().commas;
       } else if (c == ';' && depth == 0) {
         references.end();
+        open.clear();
+      } else if (!blank && !open.empty()) {
+        open.back().any = true;
       }
+      if (!blank) keyword_open = false;
       prev = c;
     }
   }
   if (in_number) end_number();
-  if (pending) references.refer(*pending);
-  if (!words.end()) {
-    scan.non_finite = words.found();
-    return;
-  }
+  if (pending) references.refer(pending_number);
+  if (!words.end()) return words.report(scan);
   scan.cycle = references.first_cycle();
 }
 
@@ -318,22 +554,24 @@ class IgesFields {
       if (std::isdigit(static_cast<unsigned char>(c))) {
         count_.push_back(c);
         if (count_.size() > 9) counting_ = false;
-        return words_.add(c, line);
+        words_.add(c, line);
+        return true;
       }
       counting_ = false;
       if ((c == 'H' || c == 'h') && !count_.empty()) {
         std::uint64_t n = 0;
         std::from_chars(count_.data(), count_.data() + count_.size(), n);
         skip_ = n;
-        words_ = WordScan(true);
+        words_ = WordScan(false);
         return true;
       }
     }
     if (c == ' ') return true;
-    return words_.add(c, line);
+    words_.add(c, line);
+    return true;
   }
 
-  WordScan words_{true};
+  WordScan words_{false};
   std::string count_;
   bool counting_ = true;
   std::uint64_t skip_ = 0;
@@ -354,13 +592,233 @@ void iges_delimiters(std::string_view global, char& field, char& record) {
   if (global.substr(at, 2) == "1H" && at + 2 < global.size()) record = global[at + 2];
 }
 
-std::optional<NonFiniteNumber> iges_non_finite(int fd) {
+// The entity types whose references the scan follows, and only the parameters that point to other
+// entities (by their directory entry's number); every other parameter is a value.
+bool iges_followed_type(std::uint32_t type) {
+  switch (type) {
+    case 102: case 118: case 120: case 122: case 130: case 140: case 141: case 142: case 143: case 144:
+    case 180: case 184: case 186: case 308: case 320: case 402: case 408: case 420: case 430: case 510: case 514:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A parameter that is no whole number (a real, a string, one out of range): it points nowhere.
+constexpr std::int32_t kNoPointer = std::numeric_limits<std::int32_t>::min();
+
+struct IgesNode {
+  std::uint32_t type = 0;
+  std::uint32_t form = 0;
+  std::uint64_t line = 0;
+  std::int32_t transform = 0;       // the directory entry's transformation matrix
+  std::vector<std::int32_t> params;  // after the entity type, followed types only
+};
+
+// Calls `refer(pointer, instancing)` for each parameter of `node` that points to another entity;
+// `instancing` marks the references that place their target once more (an instance and its definition,
+// a definition and its members, a group and its members).
+template <class Refer>
+void iges_references(const IgesNode& node, Refer&& refer) {
+  const std::vector<std::int32_t>& p = node.params;
+  const auto at = [&](std::size_t k) -> std::int64_t { return k >= 1 && k <= p.size() ? p[k - 1] : 0; };
+  // The count of a list, as many as the parameters hold at most.
+  const auto count = [&](std::size_t k) -> std::size_t {
+    const std::int64_t n = at(k);
+    return n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), p.size()) : 0;
+  };
+  const auto list = [&](std::size_t first, std::size_t n, std::size_t stride, bool instancing) {
+    for (std::size_t j = 0; j < n && first + j * stride <= p.size(); ++j) refer(at(first + j * stride), instancing);
+  };
+  if (node.transform > 0) refer(node.transform, false);
+  switch (node.type) {
+    case 102: list(2, count(1), 1, false); break;                       // composite curve
+    case 118: case 120: refer(at(1), false), refer(at(2), false); break;  // ruled surface, revolution
+    case 122: refer(at(1), false); break;                               // tabulated cylinder
+    case 130: refer(at(1), false), refer(at(3), false); break;          // offset curve
+    case 140: refer(at(5), false); break;                               // offset surface
+    case 141: {                                                         // boundary
+      refer(at(3), false);
+      std::size_t k = 5;
+      for (std::size_t j = 0, n = count(4); j < n && k <= p.size(); ++j) {
+        refer(at(k), false);
+        const std::size_t curves = count(k + 2);
+        list(k + 3, curves, 1, false);
+        k += 3 + curves;
+      }
+      break;
+    }
+    case 142: refer(at(2), false), refer(at(3), false), refer(at(4), false); break;  // curve on a surface
+    case 143: refer(at(2), false), list(4, count(3), 1, false); break;              // bounded surface
+    case 144: refer(at(1), false), refer(at(4), false), list(5, count(3), 1, false); break;  // trimmed surface
+    case 180:                                                                       // boolean tree
+      for (std::size_t j = 0, n = count(1); j < n; ++j)
+        if (const std::int64_t v = at(2 + j); v < 0 && v != kNoPointer) refer(-v, true);
+      break;
+    case 184: list(2, count(1), 1, true), list(2 + count(1), count(1), 1, false); break;  // solid assembly
+    case 186: refer(at(1), false), list(4, count(3), 2, false); break;                   // manifold solid
+    case 308: case 320: list(4, count(3), 1, true); break;  // subfigure definitions
+    case 402:                                               // groups
+      if (node.form == 1 || node.form == 7 || node.form == 14 || node.form == 15) list(2, count(1), 1, true);
+      break;
+    case 408: case 420: case 430: refer(at(1), true); break;  // subfigure and solid instances
+    case 510: refer(at(1), false), list(4, count(2), 1, false); break;  // face
+    case 514: list(2, count(1), 2, false); break;                      // shell
+    default: break;
+  }
+}
+
+// The parameters of one followed entity, read field by field from its records' data columns: whole
+// numbers kept, everything else (reals, Hollerith strings) as kNoPointer; the entity type itself left out.
+class IgesParams {
+ public:
+  void start(std::vector<std::int32_t>* out, char field, char record) {
+    out_ = out, field_ = field, record_ = record;
+    text_.clear(), count_.clear();
+    counting_ = true, string_ = false, first_ = true, done_ = false, skip_ = 0;
+  }
+  void feed(std::string_view data) {
+    for (const char c : data) {
+      if (done_ || out_ == nullptr) return;
+      if (skip_ > 0) {
+        --skip_;
+        continue;
+      }
+      if (c == field_ || c == record_) {
+        end_field();
+        if (c == record_) done_ = true;
+        continue;
+      }
+      if (c == ' ') continue;
+      if (counting_ && std::isdigit(static_cast<unsigned char>(c)) && count_.size() < 9) {
+        count_.push_back(c);
+      } else if (counting_ && (c == 'H' || c == 'h') && !count_.empty()) {
+        std::from_chars(count_.data(), count_.data() + count_.size(), skip_);
+        string_ = true;
+      } else {
+        counting_ = false;
+      }
+      if (!string_ && text_.size() < 32) text_.push_back(c);
+    }
+  }
+  void finish() {
+    if (!done_ && out_ != nullptr) end_field();
+    out_ = nullptr;
+  }
+
+ private:
+  void end_field() {
+    std::int32_t value = 0;
+    if (string_) {
+      value = kNoPointer;
+    } else if (!text_.empty()) {
+      const auto [end, ec] = std::from_chars(text_.data() + (text_[0] == '+' ? 1 : 0), text_.data() + text_.size(), value);
+      if (ec != std::errc() || end != text_.data() + text_.size()) value = kNoPointer;
+    }
+    if (!first_) out_->push_back(value);
+    first_ = false;
+    text_.clear(), count_.clear();
+    counting_ = true, string_ = false;
+  }
+
+  std::vector<std::int32_t>* out_ = nullptr;
+  char field_ = ',', record_ = ';';
+  std::string text_, count_;
+  bool counting_ = true, string_ = false, first_ = true, done_ = false;
+  std::uint64_t skip_ = 0;
+};
+
+// The whole number in one 8-column field of a directory entry; 0 when it holds none.
+std::int64_t iges_de_field(std::string_view record, std::size_t field) {
+  if (record.size() < (field + 1) * 8) return 0;
+  std::string_view text = record.substr(field * 8, 8);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+// The references between the entities of an IGES file: a loop, a nesting too deep, instances unfolding
+// into too many occurrences. One walk, depth first and without recursion.
+void iges_check_references(const std::vector<IgesNode>& nodes, ModelFileScan& scan) {
+  const std::size_t n = nodes.size();
+  if (n == 0) return;
+  // Pointers are the odd sequence numbers of the directory entries' first lines; others dangle, and
+  // dangling ones are the kernel's to refuse.
+  const auto target = [&](std::int64_t pointer) -> std::size_t {
+    if (pointer <= 0 || pointer % 2 == 0) return n;
+    const auto k = static_cast<std::uint64_t>(pointer - 1) / 2;
+    return k < n ? static_cast<std::size_t>(k) : n;
+  };
+  std::vector<std::size_t> first_edge(n + 1, 0);
+  std::vector<std::pair<std::size_t, bool>> edges;
+  for (std::size_t v = 0; v < n; ++v) {
+    iges_references(nodes[v], [&](std::int64_t pointer, bool instancing) {
+      if (const std::size_t to = target(pointer); to < n) edges.emplace_back(to, instancing);
+    });
+    first_edge[v + 1] = edges.size();
+  }
+  const auto entity = [&](std::size_t v) {
+    return IgesEntity{nodes[v].line, 2 * static_cast<std::uint64_t>(v) + 1, nodes[v].type};
+  };
+  // 0 not seen, 1 on the current path, 2 done; a done entity's depth and occurrences are known.
+  std::vector<std::uint8_t> state(n, 0);
+  std::vector<std::uint32_t> depth(n, 1);
+  std::vector<std::uint64_t> occurrences(n, 1);
+  std::vector<std::pair<std::size_t, std::size_t>> path;  // entity, its next edge
+  for (std::size_t root = 0; root < n; ++root) {
+    if (state[root] != 0) continue;
+    state[root] = 1;
+    path.emplace_back(root, first_edge[root]);
+    while (!path.empty()) {
+      auto& [at, next] = path.back();
+      if (next < first_edge[at + 1]) {
+        const std::size_t to = edges[next++].first;
+        if (state[to] == 1) {
+          scan.iges_loop = entity(to);
+          return;
+        }
+        if (state[to] == 0) {
+          state[to] = 1;
+          path.emplace_back(to, first_edge[to]);
+        }
+        continue;
+      }
+      for (std::size_t e = first_edge[at]; e < first_edge[at + 1]; ++e) {
+        const auto [to, instancing] = edges[e];
+        depth[at] = std::max(depth[at], depth[to] + 1);
+        if (instancing) occurrences[at] = std::min(occurrences[at] + occurrences[to], kIgesOccurrenceLimit + 1);
+      }
+      if (depth[at] > kIgesNestingLimit) {
+        scan.iges_too_deep = entity(at);
+        return;
+      }
+      if (occurrences[at] > kIgesOccurrenceLimit) {
+        scan.iges_too_many = entity(at);
+        return;
+      }
+      state[at] = 2;
+      path.pop_back();
+    }
+  }
+}
+
+// The one pass over an IGES file, record by record: the numbers of its global and parameter sections,
+// then the references between its entities.
+void scan_iges(int fd, ModelFileScan& scan) {
   char buf[1 << 16];
   std::string record;
   std::uint64_t line = 0;
   bool delimiters_known = false;
+  char field = ',', end = ';';
   std::string global_head;
   IgesFields global, parameters;
+  std::vector<IgesNode> nodes;
+  std::uint64_t directory_records = 0;
+  IgesParams params;
+  std::int64_t params_of = 0;  // the entity whose parameter records are being read
   const auto take = [&]() -> bool {
     ++line;
     if (!record.empty() && record.back() == '\r') record.pop_back();
@@ -370,20 +828,45 @@ std::optional<NonFiniteNumber> iges_non_finite(int fd) {
       if (!delimiters_known && global_head.size() < 16) global_head += record.substr(0, 16);
       return global.feed(std::string_view(record).substr(0, 72), line);
     }
+    if (section == 'D') {
+      if (directory_records++ % 2 == 0) {
+        IgesNode node;
+        node.type = static_cast<std::uint32_t>(std::clamp<std::int64_t>(iges_de_field(record, 0), 0, 1'000'000));
+        node.line = line;
+        node.transform = static_cast<std::int32_t>(std::clamp<std::int64_t>(iges_de_field(record, 6), 0, INT32_MAX));
+        nodes.push_back(std::move(node));
+      } else if (!nodes.empty()) {
+        nodes.back().form = static_cast<std::uint32_t>(std::clamp<std::int64_t>(iges_de_field(record, 4), 0, 1'000'000));
+      }
+      return true;
+    }
     if (section == 'P') {
       if (!delimiters_known) {
-        char field = ',', end = ';';
         iges_delimiters(global_head, field, end);
         parameters.set_delimiters(field, end);
         delimiters_known = true;
       }
+      // Columns 66 to 72 point back to the entity the record belongs to.
+      const std::int64_t owner = iges_de_field(std::string_view(record).substr(64, 8), 0);
+      if (owner != params_of) {
+        params.finish();
+        params_of = owner;
+        if (owner > 0 && owner % 2 == 1 && static_cast<std::uint64_t>(owner - 1) / 2 < nodes.size()) {
+          IgesNode& node = nodes[static_cast<std::size_t>(owner - 1) / 2];
+          if (iges_followed_type(node.type) && node.params.empty()) params.start(&node.params, field, end);
+        }
+      }
+      params.feed(std::string_view(record).substr(0, 64));
       return parameters.feed(std::string_view(record).substr(0, 64), line);
     }
     return true;
   };
+  const auto refused = [&] {
+    scan.non_finite = global.found() ? global.found() : parameters.found();
+  };
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) return std::nullopt;
+    if (n < 0) return;
     if (n == 0) break;
     for (ssize_t i = 0; i < n; ++i) {
       if (buf[i] != '\n') {
@@ -392,34 +875,23 @@ std::optional<NonFiniteNumber> iges_non_finite(int fd) {
       }
       const bool go_on = take();
       record.clear();
-      if (!go_on) return global.found() ? global.found() : parameters.found();
+      if (!go_on) return refused();
     }
   }
-  if (!record.empty() && !take()) return global.found() ? global.found() : parameters.found();
-  if (!global.finish()) return global.found();
-  if (!parameters.finish()) return parameters.found();
-  return std::nullopt;
+  if (!record.empty() && !take()) return refused();
+  if (!global.finish()) return refused();
+  if (!parameters.finish()) return refused();
+  params.finish();
+  iges_check_references(nodes, scan);
 }
 
 }  // namespace
 
 bool non_finite_number_word(std::string_view word) {
-  if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.remove_prefix(1);
-  if (word.empty()) return false;
-  if (iequal(word, "NAN") || iequal(word, "INF") || iequal(word, "INFINITY")) return true;
-  const bool numeric = std::isdigit(static_cast<unsigned char>(word[0])) ||
-                       (word[0] == '.' && word.size() > 1 && std::isdigit(static_cast<unsigned char>(word[1])));
-  if (!numeric) return false;
-  // The forms some writers give to what is not a number: 1.#INF, 1.#QNAN, 1.#IND.
-  if (word.find('#') != std::string_view::npos || icontains(word, "INF") || icontains(word, "NAN")) return true;
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    // Beyond the doubles, or below their smallest (which rounds to zero and is harmless).
-    const std::size_t e = word.find_first_of("eE");
-    return e == std::string_view::npos || e + 1 >= word.size() || word[e + 1] != '-';
-  }
-  return ec == std::errc() && !std::isfinite(value);
+  if (not_a_number_word(word)) return true;
+  NumberShape shape(false);
+  for (const char c : word) shape.add(c);
+  return shape.numeric() && !shape.finite();
 }
 
 ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind) {
@@ -447,7 +919,7 @@ ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind) {
       break;
     case ModelFileKind::Iges:
       scan.readable = true;
-      scan.non_finite = iges_non_finite(fd.get());
+      scan_iges(fd.get(), scan);
       break;
   }
   return scan;

@@ -20,6 +20,8 @@ void set_model_file_size_limit(std::uint64_t bytes);
 
 // The deepest parenthesis nesting a STEP file may have outside its strings and comments.
 inline constexpr std::size_t kStepNestingLimit = 1000;
+// The longest word of a STEP file other than a number: no keyword is anywhere near as long.
+inline constexpr std::size_t kStepLongestWord = 4096;
 
 // The first line (counted from 1) of an IGES file that is no IGES record: shorter than 73 columns or
 // without a section letter (S, G, D, P or T) in column 73; none when every line is one, or the file
@@ -27,16 +29,38 @@ inline constexpr std::size_t kStepNestingLimit = 1000;
 std::optional<std::uint64_t> iges_first_foreign_line(std::string_view path);
 
 // A number of a STEP or IGES file that is not finite: NaN, an infinity, or one beyond the largest
-// double (1E999). The kernel's readers take it as written, and some of its algorithms never end on one.
+// double (1E999), however many digits it is written with. The kernel's readers take it as written, and
+// some of its algorithms never end on one. Also a word of a STEP file refused for its form.
 struct NonFiniteNumber {
   std::uint64_t line = 0;  // counted from 1
   std::string text;        // as written (its first 40 characters)
+};
+// A point or direction of a STEP file with more coordinates than it may have.
+struct TooManyCoordinates {
+  std::uint64_t line = 0;  // where its coordinates open, counted from 1
+  std::uint64_t count = 0;
+  std::uint64_t limit = 0;
 };
 // An instance of a STEP file that refers back to itself, directly or through other instances: the
 // kernel's readers follow such references without end until their stack overflows.
 struct ReferenceCycle {
   std::uint64_t line = 0;      // where the instance is named, counted from 1
   std::uint64_t instance = 0;  // its number, #N
+};
+
+// IGES: the deepest an entity's references may nest (subfigures instancing subfigures, a transformation
+// matrix over another, a group in a group, a surface's curves...). The kernel's reader recurses along
+// them and composes each placement again at every level; real files nest a few levels.
+inline constexpr std::size_t kIgesNestingLimit = 100;
+// IGES: the most occurrences the instances of one entity may unfold into (subfigure, solid and group
+// instances, each counted as often as its definitions are instanced): the kernel makes every one.
+inline constexpr std::uint64_t kIgesOccurrenceLimit = 1'000'000;
+
+// An entity of an IGES file, as a refusal names it.
+struct IgesEntity {
+  std::uint64_t line = 0;    // the line of its directory entry, counted from 1
+  std::uint64_t number = 0;  // its directory entry's sequence number, as other entities point to it
+  std::uint32_t type = 0;    // its entity type (308 a subfigure definition, 408 an instance of one...)
 };
 
 // What one pass over a model file found, stopping at the first refusal.
@@ -51,11 +75,27 @@ struct ModelFileScan {
   // STEP and IGES: the first number that is not finite, outside the file's strings and comments (STEP)
   // or in its global and parameter sections outside Hollerith strings (IGES).
   std::optional<NonFiniteNumber> non_finite;
+  // STEP: the first word written as a number that is none (1.2.3, --5., 1.E5E5, +., 0x1F; a sign,
+  // digits with at most one point among them and an exponent is the only form), or with no comma
+  // before the next value (1 .5, which the kernel reads as two); the first other word longer than a
+  // keyword can be.
+  std::optional<NonFiniteNumber> malformed;
+  std::optional<NonFiniteNumber> too_long_word;
+  // STEP: the first point or direction with more than three coordinates.
+  std::optional<TooManyCoordinates> too_many_coordinates;
   // STEP: the first instance on a cycle of references.
   std::optional<ReferenceCycle> cycle;
+  // IGES: the first entity on a loop of references, the first whose references nest deeper than
+  // kIgesNestingLimit, the first whose instances unfold into more than kIgesOccurrenceLimit occurrences.
+  std::optional<IgesEntity> iges_loop;
+  std::optional<IgesEntity> iges_too_deep;
+  std::optional<IgesEntity> iges_too_many;
 
   // Whether the kernel may read the file.
-  bool acceptable() const { return readable && !too_deep && !non_finite && !cycle; }
+  bool acceptable() const {
+    return readable && !too_deep && !non_finite && !malformed && !too_long_word && !too_many_coordinates && !cycle &&
+           !iges_loop && !iges_too_deep && !iges_too_many;
+  }
 };
 ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind);
 

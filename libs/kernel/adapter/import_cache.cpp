@@ -43,9 +43,22 @@ struct CacheKey {
   bool operator<(const CacheKey& other) const { return tied() < other.tied(); }
 };
 
+// A file as its readers name it, whatever its time and size.
+struct FileKey {
+  std::string path;
+  ImportFormat format = ImportFormat::Step;
+  bool heal = false;
+  std::uint64_t tolerance_bits = 0;
+
+  auto tied() const { return std::tie(path, format, heal, tolerance_bits); }
+  bool operator<(const FileKey& other) const { return tied() < other.tied(); }
+};
+
 struct ImportCache {
   std::mutex lock;
   std::map<CacheKey, SharedImportedModel> models;
+  std::map<FileKey, SharedImportedModel> latest;  // the model each file's last read stored
+  std::atomic<std::uint64_t> stores{0};
 };
 
 ImportCache& import_cache() {
@@ -120,7 +133,7 @@ std::expected<SharedImportedModel, BuildError> load_import_cached(std::string_vi
   const std::string path(path_view);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    return std::unexpected(BuildError::failed(path + " : " + std::generic_category().message(errno)));
+    return std::unexpected(BuildError::failed(path + pick(text::reason_separator) + file_failure_words(errno)));
   }
   CacheKey key;
   key.path = path;
@@ -140,10 +153,31 @@ std::expected<SharedImportedModel, BuildError> load_import_cached(std::string_vi
   SharedImportedModel model = std::make_shared<const ImportedModel>(std::move(*read));
   {
     const std::lock_guard lock(cache.lock);
+    cache.latest.insert_or_assign(FileKey{key.path, key.format, key.heal, key.tolerance_bits}, model);
     cache.models.insert_or_assign(std::move(key), model);
+    cache.stores.fetch_add(1, std::memory_order_release);
   }
   return model;
 }
+
+std::optional<std::vector<std::string>> cached_body_names(std::string_view path, ImportFormat format,
+                                                          const ImportOptions& options) {
+  ImportCache& cache = import_cache();
+  SharedImportedModel model;
+  {
+    const std::lock_guard lock(cache.lock);
+    const auto found =
+        cache.latest.find(FileKey{std::string(path), format, options.heal, std::bit_cast<std::uint64_t>(options.tolerance)});
+    if (found == cache.latest.end()) return std::nullopt;
+    model = found->second;
+  }
+  std::vector<std::string> names;
+  names.reserve(model->bodies.size());
+  for (const ImportedBody& body : model->bodies) names.push_back(body.name);
+  return names;
+}
+
+std::uint64_t import_cache_generation() { return import_cache().stores.load(std::memory_order_acquire); }
 
 std::expected<ImportSummary, BuildError> import_bodies(std::string_view path, ImportFormat format,
                                                        const ImportOptions& options,

@@ -67,6 +67,14 @@ std::expected<ImportSummary, kernel::traits::BuildError> import_bodies(std::stri
                                                                       const ImportOptions& options,
                                                                       const ImportProgressFn& progress);
 
+// The names of the bodies the last successful read of a file with these options stored, without
+// touching the file (no read, no look at its time or size), for the interface thread, which never reads
+// a file: the rebuild and the import jobs read it. None while no read of it has succeeded.
+std::optional<std::vector<std::string>> cached_body_names(std::string_view path, ImportFormat format,
+                                                          const ImportOptions& options);
+// Counts the models the cache has stored: a change tells that cached_body_names may answer anew.
+std::uint64_t import_cache_generation();
+
 // A copy of one body's shape, or of the whole model without an index; never the cached shape itself.
 // A file not read yet is read hearing `progress` (none: to its end), which may stop it: Cancelled.
 std::expected<ShapeHandle, kernel::traits::BuildError> import_body(std::string_view path, ImportFormat format,

@@ -17,6 +17,9 @@ struct Message {
 std::string pick(Message message);
 kernel::traits::BuildError failed(Message message);
 kernel::traits::BuildError kernel_error(Message message);
+// Why a file could not be looked at or opened for reading (an errno value), in the model language:
+// "fichier introuvable" / "file not found", "permission refusee" / "permission denied"...
+std::string file_failure_words(int error);
 
 namespace msg {
 inline constexpr Message boolean_failed{"operation booleenne impossible", "boolean operation failed"};

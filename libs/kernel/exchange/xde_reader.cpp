@@ -191,7 +191,8 @@ std::optional<VextrelXdeReader::SharedShell> first_shared_shell(
 bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair, std::optional<CountedFile>& step_file,
                    ProgressState& state, const Handle(Indicator)& indicator, Handle(TDocStd_Document)& document,
                    std::unordered_map<const Standard_Transient*, std::int32_t>& shells,
-                   std::optional<VextrelXdeReader::SharedShell>& shared) {
+                   std::optional<VextrelXdeReader::SharedShell>& shared, VextrelXdeReader::Stop& stop) {
+  using Stop = VextrelXdeReader::Stop;
   if (iges) {
     IGESCAFControl_Reader reader;
     reader.SetColorMode(true);
@@ -199,20 +200,25 @@ bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair,
     reader.SetLayerMode(true);
     no_repair.switch_off();
     report_progress(state, stage_read_file, -1.0);
+    stop = Stop::ReadingFile;
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || state.is_cancelled()) return false;
+    stop = Stop::Transfer;
     if (!reader.Transfer(document, indicator->Start()) || state.is_cancelled()) return false;
   } else {
     STEPCAFControl_Reader reader;
     reader.SetColorMode(true);
     reader.SetNameMode(true);
     no_repair.switch_off();
+    stop = Stop::ReadingFile;
     if (read_step_with_progress(reader, path, *step_file, state) != IFSelect_RetDone || state.is_cancelled()) {
       return false;
     }
     shared = first_shared_shell(reader.ChangeReader().StepModel(), shells);
     if (shared) return false;
+    stop = Stop::Transfer;
     if (!reader.Transfer(document, indicator->Start()) || state.is_cancelled()) return false;
   }
+  stop = Stop::None;
   return true;
 }
 
@@ -236,6 +242,7 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
                             StagedProgressFn progress, void* context) noexcept {
   try {
     failure_.clear();
+    stop_ = Stop::Fault;
     shared_shell_.reset();
     const std::lock_guard lock(exchange_lock());
     ProgressState state(progress, context);
@@ -257,21 +264,27 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
       std::optional<CountedFile> step_file;
       if (!iges) step_file.emplace(path, state);
       std::unordered_map<const Standard_Transient*, std::int32_t> shells;
-      model::kernel_guard([&] {
+      const bool unfaulted = model::kernel_guard([&] {
         Handle(TDocStd_Document) document = new_xde_document();
-        if (!transfer_file(path, iges, no_repair, step_file, state, indicator, document, shells, shared_shell_))
+        if (!transfer_file(path, iges, no_repair, step_file, state, indicator, document, shells, shared_shell_, stop_))
           return;
         read.document = document;
         read.shape_tool = XCAFDoc_DocumentTool::ShapeTool(document->Main());
         read.colour_tool = XCAFDoc_DocumentTool::ColorTool(document->Main());
         transferred = true;
       });
+      if (!unfaulted) stop_ = Stop::Fault;
     }
     bool ok = false;
     try {
       if (transferred) {
+        stop_ = Stop::Fault;
         walk_document(read);
-        ok = !read.bodies.empty() && (!parallel_repair || repair_bodies(read, state));
+        stop_ = Stop::NoBody;
+        if (!read.bodies.empty()) {
+          stop_ = Stop::Repair;
+          ok = !parallel_repair || repair_bodies(read, state);
+        }
       }
     } catch (...) {
       ok = false;
@@ -280,6 +293,7 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
       failure_ = reports.joined();
       return false;
     }
+    stop_ = Stop::None;
     *data_ = std::move(read);
     return true;
   } catch (...) {

@@ -35,6 +35,9 @@ class VextrelXdeReader {
   // After a failed read, the kernel's alarms and failures that came with it ("Line 7: Incorrect
   // syntax: ..."), joined with "; "; empty when it said nothing or the read succeeded.
   const std::string& failure_reason() const noexcept { return failure_; }
+  // Where a failed read stopped, for a reason when the kernel gave none.
+  enum class Stop : std::uint8_t { None, ReadingFile, Transfer, NoBody, Repair, Fault };
+  Stop stop() const noexcept { return stop_; }
 
   // A STEP file whose solids share one closed shell as their outer boundary is refused before its
   // transfer: the kernel repairs and copies the shell once for each solid (10,000 solids over one shell
@@ -70,6 +73,7 @@ class VextrelXdeReader {
  private:
   std::unique_ptr<Data> data_;
   std::string failure_;
+  Stop stop_ = Stop::None;
   std::optional<SharedShell> shared_shell_;
 };
 

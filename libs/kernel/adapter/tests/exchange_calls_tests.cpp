@@ -409,6 +409,179 @@ TEST(ModelFileGuard, ReferenceCyclesAreRefusedWithTheirLine) {
   }
 }
 
+// Words written as numbers that are none (a second point or exponent, no digit, a blank inside), a point
+// with four coordinates and a keyword of a megabyte were read as if valid, or failed with the kernel's
+// own text: each is refused with its line. A number of thousands of digits is judged whole: 1.0 with
+// ten thousand leading zeros reads.
+TEST(ModelFileGuard, MalformedStepNumbersAndPointsAreRefusedWithTheirLine) {
+  const i18n::LanguageScope english(true);
+  testing_::ScratchDir dir;
+  const kernel::bridge::StagedProgressFn go_on;
+  const std::string zeros(10'000, '0');
+  const struct {
+    std::string x;    // the first coordinate of the box's first corner
+    std::string why;  // empty: read
+  } cases[] = {
+      {"1.2.3", "line 22: malformed number (1.2.3)"},
+      {"1..", "line 22: malformed number (1..)"},
+      {"--5.", "line 22: malformed number (--5.)"},
+      {"1.E5E5", "line 22: malformed number (1.E5E5)"},
+      {"+.", "line 22: malformed number (+.)"},
+      {"1 .5", "line 22: malformed number (1 .5)"},
+      {"1 'x'", "line 22: malformed number (1 ')"},
+      {"0x1F", "line 22: malformed number (0x1F)"},
+      {"1.E", "line 22: malformed number (1.E)"},
+      {"0.", ""},
+      {".0", ""},
+      {"0. ", ""},
+      {"-0.E-3", ""},
+      {"+0.", ""},
+      {zeros + "0.", ""},
+      {"0." + zeros + "0", ""},
+      {"1" + zeros + ".", "line 22: number not finite (1" + zeros.substr(0, 39) + ")"},
+  };
+  const std::string box = vx::testing::crafted_step_box();
+  const std::string corner = "CARTESIAN_POINT('',(0.,";
+  ASSERT_NE(box.find(corner), std::string::npos);
+  for (const auto& c : cases) {
+    std::string text = box;
+    text.replace(text.find(corner), corner.size(), "CARTESIAN_POINT('',(" + c.x + ",");
+    const std::string path = dir.file("box.step");
+    testing_::write_text(path, text);
+    std::string why;
+    auto model = import_model(path, false, false, 1e-6, go_on, &why);
+    EXPECT_EQ(why, c.why) << c.x.substr(0, 20);
+    if (c.why.empty()) EXPECT_TRUE(model) << c.x.substr(0, 20);
+    else EXPECT_EQ(model.error(), BindingError::StepReadFailed) << c.x.substr(0, 20);
+  }
+  const std::string path = dir.file("box.step");
+  std::string why;
+  testing_::write_text(path, vx::testing::crafted_step_box({.coordinates = 4}));
+  EXPECT_EQ(import_model(path, false, false, 1e-6, go_on, &why).error(), BindingError::StepReadFailed);
+  EXPECT_EQ(why, "line 22: 4 coordinates for a point or direction (3 at most)");
+  // A keyword of a megabyte, and the same entity with a short unknown keyword, which the kernel refuses.
+  std::string text = box;
+  text.replace(text.find("VERTEX_POINT"), 12, std::string(1 << 20, 'V'));
+  testing_::write_text(path, text);
+  EXPECT_EQ(import_model(path, false, false, 1e-6, go_on, &why).error(), BindingError::StepReadFailed);
+  EXPECT_EQ(why, "line 23: a word of more than 4096 characters (" + std::string(40, 'V') + "...)");
+  // Binary values ("...") hold hexadecimal digits, no number.
+  text = box;
+  text.replace(text.find("PRODUCT_CONTEXT(''"), 18, "PRODUCT_CONTEXT(\"0123ABC\"");
+  testing_::write_text(path, text);
+  EXPECT_TRUE(scan_model_file(path, ModelFileKind::Step).acceptable());
+  // Two-coordinate points and directions are valid.
+  testing_::write_text(path, "ISO-10303-21;\nDATA;\n#1=CARTESIAN_POINT('',(1.,0.));\n#2=DIRECTION ( '' , ( 1. , 0. ) );\n"
+                             "#3=( CARTESIAN_POINT('x',(1.,2.,3.,4.)) REPRESENTATION_ITEM('') );\nENDSEC;\n");
+  const ModelFileScan scan = scan_model_file(path, ModelFileKind::Step);
+  ASSERT_TRUE(scan.too_many_coordinates);
+  EXPECT_EQ(scan.too_many_coordinates->line, 5u);
+  EXPECT_EQ(scan.too_many_coordinates->count, 4u);
+}
+
+// Subfigures that instance each other, or nest thousands deep, or unfold into millions of copies kept
+// the kernel's IGES reader busy for ever: refused before the kernel reads them, the entity and the line
+// of its directory entry named. The same nesting a few levels deep reads.
+TEST(ModelFileGuard, IgesReferenceLoopsAndNestingAreRefusedWithTheEntity) {
+  const i18n::LanguageScope english(true);
+  testing_::ScratchDir dir;
+  const kernel::bridge::StagedProgressFn go_on;
+  // After the start record and two global ones, entity k's directory entry is on line 4 + (k - 1): the
+  // line segment is entity 1, the innermost definition entity 3.
+  const struct {
+    const char* what;
+    vx::testing::CraftedIgesSubfigures file;
+    std::string why;  // empty: read
+  } cases[] = {
+      {"five levels", {.levels = 5}, ""},
+      {"two definitions instancing each other",
+       {.levels = 2, .loop = true},
+       "line 6: entity 3 (type 308) refers back to itself (directly or through other entities)"},
+      // The 101st entity from the segment up, an instance, is where the nesting passes the limit.
+      {"2,000 levels", {.levels = 2000}, "line 204: entity 201 (type 408) nests more than 100 levels of entities"},
+      {"20,000 levels", {.levels = 20'000}, "line 204: entity 201 (type 408) nests more than 100 levels of entities"},
+      // Each level's definition holds two instances of the one below: the 19th unfolds past the limit.
+      {"twenty doublings", {.levels = 21, .fan_out = 2},
+       "line 114: entity 111 (type 308) unfolds into more than 1000000 occurrences"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file("subfigures.igs");
+    testing_::write_text(path, vx::testing::crafted_iges_subfigures(c.file));
+    std::string why;
+    auto model = import_model(path, true, false, 1e-6, go_on, &why);
+    EXPECT_EQ(why, c.why) << c.what;
+    if (!c.why.empty()) {
+      EXPECT_EQ(model.error(), BindingError::IgesReadFailed) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(model) << c.what << ": " << why;
+    EXPECT_FALSE(model->bodies.empty()) << c.what;
+  }
+  // What the kernel writes passes.
+  const std::string pair = dir.file("pair.igs");
+  ASSERT_TRUE(testing_::kernel_write_iges(testing_::brick_pair_document(), pair));
+  EXPECT_TRUE(scan_model_file(pair, ModelFileKind::Iges).acceptable());
+}
+
+// The references the scan follows, entity kind by entity kind; strings, reals, dangling and even pointers,
+// and the kinds whose parameters are no pointers never make a loop.
+TEST(ModelFileGuard, IgesReferencesAreFollowedWhereTheyPoint) {
+  struct Entity {
+    int type = 0;
+    int form = 0;
+    int transform = 0;
+    std::string params;
+  };
+  const auto file = [](const std::vector<Entity>& entities) {
+    std::string out = vx::testing::iges_record("", 'S', 1) + vx::testing::iges_record("1H,,1H;;", 'G', 1);
+    std::string directory, parameters;
+    std::size_t p = 0;
+    for (std::size_t k = 0; k < entities.size(); ++k) {
+      char line[128];
+      std::snprintf(line, sizeof line, "%8d%8zu%8d%8d%8d%8d%8d%8d%s", entities[k].type, p + 1, 0, 0, 0, 0,
+                    entities[k].transform, 0, "00000000");
+      directory += vx::testing::iges_record(line, 'D', 2 * k + 1);
+      std::snprintf(line, sizeof line, "%8d%8d%8d%8d%8d", entities[k].type, 0, 0, 1, entities[k].form);
+      directory += vx::testing::iges_record(line, 'D', 2 * k + 2);
+      std::string data = entities[k].params;
+      data.resize(64, ' ');
+      std::snprintf(line, sizeof line, " %7zu", 2 * k + 1);
+      parameters += vx::testing::iges_record(data + line, 'P', ++p);
+    }
+    return out + directory + parameters;
+  };
+  const struct {
+    const char* what;
+    std::vector<Entity> entities;
+    std::optional<std::uint64_t> loop;  // the entity named
+  } cases[] = {
+      {"matrices over each other", {{124, 0, 3, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;"}, {124, 0, 1, "124;"}}, 1},
+      {"a composite curve in itself", {{110, 0, 0, "110,0.,0.,0.,1.,0.,0.;"}, {102, 0, 0, "102,2,1,3;"}}, 3},
+      {"a group in itself", {{402, 7, 0, "402,1,1;"}}, 1},
+      {"an associativity that is no group", {{402, 5, 0, "402,1,1;"}}, std::nullopt},
+      {"a boolean tree over itself", {{180, 0, 0, "180,3,-1,-1,1;"}}, 1},
+      {"a trimmed surface over itself", {{144, 0, 0, "144,1,1,0,0;"}}, 1},
+      {"a face whose loop is itself", {{510, 0, 0, "510,0,1,1,1;"}}, 1},
+      {"a shell whose face is itself", {{514, 0, 0, "514,1,1,1;"}}, 1},
+      {"a pointer inside a string", {{308, 0, 0, "308,0,3H1,1,0;"}}, std::nullopt},
+      {"a real where a pointer would be", {{408, 0, 0, "408,1.,0.,0.,0.,1.;"}}, std::nullopt},
+      {"dangling and even pointers", {{308, 0, 0, "308,0,1HA,3,99,2,-1;"}}, std::nullopt},
+      {"one definition instanced twice", {{110, 0, 0, "110,0.,0.,0.,1.,0.,0.;"}, {308, 0, 0, "308,0,1HA,1,1;"},
+                                          {408, 0, 0, "408,3,0.,0.,0.,1.;"}, {408, 0, 0, "408,3,1.,0.,0.,1.;"}},
+       std::nullopt},
+      {"a value of a kind not followed", {{110, 0, 0, "110,1,1,1,1,1,1;"}}, std::nullopt},
+  };
+  testing_::ScratchDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.file("case.igs");
+    testing_::write_text(path, file(c.entities));
+    const ModelFileScan scan = scan_model_file(path, ModelFileKind::Iges);
+    EXPECT_EQ(scan.iges_loop ? std::optional(scan.iges_loop->number) : std::nullopt, c.loop) << c.what;
+    if (scan.iges_loop) EXPECT_EQ(scan.iges_loop->line, 3 + scan.iges_loop->number - 1) << c.what;
+    EXPECT_FALSE(scan.iges_too_deep || scan.iges_too_many) << c.what;
+  }
+}
+
 // A loop of references the scan above cannot see, since the kernel's parser keeps a quote not followed by
 // ',' or ')' inside its string where the scan ends the string (so the scan reads #2 inside a string): the
 // kernel's check of the edge loop recurses from edge to edge until the reader's stack is full. That fault

@@ -92,7 +92,17 @@ TEST(ImportCache, ErrorsCarryThePathAndAreNotCached) {
   const std::string missing = dir.file("missing.step");
   auto none = load_import_cached(missing, ImportFormat::Step, {}, {});
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), BuildError::failed(missing + " : No such file or directory"));
+  EXPECT_EQ(none.error(), BuildError::failed(missing + ": file not found"));
+  {
+    const i18n::LanguageScope french(false);
+    EXPECT_EQ(load_import_cached(missing, ImportFormat::Step, {}, {}).error(),
+              BuildError::failed(missing + " : fichier introuvable"));
+  }
+  // A folder is there, and no file: said so, not "cannot read".
+  const std::string folder = dir.file("folder.step");
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(load_import_cached(folder, ImportFormat::Step, {}, {}).error(),
+            BuildError::failed("cannot read: " + folder + ": it is a folder, not a file"));
 
   const std::string garbage = dir.file("garbage.step");
   testing_::write_text(garbage, "not a model\n");
@@ -120,8 +130,14 @@ TEST(ImportCache, ErrorsCarryThePathAndAreNotCached) {
     EXPECT_EQ(load_import_cached(foreign, ImportFormat::Iges, {}, {}).error(),
               BuildError::failed("lecture impossible : " + foreign +
                                  " : ligne 2 : enregistrement IGES attendu (lettre de section S, G, D, P ou T en colonne 73)"));
-    const std::string text = load_import_cached(garbage, ImportFormat::Step, {}, {}).error().text;
-    EXPECT_EQ(text.rfind("lecture impossible : " + garbage + " : Line 2: ", 0), 0u) << text;
+    // The kernel's English account of the syntax told in French.
+    EXPECT_EQ(load_import_cached(garbage, ImportFormat::Step, {}, {}).error().text,
+              "lecture impossible : " + garbage + " : ligne 2 : ce n'est pas un fichier STEP (en-tete ISO-10303-21 attendu)");
+    // A file that starts as STEP does but breaks later.
+    const std::string broken = dir.file("broken.step");
+    testing_::write_text(broken, "ISO-10303-21;\nHEADER;\nFILE_NAME(;\nENDSEC;\n");
+    EXPECT_EQ(load_import_cached(broken, ImportFormat::Step, {}, {}).error().text,
+              "lecture impossible : " + broken + " : ligne 4 : syntaxe STEP incorrecte");
     EXPECT_EQ(load_import_cached(hostile, ImportFormat::Stl, {}, {}).error(),
               BuildError::failed("lecture STL impossible : " + hostile +
                                  " : taille incoherente : 2483012982 triangles annonces, 20000 octets"));
