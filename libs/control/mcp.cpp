@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 
 #include "control/catalog.hpp"
@@ -178,8 +179,15 @@ Json invalid_request(const Json& id) {
   return jsonrpc_error(id, -32600, std::string(i18n::ui("requete invalide", "invalid request")));
 }
 
-// JSON-RPC names three kinds of id; any other (true, a list, an object) is not echoed back.
-bool valid_request_id(const Json& id) { return id.is_string() || id.is_number() || id.is_null(); }
+// MCP narrows JSON-RPC's ids to a string or an integer: null, a fraction and negative zero are
+// refused, as true, a list or an object are. An integer beyond 64 bits, or written with an exponent or
+// ".0", is still one (it is read as a float and echoed as sent).
+bool valid_request_id(const Json& id) {
+  if (id.is_string() || id.is_number_integer() || id.is_number_unsigned()) return true;
+  if (!id.is_number_float()) return false;
+  const double v = id.get<double>();
+  return std::isfinite(v) && v == std::trunc(v) && !(v == 0 && std::signbit(v));
+}
 
 // The id as the sender wrote it when the tree cannot give it back: a number read as a float (beyond
 // the 64-bit integers, or with a fraction or exponent) prints otherwise.
@@ -309,6 +317,8 @@ std::optional<std::pair<bool, std::string>> parse_subscription(const Json& messa
     subscribe = false;
   else
     return std::nullopt;
+  // A subscription with a refused id is answered as any other request with one would be.
+  if (const Json* id = member(message, "id"); id && !valid_request_id(*id)) return std::nullopt;
   const Json* params = member(message, "params");
   return std::pair{subscribe, params ? string_member(*params, "uri") : std::string()};
 }

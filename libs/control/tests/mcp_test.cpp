@@ -34,8 +34,13 @@ TEST(McpFraming, WhatGetsAnAnswer) {
       {R"({"jsonrpc":"2.0","method":"ping"})", {}},
       {R"({"jsonrpc":"2.0","id":7,"method":"ping"})", {R"({"id":7,"jsonrpc":"2.0","result":{}})"}},
       {R"({"id":"a-1","method":"ping"})", {R"({"id":"a-1","jsonrpc":"2.0","result":{}})"}},
-      {R"({"id":null,"method":"ping"})", {R"({"id":null,"jsonrpc":"2.0","result":{}})"}},
-      {R"({"id":2.5,"method":"ping"})", {R"({"id":2.5,"jsonrpc":"2.0","result":{}})"}},
+      // An id is a string or an integer: null, a fraction and negative zero are refused unechoed.
+      {R"({"id":null,"method":"ping"})", {kInvalid}},
+      {R"({"id":2.5,"method":"ping"})", {kInvalid}},
+      {R"({"id":1.5,"method":"tools/call","params":{"name":"ping","arguments":{}}})", {kInvalid}},
+      {R"({"id":-0.0,"method":"ping"})", {kInvalid}},
+      {R"({"id":null,"method":"notifications/initialized"})", {kInvalid}},
+      {R"({"id":-0,"method":"ping"})", {R"({"id":0,"jsonrpc":"2.0","result":{}})"}},
       {R"([{"id":1,"method":"ping"},{"method":"notifications/initialized"}])",
        {R"({"id":1,"jsonrpc":"2.0","result":{}})"}},
       {R"([{"id":1,"method":"ping"},{"id":2,"method":"ping"}])",
@@ -47,7 +52,7 @@ TEST(McpFraming, WhatGetsAnAnswer) {
       {"5", {kInvalid}},
       {"{}", {kInvalid}},
       {R"({"method":42})", {kInvalid}},
-      // Only a string, a number or null is an id: another is neither echoed nor run, tool calls included.
+      // Nor is any other kind an id: it is neither echoed nor run, tool calls included.
       {R"({"id":true,"method":"ping"})", {kInvalid}},
       {R"({"id":[1],"method":"ping"})", {kInvalid}},
       {R"({"id":{"a":1},"method":"nope"})", {kInvalid}},
@@ -433,7 +438,7 @@ TEST(McpTools, ACancellationReachesTheRunningCallOfItsId) {
 
 TEST(McpFraming, IdsComeBackAsSent) {
   FakeCaller caller;
-  const char* ids[] = {"18446744073709551616", "-9223372036854775809", "1.50", "1e2", "7", "-3", R"("x")", "null"};
+  const char* ids[] = {"18446744073709551616", "-9223372036854775809", "1e2", "2.0", "7", "-3", R"("x")"};
   for (const char* id : ids) {
     SCOPED_TRACE(id);
     const std::string sent(id);
@@ -488,6 +493,9 @@ TEST(McpSubscriptions, Recognised) {
   EXPECT_EQ(unsub->second, "");
   EXPECT_FALSE(parse_subscription(parsed(R"({"method":"resources/read","params":{"uri":"x"}})")));
   EXPECT_FALSE(parse_subscription(parsed(R"([{"method":"resources/subscribe"}])")));
+  // Nor is one whose id MCP refuses: it is answered as an invalid request.
+  EXPECT_FALSE(parse_subscription(parsed(R"({"id":null,"method":"resources/subscribe","params":{"uri":"x"}})")));
+  EXPECT_FALSE(parse_subscription(parsed(R"({"id":1.5,"method":"resources/unsubscribe","params":{"uri":"x"}})")));
   EXPECT_EQ(
       record::to_compact(resource_updated_notification("vextrel://info")),
       R"({"jsonrpc":"2.0","method":"notifications/resources/updated","params":{"uri":"vextrel://info"}})");
