@@ -229,7 +229,23 @@ HeadRead read_request_head(net::Reader& reader, HttpRequest& request) {
     if (colon == std::string_view::npos || colon == 0) return head_refused(400, "Bad Request");
     const std::string_view name = text.substr(0, colon);
     if (name.find_first_of(" \t") != std::string_view::npos) return head_refused(400, "Bad Request");
+    // NUL, a bare CR or another control byte inside a field is read apart by other parsers (a value cut
+    // at the NUL, say): only the tab may stand in a value.
+    if (std::any_of(text.begin(), text.end(), [](char c) {
+          const auto u = static_cast<unsigned char>(c);
+          return (u < 0x20 && c != '\t') || u == 0x7f;
+        }))
+      return head_refused(400, "Bad Request");
     request.headers.emplace_back(std::string(name), std::string(trim_white_space(text.substr(colon + 1))));
+  }
+  // The headers the server decides by are each one value: with two, a proxy or another reader could
+  // take the one not checked here (a second Host after an allowed one, say).
+  static constexpr std::string_view kSingle[] = {"Host", "Origin", "Authorization", "Mcp-Session-Id",
+                                                 "Mcp-Protocol-Version"};
+  for (std::string_view single : kSingle) {
+    const auto n = std::count_if(request.headers.begin(), request.headers.end(),
+                                 [&](const auto& h) { return iequals(h.first, single); });
+    if (n > 1) return head_refused(400, "Bad Request");
   }
   // The body's length must be known exactly, or the next request would start inside it: one decimal
   // length (repeated only with the same value), and no transfer coding.

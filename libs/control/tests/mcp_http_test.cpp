@@ -238,6 +238,19 @@ TEST_F(McpHttp, Refusals) {
       {"MCP-Protocol-Version: 2024-11-05\r\n", "HTTP/1.1 200 OK"},
       {"MCP-Protocol-Version: 1999-01-01\r\n", "HTTP/1.1 400 Bad Request"},
       {"Mcp-Session-Id: 0000000000000000\r\n", "HTTP/1.1 404 Not Found"},
+      // A header the server decides by comes once: the second could be the one another reader takes.
+      {"Host: evil.com\r\n", "HTTP/1.1 400 Bad Request"},
+      {"host: 127.0.0.1\r\n", "HTTP/1.1 400 Bad Request"},
+      {"Origin: http://localhost\r\nOrigin: http://evil.com\r\n", "HTTP/1.1 400 Bad Request"},
+      {"Authorization: Bearer x\r\n", "HTTP/1.1 400 Bad Request"},
+      {"MCP-Protocol-Version: 2025-06-18\r\nMCP-Protocol-Version: 2025-06-18\r\n", "HTTP/1.1 400 Bad Request"},
+      {"Accept: application/json\r\nAccept: text/event-stream\r\n", "HTTP/1.1 200 OK"},
+      // Control bytes in a value are read apart by other parsers; a tab is allowed.
+      {std::string("X-Note: a\0b\r\n", 13), "HTTP/1.1 400 Bad Request"},
+      {"X-Note: a\x01b\r\n", "HTTP/1.1 400 Bad Request"},
+      {"X-Note: a\rb\r\n", "HTTP/1.1 400 Bad Request"},
+      {"X-Note: a\x7f\r\n", "HTTP/1.1 400 Bad Request"},
+      {"X-Note: a\tb\r\n", "HTTP/1.1 200 OK"},
   };
   for (const auto& c : cases) EXPECT_EQ(post(ping, c.extra).status(), c.status) << c.extra;
 
