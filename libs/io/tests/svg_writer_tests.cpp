@@ -65,6 +65,9 @@ TEST(SvgWriter, ElementsPerItem) {
   EXPECT_EQ(svg_escape("'x' > y"), "'x' &gt; y");
   // A control character has no form in XML 1.0: it becomes U+FFFD, so that the file stays valid.
   EXPECT_EQ(svg_escape(std::string_view("a\0b\x1b\tc\n", 7)), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\tc\n");
+  // So do U+FFFE and U+FFFF; the characters beside them, U+FFFD and U+FFFC, stay.
+  EXPECT_EQ(svg_escape("a\xEF\xBF\xBF" "b\xEF\xBF\xBE" "c\xEF\xBF\xBD\xEF\xBF\xBC\xEF\xBF"),
+            "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBC\xEF\xBF");
 }
 
 std::string bytes(std::initializer_list<int> list) {
