@@ -1,10 +1,12 @@
 #include "pennox/posix/atomic_write.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +74,33 @@ std::expected<void, std::error_code> sync_folder_of(const std::filesystem::path&
 // Where a save lands: a symbolic link is followed, so the file it names is replaced and the link stays.
 std::filesystem::path save_target(const std::filesystem::path& target) { return followed_link(target); }
 
+// A writer holds an exclusive lock on its temporary file until the rename, so a temporary whose lock can
+// be taken was left by a writer that died (killed mid-save): the next write of the same target removes
+// those of ours, and leaves one another process is still writing.
+void remove_abandoned_temporaries(const std::filesystem::path& target) {
+  const std::string prefix = target.filename().string() + ".tmp-";
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+      continue;
+    Fd fd(::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st {}, named {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // Still the file that was locked (not replaced under its name meanwhile).
+    if (::lstat(it->path().c_str(), &named) != 0 || named.st_ino != st.st_ino || named.st_dev != st.st_dev) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
 std::expected<void, std::error_code> write_atomically(std::string_view text,
                                                       const std::filesystem::path& requested,
                                                       const std::optional<Fault>& fault,
@@ -88,9 +117,13 @@ std::expected<void, std::error_code> write_atomically(std::string_view text,
   };
 
   if (fails(fault, AtomicWriteStep::Open, ec)) return std::unexpected(ec);
+  remove_abandoned_temporaries(target);
   Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(last_error());
   tmp = pattern;
+  // A second descriptor holds the lock past the close below, until the rename.
+  Fd lock(::open(pattern.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (lock.get() >= 0) (void)::flock(lock.get(), LOCK_EX | LOCK_NB);
   set_replacement_mode(fd.get(), target, permissions);
 
   if (fails(fault, AtomicWriteStep::Write, ec) || (ec = write_text(fd.get(), text))) {
@@ -161,11 +194,12 @@ std::expected<void, std::error_code> write_file_atomically_by(
   if (auto checked = check_write_target(requested); !checked) return checked;
   const std::filesystem::path target = save_target(requested);
   std::string pattern = target.string() + ".tmp-XXXXXX";
-  {
-    Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(last_error());
-    set_replacement_mode(fd.get(), target, std::nullopt);
-  }
+  remove_abandoned_temporaries(target);
+  // Kept open, and locked, until the rename: the writer below opens the file by its name.
+  Fd held(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (held.get() < 0) return std::unexpected(last_error());
+  set_replacement_mode(held.get(), target, std::nullopt);
+  (void)::flock(held.get(), LOCK_EX | LOCK_NB);
   const std::filesystem::path temporary = pattern;
   auto fail = [&](std::error_code ec) -> std::expected<void, std::error_code> {
     std::error_code ignored;

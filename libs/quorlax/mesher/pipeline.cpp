@@ -11,6 +11,7 @@
 
 #include "kernel/adapter/adapter_sections.hpp"
 #include "kernel/traits/build_error.hpp"
+#include "pennox/posix/memory.hpp"
 #include "kernel/bridge/binding_error.hpp"
 #include "quorlax/mesher/geometry.hpp"
 #include "quorlax/mesher/predicates.hpp"
@@ -100,21 +101,6 @@ double estimated_element_count(const Skin& skin, const SizeField& size) {
   return per_box / (n * n * n) * box_volume * fill;
 }
 
-std::uint64_t available_memory_bytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
-  std::uint64_t total =
-      pages > 0 && page > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page) : 0;
-  std::ifstream limit("/sys/fs/cgroup/memory.max");
-  std::string text;
-  if (limit >> text && text != "max") {
-    try {
-      const std::uint64_t cap = std::stoull(text);
-      if (cap > 0 && (total == 0 || cap < total)) total = cap;
-    } catch (...) {}
-  }
-  return total;
-}
-
 std::expected<FemMesh, MeshError> run_pipeline(const Skin& skin, const MeshOptions& options, bool quadratic,
                                                const CancelFn& cancel) {
   if (!(options.size >= 1e-12) || !std::isfinite(options.size)) {
@@ -126,7 +112,7 @@ std::expected<FemMesh, MeshError> run_pipeline(const Skin& skin, const MeshOptio
   const SizeField size = SizeField::build(skin, options);
   if (cancelled(cancel)) return std::unexpected(cancelled_error);
   const double estimate = estimated_element_count(skin, size);
-  const std::uint64_t memory = available_memory_bytes();
+  const std::uint64_t memory = posix::memory_limit_bytes().value_or(0);
   if (memory > 0 && estimate * kBytesPerTet > static_cast<double>(memory)) {
     const double need = estimate * kBytesPerTet / (1024.0 * 1024.0),
                  have = static_cast<double>(memory) / (1024.0 * 1024.0);

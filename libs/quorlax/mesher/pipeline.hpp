@@ -43,8 +43,6 @@ i18n::TextPair mesh_error_text(const MeshError& error, std::span<const std::stri
 double skin_volume(const Skin& skin);
 // Elements the size field would ask for inside the skin, by sampling it on a grid of the skin's box.
 double estimated_element_count(const Skin& skin, const SizeField& size);
-// Physical memory, capped by the control group's limit when one is set.
-std::uint64_t available_memory_bytes();
 
 // Size field, surface, volume stage, FemMesh assembly and, when asked, second-order nodes.
 std::expected<FemMesh, MeshError> run_pipeline(const Skin& skin, const MeshOptions& options, bool quadratic,

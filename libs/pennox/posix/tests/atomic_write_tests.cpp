@@ -1,11 +1,17 @@
 #include "pennox/posix/atomic_write.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "testing/temp_folder.hpp"
 
@@ -35,6 +41,51 @@ TEST(AtomicWrite, CreatesAndReplacesWithoutLeavingTemporary) {
   ASSERT_TRUE(write_file_atomically(std::string(1 << 20, 'x'), target));
   EXPECT_EQ(read_all(target).size(), std::size_t{1} << 20);
   EXPECT_FALSE(has_tmp_file(dir.path()));
+}
+
+// A writer killed mid-write leaves its temporary; the next write of that target removes it, but not one
+// that a live writer holds, nor another file's.
+TEST(AtomicWrite, TheNextWriteRemovesTheTemporariesOfKilledWriters) {
+  TempFolder dir;
+  const fs::path target = dir.path() / "doc.vxtl";
+  for (int kill = 0; kill < 3; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      (void)write_file_atomically_by(target, [](const fs::path& temporary) {
+        write_all(temporary, "half");
+        ::raise(SIGKILL);
+        return std::error_code{};
+      });
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+  // Each killed write removed the one before it: only the last one's temporary is left.
+  ASSERT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+  write_all(dir.path() / "other.vxtl.tmp-abc123", "another file's");
+  write_all(dir.path() / "doc.vxtl.tmp-abc1234", "not the pattern");
+  const fs::path live = dir.path() / "doc.vxtl.tmp-live00";
+  write_all(live, "being written");
+  const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  ASSERT_TRUE(write_file_atomically("whole", target));
+  EXPECT_EQ(read_all(target), "whole");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"doc.vxtl", "doc.vxtl.tmp-abc1234", "doc.vxtl.tmp-live00",
+                                             "other.vxtl.tmp-abc123"}));
+  ::close(held);
+  ASSERT_TRUE(write_file_atomically_by(target, [](const fs::path& temporary) {
+    write_all(temporary, "again");
+    return std::error_code{};
+  }));
+  EXPECT_FALSE(fs::exists(live));
 }
 
 TEST(AtomicWrite, RelativeTargetInWorkingFolder) {

@@ -1,0 +1,16 @@
+#pragma once
+// How much memory the machine gives this process: for refusing work that could never fit before it
+// starts, instead of being killed by the system halfway through.
+#include <cstdint>
+#include <optional>
+
+namespace vx::posix {
+
+// The physical memory, or the control group's limit when that is lower; none when neither is known.
+std::optional<std::uint64_t> memory_limit_bytes();
+
+// What can still be taken without pushing other memory out: the system's available memory, or what the
+// control group's limit leaves when that is less; none when neither is known.
+std::optional<std::uint64_t> available_memory_bytes();
+
+}  // namespace vx::posix
