@@ -79,10 +79,14 @@ void time_limit_reached(int) {
   ::_exit(1);
 }
 
+// The sizes a file manager asks for run from 128 to 1024 pixels; past this bound a size is a mistake.
+constexpr std::uint32_t kMaxSize = 4096;
+
+// A side from 1 to kMaxSize pixels; any other text, 0 or a larger number is no size.
 std::optional<std::uint32_t> parse_size(std::string_view text) {
   std::uint32_t v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size() || v == 0 || v > kMaxSize) return std::nullopt;
   return v;
 }
 
@@ -249,6 +253,12 @@ int main(int argc, char** argv) {
     output = args[1];
   }
   if (!size || input.empty() || output.empty()) {
+    // A number out of range is named: the usage alone would not say what was wrong with it.
+    const std::string& given = args.size() == 4 && args[0] == "-s" ? args[1] : args.size() == 3 ? args[2] : "";
+    if (!given.empty() && !size && given.find_first_not_of("0123456789") == std::string::npos)
+      std::cerr << say("vextrel-thumbnail : taille hors limites (1 a 4096) : ",
+                       "vextrel-thumbnail: size out of range (1 to 4096): ")
+                << given << "\n";
     std::cerr << (english() ? kUsageEnglish : kUsage);
     return 2;
   }

@@ -654,6 +654,14 @@ TEST_F(ThumbnailProgram, FailuresLeaveNoOutput) {
   EXPECT_EQ(read_png_header(dir_ / "found.png").width, 16u);
   fs::remove(dir_ / "link.png");
   EXPECT_EQ(run("-s big " + found.string() + " " + (dir_ / "usage.png").string()), 2);
+  // A size of 0 or past any file manager's would otherwise give the stored picture's size silently.
+  for (const char* size : {"0", "4097", "99999999", "99999999999"}) {
+    EXPECT_EQ(run(std::string("-s ") + size + " " + found.string() + " " + (dir_ / "usage.png").string()), 2)
+        << size;
+    EXPECT_EQ(run(found.string() + " " + (dir_ / "usage.png").string() + " " + size), 2) << size;
+  }
+  EXPECT_EQ(run("-s 4096 " + found.string() + " " + (dir_ / "usage.png").string()), 0);
+  fs::remove(dir_ / "usage.png");
   EXPECT_EQ(run("--frobnicate"), 2);
   EXPECT_EQ(run(""), 2);
   std::vector<std::string> left;
