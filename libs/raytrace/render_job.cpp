@@ -15,6 +15,7 @@
 
 #include "pennox/i18n/text.hpp"
 #include "pennox/posix/fd.hpp"
+#include "pennox/posix/atomic_write.hpp"
 #include "pennox/posix/write_target.hpp"
 #include "raytrace/cpu_tracer.hpp"
 #include "raytrace/png_writer.hpp"
@@ -36,26 +37,12 @@ std::string cpu_device(unsigned threads) {
 
 std::string gpu_device(const GpuContext& c) { return fmt::format("GPU{}{}", SEP, gpu_adapter_name(c)); }
 
-// Written beside the path and renamed over it, so that an interrupted render never leaves a cut image
-// in place of an earlier one. A target that is not a regular file is refused before anything is written.
+// Written as every file of ours is, beside the path and renamed over it, following a symbolic link: an
+// interrupted render never leaves a cut image in place of an earlier one.
 std::optional<std::string> write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  if (auto checked = posix::check_write_target(path); !checked) return posix::write_error_text(path, checked.error());
-  // Through a symbolic link, the image it names is replaced and the link stays.
-  const std::string target = posix::followed_link(path).string();
-  const std::string temporary = target + ".tmp";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return posix::write_error_text(path, {errno, std::generic_category()});
-  const auto fail = [&](int e) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    return std::optional<std::string>(posix::write_error_text(path, {e, std::generic_category()}));
-  };
-  if (const int e = posix::write_all(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) return fail(e);
-  if (::fsync(fd) != 0) return fail(errno);
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (auto written = posix::write_file_atomically(text, path); !written)
+    return posix::write_error_text(path, written.error());
   return std::nullopt;
 }
 
