@@ -82,10 +82,18 @@ std::expected<std::string, PersistError> read_document_bytes(const fs::path& pat
   return std::move(*bytes);
 }
 
+// A linked document as read: the path it was found at, the document, and the links it could not
+// resolve itself with why.
+struct LinkedRead {
+  std::string resolved;
+  doc::Document document;
+  std::map<std::string, std::string> unresolved;
+};
+
 // One per open: each linked file is read once however many stubs name it, and a part missing from it
 // is reported once.
 struct LinkCache {
-  std::map<std::string, std::optional<std::pair<std::string, doc::Document>>, std::less<>> loaded;
+  std::map<std::string, std::optional<LinkedRead>, std::less<>> loaded;
   std::set<std::pair<std::string, std::string>> reported;
   std::map<std::string, std::string> unresolved;  // by the link's path: the warning that said why
 };
@@ -95,7 +103,7 @@ struct LinkCache {
 // of files, not of paths through the links. Only reads that skipped no circular link are kept: the
 // others depend on the documents being read around them.
 struct SharedLinkReads {
-  std::map<fs::path, doc::Document> read;
+  std::map<fs::path, LinkedRead> read;
 };
 thread_local SharedLinkReads* shared_link_reads = nullptr;
 
@@ -116,10 +124,9 @@ class SharedLinkReadsScope {
   bool owner_ = false;
 };
 
-std::optional<std::pair<std::string, doc::Document>> load_linked_document(const DocumentCodec& codec,
-                                                                          std::string_view link_path,
-                                                                          const std::optional<fs::path>& base,
-                                                                          std::vector<std::string>& warnings) {
+std::optional<LinkedRead> load_linked_document(const DocumentCodec& codec, std::string_view link_path,
+                                               const std::optional<fs::path>& base,
+                                               std::vector<std::string>& warnings) {
   auto resolved = locate_linked_document(link_path, base, warnings);
   if (!resolved) return std::nullopt;
   std::string name = file_display_name(link_path);
@@ -130,7 +137,7 @@ std::optional<std::pair<std::string, doc::Document>> load_linked_document(const 
     resolved_text = std::string(link_path);
   if (shared_link_reads != nullptr) {
     if (auto hit = shared_link_reads->read.find(*resolved); hit != shared_link_reads->read.end())
-      return std::pair{std::move(resolved_text), hit->second};
+      return LinkedRead{std::move(resolved_text), hit->second.document, hit->second.unresolved};
   }
   LinkLoadingScope reading(*resolved);
   auto bytes = read_document_bytes(*resolved);
@@ -147,9 +154,10 @@ std::optional<std::pair<std::string, doc::Document>> load_linked_document(const 
     warnings.push_back(with_name(name, persist_error_text(loaded.error())));
     return std::nullopt;
   }
+  LinkedRead read{std::move(resolved_text), std::move(loaded->document), std::move(loaded->unresolved_links)};
   if (shared_link_reads != nullptr && circular_links_skipped() == skipped_before)
-    shared_link_reads->read.emplace(*resolved, loaded->document);
-  return std::pair{std::move(resolved_text), std::move(loaded->document)};
+    shared_link_reads->read.emplace(*resolved, LinkedRead{std::string(), read.document, read.unresolved});
+  return read;
 }
 
 void resolve_linked_parts(const DocumentCodec& codec, Json& value, const std::optional<fs::path>& base,
@@ -163,7 +171,7 @@ void resolve_linked_parts(const DocumentCodec& codec, Json& value, const std::op
         cache.unresolved.emplace(link->path, warnings.size() > said ? warnings.back() : std::string());
     }
     if (!hit->second) return;  // the stub stays, its link unresolved
-    const auto& [resolved, linked] = *hit->second;
+    const auto& [resolved, linked, linked_unresolved] = *hit->second;
     std::optional<doc::Index> pick;
     for (doc::Index i = 0; i < linked.parts.size() && !pick; ++i)
       if (linked.parts[i].name == link->item) pick = i;
@@ -177,6 +185,18 @@ void resolve_linked_parts(const DocumentCodec& codec, Json& value, const std::op
                                                                 "{}: part missing from the linked document {}")),
                                        link->item, file_display_name(resolved)));
       return;
+    }
+    // The part picked is itself a link its document could not resolve (a ring of links, a file gone
+    // further down): it would come in empty without a word, so the reason from down there is said here.
+    if (const auto& inner = linked.parts[*pick].link) {
+      if (const auto why = linked_unresolved.find(inner->path); why != linked_unresolved.end()) {
+        // The reason from where it began, however many documents it went through.
+        cache.unresolved.emplace(link->path, why->second);
+        if (cache.reported.emplace(link->path, link->item).second)
+          warnings.push_back(fmt::format(
+              fmt::runtime(i18n::model("{} : piece liee vide ({})", "{}: linked part empty ({})")), link->item,
+              why->second));
+      }
     }
     if (auto part = doc::standalone_part(linked, *pick, resolved)) value = codec.part_to_value(*part);
     return;
@@ -489,6 +509,10 @@ std::expected<LoadedDocument, PersistError> read_document_file(const DocumentCod
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   std::optional<fs::path> base;
   if (path.has_parent_path()) base = path.parent_path();
+  // The document itself is being read: a link back to it is a circular one.
+  std::error_code ec;
+  fs::path self = fs::absolute(path, ec);
+  LinkLoadingScope reading(ec ? path : self.lexically_normal());
   return read_document(codec, *bytes, base, true);
 }
 

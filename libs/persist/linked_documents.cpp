@@ -76,7 +76,9 @@ std::optional<fs::path> locate_linked_document(std::string_view link_path, const
                                    why_not_a_document(link_path, direct), printable_path(link_path)));
     return std::nullopt;
   }
-  if (std::find(loading_stack.begin(), loading_stack.end(), *resolved) != loading_stack.end()) {
+  const fs::path normal = resolved->lexically_normal();
+  if (std::any_of(loading_stack.begin(), loading_stack.end(),
+                  [&](const fs::path& reading) { return reading.lexically_normal() == normal; })) {
     ++circular_skips;
     warnings.push_back(
         fmt::format(fmt::runtime(i18n::model("{} : lien circulaire ignore", "{}: circular link ignored")), name));

@@ -113,4 +113,22 @@ bool refresh_linked_items(Document& document, const LinkedDocuments& linked) {
   return linked_items_text(document) != before;
 }
 
+LinkedItemLookup look_up_linked_items(const Document& document, const std::string& path, const Document& source) {
+  LinkedItemLookup out;
+  const auto look = [&](const auto& items, const auto& source_items) {
+    for (const auto& item : items) {
+      if (!item.link || item.link->path != path) continue;
+      const auto at = linked_item(source_items, item.link->item);
+      if (!at) {
+        out.missing.push_back(item.link->item);
+        continue;
+      }
+      if (const auto& inner = source_items[*at].link) out.inner_links.push_back(inner->path);
+    }
+  };
+  look(document.parts, source.parts);
+  look(document.assemblies, source.assemblies);
+  return out;
+}
+
 }  // namespace vx::doc

@@ -28,4 +28,13 @@ ComponentSource import_component_source(Document& document, const Document& link
 // True when the document changed.
 bool refresh_linked_items(Document& document, const LinkedDocuments& linked);
 
+// What the items of `document` linked to `path` take from `source` (the file read there), as the refresh
+// matches them (by name, else the only one of its kind): the name of each item `source` lacks, and the
+// link of each source item that is itself a link (it comes in empty where that link is unresolved).
+struct LinkedItemLookup {
+  std::vector<std::string> missing;
+  std::vector<std::string> inner_links;
+};
+LinkedItemLookup look_up_linked_items(const Document& document, const std::string& path, const Document& source);
+
 }  // namespace vx::doc

@@ -210,6 +210,42 @@ TEST_F(SaveOpen, LinkedDocumentsWithSeveralPartsAndCycles) {
   EXPECT_EQ(link_loading_depth(), 0u);
 }
 
+// A document that links itself, and a ring of links, open with the linked part empty: each is said, in
+// the warnings and among the unresolved links, with the reason found where the ring closed.
+TEST_F(SaveOpen, LinkRingsAreNamedWithTheirReason) {
+  i18n::LanguageScope en(true);
+  auto link_part = [](std::string name, const fs::path& file, std::string item) {
+    doc::Part p;
+    p.name = std::move(name);
+    p.link = doc::Link{file.string(), std::move(item)};
+    return p;
+  };
+  const fs::path self_file = tmp.path() / "self.vxtl";
+  doc::Document self = doc::new_document();
+  self.parts.push_back(link_part("Mirror", self_file, "Mirror"));
+  put("self.vxtl", save(self, {}));
+  auto opened = read_document_file(codec, self_file);
+  ASSERT_TRUE(opened) << persist_error_text(opened.error());
+  EXPECT_EQ(opened->warnings, Strings{"self.vxtl: circular link ignored"});
+  EXPECT_EQ(opened->unresolved_links,
+            (std::map<std::string, std::string>{{self_file.string(), "self.vxtl: circular link ignored"}}));
+
+  // A -> B -> C -> A, each stub naming the next one's.
+  const fs::path a_file = tmp.path() / "a.vxtl", b_file = tmp.path() / "b.vxtl", c_file = tmp.path() / "c.vxtl";
+  const std::pair<const char*, fs::path> ring[] = {{"a.vxtl", b_file}, {"b.vxtl", c_file}, {"c.vxtl", a_file}};
+  for (const auto& [file, next] : ring) {
+    doc::Document d = doc::new_document();
+    d.parts.push_back(link_part("Gear", next, "Gear"));
+    put(file, save(d, {}));
+  }
+  opened = read_document_file(codec, a_file);
+  ASSERT_TRUE(opened) << persist_error_text(opened.error());
+  EXPECT_EQ(opened->warnings, Strings{"Gear: linked part empty (a.vxtl: circular link ignored)"});
+  EXPECT_EQ(opened->unresolved_links,
+            (std::map<std::string, std::string>{{b_file.string(), "a.vxtl: circular link ignored"}}));
+  EXPECT_EQ(link_loading_depth(), 0u);
+}
+
 // A save that would write a file it cannot open again is refused, in the user's language.
 TEST_F(SaveOpen, ADocumentThatWouldNotReadBackIsNotSaved) {
   doc::Document d = doc::new_document();
