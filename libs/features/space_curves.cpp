@@ -110,7 +110,7 @@ std::optional<space::Circle> circle_through_points(Point3 a, Point3 b, Point3 c)
   const Point3 ab = b - a, ac = c - a;
   const Point3 n = cross(ab, ac);
   const double n2 = dot(n, n);
-  if (!(n2 > 1e-24)) return std::nullopt;
+  if (!(n2 >= 1e-18)) return std::nullopt;
   const Point3 offset = (cross(n, ab) * dot(ac, ac) + cross(ac, n) * dot(ab, ab)) * (1.0 / (2.0 * n2));
   const Point3 centre = a + offset;
   return space::Circle{centre, n * (1.0 / std::sqrt(n2)), length(offset)};

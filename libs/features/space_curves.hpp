@@ -48,7 +48,8 @@ std::optional<std::vector<Point3>> sample_helix(const HelixFrame& frame);
 std::optional<std::vector<Point3>> helix_polyline(std::span<const Point3> positions,
                                                   std::span<const doc::Curve3d> curves, std::size_t curve);
 
-// Circle through three points (centre, unit normal, radius); none for collinear points.
+// Circle through three points (centre, unit normal, radius); none for collinear points, those whose
+// |(b − a) × (c − a)|² is under 1e-18.
 std::optional<kernel::traits::space::Circle> circle_through_points(Point3 a, Point3 b, Point3 c);
 
 std::vector<Point3> sample_curve3d(const PathCurve3d& curve);

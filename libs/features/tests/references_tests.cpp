@@ -168,6 +168,24 @@ TEST_F(ReferenceFixture, PointsAlongPaths) {
   EXPECT_FALSE(path_length(context, path)->closed);
 }
 
+// Three points make a circle unless they are collinear: |(b - a) x (c - a)|² under 1e-18 counts as a
+// line, so a sliver of a triangle gives no circle of a huge radius.
+TEST(Sketch3dCurves, CircleThroughThreePoints) {
+  const auto circle = circle_through_points({1, -1, 0}, {1, 1, 0}, {-1, 1, 0});
+  ASSERT_TRUE(circle);
+  expect_near(circle->centre, {0, 0, 0});
+  EXPECT_NEAR(circle->radius, std::sqrt(2.0), 1e-12);
+  expect_near(circle->axis, {0, 0, 1});
+  EXPECT_EQ(circle_through_points({-1, 1, 0}, {1, 1, 0}, {1, -1, 0})->axis.z, -1.0) << "the order turns it";
+  const struct {
+    Point3 c;
+    bool circle;
+  } cases[] = {{{2, 0, 0}, false}, {{0, 0, 0}, false}, {{0, 1e-10, 0}, false}, {{0, 0.999e-9, 0}, false},
+               {{0, 1.01e-9, 0}, true}, {{0, 1e-8, 0}, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(circle_through_points({0, 0, 0}, {1, 0, 0}, c.c).has_value(), c.circle) << c.c.y;
+}
+
 TEST(Sketch3dCurves, HelixSamplingAndChaining) {
   doc::Sketch3dFeature s;
   s.points = {{{0, 0, 0}, {}}, {{3, 0, 0}, {}}};
