@@ -517,6 +517,16 @@ MateSolveReport solve_assembly(const doc::Assembly& assembly, const ElementResol
       continue;
     }
     MateEquation e{a->body, a->frame, b->body, b->frame, mate.kind, mate_value(mate.kind), 0, mate.id};
+    // Two planes already parallel and facing the same way, as the top faces of two parts standing side by
+    // side: a Distance keeps that facing and only slides the parts along the normal, instead of turning
+    // one over to face the other.
+    if (std::holds_alternative<mk::Distance>(mate.kind) && e.frame_a.index() == PlaneTag &&
+        e.frame_b.index() == PlaneTag) {
+      const Vec3 na = unit(rotate(bodies[e.body_a].rotation, frame_direction(e.frame_a)));
+      const Vec3 nb = unit(rotate(bodies[e.body_b].rotation, frame_direction(e.frame_b)));
+      auto& plane_b = std::get<efk::Plane>(e.frame_b);
+      if (dot(na, nb) > 0.9999) plane_b.normal = scale(plane_b.normal, -1.0);
+    }
     std::vector<double> probe;
     mate_residuals(e.kind, e.value, e.frame_a, e.frame_b, probe);
     e.residual_count = probe.size();

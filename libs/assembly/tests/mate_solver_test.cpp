@@ -195,6 +195,24 @@ TEST(MateSolver, PlanePairsUnderCoincidentAlignAndDistance) {
   }
 }
 
+// The top faces of two parts side by side, coplanar: a Distance keeps them facing the same way and only
+// lifts the free part along the normal, by the value; neither part turns.
+TEST(MateSolver, ADistanceBetweenPlanesFacingTheSameWaySlidesAlongTheNormalOnly) {
+  for (const double value : {0.0, 10.0, -4.0}) {
+    Rig rig;
+    const auto fixed = rig.add(true);
+    const auto moved = rig.add(false, {60, 5, 0});
+    const efk::Plane top{{20, 15, 40}, {0, 0, 1}};
+    rig.mate(mk::Distance{value}, rig.element(fixed, 1, top), rig.element(moved, 1, top));
+    const MateSolveReport r = rig.solve();
+    ASSERT_NE(r.status, MateSolveStatus::Unsolved) << value;
+    const doc::Transform t = r.placements[1].second;
+    const Quat q = quat_normalized(t.rotation);
+    EXPECT_NEAR(std::abs(q[3]), 1.0, 1e-9) << value << ": no turn";
+    expect_near(t.translation, {60, 5, value}, 1e-6);
+  }
+}
+
 // Two copies of a part side by side, their front faces (normal −Y) made coincident: the free copy turns
 // half a revolution about Z and nothing more, so that it stands upright facing the fixed one, and it only
 // slides otherwise. The same with faces already opposed: no turn at all.
