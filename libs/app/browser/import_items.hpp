@@ -1,6 +1,7 @@
 #pragma once
-// The bodies an import's file holds, for the property panel's item drop-down: read through the import
-// cache, kept while the file, its format and the options stay the same.
+// The bodies an import's file holds, for the property panel's item drop-down: what the rebuild or an
+// import job last read of the file into the import cache, never read here (the panel is drawn on the
+// interface thread), kept while the file, its format, the options and the cache stay the same.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,14 +15,13 @@ struct ImportItems {
   std::string path;
   doc::FileFormat format = doc::FileFormat::Step;
   doc::ImportOptions options;
-  std::int64_t stamp = 0;    // the file's modification time
-  std::uintmax_t size = 0;
+  std::uint64_t generation = 0;  // the import cache's when the names were taken
   bool read = false;
-  std::optional<std::vector<std::string>> names;  // none: the file cannot be read
+  std::optional<std::vector<std::string>> names;  // none: no read of the file has succeeded
 };
 
-// The names of the file's bodies ("#i" for a body without one); none when the file cannot be read.
-// `kept` holds the last answer and is read again only when the file or the options changed.
+// The names of the file's bodies ("#i" for a body without one); none until a read of the file has
+// succeeded. `kept` holds the last answer and is asked again only when the import or the cache changed.
 const std::optional<std::vector<std::string>>& import_item_names(ImportItems& kept, const doc::ImportFeature& import);
 
 }  // namespace vx::app

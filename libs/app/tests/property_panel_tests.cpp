@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/browser/import_items.hpp"
 #include "app/browser/property_panel.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
@@ -14,7 +16,10 @@
 #include "doc-model/document/steps.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
+#include "kernel/adapter/import_cache.hpp"
 #include "pennox/i18n/text.hpp"
+#include "testing/crafted_model_files.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::app {
 namespace {
@@ -105,6 +110,32 @@ TEST(PropertyPanel, LabelsOfFeaturesItemsAndBodies) {
   EXPECT_EQ(body_option_label(options, std::nullopt), "Automatique");
   EXPECT_EQ(body_option_label(std::span(options).subspan(1), std::nullopt), "");  // no option without a body
   EXPECT_EQ(body_option_label(options, doc::BodyId{doc::FeatureId{7}, 2}), "");
+}
+
+// The item drop-down is drawn on the interface thread: its names are those a read of the file by the
+// rebuild or an import job left in the import cache, and drawing it never reads the file itself (a file
+// the reader takes minutes over held the window that long).
+TEST(PropertyPanel, TheImportItemsComeFromTheReadsOfTheJobsAlone) {
+  vx::testing::TempFolder folder;
+  const std::string path = (folder.path() / "box.step").string();
+  std::ofstream(path) << vx::testing::crafted_step_box();
+  doc::ImportFeature import;
+  import.path = path;
+  import.options = {true, 1e-5};
+  ImportItems kept;
+  EXPECT_FALSE(import_item_names(kept, import)) << "the panel read the file";
+  // A job reads it (another file first, which changes nothing here).
+  const std::string other = (folder.path() / "other.step").string();
+  std::ofstream(other) << vx::testing::crafted_step_box({.side = 5.0});
+  ASSERT_TRUE(kernel::adapter::import_bodies(other, kernel::traits::FileFormat::Step, {true, 1e-5}, {}));
+  EXPECT_FALSE(import_item_names(kept, import));
+  ASSERT_TRUE(kernel::adapter::import_bodies(path, kernel::traits::FileFormat::Step, {true, 1e-5}, {}));
+  const auto& names = import_item_names(kept, import);
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, std::vector<std::string>{"Box"});
+  // Other options are another read, not made yet.
+  import.options.tolerance = 2e-5;
+  EXPECT_FALSE(import_item_names(kept, import));
 }
 
 TEST(PropertyPanel, TheBodyRowListsTheBodiesAndKeepsAMissingTarget) {
