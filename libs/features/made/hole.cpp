@@ -54,7 +54,9 @@ Outcome<SharedBody> construct_hole(const FeatureContext& c, doc::FeatureId id, c
     auto d0 = drilling_direction(c.part, refs, hole.plane, ref, *p);
     if (!d0) return std::unexpected(std::move(d0.error()));
     Point3 d = -*d0;
-    if (target) {
+    // The bounding box only guesses the side of a plane's normal; a face's own normal is outward, and the
+    // box's centre of a flange under a tall boss lies above its top face.
+    if (target && !drilling_direction_is_face_normal(c.part, refs, hole.plane, ref)) {
       const auto box = kernel::adapter::bounding_box(target->shape);
       const Point3 centre = (box.min + box.max) * 0.5;
       if (dot(*d0, centre - *p) > 0) d = *d0;

@@ -90,6 +90,20 @@ Outcome<Point3> drilling_direction(const doc::Part& part, const ReferenceContext
   return nearest_planar_face_normal(context.topology, position);
 }
 
+bool drilling_direction_is_face_normal(const doc::Part& part, const ReferenceContext& context,
+                                       const doc::PlaneRef& plane, const doc::PointRef& point) {
+  if (plane != doc::PlaneRef{doc::plane_ref::Datum{}}) return false;
+  if (const auto* datum = std::get_if<doc::point_ref::Datum>(&point))
+    if (const doc::Construction* c = construction_record(part, datum->value)) {
+      if (const auto* on_face = std::get_if<doc::construction::FacePoint>(c)) {
+        const auto face = find_reference_face(context.topology, on_face->face);
+        return face && surface_kind(*face) == SurfaceKind::Plane;
+      }
+      if (std::holds_alternative<doc::construction::PlanePoint>(*c)) return false;
+    }
+  return true;
+}
+
 std::vector<Point2> drill_profile(const doc::HoleFeature& hole, double depth) {
   const double r = hole.diameter / 2;
   const double b = -0.01 * (1 + r);

@@ -24,6 +24,10 @@ std::optional<std::pair<std::size_t, double>> nearest_planar_face(std::span<cons
                                                                  double tolerance);
 Outcome<Point3> drilling_direction(const doc::Part& part, const ReferenceContext& context, const doc::PlaneRef& plane,
                                    const doc::PointRef& point, Point3 position);
+// Whether that direction is the outward normal of the planar face the point lies on (no drilling plane,
+// not a point on a plane): the material then lies against it, whatever the body's shape around it.
+bool drilling_direction_is_face_normal(const doc::Part& part, const ReferenceContext& context,
+                                       const doc::PlaneRef& plane, const doc::PointRef& point);
 
 // The half cross-section as (radius, depth) points, depth along the drilling direction from the hole
 // point: from the axis just above the surface to the axis at the bottom.

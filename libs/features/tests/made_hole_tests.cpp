@@ -145,6 +145,31 @@ TEST(Hole, AnExplicitPointDrillsIntoTheBodyWhateverItsFaceNormal) {
   EXPECT_NEAR(volume(e.model), 12000.0 - pi * 9.0 * 0.04, 1e-3);
 }
 
+// A flange under a tall boss: the body's box centre lies above the flange's top face, yet a point on that
+// face drills down into the flange, by its face's outward normal; flipped, it drills out.
+TEST(Hole, APointOnAFlangeUnderATallBossDrillsIntoTheFlange) {
+  doc::Part part = plate();
+  part.features.push_back(sketch_feature(3, rectangle(0, 0, 8, 8), doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+  part.features.push_back(extrude_feature(4, extrusion(3, 90)));
+  sketch::Sketch s = sketch::empty_sketch();
+  const sketch::PointId on_top = sketch::add_point(s, 30, 20);
+  part.features.push_back(sketch_feature(5, s, doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+  doc::HoleFeature h;
+  h.diameter = 5;
+  h.through = true;
+  h.points = {doc::point_ref::SketchPoint{doc::FeatureId{5}, on_top.index}};
+  const double solid = 12000.0 + 8.0 * 8.0 * 90.0, bore = pi * 2.5 * 2.5 * 10.0;
+  for (const bool flip : {false, true}) {
+    h.flip = flip;
+    doc::Part drilled = part;
+    drilled.features.push_back(hole_feature(6, h));
+    const PartEvaluation e = run(drilled);
+    ASSERT_EQ(failure_of(e, 6), nullptr) << failure_of(e, 6)->text;
+    // Out of it, only the short lead above the point (0.01 × (1 + r)) cuts into the flange.
+    EXPECT_NEAR(volume(e.model), flip ? solid - pi * 2.5 * 2.5 * 0.035 : solid - bore, 1e-3) << flip;
+  }
+}
+
 TEST(Hole, TheErrorTextsInBothLanguages) {
   struct Case {
     std::function<void(doc::HoleFeature&, sketch::Sketch&)> edit;
