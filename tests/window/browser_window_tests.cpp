@@ -326,6 +326,30 @@ TEST_F(BrowserWindowTest, OnAPhoneTheTimelineRollsBackAndSelects) {
   EXPECT_EQ(close(), 0);
 }
 
+// F2 with the part's root row clicked and nothing in the part chosen opens that row's name field, so the
+// name typed next renames the part instead of reaching the view's shortcuts (its digits turn the view).
+TEST_F(BrowserWindowTest, F2OnThePartsRootRowRenamesThePart) {
+  start();
+  const auto root = settled_widget("tree-row", "p0");
+  ASSERT_TRUE(root);
+  click(root->cx(), root->cy());
+  const Json camera = (*call("get_ui_state", Json::object()))["camera"];
+  key("F2");
+  ASSERT_TRUE(wait_keyboard("text-field", "tree-rename")) << "F2 opens the root row's name field";
+  type("Support2");
+  key("Return");
+  const auto part_name = [&] {
+    const Json part = *call("get_part", Json::object());
+    return (part.contains("part") ? part["part"] : part)["name"].get<std::string>();
+  };
+  std::string name;
+  for (Patience waiting; waiting.more() && (name = part_name()) != "Support2";) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(name, "Support2");
+  EXPECT_FALSE(widget("text-field", "tree-rename"));
+  EXPECT_EQ((*call("get_ui_state", Json::object()))["camera"], camera) << "the typed 2 is no shortcut";
+  EXPECT_EQ(close(), 0);
+}
+
 // Two bodies: a double click on the second solid's row renames it in place (one "Renommer" step), and the
 // timeline chip's menu moves the second box before the first.
 TEST_F(BrowserWindowTest, ASolidRenamedByADoubleClickAndABoxMovedEarlierFromItsChip) {

@@ -12,10 +12,10 @@ namespace vx::app {
 // What the measure tool's clicks may choose.
 enum class MeasureFilter : std::uint8_t { All = 0, Face = 1, Edge = 2, Vertex = 3, Body = 4 };
 
-// What the rename key asked to rename: a feature of a part, a body of the active part or a component of
-// an assembly, with its name then; the field itself is the browser's.
+// What the rename key asked to rename: a feature of a part, a body of the active part, the active part
+// itself or a component of an assembly, with its name then; the field itself is the browser's.
 struct RenameTarget {
-  enum class Kind : std::uint8_t { Feature = 0, Body = 1, Component = 5 };
+  enum class Kind : std::uint8_t { Feature = 0, Body = 1, Part = 3, Component = 5 };
   Kind kind = Kind::Feature;
   std::uint64_t owner = 0;  // the part's index, or the assembly's
   doc::FeatureId feature{};

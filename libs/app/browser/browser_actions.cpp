@@ -317,6 +317,9 @@ std::optional<BrowserAction> take_rename_request(AppState& app) {
       item = {TreeItem::Kind::Solid, 0, target->owner, target->body.feature.value,
               static_cast<std::uint32_t>(target->body.index)};
       break;
+    case RenameTarget::Kind::Part:
+      item = {TreeItem::Kind::Part, 0, target->owner};
+      break;
     case RenameTarget::Kind::Component:
       item = {TreeItem::Kind::Component, target->component.value, target->owner};
       break;

@@ -108,7 +108,11 @@ std::optional<RenameTarget> rename_target(const AppState& app) {
     if (!rows) return std::nullopt;
     for (const BodyRow& row : rows->rows)
       if (row.body == *app.selected_body) return RenameTarget{Kind::Body, part, {}, row.body, {}, row.name};
+    return std::nullopt;
   }
+  // With nothing in it chosen, the key names the part itself: its root row is what the tree then stands on.
+  if (app.edit_mode == EditMode::Part && !app.selected_body)
+    return RenameTarget{Kind::Part, part, {}, {}, {}, d.parts[part].name};
   return std::nullopt;
 }
 

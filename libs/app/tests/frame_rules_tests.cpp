@@ -4,6 +4,7 @@
 #include <memory>
 #include <numbers>
 
+#include "app/browser/browser_actions.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/document/titles.hpp"
 #include "app/documents/document_job.hpp"
@@ -643,7 +644,17 @@ TEST(FrameShortcuts, RenameTargetsComponentFeatureOrBody) {
   add_part_component(assembly, "Part1", 0, {{0, 0, 0}, {0, 0, 0, 1}});
   d.assemblies.push_back(assembly);
   *app.document = d;
-  EXPECT_FALSE(rename_target(app)) << "nothing selected";
+  // Nothing chosen in the part: the key renames the part itself, and the browser opens its root row's field.
+  Pressed on_root{{{keys::kF2, 0}}};
+  run_shortcuts(app, on_root.input());
+  ASSERT_TRUE(app.commands.rename) << "nothing selected";
+  EXPECT_EQ(app.commands.rename->kind, RenameTarget::Kind::Part);
+  EXPECT_EQ(app.commands.rename->name, d.parts[0].name);
+  const std::optional<BrowserAction> opened = take_rename_request(app);
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(std::holds_alternative<browser_action::StartRename>(*opened));
+  EXPECT_EQ(std::get<browser_action::StartRename>(*opened).item, (TreeItem{TreeItem::Kind::Part, 0, 0}));
+  EXPECT_FALSE(app.commands.rename);
 
   app.selected_feature = doc::FeatureId{7};
   Pressed f2{{{keys::kF2, 0}}};
