@@ -7,6 +7,7 @@
 #include "app/documents/open_documents.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/stamp.hpp"
+#include "app/frame/tabs.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/open_document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -73,6 +74,7 @@ ToolResult undo_redo_tool(app::AppState& app, const Json& args, bool undo) {
   if (const Json* steps = arg_value(args, "steps"); steps && record::kind_of(*steps) == record::Kind::Unsigned)
     n = std::max<std::uint64_t>(steps->get<std::uint64_t>(), 1);
   Json labels = Json::array();
+  const app::ItemCounts before = app::item_counts(app);
   for (std::uint64_t i = 0; i < n; ++i) {
     auto label = undo ? doc::undo_history_step(*app.journal, *app.document)
                       : doc::redo_history_step(*app.journal, *app.document);
@@ -80,6 +82,7 @@ ToolResult undo_redo_tool(app::AppState& app, const Json& args, bool undo) {
     labels.push_back(std::move(*label));
   }
   if (!labels.empty()) app::request_rebuild(app);
+  if (!undo) app::show_items_redone(app, before);
   Json r = change_report(app, std::nullopt);
   r["steps"] = std::move(labels);
   r["can_undo"] = !app.journal->done.empty();

@@ -7,6 +7,7 @@
 #include "app/documents/file_actions.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/frame/tabs.hpp"
 #include "app/frame/workspace_texts.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
@@ -57,7 +58,9 @@ void undo_in_editor(AppState& app, bool redo) {
     }
     return;
   }
+  const ItemCounts before = item_counts(app);
   undo_redo(app, redo);
+  if (redo) show_items_redone(app, before);
 }
 
 bool command_bar_file_menu(EditMode mode) {

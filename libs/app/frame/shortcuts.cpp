@@ -17,6 +17,7 @@
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/frame/plane_pick_end.hpp"
+#include "app/frame/tabs.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
 #include "app/simulation/simulation_state.hpp"
@@ -68,8 +69,13 @@ void delete_faces(AppState& app) {
 
 void run_edit_keys(AppState& app, const ShortcutInput& in) {
   using namespace keys;
-  if (in.consume(kZ, kCtrl | kShift) || in.consume(kY, kCtrl)) redo(app);
-  else if (in.consume(kZ, kCtrl)) undo(app);
+  if (in.consume(kZ, kCtrl | kShift) || in.consume(kY, kCtrl)) {
+    const ItemCounts before = item_counts(app);
+    redo(app);
+    show_items_redone(app, before);
+  } else if (in.consume(kZ, kCtrl)) {
+    undo(app);
+  }
   if (in.consume(kG, kCtrl)) {
     switch_part_state(app);
     app.part_state->clear_feature_cache = true;

@@ -82,6 +82,22 @@ std::vector<doc::DocumentItem> items_without_tab(const AppState& app) {
 
 void new_drawing_item(AppState& app) { new_drawing(app); }
 
+ItemCounts item_counts(const AppState& app) {
+  return {app.document->assemblies.size(), app.document->drawings.size()};
+}
+
+void show_items_redone(AppState& app, const ItemCounts& before) {
+  const doc::Document& d = *app.document;
+  std::optional<doc::DocumentItem> shown;
+  const auto tab = [&](doc::DocumentItem item) {
+    if (std::ranges::find(app.item_tabs, item) == app.item_tabs.end()) app.item_tabs.push_back(item);
+    shown = std::move(item);
+  };
+  for (std::size_t i = before.assemblies; i < d.assemblies.size(); ++i) tab(doc::document_item::Assembly{i});
+  for (std::size_t i = before.drawings; i < d.drawings.size(); ++i) tab(doc::document_item::Drawing{i});
+  if (shown) activate_document_item(app, *shown);
+}
+
 void apply_tabs_result(AppState& app, const TabsResult& result) {
   if (result.close_current) {
     if (app.item_tabs.size() >= 2) {

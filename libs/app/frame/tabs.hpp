@@ -43,4 +43,13 @@ std::vector<doc::DocumentItem> items_without_tab(const AppState& app);
 // Drawing workspace then shows it.
 void new_drawing_item(AppState& app);
 
+// The current document's assembly and drawing counts, taken before history steps are redone.
+struct ItemCounts {
+  std::size_t assemblies = 0, drawings = 0;
+};
+ItemCounts item_counts(const AppState& app);
+// An assembly or a drawing that redone steps brought back past `before` (a new one made again) gets its
+// tab back and is shown, the last of them, as when it was first made.
+void show_items_redone(AppState& app, const ItemCounts& before);
+
 }  // namespace vx::app

@@ -14,7 +14,9 @@
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/frame/command_bar.hpp"
 #include "app/frame/layout.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/frame/log_entries.hpp"
@@ -427,6 +429,44 @@ struct Pressed {
     return in;
   }
 };
+
+// A new assembly and a new drawing undone lose their tabs; redone (by the keys, as by the command bar),
+// they take them back and the last one shows, as when they were first made.
+TEST(FrameTabs, ItemsRedoneTakeTheirTabsBack) {
+  AppState app = fresh();
+  sync_item_tabs(app);
+  new_assembly_item(app);
+  ASSERT_EQ(app.document->assemblies.size(), 1u);
+  ASSERT_TRUE(replace_drawing(app, 0, doc::Drawing{}, "New drawing"));
+  app.edit_mode = EditMode::Part;
+  sync_item_tabs(app);
+  const doc::DocumentItem assembly = doc::document_item::Assembly{0}, drawing = doc::document_item::Drawing{0};
+  ASSERT_NE(std::ranges::find(app.item_tabs, assembly), app.item_tabs.end());
+  const auto tabbed = [&](const doc::DocumentItem& item) {
+    return std::ranges::find(app.item_tabs, item) != app.item_tabs.end();
+  };
+  for (int i = 0; i < 2; ++i) {
+    Pressed undo{{{keys::kZ, keys::kCtrl}}};
+    run_shortcuts(app, undo.input());
+  }
+  sync_item_tabs(app);
+  ASSERT_TRUE(app.document->assemblies.empty());
+  EXPECT_FALSE(tabbed(assembly));
+  EXPECT_FALSE(tabbed(drawing));
+
+  Pressed redo{{{keys::kY, keys::kCtrl}}};
+  run_shortcuts(app, redo.input());
+  EXPECT_TRUE(tabbed(assembly));
+  EXPECT_EQ(app.edit_mode, EditMode::Assembly);
+  undo_in_editor(app, true);
+  sync_item_tabs(app);
+  EXPECT_TRUE(tabbed(assembly));
+  EXPECT_TRUE(tabbed(drawing));
+  EXPECT_EQ(app.edit_mode, EditMode::Drawing);
+  EXPECT_EQ(current_item(app), drawing);
+  wait_assembly_jobs(app);
+  wait_for_rebuild(app);
+}
 
 TEST(FrameShortcuts, ShiftBeforePlainAndOneChordFiresOnce) {
   AppState app = fresh();
