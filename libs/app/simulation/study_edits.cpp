@@ -11,6 +11,7 @@
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/simulation/result_number.hpp"
 #include "app/simulation/simulation_rules.hpp"
+#include "app/selection/selection.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -93,11 +94,41 @@ std::vector<doc::SimFace> study_face_picks(AppState& app) {
   return faces;
 }
 
+namespace {
+
+// The part's own material among the built-in ones: by its name, else by its density (kg/m3 against
+// t/mm3), which tells the metal families of the two lists apart.
+std::optional<doc::SimMaterial> part_sim_material(const AppState& app, const std::vector<doc::SimMaterial>& builtin) {
+  if (assembly_study(app)) return std::nullopt;
+  const doc::Part* part = active_part_record(app);
+  if (!part || !part->material) return std::nullopt;
+  const doc::Material& own = *part->material;
+  for (const doc::SimMaterial& m : builtin)
+    if (m.name == own.name) return m;
+  for (const doc::SimMaterial& m : builtin)
+    if (std::abs(m.density * 1e12 - own.density) < 0.5) return m;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<doc::SimMaterial> study_material(const AppState& app) {
   if (const auto& material = active_study(app).material) return *material;
   std::vector<doc::SimMaterial> builtin = quorlax::builtin_sim_materials();
   if (builtin.empty()) return std::nullopt;
+  // A study that names none would otherwise give an aluminium part the results of steel.
+  if (auto own = part_sim_material(app, builtin)) return own;
   return builtin.front();
+}
+
+std::optional<std::string> study_material_note(const AppState& app) {
+  if (assembly_study(app)) return std::nullopt;
+  const doc::Part* part = active_part_record(app);
+  const std::optional<doc::SimMaterial> used = study_material(app);
+  if (!part || !part->material || !used || used->name == part->material->name) return std::nullopt;
+  return fmt::format(fmt::runtime(i18n::ui("La piece est en {} : l'etude calcule avec {}.",
+                                           "The part is {}: the study computes with {}.")),
+                     part->material->name, used->name);
 }
 
 void commit_study_change(AppState& app, doc::Simulation study, std::string_view label, bool merge) {

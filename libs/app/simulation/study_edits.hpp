@@ -35,8 +35,12 @@ enum class StudyItemKind : std::uint8_t {
 // the model selection of the workspace shown. Picks that are no face, or name no face, are left out.
 std::vector<doc::SimFace> study_face_picks(AppState& app);
 
-// The study's material, else the first built-in one.
+// The study's material, else the built-in one of the part's own material (by name, else by density),
+// else the first built-in one.
 std::optional<doc::SimMaterial> study_material(const AppState& app);
+// What the material section says when the study computes with another material than the part's own:
+// none when they agree or the part has none.
+std::optional<std::string> study_material_note(const AppState& app);
 
 // Stores the study with one undo step under `label` (merged into the previous one when `merge` and
 // the journal allows it); nothing when the study is unchanged. A part study also loses the bindings

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "app/simulation/simulation_state.hpp"
+#include "app/simulation/study_edits.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
+#include "pennox/i18n/text.hpp"
+#include "quorlax/core/study.hpp"
 #include "quorlax/core/fem_mesh.hpp"
 
 namespace vx::app {
@@ -74,6 +78,44 @@ TEST(SimulationState, NothingIsCurrentWithoutBodies) {
   mesh_and_solve(app);
   EXPECT_FALSE(study_meshes_current(app));
   EXPECT_FALSE(simulation_results_current(app));
+}
+
+// A study that names no material computes with the part's own (by name, else by the density of its
+// family) and says so when the names differ; a material the list lacks falls to the first, said too.
+TEST(SimulationState, AStudyWithoutMaterialTakesThePartsOwn) {
+  struct Case {
+    std::optional<doc::Material> part;
+    std::optional<std::string> chosen;  // the study's own choice
+    std::string used;
+    bool noted;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, "Acier S235", false},
+      {doc::Material{"Aluminium 6061", 2700}, std::nullopt, "Alu 6060-T6", true},
+      {doc::Material{"Aluminium 7075", 2810}, std::nullopt, "Alu 7075-T6", true},
+      {doc::Material{"Titane Ti-6Al-4V", 4430}, std::nullopt, "Titane Ti-6Al-4V", false},
+      {doc::Material{"Bois (chene)", 750}, std::nullopt, "Acier S235", true},
+      {doc::Material{"Aluminium 6061", 2700}, "Inox 304", "Inox 304", true},
+  };
+  i18n::LanguageScope english(true);
+  for (const Case& c : cases) {
+    AppState app = init_app_state(doc::Settings{}, doc::new_document());
+    app.document->parts[0].material = c.part;
+    if (c.chosen) {
+      for (const doc::SimMaterial& m : quorlax::builtin_sim_materials())
+        if (m.name == *c.chosen) app.document->parts[0].simulation.material = m;
+    }
+    const std::optional<doc::SimMaterial> used = study_material(app);
+    ASSERT_TRUE(used);
+    EXPECT_EQ(used->name, c.used) << (c.part ? c.part->name : "none");
+    const std::optional<std::string> note = study_material_note(app);
+    EXPECT_EQ(note.has_value(), c.noted) << c.used;
+    if (note && c.part) {
+      EXPECT_EQ(*note, "The part is " + c.part->name + ": the study computes with " + c.used + ".");
+    }
+    // Reading the material writes nothing: the history stays empty.
+    EXPECT_TRUE(app.journal->done.empty());
+  }
 }
 
 TEST_F(SolvedStudy, StudyEditsMakeMeshesOrResultsStale) {

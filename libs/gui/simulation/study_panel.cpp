@@ -260,6 +260,7 @@ void material_section(app::AppState& app, Ui& pane, const std::vector<doc::SimMa
   if (!material) names.push_back("-"), index = names.size() - 1;
   bool chosen = false;
   row(pane, [&](Ui& line) { chosen = widgets::drop_down(line, "simulation-material", index, names, 220.0f); });
+  if (const std::optional<std::string> note = app::study_material_note(app)) hint(pane, *note);
   if (material) {
     value_row(pane, ui("Module d'Young", "Young's modulus"), fmt::format("{:.0f} MPa", material->e));
     value_row(pane, ui("Coefficient de Poisson", "Poisson's ratio"), fmt::format("{:.3f}", material->nu));
