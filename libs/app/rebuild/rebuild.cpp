@@ -489,11 +489,19 @@ std::vector<std::optional<doc::Color>> face_body_colors(const doc::Part& part, c
 std::optional<std::vector<FaceColor>> face_display_colors(const doc::Part& part,
                                                           const features::PartEvaluation& evaluation) {
   const std::vector<features::CosmeticThread> threads = features::cosmetic_threads(part, evaluation);
-  if ((part.body_colors.empty() && threads.empty()) || !evaluation.snapshot) return std::nullopt;
+  const bool face_appearances = std::ranges::any_of(part.appearances, [](const doc::AppearanceOverride& o) {
+    return std::holds_alternative<doc::appearance_target::Face>(o.target);
+  });
+  if ((part.body_colors.empty() && threads.empty() && !face_appearances) || !evaluation.snapshot) return std::nullopt;
   const std::vector<std::string>& names = evaluation.snapshot->topology.names;
   const std::size_t faces = evaluation.snapshot->topology.faces.size();
   std::vector<FaceColor> colors = face_body_colors(part, evaluation);
   colors.resize(faces);
+  // A face given an appearance of its own wears its colour in every display, as the render shows it.
+  for (const doc::AppearanceOverride& o : part.appearances)
+    if (const auto* face = std::get_if<doc::appearance_target::Face>(&o.target))
+      if (const auto f = features::find_face(evaluation.snapshot->topology, face->value); f && *f < faces)
+        colors[*f] = o.appearance.color;
   // A face carrying a cosmetic thread shows the thread colour over any other rule.
   for (const features::CosmeticThread& thread : threads) {
     for (std::size_t f = 0; f < faces && f < names.size(); ++f) {

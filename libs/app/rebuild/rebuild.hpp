@@ -192,9 +192,9 @@ std::vector<std::optional<doc::Color>> face_body_colors(const doc::Part& part, c
 using FaceColor = std::optional<doc::Color>;
 inline constexpr doc::Color kCosmeticThreadColor{0.86f, 0.62f, 0.18f};
 
-// The per-face colours of the final shape: the body and surface colours, then the cosmetic-thread colour
-// over them on every face a cosmetic thread lies on; none when the part has no colour entry and no
-// cosmetic thread.
+// The per-face colours of the final shape: the body and surface colours, the colour of each face's own
+// appearance over them, then the cosmetic-thread colour on every face a cosmetic thread lies on; none
+// when the part has no colour entry, no face appearance and no cosmetic thread.
 std::optional<std::vector<FaceColor>> face_display_colors(const doc::Part& part,
                                                           const features::PartEvaluation& evaluation);
 // The same list in linear light, with the part colour (or transparent black) where no rule applies.

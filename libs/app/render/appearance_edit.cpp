@@ -6,6 +6,7 @@
 
 #include "app/assembly_scene/part_bodies.hpp"
 #include "app/dialogs/body_rows.hpp"
+#include "app/dialogs/dialog_session.hpp"
 #include "app/documents/model_export.hpp"
 #include "app/render/render_panel_state.hpp"
 #include "app/selection/selection.hpp"
@@ -173,7 +174,11 @@ void apply_appearance(AppState& app, const std::vector<doc::AppearanceTarget>& t
   const bool faces = std::holds_alternative<doc::appearance_target::Face>(targets.front());
   const std::string_view label =
       faces ? i18n::ui("Apparence des faces", "Face appearance") : i18n::ui("Apparence des corps", "Body appearance");
-  report(app, doc::edit_part_appearances(*app.journal, *app.document, active_part(app), overrides, label, merge));
+  const doc::EditResult done =
+      doc::edit_part_appearances(*app.journal, *app.document, active_part(app), overrides, label, merge);
+  report(app, done);
+  // A face's own appearance colours it in every display: the shown result is coloured anew.
+  if (done && faces) refresh_part_display(app);
 }
 
 void set_part_appearance(AppState& app, std::size_t part, const std::optional<doc::Appearance>& appearance,

@@ -8,6 +8,7 @@
 #include "app/log/operation_log.hpp"
 #include "features/evaluation_stop.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/topology.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
@@ -297,6 +298,35 @@ TEST(FaceColours, BodyColoursOverThePartColour) {
   ASSERT_EQ(colours->size(), 12u);
   EXPECT_EQ((*colours)[0], (LinearColor{1, 1, 1, 1}));
   EXPECT_EQ((*colours)[6], (LinearColor{1, 0, 0, 1}));  // the first entry for a body wins
+}
+
+// A face given an appearance of its own shows its colour in the display too, over its body's colour, and
+// the appearance alone is enough for a list; a body's appearance leaves the display to the body colours.
+TEST(FaceColours, AFaceAppearanceShowsOverTheBodyColour) {
+  features::EvaluationCache cache;
+  doc::Part part = two_blocks();
+  const features::PartEvaluation evaluation = features::evaluate_part(cache, part, {});
+  ASSERT_TRUE(evaluation.snapshot);
+  const features::BodyTopology& topology = evaluation.snapshot->topology;
+  const auto ref = features::face_ref_of(topology, 7);
+  ASSERT_TRUE(ref);
+  doc::Appearance red;
+  red.name = "Red";
+  red.color = {1, 0, 0};
+  part.appearances.push_back({doc::appearance_target::Body{evaluation.bodies[0].id}, red});
+  EXPECT_FALSE(face_display_colors(part, evaluation));
+  part.appearances.push_back({doc::appearance_target::Face{*ref}, red});
+  const auto alone = face_display_colors(part, evaluation);
+  ASSERT_TRUE(alone);
+  ASSERT_EQ(alone->size(), 12u);
+  for (std::size_t f = 0; f < alone->size(); ++f)
+    EXPECT_EQ((*alone)[f], f == 7 ? FaceColor(doc::Color{1, 0, 0}) : FaceColor()) << f;
+  part.body_colors.push_back({doc::color_target::Body{evaluation.bodies[1].id}, doc::Color{0, 0, 1}});
+  const auto linear = face_display_colors_linear(part, evaluation);
+  ASSERT_TRUE(linear);
+  EXPECT_EQ((*linear)[7], (LinearColor{1, 0, 0, 1}));
+  EXPECT_EQ((*linear)[6], (LinearColor{0, 0, 1, 1}));
+  EXPECT_EQ((*linear)[0], (LinearColor{0, 0, 0, 0}));
 }
 
 // A drawn M6 thread in a plate: its bore shows the thread colour over the body's own colour, the other
