@@ -65,6 +65,84 @@ TEST_F(SessionWindowTest, ThePartPropertiesFieldsFitTheSidePaneInEnglish) {
   EXPECT_EQ(close(), 0);
 }
 
+// A new assembly and a new drawing made from "+", every step undone by Ctrl Z and redone by Ctrl Y: the
+// two tabs come back with their items, as they first showed.
+TEST_F(SessionWindowTest, TheTabsOfANewAssemblyAndDrawingComeBackWhenRedone) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 20}, {"height", 10}}));
+  const std::size_t first = history()["done"].size();
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("New assembly"));
+  ASSERT_TRUE(wait_until([&] { return history()["done"].size() == first + 1; }));
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("New drawing"));
+  ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
+  ASSERT_TRUE(call("drawing_info", Json::object()));  // the views laid out: their step is recorded
+  const auto tab_labels = [&] {
+    std::vector<std::string> out;
+    for (const Widget& w : widgets())
+      if (w.role == "document-tab") out.push_back(w.label);
+    return out;
+  };
+  std::vector<std::string> made;
+  ASSERT_TRUE(wait_until([&] { return (made = tab_labels()).size() == 3u; })) << made.size();
+  const std::size_t last = history()["done"].size();
+  ASSERT_GT(last, first + 1);
+  for (std::size_t n = last; n > first; --n) {
+    key("ctrl+z");
+    ASSERT_TRUE(wait_until([&] { return history()["done"].size() == n - 1; })) << n;
+  }
+  EXPECT_TRUE(wait_until([&] { return tab_labels().size() == 1u; }));
+  for (std::size_t n = first; n < last; ++n) {
+    key("ctrl+y");
+    ASSERT_TRUE(wait_until([&] { return history()["done"].size() == n + 1; })) << n;
+  }
+  std::vector<std::string> back;
+  EXPECT_TRUE(wait_until([&] { return (back = tab_labels()) == made; })) << back.size();
+  EXPECT_TRUE(wait_widget("canvas", "drawing-canvas")) << "the drawing redone last shows";
+  EXPECT_EQ(close(), 0);
+}
+
+// A recent file chosen in the File menu while the document shown has unsaved changes: nothing is asked, as
+// nothing is lost; the file opens in a tab of its own and the modified document keeps its tab and changes.
+TEST_F(SessionWindowTest, ARecentFileOpensBesideAModifiedDocumentWithoutAsking) {
+  write_language("en");
+  start();
+  const fs::path first = home_.path() / "first.vxtl", second = home_.path() / "second.vxtl";
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 30}, {"depth", 20}, {"height", 10}}));
+  ASSERT_TRUE(call("save_document", {{"path", first.string()}}));
+  ASSERT_TRUE(call("save_document", {{"path", second.string()}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 30}}));
+  ASSERT_EQ(answer("info", Json::object())["modified"], true);
+  const auto file = wait_widget("button", "file-menu");
+  ASSERT_TRUE(file);
+  click(*file);
+  const auto recent = settled_widget("menu_item", "first.vxtl");
+  ASSERT_TRUE(recent) << "the first file is among the recent ones";
+  click(*recent);
+  std::string shown;
+  EXPECT_TRUE(wait_until([&] {
+    const Json info = answer("info", Json::object());
+    shown = info["file"].is_string() ? info["file"].get<std::string>() : std::string();
+    return shown == first.string();
+  })) << "no prompt stands in the way: " << shown;
+  std::size_t tabs = 0;
+  EXPECT_TRUE(wait_until([&] {
+    tabs = 0;
+    for (const Widget& w : widgets())
+      if (w.role == "document-tab") ++tabs;
+    return tabs == 2u;
+  })) << tabs;
+  std::optional<Widget> other;
+  for (const Widget& w : widgets())
+    if (w.role == "document-tab" && w.label.starts_with("second")) other = w;
+  ASSERT_TRUE(other) << "the modified document keeps its tab";
+  click(*settled_widget("document-tab", other->label));
+  EXPECT_TRUE(wait_until([&] { return answer("info", Json::object())["file"] == second.string(); }));
+  EXPECT_EQ(answer("info", Json::object())["modified"], true);
+  EXPECT_EQ(answer("list_features", Json::object())["features"].size(), 2u) << "with its changes";
+  EXPECT_EQ(close(), 0);
+}
+
 // A dimension placed on a drawing, then undone: the ribbon's Delete has nothing left to delete, and a
 // click on it records no step, so the undone dimension can still be redone.
 TEST_F(SessionWindowTest, DeleteAfterUndoingADimensionKeepsItsRedo) {

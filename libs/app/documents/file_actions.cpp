@@ -114,9 +114,12 @@ doc::Document demo_document() {
 
 void request_file_action(AppState& app, FileAction action) {
   const bool clean = !document_modified(app) && !editing_feature(app);
+  // A file opened (a recent one too) goes to a tab of its own: the modified document keeps its tab, so
+  // there is nothing to ask about it.
   const bool keeps_tab = std::holds_alternative<file_action::New>(action) ||
                          std::holds_alternative<file_action::DemoPart>(action) ||
-                         std::holds_alternative<file_action::Open>(action);
+                         std::holds_alternative<file_action::Open>(action) ||
+                         std::holds_alternative<file_action::OpenFile>(action);
   const bool recovered = std::holds_alternative<file_action::Quit>(action) && session_keeps_work(app);
   if (clean || keeps_tab || recovered) {
     run_file_action(app, action);

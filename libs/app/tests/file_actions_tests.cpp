@@ -60,7 +60,7 @@ TEST(FileActions, OnlyActionsThatWouldLoseWorkWaitForThePrompt) {
   const Case cases[] = {
       {file_action::New{}, true, false},  {file_action::Open{}, true, false},
       {file_action::Close{}, true, true}, {file_action::Close{}, false, false},
-      {file_action::Quit{}, true, true},  {file_action::OpenFile{"/nowhere/x.vxtl"}, true, true},
+      {file_action::Quit{}, true, true},  {file_action::OpenFile{"/nowhere/x.vxtl"}, true, false},
   };
   for (const Case& c : cases) {
     AppState app = fresh();

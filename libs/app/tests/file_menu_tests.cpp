@@ -7,14 +7,17 @@
 
 #include "app/assembly/export_window.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/start/app_start.hpp"
+#include "app/tests/document_files.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "features/evaluate.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::app {
 namespace {
@@ -101,16 +104,24 @@ TEST(FileMenu, EachRowHandsOverToItsAction) {
     EXPECT_EQ(app.files->dialog->save, c.save) << static_cast<int>(c.entry);
   }
 
-  // A modified document: a recent file waits for the unsaved-changes prompt.
+  // A modified document and a recent file: no unsaved-changes prompt, as nothing is lost; the file opens
+  // in a tab of its own and the modified document keeps its tab and its changes.
+  testing::TempFolder folder;
+  const std::filesystem::path bracket = folder.path() / "bracket.vxtl";
+  write_document(bracket, new_named_document("bracket"));
+  const std::vector<std::string> recent_here{bracket.string()};
+  const auto recent_rows = file_menu_rows(recent_here);
   doc::Document copy = *app.document;
   copy.parts.push_back(doc::new_part("Part2"));
   ASSERT_TRUE(record_replace_document(*app.journal, *app.document, std::move(copy), "touch"));
-  ASSERT_TRUE(apply_file_menu_entry(app, row_of(rows, E::Recent)));
-  ASSERT_TRUE(app.files->pending_action);
-  EXPECT_EQ(std::get<file_action::OpenFile>(*app.files->pending_action).path, "/nowhere/bracket.vxtl");
+  ASSERT_TRUE(apply_file_menu_entry(app, row_of(recent_rows, E::Recent)));
+  EXPECT_FALSE(app.files->pending_action);
+  run_job(app);
+  EXPECT_EQ(app.document_path, bracket);
+  ASSERT_EQ(app.background_documents->size(), 1u);
+  EXPECT_EQ((*app.background_documents)[0].document.parts.size(), 2u) << "the modified document, kept";
 
   // The demo part has a solid: Export opens the Export window.
-  app.files->pending_action.reset();
   ASSERT_TRUE(apply_file_menu_entry(app, row_of(rows, E::DemoPart)));
   wait_for_rebuild(app);
   ASSERT_TRUE(app.evaluation && app.evaluation->model);
