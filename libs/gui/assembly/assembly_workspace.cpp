@@ -786,7 +786,7 @@ void assembly_panel(app::AppState& app, Ui& pane) {
     const Color colour = conflicting || !message.empty() ? p.danger() : m.suppressed ? p.text_secondary() : p.text();
     Ui row = bounded_row(pane);
     std::string text = fmt::format("{}   {}", m.name, app::mate_kind_name(m.kind));
-    const pennox::Response label = row.label(m.name, small, colour);
+    const pennox::Response label = row.label(m.name, font, colour);
     widgets::register_widget(row, "mate-row", text, label);
     if (!message.empty()) kit::tooltip(row, label, message);
     else if (conflicting) kit::tooltip(row, label, i18n::ui("En conflit", "Conflicting"));
@@ -814,7 +814,7 @@ void assembly_panel(app::AppState& app, Ui& pane) {
       if (field.changed)
         pending = {app::with_mate_value(shown, m.id, value), field.dragging && !field.drag_started, m.name};
       const bool running = s.joint_drive && s.joint_drive->mate == m.id;
-      const pennox::Response b = widgets::small_icon_button(right, running ? "square" : "play", p.accent());
+      const pennox::Response b = widgets::image_button(right, running ? "square" : "play", 18.0f, p.accent());
       widgets::register_widget(right, "button", fmt::format("drive-{}", m.name), b, running);
       kit::tooltip(right, b, running ? i18n::ui("Arreter l'animation", "Stop the animation")
                                      : i18n::ui("Animer la liaison sur sa course (limites)",
@@ -845,7 +845,6 @@ void assembly_panel(app::AppState& app, Ui& pane) {
     }
   }
   if (shown.mates.empty()) widgets::show_callout(pane, widgets::StatusKind::Info, i18n::ui("Aucune contrainte.", "No mate."));
-  (void)font;
   if (insert) app::insert_component(app, *insert);
   if (create) app::create_mate(app, *create);
   // An edit made in the frame a drive starts or stops is applied after the drive ended.

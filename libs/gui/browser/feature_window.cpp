@@ -467,10 +467,10 @@ std::uint8_t panel_title(Ui& ui, std::string_view title, pennox::Rect* handle) {
   (void)row.label(title, widgets::font(row, theme::GEIST_SEMIBOLD, 14.0f), p.text());
   Ui buttons = row.child(row.available_rect(), pennox::Layout::rtl());
   // Laid out right to left: the discard button is the rightmost.
-  const pennox::Response discard = widgets::small_icon_button(buttons, "x", p.danger());
+  const pennox::Response discard = widgets::image_button(buttons, "x", 16.0f, p.danger(), 24.0f);
   widgets::register_widget(buttons, "button", "feature-discard", discard);
   kit::tooltip(buttons, discard, tr("Annuler les modifications de la fonction", "Discard the changes to the feature"));
-  const pennox::Response ok = widgets::small_icon_button(buttons, "check", p.success());
+  const pennox::Response ok = widgets::image_button(buttons, "check", 18.0f, p.success(), 24.0f);
   widgets::register_widget(buttons, "button", "feature-ok", ok);
   kit::tooltip(buttons, ok, tr("Valider", "OK"));
   row.take(buttons);

@@ -116,6 +116,15 @@ Response small_icon_button(Ui& ui, std::string_view icon, Color colour) {
   return button(ui, s);
 }
 
+Response image_button(Ui& ui, std::string_view icon, float icon_size, Color tint, float min_side) {
+  ButtonOptions s;
+  s.icon = icon;
+  s.icon_size = icon_size;
+  s.icon_tint = tint;
+  s.min_size = {min_side, min_side};
+  return button(ui, s);
+}
+
 Response icon_text_button(Ui& ui, std::string_view icon, std::string_view text) {
   ButtonOptions s = icon_with_text(icon, text, 14.0f, pal().text());
   s.min_size = {0, 26};

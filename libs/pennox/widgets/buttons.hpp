@@ -33,6 +33,9 @@ Response icon_toggle(Ui& ui, std::string_view icon);
 // Never hovers nor clicks while `enabled` is false.
 Response icon_choice(Ui& ui, std::string_view icon, bool enabled);
 Response small_icon_button(Ui& ui, std::string_view icon, Color colour);
+// The toolkit's image button: the icon at `icon_size` points in `tint`, in the theme's frame, at least
+// `min_side` points square.
+Response image_button(Ui& ui, std::string_view icon, float icon_size, Color tint, float min_side = 0.0f);
 Response icon_text_button(Ui& ui, std::string_view icon, std::string_view text);
 Response icon_text_button_alt(Ui& ui, std::string_view icon, std::string_view text);
 Response flat_icon_text_button(Ui& ui, std::string_view icon, std::string_view text);

@@ -277,6 +277,28 @@ TEST(AssemblyPaneHarness, MateRowControls) {
   EXPECT_FALSE(pane.h.widget("callout", "No mate."));
 
   // Limits on: 25 ± 10, one "Joint limits" step.
+  // The name at 12 points; the play button's icon at 18 in the accent colour.
+  {
+    const pennox::WidgetInfo* row = pane.h.widget("mate-row", "Distance1   Distance");
+    ASSERT_TRUE(row);
+    int names = 0;
+    for (const pennox::Shape& s : pane.h.shapes(pennox::ShapeKind::Text))
+      if (s.text == "Distance1" && row->rect.contains(s.rect.center())) {
+        ++names;
+        EXPECT_FLOAT_EQ(s.font.size, 12.0f);
+      }
+    EXPECT_EQ(names, 1);
+    const pennox::WidgetInfo* play = pane.h.widget("button", "drive-Distance1");
+    int icons = 0;
+    for (const pennox::Shape& s : pane.h.shapes(pennox::ShapeKind::Image, theme::active_palette().accent()))
+      if (play->rect.contains(s.rect.center())) {
+        ++icons;
+        EXPECT_FLOAT_EQ(s.rect.width(), 18.0f);
+        EXPECT_FLOAT_EQ(s.rect.height(), 18.0f);
+      }
+    EXPECT_EQ(icons, 1);
+  }
+
   pane.click("check-box", "mate-limits-1");
   ASSERT_TRUE(pane.assembly().mates[0].limits);
   EXPECT_EQ(*pane.assembly().mates[0].limits, (doc::Vec2{15, 35}));

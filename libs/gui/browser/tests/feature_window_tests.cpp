@@ -223,6 +223,29 @@ TEST(FeatureWindow, OkKeepsTheWorkAndDiscardTakesItBack) {
   EXPECT_EQ(w.steps(), 1u);
 }
 
+// The title row's buttons: the discard's "x" at 16 points in the danger colour and the confirm's check at
+// 18 in the success colour, each framed in a cell of at least 24 points.
+TEST(FeatureWindow, TheTitleButtonsSizeAndTintTheirIcons) {
+  Window w(features::testing::plate());
+  w.open(2);
+  const theme::Palette& p = theme::active_palette();
+  for (const auto& [label, side, colour] :
+       {std::tuple{"feature-discard", 16.0f, p.danger()}, std::tuple{"feature-ok", 18.0f, p.success()}}) {
+    const pennox::WidgetInfo* b = w.h.widget("button", label);
+    ASSERT_TRUE(b) << label;
+    EXPECT_GE(b->rect.width(), 24.0f) << label;
+    EXPECT_GE(b->rect.height(), 24.0f) << label;
+    int icons = 0;
+    for (const pennox::Shape& s : w.h.shapes(pennox::ShapeKind::Image, colour)) {
+      if (!b->rect.contains(s.rect.center())) continue;
+      ++icons;
+      EXPECT_FLOAT_EQ(s.rect.width(), side) << label;
+      EXPECT_FLOAT_EQ(s.rect.height(), side) << label;
+    }
+    EXPECT_EQ(icons, 1) << label;
+  }
+}
+
 TEST(FeatureWindow, AnExtrusionsLimitSidesAndTaper) {
   i18n::LanguageScope english(true);
   Window w(features::testing::plate());
