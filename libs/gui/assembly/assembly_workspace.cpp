@@ -382,6 +382,8 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
     top.label = a.name;
     const kit::TreeRowAnswer top_row = kit::browser_row(browser, pane, top);
     if (top_row.clicked || top_row.chevron) actions.push_back(ba::Flip{root});
+    kit::row_menu(pane, root + "/menu", kit::menu_target(top_row), [&] { return app::rename_only_menu(root_item, a.name); },
+                  actions);
   }
   if (open) {
     kit::part_settings_node(t, 1, root + "/params", nullptr);
@@ -415,6 +417,9 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
           content.muted = row.hidden;
           const kit::TreeRowAnswer answer = kit::browser_row(browser, pane, content);
           row_tooltip(pane, answer, row.hover);
+          if (row.path.size() == 1)
+            kit::row_menu(pane, row.id + "/menu", kit::menu_target(answer),
+                          [&] { return app::rename_only_menu(item, row.name); }, actions);
           pennox::Response named;
           named.rect = answer.rect;
           widgets::register_widget(pane, "component-row", fmt::format("{} | {}", row.name, row.tag), named, row.selected);

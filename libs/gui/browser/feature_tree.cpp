@@ -32,13 +32,6 @@ namespace ba = app::browser_action;
 
 namespace {
 
-// The row's response for its menu: hovered in the frame of its right click only.
-pennox::Response menu_target(const kit::TreeRowAnswer& row) {
-  pennox::Response target;
-  target.rect = row.rect;
-  target.hovered = row.secondary;
-  return target;
-}
 
 bool is_sketch(const doc::Feature& f) {
   return std::holds_alternative<doc::feature_kind::Sketch>(f.kind) ||
@@ -118,8 +111,8 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
     t.actions.push_back(ba::Select{f.id});
   }
   const std::uint8_t visibility = eye ? (*eye ? 1 : 0) : 2;
-  row_menu(
-      t.ui, id + "/menu", menu_target(row),
+  kit::row_menu(
+      t.ui, id + "/menu", kit::menu_target(row),
       [&] { return app::feature_row_menu({item, f.name, &f, t.index, visibility}); }, t.actions);
 }
 
@@ -165,8 +158,8 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       else if (row.chevron) t.actions.push_back(ba::Flip{id});
       else if (row.double_clicked) t.actions.push_back(ba::StartRename{name, item});
       else if (row.clicked) t.actions.push_back(ba::SelectSolid{body.id});
-      row_menu(
-          t.ui, id + "/menu", menu_target(row),
+      kit::row_menu(
+          t.ui, id + "/menu", kit::menu_target(row),
           [&] { return app::solid_row_menu({item, name, visible, t.index, body.id, solids}); }, t.actions,
           &t.browser.color_target, &t.part);
     }
@@ -214,8 +207,8 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       else if (row.chevron) t.actions.push_back(ba::Flip{id});
       else if (row.double_clicked) t.actions.push_back(ba::StartRename{surface.name, item});
       else if (row.clicked) t.actions.push_back(ba::SelectSurface{surface.key_hash});
-      row_menu(
-          t.ui, id + "/menu", menu_target(row),
+      kit::row_menu(
+          t.ui, id + "/menu", kit::menu_target(row),
           [&] { return app::surface_row_menu({item, surface.name, visible, t.index, surface.key_hash, surface.key}); },
           t.actions, &t.browser.color_target, &t.part);
     }
@@ -290,8 +283,8 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
     root_row.label = part.name;
     const kit::TreeRowAnswer top = kit::browser_row(browser, ui, root_row);
     if (top.clicked || top.chevron) actions.push_back(ba::Flip{root});
-    row_menu(ui, root + "/menu", menu_target(top), [&] { return app::rename_only_menu(root_item, part.name); },
-                   actions);
+    kit::row_menu(ui, root + "/menu", kit::menu_target(top), [&] { return app::rename_only_menu(root_item, part.name); },
+                  actions);
   }
   if (!open) return actions;
 

@@ -425,6 +425,29 @@ TEST(AssemblyPaneHarness, SelectedComponentRenamedInItsRow) {
   EXPECT_EQ(pane.app.journal->done.size(), steps + 1);
 }
 
+// The assembly's row and its components' rows open the one-entry rename menu on a right click; its entry
+// puts the row's name in the rename field, as the rename key does.
+TEST(AssemblyPaneHarness, TheTreesRowsOpenARenameMenu) {
+  i18n::LanguageScope english(true);
+  for (const char* id : {"a0", "a0/2"}) {
+    Pane pane(two_copies(plate(), {60, 0, 0}));
+    pane.draw();
+    const auto* row = pane.h.widget("tree-row", id);
+    ASSERT_TRUE(row) << id;
+    pane.h.move(row->rect.center());
+    pane.h.press(1);
+    pane.h.release(1);
+    pane.draw(4);  // the menu measures itself, then shows
+    std::vector<std::string> entries;
+    for (const pennox::WidgetInfo& w : pane.h.ctx().widgets())
+      if (w.role == "menu_item") entries.push_back(w.label);
+    EXPECT_EQ(entries, (std::vector<std::string>{"Rename"})) << id;
+    pane.click("menu_item", "Rename");
+    EXPECT_TRUE(pane.h.widget("text-field", "tree-rename")) << id;
+    EXPECT_FALSE(pane.h.widget("tree-row", id)) << id;
+  }
+}
+
 // A component selected from the view, far down a long list, is scrolled into the pane's sight once.
 TEST(AssemblyPaneHarness, SelectedRowScrolledIntoThePane) {
   i18n::LanguageScope english(true);

@@ -12,12 +12,81 @@
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/popup.hpp"
+#include "pennox/widgets/rows.hpp"
 
 namespace vx::kit {
 
 namespace ba = app::browser_action;
+
+namespace {
+
+// Inside a body's menu: the label and a swatch in the body's colour; a click on the line (which closes the
+// menu) opens the body's colour window.
+void color_line(pennox::Ui& list, const doc::Part& part, const doc::ColorTarget& target,
+                std::optional<doc::ColorTarget>& colour) {
+  const theme::Palette& p = theme::active_palette();
+  widgets::separator_line(list);
+  const doc::Color c = app::body_color_of(part, target);
+  const pennox::Rect a = list.available_rect();
+  pennox::Ui row = list.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 26.0f}, pennox::Layout::row());
+  const pennox::Response line = row.interact(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 26.0f},
+                                             row.ctx().claim_id(pennox::hash_id<"body-color">(row.id())), pennox::Sense::Click);
+  if (line.hovered) row.paint(pennox::Shape::filled(line.rect, p.hover_fill(), 4.0f));
+  row.add_space(6.0f);
+  (void)row.label(i18n::ui("Couleur du corps", "Body color"), widgets::font(row, theme::PROPORTIONAL, 12.0f), p.text_secondary());
+  pennox::Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  const pennox::Rect r = right.allocate({44.0f, 18.0f});
+  right.paint(pennox::Shape::filled(r, pennox::Color{app::color_byte(c[0]), app::color_byte(c[1]), app::color_byte(c[2]), 255}, 3.0f));
+  right.paint(pennox::Shape::stroked(r, p.border(), 1.0f, 3.0f));
+  row.take(right);
+  widgets::register_widget(row, "button", "body-color", line);
+  if (line.clicked) colour = target;
+  list.take(row);
+}
+
+}  // namespace
+
+pennox::Response menu_target(const TreeRowAnswer& row) {
+  pennox::Response target;
+  target.rect = row.rect;
+  target.hovered = row.secondary;
+  return target;
+}
+
+void row_menu(pennox::Ui& ui, std::string_view id, const pennox::Response& target,
+              const std::function<app::RowMenu()>& make, std::vector<app::BrowserAction>& actions,
+              std::optional<doc::ColorTarget>* colour, const doc::Part* part) {
+  const theme::Palette& p = theme::active_palette();
+  float min_width = 200.0f;
+  (void)widgets::context_menu(
+      ui, id, target,
+      [&](pennox::Ui& list) {
+        const app::RowMenu menu = make();
+        min_width = menu.min_width;
+        list.expand_min({menu.min_width, 0.0f});
+        for (const app::RowMenuEntry& entry : menu.rows) {
+          if (const auto* entry_colour = std::get_if<app::ColorEntry>(&entry.choice)) {
+            if (colour && part) color_line(list, *part, entry_colour->target, *colour);
+            continue;
+          }
+          const std::optional<std::string_view> shortcut =
+              entry.shortcut.empty() ? std::nullopt : std::optional<std::string_view>(entry.shortcut);
+          const pennox::Response item = widgets::menu_item(
+              list, entry.icon, entry.text(), shortcut,
+              entry.danger ? std::optional<pennox::Color>(p.danger()) : std::nullopt);
+          if (!entry.hover.empty()) kit::tooltip(list, item, entry.hover);
+          if (!item.clicked) continue;
+          if (const auto* action = std::get_if<app::BrowserAction>(&entry.choice)) actions.push_back(*action);
+        }
+      },
+      min_width);
+}
 
 bool TreeRows::open(const std::string& id, bool by_default) const {
   return app.tree_view->flipped.contains(id) != by_default;

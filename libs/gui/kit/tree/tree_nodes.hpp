@@ -2,12 +2,14 @@
 // The tree pieces the part tree and the assembly pane share: the row whose double click is told by
 // frames as well, the rename field in place of a row, the parameters node and the datums node. Rows only
 // collect their clicks as browser actions; the caller applies them after its last row.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/browser/browser_action.hpp"
+#include "app/browser/row_menus.hpp"
 #include "gui/kit/tree_row.hpp"
 #include "pennox/core/ui.hpp"
 
@@ -43,6 +45,18 @@ TreeRowAnswer plain_row(TreeRows& t, const std::string& id, int depth, std::opti
 // other row, which then draws itself.
 bool rename_row(app::BrowserState& browser, const app::TreeItem& row, pennox::Ui& ui, int depth,
                 std::string_view icon, std::vector<app::BrowserAction>& actions);
+
+// The row's response for its menu: hovered in the frame of its right click only.
+pennox::Response menu_target(const TreeRowAnswer& row);
+
+// The menu of a row, opened by a right click on it (`target`: the row's response with the right click as
+// its hover); `menu` makes its entries, only while it is open. A chosen browser action is pushed.
+// A body row's colour entry, drawn when `colour` is given, is its colour line: "Couleur du corps" / "Body
+// color" and a swatch in the body's colour, whose click opens the body's colour window (`colour` names
+// the body then).
+void row_menu(pennox::Ui& ui, std::string_view id, const pennox::Response& target,
+              const std::function<app::RowMenu()>& menu, std::vector<app::BrowserAction>& actions,
+              std::optional<doc::ColorTarget>* colour = nullptr, const doc::Part* part = nullptr);
 
 // The parameters node "Parametres" / "Parameters" (closed by default, the count of parameters as its
 // badge): the units, then with a part its material and parameters, then the document's parameters
