@@ -94,7 +94,8 @@ TEST_F(ChromeWindowTest, TheMarkerRollsBackTheCubeTurnsTheViewAndUndoTakesTheExt
   };
   const auto top = direction();
   drag(cube->cx(), cube->cy(), 50, 0);
-  EXPECT_TRUE(wait_widget("label", "Vue : ")) << camera();
+  EXPECT_TRUE(wait_widget_gone("label", "Vue : Dessus")) << camera();
+  EXPECT_FALSE(widget("label", "Vue : ")) << camera();
   EXPECT_LT(turned(top, direction()), 0.01) << camera();
 
   // Home: the isometric view back.

@@ -34,7 +34,8 @@ class ViewWindowTest : public WindowTest {
 };
 
 // A purely sideways drag: the eye keeps its height over the part (the pitch stays at 35 degrees) and
-// turns about Z by 0.008 rad a point; the title's "View : Isometric" goes, as the view is no longer that.
+// turns about Z by 0.008 rad a point; the title's "View : Isometric" goes, as the view is no longer that, and
+// no bare "View : " stands in its place.
 TEST_F(ViewWindowTest, ASidewaysDragTurnsAboutTheVerticalAndTheNameFollows) {
   open_box();
   ASSERT_TRUE(wait_widget("label", "View : Isometric"));
@@ -50,7 +51,8 @@ TEST_F(ViewWindowTest, ASidewaysDragTurnsAboutTheVerticalAndTheNameFollows) {
   std::optional<Widget> named;
   wait_until([&] { return !((named = widget("label", "View : Isometric"))); });
   EXPECT_FALSE(named);
-  EXPECT_TRUE(wait_widget("label", "View : "));
+  wait_frames(3);
+  EXPECT_FALSE(widget("label", "View : "));
   // The front view names itself again.
   ASSERT_TRUE(call("set_view", {{"view", "front"}, {"fit", false}}));
   EXPECT_TRUE(wait_widget("label", "View : Front"));

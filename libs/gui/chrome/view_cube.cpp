@@ -220,7 +220,8 @@ void view_titles(Ui& ui, Rect view, std::string_view title, std::string_view lab
     ui.paint_text(rect, s, font, colour);
   };
   text({view.x0 + 14.0f, view.y0 + 12.0f}, lines.upper, title_font, p.text_muted());
-  text({view.x0 + 14.0f, view.y0 + 27.0f}, lines.line, line_font, p.text_secondary());
+  // A camera turned away from every named view has no name to give: the line goes rather than read "View : ".
+  if (!label.empty()) text({view.x0 + 14.0f, view.y0 + 27.0f}, lines.line, line_font, p.text_secondary());
 }
 
 }  // namespace vx::gui::chrome

@@ -28,7 +28,7 @@ struct CubeInput {
 CubeInput view_cube_input(pennox::Ui& ui, pennox::Rect view, const render::OrbitCamera& camera, std::string_view key);
 void view_cube_paint(pennox::Ui& ui, pennox::Rect view, const render::OrbitCamera& camera, const CubeHover& hover);
 
-// The view's title upper-cased at its top left and "View : {label}" under it.
+// The view's title upper-cased at its top left and "View : {label}" under it, when the label names a view.
 void view_titles(pennox::Ui& ui, pennox::Rect view, std::string_view title, std::string_view label);
 
 }  // namespace vx::gui::chrome

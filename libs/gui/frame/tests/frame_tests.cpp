@@ -366,6 +366,9 @@ TEST(Frame, ViewCubeTimelineAndUndoAroundThePartView) {
   EXPECT_NEAR(w.app.viewport.camera.pitch, expected.camera.pitch, 1e-4);
   EXPECT_NEAR(w.app.viewport.camera.roll, expected.camera.roll, 1e-4);
   EXPECT_NE(w.app.viewport.camera, expected_start);
+  // Turned off the Top view, the line under the title has no view to name and is not drawn at all.
+  EXPECT_FALSE(w.widget("label", "View : Top"));
+  EXPECT_FALSE(w.widget("label", "View : "));
 
   // Home puts the isometric view back.
   const auto* home = w.widget("button", "view-home-part");
