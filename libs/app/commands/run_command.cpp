@@ -116,7 +116,9 @@ bool add_feature(AppState& app, doc::FeatureKind kind) {
 
 void take_view_selection(AppState& app) {
   app.viewport.selection.picks.clear();
-  if (app.dialog->feature) app.dialog->baseline = PickBaseline{*app.dialog->feature, {}};
+  const std::span<const ElementRef> references = view_reference_picks(app);
+  if (app.dialog->feature)
+    app.dialog->baseline = PickBaseline{*app.dialog->feature, {}, {references.begin(), references.end()}};
 }
 
 bool has_sketch(const doc::Part* part) {

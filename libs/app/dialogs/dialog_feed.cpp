@@ -807,7 +807,8 @@ bool take_model_click(AppState& app) {
   std::vector<tessellate::ModelPick> before = d.baseline->picks;
   feed_selection_changes(app);
   // The caller puts back the selection from before the click: no new pick for the next feed.
-  d.baseline = PickBaseline{id, std::move(before)};
+  const std::span<const ElementRef> references = view_reference_picks(app);
+  d.baseline = PickBaseline{id, std::move(before), {references.begin(), references.end()}};
   return true;
 }
 
@@ -816,28 +817,35 @@ void feed_selection_changes(AppState& app) {
   if (!d.feature || app.selected_feature != d.feature) return;
   const doc::FeatureId id = *d.feature;
   const std::vector<tessellate::ModelPick> current = app.viewport.selection.picks;
-  const std::optional<PickBaseline> previous = std::exchange(d.baseline, PickBaseline{id, current});
-  if (!previous || previous->feature != id || previous->picks == current) return;
+  const std::span<const ElementRef> refs = view_reference_picks(app);
+  const std::vector<ElementRef> references(refs.begin(), refs.end());
+  const std::optional<PickBaseline> previous = std::exchange(d.baseline, PickBaseline{id, current, references});
+  if (!previous || previous->feature != id || (previous->picks == current && previous->references == references)) return;
   const doc::Feature* f = feature_in_active_part(app, id);
   // Lofts build their sections, rails and centerline from picks of their own.
   if (f && (std::holds_alternative<fk::Loft>(f->kind) ||
             (std::holds_alternative<fk::Surface>(f->kind) &&
              std::holds_alternative<so::Loft>(std::get<fk::Surface>(f->kind).value)))) {
-    if (feed_loft_model_picks(app, id, previous->picks, current)) d.baseline = PickBaseline{id, {}};
+    if (feed_loft_model_picks(app, id, previous->picks, current)) d.baseline = PickBaseline{id, {}, references};
     return;
   }
   const bool active = feature_dialog_active(app);
   const bool consumes = f && ((active && !doc::feature_inputs(f->kind).empty()) || takes_face_lists(*f));
-  if (current.empty()) return;
+  // A reference taken off the list (in the browser) is fed too, for the dialogs that own the list.
+  if (current.empty() && !(consumes && references.size() < previous->references.size())) return;
   sync_selection_to_dialog(app, id);
   f = feature_in_active_part(app, id);
   const bool list_kind = f && (std::holds_alternative<fk::Fillet>(f->kind) || std::holds_alternative<fk::Chamfer>(f->kind) ||
                                std::holds_alternative<fk::Shell>(f->kind) ||
                                std::holds_alternative<fk::DeleteFace>(f->kind) ||
                                std::holds_alternative<fk::Combine>(f->kind) || std::holds_alternative<fk::Pipe>(f->kind));
-  if (consumes || (active && list_kind)) {
+  if (consumes) {
     clear_view_selection(app);
-    d.baseline = PickBaseline{id, {}};
+    clear_view_reference_picks(app);
+    d.baseline = PickBaseline{id, {}, {}};
+  } else if (active && list_kind) {
+    clear_view_selection(app);
+    d.baseline = PickBaseline{id, {}, references};
   }
 }
 

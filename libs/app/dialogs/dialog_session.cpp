@@ -198,7 +198,8 @@ bool open_feature_dialog(AppState& app, doc::FeatureId id) {
   // The dialog's first change starts a step of its own: merged into an older step below the mark, a
   // discard could not take it back.
   app.journal->merge_floor = length;
-  d.baseline = PickBaseline{id, app.viewport.selection.picks};
+  const std::span<const ElementRef> references = view_reference_picks(app);
+  d.baseline = PickBaseline{id, app.viewport.selection.picks, {references.begin(), references.end()}};
   d.kept_hole.reset();
   d.edge_set = 0;
   set_shell_pick_mode(app, ShellPickMode::OpenFaces);

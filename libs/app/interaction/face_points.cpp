@@ -77,7 +77,7 @@ bool place_face_point_click(AppState& app, const render::ScreenRect& rect, std::
   for (const doc::Feature& f : app.document->parts[active_part(app)].features) added.value = std::max(added.value, f.id.value);
   app.dialog->feature = added;
   app.dialog->is_new = true;
-  app.dialog->baseline = PickBaseline{added, app.viewport.selection.picks};
+  app.dialog->baseline = PickBaseline{added, app.viewport.selection.picks, app.interaction->reference_picks};
   app.selected_feature = added;
   return true;
 }

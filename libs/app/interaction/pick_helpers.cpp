@@ -21,6 +21,8 @@ const std::vector<ScreenPoint>* polyline_within_reach(ScreenPoint pointer, float
 
 std::span<const ElementRef> view_reference_picks(const AppState& app) { return app.interaction->reference_picks; }
 
+void clear_view_reference_picks(AppState& app) { app.interaction->reference_picks.clear(); }
+
 std::optional<doc::PathRef> path_ref_of_pick(const ElementRef& pick) {
   if (const auto* curve = std::get_if<element_ref::Curve>(&pick))
     return doc::path_ref::Sketch{curve->sketch, {curve->curve}};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/base/status.hpp"
+#include "app/state/element_refs.hpp"
 #include "doc-model/records/reference_records.hpp"
 #include "render/viewport.hpp"
 #include "tessellate/model_pick.hpp"
@@ -26,6 +27,7 @@ struct JustAdded {
 struct PickBaseline {
   doc::FeatureId feature{};
   std::vector<tessellate::ModelPick> picks;
+  std::vector<ElementRef> references;
   bool operator==(const PickBaseline&) const = default;
 };
 

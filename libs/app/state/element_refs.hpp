@@ -37,5 +37,6 @@ std::optional<doc::PathRef> path_ref_of_pick(const ElementRef& pick);
 
 // The references picked in the part view, in pick order (defined beside the interaction state).
 std::span<const ElementRef> view_reference_picks(const AppState& app);
+void clear_view_reference_picks(AppState& app);
 
 }  // namespace vx::app

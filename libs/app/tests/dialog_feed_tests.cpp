@@ -426,6 +426,37 @@ TEST(FaceLists, ThickenPressPullAndDraftGatherTheirFacesOneClickAtATime) {
   }
 }
 
+// A reference taken off the picked list (as the browser's remove does) feeds a dialog that consumes its
+// picks even with no model pick, and the feed takes the references with it; a fillet's dialog, which keeps
+// only the view's picks, leaves the list alone; and a list grown or unchanged feeds nothing.
+TEST(DialogPicks, AShorterReferenceListFeedsTheDialogsThatConsumeTheirPicks) {
+  Finish finish;
+  const ElementRef p0 = element_ref::Point{doc::point_ref::SketchPoint{doc::FeatureId{1}, 0}};
+  const ElementRef p1 = element_ref::Point{doc::point_ref::SketchPoint{doc::FeatureId{1}, 1}};
+  const struct {
+    const char* name;
+    doc::FeatureKind kind;
+    bool consumed;
+  } cases[] = {{"thicken", fk::Thicken{doc::ThickenFeature{{}, 2.0}}, true},
+               {"fillet", fk::Fillet{doc::FinishFeature{}}, false}};
+  for (const auto& c : cases) {
+    AppState app = state_of(plate());
+    const doc::FeatureId id = open_new(app, c.kind);
+    feed_selection_changes(app);
+    app.interaction->reference_picks = {p0, p1};
+    feed_selection_changes(app);
+    feed_selection_changes(app);
+    EXPECT_EQ(app.interaction->reference_picks.size(), 2u) << c.name;
+    app.interaction->reference_picks = {p0};
+    feed_selection_changes(app);
+    EXPECT_EQ(app.interaction->reference_picks.size(), c.consumed ? 0u : 1u) << c.name;
+    ASSERT_TRUE(app.dialog->baseline) << c.name;
+    EXPECT_EQ(app.dialog->baseline->feature, id) << c.name;
+    EXPECT_EQ(app.dialog->baseline->references.size(), c.consumed ? 0u : 1u) << c.name;
+    wait_for_rebuild(app);
+  }
+}
+
 TEST(FaceLists, TheFacesOfABoxWhoseNamesAreAllAlikeAreOpenedOneByOne) {
   Finish finish;
   AppState app = state_of(stored_box_part());
