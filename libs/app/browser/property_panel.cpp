@@ -196,7 +196,7 @@ std::string find_body(const AppState& app, const doc::BodyId& body) {
   if (part && app.evaluation)
     for (const features::EvaluatedBody& b : app.evaluation->bodies)
       if (b.id == body) return doc::body_display_name(*part, b.id, b.name);
-  return fmt::format("{}.{}", body.feature.value, body.index);
+  return features::body_id_text(body);
 }
 
 std::vector<BodyOption> body_target_options(const AppState& app, const doc::Feature& copy) {

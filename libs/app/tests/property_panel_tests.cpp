@@ -152,7 +152,7 @@ TEST(PropertyPanel, TheBodyRowListsTheBodiesAndKeepsAMissingTarget) {
   fillet.body = doc::BodyId{doc::FeatureId{7}, 2};
   options = body_target_options(app, fillet);
   ASSERT_EQ(options.size(), 4u);
-  EXPECT_EQ(options[3], (BodyOption{"7.2", fillet.body}));
+  EXPECT_EQ(options[3], (BodyOption{"F7.2", fillet.body}));
   EXPECT_EQ(find_body(app, doc::BodyId{doc::FeatureId{2}, 0}), options[1].label);
   // An extrusion making a new body has no target to choose.
   doc::Feature new_body = feature(app, 4);

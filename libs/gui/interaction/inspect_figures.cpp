@@ -122,8 +122,8 @@ void feature_hint_section(const app::AppState& app, pennox::Ui& ui) {
   ui.add_space(6);
   (void)widgets::show_callout(
       ui, widgets::StatusKind::Info,
-      i18n::ui("Selectionnez une fonction : ses proprietes s'ouvrent dans une fenetre flottante.",
-               "Select a feature: its properties open in a floating window."));
+      i18n::ui("Selectionnez une fonction dans l'historique, une esquisse ou le corps dans le navigateur.",
+               "Select a feature in the timeline, a sketch or the body in the browser."));
 }
 
 namespace {

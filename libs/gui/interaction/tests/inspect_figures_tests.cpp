@@ -112,7 +112,7 @@ TEST(InspectFigures, PickedFacesThenEdgesInTheirOrderOrTheHint) {
 TEST(InspectFigures, TheFeatureHintShowsOnlyWithNoFeatureOfThePartSelected) {
   Pane p;
   const auto hint = [&](Ui& ui) { feature_hint_section(p.app, ui); };
-  const std::string text = "Select a feature: its properties open in a floating window.";
+  const std::string text = "Select a feature in the timeline, a sketch or the body in the browser.";
   p.app.selected_feature.reset();
   EXPECT_TRUE(Pane::has(p.texts(hint), text));
   p.app.selected_feature = doc::FeatureId{999};
