@@ -130,6 +130,9 @@ std::vector<pennox::Rect> draw_measurement_overlay(app::AppState& app, pennox::U
   std::vector<pennox::Rect> labels;
   // The overlay switched off hides the whole measure: dimension, centres and frame alike.
   if (!app.interaction->measure_overlay_shown) return labels;
+  const app::MeasureReport* report = app::measure_selection(app);
+  // Nothing measured draws nothing, the frame the coordinates would be read in included.
+  if (report == nullptr) return labels;
   // The frame coordinates are read in, on the Inspect tab, when one other than the part origin is chosen.
   if (app.inspect_workspace && !std::holds_alternative<app::point_target_key::Origin>(app.interaction->point_pick)) {
     const std::vector<app::PointTarget> targets = app::part_point_targets(app);
@@ -140,8 +143,6 @@ std::vector<pennox::Rect> draw_measurement_overlay(app::AppState& app, pennox::U
                            {a3(frame.origin), a3(frame.x_dir), a3(frame.y_dir), a3(frame.z_dir)},
                            chosen != targets.end() ? std::string_view(chosen->label) : std::string_view(), true);
   }
-  const app::MeasureReport* report = app::measure_selection(app);
-  if (report == nullptr) return labels;
   // Picked circles' centres, tagged with their coordinates in the measure's frame; a centre behind the eye
   // gets no tag rather than a mirrored one.
   if (app.inspect_workspace || app.commands.measure_mode)

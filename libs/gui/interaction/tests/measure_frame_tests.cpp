@@ -17,6 +17,7 @@
 #include "pennox/core/harness.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
+#include "tessellate/model_pick.hpp"
 
 namespace vx::gui::interaction {
 namespace {
@@ -42,6 +43,8 @@ struct View {
     app = app::init_app_state(doc::Settings{}, std::move(d));
     app::request_rebuild(app);
     app::wait_for_rebuild(app);
+    // A face measured: the triad stands beside a measure, never alone.
+    app.viewport.selection.picks = {tessellate::ModelPick{tessellate::kFacePick, 0}};
     app.viewport.camera.target = {20, 15, 5};
     app.viewport.camera.distance = 150.0f;
     theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
@@ -76,6 +79,10 @@ TEST(MeasureFrame, AChosenCoordinateSystemIsDrawnLitWhileTheInspectPaneIsOpen) {
   EXPECT_GE(v.named("Z").second, 1);
   v.app.inspect_workspace = false;
   EXPECT_EQ(v.named("Repere1").second, 0) << "neither the pane nor the tool open";
+  v.app.inspect_workspace = true;
+  v.app.viewport.selection.picks.clear();
+  EXPECT_EQ(v.named("Repere1").second, 0) << "nothing measured";
+  EXPECT_EQ(v.named("Z").second, 0) << "nothing measured";
 }
 
 // The triad is the Inspect tab's: the measure tool alone does not draw it, and the overlay switched off
