@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <imgui.h>
+
 #include "app/browser/row_menus.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/commands/section_command.hpp"
@@ -21,6 +23,7 @@
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/choice.hpp"
+#include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/popup.hpp"
@@ -191,17 +194,20 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
     const theme::Palette& p = theme::active_palette();
     widgets::Frame frame;
     frame.fill = p.window();
-    frame.stroke = p.separator();
+    frame.stroke = p.border();
     frame.stroke_width = 1.0f;
     frame.radius = 6.0f;
     frame.margin = pennox::Margin::same(4.0f);
+    // The floating panels' shadow, cast under the band and beyond the area's own clip.
+    Ui::Behind under(body);
+    pennox::Rect drawn;
     if (level < 3) {
-      frame.show(body, pennox::Layout::row(), [&](Ui& row) {
+      drawn = frame.show(body, pennox::Layout::row(), [&](Ui& row) {
         row.set_spacing({2.0f, 0.0f});
         command = view_band_contents(row, in);
       });
     } else {
-      frame.show(body, pennox::Layout::column(), [&](Ui& rows) {
+      drawn = frame.show(body, pennox::Layout::column(), [&](Ui& rows) {
         rows.set_spacing({0.0f, 4.0f});
         // Each row as high as its icon buttons (a taller control makes it taller): a row given the room down
         // to the band's bottom as the last pass measured it centres its controls in that room, and the band
@@ -224,6 +230,13 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
         rows.take(second ? *second : first);
       });
     }
+    const pennox::ShadowStyle& cast = body.style().visuals.popup_shadow;
+    const widgets::SoftShadow shadow{cast.offset.x, cast.offset.y, cast.blur};
+    const pennox::Rect reach = widgets::soft_shadow_reach(drawn, shadow);
+    body.draw_list().PushClipRect({reach.x0, reach.y0}, {reach.x1, reach.y1}, false);
+    for (pennox::Shape& layer : widgets::soft_shadow(drawn, frame.radius, shadow, p.shadow())) under.paint(std::move(layer));
+    under.close();
+    body.draw_list().PopClipRect();
     drawn_width = body.min_rect().width();
   });
   // Measured as laid out in this pass: the area's own size follows its content a pass late.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/widgets/draw.hpp"
 
 namespace vx::gui::chrome {
 namespace {
@@ -74,6 +77,24 @@ TEST(ViewBand, ControlsWriteInPlaceOrAnswerACommand) {
   t.in.measure = 1;
   t.draw(2);
   EXPECT_TRUE(t.h.widget("view-band", "measure")->selected);
+}
+
+// The floating band's frame: outlined a point wide in the soft border colour, over the floating panels'
+// shadow, whose outermost layer reaches the blur's width about the frame.
+TEST(ViewBand, TheFloatingBandIsOutlinedSoftlyOverAShadow) {
+  Band t;
+  const pennox::Rect room{40, 20, 1240, 190};
+  t.h.frames(3, [&](Ui& root) { (void)floating_view_band(root, room, "part", t.in); });
+  const theme::Palette& p = theme::active_palette();
+  const auto outlines = t.h.shapes(pennox::ShapeKind::Stroke, p.border());
+  const auto frame = std::ranges::find_if(outlines, [](const pennox::Shape& s) { return s.rect.width() > 200.0f; });
+  ASSERT_NE(frame, outlines.end());
+  EXPECT_FLOAT_EQ(frame->width, 1.0f);
+  EXPECT_TRUE(t.h.shapes(pennox::ShapeKind::Stroke, p.separator()).empty()) << "not the separators' colour";
+  const pennox::ShadowStyle& cast = t.h.ctx().style().visuals.popup_shadow;
+  const pennox::Rect reach = widgets::soft_shadow_reach(frame->rect, {cast.offset.x, cast.offset.y, cast.blur});
+  EXPECT_TRUE(std::ranges::any_of(t.h.shapes(pennox::ShapeKind::Fill),
+                                  [&](const pennox::Shape& s) { return s.rect == reach; }));
 }
 
 // Over a narrow view the band compacts until it fits, its display modes in a drop-down and then its
