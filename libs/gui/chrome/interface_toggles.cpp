@@ -7,8 +7,10 @@
 #include "app/state/app_state.hpp"
 #include "app/state/interface_state.hpp"
 #include "gui/kit/app_icons.hpp"
+#include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/draw.hpp"
 
@@ -16,10 +18,26 @@ namespace vx::gui::chrome {
 
 namespace {
 
+// The toolkit's icon button draws the framework's icons only: an application icon (the tablet's) is
+// painted by the application's painter into a button of the same frame and size.
+pennox::Response app_icon_toggle(pennox::Ui& ui, std::string_view icon, bool selected) {
+  constexpr float kIcon = 16.0f;
+  const theme::Palette& p = theme::active_palette();
+  widgets::ButtonOptions s;
+  s.fill = selected ? p.accent_soft() : pennox::kTransparent;
+  s.no_stroke = true;
+  s.radius = 4.0f;
+  s.min_size = {kIcon + 2.0f * ui.style().spacing.button_padding.x, 24.0f};
+  const pennox::Response r = widgets::button(ui, s);
+  const pennox::Vec2 c = r.rect.center();
+  (void)kit::paint_icon(ui, {c.x - 0.5f * kIcon, c.y - 0.5f * kIcon, c.x + 0.5f * kIcon, c.y + 0.5f * kIcon}, icon, {},
+                        selected ? p.accent() : p.text(), {});
+  return r;
+}
+
 pennox::Response toggle(pennox::Ui& ui, std::string_view icon, bool selected, std::string_view hover) {
-  // The toolkit's button draws the framework's icons: an application icon goes by its framework stand-in,
-  // without which it would show the unknown icon's mark.
-  const pennox::Response r = widgets::icon_button(ui, kit::menu_icon_alias(icon), selected);
+  const bool framework_icon = kit::menu_icon_alias(icon) == icon;
+  const pennox::Response r = framework_icon ? widgets::icon_button(ui, icon, selected) : app_icon_toggle(ui, icon, selected);
   widgets::register_widget(ui, "toggle", icon, r, selected);  // the button itself registers without its state
   kit::tooltip(ui, r, hover);
   return r;

@@ -9,6 +9,8 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "pennox/core/harness.hpp"
+#include "pennox/core/texture_cache.hpp"
+#include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
 
 namespace vx::gui::chrome {
@@ -16,7 +18,19 @@ namespace {
 
 using pennox::Ui;
 
+struct Uploader : pennox::TextureUploader {
+  std::uintptr_t next = 100;
+  pennox::TextureResult upload(const pennox::Bitmap& b) override { return pennox::Texture{next++, b.width, b.height}; }
+  void release(const pennox::Texture&) override {}
+};
+
 TEST(InterfaceToggles, ThePanelsHideApartAndTheTabletHidesBoth) {
+  Uploader uploader;
+  pennox::TextureCache cache{uploader};
+  pennox::install_texture_cache(&cache);
+  struct Uninstall {
+    ~Uninstall() { pennox::install_texture_cache(nullptr); }
+  } uninstall;
   pennox::Harness h{{800.0f, 60.0f}};
   theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
   app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
@@ -34,13 +48,15 @@ TEST(InterfaceToggles, ThePanelsHideApartAndTheTabletHidesBoth) {
   };
   h.ctx().set_record_shapes(true);
   draw(2);
-  // The tablet button draws the framework's stand-in for its icon, never the unknown icon's mark.
+  // The tablet button shows the application's own tablet icon, in the text colour, not a stand-in.
+  EXPECT_TRUE(cache.holds("bytes://vextrel/t-tablet.svg", 16));
+  const pennox::Rect tablet = h.widget("toggle", "t-tablet")->rect;
   const auto images = h.shapes(pennox::ShapeKind::Image);
-  EXPECT_TRUE(std::ranges::any_of(images, [](const pennox::Shape& s) {
-    return s.text.find("rectangle-vertical") != std::string::npos;
-  }));
+  EXPECT_EQ(std::ranges::count_if(images, [&](const pennox::Shape& s) {
+              return tablet.contains(s.rect.center()) && s.color == theme::active_palette().text();
+            }), 1);
   EXPECT_TRUE(std::ranges::none_of(images, [](const pennox::Shape& s) {
-    return s.text.find("circle-help") != std::string::npos;
+    return s.text.find("rectangle-vertical") != std::string::npos || s.text.find("circle-help") != std::string::npos;
   }));
   // Right to left: tablet, inspector, browser.
   EXPECT_GT(h.widget("toggle", "t-tablet")->rect.x0, h.widget("toggle", "panel-right")->rect.x0);
