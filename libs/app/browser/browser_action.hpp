@@ -114,6 +114,7 @@ struct BrowserState {
   std::optional<doc::FeatureId> hovered_construction;
   std::optional<doc::BasePlane> hovered_plane;
   bool coloring = false;            // a colour is being chosen this frame
+  bool coloring_before = false;     // and in the frame before: the part view keeps its selection hidden
   std::optional<doc::BodyId> revealed_body;
   bool assembly_refresh = false;    // set by actions that change what the assembly scene shows
   RowClicks clicks;                 // the rows' double clicks, told by frames as well

@@ -19,6 +19,7 @@
 #include "app/assembly/assembly_motion.hpp"
 #include "app/assembly/export_window.hpp"
 #include "app/assembly/in_place.hpp"
+#include "app/browser/browser_action.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_session.hpp"
@@ -107,6 +108,7 @@
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/containers.hpp"
 #include "pennox/widgets/dialog.hpp"
 #include "pennox/widgets/draw.hpp"
@@ -205,9 +207,9 @@ void unsaved_prompt(app::AppState& app, pennox::Context& ctx) {
                            app::document_title(app)),
                body.style().font("Body"), p.text());
     if (app.edit_mode == app::EditMode::Sketch)
-      body.label(i18n::ui("L'esquisse en cours sera terminee avant l'enregistrement.",
-                          "The open sketch will be finished before saving."),
-                 body.style().font("Body"), p.text_secondary());
+      (void)widgets::show_callout(body, widgets::StatusKind::Info,
+                                  i18n::ui("L'esquisse en cours sera terminee avant l'enregistrement.",
+                                           "The open sketch will be finished before saving."));
     body.add_space(4.0f);
     widgets::separator_line(body);
     body.add_space(6.0f);
@@ -616,8 +618,21 @@ void show_part_view(app::AppState& app, Ui& view) {
   const interaction::BeforeViewClick before = interaction::before_view_click(app);
   app::in_place_display(app);
   const render::SelectionSet picked_before = app.viewport.selection;
+  // While the browser's colour window is open, and one frame after it closed, the view shows the colour
+  // unlit and a click meant for the window selects nothing.
+  const bool selection_hidden = app.browser->coloring || app.browser->coloring_before;
+  app.browser->coloring_before = app.browser->coloring;
+  std::vector<std::uint32_t> highlight_before;
+  if (selection_hidden) {
+    app.viewport.selection = {};
+    highlight_before = std::exchange(app.viewport.highlighted_faces, {});
+  }
   const auto shown = kit::show_viewport(app.viewport, view, pennox::hash_id<"vextrel-view-3d">(view.id()),
                                         {.multi_select = app::touch_multi_select()});
+  if (selection_hidden) {
+    app.viewport.selection = picked_before;
+    app.viewport.highlighted_faces = std::move(highlight_before);
+  }
   const bool view_click = shown && shown->response.clicked && !shown->dragged;
   if (shown) widgets::register_widget(view, "view", "part-view", shown->response);
   // A click that places a point or changes the open dialog's profile choice picks nothing else.

@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include "app/browser/browser_action.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/commands/new_sketch.hpp"
@@ -227,6 +228,48 @@ TEST(Frame, TitleFollowsChangesAndTheWindowIsToldOnlyOnChange) {
   w.key(GLFW_KEY_Z, GLFW_MOD_CONTROL);
   w.frames(2, [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); });
   EXPECT_TRUE(w.app.journal->done.empty());
+}
+
+// Asked to close from the sketcher, the prompt says in an information callout that the open sketch is
+// finished before the save; from the part view it says nothing of it.
+TEST(Frame, TheClosePromptFromTheSketcherSaysTheSketchIsFinishedFirst) {
+  i18n::LanguageScope english(true);
+  const std::string_view note = "The open sketch will be finished before saving.";
+  Window w;
+  touch(w.app);
+  w.host.asked = true;
+  w.frames(2, [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); });
+  ASSERT_TRUE(app::unsaved_prompt_pending(w.app));
+  EXPECT_FALSE(w.widget("callout", note));
+  app::answer_unsaved_prompt(w.app, app::PromptChoice::Cancel, false);
+  ASSERT_TRUE(app::new_sketch(w.app));
+  w.host.asked = true;
+  w.frames(2, [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); });
+  ASSERT_TRUE(app::unsaved_prompt_pending(w.app));
+  EXPECT_TRUE(w.widget("callout", note));
+}
+
+// While the browser's colour window is open the part view keeps the selection out of a click's reach;
+// once it has gone a click in the view clears it.
+TEST(Frame, TheColourWindowKeepsTheViewsSelectionFromAClick) {
+  Window w;
+  const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
+  const std::vector<render::ModelPick> picked{render::face_pick(3)};
+  w.app.browser->color_target = doc::color_target::Body{doc::BodyId{doc::FeatureId{1}, 0}};
+  w.frames(3, build);
+  ASSERT_TRUE(w.widget("window", "body-color"));
+  w.app.viewport.selection.picks = picked;
+  const auto* view = w.widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const pennox::Vec2 at{view->rect.x1 - 80.0f, view->rect.center().y};
+  w.click(at);
+  w.frames(3, build);
+  EXPECT_EQ(w.app.viewport.selection.picks, picked) << "with the colour window open";
+  w.app.browser->color_target.reset();
+  w.frames(3, build);
+  w.click(at);
+  w.frames(3, build);
+  EXPECT_TRUE(w.app.viewport.selection.picks.empty()) << "once the window has gone";
 }
 
 TEST(Frame, CloseWithChangesPromptsAndCancelKeepsTheWindow) {
