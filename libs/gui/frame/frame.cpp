@@ -871,9 +871,9 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   }
   status_bar(app, frame, ctx, root);                                           // 26
   chrome::operation_log_panel(app, root);                                      // 27
-  // Over the part view only: the editors' and workspaces' side panels run to the window's foot, and a bar
-  // there would sit over their last rows (a slider, a field, a menu) and take their clicks.
-  if (!layout && app.menus->timeline_visible && app::workspace_body(app).view == app::ViewContent::Part)
+  // Under every workspace but the assembly's, which has no history of its own; the side panes declared
+  // after it scroll and end above it.
+  if (!layout && app.menus->timeline_visible && app.edit_mode != app::EditMode::Assembly)
     timeline_panel(app, root, false);                                          // 28
   app.menus->view_band_drawn = false;
   workspace_body(app, root);                                                   // 30, 31

@@ -156,8 +156,6 @@ TEST(Frame, ALongStatusHintEndsBeforeTheReadouts) {
 // The timeline is a bar of the frame, not of the part view: it stays under the workspace in the Sketch mode
 // and in the Render workspace, takes its touch form on a tablet, and is left out of the Assembly mode and of
 // the phone layouts.
-// A bar of its own under the part view; the editors and the other workspaces keep the window's foot for
-// their side panels' last rows.
 TEST(Frame, TheTimelineIsABarOfTheFrameUnderThePartView) {
   Window w;
   const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
@@ -167,13 +165,20 @@ TEST(Frame, TheTimelineIsABarOfTheFrameUnderThePartView) {
   ASSERT_TRUE(app::new_sketch(w.app));
   ASSERT_EQ(w.app.edit_mode, app::EditMode::Sketch);
   w.frames(2, build);
-  EXPECT_FALSE(shown("vextrel_timeline")) << "in the sketcher";
+  EXPECT_TRUE(shown("vextrel_timeline")) << "in the sketcher";
   app::close_sketch_edit(w.app, false);
   app::wait_for_rebuild(w.app);
   w.app.render_workspace = true;
   w.frames(2, build);
-  EXPECT_FALSE(shown("vextrel_timeline")) << "in the Render workspace";
+  EXPECT_TRUE(shown("vextrel_timeline")) << "in the Render workspace";
   w.app.render_workspace = false;
+  w.app.simulation_workspace = true;
+  w.frames(2, build);
+  EXPECT_TRUE(shown("vextrel_timeline")) << "in the Simulation workspace";
+  w.app.simulation_workspace = false;
+  w.app.edit_mode = app::EditMode::Drawing;
+  w.frames(2, build);
+  EXPECT_TRUE(shown("vextrel_timeline")) << "in the Drawing mode";
   w.app.edit_mode = app::EditMode::Assembly;
   w.frames(2, build);
   EXPECT_FALSE(shown("vextrel_timeline")) << "in the Assembly mode";
