@@ -12,6 +12,8 @@
 #include "app/commands/creation_names.hpp"
 #include "app/documents/links.hpp"
 #include "app/commands/workspace_commands.hpp"
+#include "app/document/root_item.hpp"
+#include "app/document/titles.hpp"
 #include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/render/render_panel_state.hpp"
@@ -22,6 +24,7 @@
 #include "app/sketch/editor.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_state.hpp"
+#include "app/state/open_document.hpp"
 #include "app/state/render_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/drawing_frames.hpp"
@@ -248,7 +251,8 @@ RibbonGroup construct_group(const PartRibbonInput& in) {
                                                  CT::TwoEdgesPoint, CT::ThreePlanesPoint, CT::CenterPoint,
                                                  CT::EdgePlanePoint, CT::PathPoint},
                                                 "crosshair")));
-  g.tools.push_back(menu_tool("axis-3d", "Repere", "Frame", construction_menu({CT::CoordinateSystem}, "axis-3d")));
+  // A single method: the click builds it, no menu of one row in between.
+  g.tools.push_back(tool("axis-3d", "Repere", "Frame", ac::Construct{CT::CoordinateSystem}));
   hint(g.tools.back(),
        "Origine : point, sommet ou centre d'un cercle ; axes : aretes, segments, axes, normales de faces planes.",
        "Origin: point, vertex or circle center; axes: edges, segments, axes, planar face normals.");
@@ -458,9 +462,20 @@ RibbonInputs ribbon_inputs(const AppState& app) {
       a.linked_part_selected = selected_component_path(app, selected).has_value();
       a.embedded_part_selected = selected_component_part(app, selected).first;
     }
-    for (std::size_t i = 0; i < document.parts.size(); ++i) a.parts.push_back({.name = document.parts[i].name, .index = i});
+    for (std::size_t i = 0; i < document.parts.size(); ++i)
+      a.parts.push_back({.name = document.parts[i].name, .index = i, .linked = document.parts[i].link.has_value()});
     for (std::size_t i = 0; i < document.assemblies.size(); ++i)
-      a.assemblies.push_back({.name = document.assemblies[i].name, .index = i});
+      a.assemblies.push_back(
+          {.name = document.assemblies[i].name, .index = i, .linked = document.assemblies[i].link.has_value()});
+    // A link names a file: a document never saved has none to follow yet.
+    for (std::size_t i = 0; i < app.background_documents->size(); ++i) {
+      const OpenDocument& open = (*app.background_documents)[i];
+      const auto root = document_root_item(open.document);
+      a.documents.push_back({.name = open_document_title(open),
+                             .index = i,
+                             .assembly = root && std::holds_alternative<doc::document_item::Assembly>(*root),
+                             .enabled = open.path.has_value()});
+    }
     in.of = std::move(a);
   }
   return in;

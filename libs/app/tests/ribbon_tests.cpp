@@ -12,7 +12,9 @@
 #include "app/sketch/constraints.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/start/app_start.hpp"
+#include "app/state/open_document.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
@@ -163,8 +165,11 @@ TEST(RibbonSolid, MenusAndHints) {
   EXPECT_EQ(commands("Point"), constructs({CT::CoordinatesPoint, CT::PlanePoint, CT::FacePoint, CT::VertexPoint,
                                            CT::TwoEdgesPoint, CT::ThreePlanesPoint, CT::CenterPoint,
                                            CT::EdgePlanePoint, CT::PathPoint}));
-  EXPECT_EQ(commands("Frame"), constructs({CT::CoordinateSystem}));
-  for (std::string_view menu : {"Plane", "Axis", "Point", "Frame"})
+  // Frame has one method: its click pushes it, with no menu in between.
+  const RibbonTool& frame = find_tool(ribbon, "Frame");
+  ASSERT_TRUE(std::holds_alternative<AppCommand>(frame.action));
+  EXPECT_EQ(std::get<AppCommand>(frame.action), AppCommand{ac::Construct{CT::CoordinateSystem}});
+  for (std::string_view menu : {"Plane", "Axis", "Point"})
     EXPECT_EQ(menu_of(find_tool(ribbon, menu)).min_width, 260.0f) << menu;
   for (const RibbonGroup& g : ribbon.groups)
     for (const RibbonTool& t : g.tools) EXPECT_FALSE(t.chevron || t.active) << t.label;
@@ -448,6 +453,43 @@ TEST(RibbonSketch, BreakLinkFitsASelectionThatMovesALinkedPoint) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->enabled, c.fits);
   }
+}
+
+// The assembly's Insert menu lists the other open documents, each inserted as a link to its file (one
+// never saved has none yet), and marks the parts and assemblies that already follow another file.
+TEST(RibbonAssembly, TheInsertMenuOffersTheOpenDocumentsAndMarksTheLinkedItems) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  doc::Document d = *app.document;
+  d.parts.push_back(doc::new_part("Bolt"));
+  d.parts.back().link = doc::Link{"bolt.vxtl", "Bolt"};
+  d.assemblies.push_back(doc::Assembly{});
+  d.assemblies.back().name = "Frame";
+  *app.document = d;
+  app.edit_mode = EditMode::Assembly;
+  app.active_assembly = 0;
+  OpenDocument gear;
+  gear.document = doc::new_document();
+  gear.document.assemblies.push_back(doc::Assembly{});
+  gear.path = std::filesystem::path("/tmp/vx-ribbon/gear.vxtl");
+  OpenDocument unsaved;
+  unsaved.document = doc::new_document();
+  app.background_documents->push_back(std::move(gear));
+  app.background_documents->push_back(std::move(unsaved));
+
+  const RibbonContent ribbon = ribbon_content(app);
+  std::vector<std::string> rows;
+  for (const RibbonMenuRow& row : menu_of(find_tool(ribbon, "Insert")).rows) {
+    if (row.kind == RibbonMenuRow::Kind::Separator) rows.push_back("-");
+    else if (row.kind == RibbonMenuRow::Kind::Heading) rows.push_back("# " + row.label);
+    else rows.push_back(std::string(row.icon) + " " + row.label + (row.enabled ? "" : " (off)"));
+    if (row.command && std::holds_alternative<ac::InsertDocument>(*row.command))
+      rows.back() += " -> " + std::to_string(std::get<ac::InsertDocument>(*row.command).value);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"# This document", "shapes " + d.parts[0].name, "link Bolt",
+                                            "group Frame", "-", "# Open documents (link)", "group gear -> 0",
+                                            "shapes Untitled (off) -> 1", "-", "file-plus New part in the assembly",
+                                            "folder-open From a file (link)..."}));
 }
 
 }  // namespace
