@@ -185,7 +185,7 @@ ToolResult insert_link_tool(app::AppState& app, const Json& args) {
   auto index = require_assembly_shown(app, args);
   if (!index) return Fail(index.error());
   const std::size_t before = app.document->assemblies[*index].components.size();
-  app::insert_link_from_path(app, std::filesystem::path(path->get<std::string>()));
+  app::insert_linked_file(app, std::filesystem::path(path->get<std::string>()));
   app::wait_for_rebuild(app);
   app::check_assembly_job_start(app);
   app::wait_assembly_jobs(app);

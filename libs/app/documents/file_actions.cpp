@@ -192,7 +192,7 @@ void open_insert_dialog(AppState& app) {
                     {make_file_filter("Vextrel (.vxtl)", {"vxtl"}), all_files()},
                     "",
                     "vextrel-document",
-                    DialogPurpose::Insert,
+                    DialogPurpose::InsertLinked,
                     0});
 }
 
@@ -264,6 +264,7 @@ void confirm_file_dialog(AppState& app, const std::filesystem::path& path) {
       else start_import_job(app, path);
       break;
     case DialogPurpose::Insert: insert_document_file(app, path); break;
+    case DialogPurpose::InsertLinked: insert_linked_file(app, path); break;
     case DialogPurpose::InsertDrawing: insert_drawing_file(app, path); break;
     case DialogPurpose::ScriptExport: export_history_script(app, dialog->argument == 1, path); break;
     case DialogPurpose::SaveAs: save_document_to(app, path); break;

@@ -61,6 +61,8 @@ enum class DialogPurpose : std::uint8_t {
   StudyExport,
   // Answered by the Export window (`confirm_export_dialog`).
   ModelExport,
+  // The assembly's insertion from a file: its items become linked components.
+  InsertLinked,
 };
 
 // How the Import purpose reads its file.
@@ -142,6 +144,7 @@ void open_document_path(AppState& app, const std::filesystem::path& path);
 doc::Document demo_document();
 
 void open_document_dialog(AppState& app);
+// The assembly's "from a file" dialog: the chosen document's root item becomes a linked component.
 void open_insert_dialog(AppState& app);
 void import_file_dialog(AppState& app, ImportPurpose purpose);
 void insert_drawing_dialog(AppState& app);

@@ -249,8 +249,7 @@ void insert_document_as_component(AppState& app, const doc::Document& source, co
 
 void insert_document_file(AppState& app, const std::filesystem::path& path) {
   if (const auto open = find_open_document(*app.background_documents, path)) {
-    const doc::Document source = (*app.background_documents)[*open].document;
-    insert_document_as_component(app, source, path);
+    switch_to_open_document(app, *open);
     return;
   }
   auto read = persist::read_document_file(path);
@@ -262,7 +261,7 @@ void insert_document_file(AppState& app, const std::filesystem::path& path) {
   insert_document_as_component(app, read->document, path);
 }
 
-void insert_link_from_path(AppState& app, const std::filesystem::path& path) {
+void insert_linked_file(AppState& app, const std::filesystem::path& path) {
   if (const auto open = find_open_document(*app.background_documents, path)) {
     insert_open_document(app, *open);
     return;

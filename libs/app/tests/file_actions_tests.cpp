@@ -181,7 +181,7 @@ TEST(FileActions, TheImportAndInsertCommandsOpenTheirDialogs) {
   const Case cases[] = {
       {app_command::ImportDocument{}, DialogPurpose::Import, 0, "Import a file", "vextrel-import"},
       {app_command::ImportFeature{}, DialogPurpose::Import, 1, "Import a file", "vextrel-import"},
-      {app_command::InsertFile{}, DialogPurpose::Insert, 0, "Insert a part or an assembly", "vextrel-document"},
+      {app_command::InsertFile{}, DialogPurpose::InsertLinked, 0, "Insert a part or an assembly", "vextrel-document"},
   };
   for (const Case& c : cases) {
     AppState app = fresh();

@@ -94,6 +94,39 @@ TEST(Links, InsertedComponentsStepAlongXByTheCameraDistance) {
   EXPECT_EQ(app.document->assemblies[0].components.size(), 6u);
 }
 
+// The assembly's "from a file" dialog inserts a linked component whose file is stamped at once, so that
+// the next unforced refresh does not take it for changed; a file already open in a tab is shown instead
+// by the plain document insertion.
+TEST(Links, TheFileDialogInsertsALinkedComponentAndAnOpenFileIsShown) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  const fs::path plate = folder.path() / "plate.vxtl";
+  write_document(plate, named_part_document("plate", 2));
+  AppState app = assembly_state(with_assembly(0));
+  ASSERT_TRUE(run_app_command(app, app_command::InsertFile{}));
+  ASSERT_TRUE(app.files->dialog);
+  confirm_file_dialog(app, plate);
+  wait_assembly_jobs(app);
+  ASSERT_EQ(app.document->assemblies[0].components.size(), 1u);
+  EXPECT_EQ(app.document->parts.back().link, (doc::Link{plate.string(), "plate"}));
+  EXPECT_TRUE(app.files->link_stamps.contains(plate.string()));
+
+  // The same file open in a tab: the tab comes to the front, nothing is inserted.
+  OpenDocument open;
+  open.document = named_part_document("gear", 3);
+  open.path = folder.path() / "gear.vxtl";
+  open.item = doc::document_item::Part{0};
+  app.background_documents->push_back(std::move(open));
+  const std::size_t steps = app.journal->done.size();
+  insert_document_file(app, folder.path() / "gear.vxtl");
+  ASSERT_TRUE(app.document_path);
+  EXPECT_EQ(*app.document_path, folder.path() / "gear.vxtl");
+  EXPECT_EQ(app.document->parts[0].name, "gear");
+  ASSERT_EQ(app.background_documents->size(), 1u);
+  EXPECT_EQ((*app.background_documents)[0].journal.done.size(), steps) << "the assembly's document, untouched";
+  EXPECT_EQ((*app.background_documents)[0].document.assemblies[0].components.size(), 1u);
+}
+
 TEST(Links, TheRootItemOfTheSourceIsInserted) {
   i18n::LanguageScope english(true);
   AppState app = assembly_state(with_assembly(0));
