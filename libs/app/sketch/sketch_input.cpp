@@ -14,6 +14,7 @@
 #include "features/made/mappings.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
+#include "sketch/solve/solve.hpp"
 #include "sketch/tools/shapes.hpp"
 #include "sketch/geometry/plane_geometry.hpp"
 
@@ -48,6 +49,19 @@ void add_line_with_direction(SketchEditor& e, DVec2 from, DVec2 to, bool ctrl) {
   else if (dx <= kTan2Degrees * dy) e.sketch.constraints.push_back(sketch::kind::Vertical{l});
 }
 
+// The line's own constraints and those of its snaps, from `first` on, less the ones the rest already
+// imply: a line drawn along an axis has both ends put on it, and its Horizontal then only made the
+// fresh sketch report a redundant constraint.
+void drop_implied_line_constraints(SketchEditor& e, std::size_t first) {
+  apply_snap_constraints(e);
+  if (e.sketch.constraints.size() <= first) return;
+  sketch::Sketch copy = e.sketch;
+  const sketch::SolveReport report = sketch::solve_sketch(copy, e.solve_options);
+  for (auto i = report.redundant.rbegin(); i != report.redundant.rend(); ++i)
+    if (*i >= first && *i < e.sketch.constraints.size())
+      e.sketch.constraints.erase(e.sketch.constraints.begin() + static_cast<std::ptrdiff_t>(*i));
+}
+
 void add_diameter(SketchEditor& e, sketch::CircleId c) {
   add_auto_constraints(e, {sketch::kind::Diameter{c, 2.0 * e.sketch.circles[c.index].radius}});
 }
@@ -80,7 +94,11 @@ bool click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
       if (distance(e.clicked.front(), at) <= kSamePoint)
         return refuse_click(e, i18n::ui("Point de depart : cliquez plus loin pour tracer la ligne",
                                         "On the start point: click further away to draw the line"));
-      add_line_with_direction(e, e.clicked.front(), at, ctrl);
+      {
+        const std::size_t first = e.sketch.constraints.size();
+        add_line_with_direction(e, e.clicked.front(), at, ctrl);
+        drop_implied_line_constraints(e, first);
+      }
       e.clicked.clear();
       if (e.tool == SketchTool::Polyline) e.clicked.push_back(at);
       commit_sketch_step(e);

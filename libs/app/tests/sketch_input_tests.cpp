@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/sketch/constraints.hpp"
+#include "app/sketch/profiles.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "pennox/i18n/text.hpp"
@@ -76,6 +77,49 @@ TEST(SketchClicks, LinesWithinTwoDegreesAreLevelled) {
     EXPECT_EQ(c.count<sketch::kind::Horizontal>(), k.horizontal);
     EXPECT_EQ(c.count<sketch::kind::Vertical>(), k.vertical);
     EXPECT_TRUE(c.e.clicked.empty());
+  }
+}
+
+// An L drawn from the origin and closed back on it is one closed profile: its corners are shared, the
+// origin among them, and one solve group holds it.
+TEST(SketchClicks, APolylineStartedAndClosedOnTheOriginIsOneProfile) {
+  Canvas c;
+  c.e.pixels_per_unit = 10.0f;
+  set_sketch_tool(c.e, SketchTool::Polyline);
+  for (DVec2 p : {DVec2{0, 0}, DVec2{40, 0}, DVec2{40, 10}, DVec2{10, 10}, DVec2{10, 30}, DVec2{0, 30}, DVec2{0, 0}})
+    c.click(p);
+  const sketch::Sketch& s = c.e.sketch;
+  ASSERT_EQ(s.lines.size(), 8u);
+  EXPECT_EQ(s.points.size(), 3u + 5u);  // the origin is one of the six corners
+  EXPECT_EQ(s.lines[2].a, s.origin);
+  EXPECT_EQ(s.lines[7].b, s.origin);
+  for (std::size_t i = 3; i < 8; ++i) EXPECT_EQ(s.lines[i].a, s.lines[i - 1].b) << i;
+  EXPECT_EQ(profile_loops(s).size(), 1u);
+  ASSERT_TRUE(c.e.report);
+  EXPECT_TRUE(c.e.report->redundant.empty()) << c.e.status_text;
+  EXPECT_TRUE(c.e.report->conflicting.empty()) << c.e.status_text;
+}
+
+// A line drawn along an axis is held by its snaps onto the axis and its own direction; whatever of those
+// the rest implies is left out, so that the simplest sketch reports nothing redundant.
+TEST(SketchClicks, ALineAlongAnAxisGetsNoRedundantConstraint) {
+  struct Case {
+    DVec2 from, to;
+    int dof;
+  };
+  for (const Case k : {Case{{10, 0.05}, {40, -0.05}, 2}, Case{{0, 0}, {40, 0.05}, 1}, Case{{0.05, 10}, {-0.05, 35}, 2}}) {
+    SCOPED_TRACE(k.to.x);
+    Canvas c;
+    c.e.pixels_per_unit = 10.0f;
+    set_sketch_tool(c.e, SketchTool::Line);
+    c.click(k.from);
+    c.click(k.to);
+    ASSERT_TRUE(c.e.report);
+    EXPECT_TRUE(c.e.report->redundant.empty()) << c.e.status_text;
+    EXPECT_EQ(c.e.report->dof, k.dof);
+    const sketch::Line& l = c.e.sketch.lines.back();
+    for (const sketch::PointId p : {l.a, l.b})
+      EXPECT_NEAR(k.to.x == 40 ? c.e.sketch.points[p.index].pos.y : c.e.sketch.points[p.index].pos.x, 0.0, 1e-9);
   }
 }
 
