@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "expr/error.hpp"
@@ -432,7 +433,7 @@ std::optional<double> plain_number(std::string_view text) {
 bool set_typed_value(SketchEditor& e, std::size_t index, double typed) {
   if (index >= e.sketch.constraints.size() || !sketch::is_dimensional(e.sketch.constraints[index])) return false;
   sketch::Constraint& c = e.sketch.constraints[index];
-  sketch::set_dimension_value(c, sketch::angle_constraint_value(e.sketch, c, typed));
+  sketch::set_dimension_value(c, dimension_value_on_its_side(c, sketch::angle_constraint_value(e.sketch, c, typed)));
   return true;
 }
 

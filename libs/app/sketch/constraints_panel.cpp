@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/sketch/constraints.hpp"
+#include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/selection_details.hpp"
 #include "app/sketch/sketch_edits.hpp"
@@ -78,7 +79,7 @@ void apply_constraint_panel_requests(SketchEditor& e, const ConstraintPanelReque
     commit_sketch_step(e);
   } else if (r.value && r.value->first < s.constraints.size() && sketch::is_dimensional(s.constraints[r.value->first])) {
     sketch::Constraint& c = s.constraints[r.value->first];
-    sketch::set_dimension_value(c, angle_value_from_degrees(s, c, r.value->second));
+    sketch::set_dimension_value(c, dimension_value_on_its_side(c, angle_value_from_degrees(s, c, r.value->second)));
     commit_sketch_step(e);
   } else if (r.make_reference && *r.make_reference < s.constraints.size()) {
     if (sketch::make_driven(s, *r.make_reference)) {
@@ -125,6 +126,7 @@ std::string entity_counts_text(const sketch::Sketch& s) {
   for (std::size_t i = 0; i < s.points.size(); ++i) points += i != s.origin.index && !sketch::is_axis_end(s, i);
   std::size_t lines = 0;
   for (std::size_t i = 0; i < s.lines.size(); ++i) lines += i != s.axes.first.index && i != s.axes.second.index;
+  // The word of one item is its plural less the final s, in both languages.
   const std::pair<std::size_t, std::string_view> counts[] = {
       {points, i18n::ui("points", "points")},        {lines, i18n::ui("segments", "lines")},
       {s.circles.size(), i18n::ui("cercles", "circles")}, {s.arcs.size(), i18n::ui("arcs", "arcs")},
@@ -132,7 +134,8 @@ std::string entity_counts_text(const sketch::Sketch& s) {
       {s.conics.size(), i18n::ui("coniques", "conics")}, {s.texts.size(), i18n::ui("textes", "texts")}};
   std::string out;
   for (const auto& [n, word] : counts)
-    if (n > 0) out += fmt::format("{}{} {}", out.empty() ? "" : " \u00b7 ", n, word);
+    if (n > 0)
+      out += fmt::format("{}{} {}", out.empty() ? "" : " \u00b7 ", n, n == 1 ? word.substr(0, word.size() - 1) : word);
   return out.empty() ? std::string(i18n::ui("aucune", "none")) : out;
 }
 

@@ -138,8 +138,20 @@ void dimension_tool_click(SketchEditor& e, std::optional<SketchItem> hit, float 
   if (kept) open_dimension_entry(e, index, x, y);
 }
 
+namespace {
+bool signed_distance(const sketch::Constraint& c) {
+  return std::holds_alternative<k::HorizontalDistance>(c) || std::holds_alternative<k::VerticalDistance>(c);
+}
+}  // namespace
+
+double dimension_value_on_its_side(const sketch::Constraint& c, double typed) {
+  if (!signed_distance(c) || sketch::dimension_value(c).value_or(0.0) >= 0.0) return typed;
+  return -typed;
+}
+
 double shown_dimension_value(const sketch::Sketch& s, const sketch::Constraint& c) {
   const double v = sketch::dimension_value(c).value_or(0.0);
+  if (signed_distance(c)) return std::abs(v);
   const auto* angle = std::get_if<k::Angle>(&c);
   if (!angle) return v;
   constexpr double pi = std::numbers::pi;

@@ -19,8 +19,12 @@ void dimension_tool_click(SketchEditor& editor, std::optional<SketchItem> hit, f
 std::optional<sketch::Constraint> dimension_for_picks(const SketchEditor& editor, SketchItem first,
                                                       std::optional<SketchItem> second);
 
-// The value a dimension shows: its stored value, an angle in degrees between its lines as drawn.
+// The value a dimension shows: its stored value, an angle in degrees between its lines as drawn, a
+// horizontal or vertical distance without its sign (the stored sign only says which point is first).
 double shown_dimension_value(const sketch::Sketch& sketch, const sketch::Constraint& dimension);
+// The value to store for `typed`, a value given as shown (an angle already turned back into its stored
+// form): a horizontal or vertical distance keeps the sign it has, so that its point stays on its side.
+double dimension_value_on_its_side(const sketch::Constraint& dimension, double typed);
 
 // Opens the value entry of dimension `index` at a screen position with its shown value; the dimension
 // becomes the focused one, the selection is cleared and the constraints panel asked to show it.

@@ -112,6 +112,20 @@ TEST(SketchConstraintsPanel, DiagnosticsTexts) {
   Panel p;
   EXPECT_EQ(entity_counts_text(p.e.sketch), "8 points \u00b7 6 lines");
   EXPECT_EQ(entity_counts_text(sketch::empty_sketch()), "none");
+  // One of a kind reads in the singular, in both languages.
+  sketch::Sketch one = sketch::empty_sketch();
+  sketch::add_circle(one, sketch::add_point(one, 5, 5), 2);
+  sketch::add_line(one, sketch::add_point(one, 0, 9), sketch::add_point(one, 9, 9));
+  EXPECT_EQ(entity_counts_text(one), "3 points \u00b7 1 line \u00b7 1 circle");
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(entity_counts_text(sketch::empty_sketch()), "aucune");
+  sketch::Sketch single = sketch::empty_sketch();
+  sketch::add_point(single, 1, 1);
+  sketch::add_circle(single, sketch::add_point(single, 5, 5), 2);
+  EXPECT_EQ(entity_counts_text(single), "2 points \u00b7 1 cercle");
+  sketch::Sketch dot = sketch::empty_sketch();
+  sketch::add_point(dot, 1, 1);
+  EXPECT_EQ(entity_counts_text(dot), "1 point");
 }
 
 // The glyph keys by kind: every kind of a family shares its key, and the kinds past the table the fixed one.

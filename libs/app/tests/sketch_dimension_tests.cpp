@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "app/sketch/constraints.hpp"
+#include "app/sketch/constraints_panel.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_input.hpp"
 #include "app/sketch/sketch_tools.hpp"
@@ -134,6 +135,44 @@ TEST(SketchDimensionTool, ClicksMeasureOpenTheEntryAndRefuseMisfits) {
   EXPECT_EQ(e.status_kind, StatusKind::Warn);
   EXPECT_TRUE(e.tool_picks.empty());
   EXPECT_FALSE(e.entry);
+}
+
+// A horizontal or vertical distance picked from a point to the origin measures against the pick order;
+// it shows and takes the distance as seen, and a value typed in the entry or the constraints panel
+// moves the point along its own side.
+TEST(SketchDimensionTool, AnAxisDistanceShowsAndTakesItsSizeOnItsSide) {
+  struct Case {
+    LineOrientation orientation;
+    bool panel;
+  };
+  for (const Case k : {Case{LineOrientation::Horizontal, false}, Case{LineOrientation::Vertical, false},
+                       Case{LineOrientation::Horizontal, true}}) {
+    SCOPED_TRACE(static_cast<int>(k.orientation) * 10 + k.panel);
+    sketch::Sketch s = sketch::empty_sketch();
+    const sketch::PointId p = sketch::add_point(s, 10, 10);
+    SketchEditor e;
+    load_sketch(e, std::move(s));
+    ASSERT_TRUE(prepare_sketch_view(e, xy_plane_frame, kRect));
+    e.options.dimension_orientation = k.orientation;
+    set_sketch_tool(e, SketchTool::Dimension);
+    dimension_tool_click(e, SketchItem{SketchItemKind::Point, p.index}, 0, 0);
+    dimension_tool_click(e, SketchItem{SketchItemKind::Point, e.sketch.origin.index}, 0, 0);
+    ASSERT_TRUE(e.entry);
+    const std::uint64_t index = e.entry->constraint;
+    EXPECT_EQ(e.entry->text, "10");
+    if (k.panel) {
+      cancel_open_entry(e);
+      ConstraintPanelRequests r;
+      r.value = std::pair{index, 20.0};
+      apply_constraint_panel_requests(e, r);
+    } else {
+      e.entry->text = "20";
+      commit_open_entry(e);
+    }
+    const DVec2 at = e.sketch.points[p.index].pos;
+    EXPECT_NEAR(k.orientation == LineOrientation::Horizontal ? at.x : at.y, 20.0, 1e-6);
+    EXPECT_NEAR(shown_dimension_value(e.sketch, e.sketch.constraints[index]), 20.0, 1e-9);
+  }
 }
 
 TEST(SketchDimensionTool, AnAngleEntryReadsAndTakesDegrees) {
