@@ -624,6 +624,48 @@ bool fill_feature_input(doc::Feature& feature, std::span<const PickedElement> el
   return true;
 }
 
+namespace {
+
+// Whether a face name is of a face that feature `own` made: "F{id}/" at its start or inside a composed
+// name ("blend(F3/h1e3|...)").
+bool names_feature_result(std::string_view name, std::string_view own) {
+  for (std::size_t at = name.find(own); at != std::string_view::npos; at = name.find(own, at + 1))
+    if (at == 0 || name[at - 1] == ' ' || name[at - 1] == '|' || name[at - 1] == '(') return true;
+  return false;
+}
+
+}  // namespace
+
+bool point_on_feature_result(const doc::PointRef& p, doc::FeatureId feature) {
+  const std::string own = "F" + std::to_string(feature.value) + "/";
+  const auto edge = [&](const doc::EdgeRef& e) {
+    return names_feature_result(e.faces[0], own) || names_feature_result(e.faces[1], own);
+  };
+  return std::visit(record::overloaded{[&](const doc::point_ref::Start& r) { return edge(r.value); },
+                                       [&](const doc::point_ref::End& r) { return edge(r.value); },
+                                       [&](const doc::point_ref::Center& r) { return edge(r.value); },
+                                       [&](const doc::point_ref::OnEdge& r) { return edge(r.edge); },
+                                       [&](const doc::point_ref::FaceCenter& r) {
+                                         return names_feature_result(r.value.name, own);
+                                       },
+                                       [](const auto&) { return false; }},
+                    p);
+}
+
+std::optional<std::string_view> hole_point_refusal(const doc::Part& part, doc::FeatureId hole, const doc::PointRef& p) {
+  if (point_on_feature_result(p, hole))
+    return i18n::ui("Ce point est sur le resultat du percage lui-meme : choisissez un point du modele",
+                    "This point lies on the hole's own result: pick a point of the model");
+  const auto* sketch_point = std::get_if<doc::point_ref::SketchPoint>(&p);
+  const auto* datum = std::get_if<doc::point_ref::Datum>(&p);
+  if (!sketch_point && !datum) return std::nullopt;
+  const doc::Index at = doc::feature_position(part, sketch_point ? sketch_point->sketch : datum->value);
+  if (at < part.features.size() && at > doc::feature_position(part, hole))
+    return i18n::ui("Ce point vient apres le percage dans l'historique : il ne peut pas le placer",
+                    "This point comes after the hole in the history: it cannot place it");
+  return std::nullopt;
+}
+
 bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements) {
   if (!app.selected_feature || !feature_dialog_active(app)) return false;
   const doc::Feature* stored = feature_in_active_part(app, *app.selected_feature);
@@ -670,6 +712,10 @@ bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements)
     // A drilling point picked again is taken out.
     auto& points = hole->value.points;
     const doc::PointRef& p = std::get<doc::PointRef>(*point);
+    if (const auto refusal = hole_point_refusal(app.document->parts[active_part(app)], stored->id, p)) {
+      set_status(app.status, *refusal, StatusKind::Warn);
+      return true;
+    }
     if (const auto same = std::ranges::find(points, p); same != points.end()) points.erase(same);
     else points.push_back(p);
   } else if (!fill_feature_input(edited, offered)) {

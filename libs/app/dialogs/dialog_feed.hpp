@@ -16,6 +16,7 @@
 
 namespace vx::doc {
 struct Feature;
+struct Part;
 }  // namespace vx::doc
 
 namespace vx::app {
@@ -32,6 +33,13 @@ using PickedElement = std::variant<SketchPick, doc::PlaneRef, doc::AxisRef, doc:
 // The first unset input an element fills, else the last input (set or not) one fills, takes the first
 // such element. True when an input was filled.
 bool fill_feature_input(doc::Feature& feature, std::span<const PickedElement> elements);
+
+// Whether the point stands on a face or edge that `feature` itself made.
+bool point_on_feature_result(const doc::PointRef& point, doc::FeatureId feature);
+// Why hole `hole` cannot drill at the point, in the interface language: a place on its own result (gone
+// once the hole is rebuilt), or a point of a sketch or construction after it in the history; none when
+// it can.
+std::optional<std::string_view> hole_point_refusal(const doc::Part& part, doc::FeatureId hole, const doc::PointRef& point);
 
 // Hands picked references to the open dialog; true when it took them (even when nothing changed), false
 // when the caller may use the click otherwise.

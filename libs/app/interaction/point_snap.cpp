@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "app/base/status.hpp"
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/interaction/reference_picks.hpp"
@@ -69,9 +70,18 @@ std::optional<doc::FeatureId> point_pick_feature(const AppState& app) {
   return std::nullopt;
 }
 
-std::optional<SnapTarget> snap_target_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {
+namespace {
+
+// The target under the pointer, and when there is none, the nearest sketch point within reach that the
+// edited feature cannot take (its sketch comes after it).
+struct SnapSearch {
+  std::optional<SnapTarget> target;
+  std::optional<SnapTarget> later;
+};
+
+SnapSearch search_snap_target(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {
   const auto feature = point_pick_feature(app);
-  if (!feature || !app.evaluation || !std::isfinite(pointer[0]) || !std::isfinite(pointer[1])) return std::nullopt;
+  if (!feature || !app.evaluation || !std::isfinite(pointer[0]) || !std::isfinite(pointer[1])) return {};
   const doc::Part& part = *active_part_record(app);
   const float reach = app.interaction->touch_seen ? 28.0f : 14.0f;
   const std::size_t edited = std::size_t(std::ranges::find(part.features, *feature, &doc::Feature::id) - part.features.begin());
@@ -93,20 +103,21 @@ std::optional<SnapTarget> snap_target_at(const AppState& app, const render::Scre
     if (!at) continue;
     if (const auto s = view.visible(float3(*at))) stage.candidates.push_back({f.name, doc::point_ref::Datum{f.id}, *s});
   }
-  if (auto best = stage.nearest()) return best;
+  if (auto best = stage.nearest()) return {best, {}};
   stage.candidates.clear();
 
   if (!app.tree_view->bodies.contains(active_part(app))) {
     const std::string vertex(i18n::ui("Sommet", "Vertex"));
     for (const ModelVertex& v : *model_vertex_points(app)) {
-      if (!vertex_shown(app, v)) continue;
+      // A vertex the edited feature made is gone once it is rebuilt: a sketch point under it is meant.
+      if (!vertex_shown(app, v) || point_on_feature_result(v.point, *feature)) continue;
       const auto s = view.visible({float(v.position[0]), float(v.position[1]), float(v.position[2])});
       if (!s || (*s)[0] < rect.x - reach || (*s)[0] > rect.x + rect.width + reach || (*s)[1] < rect.y - reach ||
           (*s)[1] > rect.y + rect.height + reach)
         continue;
       stage.candidates.push_back({vertex, v.point, *s});
     }
-    if (auto best = stage.nearest()) return best;
+    if (auto best = stage.nearest()) return {best, {}};
     stage.candidates.clear();
   }
 
@@ -129,12 +140,29 @@ std::optional<SnapTarget> snap_target_at(const AppState& app, const render::Scre
   const SnapTarget* found = tessellate::find_snap_target_in_set(
       std::span<const SnapTarget>(stage.candidates), std::span<const std::uint32_t>(before),
       [](const SnapTarget& t) { return std::optional<std::uint32_t>(static_cast<std::uint32_t>(sketch_of(t).value)); });
-  if (!found) return std::nullopt;
-  return *found;
+  if (!found) return {{}, stage.candidates.empty() ? std::nullopt : std::optional(stage.candidates.front())};
+  return {*found, {}};
+}
+
+}  // namespace
+
+std::optional<SnapTarget> snap_target_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {
+  return search_snap_target(app, rect, pointer).target;
 }
 
 bool click_snap_point(AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {
-  const auto snap = snap_target_at(app, rect, pointer);
+  const SnapSearch search = search_snap_target(app, rect, pointer);
+  const std::optional<SnapTarget>& snap = search.target;
+  // A hole told to drill at a point of a later sketch says why it cannot, instead of drilling on the face
+  // beside that point.
+  if (!snap && search.later)
+    if (const doc::Part* part = active_part_record(app); part && app.selected_feature)
+      if (const doc::Feature* f = doc::find_feature(*part, *app.selected_feature);
+          f && std::holds_alternative<doc::feature_kind::Hole>(f->kind))
+        if (const auto refusal = hole_point_refusal(*part, f->id, search.later->point)) {
+          set_status(app.status, *refusal, StatusKind::Warn);
+          return true;
+        }
   if (!snap) return false;
   const PickedElement element = snap->point;
   if (!feed_pick_to_dialog(app, {&element, 1})) return false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/dialogs/dialog_feed.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/point_snap.hpp"
 #include "app/start/app_start.hpp"
@@ -10,7 +11,9 @@
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
 #include "render/projection.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::app {
 namespace {
@@ -145,6 +148,55 @@ TEST(PointSnap, AClickFeedsTheHoleAndTheMarkerIsSearchedOncePerKey) {
   EXPECT_TRUE(snap_hover(h.app, kRect, near));
   EXPECT_FALSE(snap_hover(h.app, kRect, {near[0], near[1] + 0.5f}).has_value() &&
                snap_hover(h.app, kRect, {near[0], near[1] + 0.5f})->label == "Sommet");
+}
+
+// A hole refuses, with a word, a place on its own result (gone once it is rebuilt) and a point of a
+// sketch made after it; a click on such a sketch point is not taken as a point on the face under it.
+TEST(PointSnap, AHoleRefusesItsOwnResultAndLaterSketchPoints) {
+  i18n::LanguageScope english(true);
+  const auto own = [](const char* a, const char* b) {
+    return doc::PointRef{doc::point_ref::Start{doc::EdgeRef{{a, b}, {}}}};
+  };
+  struct Case {
+    doc::PointRef point;
+    bool on_own;
+  };
+  for (const Case& c : {Case{own("F2/L2", "F4/h1e3"), true}, Case{own("F4/h0e1", "F2/L2"), true},
+                        Case{own("F2/L2", "F14/h1e3"), false}, Case{own("F2/L2", "blend(F4/h0e1|F2/L3)"), true},
+                        Case{doc::PointRef{doc::point_ref::FaceCenter{doc::FaceRef{"F4/h0e2", {}}}}, true},
+                        Case{doc::PointRef{doc::point_ref::Origin{}}, false}})
+    EXPECT_EQ(point_on_feature_result(c.point, doc::FeatureId{4}), c.on_own);
+
+  HoleDialog h;
+  const PickedElement pick = own("F2/L2", "F4/h1e3");
+  ASSERT_TRUE(feed_pick_to_dialog(h.app, {&pick, 1}));
+  const auto points = [&] {
+    return std::get<doc::feature_kind::Hole>(doc::find_feature(h.app.document->parts[0], doc::FeatureId{4})->kind)
+        .value.points;
+  };
+  EXPECT_TRUE(points().empty());
+  ASSERT_TRUE(h.app.status.current);
+  EXPECT_EQ(h.app.status.current->text, "This point lies on the hole's own result: pick a point of the model");
+  EXPECT_EQ(h.app.status.current->kind, StatusKind::Warn);
+
+  // A sketch on the top face made after the hole, its point drawn over the plate.
+  doc::Document d = doc::new_document();
+  d.parts[0] = plate();
+  d.parts[0].features.push_back(doc::Feature{doc::FeatureId{4}, "Trou1", false, doc::feature_kind::Hole{}, std::nullopt});
+  sketch::Sketch later = sketch::empty_sketch();
+  sketch::add_point(later, 20, 15);
+  d.parts[0].features.push_back(sketch_feature(5, later, doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+  d.parts[0].next_id = 6;
+  h.app = init_app_state(doc::Settings{}, std::move(d));
+  h.app.viewport.camera.target = {20, 15, 5};
+  h.app.selected_feature = doc::FeatureId{4};
+  h.app.dialog->feature = doc::FeatureId{4};
+  h.app.status.current.reset();
+  EXPECT_FALSE(snap_target_at(h.app, kRect, h.at(20, 15, 10)));
+  ASSERT_TRUE(click_snap_point(h.app, kRect, h.at(20, 15, 10)));
+  EXPECT_TRUE(points().empty());
+  ASSERT_TRUE(h.app.status.current);
+  EXPECT_EQ(h.app.status.current->text, "This point comes after the hole in the history: it cannot place it");
 }
 
 }  // namespace
