@@ -66,6 +66,13 @@ void solve_active_assembly(AppState& app, doc::Assembly edited, std::string_view
           if (r.id == m.id) m.kind = r.kind;
   }
   commit_pending_assembly_pair(app);
+  // A transition still running arrives at once: the edit starts from the placements it recorded.
+  if (s.mate_transition && s.mate_transition->assembly == app.active_assembly) {
+    const doc::Assembly end = transition_end(*s.mate_transition);
+    for (doc::Component& c : edited.components)
+      if (const doc::Component* solved = find_component(end, c.id)) c.transform = solved->transform;
+  }
+  commit_pending_assembly(app);
   if (s.mate_preview) {
     for (doc::Component& c : edited.components)
       if (const doc::Component* before = find_component(s.mate_preview->before, c.id)) c.transform = before->transform;
@@ -117,7 +124,20 @@ std::optional<std::uint32_t> add_mate_and_solve(AppState& app, doc::MateKind kin
   std::string name;
   for (const doc::Mate& m : copy.mates)
     if (m.id == *id) name = m.name;
+  // Where the view shows the components now (a preview's eased places included): the move starts there.
+  const doc::Assembly shown = app.document->assemblies[app.active_assembly];
+  const std::uint64_t revision = app.journal->revision;
   solve_active_assembly(app, std::move(copy), fmt::format("{} {}", i18n::ui("Ajouter", "Add"), name), false);
+  if (app.journal->revision != revision) start_mate_transition(app, shown);
+  // A mate kept but not held says why, as its preview would have.
+  if (const auto& report = app.assembly->last_solve) {
+    std::optional<std::string> why;
+    for (const auto& [mate, error] : report->errors)
+      if (mate == *id) why = error;
+    if (!why && std::find(report->conflicting.begin(), report->conflicting.end(), *id) != report->conflicting.end())
+      why = std::string(i18n::ui("contraintes en conflit", "conflicting joints"));
+    if (why) set_status_owned(app.status, fmt::format("{} : {}", name, *why), StatusKind::Warn);
+  }
   return id;
 }
 

@@ -54,6 +54,33 @@ bool step_preview(AppState& app, std::chrono::steady_clock::time_point now) {
   return t < 0.6;
 }
 
+// The transition's frame: its start with every component eased towards its solved placement; written
+// into the document only when it changed.
+bool step_transition(AppState& app, std::chrono::steady_clock::time_point now) {
+  AssemblyState& s = *app.assembly;
+  if (!s.mate_transition) return false;
+  const MateTransition& m = *s.mate_transition;
+  if (!shown(app, m.assembly) || m.assembly >= app.document->assemblies.size()) {
+    commit_pending_assembly(app);
+    return false;
+  }
+  const double t = seconds_since(m.started, now);
+  const double e = preview_ease(t);
+  doc::Assembly copy = m.start;
+  for (doc::Component& c : copy.components)
+    for (const auto& [id, target] : m.targets)
+      if (id == c.id) {
+        c.transform = interpolate_pose(c.transform, target, e);
+        break;
+      }
+  doc::Assembly& current = app.document->assemblies[m.assembly];
+  if (!(copy == current)) {
+    current = std::move(copy);
+    update_assembly_scene(app, true);
+  }
+  return t < 0.6;
+}
+
 bool step_drive(AppState& app, std::chrono::steady_clock::time_point now) {
   AssemblyState& s = *app.assembly;
   if (!s.joint_drive) return false;
@@ -146,12 +173,34 @@ void commit_pending_assembly_pair(AppState& app) {
   if (shown(app, d.assembly)) update_assembly_scene(app, false);
 }
 
+void start_mate_transition(AppState& app, const doc::Assembly& shown) {
+  AssemblyState& s = *app.assembly;
+  if (!has_active_assembly(app)) return;
+  const doc::Assembly& solved = app.document->assemblies[app.active_assembly];
+  MateTransition m{solved, {}, std::chrono::steady_clock::now(), app.active_assembly};
+  bool moves = false;
+  for (doc::Component& c : m.start.components) {
+    m.targets.emplace_back(c.id, c.transform);
+    for (const doc::Component& before : shown.components)
+      if (before.id == c.id) {
+        moves = moves || !(before.transform == c.transform);
+        c.transform = before.transform;
+        break;
+      }
+  }
+  if (!moves) return;
+  app.document->assemblies[app.active_assembly] = m.start;
+  s.mate_transition = std::move(m);
+  update_assembly_scene(app, true);
+}
+
 void end_assembly_motion(AppState& app) { end_assembly_animations(app); }
 
 bool step_assembly_motion(AppState& app, std::chrono::steady_clock::time_point now) {
   const bool driving = step_drive(app, now);
   const bool previewing = step_preview(app, now);
-  return driving || previewing;
+  const bool moving = step_transition(app, now);
+  return driving || previewing || moving;
 }
 
 }  // namespace vx::app

@@ -1,7 +1,8 @@
 #pragma once
 // The assembly's animations, stepped once a frame before the panes: the mate preview easing the
-// components into their solved placements, and the joint drive moving one Distance or Angle mate
-// through its range. Both write animated placements into the document, so anything that stores,
+// components into their solved placements, the joint drive moving one Distance or Angle mate
+// through its range, and the mate transition moving the components into the placements solved once a
+// mate was added. All write animated placements into the document, so anything that stores,
 // exports or changes it ends them first (`end_assembly_motion`).
 #include <chrono>
 #include <cstdint>
@@ -34,7 +35,10 @@ std::optional<std::pair<double, double>> joint_drive_range(const doc::Mate& mate
 bool start_joint_drive(AppState& app, std::uint32_t mate);
 // Ends the drive, the assembly from before it back in the document.
 void commit_pending_assembly_pair(AppState& app);
-// Ends the preview and the drive, restoring what they animated.
+// Eases the active assembly's components from their placements in `shown` (what the view showed
+// before the solve) to the solved ones the document now holds, over 0.6 s; nothing when none moved.
+void start_mate_transition(AppState& app, const doc::Assembly& shown);
+// Ends the preview and the drive, restoring what they animated, and commits the mate transition.
 void end_assembly_motion(AppState& app);
 
 // One frame of both animations; true while one still moves (the view asks for more frames).

@@ -163,6 +163,25 @@ bool mate_picks_ready(const std::vector<doc::MateRef>& refs) {
   return a.front() != b.front();
 }
 
+std::string mate_picks_hint(const std::vector<doc::MateRef>& refs) {
+  using i18n::ui;
+  namespace me = doc::mate_element;
+  if (!mate_picks_ready(refs))
+    return std::string(
+        ui("Selectionnez deux faces de composants differents (Ctrl + clic).", "Select two faces on different components (Ctrl + click)."));
+  const auto face = [](const doc::MateRef& r) { return std::holds_alternative<me::Face>(r.element); };
+  if (face(refs[0]) && face(refs[1])) return std::string(ui("Deux faces selectionnees.", "Two faces selected."));
+  const auto kind = [](const doc::MateRef& r) -> std::string {
+    if (std::holds_alternative<me::Face>(r.element)) return std::string(ui("une face", "a face"));
+    if (std::holds_alternative<me::Edge>(r.element)) return std::string(ui("une arete", "an edge"));
+    if (std::holds_alternative<me::Vertex>(r.element)) return std::string(ui("un sommet", "a vertex"));
+    if (std::holds_alternative<me::Datum>(r.element))
+      return std::string(ui("un element de construction", "a construction element"));
+    return fmt::format("{} ({})", ui("l'origine", "the origin"), doc::mate_element_label(r));
+  };
+  return fmt::format(fmt::runtime(ui("Selection : {} et {}.", "Selected: {} and {}.")), kind(refs[0]), kind(refs[1]));
+}
+
 std::optional<doc::Vec2> default_mate_limits(const doc::Mate& mate) {
   if (const auto* a = std::get_if<mk::Angle>(&mate.kind)) return doc::Vec2{std::min(a->value, 0.0), std::max(a->value, 90.0)};
   if (const auto* d = std::get_if<mk::Distance>(&mate.kind)) return doc::Vec2{d->value - 10.0, d->value + 10.0};

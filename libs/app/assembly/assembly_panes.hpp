@@ -96,6 +96,10 @@ struct PendingAssemblyEdit {
 // Two picks ready for a mate: exactly two, on different components (the assembly's own elements, an
 // empty path, differ from any component's, but two of them do not).
 bool mate_picks_ready(const std::vector<doc::MateRef>& refs);
+// The pane's line over the mate kinds: what to select while the picks are not ready, then what they
+// are ("Two faces selected." for two faces, else each element's kind), so that a pick that went to a
+// vertex or a construction element instead of the face under it shows before a mate is made of it.
+std::string mate_picks_hint(const std::vector<doc::MateRef>& refs);
 
 // The limits a mate's Limits box gives when ticked: (min(v, 0), max(v, 90)) for an Angle of v,
 // (v - 10, v + 10) for a Distance; none for other kinds.

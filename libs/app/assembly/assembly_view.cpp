@@ -371,9 +371,12 @@ void confirm_mate_picker(AppState& app) {
   AssemblyState& s = *app.assembly;
   if (!s.mate_preview) return;
   const doc::MateKind kind = s.mate_preview->kind;
-  end_assembly_motion(app);
+  // The preview is left running: the added mate's move starts where it has brought the components.
   std::vector<doc::MateRef> refs = current_mate_refs(app);
-  if (refs.size() != 2) return;
+  if (refs.size() != 2) {
+    end_assembly_motion(app);
+    return;
+  }
   add_mate_and_solve(app, kind, std::move(refs[0]), std::move(refs[1]), false);
   s.mate_picks.clear();
   app.assembly_viewport.selection = {};

@@ -112,6 +112,16 @@ struct ComponentMove {
 };
 
 // A Distance or Angle mate driven back and forth through its range; `restore` goes back when it ends.
+// The components easing from where they stood to the placements solved once a mate was added: `start`
+// is the assembly as recorded but with the placements it started from, `targets` the solved ones, which
+// the recorded step holds.
+struct MateTransition {
+  doc::Assembly start;
+  std::vector<std::pair<doc::ComponentId, doc::Transform>> targets;
+  std::chrono::steady_clock::time_point started;
+  std::size_t assembly = 0;
+};
+
 struct JointDrive {
   doc::Assembly restore;
   doc::Assembly driven;
@@ -259,6 +269,8 @@ struct AssemblyState {
 
   // The Distance or Angle mate being driven through its range.
   std::optional<JointDrive> joint_drive;
+  // The move into the placements solved after a mate was added; kept once arrived until it is committed.
+  std::optional<MateTransition> mate_transition;
   // The pickable elements of joints and probe modes, made for the scene update of `draw_list_of`.
   std::vector<SceneEdge> scene_edges;
   std::vector<SceneVertex> scene_vertices;

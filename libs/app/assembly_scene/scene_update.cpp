@@ -51,8 +51,28 @@ bool is_instance_hidden(const AppState& app, const SceneInstance& instance) {
          is_component_hidden(view, app.active_assembly, instance.path);
 }
 
+doc::Assembly transition_end(const MateTransition& transition) {
+  doc::Assembly end = transition.start;
+  for (doc::Component& c : end.components)
+    for (const auto& [id, target] : transition.targets)
+      if (id == c.id) c.transform = target;
+  return end;
+}
+
+void commit_pending_assembly(AppState& app) {
+  AssemblyState& s = *app.assembly;
+  if (!s.mate_transition) return;
+  const MateTransition transition = std::move(*s.mate_transition);
+  s.mate_transition.reset();
+  if (transition.assembly >= app.document->assemblies.size()) return;
+  app.document->assemblies[transition.assembly] = transition_end(transition);
+  if (app.edit_mode == EditMode::Assembly && transition.assembly == app.active_assembly)
+    update_assembly_scene(app, false);
+}
+
 void end_assembly_animations(AppState& app) {
   AssemblyState& s = *app.assembly;
+  commit_pending_assembly(app);
   bool refresh = false;
   const auto put_back = [&](std::size_t index, doc::Assembly assembly) {
     if (index >= app.document->assemblies.size()) return;
@@ -75,6 +95,8 @@ void end_assembly_animations(AppState& app) {
 void put_back_animated_assemblies(const AppState& app, doc::Document& copy) {
   const AssemblyState& s = *app.assembly;
   // In the order the animations end in, so that the copy is what ending them would leave.
+  if (s.mate_transition && s.mate_transition->assembly < copy.assemblies.size())
+    copy.assemblies[s.mate_transition->assembly] = transition_end(*s.mate_transition);
   if (s.mate_preview && s.mate_preview->assembly < copy.assemblies.size())
     copy.assemblies[s.mate_preview->assembly] = s.mate_preview->before;
   if (s.joint_drive && s.joint_drive->assembly < copy.assemblies.size())
@@ -95,6 +117,15 @@ assembly::MateSolveReport solve_assembly_copy(AppState& app, doc::Assembly& edit
   if (in_document) std::swap(app.document->assemblies[index], edited);
   if (report.status != assembly::MateSolveStatus::Unsolved) write_placements(edited, report);
   return report;
+}
+
+void show_recorded_assembly(AppState& app) {
+  if (app.edit_mode != EditMode::Assembly || !has_assembly(app)) return;
+  AssemblyState& s = *app.assembly;
+  doc::Assembly copy = app.document->assemblies[app.active_assembly];
+  s.last_solve = solve_assembly_copy(app, copy);
+  // A running job redraws the scene with what it brings.
+  if (!s.assembly_job) update_assembly_scene(app, false);
 }
 
 void update_assembly_scene(AppState& app, bool transforms_only) {

@@ -18,12 +18,22 @@ bool is_component_hidden(const DocumentViewState& view, std::size_t assembly, co
 // component or one above it hidden, or its part's bodies hidden from the tree.
 bool is_instance_hidden(const AppState& app, const SceneInstance& instance);
 
-// Ends the mate preview and the joint drive, the assemblies they animated put back as they were: their
-// placements (and a driven value) were never recorded, so nothing may store, export or undo them.
+// Ends the mate transition at once, its assembly left at the solved placements it was moving to (those
+// its step recorded); the scene is rebuilt when that assembly is shown.
+void commit_pending_assembly(AppState& app);
+// The transition's assembly at its end: its start with every target placement in.
+doc::Assembly transition_end(const MateTransition& transition);
+// Ends the mate preview and the joint drive, the assemblies they animated put back as they were (their
+// placements, and a driven value, were never recorded, so nothing may store, export or undo them), and
+// commits the mate transition.
 void end_assembly_animations(AppState& app);
-// `copy` (of the document) with the assemblies the running animations move as they were before them:
-// what a copy taken meanwhile, which must not stop them, stores.
+// `copy` (of the document) with the assemblies the running animations move as recorded: what a copy
+// taken meanwhile, which must not stop them, stores.
 void put_back_animated_assemblies(const AppState& app, doc::Document& copy);
+
+// After an undo or a redo: the shown assembly's scene drawn from the placements the history put back, and
+// its freedom solved again (the recorded placements stand).
+void show_recorded_assembly(AppState& app);
 
 // Solves `assembly` (the active one, edited) against the cached frames, as if it stood in the
 // document, and writes the placements into it unless the solve failed.

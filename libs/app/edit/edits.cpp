@@ -184,6 +184,8 @@ void undo_redo(AppState& app, bool redo) {
     d.is_new = false;
   }
   request_rebuild(app);
+  // The assembly's view shows what the step put back, not the placements it had before.
+  show_recorded_assembly(app);
   set_status_owned(app.status,
                    fmt::format("{} : {}", redo ? i18n::ui("Retabli", "Redone") : i18n::ui("Annule", "Undone"), *label),
                    StatusKind::Neutral);

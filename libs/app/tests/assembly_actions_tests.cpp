@@ -12,12 +12,14 @@
 #include "app/documents/demo_assembly.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/scene.hpp"
+#include "app/assembly_scene/scene_update.hpp"
 #include "app/assembly_scene/scene_refine.hpp"
 #include "app/commands/mate_commands.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/documents/model_export.hpp"
 #include "app/documents/model_import.hpp"
 #include "app/edit/display_refiner.hpp"
+#include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
@@ -59,11 +61,38 @@ TEST(AssemblyActions, MatesAreMeasuredNamedRecordedAndKeptWhenTheyConflict) {
   EXPECT_EQ(app.document->assemblies[0].mates.back().name, "Distance2");
   EXPECT_EQ(app.assembly->last_solve->status, assembly::MateSolveStatus::Unsolved);
   EXPECT_EQ(app.document->assemblies[0].components[1].transform.translation, (doc::Vec3{0, 0, 35}));
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->text, "Distance2 : conflicting joints") << "a mate that cannot hold says why";
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+  // A kind its elements cannot take is refused with the reason.
+  add_mate_and_solve(app, mk::Coaxial{}, face(1, "F2/end"), face(2, "F2/start"), false);
+  EXPECT_EQ(app.status.current->text, "Coaxialite1 : two axes expected (cylindrical faces, circular or straight edges, axes)");
   EXPECT_EQ(solve_status_text(*app.assembly->last_solve).second, StatusKind::Critical);
   {
     i18n::LanguageScope french(false);
     EXPECT_EQ(solve_status_text(*app.assembly->last_solve).first, "2 contrainte(s) en conflit");
   }
+}
+
+// A mate's value typed in moves the part; undone, the view shows the part back where the history puts it,
+// and redone, where the value had moved it.
+TEST(AssemblyActions, UndoOfAMateValueShowsThePlacementsItPutsBack) {
+  i18n::LanguageScope english(true);
+  AppState app = assembly_state(two_plates());
+  ASSERT_TRUE(add_mate_and_solve(app, mk::Distance{0}, face(1, "F2/end"), face(2, "F2/start"), true));
+  commit_pending_assembly(app);
+  const auto shown_z = [&] { return app.assembly->instances.at(1).translation[2]; };
+  ASSERT_NEAR(shown_z(), 35.0, 1e-6);
+  doc::Assembly edited = app.document->assemblies[0];
+  edited.mates[0].kind = mk::Distance{40};
+  solve_active_assembly(app, edited, "Distance1", true);
+  ASSERT_NEAR(app.document->assemblies[0].components[1].transform.translation[2], 50.0, 1e-6);
+  ASSERT_NEAR(shown_z(), 50.0, 1e-6);
+  undo(app);
+  EXPECT_NEAR(app.document->assemblies[0].components[1].transform.translation[2], 35.0, 1e-6);
+  EXPECT_NEAR(shown_z(), 35.0, 1e-6) << "the view shows what the undo put back";
+  redo(app);
+  EXPECT_NEAR(shown_z(), 50.0, 1e-6);
 }
 
 TEST(AssemblyActions, InsertingPlacesSelectsAndGroundsTheFirst) {

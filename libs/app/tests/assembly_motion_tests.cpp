@@ -190,6 +190,53 @@ TEST(AssemblyMotion, ThePreviewEasesIntoPlaceAndEndingItRestoresEverything) {
   EXPECT_EQ(app.assembly->instances[1].translation[2], 35);
 }
 
+// An added mate moves the components into their solved placements over 0.6 s; the step records the solved
+// ones, which a copy taken meanwhile, an edit or an undo see, and the move's end keeps them.
+TEST(AssemblyMotion, AnAddedMateEasesTheComponentsIntoTheSolvedPlacementsAndKeepsThem) {
+  AppState app = assembly_state(mated_plates());
+  app.document->assemblies[0].mates.clear();
+  update_assembly_scene(app, false);
+  const std::size_t steps = app.journal->done.size();
+  ASSERT_TRUE(add_mate_and_solve(app, mk::Coincident{}, face(1, "F2/end"), face(2, "F2/start"), false));
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  ASSERT_TRUE(app.assembly->mate_transition);
+  EXPECT_NEAR(z_of(app, 1), 35, 1e-9) << "the move starts where the component stood";
+  EXPECT_EQ(app.document->assemblies[0].mates.size(), 1u);
+  doc::Document copy = *app.document;
+  put_back_animated_assemblies(app, copy);
+  EXPECT_NEAR(copy.assemblies[0].components[1].transform.translation[2], 10, 1e-6) << "a copy holds the solve";
+
+  const auto t0 = app.assembly->mate_transition->started;
+  EXPECT_TRUE(step_assembly_motion(app, t0 + std::chrono::milliseconds(300)));
+  EXPECT_NEAR(z_of(app, 1), 22.5, 1e-6);  // halfway from 35 to 10
+  EXPECT_EQ(app.assembly->instances[1].translation[2], z_of(app, 1));  // the scene follows
+  EXPECT_FALSE(step_assembly_motion(app, t0 + std::chrono::milliseconds(600)));
+  EXPECT_NEAR(z_of(app, 1), 10, 1e-6);
+  EXPECT_FALSE(step_assembly_motion(app, t0 + std::chrono::seconds(2))) << "arrived: no more frames asked";
+  EXPECT_TRUE(app.assembly->mate_transition) << "kept until something commits it";
+  commit_pending_assembly(app);
+  EXPECT_FALSE(app.assembly->mate_transition);
+  EXPECT_NEAR(z_of(app, 1), 10, 1e-6) << "its end keeps the solved placement";
+
+  // Undone halfway: the move ends where the step put it, and the undo takes the mate and the move back.
+  undo(app);
+  ASSERT_NEAR(z_of(app, 1), 35, 1e-9);
+  ASSERT_TRUE(add_mate_and_solve(app, mk::Coincident{}, face(1, "F2/end"), face(2, "F2/start"), false));
+  step_assembly_motion(app, app.assembly->mate_transition->started + std::chrono::milliseconds(300));
+  undo(app);
+  EXPECT_FALSE(app.assembly->mate_transition);
+  EXPECT_TRUE(app.document->assemblies[0].mates.empty());
+  EXPECT_NEAR(z_of(app, 1), 35, 1e-9);
+  EXPECT_EQ(app.assembly->instances[1].translation[2], 35);
+
+  // Switching to another assembly commits it.
+  ASSERT_TRUE(add_mate_and_solve(app, mk::Coincident{}, face(1, "F2/end"), face(2, "F2/start"), false));
+  app.active_assembly = 1;
+  EXPECT_FALSE(step_assembly_motion(app, Clock::now()));
+  EXPECT_FALSE(app.assembly->mate_transition);
+  EXPECT_NEAR(z_of(app, 1), 10, 1e-6);
+}
+
 TEST(AssemblyPicking, PicksKeepOnePerComponentAndTheTwoNewest) {
   const auto pick = [](std::uint32_t component, std::string face) {
     return MatePick{{{doc::ComponentId{component}}, me::Face{{std::move(face), {}}}, std::nullopt}, PickKind::Face, std::uint32_t{0}, 0};

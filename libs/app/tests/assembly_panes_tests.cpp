@@ -54,6 +54,30 @@ TEST(AssemblyPane, PicksAreReadyOnTwoComponents) {
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(mate_picks_ready(cases[i].refs), cases[i].ready) << i;
 }
 
+// The line over the mate kinds names what the two picks are: a click on a hole that went to its
+// construction point says so, rather than "Two faces selected.".
+TEST(AssemblyPane, TheHintNamesWhatWasPicked) {
+  i18n::LanguageScope english(true);
+  const auto on = [](std::uint32_t component, doc::MateElement element) {
+    doc::MateRef r = face(component, "f");
+    r.element = std::move(element);
+    return r;
+  };
+  const doc::MateElement datum = me::Datum{doc::FeatureId{4}};
+  const doc::MateElement vertex = me::Vertex{{}, 0};
+  struct Case {
+    std::vector<doc::MateRef> refs;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {{face(1, "f")}, "Select two faces on different components (Ctrl + click)."},
+      {{face(1, "f"), face(2, "g")}, "Two faces selected."},
+      {{on(1, datum), on(2, datum)}, "Selected: a construction element and a construction element."},
+      {{face(1, "f"), on(2, vertex)}, "Selected: a face and a vertex."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mate_picks_hint(c.refs), c.hint);
+}
+
 TEST(AssemblyPane, MateRowEditsOnACopy) {
   doc::Assembly a;
   a.mates = {mate_of(1, mk::Angle{120}), mate_of(2, mk::Distance{-3}), mate_of(3, mk::Coincident{})};

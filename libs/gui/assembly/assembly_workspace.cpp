@@ -748,9 +748,7 @@ void assembly_panel(app::AppState& app, Ui& pane) {
   const doc::Assembly& shown = d.assemblies[app.active_assembly];
   const bool ready = app::mate_picks_ready(app::current_mate_refs(app));
   {
-    const std::string_view hint = ready ? i18n::ui("Deux faces selectionnees.", "Two faces selected.")
-                                        : i18n::ui("Selectionnez deux faces de composants differents (Ctrl + clic).",
-                                                   "Select two faces on different components (Ctrl + click).");
+    const std::string hint = app::mate_picks_hint(app::current_mate_refs(app));
     const pennox::Response r = pane.label(hint, small, p.text_secondary());
     widgets::register_widget(pane, "mate-hint", hint, r);
   }

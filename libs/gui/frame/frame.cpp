@@ -820,8 +820,8 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
     ctx.repaint().request_repaint(0ms);
   if (app::space_mouse_step(app, std::chrono::steady_clock::now())) ctx.repaint().request_now();
   app::assembly_upkeep(app, frame.upkeep, now);                                // 12
-  if (app.edit_mode == app::EditMode::Assembly && app::step_assembly_motion(app, std::chrono::steady_clock::now()))
-    ctx.repaint().request_repaint(16ms);
+  // Outside the Assembly mode the step only ends what still runs there.
+  if (app::step_assembly_motion(app, std::chrono::steady_clock::now())) ctx.repaint().request_repaint(16ms);
   app::poll_document_job(app);
   app::poll_simulation_jobs(app);
   app::write_pending_report(app);
