@@ -351,7 +351,17 @@ void emboss_rows(Section& s, doc::EmbossFeature& e) {
                         "the face in the view."));
 }
 
+// Both copy the whole body the history has built so far, its holes with it; a copy that overlaps the
+// original is joined to it and fills what lies under it.
+std::string_view whole_body_note() {
+  return ui("Copie le corps entier, trous compris ; une copie qui le chevauche lui est unie et comble ce qu'elle "
+            "recouvre.",
+            "Copies the whole body, holes included; a copy that overlaps it is joined to it and fills what it "
+            "covers.");
+}
+
 void pattern_rows(Section& s, doc::PatternFeature& p) {
+  info_callout(s.ui, whole_body_note());
   if (p.path) {
     const std::string current = app::path_ref_label(s.app, *p.path);
     s.changed(ref_choice_row(s.ui, "pattern-path", ui("Trajectoire", "Path"), *p.path, s.choices.paths, current,
@@ -645,8 +655,10 @@ RowOutcome feature_params_section(app::AppState& app, Ui& area, doc::FeatureId i
           s.number("Angle (deg)", "angle", k.value.angle, 0.1, -89.0);
           s.check("flip", ui("Inverser la direction", "Flip direction"), k.value.flip);
         } else if constexpr (std::is_same_v<K, fk::Split>) split_rows(s, k.value);
-        else if constexpr (std::is_same_v<K, fk::Mirror>) s.plane("plane", ui("Plan de symetrie", "Mirror plane"), k.value.plane);
-        else if constexpr (std::is_same_v<K, fk::Surface>) surface_rows(s, k.value);
+        else if constexpr (std::is_same_v<K, fk::Mirror>) {
+          info_callout(s.ui, whole_body_note());
+          s.plane("plane", ui("Plan de symetrie", "Mirror plane"), k.value.plane);
+        } else if constexpr (std::is_same_v<K, fk::Surface>) surface_rows(s, k.value);
       },
       kind);
   (void)s.edges;

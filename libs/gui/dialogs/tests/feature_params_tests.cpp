@@ -287,6 +287,25 @@ TEST(FeatureParams, RowsFollowACoilsSpiralAndAPatternsSecondDirection) {
   EXPECT_FALSE(w.h.widget("check-box", "second-direction"));
 }
 
+// A pattern and a mirror copy the whole body, holes and all: their windows say so before any number.
+TEST(FeatureParams, PatternAndMirrorSayTheyCopyTheWholeBody) {
+  i18n::LanguageScope english(true);
+  doc::Part part = features::testing::plate();
+  doc::PatternFeature rect;
+  rect.first = {doc::axis_ref::Base{doc::BaseAxis::X}, 3, 15.0};
+  const doc::FeatureId pattern = add_feature(part, "Pattern1", fk::Pattern{rect});
+  const doc::FeatureId mirror = add_feature(part, "Mirror1", fk::Mirror{});
+  const doc::FeatureId other = add_feature(part, "Scale1", fk::Scale{});
+  Window w(std::move(part));
+  const std::string note =
+      "Copies the whole body, holes included; a copy that overlaps it is joined to it and fills what it covers.";
+  for (const auto& [id, shown] : {std::pair{pattern, true}, std::pair{mirror, true}, std::pair{other, false}}) {
+    w.open(id.value);
+    w.frames(4);
+    EXPECT_EQ(w.h.widget("callout", note) != nullptr, shown) << id.value;
+  }
+}
+
 // A pattern's count is dragged sideways, 0.1 per point, as one step, and typed within 1 to 1000.
 TEST(FeatureParams, APatternsCountDragsAsOneStepAndIsTypedWithinItsRange) {
   i18n::LanguageScope french(false);
