@@ -11,6 +11,7 @@
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/interference.hpp"
 #include "app/assembly_scene/mass.hpp"
+#include "app/assembly_scene/placement.hpp"
 #include "app/assembly_scene/scene_refine.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/documents/links.hpp"
@@ -203,21 +204,16 @@ void insert_component(AppState& app, doc::ComponentSource source) {
   const double n = static_cast<double>(copy.components.size());
   const double step = 0.3 * std::max(static_cast<double>(app.assembly_viewport.camera.distance), 10.0);
   const doc::Transform at{{n * step, 0.5 * n * step, 0.0}, assembly::identity_rotation};
-  const std::uint32_t id = add_component(copy, name, source, doc::Transform{{}, assembly::identity_rotation});
+  const std::uint32_t id = add_component(copy, name, source, at);
   s.selected_component = doc::ComponentId{id};
   s.last_inserted_component = id;
-  wait_assembly_jobs(app);
-  {
-    doc::Document snapshot = *app.document;
-    snapshot.assemblies[app.active_assembly] = copy;
-    // Stepped by the camera distance only while the boxes are not known: a step shorter than the part
-    // would lay the copies over each other.
-    const doc::Vec3 beside =
-        placement_beside_others(app, snapshot, app.active_assembly, doc::ComponentId{id}).value_or(at.translation);
-    for (doc::Component& c : copy.components)
-      if (c.id == doc::ComponentId{id}) c.transform.translation = beside;
-  }
+  const std::uint64_t revision = app.journal->revision;
   solve_active_assembly(app, std::move(copy), fmt::format("{} {}", i18n::ui("Inserer", "Insert"), name), false);
+  if (app.journal->revision == revision) return;
+  // The camera's step stands in until the job has measured the parts: a step shorter than the part would
+  // lay the copies over each other, and the frame does not wait for the job.
+  note_pending_placement(app, app.active_assembly, doc::ComponentId{id}, at.translation);
+  start_assembly_jobs(app);
 }
 
 void select_component_path(AppState& app, std::vector<doc::ComponentId> path) {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 #include "app/assembly_scene/mass.hpp"
+#include "app/assembly_scene/placement.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/base/status.hpp"
 #include "app/rebuild/body_workers.hpp"
@@ -312,6 +313,8 @@ void apply_assembly_job_result(AppState& app, AssemblyJobMessage message) {
     start_assembly_jobs(app);
     return;
   }
+  // The boxes are in: a component just inserted goes beside the others before the mates are solved.
+  place_pending_components(app);
   if (app.active_assembly < app.document->assemblies.size()) {
     doc::Assembly copy = app.document->assemblies[app.active_assembly];
     assembly::MateSolveReport report = solve_assembly_copy(app, copy);

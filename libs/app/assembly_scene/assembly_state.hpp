@@ -262,6 +262,14 @@ struct AssemblyState {
   std::optional<ComponentMove> component_move;
   std::optional<assembly::MateSolveReport> last_solve;
   std::optional<std::uint32_t> last_inserted_component;
+  // Components just inserted at their stepped places, in insertion order, moved beside the others once
+  // the job has measured the parts, unless moved meanwhile.
+  struct PendingPlacement {
+    std::size_t assembly = 0;
+    doc::ComponentId component{};
+    doc::Vec3 stepped{};
+  };
+  std::vector<PendingPlacement> pending_placements;
   // The last interference check; gone once the scene is rebuilt.
   std::optional<std::vector<InterferencePair>> interferences;
   // Recomputed with each scene rebuild once the job is done; none before.

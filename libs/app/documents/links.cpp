@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "app/assembly_scene/placement.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/placement.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/document/document_files.hpp"
 #include "app/document/root_item.hpp"
@@ -206,17 +206,15 @@ bool insert_item_as_component(AppState& app, doc::Document document, const doc::
   const double n = static_cast<double>(assembly.components.size());
   const double step = 0.3 * std::max(static_cast<double>(app.assembly_viewport.camera.distance), 10.0);
   const doc::Vec3 stepped{n * step, n * step / 2.0, 0.0};
-  const doc::ComponentId id{add_component(assembly, name, item, doc::Transform{{}, {0.0, 0.0, 0.0, 1.0}})};
-  // Beside the others once the boxes are known; the camera's step only stands in for them.
-  wait_assembly_jobs(app);
-  const doc::Vec3 at = placement_beside_others(app, document, app.active_assembly, id).value_or(stepped);
-  for (doc::Component& c : assembly.components)
-    if (c.id == id) c.transform.translation = at;
+  const doc::ComponentId id{add_component(assembly, name, item, doc::Transform{stepped, {0.0, 0.0, 0.0, 1.0}})};
   if (!replace_document(app, std::move(document), fmt::format("{} {}", i18n::model("Inserer", "Insert"), name)))
     return false;
   // The new component comes selected, so that the user can place or mate it at once.
   app.assembly->selected_component = id;
   app.assembly->selected_path = {id};
+  // The camera's step stands in until the job has measured the parts: a step shorter than the part would
+  // lay the copies over each other, and the frame does not wait for the job.
+  note_pending_placement(app, app.active_assembly, id, stepped);
   start_assembly_jobs(app);
   return true;
 }

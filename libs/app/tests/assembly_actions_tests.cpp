@@ -105,6 +105,7 @@ TEST(AssemblyActions, InsertingPlacesSelectsAndGroundsTheFirst) {
   AppState app = assembly_state(d);
   EXPECT_EQ(app.assembly_viewport.mesh, nullptr);  // nothing to show yet
   insert_component(app, doc::component_source::Part{0});
+  wait_assembly_jobs(app);  // the insertion does not wait for the part
   const doc::Assembly& first = app.document->assemblies[0];
   ASSERT_EQ(first.components.size(), 1u);
   EXPECT_TRUE(first.components[0].grounded);
@@ -116,13 +117,17 @@ TEST(AssemblyActions, InsertingPlacesSelectsAndGroundsTheFirst) {
   EXPECT_EQ(app.assembly_viewport.camera.target, (std::array<float, 3>{20, 15, 5}));
   EXPECT_TRUE(app.assembly->view_fitted);
   app.assembly_viewport.camera.distance = 100;
+  // The shaft is not evaluated yet: it waits at the camera's step, and the frame goes on meanwhile.
+  insert_component(app, doc::component_source::Part{1});
+  EXPECT_EQ(app.document->assemblies[0].components[1].transform.translation, (doc::Vec3{30, 15, 0}));
+  EXPECT_TRUE(app.assembly->assembly_job) << "measured by the job, not on the frame's thread";
   insert_component(app, doc::component_source::Part{1});
   insert_component(app, doc::component_source::Part{1});
-  insert_component(app, doc::component_source::Part{1});
+  wait_assembly_jobs(app);
   const doc::Assembly& after = app.document->assemblies[0];
   ASSERT_EQ(after.components.size(), 4u);
-  // Each shaft (Ø10 × 50, centred on its axis) stands 5 mm to the right of what is there, its low Y and Z
-  // level with the plate's: never over another, whatever the camera distance.
+  // Once the job has measured it, each shaft (Ø10 × 50, centred on its axis) stands 5 mm to the right of
+  // what is there, its low Y and Z level with the plate's: never over another, whatever the camera distance.
   for (auto [i, x] : {std::pair{1, 50.0}, std::pair{2, 65.0}, std::pair{3, 80.0}}) {
     const doc::Vec3& t = after.components[static_cast<std::size_t>(i)].transform.translation;
     // The kernel's boxes stand a little clear of the faces.
@@ -130,6 +135,14 @@ TEST(AssemblyActions, InsertingPlacesSelectsAndGroundsTheFirst) {
     EXPECT_NEAR(t[1], 5.0, 0.1) << i;
     EXPECT_NEAR(t[2], 0.0, 0.1) << i;
   }
+  // The steps hold the places the view shows: undone, the last shaft goes and the others stay put; redone,
+  // it comes back where it stood.
+  undo(app);
+  ASSERT_EQ(app.document->assemblies[0].components.size(), 3u);
+  EXPECT_NEAR(app.document->assemblies[0].components[2].transform.translation[0], 65.0, 0.1);
+  redo(app);
+  wait_assembly_jobs(app);
+  EXPECT_NEAR(app.document->assemblies[0].components[3].transform.translation[0], 80.0, 0.1);
   EXPECT_FALSE(after.components[3].grounded);
   EXPECT_EQ(app.assembly->selected_component, after.components[3].id);
   ASSERT_TRUE(app.assembly->part_topologies[1]);  // evaluated on insertion
