@@ -139,89 +139,6 @@ ToolText sketch3d_text(doc::Sketch3dTool tool) {
   return {"crosshair", "Selection", "Select"};
 }
 
-std::pair<std::string_view, std::string_view> sketch3d_hint_text(doc::Sketch3dTool tool) {
-  using T = doc::Sketch3dTool;
-  switch (tool) {
-    case T::Select:
-      return {
-          "Cliquez un point ou une courbe (Ctrl : ajouter) ; glissez un point libre pour le deplacer ; glissez dans le "
-          "vide pour selectionner par rectangle (vers la droite : contenu, vers la gauche : touche) ; bouton droit : "
-          "tourner la vue.",
-          "Click a point or a curve (Ctrl: add); drag a free point to move it; drag in empty space to select with a "
-          "rectangle (rightwards: enclosed, leftwards: crossed); right button: rotate the view."};
-    case T::Point:
-      return {"Cliquez sur le plan de travail, un sommet, une arete, un point ou un axe de construction.",
-              "Click on the work plane, a vertex, an edge, a construction point or axis."};
-    case T::Line:
-      return {"Cliquez les points successifs ; Echap ou double-clic pour finir.",
-              "Click successive points; Esc or double-click to finish."};
-    case T::Arc:
-      return {"Cliquez le debut, la fin puis un point de passage.",
-              "Click the start, the end, then a point on the arc."};
-    case T::Spline:
-      return {"Cliquez les points de passage ; Entree, double-clic ou Echap pour finir.",
-              "Click the through points; Enter, double-click or Esc to finish."};
-    case T::Circle:
-      return {"Cliquez le centre puis un point du cercle (dans le plan de travail).",
-              "Click the center, then a point of the circle (in the work plane)."};
-    case T::Circle3: return {"Cliquez trois points du cercle.", "Click three points of the circle."};
-    case T::Rectangle:
-      return {
-          "Cliquez deux coins opposes : rectangle dans le plan de travail, ou debout s'ils ne sont pas a la meme "
-          "hauteur.",
-          "Click two opposite corners: a rectangle in the work plane, or standing if they are not at the same height."};
-    case T::RectCenter:
-      return {
-          "Cliquez le centre puis un coin : dans le plan de travail, ou debout s'ils ne sont pas a la meme hauteur.",
-          "Click the center, then a corner: in the work plane, or standing if they are not at the same height."};
-    case T::Rect3:
-      return {"Cliquez les deux extremites d'un cote, puis la hauteur.", "Click both ends of a side, then the height."};
-    case T::Helix:
-      return {
-          "Cliquez un axe : ligne de l'esquisse, arete droite ou axe de construction ; l'helice le suit depuis le bout "
-          "le plus proche du clic (pas = longueur / tours, diametre = 0,8 x longueur, comme la spire). Ailleurs : "
-          "centre de la base puis point de depart, axe selon la normale du plan de travail.",
-          "Click an axis: sketch line, straight edge or construction axis; the helix follows it from the end nearest "
-          "the click (pitch = length / turns, diameter = 0.8 x length, like the coil). Elsewhere: base center then "
-          "start point, axis along the work plane normal."};
-    case T::Fillet:
-      return {"Cliquez deux lignes (ou leur sommet commun) ; rayon / distance dans l'inspecteur.",
-              "Click two lines (or their shared vertex); radius / distance in the inspector."};
-    case T::Chamfer:
-      return {"Cliquez deux lignes (ou leur sommet commun) ; rayon / distance dans l'inspecteur.",
-              "Click two lines (or their shared vertex); radius / distance in the inspector."};
-    case T::Dimension:
-      return {
-          "Ligne : longueur (ou 2e ligne : angle, ou point : distance) ; deux points : distance ; arc / cercle : rayon "
-          "/ diametre.",
-          "Line: length (or 2nd line: angle, or point: distance); two points: distance; arc / circle: radius / "
-          "diameter."};
-    case T::Include:
-      return {
-          "Cliquez une arete du modele ou une courbe d'une autre esquisse : elle est copiee dans l'esquisse "
-          "(extremites liees aux sommets).",
-          "Click a model edge or a curve of another sketch: it is copied into the sketch (ends tied to the vertices)."};
-    case T::Project:
-      return {
-          "Fenetre Projection : cliquez la cible (face, plan ; le vide = plan de travail), puis les courbes a projeter "
-          "(double-clic : toute l'esquisse) ; direction au plus pres, normale au plan de travail ou selon une ligne. "
-          "Le resultat suit les elements.",
-          "Project window: click the target (face, plane; empty space = work plane), then the curves to project "
-          "(double-click: the whole sketch); closest, along the work plane normal or along a line. The result follows "
-          "the elements."};
-    case T::Intersect:
-      return {
-          "Fenetre Intersection : cliquez deux elements (faces, plans de construction ; le vide = plan de travail). "
-          "Les courbes communes suivent les elements quand ils changent.",
-          "Intersect window: click two elements (faces, construction planes; empty space = work plane). The common "
-          "curves follow the elements when they change."};
-    case T::Measure:
-      return {"Cliquez un ou deux elements : les mesures s'affichent dans l'inspecteur.",
-              "Click one or two items: measures are shown in the inspector."};
-  }
-  return {};
-}
-
 struct GlyphRow {
   std::string_view code;
   std::string_view title_fr, title_en, needs_fr, needs_en;
@@ -279,9 +196,6 @@ std::string_view sketch3d_tool_icon(doc::Sketch3dTool tool) { return sketch3d_te
 std::string_view sketch3d_tool_name(doc::Sketch3dTool tool) {
   const ToolText t = sketch3d_text(tool);
   return i18n::ui(t.fr, t.en);
-}
-std::pair<std::string_view, std::string_view> sketch3d_tool_hint(doc::Sketch3dTool tool) {
-  return sketch3d_hint_text(tool);
 }
 GlyphText relation_glyph(RelationKind kind) {
   const auto i = static_cast<std::size_t>(kind);

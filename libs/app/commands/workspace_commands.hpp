@@ -11,6 +11,7 @@
 
 #include "app/commands/app_command.hpp"
 #include "app/commands/workspace_tabs.hpp"
+#include "app/sketch3d/sketch3d_hints.hpp"
 #include "app/state/app_state.hpp"
 
 namespace vx::app {
@@ -38,7 +39,6 @@ std::pair<std::string_view, std::string_view> surface_op_hint(doc::SurfaceTool t
 std::pair<std::string_view, std::string_view> sketch_tool_icon(Sketch2dTool tool);
 std::string_view sketch3d_tool_icon(doc::Sketch3dTool tool);
 std::string_view sketch3d_tool_name(doc::Sketch3dTool tool);
-std::pair<std::string_view, std::string_view> sketch3d_tool_hint(doc::Sketch3dTool tool);
 
 // A constraint or dimension kind's glyph: its two layers, its name and what it must be given.
 struct GlyphText {

@@ -225,6 +225,32 @@ TEST(Sketch3dRelations, GeoCommandsSolveAndReport) {
   EXPECT_EQ(s.sketch.relations.size(), 1u);
 }
 
+// Fix and Unfix take every point of a selected curve with the points picked alone, each once; a point
+// anchored to the model is left as it is.
+TEST(Sketch3dRelations, FixAndUnfixTakeTheSelectedCurvesPoints) {
+  Sketch3dEditState s = two_lines();
+  finish_chain(s);
+  ASSERT_EQ(s.sketch.curves.size(), 2u);
+  const auto fixed = [&] {
+    std::vector<std::size_t> out;
+    for (const doc::Relation3d& r : s.sketch.relations)
+      if (const auto* f = std::get_if<c3::Fixed>(&r.constraint)) out.push_back(f->point);
+    return out;
+  };
+  s.selection = {{SketchSelKind::Curve, 0}};
+  fix_points(s, true);
+  EXPECT_EQ(fixed(), (std::vector<std::size_t>{0, 1})) << "the first line's two ends";
+  const std::size_t steps = s.undo.size();
+  s.selection = {{SketchSelKind::Point, 1}, {SketchSelKind::Curve, 1}};
+  fix_points(s, false);
+  EXPECT_EQ(fixed(), (std::vector<std::size_t>{0}));
+  EXPECT_EQ(s.undo.size(), steps + 1) << "one snapshot for the shared point and the line";
+  s.sketch.points[2].anchor = doc::point_ref::Origin{};
+  s.selection = {{SketchSelKind::Curve, 1}};
+  fix_points(s, true);
+  EXPECT_EQ(fixed(), (std::vector<std::size_t>{0, 1})) << "the anchored end stays as it is";
+}
+
 TEST(Sketch3dRelations, ConflictTexts) {
   i18n::LanguageScope english(true);
   struct Case {
@@ -376,6 +402,19 @@ TEST(Sketch3dEdit, DeleteAndWorkPlanes) {
   EXPECT_EQ(next.work_plane, xz);
   EXPECT_EQ(next.plane_offset, 1.5);
   EXPECT_TRUE(next.undo.empty());
+  // It opens on the Line tool with its hint, in the language of the moment.
+  EXPECT_EQ(next.tool, Tool3::Line);
+  {
+    i18n::LanguageScope english(true);
+    EXPECT_EQ(init_sketch3d_edit_state(s, {}, {}, {}, {}, 80.0).status,
+              "Click successive points; Esc or double-click to finish.");
+  }
+  {
+    i18n::LanguageScope french(false);
+    const Sketch3dEditState opened = init_sketch3d_edit_state(s, {}, {}, {}, {}, 80.0);
+    EXPECT_EQ(opened.status, "Cliquez les points successifs ; Echap ou double-clic pour finir.");
+    EXPECT_EQ(opened.status_kind, StatusKind::Neutral);
+  }
   // A construction plane that the part no longer offers is not kept.
   s.work_plane = {WorkPlane3d::Kind::Construction, doc::BasePlane::XY, "Plan1", doc::FeatureId{9}, {}, {1, 0, 0}, {0, 1, 0}};
   EXPECT_EQ(init_sketch3d_edit_state(s, {}, {}, {}, {}, 80.0).work_plane, WorkPlane3d{});
@@ -388,6 +427,9 @@ TEST(Sketch3dEdit, RunCommandRowsAndFinish) {
   EXPECT_FALSE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Line}));
   ASSERT_TRUE(run_app_command(app, ac::NewSketch3d{}));
   ASSERT_EQ(app.edit_mode, EditMode::Sketch3d);
+  // Without a window, the opened edit tells what its tool does, as the command-line client reports it.
+  ASSERT_NE(open_sketch3d_state(app), nullptr);
+  EXPECT_EQ(open_sketch3d_state(app)->status, "Click successive points; Esc or double-click to finish.");
   const std::size_t steps = app.journal->done.size();
   // Project opens its window; Line closes it again.
   ASSERT_TRUE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Project}));

@@ -170,8 +170,7 @@ void sketch3d_workspace(app::AppState& app, Ui& view) {
   const app::Sketch3dInput in = read_input(view, room, id, held);
   const app::Sketch3dStepAnswer answer = app::sketch3d_view_step(s, app.viewport, in);
   if (answer.switch_tool) app::set_sketch3d_tool(s, *answer.switch_tool, "");
-  // A fresh edit opens with its tool's hint.
-  if (answer.switch_tool || answer.show_tool_hint || (s.status.empty() && s.undo.empty())) show_hint(s);
+  if (answer.switch_tool || answer.show_tool_hint) show_hint(s);
   app::sync_sketch3d_state(app);
 
   kit::paint_viewport(app.viewport, view, id, room, camera, false);
