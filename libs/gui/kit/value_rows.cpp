@@ -41,6 +41,7 @@ bool tolerance_row(pennox::Ui& ui, std::string_view id, double& value) {
   (void)row.label("Tolerance (mm)", widgets::font(row, theme::PROPORTIONAL, 12.0f),
                   theme::active_palette().text_secondary());
   row.add_space(8.0f);
+  // Nine decimals, not eight: the smallest tolerance, 1e-9 mm, then reads as itself rather than as 0.
   const widgets::DragFieldResponse r =
       widgets::drag_field(row, id, value, 110.0f, {.speed = 1e-6, .min = 1e-9, .max = 1.0, .decimals = 9});
   ui.take(row);

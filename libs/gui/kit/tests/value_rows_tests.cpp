@@ -107,6 +107,11 @@ TEST(ToleranceRow, DragsByAMillionthAPointWithinItsRange) {
   EXPECT_NEAR(value, 1.04e-3, 1e-12);
   drag_by(-4000.0f);
   EXPECT_DOUBLE_EQ(value, 1e-9);
+  // The smallest tolerance is shown as itself, not as a zero.
+  bool shown = false;
+  for (const pennox::Shape& text : h.shapes(pennox::ShapeKind::Text))
+    shown = shown || text.text.find("000000001") != std::string::npos;
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace
