@@ -4,6 +4,7 @@
 // Stop; and the program's threads stay as many after rounds of studies,
 // renders, document jobs and stray connections as after the first round.
 #include <arpa/inet.h>
+#include <signal.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -285,6 +286,39 @@ TEST_F(RebuildWindowTest, AnImportByTheFileMenuShowsItsCardAndItsStopLeavesTheDo
   const auto history = call("get_history", Json::object());
   ASSERT_TRUE(history) << history.error();
   EXPECT_TRUE((*history)["done"].empty()) << history->dump();
+}
+
+// An IGES file of 1.8 KB whose two subfigures instance each other kept the kernel's reader busy for
+// ever, and the window with it: no frame, no answer, SIGTERM unheard. Its import by the File menu is now
+// refused at once naming the entity; the window draws and answers throughout, and a SIGTERM then ends it
+// in order.
+TEST_F(RebuildWindowTest, AnIgesFileOfSubfiguresInstancingEachOtherIsRefusedAndTheWindowAnswers) {
+  write_language("en");
+  const fs::path looped = home_.path() / "looped.igs";
+  std::ofstream(looped) << vx::testing::crafted_iges_subfigures({.levels = 2, .loop = true});
+  start();
+  const auto file = wait_widget("button", "file-menu");
+  ASSERT_TRUE(file);
+  click(*file);
+  const auto import = wait_widget("menu_item", "Import...");
+  ASSERT_TRUE(import);
+  click(*import);
+  ASSERT_TRUE(answer_file_dialog(looped.string()));
+  const auto refusal = [&] {
+    for (const Widget& w : widgets())
+      if (w.role == "status" && w.label.find("entity 3 (type 308) refers back to itself") != std::string::npos)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(wait_until(refusal)) << "the import's refusal was not shown";
+  EXPECT_TRUE(wait_until([&] { return !busy(); })) << "the window stayed busy after the refusal";
+  const std::uint64_t before = frame_now();
+  EXPECT_TRUE(wait_until([&] { return frame_now() > before + 2; })) << "the window stopped drawing";
+  const auto info = call("info", Json::object());
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_EQ((*info)["parts"].size(), 1u) << info->dump();
+  ASSERT_EQ(::kill(app_.pid, SIGTERM), 0);
+  EXPECT_EQ(wait_exit(app_, 60s), 0);
 }
 
 // Rounds of what an hour of use does: a study solved, a picture rendered, the realistic view shown, a STEP
