@@ -10,6 +10,7 @@
 #include "persist/embedded_files.hpp"
 #include "persist/file_records.hpp"
 #include "record/fold.hpp"
+#include "record/parser.hpp"
 #include "record/record.hpp"
 
 VX_RECORD_INSTANTIATE(vx::persist::Encoding)
@@ -69,14 +70,17 @@ std::string persist_error_text(const PersistError& error) {
       [](const auto& e) -> std::string {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, Io>) {
-          // Our own refusals (a NUL byte, not a regular file) in words; the system's failures as it says them.
-          const std::string what = e.code.category() == posix::file_error_category()
-                                       ? std::string(posix::write_failure_words(e.code).model())
-                                       : e.code.message();
+          // Every failure in words of the language; a missing path or a folder as a reader meets them.
+          const std::string what =
+              e.code == std::errc::no_such_file_or_directory ? std::string(i18n::model("fichier introuvable", "file not found"))
+              : e.code == std::errc::is_a_directory
+                  ? std::string(i18n::model("c'est un dossier, pas un fichier", "it is a folder, not a file"))
+                  : std::string(posix::write_failure_words(e.code).model());
           return fmt::format(fmt::runtime(i18n::model("acces au fichier impossible : {}", "cannot access the file: {}")),
                              what);
         } else if constexpr (std::is_same_v<E, persist_error::Json>) {
-          return fmt::format(fmt::runtime(i18n::model("JSON invalide : {}", "invalid JSON: {}")), e.message);
+          return fmt::format(fmt::runtime(i18n::model("JSON invalide : {}", "invalid JSON: {}")),
+                             record::parse_error_text(e.message));
         } else if constexpr (std::is_same_v<E, NotDocument>) {
           return std::string(
               i18n::model("ce fichier n'est pas un document Vextrel", "this file is not a Vextrel document"));

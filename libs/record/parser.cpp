@@ -1,11 +1,13 @@
 #include "record/parser.hpp"
 
+#include "pennox/i18n/text.hpp"
 #include "pennox/i18n/utf8.hpp"
 #include "record/ascii_scan.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace vx::record {
 
@@ -25,6 +27,45 @@ std::string Scanner::error_at(std::string_view message, std::size_t index) const
   s += " column ";
   s += std::to_string(column);
   return s;
+}
+
+std::string parse_error_text(std::string_view message) {
+  if (i18n::model_english()) return std::string(message);
+  static constexpr std::pair<std::string_view, std::string_view> words[] = {
+      {"EOF while parsing a value", "fin du texte au lieu d'une valeur"},
+      {"EOF while parsing a list", "fin du texte dans une liste"},
+      {"EOF while parsing an object", "fin du texte dans un objet"},
+      {"EOF while parsing a string", "fin du texte dans une chaine"},
+      {"expected `,` or `]`", "`,` ou `]` attendu"},
+      {"expected `,` or `}`", "`,` ou `}` attendu"},
+      {"expected `:`", "`:` attendu"},
+      {"key must be a string", "la cle doit etre une chaine"},
+      {"expected value", "valeur attendue"},
+      {"expected ident", "mot attendu (true, false ou null)"},
+      {"invalid number", "nombre invalide"},
+      {"number out of range", "nombre hors limites"},
+      {"recursion limit exceeded", "imbrication trop profonde"},
+      {"trailing characters", "caracteres en trop apres la valeur"},
+      {"trailing comma", "virgule en trop"},
+      {"control character (\\u0000-\\u001F) found while parsing a string", "caractere de controle dans une chaine"},
+      {"invalid escape", "echappement invalide"},
+      {"invalid unicode code point", "point de code Unicode invalide"},
+      {"lone leading surrogate in hex escape", "demi-code de substitution isole"},
+      {"unexpected end of hex escape", "echappement hexadecimal incomplet"},
+  };
+  const std::size_t at = message.rfind(" at line ");
+  const std::string_view what = message.substr(0, at);
+  std::string out;
+  for (const auto& [en, fr] : words)
+    if (what == en) out = fr;
+  // Not the reader's: a text of ours, already in the language.
+  if (out.empty()) return std::string(message);
+  if (at == std::string_view::npos) return out;
+  const std::string_view place = message.substr(at + 9);
+  const std::size_t column = place.find(" column ");
+  if (column == std::string_view::npos) return out;
+  return out + " a la ligne " + std::string(place.substr(0, column)) + ", colonne " +
+         std::string(place.substr(column + 8));
 }
 
 bool Scanner::parse_ident(std::string_view rest, std::string& err) {

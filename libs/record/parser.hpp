@@ -15,6 +15,11 @@ namespace vx::record {
 
 std::expected<Json, Error> parse(std::string_view text);
 
+// A reading error of `parse` ("expected value at line 1 column 1") in the model language: as it stands
+// in English, its French words in French ("valeur attendue a la ligne 1, colonne 1"). Any other text
+// is returned as it is.
+std::string parse_error_text(std::string_view message);
+
 // The text scanner under the parser and the text-stream reader.
 class Scanner {
  public:

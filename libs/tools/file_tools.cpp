@@ -50,11 +50,16 @@ std::optional<std::string> nul_byte_refusal(const std::string& path) {
   return std::string(posix::write_error_pair(path, posix::make_error_code(posix::FileError::NulByteInPath)).ui());
 }
 
+// A folder exists: it is no file of that name.
+std::string folder_refusal(const std::string& path) {
+  return path + std::string(i18n::ui(" : chemin refuse, c'est un dossier", " : path refused, it is a folder"));
+}
+
 // An empty path or a folder is no file at all, whatever its name ends with: said before the format.
 std::optional<std::string> no_file_refusal(const std::string& path) {
   if (path.empty()) return std::string(i18n::ui("import impossible : chemin vide", "cannot import: empty path"));
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return file_not_found(path);
+  if (std::filesystem::is_directory(path, ec)) return folder_refusal(path);
   return std::nullopt;
 }
 
@@ -74,8 +79,8 @@ std::optional<std::string> import_path_refusal(const std::string& path) {
   if (auto refused = nul_byte_refusal(path)) return refused;
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
-  // A folder is no file of that name.
-  if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return file_not_found(path);
+  if (!std::filesystem::exists(status)) return file_not_found(path);
+  if (std::filesystem::is_directory(status)) return folder_refusal(path);
   if (std::filesystem::is_regular_file(status)) return std::nullopt;
   return not_a_file_refusal(path, status);
 }
@@ -105,6 +110,7 @@ std::uint64_t count(std::size_t n) { return static_cast<std::uint64_t>(n); }
 ToolResult open_document_tool(app::AppState& app, const Json& args) {
   auto path_text = arg_str(args, "path");
   if (!path_text) return Fail(std::string(i18n::ui("path : argument manquant", "path : missing argument")));
+  if (path_text->empty()) return Fail(std::string(i18n::ui("ouverture impossible : chemin vide", "cannot open: empty path")));
   if (auto refused = open_path_refusal(*path_text)) return Fail(std::move(*refused));
   const std::filesystem::path path(*path_text);
   std::vector<std::string> warnings;

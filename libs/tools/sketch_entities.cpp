@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/tools/shapes.hpp"
 
@@ -14,32 +15,35 @@ using sketch::PointId;
 using Fail = std::unexpected<std::string>;
 
 constexpr double kDegree = 0.017453292519943295;
+
+// A text of the tool's answer in the interface language.
+std::string ui(std::string_view fr, std::string_view en) { return std::string(i18n::ui(fr, en)); }
 constexpr double kTurn = 6.283185307179586;
 
 Read<DVec2> point_member(const Json& entity, std::string_view key) {
   const Json* v = arg_value(entity, key);
   if (v && v->is_array() && v->size() == 2 && (*v)[0].is_number() && (*v)[1].is_number())
     return DVec2{(*v)[0].get<double>(), (*v)[1].get<double>()};
-  return Fail(std::string(key) + " : [x, y] attendu");
+  return Fail(std::string(key) + ui(" : [x, y] attendu", " : [x, y] expected"));
 }
 
 Read<double> number_member(const Json& entity, std::string_view key) {
   const Json* v = arg_value(entity, key);
   if (v && v->is_number()) return v->get<double>();
-  return Fail(std::string(key) + " : nombre attendu");
+  return Fail(std::string(key) + ui(" : nombre attendu", " : number expected"));
 }
 
 Read<std::vector<DVec2>> point_list(const Json& entity) {
   const Json* v = arg_value(entity, "points");
   if (!v || !v->is_array())
-    return Fail("points : liste de [x, y] attendue");
+    return Fail(ui("points : liste de [x, y] attendue", "points : list of [x, y] expected"));
   std::vector<DVec2> out;
   for (const Json& e : *v) {
     if (!(e.is_array() && e.size() == 2 && e[0].is_number() && e[1].is_number()))
-      return Fail("points : [x, y] attendu");
+      return Fail(ui("points : [x, y] attendu", "points : [x, y] expected"));
     out.push_back({e[0].get<double>(), e[1].get<double>()});
   }
-  if (out.size() < 2) return Fail("au moins deux points");
+  if (out.size() < 2) return Fail(ui("au moins deux points", "at least two points"));
   return out;
 }
 
@@ -48,7 +52,7 @@ PointId at(sketch::Sketch& s, DVec2 p) { return sketch::find_or_add_point(s, p.x
 // Adds the geometry of one entity; nothing on success.
 std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
   const Json* type = e.is_object() ? arg_value(e, "type") : nullptr;
-  if (!type || !type->is_string()) return std::string("type manquant");
+  if (!type || !type->is_string()) return ui("type manquant", "missing type");
   const std::string& t = type->get_ref<const std::string&>();
   if (t == "point") {
     auto p = point_member(e, "at");
@@ -60,7 +64,7 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
     auto to = point_member(e, "to");
     if (!to) return to.error();
     PointId a = at(s, *from), b = at(s, *to);
-    if (a == b) return std::string("segment de longueur nulle");
+    if (a == b) return ui("segment de longueur nulle", "zero-length line");
     sketch::add_line(s, a, b);
   } else if (t == "circle") {
     auto c = point_member(e, "center");
@@ -68,7 +72,7 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
     auto r = number_member(e, "radius");
     if (!r) return r.error();
     PointId centre = at(s, *c);
-    if (!(*r > 0.0)) return std::string("rayon positif attendu");
+    if (!(*r > 0.0)) return ui("rayon positif attendu", "positive radius expected");
     sketch::add_circle(s, centre, *r);
   } else if (t == "arc") {
     auto c = point_member(e, "center");
@@ -82,17 +86,17 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
     PointId centre = at(s, *c);
     double a0 = *start * kDegree, a1 = *end * kDegree;
     if (!std::isfinite(a0) || !std::isfinite(a1))
-      return std::string("start : nombre attendu");
+      return ui("start : nombre attendu", "start : number expected");
     if (a0 >= a1) {
       // Whole turns at once when a loop would take too long (or never end on huge angles).
       double turns = std::floor((a0 - a1) / kTurn);
       if (turns > 1e6) a1 += turns * kTurn;
       while (a0 >= a1) {
-        if (a1 + kTurn == a1) return std::string("end : nombre attendu");
+        if (a1 + kTurn == a1) return ui("end : nombre attendu", "end : number expected");
         a1 += kTurn;
       }
     }
-    if (!(*r > 0.0)) return std::string("rayon positif attendu");
+    if (!(*r > 0.0)) return ui("rayon positif attendu", "positive radius expected");
     sketch::add_arc(s, centre, *r, a0, a1);
   } else if (t == "polygon") {
     auto c = point_member(e, "center");
@@ -104,7 +108,7 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
     if (const Json* n = arg_value(e, "sides"); n && record::kind_of(*n) == record::Kind::Unsigned)
       sides = n->get<std::uint64_t>();
     if (sides > kMaxPolygonSides)
-      return std::to_string(kMaxPolygonSides) + " cotes au plus";
+      return std::to_string(kMaxPolygonSides) + ui(" cotes au plus", " sides at most");
     double angle = 0.0;
     if (const Json* a = arg_value(e, "angle"); a && a->is_number()) angle = a->get<double>() * kDegree;
     sketch::add_polygon(s, centre, *r, sides, angle);
@@ -124,7 +128,7 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
       corner = *c;
     }
     if (!(std::abs(*w) >= 1e-7) || !(std::abs(*h) >= 1e-7))
-      return std::string("rectangle de taille nulle");
+      return ui("rectangle de taille nulle", "zero-size rectangle");
     sketch::add_rectangle(s, corner.x, corner.y, *w, *h);
   } else if (t == "slot") {
     auto from = point_member(e, "from");
@@ -134,8 +138,7 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
     auto w = number_member(e, "width");
     if (!w) return w.error();
     if (!sketch::add_slot(s, *from, *to, *w))
-      return std::string(
-          "rainure impossible (longueur ou largeur nulle)");
+      return ui("rainure impossible (longueur ou largeur nulle)", "cannot make the slot (zero length or width)");
   } else if (t == "spline" || t == "polyline") {
     auto pts = point_list(e);
     if (!pts) return pts.error();
@@ -149,7 +152,7 @@ std::optional<std::string> add_entity(sketch::Sketch& s, const Json& e) {
         sketch::add_line(s, ids.back(), ids.front());
     }
   } else {
-    return std::string("type inconnu : ") + t;
+    return ui("type inconnu : ", "unknown type : ") + t;
   }
   return std::nullopt;
 }
@@ -161,7 +164,7 @@ Read<std::size_t> add_sketch_entities(sketch::Sketch& sketch, std::span<const Js
     const Json& e = entities[i];
     std::size_t points = sketch.points.size(), lines = sketch.lines.size(), circles = sketch.circles.size(),
                 arcs = sketch.arcs.size();
-    if (auto error = add_entity(sketch, e)) return Fail("element " + std::to_string(i) + " : " + *error);
+    if (auto error = add_entity(sketch, e)) return Fail(ui("element ", "item ") + std::to_string(i) + " : " + *error);
     if (arg_bool(e, "construction") == true) {
       for (std::size_t k = lines; k < sketch.lines.size(); ++k) sketch.lines[k].construction = true;
       for (std::size_t k = circles; k < sketch.circles.size(); ++k) sketch.circles[k].construction = true;

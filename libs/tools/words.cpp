@@ -110,7 +110,7 @@ Read<doc::DimKind> dim_kind_from_name(std::string_view name) {
                                                              {"aligned", K::Aligned},       {"radius", K::Radius},
                                                              {"diameter", K::Diameter},     {"angle", K::Angle}};
   if (auto v = lookup(name, table)) return *v;
-  return std::unexpected("cote inconnue : " + std::string(name));
+  return std::unexpected(std::string(i18n::ui("cote inconnue : ", "unknown dimension : ")) + std::string(name));
 }
 
 Read<std::optional<std::array<double, 2>>> point_arg(const Json* value, std::string_view name) {
@@ -118,7 +118,7 @@ Read<std::optional<std::array<double, 2>>> point_arg(const Json* value, std::str
   if (!value || value->is_null()) return Point();
   if (value->is_array() && value->size() == 2 && is_number((*value)[0]) && is_number((*value)[1]))
     return Point(std::array<double, 2>{(*value)[0].get<double>(), (*value)[1].get<double>()});
-  return std::unexpected(std::string(name) + " : [x, y] attendu");
+  return std::unexpected(std::string(name) + std::string(i18n::ui(" : [x, y] attendu", " : [x, y] expected")));
 }
 
 }  // namespace vx::tools

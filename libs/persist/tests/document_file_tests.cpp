@@ -133,10 +133,17 @@ TEST(PersistErrors, TextsInBothLanguages) {
     const char* en;
   };
   const Case cases[] = {
-      {Io{std::make_error_code(std::errc::no_space_on_device)}, "acces au fichier impossible : No space left on device",
-       "cannot access the file: No space left on device"},
-      {persist_error::Json{"expected value at line 1 column 1"}, "JSON invalide : expected value at line 1 column 1",
+      {Io{std::make_error_code(std::errc::no_space_on_device)}, "acces au fichier impossible : disque plein",
+       "cannot access the file: no space left on the disk"},
+      {Io{std::make_error_code(std::errc::no_such_file_or_directory)}, "acces au fichier impossible : fichier introuvable",
+       "cannot access the file: file not found"},
+      {Io{std::make_error_code(std::errc::is_a_directory)},
+       "acces au fichier impossible : c'est un dossier, pas un fichier", "cannot access the file: it is a folder, not a file"},
+      {persist_error::Json{"expected value at line 1 column 1"}, "JSON invalide : valeur attendue a la ligne 1, colonne 1",
        "invalid JSON: expected value at line 1 column 1"},
+      {persist_error::Json{"EOF while parsing a value at line 3 column 0"},
+       "JSON invalide : fin du texte au lieu d'une valeur a la ligne 3, colonne 0",
+       "invalid JSON: EOF while parsing a value at line 3 column 0"},
       {NotDocument{}, "ce fichier n'est pas un document Vextrel", "this file is not a Vextrel document"},
       {TooNew{4, 3}, "document au format 4, plus recent que celui de ce logiciel (3)",
        "document format 4 is newer than the one supported by this software (3)"},

@@ -94,7 +94,7 @@ TEST(ToolFiles, ImportFileChecksTheNameThenTheFile) {
   std::ofstream(folder.path() / "bad.IGS") << "not iges";
   EXPECT_EQ(error_of(app, "import_file", path_args(folder.path() / "model.obj")), "unknown format (STEP, IGES or STL)");
   EXPECT_EQ(error_of(app, "import_file", path_args(folder.path() / "x.step")),
-            "file not found : " + (folder.path() / "x.step").string());
+            (folder.path() / "x.step").string() + " : path refused, it is a folder");
   EXPECT_EQ(error_of(app, "import_file", Json::object()), "missing argument : path");
   Json added = ok(app, "import_file", path_args(tetra));
   EXPECT_EQ(added["status"], "ok") << added;
@@ -152,7 +152,9 @@ TEST(ToolFiles, SaveAndImportRefusePathsThatAreNoFile) {
        shown + ": path refused, it holds a NUL byte"},
       {"import_document", fifo.string(), fifo.string() + " : chemin refuse, c'est un tube nomme",
        fifo.string() + " : path refused, it is a named pipe"},
-      {"import_document", dir.string(), "fichier introuvable : " + dir.string(), "file not found : " + dir.string()},
+      {"import_document", dir.string(), dir.string() + " : chemin refuse, c'est un dossier",
+       dir.string() + " : path refused, it is a folder"},
+      {"open_document", "", "ouverture impossible : chemin vide", "cannot open: empty path"},
       {"import_document", nul, shown + " : chemin refuse, il contient un octet nul",
        shown + ": path refused, it holds a NUL byte"},
       {"import_file", fifo.string(), fifo.string() + " : chemin refuse, c'est un tube nomme",
@@ -216,7 +218,7 @@ TEST(ToolFiles, ImportRefusalsSayWhatIsWrongWithTheFile) {
     fs::path path;
     std::string said;
   } rows[] = {
-      {folder.path(), "file not found : " + folder.path().string()},
+      {folder.path(), folder.path().string() + " : path refused, it is a folder"},
       {nan_stl, "facet 1: a corner is not a finite number"},
       {flat_stl, "no facet has an area (all degenerate)"},
       {nan_step, "line 5: number not finite (NaN)"},

@@ -110,7 +110,11 @@ TEST(ToolRefusals, SketchPlanesAndFailingElements) {
       {"create_sketch", R"({"plane": "xz", "offset": "5"})", "offset : nombre attendu, \"5\"",
        "offset: a number expected, \"5\""},
       {"create_sketch", R"({"entities": [{"type": "line", "from": [0, 0], "to": [5, 5]}, {"type": "ellipse"}]})",
-       "element 1 : type inconnu : ellipse", "element 1 : type inconnu : ellipse"},
+       "element 1 : type inconnu : ellipse", "item 1 : unknown type : ellipse"},
+      {"create_sketch", R"({"entities": [{"type": "line", "from": [0, 0]}]})", "element 0 : to : [x, y] attendu",
+       "item 0 : to : [x, y] expected"},
+      {"create_sketch", R"({"entities": [{"type": "circle", "center": [0, 0], "radius": -1}]})",
+       "element 0 : rayon positif attendu", "item 0 : positive radius expected"},
   };
   expect_errors(app, rows);
   EXPECT_TRUE(active_part_of(app).features.empty());
@@ -129,7 +133,7 @@ TEST(ToolRefusals, SketchPlanesAndFailingElements) {
       {"add_to_sketch", R"({"sketch": 3, "entities": []})", "F3 n'est pas une esquisse", "F3 is not a sketch"},
       {"add_to_sketch",
        R"({"sketch": 1, "entities": [{"type": "circle", "center": [0, 0], "radius": 2}, {"type": "spiral"}]})",
-       "element 1 : type inconnu : spiral", "element 1 : type inconnu : spiral"},
+       "element 1 : type inconnu : spiral", "item 1 : unknown type : spiral"},
   };
   expect_errors(app, added);
   EXPECT_EQ(active_part_of(app).features, kept);
