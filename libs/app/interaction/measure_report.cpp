@@ -55,8 +55,8 @@ struct Formats {
   std::string length(double v) const { return i18n::format_number(v, d) + " mm"; }
   std::string area(double v) const { return i18n::format_number(v, std::max(d - 1, 0)) + " mm2"; }
   std::string angle(double v) const { return i18n::format_number(v, d) + " deg"; }
-  std::string vec(Point3 v) const { return i18n::format_vec3(v.x, v.y, v.z, std::max(d - 1, 0)); }
-  static std::string point(Point3 v) { return i18n::format_vec3(v.x, v.y, v.z, 3); }
+  std::string vec(Point3 v) const { return i18n::format_measured_vec3(v.x, v.y, v.z, std::max(d - 1, 0)); }
+  static std::string point(Point3 v) { return i18n::format_measured_vec3(v.x, v.y, v.z, 3); }
 };
 
 Point3 absolute(Point3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }

@@ -1002,7 +1002,7 @@ void assembly_inspector(app::AppState& app, Ui& pane) {
     row_text(i18n::ui("Composants peses", "Weighed components"), fmt::format("{} / {}", m.weighed_count, m.instance_count));
     if (m.mass > 0) {
       row_text(i18n::ui("Centre de gravite", "Center of mass"),
-               i18n::format_vec3(m.center_of_mass[0], m.center_of_mass[1], m.center_of_mass[2], 2));
+               i18n::format_measured_vec3(m.center_of_mass[0], m.center_of_mass[1], m.center_of_mass[2], 2));
       row_text("Ixx ; Iyy ; Izz", fmt::format("{} ; {} ; {}", i18n::format_number(m.inertia[0], 1),
                                                i18n::format_number(m.inertia[4], 1), i18n::format_number(m.inertia[8], 1)));
     }

@@ -174,10 +174,10 @@ void make_physical_texts(const app::AppState& app, const app::MassTotals& m, con
     const auto& hi = m.bounds->max;
     out.box = format_number(hi.x - lo.x, 2) + " x " + format_number(hi.y - lo.y, 2) + " x " + format_number(hi.z - lo.z, 2) +
               " mm";
-    out.min = i18n::format_vec3(lo.x, lo.y, lo.z, 2);
-    out.max = i18n::format_vec3(hi.x, hi.y, hi.z, 2);
+    out.min = i18n::format_measured_vec3(lo.x, lo.y, lo.z, 2);
+    out.max = i18n::format_measured_vec3(hi.x, hi.y, hi.z, 2);
   }
-  out.centre = i18n::format_vec3(m.centre.x, m.centre.y, m.centre.z, 2);
+  out.centre = i18n::format_measured_vec3(m.centre.x, m.centre.y, m.centre.z, 2);
   out.inertia.reset();
   if (material) {
     InertiaRows rows;

@@ -30,10 +30,6 @@ std::string format_number_in(double value, int decimals, bool english) {
     }
     auto [end, ec] = std::to_chars(buf, buf + size, value, std::chars_format::fixed, decimals);
     fixed.assign(buf, ec == std::errc{} ? end : buf);
-    // A value that rounds to zero reads as zero: "-0.00" beside "0.00" says a sign that is not there.
-    if (!fixed.empty() && fixed.front() == '-' && fixed.find_first_of("123456789") == std::string::npos) {
-      fixed.erase(0, 1);
-    }
   }
   std::string out;
   out.reserve(fixed.size() + 2);

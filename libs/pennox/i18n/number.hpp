@@ -4,8 +4,8 @@
 namespace vx::i18n {
 
 // Fixed-point text of a value for people: exactly `decimals` digits, correctly rounded (ties to even),
-// U+2212 for every minus sign, no sign on a value that rounds to zero, and a decimal comma when the
-// interface is French (UI_ENGLISH).
+// U+2212 for every minus sign (a negative value that rounds to zero keeps it), and a decimal comma when
+// the interface is French (UI_ENGLISH).
 std::string format_number(double value, int decimals);
 
 // The same with the language given explicitly, for texts that follow MODEL_ENGLISH.

@@ -33,6 +33,17 @@ std::string format_vec3(double x, double y, double z, int decimals) {
   return format_number(x, decimals) + " ; " + format_number(y, decimals) + " ; " + format_number(z, decimals);
 }
 
+std::string format_measured_vec3(double x, double y, double z, int decimals) {
+  // A measured coordinate is rounded to the shown decimals first: a centre of mass at -1e-17 is rounding
+  // noise of the measurement, with no sign worth showing.
+  const auto shown = [decimals](double v) {
+    if (!std::isfinite(v) || !std::signbit(v)) return v;
+    const std::string text = format_number_in(v, decimals, true);
+    return text.find_first_of("123456789") == std::string::npos ? 0.0 : v;
+  };
+  return format_vec3(shown(x), shown(y), shown(z), decimals);
+}
+
 std::string format_auto(double value) {
   const double a = std::abs(value);
   if (value == 0.0 || (a >= 0.001 && a < 100000.0)) return format_number(value, a >= 100.0 ? 1 : 4);

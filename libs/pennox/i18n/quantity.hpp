@@ -10,6 +10,9 @@ std::string format_mass(double kilograms);
 
 // "x ; y ; z", each with `decimals` decimals.
 std::string format_vec3(double x, double y, double z, int decimals);
+// The same for a measured point (a centre of mass, a box corner): a coordinate that rounds to zero at
+// these decimals is written as zero, without the minus sign `format_number` keeps.
+std::string format_measured_vec3(double x, double y, double z, int decimals);
 
 // 4 decimals below 100, 1 from 100, both from 0.001 to 100000 (and for 0); anything else in the
 // language-free scientific form "1.235e7", "9.000e-4", "inf", "NaN".

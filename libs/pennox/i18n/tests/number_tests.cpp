@@ -20,8 +20,8 @@ TEST(FormatNumber, BothLanguages) {
   const double inf = std::numeric_limits<double>::infinity();
   const NumberCase cases[] = {
       {1234.5, 2, "1234.50", "1234,50"},
-      {-0.004, 2, "0.00", "0,00"},  // a value rounded to zero has no sign
-      {-0.0, 1, "0.0", "0,0"},
+      {-0.004, 2, "\u22120.00", "\u22120,00"},  // the sign of a value rounded to zero stays
+      {-0.0, 1, "\u22120.0", "\u22120,0"},
       {-0.006, 2, "\u22120.01", "\u22120,01"},
       {2.5, 0, "2", "2"},                         // ties to even
       {3.5, 0, "4", "4"},

@@ -71,8 +71,13 @@ TEST(QuantityTexts, AutomaticFormByMagnitude) {
 
 TEST(QuantityTexts, PointsAndVectors) {
   expect_both([] { return format_vec3(1, -2, 3, 2); }, {"1.00 ; \u22122.00 ; 3.00", "1,00 ; \u22122,00 ; 3,00"});
-  // A centre of mass or a box corner a rounding error below zero reads 0.00, not "-0.00".
-  expect_both([] { return format_vec3(-1e-12, -0.004, -0.0, 2); }, {"0.00 ; 0.00 ; 0.00", "0,00 ; 0,00 ; 0,00"});
+  // A plain point keeps the sign of a coordinate that rounds to zero; a measured one (a centre of mass, a
+  // box corner a rounding error below zero) reads 0.00, not "-0.00", and keeps real negatives.
+  expect_both([] { return format_vec3(-1e-12, -0.004, 0, 2); },
+              {"\u22120.00 ; \u22120.00 ; 0.00", "\u22120,00 ; \u22120,00 ; 0,00"});
+  expect_both([] { return format_measured_vec3(-1e-17, -0.004, -0.0, 2); }, {"0.00 ; 0.00 ; 0.00", "0,00 ; 0,00 ; 0,00"});
+  expect_both([] { return format_measured_vec3(-0.006, -2, 1e-17, 2); },
+              {"\u22120.01 ; \u22122.00 ; 0.00", "\u22120,01 ; \u22122,00 ; 0,00"});
   expect_both([] { return format_point_auto(1.5, 2, 3); },
               {"(1.5000, 2.0000, 3.0000)", "(1,5000, 2,0000, 3,0000)"});
 }
