@@ -79,7 +79,8 @@ void update_prompt(app::AppState& app, pennox::Context& ctx) {
   options.icon = "download";
   options.id = pennox::hash_id<"vextrel-update">(0);
   options.width = 400.0f;
-  options.modal = true;
+  // A window of its own, not a modal: the offer never dims the screen nor holds up the work behind it.
+  options.modal = false;
   options.centered = true;
   std::optional<app::PromptButton> chosen;
   const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {

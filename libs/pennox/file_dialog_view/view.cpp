@@ -2096,7 +2096,7 @@ FileDialogResponse show_file_dialog(FileDialog& d, pennox::Context& ctx) {
     o.title = title;
     o.icon = dialog_icon(d.mode);
     o.accent = pal().accent();
-    o.id = pennox::hash_id<"pennox_file_dialog">(0);
+    o.id = pennox::hash_id(pennox::hash_id<"pennox_file_dialog">(0), d.id);
     o.width = g.width;
     o.modal = true;
     o.centered = true;
