@@ -104,8 +104,7 @@ class Run {
       const std::vector<FeatureCacheEntry>& entries = cache_.entries;
       if (reuse && i < entries.size() && entries[i].feature == feature.id &&
           same_fingerprint(entries[i].fingerprint, feature) &&
-          ((!std::holds_alternative<feature_status::Failed>(entries[i].status) && !entries[i].warning) ||
-           entries[i].english == english)) {
+          (!std::holds_alternative<feature_status::Failed>(entries[i].status) || entries[i].english == english)) {
         restore(cache_.entries[i]);
         continue;
       }
@@ -161,7 +160,6 @@ class Run {
     if (entry.sketch3d) result_.sketches3d[entry.feature] = entry.sketch3d;
     if (state_.snapshot) result_.snapshots[entry.feature] = state_.snapshot;
     result_.statuses.emplace_back(entry.feature, entry.status);
-    if (entry.warning) result_.warnings[entry.feature] = *entry.warning;
     if (entry.linked_sketch) apply_linked_sketch(entry.feature, entry.linked_sketch);
     fresh_entries_.push_back(std::move(entry));
   }
@@ -188,7 +186,8 @@ class Run {
         // The frame is this feature's own, so the links read it from the map.
         result_.sketch_frames[feature.id] = *entry.sketch_frame;
         SketchLinkUpdate update = update_sketch_links(sketch->value, *entry.sketch_frame, context());
-        entry.warning = std::move(update.text);
+        // The sketch fails with the text, yet its updated points still carry the later features.
+        if (update.text) entry.status = feature_status::Failed{std::move(*update.text), std::nullopt};
         if (update.sketch) {
           auto moved = std::make_shared<doc::SketchFeature>(sketch->value);
           moved->sketch = std::move(*update.sketch);
@@ -202,7 +201,6 @@ class Run {
     if (entry.sketch3d) result_.sketches3d[feature.id] = entry.sketch3d;
     if (state_.snapshot) result_.snapshots[feature.id] = state_.snapshot;
     result_.statuses.emplace_back(feature.id, entry.status);
-    if (entry.warning) result_.warnings[feature.id] = *entry.warning;
     entry.bodies = copy_body_list(state_.bodies);
     entry.body_counter = state_.counter;
     entry.surfaces = state_.sheets;

@@ -63,7 +63,6 @@ struct FeatureCacheEntry {
   std::optional<ConstructionGeometry> construction;
   SharedSketch3d sketch3d;
   SharedSketchFeature linked_sketch;
-  std::optional<std::string> warning;  // a sketch link that could not follow the model
 };
 
 struct EvaluationCache {
@@ -82,9 +81,6 @@ struct PartEvaluation {
   Sketch3dMap sketches3d;
   FeatureMap<FeatureSnapshot> snapshots;
   FeatureMap<SharedSketchFeature> linked_sketches;
-  // A sketch whose link could not follow the model: its first warning, in the model language of the
-  // run. The sketch itself is Ok and the updated sketch is used.
-  FeatureMap<std::string> warnings;
   std::uint64_t recomputed = 0;
 };
 

@@ -125,13 +125,6 @@ void show_rebuild_status(AppState& app, const features::PartEvaluation& evaluati
                      StatusKind::Critical);
     return;
   }
-  // A sketch link that could not follow the model: the first in history order.
-  for (const auto& [id, status] : evaluation.statuses) {
-    const auto warning = evaluation.warnings.find(id);
-    if (warning == evaluation.warnings.end()) continue;
-    set_status_owned(app.status, fmt::format("{} : {}", feature_name(part, id), warning->second), StatusKind::Warn);
-    return;
-  }
   if (auto warning = centerline_warning(part)) {
     set_status_owned(app.status, std::move(*warning), StatusKind::Warn);
     return;

@@ -49,11 +49,11 @@ std::string_view quality_text(RealisticQuality quality) {
   return {};
 }
 
-// Whether the active part's last results hold a text of the model's language: a feature's error, a
-// sketch link's warning, an expression's error, or a meshing that failed (the part shows no mesh).
+// Whether the active part's last results hold a text of the model's language: a feature's error (a
+// sketch link's included), an expression's error, or a meshing that failed (the part shows no mesh).
 // Without one, a new language changes only what the window writes itself, and nothing is rebuilt.
 bool results_speak(const AppState& app) {
-  if (!app.evaluation || !app.binding_messages.empty() || !app.evaluation->warnings.empty()) return true;
+  if (!app.evaluation || !app.binding_messages.empty()) return true;
   for (const auto& [id, status] : app.evaluation->statuses)
     if (std::holds_alternative<features::feature_status::Failed>(status)) return true;
   return app.evaluation->model != nullptr && !app.viewport.mesh;

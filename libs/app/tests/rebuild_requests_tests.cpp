@@ -146,8 +146,8 @@ TEST(RebuildRequests, BindingErrorsOutrankFeatureErrors) {
   EXPECT_EQ(app.status.current->text, "1 expression error(s)");
 }
 
-// A sketch link that cannot follow the model warns in the status line; the sketch is not in error.
-TEST(RebuildRequests, ALinkThatCannotFollowIsAWarning) {
+// A sketch link that cannot follow the model puts the sketch in error, named in the status line.
+TEST(RebuildRequests, ALinkThatCannotFollowIsTheSketchsError) {
   i18n::LanguageScope english(true);
   doc::Part part = plate();
   doc::SketchFeature linked;
@@ -159,10 +159,12 @@ TEST(RebuildRequests, ALinkThatCannotFollowIsAWarning) {
   part.features.push_back(doc::Feature{doc::FeatureId{3}, "Sketch3", false, doc::feature_kind::Sketch{linked}, {}});
   AppState app = state_of({part});
   ASSERT_TRUE(app.evaluation);
-  EXPECT_TRUE(std::holds_alternative<features::feature_status::Ok>(app.evaluation->statuses.back().second));
+  const auto* failed = std::get_if<features::feature_status::Failed>(&app.evaluation->statuses.back().second);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->text, "projection: axis F9 unavailable");
   ASSERT_TRUE(app.status.current);
-  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
-  EXPECT_EQ(app.status.current->text, "Sketch3 : projection: axis F9 unavailable");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
+  EXPECT_EQ(app.status.current->text, "1 feature(s) in error - Sketch3 : projection: axis F9 unavailable");
 }
 
 TEST(RebuildRequests, ResultsOfAPartStayWithItWhenTheActivePartChangesDuringItsRebuild) {

@@ -409,9 +409,9 @@ TEST(SketchLinks, FollowTheModelAtEachRebuild) {
   EXPECT_EQ(status, nullptr);
 }
 
-// A link that cannot follow the model is a warning of the sketch, which stays Ok and goes on with the
-// points its other links moved; a run that reuses the cached sketch keeps the warning.
-TEST(SketchLinks, AFailingLinkIsAWarningAndTheUpdatedSketchIsUsed) {
+// A link that cannot follow the model fails the sketch with its text, while the points its other links
+// moved still carry the later features; a run that reuses the cached sketch keeps the failure.
+TEST(SketchLinks, AFailingLinkFailsTheSketchAndTheUpdatedSketchIsStillUsed) {
   doc::Part part = testing::plate();  // 40 × 30 × 10
   doc::SketchFeature f =
       linked_sketch({doc::SketchLink{ls::Edge{{{"F2/end", "F2/L2"}, {20, 0, 10}}}, doc::LinkShape::Segment},
@@ -429,11 +429,10 @@ TEST(SketchLinks, AFailingLinkIsAWarningAndTheUpdatedSketchIsUsed) {
       EXPECT_EQ(e.recomputed, 0u);
     }
     ASSERT_EQ(e.statuses.size(), 3u);
-    EXPECT_TRUE(std::holds_alternative<feature_status::Ok>(e.statuses.back().second));
-    ASSERT_TRUE(e.warnings.contains(doc::FeatureId{3}));
-    EXPECT_EQ(e.warnings.at(doc::FeatureId{3}),
-              english ? "projection: axis F9 unavailable" : "projection : axe F9 indisponible");
-    EXPECT_EQ(e.warnings.size(), 1u);
+    const auto* failed = std::get_if<feature_status::Failed>(&e.statuses.back().second);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->text, english ? "projection: axis F9 unavailable" : "projection : axe F9 indisponible");
+    ASSERT_TRUE(e.sketch_frames.contains(doc::FeatureId{3}));
     ASSERT_TRUE(e.linked_sketches.contains(doc::FeatureId{3}));
     const auto& points = e.linked_sketches.at(doc::FeatureId{3})->sketch.points;
     EXPECT_NEAR(std::max(points[kFirst].pos.x, points[kFirst + 1].pos.x), 40, 1e-9);
