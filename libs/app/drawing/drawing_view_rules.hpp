@@ -1,18 +1,13 @@
 #pragma once
-// Small rules of the drawing workspace: placing the pieces of a shaded view's picture on the sheet,
-// splitting the projection job's face items, indexing resolved dimension targets, and finding a
-// balloon's parts-list entry.
+// Small rules of the drawing workspace: placing the pieces of a shaded view's picture on the sheet and
+// finding a balloon's parts-list entry. Resolved dimension targets are looked up by
+// `dimension_ref_key`, which holds the view as well.
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
-#include <string>
 #include <utility>
 #include <vector>
-
-#include "doc-model/records/drawing_records.hpp"
-#include "record/record.hpp"
 
 namespace vx::app {
 
@@ -63,23 +58,6 @@ struct ViewRegion {
 std::vector<ViewRegion> place_view_regions(std::span<const std::vector<SheetPoint>> polygons,
                                            const ViewPlacement& placement, const ViewClip& clip,
                                            const PictureBounds& bounds);
-
-// Items whose kind code is zero first, all others second, each in input order.
-template <class Item, class KindOf>
-std::pair<std::vector<const Item*>, std::vector<const Item*>> partition_projection_items(std::span<const Item> items,
-                                                                                         KindOf kind_of) {
-  std::pair<std::vector<const Item*>, std::vector<const Item*>> out;
-  for (const Item& item : items) (kind_of(item) == 0 ? out.first : out.second).push_back(&item);
-  return out;
-}
-
-// Resolved targets by the text form of their reference; a later equal reference replaces an earlier.
-template <class Target>
-std::map<std::string, Target> index_dim_targets(std::vector<std::pair<doc::DimRef, Target>> entries) {
-  std::map<std::string, Target> out;
-  for (auto& [ref, target] : entries) out.insert_or_assign(record::text_form(ref), std::move(target));
-  return out;
-}
 
 using ComponentPath = std::vector<std::uint32_t>;
 

@@ -84,24 +84,7 @@ TEST(ViewRegions, BreaksMoveWholePiecesByTheirCentroid) {
   EXPECT_FLOAT_EQ(thin[0].uv[1][0], static_cast<float>(2 / 1e-12));
 }
 
-TEST(DrawingLookups, PartitionIndexAndPartsListEntries) {
-  const std::vector<int> kinds{0, 2, 0, 1};
-  const auto [first, second] = partition_projection_items(std::span(kinds), [](int k) { return k; });
-  ASSERT_EQ(first.size(), 2u);
-  EXPECT_EQ(first[1], &kinds[2]);
-  ASSERT_EQ(second.size(), 2u);
-  EXPECT_EQ(*second[0], 2);
-  const auto [none_first, none_second] = partition_projection_items(std::span<const int>(), [](int k) { return k; });
-  EXPECT_TRUE(none_first.empty() && none_second.empty());
-
-  doc::DimRef a{};
-  doc::DimRef b{};
-  b.component = {doc::ComponentId{3}};
-  const auto index = index_dim_targets<int>({{a, 1}, {b, 2}, {a, 3}});
-  ASSERT_EQ(index.size(), 2u);
-  EXPECT_EQ(index.at(record::text_form(a)), 3);
-  EXPECT_EQ(index.at(record::text_form(b)), 2);
-
+TEST(DrawingLookups, PartsListEntries) {
   const std::vector<std::pair<ComponentPath, std::uint64_t>> entries{{{1, 2}, 10}, {{}, 20}, {{1}, 30}};
   EXPECT_EQ(find_parts_list_entry(entries, std::vector<std::uint32_t>{1})->second, 30u);  // a prefix is no match
   EXPECT_EQ(find_parts_list_entry(entries, std::vector<std::uint32_t>{})->second, 20u);
