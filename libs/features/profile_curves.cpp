@@ -472,11 +472,6 @@ std::optional<PlacedCurve> place_curve(const NamedCurve& curve, const SketchFram
   return place_from_polyline(curve, sample_profile_curve(curve.curve), frame, normal, s);
 }
 
-std::optional<PlacedCurve> place_curve_fine(const NamedCurve& curve, const SketchFrame& frame, Point3 normal,
-                                            const sketch::Sketch& s, double tolerance) {
-  return place_from_polyline(curve, sample_profile_curve_fine(curve.curve, tolerance), frame, normal, s);
-}
-
 std::vector<PlacedCurve> placed_sketch_curves(const sketch::Sketch& s, const SketchFrame& frame) {
   Joints joints;
   SketchGraph graph = collect_sketch_edges(s, joints, true);

@@ -85,8 +85,6 @@ struct PlacedCurve {
 Point3 place_on_frame(const SketchFrame& frame, Point2 p);
 std::optional<PlacedCurve> place_curve(const NamedCurve& curve, const SketchFrame& frame, Point3 normal,
                                        const sketch::Sketch& s);
-std::optional<PlacedCurve> place_curve_fine(const NamedCurve& curve, const SketchFrame& frame, Point3 normal,
-                                            const sketch::Sketch& s, double tolerance);
 std::vector<PlacedCurve> placed_sketch_curves(const sketch::Sketch& s, const SketchFrame& frame);
 
 }  // namespace vx::features

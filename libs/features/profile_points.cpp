@@ -66,10 +66,6 @@ std::vector<Point2> profile_curve_points(const ProfileCurve& curve, const FixedT
   return std::visit(Fine{policy}, curve);
 }
 
-std::vector<Point2> sample_profile_curve_fine(const ProfileCurve& curve, double tolerance) {
-  return profile_curve_points(curve, FixedTolerance{std::nullopt, tolerance});
-}
-
 std::optional<PlacedCurve> place_chain(const std::vector<NamedCurve>& chain, const SketchFrame& frame,
                                        Point3 normal, const FixedTolerance& policy) {
   if (chain.empty()) return std::nullopt;

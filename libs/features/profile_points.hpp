@@ -12,8 +12,6 @@ namespace vx::features {
 using kernel::traits::FixedTolerance;
 
 std::vector<Point2> profile_curve_points(const ProfileCurve& curve, const FixedTolerance& policy);
-// The same with a plain tolerance in sketch units.
-std::vector<Point2> sample_profile_curve_fine(const ProfileCurve& curve, double tolerance);
 
 // One chain of curves placed on the sketch plane as one item (its points end to end, closed back to
 // its first point when its last curve has no end point); none for a chain of fewer than two points.
