@@ -10,6 +10,7 @@
 #include "app/render/render_commands.hpp"
 #include "app/render/render_panel_state.hpp"
 #include "app/render/render_view_rules.hpp"
+#include "app/settings/settings.hpp"
 #include "app/view/view_commands.hpp"
 #include "app/view/view_names.hpp"
 #include "gui/chrome/view_band.hpp"
@@ -136,8 +137,12 @@ Rect render_band(app::AppState& app, pennox::Ui& view, render::Viewport& viewpor
   in.display_mode = &viewport.display_mode;
   in.grid = &viewport.show_grid;
   in.drag_pans = &viewport.primary_drag_pans;
-  if (const auto command = chrome::floating_view_band(view, r, "render", in))
-    if (const auto label = app::apply_view_command(viewport, *command)) app.view_name = std::string(*label);
+  const auto command = chrome::floating_view_band(view, r, "render", in);
+  if (!command) return in.shown;
+  // The projection is the application's setting: the model views and the saved preference follow it.
+  if (const auto* ortho = std::get_if<app::view_command::SetOrthographic>(&*command))
+    app::set_orthographic(app, ortho->orthographic);
+  if (const auto label = app::apply_view_command(viewport, *command)) app.view_name = std::string(*label);
   return in.shown;
 }
 

@@ -153,6 +153,26 @@ class Panel : public ::testing::Test {
   app::AppState app;
 };
 
+// The render view's band sets the application's projection: the other model view, the render panel's
+// Camera choice and the saved preference follow it, not only the camera drawn here.
+TEST_F(Panel, TheRenderBandsProjectionIsTheApplications) {
+  const auto view = [&](int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui v = root.child(Rect{0, 0, 1000, 800}, pennox::Layout::column());
+      show_render_view(app, v);
+    });
+  };
+  view(3);
+  ASSERT_FALSE(app.orthographic);
+  const auto* segment = h.widget("segment", "Orthographic");
+  ASSERT_TRUE(segment);
+  h.click(segment->rect.center());
+  view(3);
+  EXPECT_TRUE(app.orthographic);
+  EXPECT_TRUE(app.viewport.camera.orthographic);
+  EXPECT_TRUE(app.assembly_viewport.camera.orthographic);
+}
+
 TEST_F(Panel, ATypedColourIsTheEditedPartsAppearanceInOneStep) {
   EXPECT_TRUE(h.widget("swatch", "Cast iron"));
   click("button", "appearance-color");
