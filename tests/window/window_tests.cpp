@@ -13,6 +13,11 @@ namespace {
 TEST_F(WindowTest, OpensWithItsChromeAndClosesWithoutAPrompt) {
   start();
   EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
+  // The desktop knows the program by its application id, the plain title, whatever version the title
+  // carries.
+  const auto by_class = xdotool(server_->display, {"search", "--class", "^Vextrel$"});
+  ASSERT_TRUE(by_class && !by_class->empty()) << "no window of the class Vextrel";
+  EXPECT_EQ(std::stoul(*by_class), *window_);
   struct Panel {
     const char* name;
     float x0, y0, x1, y1;

@@ -1,6 +1,7 @@
 #pragma once
-// The graphics device's lost callback. A lost device is logged; the view then drops its renderer and
-// builds a new one at its next frame, instead of the program ending and losing unsaved work.
+// The graphics device's two handlers: its lost callback and its uncaptured-error handler. Both log under
+// "Carte graphique"; an error, and a loss the program did not cause, end the program through the crash
+// hook (its report, and the session's recovery copies, keep the user's work).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,11 +13,11 @@ enum class DeviceLossReason : std::uint8_t { Unknown = 0, Destroyed = 1 };
 // "Unknown" or "Destroyed".
 std::string_view device_loss_reason_name(DeviceLossReason reason);
 
-// Logs "perdue ({reason}) : {message}" under "Carte graphique"; an unknown loss (a destroyed device is
-// one we let go of ourselves) also asks the view for a new renderer. Any thread.
+// Logs "perdue ({reason}) : {message}"; an unknown loss then ends the program with "carte graphique
+// perdue ({reason}) : {message}" (a destroyed device is one we let go of ourselves). Any thread.
 void on_device_lost(DeviceLossReason reason, std::string message);
 
-// True once after each unknown loss: the view's renderer is to be rebuilt.
-bool take_renderer_rebuild_request();
+// Logs "erreur : {text}", then ends the program with "erreur de la carte graphique : {text}".
+[[noreturn]] void report_gpu_error(std::string_view text);
 
 }  // namespace vx::app

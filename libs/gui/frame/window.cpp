@@ -20,6 +20,7 @@
 #include "control/catalog.hpp"
 #include "control/control_server.hpp"
 #include "gui/frame/frame.hpp"
+#include "gui/frame/gpu_watch.hpp"
 #include "gui/frame/ui_debug.hpp"
 #include "gui/frame/window_icon.hpp"
 #include "gui/kit/viewport.hpp"
@@ -35,6 +36,7 @@
 #include "pennox/theme/theme.hpp"
 #include "persist/config.hpp"
 #include "persist/preferences.hpp"
+#include "render-gl/gpu_health.hpp"
 #include "render-gl/headless.hpp"
 #include "render-gl/window_views.hpp"
 #include "tools/dispatch.hpp"
@@ -87,13 +89,23 @@ GLFWwindow* open_window() {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  glfwWindowHint(GLFW_DEPTH_BITS, 32);
+  // The application id is the plain title: the desktop knows the program whatever its version.
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, "Vextrel");
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "Vextrel");
+#ifdef GLFW_WAYLAND_APP_ID
+  glfwWindowHintString(GLFW_WAYLAND_APP_ID, "Vextrel");
+#endif
   const std::string title = std::string("Vextrel — v") + std::string(app::kVersion);
-  GLFWwindow* window = glfwCreateWindow(1280, 800, title.c_str(), nullptr, nullptr);
-  if (!window) {  // a 32-bit depth buffer is not offered everywhere: the next best is 24
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    window = glfwCreateWindow(1280, 800, title.c_str(), nullptr, nullptr);
-  }
+  // A context that reports its reset, where the driver makes one; a 32-bit depth buffer, where offered,
+  // else the next best, 24.
+  GLFWwindow* window = nullptr;
+  for (const int robustness : {GLFW_LOSE_CONTEXT_ON_RESET, GLFW_NO_ROBUSTNESS})
+    for (const int depth : {32, 24}) {
+      if (window) break;
+      glfwWindowHint(GLFW_CONTEXT_ROBUSTNESS, robustness);
+      glfwWindowHint(GLFW_DEPTH_BITS, depth);
+      window = glfwCreateWindow(1280, 800, title.c_str(), nullptr, nullptr);
+    }
   if (!window) return nullptr;
   glfwSetWindowSizeLimits(window, 760, 480, GLFW_DONT_CARE, GLFW_DONT_CARE);
   if (const auto png = assets::embedded_file("icons/window/vextrel-256.png"))
@@ -157,6 +169,8 @@ int gui_main(int argc, char** argv) {
   // The 3D views draw into targets of their own on this context; screenshots and previews too.
   auto views = std::make_unique<render_gl::WindowViews>();
   app::log_operation("Carte graphique", render_gl::adapter_description(render_gl::install_mesh_renderer(*views)));
+  // The device's error handler and lost callback: what the context tells is handed over after each frame.
+  const std::unique_ptr<render_gl::GpuHealth> gpu = render_gl::GpuHealth::watch_current_context(glfwGetProcAddress);
   kit::install_window_views(views.get());
 
   app::AppOptions options;
@@ -232,6 +246,7 @@ int gui_main(int argc, char** argv) {
     renderer->render({static_cast<float>(fw), static_cast<float>(fh)});
     if (debug) capture_frame(capture, fw, fh);
     glfwSwapBuffers(window);
+    check_gpu_health(*gpu);
     textures->next_frame();
     ctx->repaint().frame_drawn(now);
     pennox::update_glfw_cursor(window, *ctx);
