@@ -6,6 +6,7 @@
 
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/scene_update.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/links.hpp"
 #include "app/documents/open_documents.hpp"
@@ -212,6 +213,8 @@ ToolResult add_mate_tool(app::AppState& app, const Json& args) {
     return Fail(std::string(
         i18n::ui("les deux elements sont sur le meme composant", "both elements are on the same component")));
   auto id = app::add_mate_and_solve(app, *kind, std::move(*a), std::move(*b), !value->has_value());
+  // No frame moves the components for a control call: its answer and what follows see them in place.
+  app::commit_pending_assembly(app);
   app::wait_assembly_jobs(app);
   Json r = Json::object();
   r["id"] = id ? Json(record::num_u(*id)) : Json();
