@@ -189,9 +189,9 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
     click(sx, sy);
     wait_idle();
   }
-  EXPECT_TRUE(wait_widget("value", "80")) << "the side panel's value";
+  EXPECT_TRUE(wait_widget("value", "80.00")) << "the side panel's value, to its two decimals";
   ASSERT_TRUE(call("set_parameter", {{"name", "length"}, {"expression", "120 mm"}}));
-  EXPECT_TRUE(wait_widget("value", "120"));
+  EXPECT_TRUE(wait_widget("value", "120.00"));
   // The edited edges are found again: the dimension keeps its references, nothing on the sheet reads "?".
   EXPECT_FALSE(widget("callout", "Orphan dimension: the model element no longer exists"));
   EXPECT_FALSE(widget("sheet-text", "?"));
@@ -241,17 +241,21 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   EXPECT_TRUE(wait_widget("sheet-text", "1")) << "the balloon's item number";
   key("Escape");
 
-  // The ribbon's parts list: one table, its lower edge 78 mm up, above the title block.
+  // The ribbon's parts list: one table, placed where the sheet is clicked next, its top left corner there.
   const auto list_tool = settled_widget("ribbon-tool", "Parts list");
   ASSERT_TRUE(list_tool);
   click(*list_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Parts list: click on the sheet to place its top left corner (Esc to cancel)"));
+  const auto [tablex, tabley] = on_paper(*paper, 420, 297, 225, 120);
+  click(tablex, tabley);
   Json tables;
   for (Patience waiting; waiting.more() && tables.size() < 1;) {
     if (auto drawing = call("get_drawing", Json::object())) tables = (*drawing)["sheets"][1]["tables"];
     if (tables.size() < 1) std::this_thread::sleep_for(50ms);
   }
   ASSERT_EQ(tables.size(), 1u) << "no parts list on the sheet";
-  EXPECT_EQ(tables[0]["at"][1], 78.0) << tables.dump();
+  EXPECT_NEAR(tables[0]["at"][0].get<double>(), 225.0, 1.0) << tables.dump();
+  EXPECT_NEAR(tables[0]["at"][1].get<double>(), 120.0, 1.0) << tables.dump();
 
   // The ribbon's PDF export through the save dialog: one page per sheet, a file qpdf accepts.
   const auto pdf_tool = settled_widget("ribbon-tool", "PDF");
@@ -284,7 +288,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   const auto [ox, oy] = mm(120, 180);
   EXPECT_TRUE(ink_near(*second, ox, oy, 3)) << "no outline of the plate on the second page";
 
-  // The DXF of the shown sheet through the same dialog: ezdxf audits it clean, the dimension reads 120
+  // The DXF of the shown sheet through the same dialog: ezdxf audits it clean, the dimension reads 120.00
   // and everything lies on the 420 × 297 sheet.
   const auto dxf_tool = settled_widget("ribbon-tool", "DXF");
   ASSERT_TRUE(dxf_tool);
@@ -297,7 +301,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
                                               "doc = ezdxf.readfile(sys.argv[1])\n"
                                               "print('errors', len(doc.audit().errors))\n"
                                               "msp = doc.modelspace()\n"
-                                              "print('has120', '120' in [e.dxf.text for e in msp.query('TEXT')])\n"
+                                              "print('has120', '120.00' in [e.dxf.text for e in msp.query('TEXT')])\n"
                                               "pts = [v for e in msp.query('LINE') for v in (e.dxf.start, e.dxf.end)]\n"
                                               "pts += [e.dxf.insert for e in msp.query('TEXT')]\n"
                                               "inside = all(-0.01 <= p[0] <= 420.01 and -0.01 <= p[1] <= 297.01 for p in pts)\n"
@@ -507,7 +511,7 @@ TEST_F(DrawingWindowTest, TwoParallelEdgesOfUnequalLengthsMeasureSquareToThem) {
   });
   ASSERT_EQ(dimensions.size(), 1u);
   EXPECT_EQ(dimensions[0]["kind"], "Horizontal") << dimensions.dump();
-  EXPECT_TRUE(wait_widget("value", "60")) << "the side panel's value";
+  EXPECT_TRUE(wait_widget("value", "60.00")) << "the side panel's value";
   EXPECT_EQ(close(), 0);
 }
 

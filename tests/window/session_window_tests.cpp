@@ -184,7 +184,7 @@ TEST_F(SessionWindowTest, DeleteAfterUndoingADimensionKeepsItsRedo) {
   }
   const auto [px, py] = on_paper(*paper, 420, 297, 150.0, 150.0);
   click(px, py);
-  ASSERT_TRUE(wait_widget("value", "60")) << "the new dimension, selected";
+  ASSERT_TRUE(wait_widget("value", "60.00")) << "the new dimension, selected";
   key("Escape");
   ASSERT_TRUE(wait_widget_gone("prompt", "Dimension: click an edge, a vertex or a circle of a view (Esc to finish)"));
   const std::size_t done = history()["done"].size();

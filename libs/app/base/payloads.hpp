@@ -235,12 +235,15 @@ struct Balloon {
   std::optional<doc::Vec2> target;
   bool operator==(const Balloon&) const = default;
 };
+struct PartsList {
+  bool operator==(const PartsList&) const = default;
+};
 }  // namespace placement_mode
 using PlacementMode =
     std::variant<placement_mode::Base, placement_mode::Projected, placement_mode::SectionLine, placement_mode::Section,
                  placement_mode::DetailCenter, placement_mode::DetailRadius, placement_mode::Detail,
                  placement_mode::Break, placement_mode::CenterMark, placement_mode::CenterLine,
-                 placement_mode::Dimension, placement_mode::Note, placement_mode::Balloon>;
+                 placement_mode::Dimension, placement_mode::Note, placement_mode::Balloon, placement_mode::PartsList>;
 
 namespace drawing_command {
 struct Place {
@@ -340,7 +343,8 @@ VX_ENUM(vx::app::PlacementMode, VX_UNIT(vx::app::placement_mode::Base),
         VX_STRUCT(vx::app::placement_mode::DetailRadius), VX_STRUCT(vx::app::placement_mode::Detail),
         VX_STRUCT(vx::app::placement_mode::Break), VX_UNIT(vx::app::placement_mode::CenterMark),
         VX_STRUCT(vx::app::placement_mode::CenterLine), VX_UNIT(vx::app::placement_mode::Dimension),
-        VX_STRUCT(vx::app::placement_mode::Note), VX_STRUCT(vx::app::placement_mode::Balloon))
+        VX_STRUCT(vx::app::placement_mode::Note), VX_STRUCT(vx::app::placement_mode::Balloon),
+        VX_UNIT(vx::app::placement_mode::PartsList))
 
 VX_ENUM(vx::app::DrawingCommand, VX_NEWTYPE(vx::app::drawing_command::Place, value),
         VX_UNIT(vx::app::drawing_command::Cancel), VX_UNIT(vx::app::drawing_command::Standard),

@@ -107,8 +107,6 @@ void tool_click(AppState& app, const Shown& s, Vec2 p) {
   if (std::holds_alternative<dt::Base>(tool)) {
     state.tool.reset();
     add_view(app, doc::view_kind::Base{state.base_orientation}, p, first_base_scale(sheet));
-    if (state.selection.view)
-      state.scale_fit = std::array<std::uint64_t, 3>{app.active_drawing, state.active_sheet, *state.selection.view};
   } else if (const auto* projected = std::get_if<dt::Projected>(&tool)) {
     const std::uint32_t parent = projected->parent;
     auto at = view_position(sheet, parent);
@@ -159,6 +157,9 @@ void tool_click(AppState& app, const Shown& s, Vec2 p) {
     state.tool.reset();
     add_view(app, doc::view_kind::Detail{done.parent, done.center, done.radius, doc::next_view_letter(sheet)}, p,
              detail_scale_step(doc::effective_view_scale(sheet, done.parent)), &flags);
+  } else if (std::holds_alternative<dt::PartsList>(tool)) {
+    state.tool.reset();
+    add_parts_list(app, p);
   } else if (std::holds_alternative<dt::Dimension>(tool)) {
     place_dimension_click(app, s, p);
   } else if (std::holds_alternative<dt::CenterMark>(tool)) {
@@ -938,6 +939,7 @@ std::optional<DrawingTool> tool_for_placement(const PlacementMode& mode) {
   if (std::holds_alternative<pm::CenterLine>(mode)) return dt::CenterLine{};
   if (std::holds_alternative<pm::Balloon>(mode)) return dt::Balloon{};
   if (const auto* m = std::get_if<pm::Note>(&mode)) return dt::Note{static_cast<std::uint8_t>(m->kind), std::nullopt};
+  if (std::holds_alternative<pm::PartsList>(mode)) return dt::PartsList{};
   return std::nullopt;
 }
 
@@ -958,55 +960,10 @@ PlacementMode placement_of(const DrawingTool& tool) {
         else if constexpr (std::is_same_v<T, dt::CenterLine>) return pm::CenterLine{};
         else if constexpr (std::is_same_v<T, dt::Balloon>) return pm::Balloon{};
         else if constexpr (std::is_same_v<T, dt::Note>) return pm::Note{static_cast<NoteKind>(t.kind), std::nullopt};
+        else if constexpr (std::is_same_v<T, dt::PartsList>) return pm::PartsList{};
         else return pm::Dimension{};
       },
       tool);
-}
-
-static void fit_new_view_scale(AppState& app) {
-  DrawingUiState& state = *app.drawing;
-  if (!state.scale_fit) return;
-  const auto [drawing_index, sheet_index, id] = *state.scale_fit;
-  const doc::Drawing* drawing = shown_drawing(app);
-  if (!drawing || drawing_index != app.active_drawing || sheet_index >= drawing->sheets.size()) {
-    state.scale_fit.reset();
-    return;
-  }
-  const doc::Sheet& sheet = drawing->sheets[sheet_index];
-  const doc::DrawingView* view = doc::find_view(sheet, static_cast<std::uint32_t>(id));
-  if (!view) {
-    state.scale_fit.reset();
-    return;
-  }
-  const auto map = view_map(app, *drawing, sheet, view->id);
-  const auto request = io::view_projection_setup(sheet, view->id, drawing->standard == doc::DrawingStandard::Asme);
-  if (!map || !request) return;
-  const auto found = state.projections.find(projection_slot(io::projection_setup_key(*request)));
-  if (found == state.projections.end() || !found->second) return;  // its size is not known yet
-  state.scale_fit.reset();
-  const ViewProjection& projection = *found->second;
-  const Vec2 size = doc::sheet_size(sheet);
-  // The largest standard scale, no larger than the one it was given, at which the view stays inside the
-  // frame; the smallest when none does.
-  static constexpr double scales[] = {50, 20, 10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001};
-  double chosen = scales[std::size(scales) - 1];
-  for (const double s : scales) {
-    if (s > view->scale) continue;
-    const auto inside = [&](int axis) {
-      const double lo = view->at[axis] + s * (projection.min[axis] - map->anchor[axis]);
-      const double hi = view->at[axis] + s * (projection.max[axis] - map->anchor[axis]);
-      return lo >= 10.0 - 1e-9 && hi <= size[axis] - 10.0 + 1e-9;
-    };
-    if (inside(0) && inside(1)) {
-      chosen = s;
-      break;
-    }
-  }
-  if (chosen == view->scale) return;
-  doc::Drawing copy = *drawing;
-  for (doc::DrawingView& v : copy.sheets[sheet_index].views)
-    if (v.id == view->id) v.scale = chosen;
-  (void)commit_drawing_change(app, std::move(copy), label("Ajouter une vue", "Add view"), true);
 }
 
 bool drawing_canvas_frame(AppState& app, const CanvasInput& input) {
@@ -1017,7 +974,6 @@ bool drawing_canvas_frame(AppState& app, const CanvasInput& input) {
     state.drag.reset();
     return false;
   }
-  fit_new_view_scale(app);
   const ScreenPoint corner = corner_of(input);
   fit_canvas(state, app.active_drawing, state.active_sheet, doc::sheet_size(*s.sheet),
              {input.rect[2] - input.rect[0], input.rect[3] - input.rect[1]});
@@ -1085,6 +1041,11 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
   const DrawingTool& tool = *state.tool;
   if (std::holds_alternative<dt::Base>(tool) || std::holds_alternative<dt::Detail>(tool)) {
     view_box(out, q, state.zoom);
+  } else if (std::holds_alternative<dt::PartsList>(tool)) {
+    // The table's box hanging from the pointer, as a click there would place it.
+    const double rows = static_cast<double>(parts_list_rows(app, s.drawing->source, nullptr).size());
+    const Vec2 low{q[0] + 180.0, q[1] - 7.0 * (rows + 1)};
+    out.line({q, {low[0], q[1]}, low, {q[0], low[1]}}, Stroke::Hair, Ink::Accent, false, true);
   } else if (const auto* projected = std::get_if<dt::Projected>(&tool)) {
     if (auto at = view_position(*s.sheet, projected->parent)) {
       Vec2 to = q;
@@ -1258,6 +1219,9 @@ std::optional<std::string> drawing_status_prompt(const AppState& app) {
           return t.target ? label("Cliquez pour placer la bulle", "Click to place the balloon")
                           : label("Bulle : cliquez une arete de la piece dans une vue (Echap pour terminer)",
                                   "Balloon: click an edge of the part in a view (Esc to finish)");
+        else if constexpr (std::is_same_v<T, dt::PartsList>)
+          return label("Nomenclature : cliquez sur la feuille pour placer son coin superieur gauche (Echap pour annuler)",
+                       "Parts list: click on the sheet to place its top left corner (Esc to cancel)");
         else
           return t.first ? label("Cliquez la fin de la bande (horizontale ou verticale selon le geste)",
                                  "Click the end of the band (horizontal or vertical from the gesture)")
@@ -1273,6 +1237,12 @@ bool run_drawing_workspace_command(AppState& app, const DrawingCommand& command)
   if (const auto* place = std::get_if<dc::Place>(&command)) {
     auto tool = tool_for_placement(place->value);
     if (!tool) return false;
+    // A sheet has one parts list: asked for again, it is selected.
+    if (std::holds_alternative<dt::PartsList>(*tool) && shown_sheet(app) && !shown_sheet(app)->tables.empty()) {
+      end_drawing_tool(state);
+      add_parts_list(app);
+      return true;
+    }
     // The same tool with the same data again ends it.
     const bool same = state.tool == tool;
     end_drawing_tool(state);

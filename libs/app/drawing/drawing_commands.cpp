@@ -160,7 +160,7 @@ void add_standard_views(AppState& app) {
     set_arrangement(app, app.active_drawing, s, views);
 }
 
-void add_parts_list(AppState& app) {
+void add_parts_list(AppState& app, std::optional<doc::Vec2> at) {
   if (app.active_drawing >= app.document->drawings.size()) return;
   const doc::Drawing& drawing = app.document->drawings[app.active_drawing];
   const std::uint64_t s = app.drawing->active_sheet;
@@ -176,7 +176,7 @@ void add_parts_list(AppState& app) {
   for (const auto& table : sheet.tables) id = std::max(id, table.id + 1);
   doc::PartsList table;
   table.id = id;
-  table.at = {doc::sheet_size(sheet)[0] - 10 - 180, static_cast<double>(rows + 1) * 7 + 64};
+  table.at = at.value_or(doc::Vec2{doc::sheet_size(sheet)[0] - 10 - 180, static_cast<double>(rows + 1) * 7 + 64});
   sheet.tables.push_back(std::move(table));
   if (!commit_drawing_change(app, std::move(copy), label("Nomenclature", "Parts list"), false)) return;
   app.drawing->selection = DrawingSelection{};

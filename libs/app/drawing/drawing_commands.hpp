@@ -2,6 +2,7 @@
 // The commands that make and reshape drawings, and the one store of every drawing edit: an edited copy
 // of the shown drawing becomes one undo step (a continuing gesture merges into its first step).
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "doc-model/records/drawing_records.hpp"
@@ -26,7 +27,9 @@ void add_sheet(AppState& app);
 // The first sheet stays: index 0 and indices past the end do nothing.
 void delete_sheet(AppState& app, std::uint64_t index);
 void add_standard_views(AppState& app);
-void add_parts_list(AppState& app);
+// The sheet's parts list, its top left corner at `at` (sheet millimetres), or by default against the right
+// margin just above the title block; a sheet that has one already has it selected instead.
+void add_parts_list(AppState& app, std::optional<doc::Vec2> at = std::nullopt);
 // Item numbers in reading order of the balloons, then the others; the parts list is added when missing.
 void renumber_parts_list(AppState& app);
 // A balloon for each part of the view that has none; false when every part had one already.

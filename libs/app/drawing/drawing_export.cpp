@@ -127,6 +127,11 @@ io::PlotPage plot_shapes(const SheetShapes& shapes, double width, double height)
       std::vector<io::Point2> out;
       for (const Vec2& p : points) out.push_back(pt(p));
       page.items.emplace_back(io::plot::Polyline{std::move(out), width_mm(line->stroke)});
+    } else if (const auto* head = std::get_if<shape::Arrow>(&item)) {
+      // As long on paper as the window draws it at the export's zoom.
+      std::vector<io::Point2> out;
+      for (const Vec2& p : arrow_head(head->tip, head->direction, arrow_head_px(kExportZoom) / kExportZoom)) out.push_back(pt(p));
+      page.items.emplace_back(io::plot::Polygon{std::move(out)});
     } else if (const auto* fill = std::get_if<shape::Fill>(&item)) {
       if (fill->ink == Ink::Paper || fill->ink == Ink::Shadow || fill->points.size() < 3) continue;
       std::vector<io::Point2> out;

@@ -184,12 +184,16 @@ struct Note {
   std::optional<NoteTarget> target;
   bool operator==(const Note&) const = default;
 };
+// A click places the sheet's parts list, its top left corner there.
+struct PartsList {
+  bool operator==(const PartsList&) const = default;
+};
 }  // namespace drawing_tool
 using DrawingTool =
     std::variant<drawing_tool::Base, drawing_tool::Projected, drawing_tool::SectionLine, drawing_tool::Section,
                  drawing_tool::DetailCenter, drawing_tool::DetailRadius, drawing_tool::Detail, drawing_tool::Break,
                  drawing_tool::Dimension, drawing_tool::CenterMark, drawing_tool::CenterLine, drawing_tool::Balloon,
-                 drawing_tool::Note>;
+                 drawing_tool::Note, drawing_tool::PartsList>;
 
 enum class SheetElementKind : std::uint8_t { Dimension = 0, Annotation = 1, PartsList = 2, View = 3 };
 struct SheetElement {
@@ -244,9 +248,6 @@ struct DrawingUiState {
   std::uint64_t active_sheet = 0;
   DrawingSelection selection;
   bool fit_requested = true;  // the canvas fits the sheet on its next frame
-  // A base view just placed, whose scale is brought down to one at which it stays on the sheet once its
-  // projection gives its size: the drawing, the sheet and the view.
-  std::optional<std::array<std::uint64_t, 3>> scale_fit;
 
   // The canvas: the sheet's origin in pixels from the canvas corner, pixels per millimetre, the fit.
   std::optional<CanvasFit> fitted_for;

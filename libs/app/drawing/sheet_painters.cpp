@@ -45,8 +45,20 @@ std::array<double, 2> dash_pattern_px(Dash dash, double zoom) {
       const double on = std::max(3.0 * zoom, 3.0);
       return {on, on / 3.0};
     }
+    case Dash::Cutting: return {std::max(8.0 * zoom, 6.0), std::max(2.0 * zoom, 2.0)};
   }
   return {6.0, 4.0};
+}
+
+double arrow_head_px(double zoom) { return std::max(3.0 * zoom, 5.0); }
+
+std::array<Vec2, 3> arrow_head(Vec2 tip, Vec2 direction, double length) {
+  const double l = std::hypot(direction[0], direction[1]);
+  const Vec2 u = l > 0.0 ? Vec2{direction[0] / l, direction[1] / l} : direction;
+  const Vec2 n{-u[1], u[0]};
+  const Vec2 base{tip[0] - length * u[0], tip[1] - length * u[1]};
+  const double w = 0.35 * length;
+  return {tip, Vec2{base[0] + w * n[0], base[1] + w * n[1]}, Vec2{base[0] - w * n[0], base[1] - w * n[1]}};
 }
 
 std::vector<std::array<Vec2, 2>> dash_dot_pieces(Vec2 a, Vec2 b, double zoom) {
@@ -233,12 +245,7 @@ Ink element_ink(const AppState& app, const PaintTarget& target, SheetElementKind
   return hovered && hovered->kind == kind && hovered->id == id ? Ink::Hover : Ink::Ink;
 }
 
-void arrow(SheetShapes& out, Vec2 tip, Vec2 direction, Ink ink) {
-  const Vec2 d = unit(direction);
-  const Vec2 n{-d[1], d[0]};
-  const Vec2 base = sub(tip, mul(d, 3.0));
-  out.items.emplace_back(shape::Fill{{tip, add(base, mul(n, 0.9)), sub(base, mul(n, 0.9))}, ink});
-}
+void arrow(SheetShapes& out, Vec2 tip, Vec2 direction, Ink ink) { out.items.emplace_back(shape::Arrow{tip, direction, ink}); }
 
 void leader(SheetShapes& out, Vec2 from, Vec2 to, Ink ink) {
   io::LineCollection segment;
@@ -354,9 +361,14 @@ void paint_view_marks(const doc::DrawingView& view, const ViewMap& map, const Vi
         centre_line(out, map, sub(line.from, mul(d, e[0] + o)), add(line.to, mul(d, e[1] + o)), ink);
       }
     }
+  // A hidden thread line looks like the hidden edges beside it.
+  const Ink secondary = ink == Ink::Ink ? Ink::Secondary : ink;
   const auto segment = [&](Vec2 a, Vec2 b, bool hidden, Stroke stroke) {
     if (hidden && !view.hidden) return;
-    for (auto& piece : map_view_polyline(map, {a, b})) out.line(std::move(piece), hidden ? Stroke::Light : stroke, ink, hidden);
+    for (auto& piece : map_view_polyline(map, {a, b})) {
+      if (hidden) out.dashed_line(std::move(piece), Stroke::Light, secondary, Dash::Hidden);
+      else out.line(std::move(piece), stroke, ink);
+    }
   };
   for (const ThreadMark& mark : projection.thread_marks) {
     if (const auto* circle = std::get_if<thread_mark::EndCircle>(&mark)) {
@@ -476,7 +488,7 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
     const Vec2 a = view_to_sheet(*parent_map, section->line[0]);
     const Vec2 b = view_to_sheet(*parent_map, section->line[1]);
     if (length(sub(b, a)) < 1e-9) return;
-    out.line({a, b}, Stroke::Light, ink, true);
+    out.dashed_line({a, b}, Stroke::Light, ink, Dash::Cutting);
     const Vec2 d = unit(sub(b, a));
     // The cutting line's ends drawn heavy, meeting in the middle of a short line.
     const double m = std::min(length(sub(b, a)) / 2, 6.0);
@@ -897,7 +909,8 @@ std::string trimmed_number(double value, int decimals) {
 
 std::string dimension_text(const doc::Dimension& dimension, const DimensionValue& value) {
   const int precision = dimension.precision;
-  std::string number = value.orphan ? std::string("?") : trimmed_number(value.value, precision);
+  // Exactly the decimals asked for: a round 54 at two decimals reads 54.00, so that the choice shows.
+  std::string number = value.orphan ? std::string("?") : i18n::format_number(value.value, precision);
   if (dimension.kind == doc::DimKind::Radius) number = "R" + number;
   if (dimension.kind == doc::DimKind::Diameter) number = "\u00D8" + number;
   if (dimension.kind == doc::DimKind::Angle) number += "\u00B0";
@@ -1216,7 +1229,11 @@ void paint_annotations(const AppState& app, const PaintTarget& target, SheetShap
     if (!map) continue;
     const Ink ink = element_ink(app, target, SheetElementKind::Annotation, annotation.id,
                                 app.drawing->selection.annotation == annotation.id);
+    const std::size_t first = out.items.size();
     annotation_strokes(annotation, *map, rows, ink, out, boxes);
+    // A note stays readable when the sheet is zoomed out.
+    for (std::size_t i = first; i < out.items.size(); ++i)
+      if (auto* text = std::get_if<shape::Text>(&out.items[i])) text->min_px = 6.0;
   }
 }
 

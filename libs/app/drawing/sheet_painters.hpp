@@ -130,8 +130,8 @@ struct DimensionValue {
 std::optional<DimensionValue> dimension_value(const AppState& app, const doc::Dimension& dimension);
 // The value with that many decimals, its trailing zeros and separator dropped: 12.50 → 12.5, 10,00 → 10.
 std::string trimmed_number(double value, int decimals);
-// The painted text: the value trimmed to the precision, with R, Ø or ° by kind, put in place of every
-// "<>" of the dimension's own text, then its tolerance (± when symmetric) with one decimal more.
+// The painted text: the value with the precision's decimals, with R, Ø or ° by kind, put in place of every
+// "<>" of the dimension's own text, then its tolerance (± when symmetric) trimmed to one decimal more.
 std::string dimension_text(const doc::Dimension& dimension, const DimensionValue& value);
 
 }  // namespace vx::app

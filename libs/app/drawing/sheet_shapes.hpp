@@ -20,7 +20,8 @@ namespace vx::app {
 
 using doc::Vec2;
 
-// `Secondary` is the line colour of hidden edges and hatching.
+// `Hover` is the accent with its premultiplied channels at 65 %; `Secondary` is the line colour of hidden
+// edges and hatching.
 enum class Ink : std::uint8_t { Ink, Label, Accent, Hover, Danger, Paper, Shadow, Secondary };
 inline constexpr std::size_t kInkCount = 8;
 // `Heavy` and `Light` follow the zoom; `Hatch` is 0.8 of the light width. `Frame` (1.5 pixels: a
@@ -28,8 +29,9 @@ inline constexpr std::size_t kInkCount = 8;
 // (2 pixels) keep their width whatever the zoom, as the tools' previews do.
 enum class Stroke : std::uint8_t { Heavy, Light, Frame, Hair, Bold, Hatch };
 // The pattern of a dashed line in screen pixels: `Short` 6 on, 4 off; `Long` 8 on, 3 off; `Hidden` a hidden
-// edge's max(3z, 3) on and a third of it off, z the zoom in pixels per millimetre.
-enum class Dash : std::uint8_t { Short, Long, Hidden };
+// edge's max(3z, 3) on and a third of it off; `Cutting` a section's cutting line, max(8z, 6) on and
+// max(2z, 2) off; z the zoom in pixels per millimetre.
+enum class Dash : std::uint8_t { Short, Long, Hidden, Cutting };
 enum class TextAnchor : std::uint8_t { Left, Centre };
 
 namespace shape {
@@ -68,7 +70,17 @@ struct Text {
   // Painted only from this zoom (pixels per millimetre) up: below it a block of small texts would be a
   // smudge, so its lines stand alone.
   double min_zoom = 0.0;
+  // The font's least size in pixels (an annotation stays readable when zoomed out); 0: none.
+  double min_px = 0.0;
   bool operator==(const Text&) const = default;
+};
+// An arrowhead with its tip on `tip`, pointing along `direction` (sheet axes): its size is the screen's,
+// `arrow_head_px` long whatever the zoom.
+struct Arrow {
+  Vec2 tip{};
+  Vec2 direction{};
+  Ink ink = Ink::Ink;
+  bool operator==(const Arrow&) const = default;
 };
 // One piece of a shaded view's picture: the polygon it shows on the sheet with each corner's place in
 // the picture (u right, v down, 0 to 1), and the sheet rectangle the whole picture takes when moved
@@ -84,7 +96,7 @@ struct Image {
 };
 }  // namespace shape
 
-using SheetShape = std::variant<shape::Line, shape::Fill, shape::Circle, shape::Text, shape::Image>;
+using SheetShape = std::variant<shape::Line, shape::Fill, shape::Circle, shape::Text, shape::Image, shape::Arrow>;
 
 struct SheetShapes {
   std::vector<SheetShape> items;
@@ -116,6 +128,11 @@ double light_width_px(double zoom);
 double stroke_width_px(Stroke stroke, double zoom);
 // A dash pattern's on and off lengths in pixels at that zoom.
 std::array<double, 2> dash_pattern_px(Dash dash, double zoom);
+// An arrowhead's length in pixels at that zoom: 3 mm of the paper, at least 5 pixels.
+double arrow_head_px(double zoom);
+// The arrowhead's triangle, in the frame its tip and direction are given in: the tip, then the two corners
+// of its base, `length` behind the tip and 0.35 of it to either side. A zero direction stays as it is.
+std::array<Vec2, 3> arrow_head(Vec2 tip, Vec2 direction, double length);
 
 // The pieces of a centre line from a to b in pixels at a zoom of z pixels per millimetre: long dashes of
 // max(12z, 8) and dots of max(0.5z, 1) with gaps of max(1.5z, 2) between, laid symmetric about the

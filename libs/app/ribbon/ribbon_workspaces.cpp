@@ -598,11 +598,12 @@ std::vector<RibbonGroup> drawing_ribbon(const DrawingRibbonInput& in) {
 
   RibbonGroup tables{.title = text("Tableaux", "Tables")};
   const bool balloon = is(std::type_identity<pm::Balloon>{});
+  const bool parts_list = is(std::type_identity<pm::PartsList>{});
   tables.tools = {
       draw("table-2", text("Nomenclature", "Parts list"),
-           text("Nomenclature au-dessus du cartouche (repere, quantite, designation, matiere, masse)",
-                "Parts list above the title block (item, quantity, description, material, mass)"),
-           exists, false, dc::PartsList{}),
+           text("Cliquer sur la feuille pour y poser la nomenclature (repere, quantite, designation, matiere, masse)",
+                "Click on the sheet to place the parts list (item, quantity, description, material, mass)"),
+           exists, parts_list, toggle(parts_list, pm::PartsList{})),
       draw("circle-dot", text("Bulle", "Balloon"),
            text("Cliquer une piece dans une vue, puis la position de la bulle",
                 "Click a part in a view, then the balloon position"),

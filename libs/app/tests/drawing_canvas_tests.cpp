@@ -567,6 +567,43 @@ TEST(DrawingCanvas, RibbonCommandsStartAndEndTools) {
   }
 }
 
+// The ribbon's parts list is placed where the sheet is clicked next, its top left corner there, as one
+// step; asked for again on that sheet, the table is selected and nothing starts.
+TEST(DrawingCanvas, ThePartsListLandsWhereTheSheetIsClicked) {
+  i18n::LanguageScope english(true);
+  Canvas c;
+  namespace dc = drawing_command;
+  ASSERT_TRUE(run_drawing_command(c.app, dc::Place{placement_mode::PartsList{}}));
+  ASSERT_TRUE(c.app.drawing->tool);
+  EXPECT_EQ(placement_of(*c.app.drawing->tool), PlacementMode{placement_mode::PartsList{}});
+  EXPECT_EQ(drawing_status_prompt(c.app), "Parts list: click on the sheet to place its top left corner (Esc to cancel)");
+  EXPECT_TRUE(c.sheet().tables.empty()) << "nothing placed before the click";
+  ASSERT_TRUE(run_drawing_command(c.app, dc::Cancel{}));
+  const std::size_t steps = c.app.journal->done.size();
+  for (const Vec2 p : {Vec2{40, 250}, Vec2{230, 120}}) {
+    SCOPED_TRACE(p[0]);
+    doc::Drawing copy = c.app.document->drawings[0];
+    copy.sheets[0].tables.clear();
+    ASSERT_TRUE(commit_drawing_change(c.app, copy, "no list", false));
+    ASSERT_TRUE(run_drawing_command(c.app, dc::Place{placement_mode::PartsList{}}));
+    c.click(p);
+    ASSERT_EQ(c.sheet().tables.size(), 1u);
+    EXPECT_NEAR(c.sheet().tables[0].at[0], p[0], 1e-3);
+    EXPECT_NEAR(c.sheet().tables[0].at[1], p[1], 1e-3);
+    EXPECT_EQ(c.last_step(), "Parts list");
+    EXPECT_EQ(c.app.drawing->selection.parts_list, c.sheet().tables[0].id);
+    EXPECT_FALSE(c.app.drawing->tool) << "the tool ends";
+  }
+  const std::size_t placed = c.app.journal->done.size();
+  EXPECT_GT(placed, steps);
+  c.app.drawing->selection = {};
+  ASSERT_TRUE(run_drawing_command(c.app, dc::Place{placement_mode::PartsList{}}));
+  EXPECT_FALSE(c.app.drawing->tool);
+  EXPECT_EQ(c.app.drawing->selection.parts_list, c.sheet().tables[0].id);
+  EXPECT_EQ(c.app.journal->done.size(), placed);
+  EXPECT_EQ(c.sheet().tables.size(), 1u);
+}
+
 TEST(DrawingCanvas, NotesOnTheSheetAndAtATarget) {
   i18n::LanguageScope english(true);
   Canvas c;
@@ -935,19 +972,23 @@ TEST(DrawingDimensions, TextsByKindPrecisionAndTolerance) {
     return dimension_text(d, DimensionValue{value, false});
   };
   using K = doc::DimKind;
-  EXPECT_EQ(text(K::Horizontal, 12.5, 2), "12.5");
-  EXPECT_EQ(text(K::Horizontal, 10, 2), "10");
-  EXPECT_EQ(text(K::Horizontal, 0.004, 2), "0");
+  // The value shows the decimals chosen, round values too: a 54 at 2, 1 and 0 decimals.
+  EXPECT_EQ(text(K::Horizontal, 54, 2), "54.00");
+  EXPECT_EQ(text(K::Horizontal, 54, 1), "54.0");
+  EXPECT_EQ(text(K::Horizontal, 54, 0), "54");
+  EXPECT_EQ(text(K::Horizontal, 12.5, 2), "12.50");
+  EXPECT_EQ(text(K::Horizontal, 0.004, 2), "0.00");
   EXPECT_EQ(text(K::Horizontal, 120, 0), "120");
-  EXPECT_EQ(text(K::Radius, 4, 2), "R4");
+  EXPECT_EQ(text(K::Radius, 4, 2), "R4.00");
   EXPECT_EQ(text(K::Diameter, 8.25, 1), "\u00D88.2");
-  EXPECT_EQ(text(K::Angle, 90, 2), "90\u00B0");
-  EXPECT_EQ(text(K::Horizontal, 80, 2, Vec2{-0.05, 0.05}), "80 \u00B10.05");
-  EXPECT_EQ(text(K::Horizontal, 80, 1, Vec2{-0.1, 0.2}), "80 +0.2/-0.1");
-  EXPECT_EQ(text(K::Horizontal, 80, 2, {}, "2 x <> / <>"), "2 x 80 / 80");
+  EXPECT_EQ(text(K::Angle, 90, 0), "90\u00B0");
+  // Tolerances keep one decimal more, their trailing zeros dropped.
+  EXPECT_EQ(text(K::Horizontal, 80, 2, Vec2{-0.05, 0.05}), "80.00 \u00B10.05");
+  EXPECT_EQ(text(K::Horizontal, 80, 1, Vec2{-0.1, 0.2}), "80.0 +0.2/-0.1");
+  EXPECT_EQ(text(K::Horizontal, 80, 0, {}, "2 x <> / <>"), "2 x 80 / 80");
   EXPECT_EQ(text(K::Horizontal, 80, 2, {}, "typed"), "typed");
   i18n::LanguageScope french(false);
-  EXPECT_EQ(text(K::Horizontal, 12.5, 2), "12,5");
+  EXPECT_EQ(text(K::Horizontal, 12.5, 2), "12,50");
 }
 
 // The strokes a dimension is drawn with, on a view at scale 2 placed at (100, 100) about the origin.
@@ -1145,8 +1186,8 @@ TEST(DrawingDimensions, TheToolPicksEdgesAndTheValueFollowsTheModel) {
   ASSERT_EQ(std::system(("pdftotext '" + file.string() + "' '" + text.string() + "'").c_str()), 0);
   std::ifstream read(text);
   const std::string words((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
-  EXPECT_NE(words.find("120 \u00B10.1"), std::string::npos) << words;
-  EXPECT_NE(words.find("90\u00B0"), std::string::npos) << words;
+  EXPECT_NE(words.find("120.00 \u00B10.1"), std::string::npos) << words;
+  EXPECT_NE(words.find("90.00\u00B0"), std::string::npos) << words;
 
   // Nothing under the pointer with no pick: the tool says what it wants.
   click({c[0], c[1] + 60});
@@ -1179,7 +1220,7 @@ TEST(DrawingDimensions, ThePreviewIsTheDimensionAClickWouldPlace) {
   EXPECT_EQ(texts_at({c[0], c[1] + 15}), Texts{}) << "nothing picked yet";
   click_in_view(app, input, *map, {c[0], c[1] + 5});  // the top edge
   ASSERT_EQ(app.drawing->dimension_picks.size(), 1u);
-  EXPECT_EQ(texts_at({c[0], c[1] + 15}), (Texts{{"80", Ink::Accent}})) << "above the edge";
+  EXPECT_EQ(texts_at({c[0], c[1] + 15}), (Texts{{"80.00", Ink::Accent}})) << "above the edge";
   EXPECT_EQ(texts_at({c[0], c[1] + 5}), Texts{}) << "over the edge: the candidate, no dimension";
   EXPECT_TRUE(app.document->drawings[0].sheets[0].dimensions.empty()) << "a preview places nothing";
 
@@ -1187,7 +1228,7 @@ TEST(DrawingDimensions, ThePreviewIsTheDimensionAClickWouldPlace) {
   app.drawing->dimension_view.reset();
   click_in_view(app, input, *map, {c[0] + 40, c[1] + 1});  // the right end
   ASSERT_EQ(app.drawing->dimension_picks.size(), 1u);
-  EXPECT_EQ(texts_at({c[0] + 55, c[1]}), (Texts{{"10", Ink::Accent}})) << "beside the end, its height";
+  EXPECT_EQ(texts_at({c[0] + 55, c[1]}), (Texts{{"10.00", Ink::Accent}})) << "beside the end, its height";
   reset_drawing_state(app);
 }
 
@@ -1259,9 +1300,10 @@ TEST(DrawingDimensions, ACylindersOutlineIsPickedBySide) {
   reset_drawing_state(app);
 }
 
-// A base view placed at the sheet's 2:1 takes, once its size is known, the largest standard scale at
-// which it stays inside the frame: a 120 mm plate near the left edge drops to 1:1, at the middle it keeps 2:1.
-TEST(DrawingCanvas, ANewBaseViewTakesAScaleAtWhichItStaysOnTheSheet) {
+// A base view takes the scale of the sheet's first base view wherever it is placed, 1:1 on a sheet without
+// one, and the tool ends: a 120 mm plate placed near the left edge of a sheet at 2:1 stays at 2:1 once
+// projected, and its placing is one step.
+TEST(DrawingCanvas, ANewBaseViewTakesTheFirstBaseViewsScale) {
   i18n::LanguageScope english(true);
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
   ASSERT_NO_FATAL_FAILURE(draw_part(app, plate_feature(120)));
@@ -1274,24 +1316,25 @@ TEST(DrawingCanvas, ANewBaseViewTakesAScaleAtWhichItStaysOnTheSheet) {
     app.drawing->tool = drawing_tool::Base{};
     input.pointer = sheet_to_screen(*app.drawing, {0, 0}, p);
     input.primary_click = true;
+    const std::size_t steps = app.journal->done.size();
     ASSERT_TRUE(drawing_canvas_frame(app, input));
     input.primary_click = false;
-    const std::size_t steps = app.journal->done.size();
+    EXPECT_FALSE(app.drawing->tool) << "the tool ends";
     wait_for_drawing_projections(app);
     ASSERT_TRUE(drawing_canvas_frame(app, input));
-    EXPECT_EQ(app.journal->done.size(), steps) << "the scale joins the placing step";
+    EXPECT_EQ(app.journal->done.size(), steps + 1) << "one step places the view";
   };
-  // The first view at the middle, then given 2:1, as a sheet of small views would have it.
   place({210, 160});
   copy = app.document->drawings[0];
   ASSERT_EQ(copy.sheets[0].views.size(), 1u);
+  EXPECT_EQ(copy.sheets[0].views[0].scale, 1.0);
   copy.sheets[0].views[0].scale = 2;
   ASSERT_TRUE(commit_drawing_change(app, copy, "scale", false));
   place({80, 160});
   place({210, 200});
   const auto& views = app.document->drawings[0].sheets[0].views;
   ASSERT_EQ(views.size(), 3u);
-  EXPECT_EQ(views[1].scale, 1.0) << "240 mm about x = 80 would leave the frame";
+  EXPECT_EQ(views[1].scale, 2.0) << "near the edge too";
   EXPECT_EQ(views[2].scale, 2.0);
   EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Add view");
   reset_drawing_state(app);

@@ -512,6 +512,18 @@ TEST(DrawingPainters, SectionArrowsDetailLetterAndSelectionFrame) {
       }
     }
     EXPECT_EQ(shafts, 2u);
+    // The cutting line in its own long dashes; an arrowhead at each end pointing the way the section looks.
+    std::size_t cutting = 0, heads = 0;
+    for (const SheetShape& item : shapes.items) {
+      if (const auto* line = std::get_if<shape::Line>(&item))
+        cutting += line->dashed && line->dash == Dash::Cutting && line->stroke == Stroke::Light &&
+                   line->points == std::vector<Vec2>{{200, 150}, {220, 150}};
+      if (const auto* head = std::get_if<shape::Arrow>(&item))
+        heads += (head->tip == Vec2{200, 150} || head->tip == Vec2{220, 150}) && std::abs(head->direction[0]) < 1e-9 &&
+                 head->direction[1] * n > 0;
+    }
+    EXPECT_EQ(cutting, 1u);
+    EXPECT_EQ(heads, 2u);
     ASSERT_EQ(letters_a.size(), 2u);
     expect_near(letters_a[0], {197, 150 - 7 * n}, "letter at the line's start");
     expect_near(letters_a[1], {223, 150 - 7 * n}, "letter at the line's end");
@@ -574,8 +586,65 @@ TEST(DrawingPainters, StrokeWidthsAndDashPatterns) {
     Dash dash;
     double zoom;
     std::array<double, 2> pattern;
-  } dashes[] = {{Dash::Hidden, 0.5, {3, 1}}, {Dash::Hidden, 4, {12, 4}}, {Dash::Short, 4, {6, 4}}, {Dash::Long, 0.5, {8, 3}}};
+  } dashes[] = {{Dash::Hidden, 0.5, {3, 1}},  {Dash::Hidden, 4, {12, 4}}, {Dash::Short, 4, {6, 4}},
+                {Dash::Long, 0.5, {8, 3}},    {Dash::Cutting, 0.5, {6, 2}}, {Dash::Cutting, 4, {32, 8}}};
   for (const auto& d : dashes) EXPECT_EQ(dash_pattern_px(d.dash, d.zoom), d.pattern) << int(d.dash) << " " << d.zoom;
+}
+
+// Arrowheads are sized on the screen: 3 mm of the paper, 5 pixels at least, their base 0.35 of their
+// length to either side of the shaft.
+TEST(DrawingPainters, ArrowheadsAreThreeMillimetresAndFivePixelsAtLeast) {
+  EXPECT_DOUBLE_EQ(arrow_head_px(1), 5.0);
+  EXPECT_DOUBLE_EQ(arrow_head_px(10), 30.0);
+  const auto head = arrow_head({10, 20}, {0, -2}, 5.0);
+  expect_near(head[0], {10, 20}, "tip");
+  expect_near(head[1], {11.75, 25}, "base corner");
+  expect_near(head[2], {8.25, 25}, "other base corner");
+  // The export draws them as the window does at its zoom of 4 pixels a millimetre: 3 mm long.
+  SheetShapes shapes;
+  shapes.items.emplace_back(shape::Arrow{{100, 100}, {1, 0}, Ink::Ink});
+  const io::PlotPage page = plot_shapes(shapes, 420, 297);
+  ASSERT_EQ(page.items.size(), 1u);
+  const auto& polygon = std::get<io::plot::Polygon>(page.items[0]);
+  ASSERT_EQ(polygon.points.size(), 3u);
+  EXPECT_NEAR(polygon.points[1].x, 97, 1e-9);
+  EXPECT_NEAR(polygon.points[1].y - polygon.points[2].y, 2.1, 1e-9);
+}
+
+// A thread's hidden lines are drawn as hidden edges are (light, secondary colour, the hidden dashes) and
+// go with the view's hidden flag; its visible end line is heavy and whole.
+TEST(DrawingPainters, HiddenThreadLinesLookLikeHiddenEdges) {
+  ViewProjection projection;
+  projection.lines = {{{{-20, -5}, {20, -5}, {20, 5}, {-20, 5}, {-20, -5}}, true, 0, {}}};
+  projection.min = {-20, -5};
+  projection.max = {20, 5};
+  projection.thread_marks = {thread_mark::SideLines{true, {-10, -4}, {10, -4}, {-10, 4}, {10, 4}},
+                             thread_mark::EndLine{false, {10, -4}, {10, 4}}};
+  OneView one(1.0, {}, projection);
+  std::size_t hidden = 0, ends = 0;
+  for (const shape::Line& line : one.lines()) {
+    if (line.points.size() != 2) continue;
+    if (std::abs(line.points[0][0] - 190) < 1e-9 && std::abs(line.points[1][0] - 210) < 1e-9) {
+      ++hidden;
+      EXPECT_TRUE(line.dashed);
+      EXPECT_EQ(line.dash, Dash::Hidden);
+      EXPECT_EQ(line.stroke, Stroke::Light);
+      EXPECT_EQ(line.ink, Ink::Secondary);
+    }
+    if (std::abs(line.points[0][0] - 210) < 1e-9 && std::abs(line.points[1][0] - 210) < 1e-9 &&
+        std::abs(line.points[0][1] - 146) < 1e-9) {
+      ++ends;
+      EXPECT_FALSE(line.dashed);
+      EXPECT_EQ(line.stroke, Stroke::Heavy);
+      EXPECT_EQ(line.ink, Ink::Ink);
+    }
+  }
+  EXPECT_EQ(hidden, 2u);
+  EXPECT_EQ(ends, 1u);
+  doc::Drawing copy = one.app.document->drawings[0];
+  copy.sheets[0].views[0].hidden = false;
+  ASSERT_TRUE(commit_drawing_change(one.app, copy, "no hidden", false));
+  for (const shape::Line& line : one.lines()) EXPECT_FALSE(line.dashed && line.dash == Dash::Hidden);
 }
 
 // A hidden edge behind a visible one: the hidden dashes are painted first, so the visible edge stays on
@@ -769,7 +838,7 @@ TEST(DrawingPainters, KeptDimensionShapesFollowEveryInput) {
       return t && t->text == wanted;
     });
   };
-  EXPECT_TRUE(has_text(painted_dimensions(app, target()).shapes, "21")) << "the second dimension follows its mark";
+  EXPECT_TRUE(has_text(painted_dimensions(app, target()).shapes, "21,00")) << "the second dimension follows its mark";
   // A state made afresh never gives an earlier stamp, so a screen kept by stamp cannot show old shapes.
   reset_drawing_state(app);
   EXPECT_GT(painted_dimensions(app, target()).stamp, stamp);

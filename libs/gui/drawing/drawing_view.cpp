@@ -60,7 +60,7 @@ Color ink_colour(Ink ink) {
     case Ink::Ink: return Color::hex(0x1B1E23FF);
     case Ink::Label: return Color::hex(0x5B6170FF);
     case Ink::Accent: return p.accent();
-    case Ink::Hover: return p.accent_hover();
+    case Ink::Hover: return p.accent().scaled(0.65f);
     case Ink::Danger: return p.danger();
     case Ink::Paper: return Color::hex(0xFFFFFFFF);
     case Ink::Shadow: return Color::hex(0x00000040);
@@ -221,6 +221,14 @@ struct Painter {
         } else if (screen.size() >= 2) {
           out.add(ScreenShapes::Kind::Polyline, col, width(line->stroke), screen.data(), screen.size(), line->closed);
         }
+      } else if (const auto* head = std::get_if<app::shape::Arrow>(&item)) {
+        // The sheet's y goes up and the screen's down.
+        const ImVec2 tip = at(head->tip);
+        const auto corners = app::arrow_head({tip.x, tip.y}, {head->direction[0], -head->direction[1]}, app::arrow_head_px(zoom));
+        ImVec2 triangle[3];
+        for (std::size_t i = 0; i < 3; ++i)
+          triangle[i] = {static_cast<float>(corners[i][0]), static_cast<float>(corners[i][1])};
+        out.add(ScreenShapes::Kind::Fill, ink_colour(head->ink).to_imgui(), 0.0f, triangle, 3);
       } else if (const auto* fill = std::get_if<app::shape::Fill>(&item)) {
         screen.clear();
         for (const auto& p : fill->points) screen.push_back(at(p));
@@ -244,7 +252,8 @@ struct Painter {
         for (const auto& uv : piece->uv) out.uvs.push_back({uv[0], uv[1]});
       } else if (const auto* text = std::get_if<app::shape::Text>(&item)) {
         // The text's height is its capitals' height, 0.7 of the font's size; sizes in half pixels.
-        const float px = std::round(static_cast<float>(text->height * zoom / 0.7) * 2.0f) / 2.0f;
+        const float px = std::max(std::round(static_cast<float>(text->height * zoom / 0.7) * 2.0f) / 2.0f,
+                                  static_cast<float>(text->min_px));
         if (px < 4.0f || text->text.empty() || zoom < text->min_zoom) continue;
         const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, std::min(px, 120.0f));
         const pennox::Vec2 size = ui.text_size(font, text->text);

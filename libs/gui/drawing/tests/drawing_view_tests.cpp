@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/drawing/sheet_painters.hpp"
@@ -53,7 +54,7 @@ struct Canvas {
     d.id = 1;
     d.view = view;
     d.kind = kind;
-    d.precision = vertical ? 3 : 2;
+    d.precision = vertical ? 3 : 1;
     d.refs = {doc::DimRef{{}, doc::dim_target::Annotation{1}}, doc::DimRef{{}, doc::dim_target::Annotation{2}}};
     d.at = vertical ? app::Vec2{10, 5} : app::Vec2{5, 10};
     sheet.dimensions.push_back(std::move(d));
@@ -132,6 +133,38 @@ TEST(DrawingView, TitleBlockAndPartsListTextsShowFromTheirZooms) {
     EXPECT_EQ(shown(k.zoom, "A3"), k.cells) << "a title block value";
     EXPECT_EQ(shown(k.zoom, "Item"), k.list) << "the parts list's heading";
   }
+}
+
+// A note 3.5 mm high is written with a font of 3.5 z / 0.7 pixels, never under 6: 6 at zoom 1 (not the
+// 5 the sheet's rule alone gives), 20 at zoom 4. Under the pointer it is the accent at 65 %.
+TEST(DrawingView, NotesKeepSixPixelsAndAHoveredOneIsTheAccentAtSixtyFivePercent) {
+  i18n::LanguageScope english(true);
+  Canvas c;
+  doc::Drawing copy = c.app.document->drawings[0];
+  copy.sheets[0].annotations.push_back({3, 0, doc::annotation_kind::Text{{200, 200}, "Note", 3.5}});
+  ASSERT_TRUE(app::commit_drawing_change(c.app, std::move(copy), "note", false));
+  c.text();  // fits the sheet
+  const auto note = [&]() -> std::optional<pennox::Shape> {
+    c.text();  // the fonts of that zoom are made
+    c.text();
+    for (const pennox::Shape& s : c.h.shapes(pennox::ShapeKind::Text))
+      if (s.text == "Note") return s;
+    return std::nullopt;
+  };
+  c.app.drawing->zoom = 1.0f;
+  ASSERT_TRUE(note());
+  EXPECT_FLOAT_EQ(note()->font.size, 6.0f);
+  c.app.drawing->zoom = 4.0f;
+  ASSERT_TRUE(note());
+  EXPECT_FLOAT_EQ(note()->font.size, 20.0f);
+  EXPECT_EQ(note()->color, pennox::Color::hex(0x1B1E23FF)) << "ink while not hovered";
+  c.app.drawing->zoom = 1.0f;
+  const app::ScreenPoint at = app::sheet_to_screen(*c.app.drawing, {0, 0}, {202, 199});
+  c.h.move({at[0], at[1]});
+  ASSERT_TRUE(note());
+  ASSERT_TRUE(c.app.drawing->hovered);
+  EXPECT_EQ(c.app.drawing->hovered->kind, app::SheetElementKind::Annotation);
+  EXPECT_EQ(note()->color, theme::active_palette().accent().scaled(0.65f));
 }
 
 // A view's lines are tessellated once: a steady frame and a pan reuse them (moved by the pan, where a fresh
@@ -334,7 +367,7 @@ TEST(DrawingPanel, ARadiusOrADeviationTypedIsOneStep) {
   const doc::Sheet& stored = app.document->drawings[0].sheets[0];
   EXPECT_EQ(std::get<doc::view_kind::Detail>(doc::find_view(stored, detail)->kind).radius, 0.25);
   EXPECT_EQ(*stored.dimensions[0].tolerance, (doc::Vec2{-0.05, 0.25}));
-  EXPECT_EQ(app::dimension_text(stored.dimensions[0], {60.0, false}), "60 +0.25/-0.05");
+  EXPECT_EQ(app::dimension_text(stored.dimensions[0], {60.0, false}), "60.00 +0.25/-0.05");
 
   // Ticked off and on, the tolerance starts again from the symmetric 0.1, shown as such.
   const auto tick = [&] {
@@ -349,7 +382,7 @@ TEST(DrawingPanel, ARadiusOrADeviationTypedIsOneStep) {
   tick();
   const doc::Dimension& ticked = app.document->drawings[0].sheets[0].dimensions[0];
   EXPECT_EQ(*ticked.tolerance, (doc::Vec2{-0.1, 0.1}));
-  EXPECT_EQ(app::dimension_text(ticked, {60.0, false}), "60 \u00B10.1");
+  EXPECT_EQ(app::dimension_text(ticked, {60.0, false}), "60.00 \u00B10.1");
 
   // Dragged 20 points to the right over several frames, the upper deviation moves by 0.01 a point, in
   // one step.
