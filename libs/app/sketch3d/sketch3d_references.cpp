@@ -1,7 +1,11 @@
 #include "app/sketch3d/sketch3d_references.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
 
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
@@ -22,6 +26,40 @@ Vec3 vec(const features::Point3& p) { return {p.x, p.y, p.z}; }
 
 double distance(const Vec3& a, const Vec3& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
 
+// The snap points gathered so far, with the places they stand at in cells of a micrometre, so that a
+// model of many edges is gathered without comparing every point with every other.
+struct PointTargets {
+  std::vector<PointTarget3d>& list;
+  std::map<std::array<std::int64_t, 3>, std::vector<std::size_t>> cells;
+};
+
+std::optional<std::array<std::int64_t, 3>> cell_of(const Vec3& p) {
+  std::array<std::int64_t, 3> cell{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const double c = std::floor(p[i] * 1e3);
+    if (!(std::abs(c) < 1e15)) return std::nullopt;
+    cell[i] = static_cast<std::int64_t>(c);
+  }
+  return cell;
+}
+
+// One snap point per place: a vertex shared by three edges, a sketch point on a model corner or a circle's
+// start and end are offered once, under the first name that reached it.
+void add_point_target(PointTargets& targets, const Vec3& position, doc::PointRef anchor, const std::string& label) {
+  const auto cell = cell_of(position);
+  if (cell)
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+      for (std::int64_t dy = -1; dy <= 1; ++dy)
+        for (std::int64_t dz = -1; dz <= 1; ++dz) {
+          const auto found = targets.cells.find({(*cell)[0] + dx, (*cell)[1] + dy, (*cell)[2] + dz});
+          if (found == targets.cells.end()) continue;
+          for (const std::size_t i : found->second)
+            if (distance(targets.list[i].position, position) <= 1e-6) return;
+        }
+  if (cell) targets.cells[*cell].push_back(targets.list.size());
+  targets.list.push_back({label, std::move(anchor), position});
+}
+
 // The point half way along the polyline's length.
 Vec3 halfway(const std::vector<Vec3>& line) {
   double total = 0.0;
@@ -41,7 +79,7 @@ Vec3 halfway(const std::vector<Vec3>& line) {
 }
 
 void construction_references(const features::ConstructionGeometry& geometry, const doc::Feature& f, double reach,
-                             ModelReferences3d& out) {
+                             ModelReferences3d& out, PointTargets& points) {
   namespace cv = features::construction_value;
   if (const auto* plane = std::get_if<cv::Plane>(&geometry)) {
     out.planes.push_back({f.name, vec(plane->origin), vec(plane->x_dir), vec(plane->y_dir), f.id, std::nullopt});
@@ -58,13 +96,14 @@ void construction_references(const features::ConstructionGeometry& geometry, con
     e.construction_axis = true;
     out.curve_elements.push_back(std::move(e));
   } else if (const auto* point = std::get_if<cv::Point>(&geometry)) {
-    out.point_targets.push_back({f.name, doc::point_ref::Datum{f.id}, vec(point->position)});
+    add_point_target(points, vec(point->position), doc::point_ref::Datum{f.id}, f.name);
   }
 }
 
-void sketch3d_references(const features::SolvedSketch3d& solved, const doc::Feature& f, ModelReferences3d& out) {
+void sketch3d_references(const features::SolvedSketch3d& solved, const doc::Feature& f, ModelReferences3d& out,
+                         PointTargets& points) {
   for (std::size_t k = 0; k < solved.points.size(); ++k)
-    out.point_targets.push_back({f.name, doc::point_ref::SketchPoint{f.id, k}, vec(solved.points[k])});
+    add_point_target(points, vec(solved.points[k]), doc::point_ref::SketchPoint{f.id, k}, f.name);
   for (std::size_t c = 0; c < solved.curves.size(); ++c) {
     CurveElement e;
     for (const features::Point3& p : features::sample_curve3d(solved.curves[c].geometry)) e.polyline.push_back(vec(p));
@@ -79,7 +118,7 @@ void sketch3d_references(const features::SolvedSketch3d& solved, const doc::Feat
 
 // A 2D sketch's points but its axis ends, and its curves chained end to end, on its plane.
 void sketch2d_references(const sketch::Sketch& s, const features::SketchFrame& frame, const doc::Feature& f,
-                         ModelReferences3d& out) {
+                         ModelReferences3d& out, PointTargets& points) {
   std::vector<std::size_t> shown;
   std::vector<features::Point2> flat;
   for (std::size_t k = 0; k < s.points.size(); ++k) {
@@ -89,7 +128,7 @@ void sketch2d_references(const sketch::Sketch& s, const features::SketchFrame& f
   }
   const std::vector<features::Point3> lifted = features::plane_to_space(flat, frame);
   for (std::size_t i = 0; i < shown.size(); ++i)
-    out.point_targets.push_back({f.name, doc::point_ref::SketchPoint{f.id, shown[i]}, vec(lifted[i])});
+    add_point_target(points, vec(lifted[i]), doc::point_ref::SketchPoint{f.id, shown[i]}, f.name);
   // A hundredth of a millimetre off the true curve is finer than any pick or snap tolerance.
   const kernel::traits::FixedTolerance fine{std::nullopt, 0.01};
   const std::vector<features::PlacedCurve> chains = features::sketch_chain_items(s, frame, fine);
@@ -105,7 +144,7 @@ void sketch2d_references(const sketch::Sketch& s, const features::SketchFrame& f
   }
 }
 
-void edge_references(const features::BodyTopology& topology, ModelReferences3d& out) {
+void edge_references(const features::BodyTopology& topology, ModelReferences3d& out, PointTargets& points) {
   for (std::size_t i = 0; i < topology.edges.size(); ++i) {
     const features::TopologyEdge& edge = topology.edges[i];
     if (edge.degenerate || edge.points.empty()) continue;
@@ -114,12 +153,14 @@ void edge_references(const features::BodyTopology& topology, ModelReferences3d& 
     std::vector<Vec3> line;
     for (const features::Point3& p : edge.points) line.push_back(vec(p));
     const std::string vertex(i18n::ui("Sommet", "Vertex"));
-    out.point_targets.push_back({vertex, doc::point_ref::Start{*ref}, line.front()});
-    out.point_targets.push_back({vertex, doc::point_ref::End{*ref}, line.back()});
+    add_point_target(points, line.front(), doc::point_ref::Start{*ref}, vertex);
+    add_point_target(points, line.back(), doc::point_ref::End{*ref}, vertex);
     if (edge.circle)
-      out.point_targets.push_back({std::string(i18n::ui("Centre", "Center")), doc::point_ref::Center{*ref}, vec(edge.circle->centre)});
+      add_point_target(points, vec(edge.circle->centre), doc::point_ref::Center{*ref},
+                       std::string(i18n::ui("Centre", "Center")));
     if (line.size() >= 2 && distance(line.front(), line.back()) > 1e-6)
-      out.point_targets.push_back({std::string(i18n::ui("Milieu", "Midpoint")), doc::point_ref::OnEdge{*ref, 0.5}, halfway(line)});
+      add_point_target(points, halfway(line), doc::point_ref::OnEdge{*ref, 0.5},
+                       std::string(i18n::ui("Milieu", "Midpoint")));
     CurveElement e;
     e.polyline = std::move(line);
     e.name = i18n::ui("Sur l'arete", "On edge");
@@ -144,31 +185,32 @@ ModelReferences3d gather_model_references(const AppState& app, doc::FeatureId sk
   // The base planes come first and are always there, whatever the model.
   for (const doc::BasePlane base : {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ})
     out.planes.push_back(base_plane_choice(base));
-  out.point_targets.push_back({std::string(i18n::ui("Origine", "Origin")), doc::point_ref::Origin{}, {0, 0, 0}});
+  PointTargets points{out.point_targets, {}};
+  add_point_target(points, {0, 0, 0}, doc::point_ref::Origin{}, std::string(i18n::ui("Origine", "Origin")));
   const features::PartEvaluation* evaluation = app.evaluation.get();
   if (!evaluation || app.document->parts.empty()) return out;
   const doc::Part& part = app.document->parts[std::min(active_part(app), app.document->parts.size() - 1)];
   for (const doc::Feature& f : part.features) {
     if (f.id == sketch) break;
     if (const auto c = evaluation->construction.find(f.id); c != evaluation->construction.end())
-      construction_references(c->second, f, reach, out);
+      construction_references(c->second, f, reach, out, points);
     if (f.suppressed) continue;
     if (std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind))
       if (const auto s = evaluation->sketches3d.find(f.id); s != evaluation->sketches3d.end() && s->second)
-        sketch3d_references(*s->second, f, out);
+        sketch3d_references(*s->second, f, out, points);
     if (const auto* kind = std::get_if<doc::feature_kind::Sketch>(&f.kind))
       if (const auto frame = evaluation->sketch_frames.find(f.id); frame != evaluation->sketch_frames.end()) {
         // The sketch as the last rebuild solved its links, when they follow the model.
         const auto linked = evaluation->linked_sketches.find(f.id);
         const sketch::Sketch& s =
             linked != evaluation->linked_sketches.end() && linked->second ? linked->second->sketch : kind->value.sketch;
-        sketch2d_references(s, frame->second, f, out);
+        sketch2d_references(s, frame->second, f, out, points);
       }
   }
   features::FeatureSnapshot snapshot = evaluation->snapshot;
   if (const auto s = evaluation->snapshots.find(sketch); s != evaluation->snapshots.end() && s->second) snapshot = s->second;
   if (!snapshot) return out;
-  edge_references(snapshot->topology, out);
+  edge_references(snapshot->topology, out, points);
   const features::BodyTopology& topology = snapshot->topology;
   for (std::size_t f = 0; f < topology.faces.size(); ++f) {
     const auto ref = features::face_ref_of(topology, f);

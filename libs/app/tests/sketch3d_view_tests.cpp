@@ -625,14 +625,16 @@ TEST(Sketch3dReferences, WhatTheModelBeforeTheSketchOffers) {
   EXPECT_EQ(s->point_targets[0].label, "Origin");
   // The plate's sketch first: its rectangle chained with the axes it touches, and its points but the
   // axes' unit ends; then twelve straight edges, each a reference curve with its two vertices and its
-  // midpoint.
+  // midpoint. Each place is offered once, under the first name that reached it: the sketch's origin and
+  // its corner at (0, 0) are the origin, the plate's four lower vertices are the sketch's corners, and the
+  // eight vertices each shared by three edges leave the four upper ones.
   ASSERT_EQ(s->curve_elements.size(), 1u + 12u);
   const CurveElement& chain = s->curve_elements[0];
   EXPECT_EQ(chain.feature, doc::FeatureId{1});
   EXPECT_EQ(chain.name, "Sketch1");
   EXPECT_TRUE(chain.sketch_curve && !chain.edge && !chain.curve_key.empty());
   for (const Vec3& p : chain.polyline) EXPECT_EQ(p[2], 0.0);
-  EXPECT_EQ(s->point_targets.size(), 1u + 5u + 12u * 3u);
+  EXPECT_EQ(s->point_targets.size(), 1u + 3u + 4u + 12u);
   std::size_t midpoints = 0, corners = 0, sketched = 0;
   for (const PointTarget3d& t : s->point_targets) {
     midpoints += std::holds_alternative<doc::point_ref::OnEdge>(t.anchor);
@@ -648,9 +650,12 @@ TEST(Sketch3dReferences, WhatTheModelBeforeTheSketchOffers) {
       EXPECT_EQ(p->sketch, doc::FeatureId{1});
     }
   }
-  EXPECT_EQ(sketched, 5u);
+  EXPECT_EQ(sketched, 3u);
   EXPECT_EQ(midpoints, 12u);
-  EXPECT_EQ(corners, 24u);
+  EXPECT_EQ(corners, 4u);
+  for (std::size_t i = 0; i < s->point_targets.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_GT(gap(s->point_targets[i].position, s->point_targets[j].position), 1e-6) << i << " " << j;
   for (std::size_t i = 1; i < s->curve_elements.size(); ++i) {
     EXPECT_TRUE(s->curve_elements[i].edge);
     EXPECT_EQ(s->curve_elements[i].name, "On edge");
@@ -658,8 +663,8 @@ TEST(Sketch3dReferences, WhatTheModelBeforeTheSketchOffers) {
 }
 
 // With no body there is no bounding box: a construction axis offers a reference 2 × 120 long through
-// its origin. A cylinder's closed circular edges each give their start and end at one place and their
-// centre, and no midpoint.
+// its origin. A cylinder's closed circular edges each offer their start once (their end is the same
+// place), their centre, and no midpoint.
 TEST(Sketch3dReferences, AnAxisWithoutABodyAndTheCirclesOfACylinder) {
   i18n::LanguageScope english(true);
   namespace ck = doc::construction;
@@ -707,9 +712,14 @@ TEST(Sketch3dReferences, AnAxisWithoutABodyAndTheCirclesOfACylinder) {
       if (const auto* p = std::get_if<doc::point_ref::Center>(&t.anchor); p && p->value == *e.edge) centre = t.position;
       if (const auto* p = std::get_if<doc::point_ref::OnEdge>(&t.anchor); p && p->edge == *e.edge) midpoint = true;
     }
-    ASSERT_TRUE(start && end && centre);
-    EXPECT_LT(gap(*start, *end), 1e-6);
-    EXPECT_NEAR(gap(*start, *centre), 10.0, 1e-6);
+    // The start and the end are one place, offered once (by the circle or by the seam that reached it
+    // first).
+    const Vec3 first = e.polyline.front();
+    EXPECT_EQ(std::ranges::count_if(refs.point_targets, [&](const PointTarget3d& t) { return gap(t.position, first) < 1e-6; }),
+              1);
+    EXPECT_FALSE(end && start);
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(gap(first, *centre), 10.0, 1e-6);
     EXPECT_FALSE(midpoint);
   }
   EXPECT_EQ(circles, 2u);
