@@ -4,6 +4,7 @@
 
 #include "app/settings/settings.hpp"
 #include "jobs/guarded.hpp"
+#include "materials/library.hpp"
 #include "materials/library_jobs.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
@@ -93,27 +94,28 @@ std::expected<materials::SharedMapSet, std::string> load_texture_maps(AppState& 
     return std::unexpected(
         std::string(i18n::ui("aucun dossier de materiaux n'est choisi", "no material folder is chosen")));
   if (!app.textures) app.textures = materials::new_texture_library();
+  const std::string poisoned = "poisoned lock: another task failed inside";
   const materials::TextureKey key{texture.file, texture.material};
-  auto find = [&]() -> std::optional<materials::TextureEntry> {
+  {
     auto lock = app.textures->lock();
-    if (!lock) return std::nullopt;
-    auto [at, added] = (*lock)->entries.try_emplace(key, materials::texture_entry::Pending{});
-    return at->second;
-  };
-  auto entry = find();
-  // A pending entry (new, or a load another thread has not finished) is loaded here; whichever load
-  // fills it first wins and the other keeps it.
-  if (entry && std::holds_alternative<materials::texture_entry::Pending>(*entry)) {
-    materials::texture_library_job(*library.folder, key, app.textures);
-    entry = find();
+    if (!lock) return std::unexpected(poisoned);
+    const auto found = (*lock)->entries.find(key);
+    if (found != (*lock)->entries.end())
+      if (const auto* loaded = std::get_if<materials::texture_entry::Loaded>(&found->second)) return loaded->maps;
   }
-  if (entry)
-    if (const auto* loaded = std::get_if<materials::texture_entry::Loaded>(&*entry)) return loaded->maps;
-  if (entry)
-    if (const auto* failed = std::get_if<materials::texture_entry::Failed>(&*entry))
-      return std::unexpected(failed->text);
-  return std::unexpected(
-      std::string(i18n::ui("chargement des textures impossible", "the textures could not be loaded")));
+  // Absent, still loading elsewhere or failed before (the file may have been mended since): loaded here,
+  // outside the lock, and stored over whatever the entry holds by then.
+  auto read = materials::load_library_material(*library.folder / key.document, key.name, *library.folder);
+  auto lock = app.textures->lock();
+  if (!lock) return std::unexpected(poisoned);
+  ++(*lock)->generation;
+  if (!read) {
+    (*lock)->entries.insert_or_assign(key, materials::texture_entry::Failed{read.error()});
+    return std::unexpected(std::move(read.error()));
+  }
+  auto maps = std::make_shared<const materials::MapSet>(std::move(*read));
+  (*lock)->entries.insert_or_assign(key, materials::texture_entry::Loaded{maps});
+  return maps;
 }
 
 }  // namespace vx::app

@@ -43,8 +43,9 @@ std::function<materials::SharedMapSet(const doc::AppearanceTexture&)> texture_ma
 void set_material_folder(AppState& app, std::optional<std::filesystem::path> folder);
 
 // The texture maps of a library material, loaded on the calling thread into the shared cache unless
-// they are there already: "aucun dossier de materiaux n'est choisi" / "no material folder is chosen"
-// without a folder, else the loader's text.
+// they are loaded already (a failed or still pending entry is loaded again and replaced): "aucun dossier
+// de materiaux n'est choisi" / "no material folder is chosen" without a folder, "poisoned lock: another
+// task failed inside" once the cache broke, else the loader's text.
 std::expected<materials::SharedMapSet, std::string> load_texture_maps(AppState& app,
                                                                       const doc::AppearanceTexture& texture);
 

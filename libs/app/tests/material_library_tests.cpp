@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
+#include <variant>
 #include <thread>
 
 #include "doc-model/document/document.hpp"
@@ -101,6 +103,50 @@ TEST(MaterialLibrary, AFinishedTextureLoadAsksTheWindowForARepaint) {
   }
   materials::texture_library_job(folder.path(), oak, app.textures);
   EXPECT_EQ(waker->asked, 1);
+}
+
+// A load on the calling thread tries again whatever is not loaded yet, a failure or a load still under
+// way elsewhere, and stores its outcome over it; once the cache broke it says so.
+TEST(MaterialLibrary, ALoadNowRetriesAFailureAndReplacesAPendingEntry) {
+  vx::testing::TempFolder folder;
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  start_material_library_load(app, folder.path());
+  ASSERT_TRUE(poll_material_library(app, true));
+  const doc::AppearanceTexture oak{.file = "Wood/oak.mtlx", .material = "Oak"};
+  const auto entry = [&](const doc::AppearanceTexture& t) {
+    auto lock = app.textures->lock();
+    return (*lock)->entries.at({t.file, t.material});
+  };
+  const auto generation = [&] { return materials::texture_library_generation(app.textures); };
+
+  std::uint64_t before = generation();
+  ASSERT_FALSE(load_texture_maps(app, oak)) << "no document yet";
+  EXPECT_TRUE(std::holds_alternative<materials::texture_entry::Failed>(entry(oak)));
+  EXPECT_GT(generation(), before);
+  write_material(folder.path() / "Wood" / "oak.mtlx", "Oak");
+  before = generation();
+  const auto mended = load_texture_maps(app, oak);
+  ASSERT_TRUE(mended) << mended.error();
+  EXPECT_TRUE(*mended);
+  EXPECT_TRUE(std::holds_alternative<materials::texture_entry::Loaded>(entry(oak)));
+  EXPECT_GT(generation(), before);
+
+  const doc::AppearanceTexture pine{.file = "Wood/pine.mtlx", .material = "Pine"};
+  write_material(folder.path() / "Wood" / "pine.mtlx", "Pine");
+  (*app.textures->lock())->entries.emplace(materials::TextureKey{pine.file, pine.material},
+                                           materials::texture_entry::Pending{});
+  ASSERT_TRUE(load_texture_maps(app, pine));
+  EXPECT_TRUE(std::holds_alternative<materials::texture_entry::Loaded>(entry(pine)));
+
+  // A thread that failed while it held the cache broke it.
+  try {
+    auto lock = app.textures->lock();
+    throw std::runtime_error("inside");
+  } catch (const std::runtime_error&) {
+  }
+  const auto broken = load_texture_maps(app, oak);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error(), "poisoned lock: another task failed inside");
 }
 
 TEST(MaterialLibrary, TheStoredFolderIsLoadedAtStartUp) {
