@@ -28,9 +28,10 @@ ModelPoint point_of(const features::Point3& p) { return {p.x, p.y, p.z}; }
 void sketch_references(const doc::Feature& f, const sketch::Sketch& s, const features::SketchFrame& frame,
                        SketchReferences& out) {
   for (const features::PlacedCurve& c : features::placed_sketch_curves(s, frame)) {
-    if (c.construction || c.points.size() < 2) continue;
+    if (c.points.size() < 2) continue;
     ReferenceCurve r;
     r.id = f.id.value;
+    r.dashed = c.construction;
     for (const features::Point3& p : c.points) r.points.push_back(point_of(p));
     r.source = doc::link_source::Curve{f.id, c.name};
     r.name = f.name + " " + c.name;
@@ -51,9 +52,9 @@ void sketch_references(const doc::Feature& f, const sketch::Sketch& s, const fea
 
 void sketch3d_references(const doc::Feature& f, const features::SolvedSketch3d& solved, SketchReferences& out) {
   for (const features::NamedCurve3d& c : solved.curves) {
-    if (c.construction) continue;
     ReferenceCurve r;
     r.id = f.id.value;
+    r.dashed = c.construction;
     for (const features::Point3& p : features::sample_curve3d(c.geometry)) r.points.push_back(point_of(p));
     if (r.points.size() < 2) continue;
     r.source = doc::link_source::Curve{f.id, c.name};

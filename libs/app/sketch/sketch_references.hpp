@@ -34,6 +34,7 @@ struct ReferenceCurve {
   ModelPoint normal{};
   double radius = 0.0;
   std::string name;  // its sketch's name and its own, as the view labels it
+  bool dashed = false;  // a construction curve of its sketch, drawn dashed
   bool operator==(const ReferenceCurve&) const = default;
 };
 
@@ -71,7 +72,7 @@ struct SketchReferences {
 };
 
 // From the unsuppressed features before `sketch`, as the evaluation placed them: earlier sketches'
-// curves (their construction curves left out) and points, 3D sketches' curves and points, and the
+// curves (their construction curves dashed) and points, 3D sketches' curves and points, and the
 // construction elements the view shows within the roll-back marker, axes and planes as large as the
 // part view draws them (axis_segment, plane_frame).
 SketchReferences gather_sketch_references(const AppState& app, const doc::Part& part,

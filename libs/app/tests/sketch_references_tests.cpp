@@ -23,6 +23,7 @@
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::app {
 namespace {
@@ -120,6 +121,40 @@ TEST(SketchReferences, GatheredFromTheFeaturesBeforeTheSketch) {
   ASSERT_TRUE(r.e.references);
   EXPECT_EQ(r.e.references->construction.size(), 1u);  // only point 4 comes before feature 5
   EXPECT_EQ(r.e.references->sketch, 5u);
+}
+
+// An earlier sketch's construction line is offered too, flagged to be drawn dashed; its other curves are not.
+TEST(SketchReferences, ConstructionCurvesAreOfferedDashed) {
+  sketch::Sketch drawn = features::testing::circle(20, 15, 5);
+  const sketch::LineId line = sketch::add_line(drawn, sketch::add_point(drawn, 0, 40), sketch::add_point(drawn, 30, 40));
+  drawn.lines[line.index].construction = true;
+  doc::Part part = features::testing::plate();
+  part.features.push_back(features::testing::sketch_feature(3, std::move(drawn)));
+  part.features.push_back(features::testing::sketch_feature(4, sketch::empty_sketch()));
+  part.next_id = 5;
+  doc::Document d = doc::new_document();
+  d.parts[0] = std::move(part);
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  wait_for_rebuild(app);
+  app.editing_feature = doc::FeatureId{4};
+  SketchEditor e;
+  load_sketch(e, sketch::empty_sketch());
+  ASSERT_TRUE(prepare_sketch_view(e, xy_plane_frame, kRect));
+  refresh_sketch_references(app, e);
+  ASSERT_TRUE(e.references);
+  std::size_t dashed = 0, solid = 0;
+  for (const ReferenceCurve& c : e.references->curves) {
+    if (c.id != 3) continue;
+    if (c.dashed) {
+      ++dashed;
+      EXPECT_NEAR(c.points.front()[1], 40.0, 1e-9);
+    } else {
+      ++solid;
+      EXPECT_TRUE(c.centre) << "the circle";
+    }
+  }
+  EXPECT_EQ(dashed, 1u);
+  EXPECT_EQ(solid, 1u);
 }
 
 TEST(SketchReferences, PointsSnapToThemAndKeepIt) {

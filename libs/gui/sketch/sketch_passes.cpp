@@ -329,6 +329,8 @@ void model_underlay_pass(const SketchEditor& e, Painter& p, const app::SketchMod
           p.shapes.text({m.x + 8.0f, m.y - 8.0f - size.y}, c.name, p.fonts.proportional11, kOrange);
         }
         paint_sketch_path(p.shapes, p.rect, line, kOrange, 3.0f);
+      } else if (c.dashed) {
+        paint_sketch_path(p.shapes, p.rect, line, pal.text_muted(), 1.2f, 6.0f, 4.0f);
       } else {
         paint_sketch_path(p.shapes, p.rect, line, pal.colors[25], 1.4f);
       }

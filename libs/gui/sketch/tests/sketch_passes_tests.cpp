@@ -570,6 +570,44 @@ TEST_F(Passes, ModelUnderlayDrawsTheReferencesOnOffer) {
   }
 }
 
+// An earlier sketch's construction curve is offered dashed, 6 on and 4 off, thin and muted; hovered it is
+// orange and whole like any other.
+TEST_F(Passes, ModelUnderlayDashesConstructionReferences) {
+  auto refs = std::make_shared<app::SketchReferences>();
+  refs->curves.push_back({2, {{12, 15, 0}, {38, 15, 0}}, std::nullopt, std::nullopt, {}, 0.0, "Sketch2 L0", true});
+  editor.references = refs;
+  const Color muted = theme::active_palette().text_muted();
+  {
+    Painter p = painter();
+    model_underlay_pass(editor, p, {});
+    std::vector<float> lengths;
+    for (const auto& s : p.shapes.list) {
+      EXPECT_NE(s.color, theme::active_palette().colors[25]) << "not drawn solid";
+      if (s.color != muted) continue;
+      EXPECT_FLOAT_EQ(s.width, 1.2f);
+      float length = 0.0f;
+      for (std::size_t i = 0; i + 1 < s.points.size(); ++i)
+        length += std::hypot(s.points[i + 1].x - s.points[i].x, s.points[i + 1].y - s.points[i].y);
+      lengths.push_back(length);
+    }
+    ASSERT_GT(lengths.size(), 10u);
+    EXPECT_NEAR(lengths.front(), 6.0f, 0.01f);
+  }
+  {
+    app::SketchModelPick hovered;
+    hovered.curve = 0;
+    Painter p = painter();
+    model_underlay_pass(editor, p, hovered);
+    std::size_t orange = 0, dashes = 0;
+    for (const auto& s : p.shapes.list) {
+      orange += s.color == kOrange && s.kind != ShapeKind::Text;
+      dashes += s.color == muted;
+    }
+    EXPECT_EQ(orange, 1u);
+    EXPECT_EQ(dashes, 0u);
+  }
+}
+
 TEST_F(Passes, HeaderLinesAtTheirPlaces) {
   editor.plane_name = "XY plane";
   app::set_sketch_tool(editor, app::SketchTool::Line);
