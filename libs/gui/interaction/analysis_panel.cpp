@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -46,18 +47,26 @@ void muted(Ui& row, std::string_view text) {
   row.add_space(6);
 }
 
-// A swatch and its label; colours in 0..1.
+// The view shades the analysis in linear light and shows it sRGB-encoded: the swatch is encoded the same
+// way, so that it reads as the colour on the model.
+std::uint8_t srgb_byte(float linear) {
+  const float c = std::clamp(linear, 0.0f, 1.0f);
+  const float s = c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+  return static_cast<std::uint8_t>(std::lround(std::clamp(s, 0.0f, 1.0f) * 255.0f));
+}
+
+// A swatch and its label; colours linear.
 void legend_row(Ui& ui, float r, float g, float b, std::string_view text) {
   Ui row = row_of(ui);
   const pennox::Rect a = row.available_rect();
   const float y = (a.y0 + a.y1) / 2;
-  const pennox::Color c{static_cast<std::uint8_t>(r * 255 + 0.5f), static_cast<std::uint8_t>(g * 255 + 0.5f),
-                        static_cast<std::uint8_t>(b * 255 + 0.5f), 255};
+  const pennox::Color c{srgb_byte(r), srgb_byte(g), srgb_byte(b), 255};
   const pennox::Rect swatch{a.x0, y - 6, a.x0 + 12, y + 6};
   row.allocate_rect(swatch);
   row.paint(pennox::Shape::filled(swatch, c, 2.0f));
   row.add_space(8);
-  const pennox::Response label = row.label(text, widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
+  const pennox::Response label =
+      row.label(text, widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text_secondary());
   widgets::register_widget(row, "legend", text, label);
   ui.take(row);
 }

@@ -108,6 +108,35 @@ TEST(AnalysisPanel, CurvatureLegendAndTheDraftsAngleAndDirection) {
   EXPECT_FALSE(t.app.surface_analysis);
 }
 
+// Each legend entry: a 12-point swatch in its linear colour sRGB-encoded, as the view shows the model, and
+// its label in the secondary text colour.
+TEST(AnalysisPanel, LegendSwatchesAreSrgbEncodedAndTheirLabelsSecondary) {
+  Panel t;
+  t.h.ctx().set_record_shapes(true);
+  t.app.surface_analysis = app::SurfaceAnalysis{};
+  struct Case {
+    app::AnalysisKind kind;
+    const char* label;
+    pennox::Color swatch;
+  };
+  for (const Case& c : {Case{app::AnalysisKind::Curvature, "Flat", {108, 149, 237, 255}},
+                        Case{app::AnalysisKind::Curvature, "Strongly curved", {243, 124, 108, 255}},
+                        Case{app::AnalysisKind::Draft, "Undercut", {231, 111, 105, 255}}}) {
+    SCOPED_TRACE(c.label);
+    t.app.surface_analysis->kind = c.kind;
+    t.draw();
+    const pennox::WidgetInfo* entry = t.h.widget("legend", c.label);
+    ASSERT_TRUE(entry);
+    const auto swatches = t.h.shapes(pennox::ShapeKind::Fill, c.swatch);
+    ASSERT_EQ(swatches.size(), 1u);
+    EXPECT_FLOAT_EQ(swatches[0].rect.width(), 12.0f);
+    EXPECT_LT(swatches[0].rect.x1, entry->rect.x0);
+    EXPECT_TRUE(std::ranges::any_of(t.h.shapes(pennox::ShapeKind::Text), [&](const pennox::Shape& s) {
+      return s.text == c.label && s.color == theme::active_palette().text_secondary();
+    }));
+  }
+}
+
 TEST(AnalysisPanel, TheOffsetSliderSpansTheRangeAndTheDraftFlips) {
   Panel t;
   t.app.section.plane = doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}};
