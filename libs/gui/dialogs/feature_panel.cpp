@@ -308,7 +308,8 @@ bool dialog_view_click(app::AppState& app, const pennox::Rect& view) {
   if (app::place_hole_face_click(app, screen, {io.MousePos.x, io.MousePos.y})) return true;
   const bool twice = io.MouseClickedLastCount[0] >= 2;
   const bool add = io.KeyShift || io.KeyCtrl || app::touch_multi_select();
-  if (app::loft_section_click(app, screen, io.MousePos.x, io.MousePos.y, {io.KeyShift, io.KeyCtrl, twice}))
+  if (app::loft_section_click(app, screen, io.MousePos.x, io.MousePos.y,
+                              {io.KeyShift || app::touch_multi_select(), io.KeyCtrl, twice}))
     return true;
   if (app::profile_choice_click(app, screen, io.MousePos.x, io.MousePos.y, add, twice))
     return true;

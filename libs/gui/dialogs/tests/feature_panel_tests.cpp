@@ -9,6 +9,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/dialog_session.hpp"
+#include "app/touch/touch_bar.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
@@ -19,7 +20,9 @@
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
+#include "render/projection.hpp"
 #include "render/viewport.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::gui::dialogs {
 namespace {
@@ -74,6 +77,42 @@ TEST(FeatureDialog, AFilletTakesTheSelectedEdgesAndOkKeepsThem) {
   EXPECT_EQ(w.app.journal->done.size(), 1u);
   EXPECT_EQ(std::get<fk::Fillet>(w.feature(3).kind).value.edges.size(), 2u);
   EXPECT_FALSE(app::dialog_feature(w.app));
+}
+
+// A loft's contour built from two segments that do not touch, clicked in the view: on a tablet the
+// multiple-selection switch keeps the second in the first's contour, as Shift does at a desk.
+TEST(FeatureDialog, TheTouchMultipleSelectionExtendsALoftContour) {
+  for (const bool multi : {false, true}) {
+    SCOPED_TRACE(multi);
+    sketch::Sketch lines = sketch::empty_sketch();
+    sketch::add_line(lines, sketch::add_point(lines, 0, 0), sketch::add_point(lines, 10, 0));
+    sketch::add_line(lines, sketch::add_point(lines, 30, 0), sketch::add_point(lines, 40, 0));
+    doc::Part part = features::testing::part_of(
+        {features::testing::sketch_feature(1, std::move(lines)),
+         doc::Feature{doc::FeatureId{2}, "Loft2", false, fk::Loft{doc::LoftFeature{}}, std::nullopt}});
+    Window w(std::move(part));
+    w.app.viewport.camera.target = {20, 0, 0};
+    w.app.viewport.camera.pitch = 0.5f;
+    w.app.viewport.camera.distance = 120.0f;
+    w.open(2);
+    w.frames(2);
+    ASSERT_TRUE(app::dialog_feature(w.app));
+    if (multi != app::touch_multi_select()) app::toggle_touch_multi_select();
+    const render::ScreenRect screen{w.view.x0, w.view.y0, w.view.width(), w.view.height()};
+    for (const float x : {5.0f, 35.0f}) {
+      const render::Point2f at = render::project_point(w.app.viewport.camera, screen, {x, 0.0f, 0.0f});
+      w.h.move({at[0], at[1]});
+      w.frames(1);
+      bool taken = false;
+      w.h.frame([&](pennox::Ui&) { taken = dialog_view_click(w.app, w.view); });
+      EXPECT_TRUE(taken) << x;
+      app::wait_for_rebuild(w.app);
+    }
+    if (app::touch_multi_select()) app::toggle_touch_multi_select();
+    const auto& sections = std::get<fk::Loft>(w.feature(2).kind).value.sections;
+    ASSERT_EQ(sections.size(), multi ? 1u : 2u);
+    EXPECT_EQ(std::get<doc::loft_section::Curves>(sections[0]).curves.size(), multi ? 2u : 1u);
+  }
 }
 
 // A shell's open faces and walls listed with their crosses; the click mode is the dialog's and records
