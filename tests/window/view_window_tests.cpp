@@ -11,12 +11,14 @@ namespace {
 
 class ViewWindowTest : public WindowTest {
  protected:
-  // English, a 60 x 20 x 25 box about the origin, the isometric view.
+  // English, a 60 x 20 x 25 box about the origin, the base planes hidden, the isometric view.
   void open_box() {
     write_language("en");
     start();
     ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 60}, {"depth", 20}, {"height", 25}}));
     (void)call("close_dialog", Json::object());
+    // The base planes' squares about the origin would cover the box's drawn edges.
+    ASSERT_NO_FATAL_FAILURE(hide_base_planes());
     ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
     view_ = settled_widget("view", "part-view");
     ASSERT_TRUE(view_);

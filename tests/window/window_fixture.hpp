@@ -344,6 +344,37 @@ class WindowTest : public ::testing::Test {
 
   // The widget once it stands still over a few frames: a new window is measured and placed over its first
   // frames.
+  // The three base planes hidden by their eyes in the tree (the origin opened first when its planes are
+  // not listed), so that their squares about the origin leave a model standing there as it is drawn.
+  void hide_base_planes() {
+    const auto ending = [&](const std::string& role, const std::string& suffix) -> std::optional<Widget> {
+      for (Patience waiting; waiting.more();) {
+        for (const Widget& w : widgets())
+          if (w.role == role && w.label.ends_with(suffix)) return w;
+        std::this_thread::sleep_for(50ms);
+      }
+      return std::nullopt;
+    };
+    const auto origin = ending("tree-row", "/datums/origin");
+    ASSERT_TRUE(origin) << "no origin in the tree";
+    bool listed = false;
+    for (const Widget& w : widgets()) listed = listed || (w.role == "tree-row" && w.label.ends_with("/datums/origin/0"));
+    if (!listed) click(*settled_widget("tree-row", origin->label));
+    for (const char* plane : {"/0", "/1", "/2"}) {
+      const auto eye = ending("tree-eye", origin->label + plane);
+      ASSERT_TRUE(eye) << "no eye on the base plane " << plane;
+      if (!eye->selected) continue;  // hidden already
+      click(*settled_widget("tree-eye", eye->label));
+      bool hidden = false;
+      for (Patience waiting; waiting.more() && !hidden;) {
+        const auto now = widget("tree-eye", eye->label);
+        hidden = now && !now->selected;
+        if (!hidden) std::this_thread::sleep_for(50ms);
+      }
+      ASSERT_TRUE(hidden) << "the base plane " << plane << " still shows";
+    }
+  }
+
   // The first feature row of the part's tree, once the tree lists one and it stands still.
   std::optional<Widget> feature_row() {
     for (Patience waiting; waiting.more();) {

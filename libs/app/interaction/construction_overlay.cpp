@@ -119,16 +119,10 @@ ConstructionScene construction_scene(const AppState& app, float view_height, std
   ConstructionScene scene;
   constexpr doc::BasePlane kAll[] = {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ};
   const auto* hovered_base = std::get_if<hover_target::BasePlane>(&app.interaction->hover_target);
-  // Only a lit base plane shows; with none lit the list is not made (most frames).
-  const bool any_lit = selected_base || app.interaction->tree_hover.plane || hovered_base;
-  if (any_lit) {
-    for (BasePlaneItem& b : visible_base_planes(kAll, app.tree_view->planes, app.viewport.camera, view_height)) {
-      const bool lit = selected_base == b.plane || app.interaction->tree_hover.plane == b.plane ||
-                       (hovered_base && hovered_base->plane == static_cast<std::uint8_t>(b.plane));
-      // A base plane shows only while lit: three squares over the middle of every model would hide its
-      // faces' edges where they cross them.
-      if (lit) scene.planes.push_back({std::move(b.name), std::nullopt, b.corners, true});
-    }
+  for (BasePlaneItem& b : visible_base_planes(kAll, app.tree_view->planes, app.viewport.camera, view_height)) {
+    const bool lit = selected_base == b.plane || app.interaction->tree_hover.plane == b.plane ||
+                     (hovered_base && hovered_base->plane == static_cast<std::uint8_t>(b.plane));
+    scene.planes.push_back({std::move(b.name), std::nullopt, b.corners, lit});
   }
   const doc::Part* part = active_part_record(app);
   if (!part || !app.evaluation) return scene;

@@ -70,7 +70,7 @@ struct OverlayFrame {
   OverlayTone tone = OverlayTone::Plain;
 };
 struct ConstructionScene {
-  std::vector<OverlayPlane> planes;  // the lit base planes first, then construction planes in history order
+  std::vector<OverlayPlane> planes;  // the shown base planes first, then construction planes in history order
   std::vector<OverlayAxis> axes;
   std::vector<OverlayPoint> points;
   std::vector<OverlayFrame> frames;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/interaction/interaction_state.hpp"
@@ -77,11 +78,15 @@ TEST(ConstructionOverlay, BasePlanesKeepTheirScreenSizeAndSkipTheHiddenOnes) {
 TEST(ConstructionOverlay, SceneHoldsTheShownConstructionsAndWhatLightsThem) {
   AppState app = with_constructions();
   ConstructionScene scene = construction_scene(app, 600, std::nullopt);
-  ASSERT_EQ(scene.planes.size(), 1u);  // Plan1; the base planes only while lit
-  EXPECT_EQ(scene.planes[0].feature, doc::FeatureId{3});
-  EXPECT_EQ(scene.planes[0].name, "Plan1");
-  for (const auto& corner : scene.planes[0].corners) EXPECT_NEAR(corner[2], 20, 1e-9);
-  EXPECT_FALSE(scene.planes[0].highlighted);
+  ASSERT_EQ(scene.planes.size(), 4u);  // the three base planes, unlit, then Plan1
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_FALSE(scene.planes[i].feature);
+    EXPECT_FALSE(scene.planes[i].highlighted);
+  }
+  EXPECT_EQ(scene.planes[3].feature, doc::FeatureId{3});
+  EXPECT_EQ(scene.planes[3].name, "Plan1");
+  for (const auto& corner : scene.planes[3].corners) EXPECT_NEAR(corner[2], 20, 1e-9);
+  EXPECT_FALSE(scene.planes[3].highlighted);
   ASSERT_EQ(scene.axes.size(), 1u);
   // Along X, where XY meets XZ: its display segment is centred on the model.
   for (const OverlayVec& end : {scene.axes[0].start, scene.axes[0].end}) {
@@ -97,20 +102,23 @@ TEST(ConstructionOverlay, SceneHoldsTheShownConstructionsAndWhatLightsThem) {
   app.selected_feature = doc::FeatureId{3};
   app.interaction->hover_target = hover_target::Construction{doc::FeatureId{5}};
   scene = construction_scene(app, 600, doc::BasePlane::XZ);
-  ASSERT_EQ(scene.planes.size(), 2u);  // XZ, chosen in the tree, then Plan1
-  EXPECT_FALSE(scene.planes[0].feature);
-  for (const auto& corner : scene.planes[0].corners) EXPECT_EQ(corner[1], 0.0) << "XZ";
-  EXPECT_TRUE(scene.planes[0].highlighted);
-  EXPECT_TRUE(scene.planes[1].highlighted);
+  ASSERT_EQ(scene.planes.size(), 4u);
+  for (const auto& corner : scene.planes[1].corners) EXPECT_EQ(corner[1], 0.0) << "XZ";
+  EXPECT_FALSE(scene.planes[0].highlighted);
+  EXPECT_TRUE(scene.planes[1].highlighted) << "XZ, chosen in the tree";
+  EXPECT_FALSE(scene.planes[2].highlighted);
+  EXPECT_TRUE(scene.planes[3].highlighted);
   EXPECT_EQ(scene.points[0].tone, OverlayTone::Hovered);
   EXPECT_EQ(scene.axes[0].tone, OverlayTone::Plain);
   app.selected_feature = doc::FeatureId{4};
   app.interaction->hover_target = hover_target::BasePlane{0};
   scene = construction_scene(app, 600, std::nullopt);
   EXPECT_EQ(scene.axes[0].tone, OverlayTone::Selected);
-  ASSERT_EQ(scene.planes.size(), 2u);
-  for (const auto& corner : scene.planes[0].corners) EXPECT_EQ(corner[2], 0.0) << "XY, hovered in the view";
+  ASSERT_EQ(scene.planes.size(), 4u);
+  for (const auto& corner : scene.planes[0].corners) EXPECT_EQ(corner[2], 0.0) << "XY";
+  EXPECT_TRUE(scene.planes[0].highlighted) << "XY, hovered in the view";
   EXPECT_FALSE(scene.planes[1].highlighted);
+  EXPECT_FALSE(scene.planes[3].highlighted);
 
   // A row hovered in the tree lights its construction or base plane in the view.
   app.selected_feature.reset();
@@ -119,12 +127,15 @@ TEST(ConstructionOverlay, SceneHoldsTheShownConstructionsAndWhatLightsThem) {
   scene = construction_scene(app, 600, std::nullopt);
   EXPECT_EQ(scene.axes[0].tone, OverlayTone::Hovered);
   EXPECT_EQ(scene.points[0].tone, OverlayTone::Plain);
-  ASSERT_EQ(scene.planes.size(), 1u);
+  ASSERT_EQ(scene.planes.size(), 4u);
+  EXPECT_TRUE(std::ranges::none_of(scene.planes, [](const OverlayPlane& p) { return p.highlighted; }));
   app.interaction->tree_hover = {doc::FeatureId{3}, doc::BasePlane::YZ};
   scene = construction_scene(app, 600, std::nullopt);
-  ASSERT_EQ(scene.planes.size(), 2u);
-  for (const auto& corner : scene.planes[0].corners) EXPECT_EQ(corner[0], 0.0) << "YZ, hovered in the tree";
-  EXPECT_TRUE(scene.planes[1].highlighted);
+  ASSERT_EQ(scene.planes.size(), 4u);
+  for (const auto& corner : scene.planes[2].corners) EXPECT_EQ(corner[0], 0.0) << "YZ";
+  EXPECT_TRUE(scene.planes[2].highlighted) << "YZ, hovered in the tree";
+  EXPECT_FALSE(scene.planes[0].highlighted);
+  EXPECT_TRUE(scene.planes[3].highlighted);
   EXPECT_EQ(scene.axes[0].tone, OverlayTone::Plain);
   app.interaction->tree_hover = {};
 
