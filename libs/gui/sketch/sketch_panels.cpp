@@ -233,8 +233,8 @@ bool text_section(app::SketchEditor& e, Ui& pane, std::uint64_t index) {
   return content.active || held;
 }
 
-// The selection block: what is selected, its editing sections and the Delete button. True when one of
-// its fields holds the keyboard.
+}  // namespace
+
 bool sketch_selection_inspector(app::SketchEditor& e, Ui& pane) {
   const theme::Palette& p = theme::active_palette();
   widgets::section_heading(pane, "Selection");
@@ -280,6 +280,8 @@ bool sketch_selection_inspector(app::SketchEditor& e, Ui& pane) {
   return active;
 }
 
+namespace {
+
 // Two choices side by side; true when the other one was clicked.
 bool two_choice(Ui& pane, std::string_view id, std::string_view a, std::string_view b, bool& second) {
   bool changed = false;
@@ -311,7 +313,8 @@ bool degree_choice(Ui& pane, std::uint64_t& degree) {
   return changed;
 }
 
-// The spline block: the selected spline's kind, degree, closure and handles, or the spline tools' form.
+}  // namespace
+
 void spline_options_panel(app::SketchEditor& e, Ui& pane) {
   const theme::Palette& p = theme::active_palette();
   app::SplinePanelRequests r;
@@ -340,11 +343,13 @@ void spline_options_panel(app::SketchEditor& e, Ui& pane) {
       const pennox::Response all = widgets::icon_text_button(row, "", i18n::ui("Sur tous les points", "On every point"));
       widgets::register_widget(row, "button", "spline-handles-all", all);
       r.handles_everywhere = all.clicked;
-      if (app::spline_has_handles(e.sketch, *target)) {
-        const pennox::Response remove = widgets::icon_text_button(row, "", i18n::ui("Retirer", "Remove"));
-        widgets::register_widget(row, "button", "spline-handles-remove", remove);
-        r.remove_handles = remove.clicked;
-      }
+      Ui rest = row.child(row.available_rect(), pennox::Layout::row());
+      const bool removable = app::spline_has_handles(e.sketch, *target);
+      rest.set_enabled(removable);
+      const pennox::Response remove = widgets::icon_text_button(rest, "", i18n::ui("Retirer", "Remove"));
+      widgets::register_widget(rest, "button", "spline-handles-remove", remove);
+      row.take(rest);
+      r.remove_handles = removable && remove.clicked;
       inspector_note(pane, i18n::ui("Glissez une poignee grise pour l'activer : elle regle la tangente du point (des deux cotes).",
                                     "Drag a grey handle to activate it: it sets the tangent at the point (on both sides)."));
     }
@@ -367,7 +372,13 @@ void spline_options_panel(app::SketchEditor& e, Ui& pane) {
   app::apply_spline_panel_requests(e, r);
 }
 
-}  // namespace
+bool inspector_fields_held(Ui& ui, bool floating, bool held) {
+  const pennox::Id pane_id = pennox::hash_id<"sketch-pane-fields">(0), floating_id = pennox::hash_id<"sketch-floating-fields">(0);
+  const int now = ImGui::GetFrameCount();
+  const int other = ui.ctx().memory().get<int>(floating ? pane_id : floating_id, -10);
+  if (held) ui.ctx().memory().get<int>(floating ? floating_id : pane_id, -10) = now;
+  return held || other >= now - 1;
+}
 
 void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
   const theme::Palette& p = theme::active_palette();
@@ -470,6 +481,7 @@ void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
     pane.add_space(8.0f);
     constraint_status_legend(pane);
   }
+  requests.field_active = inspector_fields_held(pane, false, requests.field_active);
   app::apply_constraint_panel_requests(e, requests);
 }
 

@@ -16,6 +16,7 @@
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/select_tool.hpp"
+#include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_camera.hpp"
 #include "app/sketch/sketch_references.hpp"
 #include "app/sketch/sketch_tools.hpp"
@@ -27,6 +28,7 @@
 #include "gui/kit/finish_bar.hpp"
 #include "gui/kit/viewport.hpp"
 #include "gui/sketch/constraint_rows.hpp"
+#include "gui/sketch/sketch_panels.hpp"
 #include "gui/sketch/sketch_passes.hpp"
 #include "gui/sketch/tool_options_panel.hpp"
 #include "pennox/core/panels.hpp"
@@ -139,29 +141,67 @@ void dimension_entry(app::SketchEditor& e, Ui& ui, const app::ViewRect& vr, cons
   }
 }
 
-// The floating options area under the header: the active tool, the way back to selection and its hint.
+// What the floating options area holds this frame: shown at all, the selection's inspector, the spline
+// block.
+struct OptionsContent {
+  bool shown = false;
+  bool inspector = false;
+  bool spline = false;
+};
+
+OptionsContent options_content(const app::SketchEditor& e) {
+  const bool select = e.tool == app::SketchTool::Select;
+  const auto& picks = e.selection.picks;
+  if (e.tool == app::SketchTool::Spline || e.tool == app::SketchTool::ControlSpline) return {true, false, true};
+  if (picks.size() == 1 && picks[0].kind == app::SketchItemKind::Spline) return {true, select, select};
+  if (picks.size() == 1) return {true, select, false};
+  if (select) return {!picks.empty() || e.focused_dimension.has_value(), true, false};
+  return {true, false, false};
+}
+
+// The floating options area under the header: with a drawing tool, the tool, the way back to selection
+// and its hint, then its options; with the Select tool, what is selected.
 void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
-  if (e.drawing_import || e.tool == app::SketchTool::Select) return;
+  // A typed text or a dragged value is one step, ended once no inspector holds a field.
+  const auto end_field_gesture = [&](bool held) {
+    if (!inspector_fields_held(ui, true, held) && e.field_gesture) {
+      e.field_gesture = false;
+      app::end_gesture(e);
+    }
+  };
+  const OptionsContent content = options_content(e);
+  if (e.drawing_import || !content.shown || (e.tool == app::SketchTool::Select && !content.inspector))
+    return end_field_gesture(false);
   pennox::AreaOptions area;
   area.name = "sketch-tool-options";
   area.rect = {room.x0 + 14.0f, room.y0 + 48.0f, room.x0 + 264.0f, room.y0 + 48.0f};
   area.layer = pennox::Layer::Floating;
   area.auto_size = true;
   area.min_size = {250.0f, 0.0f};
-  bool close = false;
+  bool close = false, held = false;
   const theme::Palette& p = theme::active_palette();
   const pennox::Response shown = pennox::show_area(ui.ctx(), area, pennox::Layout::column(), [&](Ui& box) {
     const Rect r = box.max_rect();
     box.paint(pennox::Shape::filled({r.x0, r.y0, r.x0 + 250.0f, r.y1}, p.panel(), 6.0f));
-    close = tool_heading_row_with_exit(box, e);
-    box.add_space(2.0f);
-    const pennox::FontId font = widgets::font(box, theme::PROPORTIONAL, 11.0f);
-    for (const std::string& line : widgets::wrap_lines(box, font, app::sketch_tool_hint(e.tool), 230.0f))
-      box.label(line, font, p.text_muted());
-    show_tool_options(e, box);
+    if (e.tool != app::SketchTool::Select) {
+      close = tool_heading_row_with_exit(box, e);
+      box.add_space(2.0f);
+      const pennox::FontId font = widgets::font(box, theme::PROPORTIONAL, 11.0f);
+      for (const std::string& line : widgets::wrap_lines(box, font, app::sketch_tool_hint(e.tool), 230.0f))
+        box.label(line, font, p.text_muted());
+    }
+    if (content.inspector) {
+      held = sketch_selection_inspector(e, box);
+      if (content.spline) spline_options_panel(e, box);
+    } else if (content.spline) {
+      spline_options_panel(e, box);
+    } else {
+      show_tool_options(e, box);
+    }
   });
   pennox::Response reg = shown;
   widgets::register_widget(ui, "area", "sketch-tool-options", reg);
+  end_field_gesture(held);
   if (close) {
     e.tool = app::SketchTool::Select;
     app::set_editor_status(e, i18n::ui("Selection", "Select"), app::StatusKind::Neutral);

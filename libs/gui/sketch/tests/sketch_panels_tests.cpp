@@ -203,6 +203,30 @@ TEST_F(Panel, TheSplineFormSwitchesTheSplineTool) {
   EXPECT_EQ(editor.options.spline_degree, 5u);
 }
 
+// The tangent-handle row of a picked spline: Remove stays in the row, drawn disabled until the spline has a
+// handle, and takes them all away once it has.
+TEST_F(Panel, RemoveHandlesIsDisabledUntilTheSplineHasOne) {
+  vx::sketch::Sketch& s = editor.sketch;
+  const auto spline = vx::sketch::add_spline(
+      s, {vx::sketch::add_point(s, 0, 30), vx::sketch::add_point(s, 15, 40), vx::sketch::add_point(s, 30, 30)});
+  app::commit_sketch_step(editor);
+  app::select_add(editor.selection, {app::SketchItemKind::Spline, spline.index});
+  frames(2);
+  const auto* remove = h.widget("button", "spline-handles-remove");
+  ASSERT_TRUE(remove) << "Remove left out of the row";
+  EXPECT_FALSE(remove->enabled);
+  click(remove);
+  EXPECT_FALSE(app::spline_has_handles(s, spline.index));
+
+  click(h.widget("button", "spline-handles-all"));
+  ASSERT_TRUE(app::spline_has_handles(s, spline.index));
+  remove = h.widget("button", "spline-handles-remove");
+  ASSERT_TRUE(remove);
+  EXPECT_TRUE(remove->enabled);
+  click(remove);
+  EXPECT_FALSE(app::spline_has_handles(s, spline.index));
+}
+
 // Ref. turns a dimension into a reference one, listed with its kind and the title as its tooltip;
 // Drive brings it back.
 TEST_F(Panel, RefAndDriveMoveADimensionBetweenTheLists) {

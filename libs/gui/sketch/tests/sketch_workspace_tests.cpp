@@ -16,6 +16,7 @@
 
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/drawing_insert.hpp"
+#include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/touch/touch_bar.hpp"
 #include "sketch/model/constraint_info.hpp"
@@ -231,6 +232,65 @@ TEST_F(Workspace, TheToolHeadingLeadsBackToSelection) {
     EXPECT_EQ(editor().tool, app::SketchTool::Select) << which;
     frames(2);
     EXPECT_FALSE(h.widget("area", "sketch-tool-options"));
+  }
+}
+
+// With the Select tool the floating area is the selection's: the inspector for one or more picks, the
+// spline block after it for a lone spline, nothing for none unless a dimension has the focus; no tool
+// heading there.
+TEST_F(Workspace, WithSelectTheFloatingAreaInspectsTheSelection) {
+  vx::sketch::Sketch& s = editor().sketch;
+  const auto a = vx::sketch::add_point(s, 10, 10), b = vx::sketch::add_point(s, 40, 10);
+  const std::uint64_t line = vx::sketch::add_line(s, a, b).index;
+  const std::uint64_t other = vx::sketch::add_line(s, vx::sketch::add_point(s, 10, 30), vx::sketch::add_point(s, 40, 30)).index;
+  const std::uint64_t spline =
+      vx::sketch::add_spline(s, {vx::sketch::add_point(s, 0, 50), vx::sketch::add_point(s, 15, 60),
+                                 vx::sketch::add_point(s, 30, 50)})
+          .index;
+  app::commit_sketch_step(editor());
+  ASSERT_EQ(editor().tool, app::SketchTool::Select);
+  struct Case {
+    const char* name;
+    std::vector<app::SketchItem> picks;
+    bool focused;
+    const char* title;  // none: no area; empty: something selected
+    bool spline_block;
+  };
+  const std::vector<Case> cases{
+      {"nothing", {}, false, nullptr, false},
+      {"one line", {{app::SketchItemKind::Line, line}}, false, "", false},
+      {"two lines", {{app::SketchItemKind::Line, line}, {app::SketchItemKind::Line, other}}, false, "", false},
+      {"a spline", {{app::SketchItemKind::Spline, spline}}, false, "", true},
+      {"nothing, a dimension focused", {}, true, "Nothing selected", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::clear_selection(editor().selection);
+    for (const app::SketchItem& item : c.picks) app::select_add(editor().selection, item);
+    editor().focused_dimension = c.focused ? std::optional<std::uint64_t>(0) : std::nullopt;
+    frames(3);
+    const pennox::WidgetInfo* area = h.widget("area", "sketch-tool-options");
+    if (!c.title) {
+      EXPECT_FALSE(area);
+      continue;
+    }
+    ASSERT_TRUE(area);
+    EXPECT_FALSE(h.widget("sketch-tool-heading", app::sketch_tool_display_name(editor())));
+    const pennox::WidgetInfo* title = nullptr;
+    for (const auto& w : h.ctx().widgets())
+      if (w.role == "sketch-inspector-title") title = &w;
+    ASSERT_TRUE(title);
+    if (*c.title) {
+      EXPECT_EQ(title->label, c.title);
+    } else {
+      EXPECT_NE(title->label, "Nothing selected");
+    }
+    EXPECT_TRUE(area->rect.contains(title->rect.center()));
+    const pennox::WidgetInfo* comb = h.widget("check-box", "spline-comb");
+    EXPECT_EQ(comb != nullptr, c.spline_block);
+    if (comb) {
+      EXPECT_GT(comb->rect.y0, title->rect.y1) << "after the inspector";
+    }
   }
 }
 
