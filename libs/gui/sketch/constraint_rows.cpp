@@ -178,9 +178,7 @@ std::string constraint_title_shown(const Ui& ui, pennox::FontId font, std::strin
                                    float room) {
   if (ui.text_size(font, title).x <= room) return std::string(title);
   if (!title.starts_with(name)) return widgets::fitted_text(ui, font, title, room);
-  const std::string opened = std::string(name) + " (";
-  if (title.starts_with(opened) && ui.text_size(font, opened + "\u2026").x <= room)
-    return widgets::fitted_text(ui, font, title, room);
+  // A cut item list ("Length (…", "Distance (P…") names nothing: the list shows whole or not at all.
   return widgets::fitted_text(ui, font, name, room);
 }
 

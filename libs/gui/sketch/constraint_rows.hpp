@@ -36,8 +36,7 @@ void inspector_count_row(pennox::Ui& ui, std::string_view id, std::string_view l
 void inspector_number_row(pennox::Ui& ui, std::string_view id, std::string_view label, double& value, double speed,
                           std::string_view unit, bool& changed);
 // What a constraint row shows of its title in `room`: the whole title when it fits, else the kind's
-// `name` whole with as much of its item list as fits before "…", else the name alone; only a name wider
-// than the room is cut.
+// `name` alone (the tooltip has the items); only a name wider than the room is cut.
 std::string constraint_title_shown(const pennox::Ui& ui, pennox::FontId font, std::string_view title,
                                    std::string_view name, float room);
 // The constraint kind's glyph in a square: its outline layer muted, its mark in `colour`.

@@ -125,9 +125,8 @@ void constraint_row(const app::SketchEditor& e, Ui& pane, std::size_t i, app::Co
   constraint_row_controls(e, right, i, requests, candidates);
   const float room = std::max(0.0f, right.min_rect().x0 - row.cursor().x - 6.0f);
   Ui left = row.child({row.cursor().x, place.y0, row.cursor().x + room, place.y1}, pennox::Layout::row());
-  // A title longer than its room gives up its item list first, so that the kind's name stays whole:
-  // "H distance (P1…", else "H distance"; only a name wider than the whole room is cut. The tooltip has
-  // it all.
+  // A title longer than its room gives up its item list, so that the kind's name stays whole; only a
+  // name wider than the whole room is cut. The tooltip has it all.
   const std::string shown = constraint_title_shown(left, font, title, vx::sketch::constraint_label(c), room);
   const pennox::Response label = left.label(shown, font, colour_of(look.label), 0.0f, pennox::Sense::Click,
                                             pennox::hash_id<"title">(row.id()));

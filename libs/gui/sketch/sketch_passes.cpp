@@ -879,10 +879,7 @@ DVec2 label_shift(const vx::sketch::Sketch& s, const vx::sketch::Constraint& c) 
   return {};
 }
 
-double shown_value(const vx::sketch::Sketch& s, const vx::sketch::Constraint& c) {
-  if (c.index() == 17) return app::shown_dimension_value(s, c);
-  return vx::sketch::dimension_value(c).value_or(0.0);
-}
+double shown_value(const vx::sketch::Sketch& s, const vx::sketch::Constraint& c) { return app::shown_dimension_value(s, c); }
 
 }  // namespace
 
@@ -1073,9 +1070,13 @@ void glyph_pass(SketchEditor& e, Painter& p) {
     cell_keys[own] = key(cx, cy);
     placed.push_back({a, cell_heads[own]});
     cell_heads[own] = static_cast<std::uint32_t>(placed.size() - 1);
-    Vec2 gp{a.x + 10.0f + 18.0f * static_cast<float>(n), a.y - 14.0f};
     const Vec2 size = measured(g->text);
     const float chip_w = std::min(size.x + 6.0f, kChipCell), chip_h = std::min(size.y + 2.0f, kChipCell);
+    // Three chips to a row, further ones in rows above: a polygon's equal sides all name its first side,
+    // and one row of them ran far out across the drawing.
+    constexpr int kPerRow = 3;
+    Vec2 gp{a.x + 10.0f + 18.0f * static_cast<float>(n % kPerRow),
+            a.y - 14.0f - (chip_h + 2.0f) * static_cast<float>(n / kPerRow)};
     // The sideways step answers the anchors close by; a chip that still covers an earlier one (a wide
     // text, or a neighbour a little farther off) steps up a row until it covers none.
     for (int row = 0; row < 16 && covers_a_chip({gp.x, gp.y, gp.x + chip_w, gp.y + chip_h}); ++row)

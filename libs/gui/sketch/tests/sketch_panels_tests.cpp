@@ -357,6 +357,36 @@ TEST_F(Panel, RowsShowTheKindsNameWholeAtTheDefaultWidth) {
   }
 }
 
+// A title with no room for its whole item list shows the kind's name alone, never a list cut short
+// ("Length (…").
+TEST_F(Panel, ARowsItemListShowsWholeOrNotAtAll) {
+  vx::sketch::Sketch s = editor.sketch;
+  const auto a = vx::sketch::add_point(s, 80, 80), b = vx::sketch::add_point(s, 120, 80);
+  const auto line = vx::sketch::add_line(s, a, b);
+  s.constraints.push_back(vx::sketch::kind::Length{line, 40});
+  s.constraints.push_back(vx::sketch::kind::Distance{a, b, 40});
+  app::load_sketch(editor, std::move(s));
+  std::size_t whole = 0, named = 0;
+  for (const float width : {280.0f, 240.0f}) {
+    h.frames(3, [&](Ui& root) { widgets::inspector(root, width, [&](Ui& pane) { sketch_constraints_panel(editor, pane); }); });
+    for (std::size_t i = 0; i < editor.sketch.constraints.size(); ++i) {
+      const auto* w = row(i);
+      if (!w) continue;
+      const std::string title = app::constraint_title(editor, i);
+      const std::string name(vx::sketch::constraint_label(editor.sketch.constraints[i]));
+      for (const pennox::Shape& t : h.shapes(pennox::ShapeKind::Text))
+        if (t.rect.x0 >= w->rect.x0 - 0.5f && t.rect.x0 <= w->rect.x1 && t.rect.y0 >= w->rect.y0 - 0.5f &&
+            t.rect.y0 <= w->rect.y1 && t.text.starts_with(name)) {
+          EXPECT_TRUE(t.text == title || t.text == name) << t.text << " at " << width;
+          whole += t.text == title;
+          named += t.text == name && t.text != title;
+        }
+    }
+  }
+  EXPECT_GT(whole, 0u);
+  EXPECT_GT(named, 0u);  // some titles did not fit
+}
+
 // The Constraints heading counts the sketch's constraints at the right end of its row: decimal digits
 // at 11 in the muted text colour.
 TEST_F(Panel, TheConstraintsHeadingCountsThem) {

@@ -269,6 +269,31 @@ TEST_F(Passes, GlyphsAtOnePlaceSpreadSideways) {
   EXPECT_EQ(editor.label_rects.size(), 3u);
 }
 
+// A hexagon's five equal sides all name its first side: their chips stand three to a row, in rows above,
+// instead of one row running out across the drawing; none covers another.
+TEST_F(Passes, AHexagonsChipsStackInShortRows) {
+  editor.sketch.constraints.clear();
+  ASSERT_EQ(vx::sketch::add_polygon_at_center(editor.sketch, {25, 20}, {25, 28}, 6, false).size(), 6u);
+  Painter p = painter();
+  glyph_pass(editor, p);
+  std::vector<Rect> equal;
+  for (const auto& r : p.registry)
+    if (r.role == "sketch-chip" && r.label.ends_with(" =")) equal.push_back(r.rect);
+  ASSERT_EQ(equal.size(), 5u);
+  float left = equal[0].x0, right = equal[0].x1, top = equal[0].y0, bottom = equal[0].y1;
+  for (const Rect& r : equal) {
+    left = std::min(left, r.x0), right = std::max(right, r.x1);
+    top = std::min(top, r.y0), bottom = std::max(bottom, r.y1);
+  }
+  EXPECT_LE(right - left, 3 * 18.0f);
+  EXPECT_GT(bottom - top, 2 * (equal[0].y1 - equal[0].y0));
+  for (std::size_t i = 0; i < equal.size(); ++i)
+    for (std::size_t j = i + 1; j < equal.size(); ++j)
+      EXPECT_FALSE(equal[i].x0 < equal[j].x1 && equal[j].x0 < equal[i].x1 && equal[i].y0 < equal[j].y1 &&
+                   equal[j].y0 < equal[i].y1)
+          << i << " covers " << j;
+}
+
 // A chip moves aside for every earlier one whose anchor lies within 14 points, in the anchor's cell of
 // 14 points or a neighbouring one, and for no farther one.
 TEST_F(Passes, GlyphsSpreadForNeighboursAcrossCells) {
