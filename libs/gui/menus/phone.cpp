@@ -24,6 +24,7 @@
 #include "gui/kit/touch_widgets.hpp"
 #include "gui/menus/display_menu.hpp"
 #include "gui/menus/tablet.hpp"
+#include "gui/menus/touch_bar.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -268,12 +269,7 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
   (void)pennox::show_area(ctx, area, pennox::Layout::row(), [&](Ui& body) {
     if (body.sizing_pass()) ctx.request_pass();
     const theme::Palette& p = theme::active_palette();
-    // The touch card: the surface's fill inside a 1-point border, 6 points in, rounder at the top (12)
-    // than at its foot (8), a shadow 6 points down.
-    const widgets::Frame frame{.fill = p.panel(), .stroke_width = 1.0f, .stroke = p.border(), .radius = 12.0f,
-                               .margin = pennox::Margin{6.0f, 6.0f, 6.0f, 6.0f}, .radius_bottom = 8.0f};
-    Ui::Behind under(body);
-    const Rect shown = frame.show(body, pennox::Layout::row(), [&](Ui& row) {
+    const Rect shown = touch_card(body, pennox::Layout::row(), [&](Ui& row) {
       row.set_spacing({2.0f, 0.0f});
       if (edit && icon_action(row, "x", false, true, i18n::ui("Abandonner", "Discard"))) out.finish = false;
       // The title, a frameless button: outside an editor a tap opens the workspaces and tools.
@@ -307,16 +303,6 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
       if (icon_action(row, "t-sliders", app.right_pane_visible, true, i18n::ui("Proprietes", "Properties")))
         pane = true;
     });
-    {
-      constexpr widgets::SoftShadow kCardShadow{.dx = 0.0f, .dy = 6.0f, .blur = 20.0f};
-      ImDrawList& draw = body.draw_list();
-      const Rect reach = widgets::soft_shadow_reach(shown, kCardShadow);
-      draw.PushClipRect({reach.x0, reach.y0}, {reach.x1, reach.y1}, false);
-      for (pennox::Shape& layer : widgets::soft_shadow(shown, frame.radius, kCardShadow, p.shadow()))
-        under.paint(std::move(layer));
-      under.close();
-      draw.PopClipRect();
-    }
     pennox::Response whole;
     whole.rect = shown;
     widgets::register_widget(body, "phone-pill", "phone-pill", whole);

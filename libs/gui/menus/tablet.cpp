@@ -473,7 +473,7 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
     pennox::Response whole;
     whole.rect = ui.max_rect();
     widgets::register_widget(ui, "sheet", "tablet-menu", whole);
-    Ui body = ui.child(ui.available_rect().shrink(12.0f, 12.0f, 12.0f, 12.0f), pennox::Layout::column());
+    Ui body = ui.child(ui.available_rect().shrink(8.0f, 8.0f, 12.0f, 12.0f), pennox::Layout::column());
     widgets::scroll_area(body, "tablet-menu-scroll", body.available_size().y, [&](Ui& list) {
       Ui head = line_of(list, 32.0f);
       head.add_space(12.0f);

@@ -47,8 +47,6 @@ void also_register_last(Ui& ui, std::string_view role, std::string_view label) {
   ui.ctx().register_widget(std::move(same));
 }
 
-// Offset 6 points down, blurred over 20.
-constexpr widgets::SoftShadow kBarShadow{.dx = 0.0f, .dy = 6.0f, .blur = 20.0f};
 
 pennox::FontId bar_font(pennox::Context& ctx) { return theme::font(ctx, theme::GEIST_MEDIUM, 12.0f); }
 
@@ -92,6 +90,23 @@ const doc::Feature* panel_feature(const app::AppState& app) {
 
 }  // namespace
 
+Rect touch_card(Ui& body, pennox::Layout layout, const std::function<void(Ui&)>& content) {
+  constexpr widgets::SoftShadow kShadow{.dx = 0.0f, .dy = 6.0f, .blur = 20.0f};
+  const theme::Palette& p = theme::active_palette();
+  const widgets::Frame frame{.fill = p.panel(), .stroke_width = 1.0f, .stroke = p.border(), .radius = 12.0f,
+                             .margin = pennox::Margin{6.0f, 6.0f, 6.0f, 6.0f}, .radius_bottom = 8.0f};
+  // The shadow goes under the card, outside the area's own rectangle.
+  Ui::Behind under(body);
+  const Rect shown = frame.show(body, layout, [&](Ui& inside) { content(inside); });
+  ImDrawList& draw = body.draw_list();
+  const Rect reach = widgets::soft_shadow_reach(shown, kShadow);
+  draw.PushClipRect({reach.x0, reach.y0}, {reach.x1, reach.y1}, false);
+  for (pennox::Shape& layer : widgets::soft_shadow(shown, frame.radius, kShadow, p.shadow())) under.paint(std::move(layer));
+  under.close();
+  draw.PopClipRect();
+  return shown;
+}
+
 void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
   const std::optional<app::TouchBarButtons> buttons = app::touch_bar_buttons(app, pennox::touch_seen());
   app.menus->touch_bar_shown.reset();
@@ -107,8 +122,6 @@ void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
   bool fit = false;
   (void)pennox::show_area(ctx, area, pennox::Layout::row(), [&](Ui& body) {
     if (body.sizing_pass()) ctx.request_pass();
-    const theme::Palette& p = theme::active_palette();
-    const widgets::Frame frame = widgets::card_frame(6.0f, pennox::Margin{12.0f, 12.0f, 8.0f, 8.0f});
     const std::string_view multi =
         buttons->compact ? std::string_view("Multi") : i18n::ui("Selection multiple", "Multiple selection");
     const std::string_view move = i18n::ui("Deplacer", "Move"), remove = i18n::ui("Supprimer", "Delete"),
@@ -120,10 +133,8 @@ void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
                                            buttons->move ? move : std::string_view(),
                                            buttons->remove ? remove : std::string_view(), escape})
         if (!label.empty()) width = std::max(width, bar_button_width(body, label));
-    // The shadow goes under the card, outside the area's own rectangle.
-    Ui::Behind under(body);
     const Rect shown =
-        frame.show(body, buttons->compact ? pennox::Layout::column() : pennox::Layout::row(), [&](Ui& row) {
+        touch_card(body, buttons->compact ? pennox::Layout::column() : pennox::Layout::row(), [&](Ui& row) {
           row.set_spacing({4.0f, 4.0f});
           if (buttons->fit && bar_button(row, "fit", "t-fit", fit_label, false, width).clicked) fit = true;
           if (bar_button(row, "multi", "plus", multi, app::touch_multi_select(), width).clicked)
@@ -134,12 +145,6 @@ void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
             pennox::inject_key(app::keys::kDelete);
           if (bar_button(row, "escape", "x", escape, false, width).clicked) pennox::inject_key(app::keys::kEscape);
         });
-    ImDrawList& draw = body.draw_list();
-    const Rect reach = widgets::soft_shadow_reach(shown, kBarShadow);
-    draw.PushClipRect({reach.x0, reach.y0}, {reach.x1, reach.y1}, false);
-    for (pennox::Shape& layer : widgets::soft_shadow(shown, frame.radius, kBarShadow, p.shadow())) under.paint(std::move(layer));
-    under.close();
-    draw.PopClipRect();
     pennox::Response whole;
     whole.rect = shown;
     widgets::register_widget(body, "touch-bar", "touch-bar", whole);

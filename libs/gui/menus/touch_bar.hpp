@@ -9,6 +9,11 @@
 
 namespace vx::gui::menus {
 
+// The card the phone's pill and the touch bar stand in: the panel fill inside a 1-point border, 6 points
+// in, rounder at the top (12) than at its foot (8), a shadow 6 points down blurred over 20. The card's
+// rectangle.
+pennox::Rect touch_card(pennox::Ui& body, pennox::Layout layout, const std::function<void(pennox::Ui&)>& content);
+
 // `room` is what every panel left for the view.
 void touch_bar(app::AppState& app, pennox::Context& ctx, pennox::Rect room);
 

@@ -144,6 +144,11 @@ TEST(CompactHeader, TheTabletMenuListsItsSettingsBeforeTheRecentFiles) {
     above = row->rect.y0;
   }
   EXPECT_FALSE(h.widget("menu_item", "Export to Fusion 360 (script)..."));
+  // The rows span the drawer less 8 on each side (and the scroll bar's room when the list overflows).
+  const pennox::WidgetInfo* drawer = h.widget("sheet", "tablet-menu");
+  ASSERT_TRUE(drawer);
+  EXPECT_FLOAT_EQ(open->rect.x0, drawer->rect.x0 + 8.0f);
+  EXPECT_LE(open->rect.x1, drawer->rect.x1 - 8.0f);
   bool formats = false;
   for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text)) formats = formats || shape.text == "STEP \u00B7 IGES \u00B7 STL";
   EXPECT_TRUE(formats) << "the import's hint";

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/edit/rebuild_requests.hpp"
@@ -112,26 +114,41 @@ TEST_F(TouchBar, OnceTouchIsSeenOnADesktopItsButtonsRunInARow) {
   expect_shadow_under(bar->rect);
 }
 
-// The phone's pill is a touch card too: the surface's fill and its border rounded 12 at the top and 8 at
-// the foot, the shadow under it.
-TEST_F(TouchBar, ThePhonePillIsACardRounderAtTheTop) {
-  h.frames(4, [&](pennox::Ui& root) { phone_overlays(app, root.ctx(), true); });
-  const pennox::WidgetInfo* pill = h.widget("phone-pill", "phone-pill");
-  ASSERT_TRUE(pill);
-  const theme::Palette& p = theme::active_palette();
-  const auto fills = h.shapes(ShapeKind::Fill, p.panel());
-  const auto strokes = h.shapes(ShapeKind::Stroke, p.border());
-  const auto card = [&](const pennox::Shape& s) { return s.rect == pill->rect; };
-  const auto fill = std::ranges::find_if(fills, card);
-  const auto stroke = std::ranges::find_if(strokes, card);
-  ASSERT_NE(fill, fills.end());
-  ASSERT_NE(stroke, strokes.end());
-  for (const pennox::Shape* s : {&*fill, &*stroke}) {
-    EXPECT_FLOAT_EQ(s->radius, 12.0f);
-    EXPECT_FLOAT_EQ(s->radius_bottom, 8.0f);
+// The phone's pill and the touch bar are one touch card: the surface's fill and its border rounded 12 at
+// the top and 8 at the foot, the content 6 in, the shadow under it.
+TEST_F(TouchBar, ThePillAndTheBarAreCardsRounderAtTheTop) {
+  struct Case {
+    const char* role;
+    std::function<void(pennox::Ui&)> draw;
+  };
+  for (const Case& c : {Case{"phone-pill", [&](pennox::Ui& root) { phone_overlays(app, root.ctx(), true); }},
+                        Case{"touch-bar", [&](pennox::Ui& root) { touch_bar(app, root.ctx(), Rect{0, 60, 1280, 760}); }}}) {
+    SCOPED_TRACE(c.role);
+    app.touch_layouts = std::string_view(c.role) == "touch-bar";  // the tablet's bar, upright
+    h.frames(4, c.draw);
+    const pennox::WidgetInfo* shown = h.widget(c.role, c.role);
+    ASSERT_TRUE(shown);
+    const theme::Palette& p = theme::active_palette();
+    const auto fills = h.shapes(ShapeKind::Fill, p.panel());
+    const auto strokes = h.shapes(ShapeKind::Stroke, p.border());
+    const auto card = [&](const pennox::Shape& s) { return s.rect == shown->rect; };
+    const auto fill = std::ranges::find_if(fills, card);
+    const auto stroke = std::ranges::find_if(strokes, card);
+    ASSERT_NE(fill, fills.end());
+    ASSERT_NE(stroke, strokes.end());
+    for (const pennox::Shape* s : {&*fill, &*stroke}) {
+      EXPECT_FLOAT_EQ(s->radius, 12.0f);
+      EXPECT_FLOAT_EQ(s->radius_bottom, 8.0f);
+    }
+    EXPECT_FLOAT_EQ(stroke->width, 1.0f);
+    expect_shadow_under(shown->rect);
+    if (std::string_view(c.role) == "touch-bar") {
+      const std::vector<pennox::WidgetInfo> b = buttons();
+      ASSERT_FALSE(b.empty());
+      EXPECT_FLOAT_EQ(b.front().rect.x0, shown->rect.x0 + 6.0f);
+      EXPECT_FLOAT_EQ(b.front().rect.y0, shown->rect.y0 + 6.0f);
+    }
   }
-  EXPECT_FLOAT_EQ(stroke->width, 1.0f);
-  expect_shadow_under(pill->rect);
 }
 
 }  // namespace
