@@ -115,30 +115,15 @@ void face_point_rows(Rows& r, cs::FacePoint& p) {
 
 // An axis of a coordinate system: automatic, any axis choice, or the normal of a picked planar face.
 void frame_axis_row(Rows& r, std::size_t k, std::optional<doc::AxisRef>& axis) {
-  std::vector<std::optional<doc::AxisRef>> values{std::nullopt};
-  std::vector<std::string> items{std::string(ui("Automatique", "Automatic"))};
-  for (const auto& c : r.choices.axes) {
-    values.emplace_back(c.value);
-    items.push_back(c.label);
-  }
+  std::vector<app::RefChoice<std::optional<doc::AxisRef>>> choices{{std::string(ui("Automatique", "Automatic")), std::nullopt}};
+  for (const auto& c : r.choices.axes) choices.push_back({c.label, c.value});
   for (const auto& c : r.choices.planes)
-    if (const auto* face = std::get_if<doc::plane_ref::Face>(&c.value)) {
-      values.emplace_back(doc::axis_ref::Face{face->value});
-      items.push_back(fmt::format("{} {}", ui("Normale :", "Normal:"), c.label));
-    }
-  std::size_t index = values.size();
-  for (std::size_t i = 0; i < values.size(); ++i)
-    if (values[i] == axis) index = i;
-  if (index == values.size()) {
-    values.insert(values.begin(), axis);
-    items.insert(items.begin(), app::axis_direction_label(r.app, axis));
-    index = 0;
-  }
+    if (const auto* face = std::get_if<doc::plane_ref::Face>(&c.value))
+      choices.push_back({fmt::format("{} {}", ui("Normale :", "Normal:"), c.label), doc::axis_ref::Face{face->value}});
   const std::string label = fmt::format("{} {}", ui("Axe", "Axis"), kLetters[k]);
-  if (choice_drop_down(r.area, r.salt(fmt::format("axis{}", k)), label, index, items, false) && values[index] != axis) {
-    axis = values[index];
+  if (ref_choice_row(r.area, r.salt(fmt::format("axis{}", k)), label, axis, choices,
+                     app::axis_direction_label(r.app, axis), false))
     r.changed(true);
-  }
 }
 
 void coordinate_system_rows(Rows& r, cs::CoordinateSystem& c) {

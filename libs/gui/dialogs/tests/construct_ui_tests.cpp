@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "app/dialogs/reference_labels.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -95,6 +98,24 @@ TEST(ConstructUi, ACoordinateSystemResetsItsPlacementAndReversesOnlyChosenAxes) 
   EXPECT_EQ(after.offset, (doc::Vec3{}));
   e.w.frames(2);
   EXPECT_FALSE(e.w.h.widget("button", "Remettre a zero"));
+}
+
+// A coordinate system's axis rows list only the candidates: an axis none of them equals is named closed
+// and checks none.
+TEST(ConstructUi, ACoordinateSystemsAxisOutsideTheListChecksNone) {
+  cs::CoordinateSystem system;
+  system.origin = doc::point_ref::Origin{};
+  system.x = doc::axis_ref::SketchLine{doc::FeatureId{1}, "L0"};
+  system.z = doc::axis_ref::Base{doc::BaseAxis::Z};
+  Editor e(system);
+  const std::string line = app::axis_direction_label(e.w.app, system.x);
+  const auto texts = e.w.h.shapes(pennox::ShapeKind::Text);
+  EXPECT_TRUE(std::ranges::any_of(texts, [&](const pennox::Shape& t) { return t.text == line; })) << "the closed text";
+  e.w.click("drop-down", "construct-axis0:3");
+  EXPECT_TRUE(e.w.h.widget("menu_check", "Automatique"));
+  EXPECT_FALSE(e.w.h.widget("menu_check", line)) << "not listed";
+  for (const pennox::WidgetInfo& w : e.w.h.ctx().widgets())
+    if (w.role == "menu_check") EXPECT_FALSE(w.selected) << w.label;
 }
 
 TEST(ConstructUi, AnExternalReferenceBreaksItsLinkOnce) {
