@@ -119,12 +119,14 @@ TEST_F(SessionWindowTest, ARecentFileOpensBesideAModifiedDocumentWithoutAsking) 
   const auto recent = settled_widget("menu_item", "first.vxtl");
   ASSERT_TRUE(recent) << "the first file is among the recent ones";
   click(*recent);
+  // While the file opens, the window answers that a task is running: such an answer is waited past.
+  const auto file_shown = [&] {
+    const auto info = call("info", Json::object());
+    return info && (*info)["file"].is_string() ? (*info)["file"].get<std::string>() : std::string();
+  };
   std::string shown;
-  EXPECT_TRUE(wait_until([&] {
-    const Json info = answer("info", Json::object());
-    shown = info["file"].is_string() ? info["file"].get<std::string>() : std::string();
-    return shown == first.string();
-  })) << "no prompt stands in the way: " << shown;
+  EXPECT_TRUE(wait_until([&] { return (shown = file_shown()) == first.string(); }))
+      << "no prompt stands in the way: " << shown;
   std::size_t tabs = 0;
   EXPECT_TRUE(wait_until([&] {
     tabs = 0;
@@ -137,7 +139,7 @@ TEST_F(SessionWindowTest, ARecentFileOpensBesideAModifiedDocumentWithoutAsking) 
     if (w.role == "document-tab" && w.label.starts_with("second")) other = w;
   ASSERT_TRUE(other) << "the modified document keeps its tab";
   click(*settled_widget("document-tab", other->label));
-  EXPECT_TRUE(wait_until([&] { return answer("info", Json::object())["file"] == second.string(); }));
+  EXPECT_TRUE(wait_until([&] { return file_shown() == second.string(); }));
   EXPECT_EQ(answer("info", Json::object())["modified"], true);
   EXPECT_EQ(answer("list_features", Json::object())["features"].size(), 2u) << "with its changes";
   EXPECT_EQ(close(), 0);
