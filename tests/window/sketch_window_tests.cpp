@@ -414,6 +414,8 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinishedInEnglish) { scenario(
 // reach further out (the comb's extent and the pixels beyond the first teeth).
 class SplineComb : public SketchWindow {
  protected:
+  // A tall screen: the spline's panel ends above the timeline with its comb slider in sight.
+  static void SetUpTestSuite() { start_server("1280x1100x24"); }
   void scenario(const char* language);
   static int changed(const Picture& a, const Picture& b, const Widget& box) {
     int n = 0;
@@ -428,6 +430,11 @@ class SplineComb : public SketchWindow {
 
 void SplineComb::scenario(const char* language) {
   start();
+  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "1280", "1100"}));
+  ASSERT_TRUE(wait_until([&] {
+    const auto view = widget("panel", "vextrel-view");
+    return view && view->y1 > 900.0f;
+  })) << "the window did not grow to 1100";
   ASSERT_TRUE(call("set_preferences", {{"language", language}}));
   const auto made = call("create_sketch", Json::parse(R"({"plane": "XY", "entities": [
       {"type": "spline", "points": [[-30, 0], [0, 15], [30, 0]]}]})"));
