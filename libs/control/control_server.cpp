@@ -85,7 +85,7 @@ void run_control_server(net::Socket& socket, const ControlShared& shared, const 
     if (!read) {
       if (!net::send_all(socket,
                          error_reply(std::string(i18n::ui("requete JSON invalide : ", "invalid JSON request : ")) +
-                                     read.error().message)))
+                                     record::parse_error_text(read.error().message))))
         return;
       continue;
     }

@@ -150,7 +150,7 @@ TEST(ControlProtocol, LinesAndReplies) {
       {R"({"token":7,"tool":"ping"})"
        "\n",
        R"({"error":"jeton invalide","ok":false})"},
-      {"{\"tok\n", R"({"error":"requete JSON invalide : EOF while parsing a string at line 1 column 5","ok":false})"},
+      {"{\"tok\n", R"({"error":"requete JSON invalide : fin du texte dans une chaine a la ligne 1, colonne 5","ok":false})"},
       {token + R"(,"tool":"echo"})"
                "\n",
        R"({"error":"les arguments doivent former un objet JSON","ok":false})"},
