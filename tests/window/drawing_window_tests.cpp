@@ -462,6 +462,69 @@ TEST_F(DrawingWindowTest, AShadedViewShowsItsPictureOnThePaper) {
 }
 
 
+// A plate's front view cut along its length, the section placed by a click to the right of it, beside it
+// along the cut: the section lies where it was clicked (hatched there, the front view's inside still
+// paper), and a drag from it moves it, not the front view.
+TEST_F(DrawingWindowTest, ASectionPlacedBesideItsParentStaysWhereItWasClicked) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("New drawing"));
+  ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
+  ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
+  const auto paper = settled_widget("paper", "Feuille2");
+  ASSERT_TRUE(paper);
+  const auto base_tool = settled_widget("ribbon-tool", "Base view");
+  ASSERT_TRUE(base_tool);
+  click(*base_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Click on the sheet to place the base view (Esc to finish)"));
+  const auto [bx, by] = on_paper(*paper, 420, 297, 150, 200);
+  click(bx, by);
+  ASSERT_EQ(sheet_views(1, 1).size(), 1u);
+  ASSERT_TRUE(call("drawing_info", Json::object()));  // waits for the projection
+  click(bx, by);  // selects the front view
+  const auto section_tool = settled_widget("ribbon-tool", "Section view");
+  ASSERT_TRUE(section_tool);
+  click(*section_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Section view: click the start of the cutting line in the view (Esc to cancel)"));
+  const auto [s1x, s1y] = on_paper(*paper, 420, 297, 100, 202);
+  const auto [s2x, s2y] = on_paper(*paper, 420, 297, 200, 202);
+  click(s1x, s1y);
+  ASSERT_TRUE(wait_widget("prompt", "Click the end of the cutting line (horizontal / vertical snap)"));
+  click(s2x, s2y);
+  ASSERT_TRUE(wait_widget("prompt", "Click to place the section view (the side sets the viewing direction)"));
+  const auto [cx, cy] = on_paper(*paper, 420, 297, 320, 205);
+  click(cx, cy);
+  Json views = sheet_views(1, 2);
+  ASSERT_EQ(views.size(), 2u);
+  ASSERT_TRUE(views[1]["kind"].contains("Section")) << views[1].dump();
+  ASSERT_TRUE(call("drawing_info", Json::object()));
+  // The cut face, hatched, around the click; the front view's inside, under the cut, still paper.
+  const auto [fx, fy] = on_paper(*paper, 420, 297, 150, 197);
+  bool placed = false;
+  std::optional<Picture> shot;
+  for (Patience waiting; waiting.more() && !placed;) {
+    shot = picture();
+    ASSERT_TRUE(shot);
+    placed = ink_near(*shot, cx, cy, 4);
+    if (!placed) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(placed) << "no section where it was clicked";
+  EXPECT_FALSE(ink_near(*shot, fx, fy, 1)) << "the section lies over the front view";
+
+  // A drag from the section, 40 mm down, moves the section; the front view stays where it was.
+  const Json front_at = views[0]["at"];
+  const Json section_at = views[1]["at"];
+  const float down = (paper->y1 - paper->y0) * 40.0f / 297.0f;
+  drag(cx, cy, 0.0f, down);
+  wait_until([&] { return sheet_views(1, 2)[1]["at"] != section_at; });
+  views = sheet_views(1, 2);
+  EXPECT_EQ(views[0]["at"], front_at) << "the front view moved";
+  EXPECT_NEAR(views[1]["at"][0].get<double>(), 320.0, 1.5) << views[1].dump();
+  EXPECT_NEAR(views[1]["at"][1].get<double>(), 165.0, 1.5) << views[1].dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // A step block, 25 high at one end and 15 at the other: its front view's two end edges, picked and placed
 // below, make a Horizontal dimension of 60, the distance square to the edges, not a slanted one between
 // their middles.

@@ -1057,11 +1057,8 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
     }
   } else if (const auto* section = std::get_if<dt::Section>(&tool)) {
     if (auto at = view_position(*s.sheet, section->parent)) {
-      const Vec2 d = sub(section->line[1], section->line[0]);
-      const double l = std::max(length(d), 1e-12);
-      const Vec2 n{-d[1] / l, d[0] / l};
-      const double t = (q[0] - (*at)[0]) * n[0] + (q[1] - (*at)[1]) * n[1];
-      const Vec2 to{(*at)[0] + n[0] * t, (*at)[1] + n[1] * t};
+      // Where a click would lay it: lined up with its parent, or where the pointer is.
+      const Vec2 to = doc::aligned_section_position(*at, section->line, q);
       out.dashed_line({*at, to}, Stroke::Hair, Ink::Accent, Dash::Short);
       view_box(out, to, state.zoom);
     }

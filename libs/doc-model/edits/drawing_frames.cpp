@@ -137,16 +137,23 @@ std::optional<Vec2> aligned_view_position(const Sheet& sheet, std::uint32_t id, 
   if (const auto* s = std::get_if<view_kind::Section>(&v->kind)) {
     const auto parent = aligned_view_position(sheet, s->parent, depth + 1);
     if (!parent) return std::nullopt;
-    const double dx = s->line[1][0] - s->line[0][0];
-    const double dy = s->line[1][1] - s->line[0][1];
-    const double len = std::hypot(dx, dy);
-    if (!(len > 1e-9)) return at;
-    const double kx = -dy / len;
-    const double ky = dx / len;
-    const double t = (at[0] - (*parent)[0]) * kx + (at[1] - (*parent)[1]) * ky;
-    return Vec2{(*parent)[0] + t * kx, (*parent)[1] + t * ky};
+    return aligned_section_position(*parent, s->line, at);
   }
   return at;
+}
+
+Vec2 aligned_section_position(Vec2 parent, const std::array<Vec2, 2>& line, Vec2 at) {
+  const double dx = line[1][0] - line[0][0];
+  const double dy = line[1][1] - line[0][1];
+  const double len = std::hypot(dx, dy);
+  if (!(len > 1e-9)) return at;
+  const double kx = -dy / len;
+  const double ky = dx / len;
+  const double t = (at[0] - parent[0]) * kx + (at[1] - parent[1]) * ky;
+  const double along = ((at[0] - parent[0]) * dx + (at[1] - parent[1]) * dy) / len;
+  // A click beside the parent, along the cutting line, would otherwise lay the section over its parent.
+  if (std::abs(along) > 0.41421356237309503 * std::abs(t)) return at;
+  return Vec2{parent[0] + t * kx, parent[1] + t * ky};
 }
 
 bool view_is_pictorial(const Sheet& sheet, std::uint32_t id) {

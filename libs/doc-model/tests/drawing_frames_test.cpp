@@ -115,15 +115,18 @@ TEST(AlignedPosition, ColumnsAndSectionLines) {
   Sheet s;
   s.views = {view(1, view_kind::Base{ViewOrientation::Front}, {100, 100}),
              view(2, view_kind::Projected{1, {0, -1}}, {130, 40}),
-             view(3, view_kind::Section{1, {{{0, 0}, {10, 0}}}, 1, "A"}, {140, 30}),
+             view(3, view_kind::Section{1, {{{0, 0}, {10, 0}}}, 1, "A"}, {120, 30}),
              view(4, view_kind::Section{1, {{{0, 0}, {0, 0}}}, 1, "B"}, {140, 30}),
-             view(5, view_kind::Projected{9, {1, 0}}, {1, 1})};
+             view(5, view_kind::Projected{9, {1, 0}}, {1, 1}),
+             view(6, view_kind::Section{1, {{{0, 0}, {10, 0}}}, 1, "C"}, {40, 110})};
   EXPECT_EQ(aligned_view_position(s, 2), (Vec2{100, 40}));
-  // A horizontal cut line: the view slides onto the vertical through its parent.
+  // A horizontal cut line: placed within 22.5 degrees of the vertical through its parent, the view slides
+  // onto it; placed beside its parent, along the cut, it stays there rather than over its parent.
   const auto p = aligned_view_position(s, 3);
   ASSERT_TRUE(p);
   EXPECT_NEAR((*p)[0], 100, 1e-12);
   EXPECT_NEAR((*p)[1], 30, 1e-12);
+  EXPECT_EQ(aligned_view_position(s, 6), (Vec2{40, 110}));
   EXPECT_EQ(aligned_view_position(s, 4), (Vec2{140, 30}));
   EXPECT_EQ(aligned_view_position(s, 5), std::nullopt);
 }
