@@ -103,6 +103,45 @@ class DialogWindowTest : public WindowTest {
   }
 };
 
+// The Export window shows at its full size from its first frame, and after a format change that takes rows
+// away: its "Choose file..." button stands where it was first drawn, so that a click aimed at it lands on it.
+TEST_F(DialogWindowTest, TheExportWindowsButtonStandsStillWhereItFirstShows) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  // A centred window of an odd size lands on a half point from one frame to the next: only a real move counts.
+  const auto same = [](const Widget& a, const Widget& b) {
+    return std::abs(a.x0 - b.x0) <= 1.0f && std::abs(a.y0 - b.y0) <= 1.0f && std::abs(a.x1 - b.x1) <= 1.0f &&
+           std::abs(a.y1 - b.y1) <= 1.0f;
+  };
+  const auto stands_still = [&](const char* when) {
+    const auto first = wait_widget("button", "Choose file...");
+    ASSERT_TRUE(first) << when;
+    wait_frames(3);
+    const auto later = widget("button", "Choose file...");
+    ASSERT_TRUE(later) << when;
+    EXPECT_TRUE(same(*first, *later)) << when << ": " << first->y0 << " then " << later->y0;
+  };
+  click(*wait_widget("button", "file-menu"));
+  click(*wait_widget("menu_item", "Export..."));
+  ASSERT_TRUE(wait_widget("drop-down", "Unit")) << "the Export window opens on STEP";
+  stands_still("opened");
+  const auto format = settled_widget("drop-down", "Format");
+  ASSERT_TRUE(format);
+  click(*format);
+  const auto stl = wait_widget("menu_check", "STL");
+  ASSERT_TRUE(stl);
+  click(*stl);
+  ASSERT_TRUE(wait_widget_gone("drop-down", "Unit")) << "STL has no unit";
+  stands_still("STL chosen");
+  const auto choose = widget("button", "Choose file...");
+  ASSERT_TRUE(choose);
+  click(*choose);
+  EXPECT_TRUE(wait_widget("text-field", "pennox_file_dialog_name")) << "the click on the button took";
+  key("Escape");
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   start();
   ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},

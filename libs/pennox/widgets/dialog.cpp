@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -162,6 +163,15 @@ DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& o, pennox::Functi
           pennox::Layout::column());
     if (ui.sizing_pass()) ctx.request_pass();
     body(ui);
+    // The window is sized from the content of the pass before: content that grew or shrank (a first
+    // frame, a row come or gone) is laid out once more at its new size, so that no frame shows it clipped
+    // and its buttons do not move under the pointer a frame later.
+    if (!o.resizable) {
+      const float used_x = window->DC.CursorMaxPos.x - window->DC.CursorStartPos.x;
+      const float used_y = window->DC.CursorMaxPos.y - window->DC.CursorStartPos.y;
+      if (std::abs(used_x - window->ContentSize.x) > 1.0f || std::abs(used_y - window->ContentSize.y) > 1.0f)
+        ctx.request_pass();
+    }
     answer.shown = !window->Hidden && window->HiddenFramesCannotSkipItems == 0;
   }
   ImGui::End();
