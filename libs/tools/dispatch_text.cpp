@@ -324,16 +324,38 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
+// A Unicode non-character (U+FDD0..U+FDEF, or the last two code points of a plane, U+FFFE and U+FFFF
+// among them): XML has no form for U+FFFE and U+FFFF, and none of them is meant for interchange.
+bool has_non_character(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto at = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+    // EF B7 90..EF B7 AF, and EF BF BE / EF BF BF.
+    if (c == 0xEF && at(1) == 0xB7 && at(2) >= 0x90 && at(2) <= 0xAF) return true;
+    if (c == 0xEF && at(1) == 0xBF && (at(2) == 0xBE || at(2) == 0xBF)) return true;
+    // U+1FFFE .. U+10FFFF: F0..F4, then xF in the low nibble of the planes' last two code points.
+    if (c >= 0xF0 && c <= 0xF4 && (at(1) & 0x0F) == 0x0F && at(2) == 0xBF && (at(3) == 0xBE || at(3) == 0xBF))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> control_character_error(const Json& args) {
   if (!args.is_object()) return std::nullopt;
   for (const char* key : {"name", "title", "label", "designation", "reference", "supplier", "supplier_reference"}) {
     const auto it = args.find(key);
-    if (it == args.end() || !it->is_string() || !has_control_character(it->get_ref<const std::string&>())) continue;
-    return std::string(key) + std::string(i18n::ui(" : caractere de controle non admis dans un nom, ",
-                                                   ": control character not allowed in a name, ")) +
-           compact(*it);
+    if (it == args.end() || !it->is_string()) continue;
+    const std::string& text = it->get_ref<const std::string&>();
+    if (has_control_character(text))
+      return std::string(key) + std::string(i18n::ui(" : caractere de controle non admis dans un nom, ",
+                                                     ": control character not allowed in a name, ")) +
+             compact(*it);
+    if (has_non_character(text))
+      return std::string(key) + std::string(i18n::ui(" : non-caractere Unicode non admis dans un nom, ",
+                                                     ": Unicode non-character not allowed in a name, ")) +
+             compact(*it);
   }
   return std::nullopt;
 }

@@ -161,6 +161,16 @@ TEST(ToolDispatch, ArgumentsOfAnotherKindAreRefused) {
       {"part_properties", R"({"designation": "\u0085"})",
        "designation : caractere de controle non admis dans un nom, \"\u0085\"",
        "designation: control character not allowed in a name, \"\u0085\""},
+      // Nor can one holding a Unicode non-character (XML has no form for U+FFFE and U+FFFF).
+      {"create_part", R"({"name": "a\uFFFFb"})", "name : non-caractere Unicode non admis dans un nom, \"a\uFFFFb\"",
+       "name: Unicode non-character not allowed in a name, \"a\uFFFFb\""},
+      {"rename", R"({"part": 0, "name": "\uFFFE"})", "name : non-caractere Unicode non admis dans un nom, \"\uFFFE\"",
+       "name: Unicode non-character not allowed in a name, \"\uFFFE\""},
+      {"create_part", R"({"name": "\uFDD0"})", "name : non-caractere Unicode non admis dans un nom, \"\uFDD0\"",
+       "name: Unicode non-character not allowed in a name, \"\uFDD0\""},
+      {"part_properties", R"({"designation": "\uDBFF\uDFFF"})",
+       "designation : non-caractere Unicode non admis dans un nom, \"\U0010FFFF\"",
+       "designation: Unicode non-character not allowed in a name, \"\U0010FFFF\""},
       // A picture is written as PNG, so a path that names another format is refused.
       {"screenshot", R"({"path": "s.jpg"})", "path : format d'image non pris en charge (.jpg), seul .png est ecrit : s.jpg",
        "path: image format not supported (.jpg), only .png is written: s.jpg"},
