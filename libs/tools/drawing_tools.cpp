@@ -21,6 +21,7 @@
 #include "doc-model/records/record_entries.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
+#include "persist/atomic_write.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/json.hpp"
 #include "tools/dispatch.hpp"
@@ -142,7 +143,7 @@ Read<std::monostate> commit(app::AppState& app, doc::Drawing drawing, std::strin
 }
 
 Read<std::size_t> write_file_result(const std::string& path, std::string_view bytes) {
-  if (auto written = app::write_file_replacing(path, bytes); !written) return Fail(path_error_text(path, written.error()));
+  if (auto written = persist::write_file_atomically(bytes, path); !written) return Fail(path_error_text(path, written.error()));
   return bytes.size();
 }
 

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <thread>
 #include <utility>
 
@@ -21,6 +20,7 @@
 #include "io/plot/dxf_writer.hpp"
 #include "io/plot/pdf_writer.hpp"
 #include "io/plot/svg_writer.hpp"
+#include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/shade_image.hpp"
@@ -239,32 +239,6 @@ std::optional<DrawingExport> build_drawing_export(AppState& app, DrawingExportFo
   }
 }
 
-std::expected<void, std::error_code> write_file_replacing(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temporary = path;
-  temporary += ".vextrel-part";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return std::unexpected(std::error_code(errno ? errno : EIO, std::generic_category()));
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    if (!file) {
-      const int error = errno ? errno : EIO;
-      file.close();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return std::unexpected(std::error_code(error, std::generic_category()));
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return std::unexpected(ec);
-  }
-  return {};
-}
-
 std::filesystem::path with_extension(const std::filesystem::path& path, std::string_view extension) {
   const std::string text = path.string();
   const std::string suffix = "." + std::string(extension);
@@ -282,7 +256,7 @@ void report_drawing_export(AppState& app, const std::filesystem::path& path, std
     set_status(app.status, i18n::ui("Aucune mise en plan", "No drawing"), StatusKind::Warn);
     return;
   }
-  if (auto written = write_file_replacing(path, built->bytes); !written) {
+  if (auto written = persist::write_file_atomically(built->bytes, path); !written) {
     set_status_owned(app.status, written.error().message(), StatusKind::Critical);
     return;
   }
@@ -333,7 +307,7 @@ void export_parts_list_to_path(AppState& app, const std::filesystem::path& chose
   auto csv = build_parts_list_csv(app);
   if (!csv) return;
   const std::filesystem::path path = with_extension(chosen, "csv");
-  if (auto written = write_file_replacing(path, *csv); !written) {
+  if (auto written = persist::write_file_atomically(*csv, path); !written) {
     set_status_owned(app.status, written.error().message(), StatusKind::Critical);
     return;
   }

@@ -61,8 +61,6 @@ ExportStep step_drawing_export(AppState& app, DrawingExportSteps& steps);
 std::optional<DrawingExport> build_drawing_export(AppState& app, DrawingExportFormat format,
                                                   std::chrono::milliseconds wait = std::chrono::seconds(60));
 
-std::expected<void, std::error_code> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
-
 // The path with ".<extension>" appended unless it already ends so (ASCII case ignored).
 std::filesystem::path with_extension(const std::filesystem::path& path, std::string_view extension);
 

@@ -953,20 +953,10 @@ TEST(DrawingBrowser, SheetAndViewRowsAndDeletions) {
   EXPECT_NE(app.edit_mode, EditMode::Drawing);
 }
 
-TEST(DrawingExport, ExtensionsAndReplacingWrites) {
+TEST(DrawingExport, Extensions) {
   EXPECT_EQ(with_extension("plan.PDF", "pdf"), "plan.PDF");
   EXPECT_EQ(with_extension("plan", "pdf"), "plan.pdf");
   EXPECT_EQ(with_extension("plan.svg", "dxf"), "plan.svg.dxf");
-  testing::TempFolder dir;
-  const auto path = dir.path() / "a.pdf";
-  ASSERT_TRUE(write_file_replacing(path, "first"));
-  ASSERT_TRUE(write_file_replacing(path, "second"));
-  std::stringstream text;
-  text << std::ifstream(path).rdbuf();
-  EXPECT_EQ(text.str(), "second");
-  // A write that cannot be made leaves the earlier file whole and nothing beside it.
-  EXPECT_FALSE(write_file_replacing(dir.path() / "missing" / "b.pdf", "x"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 }  // namespace

@@ -511,6 +511,28 @@ TEST(DrawingTools, PartsListExportWithoutADrawingArgument) {
   EXPECT_TRUE(std::filesystem::exists(csv));
 }
 
+// Every writer follows a symbolic link at its target, as a save does: the file it names is replaced and
+// the link stays.
+TEST(DrawingTools, ExportsThroughASymbolicLinkReplaceTheFileItNames) {
+  auto app = plate_state();
+  ok(app, "new_drawing", R"({"name": "Plan"})");
+  testing::TempFolder dir;
+  for (const char* name : {"plan.svg", "plan.csv"}) {
+    SCOPED_TRACE(name);
+    const auto real = dir.path() / (std::string("real-") + name), link = dir.path() / name;
+    { std::ofstream(real) << "old"; }
+    std::filesystem::create_symlink(real.filename(), link);
+    const bool csv = std::string_view(name).ends_with(".csv");
+    ok(app, csv ? "export_parts_csv" : "export_drawing", Json{{"path", link.string()}});
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    const std::string text = read_file(real);
+    EXPECT_NE(text, "old");
+    EXPECT_EQ(text.find(csv ? "\xEF\xBB\xBF" : "<?xml"), 0u) << text.substr(0, 40);
+  }
+  // Nothing is left beside the files.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);
+}
+
 TEST(DrawingTools, Refusals) {
   auto app = plate_state();
   const ErrorRow before[] = {
