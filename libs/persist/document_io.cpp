@@ -332,17 +332,28 @@ doc::UndoJournal check_history(const doc::Document& document, doc::Journal journ
   if (journal.done.empty() && journal.undone.empty()) return {};
   const doc::Journal copy = journal;
   const std::size_t n = copy.done.size();
-  std::optional<nlohmann::json> reference = to_value(document);
+  // Feature ids are handed out outside the history, so each part's counter is compared once lifted above
+  // the ids it holds, on both sides: the counter a redo leaves can lag behind a damaged file's (which
+  // opening for editing raises anyway) or stand above it.
+  const auto counters_lifted = [](doc::Document d) {
+    for (doc::Part& part : d.parts)
+      for (const doc::Feature& f : part.features)
+        if (part.next_id <= doc::id_number(f.id)) part.next_id = doc::id_number(f.id) + 1;
+    return d;
+  };
+  std::optional<nlohmann::json> reference = to_value(counters_lifted(document));
   bool consistent = guarded_replay([&] {
     doc::UndoJournal working = doc::journal_from_history(copy);
     doc::Document replayed = document;
     while (doc::undo_history_step(working, replayed)) {
     }
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
       if (!doc::redo_history_step(working, replayed)) return false;
+      doc::lift_feature_counter(working.done.back(), replayed);
+    }
     // Showing another part changes the active one outside the history: it is no part of the check.
     replayed.active = document.active;
-    return replay_values_equal(reference, to_value(replayed));
+    return replay_values_equal(reference, to_value(counters_lifted(std::move(replayed))));
   });
   if (consistent) return doc::journal_from_history(journal);
   warnings.push_back(history_inconsistent_text());

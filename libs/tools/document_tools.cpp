@@ -79,6 +79,7 @@ ToolResult undo_redo_tool(app::AppState& app, const Json& args, bool undo) {
     auto label = undo ? doc::undo_history_step(*app.journal, *app.document)
                       : doc::redo_history_step(*app.journal, *app.document);
     if (!label) break;
+    if (!undo) doc::lift_feature_counter(app.journal->done.back(), *app.document);
     labels.push_back(std::move(*label));
   }
   if (!labels.empty()) app::request_rebuild(app);

@@ -17,6 +17,7 @@
 #include "app/state/dialog_session.hpp"
 #include "app/view/view_state.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/posix/heap.hpp"
 #include "persist/config.hpp"
 
 namespace vx::app {
@@ -223,12 +224,14 @@ void close_current_document(AppState& app) {
     parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(k));
     app.tab_slot = k;
     swap_in_document(app, std::move(record));
-    return;
+  } else {
+    app.tab_slot = 0;
+    install_document(app, doc::new_document(), {}, std::nullopt);
+    switch_part_state(app);
+    request_rebuild(app);
   }
-  app.tab_slot = 0;
-  install_document(app, doc::new_document(), {}, std::nullopt);
-  switch_part_state(app);
-  request_rebuild(app);
+  // The closed document's records, meshes and caches are freed by now.
+  posix::return_freed_heap();
 }
 
 std::optional<std::size_t> find_open_document(std::span<const OpenDocument> documents,
@@ -386,6 +389,16 @@ bool ContextTitleParts::spells(std::string_view title) const {
          title.substr(name.size(), 3) == " - " && title.ends_with(label);
 }
 
+bool is_default_item_name(std::string_view name) {
+  for (std::string_view base : {"Part", "Assemblage", "Assembly"}) {
+    if (!name.starts_with(base) || name.size() == base.size()) continue;
+    const std::string_view digits = name.substr(base.size());
+    if (digits.front() != '0' && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return true;
+  }
+  return false;
+}
+
 bool rename_root_after_file(AppState& app, const std::filesystem::path& path) {
   if (path.filename().empty()) return false;
   const std::string stem = stem_text(path);
@@ -398,6 +411,10 @@ bool rename_root_after_file(AppState& app, const std::filesystem::path& path) {
            a && a->value < app.document->assemblies.size())
     current = &app.document->assemblies[a->value].name;
   if (!current || *current == stem) return false;
+  // Only a name the user did not choose follows the file: a default one, or the stem of the file the
+  // document had before (named after it then). "abc" saved as two.vxtl stays "abc".
+  if (!is_default_item_name(*current) && !(app.document_path && *current == stem_text(*app.document_path)))
+    return false;
   // Names stay unique: when another item already bears the stem (the part named at an earlier save,
   // before the assembly became the root), the root keeps its own.
   const doc::Document& d = *app.document;

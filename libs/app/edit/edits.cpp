@@ -178,6 +178,7 @@ void undo_redo(AppState& app, bool redo) {
   auto label = redo ? doc::redo_history_step(*app.journal, *app.document)
                     : doc::undo_history_step(*app.journal, *app.document);
   if (!label) return;
+  if (redo) doc::lift_feature_counter(app.journal->done.back(), *app.document);
   // Undone below the open dialog's mark: a discard must not keep what is done from here on.
   if (DialogSession& d = *app.dialog; d.feature && app.journal->done.size() < d.mark) {
     d.mark = app.journal->done.size();

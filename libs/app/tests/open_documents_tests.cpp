@@ -103,6 +103,30 @@ TEST(OpenDocuments, TheRootItemTakesTheFileName) {
   EXPECT_EQ(app.journal->done.size(), 1u);
 }
 
+// A root the user named keeps its name; a default one, or one named after the document's earlier file,
+// follows the file.
+TEST(OpenDocuments, ARootTheUserNamedKeepsItsName) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    const char* name;
+    std::optional<const char*> earlier_file;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"abc", std::nullopt, "abc"},         {"abc", "/d/old.vxtl", "abc"},    {"old", "/d/old.vxtl", "two"},
+      {"Part1", std::nullopt, "two"},       {"Part12", "/d/x.vxtl", "two"},   {"Assemblage3", std::nullopt, "two"},
+      {"Part", std::nullopt, "Part"},       {"Part01", std::nullopt, "Part01"}, {"Part1b", std::nullopt, "Part1b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState app = fresh();
+    app.document->parts[0].name = c.name;
+    if (c.earlier_file) app.document_path = *c.earlier_file;
+    EXPECT_EQ(rename_root_after_file(app, "/d/two.vxtl"), std::string_view(c.after) == "two");
+    EXPECT_EQ(app.document->parts[0].name, c.after);
+  }
+}
+
 TEST(OpenDocuments, ItemTabsDropMissingItemsAndAppendTheCurrent) {
   AppState app = fresh();
   app.item_tabs = {doc::document_item::Drawing{3}, doc::document_item::Part{0}, doc::document_item::Part{5}};

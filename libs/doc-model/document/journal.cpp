@@ -205,6 +205,13 @@ std::optional<std::string> redo_history_step(UndoJournal& j, Document& d) {
   return label;
 }
 
+void lift_feature_counter(const Step& step, Document& d) {
+  const auto* added = std::get_if<step::AddFeature>(&step);
+  if (!added || !added->part || *added->part >= d.parts.size()) return;
+  Part& part = d.parts[*added->part];
+  if (part.next_id <= id_number(added->feature.id)) part.next_id = id_number(added->feature.id) + 1;
+}
+
 bool rewind_history(UndoJournal& j, Document& d, Index length) {
   if (length >= j.done.size()) {
     j.merge_floor = std::min(j.merge_floor, j.done.size());

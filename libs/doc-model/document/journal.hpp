@@ -92,6 +92,11 @@ bool unsaved_since(const UndoJournal& journal, std::uint64_t saved_revision);
 std::optional<std::string> undo_history_step(UndoJournal& journal, Document& document);
 // Nothing when there is nothing to redo or the step no longer applies (the redo list is then dropped).
 std::optional<std::string> redo_history_step(UndoJournal& journal, Document& document);
+// Ids are handed out outside the history, so a part that a redo made again has the counter it had when
+// first made: after redoing `step`, a feature it added lifts its part's counter above the feature's id,
+// or the next new feature would take that id again. Every redo of the application and the replay that
+// checks a file's history call it with the step just redone.
+void lift_feature_counter(const Step& step, Document& document);
 // Cuts `done` back to `length` steps, reverting them; true when anything was cut.
 bool rewind_history(UndoJournal& journal, Document& document, Index length);
 void clear_history(UndoJournal& journal);

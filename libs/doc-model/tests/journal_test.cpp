@@ -35,6 +35,27 @@ TEST(EditPart, MergesOnlyWithTheSameLabel) {
   EXPECT_EQ(j.done.size(), 2u);
 }
 
+// A part made by one step and given a feature by the next: undone and redone, the part comes back with the
+// counter it had when made, and the redone feature lifts it again above its id (else the next new feature
+// would take id 1 again).
+TEST(RedoHistory, AFeatureRedoneKeepsItsPartsCounterAboveItsId) {
+  Document d = document_with(three_feature_part());
+  UndoJournal j;
+  Part fresh;
+  fresh.name = "abc";
+  fresh.next_id = 1;
+  ASSERT_TRUE(edit_part(j, d, fresh, "New part", false));
+  // The application hands out the id, outside the history.
+  d.parts[0].next_id = 2;
+  ASSERT_TRUE(apply_and_record(j, d, step::AddFeature{Index{0}, test::sketch_feature(1, "Esquisse1"), std::nullopt}));
+  const Document after = d;
+  while (undo_history_step(j, d)) {
+  }
+  while (redo_history_step(j, d)) lift_feature_counter(j.done.back(), d);
+  EXPECT_EQ(d, after);
+  EXPECT_EQ(d.parts[0].next_id, 2u);
+}
+
 TEST(EditPart, AFailedMergeChangesNothing) {
   Document d = document_with(three_feature_part());
   UndoJournal j;

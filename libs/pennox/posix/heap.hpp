@@ -15,4 +15,9 @@ inline void keep_freed_heap() noexcept {
   (void)mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
+// Hands the freed memory of every thread's heap back to the system, as closing a document leaves
+// much of it free: the threads' heaps keep their free pages otherwise, and a window whose documents
+// were all closed stayed at the size of the largest it had open. Best effort, as above.
+inline void return_freed_heap() noexcept { (void)malloc_trim(0); }
+
 }  // namespace vx::posix

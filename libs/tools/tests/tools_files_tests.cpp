@@ -84,6 +84,28 @@ TEST(ToolFiles, OpenSwitchCloseAndNewDocuments) {
   EXPECT_EQ(last["open"][0]["name"], "Untitled");
 }
 
+// A part the user named keeps its name through a save, and the history saved with a part made by the
+// session replays to the document: the file opens with it whole (it was dropped as inconsistent).
+TEST(ToolFiles, ASavedPartKeepsItsNameAndItsHistory) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  const fs::path path = folder.path() / "two.vxtl";
+  auto app = fresh_state();
+  ok(app, "create_part", json(R"({"name": "abc"})"));
+  ok(app, "primitive", json(R"({"shape": "box", "width": 10, "depth": 10, "height": 10})"));
+  ok(app, "save_document", path_args(path));
+  EXPECT_EQ(app.document->parts[1].name, "abc");
+  auto other = fresh_state();
+  Json opened = ok(other, "open_document", path_args(path));
+  EXPECT_FALSE(opened.contains("warnings")) << opened;
+  EXPECT_EQ(opened["parts"][1]["name"], "abc");
+  EXPECT_EQ(other.journal->done.size(), 2u);
+  // Undone to before the part and redone, the part's next feature takes a new id.
+  ok(other, "undo", json(R"({"steps": 2})"));
+  ok(other, "redo", json(R"({"steps": 2})"));
+  EXPECT_EQ(other.document->parts[1].next_id, 2u);
+}
+
 TEST(ToolFiles, ImportFileChecksTheNameThenTheFile) {
   i18n::LanguageScope english(true);
   TempFolder folder;
