@@ -161,6 +161,20 @@ bool update_links(AppState& app, bool force) {
       continue;
     }
     unresolved.erase(link);
+    // Read, but what the links take from it may be missing, or a link of its own it could not resolve (a
+    // ring of links, the document itself): those come in empty, so the reason is kept for the link.
+    const doc::LinkedItemLookup found = doc::look_up_linked_items(*app.document, link, read->document);
+    if (!found.missing.empty()) {
+      unresolved[link] = fmt::format(fmt::runtime(i18n::model("{} : element absent du document lie {}",
+                                                              "{}: item missing from the linked document {}")),
+                                     found.missing.front(), persist::path_text(file.filename()));
+    } else {
+      for (const std::string& inner : found.inner_links)
+        if (const auto why = read->unresolved_links.find(inner); why != read->unresolved_links.end()) {
+          unresolved[link] = why->second;
+          break;
+        }
+    }
     sources.emplace(link, std::move(read->document));
   }
   // The refresh goes on without them; the user still learns which links are stale.

@@ -408,6 +408,63 @@ TEST(AssemblyTools, LinksThatCannotBeReadAreNamedByTheOpenAndTheUpdate) {
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
+// A ring of links (the document -> b -> c -> the document) and a link whose item its file lacks open
+// with their parts empty: the open names each among its warnings, the update among its unresolved links,
+// each with its reason.
+TEST(AssemblyTools, LinkRingsAndMissingItemsAreNamedByTheOpenAndTheUpdate) {
+  i18n::LanguageScope english(true);
+  testing::TempFolder folder;
+  const std::filesystem::path path = folder.path() / "doc.vxtl", b = folder.path() / "b.vxtl",
+                              c = folder.path() / "c.vxtl", block = folder.path() / "block.vxtl";
+  const auto linked = [](const char* name, const std::filesystem::path& file) {
+    doc::Part part = doc::new_part(name);
+    part.link = doc::Link{file.string(), name};
+    return part;
+  };
+  for (const auto& [file, next] : {std::pair{b, c}, std::pair{c, path}}) {
+    doc::Document d = doc::new_document();
+    d.parts.push_back(linked("Gear", next));
+    write_document(file, d);
+  }
+  doc::Document two = doc::new_document();
+  two.parts[0] = plate();
+  two.parts.push_back(doc::new_part("Other"));
+  write_document(block, two);
+  doc::Document d = doc::new_document();
+  d.parts[0] = plate();
+  d.parts.push_back(linked("Gear", b));
+  d.parts.push_back(linked("Missing", block));
+  doc::Assembly top;
+  top.name = "Top";
+  for (doc::Index i = 0; i < 3; ++i)
+    app::add_component(top, d.parts[i].name, doc::component_source::Part{i}, doc::Transform{});
+  d.assemblies.push_back(top);
+  write_document(path, d);
+
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  auto opened = call(app, "open_document", R"({"path": ")" + path.string() + "\"}");
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ((*opened)["warnings"], (Json{"Gear: linked part empty (doc.vxtl: circular link ignored)",
+                                         "Missing: part missing from the linked document block.vxtl"}))
+      << *opened;
+  ASSERT_TRUE(call(app, "set_active", R"({"assembly": 0})"));
+  auto updated = call(app, "update_assembly", "{}");
+  ASSERT_TRUE(updated) << updated.error();
+  EXPECT_EQ((*updated)["unresolved_links"],
+            (Json{Json{{"path", b.string()}, {"reason", "b.vxtl: circular link ignored"}},
+                  Json{{"path", block.string()}, {"reason", "Missing: item missing from the linked document block.vxtl"}}}))
+      << *updated;
+
+  // A document that links itself: the same, at the first link.
+  const std::filesystem::path mirror = folder.path() / "mirror.vxtl";
+  doc::Document self = doc::new_document();
+  self.parts.push_back(linked("Mirror", mirror));
+  write_document(mirror, self);
+  opened = call(app, "open_document", R"({"path": ")" + mirror.string() + "\"}");
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ((*opened)["warnings"], (Json{"mirror.vxtl: circular link ignored"})) << *opened;
+}
+
 TEST(AssemblyTools, LinksAreInsertedRereadAndBroken) {
   i18n::LanguageScope english(true);
   testing::TempFolder folder;
