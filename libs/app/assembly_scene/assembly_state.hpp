@@ -300,6 +300,8 @@ struct AssemblyState {
   // The scene.
   std::vector<SceneInstance> instances;
   MergedSceneMesh scene;
+  // The memory a scene may take; none: what the machine can still give when it is built.
+  std::optional<std::uint64_t> scene_memory_budget;
   std::uint64_t scene_updates = 0;
   bool view_fitted = false;               // the camera has framed the assembly once
   std::vector<SceneEntry> scene_entries;  // the components drawn by the last update, in draw order

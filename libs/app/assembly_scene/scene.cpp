@@ -122,6 +122,20 @@ void copy_instance_mesh(const InstanceMesh& instance, const Slices& s) {
 
 }  // namespace
 
+std::uint64_t merged_scene_bytes(const std::vector<InstanceMesh>& instances) {
+  std::uint64_t merged = 0, triangles = 0;
+  for (const InstanceMesh& i : instances) {
+    if (!i.mesh) continue;
+    const tessellate::DisplayMesh& m = *i.mesh;
+    merged += m.positions.size() * (sizeof(std::array<float, 3>) * 2 + sizeof(LinearRgba)) +
+              m.triangles.size() * sizeof(m.triangles[0]) + m.triangle_faces.size() * (sizeof(std::uint32_t) * 3) +
+              m.edges.size() * sizeof(m.edges[0]) + m.silhouettes.size() * sizeof(m.silhouettes[0]);
+    triangles += m.triangles.size();
+  }
+  // The merged lists, the display mesh made of them and the pick index over its triangles.
+  return merged * 2 + triangles * 48;
+}
+
 MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances) {
   MergedSceneMesh out;
   std::size_t nv = 0, nt = 0, nf = 0, ns = 0, nq = 0;

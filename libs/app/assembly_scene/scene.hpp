@@ -152,6 +152,8 @@ std::vector<std::uint32_t> visible_instances(const MergedSceneMesh& mesh, const 
 
 // Every output list allocated once at its final size, the instances copied on worker threads.
 MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances);
+// What merging these items would take in all, with the display mesh and the pick index made from it.
+std::uint64_t merged_scene_bytes(const std::vector<InstanceMesh>& instances);
 
 // The merged mesh as the viewport and the renderers take a mesh: its face ids index the face map.
 tessellate::DisplayMesh scene_display_mesh(const MergedSceneMesh& scene);

@@ -1,6 +1,7 @@
 #include "app/assembly_scene/scene_update.hpp"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "app/assembly_scene/scene_refine.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
+#include "app/base/status.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/posix/memory.hpp"
 #include "render/pick_index.hpp"
 
 namespace vx::app {
@@ -182,6 +186,24 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
   // What is left in the kept list belongs to components that are gone.
   same_faces = same_faces && s.scene_entries.empty();
   s.scene_entries = std::move(kept);
+  // A scene larger than the memory the machine can still give would have the system kill the program
+  // halfway through building it: it is not built, and the user is told why.
+  const std::uint64_t needed = merged_scene_bytes(items);
+  const std::optional<std::uint64_t> budget =
+      s.scene_memory_budget ? s.scene_memory_budget : posix::available_memory_bytes();
+  if (budget && needed > *budget) {
+    items.clear();
+    s.scene_entries.clear();
+    set_status_owned(
+        app.status,
+        fmt::format(fmt::runtime(i18n::ui(
+                        "Assemblage trop grand pour la memoire : ses {} occurrences demandent environ {} Mo, {} Mo "
+                        "sont disponibles ; il n'est pas affiche",
+                        "Assembly too large for the memory: its {} instances need about {} MB, {} MB are available; "
+                        "it is not shown")),
+                    s.instances.size(), needed >> 20, *budget >> 20),
+        StatusKind::Critical);
+  }
   s.scene = merge_instance_meshes(items);
   ++s.scene_updates;
   // While a job runs the mass cache is the job's; its result brings the weighing.
