@@ -55,6 +55,9 @@ class DialogWindowTest : public WindowTest {
   void front_box_and_tool(double width, double depth, double height, const std::string& label,
                           std::optional<Widget>& view) {
     ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", width}, {"depth", depth}, {"height", height}}));
+    // The box's edges are found by their pixels: the base planes drawn over the view would hide them.
+    ASSERT_TRUE(call("close_dialog", Json::object()));
+    ASSERT_NO_FATAL_FAILURE(hide_base_planes());
     ASSERT_TRUE(call("set_view", {{"view", "front"}}));
     view = settled_widget("panel", "vextrel-view");
     ASSERT_TRUE(view);

@@ -602,6 +602,8 @@ TEST_F(WindowTest, TheViewDrawsThePartAndThePointerMovesTheCameraAndSelects) {
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
   // The box's own window, open since the tool made it, would cover the middle of the view.
   ASSERT_TRUE(call("close_dialog", Json::object()));
+  // The base planes, drawn over the view, would tint the face read below.
+  ASSERT_NO_FATAL_FAILURE(hide_base_planes());
   ASSERT_TRUE(call("set_view", {{"view", "top"}}));
   const auto view = settled_widget("panel", "vextrel-view");
   ASSERT_TRUE(view);
