@@ -114,8 +114,11 @@ TEST(ConstructUi, ACoordinateSystemsAxisOutsideTheListChecksNone) {
   e.w.click("drop-down", "construct-axis0:3");
   EXPECT_TRUE(e.w.h.widget("menu_check", "Automatique"));
   EXPECT_FALSE(e.w.h.widget("menu_check", line)) << "not listed";
-  for (const pennox::WidgetInfo& w : e.w.h.ctx().widgets())
-    if (w.role == "menu_check") EXPECT_FALSE(w.selected) << w.label;
+  for (const pennox::WidgetInfo& w : e.w.h.ctx().widgets()) {
+    if (w.role == "menu_check") {
+      EXPECT_FALSE(w.selected) << w.label;
+    }
+  }
 }
 
 TEST(ConstructUi, AnExternalReferenceBreaksItsLinkOnce) {
