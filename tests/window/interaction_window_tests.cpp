@@ -32,6 +32,8 @@ class InteractionWindowTest : public WindowTest {
     ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
     // The box's own window, open since the tool made it, would cover the view's middle.
     (void)call("close_dialog", Json::object());
+    // The faces' edges are found by their pixels: the base planes drawn over the view would hide them.
+    ASSERT_NO_FATAL_FAILURE(hide_base_planes());
     ASSERT_TRUE(call("set_view", {{"view", "front"}}));
     if (measure) {
       ASSERT_TRUE(call("run_command", {{"command", "Measure"}}));
@@ -349,6 +351,8 @@ TEST_F(InteractionWindowTest, TheBasePlaneUnderThePointerIsLit) {
   ASSERT_GT(f.bottom - f.top, 10);
   const int cx = (f.left + f.right) / 2, cy = (f.top + f.bottom) / 2;
   ASSERT_LT(f.bottom, cy + 45);
+  // The face found, the planes the box was looked at without are shown again.
+  ASSERT_NO_FATAL_FAILURE(hide_base_planes(true));
   // Below the face, inside the square that reaches 55 points each side of the origin.
   move_to(static_cast<float>(cx - 20), static_cast<float>(f.bottom + 18));
   const Json plane = wait_hover("base_plane");

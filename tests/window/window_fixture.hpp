@@ -345,8 +345,9 @@ class WindowTest : public ::testing::Test {
   // The widget once it stands still over a few frames: a new window is measured and placed over its first
   // frames.
   // The three base planes hidden by their eyes in the tree (the origin opened first when its planes are
-  // not listed), so that their squares about the origin leave a model standing there as it is drawn.
-  void hide_base_planes() {
+  // not listed), so that their squares about the origin leave a model standing there as it is drawn;
+  // shown again by their eyes with `shown`.
+  void hide_base_planes(bool shown = false) {
     const auto ending = [&](const std::string& role, const std::string& suffix) -> std::optional<Widget> {
       for (Patience waiting; waiting.more();) {
         for (const Widget& w : widgets())
@@ -363,15 +364,15 @@ class WindowTest : public ::testing::Test {
     for (const char* plane : {"/0", "/1", "/2"}) {
       const auto eye = ending("tree-eye", origin->label + plane);
       ASSERT_TRUE(eye) << "no eye on the base plane " << plane;
-      if (!eye->selected) continue;  // hidden already
+      if (eye->selected == shown) continue;  // as asked already
       click(*settled_widget("tree-eye", eye->label));
-      bool hidden = false;
-      for (Patience waiting; waiting.more() && !hidden;) {
+      bool done = false;
+      for (Patience waiting; waiting.more() && !done;) {
         const auto now = widget("tree-eye", eye->label);
-        hidden = now && !now->selected;
-        if (!hidden) std::this_thread::sleep_for(50ms);
+        done = now && now->selected == shown;
+        if (!done) std::this_thread::sleep_for(50ms);
       }
-      ASSERT_TRUE(hidden) << "the base plane " << plane << " still shows";
+      ASSERT_TRUE(done) << "the base plane " << plane << (shown ? " still hidden" : " still shows");
     }
   }
 

@@ -664,6 +664,8 @@ TEST_F(WindowTest, InTheViewAHoveredEdgeShowsShiftClicksAddAndShiftAndMiddleDrag
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
   // The box's own window, open since the tool made it, would cover the middle of the view.
   ASSERT_TRUE(call("close_dialog", Json::object()));
+  // The edge's colour is read by its pixels: the base planes drawn over the view would tint it.
+  ASSERT_NO_FATAL_FAILURE(hide_base_planes());
   ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
   const auto view = settled_widget("panel", "vextrel-view");
   ASSERT_TRUE(view);
