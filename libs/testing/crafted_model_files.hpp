@@ -238,7 +238,7 @@ struct CraftedIgesSubfigures {
 // One IGES record: 72 columns of data, the section letter and the sequence number.
 inline std::string iges_record(std::string data, char section, std::size_t number) {
   data.resize(72, ' ');
-  char tail[16];
+  char tail[32];
   std::snprintf(tail, sizeof tail, "%c%7zu\n", section, number);
   return data + tail;
 }

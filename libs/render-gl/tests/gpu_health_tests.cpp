@@ -51,7 +51,9 @@ TEST(GpuHealth, AnErrorOfAGlCallIsToldOnceAndASoundContextHasNoReset) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("GL_INVALID_ENUM"), std::string::npos) << errors[0];
   EXPECT_TRUE(health->take_errors().empty());
-  if (health->watch().resets) EXPECT_EQ(health->reset(), std::nullopt);
+  if (health->watch().resets) {
+    EXPECT_EQ(health->reset(), std::nullopt);
+  }
   // Once the watch is gone the driver has no callback left to call.
   health.reset();
   glEnable(0xFFFF);

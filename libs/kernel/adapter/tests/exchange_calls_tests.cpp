@@ -577,7 +577,9 @@ TEST(ModelFileGuard, IgesReferencesAreFollowedWhereTheyPoint) {
     testing_::write_text(path, file(c.entities));
     const ModelFileScan scan = scan_model_file(path, ModelFileKind::Iges);
     EXPECT_EQ(scan.iges_loop ? std::optional(scan.iges_loop->number) : std::nullopt, c.loop) << c.what;
-    if (scan.iges_loop) EXPECT_EQ(scan.iges_loop->line, 3 + scan.iges_loop->number - 1) << c.what;
+    if (scan.iges_loop) {
+      EXPECT_EQ(scan.iges_loop->line, 3 + scan.iges_loop->number - 1) << c.what;
+    }
     EXPECT_FALSE(scan.iges_too_deep || scan.iges_too_many) << c.what;
   }
 }
