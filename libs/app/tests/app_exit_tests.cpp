@@ -81,7 +81,9 @@ TEST(AppExit, TheSessionIsWrittenCleanAndItsWriterEnds) {
     std::vector<std::pair<std::string, std::string>> lines;
     for (const OperationLogEntry& entry : operation_log_entries()) lines.emplace_back(entry.category, entry.text);
     using Lines = std::vector<std::pair<std::string, std::string>>;
-    if (!english) EXPECT_EQ(lines, (Lines{{"Session", "Fermeture"}, {"Application", "Fin"}}));
+    if (!english) {
+      EXPECT_EQ(lines, (Lines{{"Session", "Fermeture"}, {"Application", "Fin"}}));
+    }
     else EXPECT_EQ(lines, (Lines{{"Application", "End"}}));
   }
   const auto read = read_session(session_folder(config.path()));

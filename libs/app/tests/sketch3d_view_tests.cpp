@@ -783,7 +783,9 @@ TEST(Sketch3dReferences, ABasePlaneSquareBecomesTheWorkPlane) {
     EXPECT_FALSE(s.picking_plane) << c.what;
     EXPECT_EQ(s.work_plane.kind, c.kind) << c.what;
     EXPECT_EQ(s.work_plane.base, c.base) << c.what;
-    if (*c.status) EXPECT_EQ(s.status, c.status) << c.what;
+    if (*c.status) {
+      EXPECT_EQ(s.status, c.status) << c.what;
+    }
     else EXPECT_TRUE(answer.show_tool_hint) << c.what;
     close_sketch3d_edit(app, false);
   }

@@ -66,7 +66,9 @@ TEST(ViewHelpers, BreaksAndDetails) {
   const auto many = view_break_layout(v, 1);
   ASSERT_EQ(many.breaks.size(), 40u);
   for (std::size_t i = 1; i < many.breaks.size(); ++i)
-    if (many.breaks[i].start == many.breaks[i - 1].start) EXPECT_GT(many.breaks[i].end, many.breaks[i - 1].end) << i;
+    if (many.breaks[i].start == many.breaks[i - 1].start) {
+      EXPECT_GT(many.breaks[i].end, many.breaks[i - 1].end) << i;
+    }
     else EXPECT_GT(many.breaks[i - 1].start, many.breaks[i].start) << i;
   const auto detail = view_break_layout(view(2, doc::view_kind::Detail{1, {3, 4}, 5, "A"}), 1);
   EXPECT_TRUE(detail.detail);

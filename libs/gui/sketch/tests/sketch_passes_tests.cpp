@@ -917,7 +917,9 @@ TEST_F(Passes, ASplineUnderWayIsDrawnThroughItsPointsAndThePointer) {
       const float t = l2 > 0.0f ? std::clamp(((middle.x - a.x) * dx + (middle.y - a.y) * dy) / l2, 0.0f, 1.0f) : 0.0f;
       nearest = std::min(nearest, std::hypot(a.x + t * dx - middle.x, a.y + t * dy - middle.y));
     }
-    if (tool == app::SketchTool::Spline) EXPECT_LT(nearest, 0.5f) << "through its middle point";
+    if (tool == app::SketchTool::Spline) {
+      EXPECT_LT(nearest, 0.5f) << "through its middle point";
+    }
     else EXPECT_GT(nearest, 1.0f) << "pulled toward its control point only";
     editor.spline_points.clear();
   }

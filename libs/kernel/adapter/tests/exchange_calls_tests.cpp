@@ -451,7 +451,9 @@ TEST(ModelFileGuard, MalformedStepNumbersAndPointsAreRefusedWithTheirLine) {
     std::string why;
     auto model = import_model(path, false, false, 1e-6, go_on, &why);
     EXPECT_EQ(why, c.why) << c.x.substr(0, 20);
-    if (c.why.empty()) EXPECT_TRUE(model) << c.x.substr(0, 20);
+    if (c.why.empty()) {
+      EXPECT_TRUE(model) << c.x.substr(0, 20);
+    }
     else EXPECT_EQ(model.error(), BindingError::StepReadFailed) << c.x.substr(0, 20);
   }
   const std::string path = dir.file("box.step");

@@ -322,7 +322,9 @@ TEST(Popup, MenusNearTheScreensEdgesOpenInsideIt) {
     EXPECT_LE(item->rect.x1, 1000.0f);
     EXPECT_GE(item->rect.x0, 0.0f);
     EXPECT_LE(item->rect.y1, 600.0f);
-    if (c.above) EXPECT_LE(item->rect.y1, c.button.y0);
+    if (c.above) {
+      EXPECT_LE(item->rect.y1, c.button.y0);
+    }
     else EXPECT_GE(item->rect.y0, c.button.y1);
   }
 }
