@@ -106,8 +106,10 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
   std::optional<Widget> scrolled_to(const std::string& role, const std::string& label) {
     auto w = wait_widget(role, label);
     const auto pane = widget("panel", "pennox_inspector");
+    // Above what stands under the pane: the timeline bar, which lies over the operation log when open.
     const auto log = widget("panel", "vextrel-operation-log");
-    const float bottom = log ? log->y0 - 4.0f : 760.0f;
+    const auto timeline = widget("panel", "vextrel_timeline");
+    const float bottom = timeline ? timeline->y0 - 4.0f : log ? log->y0 - 4.0f : 760.0f;
     for (int i = 0; w && pane && i < 40 && w->y1 > bottom; ++i) {
       point_at(pane->cx(), pane->cy());
       (void)xdotool(server_->display, {"click", "5"});
