@@ -18,8 +18,16 @@ void reset_hover(Viewport& v) {
   v.hover.reset();
 }
 
-void select(Viewport& v, std::optional<ModelPick> pick, bool additive) {
-  auto& picks = v.selection.picks;
+// The camera's floats, laid out without a gap before its projection flag.
+constexpr std::size_t kCameraFloats = offsetof(OrbitCamera, orthographic) / sizeof(float);
+static_assert(kCameraFloats == 10 && offsetof(OrbitCamera, target) == 0);
+// The view-projection, the camera's floats, its flag and the aspect, as `viewport_input` keeps them.
+constexpr std::size_t kKeptView = 16 + kCameraFloats + 2;
+
+}  // namespace
+
+void select_pick(SelectionSet& selection, std::optional<ModelPick> pick, bool additive) {
+  auto& picks = selection.picks;
   if (!pick) {
     if (!additive) picks.clear();
     return;
@@ -31,14 +39,6 @@ void select(Viewport& v, std::optional<ModelPick> pick, bool additive) {
   if (auto it = std::find(picks.begin(), picks.end(), *pick); it != picks.end()) picks.erase(it);
   else picks.push_back(*pick);
 }
-
-// The camera's floats, laid out without a gap before its projection flag.
-constexpr std::size_t kCameraFloats = offsetof(OrbitCamera, orthographic) / sizeof(float);
-static_assert(kCameraFloats == 10 && offsetof(OrbitCamera, target) == 0);
-// The view-projection, the camera's floats, its flag and the aspect, as `viewport_input` keeps them.
-constexpr std::size_t kKeptView = 16 + kCameraFloats + 2;
-
-}  // namespace
 
 bool keep_hover_key(std::vector<std::uint32_t>& kept, const Viewport& v, const float* m, Point2f p, float w,
                     float h) {
@@ -184,7 +184,7 @@ ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
     if (edge) pick = edge_pick(*edge);
     else if (hit.found) pick = face_pick(hit.face);
     v.last_click_hit = hit;
-    select(v, pick, additive);
+    select_pick(v.selection, pick, additive);
   }
   return result;
 }

@@ -59,6 +59,10 @@ inline constexpr float kMaxDistance = 1'000'000.0f;
 
 ViewportInputResult viewport_input(Viewport& viewport, const ViewportInput& input);
 
+// A click's pick applied to the selection: it replaces the selection, or with `additive` toggles in it;
+// no pick clears the selection unless `additive`.
+void select_pick(SelectionSet& selection, std::optional<ModelPick> pick, bool additive);
+
 // The hover cache's key in `kept`: the pointer, the size, the matrix, the generation, the list lengths,
 // the mode, the pick switches and the section plane, as 27 or 31 words. Written in place; true when it
 // differs from the key kept before (or there was none of that length).

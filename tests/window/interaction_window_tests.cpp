@@ -234,6 +234,33 @@ TEST_F(InteractionWindowTest, TheMeasureWindowStandsOverTheViewBand) {
 TEST_F(InteractionWindowTest, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) { measure_two_faces_and_pin(true); }
 TEST_F(InteractionWindowTest, TheMeasureToolMeasuresInFrench) { measure_two_faces_and_pin(false); }
 
+// With the Face filter the pointer a few points inside a face's edge lights the face, not the edge: the click
+// there takes that face, and a second face so clicked joins it, both measured.
+TEST_F(InteractionWindowTest, TheMeasureToolTakesTheFaceThatLightsBesideAnEdge) {
+  open_box(true);
+  const auto face_filter = settled_widget("segment", "Face");
+  ASSERT_TRUE(face_filter);
+  click(*face_filter);
+  ASSERT_EQ(wait_state([](const Json& s) { return s["measure"]["filter"] == "face"; })["measure"]["filter"], "face");
+  pointer_off_view();
+  wait_idle();
+  const Face front = front_face();
+  ASSERT_GT(front.right - front.left, 40) << "the front face was not found";
+  const float y = 0.5f * float(front.top + front.bottom);
+  click(float(front.left) + 4.0f, y);
+  Json state = wait_state([](const Json& s) { return s["measure"]["items"].size() == 1; });
+  ASSERT_EQ(state["measure"]["items"], Json::array({"Face (plane)"})) << state.dump();
+  ASSERT_TRUE(call("set_view", {{"view", "back"}}));
+  wait_idle();
+  const Face back = front_face();
+  click(float(back.right) - 4.0f, 0.5f * float(back.top + back.bottom));
+  state = wait_state([](const Json& s) { return s["measure"]["items"].size() == 2; });
+  EXPECT_EQ(state["measure"]["items"], Json::array({"Face (plane)", "Face (plane)"})) << state.dump();
+  EXPECT_EQ(state["selection"]["faces"].size(), 2u) << state.dump();
+  EXPECT_TRUE(wait_widget("measure-row", "Min distance: 10.00 mm"));
+  EXPECT_EQ(close(), 0);
+}
+
 // Seen from above at an angle, the pointer resting on the top face tints the whole face orange, and leaving
 // it takes the tint away; the model's own hover: no sketch, construction feature or base plane is lit.
 TEST_F(InteractionWindowTest, ThePointerOnTheTopFaceTintsIt) {

@@ -8,6 +8,8 @@
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/picking.hpp"
+#include "render/widget_input.hpp"
 
 namespace vx::app {
 namespace {
@@ -68,6 +70,13 @@ void close_measure_tool(AppState& app) {
   if (!app.commands.measure_mode) return;
   app.commands.measure_mode = false;
   app.interaction->reference_picks.clear();
+}
+
+void measure_click_pick(AppState& app, const std::vector<ModelPick>& previous_selection, const render::ScreenRect& rect,
+                        std::array<float, 2> at, bool additive) {
+  if (!app.commands.measure_mode) return;
+  app.viewport.selection.picks = previous_selection;
+  render::select_pick(app.viewport.selection, render::pick_hover(app.viewport, rect, {at[0], at[1]}), additive);
 }
 
 void measure_after_pick(AppState& app, const std::vector<ModelPick>& previous_selection,

@@ -2,10 +2,12 @@
 // The measure tool's items: what a click in the part view adds to or removes from the measurement
 // (two items at most, a third click starts over, an item clicked again is removed), checked against the
 // pick filter, and written back to the selection and the picked references that the report reads.
+#include <array>
 #include <string>
 #include <vector>
 
 #include "app/interaction/interaction_state.hpp"
+#include "render/projection.hpp"
 
 namespace vx::app {
 
@@ -19,6 +21,12 @@ void toggle_measure_tool(AppState& app);
 // Shuts the measure tool (its button, its panel, Escape, another workspace): the points it picked go
 // with it, so that no vertex stays marked in the view.
 void close_measure_tool(AppState& app);
+
+// A click in the part view with the tool on takes what lit under the pointer: the hover's pick, with the
+// filter's switches and reach, in place of the view's own click pick, which ignores the switches (an edge
+// a few points off would win over the lit face). `previous_selection`: the selection before the click.
+void measure_click_pick(AppState& app, const std::vector<tessellate::ModelPick>& previous_selection,
+                        const render::ScreenRect& rect, std::array<float, 2> at, bool additive);
 
 // After the view's own picking of a click, with the selection and the references from before it.
 void measure_after_pick(AppState& app, const std::vector<tessellate::ModelPick>& previous_selection,

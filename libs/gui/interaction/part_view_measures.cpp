@@ -199,6 +199,9 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const bool origin_axes = app.browser->origin_axes;
   if (clicked && !awaiting_plane && pointer_known) {
     const app::ScreenPoint at{io.MousePos.x, io.MousePos.y};
+    // A click meant for the colour window selects nothing, the measure's pick neither.
+    if (!app.browser->coloring)
+      app::measure_click_pick(app, before.selection, screen, at, io.KeyShift || io.KeyCtrl || app::touch_multi_select());
     // An edge the click picked stays the edge's for the dialog, not a point on the face beside it.
     const bool edge_picked = std::ranges::any_of(app.viewport.selection.picks, [&](const tessellate::ModelPick& p) {
       return p.kind == tessellate::kEdgePick && std::ranges::find(before.selection, p) == before.selection.end();
