@@ -222,19 +222,19 @@ std::optional<PointId> line_contact_point(const Sketch& s, LineId l, const Round
   if (l.index >= s.lines.size()) return std::nullopt;
   const PointId a = s.lines[l.index].a, b = s.lines[l.index].b;
   const auto end_of_line = [&](PointId p) { return p == a || p == b; };
-  const std::optional<ArcId> arc =
-      std::holds_alternative<round_ref::Arc>(r) ? std::optional<ArcId>(std::get<round_ref::Arc>(r).value) : std::nullopt;
-  const std::optional<CircleId> circle = std::holds_alternative<round_ref::Circle>(r)
-                                             ? std::optional<CircleId>(std::get<round_ref::Circle>(r).value)
-                                             : std::nullopt;
+  // The round's own alternative, read in place: a copied-out optional id is what g++ 12 at -O2 takes for
+  // a read of an unset value when it compares it.
+  const round_ref::Arc* arc = std::get_if<round_ref::Arc>(&r);
+  const round_ref::Circle* circle = std::get_if<round_ref::Circle>(&r);
   std::optional<PointId> arc_ends[2];
   for (const Constraint& c : s.constraints) {
-    if (const auto* k = std::get_if<kind::ArcEndpoint>(&c); k && arc && k->a == *arc) {
+    if (const auto* k = std::get_if<kind::ArcEndpoint>(&c); k && arc && k->a == arc->value) {
       if (end_of_line(k->p)) return k->p;
       arc_ends[k->end == ArcEnd::End ? 1 : 0] = k->p;
-    } else if (const auto* k = std::get_if<kind::PointOnArc>(&c); k && arc && k->a == *arc && end_of_line(k->p)) {
+    } else if (const auto* k = std::get_if<kind::PointOnArc>(&c); k && arc && k->a == arc->value && end_of_line(k->p)) {
       return k->p;
-    } else if (const auto* k = std::get_if<kind::PointOnCircle>(&c); k && circle && k->c == *circle && end_of_line(k->p)) {
+    } else if (const auto* k = std::get_if<kind::PointOnCircle>(&c);
+               k && circle && k->c == circle->value && end_of_line(k->p)) {
       return k->p;
     }
   }
