@@ -9,7 +9,11 @@ const std::optional<std::vector<std::string>>& import_item_names(ImportItems& ke
   if (kept.read && kept.path == import.path && kept.format == import.format && kept.options == import.options &&
       kept.generation == generation)
     return kept.names;
-  kept = {import.path, import.format, import.options, generation, true, std::nullopt};
+  // Other options of the same file: its last names stand until the read under the new ones comes in.
+  std::optional<std::vector<std::string>> earlier;
+  if (kept.read && kept.path == import.path && kept.format == import.format)
+    earlier = kept.options != import.options && kept.names ? std::move(kept.names) : std::move(kept.earlier);
+  kept = {import.path, import.format, import.options, generation, true, std::nullopt, std::move(earlier)};
   const auto format = import.format == doc::FileFormat::Iges  ? kernel::traits::FileFormat::Iges
                       : import.format == doc::FileFormat::Stl ? kernel::traits::FileFormat::Stl
                                                               : kernel::traits::FileFormat::Step;
@@ -18,6 +22,7 @@ const std::optional<std::vector<std::string>>& import_item_names(ImportItems& ke
   for (std::size_t i = 0; i < names->size(); ++i)
     if ((*names)[i].empty()) (*names)[i] = "#" + std::to_string(i);
   kept.names = std::move(names);
+  kept.earlier.reset();
   return kept.names;
 }
 

@@ -18,6 +18,9 @@ struct ImportItems {
   std::uint64_t generation = 0;  // the import cache's when the names were taken
   bool read = false;
   std::optional<std::vector<std::string>> names;  // none: no read of the file has succeeded
+  // The names last read of the same file under other options, while the read under these is to come:
+  // the drop-down keeps its row meanwhile instead of going and coming back as the tolerance is dragged.
+  std::optional<std::vector<std::string>> earlier;
 };
 
 // The names of the file's bodies ("#i" for a body without one); none until a read of the file has

@@ -243,7 +243,9 @@ void import_section(Section& s, doc::ImportFeature& import) {
   s.value("Format", formats[std::min<std::size_t>(static_cast<std::size_t>(import.format), 2)]);
   std::shared_ptr<app::ImportItems>& kept = s.app.browser->import_items;
   if (!kept) kept = std::make_shared<app::ImportItems>();
-  if (const std::optional<std::vector<std::string>>& names = app::import_item_names(*kept, import)) {
+  const std::optional<std::vector<std::string>>& read = app::import_item_names(*kept, import);
+  // While the file is read again under new options, the row lists what the last read found.
+  if (const std::optional<std::vector<std::string>>& names = read ? read : kept->earlier) {
     std::vector<std::string> items{std::string(tr("Tout le fichier", "Whole file"))};
     items.insert(items.end(), names->begin(), names->end());
     std::size_t index = import.item ? static_cast<std::size_t>(*import.item) + 1 : 0;

@@ -432,7 +432,6 @@ TEST(FeatureWindow, TheFacesADeleteFaceCannotDeleteAreRed) {
 }
 
 TEST(FeatureWindow, AnImportsItemIsChosenAmongTheFilesBodies) {
-  GTEST_SKIP() << "off until a drag of the tolerance field follows the pointer past its first move again";
   i18n::LanguageScope english(true);
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vx-import-item-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -489,6 +488,7 @@ TEST(FeatureWindow, AnImportsItemIsChosenAmongTheFilesBodies) {
     drag_tolerance({5.0f, 10.0f, 20.0f});
     EXPECT_NEAR(std::get<fk::Import>(w.feature(1).kind).value.options.tolerance, 21e-6, 1e-12);
     EXPECT_EQ(w.steps(), 2u);
+    EXPECT_TRUE(w.h.widget("drop-down", "import-item1")) << "the item row stays while the file is read again";
     drag_tolerance({-50.0f, -200.0f});
     EXPECT_DOUBLE_EQ(std::get<fk::Import>(w.feature(1).kind).value.options.tolerance, 1e-9);
   }
