@@ -1069,6 +1069,70 @@ TEST_F(DialogWindowTest, AHoleDrillsWhereItsPlanarFaceIsClicked) {
   EXPECT_EQ(close(), 0);
 }
 
+// A flange under a tall boss: a hole placed by a click on the flange's top face, made through all, drills
+// down through the flange (the model's middle lies above that face), and the flange loses a through bore.
+TEST_F(DialogWindowTest, AThroughHoleClickedOnAFlangeUnderATallBossDrillsThroughTheFlange) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-40, -30],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 5}}));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"offset", 5},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-40, -30],
+                                                                   "width": 10, "height": 10}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 3}, {"distance", 40}}));
+  const auto volume = [&] {
+    const auto got = call("mass_properties", Json::object());
+    return got ? (*got)["volume_mm3"].get<double>() : -1.0;
+  };
+  const double solid = 40.0 * 30.0 * 5.0 + 10.0 * 10.0 * 40.0;
+  wait_until([&] { return std::abs(volume() - solid) <= 1e-6; });
+  ASSERT_NEAR(volume(), solid, 1e-6);
+  // Seen from a camera of its own, the flange left of the view's middle, clear of the feature window.
+  ASSERT_TRUE(call("set_view", {{"fit", false},
+                                {"camera", {{"yaw", -45.0}, {"pitch", 35.0}, {"distance", 140.0},
+                                            {"target", Json::array({0.0, -10.0, 5.0})}}}}));
+  wait_idle();
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto tool = settled_widget("ribbon-tool", "Percage");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto at = project_in(*view, {-8.0f, -6.0f, 5.0f});
+  const auto window = widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  ASSERT_FALSE(at[0] >= window->x0 - 8 && at[0] <= window->x1 + 8 && at[1] >= window->y0 - 8 && at[1] <= window->y1 + 8)
+      << "the flange's point lies under the feature window";
+  ASSERT_TRUE(at[0] > view->x0 + 10 && at[0] < view->x1 - 10 && at[1] > view->y0 + 10 && at[1] < view->y1 - 10);
+  click(at[0], at[1]);
+  Json hole;
+  wait_until([&] {
+    const auto got = call("get_feature", {{"id", 5}});
+    hole = got ? (*got)["feature"]["kind"]["Hole"] : Json();
+    return hole.is_object() && hole["points"].size() == 1;
+  });
+  ASSERT_EQ(hole["points"].size(), 1u) << hole.dump();
+  const auto through = settled_widget("check-box", "through");
+  ASSERT_TRUE(through);
+  click(*through);
+  wait_until([&] {
+    const auto got = call("get_feature", {{"id", 5}});
+    hole = got ? (*got)["feature"]["kind"]["Hole"] : Json();
+    return hole.is_object() && hole["through"] == true;
+  });
+  ASSERT_EQ(hole["through"], true) << hole.dump();
+  const double r = hole["diameter"].get<double>() / 2.0;
+  ASSERT_GT(r, 0.0) << hole.dump();
+  const double drilled = solid - 3.141592653589793 * r * r * 5.0;
+  // Measured on the mesh of a curved solid: within a thousandth.
+  wait_until([&] { return std::abs(volume() - drilled) <= 1e-3 * drilled; });
+  EXPECT_NEAR(volume(), drilled, 1e-3 * drilled) << hole.dump();
+  EXPECT_FALSE(widget("callout", "feature-error"));
+  EXPECT_EQ(close(), 0);
+}
+
 // A sketch on the plate's top face extruded as a cut on one side: the cut goes up, out of the plate, and
 // removes nothing. OK takes it out again and the status line says it creates no geometry; the plate is whole.
 TEST_F(DialogWindowTest, ACutThatRemovesNothingIsTakenOutWithAWord) {
