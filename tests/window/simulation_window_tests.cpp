@@ -630,5 +630,85 @@ TEST_F(SimulationWindowTest, EscapeLetsTheNewConditionGoSoTheNextFaceStartsTheNe
   EXPECT_EQ(close(), 0);
 }
 
+// An aluminium bracket's study as a new user opens it: the tab changes nothing in the history, the study
+// computes with the part's aluminium and says so, and a study never solved is not said to hold outdated
+// results, even after another part's study was solved.
+TEST_F(SimulationWindowTest, OpeningTheTabOfAnAluminiumPartsStudyChangesNothingAndItsStudyTakesItsAluminium) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 20}, {"height", 10}}));
+  ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T4", "size": 10}})")));
+  ASSERT_TRUE(call("simulation_add", {{"kind", "fixed"}, {"faces", Json::array({"F1/bottom"})}}));
+  ASSERT_TRUE(call("simulation_add", {{"kind", "force"}, {"faces", Json::array({"F1/top"})}, {"vector", {0, 0, -100}}}));
+  ASSERT_TRUE(call("simulation_run", {{"action", "solve"}}));
+  ASSERT_TRUE(wait_until([&] { return study()["solved"] == true; }, 2 * patience())) << study().dump();
+
+  ASSERT_TRUE(call("create_part", Json::object()));
+  ASSERT_NO_FATAL_FAILURE(l_bracket());
+  ASSERT_TRUE(call("set_material", {{"material", "Aluminium 6061"}}));
+  wait_idle();
+  const Json before = (*call("get_history", Json::object()))["done"];
+  const auto log_before = log_lines().size();
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
+  ASSERT_TRUE(settled_widget("drop-down", "simulation-material"));
+  wait_idle();
+  EXPECT_EQ((*call("get_history", Json::object()))["done"], before);
+  std::string logged;
+  const auto lines = log_lines();
+  for (std::size_t i = log_before; i < lines.size(); ++i) logged += lines[i] + "\n";
+  EXPECT_EQ(logged.find("History"), std::string::npos) << logged;
+  EXPECT_TRUE(wait_widget("callout", "Not meshed yet")) << study().dump();
+  EXPECT_FALSE(widget("callout", "Outdated results: the design or the study changed"));
+  EXPECT_TRUE(wait_widget("callout", "The part is Aluminium 6061: the study computes with Alu 6060-T6."));
+  EXPECT_EQ(close(), 0);
+}
+
+// Conditions > Local size from the ribbon on a clicked face: the new size's row is in sight in the study
+// panel, selected, and its size is typed into its editor.
+TEST_F(SimulationWindowTest, ALocalSizeFromTheRibbonShowsItsRowInSightAndTakesATypedSize) {
+  write_language("en");
+  start();
+  ASSERT_NO_FATAL_FAILURE(l_bracket());
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
+  ASSERT_TRUE(wait_widget("callout", "Not meshed yet"));
+  ASSERT_NO_FATAL_FAILURE(click_face("left", "F2/L7"));
+  const auto fixed = settled_widget("ribbon-tool", "Fixed");
+  ASSERT_TRUE(fixed);
+  click(*fixed);
+  ASSERT_TRUE(settled_widget("nav_item", "Fixed1 · 1 face(s)"));
+  key("Escape");
+  ASSERT_NO_FATAL_FAILURE(click_face("right", "F2/L3"));
+  const auto force = settled_widget("ribbon-tool", "Force");
+  ASSERT_TRUE(force);
+  click(*force);
+  ASSERT_TRUE(settled_widget("nav_item", "Force1 · 1 face(s)"));
+  key("Escape");
+  ASSERT_NO_FATAL_FAILURE(click_face("left", "F2/L7"));
+  const auto local = settled_widget("ribbon-tool", "Local size");
+  ASSERT_TRUE(local);
+  click(*local);
+  const auto row = wait_starting("nav_item", "Size1 · 1 face(s) · ");
+  ASSERT_TRUE(row) << study().dump();
+  const auto settled = settled_widget("nav_item", row->label);
+  ASSERT_TRUE(settled);
+  const auto pane = widget("panel", "pennox_inspector");
+  ASSERT_TRUE(pane);
+  const auto log = widget("panel", "vextrel-operation-log");
+  const auto timeline = widget("panel", "vextrel_timeline");
+  const float bottom = timeline ? timeline->y0 : log ? log->y0 : pane->y1;
+  EXPECT_GE(settled->y0, pane->y0) << "the new size's row is above the pane";
+  EXPECT_LE(settled->y1, std::min(bottom, pane->y1)) << "the new size's row is below the pane's sight";
+  const auto field = settled_widget("number-field", "Size1.size");
+  ASSERT_TRUE(field) << "no size editor under the new row";
+  EXPECT_LE(field->y1, std::min(bottom, pane->y1)) << "the size's field is out of sight";
+  ASSERT_TRUE(click_to_type(*field));
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "1.5"}));
+  key("Return");
+  wait_until([&] { return study()["study"]["mesh"]["local"].dump().find("1.5") != std::string::npos; });
+  EXPECT_NE(study()["study"]["mesh"]["local"].dump().find("1.5"), std::string::npos) << study().dump();
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -19,9 +19,16 @@ StudyStatus study_status(AppState& app) {
   const auto text = [](std::string_view fr, std::string_view en) { return std::string(i18n::ui(fr, en)); };
   if (simulation_busy(state) || state.action_after_meshing) return {text("Calcul en cours", "Working"), 1};
   if (simulation_results_current(app)) return {text("Resultats a jour", "Results up to date"), 2};
-  if (!state.results) {
+  // Results solved for another study (another part, an assembly, another document) are none of this
+  // one's: a study never solved has nothing out of date.
+  if (!state.results || !(state.results->owner == study_owner(app))) {
     if (study_meshes_current(app)) return {text("Maillage a jour, pas encore calcule", "Mesh up to date, not solved yet"), 0};
-    if (!state.meshes.empty())
+    // Meshes left by another study mesh none of this one's bodies.
+    const StudyScope scope = current_study_scope(app);
+    const bool own_meshes = std::ranges::any_of(state.meshes, [&](const StudyBodyMesh& mesh) {
+      return std::ranges::any_of(*scope, [&](const ScopeBody& body) { return same_study_body(mesh.identity, body); });
+    });
+    if (own_meshes)
       return {text("Maillage perime : le design ou les reglages ont change", "Outdated mesh: the design or the settings changed"), 3};
     return {text("Pas encore maille", "Not meshed yet"), 0};
   }

@@ -1,6 +1,8 @@
 #include "gui/simulation/study_panel.hpp"
 
 #include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -134,6 +136,30 @@ void condition_row(Ui& pane, app::PanelSection& section, const SelectedCondition
 
 bool is_selected(const app::AppState& app, ConditionKind kind, std::size_t index) {
   return app.simulation->selected_condition == SelectedCondition{kind, index};
+}
+
+// The selection the panel drew last frame, in the toolkit's widget memory: a row selected since then (a
+// condition or a local size added from the ribbon, a click) is brought into sight with its editor. The
+// Mesh section's local sizes stand far below the conditions, where a new one went unseen.
+struct RevealMemory {
+  std::optional<SelectedCondition> shown;
+};
+
+RevealMemory& reveal_memory(Ui& pane) { return pane.ctx().memory().get<RevealMemory>(pennox::hash_id<"study-reveal">(0)); }
+
+// After the selected row (from `top`) and its editor were drawn: when the selection is new and the row
+// and its editor are not wholly in sight, the pane scrolls them to its middle, the row at the top when
+// they are taller than the pane.
+void reveal_selected(app::AppState& app, Ui& pane, float top) {
+  if (reveal_memory(pane).shown == app.simulation->selected_condition) return;
+  ImGuiWindow* w = pane.window();
+  if (!w) return;
+  const float bottom = pane.cursor().y;
+  const float view_top = pane.clip().y0, view_bottom = pane.clip().y1;
+  if (top >= view_top && bottom <= view_bottom) return;
+  const float room = view_bottom - view_top, block = bottom - top;
+  const float target = block >= room ? view_top : view_top + (room - block) * 0.5f;
+  ImGui::SetScrollY(w, std::max(0.0f, w->Scroll.y + top - target));
 }
 
 // The number fields of one section: the dialogs' bound value rows by the study's binding keys (the part's
@@ -314,13 +340,19 @@ void conditions_section(app::AppState& app, Ui& pane, std::span<const std::strin
                   "Pick faces, then a support or a load from the ribbon."));
   for (std::size_t i = 0; i < s.study.supports.size(); ++i) {
     const bool selected = is_selected(app, ConditionKind::Support, i);
+    const float top = pane.cursor().y;
     condition_row(pane, s, {ConditionKind::Support, i}, app::support_row_text(s.study.supports[i]), selected);
-    if (selected) support_editor(pane, s, fields, s.study.supports[i], i);
+    if (!selected) continue;
+    support_editor(pane, s, fields, s.study.supports[i], i);
+    reveal_selected(app, pane, top);
   }
   for (std::size_t i = 0; i < s.study.loads.size(); ++i) {
     const bool selected = is_selected(app, ConditionKind::Load, i);
+    const float top = pane.cursor().y;
     condition_row(pane, s, {ConditionKind::Load, i}, app::load_row_text(s.study.loads[i]), selected);
-    if (selected) load_editor(pane, s, fields, s.study.loads[i]);
+    if (!selected) continue;
+    load_editor(pane, s, fields, s.study.loads[i]);
+    reveal_selected(app, pane, top);
   }
   app::finish_section(app, std::move(s), ui("Conditions aux limites", "Boundary conditions"));
 }
@@ -344,6 +376,7 @@ void contacts_section(app::AppState& app, Ui& pane, std::span<const std::string>
   for (std::size_t i = 0; i < s.study.contacts.size(); ++i) {
     const bool selected = is_selected(app, ConditionKind::Contact, i);
     doc::SimContact& c = s.study.contacts[i];
+    const float top = pane.cursor().y;
     condition_row(pane, s, {ConditionKind::Contact, i}, app::contact_row_text(c), selected);
     if (!selected) continue;
     const std::array<std::pair<doc::ContactType, std::string>, 3> kinds{
@@ -364,6 +397,7 @@ void contacts_section(app::AppState& app, Ui& pane, std::span<const std::string>
     fields.number(pane, s, "Tolerance (mm)", fmt::format("{}.tolerance", c.name), c.tolerance, 0.0);
     hint(pane, ui("Cliquez des faces dans la vue : elles vont au cote choisi.",
                   "Click faces in the view: they go to the chosen side."));
+    reveal_selected(app, pane, top);
   }
   app::finish_section(app, std::move(s), "Contacts", [&] {
     if (detect) app::start_contact_search(app);
@@ -422,12 +456,15 @@ void optimisation_section(app::AppState& app, Ui& pane, const std::vector<app::S
   s.change = app::combine(s.change, number_row(pane, ui("Epaisseur gardee (mm, 0 = auto)", "Kept depth (mm, 0 = auto)"),
                                                "topology.kept_depth", t.kept_depth, 0.0, 10000.0, 0.05));
   const bool kept_selected = is_selected(app, ConditionKind::KeptFaces, 0);
+  const float kept_top = pane.cursor().y;
   condition_row(pane, s, {ConditionKind::KeptFaces, 0},
                 fmt::format("{} · {} face(s)", ui("Faces conservees", "Kept faces"), t.kept_faces.size()),
                 kept_selected);
-  if (kept_selected)
+  if (kept_selected) {
     hint(pane, ui("Cliquez des faces dans la vue : la matiere y reste.",
                   "Click faces in the view: material stays under them."));
+    reveal_selected(app, pane, kept_top);
+  }
   if (scope.size() > 1) {
     (void)pane.label(ui("Corps optimises", "Optimized bodies"), pane.style().font("Body"),
                      theme::active_palette().text_secondary());
@@ -516,12 +553,14 @@ void mesh_section(app::AppState& app, Ui& pane, std::span<const std::string> nam
   for (std::size_t i = 0; i < m.local.size(); ++i) {
     const bool selected = is_selected(app, ConditionKind::LocalSize, i);
     const double shown = i < resolved_local.size() ? resolved_local[i].size : m.local[i].size;
+    const float top = pane.cursor().y;
     condition_row(pane, s, {ConditionKind::LocalSize, i}, app::local_size_row_text(m.local[i], shown), selected);
     if (!selected) continue;
     fields.number(pane, s, fmt::format("{} (mm)", ui("Taille", "Size")), fmt::format("{}.size", m.local[i].name),
                   m.local[i].size, 0.001);
     hint(pane, ui("Cliquez des faces dans la vue pour les ajouter ou les retirer.",
                   "Click faces in the view to add or remove them."));
+    reveal_selected(app, pane, top);
   }
   bool add = false;
   row(pane, [&](Ui& line) {
@@ -558,6 +597,7 @@ void study_panel(app::AppState& app, Ui& pane) {
   optimisation_section(app, pane, scope, names);
   mesh_section(app, pane, names);
   bodies_section(app, pane, scope);
+  reveal_memory(pane).shown = app.simulation->selected_condition;
 }
 
 }  // namespace vx::gui::simulation
