@@ -131,6 +131,10 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
     }
     return std::nullopt;
   }
+  if (auto* drawing = std::get_if<document_job::DrawingRead>(&message)) {
+    show_read_drawing(app, std::move(*drawing));
+    return std::nullopt;
+  }
   if (auto* written = std::get_if<document_job::Written>(&message)) {
     show(app, fmt::format("{} : {}", i18n::ui("Ecrit", "Written"), persist::path_text(written->path)), StatusKind::Ok);
     return std::nullopt;

@@ -284,11 +284,28 @@ void insert_drawing_file(AppState& app, const std::filesystem::path& path) {
     set_status(app.status, i18n::ui("Ouvrez d'abord une esquisse", "Open a sketch first"), StatusKind::Warn);
     return;
   }
-  // The sketcher holds the drawing until its popup inserts or drops it.
-  if (!begin_drawing_import(*app.sketch_editor, path)) {
-    set_status_owned(app.status, app.sketch_editor->status_text, StatusKind::Critical);
+  // A large or hostile file must not freeze the window: a job reads and parses it, and the frame's poll
+  // hands the drawing to the sketch that was open when it was asked for (show_read_drawing).
+  start_document_job(app, job_title({"Lecture de", "Reading"}, path),
+                     [path, part = app.document->active, sketch = app.editing_feature](DocumentJobLink link) {
+                       auto drawing = io::import_drawing(path);
+                       (void)link.sender.send(document_job::DrawingRead{path, std::move(drawing), part, sketch});
+                     });
+}
+
+void show_read_drawing(AppState& app, document_job::DrawingRead read) {
+  if (app.edit_mode != EditMode::Sketch || app.editing_feature != read.sketch || app.document->active != read.part) {
+    set_status(app.status, i18n::ui("Ouvrez d'abord une esquisse", "Open a sketch first"), StatusKind::Warn);
     return;
   }
+  SketchEditor& editor = *app.sketch_editor;
+  if (!read.drawing) {
+    set_editor_status(editor, read.drawing.error(), StatusKind::Critical);
+    set_status_owned(app.status, std::move(read.drawing.error()), StatusKind::Critical);
+    return;
+  }
+  // The sketcher holds the drawing until its popup inserts or drops it.
+  begin_drawing_import(editor, read.path.filename().string(), std::move(*read.drawing));
   set_status(app.status,
              i18n::ui("Reglez l'unite, l'echelle et les calques, puis Inserer",
                       "Set the unit, scale and layers, then Insert"),

@@ -156,7 +156,14 @@ std::optional<std::string> dialog_start_folder(const AppState& app, const FileDi
 // The frame's answer to a confirmed dialog: the action of its purpose with the chosen path.
 void confirm_file_dialog(AppState& app, const std::filesystem::path& path);
 
-// Outside a sketch: "Ouvrez d'abord une esquisse" / "Open a sketch first".
+// Outside a sketch: "Ouvrez d'abord une esquisse" / "Open a sketch first". Inside one, a document job
+// reads the drawing; its message comes back through show_read_drawing.
 void insert_drawing_file(AppState& app, const std::filesystem::path& path);
+namespace document_job {
+struct DrawingRead;
+}
+// The drawing job's message: the drawing waits in the sketch it was read for (the status line says what
+// next), or the read's error shows as Critical; a sketch closed meanwhile asks for one to be opened.
+void show_read_drawing(AppState& app, document_job::DrawingRead read);
 
 }  // namespace vx::app

@@ -13,6 +13,7 @@
 
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/brep_form.hpp"
+#include "io/drawing/drawing_import.hpp"
 #include "jobs/channel.hpp"
 #include "jobs/progress.hpp"
 #include "kernel/adapter/import_cache.hpp"
@@ -88,6 +89,13 @@ struct FileRead {
 struct Written {
   std::filesystem::path path;
 };
+// A DXF or SVG drawing read for the sketch open when the read began (its part and feature), or why not.
+struct DrawingRead {
+  std::filesystem::path path;
+  std::expected<io::DrawingImport, std::string> drawing;
+  doc::Index part = 0;
+  std::optional<doc::FeatureId> sketch;
+};
 struct LinksBroken {
   std::vector<LinkedBody> bodies;
   std::uint32_t pass_through = 0;
@@ -104,7 +112,7 @@ struct Failed {
 
 using DocumentJobMessage =
     std::variant<document_job::Opened, document_job::Imported, document_job::FileRead, document_job::Written,
-                 document_job::LinksBroken, document_job::Rendered, document_job::Failed>;
+                 document_job::LinksBroken, document_job::Rendered, document_job::Failed, document_job::DrawingRead>;
 
 // What every document job body is given besides its own inputs.
 struct DocumentJobLink {

@@ -31,19 +31,13 @@ std::vector<io::Point2> drawn_polyline(const io::ProfileCurve& c) {
 
 }  // namespace
 
-bool begin_drawing_import(SketchEditor& e, const std::filesystem::path& path) {
-  auto drawing = io::import_drawing(path);
-  if (!drawing) {
-    set_editor_status(e, drawing.error(), StatusKind::Critical);
-    return false;
-  }
+void begin_drawing_import(SketchEditor& e, std::string file_name, io::DrawingImport drawing) {
   auto pending = std::make_shared<PendingDrawingImport>();
-  pending->layers.assign(drawing->layers.size(), true);
-  pending->file_name = path.filename().string();
-  pending->unit_factor = drawing->unit_to_mm;
-  pending->drawing = std::move(*drawing);
+  pending->layers.assign(drawing.layers.size(), true);
+  pending->file_name = std::move(file_name);
+  pending->unit_factor = drawing.unit_to_mm;
+  pending->drawing = std::move(drawing);
   e.drawing_import = std::move(pending);
-  return true;
 }
 
 void insert_drawing_import(SketchEditor& e) {

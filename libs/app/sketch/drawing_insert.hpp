@@ -3,7 +3,6 @@
 // layers are chosen, then inserted as fixed geometry (the projected curves' way) or dropped.
 #include <array>
 #include <cstddef>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -45,8 +44,9 @@ std::optional<std::array<double, 4>> imported_curves_bounds(const PendingDrawing
 // Its width and height, "120.00 × 80.50 mm", or "aucune courbe" / "no curve".
 std::string drawing_import_size_text(const PendingDrawingImport& pending);
 
-// Reads the file into the pending import (all layers on, scale 1); a failure says why on the status line.
-bool begin_drawing_import(SketchEditor& editor, const std::filesystem::path& path);
+// Makes a drawing already read the pending import (all layers on, scale 1), replacing any before it.
+// The file itself is read by a job, off the interface thread.
+void begin_drawing_import(SketchEditor& editor, std::string file_name, io::DrawingImport drawing);
 // Inserts the pending import's curves at its unit and scale as fixed geometry in one step:
 // "{n} element(s) inserted · {n} element(s) imported · {solve status}".
 void insert_drawing_import(SketchEditor& editor);

@@ -194,9 +194,12 @@ TEST(FileActions, TheImportAndInsertCommandsOpenTheirDialogs) {
   }
 }
 
-// A drawing goes into the sketch being edited only: outside one the user is told to open one; a file
-// that cannot be read says why; one that reads waits in the sketcher while the status line says what next.
-TEST(FileActions, InsertingADrawingWantsAnOpenSketch) {
+// A drawing goes into the sketch being edited only: outside one the user is told to open one. Inside one
+// the file is read by a job, never on the calling (interface) thread: the call returns with the job in
+// the slot and nothing yet in the sketcher, and the frame's poll hands over what it read. A file that
+// cannot be read says why; one that reads waits in the sketcher while the status line says what next;
+// one whose sketch was closed meanwhile goes nowhere.
+TEST(FileActions, InsertingADrawingReadsItInAJobForTheOpenSketch) {
   i18n::LanguageScope english(true);
   TempFolder folder;
   const fs::path svg = folder.path() / "plate.svg";
@@ -208,19 +211,37 @@ TEST(FileActions, InsertingADrawingWantsAnOpenSketch) {
   insert_drawing_file(app, svg);
   EXPECT_EQ(status_text(app), "Open a sketch first");
   EXPECT_EQ(status_kind(app), StatusKind::Warn);
+  EXPECT_FALSE(app.file_task->has_value());
 
   ASSERT_TRUE(open_feature_editor(app, app.document->parts[0].features[0].id, true));
   insert_drawing_file(app, folder.path() / "missing.svg");
+  ASSERT_TRUE(app.file_task->has_value());
+  run_job(app);
   EXPECT_EQ(status_kind(app), StatusKind::Critical);
   EXPECT_FALSE(status_text(app).empty());
+  EXPECT_EQ(app.sketch_editor->status_kind, StatusKind::Critical);  // the sketch's own status line too
   EXPECT_FALSE(app.sketch_editor->drawing_import);
+
   insert_drawing_file(app, svg);
+  ASSERT_TRUE(app.file_task->has_value());
+  EXPECT_EQ((*app.file_task)->title, "Reading plate.svg");
+  EXPECT_FALSE(app.sketch_editor->drawing_import);
+  run_job(app);
   EXPECT_EQ(status_text(app), "Set the unit, scale and layers, then Insert");
   EXPECT_EQ(status_kind(app), StatusKind::Info);
   ASSERT_TRUE(app.sketch_editor->drawing_import);
   EXPECT_EQ(app.sketch_editor->drawing_import->file_name, "plate.svg");
+  EXPECT_EQ(app.sketch_editor->drawing_import->layers, std::vector<bool>(app.sketch_editor->drawing_import->drawing.layers.size(), true));
+  cancel_drawing_import(*app.sketch_editor);
+
+  // The sketch closes before the read ends: the drawing is dropped, the user told to open one.
+  insert_drawing_file(app, svg);
+  ASSERT_TRUE(app.file_task->has_value());
   close_sketch_edit(app, false);
   wait_for_rebuild(app);
+  run_job(app);
+  EXPECT_EQ(status_text(app), "Open a sketch first");
+  EXPECT_FALSE(app.sketch_editor->drawing_import);
 }
 
 TEST(FileActions, OpeningReadsInTheBackgroundAndNamesTheRootAfterTheFile) {

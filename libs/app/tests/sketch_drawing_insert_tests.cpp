@@ -69,18 +69,20 @@ TEST(SketchDrawingInsert, ADrawingWaitsThenGoesInAsOneStepOrIsDropped) {
                          "<line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\"/><circle cx=\"20\" cy=\"10\" r=\"2\"/></svg>";
   SketchEditor e;
   load_sketch(e, sketch::empty_sketch());
-  EXPECT_FALSE(begin_drawing_import(e, dir / "missing.svg"));
-  EXPECT_EQ(e.status_kind, StatusKind::Critical);
-  EXPECT_FALSE(e.drawing_import);
+  const auto begin = [&] {
+    auto drawing = io::import_drawing(file);
+    ASSERT_TRUE(drawing) << drawing.error();
+    begin_drawing_import(e, "plate.svg", std::move(*drawing));
+  };
 
-  ASSERT_TRUE(begin_drawing_import(e, file));
+  begin();
   ASSERT_TRUE(e.drawing_import);
   const sketch::Sketch before = e.sketch;
   sketch_keys(e, {.escape = true});  // Escape drops it, the sketch unchanged
   EXPECT_FALSE(e.drawing_import);
   EXPECT_EQ(e.sketch, before);
 
-  ASSERT_TRUE(begin_drawing_import(e, file));
+  begin();
   const std::size_t steps = e.undo.size();
   insert_drawing_import(e);
   EXPECT_FALSE(e.drawing_import);
@@ -94,7 +96,8 @@ TEST(SketchDrawingInsert, ADrawingWaitsThenGoesInAsOneStepOrIsDropped) {
   EXPECT_TRUE(e.status_text.starts_with(n + " element(s) inserted \u00b7 " + n + " element(s) imported \u00b7 ")) << e.status_text;
 
   // The popup's unit and scale size the preview; without a layer on there is nothing to insert.
-  ASSERT_TRUE(begin_drawing_import(e, file));
+  begin();
+  ASSERT_TRUE(e.drawing_import);
   PendingDrawingImport& p = *e.drawing_import;
   const auto width = [&] {
     double lo = 1e300, hi = -1e300;

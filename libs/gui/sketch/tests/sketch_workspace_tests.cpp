@@ -156,7 +156,12 @@ TEST_F(Workspace, TheDrawingImportPopupInsertsOnItsButton) {
   const auto file = dir / "bar.svg";
   std::ofstream(file) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
                          "<line x1=\"0\" y1=\"0\" x2=\"30\" y2=\"0\"/></svg>";
-  ASSERT_TRUE(app::begin_drawing_import(editor(), file));
+  const auto begin = [&] {
+    auto drawing = io::import_drawing(file);
+    ASSERT_TRUE(drawing) << drawing.error();
+    app::begin_drawing_import(editor(), "bar.svg", std::move(*drawing));
+  };
+  begin();
   frames(3);
   ASSERT_TRUE(h.widget("area", "sketch-drawing-import"));
   EXPECT_FALSE(h.widget("area", "sketch-tool-options"));
@@ -176,7 +181,8 @@ TEST_F(Workspace, TheDrawingImportPopupInsertsOnItsButton) {
   // Layers name their curve counts, a nameless one "(no layer)"; a unit factor no unit has reads as
   // the number of millimetres.
   i18n::LanguageScope english(true);
-  ASSERT_TRUE(app::begin_drawing_import(editor(), file));
+  begin();
+  ASSERT_TRUE(editor().drawing_import);
   editor().drawing_import->drawing.layers = {"", "walls"};
   editor().drawing_import->unit_factor = 2.5;
   frames(3);
