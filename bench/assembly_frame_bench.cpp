@@ -75,7 +75,8 @@ void BM_JointDriveFrameBesideSolveAndMerge(benchmark::State& state) {
   s.part_meshes.at(0)->second = mesh;
   s.part_refiners.clear();
   app::update_assembly_scene(app, false);
-  std::fprintf(stderr, "scene: %zu instances, %zu triangles\n", s.instances.size(), s.scene.triangles.size() / 3);
+  std::fprintf(stderr, "scene: %zu instances, %zu triangles\n", s.instances.size(),
+               s.scene.mesh ? s.scene.mesh->triangles.size() / 3 : 0);
   if (!app::start_joint_drive(app, 1)) {
     state.SkipWithError("no drive");
     return;

@@ -51,9 +51,12 @@ void BM_InstancesOfOnePart(benchmark::State& state) {
       app::wait_assembly_jobs(a);
       used = heap_in_use() - before;
       const auto& s = a.assembly->scene;
-      scene = s.positions.size() * 52 + s.triangles.size() * 16 + s.segments.size() * 8 + s.quads.size() * 16 +
-              s.face_map.size() * 8;
-      built = !s.positions.empty();
+      if (s.mesh) {
+        const vx::tessellate::DisplayMesh& m = *s.mesh;
+        scene = m.positions.size() * 40 + m.triangles.size() * 4 + m.triangle_faces.size() * 4 + m.edges.size() * 8 +
+                m.silhouettes.size() * 16 + s.face_map.size() * 8;
+        built = !m.positions.empty();
+      }
     }
   }
   state.counters["instances"] = count;

@@ -403,8 +403,9 @@ std::vector<std::array<render::Point2f, 2>> selected_component_outline(AppState&
   std::vector<std::array<render::Point2f, 2>> out;
   AssemblyState& s = *app.assembly;
   const render::Viewport& view = app.assembly_viewport;
-  if (s.mating || s.probing || s.selected_path.empty() || !view.mesh) return out;
+  if (s.mating || s.probing || s.selected_path.empty() || !view.mesh || !s.scene.mesh) return out;
   const MergedSceneMesh& scene = s.scene;
+  const std::vector<std::array<float, 3>>& positions = scene.mesh->positions;
   std::vector<std::uint32_t> candidates;
   for (std::size_t i = 0; i < s.instances.size(); ++i)
     if (under(s.instances[i].path, s.selected_path)) candidates.push_back(static_cast<std::uint32_t>(i));
@@ -445,8 +446,8 @@ std::vector<std::array<render::Point2f, 2>> selected_component_outline(AppState&
   if (s.outline_visible.empty()) return out;
 
   const auto screen = [&](std::uint32_t index) -> std::optional<render::Point2f> {
-    if (index >= scene.positions.size()) return std::nullopt;
-    const auto c = clip(scene.positions[index]);
+    if (index >= positions.size()) return std::nullopt;
+    const auto c = clip(positions[index]);
     if (!(c[3] > 1e-6f)) return std::nullopt;
     return render::Point2f{rect.x + (c[0] / c[3] + 1.0f) * 0.5f * rect.width,
                            rect.y + (1.0f - c[1] / c[3]) * 0.5f * rect.height};
@@ -472,24 +473,24 @@ std::vector<std::array<render::Point2f, 2>> selected_component_outline(AppState&
   for (const InstanceRange& range : scene.instance_ranges) {
     if (std::find(s.outline_visible.begin(), s.outline_visible.end(), range.scene_index) == s.outline_visible.end())
       continue;
-    for (std::uint32_t k = range.first_segment; k < range.end_segment && k < scene.segments.size(); ++k) {
+    for (std::uint32_t k = range.first_segment; k < range.end_segment && k < scene.mesh->edges.size(); ++k) {
       if (attempted >= kMostSegments) return out;
-      add(scene.segments[k][0], scene.segments[k][1]);
+      add(scene.mesh->edges[k][0], scene.mesh->edges[k][1]);
     }
-    for (std::uint32_t k = range.first_quad; k < range.end_quad && k < scene.quads.size(); ++k) {
+    for (std::uint32_t k = range.first_quad; k < range.end_quad && k < scene.mesh->silhouettes.size(); ++k) {
       if (attempted >= kMostSegments) return out;
-      const auto& [a, b, c, d] = scene.quads[k];
-      if (a >= scene.positions.size() || b >= scene.positions.size() || c >= scene.positions.size() ||
-          d >= scene.positions.size())
+      const auto& [a, b, c, d] = scene.mesh->silhouettes[k];
+      if (a >= positions.size() || b >= positions.size() || c >= positions.size() ||
+          d >= positions.size())
         continue;
-      const auto& pa = scene.positions[a];
-      const auto& pb = scene.positions[b];
+      const auto& pa = positions[a];
+      const auto& pb = positions[b];
       // The view vector: the viewing direction in an orthographic view, toward the eye from the edge in
       // perspective. The edge is on the silhouette where its two triangles face opposite ways.
       const std::array<double, 3> v =
           camera.orthographic ? std::array<double, 3>{toward[0], toward[1], toward[2]} : sub(eye, pa);
-      const double f1 = dot(v, cross(sub(pb, pa), sub(scene.positions[c], pa)));
-      const double f2 = dot(v, cross(sub(pa, pb), sub(scene.positions[d], pb)));
+      const double f1 = dot(v, cross(sub(pb, pa), sub(positions[c], pa)));
+      const double f2 = dot(v, cross(sub(pa, pb), sub(positions[d], pb)));
       if (f1 * f2 <= 0.0) add(a, b);
     }
   }

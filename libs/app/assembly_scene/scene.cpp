@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <span>
-#include <thread>
 
 #include "assembly/frame.hpp"
 #include "jobs/guarded.hpp"
@@ -132,12 +131,13 @@ std::uint64_t merged_scene_bytes(const std::vector<InstanceMesh>& instances) {
               m.edges.size() * sizeof(m.edges[0]) + m.silhouettes.size() * sizeof(m.silhouettes[0]);
     triangles += m.triangles.size();
   }
-  // The merged lists, the display mesh made of them and the pick index over its triangles.
-  return merged * 2 + triangles * 48;
+  // The merged lists, which the view shares, and the pick index over their triangles.
+  return merged + triangles * 48;
 }
 
 MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances) {
   MergedSceneMesh out;
+  tessellate::DisplayMesh merged;
   std::size_t nv = 0, nt = 0, nf = 0, ns = 0, nq = 0;
   for (const InstanceMesh& i : instances) {
     if (!i.mesh) continue;
@@ -147,13 +147,13 @@ MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances
     ns += i.mesh->edges.size();
     nq += i.mesh->silhouettes.size();
   }
-  out.positions.resize(nv);
-  out.normals.resize(nv);
-  out.colours.resize(nv);
-  out.triangles.resize(nt);
-  out.face_ids.resize(nf);
-  out.segments.resize(ns);
-  out.quads.resize(nq);
+  merged.positions.resize(nv);
+  merged.normals.resize(nv);
+  merged.colors.resize(nv);
+  merged.triangles.resize(nt);
+  merged.triangle_faces.resize(nf);
+  merged.edges.resize(ns);
+  merged.silhouettes.resize(nq);
 
   std::vector<Slices> slices;
   std::vector<const InstanceMesh*> work;
@@ -171,13 +171,13 @@ MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances
       for (std::uint32_t k = 0; k <= largest; ++k) out.face_map.emplace_back(i.scene_index, k);
     }
     Slices sl;
-    sl.positions = std::span(out.positions).subspan(v, m.positions.size());
-    sl.normals = std::span(out.normals).subspan(v, m.positions.size());
-    sl.colours = std::span(out.colours).subspan(v, m.positions.size());
-    sl.triangles = std::span(out.triangles).subspan(t, m.triangles.size());
-    sl.face_ids = std::span(out.face_ids).subspan(f, m.triangle_faces.size());
-    sl.segments = std::span(out.segments).subspan(s, m.edges.size());
-    sl.quads = std::span(out.quads).subspan(q, m.silhouettes.size());
+    sl.positions = std::span(merged.positions).subspan(v, m.positions.size());
+    sl.normals = std::span(merged.normals).subspan(v, m.positions.size());
+    sl.colours = std::span(merged.colors).subspan(v, m.positions.size());
+    sl.triangles = std::span(merged.triangles).subspan(t, m.triangles.size());
+    sl.face_ids = std::span(merged.triangle_faces).subspan(f, m.triangle_faces.size());
+    sl.segments = std::span(merged.edges).subspan(s, m.edges.size());
+    sl.quads = std::span(merged.silhouettes).subspan(q, m.silhouettes.size());
     sl.first_vertex = static_cast<std::uint32_t>(v);
     sl.first_face = first_face;
     slices.push_back(sl);
@@ -190,36 +190,17 @@ MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances
   }
 
   const std::size_t n = work.size();
-  if (n == 0) return out;
-  // The slices are disjoint: each chunk writes its own components' ranges, no lock taken.
-  const jobs::ChunkPlan plan = jobs::placement_chunk_plan(n, jobs::hardware_thread_count());
-  std::vector<jobs::Guarded<bool>> unused(plan.count);
-  jobs::parallel_chunks(std::span<const Slices>(slices), plan.size, std::span<jobs::Guarded<bool>>(unused),
-                        [&](std::size_t k, std::span<const Slices> chunk, jobs::Guarded<bool>&) {
-                          for (std::size_t j = 0; j < chunk.size(); ++j)
-                            copy_instance_mesh(*work[k * plan.size + j], chunk[j]);
-                        });
-  return out;
-}
-
-tessellate::DisplayMesh scene_display_mesh(const MergedSceneMesh& scene) {
-  tessellate::DisplayMesh out;
-  // A joint drive copies the whole scene every frame: the large lists side by side.
-  const auto copy = [&](auto& to, const auto& from) { to.assign(from.begin(), from.end()); };
-  if (scene.triangles.size() < 300000) {
-    copy(out.positions, scene.positions);
-    copy(out.normals, scene.normals);
-    copy(out.triangles, scene.triangles);
-    copy(out.colors, scene.colours);
-  } else {
-    std::jthread positions([&] { copy(out.positions, scene.positions); });
-    std::jthread normals([&] { copy(out.normals, scene.normals); });
-    std::jthread colours([&] { copy(out.colors, scene.colours); });
-    copy(out.triangles, scene.triangles);
+  if (n != 0) {
+    // The slices are disjoint: each chunk writes its own components' ranges, no lock taken.
+    const jobs::ChunkPlan plan = jobs::placement_chunk_plan(n, jobs::hardware_thread_count());
+    std::vector<jobs::Guarded<bool>> unused(plan.count);
+    jobs::parallel_chunks(std::span<const Slices>(slices), plan.size, std::span<jobs::Guarded<bool>>(unused),
+                          [&](std::size_t k, std::span<const Slices> chunk, jobs::Guarded<bool>&) {
+                            for (std::size_t j = 0; j < chunk.size(); ++j)
+                              copy_instance_mesh(*work[k * plan.size + j], chunk[j]);
+                          });
   }
-  copy(out.triangle_faces, scene.face_ids);
-  copy(out.edges, scene.segments);
-  copy(out.silhouettes, scene.quads);
+  out.mesh = std::make_shared<const tessellate::DisplayMesh>(std::move(merged));
   return out;
 }
 
@@ -257,19 +238,22 @@ std::uint32_t visibility_image_height(double ratio) {
   return static_cast<std::uint32_t>(std::clamp(h, 1.0, 1280.0));
 }
 
-std::vector<std::uint32_t> visible_instances(const MergedSceneMesh& mesh, const ImageProjection& project, double ratio,
+std::vector<std::uint32_t> visible_instances(const MergedSceneMesh& scene, const ImageProjection& project, double ratio,
                                              std::span<const std::uint32_t> excluded,
                                              std::span<const std::uint32_t> candidates) {
+  if (!scene.mesh) return {};
+  const tessellate::DisplayMesh& mesh = *scene.mesh;
+  const auto& face_map = scene.face_map;
   constexpr std::uint32_t width = 320;
   const std::uint32_t height = visibility_image_height(ratio);
   std::vector<float> depth(std::size_t{width} * height, std::numeric_limits<float>::infinity());
   std::vector<std::optional<std::uint32_t>> ids(depth.size());
   std::vector<std::optional<std::array<double, 3>>> projected(mesh.positions.size());
   for (std::size_t i = 0; i < mesh.positions.size(); ++i) projected[i] = project(mesh.positions[i]);
-  const std::size_t triangles = std::min(mesh.triangles.size() / 3, mesh.face_ids.size());
+  const std::size_t triangles = std::min(mesh.triangles.size() / 3, mesh.triangle_faces.size());
   for (std::size_t t = 0; t < triangles; ++t) {
-    const std::uint32_t f = mesh.face_ids[t];
-    if (std::binary_search(excluded.begin(), excluded.end(), f) || f >= mesh.face_map.size()) continue;
+    const std::uint32_t f = mesh.triangle_faces[t];
+    if (std::binary_search(excluded.begin(), excluded.end(), f) || f >= face_map.size()) continue;
     std::array<std::array<double, 3>, 3> v{};
     bool valid = true;
     for (int k = 0; k < 3 && valid; ++k) {
@@ -284,7 +268,7 @@ std::vector<std::uint32_t> visible_instances(const MergedSceneMesh& mesh, const 
     const double hi_x = std::min<double>(width - 1, std::floor(std::max({v[0][0], v[1][0], v[2][0]})));
     const double lo_y = std::max(0.0, std::floor(std::min({v[0][1], v[1][1], v[2][1]})));
     const double hi_y = std::min<double>(height - 1, std::floor(std::max({v[0][1], v[1][1], v[2][1]})));
-    const std::uint32_t instance = mesh.face_map[f].first;
+    const std::uint32_t instance = face_map[f].first;
     for (double y = lo_y; y <= hi_y; ++y)
       for (double x = lo_x; x <= hi_x; ++x) {
         const double px = x + 0.5, py = y + 0.5;

@@ -44,13 +44,10 @@ struct InstanceRange {
 };
 
 struct MergedSceneMesh {
-  std::vector<std::array<float, 3>> positions;
-  std::vector<std::array<float, 3>> normals;
-  std::vector<LinearRgba> colours;
-  std::vector<std::uint32_t> triangles;
-  std::vector<std::uint32_t> face_ids;
-  std::vector<std::array<std::uint32_t, 2>> segments;
-  std::vector<std::array<std::uint32_t, 4>> quads;
+  // Every instance's triangles, edges and silhouette sides moved to its placement and coloured per
+  // vertex, as the viewport and the renderers take a mesh; its face ids index `face_map`. The view
+  // shares it: the scene's geometry is held once, never copied beside the view's.
+  tessellate::SharedDisplayMesh mesh;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> instance_starts;  // first vertex, first face entry
   std::vector<InstanceRange> instance_ranges;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> face_map;  // scene instance, local face id
@@ -150,12 +147,10 @@ std::vector<std::uint32_t> visible_instances(const MergedSceneMesh& mesh, const 
                                              std::span<const std::uint32_t> excluded,
                                              std::span<const std::uint32_t> candidates);
 
-// Every output list allocated once at its final size, the instances copied on worker threads.
+// Every output list allocated once at its final size, the instances copied on worker threads; the
+// mesh is never null.
 MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances);
-// What merging these items would take in all, with the display mesh and the pick index made from it.
+// What merging these items would take in all, with the pick index made over the merged triangles.
 std::uint64_t merged_scene_bytes(const std::vector<InstanceMesh>& instances);
-
-// The merged mesh as the viewport and the renderers take a mesh: its face ids index the face map.
-tessellate::DisplayMesh scene_display_mesh(const MergedSceneMesh& scene);
 
 }  // namespace vx::app

@@ -212,8 +212,8 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
 
   // The view shows the merged mesh; the first full update frames it, later ones keep the user's camera.
   render::Viewport& view = app.assembly_viewport;
-  if (!s.scene.positions.empty()) {
-    auto mesh = std::make_shared<const tessellate::DisplayMesh>(scene_display_mesh(s.scene));
+  if (s.scene.mesh && !s.scene.mesh->positions.empty()) {
+    tessellate::SharedDisplayMesh mesh = s.scene.mesh;
     if (transforms_only && same_faces && s.view_fitted && view.mesh &&
         view.face_areas.size() == s.scene.face_map.size()) {
       // The same faces moved rigidly: their areas stand, only the mesh and its generation are new.

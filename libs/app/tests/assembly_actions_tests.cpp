@@ -113,7 +113,7 @@ TEST(AssemblyActions, InsertingPlacesSelectsAndGroundsTheFirst) {
   EXPECT_EQ(first.components[0].name, "Plate:1");
   // The view shows the scene and framed the 40 × 30 × 10 plate once; later updates keep the camera.
   ASSERT_NE(app.assembly_viewport.mesh, nullptr);
-  EXPECT_EQ(app.assembly_viewport.mesh->triangles, app.assembly->scene.triangles);
+  EXPECT_EQ(app.assembly_viewport.mesh, app.assembly->scene.mesh);
   EXPECT_EQ(app.assembly_viewport.camera.target, (std::array<float, 3>{20, 15, 5}));
   EXPECT_TRUE(app.assembly->view_fitted);
   app.assembly_viewport.camera.distance = 100;

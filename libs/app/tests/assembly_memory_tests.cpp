@@ -17,12 +17,12 @@ TEST(AssemblySceneMemory, ASceneLargerThanTheMemoryLeftIsNotBuiltAndSaysWhy) {
   i18n::LanguageScope english(true);
   AppState app = assembly_state(two_copies(plate(), {100, 0, 0}));
   AssemblyState& s = *app.assembly;
-  ASSERT_FALSE(s.scene.positions.empty());
+  ASSERT_FALSE(s.scene.mesh->positions.empty());
   ASSERT_TRUE(app.assembly_viewport.mesh);
 
   s.scene_memory_budget = 1024;
   update_assembly_scene(app, false);
-  EXPECT_TRUE(s.scene.positions.empty());
+  EXPECT_TRUE(s.scene.mesh->positions.empty());
   EXPECT_TRUE(s.scene.face_map.empty());
   EXPECT_FALSE(app.assembly_viewport.mesh);
   ASSERT_TRUE(app.status.current);
@@ -34,8 +34,31 @@ TEST(AssemblySceneMemory, ASceneLargerThanTheMemoryLeftIsNotBuiltAndSaysWhy) {
 
   s.scene_memory_budget = std::uint64_t{1} << 40;
   update_assembly_scene(app, false);
-  EXPECT_FALSE(s.scene.positions.empty());
+  EXPECT_FALSE(s.scene.mesh->positions.empty());
   EXPECT_TRUE(app.assembly_viewport.mesh);
+}
+
+// The merged geometry grows with every copy, so it is held once: the view draws and picks the scene's
+// own mesh, after a full update and after a move alike, and the refusal counts it once.
+TEST(AssemblySceneMemory, TheViewDrawsTheScenesOwnMeshNotACopyOfIt) {
+  AppState app = assembly_state(two_copies(plate(), {100, 0, 0}));
+  AssemblyState& s = *app.assembly;
+  ASSERT_TRUE(s.scene.mesh);
+  EXPECT_EQ(app.assembly_viewport.mesh, s.scene.mesh);
+  const tessellate::SharedDisplayMesh first = s.scene.mesh;
+  app.document->assemblies[0].components[1].transform.translation = {150, 0, 0};
+  update_assembly_scene(app, true);
+  EXPECT_NE(s.scene.mesh, first);
+  EXPECT_EQ(app.assembly_viewport.mesh, s.scene.mesh);
+
+  // A budget that holds the merged lists once and the pick index builds the scene.
+  const tessellate::DisplayMesh& m = *s.scene.mesh;
+  const std::uint64_t once = m.positions.size() * 40 + m.triangles.size() * 4 + m.triangle_faces.size() * 12 +
+                             m.edges.size() * 8 + m.silhouettes.size() * 16 + m.triangles.size() * 48;
+  s.scene_memory_budget = once;
+  update_assembly_scene(app, false);
+  EXPECT_FALSE(s.scene.mesh->positions.empty());
+  EXPECT_EQ(app.assembly_viewport.mesh, s.scene.mesh);
 }
 
 }  // namespace

@@ -78,22 +78,27 @@ TEST(AssemblyScene, MergedMeshShiftsEachInstance) {
   // A quarter turn about Z and a shift; its second face red, any face beyond the list base-coloured.
   InstanceMesh b{
       mesh, 3, {0, 0, std::sqrt(0.5), std::sqrt(0.5)}, {10, 0, 0}, {0, 0, 1, 1}, {{0, 0, 1, 1}, {1, 0, 0, 1}}};
-  const MergedSceneMesh one = merge_instance_meshes({a});
-  EXPECT_EQ(one.triangles, mesh->triangles);
-  const MergedSceneMesh m = merge_instance_meshes({a, b});
+  EXPECT_EQ(merge_instance_meshes({a}).mesh->triangles, mesh->triangles);
+  const MergedSceneMesh scene = merge_instance_meshes({a, b});
+  ASSERT_TRUE(scene.mesh);
+  const tessellate::DisplayMesh& m = *scene.mesh;
   ASSERT_EQ(m.positions.size(), 8u);
   EXPECT_EQ(m.triangles, (std::vector<std::uint32_t>{0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6}));
-  EXPECT_EQ(m.face_ids, (std::vector<std::uint32_t>{0, 1, 2, 3}));
-  EXPECT_EQ(m.segments[1], (std::array<std::uint32_t, 2>{4, 5}));
-  EXPECT_EQ(m.quads[1], (std::array<std::uint32_t, 4>{4, 5, 6, 7}));
-  EXPECT_EQ(m.instance_starts, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0}, {4, 2}}));
-  EXPECT_EQ(m.instance_ranges[1], (InstanceRange{1, 2, 1, 2, 3}));
-  EXPECT_EQ(m.face_map, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0}, {0, 1}, {3, 0}, {3, 1}}));
+  EXPECT_EQ(m.triangle_faces, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(m.edges[1], (std::array<std::uint32_t, 2>{4, 5}));
+  EXPECT_EQ(m.silhouettes[1], (std::array<std::uint32_t, 4>{4, 5, 6, 7}));
+  EXPECT_EQ(scene.instance_starts, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0}, {4, 2}}));
+  EXPECT_EQ(scene.instance_ranges[1], (InstanceRange{1, 2, 1, 2, 3}));
+  EXPECT_EQ(scene.face_map, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0}, {0, 1}, {3, 0}, {3, 1}}));
   EXPECT_NEAR(m.positions[5][0], 10.0f, 1e-6f);  // (1, 0, 0) turned to (0, 1, 0), then shifted
   EXPECT_NEAR(m.positions[5][1], 1.0f, 1e-6f);
-  EXPECT_EQ(m.colours[0], (LinearRgba{0.5f, 0.5f, 0.5f, 1}));
-  EXPECT_EQ(m.colours[7], (LinearRgba{1, 0, 0, 1}));  // only in the second triangle
-  EXPECT_EQ(m.colours[4], (LinearRgba{0, 0, 1, 1}));
+  ASSERT_EQ(m.colors.size(), 8u);
+  EXPECT_EQ(m.colors[0], (LinearRgba{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_EQ(m.colors[7], (LinearRgba{1, 0, 0, 1}));  // only in the second triangle
+  EXPECT_EQ(m.colors[4], (LinearRgba{0, 0, 1, 1}));
+  // Nothing to merge still gives a mesh, an empty one.
+  ASSERT_TRUE(merge_instance_meshes({}).mesh);
+  EXPECT_TRUE(merge_instance_meshes({}).mesh->positions.empty());
 }
 
 TEST(AssemblyScene, PickedFacesAndInstanceMatrices) {
@@ -182,13 +187,15 @@ TEST(AssemblyScene, ComponentEntriesTakeWhatTheLastUpdateKeptForTheirKey) {
 TEST(AssemblyScene, VisibleInstancesAreThoseThatOwnAPixel) {
   // Two squares seen along Z, nearer first: instance 0 at depth 1 over 0..100, instance 1 at depth 5.
   auto scene = [](float x0, float x1) {
-    MergedSceneMesh m;
+    tessellate::DisplayMesh m;
     m.positions = {{0, 0, 1},   {100, 0, 1}, {100, 100, 1}, {0, 100, 1},
                    {x0, 10, 5}, {x1, 10, 5}, {x1, 50, 5},   {x0, 50, 5}};
     m.triangles = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-    m.face_ids = {0, 0, 1, 1};
-    m.face_map = {{0, 0}, {1, 0}};
-    return m;
+    m.triangle_faces = {0, 0, 1, 1};
+    MergedSceneMesh merged;
+    merged.mesh = std::make_shared<const tessellate::DisplayMesh>(std::move(m));
+    merged.face_map = {{0, 0}, {1, 0}};
+    return merged;
   };
   const ImageProjection flat = [](const std::array<float, 3>& p) -> std::optional<std::array<double, 3>> {
     return std::array<double, 3>{p[0], p[1], p[2]};

@@ -90,7 +90,7 @@ TEST(AssemblyJob, StreamsMeshesThenSolves) {
   ASSERT_TRUE(app.assembly->last_solve);
   EXPECT_NE(app.assembly->last_solve->status, assembly::MateSolveStatus::Unsolved);
   EXPECT_EQ(app.assembly->instances.size(), 3u);
-  EXPECT_FALSE(app.assembly->scene.triangles.empty());
+  EXPECT_FALSE(app.assembly->scene.mesh->triangles.empty());
 
   // A mate edit leaves the parts' fingerprint alone.
   const std::uint64_t before = source_fingerprint(*app.document);
@@ -187,11 +187,11 @@ TEST(AssemblyJob, BodyRowsColourTheSceneAndRefinersGoToTheRefinement) {
   EXPECT_EQ(body_row_of_face(rows, 12), nullptr);
 
   // Colours by vertex: the block at x >= 30 blue, the other red (linear values of sRGB 1 and 0).
-  ASSERT_FALSE(s.scene.positions.empty());
+  ASSERT_FALSE(s.scene.mesh->positions.empty());
   std::size_t blue = 0, red = 0;
-  for (std::size_t v = 0; v < s.scene.positions.size(); ++v) {
-    const LinearRgba& c = s.scene.colours[v];
-    if (s.scene.positions[v][0] >= 29.9f) {
+  for (std::size_t v = 0; v < s.scene.mesh->positions.size(); ++v) {
+    const LinearRgba& c = s.scene.mesh->colors[v];
+    if (s.scene.mesh->positions[v][0] >= 29.9f) {
       EXPECT_EQ(c, (LinearRgba{0, 0, 1, 1})) << v;
       ++blue;
     } else {
@@ -209,9 +209,9 @@ TEST(AssemblyJob, BodyRowsColourTheSceneAndRefinersGoToTheRefinement) {
   EXPECT_EQ(s.scene_entries[0].cached.rows, s.part_body_rows[0]);
   app.document->parts[0].color = doc::Color{0, 1, 0};
   update_assembly_scene(app, true);
-  for (std::size_t v = 0; v < s.scene.positions.size(); ++v)
-    EXPECT_EQ(s.scene.colours[v],
-              s.scene.positions[v][0] >= 29.9f ? (LinearRgba{0, 0, 1, 1}) : (LinearRgba{0, 1, 0, 1}))
+  for (std::size_t v = 0; v < s.scene.mesh->positions.size(); ++v)
+    EXPECT_EQ(s.scene.mesh->colors[v],
+              s.scene.mesh->positions[v][0] >= 29.9f ? (LinearRgba{0, 0, 1, 1}) : (LinearRgba{0, 1, 0, 1}))
         << v;
 
   // The part's refiner waits for a view; no worker runs before one.
@@ -286,7 +286,7 @@ TEST(AssemblyRefinement, RefinedMeshesStandInForTheDisplayMeshesOfTheSamePart) {
     AssemblyState& s = *app.assembly;
     ASSERT_TRUE(s.part_meshes[0]);
     const std::size_t coarse = s.part_meshes[0]->second->triangles.size();
-    EXPECT_EQ(s.scene.triangles.size(), 2 * coarse);
+    EXPECT_EQ(s.scene.mesh->triangles.size(), 2 * coarse);
 
     app.assembly_viewport.rect = {0, 0, 1000, 1000};
     app.assembly_viewport.camera.target = {40, 0, 25};
@@ -300,7 +300,7 @@ TEST(AssemblyRefinement, RefinedMeshesStandInForTheDisplayMeshesOfTheSamePart) {
     EXPECT_EQ(refined->first, s.part_topologies[0]);
     const std::size_t fine = refined->second->triangles.size();
     EXPECT_GT(fine, coarse);
-    EXPECT_EQ(s.scene.triangles.size(), 2 * fine);
+    EXPECT_EQ(s.scene.mesh->triangles.size(), 2 * fine);
 
     // The view's tick: a moving view waits, one still for 150 ms is sent once, and again only after
     // the sources changed.
@@ -322,7 +322,7 @@ TEST(AssemblyRefinement, RefinedMeshesStandInForTheDisplayMeshesOfTheSamePart) {
     start_assembly_jobs(app);
     wait_assembly_jobs(app);
     EXPECT_NE(s.drawn_sources[0].second, refined->first);
-    EXPECT_EQ(s.scene.triangles.size(), 2 * s.part_meshes[0]->second->triangles.size());
+    EXPECT_EQ(s.scene.mesh->triangles.size(), 2 * s.part_meshes[0]->second->triangles.size());
   }
   EXPECT_TRUE(jobs::wait_for_threads(std::chrono::minutes(2)));
 }
