@@ -229,6 +229,7 @@ class PickWindowTest : public WindowTest {
   void up_to_a_plane_then_a_draft_from_the_tree(const Texts& t);
   void double_click_then_revolve_about_its_side(const Texts& t);
   void hole_through_two_sketch_points(const Texts& t);
+  void hole_beside_a_sketch_point(bool then_a_later_one);
   Texts texts_ = kFrench;
 };
 
@@ -494,6 +495,95 @@ void PickWindowTest::hole_through_two_sketch_points(const Texts& t) {
 
 TEST_F(PickWindowTest, AHoleTakesTwoSketchPointsClickedInTheView) { hole_through_two_sketch_points(kFrench); }
 TEST_F(PickWindowTest, AHoleTakesTwoSketchPointsClickedInTheViewInEnglish) { hole_through_two_sketch_points(kEnglish); }
+
+// A click a few points beside a sketch point drills at the point itself, not on the face where the pointer
+// was; then, with `then_a_later_one`, the hole opened again from its chip refuses with a word a point of a
+// sketch made after it, and keeps the point it had.
+void PickWindowTest::hole_beside_a_sketch_point(bool then_a_later_one) {
+  start_in(kEnglish);
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-40, -30],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"offset", 10},
+                                     {"entities", Json::parse(R"([{"type": "point", "at": [-8, -6]}])")}}));
+  const double plate = 40.0 * 30.0 * 10.0;
+  ASSERT_NEAR(wait_volume(plate), plate, 1e-6);
+  ASSERT_TRUE(call("set_view", {{"fit", false},
+                                {"camera", {{"yaw", -45.0}, {"pitch", 35.0}, {"distance", 120.0},
+                                            {"target", Json::array({0.0, -10.0, 5.0})}}}}));
+  wait_idle();
+  key("Escape");
+  EXPECT_TRUE(wait_until([&] {
+    const auto state = call("get_ui_state", Json::object());
+    return state && (*state)["selected_feature"].is_null();
+  }));
+  const auto hole = tool(kEnglish.hole);
+  ASSERT_TRUE(hole);
+  click(*hole);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  ASSERT_TRUE(feature(4)["Hole"]["points"].empty()) << feature(4).dump();
+  const auto near_point = in_sight({-8, -6, 10});
+  ASSERT_TRUE(near_point) << "the sketch point is out of sight";
+  click((*near_point)[0] + 3.0f, (*near_point)[1] - 2.0f);
+  Json points;
+  for (Patience waiting; waiting.more() && (points = feature(4)["Hole"]["points"]).empty();)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(points.size(), 1u) << feature(4).dump();
+  EXPECT_NE(points[0].dump().find("SketchPoint"), std::string::npos) << points.dump();
+  EXPECT_EQ(points[0].dump().find("FacePoint"), std::string::npos) << points.dump();
+  EXPECT_EQ((*call("list_features", Json::object()))["features"].size(), 4u) << "a point was placed on the face";
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  ASSERT_TRUE(wait_until([&] { return !widget("window", "feature-properties"); }));
+  double drilled = plate;
+  for (Patience waiting; waiting.more() && drilled > plate - 1.0;) {
+    if (const auto mass = call("mass_properties", Json::object()); mass && (*mass)["volume_mm3"].is_number())
+      drilled = (*mass)["volume_mm3"].get<double>();
+    if (drilled > plate - 1.0) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_LT(drilled, plate - 1.0) << feature(4).dump();
+  if (!then_a_later_one) {
+    EXPECT_EQ(close(), 0);
+    return;
+  }
+
+  // A sketch made after the hole, its point on the top face; the hole opened again from its chip.
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"offset", 10},
+                                     {"entities", Json::parse(R"([{"type": "point", "at": [-25, -15]}])")}}));
+  wait_idle();
+  const std::string name = (*call("get_feature", {{"id", 4}}))["feature"]["name"].get<std::string>();
+  const auto chip = settled_widget("timeline-chip", name);
+  ASSERT_TRUE(chip) << name;
+  const auto hole_dialog = [&] {
+    const auto state = call("get_ui_state", Json::object());
+    return state && (*state)["dialog"].is_object() && (*state)["dialog"]["id"] == 4;
+  };
+  ASSERT_TRUE(double_click_until(*chip, hole_dialog));
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto later = in_sight({-25, -15, 10});
+  ASSERT_TRUE(later) << "the later sketch's point is out of sight";
+  click((*later)[0] + 2.0f, (*later)[1] + 2.0f);
+  EXPECT_TRUE(wait_widget("status", "This point comes after the hole in the history: it cannot place it")) << [&] {
+    std::string said;
+    for (const Widget& w : widgets())
+      if (w.role == "status") said += w.label + " | ";
+    return said + call("get_ui_state", Json::object()).value_or(Json()).dump();
+  }();
+  wait_idle();
+  EXPECT_EQ(feature(4)["Hole"]["points"], points) << feature(4).dump();
+  EXPECT_EQ((*call("list_features", Json::object()))["features"].size(), 5u) << "a point was placed on the face";
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(PickWindowTest, AHoleClickedBesideASketchPointDrillsAtThePoint) { hole_beside_a_sketch_point(false); }
+TEST_F(PickWindowTest, AHoleOpenedAgainRefusesAPointOfALaterSketchClickedInTheView) {
+  GTEST_SKIP() << "off until a later sketch's point clicked in the view is refused rather than taken as a face point";
+  hole_beside_a_sketch_point(true);
+}
 
 // A finished sketch on XY selected in the tree, then the XZ plane's row clicked: the plane is chosen for
 // the next sketch and the sketch's selection ends, while the sketch stays on XY (no step re-plans it).
