@@ -663,6 +663,40 @@ TEST_F(SimulationWindowTest, OpeningTheTabOfAnAluminiumPartsStudyChangesNothingA
   EXPECT_EQ(close(), 0);
 }
 
+// The same through the window: the part's Aluminium 6061 chosen under Inspect > Physical properties, then
+// the Simulation tab: the material's step is the history's last, the tab adds none, and the study computes
+// with the part's aluminium.
+TEST_F(SimulationWindowTest, APartMaterialChosenInTheInspectTabIsTheStudysAndTheSimulationTabAddsNoStep) {
+  write_language("en");
+  start();
+  ASSERT_NO_FATAL_FAILURE(l_bracket());
+  const auto inspect = settled_widget("workspace-tab", "Inspect");
+  ASSERT_TRUE(inspect);
+  click(*inspect);
+  const auto properties = settled_widget("ribbon-tool", "Physical properties");
+  ASSERT_TRUE(properties);
+  click(*properties);
+  const auto choice = scrolled_to("drop-down", "material-choice");
+  ASSERT_TRUE(choice);
+  click(*choice);
+  const auto aluminium = settled_widget("menu_check", "Aluminium 6061 (2700 kg/m3)");
+  ASSERT_TRUE(aluminium);
+  click(*aluminium);
+  ASSERT_TRUE(wait_until([&] {
+    const Json done = (*call("get_history", Json::object()))["done"];
+    return !done.empty() && done.back().dump().find("Material") != std::string::npos;
+  }));
+  wait_idle();
+  const Json before = (*call("get_history", Json::object()))["done"];
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
+  ASSERT_TRUE(settled_widget("drop-down", "simulation-material"));
+  EXPECT_TRUE(wait_widget("callout", "The part is Aluminium 6061: the study computes with Alu 6060-T6."));
+  EXPECT_TRUE(wait_widget("callout", "Not meshed yet"));
+  wait_idle();
+  EXPECT_EQ((*call("get_history", Json::object()))["done"], before);
+  EXPECT_EQ(close(), 0);
+}
+
 // Conditions > Local size from the ribbon on a clicked face: the new size's row is in sight in the study
 // panel, selected, and its size is typed into its editor.
 TEST_F(SimulationWindowTest, ALocalSizeFromTheRibbonShowsItsRowInSightAndTakesATypedSize) {
