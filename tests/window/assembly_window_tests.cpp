@@ -30,15 +30,19 @@ struct Language {
   const char* joint_tool;
   const char* measure_tool;
   const char* editing_in;
+  const char* free_row;
+  const char* cylindrical_row;
+  const char* coaxial;
+  const char* two_faces;
 };
 const Language kLanguages[] = {
     {"English", "en", "New assembly", "Insert", "included · fixed", "included · planar", "Mobility planar", "Coincident",
      "Move", "vertex", "Finish", "Reference", "Export...", "Unit", "Choose file...", "edge", "Orthographic", "Joint", "Measure",
-     "Editing in the assembly"},
+     "Editing in the assembly", "included · free", "included · cylindrical", "Coaxial", "Two faces selected."},
     {"French", "fr", "Nouvel assemblage", "Inserer", "inclus · fixe", "inclus · appui plan", "Mobilite appui plan",
      "Coincidence", "Deplacer", "sommet", "Terminer", "Referencer", "Exporter...", "Unite",
      "Choisir le fichier...", "arete", "Orthogonale", "Contrainte", "Mesurer",
-     "Edition dans l'assemblage"},
+     "Edition dans l'assemblage", "inclus · libre", "inclus · pivot glissant", "Coaxialite", "Deux faces selectionnees."},
 };
 
 // The two ways the tests make their assembly of A and B.
@@ -98,6 +102,24 @@ class AssemblyWindowTest : public AssemblyWindow, public ::testing::WithParamInt
       std::this_thread::sleep_for(50ms);
     }
     return std::nullopt;
+  }
+  std::optional<Widget> first_of_role(const std::string& role) {
+    for (const Widget& w : widgets())
+      if (w.role == role) return w;
+    return std::nullopt;
+  }
+  // A component's local point where the assembly places it, from its rotation (x, y, z, w) and translation.
+  static std::array<double, 3> placed(const Json& c, std::array<double, 3> p) {
+    const Json& q = c["rotation"];
+    double x = q[0].get<double>(), y = q[1].get<double>(), z = q[2].get<double>(), w = q[3].get<double>();
+    const double n = std::sqrt(x * x + y * y + z * z + w * w);
+    x /= n, y /= n, z /= n, w /= n;
+    // p + 2 w (u × p) + 2 u × (u × p), u = (x, y, z)
+    const std::array<double, 3> t{y * p[2] - z * p[1], z * p[0] - x * p[2], x * p[1] - y * p[0]};
+    const std::array<double, 3> tt{y * t[2] - z * t[1], z * t[0] - x * t[2], x * t[1] - y * t[0]};
+    std::array<double, 3> out;
+    for (int k = 0; k < 3; ++k) out[k] = p[k] + 2 * w * t[k] + 2 * tt[k] + c["translation"][k].get<double>();
+    return out;
   }
   // How many sampled pixels of the box differ between two pictures.
   static int changed_pixels(const Picture& a, const Picture& b, const Widget& box) {
@@ -265,6 +287,135 @@ TEST_P(AssemblyWindowTest, ACoincidentOfTwoFrontFacesTurnsBAboutTheVerticalOnly)
                                   q[2].get<double>() * q[2].get<double>() + q[3].get<double>() * q[3].get<double>());
   EXPECT_NEAR(std::abs(q[2].get<double>()) / length, 1.0, 1e-6) << assembly().dump() << ": half a turn about Z alone";
   EXPECT_NEAR(b["translation"][2].get<double>(), 0.0, 1e-6) << "on the same level as A";
+  EXPECT_EQ(close(), 0);
+}
+
+// Two plates, each drilled by a 4 mm hole whose construction point marks the top of its axis, as a hole's
+// placement does. A click on each hole's wall, a few pixels beside that point's marker, takes the wall;
+// the line over the kinds says two faces, and Coaxial holds: B's hole lines up with A's and B keeps the
+// cylindrical freedom.
+TEST_P(AssemblyWindowTest, ACoaxialOfTwoHolesClickedOnTheirWallsHolds) {
+  const Language& t = GetParam();
+  write_language(t.code);
+  start();
+  for (const char* name : {"", "B"}) {
+    if (*name) {
+      ASSERT_TRUE(call("create_part", {{"name", name}}));
+    }
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}, {"position", {0, 0, 5}}}));
+    ASSERT_TRUE(call("primitive", {{"shape", "cylinder"}, {"radius", 4}, {"height", 14}, {"position", {-15, -15, 5}},
+                                   {"operation", "cut"}}));
+    ASSERT_TRUE(call("add_feature", {{"feature", {{"Construction", {{"CoordinatesPoint", {{"x", -15}, {"y", -15}, {"z", 10}}}}}}}}));
+  }
+  ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+  ASSERT_NO_FATAL_FAILURE(assembly_with_b_at(Json::array({70, 0, 0})));
+  const auto b_row = row_starting("component-row", "B:1 |");
+  ASSERT_TRUE(b_row);
+  EXPECT_EQ(b_row->label, std::string("B:1 | ") + t.free_row);
+
+  ASSERT_NO_FATAL_FAILURE(click_tool(t.joint_tool));
+  for (const auto& [name, x] : {std::pair{a_name + ":1", -15.0f}, std::pair{std::string("B:1"), 55.0f}}) {
+    // Near enough that the components' frames stand well clear of the hole.
+    ASSERT_TRUE(call("set_view", {{"view", "iso"}, {"camera", {{"target", {x, -15, 10}}, {"distance", 80}}}}));
+    wait_idle();
+    const auto view = first_of_role("assembly-view");
+    ASSERT_TRUE(view);
+    // The pointer 6.5 px beside the marker: the ray passes the point in the air and meets the far wall.
+    const std::array<float, 2> marker = project_in(*view, {x, -15, 10});
+    click(marker[0] + 6.5f, marker[1]);
+    const auto picked = [&] {
+      std::string seen;
+      for (const Widget& w : widgets())
+        if (w.role == "mate-pick" || w.role == "assembly-hover" || w.role == "mate-hint") seen += " [" + w.role + ": " + w.label + "]";
+      return seen;
+    };
+    EXPECT_TRUE(wait_widget("mate-pick", "face " + name)) << name << ": the hole's wall, not its construction point;" << picked();
+  }
+  EXPECT_TRUE(wait_widget("mate-hint", t.two_faces));
+  const auto coaxial = wait_widget("mate-kind", t.coaxial);
+  ASSERT_TRUE(coaxial) << "the picker shows with two picks";
+  click(*coaxial);
+  click(*wait_widget("button", "mate-kind-picker-confirm"));
+  wait_until([&] { return !(widget("mate-kind", t.coaxial)); });
+  ASSERT_EQ(assembly()["mates"].size(), 1u);
+  EXPECT_TRUE(wait_widget("component-row", std::string("B:1 | ") + t.cylindrical_row)) << "B turns and slides on A's axis";
+  const Json b = component("B:1");
+  for (const double z : {0.0, 10.0}) {
+    const auto at = placed(b, {-15, -15, z});
+    EXPECT_NEAR(at[0], -15.0, 1e-4) << b.dump();
+    EXPECT_NEAR(at[1], -15.0, 1e-4) << b.dump();
+  }
+  EXPECT_EQ(close(), 0);
+}
+
+// The top faces of A and B, both 10 high, clicked from above: a Distance between them starts at the
+// planes' distance, 0; 10 typed into its field lifts B 10 along the faces' normal and turns nothing; Ctrl+Z
+// puts back, in the document and in the view, the placement the mate had found.
+TEST_P(AssemblyWindowTest, ADistanceBetweenCoplanarTopsStartsAtZeroAndTypedSlidesAlongTheNormal) {
+  const Language& t = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
+  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+  ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b(t.new_assembly, t.insert));
+  ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({70, 0, 0})}, {"absolute", true}}));
+  const Json before = component("B:1");
+  ASSERT_NO_FATAL_FAILURE(click_tool(t.joint_tool));
+  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
+  wait_idle();
+  for (const std::string& name : {a_name + ":1", std::string("B:1")}) {
+    const auto box = settled_widget("assembly-instance", name);
+    ASSERT_TRUE(box) << name;
+    // Off the middle, where the frames stand, and clear of the edges.
+    click(box->x0 + 0.75f * (box->x1 - box->x0), box->y0 + 0.7f * (box->y1 - box->y0));
+    EXPECT_TRUE(wait_widget("mate-pick", "face " + name)) << name;
+  }
+  const auto distance = wait_widget("mate-kind", "Distance");
+  ASSERT_TRUE(distance) << "the picker shows with two picks";
+  click(*distance);
+  click(*wait_widget("button", "mate-kind-picker-confirm"));
+  wait_until([&] { return !(widget("mate-kind", "Distance")); });
+  Json info = assembly();
+  ASSERT_EQ(info["mates"].size(), 1u);
+  const Json& kind = info["mates"][0]["kind"];
+  ASSERT_TRUE(kind.is_object() && kind.contains("Distance")) << info.dump();
+  EXPECT_NEAR(kind["Distance"].get<double>(), 0.0, 1e-6) << "the planes' distance";
+  const Json mated = component("B:1");
+  EXPECT_EQ(mated["rotation"], before["rotation"]) << "already coplanar: nothing turns";
+  EXPECT_NEAR(mated["translation"][2].get<double>(), before["translation"][2].get<double>(), 1e-6);
+  const auto b_mated = settled_widget("assembly-instance", "B:1");
+  ASSERT_TRUE(b_mated);
+
+  const std::string field = "mate-value-" + std::to_string(info["mates"][0]["id"].get<int>());
+  const auto value = settled_widget("drag-field", field);
+  ASSERT_TRUE(value) << field;
+  click(*value);
+  ASSERT_TRUE(wait_widget("text-field", field)) << "a click opens the field for typing";
+  (void)wait_focused(field);
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "10"}));
+  key("Return");
+  EXPECT_TRUE(wait_until([&] {
+    return std::abs(std::abs(component("B:1")["translation"][2].get<double>() - mated["translation"][2].get<double>()) - 10.0) < 1e-6;
+  })) << assembly().dump();
+  const Json lifted = component("B:1");
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(lifted["rotation"][k].get<double>(), mated["rotation"][k].get<double>(), 1e-9) << "no turn";
+  }
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_NEAR(lifted["translation"][k].get<double>(), mated["translation"][k].get<double>(), 1e-6) << "along the normal only";
+  }
+
+  wait_until([&] { return !(widget("text-field", field)); });
+  key("ctrl+z");
+  EXPECT_TRUE(wait_until([&] { return component("B:1")["translation"] == mated["translation"]; })) << assembly().dump();
+  EXPECT_EQ(component("B:1")["rotation"], mated["rotation"]);
+  // The view shows B where the mate had put it.
+  const auto b_back = settled_widget("assembly-instance", "B:1");
+  ASSERT_TRUE(b_back);
+  EXPECT_NEAR(b_back->x0, b_mated->x0, 1.0);
+  EXPECT_NEAR(b_back->y0, b_mated->y0, 1.0);
+  EXPECT_NEAR(b_back->x1, b_mated->x1, 1.0);
+  EXPECT_NEAR(b_back->y1, b_mated->y1, 1.0);
   EXPECT_EQ(close(), 0);
 }
 

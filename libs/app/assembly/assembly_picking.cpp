@@ -59,6 +59,10 @@ double instance_size(const AssemblyState& s, const SceneInstance& inst, double f
   return std::max(assembly::norm(assembly::sub(hi, lo)), 1.0);
 }
 
+// How near a point the pointer is on its marker: a construction point's ring has a 4 px radius, a
+// frame origin's and a picked vertex's dot 5 px.
+constexpr float kPointMarkerReach = 5.0f;
+
 float distance_to_segment(render::Point2f p, render::Point2f a, render::Point2f b) {
   const float dx = b[0] - a[0], dy = b[1] - a[1];
   const float len2 = dx * dx + dy * dy;
@@ -211,11 +215,15 @@ std::optional<MatePick> pick_assembly_element(const AppState& app, const render:
 
   std::optional<MatePick> best;
   float best_distance = 8.0f;
+  // Over a face a joint takes a point only from its own marker: a hole's construction point stands in
+  // the air over the hole's wall, and 8 px around it cover most of a small hole. The probe asks for
+  // points and keeps the whole reach.
+  const float point_reach = hit.found && !s.probing ? kPointMarkerReach : 8.0f;
   // Vertices, unless the mesh hides them.
   const float margin = 0.01f * camera.distance;
   for (const SceneVertex& v : s.scene_vertices) {
     const float d = distance(screen(v.position));
-    if (d > 8.0f || (best && d >= best_distance)) continue;
+    if (d > point_reach || (best && d >= best_distance)) continue;
     if (hit.found && ray.valid) {
       const float along = (v.position[0] - ray.origin[0]) * ray.direction[0] +
                           (v.position[1] - ray.origin[1]) * ray.direction[1] +
@@ -235,11 +243,14 @@ std::optional<MatePick> pick_assembly_element(const AppState& app, const render:
   for (std::size_t i = 0; i < s.scene_datums.size(); ++i) {
     const FrameDatum& datum = s.scene_datums[i];
     float d = std::numeric_limits<float>::infinity();
+    float reach = point_reach;
     if (const auto* p = std::get_if<datum_shape::Point>(&datum.shape)) d = distance(screen(p->at));
     else if (const auto* a = std::get_if<datum_shape::Axes>(&datum.shape)) d = distance(screen(a->origin));
-    else if (const auto* seg = std::get_if<datum_shape::Segment>(&datum.shape))
+    else if (const auto* seg = std::get_if<datum_shape::Segment>(&datum.shape)) {
       d = distance_to_segment(pointer, screen(seg->ends[0]), screen(seg->ends[1])) + 2.0f;
-    if (d > 8.0f || (best && d >= best_distance)) continue;
+      reach = 8.0f;
+    }
+    if (d > reach || (best && d >= best_distance)) continue;
     best = MatePick{ref_data(datum.path, datum.element), PickKind::Datum, static_cast<std::uint32_t>(i),
                     datum.instance.value_or(0)};
     best_distance = d;

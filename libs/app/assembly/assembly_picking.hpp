@@ -30,7 +30,8 @@ void refresh_assembly_draw_list(AppState& app);
 void clear_assembly_draw_list(AppState& app);
 
 // The element under `pointer` in the view rectangle: vertices within 8 px not hidden behind the mesh,
-// point and segment datums, edges, faces, then datum planes. None over nothing.
+// point and segment datums, edges, faces, then datum planes. Over a face, outside probe mode, a vertex
+// or point datum needs the pointer within 5 px (on its marker). None over nothing.
 std::optional<MatePick> pick_assembly_element(const AppState& app, const render::ScreenRect& rect,
                                               render::Point2f pointer);
 
