@@ -694,7 +694,6 @@ namespace {
 // Combine on two boxes: a click on the other box makes it the tool, tinted green over the view; another
 // takes it out of the tools and the tint goes, a third brings both back.
 TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogglesIt) {
-  GTEST_SKIP() << "off until Combine's hint stays on the status line once its window opens";
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20},
