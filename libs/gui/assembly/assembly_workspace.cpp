@@ -50,6 +50,7 @@
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/scroll.hpp"
 #include "render/projection.hpp"
 #include "gui/kit/pick_colour.hpp"
 
@@ -330,14 +331,6 @@ void row_tooltip(Ui& ui, const kit::TreeRowAnswer& row, std::string_view text) {
   kit::tooltip(ui, hover, text);
 }
 
-// Scrolls the pane's scroll area so that `rect` shows at its middle, unless it is wholly in sight.
-void scroll_into_view(Rect rect) {
-  const ImVec2 pos = ImGui::GetWindowPos();
-  const ImVec2 size = ImGui::GetWindowSize();
-  if (rect.y0 >= pos.y && rect.y1 <= pos.y + size.y) return;
-  ImGui::SetScrollFromPosY(rect.center().y - pos.y, 0.5f);
-}
-
 // A part component's own tree under its row: the part's parameters and datums and one Bodies row, whose
 // eye hides the part's bodies in the assembly and whose click opens the part.
 void part_component_nodes(kit::TreeRows& t, const app::ComponentTreeRow& row, bool& frames_eye) {
@@ -424,7 +417,7 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
           named.rect = answer.rect;
           widgets::register_widget(pane, "component-row", fmt::format("{} | {}", row.name, row.tag), named, row.selected);
           if (row.selected && app.assembly->reveal_selection) {
-            scroll_into_view(answer.rect);
+            widgets::scroll_into_sight(pane, answer.rect.y0, answer.rect.y1);
             actions.push_back(ba::Revealed{});
           }
           if (answer.eye) actions.push_back(ba::ToggleComponent{row.path});

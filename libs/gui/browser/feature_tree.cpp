@@ -25,6 +25,7 @@
 #include "gui/kit/tree_row.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/scroll.hpp"
 
 namespace vx::browser {
 
@@ -116,11 +117,6 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
       [&] { return app::feature_row_menu({item, f.name, &f, t.index, visibility}); }, t.actions);
 }
 
-// Scrolls the tree's scroll area so that `rect` shows at its middle.
-void centre_in_view(pennox::Rect rect) {
-  ImGui::SetScrollFromPosY(rect.center().y - ImGui::GetWindowPos().y, 0.5f);
-}
-
 // The solids of the evaluated model, each open on the features that built it, the surface bodies, then the
 // sketches, the construction features and the features no body lists.
 void body_section(TreeFrame& t, int depth, const std::string& section) {
@@ -151,7 +147,7 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       content.muted = section_hidden;
       const kit::TreeRowAnswer row = kit::browser_row(t.browser, t.ui, content);
       if (designated == body.id && t.browser.revealed_body != body.id) {
-        centre_in_view(row.rect);
+        widgets::scroll_into_sight(t.ui, row.rect.y0, row.rect.y1);
         t.actions.push_back(ba::RevealedBody{body.id});
       }
       if (row.eye) t.actions.push_back(ba::ToggleSolid{t.index, body.id});

@@ -28,6 +28,7 @@
 #include "gui/kit/tooltip.hpp"
 #include "gui/simulation/topology_history_chart.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/widgets/scroll.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/drag_field.hpp"
@@ -152,14 +153,7 @@ RevealMemory& reveal_memory(Ui& pane) { return pane.ctx().memory().get<RevealMem
 // they are taller than the pane.
 void reveal_selected(app::AppState& app, Ui& pane, float top) {
   if (reveal_memory(pane).shown == app.simulation->selected_condition) return;
-  ImGuiWindow* w = pane.window();
-  if (!w) return;
-  const float bottom = pane.cursor().y;
-  const float view_top = pane.clip().y0, view_bottom = pane.clip().y1;
-  if (top >= view_top && bottom <= view_bottom) return;
-  const float room = view_bottom - view_top, block = bottom - top;
-  const float target = block >= room ? view_top : view_top + (room - block) * 0.5f;
-  ImGui::SetScrollY(w, std::max(0.0f, w->Scroll.y + top - target));
+  widgets::scroll_into_sight(pane, top, pane.cursor().y);
 }
 
 // The number fields of one section: the dialogs' bound value rows by the study's binding keys (the part's

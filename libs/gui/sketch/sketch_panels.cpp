@@ -30,6 +30,7 @@
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/scroll.hpp"
 #include "pennox/widgets/slider.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/text/fonts.hpp"
@@ -135,15 +136,6 @@ void constraint_row(const app::SketchEditor& e, Ui& pane, std::size_t i, app::Co
   if (label.clicked) requests.row_click = i;
 }
 
-// Brings the selected row into view when something asked for it; the panel's own child window scrolls.
-void scroll_to(Ui& pane, float top) {
-  ImGuiWindow* w = pane.window();
-  if (!w) return;
-  const float view_top = pane.clip().y0, view_bottom = pane.clip().y1;
-  if (top >= view_top && top + app::kConstraintRowHeight <= view_bottom) return;
-  const float centre = (view_top + view_bottom) * 0.5f;
-  ImGui::SetScrollY(w, std::max(0.0f, w->Scroll.y + top + app::kConstraintRowHeight * 0.5f - centre));
-}
 
 // A label and its value on one 22 point row.
 void property(Ui& pane, std::string_view key, std::string_view value) {
@@ -416,7 +408,7 @@ void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
   const pennox::Rect view = pane.clip();
   for (std::size_t i = 0; i < e.sketch.constraints.size(); ++i) {
     const float top = pane.cursor().y + (i == 0 ? 0.0f : pane.spacing().y);
-    if (scroll && e.selected_constraint == i) scroll_to(pane, top);
+    if (scroll && e.selected_constraint == i) widgets::scroll_into_sight(pane, top, top + app::kConstraintRowHeight);
     if (app::constraint_row_drawn(top, view.y0, view.y1)) constraint_row(e, pane, i, requests, candidates);
     else pane.allocate({pane.available_size().x, app::kConstraintRowHeight});
   }

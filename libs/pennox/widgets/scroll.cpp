@@ -11,6 +11,16 @@
 
 namespace vx::widgets {
 
+void scroll_into_sight(Ui& pane, float top, float bottom) {
+  ImGuiWindow* w = pane.window();
+  if (!w) return;
+  const float view_top = pane.clip().y0, view_bottom = pane.clip().y1;
+  if (top >= view_top && bottom <= view_bottom) return;
+  const float room = view_bottom - view_top, block = bottom - top;
+  const float target = block >= room ? view_top : view_top + (room - block) * 0.5f;
+  ImGui::SetScrollY(w, std::max(0.0f, w->Scroll.y + top - target));
+}
+
 void scroll_area(Ui& ui, std::string_view id, float max_height, pennox::FunctionRef<void(Ui&)> content) {
   const pennox::Id key = pennox::hash_id(ui.id(), id);
   // The content's height as last measured; the first frame takes the whole room and measures.
