@@ -39,14 +39,25 @@ DVec2 snap_and_record(SketchEditor& e, DVec2 at, bool ctrl) {
   return snap.at;
 }
 
-void add_line_with_direction(SketchEditor& e, DVec2 from, DVec2 to, bool ctrl) {
+// The line's end point.
+sketch::PointId add_line_with_direction(SketchEditor& e, DVec2 from, DVec2 to, bool ctrl) {
   const sketch::PointId a = point_at_or_new(e, from.x, from.y);
   const sketch::PointId b = point_at_or_new(e, to.x, to.y);
   const sketch::LineId l = sketch::add_line(e.sketch, a, b);
   const double dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
-  if (ctrl || std::hypot(dx, dy) < 1e-9) return;
+  if (ctrl || std::hypot(dx, dy) < 1e-9) return b;
   if (dy <= kTan2Degrees * dx) e.sketch.constraints.push_back(sketch::kind::Horizontal{l});
   else if (dx <= kTan2Degrees * dy) e.sketch.constraints.push_back(sketch::kind::Vertical{l});
+  return b;
+}
+
+// A polyline goes on from its last corner where the solve left it: a side levelled or put on an axis moves
+// its end off the click, and a start at the click would be a point of its own beside that corner.
+void chain_from(SketchEditor& e, sketch::PointId end) {
+  if (end.index >= e.sketch.points.size()) return;
+  const DVec2 at = e.sketch.points[end.index].pos;
+  if (e.last_click && !e.clicked.empty() && e.last_click->first == e.clicked.back()) e.last_click->first = at;
+  e.clicked.assign(1, at);
 }
 
 // The line's own constraints and those of its snaps, from `first` on, less the ones the rest already
@@ -96,12 +107,13 @@ bool click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
                                         "On the start point: click further away to draw the line"));
       {
         const std::size_t first = e.sketch.constraints.size();
-        add_line_with_direction(e, e.clicked.front(), at, ctrl);
+        const sketch::PointId end = add_line_with_direction(e, e.clicked.front(), at, ctrl);
         drop_implied_line_constraints(e, first);
+        e.clicked.clear();
+        if (e.tool == SketchTool::Polyline) e.clicked.push_back(at);
+        commit_sketch_step(e);
+        if (e.tool == SketchTool::Polyline) chain_from(e, end);
       }
-      e.clicked.clear();
-      if (e.tool == SketchTool::Polyline) e.clicked.push_back(at);
-      commit_sketch_step(e);
       return true;
     case SketchTool::Rectangle: {
       if (e.clicked.empty()) {

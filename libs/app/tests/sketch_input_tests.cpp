@@ -81,23 +81,30 @@ TEST(SketchClicks, LinesWithinTwoDegreesAreLevelled) {
 }
 
 // An L drawn from the origin and closed back on it is one closed profile: its corners are shared, the
-// origin among them, and one solve group holds it.
+// origin among them, and one solve group holds it. Clicked as a hand does, a little off the corners, each
+// side is squared by the solve, which moves its end off the click: the next side starts from that end.
 TEST(SketchClicks, APolylineStartedAndClosedOnTheOriginIsOneProfile) {
-  Canvas c;
-  c.e.pixels_per_unit = 10.0f;
-  set_sketch_tool(c.e, SketchTool::Polyline);
-  for (DVec2 p : {DVec2{0, 0}, DVec2{40, 0}, DVec2{40, 10}, DVec2{10, 10}, DVec2{10, 30}, DVec2{0, 30}, DVec2{0, 0}})
-    c.click(p);
-  const sketch::Sketch& s = c.e.sketch;
-  ASSERT_EQ(s.lines.size(), 8u);
-  EXPECT_EQ(s.points.size(), 3u + 5u);  // the origin is one of the six corners
-  EXPECT_EQ(s.lines[2].a, s.origin);
-  EXPECT_EQ(s.lines[7].b, s.origin);
-  for (std::size_t i = 3; i < 8; ++i) EXPECT_EQ(s.lines[i].a, s.lines[i - 1].b) << i;
-  EXPECT_EQ(profile_loops(s).size(), 1u);
-  ASSERT_TRUE(c.e.report);
-  EXPECT_TRUE(c.e.report->redundant.empty()) << c.e.status_text;
-  EXPECT_TRUE(c.e.report->conflicting.empty()) << c.e.status_text;
+  const std::vector<DVec2> exact{{0, 0}, {40, 0}, {40, 10}, {10, 10}, {10, 30}, {0, 30}, {0, 0}};
+  const std::vector<DVec2> by_hand{{0, 0}, {40, 0.2}, {40.3, 10}, {10, 10.2}, {10.2, 30}, {0.3, 30}, {0, 0}};
+  for (const std::vector<DVec2>* clicks : {&exact, &by_hand}) {
+    SCOPED_TRACE(clicks == &exact ? "exact" : "by hand");
+    Canvas c;
+    c.e.pixels_per_unit = 10.0f;
+    set_sketch_tool(c.e, SketchTool::Polyline);
+    for (DVec2 p : *clicks) c.click(p);
+    const sketch::Sketch& s = c.e.sketch;
+    ASSERT_EQ(s.lines.size(), 8u);
+    EXPECT_EQ(s.points.size(), 3u + 5u);  // the origin is one of the six corners
+    EXPECT_EQ(s.lines[2].a, s.origin);
+    EXPECT_EQ(s.lines[7].b, s.origin);
+    for (std::size_t i = 3; i < 8; ++i) {
+      EXPECT_EQ(s.lines[i].a, s.lines[i - 1].b) << i;
+    }
+    EXPECT_EQ(profile_loops(s).size(), 1u);
+    ASSERT_TRUE(c.e.report);
+    EXPECT_TRUE(c.e.report->redundant.empty()) << c.e.status_text;
+    EXPECT_TRUE(c.e.report->conflicting.empty()) << c.e.status_text;
+  }
 }
 
 // A line drawn along an axis is held by its snaps onto the axis and its own direction; whatever of those
