@@ -65,7 +65,6 @@ class FormWindowTest : public WindowTest, public ::testing::WithParamInterface<b
 bool blue(Rgb c) { return std::abs(c.b - c.r) > 40; }
 
 TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
-  GTEST_SKIP() << "off until the click on the Form's face, once its row reopens it, picks the face again";
   if (english()) write_language("en");
   start();
   const std::string form_tab = text("Forme", "Form");
@@ -107,6 +106,8 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   double v0 = 0;
   wait_until([&] { return !((v0 = volume()) <= 0); });
   ASSERT_GT(v0, 0.0);
+  // The base planes, drawn over the Form view too, hidden: the top's edge is read by its pixels.
+  hide_base_planes();
   const std::size_t steps = history_length();
 
   // The Form row selected, the Form tab opens it.
@@ -118,23 +119,29 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   ASSERT_EQ(wait_mode("form"), "form");
   EXPECT_EQ(form()["cage"]["face_count"], 24);
 
-  // A click on the centre of a top face picks it (off the view's middle line, where the cage's far
-  // edges show through the body).
+  // A click on a top face picks it, nearer the top's middle than the face's centre: the iso view puts
+  // that centre in the screen column of a far cage edge showing through the body, 6 points from it in a
+  // view as short as the one above the timeline bar, within the edge's reach.
   const auto view = settled_widget("view", "form-view");
   ASSERT_TRUE(view);
-  const auto face = project(*view, {10, 10, 20});
+  const auto face = project(*view, {6, 6, 20});
   click(face[0], face[1]);
   Json picked;
   wait_until([&] { return !((picked = form()["selection"]).empty()); });
   ASSERT_EQ(picked.size(), 1u) << picked.dump();
   ASSERT_TRUE(picked[0].contains("face")) << picked.dump();
 
-  // Where the top of the body ends above the face on screen, before the move, beside the gizmo.
+  // Where the top of the body ends above the face on screen, before the move, beside the gizmo at the
+  // face's centre.
   const auto before = picture();
   ASSERT_TRUE(before);
-  const int x = int(face[0]) - 30;
+  const int x = int(project(*view, {10, 10, 20})[0]) - 30;
+  // The cage's lines cross the surface's picture: a gap of a few pixels is passed over.
   int top = int(face[1]);
-  while (top > int(view->y0) + 1 && blue(before->at(x, top - 1))) --top;
+  for (int y = top - 1, gap = 0; y > int(view->y0) && gap <= 3; --y) {
+    if (blue(before->at(x, y))) top = y, gap = 0;
+    else ++gap;
+  }
   ASSERT_LT(top, int(face[1])) << "the face is drawn";
   const int above = top - 6;
   ASSERT_FALSE(blue(before->at(x, above)));
@@ -176,7 +183,7 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
 
   // The moved face picked again (its smooth surface lies below its cage) and subdivided.
   for (const double t : {0.6, 0.4, 0.8, 0.2}) {
-    const auto raised = project(*view, {10, 10, float(20 + t * d)});
+    const auto raised = project(*view, {6, 6, float(20 + t * d)});
     click(raised[0], raised[1]);
     wait_idle();
     if (form()["selection"] == picked) break;
