@@ -439,6 +439,8 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   const std::uint64_t revision = e.revision;
   const std::size_t pending = e.clicked.size();
   if (!camera) app::route_sketch_pointer(e, vr, facts);
+  // A value entry this click opened shows from the next frame: the keys typed meanwhile are its own.
+  if (e.entry && e.entry->focus_request) ctx.hold_keys();
   // What the input changed after this frame's drawing shows in the next one.
   if (facts.clicked || facts.double_clicked || facts.drag_started || facts.drag_stopped || camera ||
       e.revision != revision || e.clicked.size() != pending || !input.empty())

@@ -316,10 +316,11 @@ void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build)
     if (on_fonts_rebuilt) on_fonts_rebuilt();
   }
 
-  frame_input_ = input_.take_frame();
+  const bool hold = std::exchange(hold_keys_, false);
+  frame_input_ = input_.take_frame(hold);
   if (!frame_input_.empty()) repaint_.after_input();
-  // What is left waits for the next frame, which comes at once.
-  if (input_.pending()) repaint_.request_now();
+  // What is left waits for the next frame, which comes at once; so does the field that holds the keys.
+  if (input_.pending() || hold) repaint_.request_now();
   take_presses_outside({io.MousePos.x, io.MousePos.y});
   feed_imgui(io, frame_input_);
 
@@ -333,6 +334,7 @@ void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build)
 
   for (pass_ = 0;; ++pass_) {
     pass_requested_ = false;
+    hold_keys_ = false;
     shut_on_press_.clear();
     widget_count_ = 0;
     shapes_.clear();

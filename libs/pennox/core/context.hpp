@@ -126,6 +126,13 @@ class Context {
   bool painting_discarded() const { return pass_requested_ && pass_ < 2; }
   const FrameInput& frame_input() const { return frame_input_; }
   FrameInput& frame_input() { return frame_input_; }
+  // The keys typed from now on wait in the queue for a field that is to take the keyboard: a field gets
+  // the focus a frame after it asks for it, and keys reaching the frames before that would be lost. Asked
+  // by the frame's last pass, it holds them over the next frame, which comes at once.
+  void hold_keys() {
+    hold_keys_ = true;
+    repaint_.request_now();
+  }
   // Surfaces that a press elsewhere only shuts (an open menu, a drawer), as desktop menus do: each pass
   // names the rectangles it shows them in. A press in the next frame outside all that the last frame
   // named reaches no widget, nor does its release: it is taken before ImGui sees it, since the widgets
@@ -173,6 +180,7 @@ class Context {
   bool started_ = false;
   int pass_ = 0;
   bool pass_requested_ = false;
+  bool hold_keys_ = false;
   FrameInput frame_input_;
   // Take the presses outside the surfaces the last frame named.
   void take_presses_outside(Vec2 pointer);

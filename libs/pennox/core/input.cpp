@@ -115,12 +115,13 @@ void InputQueue::inject_text(std::string_view utf8) {
   }
 }
 
-FrameInput InputQueue::take_frame() {
+FrameInput InputQueue::take_frame(bool hold_keys) {
   FrameInput frame;
   std::vector<std::pair<EventKind, int>> seen;
   bool key_pressed = false;
   while (!queue_.empty()) {
     const InputEvent& e = queue_.front();
+    if (hold_keys && (e.kind == EventKind::Key || e.kind == EventKind::Text)) break;
     if (is_transition(e)) {
       const std::pair<EventKind, int> k{e.kind, e.key};
       if (std::find(seen.begin(), seen.end(), k) != seen.end()) break;

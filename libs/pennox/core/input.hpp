@@ -71,8 +71,9 @@ class InputQueue {
   void set_shortcuts(std::vector<Chord> chords) { shortcuts_ = std::move(chords); }
 
   bool pending() const { return !queue_.empty(); }
-  // Takes this frame's events: up to the second transition of one key or button.
-  FrameInput take_frame();
+  // Takes this frame's events: up to the second transition of one key or button. Holding the keys, it
+  // stops before the first key or character, which waits with all after it for a later frame.
+  FrameInput take_frame(bool hold_keys = false);
   // What the frames have taken so far: the last pointer position (points) and the count of mouse button
   // presses and releases, so that a driver can tell its pointer and clicks have been seen.
   Vec2 pointer_taken() const { return pointer_taken_; }

@@ -20,6 +20,9 @@ const theme::Palette& pal() { return theme::active_palette(); }
 constexpr float kFieldHeight = 24.0f;
 constexpr float kBoxSize = 14.0f;
 constexpr float kBoxGap = 6.0f;
+// A field asked to take the keyboard that has not within these frames (another took it, or it is no
+// longer drawn) lets the keys go again.
+constexpr int kFocusFrames = 12;
 
 struct Edit {
   std::string* text;
@@ -74,11 +77,14 @@ FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float w
   ImGui::SetNextItemWidth(r.width());
   // Kept in the id memory: the focus may reach the field a frame after it is asked for.
   bool& stem_pending = ui.ctx().memory().get<bool>(ImGui::GetID(label_of(id, "#stem").c_str()), false);
+  // Frames left to wait for the focus asked for, while the keys typed meanwhile wait for the field.
+  int& awaiting_focus = ui.ctx().memory().get<int>(ImGui::GetID(label_of(id, "#await").c_str()), 0);
   const std::string& label = label_of(id);
   if (options.focus_request && *options.focus_request) {
     ImGui::SetKeyboardFocusHere();
     *options.focus_request = false;
     stem_pending = options.select_stem;
+    awaiting_focus = kFocusFrames;
   }
   const std::string before = text;
   ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
@@ -106,6 +112,16 @@ FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float w
   out.hovered = ImGui::IsItemHovered();
   out.enabled = !disabled;
   out.active = ImGui::IsItemActive();
+  // Before the field is active its keys would reach nothing, and the frame it becomes active in drops the
+  // characters it brings: they wait until the frame after.
+  if (awaiting_focus > 0) {
+    if (out.active) {
+      awaiting_focus = 0;
+    } else {
+      --awaiting_focus;
+      ui.ctx().hold_keys();
+    }
+  }
   out.changed = text != before;
   const bool left = ImGui::IsItemDeactivated();
   const bool here = left || out.active;

@@ -94,6 +94,33 @@ TEST(TextField, TypingEnterEscapeAndFocus) {
   }
 }
 
+// Keys typed as soon as a field asks for the keyboard, before the focus has come, are the field's: all of
+// them, in order, replacing the value shown. Typed in the frame the field first shows, or a frame before
+// it, when the code that opens it holds the keys as it does.
+TEST(TextField, KeysTypedBeforeTheFocusComesAreKept) {
+  for (const bool before_it_shows : {false, true}) {
+    SCOPED_TRACE(before_it_shows ? "typed before it shows" : "typed as it shows");
+    Kit h;
+    std::string text = "40";
+    bool shown = false, focus = true, entered = false;
+    auto scene = [&](Ui& ui) {
+      if (!shown) return ui.ctx().hold_keys();
+      TextFieldOptions o;
+      o.focus_request = &focus;
+      o.select_all = true;
+      entered |= text_field(ui, "value", text, 120, o).entered;
+    };
+    h.frame(scene);
+    shown = true;
+    if (!before_it_shows) h.frame(scene);
+    h.type("60");
+    h.key(GLFW_KEY_ENTER);
+    h.frames(8, scene);
+    EXPECT_EQ(text, "60");
+    EXPECT_TRUE(entered) << "Enter was lost";
+  }
+}
+
 // Ctrl+A selects the whole text, so that what is typed next replaces it: as a test gives the chord and
 // as X11 does (the Ctrl key's own press without its bit, its release with it, maybe frames apart, and
 // from xdotool Ctrl let go before the A).

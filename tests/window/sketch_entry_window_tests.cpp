@@ -1,0 +1,173 @@
+// The sketcher's clicks and keys as a new user meets them, in English: a polyline drawn from the origin
+// around an L and back closes one profile; a dimension's value typed at once after placing it keeps
+// every key; a horizontal distance from a point right of the origin shows and takes its size on its
+// side.
+#include <cmath>
+#include <map>
+
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class SketchEntryWindow : public WindowTest {
+ protected:
+  std::uint64_t feature = 0;
+
+  // A new sketch on XY with these entities, opened in the sketcher; the view's mapping.
+  std::optional<Mapping> open_sketch(const Json& entities = Json::array()) {
+    start();
+    EXPECT_TRUE(call("set_preferences", {{"language", "en"}}));
+    const auto made = call("create_sketch", {{"plane", "XY"}, {"entities", entities}});
+    EXPECT_TRUE(made) << made.error();
+    if (!made) return std::nullopt;
+    feature = (*made)["id"].get<std::uint64_t>();
+    const auto opened = call("open_workshop", {{"feature", "f" + std::to_string(feature)}});
+    EXPECT_TRUE(opened) << opened.error();
+    if (!wait_until([&] { return header_says("Select"); })) return std::nullopt;
+    wait_idle();
+    // The view fits the sketch over its first frames: the mapping once two looks agree.
+    std::optional<Mapping> last;
+    wait_until([&] {
+      const auto now = mapping();
+      const bool same = now && last && now->ox == last->ox && now->oy == last->oy && now->ppu == last->ppu;
+      last = now;
+      return same;
+    });
+    return last;
+  }
+  bool header_says(const std::string& tool) { return widget("sketch-header", tool).has_value(); }
+  // The ribbon's tool (or glyph) clicked, until the header names it.
+  void choose(const std::string& role, const std::string& label, const std::string& header) {
+    const auto button = settled_widget(role, label);
+    ASSERT_TRUE(button) << label;
+    click(*button);
+    ASSERT_TRUE(wait_until([&] { return header_says(header); })) << header << " is not the active tool";
+    wait_idle();
+  }
+  Json sketch() {
+    const auto info = call("sketch_info", {{"sketch", feature}});
+    return info ? *info : Json::object();
+  }
+  static Json point(const Json& s, const std::string& id) {
+    for (const Json& p : s["points"])
+      if (p["id"] == id) return p;
+    return Json::object();
+  }
+  // The grid step at this zoom: the largest 1, 2 or 5 times a power of ten not above 44 points.
+  static double grid(const Mapping& m) {
+    const double t = 44.0 / m.ppu, power = std::pow(10.0, std::floor(std::log10(t))), f = t / power;
+    return f < 2.0 ? power : f < 5.0 ? 2.0 * power : 5.0 * power;
+  }
+  void click_at(std::pair<float, float> p, float dx = 0, float dy = 0) { click(p.first + dx, p.second + dy); }
+  void type_at_once(const std::string& keys) {
+    ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "60", keys}));
+    key("Return");
+  }
+  std::string texts(const std::string& role) {
+    std::string out;
+    for (const Widget& w : widgets())
+      if (w.role == role) out += w.label + " | ";
+    return out;
+  }
+};
+
+// Clicked from the origin around an L and back onto it: six corners for six sides, each shared by its two
+// sides, and one closed profile. The clicks on the axes land a pixel off, as a hand's do, where the axis
+// itself takes them; the solve then squares each side and moves its end, which the next side starts from.
+TEST_F(SketchEntryWindow, APolylineFromTheOriginAroundAnLClosesOnTheOrigin) {
+  const auto m = open_sketch();
+  ASSERT_TRUE(m);
+  const double g = grid(*m);
+  choose("ribbon-tool", "Line", "Line");
+  const std::pair<double, double> corners[] = {{0, 0}, {8 * g, 0}, {8 * g, 2 * g}, {2 * g, 2 * g},
+                                               {2 * g, 6 * g}, {0, 6 * g}, {0, 0}};
+  std::size_t lines = 2;  // the axes
+  for (std::size_t i = 0; i < std::size(corners); ++i) {
+    const auto [u, v] = corners[i];
+    const bool on_axis = (u == 0) != (v == 0);
+    click_at(m->at(u, v), on_axis && v == 0 ? 1.0f : 0.0f, on_axis && u == 0 ? 1.0f : 0.0f);
+    if (i > 0) {
+      ++lines;
+      ASSERT_TRUE(wait_until([&] { return sketch()["lines"].size() == lines; })) << "no side for click " << i;
+    }
+    wait_idle();
+  }
+  key("Escape");
+  ASSERT_TRUE(wait_until([&] { return header_says("Select"); }));
+
+  const Json s = sketch();
+  ASSERT_EQ(s["lines"].size(), 8u);
+  std::map<std::string, int> ends;
+  for (const Json& l : s["lines"]) {
+    if (l.contains("axis")) continue;
+    ++ends[l["from"].get<std::string>()];
+    ++ends[l["to"].get<std::string>()];
+  }
+  EXPECT_EQ(ends.size(), 6u) << s["points"].dump();
+  for (const auto& [p, n] : ends) EXPECT_EQ(n, 2) << p << " at " << point(s, p)["at"].dump();
+  EXPECT_EQ(ends.count("P0"), 1u) << "the origin is not a corner";
+  EXPECT_TRUE(wait_until([&] { return texts("sketch-profile") == "1 | "; })) << "profiles: " << texts("sketch-profile");
+  EXPECT_EQ(close(), 0);
+}
+
+// "60" typed as soon as the dimension is placed, without waiting for its value box: the line is 60 long.
+TEST_F(SketchEntryWindow, AValueTypedAtOnceAfterPlacingADimensionKeepsItsFirstKey) {
+  const auto m = open_sketch(Json::parse(R"([{"type": "line", "from": [-40, -20], "to": [-10, -20]}])"));
+  ASSERT_TRUE(m);
+  choose("ribbon-tool", "Dimension", "Dimension");
+  click_at(m->at(-25, -20));
+  wait_idle();
+  click_at(m->at(-25, -30));
+  type_at_once("60");
+  const bool set = wait_until([&] {
+    const Json s = sketch();  // held: a range over a part of the temporary reply would outlive it
+    for (const Json& c : s["constraints"])
+      if (c["label"] == "Length" && c["value"].is_number() && std::abs(c["value"].get<double>() - 60.0) < 1e-6)
+        return true;
+    return false;
+  });
+  EXPECT_TRUE(set) << sketch()["constraints"].dump() << " status: " << texts("sketch-status");
+  EXPECT_TRUE(wait_widget_gone("text-field", "sketch-dimension-edit")) << "Enter did not close the value box";
+  EXPECT_TRUE(wait_until([&] {
+    const Json lines = sketch()["lines"];
+    return lines.size() == 3 && std::abs(lines[2]["length"].get<double>() - 60.0) < 1e-6;
+  })) << sketch()["lines"].dump();
+  EXPECT_EQ(close(), 0);
+}
+
+// A horizontal distance picked from a point at x = +10 to the origin shows 10; 20 typed puts the point at
+// x = +20, and its label still shows a positive 20. A line below them frames the view about both.
+TEST_F(SketchEntryWindow, AHorizontalDistanceToTheOriginShowsAndTakesItsSizeOnItsSide) {
+  const auto m = open_sketch(Json::parse(R"([{"type": "point", "at": [10, 6]},
+                                               {"type": "line", "from": [-20, -12], "to": [20, -12]}])"));
+  ASSERT_TRUE(m);
+  ASSERT_GT(m->ppu, 0.5f);
+  ASSERT_LT(m->ppu, 50.0f) << "the point and the origin are not both in view";
+  choose("ribbon-tool", "Dimension", "Dimension");
+  const auto horizontal = settled_widget("sketch-choice", "tool-dimension-orientation/Horiz.");
+  ASSERT_TRUE(horizontal);
+  click(*horizontal);
+  ASSERT_TRUE(wait_until([&] {
+    const auto now = widget("sketch-choice", "tool-dimension-orientation/Horiz.");
+    return now && now->selected;
+  }));
+  click_at(m->at(10, 6));
+  wait_idle();
+  click_at(m->at(0, 0));
+  ASSERT_TRUE(wait_widget("sketch-dimension", "H10.0")) << "shown: " << texts("sketch-dimension");
+  ASSERT_TRUE(wait_focused("sketch-dimension-edit")) << "the value box never took the keyboard";
+  type_at_once("20");
+  ASSERT_TRUE(wait_widget_gone("text-field", "sketch-dimension-edit"));
+  EXPECT_TRUE(wait_until([&] {
+    const Json s = sketch();
+    for (const Json& p : s["points"])
+      if (!p.contains("origin") && p["at"][1].get<double>() > 3.0) return std::abs(p["at"][0].get<double>() - 20.0) < 1e-6;
+    return false;
+  })) << sketch()["points"].dump();
+  EXPECT_TRUE(wait_widget("sketch-dimension", "H20.0")) << "shown: " << texts("sketch-dimension");
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
