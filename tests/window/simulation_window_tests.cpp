@@ -85,6 +85,16 @@ class SimulationWindowTest : public WindowTest {
     EXPECT_EQ(faces[0]["name"], name);
   }
 
+  // A face clicked as above, then a condition's tool from the ribbon: the new condition's row shows.
+  void condition_on_face(const std::string& standard_view, const std::string& face, const std::string& tool,
+                         const std::string& row) {
+    ASSERT_NO_FATAL_FAILURE(click_face(standard_view, face));
+    const auto button = settled_widget("ribbon-tool", tool);
+    ASSERT_TRUE(button);
+    click(*button);
+    ASSERT_TRUE(settled_widget("nav_item", row));
+  }
+
   // Wheels the right pane down until the widget stands above the operation log and the status bar.
   std::optional<Widget> scrolled_to(const std::string& role, const std::string& label) {
     auto w = wait_widget(role, label);
@@ -609,11 +619,7 @@ TEST_F(SimulationWindowTest, EscapeLetsTheNewConditionGoSoTheNextFaceStartsTheNe
   ASSERT_NO_FATAL_FAILURE(l_bracket());
   ASSERT_NO_FATAL_FAILURE(open_simulation());
   ASSERT_TRUE(wait_widget("callout", "Not meshed yet"));
-  ASSERT_NO_FATAL_FAILURE(click_face("left", "F2/L7"));
-  const auto fixed = settled_widget("ribbon-tool", "Fixed");
-  ASSERT_TRUE(fixed);
-  click(*fixed);
-  ASSERT_TRUE(settled_widget("nav_item", "Fixed1 · 1 face(s)"));
+  ASSERT_NO_FATAL_FAILURE(condition_on_face("left", "F2/L7", "Fixed", "Fixed1 · 1 face(s)"));
   key("Escape");
   for (int i = 0; i < 100 && widget("segment", "Fixed"); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(widget("segment", "Fixed")) << "the support's editor closed";
@@ -705,17 +711,9 @@ TEST_F(SimulationWindowTest, ALocalSizeFromTheRibbonShowsItsRowInSightAndTakesAT
   ASSERT_NO_FATAL_FAILURE(l_bracket());
   ASSERT_NO_FATAL_FAILURE(open_simulation());
   ASSERT_TRUE(wait_widget("callout", "Not meshed yet"));
-  ASSERT_NO_FATAL_FAILURE(click_face("left", "F2/L7"));
-  const auto fixed = settled_widget("ribbon-tool", "Fixed");
-  ASSERT_TRUE(fixed);
-  click(*fixed);
-  ASSERT_TRUE(settled_widget("nav_item", "Fixed1 · 1 face(s)"));
+  ASSERT_NO_FATAL_FAILURE(condition_on_face("left", "F2/L7", "Fixed", "Fixed1 · 1 face(s)"));
   key("Escape");
-  ASSERT_NO_FATAL_FAILURE(click_face("right", "F2/L3"));
-  const auto force = settled_widget("ribbon-tool", "Force");
-  ASSERT_TRUE(force);
-  click(*force);
-  ASSERT_TRUE(settled_widget("nav_item", "Force1 · 1 face(s)"));
+  ASSERT_NO_FATAL_FAILURE(condition_on_face("right", "F2/L3", "Force", "Force1 · 1 face(s)"));
   key("Escape");
   ASSERT_NO_FATAL_FAILURE(click_face("left", "F2/L7"));
   const auto local = settled_widget("ribbon-tool", "Local size");
