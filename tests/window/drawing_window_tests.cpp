@@ -36,6 +36,29 @@ class DrawingWindowTest : public WindowTest {
     return views;
   }
 
+  // The base view tool from the ribbon, then a click at the pixel (x, y) of the sheet.
+  void place_base_view(float x, float y) {
+    const auto base_tool = settled_widget("ribbon-tool", "Base view");
+    ASSERT_TRUE(base_tool);
+    click(*base_tool);
+    ASSERT_TRUE(wait_widget("prompt", "Click on the sheet to place the base view (Esc to finish)"));
+    click(x, y);
+  }
+
+  // The section tool on the selected view: a cutting line clicked from one pixel to another, then the
+  // section placed by a click at a third.
+  void cut_section(std::pair<float, float> from, std::pair<float, float> to, std::pair<float, float> at) {
+    const auto section_tool = settled_widget("ribbon-tool", "Section view");
+    ASSERT_TRUE(section_tool);
+    click(*section_tool);
+    ASSERT_TRUE(wait_widget("prompt", "Section view: click the start of the cutting line in the view (Esc to cancel)"));
+    click(from.first, from.second);
+    ASSERT_TRUE(wait_widget("prompt", "Click the end of the cutting line (horizontal / vertical snap)"));
+    click(to.first, to.second);
+    ASSERT_TRUE(wait_widget("prompt", "Click to place the section view (the side sets the viewing direction)"));
+    click(at.first, at.second);
+  }
+
   // Whether a pixel within `reach` of (x, y) is ink (dark, or the accent of the selected view) on the
   // white paper.
   static bool ink_near(const Picture& picture, float x, float y, int reach) {
@@ -78,12 +101,8 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   const auto paper = settled_widget("paper", "Feuille2");
   ASSERT_TRUE(paper);
   EXPECT_NEAR((paper->x1 - paper->x0) / (paper->y1 - paper->y0), 420.0 / 297.0, 0.01) << "an A3 sheet, landscape";
-  const auto base_tool = settled_widget("ribbon-tool", "Base view");
-  ASSERT_TRUE(base_tool);
-  click(*base_tool);
-  ASSERT_TRUE(wait_widget("prompt", "Click on the sheet to place the base view (Esc to finish)"));
   const auto [bx, by] = on_paper(*paper, 420, 297, 150, 180);
-  click(bx, by);
+  ASSERT_NO_FATAL_FAILURE(place_base_view(bx, by));
   Json views = sheet_views(1, 1);
   ASSERT_EQ(views.size(), 1u);
   EXPECT_NEAR(views[0]["at"][0].get<double>(), 150.0, 1.0);
@@ -137,18 +156,8 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   // A click on the base view selects it; the section tool takes two clicks across it and a third
   // to its left, and the cut face is hatched.
   click(bx, by);
-  const auto section_tool = settled_widget("ribbon-tool", "Section view");
-  ASSERT_TRUE(section_tool);
-  click(*section_tool);
-  ASSERT_TRUE(wait_widget("prompt", "Section view: click the start of the cutting line in the view (Esc to cancel)"));
-  const auto [s1x, s1y] = on_paper(*paper, 420, 297, 150, 195);
-  const auto [s2x, s2y] = on_paper(*paper, 420, 297, 150, 165);
-  click(s1x, s1y);
-  ASSERT_TRUE(wait_widget("prompt", "Click the end of the cutting line (horizontal / vertical snap)"));
-  click(s2x, s2y);
-  ASSERT_TRUE(wait_widget("prompt", "Click to place the section view (the side sets the viewing direction)"));
   const auto [cx, cy] = on_paper(*paper, 420, 297, 60, 180);
-  click(cx, cy);
+  ASSERT_NO_FATAL_FAILURE(cut_section(on_paper(*paper, 420, 297, 150, 195), on_paper(*paper, 420, 297, 150, 165), {cx, cy}));
   views = sheet_views(1, 5);
   ASSERT_EQ(views.size(), 5u);
   EXPECT_EQ(views[4]["kind"]["Section"]["letter"], "A") << views[4].dump();
@@ -474,27 +483,13 @@ TEST_F(DrawingWindowTest, ASectionPlacedBesideItsParentStaysWhereItWasClicked) {
   ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
   const auto paper = settled_widget("paper", "Feuille2");
   ASSERT_TRUE(paper);
-  const auto base_tool = settled_widget("ribbon-tool", "Base view");
-  ASSERT_TRUE(base_tool);
-  click(*base_tool);
-  ASSERT_TRUE(wait_widget("prompt", "Click on the sheet to place the base view (Esc to finish)"));
   const auto [bx, by] = on_paper(*paper, 420, 297, 150, 200);
-  click(bx, by);
+  ASSERT_NO_FATAL_FAILURE(place_base_view(bx, by));
   ASSERT_EQ(sheet_views(1, 1).size(), 1u);
   ASSERT_TRUE(call("drawing_info", Json::object()));  // waits for the projection
   click(bx, by);  // selects the front view
-  const auto section_tool = settled_widget("ribbon-tool", "Section view");
-  ASSERT_TRUE(section_tool);
-  click(*section_tool);
-  ASSERT_TRUE(wait_widget("prompt", "Section view: click the start of the cutting line in the view (Esc to cancel)"));
-  const auto [s1x, s1y] = on_paper(*paper, 420, 297, 100, 202);
-  const auto [s2x, s2y] = on_paper(*paper, 420, 297, 200, 202);
-  click(s1x, s1y);
-  ASSERT_TRUE(wait_widget("prompt", "Click the end of the cutting line (horizontal / vertical snap)"));
-  click(s2x, s2y);
-  ASSERT_TRUE(wait_widget("prompt", "Click to place the section view (the side sets the viewing direction)"));
   const auto [cx, cy] = on_paper(*paper, 420, 297, 320, 205);
-  click(cx, cy);
+  ASSERT_NO_FATAL_FAILURE(cut_section(on_paper(*paper, 420, 297, 100, 202), on_paper(*paper, 420, 297, 200, 202), {cx, cy}));
   Json views = sheet_views(1, 2);
   ASSERT_EQ(views.size(), 2u);
   ASSERT_TRUE(views[1]["kind"].contains("Section")) << views[1].dump();
@@ -539,12 +534,8 @@ TEST_F(DrawingWindowTest, TwoParallelEdgesOfUnequalLengthsMeasureSquareToThem) {
   ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
   const auto paper = settled_widget("paper", "Feuille2");
   ASSERT_TRUE(paper);
-  const auto base_tool = settled_widget("ribbon-tool", "Base view");
-  ASSERT_TRUE(base_tool);
-  click(*base_tool);
-  ASSERT_TRUE(wait_widget("prompt", "Click on the sheet to place the base view (Esc to finish)"));
   const auto [bx, by] = on_paper(*paper, 420, 297, 150, 180);
-  click(bx, by);
+  ASSERT_NO_FATAL_FAILURE(place_base_view(bx, by));
   ASSERT_EQ(sheet_views(1, 1).size(), 1u);
   ASSERT_TRUE(call("drawing_info", Json::object()));  // waits for the projection
   const auto dimension_tool = settled_widget("ribbon-tool", "Dimension");
@@ -586,12 +577,8 @@ TEST_F(DrawingWindowTest, TheDimensionToolPreviewsWhatAClickWouldPlace) {
   ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
   const auto paper = settled_widget("paper", "Feuille2");
   ASSERT_TRUE(paper);
-  const auto base_tool = settled_widget("ribbon-tool", "Base view");
-  ASSERT_TRUE(base_tool);
-  click(*base_tool);
-  ASSERT_TRUE(wait_widget("prompt", "Click on the sheet to place the base view (Esc to finish)"));
   const auto [bx, by] = on_paper(*paper, 420, 297, 150, 180);
-  click(bx, by);
+  ASSERT_NO_FATAL_FAILURE(place_base_view(bx, by));
   ASSERT_EQ(sheet_views(1, 1).size(), 1u);
   ASSERT_TRUE(call("drawing_info", Json::object()));  // waits for the projection
   const auto dimension_tool = settled_widget("ribbon-tool", "Dimension");
