@@ -230,6 +230,37 @@ class PickWindowTest : public WindowTest {
   void double_click_then_revolve_about_its_side(const Texts& t);
   void hole_through_two_sketch_points(const Texts& t);
   void hole_beside_a_sketch_point(bool then_a_later_one);
+
+  // A 40 x 30 x 10 plate left of the origin, with a sketch of `points` 10 above XY, on its top, seen from a
+  // camera of its own: the plate left of the view's middle, clear of the feature window.
+  void plate_with_points_on_top(const char* points) {
+    ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                       {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-40, -30],
+                                                                     "width": 40, "height": 30}])")}}));
+    ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+    ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"offset", 10}, {"entities", Json::parse(points)}}));
+    const double plate = 40.0 * 30.0 * 10.0;
+    ASSERT_NEAR(wait_volume(plate), plate, 1e-6);
+    wait_idle();
+    ASSERT_TRUE(call("set_view", {{"fit", false},
+                                  {"camera", {{"yaw", -45.0}, {"pitch", 35.0}, {"distance", 120.0},
+                                              {"target", Json::array({0.0, -10.0, 5.0})}}}}));
+    wait_idle();
+  }
+
+  // Hole from the ribbon with nothing selected, so that its window opens without points.
+  void hole_without_points(const Texts& t) {
+    key("Escape");
+    EXPECT_TRUE(wait_until([&] {
+      const auto state = call("get_ui_state", Json::object());
+      return state && (*state)["selected_feature"].is_null();
+    }));
+    const auto hole = tool(t.hole);
+    ASSERT_TRUE(hole);
+    click(*hole);
+    ASSERT_TRUE(settled_widget("window", "feature-properties"));
+    ASSERT_TRUE(feature(4)["Hole"]["points"].empty()) << feature(4).dump();
+  }
   Texts texts_ = kFrench;
 };
 
@@ -442,34 +473,11 @@ TEST_F(PickWindowTest, AnExtrusionGoesUpToAPlaneAndADraftTakesItsNeutralPlaneFro
 // are the hole's points, and the plate loses two bores.
 void PickWindowTest::hole_through_two_sketch_points(const Texts& t) {
   start_in(t);
-  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
-                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-40, -30],
-                                                                   "width": 40, "height": 30}])")}}));
-  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
-  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
-                                     {"offset", 10},
-                                     {"entities", Json::parse(R"([{"type": "point", "at": [-8, -6]},
-                                                                  {"type": "point", "at": [-18, -4]}])")}}));
+  ASSERT_NO_FATAL_FAILURE(plate_with_points_on_top(R"([{"type": "point", "at": [-8, -6]},
+                                                      {"type": "point", "at": [-18, -4]}])"));
   const double plate = 40.0 * 30.0 * 10.0;
-  ASSERT_NEAR(wait_volume(plate), plate, 1e-6);
-  wait_idle();
-  // Seen from a camera of its own, the plate left of the view's middle, clear of the feature window.
-  ASSERT_TRUE(call("set_view", {{"fit", false},
-                                {"camera", {{"yaw", -45.0}, {"pitch", 35.0}, {"distance", 120.0},
-                                            {"target", Json::array({0.0, -10.0, 5.0})}}}}));
-  wait_idle();
-  // Nothing selected, so that the hole starts without points.
-  key("Escape");
-  EXPECT_TRUE(wait_until([&] {
-    const auto state = call("get_ui_state", Json::object());
-    return state && (*state)["selected_feature"].is_null();
-  }));
-  const auto hole = tool(t.hole);
-  ASSERT_TRUE(hole);
-  click(*hole);
-  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  ASSERT_NO_FATAL_FAILURE(hole_without_points(t));
   ASSERT_TRUE(feature(4)["Hole"].is_object()) << feature(4).dump();
-  ASSERT_TRUE(feature(4)["Hole"]["points"].empty()) << feature(4).dump();
   std::size_t count = 0;
   for (const std::array<float, 3> point : {std::array<float, 3>{-8, -6, 10}, std::array<float, 3>{-18, -4, 10}}) {
     const auto at = in_sight(point);
@@ -498,32 +506,12 @@ TEST_F(PickWindowTest, AHoleTakesTwoSketchPointsClickedInTheViewInEnglish) { hol
 
 // A click a few points beside a sketch point drills at the point itself, not on the face where the pointer
 // was; then, with `then_a_later_one`, the hole opened again from its chip refuses with a word a point of a
-// sketch made after it, and keeps the point it had.
+// sketch made after it, and keeps the point it had, until the history is rolled back to the hole.
 void PickWindowTest::hole_beside_a_sketch_point(bool then_a_later_one) {
   start_in(kEnglish);
-  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
-                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-40, -30],
-                                                                   "width": 40, "height": 30}])")}}));
-  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
-  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
-                                     {"offset", 10},
-                                     {"entities", Json::parse(R"([{"type": "point", "at": [-8, -6]}])")}}));
+  ASSERT_NO_FATAL_FAILURE(plate_with_points_on_top(R"([{"type": "point", "at": [-8, -6]}])"));
   const double plate = 40.0 * 30.0 * 10.0;
-  ASSERT_NEAR(wait_volume(plate), plate, 1e-6);
-  ASSERT_TRUE(call("set_view", {{"fit", false},
-                                {"camera", {{"yaw", -45.0}, {"pitch", 35.0}, {"distance", 120.0},
-                                            {"target", Json::array({0.0, -10.0, 5.0})}}}}));
-  wait_idle();
-  key("Escape");
-  EXPECT_TRUE(wait_until([&] {
-    const auto state = call("get_ui_state", Json::object());
-    return state && (*state)["selected_feature"].is_null();
-  }));
-  const auto hole = tool(kEnglish.hole);
-  ASSERT_TRUE(hole);
-  click(*hole);
-  ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  ASSERT_TRUE(feature(4)["Hole"]["points"].empty()) << feature(4).dump();
+  ASSERT_NO_FATAL_FAILURE(hole_without_points(kEnglish));
   const auto near_point = in_sight({-8, -6, 10});
   ASSERT_TRUE(near_point) << "the sketch point is out of sight";
   click((*near_point)[0] + 3.0f, (*near_point)[1] - 2.0f);
@@ -550,19 +538,21 @@ void PickWindowTest::hole_beside_a_sketch_point(bool then_a_later_one) {
     return;
   }
 
-  // A sketch made after the hole, its point on the top face; the hole opened again from its chip.
+  // A sketch made after the hole, its point on the top face; the hole opened again by a click on its chip,
+  // which leaves the history whole, so that the later sketch stays in sight.
   ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
                                      {"offset", 10},
                                      {"entities", Json::parse(R"([{"type": "point", "at": [-25, -15]}])")}}));
   wait_idle();
   const std::string name = (*call("get_feature", {{"id", 4}}))["feature"]["name"].get<std::string>();
-  const auto chip = settled_widget("timeline-chip", name);
+  auto chip = settled_widget("timeline-chip", name);
   ASSERT_TRUE(chip) << name;
   const auto hole_dialog = [&] {
     const auto state = call("get_ui_state", Json::object());
     return state && (*state)["dialog"].is_object() && (*state)["dialog"]["id"] == 4;
   };
-  ASSERT_TRUE(double_click_until(*chip, hole_dialog));
+  click(*chip);
+  ASSERT_TRUE(wait_until(hole_dialog));
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
   const auto later = in_sight({-25, -15, 10});
   ASSERT_TRUE(later) << "the later sketch's point is out of sight";
@@ -576,12 +566,28 @@ void PickWindowTest::hole_beside_a_sketch_point(bool then_a_later_one) {
   wait_idle();
   EXPECT_EQ(feature(4)["Hole"]["points"], points) << feature(4).dump();
   EXPECT_EQ((*call("list_features", Json::object()))["features"].size(), 5u) << "a point was placed on the face";
+
+  // A double click on the chip rolls the history back to just after the hole: the later sketch is no
+  // longer built nor drawn, the user sees the bare face there, and a click on it drills on the face.
+  key("Escape");
+  ASSERT_TRUE(wait_until([&] { return !widget("window", "feature-properties"); }));
+  chip = settled_widget("timeline-chip", name);
+  ASSERT_TRUE(chip) << name;
+  ASSERT_TRUE(double_click_until(*chip, hole_dialog));
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  wait_idle();
+  click((*later)[0] + 2.0f, (*later)[1] + 2.0f);
+  Json now;
+  for (Patience waiting; waiting.more() && (now = feature(4)["Hole"]["points"]).size() < 2;)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(now.size(), 2u) << feature(4).dump();
+  EXPECT_EQ(now[0], points[0]) << now.dump();
+  EXPECT_NE(now[1].dump().find("Datum"), std::string::npos) << now.dump();
   EXPECT_EQ(close(), 0);
 }
 
 TEST_F(PickWindowTest, AHoleClickedBesideASketchPointDrillsAtThePoint) { hole_beside_a_sketch_point(false); }
 TEST_F(PickWindowTest, AHoleOpenedAgainRefusesAPointOfALaterSketchClickedInTheView) {
-  GTEST_SKIP() << "off until a later sketch's point clicked in the view is refused rather than taken as a face point";
   hole_beside_a_sketch_point(true);
 }
 
