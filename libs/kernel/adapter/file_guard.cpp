@@ -816,6 +816,10 @@ void scan_iges(int fd, ModelFileScan& scan) {
   std::string global_head;
   IgesFields global, parameters;
   std::vector<IgesNode> nodes;
+  // The same entries by the sequence numbers of their records (columns 74 to 80), which a damaged file's
+  // repeated or missing records set apart from their order: both readings are checked, so that a loop
+  // stands out whichever one the kernel follows.
+  std::vector<IgesNode> numbered;
   std::uint64_t directory_records = 0;
   IgesParams params;
   std::int64_t params_of = 0;  // the entity whose parameter records are being read
@@ -829,14 +833,29 @@ void scan_iges(int fd, ModelFileScan& scan) {
       return global.feed(std::string_view(record).substr(0, 72), line);
     }
     if (section == 'D') {
-      if (directory_records++ % 2 == 0) {
-        IgesNode node;
+      const auto first_record = [&](IgesNode& node) {
         node.type = static_cast<std::uint32_t>(std::clamp<std::int64_t>(iges_de_field(record, 0), 0, 1'000'000));
         node.line = line;
         node.transform = static_cast<std::int32_t>(std::clamp<std::int64_t>(iges_de_field(record, 6), 0, INT32_MAX));
-        nodes.push_back(std::move(node));
+      };
+      const auto form = [&] {
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(iges_de_field(record, 4), 0, 1'000'000));
+      };
+      // A sequence number is never above the count of the records read; others are left out.
+      std::string number = record.substr(73, 7);
+      number.insert(0, 8 - number.size(), ' ');
+      const std::int64_t sequence = iges_de_field(number, 0);
+      if (sequence > 0 && sequence % 2 == 1 && static_cast<std::uint64_t>(sequence) <= directory_records + 1) {
+        const auto slot = static_cast<std::size_t>(sequence - 1) / 2;
+        if (numbered.size() <= slot) numbered.resize(slot + 1);
+        first_record(numbered[slot]);
+      } else if (sequence > 1 && sequence % 2 == 0 && static_cast<std::size_t>(sequence / 2 - 1) < numbered.size()) {
+        numbered[static_cast<std::size_t>(sequence / 2 - 1)].form = form();
+      }
+      if (directory_records++ % 2 == 0) {
+        first_record(nodes.emplace_back());
       } else if (!nodes.empty()) {
-        nodes.back().form = static_cast<std::uint32_t>(std::clamp<std::int64_t>(iges_de_field(record, 4), 0, 1'000'000));
+        nodes.back().form = form();
       }
       return true;
     }
@@ -852,8 +871,11 @@ void scan_iges(int fd, ModelFileScan& scan) {
         params.finish();
         params_of = owner;
         if (owner > 0 && owner % 2 == 1 && static_cast<std::uint64_t>(owner - 1) / 2 < nodes.size()) {
-          IgesNode& node = nodes[static_cast<std::size_t>(owner - 1) / 2];
-          if (iges_followed_type(node.type) && node.params.empty()) params.start(&node.params, field, end);
+          const auto k = static_cast<std::size_t>(owner - 1) / 2;
+          IgesNode& node = nodes[k];
+          const bool followed =
+              iges_followed_type(node.type) || (k < numbered.size() && iges_followed_type(numbered[k].type));
+          if (followed && node.params.empty()) params.start(&node.params, field, end);
         }
       }
       params.feed(std::string_view(record).substr(0, 64));
@@ -883,6 +905,11 @@ void scan_iges(int fd, ModelFileScan& scan) {
   if (!parameters.finish()) return refused();
   params.finish();
   iges_check_references(nodes, scan);
+  if (scan.iges_loop || scan.iges_too_deep || scan.iges_too_many) return;
+  // The parameters belong to the pointer that both readings share.
+  for (std::size_t k = 0; k < numbered.size() && k < nodes.size(); ++k) numbered[k].params = nodes[k].params;
+  numbered.resize(std::min(numbered.size(), nodes.size()));
+  iges_check_references(numbered, scan);
 }
 
 }  // namespace

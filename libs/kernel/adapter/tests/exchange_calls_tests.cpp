@@ -519,6 +519,20 @@ TEST(ModelFileGuard, IgesReferenceLoopsAndNestingAreRefusedWithTheEntity) {
     ASSERT_TRUE(model) << c.what << ": " << why;
     EXPECT_FALSE(model->bodies.empty()) << c.what;
   }
+  // A damaged directory, as a fuzzer made it: a stray record after the first entry's first line shifts
+  // every entry after it in the records' order, while the sequence numbers still hold the loop.
+  {
+    std::string text = vx::testing::crafted_iges_subfigures({.levels = 2, .loop = true});
+    std::size_t at = 0;
+    for (int k = 0; k < 4; ++k) at = text.find('\n', at) + 1;
+    std::string stray = text.substr(at - 81, 73) + std::string(7, '\x13');
+    text.insert(at, stray + "\n");
+    const std::string path = dir.file("damaged.igs");
+    testing_::write_text(path, text);
+    const ModelFileScan scan = scan_model_file(path, ModelFileKind::Iges);
+    EXPECT_FALSE(scan.acceptable());
+    EXPECT_TRUE(scan.iges_loop);
+  }
   // What the kernel writes passes.
   const std::string pair = dir.file("pair.igs");
   ASSERT_TRUE(testing_::kernel_write_iges(testing_::brick_pair_document(), pair));
