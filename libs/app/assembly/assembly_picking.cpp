@@ -59,6 +59,8 @@ double instance_size(const AssemblyState& s, const SceneInstance& inst, double f
   return std::max(assembly::norm(assembly::sub(hi, lo)), 1.0);
 }
 
+// How near the pointer an element is picked, in pixels.
+constexpr float kPickReach = 8.0f;
 // How near a point the pointer is on its marker: a construction point's ring has a 4 px radius, a
 // frame origin's and a picked vertex's dot 5 px.
 constexpr float kPointMarkerReach = 5.0f;
@@ -214,11 +216,11 @@ std::optional<MatePick> pick_assembly_element(const AppState& app, const render:
   const auto distance = [&](render::Point2f a) { return std::hypot(a[0] - pointer[0], a[1] - pointer[1]); };
 
   std::optional<MatePick> best;
-  float best_distance = 8.0f;
+  float best_distance = kPickReach;
   // Over a face a joint takes a point only from its own marker: a hole's construction point stands in
   // the air over the hole's wall, and 8 px around it cover most of a small hole. The probe asks for
   // points and keeps the whole reach.
-  const float point_reach = hit.found && !s.probing ? kPointMarkerReach : 8.0f;
+  const float point_reach = hit.found && !s.probing ? kPointMarkerReach : kPickReach;
   // Vertices, unless the mesh hides them.
   const float margin = 0.01f * camera.distance;
   for (const SceneVertex& v : s.scene_vertices) {
@@ -248,7 +250,7 @@ std::optional<MatePick> pick_assembly_element(const AppState& app, const render:
     else if (const auto* a = std::get_if<datum_shape::Axes>(&datum.shape)) d = distance(screen(a->origin));
     else if (const auto* seg = std::get_if<datum_shape::Segment>(&datum.shape)) {
       d = distance_to_segment(pointer, screen(seg->ends[0]), screen(seg->ends[1])) + 2.0f;
-      reach = 8.0f;
+      reach = kPickReach;
     }
     if (d > reach || (best && d >= best_distance)) continue;
     best = MatePick{ref_data(datum.path, datum.element), PickKind::Datum, static_cast<std::uint32_t>(i),
