@@ -672,8 +672,10 @@ void iges_references(const IgesNode& node, Refer&& refer) {
 // numbers kept, everything else (reals, Hollerith strings) as kNoPointer; the entity type itself left out.
 class IgesParams {
  public:
-  void start(std::vector<std::int32_t>* out, char field, char record) {
-    out_ = out, field_ = field, record_ = record;
+  // By the entity's place, not its address: a damaged file's directory records after its parameters grow
+  // the list under a reading that has begun.
+  void start(std::vector<IgesNode>* nodes, std::size_t entity, char field, char record) {
+    out_ = nodes, entity_ = entity, field_ = field, record_ = record;
     text_.clear(), count_.clear();
     counting_ = true, string_ = false, first_ = true, done_ = false, skip_ = 0;
   }
@@ -715,13 +717,14 @@ class IgesParams {
       const auto [end, ec] = std::from_chars(text_.data() + (text_[0] == '+' ? 1 : 0), text_.data() + text_.size(), value);
       if (ec != std::errc() || end != text_.data() + text_.size()) value = kNoPointer;
     }
-    if (!first_) out_->push_back(value);
+    if (!first_) (*out_)[entity_].params.push_back(value);
     first_ = false;
     text_.clear(), count_.clear();
     counting_ = true, string_ = false;
   }
 
-  std::vector<std::int32_t>* out_ = nullptr;
+  std::vector<IgesNode>* out_ = nullptr;
+  std::size_t entity_ = 0;
   char field_ = ',', record_ = ';';
   std::string text_, count_;
   bool counting_ = true, string_ = false, first_ = true, done_ = false;
@@ -875,7 +878,7 @@ void scan_iges(int fd, ModelFileScan& scan) {
           IgesNode& node = nodes[k];
           const bool followed =
               iges_followed_type(node.type) || (k < numbered.size() && iges_followed_type(numbered[k].type));
-          if (followed && node.params.empty()) params.start(&node.params, field, end);
+          if (followed && node.params.empty()) params.start(&nodes, k, field, end);
         }
       }
       params.feed(std::string_view(record).substr(0, 64));

@@ -533,6 +533,38 @@ TEST(ModelFileGuard, IgesReferenceLoopsAndNestingAreRefusedWithTheEntity) {
     EXPECT_FALSE(scan.acceptable());
     EXPECT_TRUE(scan.iges_loop);
   }
+  // Directory records among a definition's parameter records, as a fuzzer made them: the entries read
+  // after its first parameters begin grow the directory under the reading of its parameters, which go on
+  // in its later records and still find the definition instancing itself.
+  {
+    using vx::testing::iges_record;
+    const auto entry = [](int type, int pointer, int form) {
+      char first[80], second[80];
+      std::snprintf(first, sizeof first, "%8d%8d%8d%8d%8d%8d%8d%8d%s", type, pointer, 0, 0, 0, 0, 0, 0, "00000000");
+      std::snprintf(second, sizeof second, "%8d%8d%8d%8d%8d", type, 0, 0, 1, form);
+      return std::pair<std::string, std::string>{first, second};
+    };
+    const auto params = [](std::string data, int owner) {
+      data.resize(64, ' ');
+      char tail[16];
+      std::snprintf(tail, sizeof tail, " %7d", owner);
+      return data + tail;
+    };
+    std::string text = iges_record("", 'S', 1) + iges_record("1H,,1H;;", 'G', 1);
+    const auto [first, second] = entry(308, 1, 0);
+    text += iges_record(first, 'D', 1) + iges_record(second, 'D', 2);
+    text += iges_record(params("308,0,1HA,1,", 1), 'P', 1);
+    for (int k = 1; k < 40; ++k) {
+      const auto [a, b] = entry(110, 3, 0);
+      text += iges_record(a, 'D', 2 * k + 1) + iges_record(b, 'D', 2 * k + 2);
+    }
+    text += iges_record(params("1;", 1), 'P', 2);
+    const std::string path = dir.file("interleaved.igs");
+    testing_::write_text(path, text);
+    const ModelFileScan scan = scan_model_file(path, ModelFileKind::Iges);
+    ASSERT_TRUE(scan.iges_loop);
+    EXPECT_EQ(scan.iges_loop->number, 1u);
+  }
   // What the kernel writes passes.
   const std::string pair = dir.file("pair.igs");
   ASSERT_TRUE(testing_::kernel_write_iges(testing_::brick_pair_document(), pair));
