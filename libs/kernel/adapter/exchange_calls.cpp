@@ -121,6 +121,27 @@ std::string unreadable_reason(std::string_view path) {
   return pick({"fichier illisible", "the file cannot be read"});
 }
 
+// An IGES entity refused for its references, with the line of its directory entry when it is known.
+std::string iges_entity_refusal(std::uint64_t line, std::uint64_t number, std::uint32_t type,
+                                exchange::IgesReferenceFault::Kind kind) {
+  using Kind = exchange::IgesReferenceFault::Kind;
+  std::string out = line > 0 ? pick({"ligne ", "line "}) + std::to_string(line) + pick({" : l'entite ", ": entity "})
+                             : pick({"entite ", "entity "});
+  out += std::to_string(number) + " (type " + std::to_string(type) + ")";
+  switch (kind) {
+    case Kind::Loop:
+      return out + pick({" se reference elle-meme (directement ou par d'autres entites)",
+                         " refers back to itself (directly or through other entities)"});
+    case Kind::TooDeep:
+      return out + pick({" imbrique plus de ", " nests more than "}) + std::to_string(kIgesNestingLimit) +
+             pick({" niveaux d'entites", " levels of entities"});
+    case Kind::TooMany:
+      return out + pick({" se deploie en plus de ", " unfolds into more than "}) +
+             std::to_string(kIgesOccurrenceLimit) + pick({" occurrences", " occurrences"});
+  }
+  return out;
+}
+
 // Why the scan kept the file from the kernel; empty when it is no readable file (said by the caller).
 std::string model_refusal_reason(const ModelFileScan& scan) {
   const auto at_line = [](std::uint64_t line) { return pick({"ligne ", "line "}) + std::to_string(line); };
@@ -148,19 +169,10 @@ std::string model_refusal_reason(const ModelFileScan& scan) {
   if (scan.too_deep)
     return at_line(*scan.too_deep) + pick({" : plus de ", ": more than "}) + std::to_string(kStepNestingLimit) +
            pick({" parentheses imbriquees", " nested parentheses"});
-  const auto entity = [&](const IgesEntity& e) {
-    return at_line(e.line) + pick({" : l'entite ", ": entity "}) + std::to_string(e.number) + " (type " +
-           std::to_string(e.type) + ")";
-  };
-  if (scan.iges_loop)
-    return entity(*scan.iges_loop) + pick({" se reference elle-meme (directement ou par d'autres entites)",
-                                           " refers back to itself (directly or through other entities)"});
-  if (scan.iges_too_deep)
-    return entity(*scan.iges_too_deep) + pick({" imbrique plus de ", " nests more than "}) +
-           std::to_string(kIgesNestingLimit) + pick({" niveaux d'entites", " levels of entities"});
-  if (scan.iges_too_many)
-    return entity(*scan.iges_too_many) + pick({" se deploie en plus de ", " unfolds into more than "}) +
-           std::to_string(kIgesOccurrenceLimit) + pick({" occurrences", " occurrences"});
+  using Kind = exchange::IgesReferenceFault::Kind;
+  for (const auto& [entity, kind] :
+       {std::pair{scan.iges_loop, Kind::Loop}, {scan.iges_too_deep, Kind::TooDeep}, {scan.iges_too_many, Kind::TooMany}})
+    if (entity) return iges_entity_refusal(entity->line, entity->number, entity->type, kind);
   return {};
 }
 
@@ -218,6 +230,10 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
              pick({" : la coque #", ": shell #"}) + std::to_string(shared->shell) +
              pick({" borne deja le solide #", " already bounds solid #"}) + std::to_string(shared->first_solid);
       return std::unexpected(BindingError::StepReadFailed);
+    }
+    if (const auto& refusal = reader.read()->iges_refusal(); refusal) {
+      if (why) *why = iges_entity_refusal(0, refusal->entity, refusal->type, refusal->kind);
+      return std::unexpected(BindingError::IgesReadFailed);
     }
     // The kernel's own account of the fault says only where in memory it was.
     if (run.stack_exhausted && why) {

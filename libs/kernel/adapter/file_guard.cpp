@@ -592,18 +592,6 @@ void iges_delimiters(std::string_view global, char& field, char& record) {
   if (global.substr(at, 2) == "1H" && at + 2 < global.size()) record = global[at + 2];
 }
 
-// The entity types whose references the scan follows, and only the parameters that point to other
-// entities (by their directory entry's number); every other parameter is a value.
-bool iges_followed_type(std::uint32_t type) {
-  switch (type) {
-    case 102: case 118: case 120: case 122: case 130: case 140: case 141: case 142: case 143: case 144:
-    case 180: case 184: case 186: case 308: case 320: case 402: case 408: case 420: case 430: case 510: case 514:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A parameter that is no whole number (a real, a string, one out of range): it points nowhere.
 constexpr std::int32_t kNoPointer = std::numeric_limits<std::int32_t>::min();
 
@@ -744,7 +732,7 @@ std::int64_t iges_de_field(std::string_view record, std::size_t field) {
 }
 
 // The references between the entities of an IGES file: a loop, a nesting too deep, instances unfolding
-// into too many occurrences. One walk, depth first and without recursion.
+// into too many occurrences.
 void iges_check_references(const std::vector<IgesNode>& nodes, ModelFileScan& scan) {
   const std::size_t n = nodes.size();
   if (n == 0) return;
@@ -755,57 +743,20 @@ void iges_check_references(const std::vector<IgesNode>& nodes, ModelFileScan& sc
     const auto k = static_cast<std::uint64_t>(pointer - 1) / 2;
     return k < n ? static_cast<std::size_t>(k) : n;
   };
-  std::vector<std::size_t> first_edge(n + 1, 0);
-  std::vector<std::pair<std::size_t, bool>> edges;
+  exchange::IgesReferences references;
   for (std::size_t v = 0; v < n; ++v) {
     iges_references(nodes[v], [&](std::int64_t pointer, bool instancing) {
-      if (const std::size_t to = target(pointer); to < n) edges.emplace_back(to, instancing);
+      if (const std::size_t to = target(pointer); to < n) references.refer(to, instancing);
     });
-    first_edge[v + 1] = edges.size();
+    references.end_entity();
   }
-  const auto entity = [&](std::size_t v) {
-    return IgesEntity{nodes[v].line, 2 * static_cast<std::uint64_t>(v) + 1, nodes[v].type};
-  };
-  // 0 not seen, 1 on the current path, 2 done; a done entity's depth and occurrences are known.
-  std::vector<std::uint8_t> state(n, 0);
-  std::vector<std::uint32_t> depth(n, 1);
-  std::vector<std::uint64_t> occurrences(n, 1);
-  std::vector<std::pair<std::size_t, std::size_t>> path;  // entity, its next edge
-  for (std::size_t root = 0; root < n; ++root) {
-    if (state[root] != 0) continue;
-    state[root] = 1;
-    path.emplace_back(root, first_edge[root]);
-    while (!path.empty()) {
-      auto& [at, next] = path.back();
-      if (next < first_edge[at + 1]) {
-        const std::size_t to = edges[next++].first;
-        if (state[to] == 1) {
-          scan.iges_loop = entity(to);
-          return;
-        }
-        if (state[to] == 0) {
-          state[to] = 1;
-          path.emplace_back(to, first_edge[to]);
-        }
-        continue;
-      }
-      for (std::size_t e = first_edge[at]; e < first_edge[at + 1]; ++e) {
-        const auto [to, instancing] = edges[e];
-        depth[at] = std::max(depth[at], depth[to] + 1);
-        if (instancing) occurrences[at] = std::min(occurrences[at] + occurrences[to], kIgesOccurrenceLimit + 1);
-      }
-      if (depth[at] > kIgesNestingLimit) {
-        scan.iges_too_deep = entity(at);
-        return;
-      }
-      if (occurrences[at] > kIgesOccurrenceLimit) {
-        scan.iges_too_many = entity(at);
-        return;
-      }
-      state[at] = 2;
-      path.pop_back();
-    }
-  }
+  const auto fault = exchange::iges_reference_fault(references);
+  if (!fault) return;
+  const std::size_t v = fault->entity;
+  const IgesEntity entity{nodes[v].line, 2 * static_cast<std::uint64_t>(v) + 1, nodes[v].type};
+  using Kind = exchange::IgesReferenceFault::Kind;
+  (fault->kind == Kind::Loop ? scan.iges_loop : fault->kind == Kind::TooDeep ? scan.iges_too_deep : scan.iges_too_many) =
+      entity;
 }
 
 // The one pass over an IGES file, record by record: the numbers of its global and parameter sections,
@@ -877,7 +828,7 @@ void scan_iges(int fd, ModelFileScan& scan) {
           const auto k = static_cast<std::size_t>(owner - 1) / 2;
           IgesNode& node = nodes[k];
           const bool followed =
-              iges_followed_type(node.type) || (k < numbered.size() && iges_followed_type(numbered[k].type));
+              exchange::iges_followed_type(node.type) || (k < numbered.size() && exchange::iges_followed_type(numbered[k].type));
           if (followed && node.params.empty()) params.start(&nodes, k, field, end);
         }
       }

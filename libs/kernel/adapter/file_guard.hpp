@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/exchange/iges_references.hpp"
+
 namespace vx::kernel::adapter {
 
 enum class ModelFileKind { Step, Iges, Stl };
@@ -48,13 +50,9 @@ struct ReferenceCycle {
   std::uint64_t instance = 0;  // its number, #N
 };
 
-// IGES: the deepest an entity's references may nest (subfigures instancing subfigures, a transformation
-// matrix over another, a group in a group, a surface's curves...). The kernel's reader recurses along
-// them and composes each placement again at every level; real files nest a few levels.
-inline constexpr std::size_t kIgesNestingLimit = 100;
-// IGES: the most occurrences the instances of one entity may unfold into (subfigure, solid and group
-// instances, each counted as often as its definitions are instanced): the kernel makes every one.
-inline constexpr std::uint64_t kIgesOccurrenceLimit = 1'000'000;
+// IGES: the deepest nesting of references and the most occurrences, as the kernel's parse is checked too.
+using exchange::kIgesNestingLimit;
+using exchange::kIgesOccurrenceLimit;
 
 // An entity of an IGES file, as a refusal names it.
 struct IgesEntity {

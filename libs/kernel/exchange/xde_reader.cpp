@@ -5,6 +5,12 @@
 #include <BRep_Tool.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <IGESCAFControl_Reader.hxx>
+#include <IGESData_GeneralModule.hxx>
+#include <IGESData_IGESEntity.hxx>
+#include <IGESData_IGESModel.hxx>
+#include <IGESData_TransfEntity.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_GTool.hxx>
 #include <Interface_Static.hxx>
 #include <Quantity_Color.hxx>
 #include <STEPCAFControl_Reader.hxx>
@@ -186,12 +192,49 @@ std::optional<VextrelXdeReader::SharedShell> first_shared_shell(
   return std::nullopt;
 }
 
+// The references of the entities the kernel parsed, as the file's check follows them: every entity's
+// transformation matrix, and the parameters that point to entities for the kinds whose references the
+// transfer recurses along.
+std::optional<VextrelXdeReader::IgesRefusal> iges_reference_refusal(const Handle(IGESData_IGESModel)& model) {
+  if (model.IsNull() || model->GTool().IsNull()) return std::nullopt;
+  const Standard_Integer n = model->NbEntities();
+  IgesReferences references;
+  const auto refer = [&](const Handle(Standard_Transient)& target, bool instancing) {
+    if (const Standard_Integer k = target.IsNull() ? 0 : model->Number(target); k >= 1 && k <= n)
+      references.refer(static_cast<std::size_t>(k - 1), instancing);
+  };
+  for (Standard_Integer i = 1; i <= n; ++i) {
+    const Handle(IGESData_IGESEntity) entity = model->Entity(i);
+    if (!entity.IsNull()) {
+      if (entity->HasTransf()) refer(entity->Transf(), false);
+      const auto type = static_cast<std::uint32_t>(entity->TypeNumber());
+      Handle(Interface_GeneralModule) module;
+      Standard_Integer kind = 0;
+      if (iges_followed_type(type) && model->GTool()->Select(entity, module, kind)) {
+        if (const auto iges_module = Handle(IGESData_GeneralModule)::DownCast(module); !iges_module.IsNull()) {
+          Interface_EntityIterator own;
+          iges_module->OwnSharedCase(kind, entity, own);
+          const bool instancing = iges_instancing_type(type, static_cast<std::uint32_t>(entity->FormNumber()));
+          for (own.Start(); own.More(); own.Next()) refer(own.Value(), instancing);
+        }
+      }
+    }
+    references.end_entity();
+  }
+  const auto fault = iges_reference_fault(references);
+  if (!fault) return std::nullopt;
+  const Handle(IGESData_IGESEntity) entity = model->Entity(static_cast<Standard_Integer>(fault->entity + 1));
+  return VextrelXdeReader::IgesRefusal{fault->kind, 2 * static_cast<std::uint64_t>(fault->entity) + 1,
+                                       entity.IsNull() ? 0u : static_cast<std::uint32_t>(entity->TypeNumber())};
+}
+
 // Only kernel work: what it reads through (the file for STEP, the shape processing switch, the map of
 // shells) is the caller's, made outside the guard.
 bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair, std::optional<CountedFile>& step_file,
                    ProgressState& state, const Handle(Indicator)& indicator, Handle(TDocStd_Document)& document,
                    std::unordered_map<const Standard_Transient*, std::int32_t>& shells,
-                   std::optional<VextrelXdeReader::SharedShell>& shared, VextrelXdeReader::Stop& stop) {
+                   std::optional<VextrelXdeReader::SharedShell>& shared,
+                   std::optional<VextrelXdeReader::IgesRefusal>& iges_refusal, VextrelXdeReader::Stop& stop) {
   using Stop = VextrelXdeReader::Stop;
   if (iges) {
     IGESCAFControl_Reader reader;
@@ -202,6 +245,8 @@ bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair,
     report_progress(state, stage_read_file, -1.0);
     stop = Stop::ReadingFile;
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || state.is_cancelled()) return false;
+    iges_refusal = iges_reference_refusal(reader.IGESModel());
+    if (iges_refusal) return false;
     stop = Stop::Transfer;
     if (!reader.Transfer(document, indicator->Start()) || state.is_cancelled()) return false;
   } else {
@@ -244,6 +289,7 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
     failure_.clear();
     stop_ = Stop::Fault;
     shared_shell_.reset();
+    iges_refusal_.reset();
     const std::lock_guard lock(exchange_lock());
     ProgressState state(progress, context);
     // The kernel's own account of a failed read (the line and what it expected), which it would
@@ -266,7 +312,8 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
       std::unordered_map<const Standard_Transient*, std::int32_t> shells;
       const bool unfaulted = model::kernel_guard([&] {
         Handle(TDocStd_Document) document = new_xde_document();
-        if (!transfer_file(path, iges, no_repair, step_file, state, indicator, document, shells, shared_shell_, stop_))
+        if (!transfer_file(path, iges, no_repair, step_file, state, indicator, document, shells, shared_shell_, iges_refusal_,
+                           stop_))
           return;
         read.document = document;
         read.shape_tool = XCAFDoc_DocumentTool::ShapeTool(document->Main());

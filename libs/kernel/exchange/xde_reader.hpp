@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/exchange/exchange_progress.hpp"
+#include "kernel/exchange/iges_references.hpp"
 #include "kernel/model/base/model_common.hpp"
 
 namespace vx::kernel::exchange {
@@ -48,6 +49,17 @@ class VextrelXdeReader {
   };
   const std::optional<SharedShell>& shared_shell() const noexcept { return shared_shell_; }
 
+  // An IGES file whose entities, as the kernel parsed them, refer to each other in a loop, nest too
+  // deep or unfold into too many occurrences is refused before its transfer, which follows them without
+  // end. The file's text is checked for the same before the kernel reads it; this check sees what the
+  // kernel's own reading of damaged records made of it. The entity by its directory entry's number.
+  struct IgesRefusal {
+    IgesReferenceFault::Kind kind = IgesReferenceFault::Kind::Loop;
+    std::uint64_t entity = 0;
+    std::uint32_t type = 0;
+  };
+  const std::optional<IgesRefusal>& iges_refusal() const noexcept { return iges_refusal_; }
+
   model::Shape model_shape() const noexcept;
   std::int32_t body_count() const noexcept;
   model::Shape body_shape(std::int32_t index) const noexcept;
@@ -75,6 +87,7 @@ class VextrelXdeReader {
   std::string failure_;
   Stop stop_ = Stop::None;
   std::optional<SharedShell> shared_shell_;
+  std::optional<IgesRefusal> iges_refusal_;
 };
 
 std::unique_ptr<VextrelXdeReader> new_xde_reader();

@@ -533,6 +533,28 @@ TEST(ModelFileGuard, IgesReferenceLoopsAndNestingAreRefusedWithTheEntity) {
     EXPECT_FALSE(scan.acceptable());
     EXPECT_TRUE(scan.iges_loop);
   }
+  // Parameter records a column longer or shorter than 80, as a fuzzer made them: the file's check reads
+  // no section letter in column 73, while the kernel finds it beside and reads the loop. What the kernel
+  // parsed is checked before its transfer, which would follow the loop for ever.
+  for (const int shift : {1, -1}) {
+    std::string text = vx::testing::crafted_iges_subfigures({.levels = 2, .loop = true});
+    std::string damaged;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      std::string record = text.substr(at, end - at);
+      if (record.size() >= 73 && record[72] == 'P') record = shift > 0 ? record.insert(60, " ") : record.erase(60, 1);
+      damaged += record + "\n";
+      at = end + 1;
+    }
+    const std::string path = dir.file("shifted.igs");
+    testing_::write_text(path, damaged);
+    ASSERT_TRUE(scan_model_file(path, ModelFileKind::Iges).acceptable()) << "the file must reach the kernel";
+    std::string why;
+    const auto model = import_model(path, true, false, 1e-6, go_on, &why);
+    ASSERT_FALSE(model) << shift;
+    EXPECT_EQ(model.error(), BindingError::IgesReadFailed);
+    EXPECT_EQ(why, "entity 3 (type 308) refers back to itself (directly or through other entities)") << shift;
+  }
   // Directory records among a definition's parameter records, as a fuzzer made them: the entries read
   // after its first parameters begin grow the directory under the reading of its parameters, which go on
   // in its later records and still find the definition instancing itself.
