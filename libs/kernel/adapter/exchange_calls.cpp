@@ -170,8 +170,8 @@ std::string model_refusal_reason(const ModelFileScan& scan) {
     return at_line(*scan.too_deep) + pick({" : plus de ", ": more than "}) + std::to_string(kStepNestingLimit) +
            pick({" parentheses imbriquees", " nested parentheses"});
   using Kind = exchange::IgesReferenceFault::Kind;
-  for (const auto& [entity, kind] :
-       {std::pair{scan.iges_loop, Kind::Loop}, {scan.iges_too_deep, Kind::TooDeep}, {scan.iges_too_many, Kind::TooMany}})
+  for (const auto& [entity, kind] : {std::pair{scan.iges_loop, Kind::Loop}, {scan.iges_too_deep, Kind::TooDeep},
+                                     {scan.iges_too_many, Kind::TooMany}})
     if (entity) return iges_entity_refusal(entity->line, entity->number, entity->type, kind);
   return {};
 }

@@ -827,8 +827,8 @@ void scan_iges(int fd, ModelFileScan& scan) {
         if (owner > 0 && owner % 2 == 1 && static_cast<std::uint64_t>(owner - 1) / 2 < nodes.size()) {
           const auto k = static_cast<std::size_t>(owner - 1) / 2;
           IgesNode& node = nodes[k];
-          const bool followed =
-              exchange::iges_followed_type(node.type) || (k < numbered.size() && exchange::iges_followed_type(numbered[k].type));
+          const bool followed = exchange::iges_followed_type(node.type) ||
+                                (k < numbered.size() && exchange::iges_followed_type(numbered[k].type));
           if (followed && node.params.empty()) params.start(&nodes, k, field, end);
         }
       }

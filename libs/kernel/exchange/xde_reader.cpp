@@ -194,11 +194,11 @@ std::optional<VextrelXdeReader::SharedShell> first_shared_shell(
 
 // The references of the entities the kernel parsed, as the file's check follows them: every entity's
 // transformation matrix, and the parameters that point to entities for the kinds whose references the
-// transfer recurses along.
-std::optional<VextrelXdeReader::IgesRefusal> iges_reference_refusal(const Handle(IGESData_IGESModel)& model) {
+// transfer recurses along. `references` is the caller's, out of the kernel's guard.
+std::optional<VextrelXdeReader::IgesRefusal> iges_reference_refusal(const Handle(IGESData_IGESModel)& model,
+                                                                    IgesReferences& references) {
   if (model.IsNull() || model->GTool().IsNull()) return std::nullopt;
   const Standard_Integer n = model->NbEntities();
-  IgesReferences references;
   const auto refer = [&](const Handle(Standard_Transient)& target, bool instancing) {
     if (const Standard_Integer k = target.IsNull() ? 0 : model->Number(target); k >= 1 && k <= n)
       references.refer(static_cast<std::size_t>(k - 1), instancing);
@@ -234,7 +234,8 @@ bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair,
                    ProgressState& state, const Handle(Indicator)& indicator, Handle(TDocStd_Document)& document,
                    std::unordered_map<const Standard_Transient*, std::int32_t>& shells,
                    std::optional<VextrelXdeReader::SharedShell>& shared,
-                   std::optional<VextrelXdeReader::IgesRefusal>& iges_refusal, VextrelXdeReader::Stop& stop) {
+                   IgesReferences& iges_references, std::optional<VextrelXdeReader::IgesRefusal>& iges_refusal,
+                   VextrelXdeReader::Stop& stop) {
   using Stop = VextrelXdeReader::Stop;
   if (iges) {
     IGESCAFControl_Reader reader;
@@ -245,7 +246,7 @@ bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair,
     report_progress(state, stage_read_file, -1.0);
     stop = Stop::ReadingFile;
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || state.is_cancelled()) return false;
-    iges_refusal = iges_reference_refusal(reader.IGESModel());
+    iges_refusal = iges_reference_refusal(reader.IGESModel(), iges_references);
     if (iges_refusal) return false;
     stop = Stop::Transfer;
     if (!reader.Transfer(document, indicator->Start()) || state.is_cancelled()) return false;
@@ -310,10 +311,11 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
       std::optional<CountedFile> step_file;
       if (!iges) step_file.emplace(path, state);
       std::unordered_map<const Standard_Transient*, std::int32_t> shells;
+      IgesReferences iges_references;
       const bool unfaulted = model::kernel_guard([&] {
         Handle(TDocStd_Document) document = new_xde_document();
-        if (!transfer_file(path, iges, no_repair, step_file, state, indicator, document, shells, shared_shell_, iges_refusal_,
-                           stop_))
+        if (!transfer_file(path, iges, no_repair, step_file, state, indicator, document, shells, shared_shell_,
+                           iges_references, iges_refusal_, stop_))
           return;
         read.document = document;
         read.shape_tool = XCAFDoc_DocumentTool::ShapeTool(document->Main());
