@@ -184,7 +184,10 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look, Ribbon
   if (placed && (dragging || drag_ended)) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
     const ImGuiIO& io = ImGui::GetIO();
-    if (ImGui::IsMousePosValid(&io.MousePos))
+    // The order is told by the pointer's x alone: over the tool's own column a stacked partner's centre
+    // is under the pointer too, and a hand that slips a few points while clicking would swap the pair.
+    const bool over_own_column = io.MousePos.x >= rect.x0 && io.MousePos.x <= rect.x1;
+    if (ImGui::IsMousePosValid(&io.MousePos) && !over_own_column)
       if (auto drop = ribbon_drop_order(ctx, place->key, io.MousePos.x)) {
         ui.paint(pennox::Shape::filled({drop->marker_x - MARKER_WIDTH * 0.5f, rect.y0, drop->marker_x + MARKER_WIDTH * 0.5f,
                                         rect.y1},
