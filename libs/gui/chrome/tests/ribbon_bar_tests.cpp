@@ -339,6 +339,40 @@ TEST(RibbonBar, GreyedToolDragsAndAsksForHelp) {
   EXPECT_GT(bar.rect("Beta").x0, bar.rect("Gamma").x0);
 }
 
+// The sketch's Arc button stacked above Polygon: a press that slips down past the drag threshold and is
+// let go over its own column reorders nothing (nor clicks); dragged out of the column to the right, it
+// goes after Polygon.
+TEST(RibbonBar, AStackedToolLetGoOverItsOwnColumnKeepsItsPlace) {
+  i18n::LanguageScope english(true);
+  const app::RibbonContent sketch{.key = "Sketch", .groups = app::sketch_ribbon({})};
+  Bar bar;
+  bar.settle(sketch);
+  const Rect arc = bar.rect("Arc"), polygon = bar.rect("Polygon");
+  ASSERT_FLOAT_EQ(arc.x0, polygon.x0) << "Arc and Polygon share a column";
+  ASSERT_LT(arc.y1, polygon.y0);
+  const auto drag = [&](Vec2 from, Vec2 to) {
+    bar.h.move(from);
+    bar.h.press();
+    bar.frame(sketch);
+    for (int k = 1; k <= 4; ++k) {
+      bar.h.move({from.x + (to.x - from.x) * k / 4, from.y + (to.y - from.y) * k / 4});
+      bar.frame(sketch);
+    }
+    bar.h.release();
+    bar.frame(sketch);
+  };
+  // Right of the column's middle, where Polygon's centre lies left of the pointer.
+  const Vec2 press{arc.center().x + 1.0f, arc.y1 - 6.0f};
+  drag(press, {press.x, press.y + 8.0f});
+  EXPECT_FALSE(bar.order.has_value());
+  EXPECT_TRUE(bar.pushed.empty()) << "a drag is no click";
+
+  drag(press, {arc.x1 + 4.0f, press.y});
+  ASSERT_TRUE(bar.order.has_value());
+  const auto at = [&](std::string_view key) { return std::ranges::find(*bar.order, key) - bar.order->begin(); };
+  EXPECT_EQ(at("rotate-cw#0"), at("polygon#0") + 1) << "Arc right after Polygon";
+}
+
 // A group's title opens its menu and the next click closes it; a chevron opens the tool's variants and
 // pushes nothing, the rest of the tool pushes its command.
 TEST(RibbonBar, TitleMenusAndVariantChevrons) {
