@@ -40,14 +40,6 @@ class PickWindowTest : public WindowTest {
     FAIL() << "the window did not grow to 1100";
   }
 
-  std::optional<Widget> ending(const std::string& role, const std::string& suffix) {
-    for (Patience waiting; waiting.more();) {
-      for (const Widget& w : widgets())
-        if (w.role == role && w.label.ends_with(suffix)) return w;
-      std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
-  }
   std::optional<Widget> tool(const std::string& label) { return settled_widget("ribbon-tool", label); }
   void double_click(const Widget& w) { double_click(w.cx(), w.cy()); }
   void double_click(float x, float y) {
@@ -95,17 +87,10 @@ class PickWindowTest : public WindowTest {
   }
   // The XY plane chosen in the tree, Sketch on the ribbon: the sketch view's mapping once it opened.
   std::optional<Mapping> open_xy_sketch() {
-    const auto origin = ending("tree-row", "/datums/origin");
-    EXPECT_TRUE(origin);
-    if (!origin) return std::nullopt;
-    // Opened only when its planes are not listed yet: looked at once, not waited for.
-    bool listed = false;
-    for (const Widget& w : widgets()) listed = listed || (w.role == "tree-row" && w.label.ends_with("/datums/origin/0"));
-    if (!listed) click(*origin);
-    const auto xy = ending("tree-row", "/datums/origin/0");
-    EXPECT_TRUE(xy) << "the origin's planes are not listed";
+    const auto xy = base_plane_row(0);
+    EXPECT_TRUE(xy) << "no XY plane in the tree";
     if (!xy) return std::nullopt;
-    click(*settled_widget("tree-row", xy->label));
+    click(*xy);
     const auto sketch = tool(texts_.sketch);
     EXPECT_TRUE(sketch);
     if (!sketch) return std::nullopt;
@@ -385,12 +370,9 @@ TEST_F(PickWindowTest, ADoubleClickOpensTheSketchThenARevolveTakesItsSideClicked
 // picked, Draft: the YZ plane clicked in the tree becomes its neutral plane, the dialog staying open.
 void PickWindowTest::up_to_a_plane_then_a_draft_from_the_tree(const Texts& t) {
   start_in(t);
-  const auto origin = ending("tree-row", "/datums/origin");
-  ASSERT_TRUE(origin);
-  click(*origin);
-  const auto xy = ending("tree-row", "/datums/origin/0");
+  const auto xy = base_plane_row(0);
   ASSERT_TRUE(xy);
-  click(*settled_widget("tree-row", xy->label));
+  click(*xy);
   const auto planes = settled_widget("ribbon-tool", t.plane);
   ASSERT_TRUE(planes);
   click(*planes);
@@ -452,7 +434,7 @@ void PickWindowTest::up_to_a_plane_then_a_draft_from_the_tree(const Texts& t) {
   click(*draft);
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
   ASSERT_TRUE(feature(4)["Draft"].is_object()) << feature(4).dump() << picks.dump();
-  const auto yz = ending("tree-row", "/datums/origin/2");
+  const auto yz = widget_ending("tree-row", "/datums/origin/2");
   ASSERT_TRUE(yz);
   click(*settled_widget("tree-row", yz->label));
   const Json plane = wait_word(4, "Draft", "plane", "YZ");
@@ -604,7 +586,7 @@ TEST_F(PickWindowTest, ABasePlaneClickedInTheTreeWithASketchSelectedChoosesThePl
   for (Patience waiting; waiting.more() && (state = *call("get_ui_state", Json::object()))["selected_feature"].is_null();)
     std::this_thread::sleep_for(50ms);
   ASSERT_FALSE(state["selected_feature"].is_null()) << state.dump();
-  const auto xz = ending("tree-row", "/datums/origin/1");
+  const auto xz = widget_ending("tree-row", "/datums/origin/1");
   ASSERT_TRUE(xz);
   click(*settled_widget("tree-row", xz->label));
   for (Patience waiting; waiting.more() && !(state = *call("get_ui_state", Json::object()))["selected_feature"].is_null();)
@@ -624,12 +606,9 @@ TEST_F(PickWindowTest, ASketchWaitingForItsPlaneOpensOnThePlaneClickedInTheTree)
   click(*tool);
   ASSERT_TRUE(wait_widget("status", "Sketch: click a plane or a planar face (Esc to cancel)"));
   // The origin starts closed: opened to show its planes.
-  const auto origin = ending("tree-row", "/datums/origin");
-  ASSERT_TRUE(origin);
-  click(*origin);
-  const auto xz = ending("tree-row", "/datums/origin/1");
+  const auto xz = base_plane_row(1);
   ASSERT_TRUE(xz);
-  click(*settled_widget("tree-row", xz->label));
+  click(*xz);
   Json state;
   for (Patience waiting; waiting.more() && (state = *call("get_ui_state", Json::object()))["mode"] != "sketch";)
     std::this_thread::sleep_for(50ms);

@@ -17,25 +17,12 @@ const std::vector<std::string> kArcTools{"3-point arc", "Center arc", "Tangent a
 
 class SketchRibbonWindow : public WindowTest {
  protected:
-  std::optional<Widget> ending(const std::string& role, const std::string& suffix) {
-    for (Patience waiting; waiting.more();) {
-      for (const Widget& w : widgets())
-        if (w.role == role && w.label.ends_with(suffix)) return w;
-      std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
-  }
   // The XY plane chosen in the tree (its origin opened first), then Sketch on the ribbon; whether the
   // sketch view came.
   bool open_xy_sketch() {
-    const auto origin = ending("tree-row", "/datums/origin");
-    if (!origin) return false;
-    bool listed = false;
-    for (const Widget& w : widgets()) listed = listed || (w.role == "tree-row" && w.label.ends_with("/datums/origin/0"));
-    if (!listed) click(*origin);
-    const auto xy = ending("tree-row", "/datums/origin/0");
+    const auto xy = base_plane_row(0);
     if (!xy) return false;
-    click(*settled_widget("tree-row", xy->label));
+    click(*xy);
     const auto sketch = settled_widget("ribbon-tool", "Sketch");
     if (!sketch) return false;
     click(*sketch);

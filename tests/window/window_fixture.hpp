@@ -276,6 +276,29 @@ class WindowTest : public ::testing::Test {
     wait_until([&] { return (found = widget(role, label)).has_value(); });
     return found;
   }
+  // The first widget of that role whose label ends so, once a frame shows one (tree rows are named by
+  // their path), or none within the patience.
+  std::optional<Widget> widget_ending(const std::string& role, const std::string& suffix) {
+    for (Patience waiting; waiting.more();) {
+      for (const Widget& w : widgets())
+        if (w.role == role && w.label.ends_with(suffix)) return w;
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+  // The tree row of the base plane numbered `k` under the part's origin (0 XY, 1 XZ, 2 YZ), the origin
+  // opened first when its planes are not listed yet (looked at once, not waited for); none when no origin
+  // or no such plane shows within the patience.
+  std::optional<Widget> base_plane_row(int k) {
+    const auto origin = widget_ending("tree-row", "/datums/origin");
+    if (!origin) return std::nullopt;
+    const std::string plane = "/datums/origin/" + std::to_string(k);
+    bool listed = false;
+    for (const Widget& w : widgets()) listed = listed || (w.role == "tree-row" && w.label.ends_with(plane));
+    if (!listed) click(*origin);
+    const auto row = widget_ending("tree-row", plane);
+    return row ? settled_widget("tree-row", row->label) : std::nullopt;
+  }
   // A number field clicked to be typed into: a dialog's number opens for typing on the click's release, so
   // the keys wait until it holds the keyboard. Whether it came to hold it.
   bool click_to_type(const Widget& field) {
@@ -348,21 +371,13 @@ class WindowTest : public ::testing::Test {
   // not listed), so that their squares about the origin leave a model standing there as it is drawn;
   // shown again by their eyes with `shown`.
   void hide_base_planes(bool shown = false) {
-    const auto ending = [&](const std::string& role, const std::string& suffix) -> std::optional<Widget> {
-      for (Patience waiting; waiting.more();) {
-        for (const Widget& w : widgets())
-          if (w.role == role && w.label.ends_with(suffix)) return w;
-        std::this_thread::sleep_for(50ms);
-      }
-      return std::nullopt;
-    };
-    const auto origin = ending("tree-row", "/datums/origin");
+    const auto origin = widget_ending("tree-row", "/datums/origin");
     ASSERT_TRUE(origin) << "no origin in the tree";
     bool listed = false;
     for (const Widget& w : widgets()) listed = listed || (w.role == "tree-row" && w.label.ends_with("/datums/origin/0"));
     if (!listed) click(*settled_widget("tree-row", origin->label));
     for (const char* plane : {"/0", "/1", "/2"}) {
-      const auto eye = ending("tree-eye", origin->label + plane);
+      const auto eye = widget_ending("tree-eye", origin->label + plane);
       ASSERT_TRUE(eye) << "no eye on the base plane " << plane;
       if (eye->selected == shown) continue;  // as asked already
       click(*settled_widget("tree-eye", eye->label));
