@@ -46,8 +46,12 @@ void insert_drawing_import(SketchEditor& e) {
   if (!pending) return;
   std::size_t n = 0;
   for (const io::ProfileCurve& c : drawing_import_curves(*pending)) n += add_projected_curve(e, c, std::nullopt) ? 1 : 0;
-  report_imported_count(e, n, false);
-  set_editor_status(e, fmt::format("{} {} \u00b7 {}", n, i18n::ui("element(s) insere(s)", "element(s) inserted"), e.status_text),
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+  // The solve's own warning level stays; the text names what came in and from where.
+  set_editor_status(e,
+                    fmt::format("{} {} \u00b7 {}", n, i18n::ui("element(s) insere(s)", "element(s) inserted"),
+                                pending->file_name),
                     e.status_kind);
 }
 

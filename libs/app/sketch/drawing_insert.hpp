@@ -48,7 +48,7 @@ std::string drawing_import_size_text(const PendingDrawingImport& pending);
 // The file itself is read by a job, off the interface thread.
 void begin_drawing_import(SketchEditor& editor, std::string file_name, io::DrawingImport drawing);
 // Inserts the pending import's curves at its unit and scale as fixed geometry in one step:
-// "{n} element(s) inserted · {n} element(s) imported · {solve status}".
+// "{n} element(s) inserted · {file name}".
 void insert_drawing_import(SketchEditor& editor);
 void cancel_drawing_import(SketchEditor& editor);
 

@@ -93,7 +93,7 @@ TEST(SketchDrawingInsert, ADrawingWaitsThenGoesInAsOneStepOrIsDropped) {
   EXPECT_GE(items, 2u);
   EXPECT_EQ(e.undo.size(), steps + 1);
   const std::string n = std::to_string(items);
-  EXPECT_TRUE(e.status_text.starts_with(n + " element(s) inserted \u00b7 " + n + " element(s) imported \u00b7 ")) << e.status_text;
+  EXPECT_EQ(e.status_text, n + " element(s) inserted \u00b7 plate.svg");
 
   // The popup's unit and scale size the preview; without a layer on there is nothing to insert.
   begin();

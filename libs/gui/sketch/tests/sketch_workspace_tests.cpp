@@ -174,7 +174,7 @@ TEST_F(Workspace, TheDrawingImportPopupInsertsOnItsButton) {
   EXPECT_FALSE(editor().drawing_import);
   EXPECT_EQ(editor().sketch.lines.size(), lines + 1);
   EXPECT_EQ(editor().undo.size(), steps + 1);
-  EXPECT_TRUE(editor().status_text.starts_with("1 element(s) inserted \u00b7 1 element(s) imported \u00b7 ")) << editor().status_text;
+  EXPECT_EQ(editor().status_text, "1 element(s) inserted \u00b7 bar.svg");
   frames(2);
   EXPECT_FALSE(h.widget("area", "sketch-drawing-import"));
 
