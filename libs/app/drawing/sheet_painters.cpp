@@ -423,6 +423,9 @@ Ink view_ink(const AppState& app, const PaintTarget& target, std::uint32_t view)
 
 namespace {
 
+// The section and detail letters on the parent view stand out from the sheet's 3.5 mm texts.
+constexpr double kMarkerLetterHeight = 5.0;
+
 void paint_view(const AppState& app, const PaintTarget& target, const doc::DrawingView& view, SheetShapes& out) {
   const doc::Drawing& drawing = *target.drawing;
   const doc::Sheet& sheet = *target.sheet;
@@ -499,7 +502,8 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
     const Vec2 n = mul(Vec2{-d[1], d[0]}, section->look < 0 ? -1.0 : 1.0);
     for (const Vec2& end : {a, b}) {
       leader(out, sub(end, mul(n, 9.0)), end, ink);
-      out.text(section->letter, sub(add(end, mul(d, end == a ? -3.0 : 3.0)), mul(n, 7.0)), 3.5, TextAnchor::Centre, ink);
+      out.text(section->letter, sub(add(end, mul(d, end == a ? -3.0 : 3.0)), mul(n, 7.0)), kMarkerLetterHeight,
+               TextAnchor::Centre, ink);
     }
   } else if (detail) {
     const Vec2 c = view_to_sheet(*parent_map, detail->center);
@@ -507,7 +511,7 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
     out.items.emplace_back(shape::Circle{c, r, Stroke::Light, ink, false});
     // Up and right, 45° outside the circle.
     const double beside = r * std::numbers::sqrt2 / 2 + 3;
-    out.text(detail->letter, {c[0] + beside, c[1] + beside}, 3.5, TextAnchor::Centre, ink);
+    out.text(detail->letter, {c[0] + beside, c[1] + beside}, kMarkerLetterHeight, TextAnchor::Centre, ink);
     out.items.emplace_back(shape::Circle{map->at, r / parent_map->scale * map->scale, Stroke::Light, ink, false});
   }
 }

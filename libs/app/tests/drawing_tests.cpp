@@ -460,7 +460,8 @@ TEST(DrawingPainters, ViewNameUnderTheBoxAndTheUnprojectedOutline) {
 // On the parent view at (200, 150), scale 1: a section line from (0, 0) to (20, 0) has at each end a
 // 9 mm arrow whose tip is on the line, pointing the way the section looks, and its letter 3 mm past the
 // end on the arrow's tail side; a detail circle of radius 10 has its letter at 0.707 R + 3 up and right.
-// The selected view's frame is the 1.5 pixel dashed one.
+// Both letters are 5 mm high, above the sheet's 3.5 mm texts. The selected view's frame is the 1.5 pixel
+// dashed one.
 TEST(DrawingPainters, SectionArrowsDetailLetterAndSelectionFrame) {
   for (const std::int8_t look : {std::int8_t{1}, std::int8_t{-1}}) {
     SCOPED_TRACE(int(look));
@@ -502,6 +503,9 @@ TEST(DrawingPainters, SectionArrowsDetailLetterAndSelectionFrame) {
       if (const auto* text = std::get_if<shape::Text>(&item)) {
         if (text->text == "A") letters_a.push_back(text->at);
         if (text->text == "B") letters_b.push_back(text->at);
+        if (text->text == "A" || text->text == "B") {
+          EXPECT_EQ(text->height, 5.0) << text->text;
+        }
       } else if (const auto* line = std::get_if<shape::Line>(&item)) {
         if (line->points.size() == 2 && line->stroke == Stroke::Light && !line->dashed)
           for (const double x : {200.0, 220.0})
