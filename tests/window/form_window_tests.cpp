@@ -11,12 +11,8 @@
 namespace vx::window_tests {
 namespace {
 
-// Run in French, then in English (the preferences' language set before the start).
-class FormWindowTest : public WindowTest, public ::testing::WithParamInterface<bool> {
+class FormWindowBase : public WindowTest {
  protected:
-  bool english() const { return GetParam(); }
-  std::string text(const char* fr, const char* en) const { return english() ? en : fr; }
-
   Json ui_state() { return call("get_ui_state", Json::object()).value_or(Json::object()); }
   Json form() { return ui_state()["form"]; }
 
@@ -59,6 +55,15 @@ class FormWindowTest : public WindowTest, public ::testing::WithParamInterface<b
     return selected;
   }
 };
+
+// Run in French, then in English (the preferences' language set before the start).
+class FormWindowTest : public FormWindowBase, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool english() const { return GetParam(); }
+  std::string text(const char* fr, const char* en) const { return english() ? en : fr; }
+};
+
+using FormTouchWindowTest = FormWindowBase;
 
 // The Form's surface: its blue tint, or the selection's colour on the picked face; the backdrop and its
 // grid are grey.
@@ -263,6 +268,40 @@ TEST_P(FormWindowTest, ThePartsSketchesAndConstructionPlanesShowOverTheFormView)
   EXPECT_TRUE(sketch) << "the rectangle is not drawn over the Form view";
   EXPECT_TRUE(plane) << "the offset plane is not drawn over the Form view";
   EXPECT_EQ(close(), 0);
+}
+
+// On a tablet the touch bar's Multi switch makes every click in the Form view add to the selection, as
+// Shift or Ctrl do at a desk: two clicks on the box pick two elements.
+TEST_F(FormTouchWindowTest, TheTouchBarsMultiSwitchAddsClicksToTheSelection) {
+  write_language("en");
+  start();
+  click(*settled_widget("workspace-tab", "Form"));
+  ASSERT_EQ(wait_mode("form"), "form");
+  click(*wait_widget("ribbon-tool", "Box"));
+  click(*wait_widget("button", "form-tool-accept"));
+  ASSERT_TRUE(wait_status("Body created").starts_with("Body created")) << form().dump();
+
+  click(*wait_widget("toggle", "t-tablet"));
+  const auto multi = wait_widget("touch-button", "multi");
+  ASSERT_TRUE(multi) << "the tablet's touch bar";
+  click(*multi);
+  ASSERT_TRUE(wait_until([&] {
+    const auto now = widget("touch-button", "multi");
+    return now && now->selected;
+  }));
+
+  const auto view = settled_widget("view", "form-view");
+  ASSERT_TRUE(view);
+  // The new box comes selected whole; Escape empties the selection first.
+  key("Escape");
+  ASSERT_TRUE(wait_until([&] { return form()["selection"].empty(); })) << form()["selection"].dump();
+  // Two points of the top on two of its faces, off the diagonal that the iso view lines up with the far
+  // vertical edge, and clear of the gizmo that the first pick puts on its face.
+  const auto first = project(*view, {6, 6, 20}), second = project(*view, {-8, 8, 20});
+  click(first[0], first[1]);
+  ASSERT_TRUE(wait_until([&] { return form()["selection"].size() == 1; })) << form()["selection"].dump();
+  click(second[0], second[1]);
+  EXPECT_TRUE(wait_until([&] { return form()["selection"].size() == 2; })) << form()["selection"].dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FormWindowTest, ::testing::Values(false, true),

@@ -11,6 +11,7 @@
 #include "app/form/gizmo.hpp"
 #include "app/form/view_step.hpp"
 #include "app/frame/shortcuts.hpp"
+#include "app/touch/touch_bar.hpp"
 #include "freeform/cage.hpp"
 #include "gui/form/form_tool_window.hpp"
 #include "gui/kit/viewport.hpp"
@@ -386,6 +387,7 @@ void form_workspace(app::AppState& app, pennox::Ui& view) {
   in.alt = io.KeyAlt;
   in.shift = io.KeyShift;
   in.ctrl = io.KeyCtrl;
+  in.multi_select = app::touch_multi_select();
   if (!io.WantTextInput) {
     using namespace app::keys;
     pennox::FrameInput& keys = view.ctx().frame_input();
