@@ -88,9 +88,12 @@ void sketch_row(app::FormEditState& state, Ui& ui, const FormRow& row, std::size
     text(line, row.label(), theme::active_palette().text_secondary());
   }
   Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
+  // An empty slot, or one naming a sketch the part no longer has, reads "none" rather than a blank button.
+  const std::string_view none = i18n::ui("aucune", "none");
   if (names.empty()) {
-    text(right, i18n::ui("aucune", "none"), theme::active_palette().text_muted());
-  } else if (widgets::drop_down(right, fmt::format("form-row-{}", index), chosen, names, 140.0f) &&
+    text(right, none, theme::active_palette().text_muted());
+  } else if (widgets::drop_down(right, fmt::format("form-row-{}", index), chosen, names, 140.0f,
+                                chosen < names.size() ? std::string_view(names[chosen]) : none) &&
              chosen < state.sketches.size()) {
     state.sketch_slots[slot] = state.sketches[chosen].feature;
   }

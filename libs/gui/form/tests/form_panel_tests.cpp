@@ -164,6 +164,40 @@ TEST(FormToolWindow, ARowsFieldDragsItsValueWithinTheRange) {
   }
 }
 
+// A sketch slot's drop-down names its sketch, and reads "none" when the slot is empty or names a sketch
+// the part no longer has, instead of a blank button.
+TEST(FormToolWindow, ASketchSlotReadsNoneWhenEmptyOrItsSketchIsGone) {
+  i18n::LanguageScope english(true);
+  Editor e;
+  app::ReferenceSketch profile;
+  profile.name = "Sketch1";
+  profile.feature = doc::FeatureId{4};
+  e.state.sketches = {profile};
+  app::choose_form_tool(e.state, app::FormTool::Sweep);
+  const auto closed_text = [&](const char* id) {
+    std::string shown = "(no drop-down)";
+    if (const pennox::WidgetInfo* w = e.h.widget("drop-down", id)) {
+      shown.clear();
+      for (const pennox::Shape& s : e.h.shapes(pennox::ShapeKind::Text))
+        if (w->rect.contains(s.rect.center())) shown += s.text;
+    }
+    return shown;
+  };
+  struct Case {
+    const char* name;
+    std::optional<doc::FeatureId> path;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"empty", std::nullopt, "none"}, Case{"gone", doc::FeatureId{9}, "none"},
+                        Case{"present", doc::FeatureId{4}, "Sketch1"}}) {
+    SCOPED_TRACE(c.name);
+    e.state.sketch_slots = {c.path, std::nullopt};
+    e.window_frames(3);
+    EXPECT_EQ(closed_text("form-row-1"), c.shown) << "the Path row, slot 0";
+    EXPECT_EQ(closed_text("form-row-0"), "none") << "the Profile row, slot 1, empty";
+  }
+}
+
 TEST(FormSidePanel, RowsFollowTheCageAndTheSymmetryButtonClearsIt) {
   i18n::LanguageScope french(false);
   Editor e;
