@@ -30,6 +30,7 @@
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/frame_choice.hpp"
 #include "gui/kit/paint_icon.hpp"
+#include "gui/kit/panel_title.hpp"
 #include "gui/kit/point_tag.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/value_rows.hpp"
@@ -284,21 +285,6 @@ void register_instances(app::AppState& app, const Painter& painter) {
   }
 }
 
-// A floating window's frame: a title with its close and check buttons; 0 closed, 1 checked, 2 neither.
-int title_row(Ui& box, std::string_view title, std::string_view prefix) {
-  const theme::Palette& p = theme::active_palette();
-  Ui row = bounded_row(box);
-  const pennox::Response x = widgets::small_icon_button(row, "x", p.text_secondary());
-  widgets::register_widget(row, "button", fmt::format("{}-close", prefix), x);
-  row.label(title, widgets::font(row, theme::GEIST_SEMIBOLD, 12.0f), p.text());
-  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-  const pennox::Response ok = widgets::small_icon_button(right, "check", p.accent());
-  widgets::register_widget(right, "button", fmt::format("{}-confirm", prefix), ok);
-  row.take(right);
-  box.take(row);
-  return x.clicked ? 0 : ok.clicked ? 1 : 2;
-}
-
 Rect floating(Ui& ui, Rect room, std::string_view name, Vec2 offset, float width,
               const std::function<void(Ui&)>& content) {
   pennox::AreaOptions area;
@@ -440,7 +426,7 @@ void move_component_window(app::AppState& app, Ui& ui, Rect room) {
   bool changed = false;
   std::array<double, 6> values = s.component_move->offsets;
   floating(ui, room, "assembly-move", {14, 48}, 250, [&](Ui& box) {
-    code = title_row(box, i18n::ui("Deplacer", "Move"), "assembly-move");
+    code = kit::panel_title(box, i18n::ui("Deplacer", "Move"), {"assembly-move-close", "assembly-move-confirm"});
     const theme::Palette& p = theme::active_palette();
     const pennox::FontId font = widgets::font(box, theme::PROPORTIONAL, 11.0f);
     if (!s.component_move->component) {
@@ -499,8 +485,9 @@ void mate_kind_picker(app::AppState& app, Ui& ui, Rect room) {
   int code = 2;
   std::optional<doc::MateKind> clicked;
   floating(ui, room, "mate-kind-picker", {12, 12}, 190, [&](Ui& box) {
-    code = title_row(box, i18n::ui("Contrainte", "Joint"), "mate-kind-picker");
-    widgets::small_caption(box, i18n::ui("Type de contrainte", "Joint type"));
+    code = kit::panel_title(box, i18n::ui("Contrainte", "Joint"), {"mate-kind-picker-close", "mate-kind-picker-confirm"});
+    (void)box.label(i18n::ui("Type de contrainte", "Joint type"), box.style().font("Body"),
+                    theme::active_palette().text_secondary());
     for (const doc::MateKind& kind : app::picker_mate_kinds()) {
       const bool selected = s.mate_preview && s.mate_preview->kind.index() == kind.index();
       widgets::ButtonOptions b;

@@ -32,6 +32,7 @@
 #include "gui/dialogs/feature_rows.hpp"
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/paint_icon.hpp"
+#include "gui/kit/panel_title.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/value_rows.hpp"
 #include "pennox/core/panels.hpp"
@@ -463,30 +464,6 @@ const doc::Feature* open_feature(const app::AppState& app) {
 
 }  // namespace
 
-std::uint8_t panel_title(Ui& ui, std::string_view title, pennox::Rect* handle) {
-  const theme::Palette& p = theme::active_palette();
-  Ui row = bounded_row(ui, 28.0f);
-  (void)row.label(title, widgets::font(row, theme::GEIST_SEMIBOLD, 14.0f), p.text());
-  Ui buttons = row.child(row.available_rect(), pennox::Layout::rtl());
-  // Laid out right to left: the discard button is the rightmost.
-  const pennox::Response discard = widgets::image_button(buttons, "x", 16.0f, p.danger(), 24.0f);
-  widgets::register_widget(buttons, "button", "feature-discard", discard);
-  kit::tooltip(buttons, discard, tr("Annuler les modifications de la fonction", "Discard the changes to the feature"));
-  const pennox::Response ok = widgets::image_button(buttons, "check", 18.0f, p.success(), 24.0f);
-  widgets::register_widget(buttons, "button", "feature-ok", ok);
-  kit::tooltip(buttons, ok, tr("Valider", "OK"));
-  row.take(buttons);
-  if (handle) {
-    const pennox::Rect r = row.max_rect();
-    *handle = {r.x0, r.y0, std::max(r.x0, buttons.min_rect().x0 - 4.0f), r.y1};
-  }
-  ui.take(row);
-  std::uint8_t answer = 2;
-  if (ok.clicked) answer = 1;
-  if (discard.clicked) answer = 0;  // tested last: both in one frame discard
-  return answer;
-}
-
 void feature_header(Ui& ui, const doc::Feature& feature) {
   const theme::Palette& p = theme::active_palette();
   Ui row = bounded_row(ui, 24.0f);
@@ -615,7 +592,7 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
     ui.paint(pennox::Shape::stroked(ui.max_rect(), p.border(), 1.0f, 6.0f));
     Ui body = ui.child(ui.available_rect().shrink(10.0f, 8.0f, 10.0f, 0.0f), pennox::Layout::column());
     pennox::Rect handle;
-    answer = panel_title(body, f.copy.name, &handle);
+    answer = kit::panel_title(body, f.copy.name, {}, &handle);
     // The title row moves the window; the buttons on it came first and keep their clicks.
     const pennox::Vec2 origin = ui.max_rect().min();
     const pennox::AreaDrag drag =

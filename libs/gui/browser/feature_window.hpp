@@ -18,10 +18,6 @@ struct AppState;
 
 namespace vx::browser {
 
-// 0 discard, 1 confirm, 2 no answer; both clicked in one frame is a discard. `handle`, when given, gets the
-// row's part left of the buttons, by which a floating window is dragged.
-std::uint8_t panel_title(pennox::Ui& ui, std::string_view title, pennox::Rect* handle = nullptr);
-
 // The feature's icon in the accent colour, its name, and the kind's name as the trailing part.
 void feature_header(pennox::Ui& ui, const doc::Feature& feature);
 

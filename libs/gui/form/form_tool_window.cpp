@@ -10,6 +10,7 @@
 #include "app/form/tool_rows.hpp"
 #include "app/form/tool_table.hpp"
 #include "gui/kit/dialog_rows.hpp"
+#include "gui/kit/panel_title.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/value_rows.hpp"
 #include "pennox/core/panels.hpp"
@@ -183,17 +184,9 @@ void form_tool_window(app::FormEditState& state, pennox::Context& ctx) {
     ui.paint(pennox::Shape::filled(ui.max_rect(), p.window(), 6.0f));
     ui.paint(pennox::Shape::stroked(ui.max_rect(), p.border(), 1.0f, 6.0f));
     Ui body = ui.child(ui.available_rect().shrink(8.0f, 8.0f, 8.0f, 0.0f), pennox::Layout::column());
-    Ui title = line_of(body, 28.0f);
-    (void)title.label(app::form_tool_name(tool), widgets::font(title, theme::PROPORTIONAL, 13.0f), p.text());
-    Ui buttons = title.child(title.available_rect(), pennox::Layout::rtl());
-    const pennox::Response discard = widgets::icon_button(buttons, "x", false);
-    const pennox::Response accept = widgets::icon_button(buttons, "check", false);
-    widgets::register_widget(buttons, "button", "form-tool-discard", discard);
-    widgets::register_widget(buttons, "button", "form-tool-accept", accept);
-    if (accept.clicked) answer = Answer::Accept;
-    if (discard.clicked) answer = Answer::Discard;
-    title.take(buttons);
-    body.take(title);
+    const std::uint8_t title = kit::panel_title(body, app::form_tool_name(tool), {"form-tool-discard", "form-tool-accept"});
+    if (title == 1) answer = Answer::Accept;
+    if (title == 0) answer = Answer::Discard;
     body.add_space(2.0f);
     (void)widgets::show_callout(body, widgets::StatusKind::Info, app::form_tool_hint(tool));
     body.add_space(4.0f);

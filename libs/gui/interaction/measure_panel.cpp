@@ -5,6 +5,7 @@
 
 #include "app/state/app_state.hpp"
 #include "gui/kit/frame_choice.hpp"
+#include "gui/kit/panel_title.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/number.hpp"
@@ -84,15 +85,9 @@ void caption(Ui& ui, std::string_view text) {
 }  // namespace
 
 void measure_panel(Ui& ui, app::MeasurePanelState& s) {
-  {
-    Ui title = ui.child(pennox::Layout::row(pennox::Align::Min));
-    (void)title.label(i18n::ui("Mesurer", "Measure"), widgets::font(title, theme::GEIST_SEMIBOLD, 13.0f), pal().text());
-    title.add_space(std::max(0.0f, kInner - title.min_rect().width() - 32.0f));
-    const pennox::Response x = widgets::small_icon_button(title, "x", pal().text_secondary());
-    widgets::register_widget(title, "button", "measure-tool-close", x);
-    if (x.clicked) s.close = true;
-    ui.take(title);
-  }
+  // Either button of the title row ends the tool: it measures as it goes, nothing waits to be kept.
+  if (kit::panel_title(ui, i18n::ui("Mesurer", "Measure"), {"measure-tool-close", "measure-tool-confirm"}) != 2)
+    s.close = true;
   callout(ui, i18n::ui("Cliquez deux elements (face, arete, sommet, point) ; un troisieme clic recommence, un element "
                        "choisi a nouveau est retire.",
                        "Click two items (face, edge, vertex, point); a third click starts over, an item clicked again "

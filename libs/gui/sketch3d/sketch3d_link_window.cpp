@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/sketch3d/sketch3d_link.hpp"
+#include "gui/kit/panel_title.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
@@ -167,18 +168,10 @@ bool sketch3d_link_window(app::Sketch3dEditState& s, pennox::Context& ctx, penno
     ui.paint(pennox::Shape::filled(ui.max_rect(), p.window(), 6.0f));
     ui.paint(pennox::Shape::stroked(ui.max_rect(), p.border(), 1.0f, 6.0f));
     Ui body = ui.child(ui.available_rect().shrink(8.0f, 8.0f, 8.0f, 0.0f), pennox::Layout::column());
-    Ui title = line_of(body, 28.0f);
-    (void)title.label(project ? i18n::ui("Projection", "Project") : i18n::ui("Intersection", "Intersect"),
-                      widgets::font(title, theme::PROPORTIONAL, 13.0f), p.text());
-    Ui buttons = title.child(title.available_rect(), pennox::Layout::rtl());
-    const pennox::Response cancel = widgets::icon_button(buttons, "x", false);
-    const pennox::Response apply = widgets::icon_button(buttons, "check", false);
-    widgets::register_widget(buttons, "button", "sketch3d-link-cancel", cancel);
-    widgets::register_widget(buttons, "button", "sketch3d-link-apply", apply);
-    if (apply.clicked) action = {LinkAction::Kind::Close, true, LinkField::ElementA, 0, {}};
-    if (cancel.clicked) action = {LinkAction::Kind::Close, false, LinkField::ElementA, 0, {}};
-    title.take(buttons);
-    body.take(title);
+    const std::uint8_t title =
+        kit::panel_title(body, project ? i18n::ui("Projection", "Project") : i18n::ui("Intersection", "Intersect"),
+                         {"sketch3d-link-cancel", "sketch3d-link-apply"});
+    if (title != 2) action = {LinkAction::Kind::Close, title == 1, LinkField::ElementA, 0, {}};
     if (project) {
       pick_slot_row(body, "sketch3d-link-target", i18n::ui("Cible", "Target"), w.element_a,
                     w.active_field == LinkField::ElementA, LinkField::ElementA, action);

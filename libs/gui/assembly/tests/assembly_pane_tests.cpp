@@ -19,6 +19,7 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/steps.hpp"
 #include "doc-model/edits/model_helpers.hpp"
+#include "gui/kit/tests/title_buttons.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -354,6 +355,7 @@ TEST(AssemblyMoveHarness, TypedValuesMoveAndTheCrossTakesThemBack) {
   EXPECT_FLOAT_EQ(area->rect.x0, 34.0f);
   EXPECT_FLOAT_EQ(area->rect.y0, 58.0f);
   EXPECT_NEAR(area->rect.width(), 250.0f, 0.5f);
+  kit::testing::expect_title_buttons(pane.h, "assembly-move-close", "assembly-move-confirm");
   const std::size_t steps = pane.app.journal->done.size();
   const auto* x = pane.h.widget("drag-field", "assembly-move-0");
   ASSERT_TRUE(x);
@@ -537,6 +539,16 @@ TEST(AssemblyPickerHarness, KindPreviewedThenAdded) {
   for (const char* kind : {"Coincident", "Align", "Coaxial", "Distance", "Angle", "Parallel", "Perpendicular", "Tangent"})
     EXPECT_TRUE(h.widget("mate-kind", kind)) << kind;
   EXPECT_TRUE(h.widget("callout", "Click a type: animated preview; the check mark adds it."));
+  kit::testing::expect_title_buttons(h, "mate-kind-picker-close", "mate-kind-picker-confirm");
+  // The caption as written, in the secondary text colour.
+  int captions = 0;
+  for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text)) {
+    EXPECT_NE(s.text, "JOINT TYPE");
+    if (s.text != "Joint type") continue;
+    ++captions;
+    EXPECT_EQ(s.color, theme::active_palette().text_secondary());
+  }
+  EXPECT_EQ(captions, 1);
   EXPECT_FALSE(h.widget("mate-kind", "Coincident")->selected);
 
   h.click(h.widget("mate-kind", "Coincident")->rect.center());

@@ -10,6 +10,7 @@
 #include "app/state/form_state.hpp"
 #include "freeform/tests/fixtures.hpp"
 #include "gui/form/form_tool_window.hpp"
+#include "gui/kit/tests/title_buttons.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -67,6 +68,7 @@ TEST(FormToolWindow, FloatsAtTheViewsTopRightAndAcceptsOnlyAChange) {
   EXPECT_FLOAT_EQ(window->rect.y0, 184);
   EXPECT_FLOAT_EQ(window->rect.width(), 300);
   EXPECT_TRUE(e.h.widget("drag-field", "form-row-0")) << "the ratio row";
+  kit::testing::expect_title_buttons(e.h, "form-tool-discard", "form-tool-accept");
 
   // Without edges ✓ leaves the window open with the hint as a warning.
   e.click("button", "form-tool-accept");

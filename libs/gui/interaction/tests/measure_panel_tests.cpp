@@ -9,6 +9,7 @@
 
 #include "gui/interaction/measure_overlay.hpp"
 #include "gui/interaction/part_view_measures.hpp"
+#include "gui/kit/tests/title_buttons.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -75,7 +76,12 @@ TEST(MeasurePanel, ItemsResultsPinsAndRemovals) {
   EXPECT_EQ(p.shown.pin_request, "Distance mini");
   p.click("button", "measure-remove:1");
   EXPECT_EQ(p.shown.remove_request, 1u);
+  kit::testing::expect_title_buttons(p.h, "measure-tool-close", "measure-tool-confirm");
   p.click("button", "measure-tool-close");
+  EXPECT_TRUE(p.shown.close);
+  // The check ends the tool as well: what was measured is already kept.
+  p.shown.close = false;
+  p.click("button", "measure-tool-confirm");
   EXPECT_TRUE(p.shown.close);
 
   // The Body filter's rows have nothing to tick.

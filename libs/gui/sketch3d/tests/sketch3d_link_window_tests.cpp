@@ -8,6 +8,7 @@
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "gui/sketch3d/sketch3d_link_window.hpp"
 #include "gui/sketch3d/sketch3d_workspace.hpp"
+#include "gui/kit/tests/title_buttons.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -57,6 +58,7 @@ TEST(Sketch3dLinkWindowUi, AProjectionsFieldsAndButtons) {
   ASSERT_TRUE(window);
   EXPECT_FLOAT_EQ(window->rect.x0, 114.0f);
   EXPECT_FLOAT_EQ(window->rect.y0, 98.0f);
+  kit::testing::expect_title_buttons(t.h, "sketch3d-link-cancel", "sketch3d-link-apply");
   for (const char* text : {"Project", "Target", "XY plane", "Curves", "Curves to project (1)", "Curve 1", "Direction",
                            "Closest", "Along a line"})
     EXPECT_TRUE(t.shows(text)) << text;
