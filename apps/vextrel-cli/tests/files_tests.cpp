@@ -124,8 +124,10 @@ TEST(CliFiles, BrokenModelFilesTellWhy) {
   testing::write_all(home.work() / "bad.igs", "not an IGES file\n");
   CliRun step = home.run({"--headless", "import_document", "path=bad.step"});
   EXPECT_EQ(step.status, 1);
-  // The kernel's syntax error, said in the session's language with its line.
-  EXPECT_NE(step.err.find(": ligne 6 : syntaxe STEP incorrecte"), std::string::npos) << step.err;
+  // The syntax error, said in the session's language with its line.
+  EXPECT_NE(step.err.find(": ligne 5 : ';' avant que les parentheses ouvertes ligne 5 soient fermees"),
+            std::string::npos)
+      << step.err;
   EXPECT_EQ(step.err.find("****"), std::string::npos) << step.err;
   CliRun iges = home.run({"--headless", "import_document", "path=bad.igs"});
   EXPECT_EQ(iges.status, 1);

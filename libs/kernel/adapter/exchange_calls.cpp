@@ -142,6 +142,82 @@ std::string iges_entity_refusal(std::uint64_t line, std::uint64_t number, std::u
   return out;
 }
 
+// A fault of a STEP file's syntax or structure, where it stands.
+std::string step_syntax_reason(const StepSyntaxFault& fault) {
+  using Kind = StepSyntaxFault::Kind;
+  const std::string at = pick({"ligne ", "line "}) + std::to_string(fault.line) + pick({" : ", ": "});
+  const std::string quoted = " (" + fault.text + ")";
+  switch (fault.kind) {
+    case Kind::NotStep:
+      if (fault.line == 0) return pick({"le fichier est vide", "the file is empty"});
+      return at + pick({"ce n'est pas un fichier STEP (en-tete ISO-10303-21 attendu)",
+                        "not a STEP file (ISO-10303-21 header expected)"});
+    case Kind::BadName:
+      return at + pick({"nom d'instance mal forme, #suivi de chiffres attendu", "malformed instance name, # and digits expected"}) +
+             quoted;
+    case Kind::NameOutOfRange:
+      return at + pick({"numero d'instance hors limites (1 a 2147483647)", "instance number out of range (1 to 2147483647)"}) +
+             quoted;
+    case Kind::UnclosedEnumeration:
+      return at + pick({"enumeration sans point final", "enumeration without its closing point"}) + quoted;
+    case Kind::StrayWord:
+      return at + pick({"texte inattendu a cet endroit", "unexpected text here"}) + quoted;
+    case Kind::NoCoordinates:
+      return at + pick({"point ou direction sans coordonnees", "a point or direction without coordinates"});
+    case Kind::EmptyInstance:
+      return at + fault.text + pick({" ne contient aucune entite", " holds no entity"});
+    case Kind::UnclosedParenthesis:
+      return at + pick({"';' avant que les parentheses ouvertes ligne ", "';' before the parentheses opened on line "}) +
+             std::to_string(fault.other) + pick({" soient fermees", " are closed"});
+    case Kind::UnclosedString:
+      return at + pick({"chaine ouverte ici et jamais fermee", "a string opened here is never closed"});
+    case Kind::LongString:
+      return at + pick({"chaine de plus de ", "a string of more than "}) + std::to_string(kStepLongestString) +
+             pick({" caracteres", " characters"});
+    case Kind::UnclosedComment:
+      return at + pick({"commentaire ouvert ici et jamais ferme", "a comment opened here is never closed"});
+    case Kind::Undefined:
+      return at + fault.text + pick({" fait reference a #", " refers to #"}) + std::to_string(fault.other) +
+             pick({", qui n'est pas defini", ", which is not defined"});
+    case Kind::Duplicate:
+      return at + fault.text + pick({" est defini une seconde fois (d'abord ligne ", " is defined a second time (first on line "}) +
+             std::to_string(fault.other) + ")";
+  }
+  return {};
+}
+
+// A failure the kernel's parse left on an entity or the file: the parameter it names when it names one.
+std::string step_check_reason(std::string_view path, const exchange::VextrelXdeReader::StepCheckFault& fault) {
+  if (fault.instance <= 0) {
+    std::string reason = kernel_reason(fault.message);
+    return reason.empty() ? pick({"le lecteur STEP refuse la syntaxe du fichier", "the STEP reader refuses the file's syntax"})
+                          : reason;
+  }
+  std::string out;
+  if (const auto line = step_instance_line(path, static_cast<std::uint64_t>(fault.instance)))
+    out = pick({"ligne ", "line "}) + std::to_string(*line) + pick({" : ", ": "});
+  out += "#" + std::to_string(fault.instance);
+  // The kernel's words name a parameter as "Parameter n0.5 (same_sense) : ...".
+  const std::string_view message = fault.message;
+  constexpr std::string_view head = "Parameter n0.";
+  if (const std::size_t at = message.find(head); at != std::string_view::npos) {
+    std::size_t end = at + head.size();
+    while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
+    std::string parameter(message.substr(at + head.size(), end - at - head.size()));
+    if (!parameter.empty()) {
+      if (message.substr(end, 2) == " (") {
+        const std::size_t close = message.find(')', end);
+        if (close != std::string_view::npos) parameter += std::string(message.substr(end, close + 1 - end));
+      }
+      return out + pick({" : le parametre ", ": parameter "}) + parameter +
+             pick({" n'a pas une valeur du type attendu", " does not hold a value of the kind expected"});
+    }
+  }
+  out += pick({" : l'entite ne peut pas etre lue telle qu'elle est ecrite", ": the entity cannot be read as written"});
+  if (i18n::model_english() && !message.empty()) out += " (" + readable_kernel_text(message) + ")";
+  return out;
+}
+
 // Why the scan kept the file from the kernel; empty when it is no readable file (said by the caller).
 std::string model_refusal_reason(const ModelFileScan& scan) {
   const auto at_line = [](std::uint64_t line) { return pick({"ligne ", "line "}) + std::to_string(line); };
@@ -165,6 +241,17 @@ std::string model_refusal_reason(const ModelFileScan& scan) {
     return at_line(scan.cycle->line) + pick({" : ", ": "}) + instance +
            pick({" se reference lui-meme (directement ou par d'autres entites)",
                  " refers back to itself (directly or through other entities)"});
+  }
+  if (scan.syntax) return step_syntax_reason(*scan.syntax);
+  if (scan.mapping) {
+    const StepMappingFault& m = *scan.mapping;
+    std::string out = at_line(m.line) + pick({" : #", ": #"}) + std::to_string(m.instance) + " (" + m.keyword + ")";
+    if (m.kind == StepMappingFault::Kind::TooDeep)
+      return out + pick({" imbrique plus de ", " nests more than "}) + std::to_string(kStepMappingLimit) +
+             pick({" niveaux d'entites par ses elements places (MAPPED_ITEM)",
+                   " levels of entities through its mapped items (MAPPED_ITEM)"});
+    return out + pick({" se deploie en plus de ", " unfolds into more than "}) + std::to_string(kStepOccurrenceLimit) +
+           pick({" occurrences par ses elements places (MAPPED_ITEM)", " occurrences through its mapped items (MAPPED_ITEM)"});
   }
   if (scan.too_deep)
     return at_line(*scan.too_deep) + pick({" : plus de ", ": more than "}) + std::to_string(kStepNestingLimit) +
@@ -229,6 +316,10 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
       *why = pick({"entite #", "entity #"}) + std::to_string(shared->solid) +
              pick({" : la coque #", ": shell #"}) + std::to_string(shared->shell) +
              pick({" borne deja le solide #", " already bounds solid #"}) + std::to_string(shared->first_solid);
+      return std::unexpected(BindingError::StepReadFailed);
+    }
+    if (const auto& fault = reader.read()->step_check_fault(); fault) {
+      if (why) *why = step_check_reason(path, *fault);
       return std::unexpected(BindingError::StepReadFailed);
     }
     if (const auto& refusal = reader.read()->iges_refusal(); refusal) {

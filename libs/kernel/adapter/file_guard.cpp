@@ -245,11 +245,35 @@ bool word_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' || c == '_' || c == '#';
 }
 
-// STEP instance numbers as the kernel keeps them: a larger number is not followed.
-constexpr std::uint64_t kLargestFollowedNumber = 0xFFFFFFFFu;
+// STEP instance numbers as the kernel keeps them (a signed 32-bit number); a larger one is refused.
+constexpr std::uint64_t kLargestFollowedNumber = 0x7FFFFFFFu;
 
-// The instances of a STEP file and the instances each refers to, as written, for the one check that
-// needs them all: whether an instance refers back to itself.
+// The instances whose references the mapping check follows: a mapped item, the map it places, and the
+// representation the map holds, whose items may be mapped items again.
+enum class MappingKind : std::uint8_t { None, MappedItem, Map, Representation };
+
+MappingKind mapping_kind(std::string_view keyword) {
+  if (iequal(keyword, "MAPPED_ITEM")) return MappingKind::MappedItem;
+  if (iequal(keyword, "REPRESENTATION_MAP")) return MappingKind::Map;
+  constexpr std::string_view tail = "REPRESENTATION";
+  if (keyword.size() >= tail.size() && iequal(keyword.substr(keyword.size() - tail.size()), tail))
+    return MappingKind::Representation;
+  return MappingKind::None;
+}
+
+std::string_view mapping_keyword(MappingKind kind) {
+  switch (kind) {
+    case MappingKind::MappedItem: return "MAPPED_ITEM";
+    case MappingKind::Map: return "REPRESENTATION_MAP";
+    case MappingKind::Representation: return "REPRESENTATION";
+    case MappingKind::None: break;
+  }
+  return {};
+}
+
+// The instances of a STEP file and the instances each refers to, as written, for the checks that need
+// them all: whether an instance refers back to itself, is defined twice or refers to none, and how deep
+// its mapped items nest.
 class StepReferences {
  public:
   // An instance name (#N at the outer level) opens its instance until the next ';' there.
@@ -258,18 +282,23 @@ class StepReferences {
     if (!open_) return;
     numbers_.push_back(static_cast<std::uint32_t>(number));
     lines_.push_back(line);
+    kinds_.push_back(MappingKind::None);
     first_reference_.push_back(references_.size());
+  }
+  // The keyword of the open instance's entity.
+  void keyword(std::string_view word) {
+    if (open_) kinds_.back() = mapping_kind(word);
   }
   void refer(std::uint64_t number) {
     if (open_ && number <= kLargestFollowedNumber) references_.push_back(static_cast<std::uint32_t>(number));
   }
   void end() { open_ = false; }
 
-  // The first instance found on a cycle of references, searched from each instance in file order. A
-  // number written twice stands for all its instances, since readers differ on which one they keep.
-  std::optional<ReferenceCycle> first_cycle() const {
+  // The checks over all instances, in the order the scan reports them: a cycle, a number defined twice,
+  // a reference to no instance, mapped items nesting too deep or unfolding too often.
+  void check(ModelFileScan& scan) const {
     const std::size_t count = numbers_.size();
-    if (count == 0) return std::nullopt;
+    if (count == 0) return;
     std::vector<std::size_t> by_number(count);
     for (std::size_t k = 0; k < count; ++k) by_number[k] = k;
     std::stable_sort(by_number.begin(), by_number.end(),
@@ -278,10 +307,16 @@ class StepReferences {
     std::vector<std::size_t> node_of(count);
     std::vector<std::uint32_t> node_numbers;
     std::vector<std::uint64_t> node_lines;
+    std::vector<MappingKind> node_kinds;
+    // The second definition met in the file's order, and the line of the first.
+    std::optional<std::pair<std::size_t, std::uint64_t>> duplicate;
     for (const std::size_t k : by_number) {
       if (node_numbers.empty() || node_numbers.back() != numbers_[k]) {
         node_numbers.push_back(numbers_[k]);
         node_lines.push_back(lines_[k]);
+        node_kinds.push_back(kinds_[k]);
+      } else if (!duplicate || lines_[k] < lines_[duplicate->first]) {
+        duplicate = std::pair{k, node_lines.back()};
       }
       node_of[k] = node_numbers.size() - 1;
     }
@@ -293,17 +328,65 @@ class StepReferences {
     for (std::size_t k = 0; k < count; ++k) first_edge[node_of[k] + 1] += references_end(k) - first_reference_[k];
     for (std::size_t v = 0; v < nodes; ++v) first_edge[v + 1] += first_edge[v];
     std::vector<std::size_t> fill(first_edge.begin(), first_edge.end() - 1);
-    std::vector<std::size_t> edges(references_.size(), nodes);  // `nodes`: a dangling reference
+    std::vector<std::size_t> edges(references_.size(), nodes);  // `nodes`: a reference to no instance
+    // The first instance in the file's order that refers to no instance, and the number it names.
+    std::optional<std::pair<std::size_t, std::uint32_t>> undefined;
     for (std::size_t k = 0; k < count; ++k)
       for (std::size_t r = first_reference_[k]; r < references_end(k); ++r) {
         const auto at = std::lower_bound(node_numbers.begin(), node_numbers.end(), references_[r]);
-        edges[fill[node_of[k]]++] =
-            at != node_numbers.end() && *at == references_[r] ? std::size_t(at - node_numbers.begin()) : nodes;
+        const bool found = at != node_numbers.end() && *at == references_[r];
+        edges[fill[node_of[k]]++] = found ? std::size_t(at - node_numbers.begin()) : nodes;
+        if (!found && !undefined) undefined = std::pair{k, references_[r]};
       }
+    if (const auto cycle = first_cycle(node_of, node_numbers, node_lines, first_edge, edges)) {
+      scan.cycle = cycle;
+      return;
+    }
+    const auto name = [](std::uint64_t number) { return "#" + std::to_string(number); };
+    if (duplicate) {
+      const std::size_t k = duplicate->first;
+      scan.syntax = StepSyntaxFault{StepSyntaxFault::Kind::Duplicate, lines_[k], name(numbers_[k]), duplicate->second};
+      return;
+    }
+    if (undefined) {
+      const std::size_t k = undefined->first;
+      scan.syntax = StepSyntaxFault{StepSyntaxFault::Kind::Undefined, lines_[k], name(numbers_[k]), undefined->second};
+      return;
+    }
+    // The mapping's own graph: its instances and the references between them, walked as IGES's
+    // subfigures are.
+    std::vector<std::size_t> mapped_index(nodes, nodes);
+    std::vector<std::size_t> mapped_nodes;
+    for (std::size_t v = 0; v < nodes; ++v)
+      if (node_kinds[v] != MappingKind::None) mapped_index[v] = mapped_nodes.size(), mapped_nodes.push_back(v);
+    exchange::IgesReferences mapping;
+    for (const std::size_t v : mapped_nodes) {
+      for (std::size_t e = first_edge[v]; e < first_edge[v + 1]; ++e)
+        if (edges[e] < nodes && mapped_index[edges[e]] < nodes) mapping.refer(mapped_index[edges[e]], true);
+      mapping.end_entity();
+    }
+    const auto fault = exchange::iges_reference_fault(mapping);
+    if (!fault || fault->kind == exchange::IgesReferenceFault::Kind::Loop) return;
+    const std::size_t v = mapped_nodes[fault->entity];
+    scan.mapping = StepMappingFault{fault->kind == exchange::IgesReferenceFault::Kind::TooDeep
+                                        ? StepMappingFault::Kind::TooDeep
+                                        : StepMappingFault::Kind::TooMany,
+                                    node_lines[v], node_numbers[v], std::string(mapping_keyword(node_kinds[v]))};
+  }
+
+ private:
+  // The first instance found on a cycle of references, searched from each instance in file order. A
+  // number written twice stands for all its instances, since readers differ on which one they keep.
+  std::optional<ReferenceCycle> first_cycle(const std::vector<std::size_t>& node_of,
+                                            const std::vector<std::uint32_t>& node_numbers,
+                                            const std::vector<std::uint64_t>& node_lines,
+                                            const std::vector<std::size_t>& first_edge,
+                                            const std::vector<std::size_t>& edges) const {
+    const std::size_t nodes = node_numbers.size();
     // Depth first without recursion: 0 not seen, 1 on the current path, 2 done.
     std::vector<std::uint8_t> state(nodes, 0);
     std::vector<std::pair<std::size_t, std::size_t>> path;  // node, its next edge
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < node_of.size(); ++k) {
       const std::size_t root = node_of[k];
       if (state[root] != 0) continue;
       state[root] = 1;
@@ -316,7 +399,7 @@ class StepReferences {
           continue;
         }
         const std::size_t to = edges[next++];
-        if (to == nodes) continue;  // a dangling reference is the kernel's to refuse
+        if (to == nodes) continue;  // a reference to no instance, refused after
         if (state[to] == 1) return ReferenceCycle{node_lines[to], node_numbers[to]};
         if (state[to] == 0) {
           state[to] = 1;
@@ -327,9 +410,9 @@ class StepReferences {
     return std::nullopt;
   }
 
- private:
   std::vector<std::uint32_t> numbers_;
   std::vector<std::uint64_t> lines_;
+  std::vector<MappingKind> kinds_;
   std::vector<std::size_t> first_reference_;
   std::vector<std::uint32_t> references_;
   bool open_ = false;
@@ -342,20 +425,28 @@ std::optional<std::size_t> coordinates_limit(std::string_view keyword) {
   return std::nullopt;
 }
 
-// The one pass over a STEP file, in blocks: its nesting, its words and numbers, its points' coordinates
-// and its references, outside its strings ('...' with '' inside), binaries ("...") and comments (/* */).
-// It stops at the first refusal.
+// Room for the longest entity keyword (the schemas' longest are about 60 characters); a longer word is
+// kept in part and names no entity.
+constexpr std::size_t kLongestKeyword = 256;
+
+// The one pass over a STEP file, in blocks: its header, nesting, words and numbers, its points'
+// coordinates, what may follow each word, and its references, outside its strings ('...' with ''
+// inside), binaries ("...") and comments (/* */). It stops at the first refusal.
 void scan_step(int fd, ModelFileScan& scan) {
+  using Syntax = StepSyntaxFault::Kind;
   char buf[1 << 16];
   WordScan words(true);
   StepReferences references;
   std::uint64_t line = 1;
   std::size_t depth = 0;
   bool in_string = false, in_comment = false, in_binary = false;
+  std::uint64_t string_line = 0, comment_line = 0, string_length = 0;
   char prev = 0;
   // The digits after a '#': an instance's name at the outer level, a reference inside parentheses.
   bool in_number = false, digits = false;
   std::uint64_t number = 0;
+  // The instance named last at the outer level.
+  std::uint64_t instance = 0;
   // A '#N' inside parentheses waits for its next character: followed by '=' it names an instance all the
   // same, since the kernel's parser starts a new instance there whatever the parentheses left open.
   bool pending = false;
@@ -364,10 +455,19 @@ void scan_step(int fd, ModelFileScan& scan) {
   std::string keyword;
   bool keyword_open = false, word_long = false;
   std::string word;
+  std::uint64_t word_line = 0;
+  char word_last = 0;
+  bool any_word = false;
+  // What must come next after a keyword (its parameters, or at the outer level the ';' ending a section
+  // keyword) or an instance's name (its '='); the kernel's parser otherwise joins the word to what follows.
+  enum class Expect : std::uint8_t { Nothing, Parameters, ParametersOrEnd, Equals };
+  Expect expect = Expect::Nothing;
+  NonFiniteNumber expected_after;
   // One per open parenthesis: the entity's parameters whose coordinates are counted, or those coordinates.
   struct Open {
     std::size_t limit = 0;  // of a coordinates list; 0 for any other list
     bool counted = false;   // the parameters of an entity whose coordinates are counted
+    bool complex = false;   // the list of a complex instance's entities, #N = ( A() B() )
     std::uint64_t commas = 0;
     std::uint64_t line = 0;
     bool any = false;
@@ -377,13 +477,71 @@ void scan_step(int fd, ModelFileScan& scan) {
   // makes it one number written with a blank inside, which the kernel reads as two.
   std::optional<NonFiniteNumber> apart;
   bool after_number = false;
+  const auto refuse = [&](Syntax kind, std::uint64_t at, std::string text, std::uint64_t other = 0) {
+    scan.syntax = StepSyntaxFault{kind, at, text.substr(0, 40), other};
+  };
   const auto end_number = [&] {
     in_number = false;
     if (!digits) return;
-    if (depth == 0)
+    if (depth == 0) {
       references.begin(number, line);
-    else
+      instance = number;
+    } else {
       pending = true, pending_number = number;
+    }
+  };
+  // What the word just ended is, and what must follow it; false when it was refused.
+  const auto judge_word = [&]() -> bool {
+    const bool first = !any_word;
+    any_word = true;
+    if (first && !iequal(word, "ISO-10303-21")) {
+      refuse(Syntax::NotStep, word_line, word);
+      return false;
+    }
+    const char head = word[0];
+    if (head == '#') {
+      const std::string_view digits_part = std::string_view(word).substr(1);
+      if (digits_part.empty() ||
+          !std::ranges::all_of(digits_part, [](char d) { return std::isdigit(static_cast<unsigned char>(d)) != 0; })) {
+        refuse(Syntax::BadName, word_line, word);
+        return false;
+      }
+      std::uint64_t value = 0;
+      const auto [end, ec] = std::from_chars(digits_part.data(), digits_part.data() + digits_part.size(), value);
+      if (word_long || ec != std::errc() || value == 0 || value > kLargestFollowedNumber) {
+        refuse(Syntax::NameOutOfRange, word_line, word_long ? word + "..." : word);
+        return false;
+      }
+      if (depth == 0) expect = Expect::Equals, expected_after = NonFiniteNumber{word_line, word};
+    } else if (head == '.' && word.size() > 1 && std::isalpha(static_cast<unsigned char>(word[1]))) {
+      const bool closed = (word_long || word.size() >= 3) && word_last == '.' &&
+                          std::all_of(word.begin() + 1, word.end() - (word_long ? 0 : 1), [](char e) {
+                            return std::isalnum(static_cast<unsigned char>(e)) || e == '_';
+                          });
+      if (!closed) {
+        refuse(Syntax::UnclosedEnumeration, word_line, word);
+        return false;
+      }
+      if (depth == 0) {
+        refuse(Syntax::StrayWord, word_line, word);
+        return false;
+      }
+    } else if (std::isalpha(static_cast<unsigned char>(head))) {
+      expect = depth == 0 ? Expect::ParametersOrEnd : Expect::Parameters;
+      expected_after = NonFiniteNumber{word_line, word};
+    } else if (depth == 0) {
+      refuse(Syntax::StrayWord, word_line, word);
+      return false;
+    }
+    return true;
+  };
+  // Whether `c`, the next character that counts, may follow the word before it.
+  const auto follows = [&](char c) -> bool {
+    if (expect == Expect::Nothing) return true;
+    const bool fits = c == '(' || (expect == Expect::ParametersOrEnd && c == ';') || (expect == Expect::Equals && c == '=');
+    expect = Expect::Nothing;
+    if (!fits) refuse(Syntax::StrayWord, expected_after.line, expected_after.text);
+    return fits;
   };
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -400,14 +558,13 @@ void scan_step(int fd, ModelFileScan& scan) {
         else prev = c;
         continue;
       }
-      if (in_string) {
+      if (in_string || in_binary) {
         // A doubled quote stays inside the string: it closes here and opens again at once.
-        if (c == '\'') in_string = false;
-        prev = c;
-        continue;
-      }
-      if (in_binary) {
-        if (c == '"') in_binary = false;
+        if ((in_string && c == '\'') || (in_binary && c == '"')) {
+          in_string = in_binary = false;
+        } else if (++string_length > kStepLongestString) {
+          return refuse(Syntax::LongString, string_line, "");
+        }
         prev = c;
         continue;
       }
@@ -420,6 +577,8 @@ void scan_step(int fd, ModelFileScan& scan) {
         }
       }
       const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+      // A '/' may open a comment: it counts as what follows a word only when the next character is no '*'.
+      const bool comment_mark = c == '/' || (prev == '/' && c == '*');
       if (after_number && !blank && c != '/' && !(prev == '/' && c == '*')) {
         after_number = false;
         if (c != ',' && c != ')') apart = words.last();
@@ -431,6 +590,7 @@ void scan_step(int fd, ModelFileScan& scan) {
       if (pending && !blank) {
         if (c == '=') {
           references.begin(pending_number, line);
+          instance = pending_number;
           depth = 0;
           open.clear();
         } else {
@@ -439,9 +599,12 @@ void scan_step(int fd, ModelFileScan& scan) {
         pending = false;
       }
       if (word_char(c)) {
+        if (word.empty() && !follows(c)) return;
         words.add(c, line);
-        if (word.size() < 32) word.push_back(c);
+        if (word.empty()) word_line = line;
+        if (word.size() < kLongestKeyword) word.push_back(c);
         else word_long = true;
+        word_last = c;
         if (c == '#') in_number = true, digits = false, number = 0;
         if (!open.empty()) open.back().any = true;
         prev = c;
@@ -461,21 +624,39 @@ void scan_step(int fd, ModelFileScan& scan) {
           return words.report(scan);
         }
       }
+      if (ended && !judge_word()) return;
       if (!word.empty()) {
         keyword_open = !word_long && std::isalpha(static_cast<unsigned char>(word[0]));
         keyword = keyword_open ? word : std::string();
         word.clear();
         word_long = false;
       }
-      if (c == '\'') {
-        in_string = true;
-      } else if (c == '"') {
-        in_binary = true;
+      if (!blank && !comment_mark) {
+        if (!any_word) {
+          refuse(Syntax::NotStep, line, std::string(1, c));
+          return;
+        }
+        if (!follows(c)) return;
+        if (depth == 0 && c != ';' && c != '(' && c != '=') {
+          refuse(Syntax::StrayWord, line, std::string(1, c));
+          return;
+        }
+        if (depth > 0 && c == ';') {
+          refuse(Syntax::UnclosedParenthesis, line, ";", open.empty() ? line : open.front().line);
+          return;
+        }
+      }
+      if (c == '\'' || c == '"') {
+        // A doubled quote continues the string it closed.
+        if (!(c == '\'' && prev == '\'')) string_line = line, string_length = 0;
+        (c == '\'' ? in_string : in_binary) = true;
       } else if (prev == '/' && c == '*') {
         in_comment = true;
+        comment_line = line;
         prev = 0;
         continue;
       } else if (c == '(') {
+        const bool outer = depth == 0;
         if (++depth > kStepNestingLimit) {
           scan.too_deep = line;
           return;
@@ -483,8 +664,11 @@ void scan_step(int fd, ModelFileScan& scan) {
         Open list;
         list.line = line;
         if (keyword_open) {
+          if (outer) references.keyword(keyword);
           list.counted = coordinates_limit(keyword).has_value();
           if (list.counted) list.limit = *coordinates_limit(keyword);
+        } else if (outer) {
+          list.complex = true;
         } else if (!open.empty() && open.back().counted && open.back().commas == 1) {
           // The second parameter of a point or direction: its coordinates.
           list.limit = open.back().limit;
@@ -497,6 +681,14 @@ void scan_step(int fd, ModelFileScan& scan) {
           const Open list = open.back();
           open.pop_back();
           const std::uint64_t items = list.any ? list.commas + 1 : 0;
+          if (list.complex && items == 0) {
+            refuse(Syntax::EmptyInstance, list.line, "#" + std::to_string(instance));
+            return;
+          }
+          if (!list.counted && list.limit > 0 && items == 0) {
+            refuse(Syntax::NoCoordinates, list.line, "()");
+            return;
+          }
           // Longer lists are the list check's, which names them as such.
           if (!list.counted && list.limit > 0 && items > list.limit && items <= kStepListLimit) {
             scan.too_many_coordinates = TooManyCoordinates{list.line, items, list.limit};
@@ -515,10 +707,14 @@ void scan_step(int fd, ModelFileScan& scan) {
       prev = c;
     }
   }
+  if (in_string || in_binary) return refuse(Syntax::UnclosedString, string_line, in_string ? "'" : "\"");
+  if (in_comment) return refuse(Syntax::UnclosedComment, comment_line, "/*");
   if (in_number) end_number();
   if (pending) references.refer(pending_number);
   if (!words.end()) return words.report(scan);
-  scan.cycle = references.first_cycle();
+  if (!word.empty() && !judge_word()) return;
+  if (!any_word) return refuse(Syntax::NotStep, 0, "");
+  references.check(scan);
 }
 
 // The fields of an IGES file's global and parameter sections, read as one text per section kind (the
@@ -907,6 +1103,57 @@ ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind) {
 }
 
 bool model_file_acceptable(std::string_view path, ModelFileKind kind) { return scan_model_file(path, kind).acceptable(); }
+
+std::optional<std::uint64_t> step_instance_line(std::string_view path, std::uint64_t wanted) {
+  Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  char buf[1 << 16];
+  std::uint64_t line = 1, number = 0, named_on = 0;
+  std::size_t depth = 0;
+  bool in_string = false, in_comment = false, in_binary = false, in_number = false, named = false;
+  char prev = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (c == '\n') ++line;
+      if (in_comment) {
+        if (prev == '*' && c == '/') in_comment = false, prev = 0;
+        else prev = c;
+        continue;
+      }
+      if (in_string || in_binary) {
+        if ((in_string && c == '\'') || (in_binary && c == '"')) in_string = in_binary = false;
+        prev = c;
+        continue;
+      }
+      if (in_number) {
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+          number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(c - '0'), kLargestFollowedNumber + 1);
+          continue;
+        }
+        in_number = false;
+        named = number == wanted;
+      }
+      const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+      if (blank) continue;
+      if (named && c == '=') return named_on;
+      named = false;
+      if (c == '\'') in_string = true;
+      else if (c == '"') in_binary = true;
+      else if (prev == '/' && c == '*') in_comment = true;
+      else if (c == '(') ++depth;
+      else if (c == ')' && depth > 0) --depth;
+      else if (c == ';') depth = 0;
+      else if (c == '#' && depth == 0) in_number = true, number = 0, named_on = line;
+      prev = in_comment ? 0 : c;
+    }
+  }
+  return std::nullopt;
+}
 
 std::optional<std::uint64_t> iges_first_foreign_line(std::string_view path) {
   Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

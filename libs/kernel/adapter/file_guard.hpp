@@ -22,6 +22,9 @@ void set_model_file_size_limit(std::uint64_t bytes);
 
 // The deepest parenthesis nesting a STEP file may have outside its strings and comments.
 inline constexpr std::size_t kStepNestingLimit = 1000;
+// The longest string of a STEP file: the kernel's scanner fails on a few megabytes with its own
+// internal text; names and descriptions of real files hold a few hundred characters.
+inline constexpr std::uint64_t kStepLongestString = std::uint64_t{1} << 20;
 // The longest word of a STEP file other than a number: no keyword is anywhere near as long.
 inline constexpr std::size_t kStepLongestWord = 4096;
 
@@ -49,6 +52,47 @@ struct ReferenceCycle {
   std::uint64_t line = 0;      // where the instance is named, counted from 1
   std::uint64_t instance = 0;  // its number, #N
 };
+
+// A fault of a STEP file's syntax or structure that the kernel's parser passes over, reading what
+// follows as it can (a reference to no instance reads as nothing, a second definition replaces the
+// first, a word cut short joins the next one).
+struct StepSyntaxFault {
+  enum class Kind : std::uint8_t {
+    NotStep,             // the first word is no ISO-10303-21 header (an empty file included)
+    BadName,             // '#' not followed by digits (#-5, #x)
+    NameOutOfRange,      // #0, or a number beyond what the kernel keeps (`text`)
+    UnclosedEnumeration, // .F with no closing point
+    StrayWord,           // a word or character where none may stand (a keyword not followed by its
+                         // parameters, text after a comment closed early, a number between instances)
+    NoCoordinates,       // a point or direction with an empty list of coordinates
+    EmptyInstance,       // #12 = ();
+    UnclosedParenthesis, // a ';' inside an entity's parameters (`other`: the line where they open)
+    UnclosedString,      // a string still open at the end of the file, `line` where it opens
+    LongString,          // a string longer than kStepLongestString, `line` where it opens
+    UnclosedComment,     // the same for a comment
+    Undefined,           // a reference to an instance the file does not define (`other`)
+    Duplicate,           // an instance defined a second time (`other`: the line of the first)
+  };
+  Kind kind = Kind::NotStep;
+  std::uint64_t line = 0;  // counted from 1
+  std::string text;        // the word or instance concerned, as written (its first 40 characters)
+  std::uint64_t other = 0;
+};
+
+// A STEP instance whose mapped items (MAPPED_ITEM -> REPRESENTATION_MAP -> a representation whose
+// items hold further mapped items) nest deeper than kStepMappingLimit levels or unfold into more than
+// kStepOccurrenceLimit occurrences: the kernel's transfer makes a copy of every one, 50,000 nested
+// levels took it past 17 GB.
+struct StepMappingFault {
+  enum class Kind : std::uint8_t { TooDeep, TooMany };
+  Kind kind = Kind::TooDeep;
+  std::uint64_t line = 0;      // where the instance is named
+  std::uint64_t instance = 0;  // #N
+  std::string keyword;         // its entity keyword (MAPPED_ITEM, REPRESENTATION_MAP, ...)
+};
+// Counted in entities along the mapping, as IGES's subfigures are: three per level of mapped items.
+inline constexpr std::size_t kStepMappingLimit = exchange::kIgesNestingLimit;
+inline constexpr std::uint64_t kStepOccurrenceLimit = exchange::kIgesOccurrenceLimit;
 
 // IGES: the deepest nesting of references and the most occurrences, as the kernel's parse is checked too.
 using exchange::kIgesNestingLimit;
@@ -83,6 +127,9 @@ struct ModelFileScan {
   std::optional<TooManyCoordinates> too_many_coordinates;
   // STEP: the first instance on a cycle of references.
   std::optional<ReferenceCycle> cycle;
+  // STEP: the first fault of syntax or structure, and mapped items nesting too deep or too many.
+  std::optional<StepSyntaxFault> syntax;
+  std::optional<StepMappingFault> mapping;
   // IGES: the first entity on a loop of references, the first whose references nest deeper than
   // kIgesNestingLimit, the first whose instances unfold into more than kIgesOccurrenceLimit occurrences.
   std::optional<IgesEntity> iges_loop;
@@ -92,7 +139,7 @@ struct ModelFileScan {
   // Whether the kernel may read the file.
   bool acceptable() const {
     return readable && !too_deep && !non_finite && !malformed && !too_long_word && !too_many_coordinates && !cycle &&
-           !iges_loop && !iges_too_deep && !iges_too_many;
+           !syntax && !mapping && !iges_loop && !iges_too_deep && !iges_too_many;
   }
 };
 ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind);
@@ -101,6 +148,10 @@ ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind);
 bool model_file_acceptable(std::string_view path, ModelFileKind kind);
 // Whether one word of a file, as it stands between delimiters, is a number that is not finite.
 bool non_finite_number_word(std::string_view word);
+
+// The line (counted from 1) where a STEP file names instance #`number`; none when it does not or the
+// file cannot be read. For a refusal that names an instance the kernel parsed.
+std::optional<std::uint64_t> step_instance_line(std::string_view path, std::uint64_t number);
 
 // The kernel's readers recurse with the nesting of what they read: they run on a thread of their own
 // with this much stack, whatever thread asks, and the caller waits. Enough for kStepNestingLimit

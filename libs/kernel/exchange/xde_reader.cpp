@@ -9,8 +9,10 @@
 #include <IGESData_IGESEntity.hxx>
 #include <IGESData_IGESModel.hxx>
 #include <IGESData_TransfEntity.hxx>
+#include <Interface_Check.hxx>
 #include <Interface_EntityIterator.hxx>
 #include <Interface_GTool.hxx>
+#include <Interface_ReportEntity.hxx>
 #include <Interface_Static.hxx>
 #include <Quantity_Color.hxx>
 #include <STEPCAFControl_Reader.hxx>
@@ -192,6 +194,25 @@ std::optional<VextrelXdeReader::SharedShell> first_shared_shell(
   return std::nullopt;
 }
 
+// The first failure the kernel's parse recorded: on the file as a whole, else on the first entity in
+// the file's order. Warnings are left: real files carry many.
+std::optional<VextrelXdeReader::StepCheckFault> first_step_check_fault(const Handle(StepData_StepModel)& model) {
+  if (model.IsNull()) return std::nullopt;
+  const auto text = [](const Handle(Interface_Check)& check) {
+    const Standard_CString fail = check->CFail(1);
+    return std::string(fail != nullptr ? fail : "");
+  };
+  if (const Handle(Interface_Check)& global = model->GlobalCheck(); !global.IsNull() && global->NbFails() > 0)
+    return VextrelXdeReader::StepCheckFault{0, text(global)};
+  for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
+    if (!model->IsReportEntity(i)) continue;
+    const Handle(Interface_ReportEntity) report = model->ReportEntity(i);
+    if (report.IsNull() || report->Check().IsNull() || report->Check()->NbFails() == 0) continue;
+    return VextrelXdeReader::StepCheckFault{model->IdentLabel(model->Value(i)), text(report->Check())};
+  }
+  return std::nullopt;
+}
+
 // The references of the entities the kernel parsed, as the file's check follows them: every entity's
 // transformation matrix, and the parameters that point to entities for the kinds whose references the
 // transfer recurses along. `references` is the caller's, out of the kernel's guard.
@@ -234,6 +255,7 @@ bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair,
                    ProgressState& state, const Handle(Indicator)& indicator, Handle(TDocStd_Document)& document,
                    std::unordered_map<const Standard_Transient*, std::int32_t>& shells,
                    std::optional<VextrelXdeReader::SharedShell>& shared,
+                   std::optional<VextrelXdeReader::StepCheckFault>& step_check,
                    IgesReferences& iges_references, std::optional<VextrelXdeReader::IgesRefusal>& iges_refusal,
                    VextrelXdeReader::Stop& stop) {
   using Stop = VextrelXdeReader::Stop;
@@ -259,6 +281,8 @@ bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair,
     if (read_step_with_progress(reader, path, *step_file, state) != IFSelect_RetDone || state.is_cancelled()) {
       return false;
     }
+    step_check = first_step_check_fault(reader.ChangeReader().StepModel());
+    if (step_check) return false;
     shared = first_shared_shell(reader.ChangeReader().StepModel(), shells);
     if (shared) return false;
     stop = Stop::Transfer;
@@ -290,6 +314,7 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
     failure_.clear();
     stop_ = Stop::Fault;
     shared_shell_.reset();
+    step_check_.reset();
     iges_refusal_.reset();
     const std::lock_guard lock(exchange_lock());
     ProgressState state(progress, context);
@@ -315,7 +340,7 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
       const bool unfaulted = model::kernel_guard([&] {
         Handle(TDocStd_Document) document = new_xde_document();
         if (!transfer_file(path, iges, no_repair, step_file, state, indicator, document, shells, shared_shell_,
-                           iges_references, iges_refusal_, stop_))
+                           step_check_, iges_references, iges_refusal_, stop_))
           return;
         read.document = document;
         read.shape_tool = XCAFDoc_DocumentTool::ShapeTool(document->Main());

@@ -49,6 +49,16 @@ class VextrelXdeReader {
   };
   const std::optional<SharedShell>& shared_shell() const noexcept { return shared_shell_; }
 
+  // A STEP file whose parse left a failure on an entity (a value of the wrong kind, a wrong count of
+  // parameters, a reference to an entity of the wrong type) or on the file as a whole is refused before
+  // its transfer, which would read the entity as something else (a boolean .MAYBE. as true). The
+  // entity's number (#n, 0 for the file) and the kernel's words for the first failure.
+  struct StepCheckFault {
+    std::int32_t instance = 0;
+    std::string message;
+  };
+  const std::optional<StepCheckFault>& step_check_fault() const noexcept { return step_check_; }
+
   // An IGES file whose entities, as the kernel parsed them, refer to each other in a loop, nest too
   // deep or unfold into too many occurrences is refused before its transfer, which follows them without
   // end. The file's text is checked for the same before the kernel reads it; this check sees what the
@@ -87,6 +97,7 @@ class VextrelXdeReader {
   std::string failure_;
   Stop stop_ = Stop::None;
   std::optional<SharedShell> shared_shell_;
+  std::optional<StepCheckFault> step_check_;
   std::optional<IgesRefusal> iges_refusal_;
 };
 

@@ -243,7 +243,7 @@ TEST(ModelFileGuard, HostileFilesAreRefusedBeforeTheKernelReadsThem) {
   EXPECT_FALSE(model_file_acceptable(nested, ModelFileKind::Step));
   // Parentheses inside strings and comments do not count; nesting up to the limit passes the guard.
   const std::string quoted = dir.file("quoted.step");
-  testing_::write_text(quoted, "#1=A('" + std::string(5000, '(') + "''(');/* " + std::string(5000, '(') + " */" +
+  testing_::write_text(quoted, "ISO-10303-21;\n#1=A('" + std::string(5000, '(') + "''(');/* " + std::string(5000, '(') + " */" +
                                    std::string(kStepNestingLimit, '(') + std::string(kStepNestingLimit, ')'));
   EXPECT_TRUE(model_file_acceptable(quoted, ModelFileKind::Step));
   // Not regular files: a FIFO (which would block the reader for ever), a folder, a device.
@@ -370,13 +370,19 @@ TEST(ModelFileGuard, ReferenceCyclesAreRefusedWithTheirLine) {
   redefined.insert(redefined.rfind("ENDSEC;"),
                    "#" + edges[0].number + " = ORIENTED_EDGE('',*,*,#" + edges[0].number + ",.F.);\n");
   testing_::write_text(twice, redefined);
-  // A parenthesis left open in the header: the kernel's parser still starts an instance at each '#N ='.
+  // A parenthesis left open in the header, after which the kernel's parser still starts an instance at
+  // each '#N =': refused where the header entity ends unclosed.
   const std::string unbalanced = dir.file("unbalanced.step");
   std::string opened = file_text(pair);
   ASSERT_NE(opened.find("FILE_SCHEMA(("), std::string::npos);
   opened.replace(opened.find("FILE_SCHEMA(("), 13, "FILE_SCHEMA(((");
   testing_::write_text(unbalanced, opened);
-  for (const std::string& path : {self, pair, twice, unbalanced}) {
+  {
+    const ModelFileScan scan = scan_model_file(unbalanced, ModelFileKind::Step);
+    ASSERT_TRUE(scan.syntax);
+    EXPECT_EQ(scan.syntax->kind, StepSyntaxFault::Kind::UnclosedParenthesis);
+  }
+  for (const std::string& path : {self, pair, twice}) {
     const ModelFileScan scan = scan_model_file(path, ModelFileKind::Step);
     ASSERT_TRUE(scan.cycle) << path;
     EXPECT_EQ(scan.cycle->instance, std::stoull(edges[0].number)) << path;
@@ -479,6 +485,136 @@ TEST(ModelFileGuard, MalformedStepNumbersAndPointsAreRefusedWithTheirLine) {
   ASSERT_TRUE(scan.too_many_coordinates);
   EXPECT_EQ(scan.too_many_coordinates->line, 5u);
   EXPECT_EQ(scan.too_many_coordinates->count, 4u);
+}
+
+// Faults of syntax and structure that the kernel's parser passed over, reading the file as something
+// else (a reference to nothing as no vertex, .MAYBE. as true, E5 joined to the next value): each is
+// refused with its line, before the transfer.
+TEST(ModelFileGuard, StepSyntaxAndStructureFaultsAreRefusedWithTheirLine) {
+  const i18n::LanguageScope english(true);
+  testing_::ScratchDir dir;
+  const kernel::bridge::StagedProgressFn go_on;
+  const std::string box = vx::testing::crafted_step_box();
+  // Line 22 holds #15, the first corner's point; line 23 #16, its vertex; line 42 #35, an edge curve.
+  const struct {
+    std::string from, to;
+    std::string why;
+  } cases[] = {
+      {"#16=VERTEX_POINT('',#15)", "#16=VERTEX_POINT('',#99999)", "line 23: #16 refers to #99999, which is not defined"},
+      {"#17=CARTESIAN_POINT", "#15=CARTESIAN_POINT", "line 24: #15 is defined a second time (first on line 22)"},
+      {"#35=EDGE_CURVE('',#16,#22,#34,.T.)", "#35=EDGE_CURVE('',#16,#22,#34,.F)",
+       "line 42: enumeration without its closing point (.F)"},
+      {"#35=EDGE_CURVE('',#16,#22,#34,.T.)", "#35=EDGE_CURVE('',#16,#22,#34,.MAYBE.)",
+       "line 42: #35: parameter 5 (same_sense) does not hold a value of the kind expected"},
+      {"#15=CARTESIAN_POINT('',(0.,", "#15=CARTESIAN_POINT('',(E5,", "line 22: unexpected text here (E5)"},
+      {"#15=CARTESIAN_POINT('',(0.,0.,0.))", "#15=CARTESIAN_POINT('',())", "line 22: a point or direction without coordinates"},
+      {"#16=", "#0=", "line 23: instance number out of range (1 to 2147483647) (#0)"},
+      {"#16=", "#99999999999999999999=", "line 23: instance number out of range (1 to 2147483647) (#99999999999999999999)"},
+      {"#16=", "#-5=", "line 23: malformed instance name, # and digits expected (#-5)"},
+      // Comments do not nest: the first */ closes this one and " c */" is left over.
+      {"#16=", "/* a /* b */ c */ #16=", "line 23: unexpected text here (c)"},
+      {"#16=VERTEX_POINT('',#15)", "#16 = ()", "line 23: #16 holds no entity"},
+      {"#16=VERTEX_POINT('',#15);", "#16=VERTEX_POINT('',#15;", "line 23: ';' before the parentheses opened on line 23 are closed"},
+      {"DATA;", "DATA;\nxyz", "line 8: unexpected text here (xyz)"},
+      {"ISO-10303-21;", "ISO-10303-2;", "line 1: not a STEP file (ISO-10303-21 header expected)"},
+  };
+  for (const auto& c : cases) {
+    std::string text = box;
+    ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    const std::string path = dir.file("box.step");
+    testing_::write_text(path, text);
+    std::string why;
+    const auto model = import_model(path, false, false, 1e-6, go_on, &why);
+    EXPECT_FALSE(model) << c.to;
+    EXPECT_EQ(why, c.why) << c.to;
+  }
+  // Texts with no box around them.
+  const struct {
+    std::string text;
+    std::string why;
+  } files[] = {
+      {"", "the file is empty"},
+      {"ISO-10303-21;\nDATA;\n#1=A('x);\nENDSEC;\n", "line 3: a string opened here is never closed"},
+      {"ISO-10303-21;\nDATA;\n/* #1=A();\nENDSEC;\n", "line 3: a comment opened here is never closed"},
+      // The kernel's scanner fails on a few megabytes with its internal text.
+      {"ISO-10303-21;\nDATA;\n#1=A('" + std::string(kStepLongestString + 1, 'x') + "');\nENDSEC;\n",
+       "line 3: a string of more than 1048576 characters"},
+      {"ISO-10303-21;\nDATA;\n#1=A('" + std::string(kStepLongestString / 2, 'x') + "''" +
+           std::string(kStepLongestString / 2 + 1, 'x') + "');\nENDSEC;\n",
+       "line 3: a string of more than 1048576 characters"},
+  };
+  for (const auto& f : files) {
+    const std::string path = dir.file("text.step");
+    testing_::write_text(path, f.text);
+    std::string why;
+    EXPECT_FALSE(import_model(path, false, false, 1e-6, go_on, &why)) << f.text.substr(0, 40);
+    EXPECT_EQ(why, f.why) << f.text.substr(0, 40);
+  }
+  // In the session's language.
+  const i18n::LanguageScope french(false);
+  std::string text = box;
+  text.replace(text.find("#16=VERTEX_POINT('',#15)"), 24, "#16=VERTEX_POINT('',#99999)");
+  const std::string path = dir.file("box.step");
+  testing_::write_text(path, text);
+  std::string why;
+  EXPECT_FALSE(import_model(path, false, false, 1e-6, go_on, &why));
+  EXPECT_EQ(why, "ligne 23 : #16 fait reference a #99999, qui n'est pas defini");
+}
+
+// Mapped items whose representations hold mapped items again, nested level after level or doubling at
+// each: the kernel's transfer copies every occurrence (50,000 levels took it past 17 GB). Refused before
+// the kernel reads the file, the instance and its line named; a few levels pass.
+TEST(ModelFileGuard, NestedStepMappedItemsAreBounded) {
+  const auto nested = [](int levels, int fan_out) {
+    std::string out = "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n"
+                      "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=DIRECTION('',(0.,0.,1.));\n"
+                      "#3=DIRECTION('',(1.,0.,0.));\n#4=AXIS2_PLACEMENT_3D('',#1,#2,#3);\n"
+                      "#5=REPRESENTATION_CONTEXT('','');\n#6=SHAPE_REPRESENTATION('',(#4),#5);\n";
+    int next = 7, below = 6;
+    for (int level = 0; level < levels; ++level) {
+      const int map = next++;
+      out += "#" + std::to_string(map) + "=REPRESENTATION_MAP(#4,#" + std::to_string(below) + ");\n";
+      std::string items;
+      for (int k = 0; k < fan_out; ++k) {
+        const int item = next++;
+        out += "#" + std::to_string(item) + "=MAPPED_ITEM(''," + "#" + std::to_string(map) + ",#4);\n";
+        items += "#" + std::to_string(item) + ",";
+      }
+      below = next++;
+      out += "#" + std::to_string(below) + "=SHAPE_REPRESENTATION('',(" + items + "#4),#5);\n";
+    }
+    return out + "ENDSEC;\nEND-ISO-10303-21;\n";
+  };
+  testing_::ScratchDir dir;
+  const std::string path = dir.file("mapped.step");
+  const struct {
+    const char* what;
+    int levels, fan_out;
+    std::optional<StepMappingFault::Kind> kind;
+  } cases[] = {
+      {"five levels", 5, 1, std::nullopt},
+      {"five doublings", 5, 2, std::nullopt},
+      {"50 levels", 50, 1, StepMappingFault::Kind::TooDeep},
+      {"50,000 levels", 50'000, 1, StepMappingFault::Kind::TooDeep},
+      {"25 doublings", 25, 2, StepMappingFault::Kind::TooMany},
+  };
+  for (const auto& c : cases) {
+    testing_::write_text(path, nested(c.levels, c.fan_out));
+    const ModelFileScan scan = scan_model_file(path, ModelFileKind::Step);
+    EXPECT_EQ(scan.acceptable(), !c.kind) << c.what;
+    EXPECT_EQ(scan.mapping ? std::optional(scan.mapping->kind) : std::nullopt, c.kind) << c.what;
+  }
+  // Three entities a level: the 34th level's map is the first past 100.
+  const i18n::LanguageScope english(true);
+  testing_::write_text(path, nested(50, 1));
+  std::string why;
+  EXPECT_EQ(import_model(path, false, false, 1e-6, {}, &why).error(), BindingError::StepReadFailed);
+  EXPECT_EQ(why, "line 110: #106 (REPRESENTATION_MAP) nests more than 100 levels of entities through its mapped "
+                 "items (MAPPED_ITEM)");
+  testing_::write_text(path, nested(25, 2));
+  EXPECT_EQ(import_model(path, false, false, 1e-6, {}, &why).error(), BindingError::StepReadFailed);
+  EXPECT_EQ(why.substr(why.find(')')), ") unfolds into more than 1000000 occurrences through its mapped items (MAPPED_ITEM)");
 }
 
 // Subfigures that instance each other, or nest thousands deep, or unfold into millions of copies kept
@@ -668,8 +804,8 @@ TEST(ReaderStackDeathTest, AStackOverflowInTheKernelsReaderFailsTheImport) {
                        "FILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\nDATA;\n"
                        "#1 = EDGE_LOOP('',(#2,#3));\n"
                        "#2 = ORIENTED_EDGE('',*,*,#3,.T.);\n"
-                       "#3 = ORIENTED_EDGE('a'b',*,*,#2,.T.);\n"
-                       "#4 = CARTESIAN_POINT('c'd',(0.,0.,0.));\n"
+                       "#3 = ORIENTED_EDGE('a'$',*,*,#2,.T.);\n"
+                       "#4 = CARTESIAN_POINT('$'c',(0.,0.,0.));\n"
                        "ENDSEC;\nEND-ISO-10303-21;\n");
   ASSERT_TRUE(scan_model_file(looped, ModelFileKind::Step).acceptable()) << "the file must reach the kernel";
   const std::string good = dir.file("pair.step");

@@ -106,9 +106,9 @@ TEST(ImportCache, ErrorsCarryThePathAndAreNotCached) {
 
   const std::string garbage = dir.file("garbage.step");
   testing_::write_text(garbage, "not a model\n");
-  // The reader's own reason follows the path: where it stopped and what it expected.
+  // The reason follows the path: where the file went wrong and what was expected.
   const std::string garbage_text = load_import_cached(garbage, ImportFormat::Step, {}, {}).error().text;
-  EXPECT_EQ(garbage_text.rfind("cannot read: " + garbage + ": Line 2: Incorrect syntax: ", 0), 0u) << garbage_text;
+  EXPECT_EQ(garbage_text, "cannot read: " + garbage + ": line 1: not a STEP file (ISO-10303-21 header expected)");
   const std::string bad_stl = dir.file("bad.stl");
   testing_::write_text(bad_stl, "");
   EXPECT_EQ(load_import_cached(bad_stl, ImportFormat::Stl, {}, {}).error(),
@@ -130,14 +130,13 @@ TEST(ImportCache, ErrorsCarryThePathAndAreNotCached) {
     EXPECT_EQ(load_import_cached(foreign, ImportFormat::Iges, {}, {}).error(),
               BuildError::failed("lecture impossible : " + foreign +
                                  " : ligne 2 : enregistrement IGES attendu (lettre de section S, G, D, P ou T en colonne 73)"));
-    // The kernel's English account of the syntax told in French.
     EXPECT_EQ(load_import_cached(garbage, ImportFormat::Step, {}, {}).error().text,
-              "lecture impossible : " + garbage + " : ligne 2 : ce n'est pas un fichier STEP (en-tete ISO-10303-21 attendu)");
+              "lecture impossible : " + garbage + " : ligne 1 : ce n'est pas un fichier STEP (en-tete ISO-10303-21 attendu)");
     // A file that starts as STEP does but breaks later.
     const std::string broken = dir.file("broken.step");
     testing_::write_text(broken, "ISO-10303-21;\nHEADER;\nFILE_NAME(;\nENDSEC;\n");
     EXPECT_EQ(load_import_cached(broken, ImportFormat::Step, {}, {}).error().text,
-              "lecture impossible : " + broken + " : ligne 4 : syntaxe STEP incorrecte");
+              "lecture impossible : " + broken + " : ligne 3 : ';' avant que les parentheses ouvertes ligne 3 soient fermees");
     EXPECT_EQ(load_import_cached(hostile, ImportFormat::Stl, {}, {}).error(),
               BuildError::failed("lecture STL impossible : " + hostile +
                                  " : taille incoherente : 2483012982 triangles annonces, 20000 octets"));
