@@ -1068,6 +1068,52 @@ TEST_F(DialogWindowTest, AHoleDrillsWhereItsPlanarFaceIsClicked) {
   EXPECT_EQ(close(), 0);
 }
 
+// Hole on the ribbon, then a click on the plate's top face 5 points inside one of its sides, where the side's
+// edge would light: the hole drills into the face at that place (a point on the face, the construction point
+// before it), not along the edge from one of its ends.
+TEST_F(DialogWindowTest, AHoleClickedBesideAFacesEdgeDrillsIntoTheFace) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+  const auto volume = [&] {
+    const auto got = call("mass_properties", Json::object());
+    return got ? (*got)["volume_mm3"].get<double>() : -1.0;
+  };
+  wait_until([&] { return std::abs(volume() - 12000.0) <= 1e-6; });
+  ASSERT_NEAR(volume(), 12000.0, 1e-6);
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto tool = settled_widget("ribbon-tool", "Percage");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  const auto window = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  // From the middle of the left side's edge 5 points towards the face's middle.
+  const auto edge = project_in(*view, {0.0f, 15.0f, 10.0f}), middle = project_in(*view, {20.0f, 15.0f, 10.0f});
+  const float dx = middle[0] - edge[0], dy = middle[1] - edge[1], n = std::hypot(dx, dy);
+  ASSERT_GT(n, 40.0f);
+  const float x = edge[0] + 5.0f * dx / n, y = edge[1] + 5.0f * dy / n;
+  ASSERT_FALSE(x >= window->x0 - 8 && x <= window->x1 + 8 && y >= window->y0 - 8 && y <= window->y1 + 8)
+      << "the side lies under the feature window";
+  click(x, y);
+  Json hole;
+  wait_until([&] {
+    const auto got = call("get_feature", {{"id", 3}});
+    hole = got ? (*got)["feature"]["kind"]["Hole"] : Json();
+    return hole.is_object() && hole["points"].size() == 1;
+  });
+  ASSERT_EQ(hole["points"].size(), 1u) << hole.dump();
+  EXPECT_TRUE(hole["points"][0].contains("Datum")) << hole.dump();
+  const Json features = (*call("list_features", Json::object()))["features"];
+  EXPECT_NE(features[2].dump().find("Construction"), std::string::npos) << features.dump();
+  wait_until([&] { return volume() <= 11999.0; });
+  EXPECT_LT(volume(), 11999.0);
+  EXPECT_FALSE(widget("callout", "feature-error"));
+  EXPECT_EQ(close(), 0);
+}
+
 // A flange under a tall boss: a hole placed by a click on the flange's top face, made through all, drills
 // down through the flange (the model's middle lies above that face), and the flange loses a through bore.
 TEST_F(DialogWindowTest, AThroughHoleClickedOnAFlangeUnderATallBossDrillsThroughTheFlange) {
@@ -1129,6 +1175,51 @@ TEST_F(DialogWindowTest, AThroughHoleClickedOnAFlangeUnderATallBossDrillsThrough
   wait_until([&] { return std::abs(volume() - drilled) <= 1e-3 * drilled; });
   EXPECT_NEAR(volume(), drilled, 1e-3 * drilled) << hole.dump();
   EXPECT_FALSE(widget("callout", "feature-error"));
+  EXPECT_EQ(close(), 0);
+}
+
+// Draft on the ribbon with nothing selected: the top face clicked in the view becomes its neutral plane,
+// which its dialog waits for first; then the front face clicked is a face to draft and a Ctrl click adds the
+// right side; the front face clicked again leaves the list.
+TEST_F(DialogWindowTest, ADraftStartedEmptyTakesItsPlaneAndFacesFromClicksInTheView) {
+  start();
+  std::optional<Widget> view;
+  ASSERT_NO_FATAL_FAILURE(front_box_and_tool(20, 10, 5, "Depouille", view));
+  ASSERT_TRUE(call("set_view", {{"fit", false},
+                                {"camera", {{"yaw", -60.0}, {"pitch", 30.0}, {"distance", 120.0},
+                                            {"target", Json::array({12.0, 0.0, 0.0})}}}}));
+  wait_idle();
+  view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto window = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  const auto top = project_in(*view, {0.0f, 0.0f, 2.5f}), front = project_in(*view, {0.0f, -5.0f, 0.0f}),
+             side = project_in(*view, {10.0f, 0.0f, 0.0f});
+  for (const auto& at : {top, front, side})
+    ASSERT_TRUE(!(at[0] >= window->x0 - 8 && at[0] <= window->x1 + 8 && at[1] >= window->y0 - 8 &&
+                  at[1] <= window->y1 + 8) &&
+                at[0] > view->x0 + 10 && at[0] < view->x1 - 10 && at[1] > view->y0 + 10 && at[1] < view->y1 - 10)
+        << at[0] << ", " << at[1];
+  const auto names = [](const Json& faces) {
+    std::vector<std::string> out;
+    for (const Json& f : faces) out.push_back(f["name"].get<std::string>());
+    return out;
+  };
+  click(top[0], top[1]);
+  Json draft;
+  wait_until([&] {
+    const auto got = call("get_feature", {{"id", 2}});
+    draft = got ? (*got)["feature"]["kind"]["Draft"] : Json();
+    return draft.is_object() && draft["plane"].contains("Face");
+  });
+  ASSERT_EQ(draft["plane"]["Face"]["name"], "F1/top") << draft.dump();
+  EXPECT_TRUE(draft["faces"].empty()) << draft.dump();
+  click(front[0], front[1]);
+  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
+  ctrl_click(side[0], side[1]);
+  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 2)), (std::vector<std::string>{"F1/front", "F1/right"}));
+  click(front[0], front[1]);
+  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/right"});
   EXPECT_EQ(close(), 0);
 }
 

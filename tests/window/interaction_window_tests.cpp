@@ -329,6 +329,25 @@ TEST_F(InteractionWindowTest, AClickBesideACornerPicksItsVertex) {
   EXPECT_EQ(close(), 0);
 }
 
+// With the Face filter the same click beside the corner, where the vertex would be taken without a filter,
+// takes the face that lights there: a narrow face is taken wherever the pointer lights it.
+TEST_F(InteractionWindowTest, TheFaceFilterTakesTheFaceBesideACorner) {
+  open_box(true);
+  const auto face_filter = settled_widget("segment", "Face");
+  ASSERT_TRUE(face_filter);
+  click(*face_filter);
+  ASSERT_EQ(wait_state([](const Json& s) { return s["measure"]["filter"] == "face"; })["measure"]["filter"], "face");
+  pointer_off_view();
+  wait_idle();
+  const Face f = front_face();
+  ASSERT_GT(f.right, static_cast<int>(view_->cx()) + 25);
+  click(static_cast<float>(f.right - 3), static_cast<float>(f.top + 3));
+  const Json state = wait_state([](const Json& s) { return s["measure"]["items"].size() == 1; });
+  EXPECT_EQ(state["measure"]["items"], Json::array({"Face (plane)"})) << state.dump();
+  EXPECT_TRUE(state["selection"]["faces"].size() == 1u) << state.dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // A click a few points inside the front face, beside its top side, takes that side's edge rather than the
 // face; and the pointer resting there lights the edge along its length, away from the pointer too.
 TEST_F(InteractionWindowTest, AClickAFewPointsInsideAnEdgeTakesTheEdgeAndTheEdgeUnderThePointerIsLit) {

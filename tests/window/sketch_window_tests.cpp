@@ -897,5 +897,42 @@ TEST_F(SketchSnapWindow, CtrlPlacesThePointUnderThePointerAndASmallRadiusIsKept)
   EXPECT_EQ(close(), 0);
 }
 
+// Points clicked a couple of points beside the Y axis and the X axis, 0.4 of a grid step past a grid line:
+// each lands on its axis and on the grid line there, as a point clicked away from the axes lands on the grid.
+TEST_F(SketchSnapWindow, APointOnAnAxisTakesTheGridLineAlongItToo) {
+  start();
+  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
+  const auto made = call("create_sketch", {{"plane", "XZ"}});
+  ASSERT_TRUE(made) << made.error();
+  std::optional<Widget> row = feature_row();
+  ASSERT_TRUE(row);
+  feature = static_cast<std::uint32_t>(std::stoul(row->label.substr(4)));
+  open_from_tree(row->label.substr(4));
+  ASSERT_TRUE(starting("sketch-header", "Sketch"));
+  const auto m = mapping();
+  ASSERT_TRUE(m);
+  const double t = 44.0 / m->ppu, power = std::pow(10.0, std::floor(std::log10(t))), f = t / power;
+  const double g = f < 2.0 ? power : f < 5.0 ? 2.0 * power : 5.0 * power;
+
+  pick_tool("ribbon-glyph", "Point", "Point");
+  struct Case {
+    double x, y;      // where the pointer goes, in sketch units
+    float dx, dy;     // then that many points aside, off the axis
+    double want_x, want_y;
+  };
+  const Case cases[] = {{0.0, 3.4 * g, 2.0f, 0.0f, 0.0, 3.0 * g}, {-2.4 * g, 0.0, 0.0f, -2.0f, -2.0 * g, 0.0}};
+  std::size_t points = count_of("points");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+    const auto [px, py] = m->at(c.x, c.y);
+    click(px + c.dx, py + c.dy);
+    const Json p = wait_entries("points", ++points);
+    ASSERT_FALSE(p.is_null()) << "no point placed: " << status();
+    EXPECT_NEAR(p["at"][0].get<double>(), c.want_x, 1e-6 * g) << p.dump();
+    EXPECT_NEAR(p["at"][1].get<double>(), c.want_y, 1e-6 * g) << p.dump();
+  }
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -10,6 +10,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/interaction/interaction_state.hpp"
+#include "app/interaction/reference_picks.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
@@ -90,10 +91,13 @@ bool place_hole_face_click(AppState& app, const render::ScreenRect& rect, std::a
   const doc::Index at = doc::feature_position(part, *app.dialog->feature);
   if (at >= part.features.size() || !std::holds_alternative<doc::feature_kind::Hole>(part.features[at].kind))
     return false;
-  // An edge under the pointer stays the edge's (its end is a vertex the dialog takes as a point).
-  if (const auto under = render::pick_hover(app.viewport, rect, {pointer[0], pointer[1]});
-      under && under->kind == tessellate::kEdgePick)
-    return false;
+  // A vertex of the model under the pointer is a point the dialog takes as it is; a click beside an edge
+  // drills into the face it lands on, never along the edge.
+  if (const auto under = reference_under_pointer(app, rect, pointer))
+    if (const auto* point = std::get_if<element_ref::Point>(&*under);
+        point && (std::holds_alternative<doc::point_ref::Start>(point->value) ||
+                  std::holds_alternative<doc::point_ref::End>(point->value)))
+      return false;
   const auto hit = face_under_pointer(app, rect, pointer);
   if (!hit) return false;
   const features::BodyTopology& t = app.evaluation->snapshot->topology;

@@ -26,7 +26,7 @@ struct HoverPermissions {
   bool operator==(const HoverPermissions&) const = default;
 };
 
-// Nothing while a plane is awaited; faces only while a point-on-face dialog is open; with the measure
+// Nothing while a plane is awaited; faces only while a point-on-face or a hole dialog is open; with the measure
 // tool open its filter decides (vertices: neither).
 HoverPermissions hover_permissions(const AppState& app);
 

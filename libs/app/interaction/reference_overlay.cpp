@@ -19,7 +19,8 @@ std::optional<ElementRef> hovered_reference(AppState& app, const render::ScreenR
   std::vector<double> key(m.begin(), m.end());
   key.insert(key.end(), {(*pointer)[0], (*pointer)[1], rect.width, rect.height, double(app.results_applied),
                          app.selected_feature ? double(app.selected_feature->value) : -1.0,
-                         app.tree_view->bodies.contains(active_part(app)) ? 0.0 : 1.0});
+                         app.tree_view->bodies.contains(active_part(app)) ? 0.0 : 1.0,
+                         app.commands.measure_mode ? double(app.commands.measure_pick) : -1.0});
   if (key == state.reference_hover_key) return state.reference_hovered;
   // A camera that moved since the last frame is not searched under: an orbit would search every frame.
   if (m != state.reference_hover_camera) {

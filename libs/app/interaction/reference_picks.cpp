@@ -251,9 +251,14 @@ std::optional<ElementRef> reference_under_pointer(const AppState& app, const ren
 
 std::optional<ElementRef> reference_under_pointer(const AppState& app, const ScreenProjector& view,
                                                   ScreenPoint pointer) {
+  // With the measure tool open its filter says what a click may take: a vertex or a sketch curve beside a
+  // narrow face would take the click from the face the Face filter lights.
+  const MeasureFilter filter = app.commands.measure_mode ? app.commands.measure_pick : MeasureFilter::All;
+  if (filter != MeasureFilter::All && filter != MeasureFilter::Vertex) return std::nullopt;
   const float s = touch_scale(app);
   const std::vector<ScreenCandidate> candidates = reference_candidates(app, view, true);
   if (auto point = nearest_candidate(candidates, true, pointer, kReferencePointReach * s)) return point;
+  if (filter == MeasureFilter::Vertex) return std::nullopt;
   return nearest_candidate(candidates, false, pointer, kReferenceCurveReach * s);
 }
 

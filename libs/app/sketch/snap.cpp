@@ -456,6 +456,17 @@ std::optional<QuadrantHit> nearest_quadrant(const SketchEditor& e, DVec2 at, dou
   return best;
 }
 
+std::optional<DVec2> on_curve_snap_point(const SketchEditor& e, int kind, std::uint64_t index, DVec2 at) {
+  const std::optional<DVec2> p = closest_point_on_curve(e, kind, index, at);
+  if (!p || kind != 1 || !is_axis(e.sketch, index)) return p;
+  // The axes are grid lines: a point on one takes the grid's step along it as well, brought back onto the
+  // axis should the axis not run exactly along a grid direction.
+  const DVec2* a = pos(e.sketch, e.sketch.lines[index].a);
+  const DVec2* b = pos(e.sketch, e.sketch.lines[index].b);
+  if (!a || !b) return p;
+  return foot(grid_snap(e, *p), *a, *b);
+}
+
 SnapResult snap_sketch_point_scan(const SketchEditor& e, double x, double y, bool ctrl) {
   const sketch::Sketch& s = e.sketch;
   const DVec2 at{x, y};
@@ -505,7 +516,7 @@ SnapResult snap_sketch_point_scan(const SketchEditor& e, double x, double y, boo
   if (auto item = pick_sketch_item_scan(e, x, y)) {
     const int kind = static_cast<int>(item->kind);
     if (kind >= 1 && kind <= 6)
-      if (auto p = closest_point_on_curve(e, kind, item->index, at))
+      if (auto p = on_curve_snap_point(e, kind, item->index, at))
         return SnapResult{*p, SnapKind::OnCurve, {kind, item->index}, {}, 0};
   }
   // 9. A model edge.

@@ -81,6 +81,11 @@ std::optional<SnapResult> intersection_among(const std::vector<SnapCandidate>& c
 // and the indexed search both take after the curves.
 std::optional<SketchItem> text_under(const sketch::Sketch& sketch, double u, double v, double reach);
 
+// Where a snap onto the curve under the pointer puts the point: its closest point, and on one of the
+// sketch's axes the grid's step along the axis too (while the grid snaps).
+std::optional<sketch::DVec2> on_curve_snap_point(const SketchEditor& editor, int kind, std::uint64_t index,
+                                                 sketch::DVec2 at);
+
 // The plain scans that the indexed searches must equal, result for result.
 SnapResult snap_sketch_point_scan(const SketchEditor& editor, double x, double y, bool ctrl);
 std::optional<SketchItem> pick_sketch_item_scan(const SketchEditor& editor, double u, double v);

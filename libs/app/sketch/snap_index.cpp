@@ -283,7 +283,7 @@ SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctr
   if (auto item = pick_sketch_item(e, x, y)) {
     const int kind = static_cast<int>(item->kind);
     if (kind >= 1 && kind <= 6)
-      if (auto p = closest_point_on_curve(e, kind, item->index, at))
+      if (auto p = on_curve_snap_point(e, kind, item->index, at))
         return SnapResult{*p, SnapKind::OnCurve, {kind, item->index}, {}, 0};
   }
   // 9. A model edge.

@@ -178,6 +178,21 @@ TEST(FacePoints, AClickOnAPlanarFaceGivesTheHoleItsPointThere) {
   EXPECT_TRUE(cancel_dialog(app));
   EXPECT_EQ(app.document->parts[0].features.size(), 3u);
   wait_for_rebuild(app);
+
+  // A few points inside the top face's far side, where its edge lights outside the dialog, the click drills
+  // on the face; beside a corner it is left to the vertex there.
+  app.selected_feature = doc::FeatureId{3};
+  app.dialog->feature = doc::FeatureId{3};
+  app.dialog->mark = app.journal->done.size();
+  const auto corner = at(40, 30, 10);
+  EXPECT_FALSE(place_hole_face_click(app, kView, {corner[0] - 2.0f, corner[1] + 2.0f}));
+  ASSERT_TRUE(place_hole_face_click(app, kView, at(39.7, 15, 10)));
+  const auto& beside = std::get<doc::construction::FacePoint>(
+      std::get<doc::feature_kind::Construction>(app.document->parts[0].features[2].kind).value);
+  EXPECT_EQ(beside.face.name, top->name);
+  EXPECT_NEAR(beside.at[2], 10, 1e-3);
+  EXPECT_LT(beside.at[0], 40 - 1e-3);
+  wait_for_rebuild(app);
 }
 
 }  // namespace

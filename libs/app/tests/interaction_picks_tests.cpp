@@ -62,6 +62,34 @@ TEST(ReferencePicks, APointWinsWithinItsReachThenTheLine) {
   EXPECT_FALSE(reference_under_pointer(p.app, kRect, {p.at(20, 15, 0)[0], p.at(20, 15, 0)[1]}));
 }
 
+// With the measure tool open its filter decides: a Face, Edge or Body filter takes no reference, so the
+// face that lights beside a vertex is what the click takes; the Vertex filter takes points only.
+TEST(ReferencePicks, TheMeasureFilterSaysWhichReferencesAClickMayTake) {
+  struct Case {
+    MeasureFilter filter;
+    bool corner;  // the vertex at a corner of the plate
+    bool line;    // the sketch's line 8.1 points along from its corner
+  };
+  const Case cases[] = {{MeasureFilter::All, true, true},    {MeasureFilter::Vertex, true, false},
+                        {MeasureFilter::Face, false, false}, {MeasureFilter::Edge, false, false},
+                        {MeasureFilter::Body, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.filter));
+    Plate p;
+    p.app.selected_feature = doc::FeatureId{1};
+    p.app.commands.measure_mode = true;
+    p.app.commands.measure_pick = c.filter;
+    const ScreenPoint corner = p.at(40, 30, 10);
+    EXPECT_EQ(reference_under_pointer(p.app, kRect, {corner[0] + 2.0f, corner[1] + 2.0f}).has_value(), c.corner);
+    EXPECT_EQ(is_sketch_line(reference_under_pointer(p.app, kRect, beside_line(p, 8.1f))), c.line);
+  }
+  // The tool shut, its filter left at Face: every reference again.
+  Plate p;
+  p.app.commands.measure_pick = MeasureFilter::Face;
+  const ScreenPoint corner = p.at(40, 30, 10);
+  EXPECT_TRUE(reference_under_pointer(p.app, kRect, {corner[0] + 2.0f, corner[1] + 2.0f}));
+}
+
 TEST(ReferencePicks, ClicksToggleOrReplace) {
   Plate p;
   p.app.selected_feature = doc::FeatureId{1};

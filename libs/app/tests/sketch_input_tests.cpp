@@ -358,6 +358,10 @@ TEST(SketchSnap, OrderAndTies) {
       {{-40.3, -30.2}, SnapKind::Quadrant, {-40, -30}},  // the arc's 90° point
       {{-30.2, -40.1}, SnapKind::None, {-30, -40}},      // its 0° point lies outside the arc: the grid (step 2)
       {{10, 20.4}, SnapKind::OnCurve, {10, 20}},
+      {{11.3, 20.4}, SnapKind::OnCurve, {11.3, 20}},  // along a drawn line the pointer's own place
+      // On an axis the grid's line crossing it too: a point on the X or Y axis lines up with its neighbours.
+      {{30.7, 0.3}, SnapKind::OnCurve, {30, 0}},
+      {{-0.4, 44.7}, SnapKind::OnCurve, {0, 44}},
       {{62.4, 67.6}, SnapKind::None, {62, 68}},  // the grid, step 2 (4.4 units in 44 px)
   };
   for (const Case& q : cases) {
@@ -370,7 +374,12 @@ TEST(SketchSnap, OrderAndTies) {
   // With Ctrl, only points and the grid.
   EXPECT_EQ(snap_sketch_point(e, 20.2, 20.5, true).kind, SnapKind::None);
   EXPECT_EQ(snap_sketch_point(e, 40.5, 20.3, true).kind, SnapKind::Point);
-
+  // With the grid off an axis keeps the pointer's place along it.
+  e.show[static_cast<std::size_t>(SketchLayer::Snap)] = false;
+  const SnapResult free = snap_sketch_point(e, 30.7, 0.3, false);
+  EXPECT_EQ(free.kind, SnapKind::OnCurve);
+  EXPECT_NEAR(free.at.x, 30.7, 1e-9);
+  EXPECT_NEAR(free.at.y, 0.0, 1e-9);
 }
 
 // Points snap to the grid that is drawn: the largest of 1, 2 or 5 times a power of ten not above 44 points,

@@ -48,7 +48,9 @@ Outcome<SharedBody> construct_hole(const FeatureContext& c, doc::FeatureId id, c
   if (const std::uint64_t copies = positions.size() + hole.points.size(); copies > doc::kMaxCopies)
     return failure(std::string(doc::too_many_copies_text(copies).model()));
   const ReferenceContext refs = c.references();
+  std::size_t picked = 0;
   for (const doc::PointRef& ref : hole.points) {
+    ++picked;
     auto p = resolve_point(refs, ref);
     if (!p) return std::unexpected(std::move(p.error()));
     auto d0 = drilling_direction(c.part, refs, hole.plane, ref, *p);
@@ -62,6 +64,13 @@ Outcome<SharedBody> construct_hole(const FeatureContext& c, doc::FeatureId id, c
       if (dot(*d0, centre - *p) > 0) d = *d0;
     }
     if (hole.flip) d = -d;
+    if (target && !axis_enters_material(refs, *p, d))
+      return failure(fmt::format(
+          fmt::runtime(model("l'axe du percage au point {} longe le bord du modele sans entrer dans la matiere : "
+                             "choisissez un point sur une face",
+                             "the hole's axis at point {} runs along the model's edge without entering the "
+                             "material: pick a point on a face")),
+          picked));
     positions.push_back({*p, d});
   }
   if (positions.empty()) return text_failure("aucun point dans l'esquisse du percage", "no point in the hole sketch");

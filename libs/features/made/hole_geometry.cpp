@@ -90,6 +90,47 @@ Outcome<Point3> drilling_direction(const doc::Part& part, const ReferenceContext
   return nearest_planar_face_normal(context.topology, position);
 }
 
+namespace {
+
+double distance_to_polyline(const kernel::adapter::Polyline& points, Point3 p) {
+  double best = std::numeric_limits<double>::infinity();
+  if (points.size() == 1) return distance(points.front(), p);
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const Point3 a = points[i], ab = points[i + 1] - a;
+    const double l2 = dot(ab, ab);
+    const double t = l2 > 0 ? std::clamp(dot(p - a, ab) / l2, 0.0, 1.0) : 0.0;
+    best = std::min(best, distance(a + ab * t, p));
+  }
+  return best;
+}
+
+}  // namespace
+
+bool axis_enters_material(const ReferenceContext& context, Point3 p, Point3 d) {
+  const BodyTopology* t = context.topology;
+  if (!t) return true;
+  double scale = 1.0;
+  for (const TopologyFace& f : t->faces) scale = std::max(scale, length(f.centroid));
+  const double near = scale * 1e-6;
+  constexpr double kAlong = 1e-6;
+  for (const TopologyEdge& e : t->edges) {
+    if (e.degenerate || !(distance_to_polyline(e.points, p) <= near)) continue;
+    for (const std::optional<std::uint64_t>& i : {e.face_a, e.face_b}) {
+      if (!i || *i >= t->faces.size()) continue;
+      const TopologyFace& f = t->faces[*i];
+      if (surface_kind(f) == SurfaceKind::Plane) {
+        // Planar normals point out of the material: an axis along the face or out of it never enters.
+        if (!(dot(d, normalize_or_zero(f.normal)) < -kAlong)) return false;
+        continue;
+      }
+      // Curved faces: an axis that grazes the face there runs along it.
+      if (const auto ref = face_ref_of(*t, *i))
+        if (const auto n = tangent_plane_at(context, *ref, p); n && std::abs(dot(d, *n)) <= kAlong) return false;
+    }
+  }
+  return true;
+}
+
 bool drilling_direction_is_face_normal(const doc::Part& part, const ReferenceContext& context,
                                        const doc::PlaneRef& plane, const doc::PointRef& point) {
   if (plane != doc::PlaneRef{doc::plane_ref::Datum{}}) return false;

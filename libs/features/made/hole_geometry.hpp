@@ -29,6 +29,11 @@ Outcome<Point3> drilling_direction(const doc::Part& part, const ReferenceContext
 bool drilling_direction_is_face_normal(const doc::Part& part, const ReferenceContext& context,
                                        const doc::PlaneRef& plane, const doc::PointRef& point);
 
+// Whether a drill's axis from the hole point P along the unit direction d enters the material: a point
+// inside a face does; one on the body's edges (an edge's end or a point along it) only when d runs into
+// the material across every face meeting there, neither along one of them nor out of a planar one.
+bool axis_enters_material(const ReferenceContext& context, Point3 p, Point3 d);
+
 // The half cross-section as (radius, depth) points, depth along the drilling direction from the hole
 // point: from the axis just above the surface to the axis at the bottom.
 std::vector<Point2> drill_profile(const doc::HoleFeature& hole, double depth);

@@ -145,6 +145,38 @@ TEST(Hole, AnExplicitPointDrillsIntoTheBodyWhateverItsFaceNormal) {
   EXPECT_NEAR(volume(e.model), 12000.0 - pi * 9.0 * 0.04, 1e-3);
 }
 
+// A picked point on the plate's edges: the drill would run along a face (a quarter groove the length of the
+// side, or down a corner) without entering the material, and the hole says so; a point inside the top face,
+// however near an edge, drills.
+TEST(Hole, APointWhoseAxisRunsAlongTheBodysEdgeIsRefused) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    double x, y;
+    bool drills;
+  };
+  for (const Case c : {Case{20, 15, true}, Case{39, 15, true}, Case{40, 15, false}, Case{40, 30, false},
+                       Case{20, 0, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+    sketch::Sketch s = sketch::empty_sketch();
+    const sketch::PointId at = sketch::add_point(s, c.x, c.y);
+    doc::HoleFeature h;
+    h.diameter = 2;
+    h.through = true;
+    h.points = {doc::point_ref::SketchPoint{doc::FeatureId{4}, at.index}};
+    doc::Part part = plate();
+    part.features.push_back(sketch_feature(4, s, doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+    part.features.push_back(hole_feature(5, h));
+    const PartEvaluation e = run(part);
+    if (c.drills) {
+      EXPECT_EQ(failure_of(e, 5), nullptr) << failure_of(e, 5)->text;
+      continue;
+    }
+    ASSERT_NE(failure_of(e, 5), nullptr);
+    EXPECT_NE(failure_of(e, 5)->text.find("point 1 runs along the model's edge"), std::string::npos)
+        << failure_of(e, 5)->text;
+  }
+}
+
 // A flange under a tall boss: the body's box centre lies above the flange's top face, yet a point on that
 // face drills down into the flange, by its face's outward normal; flipped, it drills out.
 TEST(Hole, APointOnAFlangeUnderATallBossDrillsIntoTheFlange) {
