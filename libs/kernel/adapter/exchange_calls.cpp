@@ -218,6 +218,38 @@ std::string step_check_reason(std::string_view path, const exchange::VextrelXdeR
   return out;
 }
 
+// What is wrong with an IGES file's records or one of its entities, where.
+std::string iges_fault_reason(const IgesFault& fault) {
+  using Kind = IgesFault::Kind;
+  const std::string at = pick({"ligne ", "line "}) + std::to_string(fault.line) + pick({" : ", ": "});
+  if (fault.kind == Kind::SectionOrder)
+    return at + pick({"enregistrement de la section ", "a record of section "}) + std::string(1, fault.section) +
+           pick({" apres la section ", " after section "}) + std::string(1, fault.after) +
+           pick({" (ordre attendu S, G, D, P, T)", " (order expected S, G, D, P, T)"});
+  if (fault.kind == Kind::Sequence)
+    return at + pick({"numero de sequence ", "sequence number "}) +
+           (fault.value < 0 ? pick({"illisible", "unreadable"}) : std::to_string(fault.value)) +
+           pick({" dans la section ", " in section "}) + std::string(1, fault.section) + pick({", ", ", "}) +
+           std::to_string(fault.limit) + pick({" attendu", " expected"});
+  const std::string entity = at + pick({"l'entite ", "entity "}) + std::to_string(fault.entity.number) + " (type " +
+                             std::to_string(fault.entity.type) + ")";
+  switch (fault.kind) {
+    case Kind::Dangling:
+      return entity + pick({" designe l'entree de repertoire ", " points to directory entry "}) +
+             std::to_string(fault.value) + pick({", qui n'est pas une entite", ", which is no entity"});
+    case Kind::CountBeyond:
+      return entity + pick({" annonce ", " declares "}) + std::to_string(fault.value) +
+             pick({" elements, ses parametres en contiennent ", " items, its parameters hold "}) +
+             std::to_string(fault.limit);
+    case Kind::TooFewParameters:
+      return entity + pick({" a ", " has "}) + std::to_string(fault.value) + pick({" parametre(s), ", " parameter(s), "}) +
+             std::to_string(fault.limit) + pick({" attendus", " expected"});
+    case Kind::SectionOrder:
+    case Kind::Sequence: break;
+  }
+  return {};
+}
+
 // Why the scan kept the file from the kernel; empty when it is no readable file (said by the caller).
 std::string model_refusal_reason(const ModelFileScan& scan) {
   const auto at_line = [](std::uint64_t line) { return pick({"ligne ", "line "}) + std::to_string(line); };
@@ -256,6 +288,7 @@ std::string model_refusal_reason(const ModelFileScan& scan) {
   if (scan.too_deep)
     return at_line(*scan.too_deep) + pick({" : plus de ", ": more than "}) + std::to_string(kStepNestingLimit) +
            pick({" parentheses imbriquees", " nested parentheses"});
+  if (scan.iges_fault) return iges_fault_reason(*scan.iges_fault);
   using Kind = exchange::IgesReferenceFault::Kind;
   for (const auto& [entity, kind] : {std::pair{scan.iges_loop, Kind::Loop}, {scan.iges_too_deep, Kind::TooDeep},
                                      {scan.iges_too_many, Kind::TooMany}})

@@ -194,7 +194,7 @@ class WordScan {
     if (length_ == 0) return true;
     Refusal refusal = Refusal::None;
     if (not_a_number_word(text_)) refusal = Refusal::NonFinite;
-    else if (shape_.numeric() && step_ && !shape_.well_formed()) refusal = Refusal::Malformed;
+    else if (shape_.numeric() && !shape_.well_formed()) refusal = Refusal::Malformed;
     else if (shape_.numeric() && !shape_.finite()) refusal = Refusal::NonFinite;
     else if (!shape_.numeric() && step_ && length_ > kLongestWord) refusal = Refusal::TooLong;
     if (refusal != Refusal::None) {
@@ -730,6 +730,7 @@ class IgesFields {
   }
   bool finish() { return words_.end(); }
   std::optional<NonFiniteNumber> found() const { return words_.found(); }
+  void report(ModelFileScan& scan) const { words_.report(scan); }
 
   // The global section names its own delimiters in its first two fields ("1H," and "1H;" by default).
   void set_delimiters(char field, char record) { field_ = field, record_ = record; }
@@ -743,14 +744,24 @@ class IgesFields {
     if (c == field_ || c == record_) {
       count_.clear();
       counting_ = true;
+      content_ = blank_ = false;
       return words_.end();
     }
+    if (c == ' ') {
+      blank_ = content_;
+      if (counting_ && count_.empty()) return true;
+    } else if (blank_) {
+      // A blank inside a field parts two values, of which the kernel reads one ("1.0 2.0").
+      if (!words_.end()) return false;
+      words_.refuse_apart(words_.last(), std::string(1, c));
+      return false;
+    }
     if (counting_) {
-      if (c == ' ' && count_.empty()) return true;
       if (std::isdigit(static_cast<unsigned char>(c))) {
         count_.push_back(c);
         if (count_.size() > 9) counting_ = false;
         words_.add(c, line);
+        content_ = true;
         return true;
       }
       counting_ = false;
@@ -759,17 +770,21 @@ class IgesFields {
         std::from_chars(count_.data(), count_.data() + count_.size(), n);
         skip_ = n;
         words_ = WordScan(false);
+        content_ = blank_ = false;
         return true;
       }
     }
     if (c == ' ') return true;
     words_.add(c, line);
+    content_ = true;
     return true;
   }
 
   WordScan words_{false};
   std::string count_;
   bool counting_ = true;
+  // Something of the field was read, and a blank came after it.
+  bool content_ = false, blank_ = false;
   std::uint64_t skip_ = 0;
   char field_ = ',', record_ = ';';
 };
@@ -796,14 +811,32 @@ struct IgesNode {
   std::uint32_t form = 0;
   std::uint64_t line = 0;
   std::int32_t transform = 0;       // the directory entry's transformation matrix
-  std::vector<std::int32_t> params;  // after the entity type, followed types only
+  std::vector<std::int32_t> params;  // after the entity type, followed and counted types only
+  bool counted = false;              // its parameters were read to the end of its record
 };
+
+// The parameters an entity of a few common kinds cannot do without (a line's two ends, a point's three
+// coordinates, an arc's plane, centre and ends): the kernel drops one with fewer without a word. 0 for
+// the other kinds.
+std::size_t iges_parameters_needed(std::uint32_t type) {
+  switch (type) {
+    case 100: return 7;  // circular arc
+    case 110: return 6;  // line
+    case 116: return 3;  // point
+    default: return 0;
+  }
+}
 
 // Calls `refer(pointer, instancing)` for each parameter of `node` that points to another entity;
 // `instancing` marks the references that place their target once more (an instance and its definition,
 // a definition and its members, a group and its members).
+// A list that declares more items than the entity's parameters hold: the count and the room there is.
+struct ShortList {
+  std::int64_t declared = 0, room = 0;
+};
+
 template <class Refer>
-void iges_references(const IgesNode& node, Refer&& refer) {
+void iges_references(const IgesNode& node, Refer&& refer, std::optional<ShortList>* short_list = nullptr) {
   const std::vector<std::int32_t>& p = node.params;
   const auto at = [&](std::size_t k) -> std::int64_t { return k >= 1 && k <= p.size() ? p[k - 1] : 0; };
   // The count of a list, as many as the parameters hold at most.
@@ -812,6 +845,12 @@ void iges_references(const IgesNode& node, Refer&& refer) {
     return n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), p.size()) : 0;
   };
   const auto list = [&](std::size_t first, std::size_t n, std::size_t stride, bool instancing) {
+    const std::size_t room = first <= p.size() ? (p.size() - first) / stride + 1 : 0;
+    if (n > room && short_list && !*short_list) {
+      // The count as declared, which `count` bounds.
+      const std::int64_t declared = at(first - 1) > 0 && stride == 1 ? at(first - 1) : static_cast<std::int64_t>(n);
+      *short_list = ShortList{declared, static_cast<std::int64_t>(room)};
+    }
     for (std::size_t j = 0; j < n && first + j * stride <= p.size(); ++j) refer(at(first + j * stride), instancing);
   };
   if (node.transform > 0) refer(node.transform, false);
@@ -872,7 +911,7 @@ class IgesParams {
       }
       if (c == field_ || c == record_) {
         end_field();
-        if (c == record_) done_ = true;
+        if (c == record_) done_ = true, (*out_)[entity_].counted = true;
         continue;
       }
       if (c == ' ') continue;
@@ -940,11 +979,40 @@ void iges_check_references(const std::vector<IgesNode>& nodes, ModelFileScan& sc
     return k < n ? static_cast<std::size_t>(k) : n;
   };
   exchange::IgesReferences references;
+  const auto entity_of = [&](std::size_t v) {
+    return IgesEntity{nodes[v].line, 2 * static_cast<std::uint64_t>(v) + 1, nodes[v].type};
+  };
+  using Fault = IgesFault::Kind;
   for (std::size_t v = 0; v < n; ++v) {
-    iges_references(nodes[v], [&](std::int64_t pointer, bool instancing) {
-      if (const std::size_t to = target(pointer); to < n) references.refer(to, instancing);
-    });
+    std::optional<std::int64_t> dangling;
+    std::optional<ShortList> short_list;
+    iges_references(
+        nodes[v],
+        [&](std::int64_t pointer, bool instancing) {
+          const std::size_t to = target(pointer);
+          if (to < n) references.refer(to, instancing);
+          // What an instance places must be there: the kernel drops the instance without a word.
+          else if (instancing && !dangling) dangling = pointer;
+        },
+        &short_list);
     references.end_entity();
+    // An entity whose parameters were not read to their end (a damaged record the kernel reads its own
+    // way) is the kernel parse's check to judge.
+    if (!nodes[v].counted) continue;
+    const IgesEntity entity = entity_of(v);
+    if (short_list) {
+      scan.iges_fault = IgesFault{Fault::CountBeyond, entity.line, entity, 0, 0, short_list->declared, short_list->room};
+      return;
+    }
+    if (dangling) {
+      scan.iges_fault = IgesFault{Fault::Dangling, entity.line, entity, 0, 0, *dangling == kNoPointer ? 0 : *dangling, 0};
+      return;
+    }
+    if (const std::size_t needed = iges_parameters_needed(nodes[v].type); nodes[v].params.size() < needed) {
+      scan.iges_fault = IgesFault{Fault::TooFewParameters, entity.line, entity, 0, 0,
+                                  static_cast<std::int64_t>(nodes[v].params.size()), static_cast<std::int64_t>(needed)};
+      return;
+    }
   }
   const auto fault = exchange::iges_reference_fault(references);
   if (!fault) return;
@@ -973,11 +1041,34 @@ void scan_iges(int fd, ModelFileScan& scan) {
   std::uint64_t directory_records = 0;
   IgesParams params;
   std::int64_t params_of = 0;  // the entity whose parameter records are being read
+  // The sections come in their order, S, G, D, P, T: a directory record among the parameters makes the
+  // kernel read one entity of two.
+  constexpr std::string_view kSections = "SGDPT";
+  std::size_t section_at = 0;
+  char last_section = 0;
+  std::uint64_t section_records[5] = {};
   const auto take = [&]() -> bool {
     ++line;
     if (!record.empty() && record.back() == '\r') record.pop_back();
     if (record.size() < 73) return true;
     const char section = record[72];
+    if (const std::size_t order = kSections.find(section); order != std::string_view::npos) {
+      if (order < section_at) {
+        scan.iges_fault = IgesFault{IgesFault::Kind::SectionOrder, line, {}, section, last_section, 0, 0};
+        return false;
+      }
+      section_at = order;
+      last_section = section;
+      // Each section counts its records from 1.
+      std::string digits = record.substr(73, 7);
+      digits.insert(0, 8 - digits.size(), ' ');
+      const std::int64_t sequence = record.size() >= 74 ? iges_de_field(digits, 0) : 0;
+      const std::int64_t expected = static_cast<std::int64_t>(++section_records[order]);
+      if (sequence != expected) {
+        scan.iges_fault = IgesFault{IgesFault::Kind::Sequence, line, {}, section, 0, sequence > 0 ? sequence : -1, expected};
+        return false;
+      }
+    }
     if (section == 'G') {
       if (!delimiters_known && global_head.size() < 16) global_head += record.substr(0, 16);
       return global.feed(std::string_view(record).substr(0, 72), line);
@@ -1025,7 +1116,8 @@ void scan_iges(int fd, ModelFileScan& scan) {
           IgesNode& node = nodes[k];
           const bool followed = exchange::iges_followed_type(node.type) ||
                                 (k < numbered.size() && exchange::iges_followed_type(numbered[k].type));
-          if (followed && node.params.empty()) params.start(&nodes, k, field, end);
+          if ((followed || iges_parameters_needed(node.type) > 0) && node.params.empty())
+            params.start(&nodes, k, field, end);
         }
       }
       params.feed(std::string_view(record).substr(0, 64));
@@ -1034,7 +1126,8 @@ void scan_iges(int fd, ModelFileScan& scan) {
     return true;
   };
   const auto refused = [&] {
-    scan.non_finite = global.found() ? global.found() : parameters.found();
+    if (scan.iges_fault) return;
+    (global.found() ? global : parameters).report(scan);
   };
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -1055,7 +1148,7 @@ void scan_iges(int fd, ModelFileScan& scan) {
   if (!parameters.finish()) return refused();
   params.finish();
   iges_check_references(nodes, scan);
-  if (scan.iges_loop || scan.iges_too_deep || scan.iges_too_many) return;
+  if (scan.iges_loop || scan.iges_too_deep || scan.iges_too_many || scan.iges_fault) return;
   // The parameters belong to the pointer that both readings share.
   for (std::size_t k = 0; k < numbered.size() && k < nodes.size(); ++k) numbered[k].params = nodes[k].params;
   numbered.resize(std::min(numbered.size(), nodes.size()));

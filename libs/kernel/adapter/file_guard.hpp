@@ -105,6 +105,23 @@ struct IgesEntity {
   std::uint32_t type = 0;    // its entity type (308 a subfigure definition, 408 an instance of one...)
 };
 
+// A fault of an IGES file's records or entities that the kernel's reader passes over, losing or
+// inventing data: a section out of its order (directory records among the parameters), a record whose
+// sequence number (columns 74 to 80) is not the one after its section's last, an instance
+// pointing to no entity, a list declaring more items than its parameters hold, an entity with too few
+// parameters to be what it is.
+struct IgesFault {
+  enum class Kind : std::uint8_t { SectionOrder, Sequence, Dangling, CountBeyond, TooFewParameters };
+  Kind kind = Kind::SectionOrder;
+  std::uint64_t line = 0;  // counted from 1: the record, or the entity's directory entry
+  IgesEntity entity;       // for the entity kinds
+  char section = 0, after = 0;  // SectionOrder: the record's section letter and the one it came after
+  std::int64_t value = 0;       // the pointer, the count declared, the parameters held, the sequence
+                                // number read (-1 for none)
+  std::int64_t limit = 0;       // the parameters the list has room for, the parameters expected, the
+                                // sequence number expected
+};
+
 // What one pass over a model file found, stopping at the first refusal.
 struct ModelFileScan {
   // A regular file within the size limit; an STL at least as long as a binary header (84 bytes: no STL
@@ -117,7 +134,7 @@ struct ModelFileScan {
   // STEP and IGES: the first number that is not finite, outside the file's strings and comments (STEP)
   // or in its global and parameter sections outside Hollerith strings (IGES).
   std::optional<NonFiniteNumber> non_finite;
-  // STEP: the first word written as a number that is none (1.2.3, --5., 1.E5E5, +., 0x1F; a sign,
+  // STEP and IGES (there also two values in one field, 1.0 2.0): the first word written as a number that is none (1.2.3, --5., 1.E5E5, +., 0x1F; a sign,
   // digits with at most one point among them and an exponent is the only form), or with no comma
   // before the next value (1 .5, which the kernel reads as two); the first other word longer than a
   // keyword can be.
@@ -135,11 +152,12 @@ struct ModelFileScan {
   std::optional<IgesEntity> iges_loop;
   std::optional<IgesEntity> iges_too_deep;
   std::optional<IgesEntity> iges_too_many;
+  std::optional<IgesFault> iges_fault;
 
   // Whether the kernel may read the file.
   bool acceptable() const {
     return readable && !too_deep && !non_finite && !malformed && !too_long_word && !too_many_coordinates && !cycle &&
-           !syntax && !mapping && !iges_loop && !iges_too_deep && !iges_too_many;
+           !syntax && !mapping && !iges_loop && !iges_too_deep && !iges_too_many && !iges_fault;
   }
 };
 ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind);

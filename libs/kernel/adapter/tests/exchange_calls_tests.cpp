@@ -656,7 +656,7 @@ TEST(ModelFileGuard, IgesReferenceLoopsAndNestingAreRefusedWithTheEntity) {
     EXPECT_FALSE(model->bodies.empty()) << c.what;
   }
   // A damaged directory, as a fuzzer made it: a stray record after the first entry's first line shifts
-  // every entry after it in the records' order, while the sequence numbers still hold the loop.
+  // every entry after it in the records' order. Its sequence number is no number.
   {
     std::string text = vx::testing::crafted_iges_subfigures({.levels = 2, .loop = true});
     std::size_t at = 0;
@@ -665,9 +665,9 @@ TEST(ModelFileGuard, IgesReferenceLoopsAndNestingAreRefusedWithTheEntity) {
     text.insert(at, stray + "\n");
     const std::string path = dir.file("damaged.igs");
     testing_::write_text(path, text);
-    const ModelFileScan scan = scan_model_file(path, ModelFileKind::Iges);
-    EXPECT_FALSE(scan.acceptable());
-    EXPECT_TRUE(scan.iges_loop);
+    std::string why;
+    EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why));
+    EXPECT_EQ(why, "line 5: sequence number unreadable in section D, 2 expected");
   }
   // Parameter records a column longer or shorter than 80, as a fuzzer made them: the file's check reads
   // no section letter in column 73, while the kernel finds it beside and reads the loop. What the kernel
@@ -691,9 +691,8 @@ TEST(ModelFileGuard, IgesReferenceLoopsAndNestingAreRefusedWithTheEntity) {
     EXPECT_EQ(model.error(), BindingError::IgesReadFailed);
     EXPECT_EQ(why, "entity 3 (type 308) refers back to itself (directly or through other entities)") << shift;
   }
-  // Directory records among a definition's parameter records, as a fuzzer made them: the entries read
-  // after its first parameters begin grow the directory under the reading of its parameters, which go on
-  // in its later records and still find the definition instancing itself.
+  // Directory records among a definition's parameter records, as a fuzzer made them: refused where the
+  // first of them comes after the parameters.
   {
     using vx::testing::iges_record;
     const auto entry = [](int type, int pointer, int form) {
@@ -720,8 +719,9 @@ TEST(ModelFileGuard, IgesReferenceLoopsAndNestingAreRefusedWithTheEntity) {
     const std::string path = dir.file("interleaved.igs");
     testing_::write_text(path, text);
     const ModelFileScan scan = scan_model_file(path, ModelFileKind::Iges);
-    ASSERT_TRUE(scan.iges_loop);
-    EXPECT_EQ(scan.iges_loop->number, 1u);
+    ASSERT_TRUE(scan.iges_fault);
+    EXPECT_EQ(scan.iges_fault->kind, IgesFault::Kind::SectionOrder);
+    EXPECT_EQ(scan.iges_fault->line, 6u);
   }
   // What the kernel writes passes.
   const std::string pair = dir.file("pair.igs");
@@ -729,33 +729,38 @@ TEST(ModelFileGuard, IgesReferenceLoopsAndNestingAreRefusedWithTheEntity) {
   EXPECT_TRUE(scan_model_file(pair, ModelFileKind::Iges).acceptable());
 }
 
+// An IGES file of the entities, one parameter record each: after the start and global records, entity
+// k's directory entry (number 2k + 1) is on line 3 + 2k, its parameters on line 3 + 2n + k.
+struct IgesEntitySpec {
+  int type = 0;
+  int form = 0;
+  int transform = 0;
+  std::string params;
+};
+std::string iges_file_of(const std::vector<IgesEntitySpec>& entities) {
+  std::string out = vx::testing::iges_record("", 'S', 1) + vx::testing::iges_record("1H,,1H;;", 'G', 1);
+  std::string directory, parameters;
+  std::size_t p = 0;
+  for (std::size_t k = 0; k < entities.size(); ++k) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%8d%8zu%8d%8d%8d%8d%8d%8d%s", entities[k].type, p + 1, 0, 0, 0, 0,
+                  entities[k].transform, 0, "00000000");
+    directory += vx::testing::iges_record(line, 'D', 2 * k + 1);
+    std::snprintf(line, sizeof line, "%8d%8d%8d%8d%8d", entities[k].type, 0, 0, 1, entities[k].form);
+    directory += vx::testing::iges_record(line, 'D', 2 * k + 2);
+    std::string data = entities[k].params;
+    data.resize(64, ' ');
+    std::snprintf(line, sizeof line, " %7zu", 2 * k + 1);
+    parameters += vx::testing::iges_record(data + line, 'P', ++p);
+  }
+  return out + directory + parameters;
+}
+
 // The references the scan follows, entity kind by entity kind; strings, reals, dangling and even pointers,
 // and the kinds whose parameters are no pointers never make a loop.
 TEST(ModelFileGuard, IgesReferencesAreFollowedWhereTheyPoint) {
-  struct Entity {
-    int type = 0;
-    int form = 0;
-    int transform = 0;
-    std::string params;
-  };
-  const auto file = [](const std::vector<Entity>& entities) {
-    std::string out = vx::testing::iges_record("", 'S', 1) + vx::testing::iges_record("1H,,1H;;", 'G', 1);
-    std::string directory, parameters;
-    std::size_t p = 0;
-    for (std::size_t k = 0; k < entities.size(); ++k) {
-      char line[128];
-      std::snprintf(line, sizeof line, "%8d%8zu%8d%8d%8d%8d%8d%8d%s", entities[k].type, p + 1, 0, 0, 0, 0,
-                    entities[k].transform, 0, "00000000");
-      directory += vx::testing::iges_record(line, 'D', 2 * k + 1);
-      std::snprintf(line, sizeof line, "%8d%8d%8d%8d%8d", entities[k].type, 0, 0, 1, entities[k].form);
-      directory += vx::testing::iges_record(line, 'D', 2 * k + 2);
-      std::string data = entities[k].params;
-      data.resize(64, ' ');
-      std::snprintf(line, sizeof line, " %7zu", 2 * k + 1);
-      parameters += vx::testing::iges_record(data + line, 'P', ++p);
-    }
-    return out + directory + parameters;
-  };
+  using Entity = IgesEntitySpec;
+  const auto file = iges_file_of;
   const struct {
     const char* what;
     std::vector<Entity> entities;
@@ -788,6 +793,69 @@ TEST(ModelFileGuard, IgesReferencesAreFollowedWhereTheyPoint) {
     }
     EXPECT_FALSE(scan.iges_too_deep || scan.iges_too_many) << c.what;
   }
+}
+
+// Records and entities the kernel's reader loses or invents data from: directory records among the
+// parameters (one entity of two read), two values in one field, numbers of no number's form, instances
+// of no entity, a count the parameters do not hold, a line with one parameter. Each refused with its line.
+TEST(ModelFileGuard, IgesRecordsThatLoseOrInventDataAreRefused) {
+  const i18n::LanguageScope english(true);
+  testing_::ScratchDir dir;
+  const std::string line_110 = "110,0.,0.,0.,1.,0.,0.;";
+  const struct {
+    std::vector<IgesEntitySpec> entities;
+    std::string why;
+  } cases[] = {
+      {{{110, 0, 0, "110,1;"}}, "line 3: entity 1 (type 110) has 1 parameter(s), 6 expected"},
+      {{{116, 0, 0, "116,1.,2.;"}}, "line 3: entity 1 (type 116) has 2 parameter(s), 3 expected"},
+      {{{408, 0, 0, "408,999999,0.,0.,0.,1.;"}}, "line 3: entity 1 (type 408) points to directory entry 999999, which is no entity"},
+      {{{408, 0, 0, "408,-3,0.,0.,0.,1.;"}}, "line 3: entity 1 (type 408) points to directory entry -3, which is no entity"},
+      {{{110, 0, 0, line_110}, {408, 0, 0, "408,2,0.,0.,0.,1.;"}},
+       "line 5: entity 3 (type 408) points to directory entry 2, which is no entity"},
+      {{{110, 0, 0, line_110}, {308, 0, 0, "308,0,1HA,2000000000,1;"}},
+       "line 5: entity 3 (type 308) declares 2000000000 items, its parameters hold 1"},
+      {{{110, 0, 0, "110,1.0 2.0,0.,0.,1.,0.,0.;"}}, "line 5: malformed number (1.0 2)"},
+      {{{110, 0, 0, "110,1.2.3,0.,0.,1.,0.,0.;"}}, "line 5: malformed number (1.2.3)"},
+      {{{110, 0, 0, "110,0x1F,0.,0.,1.,0.,0.;"}}, "line 5: malformed number (0x1F)"},
+      {{{110, 0, 0, "110,-3Habc,0.,0.,1.,0.,0.;"}}, "line 5: malformed number (-3Habc)"},
+  };
+  const kernel::bridge::StagedProgressFn go_on;
+  const std::string path = dir.file("case.igs");
+  for (const auto& c : cases) {
+    testing_::write_text(path, iges_file_of(c.entities));
+    std::string why;
+    const auto model = import_model(path, true, false, 1e-6, go_on, &why);
+    EXPECT_FALSE(model) << c.why;
+    EXPECT_EQ(why, c.why);
+  }
+  // The same entities sound read.
+  testing_::write_text(path, iges_file_of({{110, 0, 0, line_110}, {110, 0, 0, "110,0.,0.,0.,0.,1.,0.;"}}));
+  EXPECT_TRUE(scan_model_file(path, ModelFileKind::Iges).acceptable());
+  auto model = import_model(path, true, false, 1e-6, go_on);
+  ASSERT_TRUE(model);
+  std::string text, why;
+  // A record numbered out of its section's order.
+  text = iges_file_of({{110, 0, 0, line_110}});
+  text.replace(text.find("D      2"), 8, "D      4");
+  testing_::write_text(path, text);
+  EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why));
+  EXPECT_EQ(why, "line 4: sequence number 4 in section D, 2 expected");
+  // The second entity's directory records after the first's parameters.
+  text = iges_file_of({{110, 0, 0, line_110}, {110, 0, 0, "110,0.,0.,0.,0.,1.,0.;"}});
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    records.push_back(text.substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(records.size(), 8u);  // S, G, four D, two P
+  std::swap(records[4], records[6]);
+  std::swap(records[5], records[6]);
+  text.clear();
+  for (const auto& r : records) text += r;
+  testing_::write_text(path, text);
+  EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why));
+  EXPECT_EQ(why, "line 6: a record of section D after section P (order expected S, G, D, P, T)");
 }
 
 // A loop of references the scan above cannot see, since the kernel's parser keeps a quote not followed by
