@@ -767,21 +767,34 @@ void assembly_panel(app::AppState& app, Ui& pane) {
       for (const auto& [id, text] : s.last_solve->errors)
         if (id == m.id) message = text;
     const Color colour = conflicting || !message.empty() ? p.danger() : m.suppressed ? p.text_secondary() : p.text();
+    // The name, then at the line's right end the row's controls. A value mate's field gives up width down
+    // to kNarrowField for a longer name; past that the controls take the line under the name rather than
+    // cover it. The other controls' width is the last frame's.
+    constexpr float kField = 84.0f, kNarrowField = 60.0f, kGap = 8.0f;
+    const bool valued = app::joint_drive_range(m).has_value();
+    float& fixed_width = pane.ctx().memory().get<float>(pennox::hash_id<"mate-row-controls">(m.id), 0.0f);
+    const float room = pane.available_rect().width();
+    const float name_width = pane.text_size(font, m.name).x;
+    const float spare = room - name_width - kGap - fixed_width;
+    const bool own_line = spare < (valued ? kNarrowField : 0.0f);
+    const float field_width = own_line ? kField : std::min(kField, spare);
     Ui row = bounded_row(pane);
     std::string text = fmt::format("{}   {}", m.name, app::mate_kind_name(m.kind));
-    const pennox::Response label = row.label(m.name, font, colour);
+    const std::string shown_name = widgets::fitted_text(row, font, m.name, room);
+    const pennox::Response label = row.label(shown_name, font, colour);
     widgets::register_widget(row, "mate-row", text, label);
     if (!message.empty()) kit::tooltip(row, label, message);
     else if (conflicting) kit::tooltip(row, label, i18n::ui("En conflit", "Conflicting"));
+    else if (shown_name != m.name) kit::tooltip(row, label, m.name);
+    if (own_line) {
+      pane.take(row);
+      row = bounded_row(pane);
+    }
+    // Seen left to right: x, Susp., then for a value mate play and the value; placed from the line's right
+    // end, so added the other way round.
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-    const pennox::Response x = widgets::icon_text_button(right, "", "x");
-    widgets::register_widget(right, "button", fmt::format("remove-{}", m.name), x);
-    if (x.clicked) pending = {app::without_mate(shown, m.id), false, std::string(i18n::ui("Supprimer une contrainte", "Remove mate"))};
-    const std::string_view suspend = m.suppressed ? i18n::ui("Activer", "Enable") : std::string_view("Susp.");
-    const pennox::Response sus = widgets::icon_text_button(right, "", suspend);
-    widgets::register_widget(right, "button", fmt::format("suspend-{}", m.name), sus);
-    if (sus.clicked) pending = {app::with_mate_suppressed_flipped(shown, m.id), false, std::string(suspend)};
-    if (app::joint_drive_range(m)) {
+    std::optional<app::PendingAssemblyEdit> value_edit;
+    if (valued) {
       double value = 0;
       if (const auto* dist = std::get_if<doc::mate_kind::Distance>(&m.kind)) value = dist->value;
       if (const auto* ang = std::get_if<doc::mate_kind::Angle>(&m.kind)) value = ang->value;
@@ -793,9 +806,7 @@ void assembly_panel(app::AppState& app, Ui& pane) {
         range.max = std::max((*m.limits)[0], (*m.limits)[1]);
       }
       const widgets::DragFieldResponse field =
-          widgets::drag_field(right, fmt::format("mate-value-{}", m.id), value, 84.0f, range);
-      if (field.changed)
-        pending = {app::with_mate_value(shown, m.id, value), field.dragging && !field.drag_started, m.name};
+          widgets::drag_field(right, fmt::format("mate-value-{}", m.id), value, field_width, range);
       const bool running = s.joint_drive && s.joint_drive->mate == m.id;
       const pennox::Response b = widgets::image_button(right, running ? "square" : "play", 18.0f, p.accent());
       widgets::register_widget(right, "button", fmt::format("drive-{}", m.name), b, running);
@@ -804,7 +815,19 @@ void assembly_panel(app::AppState& app, Ui& pane) {
                                                 "Animate the joint over its range (limits)"));
       if (b.clicked && running) stop = true;
       if (b.clicked && !running) drive = m.id;
+      if (field.changed)
+        value_edit = {app::with_mate_value(shown, m.id, value), field.dragging && !field.drag_started, m.name};
     }
+    const std::string_view suspend = m.suppressed ? i18n::ui("Activer", "Enable") : std::string_view("Susp.");
+    const pennox::Response sus = widgets::icon_text_button(right, "", suspend);
+    widgets::register_widget(right, "button", fmt::format("suspend-{}", m.name), sus);
+    const pennox::Response x = widgets::icon_text_button(right, "", "x");
+    widgets::register_widget(right, "button", fmt::format("remove-{}", m.name), x);
+    // A later control of the row, left to right, replaces an earlier one's edit.
+    if (x.clicked) pending = {app::without_mate(shown, m.id), false, std::string(i18n::ui("Supprimer une contrainte", "Remove mate"))};
+    if (sus.clicked) pending = {app::with_mate_suppressed_flipped(shown, m.id), false, std::string(suspend)};
+    if (value_edit) pending = std::move(value_edit);
+    fixed_width = right.min_rect().width() - (valued ? field_width : 0.0f);
     row.take(right);
     pane.take(row);
     if (app::joint_drive_range(m)) {

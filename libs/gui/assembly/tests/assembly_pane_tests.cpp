@@ -339,6 +339,49 @@ TEST(AssemblyPaneHarness, MateRowControls) {
   EXPECT_TRUE(pane.h.widget("callout", "No mate."));
 }
 
+// In the window's left pane a Distance row reads, left to right, its whole name, then x, Susp., play and the
+// value on the same line, the field narrower for the name; a longer name puts the controls on the line
+// under it. None of them covers the name, in either language.
+TEST(AssemblyPaneHarness, AMateRowsNameStandsClearOfItsControls) {
+  struct Case {
+    const char* name;
+    bool one_line;
+  };
+  for (const bool english : {false, true})
+    for (const Case& c : {Case{"Distance1", true}, Case{"Distance between the two flanges", false}}) {
+      SCOPED_TRACE(std::string(english ? "English " : "French ") + c.name);
+      i18n::LanguageScope language(english);
+      doc::Document d = distance_pair();
+      d.assemblies[0].mates[0].name = c.name;
+      Pane pane(std::move(d));
+      const pennox::Rect room{12.0f, 0.0f, 260.0f, 800.0f};
+      pane.h.frames(3, [&](Ui& root) {
+        Ui left = root.child(room, pennox::Layout::column());
+        assembly_panel(pane.app, left);
+      });
+      std::optional<pennox::Rect> name;
+      for (const pennox::Shape& s : pane.h.shapes(pennox::ShapeKind::Text))
+        if (s.text == c.name) name = s.rect;
+      ASSERT_TRUE(name) << "the whole name is drawn";
+      const std::string n = c.name;
+      const pennox::WidgetInfo* x = pane.h.widget("button", "remove-" + n);
+      const pennox::WidgetInfo* suspend = pane.h.widget("button", "suspend-" + n);
+      const pennox::WidgetInfo* play = pane.h.widget("button", "drive-" + n);
+      const pennox::WidgetInfo* value = pane.h.widget("drag-field", "mate-value-1");
+      ASSERT_TRUE(x && suspend && play && value);
+      EXPECT_LT(x->rect.x1, suspend->rect.x0 + 0.5f);
+      EXPECT_LT(suspend->rect.x1, play->rect.x0 + 0.5f);
+      EXPECT_LT(play->rect.x1, value->rect.x0 + 0.5f);
+      EXPECT_GE(value->rect.width(), 60.0f);
+      EXPECT_EQ(value->rect.y0 < name->y1, c.one_line);
+      for (const pennox::WidgetInfo* w : {x, suspend, play, value}) {
+        EXPECT_LE(w->rect.x1, room.x1 + 0.5f) << w->label;
+        const bool clear = w->rect.x0 >= name->x1 || w->rect.y0 >= name->y1 || w->rect.y1 <= name->y0;
+        EXPECT_TRUE(clear) << w->label << " covers the name";
+      }
+    }
+}
+
 // The Move tool's window at the view's corner on C2: a typed X moves it as one Move step, Reset puts it
 // back, and the cross rewinds every step the tool made.
 TEST(AssemblyMoveHarness, TypedValuesMoveAndTheCrossTakesThemBack) {
