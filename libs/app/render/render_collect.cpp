@@ -126,12 +126,8 @@ raytrace::RenderCamera render_camera(const AppState& app) {
 }
 
 void start_render(AppState& app, const std::filesystem::path& output) {
-  const auto lookup = texture_map_lookup(app);
-  for (const doc::Part& part : app.document->parts) {
-    if (part.appearance && part.appearance->texture) (void)lookup(*part.appearance->texture);
-    for (const doc::AppearanceOverride& o : part.appearances)
-      if (o.appearance.texture) (void)lookup(*o.appearance.texture);
-  }
+  // A map still loading, or once failed, would be missing from the written picture.
+  load_appearance_textures(app);
   auto collected = collect_render_scene(app);
   if (!collected) {
     set_status(app.status, i18n::ui("Rien a rendre", "Nothing to render"), StatusKind::Warn);

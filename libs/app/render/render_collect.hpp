@@ -37,8 +37,8 @@ void load_appearance_textures(AppState& app);
 raytrace::RenderCamera render_camera(const AppState& app);
 
 // The final render of the shown view to `output` at the document's size and passes, as the document
-// job ("Rendu de <file>"); "Rien a rendre" / "Nothing to render" (Warn) when nothing is shown. Texture
-// maps not yet loaded are asked for and the render goes on without them.
+// job ("Rendu de <file>"); "Rien a rendre" / "Nothing to render" (Warn) when nothing is shown. Every
+// textured appearance's maps are loaded first, on the calling thread, a failed one tried again.
 void start_render(AppState& app, const std::filesystem::path& output);
 
 // The document job slot holds the final render that start_render started.

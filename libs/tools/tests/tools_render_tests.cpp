@@ -19,6 +19,7 @@
 #include "doc-model/records/brep_form.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
+#include "materials/library_jobs.hpp"
 #include "materials/picture.hpp"
 #include "pennox/i18n/text.hpp"
 #include "raytrace/png_writer.hpp"
@@ -304,6 +305,28 @@ TEST(MaterialLibraryTool, SetAppearanceFindsLibraryMaterialsAndLoadsTheirMaps) {
   EXPECT_EQ(ok(app, "set_appearance", R"({"appearance": "Stannum"})"), json(R"({"part": 0, "appearance": "Stannum"})"));
   const std::string unknown = call(app, "set_appearance", R"({"appearance": "quartzite"})");
   EXPECT_TRUE(unknown.starts_with("error: apparence inconnue ou ambigue : quartzite (")) << unknown;
+}
+
+// The final render loads every textured appearance before it starts: a material whose load failed
+// once, its picture since put right, is loaded again rather than left out of the written file.
+TEST(RenderJob, AFinalRenderLoadsTheTexturesAFailedLoadLeftOut) {
+  Library lib;
+  auto app = block_state(16, 12, 1);
+  ok(app, "material_library", R"({"folder": ")" + lib.folder.path().string() + "\"}");
+  ok(app, "set_appearance", R"({"appearance": "quercus"})");
+  const materials::TextureKey oak{"Wood/woods.mtlx", "Quercus"};
+  const auto entry = [&] { return (*app.textures->lock())->entries.at(oak); };
+  ASSERT_TRUE(std::holds_alternative<materials::texture_entry::Loaded>(entry()));
+  (*app.textures->lock())->entries.insert_or_assign(oak, materials::texture_entry::Failed{"image introuvable"});
+  vx::testing::TempFolder folder;
+  app::start_render(app, folder.path() / "oak.png");
+  EXPECT_TRUE(std::holds_alternative<materials::texture_entry::Loaded>(entry()));
+  ASSERT_TRUE(app.file_task->has_value());
+  for (int i = 0; i < 2000 && app.file_task->has_value(); ++i) {
+    app::poll_document_job(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(fs::exists(folder.path() / "oak.png"));
 }
 
 TEST(RenderJob, TheWrittenRenderIsShownAndJoinsTheGallery) {
