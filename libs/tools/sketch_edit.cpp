@@ -290,8 +290,8 @@ sketch::SketchSelection group_sketch_refs(const std::vector<SketchItemRef>& refs
   return out;
 }
 
-sketch::ConstraintMap match_constraints_after_edit(const std::vector<sketch::Constraint>& before,
-                                                   const std::vector<sketch::Constraint>& after) {
+sketch::ConstraintMap constraint_index_map(const std::vector<sketch::Constraint>& before,
+                                          const std::vector<sketch::Constraint>& after) {
   std::map<std::string, std::deque<std::uint64_t>> queues;
   for (std::size_t i = 0; i < after.size(); ++i) queues[sketch::constraint_text_form(after[i])].push_back(i);
   sketch::ConstraintMap map(before.size());
@@ -300,16 +300,6 @@ sketch::ConstraintMap match_constraints_after_edit(const std::vector<sketch::Con
     if (it == queues.end() || it->second.empty()) continue;
     map[i] = it->second.front();
     it->second.pop_front();
-  }
-  std::vector<bool> taken(after.size(), false);
-  for (const auto& m : map)
-    if (m) taken[*m] = true;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (map[i] || i >= after.size() || taken[i]) continue;
-    if (sketch::is_dimensional(before[i]) && sketch::is_dimensional(after[i])) {
-      map[i] = i;
-      taken[i] = true;
-    }
   }
   return map;
 }

@@ -32,9 +32,9 @@ Read<PatternStep> read_pattern_direction(const Json& args, std::string_view key)
 // The references sorted by kind, in the order given; points reached through a suffix go to the points.
 sketch::SketchSelection group_sketch_refs(const std::vector<SketchItemRef>& refs);
 
-// For each constraint before an edit, the constraint after it that continues it: the first unused one
-// with the same full text, else a dimension left at the same position under another dimension.
-sketch::ConstraintMap match_constraints_after_edit(const std::vector<sketch::Constraint>& before,
-                                                   const std::vector<sketch::Constraint>& after);
+// For each constraint before an edit, the first unused one after it with the same full text, else none:
+// a dimension the edit changed is not the one it was, so its binding goes rather than moving to another.
+sketch::ConstraintMap constraint_index_map(const std::vector<sketch::Constraint>& before,
+                                          const std::vector<sketch::Constraint>& after);
 
 }  // namespace vx::tools

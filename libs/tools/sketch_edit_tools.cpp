@@ -80,7 +80,7 @@ ToolResult sketch_edit_tool(app::AppState& app, const Json& args) {
   auto result = apply_sketch_edit(s, *op, args);
   if (!result) return Fail(result.error());
   solve_sketch_copy(s);
-  sketch::ConstraintMap map = match_constraints_after_edit(before, s.constraints);
+  sketch::ConstraintMap map = constraint_index_map(before, s.constraints);
   if (auto error = commit_sketch_edit(app, loaded->id, s, map, std::string(i18n::ui("Esquisse : ", "Sketch : ")) + *op))
     return Fail(*error);
   Json r = sketch_tool_report(app, loaded->id, s);

@@ -185,14 +185,13 @@ TEST(SketchEdit, ConstraintsAfterAnEditFindWhatContinuesThem) {
   const sketch::Constraint r7 = k::Radius{sketch::CircleId(0), 7};
   const sketch::Constraint l4 = k::Length{sketch::LineId(4), 7};
   using Map = sketch::ConstraintMap;
-  // Equal texts first, each taken once and in order.
-  EXPECT_EQ(match_constraints_after_edit({h2, h2, v3}, {v3, h2}), (Map{1, std::nullopt, 0}));
-  // A dimension whose value changed keeps its place; a non-dimension does not.
-  EXPECT_EQ(match_constraints_after_edit({h2, r5}, {v3, r7}), (Map{std::nullopt, 1}));
-  EXPECT_EQ(match_constraints_after_edit({r5, h2}, {l4, v3}), (Map{0, std::nullopt}));
-  // A place already taken by an equal text is not given twice.
-  EXPECT_EQ(match_constraints_after_edit({r5, r7}, {r7}), (Map{std::nullopt, 0}));
-  EXPECT_EQ(match_constraints_after_edit({r5}, {}), (Map{std::nullopt}));
+  // Equal texts, each taken once and in order.
+  EXPECT_EQ(constraint_index_map({h2, h2, v3}, {v3, h2}), (Map{1, std::nullopt, 0}));
+  // A dimension whose value or item changed continues nothing, even left at its place.
+  EXPECT_EQ(constraint_index_map({h2, r5}, {v3, r7}), (Map{std::nullopt, std::nullopt}));
+  EXPECT_EQ(constraint_index_map({r5, h2}, {l4, v3}), (Map{std::nullopt, std::nullopt}));
+  EXPECT_EQ(constraint_index_map({r5, r7}, {r7}), (Map{std::nullopt, 0}));
+  EXPECT_EQ(constraint_index_map({r5}, {}), (Map{std::nullopt}));
 }
 
 const sketch::Sketch& stored_sketch(app::AppState& app, std::uint32_t id) {
@@ -264,6 +263,32 @@ TEST(SketchEditTools, FailuresChangeNothingAndEditsAreOneStepEach) {
   ok(app, "undo", R"({"steps": 3})");
   EXPECT_EQ(stored_sketch(app, 1), before);
   EXPECT_EQ(active_part_of(app).bindings.size(), 1u);
+}
+
+// A trim or a scale that changes a bound dimension drops its binding rather than handing it to whatever
+// dimension now stands at its place: here the trimmed circle's radius becomes the arc's, and the other
+// circle's radius moves into the trimmed one's number.
+TEST(SketchEditTools, AnEditThatChangesABoundDimensionDropsItsBinding) {
+  auto app = fresh_state();
+  ok(app, "create_sketch", R"({"entities": [{"type": "circle", "center": [0, 0], "radius": 10},
+                                             {"type": "line", "from": [-20, 1], "to": [20, 1]},
+                                             {"type": "circle", "center": [50, 0], "radius": 5}]})");
+  const Json trimmed = ok(app, "dimension", R"({"sketch": 1, "items": ["C0"], "value": 10})");
+  ok(app, "dimension", R"({"sketch": 1, "items": ["C1"], "value": 5})");
+  ok(app, "bind", R"({"feature": 1, "field": ")" + trimmed["field"].get<std::string>() + R"(", "expression": "10"})");
+  ok(app, "sketch_edit", R"({"sketch": 1, "op": "trim", "at": [0, 10], "item": "C0"})");
+  EXPECT_TRUE(active_part_of(app).bindings.empty());
+  const Json info = ok(app, "sketch_info", R"({"sketch": 1})");
+  for (const Json& c : info["constraints"]) EXPECT_EQ(c.value("bound", Json()), Json()) << c;
+
+  // Scaled, the radius keeps its new value: a binding left on it would size it back on the next rebuild.
+  auto scaled = fresh_state();
+  ok(scaled, "create_sketch", R"({"entities": [{"type": "circle", "center": [0, 0], "radius": 10}]})");
+  const Json radius = ok(scaled, "dimension", R"({"sketch": 1, "items": ["C0"], "value": 10})");
+  ok(scaled, "bind", R"({"feature": 1, "field": ")" + radius["field"].get<std::string>() + R"(", "expression": "10"})");
+  ok(scaled, "sketch_edit", R"({"sketch": 1, "op": "scale", "factor": 2, "items": ["C0"]})");
+  EXPECT_TRUE(active_part_of(scaled).bindings.empty());
+  EXPECT_NEAR(stored_sketch(scaled, 1).circles[0].radius, 20.0, 1e-9);
 }
 
 }  // namespace
