@@ -6,6 +6,7 @@
 #include "app/edit/open_edit.hpp"
 #include "app/state/form_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/resolve.hpp"
 #include "features/body_rules.hpp"
 #include "features/chain_polygon.hpp"
 #include "features/evaluate.hpp"
@@ -131,7 +132,14 @@ void edit_form_feature(AppState& app, doc::FeatureId id) {
       context = std::make_shared<const tessellate::DisplayMesh>(form_context_mesh(*app.viewport.mesh, names, id));
   }
   std::vector<ReferenceSketch> sketches;
-  if (app.evaluation) sketches = form_reference_sketches(app.document->parts[active_part(app)], *app.evaluation);
+  // The sketches as the model shows them: dimensions bound to parameters take their values.
+  if (app.evaluation) {
+    const std::size_t part = active_part(app);
+    if (auto resolved = doc::resolve_part(*app.document, part))
+      sketches = form_reference_sketches(resolved->part, *app.evaluation);
+    else
+      sketches = form_reference_sketches(app.document->parts[part], *app.evaluation);
+  }
   open_form_edit_state(*app.form, form->value.cage, form->value.smoothness, std::move(context), app.viewport.camera,
                        std::move(sketches));
   begin_open_edit(app, EditMode::Form, *stored);

@@ -33,6 +33,7 @@ tessellate::DisplayMesh form_context_mesh(const tessellate::DisplayMesh& mesh, s
 
 // The part's sketches that the evaluation placed, as polylines on their planes: each closed region's
 // outline, else each chain of curves open. Sketches without a plane or a usable curve are left out.
+// Entering a Form passes the part with its parameters resolved, so that bound dimensions count.
 std::vector<ReferenceSketch> form_reference_sketches(const doc::Part& part, const features::PartEvaluation& evaluation);
 
 }  // namespace vx::app

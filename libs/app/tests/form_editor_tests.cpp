@@ -277,6 +277,32 @@ TEST(FormEntry, TheEvaluatedPartGivesTheContextAndTheReferenceSketches) {
   EXPECT_FALSE(s.pull_targets.empty());
 }
 
+// A sketch dimension bound to a parameter shapes the reference sketch as it shapes the model: the
+// plate's 40 mm bottom edge bound to 60 gives an outline 60 wide.
+TEST(FormEntry, AReferenceSketchTakesItsBoundDimensions) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = features::testing::plate();
+  auto& sketch = std::get<doc::feature_kind::Sketch>(d.parts[0].features[0].kind).value.sketch;
+  const std::string field = "c" + std::to_string(sketch.constraints.size());
+  sketch.constraints.push_back(sketch::kind::Length{sketch::LineId{2}, 40});
+  d.parts[0].bindings.push_back({doc::FeatureId{1}, field, "60"});
+  d.parts[0].features.push_back(form_feature(3, cube(80, 90)));
+  d.parts[0].next_id = 4;
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  edit_form_feature(app, doc::FeatureId{3});
+  const FormEditState& s = *app.form;
+  ASSERT_EQ(s.sketches.size(), 1u);
+  ASSERT_EQ(s.sketches[0].polylines.size(), 1u);
+  double low = INFINITY, high = -INFINITY;
+  for (const FormVec3& p : s.sketches[0].polylines[0].points) {
+    low = std::min(low, p[0]);
+    high = std::max(high, p[0]);
+  }
+  EXPECT_NEAR(high - low, 60.0, 1e-6);
+}
+
 TEST(FormToolChoice, ATreeClickOnASketchFillsTheWaitingToolsSlot) {
   doc::Document d = doc::new_document();
   d.parts[0] = features::testing::plate();  // sketch 1 extruded by feature 2
