@@ -588,15 +588,10 @@ ToolResult export_parts_csv_tool(app::AppState& app, const Json& args) {
   const Json* path_value = arg_value(args, "path");
   if (!path_value || !path_value->is_string()) return Fail(missing_argument_error("path"));
   const std::string path = path_value->get<std::string>();
-  // "drawing" may be left out: the shown drawing, else the first; a document without any says so.
-  Json chosen = args.is_object() ? args : Json::object();
-  if (!arg_value(args, "drawing")) {
-    if (app.document->drawings.empty())
-      return Fail(pair_text("le document ne contient aucune mise en plan", "the document holds no drawing"));
-    if (app.edit_mode != app::EditMode::Drawing || app.active_drawing >= app.document->drawings.size())
-      chosen["drawing"] = record::num_u(0);
-  }
-  if (auto selected = select_drawing_and_sheet(app, chosen); !selected) return Fail(selected.error());
+  // Without "drawing" the drawing is chosen as for every drawing tool; a document without any says so.
+  if (!arg_value(args, "drawing") && app.document->drawings.empty())
+    return Fail(pair_text("le document ne contient aucune mise en plan", "the document holds no drawing"));
+  if (auto selected = select_drawing_and_sheet(app, args); !selected) return Fail(selected.error());
   auto csv = app::build_parts_list_csv(app);
   if (!csv) return Fail(pair_text("aucune nomenclature", "no parts list"));
   auto written = write_file_result(path, *csv);

@@ -487,8 +487,9 @@ TEST(DrawingTools, InTheWindowANewDrawingAndAnExportWaitForTheirWorkBetweenFrame
   EXPECT_EQ(app.document->drawings[0].sheets[1].views.size(), 1u);
 }
 
-// The drawing of export_parts_csv may be left out: the shown one, else the first; a document without
-// any says so rather than asking for the argument.
+// The drawing of export_parts_csv may be left out where another drawing tool could leave it out: the
+// shown one, or the only one; among several, none shown, it is asked for, never guessed. A document
+// without any says so rather than asking for the argument.
 TEST(DrawingTools, PartsListExportWithoutADrawingArgument) {
   auto app = plate_state();
   testing::TempFolder dir;
@@ -505,9 +506,18 @@ TEST(DrawingTools, PartsListExportWithoutADrawingArgument) {
   ok(app, "set_active", R"({"part": 0})");
   ASSERT_NE(app.edit_mode, app::EditMode::Drawing);
   std::filesystem::remove(csv);
-  Json first = ok(app, "export_parts_csv", args);
+  const ErrorRow which[] = {{"export_parts_csv", args.c_str(), "argument manquant : drawing", "missing argument : drawing"}};
+  expect_errors(app, which);
+  EXPECT_FALSE(std::filesystem::exists(csv));
+  Json first = ok(app, "export_parts_csv", Json{{"path", csv}, {"drawing", 0}});
   EXPECT_EQ(first["rows"], 1);
-  EXPECT_EQ(app.active_drawing, 0u) << "none shown: the first";
+  EXPECT_EQ(app.active_drawing, 0u);
+  EXPECT_TRUE(std::filesystem::exists(csv));
+  // The only drawing needs no naming.
+  ok(app, "remove_drawing", R"({"drawing": 1})");
+  ok(app, "set_active", R"({"part": 0})");
+  std::filesystem::remove(csv);
+  ok(app, "export_parts_csv", args);
   EXPECT_TRUE(std::filesystem::exists(csv));
 }
 
