@@ -21,7 +21,6 @@ using record::Kind;
 using record::kind_of;
 
 constexpr double kDegree = 0.017453292519943295;
-constexpr std::size_t kListed = 500;
 
 // A point the operation cannot go without: absent or null is missing, another form is refused.
 Read<Vec3> required_point(const Json& args, std::string_view key) {
@@ -286,8 +285,9 @@ Json form_summary(const doc::Cage& cage) {
   r["edge_count"] = record::num_u(freeform::build_cage_topology(cage).edges.size());
   r["closed"] = freeform::cage_is_closed(cage);
   Json vertices = Json::array(), faces = Json::array(), creases = Json::array();
-  for (std::size_t i = 0; i < std::min(kListed, cage.vertices.size()); ++i) vertices.push_back(form_vertex_record(cage, i));
-  for (std::size_t i = 0; i < std::min(kListed, cage.faces.size()); ++i) faces.push_back(form_face_record(cage, i));
+  // Every index edit_form may address is shown.
+  for (std::size_t i = 0; i < cage.vertices.size(); ++i) vertices.push_back(form_vertex_record(cage, i));
+  for (std::size_t i = 0; i < cage.faces.size(); ++i) faces.push_back(form_face_record(cage, i));
   for (const auto& [a, b] : cage.creases) creases.push_back(Json::array({record::num_u(a), record::num_u(b)}));
   r["vertices"] = std::move(vertices);
   r["faces"] = std::move(faces);

@@ -452,7 +452,7 @@ TEST(WorkspaceArgs, FormPrimitives) {
   EXPECT_EQ(read("{}").error(), "argument manquant : shape");
 }
 
-TEST(WorkspaceArgs, FormSummaryListsTheFirstFiveHundred) {
+TEST(WorkspaceArgs, FormSummaryListsEveryVertexAndFace) {
   doc::Cage cage = unit_cube();
   cage.frozen = {6};
   cage.creases = {{0, 1}};
@@ -477,9 +477,10 @@ TEST(WorkspaceArgs, FormSummaryListsTheFirstFiveHundred) {
   for (std::uint32_t i = 0; i + 2 < 800; i += 3) large.faces.push_back({i, i + 1, i + 2});
   Json big = form_summary(large);
   EXPECT_EQ(big["vertex_count"], 800u);
-  EXPECT_EQ(big["vertices"].size(), 500u);
-  EXPECT_EQ(big["vertices"][499]["index"], 499u);
-  EXPECT_EQ(big["faces"].size(), 266u);
+  ASSERT_EQ(big["vertices"].size(), 800u);
+  EXPECT_EQ(big["vertices"][799]["index"], 799u);
+  ASSERT_EQ(big["faces"].size(), 266u);
+  EXPECT_EQ(big["faces"][265]["vertices"], json("[795, 796, 797]"));
 }
 
 TEST(WorkspaceArgs, FormOperationsEditTheCageOnlyWhenEverythingReads) {
