@@ -123,11 +123,13 @@ bool wait_for_document_job(app::AppState& app, std::chrono::seconds limit) {
     if (!app.file_task->has_value()) break;
     if (app.part_state->running()) app::wait_for_rebuild(app);
     else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // A call its client gave up stops its job as the card's Stop does.
-    if (std::chrono::steady_clock::now() - start > limit || control::current_call_cancelled()) {
+    // A call its client gave up stops its job as the card's Stop does. Past the limit the job goes on:
+    // the frame's poll applies it, and until then the dispatcher answers that a task is running.
+    if (control::current_call_cancelled()) {
       app::cancel_document_job(app);
       return false;
     }
+    if (std::chrono::steady_clock::now() - start > limit) return false;
   }
   return true;
 }

@@ -33,8 +33,8 @@ std::string feature_not_found(doc::FeatureId id);
 // Waits for the rebuild; {id, name, status, error} of the feature when given, "errors" of every failed one.
 Json feature_status_report(app::AppState& app, std::optional<doc::FeatureId> id);
 
-// Runs the document job (opening, importing) to its end, with the rebuild it asks for; past `limit` the
-// job is cancelled and the answer is false. Left running, it would hold every other tool off.
+// Runs the document job (opening, importing) to its end, with the rebuild it asks for. False past `limit`,
+// the job left running for the frame's poll, or when the call is cancelled, the job then stopped.
 bool wait_for_document_job(app::AppState& app, std::chrono::seconds limit);
 
 // A rebuild runs or is wanted for the active part.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 #include <limits>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "testing/temp_folder.hpp"
 #include "tool_test_support.hpp"
 #include "tools/dispatch.hpp"
+#include "tools/handler_support.hpp"
 
 namespace vx::tools {
 namespace {
@@ -268,6 +270,33 @@ TEST(ToolFiles, EveryToolWaitsWhileAFileTaskRuns) {
   }
   release->store(true);
   app::cancel_document_job(app);
+  EXPECT_EQ(ok(app, "ping", Json::object())["app"], "Vextrel");
+  jobs::wait_for_threads(std::chrono::seconds(10));
+}
+
+// A wait past its limit gives up but leaves the job running: every tool is refused until the frame's
+// poll applies what the job sends.
+TEST(ToolFiles, AJobPastTheWaitLimitGoesOnForTheFramesPoll) {
+  i18n::LanguageScope english(true);
+  auto app = fresh_state();
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  ASSERT_TRUE(app::start_document_job(app, "slow", [release](app::DocumentJobLink link) {
+    while (!release->load() && !jobs::cancelled(link.cancel)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)link.sender.send(app::document_job::Failed{"late answer"});
+  }));
+  const jobs::CancelFlag cancel = (*app.file_task)->cancel;
+  EXPECT_FALSE(wait_for_document_job(app, std::chrono::seconds{0}));
+  ASSERT_TRUE(app.file_task->has_value());
+  EXPECT_FALSE(jobs::cancelled(cancel));
+  EXPECT_EQ(error_of(app, "ping", Json::object()), "a task is running (open, import, export)");
+  release->store(true);
+  for (int i = 0; i < 3000 && app.file_task->has_value(); ++i) {
+    app::poll_document_job(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(app.file_task->has_value());
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->text, "late answer");
   EXPECT_EQ(ok(app, "ping", Json::object())["app"], "Vextrel");
   jobs::wait_for_threads(std::chrono::seconds(10));
 }
