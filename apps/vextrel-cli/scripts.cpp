@@ -33,7 +33,6 @@ std::optional<std::string> run_statement(ToolExecutor& executor, ResultOutput& o
   const auto& words = statement.words;
   std::span<const std::string> rest(words.begin() + 1, words.end());
   Json result;
-  std::optional<std::string> failed;
   if (words.front() == "print") {
     std::string line;
     for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -50,12 +49,12 @@ std::optional<std::string> run_statement(ToolExecutor& executor, ResultOutput& o
     if (!called) return words.front() + " : " + called.error();
     result = std::move(*called);
     if (!quiet) (void)print_json(out, result, pretty);
-    // The step is done and its answer printed and kept, but a feature that ends in error fails it.
-    if (auto error = feature_error(result)) failed = words.front() + " : " + *error;
+    // The answer is printed, but a feature that ends in error fails the statement, which keeps nothing.
+    if (auto error = feature_error(result)) return words.front() + " : " + *error;
   }
   if (statement.target) control::set_script_variable(variables, *statement.target, result);
   control::set_script_variable(variables, "_", std::move(result));
-  return failed;
+  return std::nullopt;
 }
 
 // The whole of standard input, or the system's error text.

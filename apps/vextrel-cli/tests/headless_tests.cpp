@@ -292,6 +292,17 @@ TEST(CliScripts, ACutThatRemovesNoMaterialIsAFailedCall) {
   EXPECT_EQ((*answer)["status"], "error") << last;
   EXPECT_FALSE(std::filesystem::exists(home.work() / "cut.vxtl")) << "the script stopped at the cut";
 
+  // Gone on past it, the failed cut kept nothing: neither its name nor "_" holds its answer.
+  testing::write_all(home.work() / "kept.txt",
+                     "s = create_sketch entities=[{\"type\": \"rectangle\", \"corner\": [0, 0], \"width\": 40, \"height\": 30}]\n"
+                     "e = extrude sketch=$s.id distance=10\n"
+                     "t = create_sketch face=F2/end entities=[{\"type\": \"circle\", \"center\": [5, 5], \"radius\": 2}]\n"
+                     "e = extrude sketch=$t.id distance=5 operation=cut\n"
+                     "print $e.id $_.id\n");
+  CliRun kept = home.run({"--headless", "--keep-going", "--quiet", "run", "kept.txt"});
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.out, "2 3\n") << kept.err;
+
   testing::write_all(home.work() / "in.txt", script(" direction=reversed"));
   CliRun in = home.run({"--headless", "run", "in.txt"});
   ASSERT_EQ(in.status, 0) << in.err;
