@@ -83,7 +83,7 @@ Read<std::vector<double>> read_size_list(const Json& list) {
 Read<std::vector<Vec3>> read_curve_points(const Json& list) {
   std::vector<Vec3> out;
   for (const Json& e : list) {
-    if (e.is_null()) return std::unexpected(missing_argument_error("points"));
+    if (e.is_null()) return std::unexpected("points : " + std::string(i18n::ui("argument manquant", "missing argument")));
     auto p = arg_point3(&e, "points");
     if (!p) return std::unexpected(p.error());
     out.push_back(**p);

@@ -299,9 +299,9 @@ TEST(ToolSelectors, ListElements) {
   EXPECT_EQ(read_size_list(json(R"([1, "2"])")).error(), "size : nombres attendus");
   {
     English lang(true);
-    EXPECT_EQ(read_curve_points(json("[[0, 0, 0], null]")).error(), "missing argument : points");
+    EXPECT_EQ(read_curve_points(json("[[0, 0, 0], null]")).error(), "points : missing argument");
   }
-  EXPECT_EQ(read_curve_points(json("[[0, 0, 0], null]")).error(), "argument manquant : points");
+  EXPECT_EQ(read_curve_points(json("[[0, 0, 0], null]")).error(), "points : argument manquant");
   EXPECT_EQ(read_curve_points(json("[[0, 0]]")).error(), "points : [x, y, z] attendu");
   EXPECT_EQ(*read_vertex_pairs(json("[[0, 5, 9]]"), 6), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 5}}));
   EXPECT_EQ(read_vertex_pairs(json("[[0, 1.0]]"), 6).error(), "edges : paire de sommets invalide [0,1.0]");

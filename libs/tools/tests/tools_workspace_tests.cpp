@@ -71,8 +71,8 @@ TEST(WorkspaceTools, Sketch3dRefusals) {
   const ErrorRow rows[] = {
       {"create_sketch3d", "{}", "argument manquant : points", "missing argument : points"},
       {"create_sketch3d", R"({"points": {}})", "argument manquant : points", "missing argument : points"},
-      {"create_sketch3d", R"({"points": [[0, 0, 0], null]})", "argument manquant : points",
-       "missing argument : points"},
+      {"create_sketch3d", R"({"points": [[0, 0, 0], null]})", "points : argument manquant",
+       "points : missing argument"},
       {"create_sketch3d", R"({"points": [[0, 0]]})", "points : [x, y, z] attendu", "points : [x, y, z] expected"},
       {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": "line", "points": [0, 2]}]})",
        "points : indice invalide 2", "points : invalid index 2"},
