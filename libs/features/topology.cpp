@@ -34,36 +34,12 @@ std::size_t nearest_face_with_name(const BodyTopology& topology, std::size_t fir
   return best;
 }
 
-namespace {
-
-// Documents kept "F<n>/new" for every face of a primitive before primitives named their faces apart: such a
-// name, when no face bears it, stands for any face the primitive F<n> names by its side, the hint
-// choosing among them.
-bool stands_for_primitive_face(std::string_view stored, std::string_view face) {
-  static constexpr std::string_view kPlain = "new";
-  if (!stored.ends_with(kPlain) || !stored.starts_with('F')) return false;
-  const std::string_view tag = stored.substr(0, stored.size() - kPlain.size());
-  if (!tag.ends_with('/') || !face.starts_with(tag)) return false;
-  const std::string_view word = face.substr(tag.size());
-  for (std::string_view w : {"bottom", "top", "left", "right", "front", "back", "side"})
-    if (word == w) return true;
-  return false;
-}
-
-}  // namespace
-
 std::optional<std::size_t> find_face(const BodyTopology& topology, const doc::FaceRef& ref) {
   const std::size_t n = std::min(topology.names.size(), topology.faces.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (topology.names[i] == ref.name) return nearest_face_with_name(topology, i, ref);
-  }
-  const Point3 hint{ref.hint[0], ref.hint[1], ref.hint[2]};
-  std::optional<std::size_t> best;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!stands_for_primitive_face(ref.name, topology.names[i])) continue;
-    if (!best || nearest_face_order(topology, hint, *best, i) == std::strong_ordering::greater) best = i;
-  }
-  return best;
+  return doc::find_named_face(std::span(topology.names).first(n), ref, [&](std::size_t i) {
+    const Point3 c = topology.faces[i].centroid;
+    return doc::Vec3{c.x, c.y, c.z};
+  });
 }
 
 std::pair<std::string, std::string> edge_key(std::string_view a, std::string_view b) {
@@ -107,7 +83,7 @@ std::optional<std::size_t> find_edge(const BodyTopology& topology, const doc::Ed
   if (auto exact = nearest([&](const auto& names) { return names.first == key.first && names.second == key.second; }))
     return exact;
   const auto side = [](const std::string& stored, std::string_view face) {
-    return stored == face || stands_for_primitive_face(stored, face);
+    return stored == face || doc::stands_for_primitive_face(stored, face);
   };
   return nearest([&](const auto& names) {
     return (side(key.first, names.first) && side(key.second, names.second)) ||

@@ -69,6 +69,17 @@ std::optional<std::array<std::size_t, 3>> edge_between_faces(
   return std::array<std::size_t, 3>{i, f->second, s->second};
 }
 
+bool stands_for_primitive_face(std::string_view stored, std::string_view face) {
+  static constexpr std::string_view kPlain = "new";
+  if (!stored.ends_with(kPlain) || !stored.starts_with('F')) return false;
+  const std::string_view tag = stored.substr(0, stored.size() - kPlain.size());
+  if (!tag.ends_with('/') || !face.starts_with(tag)) return false;
+  const std::string_view word = face.substr(tag.size());
+  for (std::string_view w : {"bottom", "top", "left", "right", "front", "back", "side"})
+    if (word == w) return true;
+  return false;
+}
+
 std::strong_ordering compare_face_distance(std::span<const Vec3> centres, const Vec3& r, std::size_t a, std::size_t b) {
   check_index(a, centres.size());
   check_index(b, centres.size());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -50,5 +51,28 @@ std::optional<std::array<std::size_t, 3>> edge_between_faces(
 
 // Distances of face centres a and b from `r` in the IEEE total order.
 std::strong_ordering compare_face_distance(std::span<const Vec3> centres, const Vec3& r, std::size_t a, std::size_t b);
+
+// Documents kept "F<n>/new" for every face of a primitive before primitives named their faces apart: such
+// a stored name stands for any face the primitive F<n> names by its side.
+bool stands_for_primitive_face(std::string_view stored, std::string_view face);
+
+// The face a stored reference names among faces listed by name, `centre(i)` giving face i's centre: the
+// face bearing its name nearest its hint, else the face nearest it that an old primitive's name stands
+// for; the first of equally near ones; none when no face answers. Every face lookup by reference
+// follows these rules, whatever holds the faces.
+template <class Centre>
+std::optional<std::size_t> find_named_face(std::span<const std::string> names, const FaceRef& ref, Centre centre) {
+  const auto farther = [&](std::size_t best, std::size_t i) {
+    const std::array<Vec3, 2> centres{centre(best), centre(i)};
+    return compare_face_distance(centres, ref.hint, 0, 1) == std::strong_ordering::greater;
+  };
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == ref.name && (!best || farther(*best, i))) best = i;
+  if (best) return best;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (stands_for_primitive_face(ref.name, names[i]) && (!best || farther(*best, i))) best = i;
+  return best;
+}
 
 }  // namespace vx::doc

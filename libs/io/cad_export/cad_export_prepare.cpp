@@ -5,6 +5,7 @@
 
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/resolve.hpp"
+#include "doc-model/records/record_lookups.hpp"
 #include "io/cad_export/sketch_emitters.hpp"
 #include "io/drawing/text_values.hpp"
 #include "sketch/model/deletion.hpp"
@@ -577,18 +578,9 @@ struct Walk {
 }  // namespace
 
 std::optional<std::size_t> find_snapshot_face(const BodySnapshot& s, const doc::FaceRef& ref) {
-  std::optional<std::size_t> best;
-  double best_d = 0;
   const std::size_t n = std::min(s.face_names.size(), s.faces.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (s.face_names[i] != ref.name) continue;
-    const double d = dist3(s.faces[i].centroid, v3(ref.hint));
-    if (!best || d < best_d) {
-      best = i;
-      best_d = d;
-    }
-  }
-  return best;
+  return doc::find_named_face(std::span(s.face_names).first(n), ref,
+                              [&](std::size_t i) { return s.faces[i].centroid; });
 }
 
 std::optional<std::size_t> find_snapshot_edge(const BodySnapshot& s, const doc::EdgeRef& ref) {

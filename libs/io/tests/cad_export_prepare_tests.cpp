@@ -321,6 +321,27 @@ TEST(CadExportPrepare, FinishingShellAndRemoveBodies) {
   EXPECT_NEAR(removed[0]->bodies[0][0], 20, 1.0 + 1e-9);
 }
 
+// A reference kept as "F1/new" from before primitives named their faces apart goes out as the side face
+// of the primitive nearest its hint, the face the model finds, not as the hint itself.
+TEST(CadExportPrepare, AnOldPrimitiveFaceNameStandsForItsSideFace) {
+  doc::PrimitiveFeature box{doc::primitive::Box{10, 10, 10}, {0, 0, 5}, doc::BooleanOp::Union};
+  doc::ShellFeature shell;
+  shell.faces = {doc::FaceRef{"F1/new", {1, 1, 9}}, doc::FaceRef{"F1/gone", {7, 7, 7}}};
+  shell.thickness = 1;
+  doc::Document d = document_with({feature(1, "Boite1", fk::Primitive{box}), feature(2, "Coque1", fk::Shell{shell})});
+  TestEvaluation ev;
+  BodySnapshot& snap = ev.snapshots[1];
+  snap.face_names = {"F1/bottom", "F1/top", "F1/side", "F2/top"};
+  snap.faces = {{0, {1, 0, 0}, 100, {0, 0, 0}},
+                {0, {2, 2, 10}, 100, {0, 0, 10}},
+                {0, {5, 1, 5}, 100, {5, 0, 5}},
+                {0, {1, 1, 9}, 100, {1, 1, 9}}};  // nearest, but another feature's
+  const CadExport x = prepare_cad_export(d, 0, ev);
+  const auto shells = ops_of<export_op::Shell>(x);
+  ASSERT_EQ(shells.size(), 1u);
+  EXPECT_EQ(shells[0]->faces, (std::vector<Vec3d>{{2, 2, 10}, {7, 7, 7}}));
+}
+
 TEST(CadExportPrepare, PipesAndCoils) {
   sketch::Sketch path = sketch::empty_sketch();
   sketch::add_line(path, sketch::add_point(path, 0, 0), sketch::add_point(path, 0, 50));
