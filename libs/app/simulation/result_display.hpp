@@ -4,6 +4,7 @@
 // own meshes), or the optimised shape; the range of a quantity and the colour ramp that the skin, the
 // legend and the report share. UI thread only.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,7 @@ struct ValueBands {
   bool falling = false;  // the safety factor
   std::uint8_t operator()(double v) const {
     if (flat) return 6;
+    if (std::isnan(v)) return falling ? 0 : 11;  // the top of the range, as value_band
     unsigned n = 0;
     if (falling) {
       for (const double c : cuts) n += v < c ? 1u : 0u;

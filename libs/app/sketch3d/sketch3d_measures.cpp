@@ -168,10 +168,9 @@ std::vector<MeasureRow> sketch3d_measure_rows(const Sketch3dEditState& s) {
     if ((p1 || p2) && (sel[0].kind == SketchSelKind::Curve || sel[1].kind == SketchSelKind::Curve)) {
       const Vec3 p = p1 ? *p1 : *p2;
       const std::size_t curve = p1 ? sel[1].index : sel[0].index;
-      if (const auto ends = line_ends(s, curve)) {
-        const Vec3 u = unit_or_zero(sub(ends->second, ends->first));
-        out.push_back({text("Distance point-ligne", "Point-line distance"), mm(length(cross(u, sub(p, ends->first))))});
-      }
+      if (const auto ends = line_ends(s, curve))
+        out.push_back({text("Distance point-ligne", "Point-line distance"),
+                       mm(doc::vec3::distance_to_line(p, ends->first, ends->second))});
       if (const auto circle = curve_circle(s, curve))
         out.push_back({text("Distance au centre", "Distance to center"), mm(length(sub(p, circle->centre)))});
       return out;

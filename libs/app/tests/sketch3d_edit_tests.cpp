@@ -1131,6 +1131,7 @@ TEST(Sketch3dMeasures, RowsBySelection) {
   doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {0, 1});
   doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {2, 3});
   doc::add_curve3d(s.sketch, doc::Curve3dKind::Circle, {4, 5, 6});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {1, 1});  // no length: the distance is to its point
   using Rows = std::vector<MeasureRow>;
   const auto rows = [&](std::vector<SketchSel> selection) {
     s.selection = std::move(selection);
@@ -1141,6 +1142,7 @@ TEST(Sketch3dMeasures, RowsBySelection) {
   EXPECT_EQ(rows({{SketchSelKind::Point, 0}, {SketchSelKind::Point, 3}}),
             (Rows{{"Distance", i18n::format_number(std::hypot(10.0, 5.0), 3) + " mm"}, {"ΔX ΔY ΔZ", "10.000  5.000  0.000"}}));
   EXPECT_EQ(rows({{SketchSelKind::Point, 3}, {SketchSelKind::Curve, 0}}), (Rows{{"Point-line distance", "5.000 mm"}}));
+  EXPECT_EQ(rows({{SketchSelKind::Point, 0}, {SketchSelKind::Curve, 3}}), (Rows{{"Point-line distance", "10.000 mm"}}));
   EXPECT_EQ(rows({{SketchSelKind::Curve, 0}, {SketchSelKind::Curve, 1}}),
             (Rows{{"Angle", "0.00°"}, {"Line gap", "5.000 mm"}, {"Total length", "20.000 mm"}}));
   const Rows circle = rows({{SketchSelKind::Curve, 2}});

@@ -20,4 +20,13 @@ inline V cross(const V& a, const V& b) {
 inline double length(const V& a) { return std::sqrt(dot(a, a)); }
 inline bool finite(const V& a) { return std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]); }
 
+// From p to the whole line through a and b; a = b gives the distance to a.
+inline double distance_to_line(const V& p, const V& a, const V& b) {
+  const V d = sub(b, a);
+  const double inverse = 1.0 / length(d);
+  const V u = std::isfinite(inverse) && inverse > 0.0 ? scale(d, inverse) : V{};
+  const V ap = sub(p, a);
+  return length(sub(ap, scale(u, dot(ap, u))));
+}
+
 }  // namespace vx::doc::vec3
