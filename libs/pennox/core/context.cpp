@@ -318,6 +318,8 @@ void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build)
 
   const bool hold = std::exchange(hold_keys_, false);
   frame_input_ = input_.take_frame(hold);
+  for (const InputEvent& e : frame_input_.events())
+    if (e.kind == EventKind::Focus) window_focused_ = e.down;
   if (!frame_input_.empty()) repaint_.after_input();
   // What is left waits for the next frame, which comes at once; so does the field that holds the keys.
   if (input_.pending() || hold) repaint_.request_now();

@@ -124,6 +124,9 @@ class Context {
   // What this pass paints from here on is never drawn: another pass was asked for, and only a frame's
   // last pass is drawn (its third is last in any case).
   bool painting_discarded() const { return pass_requested_ && pass_ < 2; }
+  // Whether the application's window has the input focus, as the last focus change said (it has until
+  // told otherwise).
+  bool window_focused() const { return window_focused_; }
   const FrameInput& frame_input() const { return frame_input_; }
   FrameInput& frame_input() { return frame_input_; }
   // The keys typed from now on wait in the queue for a field that is to take the keyboard: a field gets
@@ -181,6 +184,7 @@ class Context {
   int pass_ = 0;
   bool pass_requested_ = false;
   bool hold_keys_ = false;
+  bool window_focused_ = true;
   FrameInput frame_input_;
   // Take the presses outside the surfaces the last frame named.
   void take_presses_outside(Vec2 pointer);

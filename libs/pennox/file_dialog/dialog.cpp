@@ -239,10 +239,6 @@ void apply_messages(FileDialog& d, std::vector<DialogMessage> messages) {
         d.picture_preview = PicturePreviewState{std::move(picture->path), true, std::move(picture->picture)};
     }
   }
-  if (d.loading || d.connecting) {
-    // Frames keep coming while an answer is awaited, even without input.
-    jobs::request_repaint();
-  }
 }
 
 void finish_dialog(FileDialog& d, std::vector<PickedItem> items) {

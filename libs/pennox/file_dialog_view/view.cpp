@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -57,9 +58,11 @@ constexpr int Home = 268, End = 269, F2 = 291, F3 = 292, F4 = 293, F5 = 294, Key
 constexpr float kPlacesWidth = 210.0f;
 constexpr float kPreviewWidth = 240.0f;
 constexpr float kLabelColumn = 120.0f;
-constexpr float kRowHeight = 26.0f;
 constexpr float kNameColumnMin = 160.0f;
-constexpr float kHeaderHeight = 24.0f;
+constexpr float kHeaderHeight = 22.0f;
+// The details rows: 20 high, the style's item spacing between them.
+constexpr float kRowContent = 20.0f;
+constexpr float kSizeColumn = 88.0f;
 
 const theme::Palette& pal() { return theme::active_palette(); }
 
@@ -943,42 +946,20 @@ void rename_box(FileDialog& d, Ui& ui_, Rect cell) {
   rename_end_check(d);
 }
 
-// A column's title: measured, and its registry name made, once per title and font.
-void sort_header(FileDialog& d, Ui& ui_, const Column& c, Rect r) {
-  const pennox::Id id = pennox::hash_id(ui_.id(), c.title);
-  const Response resp = ui_.interact(r, id, pennox::Sense::Click);
-  const bool active = d.store.sort == c.key;
-  struct Title {
-    std::string text, name;
-    pennox::FontId font{-1, 0.0f};
-    Vec2 size;
-  };
-  Title& t = ui_.ctx().memory().get<Title>(id);
-  const pennox::FontId font = widgets::font(ui_, theme::GEIST_MEDIUM, 11.5f);
-  if (t.text != c.title || !(t.font == font)) {
-    t.text = std::string(c.title);
-    t.name = fmt::format("pennox_sort:{}", c.title);
-    t.font = font;
-    t.size = ui_.text_size(font, t.text);
+// A column's title in the list's sort header, its text 8 in from the column's edge; a click sorts by the
+// column's key, a second one turns the order round.
+void header_cell(FileDialog& d, Ui& head, const Column& c, Rect r) {
+  Ui cell = head.child(r, Layout::row());
+  cell.add_space(8.0f);
+  if (!widgets::sort_header(cell, c.title, d.store.sort == c.key, !d.store.sort_descending).clicked) return;
+  if (d.store.sort == c.key) {
+    d.store.sort_descending = !d.store.sort_descending;
+  } else {
+    d.store.sort = c.key;
+    d.store.sort_descending = false;
   }
-  const Rect text{r.x0 + 8.0f, r.y0 + (r.height() - t.size.y) / 2, r.x0 + 8.0f + t.size.x, r.y0 + (r.height() + t.size.y) / 2};
-  RowPainter(ui_).text(t.text, font, active ? pal().text() : pal().text_muted(), {text.x0, text.y0}, t.size);
-  if (active)
-    ui_.paint(widgets::icon_shape(ui_, d.store.sort_descending ? "chevron-down" : "chevron-up",
-                                  Rect::from_size({text.x1 + 4.0f, r.y0 + (r.height() - 11.0f) / 2}, {11, 11}),
-                                  pal().accent()));
-  if (resp.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  widgets::register_widget(ui_, "button", t.name, resp, active);
-  if (resp.clicked) {
-    if (d.store.sort == c.key)
-      d.store.sort_descending = !d.store.sort_descending;
-    else {
-      d.store.sort = c.key;
-      d.store.sort_descending = false;
-    }
-    resort_entries(d);
-    save_dialog_store(d);
-  }
+  resort_entries(d);
+  save_dialog_store(d);
 }
 
 FileDialog::CellTexts& cell_texts(FileDialog& d, std::uint32_t index) {
@@ -1074,8 +1055,23 @@ bool open_listing(FileDialog& d, Ui& area, Rect list, const char* name) {
   return true;
 }
 
+// The width a size text takes in its cell, measured once per text and font.
+float size_cell_width(Ui& ui_, FileDialog::FittedText& fit, std::string_view s, pennox::FontId font) {
+  if (fit.font_family != font.family || fit.font_size != font.size) {
+    fit.width = s.empty() ? 0.0f : ui_.text_size(font, s).x;
+    fit.font_family = font.family, fit.font_size = font.size;
+  }
+  return fit.width + 14.0f;
+}
+
 void details_view(FileDialog& d, Ui& area, Rect rect) {
-  const float other = 134.0f + 112.0f + 88.0f;
+  // The size column never cuts a size: it grows to the widest it has shown, and the name column gives way.
+  struct SizeColumn {
+    float widest = kSizeColumn;
+  };
+  SizeColumn& size_column = area.ctx().memory().get<SizeColumn>(pennox::hash_id<"pennox_file_dialog_table">(area.id()));
+  const float size_width = std::max(size_column.widest, kSizeColumn);
+  const float other = 134.0f + 112.0f + size_width;
   const float name_width = std::max(rect.width() - other - 14.0f, kNameColumnMin);
   // At This PC the rows are drives: the second and fourth columns give their free and total space.
   const bool drives = is_computer(d.place);
@@ -1083,11 +1079,11 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
       {SortKey::Name, ui("Nom", "Name"), name_width},
       {SortKey::Modified, drives ? ui("Espace libre", "Free space") : ui("Modifié le", "Date modified"), 134.0f},
       {SortKey::Type, ui("Type", "Type"), 112.0f},
-      {SortKey::Size, drives ? ui("Taille totale", "Total size") : ui("Taille", "Size"), 88.0f}};
+      {SortKey::Size, drives ? ui("Taille totale", "Total size") : ui("Taille", "Size"), size_width}};
   float x = rect.x0;
   Ui head = area.child(Rect{rect.x0, rect.y0, rect.x1, rect.y0 + kHeaderHeight}, Layout::row());
   for (const auto& c : cols) {
-    sort_header(d, head, c, Rect{x, rect.y0, x + c.width, rect.y0 + kHeaderHeight});
+    header_cell(d, head, c, Rect{x, rect.y0, x + c.width, rect.y0 + kHeaderHeight});
     x += c.width;
   }
   area.paint(pennox::Shape::segment({rect.x0, rect.y0 + kHeaderHeight - 0.5f}, {rect.x1, rect.y0 + kHeaderHeight - 0.5f},
@@ -1095,7 +1091,8 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   const Rect list{rect.x0, rect.y0 + kHeaderHeight, rect.x1, rect.y1};
   if (!open_listing(d, area, list, "pennox_file_dialog_table")) return;
   const auto& rows = visible_entries(d);
-  const float total = static_cast<float>(rows.size()) * kRowHeight;
+  const float row_h = kRowContent + area.style().spacing.item_spacing.y;
+  const float total = static_cast<float>(rows.size()) * row_h;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float scroll = ImGui::GetScrollY();
   const float view_h = list.height();
@@ -1104,9 +1101,9 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
       if (d.entries[rows[k]].name != *d.focus) continue;
       // Out of view, it comes to the middle, as far as the scroll range allows. A row in view stays where
       // it is: a click's row jumping away would take the second click of a double click.
-      const float top = static_cast<float>(k) * kRowHeight;
-      if (top < scroll || top + kRowHeight > scroll + view_h)
-        ImGui::SetScrollY(std::max(0.0f, top + (kRowHeight - view_h) / 2));
+      const float top = static_cast<float>(k) * row_h;
+      if (top < scroll || top + row_h > scroll + view_h)
+        ImGui::SetScrollY(std::max(0.0f, top + (row_h - view_h) / 2));
       break;
     }
     d.scroll_to_focus = false;
@@ -1114,20 +1111,20 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   Ui body(area.ctx(), window, pennox::hash_id<"rows">(area.id()),
           Rect{origin.x, origin.y, origin.x + list.width(), origin.y + std::max(total, view_h)}, Layout::column());
-  const std::size_t first = static_cast<std::size_t>(std::max(scroll, 0.0f) / kRowHeight);
-  const std::size_t count = static_cast<std::size_t>(view_h / kRowHeight) + 2;
+  const std::size_t first = static_cast<std::size_t>(std::max(scroll, 0.0f) / row_h);
+  const std::size_t count = static_cast<std::size_t>(view_h / row_h) + 2;
   const pennox::FontId body_font = body.style().font("Body");
   const pennox::FontId mono = widgets::font(body, theme::GEIST_MONO_MEDIUM, 12.0f);
   const pennox::FontId mono_small = widgets::font(body, theme::GEIST_MONO_MEDIUM, 11.5f);
   const bool dbl = ImGui::IsMouseDoubleClicked(0);
   const Color accent = pal().accent(), muted = pal().text_muted(), text_colour = pal().text(),
-              secondary = pal().text_secondary(), selected_fill = pal().accent_soft(), hover_fill = pal().hover_fill();
+              selected_fill = pal().accent_soft(), hover_fill = pal().hover_fill();
   RowPainter painter(body);
   EntryClicks clicks;
   for (std::size_t k = first; k < std::min(rows.size(), first + count); ++k) {
     const ListEntry& e = d.entries[rows[k]];
-    const float y = origin.y + static_cast<float>(k) * kRowHeight;
-    const Rect row{origin.x, y, origin.x + list.width(), y + kRowHeight};
+    const float y = origin.y + static_cast<float>(k) * row_h;
+    const Rect row{origin.x, y, origin.x + list.width(), y + row_h};
     auto& texts = cell_texts(d, rows[k]);
     if (texts.row_seed != body.id() || texts.row_id == 0) texts.row_seed = body.id(), texts.row_id = pennox::hash_id(body.id(), e.name);
     const Response r = body.interact(row, texts.row_id, pennox::Sense::Click);
@@ -1140,9 +1137,9 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
     float cx = row.x0;
     // A hidden entry is muted: its name in the muted colour, its icon at half strength.
     const Color tint = e.is_dir ? accent : muted;
-    painter.icon(texts.icon, Rect::from_size({cx + 8.0f, y + (kRowHeight - 14.0f) / 2}, {14, 14}),
+    painter.icon(texts.icon, Rect::from_size({cx + 8.0f, y + (row_h - 14.0f) / 2}, {14, 14}),
                  e.hidden ? tint.scaled(0.5f) : tint);
-    const Rect name_cell{cx + 28.0f, y, cx + cols[0].width, y + kRowHeight};
+    const Rect name_cell{cx + 28.0f, y, cx + cols[0].width, y + row_h};
     if (d.rename && d.rename->old_name == e.name)
       rename_box(d, body, name_cell.shrink(0, 6, 1, 1));
     else
@@ -1152,20 +1149,20 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
     if (e.drive && e.drive->free && e.drive->total && *e.drive->total > 0) {
       // The usage bar, in the danger colour past 90 % used, then the free space.
       const float used = 1.0f - static_cast<float>(*e.drive->free) / static_cast<float>(*e.drive->total);
-      const Rect track = Rect::from_size({cx + 6.0f, y + kRowHeight / 2 - 2.0f}, {40.0f, 4.0f});
+      const Rect track = Rect::from_size({cx + 6.0f, y + row_h / 2 - 2.0f}, {40.0f, 4.0f});
       Ui bar_cell = body.child(track, Layout::row());
       widgets::slim_progress_bar(bar_cell, used, track.width(), track.height(), used > 0.9f ? pal().danger() : accent);
       Response bar;
       bar.rect = track;
       widgets::register_widget(body, used > 0.9 ? "usage-bar-full" : "usage-bar", e.name, bar);
       row_short_text(painter, size_text(*e.drive->free), mono_small, muted,
-                     {track.x1, y, cx + cols[1].width, y + kRowHeight});
+                     {track.x1, y, cx + cols[1].width, y + row_h});
     } else if (e.modified) {
-      row_short_text(painter, texts.date, mono, muted, {cx, y, cx + cols[1].width, y + kRowHeight});
+      row_short_text(painter, texts.date, mono, muted, {cx, y, cx + cols[1].width, y + row_h});
     }
     cx += cols[1].width;
     // A type too long for its column is cut; the pointer on it shows it whole.
-    const Rect type_cell{cx, y, cx + cols[2].width, y + kRowHeight};
+    const Rect type_cell{cx, y, cx + cols[2].width, y + row_h};
     row_fitted(painter, body, texts.type_fit, texts.type, body_font, muted, type_cell);
     if (texts.type_fit.cut && r.hovered && ImGui::IsMouseHoveringRect({type_cell.x0, type_cell.y0}, {type_cell.x1, type_cell.y1})) {
       ImGui::BeginTooltip();
@@ -1176,9 +1173,13 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
       widgets::register_widget(body, "tooltip", texts.type, tip);
     }
     cx += cols[2].width;
-    if (e.size)
-      row_fitted(painter, body, texts.size_fit, texts.size, mono, e.is_dir && !e.drive ? secondary : text_colour,
-                 {cx, y, cx + cols[3].width, y + kRowHeight}, true);
+    // A size wider than the column widens it, in this frame's next pass.
+    if (const float need = size_cell_width(body, texts.size_fit, texts.size, mono); need > size_column.widest) {
+      size_column.widest = need;
+      body.ctx().request_pass();
+    }
+    Ui size_cell = body.child({cx + 6.0f, y, cx + cols[3].width - 8.0f, y + row_h}, Layout::row());
+    widgets::mono_cell(size_cell, texts.size, e.drive || !e.is_dir);
     clicks.take(d, e, r, dbl);
   }
   clicks.finish(d, area, list.width(), total);
@@ -1501,14 +1502,16 @@ void preview_pane(FileDialog& d, Ui& area, Rect rect) {
 
 // -------- rows under the list --------
 
-// The suggestions under the name box: shown while the box has the focus, or while the pointer stays over
-// the list it showed (a click on a row first takes the focus from the box).
+// The suggestions under the name box: shown while the box has the focus in the focused window, or while the
+// pointer stays over the list it showed (a click on a row first takes the focus from the box). A window
+// left for another keeps its box focused, but not the list over it.
 void name_suggestion_list(FileDialog& d, Ui& owner, Rect field, bool field_active) {
   static Rect last{};
   static bool shown_before = false;
   const ImVec2 mouse = ImGui::GetMousePos();
   const bool over_last = shown_before && mouse.x >= last.x0 && mouse.x < last.x1 && mouse.y >= last.y0 && mouse.y < last.y1;
-  const std::vector<std::string> names = (field_active || over_last) ? name_suggestions(d) : std::vector<std::string>{};
+  const bool typing = field_active && owner.ctx().window_focused();
+  const std::vector<std::string> names = (typing || over_last) ? name_suggestions(d) : std::vector<std::string>{};
   shown_before = false;
   if (names.empty()) return;
   // Menu rows, one line each with the toolkit's item spacing between them, inside a 4-point margin.
@@ -1622,7 +1625,8 @@ void status_row(FileDialog& d, Ui& body, float width) {
   if (ok.clicked) confirm_name(d);
   const Response cancel = widgets::icon_text_button(row, "", ui("Annuler", "Cancel"));
   widgets::register_widget(row, "button", "pennox_file_dialog_cancel", cancel);
-  if (cancel.clicked && !d.response) cancel_dialog(d);
+  // Cancel has the last word: an outcome set earlier in this frame gives way to it.
+  if (cancel.clicked) cancel_dialog(d);
   const std::string count = status_text(d);
   Ui left = row.child(row.available_rect(), Layout::row());
   // The count starts under the name box: past the label column and the row's spacing.
@@ -2087,6 +2091,9 @@ std::vector<std::string> tile_label_lines(std::string_view text, float width, in
 
 FileDialogResponse show_file_dialog(FileDialog& d, pennox::Context& ctx) {
   if (auto held = begin_frame(d)) return *held;
+  // While an answer is awaited a frame comes every 100 ms, so that it shows without input; each job also
+  // asks for one when it answers.
+  if (d.loading || d.connecting) ctx.repaint().request_repaint(std::chrono::milliseconds(100));
   handle_keys(d, ctx);
   if (!d.response) {
     const ImVec2 vp = ImGui::GetMainViewport()->Size;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <imgui.h>
 
@@ -73,7 +74,11 @@ Response sort_header(Ui& ui, std::string_view label, bool active, bool ascending
   const pennox::Id id = pennox::hash_id(pennox::hash_id<"pennox_sort">(ui.id()), label);
   const Response r = ui.interact(row.min_rect().intersect(ui.clip()), id, pennox::Sense::Click);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  register_widget(ui, "sort-header", label, r, active);
+  // Named as the control server and the tests know a column's title: "pennox_sort:" and the title.
+  std::string name;
+  name.reserve(12 + label.size());
+  name.append("pennox_sort:").append(label);
+  register_widget(ui, "button", name, r, active);
   return r;
 }
 

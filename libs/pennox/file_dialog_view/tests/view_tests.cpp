@@ -217,6 +217,57 @@ TEST_F(ViewTest, TheNavigationBarsButtonsStandCloseAndTheSearchBoxKeepsItsWidth)
   EXPECT_LE(search->rect.x0, refresh->rect.x1 + 4.0f + 6.0f + 13.0f + 6.0f + 0.01f);
 }
 
+// The table's rows are 20 high with the style's item spacing between them, under a 22-point header; a
+// size wider than its 88-point column ("1000 octets" in French) widens it rather than being cut.
+TEST_F(ViewTest, TheDetailsRowsAndHeaderTakeTheirHeightsAndTheSizeColumnGrowsToItsText) {
+  i18n::LanguageScope french(false);
+  write_all(parts() / "kilo.bin", std::string(1000, 'k'));
+  settle();
+  const pennox::WidgetInfo* header = h_.widget("button", "pennox_sort:Taille");
+  const pennox::WidgetInfo* first = row("fixtures");
+  const pennox::WidgetInfo* second = row("bracket.vxtl");
+  ASSERT_TRUE(header && first && second);
+  EXPECT_NEAR(first->rect.y0 - header->rect.center().y, 11.0f, 0.5f) << "half the header above the rows";
+  EXPECT_FLOAT_EQ(second->rect.y0 - first->rect.y0, 20.0f + h_.ctx().style().spacing.item_spacing.y);
+  const pennox::WidgetInfo* kilo = row("kilo.bin");
+  ASSERT_TRUE(kilo);
+  const pennox::Shape* size = nullptr;
+  for (const auto& s : h_.ctx().shapes())
+    if (s.kind == pennox::ShapeKind::Text && s.rect.y0 >= kilo->rect.y0 && s.rect.y1 <= kilo->rect.y1 &&
+        s.text.starts_with("1000"))
+      size = &s;
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->text, "1000\u00a0octets") << "never cut";
+  EXPECT_GE(size->rect.x0, header->rect.x0 - 8.0f) << "inside its own column";
+}
+
+// While a listing is awaited the dialog asks for its next frame 100 ms on, not at once.
+TEST_F(ViewTest, AListingUnderWayAsksForAFrameEveryHundredMilliseconds) {
+  settle();
+  pennox::RepaintScheduler& repaint = h_.ctx().repaint();
+  repaint.serve_job_requests();  // as the window does: a job's request is a frame at once
+  const auto drain = [&] {
+    for (int i = 0; i < 4; ++i) repaint.frame_drawn(pennox::RepaintScheduler::Clock::now());
+  };
+  drain();
+  d_.loading = true;  // a listing asked for and not answered yet
+  const auto before = pennox::RepaintScheduler::Clock::now();
+  pennox::RepaintScheduler::Clock::time_point after;
+  std::optional<pennox::RepaintScheduler::Clock::time_point> next;
+  bool due = true;
+  // Read inside the frame: the harness's clock, which ends each frame, is not the scheduler's.
+  h_.frame([&](pennox::Ui&) {
+    (void)show_file_dialog(d_, h_.ctx());
+    after = pennox::RepaintScheduler::Clock::now();
+    due = repaint.due(after);
+    next = repaint.next_deadline();
+  });
+  EXPECT_FALSE(due) << "no frame at once";
+  ASSERT_TRUE(next);
+  EXPECT_GE(*next, before + std::chrono::milliseconds(100));
+  EXPECT_LE(*next, after + std::chrono::milliseconds(100));
+}
+
 TEST_F(ViewTest, OnlyTheSortingHeaderIsInTextColourWithItsChevronInTheAccent) {
   settle();
   const pennox::WidgetInfo* name = h_.widget("button", "pennox_sort:Name");
@@ -432,6 +483,13 @@ TEST_F(ViewTest, TheNameBoxSuggestsNamesAndASuggestedFolderOpens) {
   for (int i = 0; i < 10; ++i) shown += h_.widget("suggestion", "part" + std::to_string(i) + ".vxtl") != nullptr;
   EXPECT_EQ(shown, 8);
   EXPECT_FALSE(h_.widget("suggestion", "part8.vxtl"));
+  // Another window takes the focus: the box stays focused, but its list no longer shows until it is back.
+  h_.ctx().input().focus(false);
+  frames(2);
+  EXPECT_FALSE(h_.widget("suggestion", "part0.vxtl"));
+  h_.ctx().input().focus(true);
+  frames(2);
+  EXPECT_TRUE(h_.widget("suggestion", "part0.vxtl"));
 
   key(GLFW_KEY_TAB);  // the first suggestion in display order
   EXPECT_EQ(d_.name_text, "part0.vxtl");

@@ -60,8 +60,8 @@ TEST(Callouts, ChipSortHeaderBarAndEmptyState) {
   ASSERT_FALSE(chip.empty());
   EXPECT_EQ(chip.front().radius, 9.0f);
   EXPECT_FALSE(h.shapes(ShapeKind::Image).empty()) << "an unknown icon still shows one";
-  EXPECT_TRUE(h.widget("sort-header", "Taille")->selected);
-  EXPECT_FALSE(h.widget("sort-header", "Nom")->selected);
+  EXPECT_TRUE(h.widget("button", "pennox_sort:Taille")->selected);
+  EXPECT_FALSE(h.widget("button", "pennox_sort:Nom")->selected);
   const auto bar = h.shapes(ShapeKind::Fill, Color::hex(0x137A4EFF));
   ASSERT_EQ(bar.size(), 1u);
   EXPECT_EQ(bar.front().rect.width(), 40.0f) << "a fraction above 1 fills the whole track";
