@@ -37,7 +37,7 @@ bool segmented_options(Ui& ui, std::size_t count, pennox::FunctionRef<std::strin
       const bool on = selected(i);
       ButtonOptions s;
       s.text = label(i);
-      s.text_color = on ? p.text() : p.text_muted();
+      s.text_color = on ? p.text() : p.text_secondary();
       s.font = option_font;
       s.padding_x = padding;
       s.fill = on ? p.accent_soft() : pennox::kTransparent;

@@ -693,6 +693,11 @@ TEST(Choice, AClickSelectsAnotherOptionOnce) {
   };
   h.frame(build);
   EXPECT_TRUE(has_fill(h, h.widget("segment", "Un côté")->rect, h.p().accent_soft()));
+  const auto written_in = [&](std::string_view label, Color c) {
+    return std::ranges::any_of(h.shapes(ShapeKind::Text, c), [&](const pennox::Shape& t) { return t.text == label; });
+  };
+  EXPECT_TRUE(written_in("Un côté", h.p().text())) << "the current choice";
+  EXPECT_TRUE(written_in("Deux côtés", h.p().text_secondary())) << "a choice not current";
   h.click(h.widget("segment", "Deux côtés")->rect.center());
   h.frames(3, build);
   EXPECT_EQ(side, Side::Two);
