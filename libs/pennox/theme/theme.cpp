@@ -129,29 +129,57 @@ bool reapply_theme_if_changed(pennox::Context& ctx, const Settings& settings) {
   return true;
 }
 
+namespace {
+
+// The modifier sets a zoom key counts under: Ctrl, with Shift or Alt or both besides.
+constexpr std::array<int, 4> kZoomMods{GLFW_MOD_CONTROL, GLFW_MOD_CONTROL | GLFW_MOD_SHIFT,
+                                       GLFW_MOD_CONTROL | GLFW_MOD_ALT,
+                                       GLFW_MOD_CONTROL | GLFW_MOD_SHIFT | GLFW_MOD_ALT};
+constexpr std::array<int, 2> kResetKeys{GLFW_KEY_0, GLFW_KEY_KP_0};
+// Plus before equals: only the first of the two that was pressed is taken.
+constexpr std::array<int, 2> kInKeys{GLFW_KEY_KP_ADD, GLFW_KEY_EQUAL};
+constexpr std::array<int, 2> kOutKeys{GLFW_KEY_MINUS, GLFW_KEY_KP_SUBTRACT};
+
+// Takes every press of `key` under the zoom modifiers; true when there was one.
+bool take_presses(pennox::FrameInput& in, int key) {
+  bool any = false;
+  for (const int mods : kZoomMods)
+    while (in.consume({key, mods})) any = true;
+  return any;
+}
+
+}  // namespace
+
 std::vector<pennox::Chord> zoom_chords() {
-  return {{GLFW_KEY_0, GLFW_MOD_CONTROL},        {GLFW_KEY_KP_0, GLFW_MOD_CONTROL},
-          {GLFW_KEY_EQUAL, GLFW_MOD_CONTROL},    {GLFW_KEY_EQUAL, GLFW_MOD_CONTROL | GLFW_MOD_SHIFT},
-          {GLFW_KEY_KP_ADD, GLFW_MOD_CONTROL},   {GLFW_KEY_MINUS, GLFW_MOD_CONTROL},
-          {GLFW_KEY_KP_SUBTRACT, GLFW_MOD_CONTROL}};
+  std::vector<pennox::Chord> chords;
+  for (const auto& keys : {kResetKeys, kInKeys, kOutKeys})
+    for (const int key : keys)
+      for (const int mods : kZoomMods) chords.push_back({key, mods});
+  return chords;
+}
+
+std::optional<ZoomShortcut> zoom_shortcut(pennox::Context& ctx) {
+  pennox::FrameInput& in = ctx.frame_input();
+  bool reset = false;
+  for (const int key : kResetKeys) reset = take_presses(in, key) || reset;
+  if (reset) return ZoomShortcut::Reset;
+  for (const int key : kInKeys)
+    if (take_presses(in, key)) return ZoomShortcut::In;
+  bool out = false;
+  for (const int key : kOutKeys) out = take_presses(in, key) || out;
+  if (out) return ZoomShortcut::Out;
+  return std::nullopt;
 }
 
 bool zoom_shortcuts(pennox::Context& ctx, Settings& settings) {
-  pennox::FrameInput& in = ctx.frame_input();
+  const std::optional<ZoomShortcut> shortcut = zoom_shortcut(ctx);
+  if (!shortcut) return false;
   const float old = settings.scale;
-  const auto any = [&in](std::initializer_list<pennox::Chord> chords) {
-    for (const pennox::Chord& c : chords)
-      if (in.consume(c)) return true;
-    return false;
-  };
-  if (any({{GLFW_KEY_0, GLFW_MOD_CONTROL}, {GLFW_KEY_KP_0, GLFW_MOD_CONTROL}}))
-    settings.scale = 1.0f;
-  else if (any({{GLFW_KEY_KP_ADD, GLFW_MOD_CONTROL},
-                {GLFW_KEY_EQUAL, GLFW_MOD_CONTROL | GLFW_MOD_SHIFT},
-                {GLFW_KEY_EQUAL, GLFW_MOD_CONTROL}}))
-    settings.scale = zoom_in(settings.scale);
-  else if (any({{GLFW_KEY_MINUS, GLFW_MOD_CONTROL}, {GLFW_KEY_KP_SUBTRACT, GLFW_MOD_CONTROL}}))
-    settings.scale = zoom_out(settings.scale);
+  switch (*shortcut) {
+    case ZoomShortcut::Reset: settings.scale = 1.0f; break;
+    case ZoomShortcut::In: settings.scale = zoom_in(settings.scale); break;
+    case ZoomShortcut::Out: settings.scale = zoom_out(settings.scale); break;
+  }
   return std::fabs(settings.scale - old) > 0.001f;
 }
 

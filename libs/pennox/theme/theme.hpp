@@ -2,6 +2,7 @@
 // Themes: the user's appearance settings turned into the toolkit's style, the active palette's index, the
 // zoom factor and its shortcuts.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "pennox/core/context.hpp"
@@ -50,7 +51,12 @@ const AppliedTheme* applied_theme(pennox::Context& ctx);
 void apply_theme(pennox::Context& ctx, const Settings& settings);
 // Applies only when something differs from what was applied; then asks for another frame at once.
 bool reapply_theme_if_changed(pennox::Context& ctx, const Settings& settings);
-// Ctrl+0, Ctrl+Plus (or Ctrl+=), Ctrl+Minus of the current frame; true when the scale changed.
+enum class ZoomShortcut : std::uint8_t { In = 0, Out = 1, Reset = 2 };
+// The zoom key of this frame, Ctrl held and Shift or Alt allowed besides: 0 resets, then plus (or else
+// equals) zooms in, then minus zooms out. Every press of the kind found is taken from the frame's input;
+// presses of the other kinds stay. None when no zoom key was pressed.
+std::optional<ZoomShortcut> zoom_shortcut(pennox::Context& ctx);
+// zoom_shortcut applied to the settings' scale; true when the scale changed.
 bool zoom_shortcuts(pennox::Context& ctx, Settings& settings);
 // The chords zoom_shortcuts reads, for the input queue to keep from ImGui.
 std::vector<pennox::Chord> zoom_chords();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -122,6 +123,55 @@ TEST(Theme, ZoomShortcutsConsumeTheirKeysAndReportChanges) {
     EXPECT_EQ(changed, c.changed) << c.scale << " key " << c.key;
     h.frame([](pennox::Ui&) {});
   }
+}
+
+// Ctrl must be held and Shift or Alt may be besides (Ctrl+Shift+= is Ctrl+Plus on most keyboards);
+// Super, or no Ctrl, is no zoom key.
+TEST(Theme, ZoomKeysLetShiftAndAltBeHeldWithCtrl) {
+  pennox::Harness h;
+  h.ctx().input().set_shortcuts(zoom_chords());
+  constexpr int kCtrl = GLFW_MOD_CONTROL, kShift = GLFW_MOD_SHIFT, kAlt = GLFW_MOD_ALT;
+  struct Case {
+    int key, mods;
+    std::optional<ZoomShortcut> found;
+  } cases[] = {{GLFW_KEY_0, kCtrl | kShift, ZoomShortcut::Reset},
+               {GLFW_KEY_0, kCtrl | kAlt, ZoomShortcut::Reset},
+               {GLFW_KEY_EQUAL, kCtrl | kShift, ZoomShortcut::In},
+               {GLFW_KEY_KP_ADD, kCtrl | kShift | kAlt, ZoomShortcut::In},
+               {GLFW_KEY_MINUS, kCtrl | kShift, ZoomShortcut::Out},
+               {GLFW_KEY_MINUS, kCtrl | kAlt, ZoomShortcut::Out},
+               {GLFW_KEY_EQUAL, kShift, std::nullopt},
+               {GLFW_KEY_0, kCtrl | GLFW_MOD_SUPER, std::nullopt}};
+  for (const Case& c : cases) {
+    std::optional<ZoomShortcut> found;
+    h.key(c.key, c.mods);
+    h.frame([&](pennox::Ui& ui) { found = zoom_shortcut(ui.ctx()); });
+    EXPECT_EQ(found, c.found) << "key " << c.key << " mods " << c.mods;
+    h.frame([](pennox::Ui&) {});
+  }
+}
+
+// A frame holding both zeros and a minus: one reset, both zeros taken, the minus left for what reads the
+// input next.
+TEST(Theme, ZoomTakesEveryPressOfTheKindFoundFirstAndNoOther) {
+  pennox::Harness h;
+  pennox::InputQueue& in = h.ctx().input();
+  in.set_shortcuts(zoom_chords());
+  const int keys[] = {GLFW_KEY_0, GLFW_KEY_KP_0, GLFW_KEY_MINUS};
+  for (const int key : keys) in.key(key, true, GLFW_MOD_CONTROL);
+  std::optional<ZoomShortcut> first, second;
+  std::vector<int> left;
+  h.frame([&](pennox::Ui& ui) {
+    first = zoom_shortcut(ui.ctx());
+    for (const pennox::InputEvent& e : ui.ctx().frame_input().events())
+      if (e.kind == pennox::EventKind::Key && e.down && !e.consumed) left.push_back(e.key);
+    second = zoom_shortcut(ui.ctx());
+  });
+  EXPECT_EQ(first, ZoomShortcut::Reset);
+  EXPECT_EQ(left, std::vector<int>{GLFW_KEY_MINUS});
+  EXPECT_EQ(second, ZoomShortcut::Out);
+  for (const int key : keys) in.key(key, false, 0);
+  h.frame([](pennox::Ui&) {});
 }
 
 // What the desktop's tools print, as the System theme reads it.
