@@ -510,10 +510,13 @@ void phone_sheet(app::AppState& app, pennox::Context& ctx, bool landscape) {
     pennox::Response whole;
     whole.rect = ui.max_rect();
     widgets::register_widget(ui, "sheet", "phone-sheet", whole);
-    Ui inner = ui.child(ui.available_rect().shrink(12.0f, 12.0f, 0.0f, 8.0f), pennox::Layout::column());
-    inner.add_space(16.0f);
-    const Rect head = inner.available_rect();
-    Ui header = inner.child(Rect{head.x0, head.y0, head.x1, std::min(head.y1, head.y0 + 48.0f)}, pennox::Layout::row());
+    // The header 20 below the top, its title 16 in from the sheet's edge; the page 6 under it, inset 12 on
+    // both sides and ending 8 above the bottom.
+    const Rect room = ui.available_rect();
+    const float head_top = room.y0 + 20.0f;
+    Ui header = ui.child(Rect{room.x0, head_top, room.x1 - 12.0f, std::min(room.y1, head_top + 48.0f)},
+                         pennox::Layout::row());
+    header.add_space(16.0f);
     const std::string title = sheet == app::kToolsSheet ? std::string(i18n::ui("Ateliers et outils", "Workspaces and tools"))
                               : sheet == app::kTreeSheet ? app::document_title(app)
                                                          : std::string(i18n::ui("Chercher", "Search"));
@@ -528,8 +531,9 @@ void phone_sheet(app::AppState& app, pennox::Context& ctx, bool landscape) {
       menus.focus_tool_search = true;
     }
     header.take(right);
-    inner.take(header);
-    inner.add_space(8.0f);
+    const float page_top = std::min(room.y1, header.min_rect().y1 + 6.0f);
+    Ui inner = ui.child(Rect{room.x0 + 12.0f, page_top, room.x1 - 12.0f, std::max(page_top, room.y1 - 8.0f)},
+                        pennox::Layout::column());
     if (sheet == app::kToolsSheet) done = tools_page(app, inner);
     else if (sheet == app::kTreeSheet) done = browser::phone_browser_sheet(app, inner);
     else done = search_page(app, inner);

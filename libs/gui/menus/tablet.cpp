@@ -411,9 +411,9 @@ void tool_sheet(app::AppState& app, pennox::Context& ctx) {
   }
 }
 
-// A section's heading: its icon and title, indented 14.
+// A section's heading: its icon and title, indented 14. The sections follow one another with no line
+// between them; the one line above the first is the drawer's.
 void section(Ui& list, std::string_view icon, std::string_view title) {
-  widgets::separator_line(list);
   const theme::Palette& p = theme::active_palette();
   Ui row = line_of(list, 34.0f);
   row.add_space(14.0f);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/document/titles.hpp"
 #include "app/settings/settings_menus.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/interface_state.hpp"
+#include "app/touch/phone.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
@@ -78,6 +80,31 @@ TEST(CompactHeader, TheTabletHeaderShowsTheDocumentsFileOverTheWorkspaceSummary)
   frames();
   EXPECT_EQ(label_of(h, "tablet-title"), "Untitled.vxtl *") << "an open editor's changes are not saved yet";
   EXPECT_EQ(label_of(h, "tablet-summary"), "Editing form");
+}
+
+// The phone sheet: its header 20 below the sheet's top with the title 16 in from its edge, and the page
+// 6 under the header, inset 12 on both sides.
+TEST(CompactHeader, ThePhoneSheetsHeaderAndPageKeepTheirMargins) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h{{400.0f, 800.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = with_sketch();
+  app.menus->phone_sheet = app::kToolsSheet;
+  h.frames(3, [&](Ui& root) { phone_overlays(app, root.ctx(), false); });
+  const pennox::WidgetInfo* sheet = h.widget("sheet", "phone-sheet");
+  const pennox::WidgetInfo* close = h.widget("dock-button", "x");
+  const pennox::WidgetInfo* page = h.widget("scroll-area", "phone-tools-scroll");
+  ASSERT_TRUE(sheet && close && page);
+  const pennox::Shape* title = nullptr;
+  for (const pennox::Shape& shape : h.ctx().shapes())
+    if (shape.kind == pennox::ShapeKind::Text && shape.text == "Workspaces and tools") title = &shape;
+  ASSERT_TRUE(title);
+  EXPECT_FLOAT_EQ(title->rect.x0, sheet->rect.x0 + 16.0f);
+  EXPECT_FLOAT_EQ(close->rect.y0, sheet->rect.y0 + 20.0f) << "the header row, as tall as its buttons";
+  EXPECT_NEAR(title->rect.center().y, close->rect.center().y, 0.5f);
+  EXPECT_FLOAT_EQ(page->rect.y0, close->rect.y1 + 6.0f);
+  EXPECT_FLOAT_EQ(page->rect.x0, sheet->rect.x0 + 12.0f);
+  EXPECT_LE(page->rect.x1, sheet->rect.x1 - 12.0f);
 }
 
 // The tablet's browser tab on the left edge: 40 × 128 against it, its name on hover, and a tap brings
@@ -152,6 +179,26 @@ TEST(CompactHeader, TheTabletMenuListsItsSettingsBeforeTheRecentFiles) {
   bool formats = false;
   for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text)) formats = formats || shape.text == "STEP \u00B7 IGES \u00B7 STL";
   EXPECT_TRUE(formats) << "the import's hint";
+  // One line between the file rows and the settings, then the five section headings with none between
+  // them; the recent files have their own line after the last.
+  const auto text_top = [&](std::string_view text) {
+    for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text))
+      if (shape.text == text) return shape.rect.y0;
+    ADD_FAILURE() << text;
+    return 0.0f;
+  };
+  const float settings_top = h.widget("menu_item", "Check for updates...")->rect.y1;
+  const float settings_end = ortho->rect.y1;
+  std::vector<float> lines;
+  for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Line, theme::active_palette().separator()))
+    if (shape.rect.y0 > settings_top && shape.rect.y0 < settings_end) lines.push_back(shape.rect.y0);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LT(lines.front(), text_top("Interface"));
+  float heading = lines.front();
+  for (const char* title : {"Interface", "Language", "Theme", "Realistic quality", "Projection"}) {
+    EXPECT_GT(text_top(title), heading) << title;
+    heading = text_top(title);
+  }
 }
 
 // The display and export popup of the touch headers names its icons by the application's names ("t-fit"),
