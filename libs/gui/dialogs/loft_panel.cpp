@@ -1,5 +1,6 @@
 #include "gui/dialogs/loft_panel.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -47,11 +48,25 @@ bool square_button(Ui& u, std::string_view id, bool on, std::string_view hint,
   return resp.clicked;
 }
 
-// The button that starts picking in the view: a mouse pointer's arrow, its tip up left of the centre.
+// The button that starts picking in the view: a mouse pointer's arrow, its tip up left of the centre, filled
+// with the panel's colour and outlined in the ink. The outline is not convex (the notch between the head
+// and the tail): the fill is laid as one-point scan lines between the outline's crossings, in pairs.
 bool pointer_pick_button(Ui& u, std::string_view id, bool on, std::string_view hint) {
   return square_button(u, id, on, hint, [](Ui::Behind& b, pennox::Rect r, pennox::Color ink) {
     const pennox::Vec2 c = r.center(), tip{c.x - 4.5f, c.y - 7.0f};
     const std::array<pennox::Vec2, 7> outline{{{0, 0}, {0, 13}, {3.4f, 9.8f}, {6, 15}, {8, 14}, {5.5f, 9}, {10, 9}}};
+    const pennox::Color fill = theme::active_palette().panel();
+    for (float y = 0.5f; y < 15.0f; y += 1.0f) {
+      std::array<float, outline.size()> crossings{};
+      std::size_t n = 0;
+      for (std::size_t i = 0; i < outline.size(); ++i) {
+        const pennox::Vec2 a = outline[i], z = outline[(i + 1) % outline.size()];
+        if ((a.y <= y) != (z.y <= y)) crossings[n++] = a.x + (y - a.y) * (z.x - a.x) / (z.y - a.y);
+      }
+      std::sort(crossings.begin(), crossings.begin() + static_cast<std::ptrdiff_t>(n));
+      for (std::size_t k = 0; k + 1 < n; k += 2)
+        b.paint(pennox::Shape::segment({tip.x + crossings[k], tip.y + y}, {tip.x + crossings[k + 1], tip.y + y}, fill, 1.0f));
+    }
     for (std::size_t i = 0; i < outline.size(); ++i) {
       const pennox::Vec2 a = outline[i], z = outline[(i + 1) % outline.size()];
       b.paint(pennox::Shape::segment({tip.x + a.x, tip.y + a.y}, {tip.x + z.x, tip.y + z.y}, ink, 1.3f));

@@ -100,7 +100,7 @@ bool labelled_slider(pennox::Ui& ui, std::string_view label, float& value, float
                      bool logarithmic, bool enabled) {
   const theme::Palette& p = theme::active_palette();
   const pennox::FontId body = ui.style().font("Body");
-  ui.label(label, body, enabled ? p.text() : p.text_disabled());
+  ui.label(label, body, enabled ? p.text_secondary() : p.text_disabled());
   const float width = ui.available_size().x;
   const Vec2 at{ui.available_rect().x0, ui.available_rect().y0};
   // The shared slider runs over the fraction, so that a logarithmic scale moves as evenly as a linear one.

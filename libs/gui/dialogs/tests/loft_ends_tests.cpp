@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,26 @@ TEST(LoftListButtons, EachIsEnabledOnlyWhereItCanActAndADisabledOneDoesNothing) 
   frames();
   EXPECT_TRUE(h.widget("button", "loft-pick-guides")->selected);
   EXPECT_FALSE(h.widget("button", "loft-pick-profiles")->selected);
+  // Each button's arrow: its inside filled with the panel's colour, nothing of it past the 10 x 15 arrow
+  // whose tip stands 4.5 left of and 7 above the centre; its outline in the accent only when selected.
+  const theme::Palette& p = theme::active_palette();
+  for (const auto& [name, on] : {std::pair{"loft-pick-guides", true}, std::pair{"loft-pick-profiles", false}}) {
+    const pennox::Rect button = h.widget("button", name)->rect;
+    const pennox::Vec2 tip{button.center().x - 4.5f, button.center().y - 7.0f};
+    const pennox::Rect arrow{tip.x - 0.01f, tip.y - 0.01f, tip.x + 10.01f, tip.y + 15.01f};
+    int fill_lines = 0, outline = 0;
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Line)) {
+      if (!button.contains({s.rect.x0, s.rect.y0})) continue;
+      if (s.color == p.panel()) {
+        ++fill_lines;
+        EXPECT_TRUE(arrow.contains({s.rect.x0, s.rect.y0}) && arrow.contains({s.rect.x1, s.rect.y1})) << name;
+      } else if (s.color == (on ? p.accent() : p.text_secondary())) {
+        ++outline;
+      }
+    }
+    EXPECT_GE(fill_lines, 14) << name << ": a line for each point of the arrow's height";
+    EXPECT_EQ(outline, 7) << name;
+  }
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 

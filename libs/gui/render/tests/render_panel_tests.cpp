@@ -99,6 +99,26 @@ TEST(Slider, LinearAndLogarithmicScalesRoundTrip) {
   EXPECT_FLOAT_EQ(slider_fraction(std::nanf(""), 0.0f, 1.0f, false), 0.0f);
 }
 
+// The slider row's label is written in the secondary text colour, and dimmed while the row is disabled.
+TEST(Slider, TheLabelIsInTheSecondaryTextColour) {
+  pennox::Harness h;
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  float exposure = 0.5f, rotation = 10.0f;
+  h.frames(2, [&](Ui& root) {
+    Ui pane = root.child(Rect{0, 0, 300, 400}, pennox::Layout::column());
+    (void)labelled_slider(pane, "Exposure", exposure, 0.0f, 1.0f, "", false);
+    (void)labelled_slider(pane, "Rotation", rotation, 0.0f, 360.0f, "\u00b0", false, false);
+  });
+  const theme::Palette& p = theme::active_palette();
+  const auto colour_of = [&](std::string_view text) -> std::optional<Color> {
+    for (const pennox::Shape& s : h.shapes(ShapeKind::Text))
+      if (s.text == text) return s.color;
+    return std::nullopt;
+  };
+  EXPECT_EQ(colour_of("Exposure"), p.text_secondary());
+  EXPECT_EQ(colour_of("Rotation"), p.text_disabled());
+}
+
 TEST(Overlay, TheBoxSitsAboveTheViewsBottomLeftAndClearOfTheBand) {
   const Rect view{100, 50, 900, 650};
   EXPECT_EQ(overlay_box(view, {200, 14}), (Rect{112, 650 - 40 - 22, 112 + 216, 610}));
