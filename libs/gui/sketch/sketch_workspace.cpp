@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,6 +160,8 @@ OptionsContent options_content(const app::SketchEditor& e) {
   return {true, false, false};
 }
 
+constexpr float kToolOptionsWidth = 250.0f;
+
 // The floating options area under the header: with a drawing tool, the tool, the way back to selection
 // and its hint, then its options; with the Select tool, what is selected.
 void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
@@ -177,22 +180,31 @@ void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
   area.rect = {room.x0 + 14.0f, room.y0 + 48.0f, room.x0 + 264.0f, room.y0 + 48.0f};
   area.layer = pennox::Layer::Floating;
   area.auto_size = true;
-  area.min_size = {250.0f, 0.0f};
+  // The content is 250 wide, neither less nor more: a longer row is cut rather than widening the panel.
+  area.min_size = {kToolOptionsWidth, 0.0f};
+  area.max_size = {kToolOptionsWidth, std::numeric_limits<float>::max()};
   bool close = false, held = false;
   const theme::Palette& p = theme::active_palette();
   const pennox::Response shown = pennox::show_area(ui.ctx(), area, pennox::Layout::column(), [&](Ui& box) {
     const Rect r = box.max_rect();
-    box.paint(pennox::Shape::filled({r.x0, r.y0, r.x0 + 250.0f, r.y1}, p.panel(), 6.0f));
+    box.paint(pennox::Shape::filled({r.x0, r.y0, r.x0 + kToolOptionsWidth, r.y1}, p.panel(), 6.0f));
     if (e.tool != app::SketchTool::Select) {
       close = tool_heading_row_with_exit(box, e);
       box.add_space(2.0f);
       const pennox::FontId font = widgets::font(box, theme::PROPORTIONAL, 11.0f);
-      for (const std::string& line : widgets::wrap_lines(box, font, app::sketch_tool_hint(e.tool), 230.0f))
+      for (const std::string& line : widgets::wrap_lines(box, font, app::sketch_tool_hint(e.tool), kToolOptionsWidth))
         box.label(line, font, p.text_muted());
     }
     if (content.inspector) {
       held = sketch_selection_inspector(e, box);
-      if (content.spline) spline_options_panel(e, box);
+      if (content.spline) {
+        // 12, a separator line, 8: the spline block stands apart from the inspector above it.
+        box.add_space(12.0f);
+        const Rect line = box.allocate({box.available_size().x, 1.0f});
+        box.paint(pennox::Shape::segment({line.x0, line.center().y}, {line.x1, line.center().y}, p.separator(), 1.0f));
+        box.add_space(8.0f);
+        spline_options_panel(e, box);
+      }
     } else if (content.spline) {
       spline_options_panel(e, box);
     } else {

@@ -18,7 +18,7 @@ ImGuiWindowFlags base_flags() {
 
 // Begins a top-level window of ours; the caller ends it.
 ImGuiWindow* begin_window(Context& ctx, Id id, Rect rect, Layer layer, ImGuiWindowFlags extra, bool auto_size,
-                          Vec2 min_size, Vec2 pivot = {}) {
+                          Vec2 min_size, Vec2 pivot = {}, Vec2 max_size = {FLT_MAX, FLT_MAX}) {
   // "##pennox_" and the id in eight upper-case hex digits, written out by hand: every window of every
   // pass comes here.
   char name[18] = "##pennox_";
@@ -26,7 +26,8 @@ ImGuiWindow* begin_window(Context& ctx, Id id, Rect rect, Layer layer, ImGuiWind
   name[17] = '\0';
   ImGui::SetNextWindowPos(ImVec2(rect.x0, rect.y0), ImGuiCond_Always, ImVec2(pivot.x, pivot.y));
   if (auto_size)
-    ImGui::SetNextWindowSizeConstraints(ImVec2(min_size.x, min_size.y), ImVec2(FLT_MAX, FLT_MAX));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(min_size.x, min_size.y),
+                                        ImVec2(std::max(min_size.x, max_size.x), std::max(min_size.y, max_size.y)));
   else
     ImGui::SetNextWindowSize(ImVec2(std::max(1.0f, rect.width()), std::max(1.0f, rect.height())));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -180,13 +181,14 @@ Response show_area(Context& ctx, const AreaOptions& setup, Layout layout, pennox
       begin_window(ctx, id, setup.rect, setup.layer,
                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                        (setup.inputs ? 0 : ImGuiWindowFlags_NoInputs),
-                   setup.auto_size, setup.min_size, setup.pivot);
+                   setup.auto_size, setup.min_size, setup.pivot, setup.max_size);
   const ImVec2 pos = window->Pos;
   Rect region = setup.rect;
   if (setup.auto_size) {
     // Measured from its content: the region is as large as it may grow, the window fits what it used.
-    region = {pos.x, pos.y, pos.x + std::max(setup.min_size.x, window->SizeFull.x),
-              pos.y + std::max(setup.min_size.y, window->SizeFull.y)};
+    const auto held = [](float size, float lo, float hi) { return std::clamp(size, lo, std::max(lo, hi)); };
+    region = {pos.x, pos.y, pos.x + held(window->SizeFull.x, setup.min_size.x, setup.max_size.x),
+              pos.y + held(window->SizeFull.y, setup.min_size.y, setup.max_size.y)};
   }
   Ui body(ctx, window, id, region, layout);
   content(body);

@@ -41,6 +41,8 @@ struct AreaOptions {
   Layer layer = Layer::Base;
   bool auto_size = false;  // sized by its content (menus): ImGui measures it in a hidden first frame
   Vec2 min_size{};
+  // An auto-sized area grows no larger: content wider or taller is cut.
+  Vec2 max_size{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
   bool inputs = true;
   Vec2 pivot{};  // the point of the window placed at the rectangle's top left: (0.5, 0.5) centres it there
 };

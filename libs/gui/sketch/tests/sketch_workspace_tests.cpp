@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -294,8 +295,21 @@ TEST_F(Workspace, WithSelectTheFloatingAreaInspectsTheSelection) {
     EXPECT_TRUE(area->rect.contains(title->rect.center()));
     const pennox::WidgetInfo* comb = h.widget("check-box", "spline-comb");
     EXPECT_EQ(comb != nullptr, c.spline_block);
+    EXPECT_FLOAT_EQ(area->rect.width(), 250.0f);
     if (comb) {
       EXPECT_GT(comb->rect.y0, title->rect.y1) << "after the inspector";
+      // 12, a separator line and 8 stand between the inspector and the spline block's heading.
+      const pennox::Shape* heading = nullptr;
+      for (const pennox::Shape& shape : h.ctx().shapes())
+        if (shape.kind == pennox::ShapeKind::Text && shape.text.starts_with("Spline ") && area->rect.contains(shape.rect.center()) &&
+            (!heading || shape.rect.y0 > heading->rect.y0))
+          heading = &shape;
+      ASSERT_TRUE(heading);
+      float line = -1e9f;
+      for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Line, theme::active_palette().separator()))
+        if (area->rect.contains({shape.rect.x0, shape.rect.y0}) && shape.rect.y0 < heading->rect.y0)
+          line = std::max(line, shape.rect.y0);
+      EXPECT_NEAR(heading->rect.y0 - line, 8.5f, 0.6f);
     }
   }
 }
