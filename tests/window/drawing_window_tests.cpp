@@ -89,12 +89,15 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   EXPECT_NE(standard[0]["at"], Json::array({210.0, 148.5})) << "the standard views were not arranged";
   const auto first_paper = settled_widget("paper", "Feuille1");
   ASSERT_TRUE(first_paper);
-  // The title block's cells are written from 4 pixels for their 1.8 mm labels: the wheel brings the
-  // fitted sheet closer, about the title's cell.
+  // The sheet as fitted to the window shows its title block's labels and values, as the export writes them.
+  EXPECT_TRUE(wait_widget("sheet-text", "plate")) << "the part's name in the title block";
+  EXPECT_TRUE(widget("sheet-text", "Title")) << "a cell's label";
+  EXPECT_TRUE(widget("sheet-text", "A3")) << "the sheet's size";
+  // Brought closer by the wheel about the title's cell, the block stays written.
   const auto [tx, ty] = on_paper(*first_paper, 420, 297, 330, 37);
   point_at(tx, ty);
   ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "9", "--delay", "40", "4"}));
-  EXPECT_TRUE(wait_widget("sheet-text", "plate")) << "the part's name in the title block";
+  EXPECT_TRUE(wait_widget("sheet-text", "plate"));
 
   // A new sheet, empty, is shown; the base view tool prompts and a click on the paper places the view.
   ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));

@@ -323,11 +323,18 @@ void paint_title_block(const AppState& app, const PaintTarget& target, SheetShap
     const double k = cell.title ? 2 : 1;
     // The label's top edge sits 1 mm under the cell's top: its baseline is one label height lower.
     out.text(std::string(cell.label), {cell.x + 1.5, 10 + 9 * (cell.row + k) - 1 - 1.8}, 1.8, TextAnchor::Left,
-             Ink::Label, 0.0, kTitleBlockTextZoom);
+             Ink::Label);
     const double h = cell.title ? 5.0 : 2.5;
     const double f = cell.title ? 0.85 : 0.4;
-    out.text(cell.value, {cell.x + 3, 10 + 9 * (cell.row + f) - h / 2}, h, TextAnchor::Left, Ink::Ink, 0.0,
-             kTitleBlockTextZoom);
+    out.text(cell.value, {cell.x + 3, 10 + 9 * (cell.row + f) - h / 2}, h, TextAnchor::Left, Ink::Ink);
+    // The sheet fitted to a common window is at about 1.4 pixels a millimetre, where the 1.8 mm labels fall
+    // under the canvas's 4-pixel font: they keep that font down to the zoom where a cell is still 9 pixels
+    // high, so that the block shows what the export writes.
+    for (std::size_t i = out.items.size() - 2; i < out.items.size(); ++i) {
+      auto& text = std::get<shape::Text>(out.items[i]);
+      text.min_px = 4.0;
+      text.min_zoom = kTitleBlockTextZoom;
+    }
   }
 }
 

@@ -116,9 +116,9 @@ struct SheetShapes {
   }
 };
 
-// The zooms from which the title block's cells (labels 1.8 mm high, at least 4 pixels) and the parts
-// list's texts (2 mm at least 3 pixels) are painted.
-inline constexpr double kTitleBlockTextZoom = 4.0 / 1.8;
+// The zooms from which the title block's cells (a cell 9 pixels high, their font at least 4 pixels) and the
+// parts list's texts (2 mm at least 3 pixels) are painted.
+inline constexpr double kTitleBlockTextZoom = 1.0;
 inline constexpr double kPartsListTextZoom = 1.5;
 
 // Heavy and light widths in pixels at a zoom of z pixels per millimetre.

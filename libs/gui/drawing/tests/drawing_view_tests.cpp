@@ -106,8 +106,9 @@ TEST(DrawingView, KeptDimensionsFollowThePanZoomPlacePaletteAndLanguage) {
   EXPECT_EQ(c.text()->text, "10,5") << "language";
 }
 
-// The title block's cells are written from 1.8 mm at 4 pixels and the parts list's from 2 mm at 3 pixels;
-// below, only their lines are drawn.
+// The title block's cells are written from zoom 1 (a cell 9 pixels high), their font never under 4 pixels,
+// so the fitted A3 sheet of a common window (about 1.4) shows them; the parts list's from 2 mm at 3
+// pixels. Below, only their lines are drawn.
 TEST(DrawingView, TitleBlockAndPartsListTextsShowFromTheirZooms) {
   i18n::LanguageScope english(true);
   Canvas c;
@@ -124,13 +125,17 @@ TEST(DrawingView, TitleBlockAndPartsListTextsShowFromTheirZooms) {
   };
   const struct {
     float zoom;
-    bool cells, list;
-  } cases[] = {{1.45f, false, false}, {1.55f, false, true}, {2.0f, false, true}, {2.25f, true, true}};
+    bool labels, values, list;
+  } cases[] = {{0.9f, false, false, false},
+               {1.0f, true, true, false},
+               {1.4f, true, true, false},
+               {1.55f, true, true, true},
+               {2.25f, true, true, true}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.zoom);
-    EXPECT_EQ(shown(k.zoom, "Revision"), k.cells) << "a title block label";
-    EXPECT_EQ(shown(k.zoom, "Size"), k.cells);
-    EXPECT_EQ(shown(k.zoom, "A3"), k.cells) << "a title block value";
+    EXPECT_EQ(shown(k.zoom, "Revision"), k.labels) << "a title block label";
+    EXPECT_EQ(shown(k.zoom, "Size"), k.labels);
+    EXPECT_EQ(shown(k.zoom, "A3"), k.values) << "a title block value";
     EXPECT_EQ(shown(k.zoom, "Item"), k.list) << "the parts list's heading";
   }
 }
