@@ -85,6 +85,14 @@ void brand_label(Ui& ui, std::optional<std::uintptr_t> texture, std::string_view
 }
 
 void property_row(Ui& ui, std::string_view key, std::string_view value) {
+  // Given a column, the pair takes one row of its own: laid out down the column, the value's right-aligned
+  // child would take the whole rest of the column and stand at its foot.
+  if (!ui.layout().horizontal()) {
+    const pennox::Rect place = ui.allocate({ui.available_size().x, 22.0f});
+    Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id(ui.id(), key));
+    property_row(row, key, value);
+    return;
+  }
   ui.label(key, ui.style().font("Body"), pal().text_secondary());
   Ui right = ui.child(ui.available_rect(), pennox::Layout::rtl());
   right.label(value, font(ui, theme::PROPORTIONAL, 12.0f), pal().text());

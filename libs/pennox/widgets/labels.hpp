@@ -20,6 +20,7 @@ void section_heading(Ui& ui, std::string_view text);
 void small_caption(Ui& ui, std::string_view text);
 // A picture is a texture (0: none), painted 19 × 19 with rounded corners.
 void panel_header(Ui& ui, std::optional<std::uintptr_t> picture, std::string_view title, std::string_view subtitle);
+// A key on the left and its value against the right edge, on one line (a row of 22 points in a column).
 void property_row(Ui& ui, std::string_view key, std::string_view value);
 // A text in the body font broken at spaces into lines no wider than the space left in the region (a word
 // wider than that stands alone on its line); the lines are laid out top-down.

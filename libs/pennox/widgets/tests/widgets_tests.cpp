@@ -612,6 +612,26 @@ TEST(Labels, SeparatorsSpacingAndUpperCase) {
   EXPECT_EQ(h.shapes(ShapeKind::Text).back().text, "É");
 }
 
+// A key and its value given a column share one row: the value stands against the right edge on the key's
+// line, and what follows starts under that row, not at the column's foot.
+TEST(Labels, APropertyRowInAColumnKeepsItsValueOnTheKeysLine) {
+  Kit h;
+  float after = 0.0f;
+  h.frame([&](Ui& root) {
+    Ui panel = root.child({0, 0, 300, 400}, pennox::Layout::column());
+    property_row(panel, "Part", "bracket");
+    after = panel.cursor().y;
+  });
+  const auto texts = h.shapes(ShapeKind::Text);
+  const auto key = std::ranges::find(texts, std::string("Part"), &pennox::Shape::text);
+  const auto value = std::ranges::find(texts, std::string("bracket"), &pennox::Shape::text);
+  ASSERT_NE(key, texts.end());
+  ASSERT_NE(value, texts.end());
+  EXPECT_NEAR((key->rect.y0 + key->rect.y1) / 2, (value->rect.y0 + value->rect.y1) / 2, 2.0f) << "one line";
+  EXPECT_NEAR(value->rect.x1, 300.0f, 1.0f) << "against the right edge";
+  EXPECT_LE(after, 30.0f) << "the row's height, not the column's";
+}
+
 TEST(Labels, FittedTextEndsWithAnEllipsisCutAtACharacterBoundary) {
   Kit h;
   h.frame([&](Ui& ui) {
