@@ -363,6 +363,63 @@ TEST_F(WindowTest, TheFeatureTreeSelectsAndClosesThePart) {
   EXPECT_EQ(close(), 0);
 }
 
+// A click on an item of the File menu that lies over the feature tree acts on the item only: the Export
+// window opens and the tree row under the pointer stays unselected.
+TEST_F(WindowTest, AClickOnAFileMenuItemReachesNothingUnderIt) {
+  write_language("en");
+  start();
+  for (int i = 0; i < 8; ++i)
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20 + i}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(feature_row());
+  click(*wait_widget("button", "file-menu"));
+  const auto item = settled_widget("menu_item", "Export...");
+  ASSERT_TRUE(item);
+  // The item's left end, which the menu opens over the tree, on a feature's row.
+  const float x = item->x0 + 40.0f;
+  float y = 0.0f;
+  std::optional<Widget> under;
+  const auto tree = widgets();
+  for (float at = item->y0 + 2.0f; at < item->y1 - 2.0f && !under; at += 2.0f)
+    for (const Widget& w : tree)
+      if (w.role == "tree-row" && w.label.starts_with("p0/f") && w.y0 <= at && at <= w.y1 && w.x0 <= x && x <= w.x1)
+        under = w, y = at;
+  ASSERT_TRUE(under) << "no feature's row under the menu item: the case shows nothing";
+  const Json before = (*call("get_ui_state", Json::object()))["selected_feature"];
+  click(x, y);
+  ASSERT_TRUE(wait_widget("drop-down", "Format")) << "the Export window";
+  wait_frames(3);
+  EXPECT_EQ((*call("get_ui_state", Json::object()))["selected_feature"], before) << under->label << " was selected";
+  const auto row = widget("tree-row", under->label);
+  ASSERT_TRUE(row);
+  EXPECT_FALSE(row->selected);
+}
+
+// Tabs wider than the window: the wheel over them brings the last tab and "+" into reach.
+TEST_F(WindowTest, TabsWiderThanTheWindowScrollUnderTheWheel) {
+  write_language("en");
+  start();
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("New drawing"));
+  ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
+  const std::string name(160, 'w');
+  ASSERT_TRUE(call("rename", {{"part", 0}, {"name", name}}));
+  ASSERT_TRUE(wait_widget("document-tab", name));
+  const auto screen_width = [&] { return widget("panel", "document-tabs")->x1; };
+  auto plus = settled_widget("button", "+");
+  ASSERT_TRUE(plus);
+  ASSERT_GT(plus->x1, screen_width()) << "the tabs fit: the case shows nothing";
+  const auto band = widget("panel", "document-tabs");
+  point_at(band->x0 + 300.0f, band->cy());
+  for (Patience waiting; waiting.more() && plus && plus->x1 > screen_width();) {
+    ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
+    wait_frames(2);
+    plus = widget("button", "+");
+  }
+  ASSERT_TRUE(plus);
+  ASSERT_LE(plus->x1, screen_width()) << "the wheel did not scroll the tabs";
+  click(*plus);
+  EXPECT_TRUE(wait_widget("menu_item", "New part")) << "the + button took the click";
+}
+
 TEST_F(WindowTest, APaneDraggedKeepsItsWidthAcrossARestart) {
   start();
   const auto pane = widget("panel", "pennox_pane");

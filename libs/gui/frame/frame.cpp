@@ -117,6 +117,7 @@
 #include "render-gl/realistic/realistic_frame.hpp"
 #include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/rows.hpp"
+#include "pennox/widgets/scroll.hpp"
 #include "pennox/widgets/status.hpp"
 
 namespace vx::gui {
@@ -448,55 +449,58 @@ void settings_buttons(app::AppState& app, Ui& bar) {
 std::uint8_t item_kind(const doc::DocumentItem& item) { return static_cast<std::uint8_t>(item.index()); }
 
 // Step 21, the document tabs: each open document's group in tab order, then "+".
-app::TabsResult document_tabs(app::AppState& app, Ui& row) {
+app::TabsResult document_tabs(app::AppState& app, Ui& band) {
   app::TabsResult result;
-  row.set_spacing({2.0f, row.spacing().y});
-  auto& parked = *app.background_documents;
-  const std::size_t current = std::min(app.tab_slot, parked.size());
-  const theme::Palette& p = theme::active_palette();
-  for (std::size_t group = 0; group <= parked.size(); ++group) {
-    if (group > 0) {
-      row.add_space(4.0f);
-      const pennox::Rect line = row.allocate({1.0f, row.available_size().y});
-      row.paint(pennox::Shape::filled({line.x0, line.y0 + 6.0f, line.x1, line.y1 - 6.0f}, p.separator()));
-      row.add_space(4.0f);
-    }
-    if (group == current) {
-      const auto tabs = app::document_tab_records(app);
-      for (std::size_t t = 0; t < tabs.size(); ++t) {
-        const auto click = kit::document_tab(row, tabs[t].label, tabs[t].hover, item_kind(tabs[t].item),
-                                             tabs[t].active, tabs[t].closable, tabs[t].marker);
-        if (click.close_clicked) result.close_current = t;
-        else if (click.clicked && !tabs[t].active) result.activate = tabs[t].item;
+  // Tabs wider than the window scroll sideways under the wheel, so that the last ones and "+" stay in reach.
+  widgets::horizontal_scroll_area(band, "document-tabs-scroll", band.available_size().x, false, [&](Ui& row) {
+    row.set_spacing({2.0f, row.spacing().y});
+    auto& parked = *app.background_documents;
+    const std::size_t current = std::min(app.tab_slot, parked.size());
+    const theme::Palette& p = theme::active_palette();
+    for (std::size_t group = 0; group <= parked.size(); ++group) {
+      if (group > 0) {
+        row.add_space(4.0f);
+        const pennox::Rect line = row.allocate({1.0f, row.available_size().y});
+        row.paint(pennox::Shape::filled({line.x0, line.y0 + 6.0f, line.x1, line.y1 - 6.0f}, p.separator()));
+        row.add_space(4.0f);
       }
-      continue;
+      if (group == current) {
+        const auto tabs = app::document_tab_records(app);
+        for (std::size_t t = 0; t < tabs.size(); ++t) {
+          const auto click = kit::document_tab(row, tabs[t].label, tabs[t].hover, item_kind(tabs[t].item),
+                                               tabs[t].active, tabs[t].closable, tabs[t].marker);
+          if (click.close_clicked) result.close_current = t;
+          else if (click.clicked && !tabs[t].active) result.activate = tabs[t].item;
+        }
+        continue;
+      }
+      const std::size_t d = group < current ? group : group - 1;
+      const app::OpenDocument& other = parked[d];
+      const auto tabs = app::open_document_tabs(other, app::document_modified(other));
+      for (std::size_t t = 0; t < tabs.size(); ++t) {
+        const auto click = kit::document_tab(row, tabs[t].label, tabs[t].hover, item_kind(tabs[t].item), false,
+                                             true, tabs[t].marker);
+        if (click.close_clicked) result.close_other = app::TabClose{d, t};
+        else if (click.clicked) result.switch_to = app::TabSwitch{d, tabs[t].item};
+      }
     }
-    const std::size_t d = group < current ? group : group - 1;
-    const app::OpenDocument& other = parked[d];
-    const auto tabs = app::open_document_tabs(other, app::document_modified(other));
-    for (std::size_t t = 0; t < tabs.size(); ++t) {
-      const auto click = kit::document_tab(row, tabs[t].label, tabs[t].hover, item_kind(tabs[t].item), false,
-                                           true, tabs[t].marker);
-      if (click.close_clicked) result.close_other = app::TabClose{d, t};
-      else if (click.clicked) result.switch_to = app::TabSwitch{d, tabs[t].item};
-    }
-  }
-  const pennox::Response plus = kit::new_tab_button(row);
-  widgets::register_widget(row, "button", "+", plus);
-  widgets::menu_below(row, plus, menu_id(Menu::NewItem), 220.0f, [&](Ui& menu) {
-    if (widgets::menu_item(menu, "shapes", i18n::ui("Nouvelle piece", "New part")).clicked) result.new_part = true;
-    if (widgets::menu_item(menu, "group", i18n::ui("Nouvel assemblage", "New assembly")).clicked)
-      result.new_assembly = true;
-    if (widgets::menu_item(menu, "file-text", i18n::ui("Nouvelle mise en plan", "New drawing")).clicked)
-      result.new_drawing = true;
-    // The document's items without a tab, parts first, then assemblies and drawings.
-    const auto untabbed = app::items_without_tab(app);
-    if (!untabbed.empty()) widgets::separator_line(menu);
-    for (const doc::DocumentItem& item : untabbed) {
-      static constexpr const char* icons[] = {"shapes", "group", "file-text"};
-      if (widgets::menu_item(menu, icons[item_kind(item)], app::item_display_name(app, item)).clicked)
-        result.activate = item;
-    }
+    const pennox::Response plus = kit::new_tab_button(row);
+    widgets::register_widget(row, "button", "+", plus);
+    widgets::menu_below(row, plus, menu_id(Menu::NewItem), 220.0f, [&](Ui& menu) {
+      if (widgets::menu_item(menu, "shapes", i18n::ui("Nouvelle piece", "New part")).clicked) result.new_part = true;
+      if (widgets::menu_item(menu, "group", i18n::ui("Nouvel assemblage", "New assembly")).clicked)
+        result.new_assembly = true;
+      if (widgets::menu_item(menu, "file-text", i18n::ui("Nouvelle mise en plan", "New drawing")).clicked)
+        result.new_drawing = true;
+      // The document's items without a tab, parts first, then assemblies and drawings.
+      const auto untabbed = app::items_without_tab(app);
+      if (!untabbed.empty()) widgets::separator_line(menu);
+      for (const doc::DocumentItem& item : untabbed) {
+        static constexpr const char* icons[] = {"shapes", "group", "file-text"};
+        if (widgets::menu_item(menu, icons[item_kind(item)], app::item_display_name(app, item)).clicked)
+          result.activate = item;
+      }
+    });
   });
   return result;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "pennox/core/harness.hpp"
+#include "pennox/core/panels.hpp"
 #include "pennox/core/texture_cache.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -296,6 +297,49 @@ TEST(Popup, APressOutsideAnOpenMenuOnlyClosesIt) {
     h.frames(3, build);
     EXPECT_EQ(clicks, 2) << "the press after a chosen row was taken";
   }
+}
+
+// A click on a row of an open menu chooses the row and reaches nothing that lies under it, drawn before
+// or after the menu, in the root or in a pane of its own.
+TEST(Popup, AClickOnAMenuRowReachesNothingUnderIt) {
+  for (const bool in_pane : {false, true})
+    for (const bool after : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "pane " << in_pane << ", after " << after);
+      Kit h;
+      const Rect anchor_rect{0, 0, 60, 24}, under{0, 24, 300, 400};
+      int chosen = 0, reached = 0;
+      bool open_now = true;
+      auto build = [&](Ui& root) {
+        const auto draw_under = [&] {
+          if (!in_pane) {
+            if (root.interact(under, 11, pennox::Sense::Click).clicked) ++reached;
+            return;
+          }
+          pennox::PanelOptions pane;
+          pane.name = "under-pane";
+          pane.edge = pennox::Edge::Left;
+          pane.default_size = pane.min_size = pane.max_size = 300.0f;
+          pennox::show_panel(root, pane, [&](Ui& body) {
+            if (body.interact(under, 11, pennox::Sense::Click).clicked) ++reached;
+          });
+        };
+        if (!after) draw_under();
+        pennox::Response anchor = root.interact(anchor_rect, 12, pennox::Sense::Click);
+        anchor.clicked = anchor.clicked || std::exchange(open_now, false);
+        menu_below(root, anchor, 78, 200.0f, [&](Ui& m) {
+          // The chosen row opens a window that measures itself in a pass of its own, as the File menu's do.
+          if (menu_item(m, "new", "Nouveau").clicked) ++chosen, root.ctx().request_pass();
+        });
+        if (after) draw_under();
+      };
+      h.frames(3, build);
+      const pennox::WidgetInfo* row = h.widget("menu_item", "Nouveau");
+      ASSERT_TRUE(row);
+      h.click(row->rect.center());
+      h.frames(3, build);
+      EXPECT_EQ(chosen, 1);
+      EXPECT_EQ(reached, 0) << "the click went through the menu";
+    }
 }
 
 // A menu opened from a button at the screen's right edge or bottom stays whole on the screen.
