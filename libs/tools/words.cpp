@@ -78,6 +78,10 @@ Read<ExportFormat> export_format(const Json& args, std::string_view path) {
       {"iges", ExportFormat::Iges}, {"igs", ExportFormat::Iges}, {"stl", ExportFormat::Stl},
       {"gltf", ExportFormat::Gltf}, {"glb", ExportFormat::Gltf}};
   if (auto v = lookup(std::string_view(word), table)) return *v;
+  if (word.empty())
+    return std::unexpected(std::string(i18n::ui(
+        "format d'export absent : donner format= ou un chemin finissant par .step, .iges, .stl ou .gltf",
+        "no export format: give format= or a path ending in .step, .iges, .stl or .gltf")));
   return std::unexpected(std::string(i18n::ui("format d'export inconnu : ", "unknown export format : ")) + word);
 }
 

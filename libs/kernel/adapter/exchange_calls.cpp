@@ -226,6 +226,10 @@ std::string iges_fault_reason(const IgesFault& fault) {
     return at + pick({"enregistrement de la section ", "a record of section "}) + std::string(1, fault.section) +
            pick({" apres la section ", " after section "}) + std::string(1, fault.after) +
            pick({" (ordre attendu S, G, D, P, T)", " (order expected S, G, D, P, T)"});
+  if (fault.kind == Kind::Empty) return pick({"le fichier est vide", "the file is empty"});
+  if (fault.kind == Kind::HollerithOverrun)
+    return at + pick({"la chaine Hollerith de ", "the Hollerith string of "}) + std::to_string(fault.value) +
+           pick({" caracteres deborde de son champ", " characters runs past its field"});
   if (fault.kind == Kind::Sequence)
     return at + pick({"numero de sequence ", "sequence number "}) +
            (fault.value < 0 ? pick({"illisible", "unreadable"}) : std::to_string(fault.value)) +
@@ -244,8 +248,10 @@ std::string iges_fault_reason(const IgesFault& fault) {
     case Kind::TooFewParameters:
       return entity + pick({" a ", " has "}) + std::to_string(fault.value) + pick({" parametre(s), ", " parameter(s), "}) +
              std::to_string(fault.limit) + pick({" attendus", " expected"});
+    case Kind::Empty:
     case Kind::SectionOrder:
-    case Kind::Sequence: break;
+    case Kind::Sequence:
+    case Kind::HollerithOverrun: break;
   }
   return {};
 }
@@ -329,6 +335,10 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
   if (const ModelFileScan scan = scan_model_file(path, iges ? ModelFileKind::Iges : ModelFileKind::Step);
       !scan.acceptable()) {
     if (why) *why = scan.readable ? model_refusal_reason(scan) : unreadable_reason(path);
+    if (why && scan.string_span)
+      *why += pick({" (apres une chaine ouverte ligne ", " (after a string opened on line "}) +
+              std::to_string(scan.string_span->first) + pick({" et fermee ligne ", " and closed on line "}) +
+              std::to_string(scan.string_span->second) + pick({" : une apostrophe manque-t-elle ?)", ": is a quote missing?)"});
     return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
   }
   if (!iges)
@@ -430,6 +440,7 @@ std::string stl_refusal_reason(const exchange::StlRefusal& refusal) {
                           ": a facet, loop or vertex line was expected"});
     case Kind::TextCutShort: return line + pick({" : le texte s'arrete avant \"endsolid\"", ": the text ends before \"endsolid\""});
     case Kind::NoArea: return pick({"aucune facette n'a d'aire (toutes degenerees)", "no facet has an area (all degenerate)"});
+    case Kind::NoFacet: return pick({"le fichier annonce 0 facette", "the file announces 0 facets"});
   }
   return {};
 }

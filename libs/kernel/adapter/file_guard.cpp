@@ -432,7 +432,7 @@ constexpr std::size_t kLongestKeyword = 256;
 // The one pass over a STEP file, in blocks: its header, nesting, words and numbers, its points'
 // coordinates, what may follow each word, and its references, outside its strings ('...' with ''
 // inside), binaries ("...") and comments (/* */). It stops at the first refusal.
-void scan_step(int fd, ModelFileScan& scan) {
+void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::uint64_t, std::uint64_t>>& span) {
   using Syntax = StepSyntaxFault::Kind;
   char buf[1 << 16];
   WordScan words(true);
@@ -562,6 +562,7 @@ void scan_step(int fd, ModelFileScan& scan) {
         // A doubled quote stays inside the string: it closes here and opens again at once.
         if ((in_string && c == '\'') || (in_binary && c == '"')) {
           in_string = in_binary = false;
+          if (line > string_line) span = std::pair{string_line, line};
         } else if (++string_length > kStepLongestString) {
           return refuse(Syntax::LongString, string_line, "");
         }
@@ -717,6 +718,12 @@ void scan_step(int fd, ModelFileScan& scan) {
   references.check(scan);
 }
 
+void scan_step(int fd, ModelFileScan& scan) {
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> span;
+  scan_step_text(fd, scan, span);
+  if (span && scan.readable && !scan.acceptable()) scan.string_span = span;
+}
+
 // The fields of an IGES file's global and parameter sections, read as one text per section kind (the
 // data columns of each record run on into the next record), Hollerith strings (nH...) passed over.
 class IgesFields {
@@ -731,6 +738,10 @@ class IgesFields {
   bool finish() { return words_.end(); }
   std::optional<NonFiniteNumber> found() const { return words_.found(); }
   void report(ModelFileScan& scan) const { words_.report(scan); }
+  // A Hollerith string still open: where it began and how long it said it was.
+  bool in_string() const { return skip_ > 0; }
+  std::uint64_t string_line() const { return string_line_; }
+  std::uint64_t string_length() const { return string_length_; }
 
   // The global section names its own delimiters in its first two fields ("1H," and "1H;" by default).
   void set_delimiters(char field, char record) { field_ = field, record_ = record; }
@@ -769,6 +780,7 @@ class IgesFields {
         std::uint64_t n = 0;
         std::from_chars(count_.data(), count_.data() + count_.size(), n);
         skip_ = n;
+        string_line_ = line, string_length_ = n;
         words_ = WordScan(false);
         content_ = blank_ = false;
         return true;
@@ -786,6 +798,7 @@ class IgesFields {
   // Something of the field was read, and a blank came after it.
   bool content_ = false, blank_ = false;
   std::uint64_t skip_ = 0;
+  std::uint64_t string_line_ = 0, string_length_ = 0;
   char field_ = ',', record_ = ';';
 };
 
@@ -1047,6 +1060,11 @@ void scan_iges(int fd, ModelFileScan& scan) {
   std::size_t section_at = 0;
   char last_section = 0;
   std::uint64_t section_records[5] = {};
+  const auto overrun = [&](const IgesFields& fields) {
+    scan.iges_fault = IgesFault{IgesFault::Kind::HollerithOverrun, fields.string_line(), {}, 0, 0,
+                                static_cast<std::int64_t>(fields.string_length()), 0};
+    return false;
+  };
   const auto take = [&]() -> bool {
     ++line;
     if (!record.empty() && record.back() == '\r') record.pop_back();
@@ -1069,6 +1087,7 @@ void scan_iges(int fd, ModelFileScan& scan) {
         return false;
       }
     }
+    if (section != 'G' && section != 'S' && global.in_string()) return overrun(global);
     if (section == 'G') {
       if (!delimiters_known && global_head.size() < 16) global_head += record.substr(0, 16);
       return global.feed(std::string_view(record).substr(0, 72), line);
@@ -1109,6 +1128,9 @@ void scan_iges(int fd, ModelFileScan& scan) {
       // Columns 66 to 72 point back to the entity the record belongs to.
       const std::int64_t owner = iges_de_field(std::string_view(record).substr(64, 8), 0);
       if (owner != params_of) {
+        // A Hollerith string runs on into the next entity's parameters, which the kernel then reads
+        // as text.
+        if (params_of != 0 && parameters.in_string()) return overrun(parameters);
         params.finish();
         params_of = owner;
         if (owner > 0 && owner % 2 == 1 && static_cast<std::uint64_t>(owner - 1) / 2 < nodes.size()) {
@@ -1144,6 +1166,12 @@ void scan_iges(int fd, ModelFileScan& scan) {
     }
   }
   if (!record.empty() && !take()) return refused();
+  if (line == 0) {
+    scan.iges_fault = IgesFault{IgesFault::Kind::Empty, 0, {}, 0, 0, 0, 0};
+    return;
+  }
+  if (global.in_string()) return (void)overrun(global);
+  if (parameters.in_string()) return (void)overrun(parameters);
   if (!global.finish()) return refused();
   if (!parameters.finish()) return refused();
   params.finish();

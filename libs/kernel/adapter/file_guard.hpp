@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kernel/exchange/iges_references.hpp"
 
@@ -111,13 +112,13 @@ struct IgesEntity {
 // pointing to no entity, a list declaring more items than its parameters hold, an entity with too few
 // parameters to be what it is.
 struct IgesFault {
-  enum class Kind : std::uint8_t { SectionOrder, Sequence, Dangling, CountBeyond, TooFewParameters };
+  enum class Kind : std::uint8_t { Empty, SectionOrder, Sequence, HollerithOverrun, Dangling, CountBeyond, TooFewParameters };
   Kind kind = Kind::SectionOrder;
   std::uint64_t line = 0;  // counted from 1: the record, or the entity's directory entry
   IgesEntity entity;       // for the entity kinds
   char section = 0, after = 0;  // SectionOrder: the record's section letter and the one it came after
   std::int64_t value = 0;       // the pointer, the count declared, the parameters held, the sequence
-                                // number read (-1 for none)
+                                // number read (-1 for none), the Hollerith string's length
   std::int64_t limit = 0;       // the parameters the list has room for, the parameters expected, the
                                 // sequence number expected
 };
@@ -147,6 +148,9 @@ struct ModelFileScan {
   // STEP: the first fault of syntax or structure, and mapped items nesting too deep or too many.
   std::optional<StepSyntaxFault> syntax;
   std::optional<StepMappingFault> mapping;
+  // STEP, beside a refusal: the last string before it that ran over several lines (the line it opens
+  // and the one it closes on), which a quote left out makes of the text after it.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> string_span;
   // IGES: the first entity on a loop of references, the first whose references nest deeper than
   // kIgesNestingLimit, the first whose instances unfold into more than kIgesOccurrenceLimit occurrences.
   std::optional<IgesEntity> iges_loop;

@@ -26,6 +26,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -224,7 +225,11 @@ bool number(std::string_view word, double& value) {
   if (!word.empty() && word.front() == '+') word.remove_prefix(1);
   if (word.empty()) return false;
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  return error == std::errc() && end == word.data() + word.size();
+  if (end != word.data() + word.size()) return false;
+  // Beyond the doubles (1e999) it is a number all the same, an infinite one, which the corner check
+  // refuses as it refuses NaN; below them it rounds to zero.
+  if (error == std::errc::result_out_of_range) value = std::strtod(std::string(word).c_str(), nullptr);
+  return error == std::errc() || error == std::errc::result_out_of_range;
 }
 
 // Every `solid ... endsolid` block of a text file, each its own mesh: several bodies are often written
@@ -242,7 +247,8 @@ bool read_text_blocks(std::istream& stream, std::vector<TriangleMesh>& blocks, S
   std::string_view line;
   const auto wrong_line = [&] {
     refusal.kind = StlRefusal::Kind::TextLine;
-    refusal.line = lines.number;
+    // A line too long to be read is the one after the last read.
+    refusal.line = lines.number + (lines.failed ? 1 : 0);
     return false;
   };
   while (lines.next(line)) {
@@ -503,7 +509,9 @@ model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance,
     for (const TopoDS_Shape& body : bodies) builder.Add(all, body);
     shape = all;
   });
-  if (finished && shape.IsNull() && bodies.empty() && !progress.is_cancelled()) refusal.kind = StlRefusal::Kind::NoArea;
+  if (finished && shape.IsNull() && bodies.empty() && !progress.is_cancelled())
+    refusal.kind = layout.layout == StlLayout::Binary && layout.announced == 0 ? StlRefusal::Kind::NoFacet
+                                                                               : StlRefusal::Kind::NoArea;
   if (!finished || shape.IsNull()) return result;
   try {
     result = model::make_shape(shape);

@@ -34,6 +34,7 @@ struct StlRefusal {
     TextLine,           // `line`: not the facet, loop or vertex line the text needs there
     TextCutShort,       // the text ends before its "endsolid"
     NoArea,             // every facet is degenerate (two corners equal or in a line)
+    NoFacet,            // a binary file announcing no facet
   };
   Kind kind = Kind::None;
   std::uint64_t facet = 0;

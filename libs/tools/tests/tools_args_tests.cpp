@@ -207,14 +207,14 @@ TEST(ToolWords, ViewsDisplaysMatesAndExportFormats) {
   const Case cases[] = {
       {"{}", "C:/out/Part.STEP", "0"},
       {R"({"format": "STEP"})", "C:/out/Part.STEP", "format d'export inconnu : STEP"},
-      {"{}", "C:/out/part", "format d'export inconnu : "},
+      {"{}", "C:/out/part", "format d'export absent : donner format= ou un chemin finissant par .step, .iges, .stl ou .gltf"},
       {"{}", "model.stp242", "format d'export inconnu : stp242"},
       {R"({"format": "step242"})", "model.stp242", "1"},
       {"{}", "a.IGS", "2"},
       {"{}", "a.stl", "3"},
       {"{}", "out/a.glb", "4"},
-      {"{}", "out/.glb", "format d'export inconnu : "},
-      {"{}", "out/..", "format d'export inconnu : "},
+      {"{}", "out/.glb", "format d'export absent : donner format= ou un chemin finissant par .step, .iges, .stl ou .gltf"},
+      {"{}", "out/..", "format d'export absent : donner format= ou un chemin finissant par .step, .iges, .stl ou .gltf"},
       {R"({"format": 5})", "a.gltf", "4"},
   };
   for (const auto& c : cases) {

@@ -277,6 +277,10 @@ TEST(MaterialLibraryTool, ChoosesTheFolderAndLists) {
 
   const std::string gone = folder + "/gone";
   EXPECT_EQ(call(app, "material_library", R"({"folder": ")" + gone + "\"}"), "error: dossier introuvable : " + gone);
+  // A file or a pipe is there, and no folder.
+  const std::string pipe = folder + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(call(app, "material_library", R"({"folder": ")" + pipe + "\"}"), "error: pas un dossier : " + pipe);
   EXPECT_EQ(app.material_library->folder, lib.folder.path());
   EXPECT_EQ(ok(app, "material_library", "{}")["count"], 3u);
 }

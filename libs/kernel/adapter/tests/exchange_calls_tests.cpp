@@ -138,6 +138,13 @@ TEST(ReadStl, RefusalsNameTheFacetOrLineAndWhy) {
   } cases[] = {
       {"solid t\n" + good + facet("0 0 0", "nan 1 0", "1 0 0") + "endsolid t\n",
        "facet 2: a corner is not a finite number"},
+      // Beyond the doubles is no finite number either.
+      {"solid t\n" + good + facet("0 0 0", "1e999 1 0", "1 0 0") + "endsolid t\n",
+       "facet 2: a corner is not a finite number"},
+      // A first line too long to read is line 1.
+      {"solid t" + std::string(1 << 17, ' ') + "x\n" + good + "endsolid t\n",
+       "line 1: a facet, loop or vertex line was expected"},
+      {vx::testing::binary_stl_of({}), "the file announces 0 facets"},
       {"solid a\n" + good + "endsolid a\nsolid b\n" + good + good + facet("0 0 0", "0 2e7 0", "1 0 0") + "endsolid b\n",
        "facet 4: a corner is too far out (2e+07, limit 1e6)"},
       {"solid t\n" + good + "facet normal 0 0 0\nouter loop\nvertex 0 0\n", "line 11: a facet, loop or vertex line was expected"},
@@ -536,6 +543,9 @@ TEST(ModelFileGuard, StepSyntaxAndStructureFaultsAreRefusedWithTheirLine) {
   } files[] = {
       {"", "the file is empty"},
       {"ISO-10303-21;\nDATA;\n#1=A('x);\nENDSEC;\n", "line 3: a string opened here is never closed"},
+      // A quote left out: the string runs on to the next one, and what follows it is misread there.
+      {"ISO-10303-21;\nDATA;\n#1=A('x);\n#2=B(2.);\n#3=C('y',1.);\nENDSEC;\n",
+       "line 5: unexpected text here (y) (after a string opened on line 3 and closed on line 5: is a quote missing?)"},
       {"ISO-10303-21;\nDATA;\n/* #1=A();\nENDSEC;\n", "line 3: a comment opened here is never closed"},
       // The kernel's scanner fails on a few megabytes with its internal text.
       {"ISO-10303-21;\nDATA;\n#1=A('" + std::string(kStepLongestString + 1, 'x') + "');\nENDSEC;\n",
@@ -834,6 +844,21 @@ TEST(ModelFileGuard, IgesRecordsThatLoseOrInventDataAreRefused) {
   auto model = import_model(path, true, false, 1e-6, go_on);
   ASSERT_TRUE(model);
   std::string text, why;
+  const struct {
+    std::string text;
+    std::string why;
+  } files[] = {
+      {"", "the file is empty"},
+      // The string's 99 characters run past the end of the entity's parameters.
+      {iges_file_of({{110, 0, 0, "110,99Habc;"}}), "line 5: the Hollerith string of 99 characters runs past its field"},
+      {iges_file_of({{110, 0, 0, "110,99Habc;"}, {110, 0, 0, line_110}}),
+       "line 7: the Hollerith string of 99 characters runs past its field"},
+  };
+  for (const auto& f : files) {
+    testing_::write_text(path, f.text);
+    EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why)) << f.why;
+    EXPECT_EQ(why, f.why);
+  }
   // A record numbered out of its section's order.
   text = iges_file_of({{110, 0, 0, line_110}});
   text.replace(text.find("D      2"), 8, "D      4");
