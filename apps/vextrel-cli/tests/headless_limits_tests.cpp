@@ -103,7 +103,8 @@ TEST(CliLimits, MisspeltAndRepeatedArgumentsAreRefused) {
 }
 
 // A script stops at the step whose feature ends in error, names it and fails; with --keep-going it runs
-// to its end and still fails. Ranges are the schemas', refused alike on the command line.
+// to its end and still fails, the failed step having kept nothing under its name. Ranges are the
+// schemas', refused alike on the command line.
 TEST(CliLimits, AScriptStopsAtAFeatureInError) {
   CliHome home;
   testing::write_all(home.work() / "steps.txt",
@@ -117,7 +118,8 @@ TEST(CliLimits, AScriptStopsAtAFeatureInError) {
   CliRun kept_going = home.run({"--headless", "--keep-going", "run", "steps.txt"});
   EXPECT_EQ(kept_going.status, 1);
   EXPECT_NE(kept_going.err.find("steps.txt:2 : fillet : "), std::string::npos) << kept_going.err;
-  EXPECT_NE(kept_going.out.find("after 2\n"), std::string::npos) << kept_going.out;
+  EXPECT_NE(kept_going.err.find("steps.txt:3 : reference inconnue : $f"), std::string::npos) << kept_going.err;
+  EXPECT_EQ(kept_going.out.find("after"), std::string::npos) << kept_going.out;
 
   CliRun taper = home.run({"--headless", "extrude", "sketch=1", "distance=5", "taper=95"});
   EXPECT_EQ(taper.status, 1);
