@@ -1,6 +1,9 @@
 #include "io/drawing/drawing_import.hpp"
 
+#include <cmath>
 #include <fstream>
+#include <optional>
+#include <variant>
 
 #include <fmt/format.h>
 #include <system_error>
@@ -44,6 +47,34 @@ std::string utf8_lossy(std::string_view bytes) {
       out.append(bytes.substr(from, i - from));
   }
   return out;
+}
+
+// The first coordinate or radius of the curve, in millimetres, that is not finite or lies beyond
+// max_drawing_coordinate_mm.
+std::optional<double> out_of_bound(const ProfileCurve& curve, double unit_to_mm) {
+  std::optional<double> found;
+  const auto check = [&](double v) {
+    const double mm = v * unit_to_mm;
+    if (!found && !(std::abs(mm) <= max_drawing_coordinate_mm)) found = mm;
+  };
+  const auto point = [&](Point2 p) { check(p.x), check(p.y); };
+  std::visit(
+      [&](const auto& c) {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, pc::Line>) {
+          point(c.start), point(c.end);
+        } else if constexpr (std::is_same_v<T, pc::Arc>) {
+          point(c.start), point(c.mid), point(c.end);
+        } else if constexpr (std::is_same_v<T, pc::Circle>) {
+          point(c.centre), check(c.radius);
+        } else if constexpr (std::is_same_v<T, pc::Ellipse>) {
+          point(c.centre), point(c.major), check(c.minor);
+        } else {
+          for (const Point2& p : c.points) point(p);
+        }
+      },
+      curve);
+  return found;
 }
 
 }  // namespace
@@ -111,6 +142,18 @@ std::expected<DrawingImport, std::string> import_drawing(const std::filesystem::
     return std::unexpected(std::string(
         i18n::model("format de dessin non reconnu (DXF ou SVG)", "unknown drawing format (DXF or SVG)")));
   if (!result) return result;
+  for (std::size_t k = 0; k < result->curves.size(); ++k)
+    if (const auto mm = out_of_bound(result->curves[k].second, result->unit_to_mm)) {
+      if (!std::isfinite(*mm))
+        return std::unexpected(fmt::format(
+            fmt::runtime(i18n::model("courbe {} du dessin : une coordonnee n'est pas un nombre fini",
+                                     "curve {} of the drawing: a coordinate is not a finite number")),
+            k + 1));
+      return std::unexpected(fmt::format(
+          fmt::runtime(i18n::model("courbe {} du dessin : {:g} mm depasse la limite du modele (+/-{:g} mm)",
+                                   "curve {} of the drawing: {:g} mm is beyond the model's bound (+/-{:g} mm)")),
+          k + 1, *mm, max_drawing_coordinate_mm));
+    }
   if (result->curves.empty())
     return std::unexpected(std::string(i18n::model("aucune courbe dans le dessin", "no curve in the drawing")));
   return result;

@@ -44,5 +44,8 @@ std::uint32_t layer_index(std::vector<std::string>& layers, std::string_view nam
 inline constexpr std::size_t max_drawing_curves = 2'000'000;
 inline constexpr std::size_t max_polyline_vertices = 1'000'000;
 inline constexpr std::uintmax_t max_drawing_file_bytes = 512ull << 20;
+// The largest coordinate or radius a drawing's curve may reach, in millimetres (a kilometre, as for an
+// STL corner): beyond it, or not finite, the drawing is refused before any curve enters a sketch.
+inline constexpr double max_drawing_coordinate_mm = 1e6;
 
 }  // namespace vx::io

@@ -193,6 +193,14 @@ void entity_curves(const EntityView& e, std::vector<ProfileCurve>& out, std::opt
         vertices.back().bulge = v;
       }
     }
+    // The count the entity declares is the one its vertices must have: more declared than given is a
+    // file cut or damaged, not a shorter polyline.
+    if (const auto declared = e.value(90); declared && *declared != static_cast<double>(vertices.size())) {
+      error = fmt::format(fmt::runtime(i18n::model("ligne {} : LWPOLYLINE annonce {:g} sommets et en donne {}",
+                                                   "line {}: LWPOLYLINE declares {:g} vertices and gives {}")),
+                          line, *declared, vertices.size());
+      return;
+    }
     bulge_curves(vertices, e.closed_flag(), out);
   } else if (type == "SPLINE") {
     const auto fx = e.values_of(11), fy = e.values_of(21);

@@ -168,6 +168,38 @@ TEST(DrawingImport, ByExtensionAfterReading) {
   EXPECT_EQ(import_drawing(dir.write("e.svg", "<svg/>")).error(), "aucune courbe dans le dessin");
 }
 
+// Geometry no model can hold enters no sketch: a coordinate or radius beyond a kilometre, or one a
+// transform made infinite, and a polyline declaring vertices it does not give, are refused.
+TEST(DrawingImport, CoordinatesBeyondTheModelAndCountsNotHeldAreRefused) {
+  i18n::LanguageScope english(true);
+  test::ScratchDir dir;
+  const auto dxf = [](const std::string& entity) { return "0\nSECTION\n2\nENTITIES\n" + entity + "0\nENDSEC\n"; };
+  const auto svg = [](const std::string& body) { return "<svg xmlns=\"http://www.w3.org/2000/svg\">" + body + "</svg>"; };
+  const struct {
+    const char* name;
+    std::string text;
+    std::string why;
+  } cases[] = {
+      {"far.dxf", dxf("0\nLINE\n10\n1e300\n20\n0\n11\n-1e300\n21\n0\n"),
+       "curve 1 of the drawing: 1e+300 mm is beyond the model's bound (+/-1e+06 mm)"},
+      {"wide.dxf", dxf("0\nCIRCLE\n10\n0\n20\n0\n40\n2e6\n"),
+       "curve 1 of the drawing: 2e+06 mm is beyond the model's bound (+/-1e+06 mm)"},
+      {"scaled.svg", svg(R"svg(<g transform="scale(1e308)"><g transform="scale(1e308)"><path d="M0 0 L1 1"/></g></g>)svg"),
+       "curve 1 of the drawing: a coordinate is not a finite number"},
+      {"huge.svg", svg(R"svg(<circle cx="0" cy="0" r="1e309"/>)svg"), "curve 1 of the drawing: a coordinate is not a finite number"},
+      {"declared.dxf", dxf("0\nLWPOLYLINE\n90\n2000000000\n10\n0\n20\n0\n10\n1\n20\n0\n"),
+       "line 5: LWPOLYLINE declares 2e+09 vertices and gives 2"},
+  };
+  for (const auto& c : cases) {
+    const auto r = import_drawing(dir.write(c.name, c.text));
+    ASSERT_FALSE(r.has_value()) << c.name;
+    EXPECT_EQ(r.error(), c.why) << c.name;
+  }
+  // Within the bound, and a polyline giving what it declares, read.
+  EXPECT_TRUE(import_drawing(dir.write("near.dxf", dxf("0\nLINE\n10\n-1e6\n20\n0\n11\n1e6\n21\n0\n"))));
+  EXPECT_TRUE(import_drawing(dir.write("held.dxf", dxf("0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n10\n1\n20\n0\n"))));
+}
+
 TEST(DrawingImport, LayerSwitchesAndScale) {
   const Curves curves = {{0, pc::Circle{{1, 1}, 5, false}},
                          {1, pc::Line{{0, 0}, {1, 0}}},
