@@ -5,6 +5,8 @@
 // the document holds afterwards; the sketch extruded, the file saved, the sketch opened again and
 // finished untouched, and the file saved again the same to the byte. Outside the workspace, the part
 // view draws the shown sketches over the model, the selected one in orange, none after the roll-back.
+#include <signal.h>
+
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -932,6 +934,68 @@ TEST_F(SketchSnapWindow, APointOnAnAxisTakesTheGridLineAlongItToo) {
     EXPECT_NEAR(p["at"][1].get<double>(), c.want_y, 1e-6 * g) << p.dump();
   }
   EXPECT_EQ(close(), 0);
+}
+
+// A drawing brought into the sketch never stops the window: one of 300,000 segments is refused with its
+// count as soon as it is read, one of 1,000 goes in by the popup's Insert, every ping meanwhile answers
+// within a second, and SIGTERM then ends the program.
+TEST_F(SketchSnapWindow, ADrawingPastTheInsertBoundIsRefusedWhileTheWindowAnswers) {
+  const auto chain_svg = [&](const std::string& name, int segments) {
+    const fs::path path = home_.path() / name;
+    std::ofstream out(path);
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\"><path d=\"M0 0";
+    for (int i = 1; i <= segments; ++i) out << " L" << i % 997 << ' ' << i / 997;
+    out << "\"/></svg>";
+    return path.string();
+  };
+  const std::string big = chain_svg("big.svg", 300'000), small = chain_svg("small.svg", 1'000);
+  start();
+  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
+  const auto made = call("create_sketch", {{"plane", "XY"}});
+  ASSERT_TRUE(made) << made.error();
+  std::optional<Widget> row = feature_row();
+  ASSERT_TRUE(row);
+  feature = static_cast<std::uint32_t>(std::stoul(row->label.substr(4)));
+  open_from_tree(row->label.substr(4));
+  ASSERT_TRUE(starting("sketch-header", "Sketch"));
+
+  std::chrono::milliseconds slowest{0};
+  const auto answers_until = [&](const std::function<bool()>& done) {
+    return wait_until([&] {
+      const auto asked = std::chrono::steady_clock::now();
+      const bool answered = call("ping", Json::object()).has_value();
+      slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - asked));
+      return answered && done();
+    });
+  };
+  const auto insert_file = [&](const std::string& path) {
+    std::optional<Widget> tool;
+    ASSERT_TRUE(wait_until([&] {
+      for (const Widget& w : widgets())
+        if ((w.role == "ribbon-glyph" || w.role == "ribbon-tool") && w.label.starts_with("Insert a DXF")) tool = w;
+      return tool.has_value();
+    }));
+    click(*tool);
+    ASSERT_TRUE(answer_file_dialog(path));
+  };
+
+  insert_file(big);
+  EXPECT_TRUE(answers_until([&] { return status().starts_with("drawing too large for one insert: 300000 curves"); }))
+      << status();
+  EXPECT_FALSE(widget("button", "drawing-import-insert")) << "the refused drawing opened its popup";
+
+  const std::size_t lines = count_of("lines");
+  insert_file(small);
+  std::optional<Widget> insert;
+  ASSERT_TRUE(answers_until([&] { return (insert = widget("button", "drawing-import-insert")).has_value(); }));
+  click(*insert);
+  EXPECT_TRUE(answers_until([&] { return count_of("lines") == lines + 1'000; })) << status();
+  EXPECT_TRUE(status().starts_with("1000 element(s) inserted")) << status();
+  EXPECT_LT(slowest, 1s);
+
+  ASSERT_EQ(::kill(app_.pid, SIGTERM), 0);
+  EXPECT_TRUE(wait_exit(app_, 2 * patience())) << "SIGTERM did not end the window";
 }
 
 }  // namespace

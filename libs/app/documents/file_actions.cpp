@@ -289,6 +289,9 @@ void insert_drawing_file(AppState& app, const std::filesystem::path& path) {
   start_document_job(app, job_title({"Lecture de", "Reading"}, path),
                      [path, part = app.document->active, sketch = app.editing_feature](DocumentJobLink link) {
                        auto drawing = io::import_drawing(path);
+                       // Refused here, so that the window never holds or frees a drawing it cannot take.
+                       if (drawing)
+                         if (auto refused = drawing_too_large(*drawing)) drawing = std::unexpected(std::move(*refused));
                        (void)link.sender.send(document_job::DrawingRead{path, std::move(drawing), part, sketch});
                      });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -29,7 +30,25 @@ std::vector<io::Point2> drawn_polyline(const io::ProfileCurve& c) {
   return line;
 }
 
+// The sketch points `add_projected_curve` makes for the curve at most (an arc its ends, centre and
+// middle; a spline through samples one a sample).
+std::size_t sketch_points_of(const io::ProfileCurve& c) {
+  namespace profile = kernel::traits::profile;
+  if (std::holds_alternative<profile::Arc>(c)) return 4;
+  if (const auto* p = std::get_if<profile::Polyline>(&c)) return p->points.size();
+  if (const auto* b = std::get_if<profile::Bezier>(&c)) return b->points.size();
+  if (std::holds_alternative<profile::Spline>(c)) return features::sample_profile_curve(c).size();
+  return 2;
+}
+
 }  // namespace
+
+std::optional<std::string> drawing_too_large(const io::DrawingImport& drawing) {
+  if (drawing.curves.size() <= max_inserted_curves) return std::nullopt;
+  return fmt::format(fmt::runtime(i18n::ui("dessin trop grand pour une insertion : {} courbes (au plus {})",
+                                           "drawing too large for one insert: {} curves (at most {})")),
+                     drawing.curves.size(), max_inserted_curves);
+}
 
 void begin_drawing_import(SketchEditor& e, std::string file_name, io::DrawingImport drawing) {
   auto pending = std::make_shared<PendingDrawingImport>();
@@ -41,11 +60,21 @@ void begin_drawing_import(SketchEditor& e, std::string file_name, io::DrawingImp
 }
 
 void insert_drawing_import(SketchEditor& e) {
+  if (!e.drawing_import) return;
+  if (auto refused = drawing_too_large(e.drawing_import->drawing)) return set_editor_status(e, *refused, StatusKind::Critical);
+  if (const DrawingImportView& view = drawing_import_view(*e.drawing_import); view.points > max_inserted_points) {
+    const auto text = i18n::ui("dessin trop grand pour une insertion : {} courbes, jusqu'a {} points (au plus {})",
+                               "drawing too large for one insert: {} curves, up to {} points (at most {})");
+    set_editor_status(e, fmt::format(fmt::runtime(text), view.curves, view.points, max_inserted_points),
+                      StatusKind::Critical);
+    return;
+  }
   const std::shared_ptr<PendingDrawingImport> pending = std::move(e.drawing_import);
   e.drawing_import.reset();
-  if (!pending) return;
   std::size_t n = 0;
-  for (const io::ProfileCurve& c : drawing_import_curves(*pending)) n += add_projected_curve(e, c, std::nullopt) ? 1 : 0;
+  SketchPointIndex index;
+  for (const io::ProfileCurve& c : drawing_import_curves(*pending))
+    n += add_projected_curve(e, c, std::nullopt, index) ? 1 : 0;
   clear_selection(e.selection);
   commit_sketch_step(e);
   // The solve's own warning level stays; the text names what came in and from where.
@@ -82,26 +111,42 @@ std::vector<io::ProfileCurve> drawing_import_curves(const PendingDrawingImport& 
   return io::curves_on_layers(p.drawing.curves, p.layers, p.unit_factor * p.scale);
 }
 
-std::vector<std::vector<DVec2>> drawing_import_preview(const PendingDrawingImport& p) {
-  std::vector<std::vector<DVec2>> out;
-  for (const io::ProfileCurve& c : drawing_import_curves(p)) {
-    std::vector<DVec2> line;
-    for (const io::Point2 q : drawn_polyline(c)) line.push_back(at(q));
-    if (line.size() >= 2) out.push_back(std::move(line));
-  }
-  return out;
-}
-
-std::optional<std::array<double, 4>> imported_curves_bounds(const PendingDrawingImport& p) {
+const DrawingImportView& drawing_import_view(const PendingDrawingImport& p) {
+  const double factor = p.unit_factor * p.scale;
+  if (p.view && p.view->layers == p.layers && p.view->factor == factor && p.view->drawn == p.drawing.curves.size())
+    return *p.view;
+  DrawingImportView view;
+  view.layers = p.layers;
+  view.factor = factor;
+  view.drawn = p.drawing.curves.size();
   double lo_x = INFINITY, lo_y = INFINITY, hi_x = -INFINITY, hi_y = -INFINITY;
-  for (const io::ProfileCurve& c : drawing_import_curves(p))
-    for (const io::Point2 q : drawn_polyline(c)) {
+  for (const io::ProfileCurve& c : drawing_import_curves(p)) {
+    const std::vector<io::Point2> samples = drawn_polyline(c);
+    for (const io::Point2 q : samples) {
       lo_x = std::min(lo_x, q.x), lo_y = std::min(lo_y, q.y);
       hi_x = std::max(hi_x, q.x), hi_y = std::max(hi_y, q.y);
     }
+    ++view.curves;
+    view.points += sketch_points_of(c);
+    if (view.points <= max_inserted_points && samples.size() >= 2) {
+      std::vector<DVec2> line;
+      line.reserve(samples.size());
+      for (const io::Point2 q : samples) line.push_back(at(q));
+      view.preview.push_back(std::move(line));
+    }
+  }
   const std::array<double, 4> box{lo_x, lo_y, hi_x, hi_y};
-  if (!std::ranges::all_of(box, [](double v) { return std::isfinite(v); })) return std::nullopt;
-  return box;
+  if (std::ranges::all_of(box, [](double v) { return std::isfinite(v); })) view.bounds = box;
+  p.view = std::move(view);
+  return *p.view;
+}
+
+const std::vector<std::vector<DVec2>>& drawing_import_preview(const PendingDrawingImport& p) {
+  return drawing_import_view(p).preview;
+}
+
+std::optional<std::array<double, 4>> imported_curves_bounds(const PendingDrawingImport& p) {
+  return drawing_import_view(p).bounds;
 }
 
 std::string drawing_import_size_text(const PendingDrawingImport& p) {

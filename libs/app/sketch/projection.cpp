@@ -94,8 +94,9 @@ std::uint64_t link_index(SketchEditor& e, const doc::LinkSource& source, doc::Li
   return e.links.size() - 1;
 }
 
-sketch::PointId linked_point(SketchEditor& e, DVec2 at, std::optional<std::uint64_t> link, std::uint64_t slot) {
-  const sketch::PointId p = fixed_point_at_or_new(e, at);
+sketch::PointId linked_point(SketchEditor& e, DVec2 at, std::optional<std::uint64_t> link, std::uint64_t slot,
+                             SketchPointIndex& index) {
+  const sketch::PointId p = fixed_point_at_or_new(e, at, index);
   sketch::Point& point = e.sketch.points[p.index];
   if (link && !point.link) point.link = sketch::Link{*link, slot};
   return p;
@@ -120,15 +121,22 @@ std::size_t add_projected_curves(SketchEditor& e, const std::vector<features::Pr
   if (source && curves.size() == 1 && curves.front().index() <= 3)
     link = link_index(e, *source, shape_of(curves.front()));
   std::size_t added = 0;
-  for (const features::ProfileCurve& c : curves) added += add_projected_curve(e, c, link);
+  SketchPointIndex index;
+  for (const features::ProfileCurve& c : curves) added += add_projected_curve(e, c, link, index);
   return added;
 }
 
 void add_projected_point(SketchEditor& e, DVec2 at, const std::optional<doc::LinkSource>& source) {
   std::optional<std::uint64_t> link;
   if (source) link = link_index(e, *source, doc::LinkShape::Point);
-  linked_point(e, at, link, 0);
+  SketchPointIndex index;
+  linked_point(e, at, link, 0, index);
 }
+
+// Cells far wider than the 1e-6 of a shared point, so that a point and the ones it may share lie in
+// the same or neighbouring cells.
+constexpr double kPointCell = 1e-3;
+constexpr double kSharedPointRadius = 1e-6;
 
 std::optional<doc::EdgeRef> edge_ref(const SketchEditor& e, std::size_t edge) {
   const auto source = stable_edge_reference(e, edge);
@@ -152,8 +160,71 @@ void finish_click(SketchEditor& e, bool added, bool frozen, std::string_view fr,
 
 }  // namespace
 
-bool add_projected_curve(SketchEditor& e, const features::ProfileCurve& curve, std::optional<std::uint64_t> link) {
+std::size_t SketchPointIndex::CellHash::operator()(Cell c) const noexcept {
+  return std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull ^
+                                    static_cast<std::uint64_t>(c.y));
+}
+
+// Coordinates too far out for a cell number share the outermost cells: the clamp keeps neighbours
+// neighbours, so a point and those within the radius still meet.
+SketchPointIndex::Cell SketchPointIndex::cell_of(DVec2 at) {
+  static constexpr double outermost = 4e18;
+  const auto number = [](double v) {
+    return static_cast<std::int64_t>(std::clamp(std::floor(v / kPointCell), -outermost, outermost));
+  };
+  return {number(at.x), number(at.y)};
+}
+
+std::optional<std::size_t> SketchPointIndex::find(const sketch::Sketch& s, DVec2 at, double radius) {
+  // A point that is not finite is never within a distance of another.
+  const auto finite = [](DVec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  for (; indexed_ < s.points.size(); ++indexed_)
+    if (finite(s.points[indexed_].pos)) cells_[cell_of(s.points[indexed_].pos)].push_back(indexed_);
+  if (!finite(at)) return std::nullopt;
+  if (!(radius <= kPointCell)) return features::nearest_sketch_point(s, 0, {at.x, at.y}, radius);
+  const Cell c = cell_of(at);
+  std::optional<std::size_t> first;
+  for (std::int64_t dx = -1; dx <= 1; ++dx)
+    for (std::int64_t dy = -1; dy <= 1; ++dy) {
+      const auto it = cells_.find({c.x + dx, c.y + dy});
+      if (it == cells_.end()) continue;
+      for (const std::size_t i : it->second) {
+        if (first && i >= *first) break;  // each cell lists its points in order
+        const DVec2 p = s.points[i].pos;
+        if (features::distance(features::Point2{p.x, p.y}, features::Point2{at.x, at.y}) < radius &&
+            !sketch::is_axis_end(s, i))
+          first = i;
+      }
+    }
+  return first;
+}
+
+sketch::PointId fixed_point_at_or_new(SketchEditor& e, DVec2 at, SketchPointIndex& index) {
   sketch::Sketch& s = e.sketch;
+  if (const auto found = index.find(s, at, kSharedPointRadius)) {
+    s.points[*found].fixed = true;
+    return sketch::PointId{*found};
+  }
+  s.points.push_back({at, true, std::nullopt});
+  return sketch::PointId{s.points.size() - 1};
+}
+
+sketch::PointId fixed_point_at_or_new(SketchEditor& e, DVec2 at) {
+  SketchPointIndex index;
+  return fixed_point_at_or_new(e, at, index);
+}
+
+bool add_projected_curve(SketchEditor& e, const features::ProfileCurve& curve, std::optional<std::uint64_t> link) {
+  SketchPointIndex index;
+  return add_projected_curve(e, curve, link, index);
+}
+
+bool add_projected_curve(SketchEditor& e, const features::ProfileCurve& curve, std::optional<std::uint64_t> link,
+                         SketchPointIndex& index) {
+  sketch::Sketch& s = e.sketch;
+  const auto linked_point = [&](SketchEditor& editor, DVec2 at, std::optional<std::uint64_t> l, std::uint64_t slot) {
+    return vx::app::linked_point(editor, at, l, slot, index);
+  };
   if (const auto* l = std::get_if<profile::Line>(&curve)) {
     const sketch::PointId a = linked_point(e, flat(l->start), link, 0), b = linked_point(e, flat(l->end), link, 1);
     if (a == b) return false;
@@ -166,7 +237,13 @@ bool add_projected_curve(SketchEditor& e, const features::ProfileCurve& curve, s
     linked_point(e, flat(arc->start), link, 0);
     linked_point(e, flat(arc->end), link, 1);
     const sketch::PointId centre = sketch::add_point(s, arc->center.x, arc->center.y);
-    const auto [id, start, end] = sketch::add_arc(s, centre, arc->radius, arc->start_angle, arc->end_angle);
+    // Its ends as `find_or_add_point` finds or adds them, from the index.
+    const auto end_point = [&](double x, double y) {
+      if (const auto found = index.find(s, {x, y}, 1e-7)) return sketch::PointId{*found};
+      return sketch::add_point(s, x, y);
+    };
+    const auto [id, start, end] =
+        sketch::add_arc(s, centre, arc->radius, arc->start_angle, arc->end_angle, end_point);
     (void)start;
     (void)end;
     const double m = (arc->start_angle + arc->end_angle) / 2;
@@ -384,16 +461,6 @@ std::optional<doc::LinkSource> stable_edge_reference(const SketchEditor& e, std:
       std::abs(back.length - edge.length) > tolerance)
     return std::nullopt;
   return doc::link_source::Edge{std::move(ref)};
-}
-
-sketch::PointId fixed_point_at_or_new(SketchEditor& e, DVec2 at) {
-  sketch::Sketch& s = e.sketch;
-  if (const auto found = features::nearest_sketch_point(s, 0, {at.x, at.y}, 1e-6)) {
-    s.points[*found].fixed = true;
-    return sketch::PointId{*found};
-  }
-  s.points.push_back({at, true, std::nullopt});
-  return sketch::PointId{s.points.size() - 1};
 }
 
 std::optional<doc::LinkSource> model_point_reference(const SketchEditor& e, int kind, std::size_t source) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "app/sketch/editor.hpp"
@@ -49,6 +50,29 @@ std::vector<std::array<double, 3>> body_edge_points(const SketchEditor& editor, 
 // again; none otherwise.
 std::optional<doc::LinkSource> stable_edge_reference(const SketchEditor& editor, std::size_t edge);
 
+// The sketch's points by cells of a grid, so that the point `fixed_point_at_or_new` takes is found
+// without a look at every point: an insert of many curves stays linear. The points appended since the
+// last look are taken in at the next; it holds while points are only added (one insert, one batch of
+// projected curves), not across edits that move or remove them.
+class SketchPointIndex {
+ public:
+  // The point `fixed_point_at_or_new` would take for `at`: the first within `radius`, never an axis's
+  // far end.
+  std::optional<std::size_t> find(const sketch::Sketch& sketch, sketch::DVec2 at, double radius);
+
+ private:
+  struct Cell {
+    std::int64_t x = 0, y = 0;
+    bool operator==(const Cell&) const = default;
+  };
+  struct CellHash {
+    std::size_t operator()(Cell c) const noexcept;
+  };
+  static Cell cell_of(sketch::DVec2 at);
+  std::unordered_map<Cell, std::vector<std::size_t>, CellHash> cells_;
+  std::size_t indexed_ = 0;
+};
+
 // One plane curve as fixed geometry, its points found or made as `fixed_point_at_or_new` and linked slot
 // by slot to the entry `link` of `links` when given: a line; an arc through three points, held by its
 // ends and a middle point; a circle with a point on it; a spline through points; a control polygon of 3
@@ -56,12 +80,16 @@ std::optional<doc::LinkSource> stable_edge_reference(const SketchEditor& editor,
 // ellipse with its minor radius held. False when it makes nothing (one point, three in a line).
 bool add_projected_curve(SketchEditor& editor, const kernel::traits::ProfileCurve& curve,
                          std::optional<std::uint64_t> link);
+// The same within a batch whose points are looked up in `index`.
+bool add_projected_curve(SketchEditor& editor, const kernel::traits::ProfileCurve& curve,
+                         std::optional<std::uint64_t> link, SketchPointIndex& index);
 // One undo step for what came in, then "{count} element(s) imported · {status}", the frozen-projection
 // notice after it when `frozen`. The count.
 std::size_t report_imported_count(SketchEditor& editor, std::size_t count, bool frozen);
 
 // A point within 1e-6 (never an axis's far end) made fixed, else a new fixed point.
 sketch::PointId fixed_point_at_or_new(SketchEditor& editor, sketch::DVec2 at);
+sketch::PointId fixed_point_at_or_new(SketchEditor& editor, sketch::DVec2 at, SketchPointIndex& index);
 
 // The reference of a model point that snapping offers: a known sketch point (kind 0, by its vertex
 // source), an edge's start (1) or end (2), a construction point (4), the centre of a circular edge (5)

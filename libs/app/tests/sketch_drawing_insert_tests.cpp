@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+
+#include <fmt/format.h>
 
 #include "app/sketch/projection.hpp"
 #include "app/sketch/select_tool.hpp"
+#include "features/made/mappings.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 
@@ -150,6 +154,76 @@ TEST(SketchDrawingInsert, ThePreviewAndSizeSpanTheShownCurves) {
   p.layers = {false, false};
   EXPECT_FALSE(imported_curves_bounds(p));
   EXPECT_EQ(drawing_import_size_text(p), "no curve");
+}
+
+// The index finds the very point the search through every point finds: the first within the radius,
+// never an axis's far end, across the cells' borders, far out and for points added after its last look.
+TEST(SketchDrawingInsert, ThePointIndexFindsWhatTheFullSearchFinds) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const std::size_t far_end = s.lines[s.axes.first.index].b.index;
+  const sketch::DVec2 axis_end = s.points[far_end].pos;
+  const std::vector<sketch::DVec2> points{{5, 5},     {5, 5},          {5 + 4e-7, 5}, {0.0009999999, 2}, {0.0010000003, 2},
+                                          {-0.0005, -0.0005}, {1e300, -1e300}, {1e300, -1e300}, axis_end,
+                                          {3, 3 + 9.9e-7}, {std::nan(""), 1}};
+  for (const sketch::DVec2 p : points) s.points.push_back({p, false, std::nullopt});
+  SketchPointIndex index;
+  const std::vector<sketch::DVec2> queries{{5, 5},      {5 + 5e-7, 5}, {5 + 2e-6, 5},   {0.001, 2},   {0.0010000006, 2},
+                                           {-0.0005, -0.0005 + 1e-6}, {1e300, -1e300}, axis_end, {3, 3},
+                                           {0, 0},      {std::nan(""), 1}, {INFINITY, 0}, {7, 7}};
+  for (const sketch::DVec2 q : queries)
+    EXPECT_EQ(index.find(s, q, 1e-6), features::nearest_sketch_point(s, 0, {q.x, q.y}, 1e-6)) << q.x << " " << q.y;
+  EXPECT_EQ(index.find(s, axis_end, 1e-6), std::optional<std::size_t>(s.points.size() - 3));
+  EXPECT_NE(index.find(s, axis_end, 1e-6), std::optional<std::size_t>(far_end));
+  // Points added after a look are found at the next.
+  s.points.push_back({{7, 7}, false, std::nullopt});
+  EXPECT_EQ(index.find(s, {7, 7 + 1e-7}, 1e-6), std::optional<std::size_t>(s.points.size() - 1));
+  // An arc's ends as the sketch model finds them, at its own radius.
+  EXPECT_EQ(index.find(s, {5 + 5e-8, 5}, 1e-7), features::nearest_sketch_point(s, 0, {5 + 5e-8, 5}, 1e-7));
+}
+
+// One insert adds at most so many points: a drawing past it is refused with its counts and stays pending,
+// the sketch untouched; with a layer turned off it goes in, its chain sharing each joint once.
+TEST(SketchDrawingInsert, AnInsertPastItsBoundIsRefusedWithTheCount) {
+  i18n::LanguageScope english(true);
+  SketchEditor e;
+  load_sketch(e, sketch::empty_sketch());
+  io::DrawingImport drawing;
+  drawing.layers = {"chain", "polylines"};
+  constexpr std::size_t chain = 20'000, polylines = 200, vertices = 60;
+  for (std::size_t i = 0; i < chain; ++i)
+    drawing.curves.emplace_back(0, pc::Line{{double(i), 0}, {double(i + 1), 0}});
+  for (std::size_t i = 0; i < polylines; ++i) {
+    pc::Polyline p;
+    for (std::size_t k = 0; k < vertices; ++k) p.points.push_back({double(k), 50.0 + double(i)});
+    drawing.curves.emplace_back(1, std::move(p));
+  }
+  EXPECT_FALSE(drawing_too_large(drawing));
+  begin_drawing_import(e, "big.dxf", std::move(drawing));
+  const sketch::Sketch before = e.sketch;
+  const std::size_t steps = e.undo.size();
+  insert_drawing_import(e);
+  EXPECT_EQ(e.status_text, fmt::format("drawing too large for one insert: {} curves, up to {} points (at most {})",
+                                       chain + polylines, 2 * chain + polylines * vertices, max_inserted_points));
+  EXPECT_EQ(e.status_kind, StatusKind::Critical);
+  ASSERT_TRUE(e.drawing_import);
+  EXPECT_EQ(e.sketch, before);
+  EXPECT_EQ(e.undo.size(), steps);
+
+  e.drawing_import->layers[1] = false;
+  insert_drawing_import(e);
+  EXPECT_FALSE(e.drawing_import);
+  EXPECT_EQ(e.sketch.lines.size(), before.lines.size() + chain);
+  EXPECT_EQ(e.sketch.points.size(), before.points.size() + chain);  // the chain's start is the origin
+  EXPECT_EQ(e.undo.size(), steps + 1);
+  EXPECT_TRUE(e.status_text.starts_with(fmt::format("{} element(s) inserted", chain))) << e.status_text;
+
+  // More curves than that is refused as soon as the drawing is read, before any layer is chosen.
+  io::DrawingImport many;
+  many.curves.assign(max_inserted_curves + 1, {0, pc::Line{{0, 0}, {1, 0}}});
+  EXPECT_EQ(drawing_too_large(many), fmt::format("drawing too large for one insert: {} curves (at most {})",
+                                                 max_inserted_curves + 1, max_inserted_curves));
+  many.curves.pop_back();
+  EXPECT_FALSE(drawing_too_large(many));
 }
 
 TEST(SketchDrawingInsert, UnitNames) {

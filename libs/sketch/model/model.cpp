@@ -53,11 +53,16 @@ PointId find_or_add_point(Sketch& s, double x, double y) {
 
 std::tuple<ArcId, PointId, PointId> add_arc(Sketch& s, PointId center, double radius, double start,
                                             double end) {
+  return add_arc(s, center, radius, start, end, [&s](double x, double y) { return find_or_add_point(s, x, y); });
+}
+
+std::tuple<ArcId, PointId, PointId> add_arc(Sketch& s, PointId center, double radius, double start, double end,
+                                            const std::function<PointId(double, double)>& end_point) {
   s.arcs.push_back(Arc{center, radius, start, end, false});
   ArcId arc(s.arcs.size() - 1);
   DVec2 c = s.points[center.index].pos;
-  PointId ps = find_or_add_point(s, c.x + radius * std::cos(start), c.y + radius * std::sin(start));
-  PointId pe = find_or_add_point(s, c.x + radius * std::cos(end), c.y + radius * std::sin(end));
+  PointId ps = end_point(c.x + radius * std::cos(start), c.y + radius * std::sin(start));
+  PointId pe = end_point(c.x + radius * std::cos(end), c.y + radius * std::sin(end));
   s.constraints.push_back(kind::ArcEndpoint{ps, arc, ArcEnd::Start});
   s.constraints.push_back(kind::ArcEndpoint{pe, arc, ArcEnd::End});
   return {arc, ps, pe};

@@ -2,6 +2,7 @@
 // Creating a sketch and appending entities. Operations never check the ids they are given (see
 // validate.hpp for data from outside) and append at the ends of the lists, so no id changes.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -19,6 +20,10 @@ CircleId add_circle(Sketch& s, PointId center, double radius);
 // The end points are found or added at the arc's ends and tied by ArcEndpoint (Start, then End).
 std::tuple<ArcId, PointId, PointId> add_arc(Sketch& s, PointId center, double radius, double start,
                                             double end);
+// The same, the end points found or added by `end_point` (x, y), which a caller adding many curves
+// answers from an index instead of a look at every point.
+std::tuple<ArcId, PointId, PointId> add_arc(Sketch& s, PointId center, double radius, double start, double end,
+                                            const std::function<PointId(double, double)>& end_point);
 
 struct Rectangle {
   PointId p0, p1, p2, p3;
