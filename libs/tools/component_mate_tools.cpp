@@ -212,8 +212,8 @@ ToolResult check_interference_tool(app::AppState& app, const Json& args) {
   app::check_interferences(app);
   std::vector<std::string> names;
   names.reserve(s.instances.size());
-  for (const app::SceneInstance& inst : s.instances)
-    names.push_back(component_path_text(app.document->assemblies, *index, inst.path));
+  app::ComponentPathNamer namer(app.document->assemblies);
+  for (const app::SceneInstance& inst : s.instances) names.push_back(namer.text(*index, inst.path));
   std::vector<Interference> pairs;
   if (s.interferences)
     for (const app::InterferencePair& p : *s.interferences) pairs.push_back({p.a, p.b, p.volume});

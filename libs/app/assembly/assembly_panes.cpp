@@ -281,8 +281,9 @@ std::vector<PointTarget> assembly_point_targets(const AppState& app) {
   out.push_back({std::string(i18n::ui("Origine de l'assemblage", "Assembly origin")), point_target_key::Origin{},
                  identity_frame()});
   const AssemblyState& s = *app.assembly;
-  for (const SceneInstance& inst : s.instances) {
-    const std::string path = component_path_label(app, inst.path);
+  for (std::size_t i = 0; i < s.instances.size(); ++i) {
+    const SceneInstance& inst = s.instances[i];
+    const std::string& path = instance_label(app, i);
     out.push_back({path + " : " + std::string(i18n::ui("origine", "origin")), point_target_key::Component{ids_of(inst.path)},
                    placed_frame(identity_frame(), inst)});
     if (inst.part >= app.document->parts.size() || inst.part >= s.part_datums.size() || !s.part_datums[inst.part]) continue;

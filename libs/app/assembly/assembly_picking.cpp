@@ -9,6 +9,7 @@
 #include "app/document/in_place_edges.hpp"
 #include "app/state/app_state.hpp"
 #include "assembly/frame.hpp"
+#include "doc-model/document/journal.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/picking.hpp"
@@ -302,6 +303,21 @@ std::string component_path_label(const AppState& app, const std::vector<doc::Com
   return component_path_text(app.document->assemblies, app.active_assembly, path);
 }
 
+const std::string& instance_label(const AppState& app, std::size_t instance) {
+  const AssemblyState& s = *app.assembly;
+  AssemblyState::InstanceLabels& labels = s.instance_labels;
+  const std::array<std::uint64_t, 3> key{app.journal->revision, app.document_key, app.active_assembly};
+  if (labels.key != key || labels.texts.size() != s.instances.size()) {
+    ComponentPathNamer namer(app.document->assemblies);
+    labels.texts.clear();
+    labels.texts.reserve(s.instances.size());
+    for (const SceneInstance& inst : s.instances) labels.texts.push_back(namer.text(app.active_assembly, inst.path));
+    labels.key = key;
+  }
+  static const std::string none;
+  return instance < labels.texts.size() ? labels.texts[instance] : none;
+}
+
 std::optional<ProbePoint> probe_point_of(const AppState& app, const MatePick& pick) {
   const AssemblyState& s = *app.assembly;
   if (!pick.reference.element) return std::nullopt;
@@ -350,7 +366,7 @@ std::optional<ProbePoint> probe_point_of(const AppState& app, const MatePick& pi
     }
   }
   if (!local) return std::nullopt;
-  return ProbePoint{component_path_label(app, inst.path) + " : " + what, place(inst, *local)};
+  return ProbePoint{instance_label(app, pick.instance) + " : " + what, place(inst, *local)};
 }
 
 void probe_click(AppState& app, const std::optional<MatePick>& pick) {

@@ -50,5 +50,8 @@ void probe_click(AppState& app, const std::optional<MatePick>& pick);
 
 // "C1:1 / Bracket:2": the names along an instance path of the active assembly.
 std::string component_path_label(const AppState& app, const std::vector<doc::ComponentId>& path);
+// The same for scene instance `instance` (empty past the last), made for all the instances at once and
+// kept until the tree may have changed.
+const std::string& instance_label(const AppState& app, std::size_t instance);
 
 }  // namespace vx::app

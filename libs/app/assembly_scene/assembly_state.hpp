@@ -299,6 +299,13 @@ struct AssemblyState {
 
   // The scene.
   std::vector<SceneInstance> instances;
+  // The component path text of each instance, made again once the journal, the document or the active
+  // assembly moves on (`instance_label`): the frames name the components without a walk of the tree each.
+  struct InstanceLabels {
+    std::optional<std::array<std::uint64_t, 3>> key;
+    std::vector<std::string> texts;
+  };
+  mutable InstanceLabels instance_labels;
   MergedSceneMesh scene;
   // The memory a scene may take; none: what the machine can still give when it is built.
   std::optional<std::uint64_t> scene_memory_budget;

@@ -31,16 +31,30 @@ std::string in_place_component_name(std::span<const doc::Assembly> assemblies, s
 
 std::string component_path_text(std::span<const doc::Assembly> assemblies, std::size_t top,
                                 std::span<const doc::ComponentId> path) {
+  return ComponentPathNamer(assemblies).text(top, path);
+}
+
+ComponentPathNamer::ComponentPathNamer(std::span<const doc::Assembly> assemblies)
+    : assemblies_(assemblies), ids_(assemblies.size()) {}
+
+std::string ComponentPathNamer::text(std::size_t top, std::span<const doc::ComponentId> path) {
   std::string out;
   std::size_t current = top;
   for (const doc::ComponentId& id : path) {
-    if (current >= assemblies.size()) break;
-    const auto& components = assemblies[current].components;
-    const auto it = std::find_if(components.begin(), components.end(), [&](const doc::Component& c) { return c.id == id; });
-    if (it == components.end()) break;
+    if (current >= assemblies_.size()) break;
+    const auto& components = assemblies_[current].components;
+    auto& ids = ids_[current];
+    if (!ids) {
+      ids.emplace();
+      ids->reserve(components.size());
+      for (std::size_t i = 0; i < components.size(); ++i) ids->emplace(components[i].id.value, i);  // the first kept
+    }
+    const auto it = ids->find(id.value);
+    if (it == ids->end()) break;
+    const doc::Component& c = components[it->second];
     if (!out.empty()) out += " / ";
-    out += it->name;
-    if (const auto* sub = std::get_if<doc::component_source::Assembly>(&it->source)) current = sub->value;
+    out += c.name;
+    if (const auto* sub = std::get_if<doc::component_source::Assembly>(&c.source)) current = sub->value;
   }
   return out;
 }

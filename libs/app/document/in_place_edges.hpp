@@ -2,10 +2,12 @@
 // Components named along their paths, and the outside edges a sketch refers to while its part is edited
 // inside an assembly: one external edge reference per picked edge of another component.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "doc-model/records/assembly_records.hpp"
@@ -22,6 +24,20 @@ std::string in_place_component_name(std::span<const doc::Assembly> assemblies, s
 // an assembly leads into it; the walk stops at the first id not found or an assembly index out of range.
 std::string component_path_text(std::span<const doc::Assembly> assemblies, std::size_t top,
                                 std::span<const doc::ComponentId> path);
+
+// `component_path_text` for many paths of one document: each assembly's components are indexed by id
+// the first time a path enters it, so naming every component of a large assembly takes time in
+// proportion to their number, not its square.
+class ComponentPathNamer {
+ public:
+  explicit ComponentPathNamer(std::span<const doc::Assembly> assemblies);
+  std::string text(std::size_t top, std::span<const doc::ComponentId> path);
+
+ private:
+  std::span<const doc::Assembly> assemblies_;
+  // By assembly, made on first use: the position of each id's first component.
+  std::vector<std::optional<std::unordered_map<std::uint32_t, std::size_t>>> ids_;
+};
 
 struct PickedEdge {
   std::vector<doc::ComponentId> path;  // of the component holding the edge

@@ -69,6 +69,7 @@ StudyScope assembly_study_scope(const AppState& app) {
     if (face == 0 && component < instances.size() && !offsets[component]) offsets[component] = g;
   }
   const doc::Document& document = *app.document;
+  ComponentPathNamer namer(document.assemblies);
   for (std::size_t c = 0; c < instances.size(); ++c) {
     if (!offsets[c]) continue;
     const SceneInstance& instance = instances[c];
@@ -77,7 +78,7 @@ StudyScope assembly_study_scope(const AppState& app) {
       continue;
     const features::BodyList& bodies = assembly.part_bodies[part];
     const auto ranges = body_face_ranges(bodies);
-    const std::string path_text = component_path_text(document.assemblies, app.active_assembly, instance.path);
+    const std::string path_text = namer.text(app.active_assembly, instance.path);
     for (std::size_t n = 0; n < bodies.size(); ++n) {
       ScopeBody entry;
       entry.ordinal = n;

@@ -174,5 +174,23 @@ TEST(AssemblyInspector, ProbeFramesOfTheAssembly) {
   EXPECT_EQ(probe_point_in_frame(app), (std::array<double, 3>{60, 10, 5}));
 }
 
+// The components' labels, made for all of them at once, follow the tree: a rename and its undo show in
+// the next label asked for, without a new scene.
+TEST(AssemblyInspector, InstanceLabelsFollowTheTree) {
+  i18n::LanguageScope english(true);
+  AppState app = assembly_state(two_copies(plate(), {60, 0, 0}));
+  update_assembly_scene(app, false);
+  EXPECT_EQ(instance_label(app, 1), "C2");
+  EXPECT_EQ(instance_label(app, 2), "");
+  doc::Assembly renamed = app.document->assemblies[0];
+  renamed.components[1].name = "Bracket";
+  ASSERT_TRUE(doc::edit_assembly(*app.journal, *app.document, 0, renamed, "Rename", false));
+  EXPECT_EQ(instance_label(app, 1), "Bracket");
+  EXPECT_EQ(assembly_point_targets(app)[2].label, "Bracket : origin");
+  ASSERT_TRUE(doc::undo_history_step(*app.journal, *app.document));
+  EXPECT_EQ(instance_label(app, 1), "C2");
+  EXPECT_EQ(instance_label(app, 0), "C1");
+}
+
 }  // namespace
 }  // namespace vx::app

@@ -262,14 +262,46 @@ void register_instances(app::AppState& app, const Painter& painter) {
       pennox::Response r;
       r.rect = {q.x - 1, q.y - 1, q.x + 1, q.y + 1};
       widgets::register_widget(painter.ui, "scene-vertex",
-                               fmt::format("{} {}", app::component_path_label(app, s.instances[v.instance].path), i), r);
+                               fmt::format("{} {}", app::instance_label(app, v.instance), i), r);
     }
+  // Each part's extent over its edges' points: an instance whose eight corners all lie in front of the
+  // eye and off the view is left out before its edges are walked, so that a frame's cost follows the
+  // components on screen.
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  std::vector<std::optional<std::array<std::array<double, 3>, 2>>> extents(s.part_topologies.size());
+  for (std::size_t part = 0; part < extents.size(); ++part) {
+    if (!s.part_topologies[part]) continue;
+    std::array<std::array<double, 3>, 2> e{{{inf, inf, inf}, {-inf, -inf, -inf}}};
+    for (const auto& edge : s.part_topologies[part]->topology.edges)
+      for (const auto& p : edge.points)
+        for (int k = 0; k < 3; ++k) {
+          const double v = k == 0 ? p.x : k == 1 ? p.y : p.z;
+          e[0][k] = std::min(e[0][k], v), e[1][k] = std::max(e[1][k], v);
+        }
+    if (e[0][0] <= e[1][0]) extents[part] = e;
+  }
+  const auto off_view = [&](const app::SceneInstance& inst, const std::array<std::array<double, 3>, 2>& e) {
+    const auto turn = vx::assembly::quat_normalized(inst.rotation);
+    Rect seen{inf, inf, -inf, -inf};
+    for (int corner = 0; corner < 8; ++corner) {
+      const auto w = vx::assembly::add(
+          vx::assembly::rotate(turn, {e[corner & 1][0], e[(corner >> 1) & 1][1], e[(corner >> 2) & 1][2]}),
+          inst.translation);
+      const auto q = render::visible_point(
+          painter.camera, painter.rect, {static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])});
+      if (!q) return false;
+      seen = {std::min(seen.x0, (*q)[0]), std::min(seen.y0, (*q)[1]), std::max(seen.x1, (*q)[0]),
+              std::max(seen.y1, (*q)[1])};
+    }
+    const render::ScreenRect& v = painter.rect;
+    return seen.x1 < v.x || seen.x0 > v.x + v.width || seen.y1 < v.y || seen.y0 > v.y + v.height;
+  };
   for (std::size_t i = 0; i < s.instances.size(); ++i) {
     const app::SceneInstance& inst = s.instances[i];
-    if (inst.part >= s.part_topologies.size() || !s.part_topologies[inst.part] || app::is_instance_hidden(app, inst))
+    if (inst.part >= s.part_topologies.size() || !s.part_topologies[inst.part] || !extents[inst.part] ||
+        app::is_instance_hidden(app, inst) || off_view(inst, *extents[inst.part]))
       continue;
-    Rect box{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-             -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    Rect box{inf, inf, -inf, -inf};
     for (const auto& edge : s.part_topologies[inst.part]->topology.edges)
       for (const auto& p : edge.points) {
         const auto w = vx::assembly::add(vx::assembly::rotate(vx::assembly::quat_normalized(inst.rotation), {p.x, p.y, p.z}),
@@ -280,7 +312,7 @@ void register_instances(app::AppState& app, const Painter& painter) {
     if (!(box.x0 <= box.x1)) continue;
     pennox::Response r;
     r.rect = box;
-    widgets::register_widget(painter.ui, "assembly-instance", app::component_path_label(app, inst.path), r,
+    widgets::register_widget(painter.ui, "assembly-instance", app::instance_label(app, i), r,
                              !s.selected_path.empty() && inst.path.front() == s.selected_path.front());
   }
 }
@@ -969,7 +1001,7 @@ void assembly_inspector(app::AppState& app, Ui& pane) {
       widgets::show_callout(pane, widgets::StatusKind::Info,
                             i18n::ui("Aucun volume commun entre les composants.", "No common volume between components."));
     const auto path_of = [&](std::size_t i) {
-      return i < s.instances.size() ? app::component_path_label(app, s.instances[i].path) : std::string();
+      return app::instance_label(app, i);
     };
     for (const app::InterferencePair& pair : *s.interferences)
       row_text(fmt::format("{} \u2194 {}", path_of(pair.a), path_of(pair.b)),

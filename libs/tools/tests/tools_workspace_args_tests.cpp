@@ -261,6 +261,14 @@ TEST(WorkspaceArgs, InterferenceRecordsAndComponentPaths) {
   EXPECT_EQ(text({{7}}, 5), "");
   // A part component keeps the search in the same assembly.
   EXPECT_EQ(text({{2}, {1}}), "Vis / Carter");
+  // Of two components with one id the first names it; one namer for many paths names each alike.
+  assemblies[0].components.push_back(doc::Component{{2}, "Double", doc::component_source::Part{0}, {}, false});
+  EXPECT_EQ(text({{2}}), "Vis");
+  app::ComponentPathNamer namer(assemblies);
+  for (const std::vector<doc::ComponentId>& path : std::vector<std::vector<doc::ComponentId>>{
+           {{1}, {7}}, {{2}}, {{1}, {9}}, {{2}, {1}, {7}}, {}})
+    EXPECT_EQ(namer.text(0, path), text(path));
+  EXPECT_EQ(namer.text(5, std::vector<doc::ComponentId>{{7}}), "");
 
   EXPECT_EQ(point_text({1, 2.5, 3}), "1,000 ; 2,500 ; 3,000");
   English en(true);

@@ -1,0 +1,86 @@
+// The window's frame in the Assembly workspace over an assembly of N components that all place the
+// same part, laid on a grid: the frames after the scene is shown, timed one by one. Their cost must not
+// grow with the components the view does not show; the target is a frame well under 50 ms at 100,000.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/records/settings_records.hpp"
+#include "features/tests/fixtures.hpp"
+#include "gui/frame/frame.hpp"
+#include "no_upload.hpp"
+#include "pennox/core/texture_cache.hpp"
+#include "pennox/core/ui.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace {
+
+using namespace vx;
+using namespace vx::features::testing;
+
+struct StillHost : gui::WindowHost {
+  void set_title(std::string_view) override {}
+  bool close_requested() override { return false; }
+  void cancel_close() override {}
+  void close() override {}
+};
+
+doc::Document components_of_one_part(std::uint32_t count) {
+  doc::Document d = doc::new_document();
+  d.parts = {plate()};
+  doc::Assembly a;
+  a.name = "Assemblage1";
+  a.components.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i)
+    a.components.push_back(doc::Component{doc::ComponentId{i + 1}, "C" + std::to_string(i + 1),
+                                          doc::component_source::Part{0},
+                                          {{120.0 * (i % 100), 120.0 * (i / 100), 0}, {0, 0, 0, 1}}, i == 0});
+  a.next_component = count + 1;
+  d.assemblies = {std::move(a)};
+  return d;
+}
+
+void BM_AssemblyViewFrame(benchmark::State& state) {
+  bench::NoUpload uploader;
+  pennox::TextureCache cache(uploader);
+  pennox::install_texture_cache(&cache);
+  app::AppState app =
+      app::init_app_state(doc::Settings{}, components_of_one_part(static_cast<std::uint32_t>(state.range(0))));
+  app.edit_mode = app::EditMode::Assembly;
+  app.active_assembly = 0;
+  app::start_assembly_jobs(app);
+  app::wait_assembly_jobs(app);
+  gui::FrameState frame;
+  StillHost host;
+  pennox::Context ui;
+  ui.set_window({1280, 800});
+  theme::apply_theme(ui, theme::Settings{theme::ThemeChoice::Paper});
+  auto now = pennox::Context::Clock::now();
+  const auto one_frame = [&] {
+    now += std::chrono::milliseconds(16);
+    ui.frame(now, [&](pennox::Ui& root) { gui::draw_frame_ui(app, frame, host, root); });
+  };
+  for (int i = 0; i < 3; ++i) one_frame();  // fonts, icons and the scene's first frames before timing
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    one_frame();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["components"] = static_cast<double>(state.range(0));
+  pennox::install_texture_cache(nullptr);
+}
+BENCHMARK(BM_AssemblyViewFrame)
+    ->ArgName("components")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
