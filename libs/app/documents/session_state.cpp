@@ -155,16 +155,23 @@ void write_session(AppState& app, SessionStore& store, bool force, bool clean) {
     if (document_modified(d) && !recorded(d.key, d.journal.revision, 0)) wanted_parked.emplace_back(d.key, &d);
   bool pass = false;
   if (current_wanted || !wanted_parked.empty()) {
-    const bool paced = !force && store.last_recovery_at && now - *store.last_recovery_at < 250ms;
+    // A copy holds the document and its history: while the writer has not yet taken the last ones,
+    // the next waits, so that a writer slower than the changes never gathers copies by the hundred.
+    const bool writer_behind = store.tally && store.tally->snapshots.load() < store.snapshots_sent;
+    const bool paced =
+        !force && ((store.last_recovery_at && now - *store.last_recovery_at < 250ms) || writer_behind);
     if (paced) {
       if (app.ui)
         app.ui->request_repaint(
-            std::chrono::duration_cast<std::chrono::milliseconds>(250ms - (now - *store.last_recovery_at)));
+            store.last_recovery_at && now - *store.last_recovery_at < 250ms
+                ? std::chrono::duration_cast<std::chrono::milliseconds>(250ms - (now - *store.last_recovery_at))
+                : std::chrono::milliseconds(250));
     } else {
       auto send_copy = [&](std::uint64_t key, std::uint64_t revision, std::uint64_t hash, doc::Document d,
                            doc::Journal history) {
         store.recovered[key] = {revision, hash};
         ++store.sent;
+        ++store.snapshots_sent;
         (void)send_save(store.sender, save_message::DocumentSnapshot{recovery_file_path(store.folder, key),
                                                                      std::move(d), std::move(history)});
       };

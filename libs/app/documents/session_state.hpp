@@ -33,6 +33,7 @@ struct SessionStore {
   bool closed = false;
   std::shared_ptr<SaveTally> tally = std::make_shared<SaveTally>();  // shared with the writer thread
   std::uint64_t sent = 0;                                            // messages handed to the writer
+  std::uint64_t snapshots_sent = 0;                                  // of them, document copies
   // The hash of the text form of the feature open in an editor, and when it was taken.
   std::uint64_t edit_hash = 0;
   std::optional<std::chrono::steady_clock::time_point> edit_hash_at{};

@@ -54,12 +54,13 @@ void run_session_writer(jobs::Receiver<SaveMessage> receiver, std::shared_ptr<Sa
     batch.push_back(std::move(*first));
     while (auto more = receiver.try_recv()) batch.push_back(std::move(*more));
     const save_message::SessionText* session = nullptr;
-    std::uint64_t written = 0, texts = 0;
+    std::uint64_t written = 0, texts = 0, snapshots = 0;
     bool failed = false;
     for (const SaveMessage& message : batch) {
       if (const auto* snapshot = std::get_if<save_message::DocumentSnapshot>(&message)) {
         if (write_snapshot(*snapshot)) ++written;
         else failed = true;
+        ++snapshots;
       } else {
         session = &std::get<save_message::SessionText>(message);
         ++texts;
@@ -74,7 +75,11 @@ void run_session_writer(jobs::Receiver<SaveMessage> receiver, std::shared_ptr<Sa
       tally->written.fetch_add(written);
       if (failed) tally->failed.store(true);
     }
-    pending_saves.fetch_sub(batch.size());
+    // Once the batch's messages are freed: the window takes its next copies after this.
+    const std::size_t handled = batch.size();
+    batch.clear();
+    if (tally) tally->snapshots.fetch_add(snapshots);
+    pending_saves.fetch_sub(handled);
   }
 }
 

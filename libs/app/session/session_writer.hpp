@@ -38,6 +38,7 @@ using SaveMessage = std::variant<save_message::DocumentSnapshot, save_message::S
 struct SaveTally {
   std::atomic<std::uint64_t> written{0};
   std::atomic<bool> failed{false};
+  std::atomic<std::uint64_t> snapshots{0};  // document copies taken off the queue and written or failed
 };
 
 // The thread's body: batches of waiting messages, documents first, the newest session text last and

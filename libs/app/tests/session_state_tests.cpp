@@ -8,10 +8,12 @@
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/session/pending_saves.hpp"
+#include "app/session/session_writer.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "features/tests/fixtures.hpp"
+#include "jobs/channel.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/document_io.hpp"
@@ -84,6 +86,45 @@ TEST(SessionState, ModifiedDocumentsComeBackAfterAnUnexpectedStop) {
   ASSERT_TRUE(closed);
   EXPECT_TRUE(closed->session.clean);
   close_session(next, *store);
+}
+
+// A writer slower than the changes never gathers copies of the document and its history: while the
+// last copy waits to be written no other is taken, however many changes come, and the next one, once it
+// is written, holds the latest change. A forced pass (the exit) takes its copy all the same.
+TEST(SessionState, ARecoveryCopyWaitsUntilTheWriterHasTakenTheLastOne) {
+  TempFolder config;
+  AppState app = fresh();
+  auto channel = jobs::make_channel<SaveMessage>();
+  SessionStore store{std::move(channel.sender), session_folder(config.path())};
+  // What reached the stalled writer, taken off its queue: the document copies and the last one's name.
+  std::string last_name;
+  const auto copies = [&] {
+    std::size_t n = 0;
+    while (auto message = channel.receiver.try_recv()) {
+      pending_saves.fetch_sub(1);
+      if (const auto* copy = std::get_if<save_message::DocumentSnapshot>(&*message)) {
+        ++n;
+        last_name = copy->document.parts[0].name;
+      }
+    }
+    return n;
+  };
+  for (int k = 0; k < 50; ++k) {
+    modify(app, "bracket" + std::to_string(k));
+    store.last_recovery_at.reset();  // past the quarter second of pacing
+    write_session(app, store, false, false);
+  }
+  EXPECT_EQ(copies(), 1u);
+  EXPECT_EQ(last_name, "bracket0");
+  store.tally->snapshots.fetch_add(1);  // the writer has written it
+  store.last_recovery_at.reset();
+  write_session(app, store, false, false);
+  EXPECT_EQ(copies(), 1u);
+  EXPECT_EQ(last_name, "bracket49");
+  modify(app, "final");
+  write_session(app, store, true, false);
+  EXPECT_EQ(copies(), 1u);
+  EXPECT_EQ(last_name, "final");
 }
 
 // A sketch open in its editor, never written back: its work reaches the recovery copy as one more step
