@@ -329,6 +329,28 @@ TEST_F(InteractionWindowTest, AClickBesideACornerPicksItsVertex) {
   EXPECT_EQ(close(), 0);
 }
 
+// A row of three overlapping copies of the box is one box of six faces: the front face clicked where the last
+// copy stands is the whole front, under the box's own name, not a strip of that copy.
+TEST_F(InteractionWindowTest, APatternsCopiesMakeOneFacePerSurface) {
+  open_box(false);
+  const auto pattern = call("pattern", Json::parse(R"({"type": "rectangular", "axis": "X", "count": 3, "spacing": 8})"));
+  ASSERT_TRUE(pattern) << pattern.error();
+  // The pattern's own window, open since the tool made it, would take the click.
+  (void)call("close_dialog", Json::object());
+  ASSERT_TRUE(call("set_view", {{"view", "front"}}));
+  wait_idle();
+  const Json geometry = *call("geometry", Json::object());
+  EXPECT_EQ(geometry["face_count"], 6) << geometry.dump();
+  const auto drawn = settled_widget("view", "part-view");
+  ASSERT_TRUE(drawn);
+  const auto at = project_in(*drawn, {22.0f, -5.0f, 0.5f});
+  click(at[0], at[1]);
+  const Json state = wait_state([](const Json& s) { return s["selection"]["faces"].size() == 1; });
+  ASSERT_EQ(state["selection"]["faces"].size(), 1u) << state.dump();
+  EXPECT_EQ(state["selection"]["faces"][0]["name"], "F1/front") << state.dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // With the Face filter the same click beside the corner, where the vertex would be taken without a filter,
 // takes the face that lights there: a narrow face is taken wherever the pointer lights it.
 TEST_F(InteractionWindowTest, TheFaceFilterTakesTheFaceBesideACorner) {

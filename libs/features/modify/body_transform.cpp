@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "features/bodies.hpp"
@@ -36,6 +37,50 @@ Box3 box_of(const ShapeHandle& shape) {
   return {b.min, b.max};
 }
 
+// Which piece each face of a union of copies comes from: 0 the body copied, k + 1 its copy k.
+using Owners = std::vector<std::uint32_t>;
+
+// The faces of the union read, and those that continue one another across the seam between two pieces, or
+// that the union cut in two, merged into one face (one surface, one face, as the pieces would be if made
+// whole), named after the piece placed first: the body before its copies. Faces a piece had apart stay
+// apart, so no name of the body's own is lost. A merge the kernel refuses leaves the union as it is.
+Outcome<BodyData> read_union(doc::FeatureId id, ShapeHandle shape, std::vector<std::string> names, Owners& owners) {
+  auto body = body_with_names(std::move(shape), std::move(names));
+  if (!body) return body;
+  const BodyTopology& t = body->topology;
+  owners.resize(t.faces.size(), 0);
+  std::vector<std::int32_t> kept;
+  bool seams = false;
+  for (std::size_t e = 0; e < t.edges.size(); ++e) {
+    const TopologyEdge& edge = t.edges[e];
+    if (!edge.face_a || !edge.face_b || *edge.face_a == *edge.face_b || *edge.face_a >= owners.size() ||
+        *edge.face_b >= owners.size())
+      continue;
+    // Two faces of one piece under one name are a face the union cut in two; under two names they were
+    // apart in the piece already, and stay so.
+    const std::size_t a = *edge.face_a, b = *edge.face_b;
+    if (owners[a] == owners[b] && t.names[a] != t.names[b]) kept.push_back(static_cast<std::int32_t>(e));
+    else seams = true;
+  }
+  if (!seams) return body;
+  std::vector<std::int32_t> ranks(t.faces.size());
+  const auto count = static_cast<std::int64_t>(t.faces.size());
+  for (std::size_t f = 0; f < ranks.size(); ++f)
+    ranks[f] = static_cast<std::int32_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(owners[f]) * count + static_cast<std::int64_t>(f), std::numeric_limits<std::int32_t>::max()));
+  auto merged = kernel::adapter::unify_faces(body->shape, kept, ranks);
+  if (!merged || merged->origins.empty()) return body;
+  const std::vector<FaceOrigin> origins = merged->origins;
+  auto named = make_named_body(id, std::move(*merged), naming::Kept{t.names});
+  if (!named) return body;
+  // Each merged face stays the piece's of the face it is named after.
+  Owners after(named->topology.faces.size(), 0);
+  for (std::size_t f = 0; f < after.size() && f < origins.size(); ++f)
+    if (origins[f].tag == FaceOriginTag::FromBody && origins[f].index < owners.size()) after[f] = owners[origins[f].index];
+  owners = std::move(after);
+  return named;
+}
+
 }  // namespace
 
 Outcome<BodyData> transform_body(const BodyData& body, const AffineTransform& t, std::string_view suffix, bool rigid) {
@@ -67,9 +112,11 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
                                       const std::vector<Instance>& instances) {
   const Box3 s = box_of(source->shape);
   SharedBody result = source;
+  Owners owners(source->topology.faces.size(), 0);
   // After a union only the shape and its names are kept; the topology is read once the result is needed.
   std::optional<ShapeWithOrigins> fused;
   std::vector<std::string> fused_names;
+  Owners fused_owners;
   // Where each copy would lie, moved as a whole box.
   std::vector<Box3> predicted;
   predicted.reserve(instances.size());
@@ -83,6 +130,7 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
   struct Beside {
     const Instance* instance = nullptr;
     BodyTopology topology;
+    std::uint32_t owner = 0;
   };
   std::vector<Beside> beside;
   beside.reserve(instances.size());
@@ -99,10 +147,11 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
   const auto apart_from_all = [&](const PlacedBox& b) { return placed.apart_from_all(b); };
   const auto read_fused = [&]() -> Outcome<void> {
     if (!fused) return {};
-    auto body = body_with_names(std::move(fused->shape), std::move(fused_names));
+    auto body = read_union(id, std::move(fused->shape), std::move(fused_names), fused_owners);
     fused.reset();
     if (!body) return std::unexpected(std::move(body.error()));
     result = share(std::move(*body));
+    owners = std::move(fused_owners);
     return {};
   };
   // The copies set beside are this call's own: their shapes and records move into the joined body.
@@ -126,6 +175,9 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
     joined.topology.edges.reserve(edges);
     std::uint64_t solids = 0;
     append_topology(joined.topology, result->topology, solids);
+    owners.resize(result->topology.faces.size(), 0);
+    for (const Beside& b : beside)
+      owners.resize(owners.size() + (b.instance ? source->topology.faces.size() : b.topology.faces.size()), b.owner);
     for (Beside& b : beside) {
       if (b.instance) {
         append_transformed_topology(joined.topology, source->topology, b.instance->transform, b.instance->suffix,
@@ -152,14 +204,14 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
         auto added = kernel::adapter::compound_add_placed(compound_for_copy(), source->shape, instance.transform.m);
         if (!added) return failure(added.error());
         placed.add(expected);
-        beside.push_back(Beside{&instance, {}});
+        beside.push_back(Beside{&instance, {}, static_cast<std::uint32_t>(k + 1)});
         continue;
       }
       auto copy = transform_body(*source, instance.transform, instance.suffix, true);
       if (!copy) return std::unexpected(std::move(copy.error()));
       kernel::bridge::compound_add(compound_for_copy(), copy->shape);
       placed.add(expected);
-      beside.push_back(Beside{nullptr, std::move(copy->topology)});
+      beside.push_back(Beside{nullptr, std::move(copy->topology), static_cast<std::uint32_t>(k + 1)});
       continue;
     }
     auto copy = transform_body(*source, instance.transform, instance.suffix, false);
@@ -173,13 +225,19 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
       const std::vector<std::string>& before = fused ? fused_names : result->topology.names;
       fused_names =
           name_faces(id, united->origins.size(), united->origins, naming::TwoInputs{before, copy->topology.names});
+      const Owners& owned = fused ? fused_owners : owners;
+      Owners united_owners(united->origins.size(), static_cast<std::uint32_t>(k + 1));
+      for (std::size_t f = 0; f < united->origins.size(); ++f)
+        if (united->origins[f].tag == FaceOriginTag::FromBody && united->origins[f].index < owned.size())
+          united_owners[f] = owned[united->origins[f].index];
+      fused_owners = std::move(united_owners);
       fused = std::move(*united);
       placed.add(b);
       continue;
     }
     kernel::bridge::compound_add(compound_for_copy(), copy->shape);
     placed.add(b);
-    beside.push_back(Beside{nullptr, std::move(copy->topology)});
+    beside.push_back(Beside{nullptr, std::move(copy->topology), static_cast<std::uint32_t>(k + 1)});
   }
   if (auto joined = join_beside(); !joined) return std::unexpected(std::move(joined.error()));
   if (auto read = read_fused(); !read) return std::unexpected(std::move(read.error()));

@@ -1,5 +1,8 @@
 // Thicken, press-pull, draft and split: chosen faces of a body grown, moved or tilted, or the body cut.
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
 
 #include "features/combine.hpp"
 #include "features/kind_hooks.hpp"
@@ -29,6 +32,34 @@ Outcome<SharedBody> named(doc::FeatureId id, kernel::adapter::Built<ShapeWithOri
   auto body = make_named_body(id, std::move(*made), rule);
   if (!body) return std::unexpected(std::move(body.error()));
   return share(std::move(*body));
+}
+
+// Why the draft of these faces failed, with the face it stops on: drafted one at a time, the first that
+// fails alone (all of them when each drafts alone); what that face is tells why.
+std::string draft_failure_text(const BodyData& body, const std::vector<std::uint64_t>& faces, Point3 pull,
+                               Point3 neutral, double angle) {
+  std::optional<std::uint64_t> stops;
+  if (faces.size() == 1) stops = faces.front();
+  for (std::size_t k = 0; !stops && k < faces.size(); ++k) {
+    const std::int32_t one = static_cast<std::int32_t>(faces[k]);
+    if (!kernel::adapter::draft_faces(body.shape, {&one, 1}, pull, neutral, angle)) stops = faces[k];
+  }
+  if (!stops)
+    return std::string(i18n::model("depouille impossible : les faces se genent entre elles, chacune passe seule",
+                                   "draft failed: the faces stand in each other's way, each drafts alone"));
+  const TopologyFace& f = body.topology.faces[*stops];
+  const SurfaceKind kind = surface_kind(f);
+  std::string_view why;
+  if (kind != SurfaceKind::Plane && kind != SurfaceKind::Cylinder && kind != SurfaceKind::Cone)
+    why = i18n::model("ce n'est ni un plan, ni un cylindre, ni un cone", "it is neither a plane, a cylinder nor a cone");
+  else if (kind == SurfaceKind::Plane && std::abs(dot(normalize_or_zero(f.normal), pull)) > 1 - 1e-6)
+    why = i18n::model("elle est parallele au plan neutre", "it lies parallel to the neutral plane");
+  else
+    why = i18n::model("ses faces voisines ne peuvent pas suivre l'inclinaison",
+                      "its neighbouring faces cannot follow the tilt");
+  return fmt::format(fmt::runtime(i18n::model("depouille impossible sur la face \u00ab{}\u00bb : {}",
+                                              "draft failed on face \u00ab{}\u00bb: {}")),
+                     body.topology.names[*stops], why);
 }
 
 }  // namespace
@@ -87,8 +118,10 @@ Outcome<SharedBody> construct_draft(const FeatureContext& c, doc::FeatureId id, 
   if (!plane) return std::unexpected(std::move(plane.error()));
   Point3 pull = normalize_or_zero(cross(plane->frame.x_axis, plane->frame.y_axis));
   if (r.flip) pull = -pull;
-  return named(id, kernel::adapter::draft_faces(target->shape, as_indices(*faces), pull, plane->origin, r.angle),
-               naming::Kept{target->topology.names});
+  auto drafted = kernel::adapter::draft_faces(target->shape, as_indices(*faces), pull, plane->origin, r.angle);
+  if (!drafted && drafted.error().kind == BuildErrorKind::Failed && std::isfinite(r.angle))
+    return failure(draft_failure_text(*target, *faces, pull, plane->origin, r.angle));
+  return named(id, std::move(drafted), naming::Kept{target->topology.names});
 }
 
 Outcome<SharedBody> construct_split(const FeatureContext& c, doc::FeatureId id, const doc::SplitFeature& r,

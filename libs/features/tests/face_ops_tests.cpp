@@ -251,6 +251,19 @@ TEST(Draft, TiltsOneWayOrTheOther) {
   EXPECT_NEAR(volumes[0] + volumes[1], 24000, 1e-3);
 }
 
+// A draft that fails names the face it stops on, quoted for the view to light, and why: the plate's top
+// lies parallel to the neutral plane XY; with the side it stops on the top alone.
+TEST(Draft, AFailureNamesTheFaceItStopsOnAndWhy) {
+  i18n::LanguageScope english(true);
+  const doc::FaceRef side{"F2/L3", {40, 15, 5}}, top{"F2/end", {20, 15, 10}};
+  for (const std::vector<doc::FaceRef>& faces : {std::vector{top}, std::vector{side, top}}) {
+    const PartEvaluation e = evaluate_any(
+        with(plate(), 3, doc::feature_kind::Draft{doc::DraftFeature{faces, doc::plane_ref::Base{doc::BasePlane::XY}, 5, false}}));
+    EXPECT_EQ(status_of(e, 3), "draft failed on face \u00abF2/end\u00bb: it lies parallel to the neutral plane")
+        << faces.size();
+  }
+}
+
 doc::Part centred_plate() {
   return part_of({sketch_feature(1, rectangle(-20, 0, 40, 30)), extrude_feature(2, extrusion(1, 10))});
 }

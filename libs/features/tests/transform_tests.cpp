@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "features/bodies.hpp"
@@ -216,6 +217,55 @@ TEST(InstanceCombiner, ApartTouchingAndOverlapping) {
   ASSERT_TRUE(fused);
   EXPECT_NEAR(volume_of(*fused), 12000 * 2.5, 1e-3);
   for (const TopologyFace& f : (*fused)->topology.faces) EXPECT_EQ(f.solid.value_or(0), 0u);
+}
+
+// Copies that join the body continue its faces across the seams: a union leaves one face per surface, named
+// as the body's own face, so a pattern or a mirror of a plate is a plate of six faces bearing the body's
+// names, but for the far end, the last copy's own.
+TEST(InstanceCombiner, JoinedCopiesLeaveOneFacePerSurfaceWithTheBodysNames) {
+  const PartEvaluation e = evaluate_ok(plate());
+  struct Case {
+    const char* what;
+    std::vector<Instance> copies;
+    double volume;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"a row of three",
+       {{shift_x(20), "#1.0"}, {shift_x(40), "#2.0"}},
+       12000 * 2,
+       {"F2/L2", "F2/L3#2.0", "F2/L4", "F2/L5", "F2/end", "F2/start"}},
+      {"a mirror",
+       {{mirror_transform({0, 0, 0}, {0, 1, 0}, {0, 0, 1}), "#m"}},
+       12000 * 2,
+       {"F2/L2", "F2/L3", "F2/L3#m", "F2/L4", "F2/end", "F2/start"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto joined = combine_instances(doc::FeatureId{5}, e.model, c.copies);
+    ASSERT_TRUE(joined) << joined.error().text;
+    EXPECT_NEAR(volume_of(*joined), c.volume, 1e-3);
+    std::vector<std::string> got = (*joined)->topology.names;
+    std::ranges::sort(got);
+    EXPECT_EQ(got, c.names);
+    const auto read = kernel::adapter::read_shape_topology((*joined)->shape);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->faces.size(), 6u);
+  }
+}
+
+// Faces the body itself has apart on one surface stay apart in the union of its copies, each under its own
+// name: a later feature that names either still finds it.
+TEST(InstanceCombiner, FacesTheBodyHadApartStayApart) {
+  const PartEvaluation e = evaluate_ok(
+      part_of({sketch_feature(1, rectangle(0, 0, 40, 30)), extrude_feature(2, extrusion(1, 10)),
+               sketch_feature(3, rectangle(40, 0, 20, 30)), extrude_feature(4, extrusion(3, 10))}));
+  ASSERT_EQ(count_named(e.model->topology, "F2/end"), 1u);
+  ASSERT_EQ(count_named(e.model->topology, "F4/end"), 1u) << "the body's top is one face already";
+  auto joined = combine_instances(doc::FeatureId{5}, e.model, {{shift_x(60), "#1.0"}});  // touching its end
+  ASSERT_TRUE(joined) << joined.error().text;
+  EXPECT_NEAR(volume_of(*joined), 120 * 30 * 10, 1e-3);
+  for (const char* name : {"F2/end", "F4/end", "F2/start", "F4/start"}) EXPECT_EQ(count_named((*joined)->topology, name), 1u) << name;
 }
 
 doc::PatternFeature pattern(bool circular, doc::PatternDirection first) {

@@ -28,6 +28,12 @@ Built<ShapeWithOrigins> boolean_op(const ShapeHandle& body, const ShapeHandle& t
   return convert_result(bridge::boolean(body, tool, bound), OriginRule::Boolean, msg::boolean_failed);
 }
 
+Built<ShapeWithOrigins> unify_faces(const ShapeHandle& shape, std::span<const std::int32_t> kept_edges,
+                                    std::span<const std::int32_t> face_rank) {
+  if (is_empty_shape(shape)) return std::unexpected(BuildError::empty_solid());
+  return convert_result(bridge::unify_faces(shape, kept_edges, face_rank), OriginRule::Body, msg::faces_merge_failed);
+}
+
 Built<ShapeHandle> transform_shape(const ShapeHandle& shape, std::span<const double> matrix) {
   if (is_empty_shape(shape)) return std::unexpected(BuildError::empty_solid());
   auto result = bridge::transform(shape, matrix);

@@ -30,6 +30,11 @@ enum class BooleanOp : std::uint8_t { Union, Difference, Intersection, NewBody }
 Built<ShapeWithOrigins> boolean_op(const ShapeHandle& body, const ShapeHandle& tool, BooleanOp kind);
 
 // A 3x4 affine matrix row by row: three linear coefficients then the translation, for x, y and z.
+// The shape with the faces that lie on one surface merged, except across `kept_edges` (numbers in its edge
+// map); each face's origin (FromBody) is, of the faces merged into it, the one of the lowest `face_rank`.
+Built<ShapeWithOrigins> unify_faces(const ShapeHandle& shape, std::span<const std::int32_t> kept_edges,
+                                    std::span<const std::int32_t> face_rank);
+
 Built<ShapeHandle> transform_shape(const ShapeHandle& shape, std::span<const double> matrix);
 // Relocates by a rigid matrix without copying; any other matrix goes through transform_shape.
 Built<ShapeHandle> place_shape(const ShapeHandle& shape, std::span<const double> matrix);

@@ -23,6 +23,8 @@ std::string file_failure_words(int error);
 
 namespace msg {
 inline constexpr Message boolean_failed{"operation booleenne impossible", "boolean operation failed"};
+inline constexpr Message faces_merge_failed{"fusion des faces d'une meme surface impossible",
+                                            "merging the faces of one surface failed"};
 inline constexpr Message new_body_not_combined{"un nouveau corps ne se combine pas", "a new body is not combined"};
 inline constexpr Message transform_failed{"transformation impossible", "transform failed"};
 inline constexpr Message mass_failed{"proprietes de masse incalculables", "mass properties cannot be computed"};

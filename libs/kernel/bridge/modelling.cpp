@@ -1,6 +1,7 @@
 #include "kernel/bridge/modelling.hpp"
 
 #include "kernel/model/solid/boolean_ops.hpp"
+#include "kernel/model/solid/unify_faces.hpp"
 #include "kernel/model/measure/measure.hpp"
 #include "kernel/model/solid/press_pull.hpp"
 #include "kernel/model/profile/profile_sweep.hpp"
@@ -40,6 +41,14 @@ std::expected<ShapeWithHistory, BindingError> boolean(const ShapeHandle& body, c
   bool ok = false;
   model::FaceHistory history;
   model::Shape result = model::boolean_with_history(body.read(), tool.read(), kind, history, ok);
+  return wrap_shape_with_history(std::move(result), ok, std::move(history));
+}
+
+std::expected<ShapeWithHistory, BindingError> unify_faces(const ShapeHandle& shape, I32Slice kept_edges,
+                                                          I32Slice face_rank) {
+  bool ok = false;
+  model::FaceHistory history;
+  model::Shape result = model::unify_same_domain_faces(shape.read(), kept_edges.span(), face_rank.span(), history, ok);
   return wrap_shape_with_history(std::move(result), ok, std::move(history));
 }
 

@@ -22,6 +22,11 @@ bool compound_add_placed(CompoundHandle& compound, const ShapeHandle& shape, F64
 std::expected<ShapeWithHistory, BindingError> boolean(const ShapeHandle& body, const ShapeHandle& tool,
                                                       std::int32_t kind);
 
+// Faces on one surface merged across every edge but the kept ones (numbers in the shape's edge map); each
+// face's history names the merged face of the lowest rank (one rank per face of the shape's face map).
+std::expected<ShapeWithHistory, BindingError> unify_faces(const ShapeHandle& shape, I32Slice kept_edges,
+                                                          I32Slice face_rank);
+
 std::expected<ShapeWithHistory, BindingError> extrude(F64Slice regions, Point3 direction);
 std::expected<ShapeWithHistory, BindingError> revolve(F64Slice regions, Point3 axis_point, Point3 axis_direction,
                                                       double angle);
