@@ -83,6 +83,7 @@ class InFlightCall {
     if (!caller.in_flight) return;
     key_ = wire_json(id);
     flag_ = caller.in_flight->start(caller.client, key_);
+    refused_ = !flag_;
     caller.cancel = flag_;
   }
   ~InFlightCall() {
@@ -93,19 +94,29 @@ class InFlightCall {
   InFlightCall(const InFlightCall&) = delete;
   InFlightCall& operator=(const InFlightCall&) = delete;
   bool cancelled() const { return jobs::cancelled(flag_); }
+  // A call of the same client under the same id still runs: a cancellation could not tell them apart.
+  bool refused() const { return refused_; }
 
  private:
   ToolCaller& caller_;
+  bool refused_ = false;
   std::string key_;
   jobs::CancelFlag flag_;
 };
 
 // A call its client cancelled and that stopped (it failed) is owed no response; one that ended before
 // the cancellation reached it is answered as usual.
+Json running_id_refusal(const Json& id) {
+  return jsonrpc_error(
+      id, -32600,
+      std::string(i18n::ui("une requete de meme id est deja en cours", "a request with this id is already running")));
+}
+
 std::optional<Json> tools_call(const Json& id, Json& params, ToolCaller& caller) {
   auto tool = read_tool_call(id, params);
   if (!tool) return std::move(tool.error());
   InFlightCall running(caller, id);
+  if (running.refused()) return running_id_refusal(id);
   ToolResult result = caller.call(*tool, take_arguments(params));
   if (running.cancelled() && !result) return std::nullopt;
   return jsonrpc_result(id, mcp_tool_result(std::move(result)));
@@ -186,7 +197,8 @@ bool valid_request_id(const Json& id) {
   if (id.is_string() || id.is_number_integer() || id.is_number_unsigned()) return true;
   if (!id.is_number_float()) return false;
   const double v = id.get<double>();
-  return std::isfinite(v) && v == std::trunc(v) && !(v == 0 && std::signbit(v));
+  // One rule for every integral number written as a float (1.0, 1e3, -0.0): an id, echoed as sent.
+  return std::isfinite(v) && v == std::trunc(v);
 }
 
 // The id as the sender wrote it when the tree cannot give it back: a number read as a float (beyond
@@ -505,6 +517,7 @@ std::optional<std::string> mcp_answer_text(std::string_view text, std::expected<
         return tool_call_answer_text(id_text, r);
       };
       InFlightCall running(caller, *id);
+      if (running.refused()) return answer_wire_text(running_id_refusal(*id), sent);
       std::string text_out = caller.call_answer_text(*tool, std::move(args), answer);
       if (running.cancelled() && failed) return std::nullopt;
       return text_out;

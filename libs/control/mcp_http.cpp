@@ -247,6 +247,9 @@ HeadRead read_request_head(net::Reader& reader, HttpRequest& request) {
                                  [&](const auto& h) { return iequals(h.first, single); });
     if (n > 1) return head_refused(400, "Bad Request");
   }
+  // HTTP/1.1 asks every request to name its host: without one the server cannot tell a page's request,
+  // sent to a name that resolves to this machine, from a local client's.
+  if (!request.header("Host")) return head_refused(400, "Bad Request");
   // The body's length must be known exactly, or the next request would start inside it: one decimal
   // length (repeated only with the same value), and no transfer coding.
   std::optional<std::string_view> length_text;

@@ -25,7 +25,9 @@ const jobs::CancelFlag& current_call_cancel() { return current_cancel; }
 jobs::CancelFlag CallsInFlight::start(const std::string& client, const std::string& id) {
   jobs::CancelFlag flag = jobs::new_cancel_flag();
   std::lock_guard lock(mutex_);
-  calls_[{client, id}].push_back(flag);
+  auto& running = calls_[{client, id}];
+  if (!running.empty()) return nullptr;
+  running.push_back(flag);
   return flag;
 }
 

@@ -27,7 +27,7 @@ using AnswerText = std::function<std::string(const ToolResult&)>;
 class CallsInFlight {
  public:
   // A new cancel flag for the call `id` (its wire text) of `client` (an HTTP session; "" when there is one
-  // client), found by `cancel` until `end`.
+  // client), found by `cancel` until `end`; null while a call of that client under that id still runs.
   jobs::CancelFlag start(const std::string& client, const std::string& id);
   void end(const std::string& client, const std::string& id, const jobs::CancelFlag& flag);
   // Sets the flag of every call of `client` under `id`; false when none runs (an unknown id, a call ended).

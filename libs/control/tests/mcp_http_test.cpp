@@ -264,10 +264,15 @@ TEST_F(McpHttp, Refusals) {
   EXPECT_EQ(with_host("[::1]:" + port), "HTTP/1.1 200 OK");
   EXPECT_EQ(with_host("evil.example:" + port), "HTTP/1.1 403 Forbidden");
   EXPECT_EQ(with_host("127.0.0.1.evil.example"), "HTTP/1.1 403 Forbidden");
+  // HTTP/1.1 asks for a Host: a request without one is refused before anything else is looked at.
+  EXPECT_EQ(roundtrip("POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\nContent-Length: " +
+                      std::to_string(ping.size()) + "\r\n\r\n" + ping)
+                .status(),
+            "HTTP/1.1 400 Bad Request");
 
   auto with_target = [&](const std::string& method, const std::string& target,
                          const std::string& extra = "") {
-    return roundtrip(method + " " + target + " HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\n" + extra +
+    return roundtrip(method + " " + target + " HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token_ + "\r\n" + extra +
                      "Content-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping);
   };
   EXPECT_EQ(with_target("POST", "/mcp?x=1").status(), "HTTP/1.1 200 OK");
@@ -286,7 +291,7 @@ TEST_F(McpHttp, Refusals) {
 TEST_F(McpHttp, BearerToken) {
   const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
   auto with_auth = [&](const std::string& header) {
-    return roundtrip("POST /mcp HTTP/1.1\r\n" + header + "Content-Length: " + std::to_string(ping.size()) +
+    return roundtrip("POST /mcp HTTP/1.1\r\nHost: localhost\r\n" + header + "Content-Length: " + std::to_string(ping.size()) +
                      "\r\n\r\n" + ping);
   };
   Response none = with_auth("");
@@ -303,14 +308,14 @@ TEST(McpHttpOpen, WithoutTokenWhenTheUserChoseSo) {
   Host host(ControlOptions{.mcp_http_open = true});
   Client c(host.mcp_port());
   const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
-  c.send("POST /mcp HTTP/1.1\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping);
+  c.send("POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping);
   EXPECT_EQ(c.line(), "HTTP/1.1 200 OK\r");
 }
 
 TEST_F(McpHttp, SessionsEndWithDelete) {
   std::string id = initialize();
   auto del = [&](const std::string& header) {
-    return roundtrip("DELETE /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\n" + header + "\r\n");
+    return roundtrip("DELETE /mcp HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token_ + "\r\n" + header + "\r\n");
   };
   EXPECT_EQ(post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})", "Mcp-Session-Id: " + id + "\r\n").status(),
             "HTTP/1.1 200 OK");
@@ -336,7 +341,7 @@ TEST_F(McpHttp, KeepAliveAndClose) {
 // closed, so that no byte after it is read as a request.
 TEST_F(McpHttp, MalformedHeadsAreAnsweredThenClosed) {
   const std::string auth = "Authorization: Bearer " + token_ + "\r\n";
-  std::string many_headers = "POST /mcp HTTP/1.1\r\n";
+  std::string many_headers = "POST /mcp HTTP/1.1\r\nHost: localhost\r\n";
   for (int i = 0; i < 101; ++i) many_headers += "X-" + std::to_string(i) + ": 1\r\n";
   many_headers += "\r\n";
   struct Case {
@@ -345,8 +350,8 @@ TEST_F(McpHttp, MalformedHeadsAreAnsweredThenClosed) {
   };
   const Case cases[] = {
       {"\r\n", ""},
-      {"POST /mcp HTTP/1.1\r\n" + auth + "Content-Length: 10\r\n\r\n{}", ""},
-      {"POST /mcp HTTP/1.1\r\n" + auth, ""},
+      {"POST /mcp HTTP/1.1\r\nHost: localhost\r\n" + auth + "Content-Length: 10\r\n\r\n{}", ""},
+      {"POST /mcp HTTP/1.1\r\nHost: localhost\r\n" + auth, ""},
       {"POST\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"POST /mcp\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"POST /mcp HTTP/1.1 x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
@@ -355,7 +360,7 @@ TEST_F(McpHttp, MalformedHeadsAreAnsweredThenClosed) {
       {"POST /mcp HTTP/1.1\r\nNo colon here\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"POST /mcp HTTP/1.1\r\n: empty name\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"POST /mcp HTTP/1.1\r\nHost : 127.0.0.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
-      {"POST /mcp HTTP/1.1\r\n" + auth + "X-A: 1\r\n  folded\r\nContent-Length: 2\r\n\r\n[1]",
+      {"POST /mcp HTTP/1.1\r\nHost: localhost\r\n" + auth + "X-A: 1\r\n  folded\r\nContent-Length: 2\r\n\r\n[1]",
        "HTTP/1.1 400 Bad Request"},
       {"POST /mcp HTTP/1.0\r\n" + auth + "Content-Length: 2\r\n\r\n[1]", "HTTP/1.1 505 HTTP Version Not Supported"},
       {"POST /mcp HTTP/9.9\r\n" + auth + "Content-Length: 2\r\n\r\n[1]", "HTTP/1.1 505 HTTP Version Not Supported"},
@@ -365,7 +370,7 @@ TEST_F(McpHttp, MalformedHeadsAreAnsweredThenClosed) {
       {"POST /mcp HTTP/1.1\r\nX: " + std::string(70 << 10, 'a') + "\r\n\r\n",
        "HTTP/1.1 431 Request Header Fields Too Large"},
       // A POST must say its length, or its body would stay on the connection as the next request.
-      {"POST /mcp HTTP/1.1\r\n" + auth + "\r\n" + R"({"jsonrpc":"2.0","id":1,"method":"ping"})",
+      {"POST /mcp HTTP/1.1\r\nHost: localhost\r\n" + auth + "\r\n" + R"({"jsonrpc":"2.0","id":1,"method":"ping"})",
        "HTTP/1.1 411 Length Required"},
   };
   for (const auto& c : cases) {
@@ -384,10 +389,10 @@ TEST_F(McpHttp, MalformedHeadsAreAnsweredThenClosed) {
   }
   EXPECT_EQ(host_.ran(), 0u);
   // A hundred headers are still fine, and so is a GET or DELETE without a length.
-  std::string hundred = "POST /mcp HTTP/1.1\r\n" + auth;
-  for (int i = 0; i < 98; ++i) hundred += "X-" + std::to_string(i) + ": 1\r\n";
+  std::string hundred = "POST /mcp HTTP/1.1\r\nHost: localhost\r\n" + auth;
+  for (int i = 0; i < 97; ++i) hundred += "X-" + std::to_string(i) + ": 1\r\n";
   EXPECT_EQ(roundtrip(hundred + "Content-Length: 2\r\n\r\n[1]").status(), "HTTP/1.1 200 OK");
-  EXPECT_EQ(roundtrip("DELETE /mcp HTTP/1.1\r\n" + auth + "Mcp-Session-Id: none\r\n\r\n").status(),
+  EXPECT_EQ(roundtrip("DELETE /mcp HTTP/1.1\r\nHost: localhost\r\n" + auth + "Mcp-Session-Id: none\r\n\r\n").status(),
             "HTTP/1.1 404 Not Found");
 }
 
@@ -395,7 +400,7 @@ TEST_F(McpHttp, MalformedHeadsAreAnsweredThenClosed) {
 // read as the next request. A body over the limit is refused with the reason, before it is read.
 TEST_F(McpHttp, BodyFramingIsRefusedUnlessPlain) {
   const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
-  const std::string smuggled = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ +
+  const std::string smuggled = "POST /mcp HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token_ +
                                "\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping;
   struct Case {
     std::string headers;
@@ -414,7 +419,7 @@ TEST_F(McpHttp, BodyFramingIsRefusedUnlessPlain) {
   };
   for (const auto& c : cases) {
     Client client(host_.mcp_port());
-    client.send("POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\n" + c.headers + "\r\n" +
+    client.send("POST /mcp HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token_ + "\r\n" + c.headers + "\r\n" +
                 "0\r\n\r\n" + smuggled);
     Response r = read(client);
     EXPECT_EQ(r.status(), c.status) << c.headers;
@@ -426,7 +431,7 @@ TEST_F(McpHttp, BodyFramingIsRefusedUnlessPlain) {
     EXPECT_TRUE(client.closed()) << c.headers;
   }
   // The same length twice is one length.
-  EXPECT_EQ(roundtrip("POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\nContent-Length: " +
+  EXPECT_EQ(roundtrip("POST /mcp HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token_ + "\r\nContent-Length: " +
                       std::to_string(ping.size()) + "\r\ncontent-length: " + std::to_string(ping.size()) +
                       "\r\n\r\n" + ping)
                 .status(),
@@ -438,7 +443,7 @@ TEST_F(McpHttp, BodyFramingIsRefusedUnlessPlain) {
 // after the refusal is read and dropped before the connection closes.
 TEST_F(McpHttp, ABodyOverTheLimitStillGetsItsRefusal) {
   Client client(host_.mcp_port());
-  const std::string head = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ +
+  const std::string head = "POST /mcp HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token_ +
                            "\r\nContent-Length: " + std::to_string(kMaxBodyBytes + (4u << 20)) + "\r\n\r\n";
   std::thread sender([&] { client.send(head + std::string(std::size_t{8} << 20, '1')); });
   Response r = read(client);
@@ -451,7 +456,7 @@ TEST_F(McpHttp, ABodyOverTheLimitStillGetsItsRefusal) {
 // the connection closes; a small one is read past and the connection goes on.
 TEST_F(McpHttp, RequestsWithoutTheTokenAreRefusedBeforeTheirBody) {
   Client big(host_.mcp_port());
-  big.send("POST /mcp HTTP/1.1\r\nContent-Length: 60000000\r\n\r\n{\"jsonrpc\":");
+  big.send("POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Length: 60000000\r\n\r\n{\"jsonrpc\":");
   Response r = read(big);
   EXPECT_EQ(r.status(), "HTTP/1.1 401 Unauthorized");
   EXPECT_EQ(r.header("Connection"), "close");
@@ -459,7 +464,7 @@ TEST_F(McpHttp, RequestsWithoutTheTokenAreRefusedBeforeTheirBody) {
 
   Client small(host_.mcp_port());
   const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
-  small.send("POST /mcp HTTP/1.1\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping +
+  small.send("POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping +
              post_text(ping));
   EXPECT_EQ(read(small).status(), "HTTP/1.1 401 Unauthorized");
   EXPECT_EQ(read(small).body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
@@ -502,7 +507,7 @@ TEST_F(McpHttp, EventStreamCarriesUpdatesOfSubscribedResources) {
        session);
 
   Client stream(host_.mcp_port());
-  stream.send("GET /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\nAccept: text/event-stream\r\n" +
+  stream.send("GET /mcp HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token_ + "\r\nAccept: text/event-stream\r\n" +
               session + "\r\n");
   EXPECT_EQ(stream.until("\r\n\r\n"),
             "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
@@ -524,7 +529,7 @@ TEST_F(McpHttp, EventStreamCarriesUpdatesOfSubscribedResources) {
   EXPECT_EQ(stream.bytes(expected_chunks.size()), expected_chunks);
   // Ending the session ends the stream with the closing chunk.
   Client del(host_.mcp_port());
-  del.send("DELETE /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\n" + session + "\r\n");
+  del.send("DELETE /mcp HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token_ + "\r\n" + session + "\r\n");
   EXPECT_EQ(read(del).status(), "HTTP/1.1 200 OK");
   EXPECT_EQ(stream.until("0\r\n\r\n"), "0\r\n\r\n");
   EXPECT_TRUE(stream.closed());

@@ -34,11 +34,11 @@ TEST(McpFraming, WhatGetsAnAnswer) {
       {R"({"jsonrpc":"2.0","method":"ping"})", {}},
       {R"({"jsonrpc":"2.0","id":7,"method":"ping"})", {R"({"id":7,"jsonrpc":"2.0","result":{}})"}},
       {R"({"id":"a-1","method":"ping"})", {R"({"id":"a-1","jsonrpc":"2.0","result":{}})"}},
-      // An id is a string or an integer: null, a fraction and negative zero are refused unechoed.
+      // An id is a string or an integral number, however written: null and a fraction are refused unechoed.
       {R"({"id":null,"method":"ping"})", {kInvalid}},
       {R"({"id":2.5,"method":"ping"})", {kInvalid}},
       {R"({"id":1.5,"method":"tools/call","params":{"name":"ping","arguments":{}}})", {kInvalid}},
-      {R"({"id":-0.0,"method":"ping"})", {kInvalid}},
+      {R"({"id":-0.0,"method":"ping"})", {R"({"id":-0.0,"jsonrpc":"2.0","result":{}})"}},
       {R"({"id":null,"method":"notifications/initialized"})", {kInvalid}},
       {R"({"id":-0,"method":"ping"})", {R"({"id":0,"jsonrpc":"2.0","result":{}})"}},
       {R"([{"id":1,"method":"ping"},{"method":"notifications/initialized"}])",
@@ -434,6 +434,44 @@ TEST(McpTools, ACancellationReachesTheRunningCallOfItsId) {
   EXPECT_FALSE(table.cancel("s2", "5"));
   Elsewhere none;
   EXPECT_TRUE(answers(cancel(R"({"requestId":5})"), none).empty());
+}
+
+// A second call under the id of one still running for the same client is refused: a cancellation of
+// that id could not tell them apart. Another client, or the same id once the first ended, is served.
+TEST(McpTools, ASecondCallUnderARunningIdIsRefused) {
+  struct Caller final : ToolCaller {
+    std::string inner_client;
+    std::vector<std::string> inner;
+    ToolResult call(std::string_view, Json) override {
+      if (inner_client.empty()) return Json::object();
+      Caller other;
+      other.in_flight = in_flight;
+      other.client = inner_client;
+      for (const Json& r : mcp_handle_line(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"ping"}})",
+                                           other, true))
+        inner.push_back(record::to_compact(r));
+      return Json::object();
+    }
+  };
+  const std::string call = R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"ping"}})";
+  CallsInFlight table;
+  for (const std::string_view inner_client : {"s1", "s2"}) {
+    Caller caller;
+    caller.in_flight = &table;
+    caller.client = "s1";
+    caller.inner_client = std::string(inner_client);
+    ASSERT_EQ(answers(call, caller).size(), 1u);
+    ASSERT_EQ(caller.inner.size(), 1u);
+    if (inner_client == "s1")
+      EXPECT_EQ(caller.inner[0],
+                R"({"error":{"code":-32600,"message":"une requete de meme id est deja en cours"},"id":5,"jsonrpc":"2.0"})");
+    else
+      EXPECT_NE(caller.inner[0].find(R"("result")"), std::string::npos) << caller.inner[0];
+  }
+  Caller again;
+  again.in_flight = &table;
+  again.client = "s1";
+  EXPECT_NE(answers(call, again).at(0).find(R"("result")"), std::string::npos);
 }
 
 TEST(McpFraming, IdsComeBackAsSent) {

@@ -88,7 +88,7 @@ TEST(McpHttpStopped, ToolCallsAnswerThatControlStopped) {
   host.server().close_calls();
   Client c(host.mcp_port());
   const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ping"}})";
-  c.send("POST /mcp HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  c.send("POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   std::string head = c.until("\r\n\r\n");
   std::string answer = c.bytes(std::stoul(head.substr(head.find("Content-Length: ") + 16)));
   EXPECT_EQ(
