@@ -37,13 +37,15 @@ int paint_icon(pennox::Ui& ui, const pennox::Rect& rect, std::string_view icon, 
   int painted = 0;
   for (const auto& [name, colour] : {std::pair{icon, tint}, std::pair{overlay, overlay_tint}}) {
     if (name.empty()) continue;
-    const auto texture = kept.find(name, static_cast<int>(px)).texture;
+    const auto [texture, source] = kept.find(name, static_cast<int>(px));
     if (!texture) continue;
     pennox::Shape shape;
     shape.kind = pennox::ShapeKind::Image;
     shape.rect = *square;
     shape.color = colour;
     shape.texture = texture->id;
+    // The name is for the shapes a test records, as the framework's icons carry it.
+    if (ui.ctx().record_shapes() && source) shape.text = std::string(source->uri);
     ui.paint(std::move(shape));
     ++painted;
   }

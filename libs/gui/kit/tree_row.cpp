@@ -47,44 +47,43 @@ TreeRowAnswer tree_row(pennox::Ui& ui, const TreeRowContent& content) {
 
   if (content.selected) ui.paint(Shape::filled(r, p.accent_soft(), 4.0f));
   else if (row.hovered && !on_part) ui.paint(Shape::filled(r, p.hover_fill(), 4.0f));
-  const pennox::Color ink = content.muted ? p.text_muted() : p.text();
+  // The label and the type icon: the accent on the selected row, the faint text colour on a dimmed one.
+  const pennox::Color ink = content.selected ? p.accent() : content.muted ? p.text_disabled() : p.text();
   if (chevron) {
     const std::string_view icon = *content.open ? "chevron-down" : "chevron-right";
     paint_icon(ui, {at.chevron, cy - 6.0f, at.chevron + 12.0f, cy + 6.0f}, icon, {}, p.text_muted(), p.text_muted());
     widgets::register_widget(ui, "tree-chevron", content.id, *chevron, *content.open);
   }
   if (eye) {
-    paint_icon(ui, {at.eye, cy - 7.0f, at.eye + 14.0f, cy + 7.0f}, *content.eye ? "eye" : "eye-off", {}, p.text_muted(),
-               p.text_muted());
+    const pennox::Color tint = *content.eye ? p.text_secondary() : p.text_disabled();
+    paint_icon(ui, {at.eye, cy - 7.0f, at.eye + 14.0f, cy + 7.0f}, *content.eye ? "eye" : "eye-off", {}, tint, tint);
     widgets::register_widget(ui, "tree-eye", content.id, *eye, *content.eye);
   }
-  if (!content.icon.empty())
-    paint_icon(ui, {at.icon, cy - 8.0f, at.icon + 16.0f, cy + 8.0f}, content.icon, {}, p.text_secondary(), p.text_secondary());
+  if (!content.icon.empty()) paint_icon(ui, {at.icon, cy - 7.0f, at.icon + 14.0f, cy + 7.0f}, content.icon, {}, ink, ink);
 
   const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 13.0f);
   const pennox::FontId small = widgets::font(ui, theme::PROPORTIONAL, 11.0f);
-  float right = r.x1 - 6.0f;
+  // The badge ends 6 from the row's right side; the label keeps clear of it and what it reserves.
+  const float badge_end = r.x1 - 6.0f;
+  float reserved = 0.0f;
   if (content.warning) {
-    right -= 14.0f;
-    paint_icon(ui, {right, cy - 7.0f, right + 14.0f, cy + 7.0f}, "triangle-alert", {}, p.warning(), p.warning());
-    right -= 4.0f;
-  }
-  if (!content.badge.empty()) {
+    paint_icon(ui, {badge_end - 18.0f, cy - 9.0f, badge_end, cy + 9.0f}, "triangle-alert", {}, p.danger(), p.danger());
+    reserved = 28.0f;
+  } else if (!content.badge.empty()) {
     const Vec2 size = ui.text_size(small, content.badge);
-    right -= size.x;
-    const Vec2 badge_at{right, cy - size.y / 2};
-    ui.paint_text({badge_at.x, badge_at.y, badge_at.x + size.x, badge_at.y + size.y}, content.badge, small,
-                  p.text_muted());
-    pennox::Response badge;
-    badge.rect = {right, cy - size.y / 2, right + size.x, cy + size.y / 2};
-    widgets::register_widget(ui, "tree-badge", std::string(content.id) + ":" + std::string(content.badge), badge);
-    right -= 6.0f;
+    const Rect badge{badge_end - size.x, cy - size.y / 2, badge_end, cy + size.y / 2};
+    ui.paint_text(badge, content.badge, small, p.text_muted());
+    pennox::Response shown;
+    shown.rect = badge;
+    widgets::register_widget(ui, "tree-badge", std::string(content.id) + ":" + std::string(content.badge), shown);
+    reserved = size.x + 10.0f;
   }
-  std::string label = widgets::fitted_text(ui, font, content.label, std::max(0.0f, right - at.label));
+  std::string label = widgets::fitted_text(ui, font, content.label, std::max(badge_end - reserved - at.label, 10.0f));
   // Measured once, to be placed and painted.
   const Vec2 label_size = ui.text_size(font, label);
   const Vec2 label_at{at.label, cy - label_size.y / 2};
-  ui.paint_text({label_at.x, label_at.y, label_at.x + label_size.x, label_at.y + label_size.y}, label, font, ink);
+  if (!label.empty())
+    ui.paint_text({label_at.x, label_at.y, label_at.x + label_size.x, label_at.y + label_size.y}, label, font, ink);
   widgets::register_widget(ui, "tree-row", content.id, row, content.selected);
 
   answer.chevron = chevron && chevron->clicked;

@@ -25,9 +25,9 @@ struct TreeRowContent {
   std::string_view icon;
   std::string_view label;
   std::string_view badge;    // "" for none
-  bool warning = false;      // the "triangle-alert" badge of a feature in error
-  bool selected = false;
-  bool muted = false;        // drawn in the muted text colour (a suppressed feature)
+  bool warning = false;      // the "triangle-alert" badge of a feature in error, in place of `badge`
+  bool selected = false;     // its label and icon in the accent colour
+  bool muted = false;        // dimmed: its label and icon in the faint text colour (a suppressed feature)
 };
 
 struct TreeRowAnswer {
