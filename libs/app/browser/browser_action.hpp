@@ -118,7 +118,6 @@ struct BrowserState {
   std::optional<doc::BodyId> revealed_body;
   bool assembly_refresh = false;    // set by actions that change what the assembly scene shows
   RowClicks clicks;                 // the rows' double clicks, told by frames as well
-  std::optional<doc::ColorTarget> color_target;  // the body whose colour window is open
   std::shared_ptr<ImportItems> import_items;     // the bodies of the shown import's file, read once
   std::shared_ptr<SurfaceTableCache> surfaces;   // the tree's surface rows, kept while the model stays
 };

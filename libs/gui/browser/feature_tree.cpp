@@ -19,7 +19,6 @@
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/part_annotations.hpp"
-#include "gui/browser/rename_row.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/tree/tree_nodes.hpp"
 #include "gui/kit/tree_row.hpp"
@@ -157,7 +156,7 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       kit::row_menu(
           t.ui, id + "/menu", kit::menu_target(row),
           [&] { return app::solid_row_menu({item, name, visible, t.index, body.id, solids}); }, t.actions,
-          &t.browser.color_target, &t.part);
+          &t.part);
     }
     if (!open) continue;
     std::set<std::uint32_t> built;
@@ -206,7 +205,7 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       kit::row_menu(
           t.ui, id + "/menu", kit::menu_target(row),
           [&] { return app::surface_row_menu({item, surface.name, visible, t.index, surface.key_hash, surface.key}); },
-          t.actions, &t.browser.color_target, &t.part);
+          t.actions, &t.part);
     }
     if (!open) continue;
     std::set<std::uint32_t> built;
@@ -298,7 +297,6 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
   kit::part_settings_node(t, 1, root + "/params", &part);
   if (kit::origin_tree_node(t, 1, root + "/datums", true, browser.origin_axes)) actions.push_back(ba::ToggleAxes{});
   body_section(t, 1, root + "/body");
-  body_color_window(ui, part, browser, actions);
   return actions;
 }
 
@@ -314,7 +312,7 @@ void feature_tree_view(app::AppState& app, pennox::Ui& ui) {
                                        "right-click: actions."));
   // The view lights what the pointer is over in the tree.
   app.interaction->tree_hover = {app.browser->hovered_construction, app.browser->hovered_plane};
-  app.browser->coloring = false;  // this frame's: set again while the colour window is open
+  app.browser->coloring = false;  // this frame's: set again while a body's colour line shows
   app::apply_browser_actions(app, actions);
 }
 

@@ -61,8 +61,10 @@ void show_menu(Ui& ui, pennox::Id id, MenuState& state, Vec2 at, float flip_y, f
   });
   state.last = shown.rect;
   const Vec2 mouse{io.MousePos.x, io.MousePos.y};
-  // A click inside (a row chosen) closes the menu from the next frame on.
-  if (io.MouseReleased[0] && shown.rect.contains(mouse) &&
+  // A click inside (a row chosen) closes the menu from the next frame on, unless a widget in it kept it.
+  const int* kept = ui.ctx().memory().find<int>(pennox::hash_id<"widgets-menu-kept">(0));
+  const bool keep = kept != nullptr && *kept == ui.ctx().imgui()->FrameCount - ui.ctx().pass();
+  if (!keep && io.MouseReleased[0] && shown.rect.contains(mouse) &&
       state.last.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y}))
     state.open = false;
   // Only a menu still open next frame keeps the next press from what lies outside it.
@@ -104,6 +106,10 @@ void note_shown(pennox::Context& ctx, pennox::Id id) {
 }
 
 }  // namespace
+
+void keep_menu_open(pennox::Context& ctx) {
+  ctx.memory().get<int>(pennox::hash_id<"widgets-menu-kept">(0), -1) = ctx.imgui()->FrameCount - ctx.pass();
+}
 
 bool any_menu_open(pennox::Context& ctx) {
   // A menu shown in neither this frame nor the one before lost its owner while open (a pane closed, a

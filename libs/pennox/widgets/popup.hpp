@@ -17,4 +17,8 @@ bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width, 
 bool context_menu(Ui& ui, std::string_view id, const Response& target, pennox::FunctionRef<void(Ui&)> content,
                   float min_width = 160.0f);
 
+// Said by a widget inside an open menu during the frame of a release that ends a press on it (a field,
+// a colour button): the menu stays open instead of closing on that click inside it.
+void keep_menu_open(pennox::Context& ctx);
+
 }  // namespace vx::widgets

@@ -17,6 +17,7 @@
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/document/steps.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "features/tests/fixtures.hpp"
 #include "freeform/primitives.hpp"
@@ -25,6 +26,7 @@
 #include "gui/kit/tree_row.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/scroll.hpp"
 #include "render/viewport.hpp"
@@ -325,22 +327,32 @@ TEST(FeatureTree, ASurfaceRowStartsClosedUnderTheSolidsAndSelectsHidesAndOpens) 
   EXPECT_EQ(menu_rows(t), (std::vector<std::string>{"Rename", "Show", "Remove surface body"}));
 }
 
-TEST(FeatureTree, TheBodyMenusColourLineOpensTheBodysColourWindow) {
+// The body's menu holds its colour line: the colour button shows the default body colour as bytes (184,
+// 191, 204) and opens its editor in the menu, which stays open; a typed red is one "Body color" step, and
+// with a colour of its own the body offers "Part color", which gives the part's back and goes.
+TEST(FeatureTree, TheBodyMenusColourButtonSetsTheColourInTheMenu) {
   i18n::LanguageScope english(true);
   Tree t;
   const doc::ColorTarget target = doc::color_target::Body{doc::BodyId{doc::FeatureId{2}, 0}};
   right_click(t, t.row("p0/body/2.0"));
-  const auto* line = t.h.widget("button", "body-color");
-  ASSERT_TRUE(line);
-  t.h.click(line->rect.center());
-  for (int i = 0; i < 4; ++i) t.draw();
-  EXPECT_TRUE(t.h.widget("window", "body-color"));
-  EXPECT_TRUE(t.app.browser->coloring);  // in the frames the window is open
-  EXPECT_FALSE(t.h.widget("button", "body-color-part"));  // no colour of its own yet
-  const auto* red = t.h.widget("number-field", "body-color-r");
-  ASSERT_TRUE(red);
+  const auto* button = t.h.widget("colour-button", "body-color");
+  ASSERT_TRUE(button) << "in the menu";
+  bool label = false;
+  for (const pennox::Shape& s : t.h.shapes(pennox::ShapeKind::Text, theme::active_palette().text_secondary()))
+    label = label || s.text == "Body color";
+  EXPECT_TRUE(label) << "the line's label in the secondary text colour";
+  EXPECT_FALSE(t.h.widget("button", "body-color-part")) << "no colour of its own yet";
+  EXPECT_TRUE(t.app.browser->coloring) << "the view keeps its selection while the line shows";
+  int swatches = 0;
+  for (const pennox::Shape& s : t.h.shapes(pennox::ShapeKind::Fill, pennox::Color{184, 191, 204, 255}))
+    swatches += button->rect.contains(s.rect.center());
+  EXPECT_EQ(swatches, 1);
+  t.h.click(button->rect.center());
+  for (int i = 0; i < 3; ++i) t.draw();
+  const auto* red = t.h.widget("drag-field", "body-color-r");
+  ASSERT_TRUE(red) << "the editor, the menu still open";
   t.h.click(red->rect.center());
-  for (int i = 0; i < 2; ++i) t.draw();
+  for (int i = 0; i < 3; ++i) t.draw();
   t.h.type("255");
   t.draw();
   t.h.key(GLFW_KEY_ENTER);
@@ -349,19 +361,14 @@ TEST(FeatureTree, TheBodyMenusColourLineOpensTheBodysColourWindow) {
   ASSERT_EQ(part.body_colors.size(), 1u);
   EXPECT_EQ(part.body_colors[0].target, target);
   EXPECT_FLOAT_EQ(part.body_colors[0].color[0], 1.0f);
-  EXPECT_FLOAT_EQ(part.body_colors[0].color[1], 0.75f);  // the others as they were
-  // With a colour of its own the body offers the part's colour back.
+  EXPECT_FLOAT_EQ(part.body_colors[0].color[1], 191.0f / 255.0f);  // the others as they were
+  EXPECT_EQ(doc::step_label(t.app.journal->done.back()), "Body color");
   const auto* back = t.h.widget("button", "body-color-part");
-  ASSERT_TRUE(back);
+  ASSERT_TRUE(back) << "a colour of its own, the menu still open";
   t.h.click(back->rect.center());
   for (int i = 0; i < 3; ++i) t.draw();
   EXPECT_TRUE(t.app.document->parts[0].body_colors.empty());
-  const auto* close = t.h.widget("button", "body-color-close");
-  ASSERT_TRUE(close);
-  t.h.click(close->rect.center());
-  for (int i = 0; i < 3; ++i) t.draw();
-  EXPECT_FALSE(t.h.widget("window", "body-color"));
-  EXPECT_FALSE(t.app.browser->color_target);
+  EXPECT_FALSE(t.h.widget("colour-button", "body-color")) << "a menu line closes the menu";
   EXPECT_FALSE(t.app.browser->coloring);
 }
 

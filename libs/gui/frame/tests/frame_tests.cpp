@@ -24,6 +24,7 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/records/settings_records.hpp"
+#include "features/tests/fixtures.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/icons/icon_set.hpp"
@@ -254,27 +255,34 @@ TEST(Frame, TheClosePromptFromTheSketcherSaysTheSketchIsFinishedFirst) {
   EXPECT_TRUE(w.widget("callout", note));
 }
 
-// While the browser's colour window is open the part view keeps the selection out of a click's reach;
-// once it has gone a click in the view clears it.
-TEST(Frame, TheColourWindowKeepsTheViewsSelectionFromAClick) {
+// While a body's menu shows its colour line the part view keeps the selection out of a click's reach: the
+// click that closes the menu leaves it; the next one in the view clears it.
+TEST(Frame, TheBodysColourLineKeepsTheViewsSelectionFromAClick) {
   Window w;
   const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
+  w.app.document->parts[0] = features::testing::plate();
+  app::request_rebuild(w.app);
+  app::wait_for_rebuild(w.app);
+  w.frames(4, build);
+  const auto* body = w.widget("tree-row", "p0/body/2.0");
+  ASSERT_TRUE(body);
+  w.move(body->rect.center());
+  w.press(1);
+  w.release(1);
+  w.frames(4, build);
+  ASSERT_TRUE(w.widget("colour-button", "body-color")) << "the body's menu with its colour line";
   const std::vector<render::ModelPick> picked{render::face_pick(3)};
-  w.app.browser->color_target = doc::color_target::Body{doc::BodyId{doc::FeatureId{1}, 0}};
-  w.frames(3, build);
-  ASSERT_TRUE(w.widget("window", "body-color"));
   w.app.viewport.selection.picks = picked;
   const auto* view = w.widget("view", "part-view");
   ASSERT_TRUE(view);
   const pennox::Vec2 at{view->rect.x1 - 80.0f, view->rect.center().y};
   w.click(at);
   w.frames(3, build);
-  EXPECT_EQ(w.app.viewport.selection.picks, picked) << "with the colour window open";
-  w.app.browser->color_target.reset();
-  w.frames(3, build);
+  EXPECT_FALSE(w.widget("colour-button", "body-color")) << "the click closed the menu";
+  EXPECT_EQ(w.app.viewport.selection.picks, picked) << "with the colour line shown";
   w.click(at);
   w.frames(3, build);
-  EXPECT_TRUE(w.app.viewport.selection.picks.empty()) << "once the window has gone";
+  EXPECT_TRUE(w.app.viewport.selection.picks.empty()) << "once the menu has gone";
 }
 
 TEST(Frame, CloseWithChangesPromptsAndCancelKeepsTheWindow) {

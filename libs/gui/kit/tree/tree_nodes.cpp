@@ -14,6 +14,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/widgets/colour_button.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -24,33 +25,32 @@ namespace vx::kit {
 
 namespace ba = app::browser_action;
 
-namespace {
-
-// Inside a body's menu: the label and a swatch in the body's colour; a click on the line (which closes the
-// menu) opens the body's colour window.
-void color_line(pennox::Ui& list, const doc::Part& part, const doc::ColorTarget& target,
-                std::optional<doc::ColorTarget>& colour) {
+void body_color_row(pennox::Ui& list, const doc::Part& part, const doc::ColorTarget& target,
+                    std::vector<app::BrowserAction>& actions) {
   const theme::Palette& p = theme::active_palette();
+  actions.push_back(ba::Coloring{});
   widgets::separator_line(list);
   const doc::Color c = app::body_color_of(part, target);
+  std::array<std::uint8_t, 3> bytes{app::color_byte(c[0]), app::color_byte(c[1]), app::color_byte(c[2])};
   const pennox::Rect a = list.available_rect();
-  pennox::Ui row = list.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 26.0f}, pennox::Layout::row());
-  const pennox::Response line = row.interact(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 26.0f},
-                                             row.ctx().claim_id(pennox::hash_id<"body-color">(row.id())), pennox::Sense::Click);
-  if (line.hovered) row.paint(pennox::Shape::filled(line.rect, p.hover_fill(), 4.0f));
+  pennox::Ui row = list.child(pennox::Rect{a.x0, a.y0, a.x1, a.y1}, pennox::Layout::row(pennox::Align::Min));
   row.add_space(6.0f);
-  (void)row.label(i18n::ui("Couleur du corps", "Body color"), widgets::font(row, theme::PROPORTIONAL, 12.0f), p.text_secondary());
-  pennox::Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-  const pennox::Rect r = right.allocate({44.0f, 18.0f});
-  right.paint(pennox::Shape::filled(r, pennox::Color{app::color_byte(c[0]), app::color_byte(c[1]), app::color_byte(c[2]), 255}, 3.0f));
-  right.paint(pennox::Shape::stroked(r, p.border(), 1.0f, 3.0f));
+  (void)row.label(i18n::ui("Couleur du corps", "Body color"), widgets::font(row, theme::PROPORTIONAL, 12.0f),
+                  p.text_secondary());
+  pennox::Ui right = row.child(row.available_rect(), pennox::Layout::rtl(pennox::Align::Min));
+  const widgets::ColourButtonResponse button = widgets::colour_button(right, "body-color", bytes);
   row.take(right);
-  widgets::register_widget(row, "button", "body-color", line);
-  if (line.clicked) colour = target;
   list.take(row);
+  if (button.changed)
+    actions.push_back(ba::BodyColor{target, doc::Color{bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f},
+                                    button.dragging});
+  if (app::has_own_body_color(part, target)) {
+    const pennox::Response back = widgets::menu_item(list, "palette", i18n::ui("Couleur de la piece", "Part color"),
+                                                     std::nullopt, std::nullopt);
+    widgets::register_widget(list, "button", "body-color-part", back);
+    if (back.clicked) actions.push_back(ba::BodyColor{target, std::nullopt, false});
+  }
 }
-
-}  // namespace
 
 pennox::Response menu_target(const TreeRowAnswer& row) {
   pennox::Response target;
@@ -61,7 +61,7 @@ pennox::Response menu_target(const TreeRowAnswer& row) {
 
 void row_menu(pennox::Ui& ui, std::string_view id, const pennox::Response& target,
               const std::function<app::RowMenu()>& make, std::vector<app::BrowserAction>& actions,
-              std::optional<doc::ColorTarget>* colour, const doc::Part* part) {
+              const doc::Part* part) {
   const theme::Palette& p = theme::active_palette();
   float min_width = 200.0f;
   (void)widgets::context_menu(
@@ -72,7 +72,7 @@ void row_menu(pennox::Ui& ui, std::string_view id, const pennox::Response& targe
         list.expand_min({menu.min_width, 0.0f});
         for (const app::RowMenuEntry& entry : menu.rows) {
           if (const auto* entry_colour = std::get_if<app::ColorEntry>(&entry.choice)) {
-            if (colour && part) color_line(list, *part, entry_colour->target, *colour);
+            if (part) body_color_row(list, *part, entry_colour->target, actions);
             continue;
           }
           const std::optional<std::string_view> shortcut =

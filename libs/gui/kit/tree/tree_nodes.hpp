@@ -51,12 +51,18 @@ pennox::Response menu_target(const TreeRowAnswer& row);
 
 // The menu of a row, opened by a right click on it (`target`: the row's response with the right click as
 // its hover); `menu` makes its entries, only while it is open. A chosen browser action is pushed.
-// A body row's colour entry, drawn when `colour` is given, is its colour line: "Couleur du corps" / "Body
-// color" and a swatch in the body's colour, whose click opens the body's colour window (`colour` names
-// the body then).
+// A body row's colour entry, drawn when `part` is given, is `body_color_row`.
 void row_menu(pennox::Ui& ui, std::string_view id, const pennox::Response& target,
               const std::function<app::RowMenu()>& menu, std::vector<app::BrowserAction>& actions,
-              std::optional<doc::ColorTarget>* colour = nullptr, const doc::Part* part = nullptr);
+              const doc::Part* part = nullptr);
+
+// The colour line of a body's menu, each frame the menu is open: Coloring pushed (the view then keeps the
+// selection as it is), a separator, "Couleur du corps" / "Body color" in the secondary text colour and the
+// toolkit's colour button on the body's colour, a change pushing BodyColor (merged while a drag goes on);
+// while the body has a colour of its own, the menu line "Couleur de la piece" / "Part color", whose click
+// pushes BodyColor without a colour.
+void body_color_row(pennox::Ui& list, const doc::Part& part, const doc::ColorTarget& target,
+                    std::vector<app::BrowserAction>& actions);
 
 // The parameters node "Parametres" / "Parameters" (closed by default, the count of parameters as its
 // badge): the units, then with a part its material and parameters, then the document's parameters
