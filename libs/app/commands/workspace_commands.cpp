@@ -245,6 +245,10 @@ std::pair<std::string_view, std::string_view> feature_tool_hint(FT tool) {
     case FT::Hole:
       return {"Percage : points d'une esquisse, points de construction ou sommets",
               "Hole: sketch points, construction points or vertices"};
+    // A coil is a body of its own about its axis: it needs none before it.
+    case FT::Coil:
+      return {"Spire : choisissez un axe, une arete droite ou une face cylindrique",
+              "Coil: pick an axis, a straight edge or a cylindrical face"};
     case FT::Thicken:
     case FT::Draft: return {"Selectionnez d'abord une ou plusieurs faces", "Select one or more faces first"};
     case FT::PressPull:

@@ -103,11 +103,13 @@ std::string workspace_summary(const AppState& app) {
   using i18n::ui;
   switch (app.edit_mode) {
     case EditMode::Part:
-      return fmt::format("{} \u00b7 {} {} \u00b7 {}", ui("Piece", "Part"), summary_count(app), ui("corps", "bodies"),
+      // One of a kind is written singular: "1 body", "1 composant".
+      return fmt::format("{} \u00b7 {} {} \u00b7 {}", ui("Piece", "Part"), summary_count(app),
+                         summary_count(app) == 1 ? ui("corps", "body") : ui("corps", "bodies"),
                          modified(app) ? ui("modifie", "modified") : ui("enregistre", "saved"));
     case EditMode::Assembly:
       return fmt::format("{} \u00b7 {} {}", ui("Assemblage", "Assembly"), summary_count(app),
-                         ui("composants", "components"));
+                         summary_count(app) == 1 ? ui("composant", "component") : ui("composants", "components"));
     case EditMode::Form: return std::string(ui("Forme en cours", "Editing form"));
     case EditMode::Drawing: return std::string(ui("Mise en plan", "Drawing"));
     case EditMode::Sketch:

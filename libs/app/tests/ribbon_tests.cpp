@@ -135,7 +135,8 @@ TEST(RibbonSolid, MenusAndHints) {
   i18n::LanguageScope english(true);
   AppState app = fresh();
   const RibbonContent ribbon = ribbon_content(app);
-  EXPECT_EQ(find_tool(ribbon, "Coil").hint, "A body is required first");
+  EXPECT_EQ(find_tool(ribbon, "Coil").hint, "Coil: pick an axis, a straight edge or a cylindrical face")
+      << "a coil needs no body";
   EXPECT_TRUE(find_tool(ribbon, "Thicken").hint.empty());
   for (const RibbonTool& t : ribbon.groups[1].tools)
     EXPECT_EQ(t.hint.empty(), t.label != "Delete face" && t.label != "Combine") << t.label;

@@ -7,6 +7,7 @@
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "app/tests/assembly_fixtures.hpp"
+#include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -28,6 +29,18 @@ TEST(WorkspaceTexts, SummaryAndHeaderFollowTheModeAndTheSave) {
   EXPECT_EQ(workspace_summary(app), "Part · 0 bodies · modified");
   app.saved_revision = app.journal->revision;
   EXPECT_EQ(workspace_summary(app), "Part · 0 bodies · saved");
+  // One body is written singular, two plural.
+  auto evaluation = std::make_shared<features::PartEvaluation>();
+  evaluation->bodies.resize(1);
+  app.evaluation = evaluation;
+  EXPECT_EQ(workspace_summary(app), "Part · 1 body · saved");
+  {
+    i18n::LanguageScope french(false);
+    EXPECT_EQ(workspace_summary(app), "Piece · 1 corps · enregistre");
+  }
+  evaluation->bodies.resize(2);
+  EXPECT_EQ(workspace_summary(app), "Part · 2 bodies · saved");
+  app.evaluation.reset();
 
   app.saved_revision.reset();
   app.edit_mode = EditMode::Assembly;
@@ -78,7 +91,7 @@ TEST(WorkspaceTexts, KeptTextsFollowEveryInput) {
   EXPECT_EQ(kept_workspace_summary(app, memory), "Assembly · 2 components");
   app.assembly->instances.pop_back();
   same_as_made("an instance fewer");
-  EXPECT_EQ(kept_workspace_summary(app, memory), "Assembly · 1 components");
+  EXPECT_EQ(kept_workspace_summary(app, memory), "Assembly · 1 component");
   app.document_path = "/d/gearbox.vxtl";
   same_as_made("a path");
   EXPECT_EQ(kept_compact_header_texts(app, memory).second.substr(0, 12), "gearbox.vxtl");
@@ -87,7 +100,7 @@ TEST(WorkspaceTexts, KeptTextsFollowEveryInput) {
   {
     i18n::LanguageScope french(false);
     same_as_made("French");
-    EXPECT_EQ(kept_workspace_summary(app, memory), "Assemblage · 1 composants");
+    EXPECT_EQ(kept_workspace_summary(app, memory), "Assemblage · 1 composant");
   }
   same_as_made("English again");
   app.edit_mode = EditMode::Part;

@@ -23,6 +23,7 @@
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/labels.hpp"
 
 namespace vx::gui::chrome {
 
@@ -31,11 +32,14 @@ namespace {
 using pennox::Rect;
 using pennox::Ui;
 
-// A text in a cell of `width` from the cursor (the rest of the row when 0), cut to it.
-void cell(Ui& row, std::string_view text, pennox::FontId font, pennox::Color colour, float width) {
+// A text in a cell of `width` from the cursor (the rest of the row when 0), cut to it. A fixed cell's
+// text too long for it (a source naming a long part) ends with "…" 8 points before the next cell, so
+// that it never reads on into it.
+void cell(Ui& row, std::string_view whole, pennox::FontId font, pennox::Color colour, float width) {
   const Rect room = row.available_rect();
   const float w = width > 0.0f ? width : room.width();
   const Rect r = row.allocate({w, room.height()});
+  const std::string text = width > 0.0f ? widgets::fitted_text(row, font, whole, w - 8.0f) : std::string(whole);
   const pennox::Vec2 extent = row.text_size(font, text);
   ImDrawList& list = row.draw_list();
   list.PushClipRect({r.x0, r.y0}, {r.x1 - 4.0f, r.y1}, true);

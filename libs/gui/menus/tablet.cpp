@@ -638,12 +638,26 @@ pennox::Response tool_button(Ui& ui, const ToolButton& b) {
                         b.enabled && !b.emphasised ? p.accent() : c);
   if (!b.label.empty()) {
     const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, b.width < 76.0f ? 11.0f : 12.0f);
-    // A caption wider than the tile ends with "…", as the other chrome labels do, rather than cut by the box.
-    const std::string label = widgets::fitted_text(ui, font, b.label, b.width - 4.0f);
-    const Vec2 size = ui.text_size(font, label);
+    // A caption wider than the tile goes on under the icon at its last space that leaves a first line
+    // which fits, when the tile is tall enough for two lines; what still does not fit ends with "…", as
+    // the other chrome labels do, rather than cut by the box.
+    const float room = b.width - 4.0f, top = icon.y1 + 3.0f;
+    const float line = ui.text_size(font, "Ag").y;
+    std::vector<std::string> lines{std::string(b.label)};
+    if (ui.text_size(font, b.label).x > room && top + 2.0f * line <= rect.y1 - 2.0f)
+      for (std::size_t at = b.label.rfind(' '); at != std::string_view::npos && at > 0;
+           at = b.label.rfind(' ', at - 1))
+        if (ui.text_size(font, b.label.substr(0, at)).x <= room) {
+          lines = {std::string(b.label.substr(0, at)), std::string(b.label.substr(at + 1))};
+          break;
+        }
     ImDrawList& draw = ui.draw_list();
     draw.PushClipRect({rect.x0, rect.y0}, {rect.x1, rect.y1}, true);
-    paint_text(ui, {rect.center().x - size.x * 0.5f, icon.y1 + 3.0f}, label, font, c);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const std::string label = widgets::fitted_text(ui, font, lines[k], room);
+      const Vec2 size = ui.text_size(font, label);
+      paint_text(ui, {rect.center().x - size.x * 0.5f, top + static_cast<float>(k) * line}, label, font, c);
+    }
     draw.PopClipRect();
   }
   // The help sheet, greyed or not: a long press, or a secondary click.

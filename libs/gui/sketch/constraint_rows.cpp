@@ -1,6 +1,7 @@
 #include "gui/sketch/constraint_rows.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -107,13 +108,29 @@ void inspector_number_row(Ui& ui, std::string_view id, std::string_view label, d
 
 void constraint_status_legend(Ui& ui) {
   const theme::Palette& p = theme::active_palette();
-  const pennox::Rect place = ui.allocate({ui.available_size().x, 16.0f});
-  Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id<"status-legend">(ui.id()));
-  row.set_spacing({5.0f, 0.0f});
-  legend_entry(row, p.success(), i18n::ui("Contraint", "Constrained"));
-  legend_entry(row, p.warning(), i18n::ui("Sous-contraint", "Under-constrained"));
-  legend_entry(row, p.danger(), i18n::ui("En conflit", "Conflicting"));
-  legend_entry(row, kOrange, i18n::ui("Selection", "Selected"));
+  const std::array<std::pair<pennox::Color, std::string_view>, 4> entries{
+      {{p.success(), i18n::ui("Contraint", "Constrained")},
+       {p.warning(), i18n::ui("Sous-contraint", "Under-constrained")},
+       {p.danger(), i18n::ui("En conflit", "Conflicting")},
+       {kOrange, i18n::ui("Selection", "Selected")}}};
+  const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 11.0f);
+  constexpr float kSpacing = 5.0f;
+  // An entry's dot, the spacing, its word and the 6 after it; an entry that would pass the pane's edge
+  // starts the next line, so that no dot stands without its word.
+  const auto width = [&](std::string_view text) { return 8.0f + kSpacing + ui.text_size(font, text).x + kSpacing + 6.0f; };
+  std::size_t first = 0, line = 0;
+  while (first < entries.size()) {
+    const float room = ui.available_size().x;
+    std::size_t last = first + 1;
+    float used = width(entries[first].second);
+    while (last < entries.size() && used + kSpacing + width(entries[last].second) <= room)
+      used += kSpacing + width(entries[last++].second);
+    const pennox::Rect place = ui.allocate({room, 16.0f});
+    Ui row = ui.child(place, pennox::Layout::row(), pennox::hash_id(pennox::hash_id<"status-legend">(ui.id()), line++));
+    row.set_spacing({kSpacing, 0.0f});
+    for (std::size_t k = first; k < last; ++k) legend_entry(row, entries[k].first, entries[k].second);
+    first = last;
+  }
 }
 
 namespace {

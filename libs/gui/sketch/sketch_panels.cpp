@@ -65,7 +65,16 @@ void constraint_row_controls(const app::SketchEditor& e, Ui& right, std::size_t 
                              std::vector<std::string>& candidates) {
   const theme::Palette& p = theme::active_palette();
   const auto& c = e.sketch.constraints[i];
-  const pennox::Response remove = widgets::small_icon_button(right, "trash-2", p.text_muted());
+  // The remove button is the 20 x 20 of its icon and Ref. hugs its word: at the inspector's width a
+  // dimension driven by an expression (its field wider than a value's) keeps its items in its title.
+  widgets::ButtonOptions trash;
+  trash.icon = "trash-2";
+  trash.icon_size = 13.0f;
+  trash.icon_tint = p.text_muted();
+  trash.frame = false;
+  trash.min_size = {20.0f, 20.0f};
+  trash.padding_x = 3.5f;
+  const pennox::Response remove = widgets::button(right, trash);
   widgets::register_widget(right, "button", fmt::format("sketch-remove-{}", i), remove);
   kit::tooltip(right, remove, i18n::ui("Retirer", "Remove"));
   if (remove.clicked) requests.remove = i;
@@ -75,6 +84,7 @@ void constraint_row_controls(const app::SketchEditor& e, Ui& right, std::size_t 
   ref.text_color = p.text_secondary();
   ref.font = widgets::font(right, theme::PROPORTIONAL, 11.0f);
   ref.id = pennox::hash_id<"ref">(right.id());
+  ref.padding_x = 4.0f;
   const pennox::Response make_ref = widgets::button(right, ref);
   widgets::register_widget(right, "button", fmt::format("sketch-make-reference-{}", i), make_ref);
   kit::tooltip(right, make_ref, i18n::ui("Passer en cote de reference", "Make it a reference dimension"));
@@ -432,7 +442,16 @@ void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
     widgets::register_widget(row, "sketch-reference-row", text, label);
     kit::tooltip(row, label, app::constraint_title(e, c));
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-    const pennox::Response remove = widgets::small_icon_button(right, "trash-2", p.text_muted());
+    // The remove button is the 20 x 20 of its icon and Ref. hugs its word: at the inspector's width a
+  // dimension driven by an expression (its field wider than a value's) keeps its items in its title.
+  widgets::ButtonOptions trash;
+  trash.icon = "trash-2";
+  trash.icon_size = 13.0f;
+  trash.icon_tint = p.text_muted();
+  trash.frame = false;
+  trash.min_size = {20.0f, 20.0f};
+  trash.padding_x = 3.5f;
+  const pennox::Response remove = widgets::button(right, trash);
     widgets::register_widget(right, "button", fmt::format("sketch-remove-reference-{}", j), remove);
     kit::tooltip(right, remove, i18n::ui("Retirer", "Remove"));
     if (remove.clicked) requests.remove_reference = j;

@@ -143,7 +143,7 @@ TEST(WorkspaceCommands, PartListsFollowTheHistoryAndTheSelection) {
     EXPECT_FALSE(entry(solid, id)->enabled) << id;
   for (const char* id : {"Solid(Loft)", "Solid(Pipe)", "Solid(Hole)", "Solid(Thread)", "Fillet", "Primitive:Box"})
     EXPECT_TRUE(entry(solid, id)->enabled) << id;
-  EXPECT_EQ(entry(solid, "Solid(Coil)")->description, "A body is required first");
+  EXPECT_EQ(entry(solid, "Solid(Coil)")->description, "Coil: pick an axis, a straight edge or a cylindrical face");
   EXPECT_EQ(entry(solid, "Construct(OffsetPlane)")->label, "Offset Plane");
 
   app.commands.sketch_plane = doc::BasePlane::XY;

@@ -76,6 +76,30 @@ TEST(LogPanel, RowsCountRepeatsAndTheEraserEmptiesTheList) {
   EXPECT_EQ(t.rows(), (std::vector<std::string>{"Flip"}));
 }
 
+// A source too long for its column (a long part name) ends with "…" before the message column starts;
+// a short one stands whole.
+TEST(LogPanel, ALongSourceEndsBeforeTheMessage) {
+  i18n::LanguageScope english(true);
+  LogPanel t;
+  const std::string long_source = "Sketch · Bracket with a very long name for the parts list and the drawing";
+  app::log_operation(long_source, "Extrude1");
+  app::log_operation("Browser", "Flip");
+  t.draw(2);
+  const auto texts = t.h.shapes(pennox::ShapeKind::Text);
+  const auto find = [&](auto&& match) -> const pennox::Shape* {
+    for (const pennox::Shape& s : texts)
+      if (match(s.text)) return &s;
+    return nullptr;
+  };
+  const pennox::Shape* message = find([](const std::string& x) { return x == "Extrude1"; });
+  const pennox::Shape* source = find([](const std::string& x) { return x.starts_with("Sketch · Bracket"); });
+  ASSERT_TRUE(message && source);
+  EXPECT_TRUE(source->text.ends_with("…")) << source->text;
+  EXPECT_TRUE(long_source.starts_with(source->text.substr(0, source->text.size() - std::string_view("…").size())));
+  EXPECT_LE(source->rect.x1, message->rect.x0 - 4.0f) << "the source runs into the message";
+  EXPECT_TRUE(find([](const std::string& x) { return x == "Browser"; })) << "a short source stands whole";
+}
+
 TEST(LogPanel, OnlyTheRowsInViewAreDrawnTheNewestShown) {
   i18n::LanguageScope english(true);
   LogPanel t;

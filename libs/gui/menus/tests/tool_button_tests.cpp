@@ -1,9 +1,8 @@
-// The touch layouts' tool tiles: a caption wider than its tile ends with "…" inside it, as the other chrome
-// labels do, at both tile widths; one that fits stays whole.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gui/menus/tablet.hpp"
 #include "pennox/core/harness.hpp"
@@ -16,36 +15,48 @@ namespace {
 using pennox::ShapeKind;
 using pennox::Ui;
 
-TEST(ToolButton, ACaptionTooWideForItsTileEndsWithAnEllipsisInsideIt) {
+// The touch layouts' tool tiles: a caption wider than its tile goes on to a second line at a space in a
+// tile tall enough for two, so "Rectangular pattern" reads whole; what still does not fit ends with "…"
+// inside the tile, as the other chrome labels do; one that fits stays whole on one line.
+TEST(ToolButton, ACaptionTooWideForItsTileWrapsOrEndsWithAnEllipsisInsideIt) {
   pennox::Harness h;
   theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
   struct Case {
     std::string_view label;
-    float width;
-    bool cut;
+    float width, height;
+    std::vector<std::string_view> lines;  // a line ending "…" is a cut one: its kept part is checked
   };
-  for (const Case& c : {Case{"Reseau rectangulaire", 80.0f, true}, Case{"Reseau rectangulaire", 72.0f, true},
-                        Case{"Rectangular pattern", 80.0f, true}, Case{"Plus", 80.0f, false},
-                        Case{"Extrusion", 72.0f, false}}) {
-    SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(c.width));
+  for (const Case& c : {Case{"Rectangular pattern", 80.0f, 84.0f, {"Rectangular", "pattern"}},
+                        Case{"Reseau rectangulaire", 80.0f, 84.0f, {"Reseau", "rectangulaire"}},
+                        Case{"Rectangular pattern", 80.0f, 56.0f, {"Rectangul…"}},
+                        Case{"Rectangularpattern", 80.0f, 84.0f, {"Rectangul…"}},
+                        Case{"Plus", 80.0f, 84.0f, {"Plus"}}, Case{"Extrusion", 72.0f, 84.0f, {"Extrusion"}}}) {
+    SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(c.width) + " x " + std::to_string(c.height));
     pennox::Rect tile;
     h.frames(2, [&](Ui& root) {
-      Ui dock = root.child({300, 700, 300 + c.width, 784}, pennox::Layout::row());
-      tile = tool_button(dock, {.icon = "box", .label = c.label, .width = c.width}).rect;
+      Ui dock = root.child({300, 700, 300 + c.width, 700 + c.height}, pennox::Layout::row());
+      tile = tool_button(dock, {.icon = "box", .label = c.label, .width = c.width, .height = c.height}).rect;
     });
     const auto texts = h.shapes(ShapeKind::Text);
-    ASSERT_EQ(texts.size(), 1u);
-    const pennox::Shape& caption = texts.front();
-    if (c.cut) {
-      ASSERT_TRUE(caption.text.ends_with("…")) << caption.text;
-      const std::string kept = caption.text.substr(0, caption.text.size() - std::string_view("…").size());
-      EXPECT_FALSE(kept.empty());
-      EXPECT_TRUE(c.label.starts_with(kept)) << caption.text;
-    } else {
-      EXPECT_EQ(caption.text, c.label);
+    ASSERT_EQ(texts.size(), c.lines.size());
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      const pennox::Shape& caption = texts[k];
+      const std::string_view want = c.lines[k];
+      if (want.ends_with("…")) {
+        ASSERT_TRUE(caption.text.ends_with("…")) << caption.text;
+        const std::string kept = caption.text.substr(0, caption.text.size() - std::string_view("…").size());
+        EXPECT_FALSE(kept.empty());
+        EXPECT_NE(c.label.find(kept), std::string_view::npos) << caption.text;
+      } else {
+        EXPECT_EQ(caption.text, want);
+      }
+      EXPECT_GE(caption.rect.x0, tile.x0 + 2.0f - 1e-3f) << "inside the tile, 2 points in";
+      EXPECT_LE(caption.rect.x1, tile.x1 - 2.0f + 1e-3f);
+      EXPECT_LE(caption.rect.y1, tile.y1 + 1e-3f) << caption.text;
+      if (k > 0) {
+        EXPECT_GE(caption.rect.y0, texts[k - 1].rect.y1 - 1.0f) << "the second line under the first";
+      }
     }
-    EXPECT_GE(caption.rect.x0, tile.x0 + 2.0f - 1e-3f) << "inside the tile, 2 points in";
-    EXPECT_LE(caption.rect.x1, tile.x1 - 2.0f + 1e-3f);
   }
 }
 

@@ -367,8 +367,16 @@ TEST_F(Panel, ARowsItemListShowsWholeOrNotAtAll) {
   s.constraints.push_back(vx::sketch::kind::Distance{a, b, 40});
   app::load_sketch(editor, std::move(s));
   std::size_t whole = 0, named = 0;
-  for (const float width : {280.0f, 240.0f}) {
-    h.frames(3, [&](Ui& root) { widgets::inspector(root, width, [&](Ui& pane) { sketch_constraints_panel(editor, pane); }); });
+  // The last width is a pane narrower than the inspector lets itself be made.
+  for (const float width : {280.0f, 240.0f, 200.0f}) {
+    h.frames(3, [&](Ui& root) {
+      if (width >= 240.0f) {
+        widgets::inspector(root, width, [&](Ui& pane) { sketch_constraints_panel(editor, pane); });
+      } else {
+        Ui pane = root.child({0, 0, width, 800}, pennox::Layout::column());
+        sketch_constraints_panel(editor, pane);
+      }
+    });
     for (std::size_t i = 0; i < editor.sketch.constraints.size(); ++i) {
       const auto* w = row(i);
       if (!w) continue;
@@ -423,6 +431,69 @@ TEST_F(Panel, HeadingLegendAndTooltips) {
                          std::string(english ? "Redundant: " : "Redondantes: ") + app::constraint_title(editor, 0)));
     editor.report->redundant.clear();
     h.move({390, 790});
+  }
+}
+
+// The colour legend at the inspector's widths, in both languages: each dot has its word beside it, inside
+// the pane; entries that do not fit go on to the next line.
+TEST_F(Panel, EveryLegendDotHasItsWordInsideThePane) {
+  for (const bool english : {true, false})
+    for (const float width : {280.0f, 240.0f, 200.0f}) {
+      SCOPED_TRACE(std::string(english ? "English" : "French") + " at " + std::to_string(width));
+      i18n::LanguageScope language(english);
+      pennox::Rect pane;
+      h.frames(3, [&](Ui& root) {
+        widgets::inspector(root, width, [&](Ui& body) {
+          pane = body.available_rect();
+          sketch_constraints_panel(editor, body);
+        });
+      });
+      for (const char* word : {english ? "Constrained" : "Contraint", english ? "Under-constrained" : "Sous-contraint",
+                               english ? "Conflicting" : "En conflit", english ? "Selected" : "Selection"}) {
+        const auto* entry = h.widget("legend-entry", word);
+        ASSERT_TRUE(entry) << word;
+        bool whole = false;
+        for (const pennox::Shape& t : h.shapes(pennox::ShapeKind::Text))
+          whole = whole || (t.text == word && t.rect.x1 <= pane.x1 + 0.5f && t.rect.x0 >= pane.x0 - 0.5f);
+        EXPECT_TRUE(whole) << word << " is past the pane's edge at " << entry->rect.x0;
+      }
+    }
+}
+
+// A dimension driven by an expression keeps its line in its title at the default width, as a fixed one
+// does: the expression field is wider than the value field, and that must not cost the row its items.
+TEST_F(Panel, ARowBoundToAnExpressionStillNamesItsLine) {
+  vx::sketch::Sketch s = editor.sketch;
+  // An outline of a dozen lines, as a bracket's is: the bound line's name has two digits.
+  for (int k = 0; k < 8; ++k)
+    (void)vx::sketch::add_line(s, vx::sketch::add_point(s, 0, 10.0 * k), vx::sketch::add_point(s, 5, 10.0 * k));
+  const auto a = vx::sketch::add_point(s, 80, 80), b = vx::sketch::add_point(s, 120, 80);
+  const auto line = vx::sketch::add_line(s, a, b);
+  s.constraints.push_back(vx::sketch::kind::Length{line, 40});
+  app::load_sketch(editor, std::move(s));
+  const std::size_t bound = editor.sketch.constraints.size() - 1;
+  editor.dimension_texts.push_back({bound, "t"});
+  const std::string title = app::constraint_title(editor, bound);
+  ASSERT_EQ(title.size(), std::string_view("Length (L13)").size()) << title;
+  for (const bool english : {true, false})
+    for (const float width : {280.0f, 250.0f}) {
+    SCOPED_TRACE(width);
+    i18n::LanguageScope language(english);
+    const std::string named = app::constraint_title(editor, bound);
+    // Twice: the first frames of a language measure its text before its glyphs are made.
+    for (int pass = 0; pass < 2; ++pass)
+      h.frames(3, [&](Ui& root) { widgets::inspector(root, width, [&](Ui& pane) { sketch_constraints_panel(editor, pane); }); });
+    ASSERT_TRUE(h.widget("text-field", "sketch-expr" + std::to_string(bound)) ||
+                h.widget("button", "sketch-expression-" + std::to_string(bound)));
+    const auto* w = row(bound);
+    ASSERT_TRUE(w);
+    bool whole = false;
+    for (const pennox::Shape& t : h.shapes(pennox::ShapeKind::Text))
+      whole = whole || (t.text == named && t.rect.y0 >= w->rect.y0 - 0.5f && t.rect.y0 <= w->rect.y1);
+    std::string shown;
+    for (const pennox::Shape& t : h.shapes(pennox::ShapeKind::Text))
+      if (t.rect.y0 >= w->rect.y0 - 0.5f && t.rect.y0 <= w->rect.y1) shown += "[" + t.text + "]";
+    EXPECT_TRUE(whole) << named << (english ? " (English)" : " (French)") << ", the row shows " << shown;
   }
 }
 
