@@ -127,7 +127,8 @@ bool confirm_export_dialog(AppState& app, const std::filesystem::path& path) {
   const ExportSettings& s = app.files->export_window->last_used;
   ExportOptions options;
   options.tolerance = s.tolerance;
-  options.unit = static_cast<std::uint8_t>(s.unit);
+  // The unit row shows for STEP and IGES only; an STL is written in millimetres whatever unit they last had.
+  options.unit = static_cast<std::uint8_t>(export_has_unit(s.format) ? s.unit : ExportUnit::Millimetre);
   end_assembly_motion(app);
   // A name typed without an extension takes the format's.
   std::filesystem::path target = path;

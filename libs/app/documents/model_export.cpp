@@ -66,7 +66,7 @@ void collect_parts(const doc::Document& document, doc::Index assembly, std::size
 }
 
 // The name and colour each exported part carries, from the component entries of the assembly and of the
-// sub-assemblies it holds: an uncoloured part gets the default colour in every format.
+// sub-assemblies it holds: the mesh of an uncoloured part gets the default colour.
 void collect_entries(const doc::Document& document, doc::Index assembly, std::size_t depth,
                      std::map<doc::Index, ExportComponentEntry>& out) {
   if (assembly >= document.assemblies.size() || depth >= kDepthLimit) return;
@@ -191,8 +191,8 @@ std::expected<void, std::string> export_assembly_file(const doc::Document& docum
   }
   std::vector<io::ExportBody> bodies;
   for (doc::Index p : parts) {
-    const ExportComponentEntry entry = entry_of(p);
-    bodies.push_back({entry.name, entry.color, &results[p]->shape});
+    // A STEP or IGES body carries only the part's own colour: none for an uncoloured part.
+    bodies.push_back({entry_of(p).name, colour_of(document.parts[p]), &results[p]->shape});
   }
   if (is_cancelled(cancel)) return std::unexpected(cancelled());
   return text_of(io::write_xde_file(path, static_cast<std::uint8_t>(format), bodies, tree, writer_options(options)));

@@ -9,9 +9,13 @@
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/model_import.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "app/tests/assembly_fixtures.hpp"
+#include "features/evaluate.hpp"
+#include "io/model_export/model_writers.hpp"
+#include "persist/atomic_write.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 #include "testing/temp_folder.hpp"
@@ -106,6 +110,36 @@ TEST(ExportWindow, AssemblyExportedThroughTheWindowReadsBack) {
   const std::vector<SceneInstance> leaves = assembly_instances(back->document, *back->assembly);
   ASSERT_EQ(leaves.size(), 2u);
   EXPECT_NEAR(leaves[1].translation[2] - leaves[0].translation[2], 35.0, 1e-6);
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
+}
+
+// The unit row is hidden for STL: after a STEP export in inches, an STL from the window holds the same
+// numbers as one written in millimetres.
+TEST(ExportWindow, AnStlIsWrittenInMillimetresWhateverUnitTheLastStepHad) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  run_file_action(app, file_action::DemoPart{});
+  wait_for_rebuild(app);
+  ASSERT_TRUE(app.evaluation && app.evaluation->model);
+  app.files->export_window->last_used = {1e-6, F::StepAp214, ExportUnit::Inch};
+  open_export_window(app);
+  ASSERT_TRUE(app.files->export_window->open);
+  app.files->export_window->open->format = F::Stl;
+  choose_export_file(app);
+  EXPECT_EQ(app.files->export_window->last_used.unit, ExportUnit::Inch) << "kept for the next STEP";
+
+  vx::testing::TempFolder dir;
+  ASSERT_TRUE(confirm_export_dialog(app, dir.path() / "demo"));
+  for (int i = 0; i < 600 && app.file_task->has_value(); ++i) {
+    poll_document_job(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(app.file_task->has_value());
+  const auto millimetres = dir.path() / "mm.stl";
+  ASSERT_TRUE(io::write_stl_file(app.evaluation->model->shape, millimetres, io::ExportUnit::Millimetre));
+  const auto written = persist::read_file(dir.path() / "demo.stl");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, *persist::read_file(millimetres));
   EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
 }
 

@@ -119,12 +119,9 @@ TEST(ModelExport, AssembliesWriteEachPartOnceWithPlacedLeaves) {
   for (const auto& instance : model->instances) leaves += instance.body.has_value();
   EXPECT_EQ(leaves, 3u);
   EXPECT_NEAR(kernel::adapter::measure_volume(*model->shape).volume, 3 * kDemoVolume, 3e-3 * kDemoVolume);
-  // The part has no colour of its own: STEP carries the default one, as glTF does.
+  // The part has no colour of its own: glTF gives its mesh the default one, STEP writes none.
   ASSERT_FALSE(model->bodies.empty());
-  for (const auto& body : model->bodies) {
-    ASSERT_TRUE(body.color) << body.name;
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR((*body.color)[k], kDefaultExportColour[k], 1e-3) << body.name;
-  }
+  for (const auto& body : model->bodies) EXPECT_FALSE(body.color) << body.name;
 
   EXPECT_EQ(export_assembly_file(document, 0, results, dir.path() / "a.stl", ExportFormat::Stl, {}).error(),
             "STL : exportez une piece (mode Piece)");
