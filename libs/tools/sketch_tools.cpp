@@ -132,12 +132,10 @@ std::optional<std::string> commit_sketch_edit(app::AppState& app, doc::FeatureId
   std::vector<doc::Binding> kept;
   if (map) {
     for (auto b : current.bindings) {
-      if (b.feature == id && b.field.size() > 1 && b.field[0] == 'c' &&
-          b.field.find_first_not_of("0123456789", 1) == std::string::npos) {
-        std::size_t n = std::stoull(b.field.substr(1));
+      if (const auto n = b.feature == id ? doc::constraint_field_index(b.field) : std::nullopt) {
         bindings_changed = true;
-        if (n >= map->size() || !(*map)[n]) continue;
-        b.field = "c" + std::to_string(*(*map)[n]);
+        if (*n >= map->size() || !(*map)[*n]) continue;
+        b.field = "c" + std::to_string(*(*map)[*n]);
       }
       kept.push_back(std::move(b));
     }

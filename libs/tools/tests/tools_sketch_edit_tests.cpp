@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -289,6 +290,31 @@ TEST(SketchEditTools, AnEditThatChangesABoundDimensionDropsItsBinding) {
   ok(scaled, "sketch_edit", R"({"sketch": 1, "op": "scale", "factor": 2, "items": ["C0"]})");
   EXPECT_TRUE(active_part_of(scaled).bindings.empty());
   EXPECT_NEAR(stored_sketch(scaled, 1).circles[0].radius, 20.0, 1e-9);
+}
+
+// A binding written "c+03" names constraint 3 as "c3" does: an edit that takes out an earlier constraint
+// renumbers it. A number too long for any constraint names none and is left as it stands.
+TEST(SketchEditTools, BindingsWithAPlusOrLeadingZerosAreRenumberedAndOverlongOnesKept) {
+  auto app = fresh_state();
+  ok(app, "create_sketch", R"({"entities": [{"type": "line", "from": [0, 0], "to": [40, 0]},
+                                             {"type": "circle", "center": [100, 0], "radius": 10}]})");
+  ok(app, "dimension", R"({"sketch": 1, "items": ["L2"], "value": 40})");
+  const std::string field = ok(app, "dimension", R"({"sketch": 1, "items": ["C0"], "value": 10})")["field"];
+  ASSERT_TRUE(field.starts_with("c"));
+  const std::string overlong = "c99999999999999999999999";
+  active_part_of(app).bindings = {{doc::FeatureId{1}, "c+0" + field.substr(1), "12"},
+                                  {doc::FeatureId{1}, overlong, "3"}};
+
+  ok(app, "delete_sketch_items", R"({"sketch": 1, "items": ["L2"]})");
+  const auto& constraints = stored_sketch(app, 1).constraints;
+  const auto radius = std::ranges::find_if(
+      constraints, [](const sketch::Constraint& c) { return std::holds_alternative<k::Radius>(c); });
+  ASSERT_NE(radius, constraints.end());
+  const auto moved = static_cast<std::size_t>(radius - constraints.begin());
+  ASSERT_LT(moved, std::stoul(field.substr(1))) << "the line's dimension came before the circle's";
+  EXPECT_EQ(active_part_of(app).bindings,
+            (std::vector<doc::Binding>{{doc::FeatureId{1}, "c" + std::to_string(moved), "12"},
+                                       {doc::FeatureId{1}, overlong, "3"}}));
 }
 
 }  // namespace
