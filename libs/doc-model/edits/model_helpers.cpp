@@ -176,13 +176,4 @@ ThreadSize thread_size(const ThreadFeature& thread, double measured_diameter) {
   return {diameter, pitch};
 }
 
-SharedNameKey shared_name_key(std::string text, std::uint64_t number) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 0x100000001b3ull;
-  }
-  return {std::make_shared<const std::string>(std::move(text)), hash, number};
-}
-
 }  // namespace vx::doc

@@ -1,7 +1,7 @@
 #pragma once
 // Small record operations of parts, assemblies and sketches: a new empty part, new mates with default names, removing a
-// component with its mates, mate element labels, assembly nesting, unused sketch links, the
-// effective size of a thread and the shared name key of import jobs.
+// component with its mates, mate element labels, assembly nesting, unused sketch links and the
+// effective size of a thread.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,12 +45,5 @@ struct ThreadSize {
 };
 // Values of 0 or less in the feature take the standard ones of the measured diameter.
 ThreadSize thread_size(const ThreadFeature& thread, double measured_diameter);
-
-struct SharedNameKey {
-  std::shared_ptr<const std::string> text;
-  std::uint64_t hash = 0;  // FNV-1a of the bytes
-  std::uint64_t number = 0;
-};
-SharedNameKey shared_name_key(std::string text, std::uint64_t number);
 
 }  // namespace vx::doc

@@ -135,15 +135,6 @@ TEST(ThreadSize, StandardValuesFillTheGaps) {
   EXPECT_EQ(thread_size(t, 7.98), (ThreadSize{10.0, 1.0}));
 }
 
-TEST(SharedNameKey, HashesTheBytes) {
-  const auto empty = shared_name_key("", 3);
-  EXPECT_EQ(empty.hash, 0xcbf29ce484222325ull);
-  const auto a = shared_name_key("a", 4);
-  EXPECT_EQ(a.hash, 0xaf63dc4c8601ec8cull);
-  EXPECT_EQ(*a.text, "a");
-  EXPECT_EQ(a.number, 4u);
-}
-
 TEST(PruneSketchLinks, AStandInSketchUsesNoLink) {
   SketchFeature s;
   s.links.resize(3);
