@@ -358,9 +358,7 @@ struct Surfaces {
     const std::vector<std::vector<Point3>> directions = std::move(*first.directions);
     first.directions.reset();
     PreparedSection second = first;
-    for (std::size_t g = 0; g < second.groups.size(); ++g)
-      for (std::size_t i = 0; i < second.groups[g].size(); ++i)
-        second.groups[g][i] = second.groups[g][i] + directions[g][i] * r.distance;
+    second.groups = offset_polylines(first.groups, directions, 0, first.groups.size(), r.distance);
     const BodyTopology& t = sheets->topology;
     double scale = std::max(1.0, std::abs(r.distance));
     for (const TopologyEdge& e : t.edges) scale = std::max(scale, e.length);

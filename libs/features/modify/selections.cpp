@@ -16,18 +16,6 @@ std::vector<std::size_t> unmarked_edges(const BodyTopology& topology, std::size_
   return out;
 }
 
-std::vector<std::size_t> edge_side_faces(const BodyTopology& topology, const std::vector<doc::EdgeRef>& edges) {
-  std::vector<std::size_t> out;
-  for (const doc::EdgeRef& ref : edges) {
-    const auto e = find_edge(topology, ref);
-    if (!e) continue;
-    const TopologyEdge& edge = topology.edges[*e];
-    if (edge.face_a) out.push_back(static_cast<std::size_t>(*edge.face_a));
-    if (edge.face_b) out.push_back(static_cast<std::size_t>(*edge.face_b));
-  }
-  return out;
-}
-
 std::vector<std::size_t> positions_not_in(std::size_t first, std::size_t last, const std::vector<std::size_t>& sorted) {
   std::vector<std::size_t> out;
   for (std::size_t i = first; i < last; ++i) {

@@ -1,7 +1,6 @@
 #pragma once
 // Face and edge sets that modifying features derive from what the user picked: every edge that takes
-// part in naming, the faces on both sides of edges, the positions outside a set, offset section
-// polylines. None of these fails.
+// part in naming, the positions outside a set, offset section polylines. None of these fails.
 #include <cstddef>
 #include <vector>
 
@@ -11,9 +10,6 @@ namespace vx::features {
 
 // The edges of [first, last) that are not degenerate, ascending; a fillet that names no edge uses them.
 std::vector<std::size_t> unmarked_edges(const BodyTopology& topology, std::size_t first, std::size_t last);
-
-// For each edge that resolves, its first face then its second when it has one; repeats kept.
-std::vector<std::size_t> edge_side_faces(const BodyTopology& topology, const std::vector<doc::EdgeRef>& edges);
 
 // The positions of [first, last) that the sorted list does not hold.
 std::vector<std::size_t> positions_not_in(std::size_t first, std::size_t last, const std::vector<std::size_t>& sorted);

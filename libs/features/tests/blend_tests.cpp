@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "features/kind_hooks.hpp"
 #include "features/modify/blend.hpp"
 #include "features/modify/selections.hpp"
 #include "features/tests/modify_fixtures.hpp"
 #include "kernel/adapter/adapter_local_ops.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {
@@ -200,14 +203,45 @@ TEST(Fillet, KernelFailuresAndMissingBody) {
   }
 }
 
-TEST(Selections, EdgeSideFacesAndPositions) {
+// One edge picked on a run of tangent edges blends the whole run: the kernel's fillet carries on along
+// the edges that meet it tangentially. On the plate with a rounded corner, the top edge beside the round
+// takes the round's top and the next top edge with it, as the run given edge by edge does.
+TEST(Blends, OneEdgeOfATangentRunBlendsTheWholeRun) {
+  doc::Part part = plate();
+  {
+    const PartEvaluation e = evaluate_ok(part);
+    const BodyTopology& t = e.model->topology;
+    doc::FinishFeature corner = finish(5);
+    corner.edges = {*edge_ref_of(t, *edge_between(t, *plane_face(t, {1, 0, 0}, 40), *plane_face(t, {0, 1, 0}, 30)))};
+    part.features.push_back(feature(3, doc::feature_kind::Fillet{corner}));
+  }
+  const PartEvaluation rounded = evaluate_ok(part);
+  const BodyData& body = *rounded.model;
+  const BodyTopology& t = body.topology;
+  const std::size_t picked = *edge_between(t, *plane_face(t, {0, 0, 1}, 10), *plane_face(t, {1, 0, 0}, 40));
+  const std::vector<bool> chain =
+      kernel::adapter::tangent_edge_chain(body.shape, std::vector<std::int32_t>{static_cast<std::int32_t>(picked)}, 0.01);
+  std::vector<std::int32_t> run;
+  for (std::size_t e = 0; e < chain.size(); ++e)
+    if (chain[e]) run.push_back(static_cast<std::int32_t>(e));
+  ASSERT_EQ(run.size(), 3u) << "the straight edge, the round's top arc and the other straight edge";
+
+  doc::FinishFeature one = finish(1);
+  one.edges = {*edge_ref_of(t, picked)};
+  part.features.push_back(feature(4, doc::feature_kind::Fillet{one}));
+  const PartEvaluation blended = evaluate_ok(part);
+  const auto whole_run = kernel::adapter::blend_edges(body.shape, run, {0, 1, 0});
+  ASSERT_TRUE(whole_run);
+  const double before = volume_of(rounded.model);
+  const double removed = before - volume_of(blended.model);
+  EXPECT_NEAR(removed, before - kernel::adapter::measure_volume(whole_run->shape).volume, 1e-6 * before);
+  // The picked edge alone, 35 long, would take (1 - pi/4) r^2 per unit of length: the run takes far more.
+  EXPECT_GT(removed, 1.5 * (1 - M_PI / 4) * 35);
+}
+
+TEST(Selections, UnmarkedEdgesPositionsAndOffsets) {
   const PlateEdge p = plate_edge();
   const BodyTopology& t = p.evaluation.model->topology;
-  const std::vector<doc::EdgeRef> refs = {p.ref, doc::EdgeRef{{"x", "y"}, {}}, p.ref};
-  const std::vector<std::size_t> faces = edge_side_faces(t, refs);
-  ASSERT_EQ(faces.size(), 4u);
-  EXPECT_EQ(faces[0], faces[2]);
-  EXPECT_EQ(std::min(faces[0], faces[1]), std::min(p.top, p.side));
   EXPECT_EQ(unmarked_edges(t, 0, t.edges.size()).size(), 12u);
   EXPECT_EQ(positions_not_in(0, 6, {1, 4}), (std::vector<std::size_t>{0, 2, 3, 5}));
   const auto moved =
