@@ -263,7 +263,6 @@ void confirm_file_dialog(AppState& app, const std::filesystem::path& path) {
       if (dialog->argument == static_cast<std::uint64_t>(ImportPurpose::AsFeature)) import_model_into_part(app, path);
       else start_import_job(app, path);
       break;
-    case DialogPurpose::Insert: insert_document_file(app, path); break;
     case DialogPurpose::InsertLinked: insert_linked_file(app, path); break;
     case DialogPurpose::InsertDrawing: insert_drawing_file(app, path); break;
     case DialogPurpose::ScriptExport: export_history_script(app, dialog->argument == 1, path); break;

@@ -44,7 +44,6 @@ using FileAction = std::variant<file_action::New, file_action::DemoPart, file_ac
 // What a confirmed file dialog does with the chosen path.
 enum class DialogPurpose : std::uint8_t {
   OpenDocument,
-  Insert,
   Import,
   InsertDrawing,
   ScriptExport,

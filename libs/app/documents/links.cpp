@@ -259,20 +259,6 @@ void insert_document_as_component(AppState& app, const doc::Document& source, co
   insert_item_as_component(app, std::move(copy), merged);
 }
 
-void insert_document_file(AppState& app, const std::filesystem::path& path) {
-  if (const auto open = find_open_document(*app.background_documents, path)) {
-    switch_to_open_document(app, *open);
-    return;
-  }
-  auto read = persist::read_document_file(path);
-  if (!read) {
-    set_status_owned(app.status, fmt::format("{} : {}", path_to_text(path), persist::persist_error_text(read.error())),
-                     StatusKind::Critical);
-    return;
-  }
-  insert_document_as_component(app, read->document, path);
-}
-
 void insert_linked_file(AppState& app, const std::filesystem::path& path) {
   if (const auto open = find_open_document(*app.background_documents, path)) {
     insert_open_document(app, *open);

@@ -31,9 +31,6 @@ bool update_links_command(AppState& app);
 bool insert_item_as_component(AppState& app, doc::Document document, const doc::ComponentSource& item);
 // The root item of `source`, read from `path`, as a linked component of the active assembly.
 void insert_document_as_component(AppState& app, const doc::Document& source, const std::filesystem::path& path);
-// The file's root item as a component of the active assembly; a file open in a tab is not inserted
-// but shown, the tab made current.
-void insert_document_file(AppState& app, const std::filesystem::path& path);
 // The file's root item as a linked component, its size and time kept for the rereads and its read
 // warnings said; an open tab's content, unsaved changes included, when a tab holds the file. Failures
 // go to the status line.

@@ -66,7 +66,7 @@ TEST(Links, InsertedComponentsStepAlongXByTheCameraDistance) {
   write_document(plate, named_part_document("plate", 2));
   AppState app = assembly_state(with_assembly(3));
   app.assembly_viewport.camera.distance = 100;
-  insert_document_file(app, plate);
+  insert_linked_file(app, plate);
   const auto& components = app.document->assemblies[0].components;
   ASSERT_EQ(components.size(), 4u);
   EXPECT_EQ(components[3].transform.translation, (doc::Vec3{90, 45, 0}));
@@ -81,23 +81,22 @@ TEST(Links, InsertedComponentsStepAlongXByTheCameraDistance) {
 
   // The same file again: still one linked copy, one more component; a near camera steps by 3.
   app.assembly_viewport.camera.distance = 4;
-  insert_document_file(app, folder.path() / "." / "plate.vxtl");
+  insert_linked_file(app, folder.path() / "." / "plate.vxtl");
   EXPECT_EQ(app.document->parts.size(), 3u);  // "./" makes another link text
-  insert_document_file(app, plate);
+  insert_linked_file(app, plate);
   EXPECT_EQ(app.document->parts.size(), 3u);
   EXPECT_EQ(app.document->assemblies[0].components.back().transform.translation, (doc::Vec3{15, 7.5, 0}));
 
   // Into itself, by a path written differently.
   app.document_path = plate;
-  insert_document_file(app, folder.path().string() + "//plate.vxtl");
+  insert_linked_file(app, folder.path().string() + "//plate.vxtl");
   EXPECT_EQ(status_text(app), "A document cannot be inserted into itself");
   EXPECT_EQ(app.document->assemblies[0].components.size(), 6u);
 }
 
 // The assembly's "from a file" dialog inserts a linked component whose file is stamped at once, so that
-// the next unforced refresh does not take it for changed; a file already open in a tab is shown instead
-// by the plain document insertion.
-TEST(Links, TheFileDialogInsertsALinkedComponentAndAnOpenFileIsShown) {
+// the next unforced refresh does not take it for changed.
+TEST(Links, TheFileDialogInsertsALinkedComponent) {
   i18n::LanguageScope english(true);
   TempFolder folder;
   const fs::path plate = folder.path() / "plate.vxtl";
@@ -105,26 +104,12 @@ TEST(Links, TheFileDialogInsertsALinkedComponentAndAnOpenFileIsShown) {
   AppState app = assembly_state(with_assembly(0));
   ASSERT_TRUE(run_app_command(app, app_command::InsertFile{}));
   ASSERT_TRUE(app.files->dialog);
+  EXPECT_EQ(app.files->dialog->purpose, DialogPurpose::InsertLinked);
   confirm_file_dialog(app, plate);
   wait_assembly_jobs(app);
   ASSERT_EQ(app.document->assemblies[0].components.size(), 1u);
   EXPECT_EQ(app.document->parts.back().link, (doc::Link{plate.string(), "plate"}));
   EXPECT_TRUE(app.files->link_stamps.contains(plate.string()));
-
-  // The same file open in a tab: the tab comes to the front, nothing is inserted.
-  OpenDocument open;
-  open.document = named_part_document("gear", 3);
-  open.path = folder.path() / "gear.vxtl";
-  open.item = doc::document_item::Part{0};
-  app.background_documents->push_back(std::move(open));
-  const std::size_t steps = app.journal->done.size();
-  insert_document_file(app, folder.path() / "gear.vxtl");
-  ASSERT_TRUE(app.document_path);
-  EXPECT_EQ(*app.document_path, folder.path() / "gear.vxtl");
-  EXPECT_EQ(app.document->parts[0].name, "gear");
-  ASSERT_EQ(app.background_documents->size(), 1u);
-  EXPECT_EQ((*app.background_documents)[0].journal.done.size(), steps) << "the assembly's document, untouched";
-  EXPECT_EQ((*app.background_documents)[0].document.assemblies[0].components.size(), 1u);
 }
 
 TEST(Links, TheRootItemOfTheSourceIsInserted) {
@@ -213,7 +198,7 @@ TEST(Links, RefreshRereadsChangedFilesKeepsSavedDocumentsSavedAndNamesUnreadable
   const fs::path plate = folder.path() / "plate.vxtl";
   write_document(plate, named_part_document("plate", 2));
   AppState app = assembly_state(with_assembly(0));
-  insert_document_file(app, plate);
+  insert_linked_file(app, plate);
   app.saved_revision = app.journal->revision;  // as if just saved
   const std::size_t steps = app.journal->done.size();
 
