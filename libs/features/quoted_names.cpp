@@ -1,9 +1,13 @@
 #include "features/quoted_names.hpp"
 
+#include "features/texts.hpp"
+
 namespace vx::features {
+namespace {
+constexpr std::string_view open = "\u00ab", close = "\u00bb";
+}  // namespace
 
 std::vector<std::string> quoted_names(std::string_view text) {
-  constexpr std::string_view open = "\u00ab", close = "\u00bb";
   std::vector<std::string> names;
   std::size_t at = text.find(open);
   while (at != std::string_view::npos) {
@@ -16,6 +20,13 @@ std::vector<std::string> quoted_names(std::string_view text) {
     at = next;
   }
   return names;
+}
+
+std::string quote_names(const std::vector<std::string>& names) {
+  std::vector<std::string> quoted;
+  quoted.reserve(names.size());
+  for (const std::string& name : names) quoted.push_back(std::string(open) + name + std::string(close));
+  return join_names(quoted);
 }
 
 }  // namespace vx::features

@@ -11,6 +11,7 @@
 #include "features/ref_lists.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/naming.hpp"
+#include "features/quoted_names.hpp"
 #include "features/regions.hpp"
 #include "features/topology.hpp"
 #include "features/vec.hpp"
@@ -249,7 +250,7 @@ Outcome<SharedBody> delete_faces(const doc::DeleteFaceFeature& r, doc::FeatureId
     return failure(fmt::format(fmt::runtime(model(
                                    "impossible de supprimer {} : les faces voisines ne se prolongent pas pour refermer le corps",
                                    "cannot delete {}: the neighbouring faces do not extend to close the body")),
-                               join_names(*alone)));
+                               quote_names(*alone)));
   }
   return text_failure("chaque face se supprime seule, mais pas toutes ensemble : les supprimer en plusieurs fonctions",
                       "each face can be deleted alone, but not all together: delete them in several features");

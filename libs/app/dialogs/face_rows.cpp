@@ -7,6 +7,7 @@
 #include "app/selection/selection.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
+#include "features/quoted_names.hpp"
 #include "features/topology.hpp"
 
 namespace vx::app {
@@ -69,25 +70,14 @@ std::vector<doc::FaceRef> toggle_face_picks(std::span<const doc::FaceRef> list, 
 }
 
 std::vector<std::string> failing_delete_faces(const AppState& app, doc::FeatureId id) {
-  std::vector<std::string> names;
   const doc::Part* part = active_part_record(app);
   const doc::Feature* f = part ? doc::find_feature(*part, id) : nullptr;
-  if (!f || !std::holds_alternative<doc::feature_kind::DeleteFace>(f->kind) || !app.evaluation) return names;
+  if (!f || !std::holds_alternative<doc::feature_kind::DeleteFace>(f->kind) || !app.evaluation) return {};
   std::string error;
   for (const auto& [feature, status] : app.evaluation->statuses)
     if (feature == id)
       if (const auto* failed = std::get_if<features::feature_status::Failed>(&status)) error = failed->text;
-  const std::string_view text = error;
-  constexpr std::string_view open = "\u00ab", close = "\u00bb";
-  std::size_t at = text.find(open);
-  while (at != std::string_view::npos) {
-    const std::size_t start = at + open.size();
-    const std::size_t next = text.find(open, start);
-    const std::string_view piece = text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
-    if (const std::size_t end = piece.find(close); end != std::string_view::npos) names.emplace_back(piece.substr(0, end));
-    at = next;
-  }
-  return names;
+  return features::quoted_names(error);
 }
 
 std::string face_row_label(std::string_view words, std::size_t position, std::string_view face) {

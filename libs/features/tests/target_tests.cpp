@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "features/evaluate.hpp"
+#include "features/quoted_names.hpp"
 #include "features/tests/fixtures.hpp"
 #include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
@@ -144,6 +145,16 @@ TEST(TargetDispatch, DeleteFaceRemovesAndReportsMissingFaces) {
                                           std::nullopt});
   i18n::LanguageScope english(true);
   EXPECT_EQ(status_text(evaluate(missing), 3), "face not found: F9/x");
+  // Neither the top nor a side closes again from its neighbours: each is quoted, for the panel to read back.
+  doc::Part open = plate();
+  open.features.push_back(doc::Feature{
+      doc::FeatureId{3}, "Delete", false,
+      doc::feature_kind::DeleteFace{doc::DeleteFaceFeature{{doc::FaceRef{"F2/end", {}}, doc::FaceRef{"F2/L2", {}}}}},
+      std::nullopt});
+  const std::string failed = status_text(evaluate(open), 3);
+  EXPECT_EQ(failed, "cannot delete \u00abF2/end\u00bb, \u00abF2/L2\u00bb: the neighbouring faces do not extend to close "
+                    "the body");
+  EXPECT_EQ(quoted_names(failed), (std::vector<std::string>{"F2/end", "F2/L2"}));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "app/dialogs/face_rows.hpp"
 #include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/selection/selection.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
 #include "features/tests/fixtures.hpp"
@@ -155,6 +157,32 @@ TEST(FaceTint, TheFacesADeletionCannotRemoveAreTintedByName) {
 
   (void)app::cancel_dialog(w.app);
   EXPECT_TRUE(failing_face_colours(w.app).empty()) << "no face deletion being edited";
+}
+
+// A deletion of the plate's top and one side, which the other faces cannot close, evaluated for real: its
+// error quotes both names and the view tints exactly those two faces.
+TEST(FaceTint, ADeletionThatFailsTintsTheFacesItCouldNotRemove) {
+  doc::Part part = features::testing::plate();
+  const doc::FeatureId id =
+      testing::add_feature(part, "Suppression1", fk::DeleteFace{doc::DeleteFaceFeature{{{"F2/end", {}}, {"F2/L2", {}}}}});
+  Window w(std::move(part));
+  w.open(id.value);
+  app::wait_for_rebuild(w.app);
+  EXPECT_EQ(app::failing_delete_faces(w.app, id), (std::vector<std::string>{"F2/end", "F2/L2"}));
+
+  const FaceColours colours = failing_face_colours(w.app);
+  const features::BodyTopology* model = app::topology_of(w.app);
+  ASSERT_TRUE(model);
+  ASSERT_EQ(colours.size(), model->names.size());
+  const pennox::Color red = translucent(theme::active_palette().danger(), 0.45f);
+  std::size_t tinted = 0;
+  for (std::size_t f = 0; f < colours.size(); ++f) {
+    const bool failing = model->names[f] == "F2/end" || model->names[f] == "F2/L2";
+    EXPECT_EQ(colours[f], failing ? std::optional(red) : std::optional<pennox::Color>()) << model->names[f];
+    tinted += colours[f].has_value();
+  }
+  EXPECT_EQ(tinted, 2u);
+  EXPECT_FALSE(face_tint_mesh(*w.app.viewport.mesh, w.app.viewport.camera, w.view, colours).vertices.empty());
 }
 
 // The cut's tool as the view paints it: each triangle of its fill in the fill colour, then each outline
