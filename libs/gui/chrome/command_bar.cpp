@@ -88,7 +88,8 @@ pennox::Response file_menu_button(Ui& bar) {
 
 }  // namespace
 
-pennox::Response file_menu_entry(Ui& ui, std::string_view icon, std::string_view title, std::string_view hint) {
+pennox::Response file_menu_entry(Ui& ui, std::string_view icon, std::string_view title, std::string_view hint,
+                                 pennox::Color hint_colour) {
   const theme::Palette& p = theme::active_palette();
   const pennox::Rect avail = ui.available_rect();
   const app::FileMenuRowLayout layout =
@@ -110,7 +111,7 @@ pennox::Response file_menu_entry(Ui& ui, std::string_view icon, std::string_view
     const pennox::Vec2 hint_size = ui.text_size(hint_font, hint);
     const float right = *layout.hint_right;
     ui.paint_text({right - hint_size.x, cy - hint_size.y * 0.5f, right, cy + hint_size.y * 0.5f}, hint, hint_font,
-                  p.text_muted());
+                  hint_colour);
   }
   widgets::register_widget(ui, "menu_item", title, r);
   return r;
@@ -149,7 +150,9 @@ bool file_menu_contents(app::AppState& app, Ui& menu, FileMenuPart part) {
     // The right-hand text: the row's hint, else its shortcut; a recent file's path is its hover text.
     std::string_view hint = row.hint.ui().empty() ? std::string_view(row.shortcut) : row.hint.ui();
     if (row.entry == E::Recent) hint = {};
-    const pennox::Response r = file_menu_entry(menu, row_icon(row), title, hint);
+    // The drawer's rows hint in the muted colour, the File menu's in the secondary one.
+    const pennox::Response r = file_menu_entry(menu, row_icon(row), title, hint,
+                                               part == FileMenuPart::Recents ? p.text_muted() : p.text_secondary());
     if (!hint.empty()) register_hint(menu, title, hint, r);
     if (row.entry == E::Recent) kit::tooltip(menu, r, row.recent);
     if (r.clicked) chosen = row;

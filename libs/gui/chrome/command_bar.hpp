@@ -18,8 +18,10 @@ void command_bar(app::AppState& app, pennox::Ui& bar);
 void editor_status_text(const app::AppState& app, pennox::Ui& row);
 
 // One large row of the File menu: 52 points high, the 22-point icon, the title in Geist-Medium 15 and the
-// hint (none when empty) at the right end; the row's response.
-pennox::Response file_menu_entry(pennox::Ui& ui, std::string_view icon, std::string_view title, std::string_view hint);
+// hint (none when empty) at the right end in the caller's colour (the File menu's secondary text, the tablet
+// drawer's muted text); the row's response.
+pennox::Response file_menu_entry(pennox::Ui& ui, std::string_view icon, std::string_view title, std::string_view hint,
+                                 pennox::Color hint_colour);
 
 // The File menu's body: the rows of the File menu with their icons and shortcuts, then the recent files.
 // A chosen row is carried out; true then.

@@ -439,7 +439,7 @@ bool drawer_file_rows(app::AppState& app, Ui& list) {
     if (entry == E::Import) widgets::separator_line(list);
     const std::string title(row->title.ui());
     const std::string_view hint = row->hint.ui();
-    const pennox::Response r = chrome::file_menu_entry(list, icon, title, hint);
+    const pennox::Response r = chrome::file_menu_entry(list, icon, title, hint, theme::active_palette().text_muted());
     if (r.clicked) chosen = *row;
   }
   if (chosen) (void)app::apply_file_menu_entry(app, *chosen);

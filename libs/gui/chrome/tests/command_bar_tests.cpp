@@ -14,6 +14,7 @@
 #include "doc-model/records/settings_records.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
 
 namespace vx::gui::chrome {
@@ -40,6 +41,27 @@ TEST(CommandBar, TheImportButtonOpensTheImportDialog) {
   h.click(import->rect.center());
   draw(2);
   EXPECT_TRUE(app.files->dialog);
+}
+
+// The File menu's rows hint in the secondary text colour: the import's formats, a command's shortcut.
+TEST(CommandBar, TheFileMenuHintsAreInTheSecondaryTextColour) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h{{400.0f, 1000.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  h.frames(2, [&](Ui& root) {
+    Ui menu = root.child(root.max_rect(), pennox::Layout::column());
+    (void)file_menu_contents(app, menu);
+  });
+  const theme::Palette& p = theme::active_palette();
+  const auto painted = [&](std::string_view text, pennox::Color colour) {
+    for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text, colour))
+      if (shape.text == text) return true;
+    return false;
+  };
+  EXPECT_TRUE(painted("STEP \u00B7 IGES \u00B7 STL", p.text_secondary()));
+  EXPECT_FALSE(painted("STEP \u00B7 IGES \u00B7 STL", p.text_muted()));
+  EXPECT_TRUE(painted("Ctrl O", p.text_secondary()));
 }
 
 // In the drawing workspace the bar's Export opens the drawing's export dialog on PDF.

@@ -20,6 +20,7 @@
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/icons/icon_set.hpp"
+#include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
 #include "render/viewport.hpp"
 
@@ -177,8 +178,10 @@ TEST(CompactHeader, TheTabletMenuListsItsSettingsBeforeTheRecentFiles) {
   EXPECT_FLOAT_EQ(open->rect.x0, drawer->rect.x0 + 8.0f);
   EXPECT_LE(open->rect.x1, drawer->rect.x1 - 8.0f);
   bool formats = false;
-  for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text)) formats = formats || shape.text == "STEP \u00B7 IGES \u00B7 STL";
-  EXPECT_TRUE(formats) << "the import's hint";
+  // The drawer's hints are in the muted colour, where the desktop File menu's are in the secondary one.
+  for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text, theme::active_palette().text_muted()))
+    formats = formats || shape.text == "STEP \u00B7 IGES \u00B7 STL";
+  EXPECT_TRUE(formats) << "the import's hint, muted";
   // One line between the file rows and the settings, then the five section headings with none between
   // them; the recent files have their own line after the last.
   const auto text_top = [&](std::string_view text) {
