@@ -307,6 +307,50 @@ TEST_F(WindowTest, WithAnEmptyHomeClosingWithChangesAsks) {
   EXPECT_EQ(wait_exit(app_, 60s), 0);
 }
 
+// The box a crash shows, drawn by the window program started again with the report's path: a window of
+// its own with the stop icon. A click on its OK button ends it, and so do Return and the close box.
+TEST_F(WindowTest, TheCrashMessageBoxEndsOnOkOnReturnOrOnItsCloseBox) {
+  const std::string report = (home_.path() / "crash-2027-01-02_10-11-12.txt").string();
+  for (const std::string answer : {"click", "Return", "close"}) {
+    SCOPED_TRACE(answer);
+    app_ = spawn({VX_VEXTREL_EXE, "--crash-message", report}, {"DISPLAY=" + server_->display, "WAYLAND_DISPLAY"},
+                 (home_.path() / "stderr.txt").string());
+    ASSERT_GT(app_.pid, 0) << app_.failure;
+    std::optional<unsigned long> box;
+    for (Patience waiting(60s); waiting.more() && !box;) {
+      ASSERT_FALSE(wait_exit(app_, 0ms)) << read_text(home_.path() / "stderr.txt");
+      const auto found = xdotool(server_->display, {"search", "--onlyvisible", "--classname", "^vextrel-crash$"});
+      if (found && !found->empty()) box = std::stoul(*found);
+      else std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(box) << "no message box";
+    const auto name = xdotool(server_->display, {"getwindowname", std::to_string(*box)});
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->substr(0, name->find('\n')), "Vextrel");
+    // The stop icon's red disc, 32 points across from 18 in, beside its white cross.
+    EXPECT_TRUE(wait_until([&] { return window_pixel(server_->display, *box, 22, 34) == 0xC8322Au; }));
+    EXPECT_FALSE(wait_exit(app_, 300ms)) << "it waits for its answer";
+    if (answer == "click") {
+      const auto shell = xdotool(server_->display, {"getwindowgeometry", "--shell", std::to_string(*box)});
+      ASSERT_TRUE(shell);
+      const auto value = [&](const std::string& key) {
+        const std::size_t at = shell->find(key + "=");
+        return at == std::string::npos ? -1 : std::stoi(shell->substr(at + key.size() + 1));
+      };
+      // The OK button: 88 × 28, centred, 14 above the bottom edge.
+      ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--sync", "--window", std::to_string(*box),
+                                             std::to_string(value("WIDTH") / 2), std::to_string(value("HEIGHT") - 28)}));
+      ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
+    } else if (answer == "Return") {
+      (void)xdotool(server_->display, {"windowfocus", "--sync", std::to_string(*box)});
+      ASSERT_TRUE(xdotool(server_->display, {"key", "Return"}));
+    } else {
+      EXPECT_TRUE(request_close(server_->display, *box));
+    }
+    EXPECT_EQ(wait_exit(app_, 30s), 0) << read_text(home_.path() / "stderr.txt");
+  }
+}
+
 TEST_F(WindowTest, EscapeClearsTheSelection) {
   start();
   ASSERT_TRUE(call("run_command", {{"command", "Primitive:Boite"}}));

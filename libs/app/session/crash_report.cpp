@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -49,10 +50,14 @@ struct HookState {
   struct sigaction previous[std::size(kFatalSignals)]{};
   // For the signal path: the same texts as fixed bytes.
   char folder_text[4096] = {};
+  char message_program[4096] = {};  // empty: no message box, the standard error line only
+  char message_option[32] = {};
   char head[8192] = {};  // "Systeme : ..." and "Ligne de commande : ..." lines
   long utc_offset = 0;   // seconds east of UTC at installation
 };
 HookState* state = nullptr;
+// The written report's path, for the message box.
+char path_buffer[4096 + 64];
 
 std::atomic<bool> crashing{false};
 std::atomic<pid_t> crashing_thread{0};
@@ -61,11 +66,12 @@ pid_t thread_id() noexcept { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 bool on_main_thread() noexcept { return thread_id() == ::getpid(); }
 
 // A second failure while a report is under way: the first thread ends the process; should it hang,
-// this one ends it after the same wait. A failure inside the report code itself ends at once.
+// this one ends it after the same waits (the saves', the message box's). A failure inside the report
+// code itself ends at once.
 [[noreturn]] void hold_while_other_crashes() noexcept {
   if (crashing_thread.load() == thread_id()) ::_exit(kCrashExitCode);
   timespec pause{0, 5'000'000};
-  for (long i = 0; i < 1000 / 5 * kSaveWait.count(); ++i) {
+  for (long i = 0; i < 1000 / 5 * (kSaveWait + kCrashMessageWait).count(); ++i) {
     timespec left = pause;
     while (::nanosleep(&left, &left) != 0) {}
   }
@@ -81,6 +87,36 @@ bool claim_crash() noexcept {
 void show_crash_message_line() noexcept {
   static constexpr char line[] = "Vextrel: Click OK to Terminate\n";
   (void)!::write(STDERR_FILENO, line, sizeof line - 1);
+}
+
+void sleep_a_little() noexcept {
+  timespec pause{0, 5'000'000};
+  while (::nanosleep(&pause, &pause) != 0) {}
+}
+
+// The standard error line, then the message box of the message program, answered or not within
+// kCrashMessageWait. Raw system calls only, as a fatal signal's handler allows: the child is made by
+// clone without the library's fork handlers (a lock held by the failing thread would stop it), keeps
+// only the standard streams and becomes the program at once. `report` may be null: no report written.
+void show_crash_message(const char* report) noexcept {
+  show_crash_message_line();
+  if (!state->message_program[0]) return;
+  char* argv[] = {state->message_program, state->message_option, const_cast<char*>(report), nullptr};
+  const long child = ::syscall(SYS_clone, static_cast<unsigned long>(SIGCHLD), nullptr, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    if (::syscall(SYS_close_range, 3u, ~0u, 0u) != 0)
+      for (int fd = 3; fd < 1024; ++fd) (void)::syscall(SYS_close, fd);
+    (void)::syscall(SYS_execve, argv[0], argv, environ);
+    ::syscall(SYS_exit_group, 127);
+  }
+  if (child < 0) return;
+  const auto pid = static_cast<pid_t>(child);
+  for (long i = 0; i < std::chrono::milliseconds(kCrashMessageWait).count() / 5; ++i) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR)) return;
+    sleep_a_little();
+  }
 }
 
 std::string read_command_line() {
@@ -126,12 +162,13 @@ std::string stack_text() {
     const std::string text = crash_report_text(facts);
     const std::string line = text + "\n";
     (void)!::write(STDERR_FILENO, line.data(), line.size());
-    (void)write_crash_report(state->folder, text);
+    if (const auto written = write_crash_report(state->folder, text))
+      std::strncpy(path_buffer, written->c_str(), sizeof path_buffer - 1);
   } catch (...) {
     // Out of memory or the like: the process still ends as a crash.
   }
   if (jobs::current_thread_name() != jobs::kSessionThread) wait_for_pending_saves(kSaveWait);
-  show_crash_message_line();
+  show_crash_message(path_buffer[0] ? path_buffer : nullptr);
   terminate_process(kCrashExitCode);
 }
 
@@ -201,7 +238,6 @@ struct SafeText {
   }
 };
 SafeText<48 * 1024> report;
-char path_buffer[4096 + 64];
 char temp_buffer[4096 + 96];
 
 void write_all_fd(int fd, const char* data, std::size_t size) noexcept {
@@ -383,15 +419,17 @@ void on_fatal_signal(int sig, siginfo_t* info, void* context) noexcept {
   write_all_fd(STDERR_FILENO, r.data, r.size);
   ::backtrace_symbols_fd(frames, depth, STDERR_FILENO);
   write_all_fd(STDERR_FILENO, "\n", 1);
+  bool reported = false;
   if (fd >= 0) {
     write_all_fd(fd, r.data, r.size);
     ::backtrace_symbols_fd(frames, depth, fd);
     const bool written = ::fsync(fd) == 0;
     ::close(fd);
-    if (!written || ::rename(temp_buffer, path_buffer) != 0) ::unlink(temp_buffer);
+    reported = written && ::rename(temp_buffer, path_buffer) == 0;
+    if (!reported) ::unlink(temp_buffer);
   }
   if (name != jobs::kSessionThread) wait_for_pending_saves(kSaveWait);
-  show_crash_message_line();
+  show_crash_message(reported ? path_buffer : nullptr);
   terminate_process(kCrashExitCode);
 }
 
@@ -462,7 +500,7 @@ std::optional<std::filesystem::path> find_latest_crash_report(const std::filesys
   return newest;
 }
 
-void install_crash_hook(const std::filesystem::path& folder) {
+void install_crash_hook(const std::filesystem::path& folder, const std::optional<std::filesystem::path>& message_program) {
   if (state) return;
   // The kernel's handlers go first, so the hook sits over them and hands them the faults of guarded calls;
   // installed after it, they would replace the hook.
@@ -472,6 +510,11 @@ void install_crash_hook(const std::filesystem::path& folder) {
   prepared->command_line = read_command_line();
   const std::string folder_text = folder.string();
   std::strncpy(prepared->folder_text, folder_text.c_str(), sizeof prepared->folder_text - 1);
+  // A path too long for the buffer would start another program: none then.
+  if (message_program && message_program->string().size() < sizeof prepared->message_program)
+    std::strncpy(prepared->message_program, message_program->c_str(), sizeof prepared->message_program - 1);
+  std::memcpy(prepared->message_option, kCrashMessageOption.data(),
+              std::min(kCrashMessageOption.size(), sizeof prepared->message_option - 1));
   const std::string head = "Systeme : linux x86_64\nLigne de commande : " + prepared->command_line + "\n";
   std::strncpy(prepared->head, head.c_str(), sizeof prepared->head - 1);
   const time_t now = ::time(nullptr);

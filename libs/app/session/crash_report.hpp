@@ -2,8 +2,10 @@
 // Crash reports. A fatal error on any thread (a broken invariant through jobs::fatal_error, an
 // exception that reached std::terminate, or a fatal signal: SEGV, BUS, ILL, FPE, ABRT) writes a plain
 // text report, in French, into CONFIG/crash, lets the session writer finish its recovery copies (20 s at
-// most), tells the standard error stream and ends the process with exit code 3. A fatal signal's report
-// is written with async-signal-safe calls only, from buffers prepared at installation.
+// most), tells the standard error stream, shows the window program's message box and ends the process
+// with exit code 3. A fatal signal's report is written with async-signal-safe calls only, from buffers
+// prepared at installation. The message box is drawn by a process of its own, the window program
+// started again with kCrashMessageOption and the report's path: nothing draws inside the failing one.
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -20,6 +22,10 @@ namespace vx::app {
 
 using control::kVersion;
 inline constexpr int kCrashExitCode = 3;
+// "<program> --crash-message [report]" shows the message box and ends once it is answered.
+inline constexpr std::string_view kCrashMessageOption = "--crash-message";
+// How long a crash waits for its message box to be answered before the process ends anyway.
+inline constexpr std::chrono::seconds kCrashMessageWait{20};
 
 // CONFIG/crash.
 std::filesystem::path crash_folder(const std::filesystem::path& config);
@@ -55,8 +61,12 @@ std::optional<std::filesystem::path> find_latest_crash_report(const std::filesys
 
 // Installs the hook for the process, once, before the window opens, over the kernel's signal handling
 // (init_kernel_signals, set here first): faults inside the kernel's own guarded calls still go to the
-// kernel, and so does every failure while the thread's crash-report suppression is raised.
-void install_crash_hook(const std::filesystem::path& folder);
+// kernel, and so does every failure while the thread's crash-report suppression is raised. With a
+// message program (the window's own), a crash starts it as "<program> --crash-message <report>" and
+// waits for it kCrashMessageWait at most; without one (the headless programs) the standard error line
+// is all the message there is.
+void install_crash_hook(const std::filesystem::path& folder,
+                        const std::optional<std::filesystem::path>& message_program = std::nullopt);
 
 // Ends the process at once: no destructors, no flushing.
 [[noreturn]] void terminate_process(int code) noexcept;

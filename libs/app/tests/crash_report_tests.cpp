@@ -257,6 +257,50 @@ TEST_F(CrashDeathTest, TwoFailingThreadsMakeOneReport) {
   EXPECT_EQ(files_in(folder).size(), 1u);
 }
 
+// The window's crash starts its message program with the report's path, the fault's as well as the
+// broken invariant's, and still ends with 3 once the box is answered; a report that could not be written
+// gives the program no path.
+TEST_F(CrashDeathTest, TheMessageBoxProgramIsStartedWithTheReportsPath) {
+  const fs::path said = dir.path() / "said.txt";
+  const fs::path box = dir.path() / "box.sh";
+  write_all(box, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + said.string() + "'\n");
+  fs::permissions(box, fs::perms::owner_all);
+  const auto arguments = [&] { return fs::exists(said) ? read_all(said) : std::string("(not started)"); };
+
+  EXPECT_EXIT(
+      {
+        install_crash_hook(folder, box);
+        jobs::fatal_error("index out of range");
+      },
+      ::testing::ExitedWithCode(3), "Click OK to Terminate");
+  ASSERT_EQ(files_in(folder).size(), 1u);
+  EXPECT_EQ(arguments(), "--crash-message\n" + files_in(folder)[0].string() + "\n");
+
+  fs::remove_all(folder);
+  fs::remove(said);
+  EXPECT_EXIT(
+      {
+        install_crash_hook(folder, box);
+        void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::munmap(page, 4096);
+        *static_cast<volatile int*>(page) = 1;
+      },
+      ::testing::ExitedWithCode(3), "Message : signal SIGSEGV");
+  ASSERT_EQ(files_in(folder).size(), 1u);
+  EXPECT_EQ(arguments(), "--crash-message\n" + files_in(folder)[0].string() + "\n");
+
+  // The crash folder cannot be made under a file: no report, the box all the same.
+  fs::remove(said);
+  write_all(dir.path() / "blocked", "");
+  EXPECT_EXIT(
+      {
+        install_crash_hook(dir.path() / "blocked" / "crash", box);
+        jobs::fatal_error("no room for the report");
+      },
+      ::testing::ExitedWithCode(3), "Click OK to Terminate");
+  EXPECT_EQ(arguments(), "--crash-message\n");
+}
+
 TEST_F(CrashDeathTest, AFailureWhileReportsAreSuppressedGoesOnToTheDefault) {
   EXPECT_EXIT(
       {

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/edit/stamp.hpp"
 #include "app/log/operation_log.hpp"
@@ -19,6 +21,7 @@
 #include "app/state/app_state.hpp"
 #include "control/catalog.hpp"
 #include "control/control_server.hpp"
+#include "gui/frame/crash_message.hpp"
 #include "gui/frame/frame.hpp"
 #include "gui/frame/gpu_watch.hpp"
 #include "gui/frame/ui_debug.hpp"
@@ -124,8 +127,15 @@ persist::Preferences startup_preferences() {
 }  // namespace
 
 int gui_main(int argc, char** argv) {
+  // Started again by the crash hook of a failing run: only its message box.
+  if (argc >= 2 && std::string_view(argv[1]) == app::kCrashMessageOption)
+    app::terminate_process(show_crash_message_box(argc >= 3 ? argv[2] : ""));
   const std::optional<std::filesystem::path> config = persist::config_dir();
-  if (config) app::install_crash_hook(*config / "crash");
+  if (config) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    app::install_crash_hook(*config / "crash", ec ? std::nullopt : std::optional(self));
+  }
   persist::Preferences preferences = startup_preferences();
   i18n::set_english(persist::prefers_english(preferences));
   kernel::bridge::init_kernel_signals();
