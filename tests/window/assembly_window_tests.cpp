@@ -565,6 +565,14 @@ TEST_P(AssemblyWindowTest, ComponentEyeHidesItAndTheViewBandTurnsTheView) {
   for (Patience waiting; waiting.more() && std::abs(camera_now()["pitch"].get<double>() - 90.0) > 0.5;)
     std::this_thread::sleep_for(50ms);
   EXPECT_NEAR(camera_now()["pitch"].get<double>(), 90.0, 0.5);
+  // The view's corner names the view it turned to, under the assembly's title.
+  const bool english = std::string_view(t.code) == "en";
+  EXPECT_TRUE(wait_widget("label", english ? "View : Top" : "Vue : Dessus"));
+  std::string name = assembly()["name"].get<std::string>(), titles;
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));  // an ASCII name
+  for (const Widget& w : widgets())
+    if (w.role == "label" && w.label.starts_with(english ? "ASSEMBLY \u00b7 " : "ASSEMBLAGE \u00b7 ")) titles += w.label;
+  EXPECT_EQ(titles, (english ? "ASSEMBLY \u00b7 " : "ASSEMBLAGE \u00b7 ") + name);
   const auto ortho = settled_widget("segment", t.orthographic);
   ASSERT_TRUE(ortho);
   click(*ortho);

@@ -29,6 +29,13 @@ std::string_view part_view_title(const AppState& app) {
   return ui("Piece \u00b7 Solide", "Part \u00b7 Solid");
 }
 
+std::string assembly_view_title(const AppState& app) {
+  const auto& assemblies = app.document->assemblies;
+  return fmt::format("{} \u00b7 {}", i18n::ui("Assemblage", "Assembly"),
+                     app.active_assembly < assemblies.size() ? std::string_view(assemblies[app.active_assembly].name)
+                                                              : std::string_view());
+}
+
 std::pair<std::string_view, std::string_view> editing_label(const AppState& app, std::string_view editing_text) {
   std::string_view name;
   const std::size_t part = active_part(app);

@@ -26,6 +26,9 @@ std::pair<std::string, std::string> compact_header_texts(const AppState& app);
 // "Piece · Solide" otherwise (another edit mode, or the Render or Simulation tab, included).
 std::string_view part_view_title(const AppState& app);
 
+// The assembly view's title: "Assemblage · <the active assembly's name>", the name empty when there is none.
+std::string assembly_view_title(const AppState& app);
+
 // "Part · 2 bodies · saved", "Assembly · 3 components", "Editing form", "Drawing", "Editing sketch".
 std::string workspace_summary(const AppState& app);
 

@@ -21,7 +21,9 @@
 #include "app/browser/browser_actions.hpp"
 #include "app/state/app_state.hpp"
 #include "app/touch/touch_bar.hpp"
+#include "app/frame/workspace_texts.hpp"
 #include "app/view/view_commands.hpp"
+#include "app/view/view_names.hpp"
 #include "app/view/view_state.hpp"
 #include "assembly/frame.hpp"
 #include "doc-model/edits/model_helpers.hpp"
@@ -567,8 +569,8 @@ void assembly_view_band(app::AppState& app, Ui& view, Rect room) {
     app::toggle_probe_mode(app);
   else if (const auto* projection = std::get_if<app::view_command::SetOrthographic>(&*command))
     app::set_orthographic(app, projection->orthographic);
-  else
-    (void)app::apply_assembly_view_command(app, *command);
+  // Every command then goes to the camera, which names the view it turned to.
+  if (const auto label = app::apply_assembly_view_command(app, *command)) app.view_name = std::string(*label);
 }
 
 }  // namespace
@@ -605,7 +607,8 @@ void assembly_view(app::AppState& app, Ui& view) {
   // The cube takes the pointer over it before the view does; it is painted over the view's image.
   const Rect cube_room = view.available_rect();
   const chrome::CubeInput cube = chrome::view_cube_input(view, cube_room, app.assembly_viewport.camera, "assembly");
-  if (cube.command) (void)app::apply_assembly_view_command(app, *cube.command);
+  if (cube.command)
+    if (const auto label = app::apply_assembly_view_command(app, *cube.command)) app.view_name = std::string(*label);
   const pennox::Id id = pennox::hash_id<"assembly-view-3d">(view.id());
   const auto shown = kit::show_viewport(app.assembly_viewport, view, id, {.multi_select = app::touch_multi_select()});
   if (!shown) return;
@@ -646,6 +649,8 @@ void assembly_view(app::AppState& app, Ui& view) {
   draw_overlays(app, painter);
   register_instances(app, painter);
   view.set_clip(old_clip);
+  chrome::view_titles(view, room, app::assembly_view_title(app),
+                      app::shown_view_name(app.view_name, app.assembly_viewport.camera));
   chrome::view_cube_paint(view, cube_room, app.assembly_viewport.camera, cube.hover);
   assembly_view_band(app, view, room);
 
