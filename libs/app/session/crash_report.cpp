@@ -97,13 +97,17 @@ void sleep_a_little() noexcept {
 // The standard error line, then the message box of the message program, answered or not within
 // kCrashMessageWait. Raw system calls only, as a fatal signal's handler allows: the child is made by
 // clone without the library's fork handlers (a lock held by the failing thread would stop it), keeps
-// only the standard streams and becomes the program at once. `report` may be null: no report written.
+// only the standard streams and no blocked signal, and becomes the program at once. `report` is null
+// when no report was written.
 void show_crash_message(const char* report) noexcept {
   show_crash_message_line();
   if (!state->message_program[0]) return;
   char* argv[] = {state->message_program, state->message_option, const_cast<char*>(report), nullptr};
   const long child = ::syscall(SYS_clone, static_cast<unsigned long>(SIGCHLD), nullptr, nullptr, nullptr, nullptr);
   if (child == 0) {
+    // The failing thread's blocked signals (the fault's own, inside its handler) would carry over the exec.
+    const unsigned long no_signals = 0;
+    (void)::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &no_signals, nullptr, sizeof no_signals);
     if (::syscall(SYS_close_range, 3u, ~0u, 0u) != 0)
       for (int fd = 3; fd < 1024; ++fd) (void)::syscall(SYS_close, fd);
     (void)::syscall(SYS_execve, argv[0], argv, environ);
