@@ -58,6 +58,16 @@ std::optional<std::string> picture_path_error(const std::optional<std::string>& 
                      ext, *path);
 }
 
+// The picture's file: a name without extension gets ".png", as a document's gets ".vxtl".
+std::optional<std::string> picture_file(std::optional<std::string> path) {
+  if (path && !path->empty() && path->back() != '/' && extension_of(*path).empty()) {
+    const auto slash = path->find_last_of('/');
+    const std::string_view name = std::string_view(*path).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name != "." && name != "..") *path += ".png";
+  }
+  return path;
+}
+
 }  // namespace
 
 Read<ScreenshotArgs> read_screenshot_args(const Json& args) {
@@ -77,7 +87,7 @@ Read<ScreenshotArgs> read_screenshot_args(const Json& args) {
     if (!d) return Fail(d.error());
     out.display = *d;
   }
-  out.path = arg_str(args, "path");
+  out.path = picture_file(arg_str(args, "path"));
   if (auto error = picture_path_error(out.path)) return Fail(std::move(*error));
   out.inline_png = inline_arg(args, out.path);
   return out;
@@ -108,7 +118,7 @@ Read<RenderImageArgs> read_render_image_args(const Json& args, const doc::Render
     if (!v) return Fail(v.error());
     out.view = *v;
   }
-  out.path = arg_str(args, "path");
+  out.path = picture_file(arg_str(args, "path"));
   if (auto error = picture_path_error(out.path)) return Fail(std::move(*error));
   out.inline_png = inline_arg(args, out.path);
   return out;

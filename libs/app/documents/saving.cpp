@@ -109,6 +109,26 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
     set_status_owned(app.status, std::move(text), StatusKind::Critical);
     return false;
   }
+  // "." and ".." name a folder, which the extension would turn into the hidden files "..vxtl" and
+  // "...vxtl"; a line break or another control character would become part of a file name.
+  if (const std::string name = persist::path_text(chosen.filename()); name == "." || name == "..") {
+    app.files->after_save.reset();
+    set_status_owned(app.status,
+                     fmt::format("{} : {}", path_to_text(chosen),
+                                 i18n::ui("aucun nom de fichier, c'est un dossier", "no file name, it is a folder")),
+                     StatusKind::Critical);
+    return false;
+  }
+  if (const std::string text = persist::path_text(chosen);
+      std::any_of(text.begin(), text.end(), [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x20; })) {
+    app.files->after_save.reset();
+    set_status_owned(app.status,
+                     fmt::format("{} : {}", path_to_text(chosen),
+                                 i18n::ui("caractere de controle (saut de ligne) dans le chemin",
+                                          "a control character (line break) in the path")),
+                     StatusKind::Critical);
+    return false;
+  }
   // A name of blanks or of the extension alone would save as "   .vxtl" or ".vxtl.vxtl".
   if (const std::string name = persist::path_text(chosen.filename());
       std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }) ||

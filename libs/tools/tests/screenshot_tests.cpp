@@ -130,7 +130,16 @@ TEST(Screenshot, APathWritesTheFileAndAnswersInlineOnlyWhenAsked) {
   r = s.take(R"({"path": ")" + path + R"(", "inline": true})");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->size(), 4u);
-  EXPECT_FALSE(s.take(R"({"path": ")" + folder.path().string() + R"("})"));  // a folder is no file
+  // A name without extension gets ".png", as save_document's gets ".vxtl", a folder's name included.
+  std::filesystem::create_directory(folder.path() / "shots");
+  for (const char* name : {"plain", "shots"}) {
+    const std::string given = (folder.path() / name).string();
+    r = s.take(R"({"path": ")" + given + R"("})");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["path"], given + ".png");
+    std::ifstream written(given + ".png", std::ios::binary);
+    EXPECT_TRUE(is_png(std::string{std::istreambuf_iterator<char>(written), {}})) << name;
+  }
 }
 
 TEST(Screenshot, FailuresLeaveTheViewAsItWas) {

@@ -216,6 +216,14 @@ TEST(ToolFiles, BlankNamesAndEmptyPathsAreRefusedAsSuch) {
     const fs::path path = folder.path() / name;
     EXPECT_EQ(error_of(app, "save_document", path_args(path)), name + " : no file name (blanks or the extension alone)");
   }
+  // ".", ".." and "sub/.." name folders, which the extension would make hidden files of; a line break
+  // would become part of the file's name.
+  fs::create_directory(folder.path() / "sub");
+  for (const fs::path& path : {folder.path() / ".", folder.path() / "..", folder.path() / "sub" / ".."})
+    EXPECT_EQ(error_of(app, "save_document", path_args(path)), path.string() + " : no file name, it is a folder");
+  EXPECT_EQ(error_of(app, "save_document", path_args(folder.path() / "a\nb")),
+            "a\nb : a control character (line break) in the path");
+  fs::remove(folder.path() / "sub");
   EXPECT_TRUE(fs::is_empty(folder.path()));
   for (const char* tool : {"import_document", "import_file"})
     EXPECT_EQ(error_of(app, tool, path_args(fs::path())), "cannot import: empty path") << tool;

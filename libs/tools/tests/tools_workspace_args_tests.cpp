@@ -562,6 +562,15 @@ TEST(WorkspaceArgs, ScreenshotArguments) {
       {R"({"display": "flat"})", "error: affichage inconnu : flat"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_of(read_screenshot_args(json(c.args)), show), c.result) << c.args;
+  // A file name without extension gets the picture's, as a document's gets ".vxtl"; screenshot and
+  // render_image alike.
+  const doc::RenderSettings settings;
+  for (const auto& [given, written] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"shots/a", "shots/a.png"}, {"a.PNG", "a.PNG"}, {"v1.2/a", "v1.2/a.png"}, {"shots/", "shots/"}}) {
+    const Json args = Json::object({{"path", given}});
+    EXPECT_EQ(read_screenshot_args(args)->path, written) << given;
+    EXPECT_EQ(read_render_image_args(args, settings)->path, written) << given;
+  }
 }
 
 TEST(WorkspaceArgs, RenderImageSizeRule) {
