@@ -1,4 +1,5 @@
 // open_document, switch_document, close_document, new_document, import_document, import_file and rename.
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -239,6 +240,8 @@ ToolResult import_file_tool(app::AppState& app, const Json& args) {
 ToolResult rename_tool(app::AppState& app, const Json& args) {
   auto name = arg_str(args, "name");
   if (!name) return Fail(missing_argument_error("name"));
+  if (std::all_of(name->begin(), name->end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
+    return Fail(std::string(i18n::ui("name : un nom ne peut pas etre vide", "name: a name cannot be empty")));
   leave_open_edit(app);
   const std::string label = std::string(i18n::ui("Renommer", "Rename")) + " " + *name;
   if (const Json* feature = arg_value(args, "feature")) {
@@ -253,6 +256,10 @@ ToolResult rename_tool(app::AppState& app, const Json& args) {
   if (const Json* part = arg_value(args, "part")) {
     auto index = select_part_index(app.document->parts, *part);
     if (!index) return Fail(index.error());
+    // Links find parts by their names: two parts never bear one.
+    for (std::size_t k = 0; k < app.document->parts.size(); ++k)
+      if (k != *index && app.document->parts[k].name == *name)
+        return Fail(std::string(i18n::ui("une piece porte deja ce nom : ", "a part already has this name: ")) + *name);
     item = doc::document_item::Part{*index};
   } else if (const Json* assembly = arg_value(args, "assembly")) {
     auto index = select_assembly_index(app.document->assemblies, *assembly);

@@ -1,4 +1,5 @@
 // create_part, new_assembly and set_active.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ ToolResult create_part_tool(app::AppState& app, const Json& args) {
   leave_open_edit(app);
   doc::Document copy = *app.document;
   std::string name = arg_str(args, "name").value_or(doc::unique_part_name(copy));
+  if (std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
+    return Fail(std::string(i18n::ui("name : un nom ne peut pas etre vide", "name: a name cannot be empty")));
   for (const auto& p : copy.parts)
     if (p.name == name)
       return Fail(std::string(i18n::ui("une piece porte deja ce nom : ", "a part already has this name: ")) + name);

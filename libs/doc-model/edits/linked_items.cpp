@@ -108,7 +108,13 @@ bool refresh_linked_items(Document& document, const LinkedDocuments& linked) {
     if (file == linked.end()) continue;
     const auto at = linked_item(file->second.parts, link->item);
     if (!at) continue;
-    document.parts[i] = *standalone_part(file->second, *at, link->path);
+    Part updated = *standalone_part(file->second, *at, link->path);
+    // The name the part bears here stays when the file's would be another part's too.
+    const bool taken = std::any_of(document.parts.begin(), document.parts.end(), [&](const Part& other) {
+      return &other != &document.parts[i] && other.name == updated.name;
+    });
+    if (taken) updated.name = document.parts[i].name;
+    document.parts[i] = std::move(updated);
   }
   return linked_items_text(document) != before;
 }

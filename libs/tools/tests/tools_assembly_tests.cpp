@@ -465,6 +465,35 @@ TEST(AssemblyTools, LinkRingsAndMissingItemsAreNamedByTheOpenAndTheUpdate) {
   EXPECT_EQ((*opened)["warnings"], (Json{"mirror.vxtl: circular link ignored"})) << *opened;
 }
 
+// Links find items by their names: a linked part named as one of the document's own takes a free name,
+// which an update keeps, and no part is renamed to another's name.
+TEST(AssemblyTools, LinkedPartsNeverShareANameWithAnother) {
+  i18n::LanguageScope english(true);
+  testing::TempFolder folder;
+  app::AppState app = tool_state();
+  ASSERT_TRUE(call(app, "set_active", R"({"assembly": "Top"})"));
+  const std::string taken = app.document->parts[0].name;
+  const std::filesystem::path file = folder.path() / "same.vxtl";
+  doc::Document source = doc::new_document();
+  source.parts[0] = plate();
+  source.parts[0].name = taken;
+  write_document(file, source);
+  const std::size_t before = app.document->parts.size();
+  auto linked = call(app, "insert_link", R"({"path": ")" + file.string() + "\"}");
+  ASSERT_TRUE(linked) << linked.error();
+  ASSERT_EQ(app.document->parts.size(), before + 1);
+  EXPECT_EQ(app.document->parts.back().name, taken + " (2)");
+  ASSERT_TRUE(app.document->parts.back().link);
+  EXPECT_EQ(app.document->parts.back().link->item, taken);
+  source.parts[0].features.pop_back();
+  write_document(file, source);
+  ASSERT_TRUE(call(app, "update_assembly", "{}"));
+  EXPECT_EQ(app.document->parts.back().name, taken + " (2)");
+  EXPECT_EQ(call(app, "rename", R"({"part": )" + std::to_string(before) + R"(, "name": ")" + taken + "\"}").error(),
+            "a part already has this name: " + taken);
+  EXPECT_TRUE(call(app, "rename", R"({"part": 0, "name": ")" + taken + "\"}"));  // its own name
+}
+
 TEST(AssemblyTools, LinksAreInsertedRereadAndBroken) {
   i18n::LanguageScope english(true);
   testing::TempFolder folder;

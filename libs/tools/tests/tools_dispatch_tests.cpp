@@ -164,6 +164,11 @@ TEST(ToolDispatch, ArgumentsOfAnotherKindAreRefused) {
       // Nor can one holding a Unicode non-character (XML has no form for U+FFFE and U+FFFF).
       {"create_part", R"({"name": "a\uFFFFb"})", "name : non-caractere Unicode non admis dans un nom, \"a\uFFFFb\"",
        "name: Unicode non-character not allowed in a name, \"a\uFFFFb\""},
+      // An empty name names nothing: no part, drawing or feature bears one.
+      {"rename", R"({"part": 0, "name": ""})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
+      {"rename", R"({"feature": 1, "name": "  "})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
+      {"rename", R"({"drawing": 0, "name": ""})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
+      {"create_part", R"({"name": ""})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
       {"rename", R"({"part": 0, "name": "\uFFFE"})", "name : non-caractere Unicode non admis dans un nom, \"\uFFFE\"",
        "name: Unicode non-character not allowed in a name, \"\uFFFE\""},
       {"create_part", R"({"name": "\uFDD0"})", "name : non-caractere Unicode non admis dans un nom, \"\uFDD0\"",

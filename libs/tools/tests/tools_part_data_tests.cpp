@@ -132,8 +132,8 @@ TEST(ItemTools, CreatePartNewAssemblyAndSetActive) {
     EXPECT_EQ(call(app, "create_part", R"({"name": "Part3"})"), "error: a part already has this name: Part3");
   }
   EXPECT_EQ(app.document->parts.size(), 3u);
-  EXPECT_EQ(ok(app, "create_part", R"({"name": ""})")["index"], 3u);
-  ok(app, "undo", "{}");
+  // An empty name names nothing.
+  EXPECT_EQ(call(app, "create_part", R"({"name": ""})"), "error: name : un nom ne peut pas etre vide");
   EXPECT_EQ(app.document->parts.size(), 3u);
 
   // Around the active part (Part2, index 2); a second assembly may take the first one's name.
