@@ -1223,6 +1223,53 @@ TEST_F(DialogWindowTest, ADraftStartedEmptyTakesItsPlaneAndFacesFromClicksInTheV
   EXPECT_EQ(close(), 0);
 }
 
+// The measure tool left open, then Draft on the ribbon: the tool shuts as the dialog opens, and the faces
+// clicked in the view go to the draft (its neutral plane, then a face to draft), not to the measure, which
+// took them and left the new draft empty to be taken out.
+TEST_F(DialogWindowTest, ADraftOpenedWhileMeasuringTakesTheFacesClicked) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
+  ASSERT_TRUE(call("close_dialog", Json::object()));
+  ASSERT_NO_FATAL_FAILURE(hide_base_planes());
+  const auto measure = ribbon_tool("Mesurer");
+  ASSERT_TRUE(measure);
+  click(*measure);
+  ASSERT_TRUE(wait_widget("measure-item", "a choisir"));
+  ASSERT_TRUE(call("set_view", {{"fit", false},
+                                {"camera", {{"yaw", -60.0}, {"pitch", 30.0}, {"distance", 120.0},
+                                            {"target", Json::array({12.0, 0.0, 0.0})}}}}));
+  wait_idle();
+  const auto tool = ribbon_tool("Depouille");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  const auto window = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto top = project_in(*view, {0.0f, 0.0f, 2.5f}), front = project_in(*view, {0.0f, -5.0f, 0.0f});
+  for (const auto& at : {top, front})
+    ASSERT_FALSE(at[0] >= window->x0 - 8 && at[0] <= window->x1 + 8 && at[1] >= window->y0 - 8 &&
+                 at[1] <= window->y1 + 8)
+        << at[0] << ", " << at[1];
+  click(top[0], top[1]);
+  Json draft;
+  wait_until([&] {
+    const auto got = call("get_feature", {{"id", 2}});
+    draft = got ? (*got)["feature"]["kind"]["Draft"] : Json();
+    return draft.is_object() && draft["plane"].contains("Face");
+  });
+  ASSERT_TRUE(draft.is_object()) << "the draft is gone: " << call("list_features", Json::object())->dump();
+  EXPECT_EQ(draft["plane"]["Face"]["name"], "F1/top") << draft.dump();
+  click(front[0], front[1]);
+  const Json faces = wait_list(2, "Draft", "faces", 1);
+  ASSERT_EQ(faces.size(), 1u) << faces.dump();
+  EXPECT_EQ(faces[0]["name"], "F1/front");
+  const Json state = *call("get_ui_state", Json::object());
+  EXPECT_EQ(state["measure"]["open"], false) << state.dump();
+  EXPECT_TRUE(state["measure"]["items"].empty()) << state.dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // A sketch on the plate's top face extruded as a cut on one side: the cut goes up, out of the plate, and
 // removes nothing. OK takes it out again and the status line says it creates no geometry; the plate is whole.
 TEST_F(DialogWindowTest, ACutThatRemovesNothingIsTakenOutWithAWord) {

@@ -15,6 +15,7 @@
 #include "app/interaction/pinned_measures.hpp"
 #include "app/interaction/point_targets.hpp"
 #include "app/start/app_start.hpp"
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
@@ -603,6 +604,20 @@ TEST(PinnedMeasures, FollowTheModelThroughARebuild) {
   const auto views = pinned_measure_views(app);
   EXPECT_EQ(views[0].rows, (ReportRows{{"Min distance", "25.00 mm"}}));
   EXPECT_NEAR((*views[0].anchor)[2], 12.5, 1e-6);
+}
+
+// The tool and a feature dialog never share the view's clicks: a dialog opened while the tool is on shuts
+// it, with the points it picked; with no dialog the tool stays.
+TEST(MeasureItems, AnOpenFeatureDialogShutsTheTool) {
+  AppState app = state_of(plate());
+  toggle_measure_tool(app);
+  app.interaction->reference_picks = {element_ref::Point{doc::point_ref::Origin{}}};
+  yield_measure_to_dialog(app);
+  EXPECT_TRUE(app.commands.measure_mode);
+  app.dialog->feature = doc::FeatureId{2};
+  yield_measure_to_dialog(app);
+  EXPECT_FALSE(app.commands.measure_mode);
+  EXPECT_TRUE(app.interaction->reference_picks.empty());
 }
 
 TEST(MeasurePanelState, PinsRestartsAndCloses) {
