@@ -63,6 +63,8 @@ Outcome<BodyData> read_union(doc::FeatureId id, ShapeHandle shape, std::vector<s
     else seams = true;
   }
   if (!seams) return body;
+  // The merge grows with the copies: the window's Stop is read before it, as between the copies.
+  if (evaluation_stop_requested()) return failure(evaluation_stopped_text());
   std::vector<std::int32_t> ranks(t.faces.size());
   const auto count = static_cast<std::int64_t>(t.faces.size());
   for (std::size_t f = 0; f < ranks.size(); ++f)
