@@ -208,6 +208,21 @@ void resolve_linked_parts(const DocumentCodec& codec, Json& value, const std::op
   }
 }
 
+// A linked assembly is kept whole in the file, so its document is not read on opening; one whose document
+// cannot be found is said all the same, as a linked part's is, and its link counts as unresolved.
+void check_linked_assemblies(const doc::Document& document, const std::optional<fs::path>& base, LinkCache& cache,
+                             std::vector<std::string>& warnings) {
+  std::set<std::string, std::less<>> looked;
+  for (const doc::Assembly& assembly : document.assemblies) {
+    if (!assembly.link) continue;
+    const std::string& path = assembly.link->path;
+    if (cache.loaded.contains(path) || cache.unresolved.contains(path) || !looked.insert(path).second) continue;
+    const std::size_t said = warnings.size();
+    if (!locate_linked_document(path, base, warnings))
+      cache.unresolved.emplace(path, warnings.size() > said ? warnings.back() : std::string());
+  }
+}
+
 // A counter at or below an id in use would hand that id out again, and the next save would not open:
 // it is raised above the largest one, and the open says so. False when no id is left above it.
 bool raise_id_counter(const std::string& owner, std::uint32_t& next, std::uint32_t largest,
@@ -481,9 +496,9 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
   out.schema_version = prepared->found_version;
 
   SharedLinkReadsScope shared_reads;
+  LinkRingsScope rings;
   LinkCache cache;
   resolve_linked_parts(codec, prepared->value, base_folder, cache, out.warnings);
-  out.unresolved_links = std::move(cache.unresolved);
 
   auto env = read_envelope(codec, prepared->value, prepared->blobs);
   if (!env) {
@@ -496,6 +511,12 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
     if (!env) return std::unexpected(std::move(env.error()));
     prepared->value = std::move(without);
     out.warnings.push_back(history_inconsistent_text());
+  }
+  check_linked_assemblies(env->document, base_folder, cache, out.warnings);
+  out.unresolved_links = std::move(cache.unresolved);
+  if (rings.collecting()) {
+    out.link_rings = rings.take();
+    for (const LinkRing& ring : out.link_rings) out.warnings.push_back(link_ring_warning(ring));
   }
   auto replacements = resolve_imported_paths(imported_file_paths(env->document), env->files, base_folder, out.warnings);
   if (!replacements.empty()) {
@@ -513,6 +534,27 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
   out.history = check_history(env->document, std::move(env->history), out.warnings, as_value);
   out.document = std::move(env->document);
   return out;
+}
+
+LinkRing link_ring_closed_by(const DocumentCodec& codec, const fs::path& into, const doc::Document& source,
+                             const fs::path& source_path) {
+  const auto normal = [](const fs::path& p) {
+    std::error_code ec;
+    fs::path whole = fs::absolute(p, ec);
+    return (ec ? p : whole).lexically_normal();
+  };
+  const fs::path target = normal(into), from = normal(source_path);
+  SharedLinkReadsScope shared_reads;
+  LinkRingsScope rings;
+  // Read as if from inside the document that would link the source: a chain back to it is a ring.
+  LinkLoadingScope outer(target), inner(from);
+  std::vector<std::string> warnings;  // the source's own troubles are said where it is read
+  const std::optional<fs::path> base = from.parent_path();
+  for (const std::string& link : doc::linked_file_paths(source))
+    if (const auto file = locate_linked_document(link, base, warnings)) (void)read_document_file(codec, *file);
+  for (LinkRing& ring : rings.take())
+    if (!ring.empty() && ring.front() == target) return std::move(ring);
+  return {};
 }
 
 std::expected<LoadedDocument, PersistError> read_document_file(const DocumentCodec& codec, const fs::path& path) {

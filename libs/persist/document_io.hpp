@@ -16,6 +16,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "persist/document_file.hpp"
+#include "persist/linked_documents.hpp"
 
 namespace vx::persist {
 
@@ -27,6 +28,8 @@ struct LoadedDocument {
   // The linked parts' links that could not be read (their parts stay as stubs), each with its reason,
   // by the link's path text.
   std::map<std::string, std::string> unresolved_links;
+  // The rings of links met on reading it and its linked documents, each named among the warnings too.
+  std::vector<LinkRing> link_rings;
 };
 
 // The journal a save writes: the last `history_limit` done steps and every redo step, labelled in the
@@ -92,6 +95,12 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
 std::expected<LoadedDocument, PersistError> read_document_file(const DocumentCodec& codec,
                                                                const std::filesystem::path& path);
 
+// The ring of files that linking `source` (the document of `source_path`, as it stands in memory) into the
+// document saved at `into` would close: `into`, `source_path` and the files the source's links lead through
+// back to `into`, in that order; empty when they lead nowhere near it. Reads the files the links name.
+LinkRing link_ring_closed_by(const DocumentCodec& codec, const std::filesystem::path& into,
+                             const doc::Document& source, const std::filesystem::path& source_path);
+
 // The same, through the record engine's conversions (record_codec()).
 std::expected<SavedDocument, PersistError> save_document_file(const doc::Document& document,
                                                               const doc::UndoJournal& history,
@@ -104,6 +113,8 @@ std::expected<LoadedDocument, PersistError> read_document(std::string_view bytes
                                                           const std::optional<std::filesystem::path>& base_folder,
                                                           bool keep_history);
 std::expected<LoadedDocument, PersistError> read_document_file(const std::filesystem::path& path);
+LinkRing link_ring_closed_by(const std::filesystem::path& into, const doc::Document& source,
+                             const std::filesystem::path& source_path);
 
 // A counter at or below an id in use (a part's next feature id, an assembly's next component or mate
 // id) would hand that id out again, and the next save would not open: each such counter is raised above

@@ -54,4 +54,9 @@ std::expected<LoadedDocument, PersistError> read_document_file(const std::filesy
   return read_document_file(record_codec(), path);
 }
 
+LinkRing link_ring_closed_by(const std::filesystem::path& into, const doc::Document& source,
+                             const std::filesystem::path& source_path) {
+  return link_ring_closed_by(record_codec(), into, source, source_path);
+}
+
 }  // namespace vx::persist

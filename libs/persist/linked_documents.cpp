@@ -1,6 +1,7 @@
 #include "persist/linked_documents.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <fmt/format.h>
 
 #include "pennox/i18n/text.hpp"
@@ -14,6 +15,23 @@ namespace fs = std::filesystem;
 
 thread_local std::vector<fs::path> loading_stack;
 thread_local std::size_t circular_skips = 0;
+thread_local std::vector<LinkRing>* ring_sink = nullptr;
+
+// The ring, turned to begin at its smallest path: one ring met from two of its files compares equal.
+LinkRing ring_key(LinkRing ring) {
+  std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end()), ring.end());
+  return ring;
+}
+
+void note_ring(std::size_t from) {
+  if (ring_sink == nullptr) return;
+  LinkRing ring;
+  for (std::size_t i = from; i < loading_stack.size(); ++i) ring.push_back(loading_stack[i].lexically_normal());
+  if (ring.size() == 1 && loading_stack.size() == 1) return;
+  const LinkRing key = ring_key(ring);
+  if (std::none_of(ring_sink->begin(), ring_sink->end(), [&](const LinkRing& known) { return ring_key(known) == key; }))
+    ring_sink->push_back(std::move(ring));
+}
 
 bool is_file(const fs::path& p) {
   std::error_code ec;
@@ -55,6 +73,34 @@ LinkLoadingScope::~LinkLoadingScope() { loading_stack.pop_back(); }
 std::size_t link_loading_depth() { return loading_stack.size(); }
 std::size_t circular_links_skipped() { return circular_skips; }
 
+LinkRingsScope::LinkRingsScope() {
+  if (ring_sink == nullptr) ring_sink = &rings_, owner_ = true;
+}
+LinkRingsScope::~LinkRingsScope() {
+  if (owner_) ring_sink = nullptr;
+}
+std::vector<LinkRing> LinkRingsScope::take() { return std::exchange(rings_, {}); }
+
+std::string link_ring_text(const LinkRing& ring, const std::optional<fs::path>& from) {
+  if (ring.empty()) return {};
+  std::size_t start = 0;
+  if (from) {
+    std::error_code ec;
+    const fs::path whole = fs::absolute(*from, ec);
+    const fs::path normal = (ec ? *from : whole).lexically_normal();
+    const auto at = std::find(ring.begin(), ring.end(), normal);
+    if (at != ring.end()) start = static_cast<std::size_t>(at - ring.begin());
+  }
+  std::string text;
+  for (std::size_t i = 0; i <= ring.size(); ++i)
+    text += (i ? " -> " : "") + file_display_name(path_text(ring[(start + i) % ring.size()]));
+  return text;
+}
+
+std::string link_ring_warning(const LinkRing& ring, const std::optional<fs::path>& from) {
+  return fmt::format(fmt::runtime(i18n::model("anneau de liens : {}", "ring of links: {}")), link_ring_text(ring, from));
+}
+
 std::optional<fs::path> locate_linked_document(std::string_view link_path, const std::optional<fs::path>& base_folder,
                                                std::vector<std::string>& warnings) {
   std::string name = file_display_name(link_path);
@@ -77,9 +123,11 @@ std::optional<fs::path> locate_linked_document(std::string_view link_path, const
     return std::nullopt;
   }
   const fs::path normal = resolved->lexically_normal();
-  if (std::any_of(loading_stack.begin(), loading_stack.end(),
-                  [&](const fs::path& reading) { return reading.lexically_normal() == normal; })) {
+  if (const auto reading = std::find_if(loading_stack.begin(), loading_stack.end(),
+                                        [&](const fs::path& p) { return p.lexically_normal() == normal; });
+      reading != loading_stack.end()) {
     ++circular_skips;
+    note_ring(static_cast<std::size_t>(reading - loading_stack.begin()));
     warnings.push_back(
         fmt::format(fmt::runtime(i18n::model("{} : lien circulaire ignore", "{}: circular link ignored")), name));
     return std::nullopt;

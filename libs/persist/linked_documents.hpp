@@ -31,4 +31,29 @@ std::size_t link_loading_depth();
 // documents being read around it.
 std::size_t circular_links_skipped();
 
+// A ring of links: the files in the order their links lead, each once, from the one the ring was met at.
+using LinkRing = std::vector<std::filesystem::path>;
+
+// Collects the rings of links that the reads on this thread meet while it lives, each once however often
+// and from wherever it is met; a scope opened inside another adds to the outer one's and collects nothing
+// itself. A document that links itself at the outermost read is left out: its own warning names it.
+class LinkRingsScope {
+ public:
+  LinkRingsScope();
+  ~LinkRingsScope();
+  LinkRingsScope(const LinkRingsScope&) = delete;
+  LinkRingsScope& operator=(const LinkRingsScope&) = delete;
+  bool collecting() const { return owner_; }
+  std::vector<LinkRing> take();
+
+ private:
+  std::vector<LinkRing> rings_;
+  bool owner_ = false;
+};
+
+// "a.vxtl -> b.vxtl -> c.vxtl -> a.vxtl": the ring's file names, from `from` when it is on the ring.
+std::string link_ring_text(const LinkRing& ring, const std::optional<std::filesystem::path>& from = std::nullopt);
+// The warning that names a ring met on opening a document.
+std::string link_ring_warning(const LinkRing& ring, const std::optional<std::filesystem::path>& from = std::nullopt);
+
 }  // namespace vx::persist

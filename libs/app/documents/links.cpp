@@ -169,6 +169,9 @@ bool update_links(AppState& app, bool force) {
       unresolved[link] = fmt::format(fmt::runtime(i18n::model("{} : element absent du document lie {}",
                                                               "{}: item missing from the linked document {}")),
                                      found.missing.front(), persist::path_text(file.filename()));
+    } else if (!read->link_rings.empty()) {
+      // Named from this document when the ring goes through it, as its open names it.
+      unresolved[link] = persist::link_ring_warning(read->link_rings.front(), app.document_path);
     } else {
       for (const std::string& inner : found.inner_links)
         if (const auto why = read->unresolved_links.find(inner); why != read->unresolved_links.end()) {
@@ -246,6 +249,16 @@ void insert_document_as_component(AppState& app, const doc::Document& source, co
   if (!item) {
     set_status(app.status, i18n::ui("Document sans piece", "Document without a part"), StatusKind::Warn);
     return;
+  }
+  if (app.document_path) {
+    if (const persist::LinkRing ring = persist::link_ring_closed_by(*app.document_path, source, path); !ring.empty()) {
+      set_status_owned(app.status,
+                       fmt::format(fmt::runtime(i18n::ui("Ce lien fermerait un anneau de liens : {}",
+                                                         "This link would close a ring of links: {}")),
+                                   persist::link_ring_text(ring)),
+                       StatusKind::Critical);
+      return;
+    }
   }
   doc::Document copy = *app.document;
   const std::size_t parts_before = copy.parts.size();

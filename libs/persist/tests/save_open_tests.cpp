@@ -203,9 +203,11 @@ TEST_F(SaveOpen, LinkedDocumentsWithSeveralPartsAndCycles) {
 
   auto opened = read_document_file(codec, a_file);
   ASSERT_TRUE(opened) << persist_error_text(opened.error());
-  // The cycle back to A is met inside the read of B, whose warnings are dropped; the missing part of B
-  // is reported once for the two stubs that name it.
-  EXPECT_EQ(opened->warnings, Strings{"Right: part missing from the linked document b.vxtl"});
+  // The cycle back to A is met inside the read of B, whose own warnings are dropped: it is named as a ring
+  // of files; the missing part of B is reported once for the two stubs that name it.
+  EXPECT_EQ(opened->warnings,
+            (Strings{"Right: part missing from the linked document b.vxtl", "ring of links: a.vxtl -> b.vxtl -> a.vxtl"}));
+  EXPECT_EQ(opened->link_rings, (std::vector<LinkRing>{{a_file, b_file}}));
   EXPECT_EQ(opened->document.parts[3].link, (doc::Link{b_file.string(), "Left"}));
   EXPECT_EQ(link_loading_depth(), 0u);
 }
@@ -240,7 +242,8 @@ TEST_F(SaveOpen, LinkRingsAreNamedWithTheirReason) {
   }
   opened = read_document_file(codec, a_file);
   ASSERT_TRUE(opened) << persist_error_text(opened.error());
-  EXPECT_EQ(opened->warnings, Strings{"Gear: linked part empty (a.vxtl: circular link ignored)"});
+  EXPECT_EQ(opened->warnings, (Strings{"Gear: linked part empty (a.vxtl: circular link ignored)",
+                                       "ring of links: a.vxtl -> b.vxtl -> c.vxtl -> a.vxtl"}));
   EXPECT_EQ(opened->unresolved_links,
             (std::map<std::string, std::string>{{b_file.string(), "a.vxtl: circular link ignored"}}));
   EXPECT_EQ(link_loading_depth(), 0u);

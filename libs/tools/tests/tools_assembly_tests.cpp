@@ -16,6 +16,7 @@
 #include "app/render/render_collect.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/open_document.hpp"
 #include "app/state/render_state.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
@@ -445,13 +446,14 @@ TEST(AssemblyTools, LinkRingsAndMissingItemsAreNamedByTheOpenAndTheUpdate) {
   auto opened = call(app, "open_document", R"({"path": ")" + path.string() + "\"}");
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_EQ((*opened)["warnings"], (Json{"Gear: linked part empty (doc.vxtl: circular link ignored)",
-                                         "Missing: part missing from the linked document block.vxtl"}))
+                                         "Missing: part missing from the linked document block.vxtl",
+                                         "ring of links: doc.vxtl -> b.vxtl -> c.vxtl -> doc.vxtl"}))
       << *opened;
   ASSERT_TRUE(call(app, "set_active", R"({"assembly": 0})"));
   auto updated = call(app, "update_assembly", "{}");
   ASSERT_TRUE(updated) << updated.error();
   EXPECT_EQ((*updated)["unresolved_links"],
-            (Json{Json{{"path", b.string()}, {"reason", "b.vxtl: circular link ignored"}},
+            (Json{Json{{"path", b.string()}, {"reason", "ring of links: doc.vxtl -> b.vxtl -> c.vxtl -> doc.vxtl"}},
                   Json{{"path", block.string()}, {"reason", "Missing: item missing from the linked document block.vxtl"}}}))
       << *updated;
 
@@ -492,6 +494,99 @@ TEST(AssemblyTools, LinkedPartsNeverShareANameWithAnother) {
   EXPECT_EQ(call(app, "rename", R"({"part": )" + std::to_string(before) + R"(, "name": ")" + taken + "\"}").error(),
             "a part already has this name: " + taken);
   EXPECT_TRUE(call(app, "rename", R"({"part": 0, "name": ")" + taken + "\"}"));  // its own name
+}
+
+// Three documents, each a plate shown in an assembly of its own name, linked in turn by insert_link
+// (a -> b -> c): linking a into c would close a ring and is refused, from the file and from a tab, naming
+// the files in order. A ring stored all the same opens, named by the open from wherever it is entered and
+// by the update.
+TEST(AssemblyTools, ARingOfLinksIsRefusedOnInsertAndNamedOnOpenAndUpdate) {
+  i18n::LanguageScope english(true);
+  testing::TempFolder folder;
+  const auto file = [&](const std::string& name) { return folder.path() / (name + ".vxtl"); };
+  const auto path_args = [](const std::filesystem::path& path) { return R"({"path": ")" + path.string() + "\"}"; };
+  const auto plate_document = [](const std::string& name) {
+    doc::Document d = doc::new_document();
+    d.parts[0] = plate();
+    d.parts[0].name = name;
+    doc::Assembly top;
+    top.name = "Top " + name;
+    app::add_component(top, name, doc::component_source::Part{0}, doc::Transform{});
+    d.assemblies.push_back(top);
+    return d;
+  };
+  for (const std::string name : {"a", "b", "c", "d"}) write_document(file(name), plate_document(name));
+  const auto open_shown = [&](app::AppState& app, const std::string& name) {
+    auto opened = call(app, "open_document", path_args(file(name)));
+    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_TRUE(call(app, "set_active", R"({"assembly": 0})"));
+  };
+  for (const auto& [into, from] : {std::pair{"b", "c"}, std::pair{"a", "b"}}) {
+    app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+    open_shown(app, into);
+    auto linked = call(app, "insert_link", path_args(file(from)));
+    ASSERT_TRUE(linked) << linked.error();
+    ASSERT_TRUE(call(app, "save_document", path_args(file(into))));
+  }
+
+  {
+    app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+    open_shown(app, "c");
+    const std::string refused = "This link would close a ring of links: c.vxtl -> a.vxtl -> b.vxtl -> c.vxtl";
+    EXPECT_EQ(call(app, "insert_link", path_args(file("a"))).error(), refused);
+    // a open in a tab: its content is inserted from there, and refused the same.
+    open_shown(app, "a");
+    open_shown(app, "c");
+    ASSERT_EQ(app.background_documents->size(), 1u);
+    EXPECT_EQ(call(app, "insert_link", path_args(file("a"))).error(), refused);
+    EXPECT_EQ(app.document->assemblies[0].components.size(), 1u);
+    EXPECT_EQ(app.document->parts.size(), 1u);
+    EXPECT_EQ(call(app, "insert_link", path_args(file("b"))).error(),
+              "This link would close a ring of links: c.vxtl -> b.vxtl -> c.vxtl");
+    EXPECT_TRUE(call(app, "insert_link", path_args(file("d"))));
+  }
+
+  // The ring written by hand: c links a's plate.
+  doc::Document c = plate_document("c");
+  doc::Part stub = doc::new_part("a");
+  stub.link = doc::Link{file("a").string(), "a"};
+  c.parts.push_back(stub);
+  write_document(file("c"), c);
+  for (const auto& [name, ring] : {std::pair{"a", "a.vxtl -> b.vxtl -> c.vxtl -> a.vxtl"},
+                                   std::pair{"c", "c.vxtl -> a.vxtl -> b.vxtl -> c.vxtl"}}) {
+    app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+    auto opened = call(app, "open_document", path_args(file(name)));
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_EQ((*opened)["warnings"], (Json{"ring of links: " + std::string(ring)})) << *opened;
+  }
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  open_shown(app, "a");
+  auto updated = call(app, "update_assembly", "{}");
+  ASSERT_TRUE(updated) << updated.error();
+  EXPECT_EQ((*updated)["unresolved_links"],
+            (Json{Json{{"path", file("b").string()}, {"reason", "ring of links: a.vxtl -> b.vxtl -> c.vxtl -> a.vxtl"}}}))
+      << *updated;
+}
+
+// A linked assembly is stored whole, so its file is not read on opening; one whose file is gone is named by
+// the open all the same, as by the update.
+TEST(AssemblyTools, ALinkedAssemblyWhoseFileIsGoneIsNamedByTheOpen) {
+  i18n::LanguageScope english(true);
+  testing::TempFolder folder;
+  app::AppState source = tool_state();
+  doc::Document d = *source.document;
+  d.assemblies[1].link = doc::Link{"gone.vxtl", "Holder"};
+  const std::filesystem::path path = folder.path() / "doc.vxtl";
+  write_document(path, d);
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  auto opened = call(app, "open_document", R"({"path": ")" + path.string() + "\"}");
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ((*opened)["warnings"], (Json{"gone.vxtl: linked document not found (gone.vxtl)"})) << *opened;
+  ASSERT_TRUE(call(app, "set_active", R"({"assembly": 0})"));
+  auto updated = call(app, "update_assembly", "{}");
+  ASSERT_TRUE(updated) << updated.error();
+  EXPECT_EQ((*updated)["unresolved_links"], (Json{Json{{"path", "gone.vxtl"}, {"reason", "file not found"}}}))
+      << *updated;
 }
 
 TEST(AssemblyTools, LinksAreInsertedRereadAndBroken) {
