@@ -521,6 +521,80 @@ TEST_F(DrawingWindowTest, ASectionPlacedBesideItsParentStaysWhereItWasClicked) {
   EXPECT_EQ(close(), 0);
 }
 
+// An L bracket with a hole through its flange, its front view cut across the hole: a drag from the middle
+// of the section as drawn moves the section as one step, logged once however many frames the drag
+// takes, and stretches no centre line.
+TEST_F(DrawingWindowTest, ADragFromASectionsMiddleMovesItAsOneLoggedStep) {
+  write_language("en");
+  start();
+  // An L bracket: a flange 80 x 40 x 5, a leg 5 x 40 x 40 at its left end, a hole through the flange.
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 5}, {"position", {0, 0, 2.5}}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 5}, {"depth", 40}, {"height", 40}, {"position", {-37.5, 0, 20}}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "cylinder"}, {"radius", 4}, {"height", 30}, {"position", {0, 0, 0}},
+                                 {"operation", "cut"}}));
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("New drawing"));
+  ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
+  ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
+  const auto paper = settled_widget("paper", "Feuille2");
+  ASSERT_TRUE(paper);
+  const auto [bx, by] = on_paper(*paper, 420, 297, 150, 200);
+  ASSERT_NO_FATAL_FAILURE(place_base_view(bx, by));
+  ASSERT_EQ(sheet_views(1, 1).size(), 1u);
+  ASSERT_TRUE(call("drawing_info", Json::object()));
+  click(bx, by);
+  // A vertical cut through the hole, the section placed to the right.
+  const auto [cx, cy] = on_paper(*paper, 420, 297, 300, 200);
+  ASSERT_NO_FATAL_FAILURE(cut_section(on_paper(*paper, 420, 297, 150, 225), on_paper(*paper, 420, 297, 150, 175), {cx, cy}));
+  Json views = sheet_views(1, 2);
+  ASSERT_EQ(views.size(), 2u);
+  ASSERT_TRUE(views[1]["kind"].contains("Section")) << views[1].dump();
+  ASSERT_TRUE(call("drawing_info", Json::object()));
+  const Json section_at = views[1]["at"];
+  const double sx = section_at[0].get<double>(), sy = section_at[1].get<double>();
+  const std::size_t steps = (*call("get_history", Json::object()))["done"].size();
+
+  // From the section's middle as drawn (the middle of its ink down the column through its cut line),
+  // 40 mm down.
+  std::optional<Picture> shot;
+  float top = 1e9f, bottom = -1e9f;
+  const float column = on_paper(*paper, 420, 297, sx, sy).first;
+  for (Patience waiting; waiting.more() && top > bottom;) {
+    shot = picture();
+    ASSERT_TRUE(shot);
+    const int from = static_cast<int>(on_paper(*paper, 420, 297, sx, sy + 60).second);
+    const int to = static_cast<int>(on_paper(*paper, 420, 297, sx, sy - 60).second);
+    for (int y = from; y < to; ++y)
+      for (int dx = -30; dx <= 30; dx += 2)
+        if (ink_near(*shot, column + static_cast<float>(dx), static_cast<float>(y), 0)) {
+          top = std::min(top, static_cast<float>(y));
+          bottom = std::max(bottom, static_cast<float>(y));
+        }
+    if (top > bottom) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_LT(top, bottom) << "no section drawn";
+  const float mx = column, my = 0.5f * (top + bottom);
+  const float down = (paper->y1 - paper->y0) * 40.0f / 297.0f;
+  drag(mx, my, 0.0f, down);
+  wait_until([&] { return sheet_views(1, 2)[1]["at"] != section_at; });
+  views = sheet_views(1, 2);
+  EXPECT_NEAR(views[1]["at"][0].get<double>(), sx, 1.5) << views[1].dump();
+  EXPECT_NEAR(views[1]["at"][1].get<double>(), sy - 40.0, 1.5) << views[1].dump();
+  EXPECT_TRUE(views[1]["axis_ends"].empty()) << "a centre line was stretched: " << views[1].dump();
+  const Json history = *call("get_history", Json::object());
+  ASSERT_EQ(history["done"].size(), steps + 1) << history.dump();
+  EXPECT_NE(history["done"].back().dump().find("Move view"), std::string::npos) << history.dump();
+  std::size_t moves = 0, stretches = 0;
+  for (const std::string& line : log_lines()) {
+    moves += line.find("History : Move view") != std::string::npos;
+    stretches += line.find("Stretch center line") != std::string::npos;
+  }
+  std::string all;
+  for (const std::string& line : log_lines()) all += "\n" + line;
+  EXPECT_EQ(moves, 1u) << "one drag, one logged step" << all;
+  EXPECT_EQ(stretches, 0u);
+  EXPECT_EQ(close(), 0);
+}
+
 // A step block, 25 high at one end and 15 at the other: its front view's two end edges, picked and placed
 // below, make a Horizontal dimension of 60, the distance square to the edges, not a slanted one between
 // their middles.

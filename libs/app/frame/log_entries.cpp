@@ -25,7 +25,10 @@ std::vector<LogLine> frame_log_lines(LogMemory& memory, const FrameLogState& sta
     const std::string_view label = undone ? state.last_undone_label : state.last_done_label;
     // A shorter history with nothing in the undone list was a discarded step (Escape in a new feature's
     // dialog), not an undo: "Undone : " with no name told nothing.
-    if (!undone || !label.empty()) lines.push_back({category, fmt::format("{} : {}", word, label)});
+    const bool merged = !undone && state.done_count == memory.done_count && memory.done_label == label;
+    if ((!undone || !label.empty()) && !merged) lines.push_back({category, fmt::format("{} : {}", word, label)});
+    if (undone) memory.done_label.reset();
+    else memory.done_label = std::string(label);
     memory.history_revision = state.revision;
     memory.done_count = state.done_count;
   }

@@ -2,6 +2,7 @@
 // The operation-log entries no single action knows about: another editing context, a history step done
 // or undone, another selection. The frame compares each frame's state with what it logged last.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ struct LogMemory {
   std::string context_title;
   std::uint64_t history_revision = 0;
   std::uint64_t done_count = 0;
+  // The label of the step last logged as done, while no undo has been logged since: an edit merged into
+  // that step (every frame of a drag) is the same step, logged once.
+  std::optional<std::string> done_label;
   std::vector<render::ModelPick> selection;
 };
 

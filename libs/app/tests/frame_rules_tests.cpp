@@ -113,6 +113,21 @@ TEST(FrameLog, ContextHistoryAndSelectionEntries) {
   // A revision without a new step is history with the current last label.
   EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 3, 0, "", "Extrude1", none}),
             (std::vector<LogLine>{{"Doc - Part1", "History : "}}));
+  // A step updated in place (each frame of a drag merges into it) is one step: logged once; the next
+  // step, even of the same name, is logged again.
+  EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 4, 1, "Move view", "", none}),
+            (std::vector<LogLine>{{"Doc - Part1", "History : Move view"}}));
+  EXPECT_TRUE(frame_log_lines(memory, {"Doc - Part1", 5, 1, "Move view", "", none}).empty());
+  EXPECT_TRUE(frame_log_lines(memory, {"Doc - Part1", 6, 1, "Move view", "", none}).empty());
+  EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 7, 2, "Move view", "", none}),
+            (std::vector<LogLine>{{"Doc - Part1", "History : Move view"}}));
+  EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 8, 1, "Move view", "Move view", none}),
+            (std::vector<LogLine>{{"Doc - Part1", "Undone : Move view"}}));
+  EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 9, 1, "Move view", "", none}),
+            (std::vector<LogLine>{{"Doc - Part1", "History : Move view"}}))
+      << "a step done again after an undo";
+  memory.history_revision = 3;
+  memory.done_count = 0;
   // A step dropped without being undone (a new feature's dialog discarded) logs no nameless "Undone".
   LogMemory dropped;
   dropped.context_title = "C";
