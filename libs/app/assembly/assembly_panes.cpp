@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly/assembly_picking.hpp"
@@ -83,8 +84,21 @@ std::string tag_of(const SourceLook& look, const std::string& freedom) {
   return out;
 }
 
+// The last solve's joint of each component of the edited assembly, found by id: the rows of a large
+// assembly look their joints up without a walk of the whole list each.
+using JointsById = std::unordered_map<std::uint32_t, assembly::JointKind>;
+
+JointsById joints_by_id(const AppState& app) {
+  JointsById out;
+  if (const auto& solve = app.assembly->last_solve) {
+    out.reserve(solve->joints.size());
+    for (const auto& [component, joint] : solve->joints) out.emplace(component.value, joint);  // the first kept
+  }
+  return out;
+}
+
 void tree_rows_of(const AppState& app, std::size_t index, const std::vector<doc::ComponentId>& above, int depth,
-                  std::vector<ComponentTreeRow>& out) {
+                  const JointsById& joints, std::vector<ComponentTreeRow>& out) {
   const doc::Document& d = *app.document;
   if (index >= d.assemblies.size() || depth > 10) return;
   const std::size_t root = app.active_assembly;
@@ -101,9 +115,11 @@ void tree_rows_of(const AppState& app, std::size_t index, const std::vector<doc:
     row.icon = look.icon;
     row.hover = look.hover;
     // The last solve knows the freedom of the edited assembly's own components only.
-    row.tag = tag_of(look, c.grounded ? std::string(i18n::ui("fixe", "fixed"))
-                           : index == root ? component_joint_text(app, c.id)
-                                           : std::string());
+    std::string freedom;
+    if (c.grounded) freedom = i18n::ui("fixe", "fixed");
+    else if (index == root)
+      if (const auto joint = joints.find(c.id.value); joint != joints.end()) freedom = assembly::joint_label(joint->second);
+    row.tag = tag_of(look, freedom);
     row.hidden = is_component_hidden(view, root, row.path);
     row.selected = row.path == app.assembly->selected_path;
     std::optional<std::size_t> sub;
@@ -116,7 +132,7 @@ void tree_rows_of(const AppState& app, std::size_t index, const std::vector<doc:
     const bool open = row.open.value_or(false);
     const std::vector<doc::ComponentId> path = row.path;
     out.push_back(std::move(row));
-    if (open && sub) tree_rows_of(app, *sub, path, depth + 1, out);
+    if (open && sub) tree_rows_of(app, *sub, path, depth + 1, joints, out);
   }
 }
 
@@ -124,7 +140,7 @@ void tree_rows_of(const AppState& app, std::size_t index, const std::vector<doc:
 
 std::vector<ComponentTreeRow> component_tree_rows(const AppState& app) {
   std::vector<ComponentTreeRow> out;
-  tree_rows_of(app, app.active_assembly, {}, 2, out);
+  tree_rows_of(app, app.active_assembly, {}, 2, joints_by_id(app), out);
   return out;
 }
 
