@@ -54,6 +54,7 @@
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/scroll.hpp"
+#include "render/camera_ops.hpp"
 #include "render/projection.hpp"
 #include "gui/kit/pick_colour.hpp"
 
@@ -282,33 +283,44 @@ void register_instances(app::AppState& app, const Painter& painter) {
         }
     if (e[0][0] <= e[1][0]) extents[part] = e;
   }
-  const auto off_view = [&](const app::SceneInstance& inst, const std::array<std::array<double, 3>, 2>& e) {
-    const auto turn = vx::assembly::quat_normalized(inst.rotation);
+  // The view's projection made once for the whole registry, not again for every point (`project_point`'s
+  // arithmetic otherwise): a point's clip coordinates, and where they fall on the screen.
+  const render::ScreenRect& v = painter.rect;
+  const render::Matrix4f m = render::projection_matrix(painter.camera, v.width / std::max(v.height, 1.0f));
+  const auto clip_of = [&](const std::array<double, 3>& w) {
+    const float x = static_cast<float>(w[0]), y = static_cast<float>(w[1]), z = static_cast<float>(w[2]);
+    std::array<float, 4> c{};
+    for (std::size_t row = 0; row < 4; ++row) c[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];
+    return c;
+  };
+  const auto on_screen = [&](const std::array<float, 4>& c) {
+    const float q = std::max(c[3], 1e-6f);
+    return Vec2{(c[0] / q + 1.0f) * 0.5f * v.width + v.x, (1.0f - c[1] / q) * 0.5f * v.height + v.y};
+  };
+  const auto off_view = [&](const std::array<double, 4>& turn, const app::SceneInstance& inst,
+                            const std::array<std::array<double, 3>, 2>& e) {
     Rect seen{inf, inf, -inf, -inf};
     for (int corner = 0; corner < 8; ++corner) {
-      const auto w = vx::assembly::add(
+      const auto c = clip_of(vx::assembly::add(
           vx::assembly::rotate(turn, {e[corner & 1][0], e[(corner >> 1) & 1][1], e[(corner >> 2) & 1][2]}),
-          inst.translation);
-      const auto q = render::visible_point(
-          painter.camera, painter.rect, {static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])});
-      if (!q) return false;
-      seen = {std::min(seen.x0, (*q)[0]), std::min(seen.y0, (*q)[1]), std::max(seen.x1, (*q)[0]),
-              std::max(seen.y1, (*q)[1])};
+          inst.translation));
+      if (!(c[3] > 1e-6f)) return false;  // behind the eye: no bound from the corners
+      const Vec2 q = on_screen(c);
+      seen = {std::min(seen.x0, q.x), std::min(seen.y0, q.y), std::max(seen.x1, q.x), std::max(seen.y1, q.y)};
     }
-    const render::ScreenRect& v = painter.rect;
     return seen.x1 < v.x || seen.x0 > v.x + v.width || seen.y1 < v.y || seen.y0 > v.y + v.height;
   };
   for (std::size_t i = 0; i < s.instances.size(); ++i) {
     const app::SceneInstance& inst = s.instances[i];
     if (inst.part >= s.part_topologies.size() || !s.part_topologies[inst.part] || !extents[inst.part] ||
-        app::is_instance_hidden(app, inst) || off_view(inst, *extents[inst.part]))
+        app::is_instance_hidden(app, inst))
       continue;
+    const auto turn = vx::assembly::quat_normalized(inst.rotation);
+    if (off_view(turn, inst, *extents[inst.part])) continue;
     Rect box{inf, inf, -inf, -inf};
     for (const auto& edge : s.part_topologies[inst.part]->topology.edges)
       for (const auto& p : edge.points) {
-        const auto w = vx::assembly::add(vx::assembly::rotate(vx::assembly::quat_normalized(inst.rotation), {p.x, p.y, p.z}),
-                                         inst.translation);
-        const Vec2 q = painter.at({static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])});
+        const Vec2 q = on_screen(clip_of(vx::assembly::add(vx::assembly::rotate(turn, {p.x, p.y, p.z}), inst.translation)));
         box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
       }
     if (!(box.x0 <= box.x1)) continue;
