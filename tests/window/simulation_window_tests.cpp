@@ -669,6 +669,33 @@ TEST_F(SimulationWindowTest, OpeningTheTabOfAnAluminiumPartsStudyChangesNothingA
   EXPECT_EQ(close(), 0);
 }
 
+// A box's study meshed from the ribbon, then a second part, a box alike whose body bears the same name: the
+// title of its study view, its panel and simulation_info all say it was never meshed, since the mesh stored
+// is the first part's.
+TEST_F(SimulationWindowTest, AnotherPartsMeshLeavesAStudyNeverMeshedNotMeshedInTheTitleThePanelAndTheTool) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 20}, {"height", 10}}));
+  ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T4", "size": 10}})")));
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
+  const auto mesh_tool = settled_widget("ribbon-tool", "Mesh");
+  ASSERT_TRUE(mesh_tool);
+  click(*mesh_tool);
+  ASSERT_TRUE(wait_widget("label", "Part · Mesh")) << study().dump();
+  ASSERT_TRUE(wait_widget("callout", "Mesh up to date, not solved yet"));
+
+  ASSERT_TRUE(call("create_part", Json::object()));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 20}, {"height", 10}}));
+  wait_idle();
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
+  EXPECT_TRUE(wait_widget("label", "Part · Simulation")) << study().dump();
+  EXPECT_TRUE(wait_widget("callout", "Not meshed yet"));
+  EXPECT_FALSE(widget("label", "Part · Outdated mesh (the design changed)"));
+  EXPECT_FALSE(widget("callout", "Outdated mesh: the design or the settings changed"));
+  EXPECT_EQ(study()["meshed"], false);
+  EXPECT_EQ(close(), 0);
+}
+
 // The same through the window: the part's Aluminium 6061 chosen under Inspect > Physical properties, then
 // the Simulation tab: the material's step is the history's last, the tab adds none, and the study computes
 // with the part's aluminium.

@@ -248,6 +248,7 @@ void poll_meshing(AppState& app) {
   if (state.meshes.empty())
     state.viewport.camera = app.edit_mode == EditMode::Assembly ? app.assembly_viewport.camera : app.viewport.camera;
   state.meshes = std::move(job.meshes);
+  state.meshes_owner = job.owner;
   const std::optional<PendingAction> next = std::exchange(state.action_after_meshing, std::nullopt);
   if (next && study_meshes_current(app)) start_simulation_action(app, next->action, next->argument);
 }
@@ -477,13 +478,14 @@ void start_meshing(AppState& app) {
   }
   if (requests.empty()) {
     state.meshes = std::move(meshes);
+    state.meshes_owner = study_owner(app);
     const std::optional<PendingAction> next = std::exchange(state.action_after_meshing, std::nullopt);
     if (next && study_meshes_current(app)) start_simulation_action(app, next->action, next->argument);
     return;
   }
   auto channel = jobs::make_channel<MeshingMessage>();
-  MeshingJob job{std::move(channel.receiver), std::move(meshes), std::move(placeholders), jobs::new_cancel_flag(),
-                 jobs::new_job_progress()};
+  MeshingJob job{std::move(channel.receiver), std::move(meshes), std::move(placeholders), study_owner(app),
+                 jobs::new_cancel_flag(), jobs::new_job_progress()};
   if (!spawn(app, jobs::kMeshThread,
              [requests = std::move(requests), cancel = job.cancel, progress = job.progress,
               out = std::move(channel.sender)]() mutable {

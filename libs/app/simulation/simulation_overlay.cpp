@@ -190,7 +190,7 @@ std::string simulation_title(AppState& app) {
     state = i18n::ui("Resultats perimes (le design ou l'etude ont change)", "Outdated results (the design or the study changed)");
   else if (study_meshes_current(app))
     state = i18n::ui("Maillage", "Mesh");
-  else if (!app.simulation->meshes.empty())
+  else if (study_meshes_stored(app))
     state = i18n::ui("Maillage perime (le design a change)", "Outdated mesh (the design changed)");
   else
     state = "Simulation";

@@ -61,6 +61,15 @@ bool study_meshes_current(AppState& app) {
   return meshes_current(app, *scope);
 }
 
+bool study_meshes_stored(AppState& app) {
+  const SimulationState& state = *app.simulation;
+  if (state.meshes.empty() || !(state.meshes_owner == study_owner(app))) return false;
+  const StudyScope scope = current_study_scope(app);
+  return std::ranges::any_of(state.meshes, [&](const StudyBodyMesh& mesh) {
+    return std::ranges::any_of(*scope, [&](const ScopeBody& body) { return same_study_body(mesh.identity, body); });
+  });
+}
+
 bool simulation_results_current(AppState& app) {
   const std::optional<StudyResults>& results = app.simulation->results;
   if (!results || !study_meshes_current(app)) return false;

@@ -64,6 +64,7 @@ struct MeshingJob {
   jobs::Receiver<MeshingMessage> receiver;
   std::vector<StudyBodyMesh> meshes;      // reused current entries and placeholders, in scope order
   std::vector<std::size_t> placeholders;  // positions in `meshes`, in the order of the job's outcomes
+  StudyOwner owner;                       // the study the meshes are made for
   jobs::CancelFlag cancel;
   jobs::JobProgressHandle progress;
 };
@@ -177,6 +178,7 @@ struct SimulationState {
   StudyTextCache study_text_cache;
   StudyTextCache fingerprint_cache;
   std::vector<StudyBodyMesh> meshes;  // in scope order once meshing has run; replaced only as a whole
+  StudyOwner meshes_owner;            // the part (or assembly) of the document they were made for
   std::optional<StudyResults> results;
   std::optional<StudyTopologyResult> topology;
 
@@ -237,6 +239,10 @@ const doc::Simulation& checked_study(const AppState& app);
 bool body_mesh_current(AppState& app, std::size_t index, const StudyBodyMesh& entry);
 // One current mesh per scope body, and at least one body.
 bool study_meshes_current(AppState& app);
+// Some stored mesh was made for this study (this document's part or assembly) and for a body of its
+// scope: the title and the panel then call the study's meshing out of date when it is not current.
+// Another study's meshes leave this one not meshed.
+bool study_meshes_stored(AppState& app);
 // The stored solve was made from the current meshes of the current study.
 bool simulation_results_current(AppState& app);
 // The stored solve is current, or was made for this part (or assembly) on the very meshes stored now,

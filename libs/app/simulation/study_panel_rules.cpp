@@ -23,12 +23,7 @@ StudyStatus study_status(AppState& app) {
   // one's: a study never solved has nothing out of date.
   if (!state.results || !(state.results->owner == study_owner(app))) {
     if (study_meshes_current(app)) return {text("Maillage a jour, pas encore calcule", "Mesh up to date, not solved yet"), 0};
-    // Meshes left by another study mesh none of this one's bodies.
-    const StudyScope scope = current_study_scope(app);
-    const bool own_meshes = std::ranges::any_of(state.meshes, [&](const StudyBodyMesh& mesh) {
-      return std::ranges::any_of(*scope, [&](const ScopeBody& body) { return same_study_body(mesh.identity, body); });
-    });
-    if (own_meshes)
+    if (study_meshes_stored(app))
       return {text("Maillage perime : le design ou les reglages ont change", "Outdated mesh: the design or the settings changed"), 3};
     return {text("Pas encore maille", "Not meshed yet"), 0};
   }
