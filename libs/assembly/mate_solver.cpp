@@ -10,6 +10,7 @@
 
 #include "doc-model/edits/model_helpers.hpp"
 #include "pennox/i18n/text.hpp"
+#include "solver/minimise.hpp"
 
 namespace vx::assembly {
 
@@ -403,10 +404,81 @@ std::vector<MateBody> oriented_start(std::vector<MateBody> bodies, const std::ve
   return bodies;
 }
 
+// The mate problem with the free bodies' turns held: three unknowns per free body, its translation.
+class SlideProblem : public solver::LeastSquaresProblem {
+ public:
+  explicit SlideProblem(const MateProblem& full) : full_(full) {}
+  std::size_t variable_count() const override { return full_.variable_count() / 2; }
+  std::size_t residual_count() const override { return full_.residual_count(); }
+  Vector initial_point() const override { return Vector(variable_count(), 0.0); }
+  Vector residuals(const Vector& x) const override { return full_.residuals(widened(x)); }
+  solver::Matrix jacobian(const Vector& x) const override {
+    const solver::Matrix j = full_.jacobian(widened(x));
+    solver::Matrix out(j.rows, variable_count());
+    for (std::size_t c = 0; c < out.cols; ++c)
+      for (std::size_t r = 0; r < j.rows; ++r) out(r, c) = j(r, c / 3 * 6 + c % 3);
+    return out;
+  }
+  solver::SparseMatrix sparse_jacobian(const Vector& x) const override {
+    const solver::SparseMatrix j = full_.sparse_jacobian(widened(x));
+    solver::SparseMatrix out;
+    out.rows = j.rows;
+    out.cols = variable_count();
+    out.row_start.reserve(j.rows + 1);
+    out.row_start.push_back(0);
+    for (std::size_t r = 0; r < j.rows; ++r) {
+      for (std::size_t k = j.row_start[r]; k < j.row_start[r + 1]; ++k) {
+        if (j.columns[k] % 6 >= 3) continue;
+        out.columns.push_back(j.columns[k] / 6 * 3 + j.columns[k] % 6);
+        out.values.push_back(j.values[k]);
+      }
+      out.row_start.push_back(out.columns.size());
+    }
+    return out;
+  }
+  // The full unknowns: each body's translation, no turn.
+  Vector widened(const Vector& x) const {
+    Vector out(full_.variable_count(), 0.0);
+    for (std::size_t i = 0; i < x.size(); ++i) out[i / 3 * 6 + i % 3] = x[i];
+    return out;
+  }
+
+ private:
+  const MateProblem& full_;
+};
+
+// The mates met by sliding the free bodies alone, each as little as the mates allow; nothing when
+// they need a turn. The outcome's bodies start where the slide put them, and its analysis (rank,
+// freedom, dependent mates) is the whole problem's there.
+std::optional<GroupOutcome> solve_by_sliding(const std::vector<MateBody>& start,
+                                             const std::vector<MateEquation>& equations,
+                                             const solver::SolveOptions& options) {
+  const MateProblem full(start, equations);
+  const SlideProblem slide(full);
+  // A slide is nearly linear: a few steps meet the mates or show that it cannot.
+  solver::SolveOptions quick = options;
+  quick.max_iterations = std::min<std::uint64_t>(options.max_iterations, 50);
+  const solver::SolveResult slid = solver::minimise_least_squares(slide, quick);
+  if (!(largest_abs(slide.residuals(slid.x)) <= options.residual_tolerance)) return std::nullopt;
+  std::vector<MateBody> moved = start;
+  for (MateBody& b : moved)
+    if (b.free)
+      b.translation = add(b.translation, {slid.x[b.offset / 2], slid.x[b.offset / 2 + 1], slid.x[b.offset / 2 + 2]});
+  solver::SolveOptions still = options;
+  still.max_iterations = 0;
+  GroupOutcome out = solve_once(std::move(moved), equations, still);
+  out.result.iterations = slid.iterations;
+  return out;
+}
+
 GroupOutcome solve_group(const std::vector<MateBody>& plain_start, const std::vector<MateEquation>& equations,
                          const solver::SolveOptions& options) {
   // From the turned start first; the start as it stands when that one cannot meet the mates.
   const std::vector<MateBody> start = oriented_start(plain_start, equations);
+  // The smallest motion first: mates that a slide meets (two coplanar tops kept at a distance, two
+  // parallel holes made coaxial) move the parts without turning them, where a free solve would spread
+  // the motion over turns about the parts' spacing, which its step counts as small.
+  if (std::optional<GroupOutcome> slid = solve_by_sliding(start, equations, options)) return std::move(*slid);
   GroupOutcome best = solve_once(start, equations, options);
   if (best.worst > options.residual_tolerance && start != plain_start) {
     GroupOutcome plain = solve_once(plain_start, equations, options);

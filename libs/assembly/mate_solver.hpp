@@ -3,8 +3,9 @@
 // is a rigid body with six unknowns (a translation increment, then a rotation vector applied after
 // its start rotation about assembly axes); every active mate contributes residuals between two
 // element frames. The system is split into groups of bodies that mates tie together (grounded bodies
-// and the assembly origin tie nothing) and each group is solved by the generic least-squares solver,
-// with restarts from turned start orientations when it does not converge. The solver knows nothing of
+// and the assembly origin tie nothing) and each group is solved by the generic least-squares solver:
+// by sliding its bodies alone first, the smallest motion, then, when the mates need a turn, with all six
+// unknowns and restarts from turned start orientations when it does not converge. The solver knows nothing of
 // parts: the frames come from a caller's resolver.
 #include <cstdint>
 #include <functional>

@@ -82,6 +82,49 @@ class AssemblyWindowTest : public AssemblyWindow, public ::testing::WithParamInt
     ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
     ASSERT_TRUE(call("set_active", {{"part", 0}}));
   }
+  // The program in the test's language with parts A (active) and B, each a 40 × 40 × 10 plate from z 0 to 10
+  // drilled by a 4 mm hole along Z at (-15, -15); `marked`: a construction point marks the top of its axis,
+  // as a hole's placement does.
+  void start_with_drilled_plates(const Language& t, bool marked) {
+    write_language(t.code);
+    start();
+    for (const char* name : {"", "B"}) {
+      if (*name) {
+        ASSERT_TRUE(call("create_part", {{"name", name}}));
+      }
+      ASSERT_TRUE(
+          call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}, {"position", {0, 0, 5}}}));
+      ASSERT_TRUE(call(
+          "primitive",
+          {{"shape", "cylinder"}, {"radius", 4}, {"height", 14}, {"position", {-15, -15, 5}}, {"operation", "cut"}}));
+      if (marked) {
+        ASSERT_TRUE(
+            call("add_feature",
+                 {{"feature", {{"Construction", {{"CoordinatesPoint", {{"x", -15}, {"y", -15}, {"z", 10}}}}}}}}));
+      }
+    }
+    ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  }
+  // A mate row's value field clicked open and the value typed, then Return. A row that stands under the
+  // operation log (the tree of three components pushes it there) is first wheeled into sight.
+  void type_mate_value(const std::string& field, const std::string& value) {
+    auto shown = settled_widget("drag-field", field);
+    ASSERT_TRUE(shown) << field;
+    const auto log = widget("panel", "vextrel-operation-log");
+    for (int i = 0; log && shown && i < 20 && shown->y1 > log->y0 - 4.0f; ++i) {
+      point_at(int(shown->cx()), int(log->y0 - 60.0f));
+      (void)xdotool(server_->display, {"click", "5"});
+      wait_frames(2);
+      shown = settled_widget("drag-field", field);
+    }
+    ASSERT_TRUE(shown) << field;
+    click(*shown);
+    ASSERT_TRUE(wait_widget("text-field", field)) << "a click opens the field for typing";
+    (void)wait_focused(field);
+    key("ctrl+a");
+    ASSERT_TRUE(xdotool(server_->display, {"type", value}));
+    key("Return");
+  }
   Json assembly() { return *call("assembly_info", Json::object()); }
   // The assembly ribbon's tool of that label, clicked.
   void click_tool(const std::string& label) {
@@ -296,18 +339,7 @@ TEST_P(AssemblyWindowTest, ACoincidentOfTwoFrontFacesTurnsBAboutTheVerticalOnly)
 // cylindrical freedom.
 TEST_P(AssemblyWindowTest, ACoaxialOfTwoHolesClickedOnTheirWallsHolds) {
   const Language& t = GetParam();
-  write_language(t.code);
-  start();
-  for (const char* name : {"", "B"}) {
-    if (*name) {
-      ASSERT_TRUE(call("create_part", {{"name", name}}));
-    }
-    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}, {"position", {0, 0, 5}}}));
-    ASSERT_TRUE(call("primitive", {{"shape", "cylinder"}, {"radius", 4}, {"height", 14}, {"position", {-15, -15, 5}},
-                                   {"operation", "cut"}}));
-    ASSERT_TRUE(call("add_feature", {{"feature", {{"Construction", {{"CoordinatesPoint", {{"x", -15}, {"y", -15}, {"z", 10}}}}}}}}));
-  }
-  ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  ASSERT_NO_FATAL_FAILURE(start_with_drilled_plates(t, true));
   const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
   ASSERT_NO_FATAL_FAILURE(assembly_with_b_at(Json::array({70, 0, 0})));
   const auto b_row = row_starting("component-row", "B:1 |");
@@ -386,14 +418,7 @@ TEST_P(AssemblyWindowTest, ADistanceBetweenCoplanarTopsStartsAtZeroAndTypedSlide
   ASSERT_TRUE(b_mated);
 
   const std::string field = "mate-value-" + std::to_string(info["mates"][0]["id"].get<int>());
-  const auto value = settled_widget("drag-field", field);
-  ASSERT_TRUE(value) << field;
-  click(*value);
-  ASSERT_TRUE(wait_widget("text-field", field)) << "a click opens the field for typing";
-  (void)wait_focused(field);
-  key("ctrl+a");
-  ASSERT_TRUE(xdotool(server_->display, {"type", "10"}));
-  key("Return");
+  ASSERT_NO_FATAL_FAILURE(type_mate_value(field, "10"));
   EXPECT_TRUE(wait_until([&] {
     return std::abs(std::abs(component("B:1")["translation"][2].get<double>() - mated["translation"][2].get<double>()) - 10.0) < 1e-6;
   })) << assembly().dump();
@@ -416,6 +441,91 @@ TEST_P(AssemblyWindowTest, ADistanceBetweenCoplanarTopsStartsAtZeroAndTypedSlide
   EXPECT_NEAR(b_back->y0, b_mated->y0, 1.0);
   EXPECT_NEAR(b_back->x1, b_mated->x1, 1.0);
   EXPECT_NEAR(b_back->y1, b_mated->y1, 1.0);
+  EXPECT_EQ(close(), 0);
+}
+
+// Two free copies of B on either side of the fixed A, their tops coplanar: a Distance between those tops
+// typed to 10 slides the two copies apart along the normal and turns neither, as it lifts a copy alone
+// against a fixed part.
+TEST_P(AssemblyWindowTest, ADistanceTypedBetweenTheTopsOfTwoFreePartsSlidesThemAndTurnsNeither) {
+  const Language& t = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
+  ASSERT_NO_FATAL_FAILURE(assembly_with_b_at(Json::array({70, 0, 0})));
+  ASSERT_TRUE(call("add_component", {{"part", 1}, {"position", Json::array({-70, 0, 0})}}));
+  ASSERT_TRUE(wait_widget("assembly-instance", "B:2"));
+  const Json b1 = component("B:1"), b2 = component("B:2");
+  ASSERT_NO_FATAL_FAILURE(click_tool(t.joint_tool));
+  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
+  wait_idle();
+  for (const std::string name : {"B:1", "B:2"}) {
+    const auto box = settled_widget("assembly-instance", name);
+    ASSERT_TRUE(box) << name;
+    click(box->x0 + 0.75f * (box->x1 - box->x0), box->y0 + 0.7f * (box->y1 - box->y0));
+    EXPECT_TRUE(wait_widget("mate-pick", "face " + name)) << name;
+  }
+  const auto distance = wait_widget("mate-kind", "Distance");
+  ASSERT_TRUE(distance) << "the picker shows with two picks";
+  click(*distance);
+  click(*wait_widget("button", "mate-kind-picker-confirm"));
+  wait_until([&] { return !(widget("mate-kind", "Distance")); });
+  const Json info = assembly();
+  ASSERT_EQ(info["mates"].size(), 1u);
+  const std::string field = "mate-value-" + std::to_string(info["mates"][0]["id"].get<int>());
+  ASSERT_NO_FATAL_FAILURE(type_mate_value(field, "10"));
+  const auto gap = [&] {
+    return std::abs(component("B:2")["translation"][2].get<double>() -
+                    component("B:1")["translation"][2].get<double>());
+  };
+  EXPECT_TRUE(wait_until([&] { return std::abs(gap() - 10.0) < 1e-6; })) << assembly().dump();
+  for (const auto& [name, start] : {std::pair{"B:1", b1}, std::pair{"B:2", b2}}) {
+    const Json now = component(name);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(now["rotation"][k].get<double>(), start["rotation"][k].get<double>(), 1e-9) << name << ": no turn";
+    for (int k = 0; k < 2; ++k)
+      EXPECT_NEAR(now["translation"][k].get<double>(), start["translation"][k].get<double>(), 1e-6)
+          << name << ": along the normal only";
+  }
+  EXPECT_EQ(close(), 0);
+}
+
+// Two free copies of a drilled plate beside the fixed one, their holes parallel: a Coaxial of the two holes'
+// walls, clicked, slides one copy onto the other's axis; neither turns.
+TEST_P(AssemblyWindowTest, ACoaxialOfParallelHolesOfTwoFreePartsSlidesThemAndTurnsNeither) {
+  const Language& t = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_with_drilled_plates(t, false));
+  ASSERT_NO_FATAL_FAILURE(assembly_with_b_at(Json::array({70, 0, 0})));
+  ASSERT_TRUE(call("add_component", {{"part", 1}, {"position", Json::array({0, 70, 0})}}));
+  ASSERT_TRUE(wait_widget("assembly-instance", "B:2"));
+  const Json b1 = component("B:1"), b2 = component("B:2");
+
+  ASSERT_NO_FATAL_FAILURE(click_tool(t.joint_tool));
+  for (const auto& [name, x, y] :
+       {std::tuple{std::string("B:1"), 55.0f, -15.0f}, std::tuple{std::string("B:2"), -15.0f, 55.0f}}) {
+    ASSERT_TRUE(call("set_view", {{"view", "iso"}, {"camera", {{"target", {x, y, 10}}, {"distance", 80}}}}));
+    wait_idle();
+    const auto view = first_of_role("assembly-view");
+    ASSERT_TRUE(view);
+    // Beside the hole's top rim, the ray going down into the hole meets its far wall.
+    const std::array<float, 2> rim = project_in(*view, {x, y, 10});
+    click(rim[0] + 6.5f, rim[1]);
+    EXPECT_TRUE(wait_widget("mate-pick", "face " + name)) << name << ": the hole's wall";
+  }
+  const auto coaxial = wait_widget("mate-kind", t.coaxial);
+  ASSERT_TRUE(coaxial) << "the picker shows with two picks";
+  click(*coaxial);
+  click(*wait_widget("button", "mate-kind-picker-confirm"));
+  wait_until([&] { return !(widget("mate-kind", t.coaxial)); });
+  ASSERT_EQ(assembly()["mates"].size(), 1u);
+  const Json n1 = component("B:1"), n2 = component("B:2");
+  for (const double z : {0.0, 10.0}) {
+    const auto a1 = placed(n1, {-15, -15, z}), a2 = placed(n2, {-15, -15, z});
+    EXPECT_NEAR(a1[0], a2[0], 1e-4) << assembly().dump();
+    EXPECT_NEAR(a1[1], a2[1], 1e-4) << assembly().dump();
+  }
+  for (const auto& [now, start] : {std::pair{n1, b1}, std::pair{n2, b2}})
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(now["rotation"][k].get<double>(), start["rotation"][k].get<double>(), 1e-9)
+          << now.dump() << ": no turn";
   EXPECT_EQ(close(), 0);
 }
 

@@ -213,6 +213,49 @@ TEST(MateSolver, ADistanceBetweenPlanesFacingTheSameWaySlidesAlongTheNormalOnly)
   }
 }
 
+// Two free parts whose mate a slide meets: the tops of two brackets side by side kept 10 apart, two
+// parallel holes made one axis. Each part keeps its turn (the free solve tilted both about their
+// spacing, or spun one about the hole), and the mate holds.
+TEST(MateSolver, MatesThatASlideMeetsBetweenFreePartsTurnNeither) {
+  const double h = std::sqrt(0.5);
+  struct Case {
+    const char* name;
+    doc::MateKind kind;
+    ElementFrame element;
+    Quat b_turn;  // B's start turn, about the element's direction
+  };
+  for (const Case& c :
+       {Case{"tops", mk::Distance{10}, efk::Plane{{20, 15, 5}, {0, 0, 1}}, identity_rotation},
+        Case{"holes", mk::Coaxial{}, efk::Axis{{-15, -15, 5}, {0, 0, 1}, 4}, identity_rotation},
+        Case{"holes, B turned a quarter", mk::Coaxial{}, efk::Axis{{-15, -15, 5}, {0, 0, 1}, 4}, {0, 0, h, h}}}) {
+    Rig rig;
+    rig.add(true, {-200, 0, 0});
+    const auto a = rig.add(false, {0, 0, 0});
+    const auto b = rig.add(false, {75, 3, 0}, c.b_turn);
+    rig.mate(c.kind, rig.element(a, 1, c.element), rig.element(b, 1, c.element));
+    const MateSolveReport r = rig.solve();
+    ASSERT_NE(r.status, MateSolveStatus::Unsolved) << c.name;
+    const Quat qa = quat_normalized(r.placements[1].second.rotation);
+    const Quat qb = quat_normalized(r.placements[2].second.rotation);
+    EXPECT_NEAR(std::abs(qa[3]), 1.0, 1e-9) << c.name << ": A does not turn";
+    EXPECT_NEAR(std::abs(dot({qb[0], qb[1], qb[2]}, {c.b_turn[0], c.b_turn[1], c.b_turn[2]}) + qb[3] * c.b_turn[3]),
+                1.0, 1e-9)
+        << c.name << ": B does not turn";
+    const ElementFrame ea = rig.placed(r, a, 1), eb = rig.placed(r, b, 1);
+    if (std::holds_alternative<mk::Distance>(c.kind)) {
+      // Both slide along the normal alone, half the gap each.
+      expect_near(r.placements[1].second.translation, {0, 0, -5}, 1e-6);
+      expect_near(r.placements[2].second.translation, {75, 3, 5}, 1e-6);
+      EXPECT_NEAR(frame_point(eb)[2] - frame_point(ea)[2], 10.0, 1e-8) << c.name;
+    } else {
+      const Vec3 d = sub(frame_point(eb), frame_point(ea));
+      EXPECT_NEAR(d[0], 0.0, 1e-8) << c.name;
+      EXPECT_NEAR(d[1], 0.0, 1e-8) << c.name;
+      EXPECT_EQ(r.dof, 8u) << c.name << ": the freedom of the whole problem, as before the slide";
+    }
+  }
+}
+
 // Two copies of a part side by side, their front faces (normal −Y) made coincident: the free copy turns
 // half a revolution about Z and nothing more, so that it stands upright facing the fixed one, and it only
 // slides otherwise. The same with faces already opposed: no turn at all.
