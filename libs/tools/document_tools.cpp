@@ -84,6 +84,7 @@ ToolResult undo_redo_tool(app::AppState& app, const Json& args, bool undo) {
   }
   if (!labels.empty()) app::request_rebuild(app);
   if (!undo) app::show_items_redone(app, before);
+  if (!labels.empty()) app::show_item_left_after_step(app);
   Json r = change_report(app, std::nullopt);
   r["steps"] = std::move(labels);
   r["can_undo"] = !app.journal->done.empty();

@@ -529,6 +529,39 @@ TEST_P(AssemblyWindowTest, ACoaxialOfParallelHolesOfTwoFreePartsSlidesThemAndTur
   EXPECT_EQ(close(), 0);
 }
 
+// New assembly by mistake, then Ctrl+Z: the window goes back to the part it showed, its tab selected and its
+// workspace shown, with nothing of the assembly left in view; Ctrl+Y shows the assembly again, and Ctrl+Z
+// once more the part.
+TEST_P(AssemblyWindowTest, UndoingANewAssemblyShowsThePartShownBeforeIt) {
+  const Language& t = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
+  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+  ASSERT_NO_FATAL_FAILURE(click_plus_item(t.new_assembly));
+  ASSERT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
+  const auto mode = [&] { return (*call("get_ui_state", Json::object()))["mode"].get<std::string>(); };
+  const auto selected_tab = [&] {
+    for (const Widget& w : widgets())
+      if (w.role == "document-tab" && w.selected) return w.label;
+    return std::string();
+  };
+  ASSERT_EQ(mode(), "assembly");
+  const std::string assembly_tab = selected_tab();
+  ASSERT_FALSE(assembly_tab.starts_with(a_name)) << assembly_tab;
+  for (int round = 0; round < 2; ++round) {
+    key("ctrl+z");
+    EXPECT_TRUE(wait_until([&] { return mode() == "part"; })) << round;
+    EXPECT_TRUE(wait_until([&] { return selected_tab().starts_with(a_name); })) << round << ": " << selected_tab();
+    EXPECT_TRUE(wait_widget_gone("assembly-instance", a_name + ":1")) << round;
+    EXPECT_TRUE((*call("info", Json::object()))["assemblies"].empty()) << round;
+    if (round == 0) {
+      key("ctrl+y");
+      EXPECT_TRUE(wait_until([&] { return mode() == "assembly"; }));
+      EXPECT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
+    }
+  }
+  EXPECT_EQ(close(), 0);
+}
+
 // The tablet's touch bar in the assembly: with "Move" on, a drag on B moves B in one step and leaves the
 // camera where it was; with it off again, the same drag turns the camera and moves nothing.
 TEST_P(AssemblyWindowTest, TouchMoveSwitchDragsTheComponentInsteadOfOrbiting) {

@@ -131,6 +131,7 @@ void install_document(AppState& app, doc::Document document, doc::UndoJournal jo
     }
   }
   app.document_path = std::move(path);
+  app.shown_before.clear();
   app.active_assembly = 0;
   if (reset_workspaces) reset_workspaces(app);
   reset_assembly_view(app);
@@ -339,6 +340,33 @@ void activate_document_item(AppState& app, const doc::DocumentItem& item) {
     request_rebuild(app);
   }
   sync_item_tabs(app);
+}
+
+void note_item_made(AppState& app, const doc::DocumentItem& made, const doc::DocumentItem& before) {
+  if (made == before) return;
+  std::erase_if(app.shown_before, [&](const auto& entry) { return entry.first == made; });
+  app.shown_before.emplace_back(made, before);
+}
+
+void show_item_left_after_step(AppState& app) {
+  const doc::Document& d = *app.document;
+  const doc::DocumentItem gone = current_item(app);
+  if (exists(d, gone)) return;
+  std::optional<doc::DocumentItem> next;
+  // Back along the items made one from another, to the first that still exists.
+  doc::DocumentItem at = gone;
+  for (std::size_t steps = 0; !next && steps < app.shown_before.size(); ++steps) {
+    const auto it = std::ranges::find_if(app.shown_before, [&](const auto& entry) { return entry.first == at; });
+    if (it == app.shown_before.end()) break;
+    at = it->second;
+    if (exists(d, at)) next = at;
+  }
+  if (!next) {
+    const auto tab = std::ranges::find(app.item_tabs, gone);
+    for (auto it = tab; it != app.item_tabs.begin() && !next;)
+      if (--it; exists(d, *it)) next = *it;
+  }
+  activate_document_item(app, next.value_or(default_active_item(d)));
 }
 
 ContextTitleParts context_title_parts(const AppState& app) {

@@ -65,6 +65,11 @@ doc::Document new_named_document(std::string name);
 void sync_item_tabs(AppState& app);
 // Makes an item of the current document active; a linked part or assembly opens its own document.
 void activate_document_item(AppState& app, const doc::DocumentItem& item);
+// `made` was just made and shown in place of `before`.
+void note_item_made(AppState& app, const doc::DocumentItem& made, const doc::DocumentItem& before);
+// After a history step: when the shown item no longer exists (its making undone), the item shown before
+// it comes back with its tab and views; else the tab before its own, else the document's default item.
+void show_item_left_after_step(AppState& app);
 // The workspaces above the documents, handed in when the application state is made (app/start): how a
 // drawing is shown, as its command shows it (the drawing workspace's `activate_drawing`), and how the
 // assembly and drawing workspaces start over for a document installed (no selection, job, caches, tool

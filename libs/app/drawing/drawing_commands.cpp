@@ -69,6 +69,7 @@ bool commit_drawing_change(AppState& app, doc::Drawing drawing, std::string labe
 }
 
 void new_drawing(AppState& app) {
+  const doc::DocumentItem shown = current_item(app);
   leave_edit_mode(app);
   doc::DrawingSource source = doc::drawing_source::Part{app.document->active};
   if (app.edit_mode == EditMode::Assembly && app.active_assembly < app.document->assemblies.size())
@@ -86,6 +87,7 @@ void new_drawing(AppState& app) {
   if (!replace_drawing(app, index, std::move(drawing), label("Nouvelle mise en plan", "New drawing"))) return;
   set_arrangement(app, index, 0, views);
   activate_drawing(app, index);
+  note_item_made(app, doc::document_item::Drawing{index}, shown);
 }
 
 void activate_drawing(AppState& app, std::uint64_t index) {

@@ -5,6 +5,7 @@
 #include "app/assembly/export_window.hpp"
 #include "app/commands/file_menu.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/frame/tabs.hpp"
@@ -61,6 +62,7 @@ void undo_in_editor(AppState& app, bool redo) {
   const ItemCounts before = item_counts(app);
   undo_redo(app, redo);
   if (redo) show_items_redone(app, before);
+  show_item_left_after_step(app);
 }
 
 bool command_bar_file_menu(EditMode mode) {

@@ -10,6 +10,7 @@
 #include "app/commands/creation.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/documents/saving.hpp"
 #include "app/dialogs/feature_window.hpp"
 #include "app/drawing/drawing_canvas.hpp"
@@ -73,8 +74,10 @@ void run_edit_keys(AppState& app, const ShortcutInput& in) {
     const ItemCounts before = item_counts(app);
     redo(app);
     show_items_redone(app, before);
+    show_item_left_after_step(app);
   } else if (in.consume(kZ, kCtrl)) {
     undo(app);
+    show_item_left_after_step(app);
   }
   if (in.consume(kG, kCtrl)) {
     switch_part_state(app);

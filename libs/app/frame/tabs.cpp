@@ -52,6 +52,7 @@ void new_part_tab(AppState& app) {
 }
 
 void new_assembly_item(AppState& app) {
+  const doc::DocumentItem shown = current_item(app);
   leave_edit_mode(app);
   doc::Document copy = *app.document;
   const std::size_t part = active_part(app);
@@ -64,6 +65,7 @@ void new_assembly_item(AppState& app) {
   // Refused, the document stays in its workspace: there is no new assembly to show.
   if (!replace_document(app, std::move(copy), std::string(i18n::ui("Nouvel assemblage", "New assembly")))) return;
   activate_document_item(app, doc::document_item::Assembly{index});
+  note_item_made(app, doc::document_item::Assembly{index}, shown);
   start_assembly_jobs(app);
   sync_item_tabs(app);
 }
@@ -95,7 +97,11 @@ void show_items_redone(AppState& app, const ItemCounts& before) {
   };
   for (std::size_t i = before.assemblies; i < d.assemblies.size(); ++i) tab(doc::document_item::Assembly{i});
   for (std::size_t i = before.drawings; i < d.drawings.size(); ++i) tab(doc::document_item::Drawing{i});
-  if (shown) activate_document_item(app, *shown);
+  if (!shown) return;
+  const doc::DocumentItem before_it = current_item(app);
+  activate_document_item(app, *shown);
+  // Undone again, it gives the view back to what it was redone over.
+  note_item_made(app, *shown, before_it);
 }
 
 void apply_tabs_result(AppState& app, const TabsResult& result) {

@@ -154,6 +154,8 @@ struct AppState {
   std::optional<std::filesystem::path> document_path;
   std::optional<std::uint64_t> saved_revision;  // the journal revision at the last save; none: never saved
   std::vector<doc::DocumentItem> item_tabs;
+  // Items made in the window, each with the item shown when it was made: undone, it is shown again.
+  std::vector<std::pair<doc::DocumentItem, doc::DocumentItem>> shown_before;
   std::uint64_t active_assembly = 0;
   Box<AssemblyState> assembly;  // the assembly workspace: its job, caches, selection and scene
   std::uint64_t active_drawing = 0;
