@@ -1,9 +1,13 @@
 #include "persist/document_file.hpp"
 
+#include <algorithm>
 #include <atomic>
 
 #include <fmt/format.h>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "pennox/posix/write_target.hpp"
 #include "persist/config.hpp"
@@ -187,9 +191,46 @@ std::expected<std::string, PersistError> envelope_text_of(const EnvelopeContent&
                             [&](record::PrettyWriter& w) { record::Codec<std::vector<StoredBlob>>::stream(content.blobs, w); });
 }
 
+namespace {
+
+// The first key a JSON text (one that parses) writes twice in its outermost object, as written; the
+// parse keeps the last one, and a document would open without what the first held.
+std::optional<std::string> repeated_top_level_key(std::string_view text) {
+  std::vector<std::string> keys;
+  std::size_t depth = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '"') {
+      const std::size_t start = k + 1;
+      for (++k; k < text.size() && text[k] != '"'; ++k)
+        if (text[k] == '\\') ++k;
+      if (depth != 1) continue;
+      std::size_t next = k + 1;
+      while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\n' || text[next] == '\r'))
+        ++next;
+      if (next >= text.size() || text[next] != ':') continue;
+      std::string key(text.substr(start, k - start));
+      if (std::find(keys.begin(), keys.end(), key) != keys.end()) return key;
+      keys.push_back(std::move(key));
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (depth > 0) --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::expected<Json, PersistError> parse_envelope(std::string_view bytes) {
   auto v = record::parse(bytes);
   if (!v) return std::unexpected(persist_error::Json{std::move(v.error().message)});
+  if (v->is_object())
+    if (const auto key = repeated_top_level_key(bytes))
+      return std::unexpected(persist_error::Inconsistent{
+          {fmt::format("la cle \"{}\" est ecrite deux fois au premier niveau du fichier", *key),
+           fmt::format("the key \"{}\" is written twice at the top level of the file", *key)}});
   return std::move(*v);
 }
 

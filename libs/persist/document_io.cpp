@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fmt/format.h>
 
 #include <limits>
@@ -334,6 +335,19 @@ std::expected<void, PersistError> validate_document(doc::Document& document, std
         return std::unexpected(
             inconsistent(fmt::format("{} : le composant {} designe une source inexistante", assembly.name, component.name),
                          fmt::format("{}: component {} refers to a missing source", assembly.name, component.name)));
+    }
+    // A placement beyond any part: 1e308 overflows every sum made of it. (A rotation of no length reads as
+    // none, as the assembly takes every quaternion normalized.)
+    constexpr double kFarthest = 1e9;  // millimetres
+    for (const auto& component : assembly.components) {
+      const auto& t = component.transform.translation;
+      for (const double v : t)
+        if (!(std::abs(v) <= kFarthest))
+          return std::unexpected(inconsistent(
+              fmt::format("{} : le composant {} est place a {} mm, au-dela de {:g} mm", assembly.name, component.name, v,
+                          kFarthest),
+              fmt::format("{}: component {} is placed at {} mm, beyond {:g} mm", assembly.name, component.name, v,
+                          kFarthest)));
     }
     if (assembly_contains_itself(document, a))
       return std::unexpected(inconsistent(fmt::format("{} : l'assemblage se contient lui-meme", assembly.name),

@@ -292,5 +292,58 @@ TEST_F(HostileOpen, ABadUndoStepDropsTheHistoryAndTypeErrorsSayWhere) {
   EXPECT_NE(text.find(" at document.parts[0].features[0].name"), std::string::npos) << text;
 }
 
+// A placement beyond any model, and a file whose outermost object writes a key twice (the parse keeps
+// the last, so the document would open without what the first held): refused, each named.
+TEST_F(HostileOpen, PlacementsNoModelCanHaveAndRepeatedTopLevelKeysAreRefused) {
+  i18n::LanguageScope en(true);
+  const auto with_component = [](const doc::Transform& placed) {
+    doc::Document d = doc::new_document();
+    doc::Assembly a;
+    a.name = "Top";
+    doc::Component c;
+    c.id.value = 1;
+    c.name = "Part1:1";
+    c.source = doc::component_source::Part{0};
+    c.transform = placed;
+    a.components.push_back(c);
+    a.next_component = 2;
+    d.assemblies.push_back(a);
+    return d;
+  };
+  const struct {
+    doc::Transform placed;
+    std::string why;  // empty: opens
+  } cases[] = {
+      {{{0, 0, 0}, {0, 0, 0, 1}}, ""},
+      {{{1e9, -5, 0}, {0, 0.6, 0, 0.8}}, ""},
+      {{{0, 0, 0}, {0, 0, 0, 0}}, ""},  // no rotation, as the assembly normalizes it
+      {{{1e308, 0, 0}, {0, 0, 0, 1}}, "inconsistent document: Top: component Part1:1 is placed at 1e+308 mm, beyond 1e+09 mm"},
+      {{{0, -1e308, 0}, {0, 0, 0, 1}}, "inconsistent document: Top: component Part1:1 is placed at -1e+308 mm, beyond 1e+09 mm"},
+  };
+  // The real codec: the placements are its to write and read.
+  const auto saved_text = [](const doc::Document& d) {
+    auto saved = save_document_file(d, doc::UndoJournal{}, SaveOptions{}, std::nullopt);
+    EXPECT_TRUE(saved);
+    return saved ? saved->text : std::string();
+  };
+  for (const auto& c : cases) {
+    auto read = read_document(saved_text(with_component(c.placed)), std::nullopt, true);
+    if (c.why.empty()) {
+      EXPECT_TRUE(read) << persist_error_text(read.error());
+    } else {
+      ASSERT_FALSE(read) << c.why;
+      EXPECT_EQ(persist_error_text(read.error()), c.why);
+    }
+  }
+  const std::string text = saved_text(doc::new_document());
+  ASSERT_EQ(text.front(), '{');
+  auto repeated = read_document("{\"document\": {}, " + text.substr(1), std::nullopt, true);
+  ASSERT_FALSE(repeated);
+  EXPECT_EQ(persist_error_text(repeated.error()),
+            "inconsistent document: the key \"document\" is written twice at the top level of the file");
+  // The same file without the repeated key opens.
+  EXPECT_TRUE(read_document(text, std::nullopt, true));
+}
+
 }  // namespace
 }  // namespace vx::persist
