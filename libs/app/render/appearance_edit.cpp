@@ -88,6 +88,23 @@ const doc::Appearance* find_appearance_entry(const std::vector<doc::AppearanceOv
   return nullptr;
 }
 
+std::vector<doc::AppearanceTarget> with_stored_face_refs(const AppState& app, std::vector<doc::AppearanceTarget> targets) {
+  const doc::Part* part = active_part_record(app);
+  const features::BodyTopology* topology = app.evaluation ? topology_of(app) : nullptr;
+  if (!part || !topology) return targets;
+  for (doc::AppearanceTarget& target : targets) {
+    const auto* face = std::get_if<doc::appearance_target::Face>(&target);
+    if (!face || find_appearance_entry(part->appearances, target)) continue;
+    const std::optional<std::size_t> index = features::find_face(*topology, face->value);
+    if (!index) continue;
+    // The last one, as the view applies the overrides in order.
+    for (const doc::AppearanceOverride& o : part->appearances)
+      if (const auto* stored = std::get_if<doc::appearance_target::Face>(&o.target))
+        if (features::find_face(*topology, stored->value) == index) target = o.target;
+  }
+  return targets;
+}
+
 doc::Appearance effective_appearance(const AppState& app, const doc::AppearanceTarget& target) {
   const doc::Part* part = active_part_record(app);
   if (!part) return doc::Appearance{};

@@ -34,6 +34,11 @@ std::vector<doc::AppearanceTarget> appearance_targets(const AppState& app);
 // The override stored for exactly that target (faces: same name, hint exactly equal).
 const doc::Appearance* find_appearance_entry(const std::vector<doc::AppearanceOverride>& entries,
                                              const doc::AppearanceTarget& target);
+// The targets with each face written as the part's own override of that face names it, when one does:
+// a stored face reference keeps the hint it was made with, and after the model moves the selection's
+// reference to the same face no longer equals it, while the view still finds the face by it. The
+// panel then shows and edits the face's own appearance instead of adding a second one.
+std::vector<doc::AppearanceTarget> with_stored_face_refs(const AppState& app, std::vector<doc::AppearanceTarget> targets);
 // The target's own override, else for a face the override of the body holding it, else the part's.
 doc::Appearance effective_appearance(const AppState& app, const doc::AppearanceTarget& target);
 

@@ -11,6 +11,7 @@
 #include "app/render/dock_pages.hpp"
 #include "app/render/library_status.hpp"
 #include "app/render/material_downloads.hpp"
+#include "app/render/render_collect.hpp"
 #include "app/render/render_commands.hpp"
 #include "app/render/render_panel_state.hpp"
 #include "app/render/render_view_rules.hpp"
@@ -113,6 +114,28 @@ TEST(AppearanceTargets, EffectiveAppearanceGoesFaceThenBodyThenPart) {
   moved.hint[0] += 1e-12;
   EXPECT_EQ(effective_appearance(app, at::Face{moved}), body);
   EXPECT_EQ(effective_appearance(app, face_target(app, 1)), body);
+}
+
+// A face's own appearance stored under a reference whose hint no longer equals the selection's (the
+// model moved since): the view still finds the face by it, and so does the panel, which shows and edits
+// that appearance rather than the part's grey; a face with no override of its own is left as it is.
+TEST(AppearanceTargets, TheSelectedFaceFindsItsOwnAppearanceStoredUnderAnOlderHint) {
+  AppState app = plate_state();
+  const doc::AppearanceTarget face = face_target(app, 0);
+  doc::FaceRef older = std::get<at::Face>(face).value;
+  older.hint[0] += 1e-9;
+  const doc::Appearance red = named("Red", {1, 0, 0});
+  app.document->parts[0].appearances = {{at::Face{older}, red}};
+  const std::size_t faces = topology(app).faces.size();
+  const AppearanceTable table = collect_part_appearances(app, faces);
+  ASSERT_EQ(table.appearances.at(static_cast<std::size_t>(table.slots.at(0))), red) << "the view shows it red";
+
+  const std::vector<doc::AppearanceTarget> picked{face, face_target(app, 1)};
+  const std::vector<doc::AppearanceTarget> shown = with_stored_face_refs(app, picked);
+  EXPECT_EQ(shown, (std::vector<doc::AppearanceTarget>{at::Face{older}, face_target(app, 1)}));
+  EXPECT_EQ(effective_appearance(app, shown.front()), red);
+  EXPECT_EQ(with_stored_face_refs(app, {at::Body{first_body(app)}}),
+            (std::vector<doc::AppearanceTarget>{at::Body{first_body(app)}}));
 }
 
 TEST(AppearanceTargets, DescriptionsCountTheTargets) {

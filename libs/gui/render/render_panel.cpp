@@ -154,7 +154,7 @@ void appearance_section(AppState& app, Ui& ui) {
     ui.add_space(6.0f);
   }
   if (!assembly && app::appearance_scope(app) != app::AppearanceScope::Part) {
-    const std::vector<doc::AppearanceTarget> targets = app::appearance_targets(app);
+    const std::vector<doc::AppearanceTarget> targets = app::with_stored_face_refs(app, app::appearance_targets(app));
     if (targets.empty()) {
       callout(ui, app::appearance_scope(app) == app::AppearanceScope::Faces
                       ? i18n::ui("Cliquer des faces dans la vue (Ctrl : plusieurs)", "Click faces in the view (Ctrl: several)")

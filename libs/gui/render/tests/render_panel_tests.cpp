@@ -13,7 +13,9 @@
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/topology.hpp"
 #include "gui/render/render_view.hpp"
 #include "gui/render/render_widgets.hpp"
 #include "gui/render/swatch.hpp"
@@ -221,6 +223,24 @@ TEST_F(Panel, FacesWithoutAPickAskForOne) {
   EXPECT_FALSE(h.widget("button", "Inherited"));
   // Under the picked face's name, the appearance it inherits and then its finish.
   EXPECT_TRUE(h.widget("label", "Cast iron \u00b7 Metal"));
+}
+
+// A face made red before the model moved keeps its reference's old hint: picked again, the panel reads
+// its red appearance (and so its colour fields), as the view shows it, rather than the part's cast iron.
+TEST_F(Panel, APickedFaceShowsItsOwnAppearanceStoredBeforeTheModelMoved) {
+  click("segment", "Faces");
+  auto older = features::face_ref_of(app.evaluation->snapshot->topology, 0);
+  ASSERT_TRUE(older);
+  older->hint[0] += 1e-9;
+  doc::Appearance red;
+  red.name = "Red";
+  red.finish = doc::Finish::Plastic;
+  red.color = {1.0f, 0.0f, 0.0f};
+  app.document->parts[0].appearances = {{doc::appearance_target::Face{*older}, red}};
+  app.viewport.selection.picks = {{tessellate::kFacePick, 0}};
+  frames(2);
+  EXPECT_TRUE(h.widget("label", "Red \u00b7 Plastic / varnish")) << "the part's cast iron shown";
+  EXPECT_TRUE(h.widget("button", "Inherited")) << "the face's own appearance";
 }
 
 TEST_F(Panel, ABrightnessDragIsOneUndoStep) {
