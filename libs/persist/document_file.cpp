@@ -83,6 +83,23 @@ std::string persist_error_text(const PersistError& error) {
           return fmt::format(fmt::runtime(i18n::model("acces au fichier impossible : {}", "cannot access the file: {}")),
                              what);
         } else if constexpr (std::is_same_v<E, persist_error::Json>) {
+          // The reader's words for a first half of a surrogate pair left alone speak of the escape's end.
+          constexpr std::string_view lone = "unexpected end of hex escape";
+          if (std::string_view(e.message).starts_with(lone)) {
+            std::string place(std::string_view(e.message).substr(lone.size()));
+            // " at line 1 column 9", in French " a la ligne 1, colonne 9".
+            if (!i18n::model_english() && place.starts_with(" at line ")) {
+              const std::size_t column = place.find(" column ");
+              if (column != std::string::npos)
+                place = " a la ligne " + place.substr(9, column - 9) + ", colonne " + place.substr(column + 8);
+            }
+            return fmt::format(
+                fmt::runtime(i18n::model("JSON invalide : demi-code de substitution isole, \\uD800 a \\uDBFF sans sa "
+                                         "seconde moitie \\uDC00 a \\uDFFF{}",
+                                         "invalid JSON: lone surrogate, \\uD800 to \\uDBFF without its second half "
+                                         "\\uDC00 to \\uDFFF{}")),
+                place);
+          }
           return fmt::format(fmt::runtime(i18n::model("JSON invalide : {}", "invalid JSON: {}")),
                              record::parse_error_text(e.message));
         } else if constexpr (std::is_same_v<E, NotDocument>) {
@@ -224,6 +241,8 @@ std::optional<std::string> repeated_top_level_key(std::string_view text) {
 }  // namespace
 
 std::expected<Json, PersistError> parse_envelope(std::string_view bytes) {
+  // A byte order mark before the text, as some editors write one, is no part of it.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   auto v = record::parse(bytes);
   if (!v) return std::unexpected(persist_error::Json{std::move(v.error().message)});
   if (v->is_object())

@@ -144,6 +144,10 @@ TEST(PersistErrors, TextsInBothLanguages) {
       {persist_error::Json{"EOF while parsing a value at line 3 column 0"},
        "JSON invalide : fin du texte au lieu d'une valeur a la ligne 3, colonne 0",
        "invalid JSON: EOF while parsing a value at line 3 column 0"},
+      {persist_error::Json{"unexpected end of hex escape at line 1 column 9"},
+       "JSON invalide : demi-code de substitution isole, \\uD800 a \\uDBFF sans sa seconde moitie \\uDC00 a \\uDFFF "
+       "a la ligne 1, colonne 9",
+       "invalid JSON: lone surrogate, \\uD800 to \\uDBFF without its second half \\uDC00 to \\uDFFF at line 1 column 9"},
       {NotDocument{}, "ce fichier n'est pas un document Vextrel", "this file is not a Vextrel document"},
       {TooNew{4, 3}, "document au format 4, plus recent que celui de ce logiciel (3)",
        "document format 4 is newer than the one supported by this software (3)"},

@@ -341,8 +341,9 @@ TEST_F(HostileOpen, PlacementsNoModelCanHaveAndRepeatedTopLevelKeysAreRefused) {
   ASSERT_FALSE(repeated);
   EXPECT_EQ(persist_error_text(repeated.error()),
             "inconsistent document: the key \"document\" is written twice at the top level of the file");
-  // The same file without the repeated key opens.
+  // The same file without the repeated key opens, also after a byte order mark some editors write.
   EXPECT_TRUE(read_document(text, std::nullopt, true));
+  EXPECT_TRUE(read_document("\xEF\xBB\xBF" + text, std::nullopt, true));
 }
 
 }  // namespace
