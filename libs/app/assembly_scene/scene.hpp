@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <utility>
 #include <vector>
@@ -119,15 +121,24 @@ std::vector<PairedSceneEntry<Key, Shared, Cached>> pair_scene_components(
     std::vector<KeptSceneEntry<Key, Cached>>& kept) {
   std::vector<PairedSceneEntry<Key, Shared, Cached>> out;
   out.reserve(entries.size());
+  // The places of the kept entries by key, so that each entry finds the first of its key without a look
+  // at every kept entry (a large assembly's update was quadratic in its components).
+  std::map<Key, std::set<std::size_t>> places;
+  for (std::size_t i = 0; i < kept.size(); ++i) places[kept[i].key].insert(i);
   for (const auto& [key, shared] : entries) {
     PairedSceneEntry<Key, Shared, Cached> paired{shared, key, std::nullopt, Cached{}};
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      if (!(kept[i].key == key)) continue;
+    if (const auto found = places.find(key); found != places.end() && !found->second.empty()) {
+      const std::size_t i = *found->second.begin();
+      found->second.erase(found->second.begin());
       paired.previous = kept[i].index;
       paired.cached = std::move(kept[i].cached);
-      if (i + 1 != kept.size()) kept[i] = std::move(kept.back());
+      if (const std::size_t last = kept.size() - 1; i != last) {
+        std::set<std::size_t>& moved = places[kept[last].key];
+        moved.erase(last);
+        moved.insert(i);
+        kept[i] = std::move(kept[last]);
+      }
       kept.pop_back();
-      break;
     }
     out.push_back(std::move(paired));
   }

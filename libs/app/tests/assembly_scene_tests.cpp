@@ -182,6 +182,18 @@ TEST(AssemblyScene, ComponentEntriesTakeWhatTheLastUpdateKeptForTheirKey) {
   EXPECT_EQ(kept[0].key, 10);
   EXPECT_EQ(kept[1].key, 30);
   EXPECT_EQ(paired[1].shared, b);
+
+  // Of two kept entries of one key the first in the list's order goes first, the list reordered as it is
+  // taken from: the second copy then finds the other, a third nothing.
+  std::vector<Kept> twice = {{1, 0, "a"}, {2, 1, "b"}, {1, 2, "c"}};
+  const std::vector<std::pair<int, std::shared_ptr<const int>>> ones = {{1, a}, {1, a}, {1, a}};
+  const auto taken = pair_scene_components(ones, twice);
+  EXPECT_EQ(taken[0].cached, "a");
+  EXPECT_EQ(taken[1].cached, "c");
+  EXPECT_EQ(taken[1].previous, 2u);
+  EXPECT_FALSE(taken[2].previous);
+  ASSERT_EQ(twice.size(), 1u);
+  EXPECT_EQ(twice[0].key, 2);
 }
 
 TEST(AssemblyScene, VisibleInstancesAreThoseThatOwnAPixel) {
