@@ -1026,11 +1026,12 @@ void glyph_pass(SketchEditor& e, Painter& p) {
   std::vector<std::uint32_t> chip_next;
   chips.reserve(e.sketch.constraints.size());
   chip_next.reserve(e.sketch.constraints.size());
-  std::vector<std::uint64_t> chip_keys(slots);
-  std::vector<std::uint32_t> chip_heads(slots, kEnd);
+  std::size_t chip_slots = slots;
+  std::vector<std::uint64_t> chip_keys(chip_slots);
+  std::vector<std::uint32_t> chip_heads(chip_slots, kEnd);
   const auto chip_slot_of = [&](std::uint64_t k) {
-    std::size_t at = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ULL) >> 20) & (slots - 1);
-    while (chip_heads[at] != kEnd && chip_keys[at] != k) at = (at + 1) & (slots - 1);
+    std::size_t at = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ULL) >> 20) & (chip_slots - 1);
+    while (chip_heads[at] != kEnd && chip_keys[at] != k) at = (at + 1) & (chip_slots - 1);
     return at;
   };
   const auto chip_cell = [&](float v) { return cell(v * (14.0f / kChipCell)); };
@@ -1045,6 +1046,35 @@ void glyph_pass(SketchEditor& e, Painter& p) {
         }
     return false;
   };
+  const auto add_chip = [&](const pennox::Rect& r) {
+    const std::uint64_t k = key(chip_cell(r.x0), chip_cell(r.y0));
+    const std::size_t at = chip_slot_of(k);
+    chip_keys[at] = k;
+    chips.push_back(r);
+    chip_next.push_back(chip_heads[at]);
+    chip_heads[at] = static_cast<std::uint32_t>(chips.size() - 1);
+  };
+  // The dimensions' labels, drawn already, are in the way as chips are (a slot's width under its
+  // tangents' chips): in pieces no larger than a chip's cell, which the nine-cell search finds.
+  {
+    const std::size_t labels = e.label_rects.size();
+    std::size_t pieces = 0;
+    for (std::size_t j = 0; j < labels; ++j) {
+      const auto& r = e.label_rects[j].rect;
+      pieces += static_cast<std::size_t>(std::ceil(std::max(r[2] - r[0], 1.0f) / kChipCell)) *
+                static_cast<std::size_t>(std::ceil(std::max(r[3] - r[1], 1.0f) / kChipCell));
+    }
+    while (chip_slots < 2 * (e.sketch.constraints.size() + pieces)) chip_slots *= 2;
+    chip_keys.assign(chip_slots, 0);
+    chip_heads.assign(chip_slots, kEnd);
+    for (std::size_t j = 0; j < labels; ++j) {
+      const auto r = e.label_rects[j].rect;
+      if (!(r[2] > r[0]) || !(r[3] > r[1]) || !std::isfinite(r[0]) || !std::isfinite(r[1])) continue;
+      for (float y = r[1]; y < r[3]; y += kChipCell)
+        for (float x = r[0]; x < r[2]; x += kChipCell)
+          add_chip({x, y, std::min(x + kChipCell, r[2]), std::min(y + kChipCell, r[3])});
+    }
+  }
   // The chips' few texts, each measured once.
   std::vector<std::pair<std::string_view, Vec2>> sizes;
   const auto measured = [&](std::string_view text) {
@@ -1082,14 +1112,7 @@ void glyph_pass(SketchEditor& e, Painter& p) {
     for (int row = 0; row < 16 && covers_a_chip({gp.x, gp.y, gp.x + chip_w, gp.y + chip_h}); ++row)
       gp.y -= chip_h + 2.0f;
     const pennox::Rect chip{gp.x, gp.y, gp.x + size.x + 6.0f, gp.y + size.y + 2.0f};
-    {
-      const std::uint64_t k = key(chip_cell(chip.x0), chip_cell(chip.y0));
-      const std::size_t at = chip_slot_of(k);
-      chip_keys[at] = k;
-      chips.push_back({chip.x0, chip.y0, chip.x0 + chip_w, chip.y0 + chip_h});
-      chip_next.push_back(chip_heads[at]);
-      chip_heads[at] = static_cast<std::uint32_t>(chips.size() - 1);
-    }
+    add_chip({chip.x0, chip.y0, chip.x0 + chip_w, chip.y0 + chip_h});
     if (gp.x < p.rect.x0 || gp.x > p.rect.x1 || gp.y < p.rect.y0 || gp.y > p.rect.y1) continue;
     const bool focused = e.focused_dimension == i;
     const Color col = focused || app::constraint_touches_selection(e, c) ? kOrange : pal.text_muted();

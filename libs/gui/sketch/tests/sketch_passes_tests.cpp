@@ -356,6 +356,45 @@ TEST_F(Passes, GlyphChipsNeverCoverEachOther) {
     }
 }
 
+// A slot with its width and end radius dimensioned: the chips of its four tangent joints step clear of
+// the dimensions' labels instead of covering them.
+TEST_F(Passes, ChipsStepClearOfTheDimensionLabels) {
+  for (const double width : {4.0, 6.0, 10.0}) {
+    SCOPED_TRACE(width);
+    editor = app::new_sketch_editor();
+    vx::sketch::Sketch s = editor.sketch;
+    const auto ends = vx::sketch::add_slot(s, {60, 10}, {90, 10}, width);
+    ASSERT_TRUE(ends);
+    s.constraints.push_back(k::ArcRadius{ends->first, width / 2});
+    // The slot's two sides: its new lines that are not construction, level from x 60 to 90.
+    std::vector<vx::sketch::LineId> sides;
+    for (std::size_t l = editor.sketch.lines.size(); l < s.lines.size(); ++l) {
+      const auto& line = s.lines[l];
+      const auto a = s.points[line.a.index].pos, b = s.points[line.b.index].pos;
+      if (!line.construction && std::abs(a.y - b.y) < 1e-9 && std::abs(std::abs(a.x - b.x) - 30.0) < 1e-9)
+        sides.push_back(vx::sketch::LineId{l});
+    }
+    ASSERT_EQ(sides.size(), 2u);
+    s.constraints.push_back(k::LineLineDistance{sides[0], sides[1], width});
+    app::load_sketch(editor, std::move(s));
+    prepare();
+    Painter p = painter();
+    dimension_pass(editor, p);
+    glyph_pass(editor, p);
+    std::vector<Rect> labels, chips;
+    for (const auto& r : p.registry) {
+      if (r.role == "sketch-dimension") labels.push_back(r.rect);
+      if (r.role == "sketch-chip") chips.push_back(r.rect);
+    }
+    ASSERT_GE(chips.size(), 4u);
+    ASSERT_GE(labels.size(), 2u);
+    for (const Rect& c : chips)
+      for (const Rect& l : labels)
+        EXPECT_FALSE(c.x0 < l.x1 && l.x0 < c.x1 && c.y0 < l.y1 && l.y0 < c.y1)
+            << "a chip at " << c.x0 << "," << c.y0 << " covers the label at " << l.x0 << "," << l.y0;
+  }
+}
+
 // The Move tool's gizmo over a selection: its arrows thicken under the pointer, a ghost only once the
 // move is not zero, the readout only while dragged.
 TEST_F(Passes, TheMoveGizmoItsHoverGhostAndReadout) {
