@@ -154,8 +154,14 @@ std::expected<DrawingImport, std::string> import_drawing(const std::filesystem::
                                    "curve {} of the drawing: {:g} mm is beyond the model's bound (+/-{:g} mm)")),
           k + 1, *mm, max_drawing_coordinate_mm));
     }
-  if (result->curves.empty())
-    return std::unexpected(std::string(i18n::model("aucune courbe dans le dessin", "no curve in the drawing")));
+  if (result->curves.empty()) {
+    std::string text(i18n::model("aucune courbe dans le dessin", "no curve in the drawing"));
+    if (!result->unread.empty()) {
+      text += i18n::model(" : ", ": ");
+      text += result->unread;
+    }
+    return std::unexpected(std::move(text));
+  }
   return result;
 }
 

@@ -21,6 +21,9 @@ struct DrawingImport {
   std::vector<std::pair<std::uint32_t, ProfileCurve>> curves;  // (layer index, curve), in file order
   std::vector<std::string> layers;
   double unit_to_mm = 1.0;  // millimetres per drawing unit
+  // What the file draws by reference and the reader does not expand (DXF block references, SVG use
+  // elements), in the model language, so that a drawing left without a curve says why.
+  std::string unread;
 };
 
 // Reads a .dxf or .svg file (the extension in any letter case). Errors are texts in the model

@@ -311,13 +311,29 @@ std::expected<DrawingImport, std::string> read_dxf_drawing(std::string_view text
   std::optional<OldPolyline> open;
   std::vector<ProfileCurve> made;
   std::optional<std::string> error;
+  std::size_t inserts = 0;
   for (std::size_t k = 0; k < entities.size(); ++k) {
     const EntityView e{flat, entities[k]};
     const std::uint32_t layer = layer_index(result.layers, e.layer());
     const std::string_view type = entities[k].type;
     made.clear();
     std::uint32_t curve_layer = layer;
-    if (type == "POLYLINE") {
+    if (type == "INSERT") {
+      // Blocks are not expanded: the first reference is named, so that a drawing made only of them
+      // does not read as an empty one.
+      if (inserts++ == 0) {
+        std::string_view block;
+        for (const Pair& p : e)
+          if (p.code == 2) {
+            block = trim_unicode(p.value);
+            break;
+          }
+        result.unread = fmt::format(
+            fmt::runtime(i18n::model("les references de bloc ne sont pas lues (INSERT du bloc \"{}\" ligne {}",
+                                     "block references are not read (INSERT of block \"{}\" at line {}")),
+            detail::utf8_prefix(block, 80), entity_lines[k]);
+      }
+    } else if (type == "POLYLINE") {
       open = OldPolyline{{}, e.closed_flag(), layer};
     } else if (type == "VERTEX") {
       const auto x = e.value(10), y = e.value(20);
@@ -341,6 +357,9 @@ std::expected<DrawingImport, std::string> read_dxf_drawing(std::string_view text
     }
     for (ProfileCurve& c : made) result.curves.emplace_back(curve_layer, std::move(c));
   }
+
+  if (inserts > 0)
+    result.unread += fmt::format(fmt::runtime(i18n::model(", {} en tout)", ", {} in all)")), inserts);
 
   // Only the layers that hold a curve stay, in the order they first appeared.
   std::vector<std::uint32_t> renumber(result.layers.size(), 0);

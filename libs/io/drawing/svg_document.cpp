@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include "io/drawing/text_values.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::io::svg {
@@ -315,10 +316,53 @@ Transform viewbox_transform(const pugi::xml_node& node, double width, double hei
 }
 
 struct Walk {
+  std::string_view bytes;  // the document's text, for the line of an element in a message
   std::size_t segments = 0;
   std::optional<std::string> error;
   Point2 viewport{100, 100};
+  Unread unread;
 };
+
+std::size_t line_of(const pugi::xml_node& node, std::string_view bytes) {
+  const std::ptrdiff_t at = node.offset_debug();
+  if (at < 0) return 0;
+  const std::string_view before = bytes.substr(0, std::min(static_cast<std::size_t>(at), bytes.size()));
+  return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+}
+
+// The element's name, with its id when it has one, what `said` adds, and its line: `path "outline" at
+// line 3`.
+std::string element_place(const pugi::xml_node& node, std::string_view bytes, std::string_view said = {}) {
+  std::string out(local_name(node));
+  if (const std::string_view id = node.attribute("id").value(); !id.empty())
+    out += fmt::format(" \"{}\"", detail::utf8_prefix(id, 80));
+  out += said;
+  return out + fmt::format(fmt::runtime(i18n::model(" ligne {}", " at line {}")), line_of(node, bytes));
+}
+
+// The geometry attributes a number is read from. No number of their grammar is spelt with "nan" or
+// "inf", so such a word is a number that is not finite, which would otherwise end the path data there or
+// read as 0 and leave the shape silently short.
+constexpr const char* geometry_attributes[] = {"d",  "points", "transform", "x",  "y",  "width", "height", "rx",
+                                               "ry", "cx",     "cy",        "r",  "x1", "y1",    "x2",     "y2"};
+
+std::optional<std::string> non_finite_number(const pugi::xml_node& node, std::string_view bytes) {
+  for (const char* name : geometry_attributes) {
+    const std::string_view v = node.attribute(name).value();
+    for (std::size_t i = 0; i + 3 <= v.size(); ++i) {
+      const auto lower = [&](std::size_t k) { return static_cast<char>(std::tolower(static_cast<unsigned char>(v[k]))); };
+      const bool nan = lower(i) == 'n' && lower(i + 1) == 'a' && lower(i + 2) == 'n';
+      const bool inf = lower(i) == 'i' && lower(i + 1) == 'n' && lower(i + 2) == 'f';
+      if (!nan && !inf) continue;
+      std::size_t end = i;
+      while (end < v.size() && std::isalpha(static_cast<unsigned char>(v[end]))) ++end;
+      return fmt::format(fmt::runtime(i18n::model("{} : l'attribut {} porte un nombre non fini ({})",
+                                                  "{}: attribute {} holds a number that is not finite ({})")),
+                         element_place(node, bytes), name, detail::utf8_prefix(v.substr(i, end - i), 20));
+    }
+  }
+  return std::nullopt;
+}
 
 void walk(const pugi::xml_node& parent, Group& group, const Transform& parent_transform, bool parent_visible,
           int depth, Walk& w) {
@@ -332,6 +376,23 @@ void walk(const pugi::xml_node& parent, Group& group, const Transform& parent_tr
       if (*v == "hidden" || *v == "collapse") visible = false;
       if (*v == "visible") visible = true;
     }
+    if (name == "use") {  // references are not expanded; the first is named for a drawing left empty
+      if (w.unread.uses++ == 0) {
+        std::string_view href = node.attribute("href").value();
+        if (href.empty()) href = node.attribute("xlink:href").value();
+        w.unread.first_use = element_place(
+            node, w.bytes,
+            fmt::format(fmt::runtime(i18n::model(" vers \"{}\"", " to \"{}\"")), detail::utf8_prefix(href, 80)));
+      }
+      continue;
+    }
+    const bool drawn = name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
+                       name == "line" || name == "polyline" || name == "polygon";
+    if (drawn || name == "g" || name == "a" || name == "switch" || name == "svg")
+      if (auto why = non_finite_number(node, w.bytes)) {
+        w.error = std::move(why);
+        return;
+      }
     Transform transform = parent_transform.then(parse_transform(node.attribute("transform").value()));
     if (name == "g" || name == "a" || name == "switch" || name == "svg") {
       if (depth + 1 > max_group_depth) {
@@ -355,8 +416,7 @@ void walk(const pugi::xml_node& parent, Group& group, const Transform& parent_tr
     std::vector<Segment> segments;
     if (name == "path")
       segments = parse_path_data(node.attribute("d").value());
-    else if (name == "rect" || name == "circle" || name == "ellipse" || name == "line" || name == "polyline" ||
-             name == "polygon")
+    else if (drawn)
       segments = shape_segments(node, name, w.viewport);
     else
       continue;  // texts, images, references and everything not drawn by itself
@@ -534,7 +594,7 @@ std::vector<Segment> parse_path_data(std::string_view d) {
   return std::move(b.out);
 }
 
-std::expected<Group, std::string> parse_svg_document(std::string_view bytes) {
+std::expected<Group, std::string> parse_svg_document(std::string_view bytes, Unread* unread) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
   if (!parsed)
@@ -545,6 +605,8 @@ std::expected<Group, std::string> parse_svg_document(std::string_view bytes) {
     return std::unexpected(std::string(i18n::model("l'element racine n'est pas svg", "the root element is not svg")));
 
   Walk w;
+  w.bytes = bytes;
+  if (auto why = non_finite_number(root, bytes)) return std::unexpected(std::move(*why));
   const auto vb = number_list(root.attribute("viewBox").value());
   const double vb_w = vb.size() == 4 ? vb[2] : 100.0, vb_h = vb.size() == 4 ? vb[3] : 100.0;
   const double width = length(root.attribute("width").value(), vb_w).value_or(vb_w);
@@ -557,6 +619,7 @@ std::expected<Group, std::string> parse_svg_document(std::string_view bytes) {
   if (const auto v = style_property(root, "visibility"); v && (*v == "hidden" || *v == "collapse")) visible = false;
   walk(root, group, base, visible, 0, w);
   if (w.error) return std::unexpected(*w.error);
+  if (unread) *unread = std::move(w.unread);
   return group;
 }
 

@@ -49,9 +49,16 @@ struct Node {
 // Groups deeper than this are refused rather than walked.
 inline constexpr int max_group_depth = 256;
 
+// What the reader passes over that draws by reference: the use elements, the first one named (model
+// language), empty when there is none.
+struct Unread {
+  std::size_t uses = 0;
+  std::string first_use;
+};
+
 // The root svg element as a group; an error text (model language) when the bytes are not an SVG
-// document or exceed the limits.
-std::expected<Group, std::string> parse_svg_document(std::string_view bytes);
+// document, exceed the limits, or give a shape a number that is not finite ("NaN", "Infinity").
+std::expected<Group, std::string> parse_svg_document(std::string_view bytes, Unread* unread = nullptr);
 
 // Path data ("d"), up to its first error, as the standard asks.
 std::vector<Segment> parse_path_data(std::string_view d);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "io/drawing/svg_document.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -67,10 +69,15 @@ void mirror_y(ProfileCurve& curve) {
 }  // namespace
 
 std::expected<DrawingImport, std::string> read_svg_drawing(std::string_view bytes) {
-  auto document = svg::parse_svg_document(bytes);
+  svg::Unread unread;
+  auto document = svg::parse_svg_document(bytes, &unread);
   if (!document) return std::unexpected(std::string(i18n::model("SVG illisible : ", "unreadable SVG: ")) + document.error());
   DrawingImport out;
   collect_svg_group(*document, "", out);
+  if (unread.uses > 0)
+    out.unread = fmt::format(fmt::runtime(i18n::model("les elements use ne sont pas lus ({}, {} en tout)",
+                                                      "use elements are not read ({}, {} in all)")),
+                             unread.first_use, unread.uses);
   for (auto& [layer, curve] : out.curves) mirror_y(curve);  // SVG's y points down
   out.unit_to_mm = 25.4 / 96.0;
   return out;

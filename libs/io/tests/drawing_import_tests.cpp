@@ -200,6 +200,50 @@ TEST(DrawingImport, CoordinatesBeyondTheModelAndCountsNotHeldAreRefused) {
   EXPECT_TRUE(import_drawing(dir.write("held.dxf", dxf("0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n10\n1\n20\n0\n"))));
 }
 
+// A drawing that yields no curve because it draws by reference says so, naming the first reference
+// (a block or use that loops is never followed); a number that is not finite names its element and line.
+TEST(DrawingImport, ReferencesAndNumbersNotFiniteAreNamed) {
+  i18n::LanguageScope english(true);
+  test::ScratchDir dir;
+  const std::string looping_blocks =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nINSERT\n2\nA\n0\nENDBLK\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nA\n0\nINSERT\n2\nB\n0\nENDSEC\n0\nEOF\n";
+  const std::string svg_head = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string why;
+  } cases[] = {
+      {"blocks.dxf", looping_blocks,
+       "no curve in the drawing: block references are not read (INSERT of block \"A\" at line 21, 2 in all)"},
+      {"loop.svg", svg_head + "<defs><g id=\"a\"><use href=\"#a\"/></g></defs>\n<use id=\"u\" href=\"#a\"/>\n</svg>",
+       "no curve in the drawing: use elements are not read (use \"u\" to \"#a\" at line 3, 1 in all)"},
+      {"laughs.svg", svg_head + "<g id=\"b\"><use xlink:href=\"#a\"/><use xlink:href=\"#a\"/></g>\n<use xlink:href=\"#b\"/></svg>",
+       "no curve in the drawing: use elements are not read (use to \"#a\" at line 2, 3 in all)"},
+      {"nan.svg", svg_head + "<path d=\"M0 0 L5 0\"/>\n<path id=\"p\" d=\"M0 0 L NaN 5\"/></svg>",
+       "unreadable SVG: path \"p\" at line 3: attribute d holds a number that is not finite (NaN)"},
+      {"inf.svg", svg_head + "<circle cx=\"1\" cy=\"1\" r=\"-Infinity\"/></svg>",
+       "unreadable SVG: circle at line 2: attribute r holds a number that is not finite (Infinity)"},
+      {"group.svg", svg_head + "\n<g transform=\"scale(inf)\"><path d=\"M0 0 L1 1\"/></g></svg>",
+       "unreadable SVG: g at line 3: attribute transform holds a number that is not finite (inf)"},
+  };
+  for (const auto& c : cases) {
+    const auto r = import_drawing(dir.write(c.name, c.text));
+    ASSERT_FALSE(r.has_value()) << c.name;
+    EXPECT_EQ(r.error(), c.why) << c.name;
+  }
+  // A drawing with curves beside its references reads; a text never counts as a reference.
+  EXPECT_TRUE(import_drawing(dir.write("mixed.svg", svg_head + "<use href=\"#a\"/><path d=\"M0 0 L1 0\"/></svg>")));
+  EXPECT_EQ(import_drawing(dir.write("text.svg", svg_head + "<text x=\"NaN\">inf</text></svg>")).error(),
+            "no curve in the drawing");
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(import_drawing(dir.write("blocks.dxf", looping_blocks)).error(),
+            "aucune courbe dans le dessin : les references de bloc ne sont pas lues (INSERT du bloc \"A\" ligne 21, 2 en "
+            "tout)");
+  EXPECT_EQ(import_drawing(dir.write("nan.svg", svg_head + "<path d=\"M0 0 L nan 5\"/></svg>")).error(),
+            "SVG illisible : path ligne 2 : l'attribut d porte un nombre non fini (nan)");
+}
+
 TEST(DrawingImport, LayerSwitchesAndScale) {
   const Curves curves = {{0, pc::Circle{{1, 1}, 5, false}},
                          {1, pc::Line{{0, 0}, {1, 0}}},
