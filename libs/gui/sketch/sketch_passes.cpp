@@ -685,6 +685,13 @@ struct DimensionDraw {
   pennox::Rect label_at(Vec2 t) {
     const Vec2 size = measured(text);
     Vec2 tl{t.x - size.x / 2, t.y - size.y / 2};
+    // Out from under what stands over the view: to its left, or below it when the left is off the view.
+    for (const pennox::Rect& over : p.keep_clear)
+      if (over.x0 < tl.x + size.x + 2.0f && tl.x < over.x1 + 2.0f && over.y0 < tl.y + size.y + 2.0f &&
+          tl.y < over.y1 + 2.0f) {
+        if (over.x0 - size.x - 4.0f >= p.rect.x0) tl.x = over.x0 - size.x - 4.0f;
+        else tl.y = over.y1 + 4.0f;
+      }
     // A few steps down past earlier labels in the way; a crowd beyond that keeps the last place.
     for (int step = 0; step < 6; ++step) {
       const pennox::Rect* other = placed.overlapping({tl.x, tl.y, tl.x + size.x, tl.y + size.y});

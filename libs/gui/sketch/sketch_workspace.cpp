@@ -25,6 +25,7 @@
 #include "app/touch/touch_bar.hpp"
 #include "app/view/view_commands.hpp"
 #include "features/evaluate.hpp"
+#include "app/view/view_cube.hpp"
 #include "gui/chrome/view_cube.hpp"
 #include "gui/kit/finish_bar.hpp"
 #include "gui/kit/viewport.hpp"
@@ -401,6 +402,12 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
                    widgets::font(ui, theme::GEIST_SEMIBOLD, 10.0f), widgets::font(ui, theme::PROPORTIONAL, 11.0f),
                    widgets::font(ui, theme::GEIST_SEMIBOLD, 12.0f)};
   painter.measure = [&ui](pennox::FontId f, std::string_view t) { return ui.text_size(f, t); };
+  {
+    // The view cube and its home button, painted over the sketch: no dimension's label under them.
+    const app::ViewCubeLayout cube_at = app::view_cube_layout({room.x0, room.y0, room.x1, room.y1}, e.camera);
+    painter.keep_clear = {Rect{std::min(cube_at.home.x0, cube_at.cube.x0), std::min(cube_at.home.y0, cube_at.cube.y0),
+                               std::max(cube_at.home.x1, cube_at.cube.x1), std::max(cube_at.home.y1, cube_at.cube.y1)}};
+  }
   const std::optional<app::ScreenPoint> over = raw.hovered ? raw.position : std::nullopt;
   app::SketchModelPick hovered;
   if (over && (e.tool == app::SketchTool::Project || e.tool == app::SketchTool::Intersect))
