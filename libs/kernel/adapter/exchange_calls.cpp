@@ -142,6 +142,17 @@ std::string iges_entity_refusal(std::uint64_t line, std::uint64_t number, std::u
   return out;
 }
 
+// The entity an IGES transfer made no shape of, and the kernel's words for why when it gave any (in
+// English only: they are its own).
+std::string iges_transfer_reason(const exchange::VextrelXdeReader::IgesTransferFault& fault) {
+  std::string out = pick({"l'entite ", "entity "}) + std::to_string(fault.entity) + " (type " + std::to_string(fault.type);
+  if (fault.form != 0) out += pick({", forme ", ", form "}) + std::to_string(fault.form);
+  out += ")";
+  out += pick({" n'a pas pu etre convertie en forme par le noyau", " could not be converted into a shape by the kernel"});
+  if (i18n::model_english() && !fault.message.empty()) out += " (" + readable_kernel_text(fault.message) + ")";
+  return out;
+}
+
 // A fault of a STEP file's syntax or structure, where it stands.
 std::string step_syntax_reason(const StepSyntaxFault& fault) {
   using Kind = StepSyntaxFault::Kind;
@@ -367,6 +378,10 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
     }
     if (const auto& refusal = reader.read()->iges_refusal(); refusal) {
       if (why) *why = iges_entity_refusal(0, refusal->entity, refusal->type, refusal->kind);
+      return std::unexpected(BindingError::IgesReadFailed);
+    }
+    if (const auto& fault = reader.read()->iges_transfer_fault(); fault && why) {
+      *why = iges_transfer_reason(*fault);
       return std::unexpected(BindingError::IgesReadFailed);
     }
     // The kernel's own account of the fault says only where in memory it was.

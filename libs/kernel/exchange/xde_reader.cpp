@@ -26,6 +26,9 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <Transfer_TransientProcess.hxx>
+#include <XSControl_TransferReader.hxx>
+#include <XSControl_WorkSession.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 
 #include <optional>
@@ -249,6 +252,45 @@ std::optional<VextrelXdeReader::IgesRefusal> iges_reference_refusal(const Handle
                                        entity.IsNull() ? 0u : static_cast<std::uint32_t>(entity->TypeNumber())};
 }
 
+// Why an IGES transfer made no shape: the first entity the transfer failed, with the kernel's words, else
+// the first root it made nothing of.
+std::optional<VextrelXdeReader::IgesTransferFault> iges_transfer_failure(IGESCAFControl_Reader& reader) {
+  const Handle(IGESData_IGESModel) model = reader.IGESModel();
+  if (model.IsNull()) return std::nullopt;
+  const Standard_Integer n = model->NbEntities();
+  const auto fault = [&](Standard_Integer number, const char* message) {
+    const Handle(IGESData_IGESEntity) entity = model->Entity(number);
+    VextrelXdeReader::IgesTransferFault out;
+    out.entity = 2 * static_cast<std::uint64_t>(number) - 1;
+    if (!entity.IsNull()) {
+      out.type = static_cast<std::uint32_t>(entity->TypeNumber());
+      out.form = static_cast<std::uint32_t>(entity->FormNumber());
+    }
+    out.message = message != nullptr ? message : "";
+    return out;
+  };
+  Handle(Transfer_TransientProcess) process;
+  if (const Handle(XSControl_WorkSession) session = reader.WS();
+      !session.IsNull() && !session->TransferReader().IsNull())
+    process = session->TransferReader()->TransientProcess();
+  if (!process.IsNull()) {
+    const Interface_CheckIterator checks = process->CheckList(true);
+    for (checks.Start(); checks.More(); checks.Next()) {
+      const Standard_Integer number = checks.Number();
+      const Handle(Interface_Check)& check = checks.Value();
+      if (number >= 1 && number <= n && !check.IsNull() && check->NbFails() > 0)
+        return fault(number, check->CFail(1));
+    }
+  }
+  for (Standard_Integer i = 1; i <= reader.NbRootsForTransfer(); ++i) {
+    const Handle(Standard_Transient) root = reader.RootForTransfer(i);
+    const Standard_Integer number = root.IsNull() ? 0 : model->Number(root);
+    if (number >= 1 && number <= n && (process.IsNull() || !process->IsBound(root))) return fault(number, nullptr);
+  }
+  if (n >= 1 && reader.NbRootsForTransfer() == 0) return fault(1, nullptr);
+  return std::nullopt;
+}
+
 // Only kernel work: what it reads through (the file for STEP, the shape processing switch, the map of
 // shells) is the caller's, made outside the guard.
 bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair, std::optional<CountedFile>& step_file,
@@ -257,6 +299,7 @@ bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair,
                    std::optional<VextrelXdeReader::SharedShell>& shared,
                    std::optional<VextrelXdeReader::StepCheckFault>& step_check,
                    IgesReferences& iges_references, std::optional<VextrelXdeReader::IgesRefusal>& iges_refusal,
+                   std::optional<VextrelXdeReader::IgesTransferFault>& iges_transfer,
                    VextrelXdeReader::Stop& stop) {
   using Stop = VextrelXdeReader::Stop;
   if (iges) {
@@ -271,7 +314,11 @@ bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair,
     iges_refusal = iges_reference_refusal(reader.IGESModel(), iges_references);
     if (iges_refusal) return false;
     stop = Stop::Transfer;
-    if (!reader.Transfer(document, indicator->Start()) || state.is_cancelled()) return false;
+    if (!reader.Transfer(document, indicator->Start())) {
+      if (!state.is_cancelled()) iges_transfer = iges_transfer_failure(reader);
+      return false;
+    }
+    if (state.is_cancelled()) return false;
   } else {
     STEPCAFControl_Reader reader;
     reader.SetColorMode(true);
@@ -316,6 +363,7 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
     shared_shell_.reset();
     step_check_.reset();
     iges_refusal_.reset();
+    iges_transfer_.reset();
     const std::lock_guard lock(exchange_lock());
     ProgressState state(progress, context);
     // The kernel's own account of a failed read (the line and what it expected), which it would
@@ -340,7 +388,7 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
       const bool unfaulted = model::kernel_guard([&] {
         Handle(TDocStd_Document) document = new_xde_document();
         if (!transfer_file(path, iges, no_repair, step_file, state, indicator, document, shells, shared_shell_,
-                           step_check_, iges_references, iges_refusal_, stop_))
+                           step_check_, iges_references, iges_refusal_, iges_transfer_, stop_))
           return;
         read.document = document;
         read.shape_tool = XCAFDoc_DocumentTool::ShapeTool(document->Main());

@@ -70,6 +70,16 @@ class VextrelXdeReader {
   };
   const std::optional<IgesRefusal>& iges_refusal() const noexcept { return iges_refusal_; }
 
+  // An IGES file whose transfer made no shape: the first entity the kernel failed to convert (by its
+  // directory entry's number, with its type and form) and the kernel's words for why, empty when it gave
+  // none (an entity of a kind it does not convert, or one it passed over without a word).
+  struct IgesTransferFault {
+    std::uint64_t entity = 0;
+    std::uint32_t type = 0, form = 0;
+    std::string message;
+  };
+  const std::optional<IgesTransferFault>& iges_transfer_fault() const noexcept { return iges_transfer_; }
+
   model::Shape model_shape() const noexcept;
   std::int32_t body_count() const noexcept;
   model::Shape body_shape(std::int32_t index) const noexcept;
@@ -99,6 +109,7 @@ class VextrelXdeReader {
   std::optional<SharedShell> shared_shell_;
   std::optional<StepCheckFault> step_check_;
   std::optional<IgesRefusal> iges_refusal_;
+  std::optional<IgesTransferFault> iges_transfer_;
 };
 
 std::unique_ptr<VextrelXdeReader> new_xde_reader();

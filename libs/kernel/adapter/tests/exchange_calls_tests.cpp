@@ -883,6 +883,39 @@ TEST(ModelFileGuard, IgesRecordsThatLoseOrInventDataAreRefused) {
   EXPECT_EQ(why, "line 6: a record of section D after section P (order expected S, G, D, P, T)");
 }
 
+// A file the kernel's transfer makes no shape of names the first entity it failed and, in English, its
+// words for why, rather than that the conversion failed.
+TEST(ImportModel, IgesEntitiesTheKernelCannotConvertAreNamed) {
+  const kernel::bridge::StagedProgressFn go_on;
+  testing_::ScratchDir dir;
+  const std::string path = dir.file("case.igs");
+  const struct {
+    std::vector<IgesEntitySpec> entities;
+    std::string english, french;
+  } cases[] = {
+      {{{110, 0, 0, "110,0.,0.,0.,0.,0.,0.;"}},
+       "entity 1 (type 110) could not be converted into a shape by the kernel (Start and terminate points are the "
+       "same.)",
+       "l'entite 1 (type 110) n'a pas pu etre convertie en forme par le noyau"},
+      {{{508, 1, 0, "508,0;"}}, "entity 1 (type 508, form 1) could not be converted into a shape by the kernel",
+       "l'entite 1 (type 508, forme 1) n'a pas pu etre convertie en forme par le noyau"},
+      {{{999, 0, 0, "999,1;"}}, "entity 1 (type 999) could not be converted into a shape by the kernel",
+       "l'entite 1 (type 999) n'a pas pu etre convertie en forme par le noyau"},
+  };
+  for (const auto& c : cases) {
+    testing_::write_text(path, iges_file_of(c.entities));
+    for (const bool english : {true, false}) {
+      const i18n::LanguageScope language(english);
+      std::string why;
+      EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why));
+      EXPECT_EQ(why, english ? c.english : c.french);
+    }
+  }
+  // One entity converted is a file read, the other passed over as before.
+  testing_::write_text(path, iges_file_of({{110, 0, 0, "110,0.,0.,0.,1.,0.,0.;"}, {110, 0, 0, "110,0.,0.,0.,0.,0.,0.;"}}));
+  EXPECT_TRUE(import_model(path, true, false, 1e-6, go_on));
+}
+
 // A loop of references the scan above cannot see, since the kernel's parser keeps a quote not followed by
 // ',' or ')' inside its string where the scan ends the string (so the scan reads #2 inside a string): the
 // kernel's check of the edge loop recurses from edge to edge until the reader's stack is full. That fault
