@@ -685,11 +685,15 @@ struct DimensionDraw {
   pennox::Rect label_at(Vec2 t) {
     const Vec2 size = measured(text);
     Vec2 tl{t.x - size.x / 2, t.y - size.y / 2};
-    // Out from under what stands over the view: to its left, or below it when the left is off the view.
+    // Out from under what stands over the view, towards the view's middle: to the left of what stands
+    // in its right half (the view cube), to the right of what stands in its left half (the floating
+    // options); below it when that side is off the view.
     for (const pennox::Rect& over : p.keep_clear)
       if (over.x0 < tl.x + size.x + 2.0f && tl.x < over.x1 + 2.0f && over.y0 < tl.y + size.y + 2.0f &&
           tl.y < over.y1 + 2.0f) {
-        if (over.x0 - size.x - 4.0f >= p.rect.x0) tl.x = over.x0 - size.x - 4.0f;
+        const bool right_half = over.x0 + over.x1 > p.rect.x0 + p.rect.x1;
+        const float x = right_half ? over.x0 - size.x - 4.0f : over.x1 + 4.0f;
+        if (x >= p.rect.x0 && x + size.x <= p.rect.x1) tl.x = x;
         else tl.y = over.y1 + 4.0f;
       }
     // A few steps down past earlier labels in the way; a crowd beyond that keeps the last place.

@@ -40,7 +40,8 @@ struct Painter {
   ShapeCache painted;  // what the last frames' shapes tessellated to, kept across clears
   std::vector<Registered> registry;
   mutable std::optional<app::SketchScreenMap> map;  // the passes' sketch-to-screen mapping, made once per view
-  std::vector<pennox::Rect> keep_clear;  // what stands over the view (the view cube): labels move aside from it
+  // What stands over the view (the view cube, the floating options): labels move aside from it.
+  std::vector<pennox::Rect> keep_clear;
   app::ViewRect view() const { return {rect.x0, rect.y0, rect.x1, rect.y1}; }
   // Empties the lists for the next frame, keeping their room: a view that keeps its painter from frame
   // to frame fills them without moving thousands of shapes as they grow.

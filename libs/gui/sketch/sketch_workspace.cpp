@@ -162,6 +162,8 @@ OptionsContent options_content(const app::SketchEditor& e) {
 }
 
 constexpr float kToolOptionsWidth = 250.0f;
+// Where the floating options stood in the last frame, none when they did not show.
+constexpr pennox::Id kToolOptionsRectId = pennox::hash_id<"sketch-tool-options-rect">(0);
 
 // The floating options area under the header: with a drawing tool, the tool, the way back to selection
 // and its hint, then its options; with the Select tool, what is selected.
@@ -173,6 +175,8 @@ void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
       app::end_gesture(e);
     }
   };
+  Rect& kept_rect = ui.ctx().memory().get<Rect>(kToolOptionsRectId);
+  kept_rect = Rect{};
   const OptionsContent content = options_content(e);
   if (e.drawing_import || !content.shown || (e.tool == app::SketchTool::Select && !content.inspector))
     return end_field_gesture(false);
@@ -212,6 +216,7 @@ void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
       show_tool_options(e, box);
     }
   });
+  kept_rect = shown.rect;
   pennox::Response reg = shown;
   widgets::register_widget(ui, "area", "sketch-tool-options", reg);
   end_field_gesture(held);
@@ -407,6 +412,9 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
     const app::ViewCubeLayout cube_at = app::view_cube_layout({room.x0, room.y0, room.x1, room.y1}, e.camera);
     painter.keep_clear = {Rect{std::min(cube_at.home.x0, cube_at.cube.x0), std::min(cube_at.home.y0, cube_at.cube.y0),
                                std::max(cube_at.home.x1, cube_at.cube.x1), std::max(cube_at.home.y1, cube_at.cube.y1)}};
+    // The floating options as the last frame showed them (they are laid out after the passes).
+    if (const Rect& options = ctx.memory().get<Rect>(kToolOptionsRectId); options.x1 > options.x0)
+      painter.keep_clear.push_back(options);
   }
   const std::optional<app::ScreenPoint> over = raw.hovered ? raw.position : std::nullopt;
   app::SketchModelPick hovered;

@@ -356,9 +356,10 @@ TEST_F(Passes, GlyphChipsNeverCoverEachOther) {
     }
 }
 
-// A label that would land under what stands over the view (the view cube at the top right) moves to its
-// left, or below it when its left is off the view; the others stay where they were.
-TEST_F(Passes, ALabelMovesOutFromUnderTheViewCube) {
+// A label that would land under what stands over the view moves out towards the view's middle: left
+// of the view cube at the top right, right of the floating options at the top left, below what spans
+// the view; the others stay where they were.
+TEST_F(Passes, ALabelMovesOutFromUnderWhatStandsOverTheView) {
   const auto labels = [&](std::vector<Rect> keep_clear) {
     Painter p = painter();
     p.keep_clear = std::move(keep_clear);
@@ -371,23 +372,26 @@ TEST_F(Passes, ALabelMovesOutFromUnderTheViewCube) {
   const auto free = labels({});
   ASSERT_GE(free.size(), 2u);
   const Rect under = free.front().second;
-  for (const bool room_on_the_left : {true, false}) {
-    SCOPED_TRACE(room_on_the_left ? "to the left" : "below");
-    const Rect cube{room_on_the_left ? under.x0 - 10.0f : 0.0f, under.y0 - 10.0f, under.x1 + 10.0f, under.y1 + 10.0f};
-    const auto moved = labels({cube});
+  enum class Way { Left, Right, Below };
+  for (const Way way : {Way::Left, Way::Right, Way::Below}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    // Over the label, reaching to the view's right edge, its left edge, or both.
+    const Rect over{way == Way::Left ? under.x0 - 10.0f : 0.0f, under.y0 - 10.0f,
+                    way == Way::Right ? under.x1 + 10.0f : 800.0f, under.y1 + 10.0f};
+    const auto moved = labels({over});
     ASSERT_EQ(moved.size(), free.size());
     const Rect& r = moved.front().second;
-    EXPECT_FALSE(r.x0 < cube.x1 && cube.x0 < r.x1 && r.y0 < cube.y1 && cube.y0 < r.y1) << "the label is under the cube";
+    EXPECT_FALSE(r.x0 < over.x1 && over.x0 < r.x1 && r.y0 < over.y1 && over.y0 < r.y1) << "the label is under it";
     EXPECT_GE(r.x0, 0.0f);
-    if (room_on_the_left) {
-      EXPECT_LE(r.x1, cube.x0);
-      EXPECT_NEAR(r.y0, under.y0, 0.5f);
-    } else {
-      EXPECT_GE(r.y0, cube.y1);
+    EXPECT_LE(r.x1, 800.0f);
+    switch (way) {
+      case Way::Left: EXPECT_LE(r.x1, over.x0); break;
+      case Way::Right: EXPECT_GE(r.x0, over.x1); break;
+      case Way::Below: EXPECT_GE(r.y0, over.y1); break;
     }
     for (std::size_t i = 1; i < moved.size(); ++i) {
       const Rect& f = free[i].second;
-      if (!(f.x0 < cube.x1 + 2 && cube.x0 < f.x1 + 2 && f.y0 < cube.y1 + 2 && cube.y0 < f.y1 + 2)) {
+      if (!(f.x0 < over.x1 + 2 && over.x0 < f.x1 + 2 && f.y0 < over.y1 + 2 && over.y0 < f.y1 + 2)) {
         EXPECT_EQ(moved[i].second.x0, f.x0) << moved[i].first;
       }
     }
