@@ -246,8 +246,10 @@ TEST_F(ViewTest, AListingUnderWayAsksForAFrameEveryHundredMilliseconds) {
   settle();
   pennox::RepaintScheduler& repaint = h_.ctx().repaint();
   repaint.serve_job_requests();  // as the window does: a job's request is a frame at once
+  // Every frame asked for so far drawn, the 100 ms ones the settling frames asked while the first listing
+  // loaded included: the deadline read below is the one this frame asks.
   const auto drain = [&] {
-    for (int i = 0; i < 4; ++i) repaint.frame_drawn(pennox::RepaintScheduler::Clock::now());
+    for (int i = 0; i < 4; ++i) repaint.frame_drawn(pennox::RepaintScheduler::Clock::now() + std::chrono::seconds(1));
   };
   drain();
   d_.loading = true;  // a listing asked for and not answered yet
