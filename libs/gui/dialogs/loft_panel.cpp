@@ -61,9 +61,16 @@ bool pointer_pick_button(Ui& u, std::string_view id, bool on, std::string_view h
       std::size_t n = 0;
       for (std::size_t i = 0; i < outline.size(); ++i) {
         const pennox::Vec2 a = outline[i], z = outline[(i + 1) % outline.size()];
-        if ((a.y <= y) != (z.y <= y)) crossings[n++] = a.x + (y - a.y) * (z.x - a.x) / (z.y - a.y);
+        if ((a.y <= y) != (z.y <= y) && n < crossings.size()) crossings[n++] = a.x + (y - a.y) * (z.x - a.x) / (z.y - a.y);
       }
-      std::sort(crossings.begin(), crossings.begin() + static_cast<std::ptrdiff_t>(n));
+      // A few crossings at most: sorted in place (std::sort over the partial range trips g++ 12's bounds
+      // warning at -O3).
+      for (std::size_t i = 1; i < n; ++i)
+        for (std::size_t j = i; j > 0 && crossings[j - 1] > crossings[j]; --j) {
+          const float t = crossings[j];
+          crossings[j] = crossings[j - 1];
+          crossings[j - 1] = t;
+        }
       for (std::size_t k = 0; k + 1 < n; k += 2)
         b.paint(pennox::Shape::segment({tip.x + crossings[k], tip.y + y}, {tip.x + crossings[k + 1], tip.y + y}, fill, 1.0f));
     }
