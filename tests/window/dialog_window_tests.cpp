@@ -24,6 +24,21 @@ class DialogWindowTest : public WindowTest {
     }
     FAIL() << "the window did not grow to 1100";
   }
+  // The part's volume, -1 while no answer comes.
+  double volume() {
+    const auto got = call("mass_properties", Json::object());
+    return got ? (*got)["volume_mm3"].get<double>() : -1.0;
+  }
+  // A 40 × 30 × 10 plate extruded from a sketch on XY, its volume settled.
+  void start_with_plate() {
+    start();
+    ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                       {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
+                                                                     "width": 40, "height": 30}])")}}));
+    ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+    wait_until([&] { return std::abs(volume() - 12000.0) <= 1e-6; });
+    ASSERT_NEAR(volume(), 12000.0, 1e-6);
+  }
   void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }
   Json history() { return call("get_history", Json::object()).value_or(Json::object()); }
   Json extrusion() {
@@ -440,10 +455,6 @@ TEST_F(DialogWindowTest, AClickInsideAProfileExtrudesItAloneAndAgainTheWholeSket
   ASSERT_TRUE(tool);
   click(*tool);
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  const auto volume = [&] {
-    const auto got = call("mass_properties", Json::object());
-    return got ? (*got)["volume_mm3"].get<double>() : -1.0;
-  };
   const double depth = extrusion()["depth"].get<double>();
   const auto wait_volume = [&](double want) {
     double seen = -1.0;
@@ -631,10 +642,6 @@ TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptBy
 
   // The first solid may refit the view: the side is brought back into sight before it is sampled, the
   // pointer away from the model.
-  const auto volume = [&] {
-    const auto got = call("mass_properties", Json::object());
-    return got ? (*got)["volume_mm3"].get<double>() : 0.0;
-  };
   wait_until([&] { return !(volume() <= 0.0); });
   ASSERT_GT(volume(), 0.0);
   wait_idle();
@@ -1038,17 +1045,7 @@ TEST_F(DialogWindowTest, HomeFramesAPartHoldingOnlyASketch) {
 // Hole on the ribbon, then a click on the plate's top face: the hole drills where the face was clicked, through
 // a point on that face listed before it, and the plate loses the bore's volume.
 TEST_F(DialogWindowTest, AHoleDrillsWhereItsPlanarFaceIsClicked) {
-  start();
-  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
-                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
-                                                                   "width": 40, "height": 30}])")}}));
-  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
-  const auto volume = [&] {
-    const auto got = call("mass_properties", Json::object());
-    return got ? (*got)["volume_mm3"].get<double>() : -1.0;
-  };
-  wait_until([&] { return std::abs(volume() - 12000.0) <= 1e-6; });
-  ASSERT_NEAR(volume(), 12000.0, 1e-6);
+  ASSERT_NO_FATAL_FAILURE(start_with_plate());
   const auto view = settled_widget("panel", "vextrel-view");
   ASSERT_TRUE(view);
   const auto tool = settled_widget("ribbon-tool", "Percage");
@@ -1072,17 +1069,7 @@ TEST_F(DialogWindowTest, AHoleDrillsWhereItsPlanarFaceIsClicked) {
 // edge would light: the hole drills into the face at that place (a point on the face, the construction point
 // before it), not along the edge from one of its ends.
 TEST_F(DialogWindowTest, AHoleClickedBesideAFacesEdgeDrillsIntoTheFace) {
-  start();
-  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
-                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
-                                                                   "width": 40, "height": 30}])")}}));
-  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
-  const auto volume = [&] {
-    const auto got = call("mass_properties", Json::object());
-    return got ? (*got)["volume_mm3"].get<double>() : -1.0;
-  };
-  wait_until([&] { return std::abs(volume() - 12000.0) <= 1e-6; });
-  ASSERT_NEAR(volume(), 12000.0, 1e-6);
+  ASSERT_NO_FATAL_FAILURE(start_with_plate());
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
   const auto tool = settled_widget("ribbon-tool", "Percage");
@@ -1127,10 +1114,6 @@ TEST_F(DialogWindowTest, AThroughHoleClickedOnAFlangeUnderATallBossDrillsThrough
                                      {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-40, -30],
                                                                    "width": 10, "height": 10}])")}}));
   ASSERT_TRUE(call("extrude", {{"sketch", 3}, {"distance", 40}}));
-  const auto volume = [&] {
-    const auto got = call("mass_properties", Json::object());
-    return got ? (*got)["volume_mm3"].get<double>() : -1.0;
-  };
   const double solid = 40.0 * 30.0 * 5.0 + 10.0 * 10.0 * 40.0;
   wait_until([&] { return std::abs(volume() - solid) <= 1e-6; });
   ASSERT_NEAR(volume(), solid, 1e-6);

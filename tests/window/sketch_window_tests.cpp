@@ -754,6 +754,18 @@ TEST_F(SketchPanelWindow, FaultyDimensionsReferencesAndABoundWidthInEnglish) { p
 class SketchSnapWindow : public SketchWindow {
  protected:
   std::uint32_t feature = 0;
+  // Starts in English, makes an empty sketch on the plane and opens it from its row in the tree.
+  void open_empty_sketch(const std::string& plane) {
+    start();
+    ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
+    const auto made = call("create_sketch", {{"plane", plane}});
+    ASSERT_TRUE(made) << made.error();
+    std::optional<Widget> row = feature_row();
+    ASSERT_TRUE(row);
+    feature = static_cast<std::uint32_t>(std::stoul(row->label.substr(4)));
+    open_from_tree(row->label.substr(4));
+    ASSERT_TRUE(starting("sketch-header", "Sketch"));
+  }
   Json sketch() {
     const auto info = call("sketch_info", {{"sketch", feature}});
     return info ? *info : Json::object();
@@ -791,15 +803,7 @@ class SketchSnapWindow : public SketchWindow {
 };
 
 TEST_F(SketchSnapWindow, PointsLandWithinHalfAGridStepAndAClickThatMakesNothingSaysWhy) {
-  start();
-  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
-  const auto made = call("create_sketch", {{"plane", "XY"}});
-  ASSERT_TRUE(made) << made.error();
-  std::optional<Widget> row = feature_row();
-  ASSERT_TRUE(row);
-  feature = static_cast<std::uint32_t>(std::stoul(row->label.substr(4)));
-  open_from_tree(row->label.substr(4));
-  ASSERT_TRUE(starting("sketch-header", "Sketch"));
+  ASSERT_NO_FATAL_FAILURE(open_empty_sketch("XY"));
   const auto m = mapping();
   ASSERT_TRUE(m);
   const auto pixel_of = [&](const Json& p) { return m->at(p["at"][0].get<double>(), p["at"][1].get<double>()); };
@@ -862,15 +866,7 @@ TEST_F(SketchSnapWindow, PointsLandWithinHalfAGridStepAndAClickThatMakesNothingS
 // a centre on the grid, makes a circle of that size rather than snapping back onto the centre and being
 // refused as a zero radius.
 TEST_F(SketchSnapWindow, CtrlPlacesThePointUnderThePointerAndASmallRadiusIsKept) {
-  start();
-  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
-  const auto made = call("create_sketch", {{"plane", "XY"}});
-  ASSERT_TRUE(made) << made.error();
-  std::optional<Widget> row = feature_row();
-  ASSERT_TRUE(row);
-  feature = static_cast<std::uint32_t>(std::stoul(row->label.substr(4)));
-  open_from_tree(row->label.substr(4));
-  ASSERT_TRUE(starting("sketch-header", "Sketch"));
+  ASSERT_NO_FATAL_FAILURE(open_empty_sketch("XY"));
   const auto m = mapping();
   ASSERT_TRUE(m);
   const auto pixel_of = [&](const Json& p) { return m->at(p["at"][0].get<double>(), p["at"][1].get<double>()); };
@@ -902,15 +898,7 @@ TEST_F(SketchSnapWindow, CtrlPlacesThePointUnderThePointerAndASmallRadiusIsKept)
 // Points clicked a couple of points beside the Y axis and the X axis, 0.4 of a grid step past a grid line:
 // each lands on its axis and on the grid line there, as a point clicked away from the axes lands on the grid.
 TEST_F(SketchSnapWindow, APointOnAnAxisTakesTheGridLineAlongItToo) {
-  start();
-  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
-  const auto made = call("create_sketch", {{"plane", "XZ"}});
-  ASSERT_TRUE(made) << made.error();
-  std::optional<Widget> row = feature_row();
-  ASSERT_TRUE(row);
-  feature = static_cast<std::uint32_t>(std::stoul(row->label.substr(4)));
-  open_from_tree(row->label.substr(4));
-  ASSERT_TRUE(starting("sketch-header", "Sketch"));
+  ASSERT_NO_FATAL_FAILURE(open_empty_sketch("XZ"));
   const auto m = mapping();
   ASSERT_TRUE(m);
   const double t = 44.0 / m->ppu, power = std::pow(10.0, std::floor(std::log10(t))), f = t / power;
