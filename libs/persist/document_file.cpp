@@ -13,6 +13,7 @@
 #include "persist/config.hpp"
 #include "persist/embedded_files.hpp"
 #include "persist/file_records.hpp"
+#include "persist/record_words.hpp"
 #include "record/fold.hpp"
 #include "record/parser.hpp"
 #include "record/record.hpp"
@@ -328,7 +329,11 @@ std::expected<BlobTable, PersistError> read_blob_table(Json& envelope) {
   Json blobs = std::move(*it);
   envelope.erase(it);
   auto list = record::from_value<std::vector<StoredBlob>>(std::move(blobs));
-  if (!list) return std::unexpected(persist_error::Json{std::move(list.error().message)});
+  if (!list) {
+    const std::string& at = list.error().path;
+    const std::string path = at.empty() || at.front() == '[' ? "blobs" + at : "blobs." + at;
+    return std::unexpected(persist_error::Inconsistent{record_error_words(list.error().message, path)});
+  }
   for (auto& blob : *list) {
     std::shared_ptr<doc::Bytes> bytes;
     if (blob.encoding == Encoding::Base64) {

@@ -25,6 +25,7 @@
 #include "persist/embedded_files.hpp"
 #include "persist/history_check.hpp"
 #include "persist/linked_documents.hpp"
+#include "persist/record_words.hpp"
 
 namespace vx::persist {
 namespace {
@@ -240,7 +241,8 @@ bool raise_id_counter(const std::string& owner, std::uint32_t& next, std::uint32
 std::expected<Envelope, PersistError> read_envelope(const DocumentCodec& codec, Json value, const BlobTable& blobs) {
   doc::BlobReadScope installed(blobs);
   auto env = codec.read_envelope(std::move(value));
-  if (!env) return std::unexpected(persist_error::Json{std::move(env.error())});
+  // The JSON read; what its records lack or hold wrongly is told in the user's words, field and place.
+  if (!env) return std::unexpected(persist_error::Inconsistent{record_error_words(env.error().message, env.error().path)});
   return std::move(*env);
 }
 
@@ -494,7 +496,7 @@ std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& c
     if (!back)
       return std::unexpected(persist_error::Json{std::string(i18n::model("le document ne se relirait pas : ",
                                                                          "the document would not read back: ")) +
-                                                 std::get<persist_error::Json>(back.error()).message});
+                                                 std::string(std::get<persist_error::Inconsistent>(back.error()).text.model())});
   }
   c.imported_paths = imported_file_paths(written);
   c.history_steps = journal.done.size() + journal.undone.size();

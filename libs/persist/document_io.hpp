@@ -17,6 +17,7 @@
 #include "doc-model/document/journal.hpp"
 #include "persist/document_file.hpp"
 #include "persist/linked_documents.hpp"
+#include "record/error.hpp"
 
 namespace vx::persist {
 
@@ -69,8 +70,8 @@ struct DocumentCodec {
   std::function<nlohmann::json(const doc::Document&)> document_to_value;
   std::function<nlohmann::json(const doc::Journal&)> journal_to_value;
   std::function<nlohmann::json(const doc::Part&)> part_to_value;
-  // The reading error's own text on failure.
-  std::function<std::expected<Envelope, std::string>(nlohmann::json)> read_envelope;
+  // The reading error, the engine's text and where it arose, on failure.
+  std::function<std::expected<Envelope, record::Error>(nlohmann::json)> read_envelope;
   // The `link` member of a part object, from an object or an array of its two fields.
   std::function<std::optional<doc::Link>(const nlohmann::json&)> link_from_value;
 };

@@ -16,9 +16,9 @@ const DocumentCodec& record_codec() {
     c.document_to_value = [](const doc::Document& d) { return record::to_value(d); };
     c.journal_to_value = [](const doc::Journal& j) { return record::to_value(j); };
     c.part_to_value = [](const doc::Part& p) { return record::to_value(p); };
-    c.read_envelope = [](nlohmann::json v) -> std::expected<Envelope, std::string> {
+    c.read_envelope = [](nlohmann::json v) -> std::expected<Envelope, record::Error> {
       auto r = record::from_value<Envelope>(std::move(v));
-      if (!r) return std::unexpected(record::error_text(r.error()));
+      if (!r) return std::unexpected(std::move(r.error()));
       return std::move(*r);
     };
     c.link_from_value = [](const nlohmann::json& v) -> std::optional<doc::Link> {

@@ -264,17 +264,17 @@ TEST(OpenSteps, BlobTable) {
     const char* error;
   };
   const Case cases[] = {
-      {R"({"blobs": {"id": "a"}})", "invalid JSON: invalid type: map, expected a sequence"},
+      {R"({"blobs": {"id": "a"}})", "inconsistent document: an object where a list is expected (at blobs)"},
       {R"({"blobs": [{"id": 3, "size": 1, "encoding": "text", "content": "q"}]})",
-       "invalid JSON: invalid type: integer `3`, expected a string"},
+       "inconsistent document: the integer 3 where a text is expected (in stored shape 1, at id)"},
       {R"({"blobs": [{"id": "a", "size": -1, "encoding": "text", "content": "q"}]})",
-       "invalid JSON: invalid value: integer `-1`, expected u64"},
+       "inconsistent document: the integer -1 where a whole number of 0 or more is expected (in stored shape 1, at size)"},
       {R"({"blobs": [{"id": "a", "size": 1, "encoding": "Text", "content": "q"}]})",
-       "invalid JSON: unknown variant `Text`, expected `text` or `base64`"},
+       "inconsistent document: unknown kind: Text (in stored shape 1, at encoding)"},
       {R"({"blobs": [{"id": "a", "size": 1, "encoding": {}, "content": "q"}]})",
-       "invalid JSON: invalid value: map, expected map with a single key"},
+       "inconsistent document: an object where an object of a single key is expected (in stored shape 1, at encoding)"},
       {R"({"blobs": [{"id": "a", "size": 1, "encoding": 1, "content": "q"}]})",
-       "invalid JSON: invalid type: integer `1`, expected string or map"},
+       "inconsistent document: the integer 1 where a name or an object is expected (in stored shape 1, at encoding)"},
       {R"({"blobs": [{"id": "s", "size": 3, "encoding": "base64", "content": "/wA="}]})",
        "inconsistent document: stored shape s is unreadable"},
       {R"({"blobs": [{"id": "s", "size": 1, "encoding": "base64", "content": "*"}]})",

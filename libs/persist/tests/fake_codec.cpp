@@ -108,7 +108,7 @@ DocumentCodec fake_codec() {
   c.journal_to_value = [](const doc::Journal& j) {
     return Json{{"done", fake_entries(j.done)}, {"undone", fake_entries(j.undone)}};
   };
-  c.read_envelope = [](Json v) -> std::expected<Envelope, std::string> {
+  c.read_envelope = [](Json v) -> std::expected<Envelope, record::Error> {
     try {
       Envelope e;
       const Json& d = v.at("document");
@@ -125,7 +125,7 @@ DocumentCodec fake_codec() {
                              f.at("encoding") == "text" ? Encoding::Text : Encoding::Base64, f.at("content")});
       return e;
     } catch (const std::exception& ex) {
-      return std::unexpected(std::string(ex.what()));
+      return std::unexpected(record::Error{std::string(ex.what())});
     }
   };
   c.link_from_value = [](const Json& j) -> std::optional<doc::Link> {

@@ -129,7 +129,7 @@ TEST(FileJournal, UnreadableHistoriesAreDroppedByTheDocumentReader) {
   auto bad = read_document(R"({"format": "Vextrel", "schema_version": 3, "document": {"parts": 5}, "history": 7})",
                            std::nullopt, true);
   ASSERT_FALSE(bad);
-  EXPECT_EQ(persist_error_text(bad.error()), "invalid JSON: invalid type: integer `5`, expected a sequence at document.parts");
+  EXPECT_EQ(persist_error_text(bad.error()), "inconsistent document: the integer 5 where a list is expected (at parts)");
 }
 
 }  // namespace

@@ -289,7 +289,7 @@ TEST_F(HostileOpen, ABadUndoStepDropsTheHistoryAndTypeErrorsSayWhere) {
   auto refused = read_document(record::to_compact(bad_document), std::nullopt, true);
   ASSERT_FALSE(refused);
   const std::string text = persist_error_text(refused.error());
-  EXPECT_NE(text.find(" at document.parts[0].features[0].name"), std::string::npos) << text;
+  EXPECT_EQ(text, "inconsistent document: the integer 7 where a text is expected (in part 1, feature 1, at name)");
 }
 
 // A placement beyond any model, and a file whose outermost object writes a key twice (the parse keeps

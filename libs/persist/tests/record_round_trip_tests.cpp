@@ -182,8 +182,8 @@ TEST_F(RecordRoundTrip, EnvelopeAndJournalReadingErrors) {
     return r ? std::string("ok") : persist_error_text(r.error());
   };
   i18n::LanguageScope en(true);
-  EXPECT_EQ(open(R"("history": {})"), "invalid JSON: missing field `document`");
-  EXPECT_EQ(open(R"("document": {})"), "invalid JSON: missing field `parts` at document");
+  EXPECT_EQ(open(R"("history": {})"), "inconsistent document: missing field: document");
+  EXPECT_EQ(open(R"("document": {})"), "inconsistent document: missing field: parts (in the document)");
   EXPECT_EQ(open(R"("document": {"parts": []})"), "inconsistent document: no part");
   // Histories that do not read are dropped with a warning; the document opens.
   EXPECT_EQ(open(R"("document": {"parts": [{"name": "P", "features": [], "next_id": 1}]}, "history": null)"), "ok");
@@ -193,6 +193,52 @@ TEST_F(RecordRoundTrip, EnvelopeAndJournalReadingErrors) {
   EXPECT_EQ(open(R"("document": {"parts": [{"name": "P", "features": [], "next_id": 1}]},
                     "history": {"done": [{"label": "x", "step": {"MoveFeature": [7, 2, null, 0]}}]})"),
             "ok");
+}
+
+// A document whose records lack a field or hold a value of the wrong kind is refused in the user's words:
+// which field, of which record, and what it holds instead, never the record engine's own terms.
+TEST_F(RecordRoundTrip, RefusedRecordsAreNamedInPlainWords) {
+  const auto open = [](const std::string& document) {
+    const std::string text = R"({"format": "Vextrel", "schema_version": 3, "document": )" + document + "}";
+    auto r = read_document(text, std::nullopt, true);
+    return r ? std::string("ok") : persist_error_text(r.error());
+  };
+  const auto with_feature = [](const std::string& kind) {
+    return R"({"parts": [{"name": "P", "features": [{"id": 1, "name": "B", "kind": )" + kind + R"(}], "next_id": 2}]})";
+  };
+  const struct {
+    std::string document, english, french;
+  } cases[] = {
+      {R"({"parts": [{"name": "P", "features": [], "next_id": 1}], "parameters": [{"name": "d", "expression": "1"}]})",
+       "inconsistent document: missing field: unit (in parameter 1)",
+       "document incoherent : champ manquant : unit (dans le parametre 1)"},
+      {with_feature(R"({"Primitive": {"shape": {"Box": {"width": 1}}}})"),
+       "inconsistent document: missing field: depth (in part 1, feature 1, at kind.Primitive.shape.Box)",
+       "document incoherent : champ manquant : depth (dans la piece 1, la fonction 1, en kind.Primitive.shape.Box)"},
+      {with_feature(R"({"Primitive": 5})"),
+       "inconsistent document: the integer 5 where an object is expected (in part 1, feature 1, at kind.Primitive)",
+       "document incoherent : l'entier 5 au lieu d'un objet (dans la piece 1, la fonction 1, en kind.Primitive)"},
+      {with_feature(R"({"Primitive": {"shape": {"Boxx": {}}}})"),
+       "inconsistent document: unknown kind: Boxx (in part 1, feature 1, at kind.Primitive.shape)",
+       "document incoherent : genre inconnu : Boxx (dans la piece 1, la fonction 1, en kind.Primitive.shape)"},
+      {R"({"parts": [{"name": "P", "features": [], "next_id": 1}], "active": -1})",
+       "inconsistent document: the integer -1 where a whole number of 0 or more is expected (at active)",
+       "document incoherent : l'entier -1 au lieu d'un entier positif ou nul (en active)"},
+      {R"({"parts": [{"name": "P", "features": [{"id": 1.5, "name": "B", "kind": "Sketch"}], "next_id": 2}]})",
+       "inconsistent document: the number 1.5 where a whole number of 0 or more is expected (in part 1, feature 1, at id)",
+       "document incoherent : le nombre 1.5 au lieu d'un entier positif ou nul (dans la piece 1, la fonction 1, en id)"},
+      {R"({"parts": [{"name": "P", "features": [], "next_id": "x"}]})",
+       "inconsistent document: the text \"x\" where a whole number of 0 or more is expected (in part 1, at next_id)",
+       "document incoherent : le texte \"x\" au lieu d'un entier positif ou nul (dans la piece 1, en next_id)"},
+      {"{}", "inconsistent document: missing field: parts (in the document)",
+       "document incoherent : champ manquant : parts (dans le document)"},
+  };
+  for (const auto& c : cases) {
+    for (const bool english : {true, false}) {
+      const i18n::LanguageScope language(english);
+      EXPECT_EQ(open(c.document), english ? c.english : c.french);
+    }
+  }
 }
 
 }  // namespace
