@@ -59,6 +59,20 @@ class DrawingWindowTest : public WindowTest {
     click(at.first, at.second);
   }
 
+  // A new drawing from "+", a second sheet, and a front view placed on it by a click at (150, 200) and
+  // projected: the sheet's paper.
+  void sheet_with_front_view(std::optional<Widget>& paper) {
+    ASSERT_NO_FATAL_FAILURE(click_plus_item("New drawing"));
+    ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
+    ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
+    paper = settled_widget("paper", "Feuille2");
+    ASSERT_TRUE(paper);
+    const auto [bx, by] = on_paper(*paper, 420, 297, 150, 200);
+    ASSERT_NO_FATAL_FAILURE(place_base_view(bx, by));
+    ASSERT_EQ(sheet_views(1, 1).size(), 1u);
+    ASSERT_TRUE(call("drawing_info", Json::object()));  // waits for the projection
+  }
+
   // Whether a pixel within `reach` of (x, y) is ink (dark, or the accent of the selected view) on the
   // white paper.
   static bool ink_near(const Picture& picture, float x, float y, int reach) {
@@ -481,15 +495,9 @@ TEST_F(DrawingWindowTest, ASectionPlacedBesideItsParentStaysWhereItWasClicked) {
   write_language("en");
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
-  ASSERT_NO_FATAL_FAILURE(click_plus_item("New drawing"));
-  ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
-  ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
-  const auto paper = settled_widget("paper", "Feuille2");
-  ASSERT_TRUE(paper);
+  std::optional<Widget> paper;
+  ASSERT_NO_FATAL_FAILURE(sheet_with_front_view(paper));
   const auto [bx, by] = on_paper(*paper, 420, 297, 150, 200);
-  ASSERT_NO_FATAL_FAILURE(place_base_view(bx, by));
-  ASSERT_EQ(sheet_views(1, 1).size(), 1u);
-  ASSERT_TRUE(call("drawing_info", Json::object()));  // waits for the projection
   click(bx, by);  // selects the front view
   const auto [cx, cy] = on_paper(*paper, 420, 297, 320, 205);
   ASSERT_NO_FATAL_FAILURE(cut_section(on_paper(*paper, 420, 297, 100, 202), on_paper(*paper, 420, 297, 200, 202), {cx, cy}));
@@ -532,15 +540,9 @@ TEST_F(DrawingWindowTest, ADragFromASectionsMiddleMovesItAsOneLoggedStep) {
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 5}, {"depth", 40}, {"height", 40}, {"position", {-37.5, 0, 20}}}));
   ASSERT_TRUE(call("primitive", {{"shape", "cylinder"}, {"radius", 4}, {"height", 30}, {"position", {0, 0, 0}},
                                  {"operation", "cut"}}));
-  ASSERT_NO_FATAL_FAILURE(click_plus_item("New drawing"));
-  ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
-  ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
-  const auto paper = settled_widget("paper", "Feuille2");
-  ASSERT_TRUE(paper);
+  std::optional<Widget> paper;
+  ASSERT_NO_FATAL_FAILURE(sheet_with_front_view(paper));
   const auto [bx, by] = on_paper(*paper, 420, 297, 150, 200);
-  ASSERT_NO_FATAL_FAILURE(place_base_view(bx, by));
-  ASSERT_EQ(sheet_views(1, 1).size(), 1u);
-  ASSERT_TRUE(call("drawing_info", Json::object()));
   click(bx, by);
   // A vertical cut through the hole, the section placed to the right.
   const auto [cx, cy] = on_paper(*paper, 420, 297, 300, 200);

@@ -937,15 +937,7 @@ TEST_F(SketchSnapWindow, ADrawingPastTheInsertBoundIsRefusedWhileTheWindowAnswer
     return path.string();
   };
   const std::string big = chain_svg("big.svg", 300'000), small = chain_svg("small.svg", 1'000);
-  start();
-  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
-  const auto made = call("create_sketch", {{"plane", "XY"}});
-  ASSERT_TRUE(made) << made.error();
-  std::optional<Widget> row = feature_row();
-  ASSERT_TRUE(row);
-  feature = static_cast<std::uint32_t>(std::stoul(row->label.substr(4)));
-  open_from_tree(row->label.substr(4));
-  ASSERT_TRUE(starting("sketch-header", "Sketch"));
+  ASSERT_NO_FATAL_FAILURE(open_empty_sketch("XY"));
 
   std::chrono::milliseconds slowest{0};
   const auto answers_until = [&](const std::function<bool()>& done) {

@@ -59,22 +59,26 @@ const std::string* expression_of(const app::SketchEditor& e, std::size_t i) {
   return nullptr;
 }
 
+// A row's remove button, the 20 x 20 of its icon: with Ref. hugging its word, a dimension driven by an
+// expression (its field wider than a value's) keeps its items in its title at the inspector's width.
+pennox::Response remove_button(Ui& right) {
+  widgets::ButtonOptions trash;
+  trash.icon = "trash-2";
+  trash.icon_size = 13.0f;
+  trash.icon_tint = theme::active_palette().text_muted();
+  trash.frame = false;
+  trash.min_size = {20.0f, 20.0f};
+  trash.padding_x = 3.5f;
+  return widgets::button(right, trash);
+}
+
 // The right-hand controls of a driving row, right to left: remove, then for a dimension Ref., the ƒx
 // switch and the value (a drag field, or the expression driving it).
 void constraint_row_controls(const app::SketchEditor& e, Ui& right, std::size_t i, app::ConstraintPanelRequests& requests,
                              std::vector<std::string>& candidates) {
   const theme::Palette& p = theme::active_palette();
   const auto& c = e.sketch.constraints[i];
-  // The remove button is the 20 x 20 of its icon and Ref. hugs its word: at the inspector's width a
-  // dimension driven by an expression (its field wider than a value's) keeps its items in its title.
-  widgets::ButtonOptions trash;
-  trash.icon = "trash-2";
-  trash.icon_size = 13.0f;
-  trash.icon_tint = p.text_muted();
-  trash.frame = false;
-  trash.min_size = {20.0f, 20.0f};
-  trash.padding_x = 3.5f;
-  const pennox::Response remove = widgets::button(right, trash);
+  const pennox::Response remove = remove_button(right);
   widgets::register_widget(right, "button", fmt::format("sketch-remove-{}", i), remove);
   kit::tooltip(right, remove, i18n::ui("Retirer", "Remove"));
   if (remove.clicked) requests.remove = i;
@@ -442,16 +446,7 @@ void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
     widgets::register_widget(row, "sketch-reference-row", text, label);
     kit::tooltip(row, label, app::constraint_title(e, c));
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-    // The remove button is the 20 x 20 of its icon and Ref. hugs its word: at the inspector's width a
-  // dimension driven by an expression (its field wider than a value's) keeps its items in its title.
-  widgets::ButtonOptions trash;
-  trash.icon = "trash-2";
-  trash.icon_size = 13.0f;
-  trash.icon_tint = p.text_muted();
-  trash.frame = false;
-  trash.min_size = {20.0f, 20.0f};
-  trash.padding_x = 3.5f;
-  const pennox::Response remove = widgets::button(right, trash);
+    const pennox::Response remove = remove_button(right);
     widgets::register_widget(right, "button", fmt::format("sketch-remove-reference-{}", j), remove);
     kit::tooltip(right, remove, i18n::ui("Retirer", "Remove"));
     if (remove.clicked) requests.remove_reference = j;
