@@ -200,7 +200,13 @@ void resolve_linked_parts(const DocumentCodec& codec, Json& value, const std::op
               why->second));
       }
     }
-    if (auto part = doc::standalone_part(linked, *pick, resolved)) value = codec.part_to_value(*part);
+    if (auto part = doc::standalone_part(linked, *pick, resolved)) {
+      // The part keeps the name it bears here (a free one where the file's is another part's); its link
+      // still names the file's part.
+      if (const auto& name = value["name"]; name.is_string() && !name.get_ref<const std::string&>().empty())
+        part->name = name.get<std::string>();
+      value = codec.part_to_value(*part);
+    }
     return;
   }
   if (value.is_object()) {
@@ -497,6 +503,15 @@ std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& c
       return std::unexpected(persist_error::Json{std::string(i18n::model("le document ne se relirait pas : ",
                                                                          "the document would not read back: ")) +
                                                  std::string(std::get<persist_error::Inconsistent>(back.error()).text.model())});
+    // Nor is a document saved that its reader would refuse (an assembly that contains itself...).
+    std::vector<std::string> unused;
+    if (auto valid = validate_document(back->document, unused); !valid) {
+      const PersistError& why = valid.error();
+      if (const auto* refused = std::get_if<persist_error::Inconsistent>(&why))
+        return std::unexpected(inconsistent(std::string("le document ne se relirait pas : ") + refused->text.fr,
+                                            std::string("the document would not read back: ") + refused->text.en));
+      return std::unexpected(why);
+    }
   }
   c.imported_paths = imported_file_paths(written);
   c.history_steps = journal.done.size() + journal.undone.size();

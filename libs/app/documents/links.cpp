@@ -260,6 +260,25 @@ void insert_document_as_component(AppState& app, const doc::Document& source, co
       return;
     }
   }
+  // Its copies would be linked to the same name in the file and taken for one another.
+  if (const auto repeated = doc::repeated_linked_name(source, *item)) {
+    const std::string file = persist::path_text(path.filename());
+    set_status_owned(
+        app.status,
+        repeated->assembly
+            ? fmt::format(fmt::runtime(i18n::ui("Insertion impossible : deux assemblages de {} s'appellent {} et un "
+                                                "lien ne les distingue pas ; renommez l'un d'eux",
+                                                "Cannot insert: two assemblies of {} are named {} and a link cannot "
+                                                "tell them apart; rename one of them")),
+                          file, repeated->name)
+            : fmt::format(fmt::runtime(i18n::ui("Insertion impossible : deux pieces de {} s'appellent {} et un lien "
+                                                "ne les distingue pas ; renommez l'une d'elles",
+                                                "Cannot insert: two parts of {} are named {} and a link cannot tell "
+                                                "them apart; rename one of them")),
+                          file, repeated->name),
+        StatusKind::Critical);
+    return;
+  }
   doc::Document copy = *app.document;
   const std::size_t parts_before = copy.parts.size();
   const doc::ComponentSource merged = doc::import_component_source(copy, source, *item, persist::path_text(path));

@@ -1,6 +1,8 @@
 #include "doc-model/edits/linked_items.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "record/record.hpp"
 
@@ -35,6 +37,8 @@ ComponentSource import_source(Document& d, const Document& l, const ComponentSou
     if (!part) return source;
     for (Index i = 0; i < d.parts.size(); ++i)
       if (d.parts[i].link == part->link) {
+        // The copy keeps the name it bears here: a free one where the file's is another part's.
+        part->name = std::move(d.parts[i].name);
         d.parts[i] = std::move(*part);
         return component_source::Part{i};
       }
@@ -58,6 +62,36 @@ ComponentSource import_source(Document& d, const Document& l, const ComponentSou
 }
 
 }  // namespace
+
+std::optional<RepeatedLinkedName> repeated_linked_name(const Document& linked, const ComponentSource& source) {
+  // Counted once, so that the walk stays linear in the items however many it reaches.
+  const auto name_counts = [](const auto& items) {
+    std::unordered_map<std::string_view, std::size_t> counts;
+    counts.reserve(items.size());
+    for (const auto& item : items) ++counts[item.name];
+    return counts;
+  };
+  const auto part_names = name_counts(linked.parts), assembly_names = name_counts(linked.assemblies);
+  const auto repeated = [](const auto& counts, const std::string& name) { return counts.at(name) > 1; };
+  std::vector<bool> seen_parts(linked.parts.size()), seen_assemblies(linked.assemblies.size());
+  std::vector<ComponentSource> pending{source};
+  while (!pending.empty()) {
+    const ComponentSource next = pending.back();
+    pending.pop_back();
+    if (const auto* p = std::get_if<component_source::Part>(&next)) {
+      if (p->value >= linked.parts.size() || seen_parts[p->value]) continue;
+      seen_parts[p->value] = true;
+      if (repeated(part_names, linked.parts[p->value].name)) return RepeatedLinkedName{false, linked.parts[p->value].name};
+      continue;
+    }
+    const Index a = std::get<component_source::Assembly>(next).value;
+    if (a >= linked.assemblies.size() || seen_assemblies[a]) continue;
+    seen_assemblies[a] = true;
+    if (repeated(assembly_names, linked.assemblies[a].name)) return RepeatedLinkedName{true, linked.assemblies[a].name};
+    for (const Component& c : linked.assemblies[a].components) pending.push_back(c.source);
+  }
+  return std::nullopt;
+}
 
 std::vector<std::string> linked_file_paths(const Document& document) {
   std::vector<std::string> paths;
@@ -94,7 +128,7 @@ bool refresh_linked_items(Document& document, const LinkedDocuments& linked) {
     const auto file = linked.find(link->path);
     if (file == linked.end()) continue;
     const auto at = linked_item(file->second.assemblies, link->item);
-    if (!at) continue;
+    if (!at || repeated_linked_name(file->second, component_source::Assembly{*at})) continue;
     Assembly copy = file->second.assemblies[*at];
     std::vector<Index> open{*at};
     for (auto& c : copy.components) c.source = import_source(document, file->second, c.source, link->path, open);

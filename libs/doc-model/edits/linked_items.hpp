@@ -25,7 +25,17 @@ std::optional<Part> standalone_part(const Document& document, Index part, const 
 ComponentSource import_component_source(Document& document, const Document& linked, const ComponentSource& source,
                                         const std::string& path);
 
-// True when the document changed.
+// An item that `source` brings in (itself, its sub-assemblies and their parts) whose name another item
+// of its kind in `linked` bears too: links name items by their names, so a copy of either would be taken
+// for the other's (an assembly would come to contain itself).
+struct RepeatedLinkedName {
+  bool assembly = false;
+  std::string name;
+};
+std::optional<RepeatedLinkedName> repeated_linked_name(const Document& linked, const ComponentSource& source);
+
+// True when the document changed. A linked assembly that would bring in a repeated name
+// (repeated_linked_name) is left as it is.
 bool refresh_linked_items(Document& document, const LinkedDocuments& linked);
 
 // What the items of `document` linked to `path` take from `source` (the file read there), as the refresh

@@ -177,6 +177,15 @@ TEST(DocumentIo, AssemblyCycles) {
   ASSERT_FALSE(r);
   i18n::LanguageScope en(true);
   EXPECT_EQ(persist_error_text(r.error()), "inconsistent document: A0: the assembly contains itself");
+  // Nor is it saved: the file would not open again, and the previous one would be lost.
+  for (const bool english : {true, false}) {
+    i18n::LanguageScope language(english);
+    auto saved = save_document_file(chain, {}, SaveOptions{}, std::nullopt);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(persist_error_text(saved.error()),
+              english ? "inconsistent document: the document would not read back: A0: the assembly contains itself"
+                      : "document incoherent : le document ne se relirait pas : A0 : l'assemblage se contient lui-meme");
+  }
 
   EXPECT_FALSE(assembly_contains_itself(with_links({{1, 1}, {}}), 0));
   EXPECT_FALSE(assembly_contains_itself(with_links({{9}}), 0));  // out of range: left to the source check

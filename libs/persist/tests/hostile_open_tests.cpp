@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 #include "doc-model/document/steps.hpp"
@@ -81,8 +82,17 @@ TEST_F(HostileOpen, AFeatureThatNamesItselfIsRefused) {
   doc::Document d = doc::new_document();
   d.parts[0].features = {feature(1, "Esquisse1"), feature(2, "Extrusion1", extrude_of(2))};
   d.parts[0].next_id = 3;
-  // Saved as is: the edits refuse such a feature, so only a hand-made file holds one.
-  auto refused = read_document(codec, save(codec, d), std::nullopt, true);
+  // The edits refuse such a feature and a save would not write it, so only a hand-made file holds one.
+  auto unsaved = save_document_file(codec, d, {}, SaveOptions{}, std::nullopt);
+  ASSERT_FALSE(unsaved);
+  EXPECT_EQ(persist_error_text(unsaved.error()),
+            "inconsistent document: the document would not read back: Part1: Extrusion1: refers to itself");
+  std::get<doc::feature_kind::Extrude>(d.parts[0].features[1].kind).value.sketch = doc::feature_id(1);
+  std::string text = save(codec, d);
+  const std::size_t at = text.find("\"sketch\": 1");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, 12, "\"sketch\": 2");
+  auto refused = read_document(codec, text, std::nullopt, true);
   ASSERT_FALSE(refused);
   EXPECT_EQ(persist_error_text(refused.error()), "inconsistent document: Part1: Extrusion1: refers to itself");
 }
@@ -326,8 +336,23 @@ TEST_F(HostileOpen, PlacementsNoModelCanHaveAndRepeatedTopLevelKeysAreRefused) {
     EXPECT_TRUE(saved);
     return saved ? saved->text : std::string();
   };
+  // Nor does a save write them: such a file is made by hand, from one saved with 123456 mm in their place.
+  const auto hand_made = [&](doc::Transform placed, const std::string& why) {
+    auto unsaved = save_document_file(with_component(placed), doc::UndoJournal{}, SaveOptions{}, std::nullopt);
+    EXPECT_FALSE(unsaved) << why;
+    if (unsaved) return std::string();
+    EXPECT_EQ(persist_error_text(unsaved.error()),
+              "inconsistent document: the document would not read back: " + why.substr(why.find("Top: ")));
+    for (double& v : placed.translation)
+      if (std::abs(v) > 1e9) v = std::copysign(123456.0, v);
+    std::string text = saved_text(with_component(placed));
+    const std::size_t at = text.find("123456.0");
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? text : text.replace(at, 8, "1e308");
+  };
   for (const auto& c : cases) {
-    auto read = read_document(saved_text(with_component(c.placed)), std::nullopt, true);
+    auto read = read_document(c.why.empty() ? saved_text(with_component(c.placed)) : hand_made(c.placed, c.why),
+                              std::nullopt, true);
     if (c.why.empty()) {
       EXPECT_TRUE(read) << persist_error_text(read.error());
     } else {

@@ -151,6 +151,9 @@ TEST_F(SaveOpen, LinkedPartsAreStubsInTheFileAndTheirDocumentsContentWhenOpened)
   linked.features = {feature(1, "Old teeth")};
   linked.link = doc::Link{gear_file.string(), "Gear"};
   d.parts.push_back(linked);
+  // A second copy of the same part, under the free name it was given here.
+  linked.name = "Gear (2)";
+  d.parts.push_back(linked);
   std::string text = save(d, {});
   EXPECT_EQ(text.find("Old teeth"), std::string::npos);  // only the name and the link are written
 
@@ -161,6 +164,11 @@ TEST_F(SaveOpen, LinkedPartsAreStubsInTheFileAndTheirDocumentsContentWhenOpened)
   EXPECT_EQ(brought.features, gear_doc.parts[0].features);
   EXPECT_EQ(brought.parameters, gear_doc.parameters);  // the global parameters it lacks
   EXPECT_EQ(brought.link, (doc::Link{gear_file.string(), "Gear"}));
+  // Each keeps its own name; the link names the file's part.
+  EXPECT_EQ(brought.name, "Gear");
+  EXPECT_EQ(opened->document.parts[2].name, "Gear (2)");
+  EXPECT_EQ(opened->document.parts[2].features, gear_doc.parts[0].features);
+  EXPECT_EQ(opened->document.parts[2].link, brought.link);
 
   // Moved next to the opened document: found there, and the link now holds the new path.
   fs::path moved = tmp.path() / "docs" / "gear.vxtl";

@@ -494,6 +494,103 @@ TEST(AssemblyTools, LinkedPartsNeverShareANameWithAnother) {
   EXPECT_EQ(call(app, "rename", R"({"part": )" + std::to_string(before) + R"(, "name": ")" + taken + "\"}").error(),
             "a part already has this name: " + taken);
   EXPECT_TRUE(call(app, "rename", R"({"part": 0, "name": ")" + taken + "\"}"));  // its own name
+
+  // The same part brought in by a linked assembly of another file: "Plate (3)".
+  const std::filesystem::path held = folder.path() / "held.vxtl";
+  doc::Document holder = source;
+  doc::Assembly holding;
+  holding.name = "Holding";
+  app::add_component(holding, taken, doc::component_source::Part{0}, doc::Transform{});
+  holder.assemblies.push_back(holding);
+  write_document(held, holder);
+  ASSERT_TRUE(call(app, "insert_link", R"({"path": ")" + held.string() + "\"}"));
+  ASSERT_EQ(app.document->parts.size(), before + 2);
+  EXPECT_EQ(app.document->parts.back().name, taken + " (3)");
+
+  // Free names are the document's own: they come back when it is opened again (which rereads its links)
+  // and stay through an update.
+  const std::filesystem::path saved = folder.path() / "doc.vxtl";
+  ASSERT_TRUE(call(app, "save_document", R"({"path": ")" + saved.string() + "\"}"));
+  app::AppState reopened = app::init_app_state(doc::Settings{}, doc::new_document());
+  auto opened = call(reopened, "open_document", R"({"path": ")" + saved.string() + "\"}");
+  ASSERT_TRUE(opened) << opened.error();
+  ASSERT_TRUE(call(reopened, "set_active", R"({"assembly": "Top"})"));
+  for (const bool updated : {false, true}) {
+    if (updated) {
+      ASSERT_TRUE(call(reopened, "update_assembly", "{}"));
+    }
+    const auto& parts = reopened.document->parts;
+    ASSERT_EQ(parts.size(), before + 2);
+    EXPECT_EQ(parts[0].name, taken);
+    for (const auto& [at, name, path] :
+         {std::tuple{before, taken + " (2)", file}, std::tuple{before + 1, taken + " (3)", held}}) {
+      EXPECT_EQ(parts[at].name, name) << updated;
+      EXPECT_EQ(parts[at].link, (doc::Link{path.string(), taken})) << updated;
+      EXPECT_EQ(parts[at].features.size(), source.parts[0].features.size()) << updated;
+    }
+  }
+}
+
+// A file whose assembly "Top" holds a linked copy of another file's "Top": links name assemblies by name,
+// so its two copies would be taken for one another, the outer one containing itself. Such an insert is
+// refused, naming the name, and goes in once one of them is renamed.
+TEST(AssemblyTools, AFileWhoseItemsShareANameIsNotInserted) {
+  i18n::LanguageScope english(true);
+  testing::TempFolder folder;
+  const auto path_args = [](const std::filesystem::path& path) { return R"({"path": ")" + path.string() + "\"}"; };
+  const auto shown = [](doc::Part part) {
+    doc::Document d = doc::new_document();
+    d.parts[0] = std::move(part);
+    doc::Assembly top;
+    top.name = "Top";
+    app::add_component(top, d.parts[0].name, doc::component_source::Part{0}, doc::Transform{});
+    d.assemblies.push_back(top);
+    return d;
+  };
+  const std::filesystem::path x = folder.path() / "x.vxtl", s = folder.path() / "s.vxtl",
+                              into = folder.path() / "main.vxtl";
+  write_document(x, shown(plate()));
+  write_document(s, shown(shaft()));
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_TRUE(call(app, "open_document", path_args(s)));
+  ASSERT_TRUE(call(app, "set_active", R"({"assembly": 0})"));
+  ASSERT_TRUE(call(app, "insert_link", path_args(x)));
+  ASSERT_EQ(app.document->assemblies.size(), 2u);
+  EXPECT_EQ(app.document->assemblies[1].name, app.document->assemblies[0].name);
+  ASSERT_TRUE(call(app, "save_document", path_args(s)));
+
+  doc::Document main = doc::new_document();
+  doc::Assembly top;
+  top.name = "Main";
+  main.assemblies.push_back(top);
+  write_document(into, main);
+  app::AppState other = app::init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_TRUE(call(other, "open_document", path_args(into)));
+  ASSERT_TRUE(call(other, "set_active", R"({"assembly": 0})"));
+  const std::size_t parts = other.document->parts.size(), assemblies = other.document->assemblies.size();
+  const std::string root = app.document->assemblies[0].name;
+  EXPECT_EQ(call(other, "insert_link", path_args(s)).error(),
+            "Cannot insert: two assemblies of s.vxtl are named " + root +
+                " and a link cannot tell them apart; rename one of them");
+  EXPECT_EQ(other.document->parts.size(), parts);
+  EXPECT_EQ(other.document->assemblies.size(), assemblies);
+  EXPECT_TRUE(other.document->assemblies[0].components.empty());
+  {
+    i18n::LanguageScope french(false);
+    EXPECT_EQ(call(other, "insert_link", path_args(s)).error(),
+              "Insertion impossible : deux assemblages de s.vxtl s'appellent " + root +
+                  " et un lien ne les distingue pas ; renommez l'un d'eux");
+  }
+
+  ASSERT_TRUE(call(app, "rename", R"({"assembly": 0, "name": "Frame"})"));
+  ASSERT_TRUE(call(app, "save_document", path_args(s)));
+  ASSERT_TRUE(call(other, "insert_link", path_args(s)));
+  ASSERT_TRUE(call(other, "save_document", path_args(into)));
+  app::AppState reopened = app::init_app_state(doc::Settings{}, doc::new_document());
+  auto opened = call(reopened, "open_document", path_args(into));
+  ASSERT_TRUE(opened) << opened.error();
+  ASSERT_EQ(reopened.document->assemblies.size(), 3u);
+  for (doc::Index a = 0; a < 3; ++a) EXPECT_FALSE(persist::assembly_contains_itself(*reopened.document, a));
 }
 
 // Three documents, each a plate shown in an assembly of its own name, linked in turn by insert_link
