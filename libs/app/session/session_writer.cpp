@@ -4,6 +4,7 @@
 #include "app/session/session_file.hpp"
 #include "jobs/catalogue.hpp"
 #include "jobs/thread.hpp"
+#include "pennox/posix/heap.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
 #include "persist/document_io.hpp"
@@ -78,6 +79,10 @@ void run_session_writer(jobs::Receiver<SaveMessage> receiver, std::shared_ptr<Sa
     // Once the batch's messages are freed: the window takes its next copies after this.
     const std::size_t handled = batch.size();
     batch.clear();
+    // A copy's text and record tree grow with the history, so each is larger than the last: the
+    // writer thread's heap would keep every one of them freed but held, a few times the history's size
+    // per change.
+    if (snapshots > 0) posix::return_freed_heap();
     if (tally) tally->snapshots.fetch_add(snapshots);
     pending_saves.fetch_sub(handled);
   }

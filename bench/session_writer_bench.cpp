@@ -1,0 +1,86 @@
+// A document of 10,000 parameters with expressions of about a hundred characters (1 MB of text), changed
+// one parameter at a time as `set_parameter` does, each change followed by its recovery copy handed to
+// the session writer thread, which is let finish before the next. Reported: the resident memory the run
+// left once the writer is idle, per change (`rss_mb_per_change`), beside what the undo history itself
+// holds per change (`history_mb_per_change`, two lists of the parameters). Each copy is larger than the
+// last, so a writer that kept its freed memory grew by several times the history per change.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/session/pending_saves.hpp"
+#include "app/session/session_writer.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+
+namespace {
+
+namespace app = vx::app;
+namespace doc = vx::doc;
+namespace fs = std::filesystem;
+
+std::uint64_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+std::vector<doc::Parameter> large_list() {
+  std::string tail = "+0*(1";
+  for (int k = 0; k < 44; ++k) tail += "+1";
+  tail += ")";
+  std::vector<doc::Parameter> list;
+  for (int i = 0; i < 10000; ++i) list.push_back({"p" + std::to_string(i), "1 mm" + tail, doc::Unit::Length});
+  return list;
+}
+
+std::uint64_t list_bytes(const std::vector<doc::Parameter>& list) {
+  std::uint64_t n = list.capacity() * sizeof(doc::Parameter);
+  for (const auto& p : list) n += p.name.capacity() + p.expression.capacity();
+  return n;
+}
+
+void BM_ParameterChangesWithRecoveryCopies(benchmark::State& state) {
+  const int changes = static_cast<int>(state.range(0));
+  const fs::path folder = fs::temp_directory_path() / ("vx-session-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  double per_change = 0, history_per_change = 0;
+  for (auto _ : state) {
+    auto tally = std::make_shared<app::SaveTally>();
+    auto sender = app::start_session_writer(tally);
+    if (!sender) {
+      state.SkipWithError("the session writer did not start");
+      break;
+    }
+    doc::Document d = doc::new_document();
+    doc::UndoJournal journal;
+    d.parameters = large_list();
+    const std::uint64_t before = resident_bytes();
+    for (int i = 0; i < changes; ++i) {
+      std::vector<doc::Parameter> list = d.parameters;
+      list[0].expression = std::to_string(i + 2) + " mm";
+      (void)doc::edit_parameters(journal, d, doc::Scope::Global, list, false);
+      (void)app::send_save(*sender, app::save_message::DocumentSnapshot{folder / "doc-1.vxtl", d,
+                                                                        doc::history_snapshot(journal, 500)});
+      (void)app::wait_for_pending_saves(std::chrono::minutes(5));
+    }
+    per_change = static_cast<double>(resident_bytes() - before) / changes / 1e6;
+    history_per_change = 2.0 * static_cast<double>(list_bytes(d.parameters)) / 1e6;
+    sender.reset();
+    (void)app::wait_for_pending_saves(std::chrono::minutes(5));
+  }
+  state.counters["rss_mb_per_change"] = per_change;
+  state.counters["history_mb_per_change"] = history_per_change;
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+BENCHMARK(BM_ParameterChangesWithRecoveryCopies)->Arg(40)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
