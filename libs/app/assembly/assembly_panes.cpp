@@ -43,17 +43,6 @@ std::optional<std::size_t> insert_choice_index(const std::vector<InsertCandidate
   return 0;
 }
 
-std::string component_joint_text(const AppState& app, doc::ComponentId id) {
-  const doc::Document& d = *app.document;
-  if (app.active_assembly < d.assemblies.size())
-    for (const doc::Component& c : d.assemblies[app.active_assembly].components)
-      if (c.id == id && c.grounded) return std::string(i18n::ui("fixe", "fixed"));
-  if (const auto& solve = app.assembly->last_solve)
-    for (const auto& [component, joint] : solve->joints)
-      if (component == id) return assembly::joint_label(joint);
-  return {};
-}
-
 namespace {
 
 struct SourceLook {

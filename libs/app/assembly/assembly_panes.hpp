@@ -59,10 +59,6 @@ std::vector<InsertCandidate> insert_candidates(const AppState& app);
 std::optional<std::size_t> insert_choice_index(const std::vector<InsertCandidate>& candidates,
                                                std::optional<doc::ComponentSource>& choice);
 
-// "fixe" / "fixed" for a grounded component, else the joint its freedom names after the last solve
-// ("plan" / "planar", ...); empty when no solve knows it.
-std::string component_joint_text(const AppState& app, doc::ComponentId id);
-
 // One row of the pane's component tree, under its Components row.
 struct ComponentTreeRow {
   std::vector<doc::ComponentId> path;  // from the edited assembly down to the component
