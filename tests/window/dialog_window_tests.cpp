@@ -29,6 +29,14 @@ class DialogWindowTest : public WindowTest {
     const auto got = call("mass_properties", Json::object());
     return got ? (*got)["volume_mm3"].get<double>() : -1.0;
   }
+  // Hole from the ribbon, its dialog shown: the dialog's window.
+  void open_hole_dialog(std::optional<Widget>& window) {
+    const auto tool = settled_widget("ribbon-tool", "Percage");
+    ASSERT_TRUE(tool);
+    click(*tool);
+    window = settled_widget("window", "feature-properties");
+    ASSERT_TRUE(window);
+  }
   // A 40 × 30 × 10 plate extruded from a sketch on XY, its volume settled.
   void start_with_plate() {
     start();
@@ -1048,10 +1056,8 @@ TEST_F(DialogWindowTest, AHoleDrillsWhereItsPlanarFaceIsClicked) {
   ASSERT_NO_FATAL_FAILURE(start_with_plate());
   const auto view = settled_widget("panel", "vextrel-view");
   ASSERT_TRUE(view);
-  const auto tool = settled_widget("ribbon-tool", "Percage");
-  ASSERT_TRUE(tool);
-  click(*tool);
-  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  std::optional<Widget> window;
+  ASSERT_NO_FATAL_FAILURE(open_hole_dialog(window));
   const auto at = project_in(*view, {12.0f, 12.0f, 10.0f});
   click(at[0], at[1]);
   Json features;
@@ -1072,11 +1078,8 @@ TEST_F(DialogWindowTest, AHoleClickedBesideAFacesEdgeDrillsIntoTheFace) {
   ASSERT_NO_FATAL_FAILURE(start_with_plate());
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
-  const auto tool = settled_widget("ribbon-tool", "Percage");
-  ASSERT_TRUE(tool);
-  click(*tool);
-  const auto window = settled_widget("window", "feature-properties");
-  ASSERT_TRUE(window);
+  std::optional<Widget> window;
+  ASSERT_NO_FATAL_FAILURE(open_hole_dialog(window));
   // From the middle of the left side's edge 5 points towards the face's middle.
   const auto edge = project_in(*view, {0.0f, 15.0f, 10.0f}), middle = project_in(*view, {20.0f, 15.0f, 10.0f});
   const float dx = middle[0] - edge[0], dy = middle[1] - edge[1], n = std::hypot(dx, dy);

@@ -43,6 +43,14 @@ class InteractionWindowTest : public WindowTest {
     ASSERT_TRUE(view_);
     wait_idle();
   }
+  // The box opened with the measure tool, its filter set to Face by a click.
+  void measure_faces_only() {
+    open_box(true);
+    const auto face_filter = settled_widget("segment", "Face");
+    ASSERT_TRUE(face_filter);
+    click(*face_filter);
+    ASSERT_EQ(wait_state([](const Json& s) { return s["measure"]["filter"] == "face"; })["measure"]["filter"], "face");
+  }
   // The pointer over the tree, off the view, so that no hover tints the model.
   void pointer_off_view() { move_to(view_->x0 - 40, view_->cy()); }
   // The state once `done` holds of it, or the last one seen.
@@ -237,11 +245,7 @@ TEST_F(InteractionWindowTest, TheMeasureToolMeasuresInFrench) { measure_two_face
 // With the Face filter the pointer a few points inside a face's edge lights the face, not the edge: the click
 // there takes that face, and a second face so clicked joins it, both measured.
 TEST_F(InteractionWindowTest, TheMeasureToolTakesTheFaceThatLightsBesideAnEdge) {
-  open_box(true);
-  const auto face_filter = settled_widget("segment", "Face");
-  ASSERT_TRUE(face_filter);
-  click(*face_filter);
-  ASSERT_EQ(wait_state([](const Json& s) { return s["measure"]["filter"] == "face"; })["measure"]["filter"], "face");
+  ASSERT_NO_FATAL_FAILURE(measure_faces_only());
   pointer_off_view();
   wait_idle();
   const Face front = front_face();
@@ -354,11 +358,7 @@ TEST_F(InteractionWindowTest, APatternsCopiesMakeOneFacePerSurface) {
 // With the Face filter the same click beside the corner, where the vertex would be taken without a filter,
 // takes the face that lights there: a narrow face is taken wherever the pointer lights it.
 TEST_F(InteractionWindowTest, TheFaceFilterTakesTheFaceBesideACorner) {
-  open_box(true);
-  const auto face_filter = settled_widget("segment", "Face");
-  ASSERT_TRUE(face_filter);
-  click(*face_filter);
-  ASSERT_EQ(wait_state([](const Json& s) { return s["measure"]["filter"] == "face"; })["measure"]["filter"], "face");
+  ASSERT_NO_FATAL_FAILURE(measure_faces_only());
   pointer_off_view();
   wait_idle();
   const Face f = front_face();
