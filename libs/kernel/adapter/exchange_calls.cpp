@@ -238,6 +238,15 @@ std::string iges_fault_reason(const IgesFault& fault) {
            pick({" apres la section ", " after section "}) + std::string(1, fault.after) +
            pick({" (ordre attendu S, G, D, P, T)", " (order expected S, G, D, P, T)"});
   if (fault.kind == Kind::Empty) return pick({"le fichier est vide", "the file is empty"});
+  if (fault.kind == Kind::Columns) {
+    const std::string line = std::to_string(fault.line);
+    if (fault.value != 80)
+      return pick({"la ligne ", "line "}) + line + pick({" a ", " has "}) + std::to_string(fault.value) +
+             pick({" colonnes alors qu'un enregistrement IGES en a 80", " columns where an IGES record has 80"});
+    return at + pick({"lettre de section ", "section letter "}) + std::string(1, fault.section) +
+           pick({" en colonne ", " in column "}) + std::to_string(fault.limit) +
+           pick({" alors qu'un enregistrement IGES l'a en colonne 73", " where an IGES record has it in column 73"});
+  }
   if (fault.kind == Kind::HollerithOverrun)
     return at + pick({"la chaine Hollerith de ", "the Hollerith string of "}) + std::to_string(fault.value) +
            pick({" caracteres deborde de son champ", " characters runs past its field"});
@@ -262,7 +271,8 @@ std::string iges_fault_reason(const IgesFault& fault) {
     case Kind::Empty:
     case Kind::SectionOrder:
     case Kind::Sequence:
-    case Kind::HollerithOverrun: break;
+    case Kind::HollerithOverrun:
+    case Kind::Columns: break;
   }
   return {};
 }

@@ -1036,11 +1036,26 @@ void iges_check_references(const std::vector<IgesNode>& nodes, ModelFileScan& sc
       entity;
 }
 
+// Where the kernel's reader finds the section letter of a record whose column 73 holds none: before the
+// last number on the line, spaces between; npos when the line ends in no number after a section letter
+// (the reader passes over it).
+std::size_t iges_moved_section_letter(std::string_view record, std::string_view sections) {
+  std::size_t end = record.size();
+  while (end > 0 && record[end - 1] == ' ') --end;
+  std::size_t at = end;
+  while (at > 0 && std::isdigit(static_cast<unsigned char>(record[at - 1]))) --at;
+  if (at == end) return std::string_view::npos;
+  while (at > 0 && record[at - 1] == ' ') --at;
+  return at > 0 && sections.find(record[at - 1]) != std::string_view::npos ? at - 1 : std::string_view::npos;
+}
+
 // The one pass over an IGES file, record by record: the numbers of its global and parameter sections,
 // then the references between its entities.
 void scan_iges(int fd, ModelFileScan& scan) {
   char buf[1 << 16];
   std::string record;
+  std::uint64_t columns = 0;  // of the record, which keeps the first 128
+  bool carriage_return = false;
   std::uint64_t line = 0;
   bool delimiters_known = false;
   char field = ',', end = ';';
@@ -1067,9 +1082,29 @@ void scan_iges(int fd, ModelFileScan& scan) {
   };
   const auto take = [&]() -> bool {
     ++line;
-    if (!record.empty() && record.back() == '\r') record.pop_back();
-    if (record.size() < 73) return true;
-    const char section = record[72];
+    std::size_t letter = 72;
+    if (record.size() < 73 || kSections.find(record[72]) == std::string_view::npos) {
+      letter = iges_moved_section_letter(record, kSections);
+      if (letter == std::string_view::npos) return true;
+    }
+    const char section = record[letter];
+    // Blanks after column 80 are a record the kernel passes over.
+    if (columns > 80 && columns <= record.size() && record.find_first_not_of(" \t", 80) == std::string::npos)
+      columns = 80;
+    const auto columns_fault = [&] {
+      scan.iges_fault = IgesFault{IgesFault::Kind::Columns,
+                                  line,
+                                  {},
+                                  section,
+                                  0,
+                                  static_cast<std::int64_t>(columns),
+                                  static_cast<std::int64_t>(letter) + 1};
+      return false;
+    };
+    // The kernel reads 80 columns of a line and the rest as a record of its own. A letter found elsewhere
+    // moves the columns of what it reads: a start or terminate record holds nothing of the model, the
+    // others' fields are read from columns they are not in.
+    if (columns > 80 || (letter != 72 && section != 'S' && section != 'T')) return columns_fault();
     if (const std::size_t order = kSections.find(section); order != std::string_view::npos) {
       if (order < section_at) {
         scan.iges_fault = IgesFault{IgesFault::Kind::SectionOrder, line, {}, section, last_section, 0, 0};
@@ -1078,11 +1113,13 @@ void scan_iges(int fd, ModelFileScan& scan) {
       section_at = order;
       last_section = section;
       // Each section counts its records from 1.
-      std::string digits = record.substr(73, 7);
+      std::string digits = record.substr(letter + 1, 7);
       digits.insert(0, 8 - digits.size(), ' ');
-      const std::int64_t sequence = record.size() >= 74 ? iges_de_field(digits, 0) : 0;
+      const std::int64_t sequence = iges_de_field(digits, 0);
       const std::int64_t expected = static_cast<std::int64_t>(++section_records[order]);
       if (sequence != expected) {
+        // A record cut short or run long lost the end of its number.
+        if (columns != 80) return columns_fault();
         scan.iges_fault = IgesFault{IgesFault::Kind::Sequence, line, {}, section, 0, sequence > 0 ? sequence : -1, expected};
         return false;
       }
@@ -1156,12 +1193,18 @@ void scan_iges(int fd, ModelFileScan& scan) {
     if (n < 0) return;
     if (n == 0) break;
     for (ssize_t i = 0; i < n; ++i) {
-      if (buf[i] != '\n') {
+      // A line ends in LF, CR LF or CR alone, as the kernel reads them.
+      const bool after_cr = carriage_return;
+      carriage_return = buf[i] == '\r';
+      if (buf[i] == '\n' && after_cr) continue;
+      if (buf[i] != '\n' && buf[i] != '\r') {
         if (record.size() < 128) record.push_back(buf[i]);
+        ++columns;
         continue;
       }
       const bool go_on = take();
       record.clear();
+      columns = 0;
       if (!go_on) return refused();
     }
   }

@@ -110,17 +110,29 @@ struct IgesEntity {
 // inventing data: a section out of its order (directory records among the parameters), a record whose
 // sequence number (columns 74 to 80) is not the one after its section's last, an instance
 // pointing to no entity, a list declaring more items than its parameters hold, an entity with too few
-// parameters to be what it is.
+// parameters to be what it is, a record of another length than 80 columns or with its section letter
+// elsewhere than in column 73, which the kernel reads with its columns moved.
 struct IgesFault {
-  enum class Kind : std::uint8_t { Empty, SectionOrder, Sequence, HollerithOverrun, Dangling, CountBeyond, TooFewParameters };
+  enum class Kind : std::uint8_t {
+    Empty,
+    SectionOrder,
+    Sequence,
+    HollerithOverrun,
+    Dangling,
+    CountBeyond,
+    TooFewParameters,
+    Columns
+  };
   Kind kind = Kind::SectionOrder;
   std::uint64_t line = 0;  // counted from 1: the record, or the entity's directory entry
   IgesEntity entity;       // for the entity kinds
-  char section = 0, after = 0;  // SectionOrder: the record's section letter and the one it came after
+  char section = 0, after = 0;  // SectionOrder: the record's section letter and the one it came after;
+                                // Columns: the record's section letter
   std::int64_t value = 0;       // the pointer, the count declared, the parameters held, the sequence
-                                // number read (-1 for none), the Hollerith string's length
+                                // number read (-1 for none), the Hollerith string's length, the
+                                // record's columns
   std::int64_t limit = 0;       // the parameters the list has room for, the parameters expected, the
-                                // sequence number expected
+                                // sequence number expected, the column of the section letter
 };
 
 // What one pass over a model file found, stopping at the first refusal.

@@ -23,6 +23,7 @@
 #include "kernel/bridge/binding_error.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "kernel/exchange/tests/exchange_test_support.hpp"
+#include "kernel/exchange/xde_reader.hpp"
 #include "pennox/i18n/text.hpp"
 #include "testing/crafted_model_files.hpp"
 
@@ -679,27 +680,37 @@ TEST(ModelFileGuard, IgesReferenceLoopsAndNestingAreRefusedWithTheEntity) {
     EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why));
     EXPECT_EQ(why, "line 5: sequence number unreadable in section D, 2 expected");
   }
-  // Parameter records a column longer or shorter than 80, as a fuzzer made them: the file's check reads
-  // no section letter in column 73, while the kernel finds it beside and reads the loop. What the kernel
-  // parsed is checked before its transfer, which would follow the loop for ever.
+  // Parameter records a column longer or shorter than 80, as a fuzzer made them: the kernel finds the
+  // section letter beside column 73 and reads the loop. The file's check refuses the first of them; what
+  // the kernel parsed is checked too before its transfer, which would follow the loop for ever.
   for (const int shift : {1, -1}) {
     std::string text = vx::testing::crafted_iges_subfigures({.levels = 2, .loop = true});
     std::string damaged;
+    std::size_t line = 0, first_parameters = 0;
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t end = text.find('\n', at);
       std::string record = text.substr(at, end - at);
+      ++line;
+      if (first_parameters == 0 && record.size() >= 73 && record[72] == 'P') first_parameters = line;
       if (record.size() >= 73 && record[72] == 'P') record = shift > 0 ? record.insert(60, " ") : record.erase(60, 1);
       damaged += record + "\n";
       at = end + 1;
     }
     const std::string path = dir.file("shifted.igs");
     testing_::write_text(path, damaged);
-    ASSERT_TRUE(scan_model_file(path, ModelFileKind::Iges).acceptable()) << "the file must reach the kernel";
     std::string why;
     const auto model = import_model(path, true, false, 1e-6, go_on, &why);
     ASSERT_FALSE(model) << shift;
     EXPECT_EQ(model.error(), BindingError::IgesReadFailed);
-    EXPECT_EQ(why, "entity 3 (type 308) refers back to itself (directly or through other entities)") << shift;
+    EXPECT_EQ(why, "line " + std::to_string(first_parameters) + " has " + std::to_string(80 + shift) +
+                       " columns where an IGES record has 80")
+        << shift;
+    exchange::VextrelXdeReader kernel_read;
+    EXPECT_FALSE(kernel_read.read(path, true, false, 1e-6, nullptr, nullptr)) << shift;
+    ASSERT_TRUE(kernel_read.iges_refusal()) << shift;
+    EXPECT_EQ(kernel_read.iges_refusal()->kind, exchange::IgesReferenceFault::Kind::Loop) << shift;
+    EXPECT_EQ(kernel_read.iges_refusal()->entity, 3u) << shift;
+    EXPECT_EQ(kernel_read.iges_refusal()->type, 308u) << shift;
   }
   // Directory records among a definition's parameter records, as a fuzzer made them: refused where the
   // first of them comes after the parameters.
@@ -881,6 +892,89 @@ TEST(ModelFileGuard, IgesRecordsThatLoseOrInventDataAreRefused) {
   testing_::write_text(path, text);
   EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why));
   EXPECT_EQ(why, "line 6: a record of section D after section P (order expected S, G, D, P, T)");
+}
+
+// Records of 79 or 81 columns, or with their section letter beside column 73, as a file cut or edited by
+// hand makes them: the kernel finds the letter beside and reads the fields from columns they are not in
+// (another model, no model, or a crash in its reader). Each refused with its line, where the kernel's
+// reading of the file is not the one of its 80 columns; read as they are otherwise.
+TEST(ModelFileGuard, IgesRecordsOfAnotherWidthAreRefusedWithTheirLine) {
+  testing_::ScratchDir dir;
+  const std::string sound = dir.file("pair.igs");
+  ASSERT_TRUE(testing_::kernel_write_iges(testing_::brick_pair_document(), sound));
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(sound);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  ASSERT_GT(lines.size(), 10u);
+  ASSERT_TRUE(std::ranges::all_of(lines, [](const std::string& l) { return l.size() == 80; }));
+  const auto first_of = [&](char section) {
+    const auto at = std::ranges::find_if(lines, [&](const std::string& l) { return l[72] == section; });
+    return std::to_string(at - lines.begin() + 1);
+  };
+  using Edit = std::string (*)(char section, std::string line);
+  const struct {
+    const char* what;
+    Edit edit;
+    std::string why;  // empty: read as the sound file is
+    const char* ending = "\n";
+  } cases[] = {
+      {"every line without its last column", [](char, std::string l) { return l.substr(0, 79); },
+       "line 1 has 79 columns where an IGES record has 80"},
+      {"every line without its first column", [](char, std::string l) { return l.substr(1); },
+       "line " + first_of('G') + " has 79 columns where an IGES record has 80"},
+      {"a blank taken out of the middle of every line", [](char, std::string l) { return l.erase(40, 1); },
+       "line " + first_of('G') + " has 79 columns where an IGES record has 80"},
+      {"the letter in column 72 of 80", [](char, std::string l) { return l.erase(40, 1) + " "; },
+       "line " + first_of('G') + ": section letter G in column 72 where an IGES record has it in column 73"},
+      {"the parameter records without their last column",
+       [](char s, std::string l) { return s == 'P' ? l.substr(0, 79) : l; },
+       "line " + first_of('P') + " has 79 columns where an IGES record has 80"},
+      {"the directory records a blank longer", [](char s, std::string l) { return s == 'D' ? l.insert(60, " ") : l; },
+       "line " + first_of('D') + " has 81 columns where an IGES record has 80"},
+      {"the terminate record short", [](char s, std::string l) { return s == 'T' ? l.substr(0, 79) : l; },
+       "line " + std::to_string(lines.size()) + " has 79 columns where an IGES record has 80"},
+      {"CR LF after 79 columns", [](char, std::string l) { return l.substr(0, 79); },
+       "line 1 has 79 columns where an IGES record has 80", "\r\n"},
+      {"CR LF", [](char, std::string l) { return l; }, ""},
+      {"CR alone", [](char, std::string l) { return l; }, "", "\r"},
+      {"blanks after column 80", [](char, std::string l) { return l + "   "; }, ""},
+      {"sequence numbers of six digits", [](char, std::string l) { return l.erase(73, 1); }, ""},
+      {"start and terminate records shifted",
+       [](char s, std::string l) { return s == 'S' || s == 'T' ? l.substr(1) : l; }, ""},
+  };
+  const kernel::bridge::StagedProgressFn go_on;
+  const std::string path = dir.file("case.igs");
+  for (const auto& c : cases) {
+    std::string text;
+    for (const std::string& l : lines) text += c.edit(l[72], l) + c.ending;
+    testing_::write_text(path, text);
+    const i18n::LanguageScope english(true);
+    std::string why;
+    const auto model = import_model(path, true, false, 1e-6, go_on, &why);
+    EXPECT_EQ(why, c.why) << c.what;
+    if (!c.why.empty()) {
+      EXPECT_FALSE(model) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(model && model->shape) << c.what;
+    EXPECT_NEAR(testing_::volume(kernel::model::shape_of(model->shape->read())), 12000.0, 1e-6) << c.what;
+  }
+  // In French too.
+  std::string text;
+  for (const std::string& l : lines) text += l.substr(0, 79) + "\n";
+  testing_::write_text(path, text);
+  const i18n::LanguageScope french(false);
+  std::string why;
+  EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why));
+  EXPECT_EQ(why, "la ligne 1 a 79 colonnes alors qu'un enregistrement IGES en a 80");
+  for (auto& l : lines) l.erase(40, 1), l += ' ';
+  text.clear();
+  for (const std::string& l : lines) text += l + "\n";
+  testing_::write_text(path, text);
+  EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why));
+  EXPECT_EQ(why, "ligne 2 : lettre de section G en colonne 72 alors qu'un enregistrement IGES l'a en colonne 73");
 }
 
 // A file the kernel's transfer makes no shape of names the first entity it failed and, in English, its
