@@ -2,8 +2,10 @@
 // one parameter at a time as `set_parameter` does, each change followed by its recovery copy handed to
 // the session writer thread, which is let finish before the next. Reported: the resident memory the run
 // left once the writer is idle, per change (`rss_mb_per_change`), beside what the undo history itself
-// holds per change (`history_mb_per_change`, two lists of the parameters). Each copy is larger than the
-// last, so a writer that kept its freed memory grew by several times the history per change.
+// holds per change (`history_mb_per_change`, two lists of the parameters), and the resident peak of the
+// whole run (`peak_mb`), reached while a copy is written. Each copy is larger than the last, so a writer
+// that kept its freed memory grew by several times the history per change, and one that builds the
+// copy's whole text before writing it peaks at several times the history.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -32,6 +34,23 @@ std::uint64_t resident_bytes() {
   return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// The resident high-water mark since the last reset_resident_peak.
+std::uint64_t resident_peak_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      std::uint64_t kib = 0;
+      status >> kib;
+      return kib * 1024;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+void reset_resident_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 std::vector<doc::Parameter> large_list() {
   std::string tail = "+0*(1";
   for (int k = 0; k < 44; ++k) tail += "+1";
@@ -51,7 +70,7 @@ void BM_ParameterChangesWithRecoveryCopies(benchmark::State& state) {
   const int changes = static_cast<int>(state.range(0));
   const fs::path folder = fs::temp_directory_path() / ("vx-session-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
-  double per_change = 0, history_per_change = 0;
+  double per_change = 0, history_per_change = 0, peak = 0;
   for (auto _ : state) {
     auto tally = std::make_shared<app::SaveTally>();
     auto sender = app::start_session_writer(tally);
@@ -63,6 +82,7 @@ void BM_ParameterChangesWithRecoveryCopies(benchmark::State& state) {
     doc::UndoJournal journal;
     d.parameters = large_list();
     const std::uint64_t before = resident_bytes();
+    reset_resident_peak();
     for (int i = 0; i < changes; ++i) {
       std::vector<doc::Parameter> list = d.parameters;
       list[0].expression = std::to_string(i + 2) + " mm";
@@ -72,15 +92,17 @@ void BM_ParameterChangesWithRecoveryCopies(benchmark::State& state) {
       (void)app::wait_for_pending_saves(std::chrono::minutes(5));
     }
     per_change = static_cast<double>(resident_bytes() - before) / changes / 1e6;
+    peak = static_cast<double>(resident_peak_bytes()) / 1e6;
     history_per_change = 2.0 * static_cast<double>(list_bytes(d.parameters)) / 1e6;
     sender.reset();
     (void)app::wait_for_pending_saves(std::chrono::minutes(5));
   }
   state.counters["rss_mb_per_change"] = per_change;
   state.counters["history_mb_per_change"] = history_per_change;
+  state.counters["peak_mb"] = peak;
   std::error_code ec;
   fs::remove_all(folder, ec);
 }
-BENCHMARK(BM_ParameterChangesWithRecoveryCopies)->Arg(40)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ParameterChangesWithRecoveryCopies)->Arg(40)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -9,5 +9,6 @@ using posix::read_file;
 using posix::write_file_atomically;
 using posix::write_file_atomically_by;
 using posix::write_file_atomically_failing;
+using posix::write_file_atomically_streamed;
 
 }  // namespace vx::persist

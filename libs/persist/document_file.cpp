@@ -143,24 +143,55 @@ StoredBlob stored_blob_from_bytes(std::string id, std::string_view bytes) {
   return {std::move(id), bytes.size(), encoding, std::move(content)};
 }
 
+EnvelopeText::EnvelopeText(posix::PutPiece put, std::function<void(std::size_t)> room)
+    : put_(std::move(put)), room_(std::move(room)) {}
+
+bool EnvelopeText::hand_over(std::size_t end) {
+  if (error_) return false;
+  // Lines are cut at a line feed, never inside a character, and the folding of an array never spans two
+  // pieces: a piece ends after a whole value of an array of records, which stays unfolded.
+  std::string piece(text_, 0, end);
+  text_.erase(0, end == text_.size() ? end : end + 1);
+  if (!is_valid_utf8(piece)) {
+    error_ = persist_error::Json{std::string(
+        i18n::model("un texte du document n'est pas en UTF-8 valide", "a text of the document is not valid UTF-8"))};
+    return false;
+  }
+  record::fold_short_arrays_in_place(piece);
+  if (std::error_code ec = put_(piece)) {
+    error_ = persist_error::Io{ec};
+    return false;
+  }
+  return true;
+}
+
+bool EnvelopeText::flush() {
+  const std::size_t last = text_.rfind('\n');
+  // The writer reads the text's last character, so the line in progress stays.
+  if (last == std::string::npos) return !error_;
+  return hand_over(last);
+}
+
+bool EnvelopeText::finish() { return hand_over(text_.size()); }
+
 namespace {
 
-// The file text with the blobs written by `write_blobs`; `blob_chars` is room for them, so that the text
-// grows without copies.
-template <class WriteBlobs>
-std::expected<std::string, PersistError> envelope_text_from(const EnvelopeContent& content, const Json& document,
-                                                            const Json& history, std::size_t blob_chars,
-                                                            bool has_blobs, WriteBlobs&& write_blobs) {
-  // Written member by member rather than through a record holding copies of the two trees, which would
+// The file text with the history written by `write_history` and the blobs member, when there are blobs,
+// by `write_blobs`, each flushing between its entries; `blob_chars`, asked once the history is written,
+// is room for the blobs.
+std::expected<void, PersistError> write_envelope(
+    EnvelopeText& out, const EnvelopeContent& content, const Json& document,
+    const std::function<std::expected<void, PersistError>(EnvelopeText&)>& write_history,
+    const std::function<std::size_t()>& blob_chars, const std::function<void(EnvelopeText&)>& write_blobs) {
+  // Written member by member rather than through a record holding copies of the trees, which would
   // double the memory of a large document.
-  std::string text;
   // The blobs and embedded files are most of a large file and are written last, so the room for them is
   // made once the trees are written: a guess made up front from the blobs alone would not hold the trees
   // as well (they are written unfolded), and the text would then double, holding both copies at once.
   std::size_t file_chars = 0;
   for (const EmbeddedFile& file : content.files)
     file_chars += file.content.size() + file.content.size() / 16 + file.path.size() + file.name.size() + 256;
-  record::PrettyWriter w(text);
+  record::PrettyWriter& w = out.writer();
   w.begin_object();
   w.key("format");
   w.value_string(kFormatWord);
@@ -175,23 +206,25 @@ std::expected<std::string, PersistError> envelope_text_from(const EnvelopeConten
   w.key("document");
   w.value_tree(document);
   w.key("history");
-  w.value_tree(history);
-  text.reserve(text.size() + file_chars + blob_chars + 4096);
+  if (!out.flush()) return std::unexpected(*out.error());
+  if (auto written = write_history(out); !written) return written;
+  if (!out.flush()) return std::unexpected(*out.error());
+  out.room(file_chars + blob_chars() + 4096);
   if (!content.files.empty()) {
     w.key("files");
-    record::Codec<std::vector<EmbeddedFile>>::stream(content.files, w);
+    w.begin_array();
+    for (const EmbeddedFile& file : content.files) {
+      w.element();
+      record::Codec<EmbeddedFile>::stream(file, w);
+      if (!out.flush()) return std::unexpected(*out.error());
+    }
+    w.end_array();
   }
-  if (has_blobs) {
-    w.key("blobs");
-    write_blobs(w);
-  }
+  write_blobs(out);
+  if (out.error()) return std::unexpected(*out.error());
   w.end_object();
-  // A text that is not UTF-8 would be written as it stands and make the file unreadable: refuse the save.
-  if (!is_valid_utf8(text))
-    return std::unexpected(persist_error::Json{std::string(
-        i18n::model("un texte du document n'est pas en UTF-8 valide", "a text of the document is not valid UTF-8"))});
-  record::fold_short_arrays_in_place(text);
-  return text;
+  if (!out.finish()) return std::unexpected(*out.error());
+  return {};
 }
 
 }  // namespace
@@ -205,8 +238,23 @@ std::expected<std::string, PersistError> envelope_text_of(const EnvelopeContent&
     blob_chars += blob.content.size() + blob.id.size() + 128;
     if (blob.encoding == Encoding::Text) blob_chars += blob.content.size() / 16;
   }
-  return envelope_text_from(content, document, history, blob_chars, !content.blobs.empty(),
-                            [&](record::PrettyWriter& w) { record::Codec<std::vector<StoredBlob>>::stream(content.blobs, w); });
+  std::string text;
+  EnvelopeText out([&](std::string_view piece) { return text.append(piece), std::error_code(); },
+                   [&](std::size_t more) { text.reserve(text.size() + more); });
+  auto written = write_envelope(
+      out, content, document,
+      [&](EnvelopeText& o) -> std::expected<void, PersistError> {
+        o.writer().value_tree(history);
+        return {};
+      },
+      [&] { return blob_chars; },
+      [&](EnvelopeText& o) {
+        if (content.blobs.empty()) return;
+        o.writer().key("blobs");
+        record::Codec<std::vector<StoredBlob>>::stream(content.blobs, o.writer());
+      });
+  if (!written) return std::unexpected(std::move(written.error()));
+  return text;
 }
 
 namespace {
@@ -356,7 +404,8 @@ namespace vx::persist {
 
 std::expected<SavedDocument, PersistError> write_converted_document(const ConvertedDocument& converted,
                                                                     const SaveOptions& options,
-                                                                    const std::optional<std::string>& thumbnail_png) {
+                                                                    const std::optional<std::string>& thumbnail_png,
+                                                                    EnvelopeText& out) {
   SavedDocument saved;
   EnvelopeContent content;
   content.thumbnail_png = thumbnail_png;
@@ -368,28 +417,38 @@ std::expected<SavedDocument, PersistError> write_converted_document(const Conver
     saved.too_large = std::move(e.too_large);
     saved.not_imported = std::move(e.not_imported);
   }
-  // Each blob is encoded as it is written: the encoded copies of all of them would otherwise be held
-  // beside the text.
-  std::vector<std::pair<const std::string*, std::string_view>> blobs;
-  blobs.reserve(converted.blobs.size());
-  std::size_t blob_chars = 0;
-  for (const auto& [id, bytes] : converted.blobs) {
-    std::string_view view = bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())
-                                  : std::string_view();
-    blobs.emplace_back(&id, view);
-    blob_chars += (view.size() + 2) / 3 * 4 + id.size() + 128;  // as base64, the longer encoding
-  }
-  auto text = envelope_text_from(content, converted.document, converted.history, blob_chars, !blobs.empty(),
-                                 [&](record::PrettyWriter& w) {
-                                   w.begin_array();
-                                   for (const auto& [id, view] : blobs) {
-                                     w.element();
-                                     record::Codec<StoredBlob>::stream(stored_blob_from_bytes(*id, view), w);
-                                   }
-                                   w.end_array();
-                                 });
-  if (!text) return std::unexpected(std::move(text.error()));
-  saved.text = std::move(*text);
+  // The blobs are known once the history is written; each is encoded as it is written, as the encoded
+  // copies of all of them would otherwise be held beside the text.
+  std::vector<std::pair<std::string, doc::SharedBytes>> blobs;
+  const auto blob_view = [](const doc::SharedBytes& bytes) {
+    return bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()) : std::string_view();
+  };
+  auto written = write_envelope(
+      out, content, converted.document,
+      [&](EnvelopeText& o) -> std::expected<void, PersistError> {
+        if (auto history = converted.write_history(o); !history) return history;
+        blobs = converted.blobs();
+        return {};
+      },
+      [&] {
+        std::size_t chars = 0;
+        for (const auto& [id, bytes] : blobs)
+          chars += (blob_view(bytes).size() + 2) / 3 * 4 + id.size() + 128;  // as base64, the longer encoding
+        return chars;
+      },
+      [&](EnvelopeText& o) {
+        if (blobs.empty()) return;
+        record::PrettyWriter& w = o.writer();
+        w.key("blobs");
+        w.begin_array();
+        for (const auto& [id, bytes] : blobs) {
+          w.element();
+          record::Codec<StoredBlob>::stream(stored_blob_from_bytes(id, blob_view(bytes)), w);
+          if (!o.flush()) return;
+        }
+        w.end_array();
+      });
+  if (!written) return std::unexpected(std::move(written.error()));
   saved.history_steps = converted.history_steps;
   return saved;
 }

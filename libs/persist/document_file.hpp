@@ -2,6 +2,7 @@
 // The .vxtl document file: its envelope, the errors of every file operation, and the text layout.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 
 #include "doc-model/records/brep_form.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/posix/atomic_write.hpp"
+#include "record/printer.hpp"
 
 namespace vx::persist {
 
@@ -154,21 +157,54 @@ std::expected<BlobTable, PersistError> read_blob_table(nlohmann::json& envelope)
 
 namespace vx::persist {
 
-// A document and its journal converted to JSON values, with the blobs the conversion collected (in the
-// order their keys were first entered) and the paths of the document's Import features.
+// The file text as it is written, handed over piece by piece: each flush lays out (short arrays folded)
+// and checks (UTF-8) the whole lines written so far and hands them to `put`, so that a text written
+// value by value is never held whole. The pieces together are the text envelope_text_of returns.
+class EnvelopeText {
+ public:
+  // `room`, when given, is told how many more characters are still to come, where a large part starts.
+  explicit EnvelopeText(posix::PutPiece put, std::function<void(std::size_t)> room = {});
+  EnvelopeText(const EnvelopeText&) = delete;
+  EnvelopeText& operator=(const EnvelopeText&) = delete;
+
+  record::PrettyWriter& writer() { return writer_; }
+  // False once the text has failed: a piece that is not UTF-8 (Json) or that `put` could not take (Io).
+  bool flush();
+  // The rest of the text, with its final line feed.
+  bool finish();
+  void room(std::size_t more) const {
+    if (room_) room_(more);
+  }
+  const std::optional<PersistError>& error() const { return error_; }
+
+ private:
+  bool hand_over(std::size_t end);
+  posix::PutPiece put_;
+  std::function<void(std::size_t)> room_;
+  std::string text_;
+  record::PrettyWriter writer_{text_};
+  std::optional<PersistError> error_;
+};
+
+// A document converted for writing: its JSON value, the history's value written entry by entry into the
+// text (flushing between entries; an error stops the save), the blobs the conversions collected (in the
+// order their keys were first entered, complete once the history is written) and the paths of the
+// document's Import features.
 struct ConvertedDocument {
   nlohmann::json document;
-  nlohmann::json history;
-  std::vector<std::pair<std::string, doc::SharedBytes>> blobs;
+  std::function<std::expected<void, PersistError>(EnvelopeText&)> write_history;
+  std::function<std::vector<std::pair<std::string, doc::SharedBytes>>()> blobs;
   std::vector<std::string> imported_paths;
   std::uint64_t history_steps = 0;
 };
 
 // Embeds the imported files (when the options say so), encodes the thumbnail and the blobs and lays the
-// text out. Only a text that cannot be written fails (Json).
+// text out into `out`. Fails with the history's error, or the text's (a text that cannot be written: Json;
+// a piece not written: Io).
 std::expected<SavedDocument, PersistError> write_converted_document(const ConvertedDocument& converted,
                                                                     const SaveOptions& options,
-                                                                    const std::optional<std::string>& thumbnail_png);
+                                                                    const std::optional<std::string>& thumbnail_png,
+                                                                    EnvelopeText& out);
 
 // The envelope after the checks that come before any record is read: parsed, format and version checked,
 // migrated, its history emptied unless kept, its blobs taken out and decoded.

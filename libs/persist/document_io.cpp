@@ -472,9 +472,30 @@ std::expected<SavedDocument, PersistError> save_document_file(const DocumentCode
   return write_document(codec, document, journal_for_saving(history, options), options, thumbnail_png);
 }
 
-std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& codec, const doc::Document& document,
-                                                          const doc::Journal& journal, const SaveOptions& options,
-                                                          const std::optional<std::string>& thumbnail_png) {
+HistoryRefs history_refs(const doc::Journal& journal) {
+  HistoryRefs refs;
+  refs.done.reserve(journal.done.size());
+  for (const doc::Entry& e : journal.done) refs.done.push_back({&e.label, &e.step});
+  refs.undone.reserve(journal.undone.size());
+  for (const doc::Entry& e : journal.undone) refs.undone.push_back({&e.label, &e.step});
+  return refs;
+}
+
+namespace {
+
+PersistError would_not_read_back(const i18n::TextPair& why) {
+  return persist_error::Json{
+      std::string(i18n::model("le document ne se relirait pas : ", "the document would not read back: ")) +
+      std::string(why.model())};
+}
+
+// The document, then the history one entry at a time into `out`: each entry converted, written and read
+// back alone, so that the save holds one entry's value at a time beside the document's.
+std::expected<SavedDocument, PersistError> write_document_into(const DocumentCodec& codec,
+                                                               const doc::Document& document,
+                                                               const HistoryRefs& history, const SaveOptions& options,
+                                                               const std::optional<std::string>& thumbnail_png,
+                                                               EnvelopeText& out) {
   const bool linked =
       std::any_of(document.parts.begin(), document.parts.end(), [](const doc::Part& p) { return p.link.has_value(); });
   std::optional<doc::Document> stubbed;
@@ -486,23 +507,19 @@ std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& c
   const doc::Document& written = stubbed ? *stubbed : document;
 
   ConvertedDocument c;
+  std::vector<std::pair<std::string, doc::SharedBytes>> document_blobs;
   {
     doc::BlobWriteScope collecting;
-    c.history = codec.journal_to_value(journal);
     c.document = codec.document_to_value(written);
-    c.blobs = collecting.take();
+    document_blobs = collecting.take();
   }
-  if (linked) strip_linked_parts(codec, c.history);
   // A value the writer accepts but the reader refuses (a number that is not finite is written as null)
   // would make the file unreadable; the save is refused instead, so the previous file stays as it was.
   {
     BlobTable table;
-    for (const auto& [id, bytes] : c.blobs) table.emplace(id, bytes);
-    auto back = read_envelope(codec, Json{{"document", c.document}, {"history", c.history}}, table);
-    if (!back)
-      return std::unexpected(persist_error::Json{std::string(i18n::model("le document ne se relirait pas : ",
-                                                                         "the document would not read back: ")) +
-                                                 std::string(std::get<persist_error::Inconsistent>(back.error()).text.model())});
+    for (const auto& [id, bytes] : document_blobs) table.emplace(id, bytes);
+    auto back = read_envelope(codec, Json{{"document", c.document}}, table);
+    if (!back) return std::unexpected(would_not_read_back(std::get<persist_error::Inconsistent>(back.error()).text));
     // Nor is a document saved that its reader would refuse (an assembly that contains itself...).
     std::vector<std::string> unused;
     if (auto valid = validate_document(back->document, unused); !valid) {
@@ -513,9 +530,91 @@ std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& c
       return std::unexpected(why);
     }
   }
+  // The blobs in the order a conversion of the history, then of the document, first enters them.
+  std::vector<std::pair<std::string, doc::SharedBytes>> blobs;
+  std::set<std::string, std::less<>> entered;
+  const auto write_entries = [&](EnvelopeText& o, std::string_view name,
+                                 const std::vector<EntryRef>& entries) -> std::expected<void, PersistError> {
+    record::PrettyWriter& w = o.writer();
+    w.key(name);
+    w.begin_array();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      Json value;
+      std::vector<std::pair<std::string, doc::SharedBytes>> entry_blobs;
+      {
+        doc::BlobWriteScope collecting;
+        value = codec.entry_to_value(*entries[i].label, *entries[i].step);
+        entry_blobs = collecting.take();
+      }
+      if (linked) strip_linked_parts(codec, value);
+      w.element();
+      w.value_tree(value);
+      BlobTable table;
+      for (const auto& [id, bytes] : entry_blobs) table.emplace(id, bytes);
+      {
+        doc::BlobReadScope installed(std::move(table));
+        if (auto back = codec.read_entry(std::move(value)); !back) {
+          const std::string& at = back.error().path;
+          const std::string path =
+              fmt::format("history.{}[{}]{}{}", name, i, at.empty() || at.front() == '[' ? "" : ".", at);
+          return std::unexpected(would_not_read_back(record_error_words(back.error().message, path)));
+        }
+      }
+      for (auto& [id, bytes] : entry_blobs)
+        if (entered.insert(id).second) blobs.emplace_back(std::move(id), std::move(bytes));
+      if (!o.flush()) return std::unexpected(*o.error());
+    }
+    w.end_array();
+    return {};
+  };
+  c.write_history = [&](EnvelopeText& o) -> std::expected<void, PersistError> {
+    o.writer().begin_object();
+    if (auto done = write_entries(o, "done", history.done); !done) return done;
+    if (auto undone = write_entries(o, "undone", history.undone); !undone) return undone;
+    o.writer().end_object();
+    return {};
+  };
+  c.blobs = [&] {
+    for (auto& [id, bytes] : document_blobs)
+      if (entered.insert(id).second) blobs.emplace_back(std::move(id), std::move(bytes));
+    return std::move(blobs);
+  };
   c.imported_paths = imported_file_paths(written);
-  c.history_steps = journal.done.size() + journal.undone.size();
-  return write_converted_document(c, options, thumbnail_png);
+  c.history_steps = history.done.size() + history.undone.size();
+  return write_converted_document(c, options, thumbnail_png, out);
+}
+
+}  // namespace
+
+std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& codec, const doc::Document& document,
+                                                          const doc::Journal& journal, const SaveOptions& options,
+                                                          const std::optional<std::string>& thumbnail_png) {
+  std::string text;
+  EnvelopeText out([&](std::string_view piece) { return text.append(piece), std::error_code(); },
+                   [&](std::size_t more) { text.reserve(text.size() + more); });
+  auto saved = write_document_into(codec, document, history_refs(journal), options, thumbnail_png, out);
+  if (!saved) return saved;
+  saved->text = std::move(text);
+  return saved;
+}
+
+std::expected<SavedDocument, PersistError> write_document_file(const DocumentCodec& codec,
+                                                               const doc::Document& document,
+                                                               const HistoryRefs& history, const SaveOptions& options,
+                                                               const std::optional<std::string>& thumbnail_png,
+                                                               const fs::path& path, unsigned permissions) {
+  std::optional<std::expected<SavedDocument, PersistError>> saved;
+  auto written = write_file_atomically_streamed(path, permissions, [&](const posix::PutPiece& put) {
+    EnvelopeText out(put);
+    saved = write_document_into(codec, document, history, options, thumbnail_png, out);
+    if (*saved) return std::error_code();
+    // A piece the file did not take: its own error, as the write reports it.
+    if (const auto* io = std::get_if<persist_error::Io>(&saved->error())) return io->code;
+    return std::make_error_code(std::errc::operation_canceled);
+  });
+  if (saved && !*saved) return std::move(*saved);
+  if (!written) return std::unexpected(persist_error::Io{written.error()});
+  return std::move(*saved);
 }
 
 std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& codec, std::string_view bytes,

@@ -65,16 +65,30 @@ struct Envelope {
   bool operator==(const Envelope&) const = default;
 };
 
-// The conversions between the records and their JSON values that saving and opening go through.
+// The conversions between the records and their JSON values that saving and opening go through. A
+// journal's value is {"done": [...], "undone": [...]} of its entries' values.
 struct DocumentCodec {
   std::function<nlohmann::json(const doc::Document&)> document_to_value;
-  std::function<nlohmann::json(const doc::Journal&)> journal_to_value;
+  // The value of one journal entry: its label and its step.
+  std::function<nlohmann::json(const std::string&, const doc::Step&)> entry_to_value;
   std::function<nlohmann::json(const doc::Part&)> part_to_value;
   // The reading error, the engine's text and where it arose, on failure.
   std::function<std::expected<Envelope, record::Error>(nlohmann::json)> read_envelope;
+  std::function<std::expected<doc::Entry, record::Error>(nlohmann::json)> read_entry;
   // The `link` member of a part object, from an object or an array of its two fields.
   std::function<std::optional<doc::Link>(const nlohmann::json&)> link_from_value;
 };
+
+// A history as a save walks it: each entry's label and step, held by their owner for the save's length.
+struct EntryRef {
+  const std::string* label = nullptr;
+  const doc::Step* step = nullptr;
+};
+struct HistoryRefs {
+  std::vector<EntryRef> done;
+  std::vector<EntryRef> undone;
+};
+HistoryRefs history_refs(const doc::Journal& journal);
 
 // Saving, in memory: the caller then hands the text to write_file_atomically under the document's path.
 // Linked parts are written as stubs holding their name and link only, in the document and the history.
@@ -86,6 +100,15 @@ std::expected<SavedDocument, PersistError> save_document_file(const DocumentCode
 std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& codec, const doc::Document& document,
                                                           const doc::Journal& journal, const SaveOptions& options,
                                                           const std::optional<std::string>& thumbnail_png);
+// The same text written straight into the file at `path` (by temporary file and rename, with
+// `permissions`), the history one entry at a time, so that neither its values nor the whole text are
+// ever held: the file the recovery copies are. The text is not kept (empty); on failure, a write error
+// as Io, the file keeps its previous content.
+std::expected<SavedDocument, PersistError> write_document_file(const DocumentCodec& codec,
+                                                               const doc::Document& document,
+                                                               const HistoryRefs& history, const SaveOptions& options,
+                                                               const std::optional<std::string>& thumbnail_png,
+                                                               const std::filesystem::path& path, unsigned permissions);
 
 // Opening: checks, migration, blobs, linked parts (read from their documents, which are found where the
 // link says or next to this document), the records, imported files (found next to the document or
@@ -110,6 +133,10 @@ std::expected<SavedDocument, PersistError> save_document_file(const doc::Documen
 std::expected<SavedDocument, PersistError> write_document(const doc::Document& document, const doc::Journal& journal,
                                                           const SaveOptions& options,
                                                           const std::optional<std::string>& thumbnail_png);
+std::expected<SavedDocument, PersistError> write_document_file(const doc::Document& document,
+                                                               const HistoryRefs& history, const SaveOptions& options,
+                                                               const std::optional<std::string>& thumbnail_png,
+                                                               const std::filesystem::path& path, unsigned permissions);
 std::expected<LoadedDocument, PersistError> read_document(std::string_view bytes,
                                                           const std::optional<std::filesystem::path>& base_folder,
                                                           bool keep_history);

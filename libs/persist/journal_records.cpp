@@ -14,10 +14,18 @@ const DocumentCodec& record_codec() {
   static const DocumentCodec codec = [] {
     DocumentCodec c;
     c.document_to_value = [](const doc::Document& d) { return record::to_value(d); };
-    c.journal_to_value = [](const doc::Journal& j) { return record::to_value(j); };
+    c.entry_to_value = [](const std::string& label, const doc::Step& step) {
+      // As an Entry's value, without copying the step into one.
+      return nlohmann::json{{"label", label}, {"step", record::to_value(step)}};
+    };
     c.part_to_value = [](const doc::Part& p) { return record::to_value(p); };
     c.read_envelope = [](nlohmann::json v) -> std::expected<Envelope, record::Error> {
       auto r = record::from_value<Envelope>(std::move(v));
+      if (!r) return std::unexpected(std::move(r.error()));
+      return std::move(*r);
+    };
+    c.read_entry = [](nlohmann::json v) -> std::expected<doc::Entry, record::Error> {
+      auto r = record::from_value<doc::Entry>(std::move(v));
       if (!r) return std::unexpected(std::move(r.error()));
       return std::move(*r);
     };
@@ -42,6 +50,14 @@ std::expected<SavedDocument, PersistError> write_document(const doc::Document& d
                                                           const SaveOptions& options,
                                                           const std::optional<std::string>& thumbnail_png) {
   return write_document(record_codec(), document, journal, options, thumbnail_png);
+}
+
+std::expected<SavedDocument, PersistError> write_document_file(const doc::Document& document,
+                                                               const HistoryRefs& history, const SaveOptions& options,
+                                                               const std::optional<std::string>& thumbnail_png,
+                                                               const std::filesystem::path& path,
+                                                               unsigned permissions) {
+  return write_document_file(record_codec(), document, history, options, thumbnail_png, path, permissions);
 }
 
 std::expected<LoadedDocument, PersistError> read_document(std::string_view bytes,

@@ -18,10 +18,12 @@ bool is_autosave_name(std::string_view name) {
   return name.size() >= 4 && name.starts_with("doc-") && name.ends_with(".vxtl");
 }
 
+// Straight into the file, one history step at a time: the whole text of a long history would take
+// several times the history's own memory. On any failure the previous copy stays.
 bool write_snapshot(const save_message::DocumentSnapshot& snapshot) {
-  auto bytes = persist::write_document(snapshot.document, snapshot.journal, persist::kAutosave, std::nullopt);
-  if (!bytes) return false;  // the previous copy stays
-  return persist::write_file_atomically(bytes->text, snapshot.path, kPrivateFile).has_value();
+  return persist::write_document_file(snapshot.document, persist::history_refs(snapshot.journal), persist::kAutosave,
+                                      std::nullopt, snapshot.path, kPrivateFile)
+      .has_value();
 }
 
 // True once the file is written; the clean-up after it may fail without harm.

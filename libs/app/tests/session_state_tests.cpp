@@ -127,6 +127,43 @@ TEST(SessionState, ARecoveryCopyWaitsUntilTheWriterHasTakenTheLastOne) {
   EXPECT_EQ(last_name, "final");
 }
 
+// The recovery copy reads back as the document and its history stand, redo list included, the history
+// cut to its last 500 steps; parameter changes that follow, each with its copy, keep reading back so.
+TEST(SessionState, TheRecoveryCopyReadsBackAsTheDocumentAndItsHistory) {
+  TempFolder config;
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  auto store = restore_session(app, config.path());
+  ASSERT_TRUE(store);
+  const fs::path copy_path = recovery_file_path(session_folder(config.path()), app.document_key);
+  std::vector<doc::Parameter> list;
+  for (int i = 0; i < 40; ++i) list.push_back({"p" + std::to_string(i), std::to_string(i) + " mm", doc::Unit::Length});
+  const auto change = [&](int k) {
+    list[static_cast<std::size_t>(k) % list.size()].expression = std::to_string(k) + " mm + 1 mm";
+    ASSERT_TRUE(doc::edit_parameters(*app.journal, *app.document, doc::Scope::Global, list, false));
+  };
+  const auto expect_copy_as_app = [&](std::size_t done) {
+    write_session(app, *store, true, false);
+    ASSERT_TRUE(wait_for_pending_saves(std::chrono::seconds(60)));
+    auto copy = persist::read_document_file(copy_path);
+    ASSERT_TRUE(copy) << persist::persist_error_text(copy.error());
+    EXPECT_TRUE(copy->warnings.empty()) << copy->warnings.front();
+    EXPECT_EQ(copy->document, *app.document);
+    ASSERT_EQ(copy->history.done.size(), done);
+    EXPECT_TRUE(std::equal(copy->history.done.begin(), copy->history.done.end(), app.journal->done.end() - done));
+    EXPECT_EQ(copy->history.undone, app.journal->undone);
+  };
+  for (int k = 0; k < 503; ++k) change(k);
+  ASSERT_TRUE(doc::undo_history_step(*app.journal, *app.document));
+  ASSERT_TRUE(doc::undo_history_step(*app.journal, *app.document));
+  expect_copy_as_app(500);
+  for (int k = 503; k < 506; ++k) {
+    change(k);
+    expect_copy_as_app(500);
+  }
+  close_session(app, *store);
+}
+
 // A sketch open in its editor, never written back: its work reaches the recovery copy as one more step
 // of the history, and the copy follows the editor's changes (taken at most twice a second unless
 // forced).

@@ -101,7 +101,7 @@ void remove_abandoned_temporaries(const std::filesystem::path& target) {
   }
 }
 
-std::expected<void, std::error_code> write_atomically(std::string_view text,
+std::expected<void, std::error_code> write_atomically(const std::function<std::error_code(const PutPiece&)>& fill,
                                                       const std::filesystem::path& requested,
                                                       const std::optional<Fault>& fault,
                                                       std::optional<unsigned> permissions = std::nullopt) {
@@ -126,7 +126,8 @@ std::expected<void, std::error_code> write_atomically(std::string_view text,
   if (lock.get() >= 0) (void)::flock(lock.get(), LOCK_EX | LOCK_NB);
   set_replacement_mode(fd.get(), target, permissions);
 
-  if (fails(fault, AtomicWriteStep::Write, ec) || (ec = write_text(fd.get(), text))) {
+  const PutPiece put = [&](std::string_view piece) { return write_text(fd.get(), piece); };
+  if (fails(fault, AtomicWriteStep::Write, ec) || (ec = fill(put))) {
     fd.close();
     drop_tmp();
     return std::unexpected(ec);
@@ -180,13 +181,19 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
 
 std::expected<void, std::error_code> write_file_atomically(std::string_view text,
                                                            const std::filesystem::path& target) {
-  return write_atomically(text, target, std::nullopt);
+  return write_atomically([&](const PutPiece& put) { return put(text); }, target, std::nullopt);
 }
 
 std::expected<void, std::error_code> write_file_atomically(std::string_view text,
                                                            const std::filesystem::path& target,
                                                            unsigned permissions) {
-  return write_atomically(text, target, std::nullopt, permissions);
+  return write_atomically([&](const PutPiece& put) { return put(text); }, target, std::nullopt, permissions);
+}
+
+std::expected<void, std::error_code> write_file_atomically_streamed(
+    const std::filesystem::path& target, unsigned permissions,
+    const std::function<std::error_code(const PutPiece&)>& fill) {
+  return write_atomically(fill, target, std::nullopt, permissions);
 }
 
 std::expected<void, std::error_code> write_file_atomically_by(
@@ -223,7 +230,7 @@ std::expected<void, std::error_code> write_file_atomically_failing(std::string_v
                                                                    const std::filesystem::path& target,
                                                                    AtomicWriteStep step,
                                                                    std::error_code code) {
-  return write_atomically(text, target, Fault{step, code});
+  return write_atomically([&](const PutPiece& put) { return put(text); }, target, Fault{step, code});
 }
 
 }  // namespace vx::posix

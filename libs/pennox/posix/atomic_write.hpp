@@ -28,6 +28,16 @@ std::expected<void, std::error_code> write_file_atomically(std::string_view text
                                                            const std::filesystem::path& target,
                                                            unsigned permissions);
 
+// Receives the next piece of a file's content; a failure (an error code) ends the write.
+using PutPiece = std::function<std::error_code(std::string_view)>;
+
+// The same with the content given piece by piece: `fill` hands each piece to the function it is given,
+// in order, and returns the first failure (of a piece's write or its own, which leaves `target` as it
+// was, as above), so that a large file is never held whole in memory.
+std::expected<void, std::error_code> write_file_atomically_streamed(
+    const std::filesystem::path& target, unsigned permissions,
+    const std::function<std::error_code(const PutPiece&)>& fill);
+
 // For writers that open their file by name (the kernel's STEP and IGES writers): `write` fills a fresh,
 // exclusively created temporary file beside the target, named by the path it is given; the file is then
 // flushed and renamed over `target` as above, with the same permission rules. A failure of `write` (its

@@ -312,17 +312,30 @@ TEST(WriteConverted, EmbeddingBlobsAndCounts) {
   vx::testing::write_all(big, std::string(30, 'x'));
   ConvertedDocument c;
   c.document = Json{{"parts", Json::array()}};
-  c.history = Json{{"done", Json::array({1, 2})}, {"undone", Json::array({3})}};
+  const Json history{{"done", Json::array({1, 2})}, {"undone", Json::array({3})}};
+  c.write_history = [&](EnvelopeText& o) -> std::expected<void, PersistError> {
+    o.writer().value_tree(history);
+    return {};
+  };
   auto bytes = [](std::string s) { return std::make_shared<const doc::Bytes>(s.begin(), s.end()); };
-  c.blobs = {{"z-2", bytes("zz")}, {"a-1", bytes("\xff")}};
+  const std::vector<std::pair<std::string, doc::SharedBytes>> blobs = {{"z-2", bytes("zz")}, {"a-1", bytes("\xff")}};
+  c.blobs = [&] { return blobs; };
   c.imported_paths = {a, big, (tmp.path() / "gone.igs").string()};
   note_imported_file(a);  // the user imported both
   note_imported_file(big);
   c.history_steps = 3;
 
+  // The text as its pieces reach the file.
+  const auto write = [&](const SaveOptions& options, const std::optional<std::string>& png) {
+    std::string text;
+    EnvelopeText out([&](std::string_view piece) { return text.append(piece), std::error_code(); });
+    auto saved = write_converted_document(c, options, png, out);
+    if (saved) saved->text = std::move(text);
+    return saved;
+  };
   SaveOptions options;
   options.embed_limit = 10;
-  auto saved = write_converted_document(c, options, std::nullopt);
+  auto saved = write(options, std::nullopt);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->embedded, std::vector<std::string>{a});
   EXPECT_EQ(saved->too_large, std::vector<std::string>{big});
@@ -336,12 +349,12 @@ TEST(WriteConverted, EmbeddingBlobsAndCounts) {
   auto opened = prepare_envelope(saved->text, true);
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->value["document"], c.document);
-  EXPECT_EQ(opened->value["history"], c.history);
-  EXPECT_EQ(*opened->blobs.at("a-1"), *c.blobs[1].second);
+  EXPECT_EQ(opened->value["history"], history);
+  EXPECT_EQ(*opened->blobs.at("a-1"), *blobs[1].second);
   EXPECT_EQ(opened->found_version, 3u);
 
   options.embed_imports = false;
-  saved = write_converted_document(c, options, std::string("png"));
+  saved = write(options, std::string("png"));
   ASSERT_TRUE(saved);
   EXPECT_TRUE(saved->embedded.empty() && saved->too_large.empty() && saved->unreadable.empty());
   EXPECT_EQ(saved->text.find("\"files\""), std::string::npos);

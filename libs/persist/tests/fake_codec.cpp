@@ -105,8 +105,15 @@ DocumentCodec fake_codec() {
   DocumentCodec c;
   c.document_to_value = fake_document;
   c.part_to_value = fake_part;
-  c.journal_to_value = [](const doc::Journal& j) {
-    return Json{{"done", fake_entries(j.done)}, {"undone", fake_entries(j.undone)}};
+  c.entry_to_value = [](const std::string& label, const doc::Step& step) {
+    return fake_entries({doc::Entry(label, step)}).at(0);
+  };
+  c.read_entry = [](Json v) -> std::expected<doc::Entry, record::Error> {
+    try {
+      return fake_entries_back(Json::array({std::move(v)})).at(0);
+    } catch (const std::exception& ex) {
+      return std::unexpected(record::Error{std::string(ex.what())});
+    }
   };
   c.read_envelope = [](Json v) -> std::expected<Envelope, record::Error> {
     try {

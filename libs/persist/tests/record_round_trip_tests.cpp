@@ -195,6 +195,77 @@ TEST_F(RecordRoundTrip, EnvelopeAndJournalReadingErrors) {
             "ok");
 }
 
+// The file written straight to the disk, step by step, holds the very text the whole document and
+// history trees lay out (blobs in the order the history, then the document, first name them), and reads
+// back to the same records; a step that would not read back stops the write and leaves the previous file.
+TEST_F(RecordRoundTrip, TheFileWrittenStepByStepIsTheTextOfTheWholeTrees) {
+  i18n::LanguageScope en(true);
+  Fixture f((tmp.path() / "a.step").string(), (tmp.path() / "b.stl").string());
+  const auto solid = [](std::uint64_t hash, doc::Bytes bytes) {
+    doc::SolidFeature s;
+    s.brep = doc::make_brep_form(std::move(bytes), hash, false);
+    return doc::feature_kind::Solid{s};
+  };
+  // A stored solid in the document alone, one in both, one in the redo list alone.
+  f.document.parts.front().features.push_back(feature(8, "Solide2", solid(0x5678, {'O', 'w', 'n'})));
+  ASSERT_TRUE(doc::edit_parameters(f.history, f.document, doc::Scope::Global,
+                                   {{"d", "12 mm", doc::Unit::Length}, {"e", "d * [1, 2]", doc::Unit::Length}}, false));
+  ASSERT_TRUE(
+      doc::apply_and_record(f.history, f.document,
+                            doc::step::AddFeature{{}, feature(9, "Solide3", solid(0x1234, {'B', 'o', 't', 'h'})), {}}));
+  ASSERT_TRUE(doc::apply_and_record(
+      f.history, f.document,
+      doc::step::AddFeature{{}, feature(10, "Solide4", solid(0x9abc, {'R', 'e', 'd', 'o'})), {}}));
+  ASSERT_TRUE(doc::undo_history_step(f.history, f.document));
+  const doc::Journal journal = journal_for_saving(f.history, kAutosave);
+  ASSERT_EQ(journal.done.size(), 6u);
+  ASSERT_EQ(journal.undone.size(), 1u);
+
+  EnvelopeContent whole;
+  nlohmann::json document, history;
+  {
+    doc::BlobWriteScope collecting;
+    history = record::to_value(journal);
+    document = record::to_value(f.document);
+    for (const auto& [id, bytes] : collecting.take())
+      whole.blobs.push_back(stored_blob_from_bytes(id, {reinterpret_cast<const char*>(bytes->data()), bytes->size()}));
+  }
+  ASSERT_EQ(whole.blobs.size(), 3u);
+  const auto expected = envelope_text_of(whole, document, history);
+  ASSERT_TRUE(expected);
+
+  const auto in_memory = write_document(f.document, journal, kAutosave, std::nullopt);
+  ASSERT_TRUE(in_memory) << persist_error_text(in_memory.error());
+  EXPECT_EQ(in_memory->text, *expected);
+  const fs::path copy = tmp.path() / "doc-1.vxtl";
+  const auto streamed = write_document_file(f.document, history_refs(journal), kAutosave, std::nullopt, copy, 0600);
+  ASSERT_TRUE(streamed) << persist_error_text(streamed.error());
+  EXPECT_EQ(streamed->history_steps, 7u);
+  EXPECT_EQ(read_all(copy), *expected);
+  auto opened = read_document_file(copy);
+  ASSERT_TRUE(opened) << persist_error_text(opened.error());
+  EXPECT_EQ(record::text_form(opened->document), record::text_form(f.document));
+  EXPECT_EQ(opened->history.done, f.history.done);
+  EXPECT_EQ(opened->history.undone, f.history.undone);
+
+  // Not finite, the depth is written as null, which the reader refuses.
+  doc::Journal broken = journal;
+  doc::ExtrudeFeature e;
+  e.sketch = doc::feature_id(1);
+  e.depth = std::numeric_limits<double>::quiet_NaN();
+  broken.undone.emplace_back("Extrusion3",
+                             doc::step::AddFeature{{}, feature(7, "Extrusion3", doc::feature_kind::Extrude{e}), {}});
+  const auto refused = write_document_file(f.document, history_refs(broken), kAutosave, std::nullopt, copy, 0600);
+  ASSERT_FALSE(refused);
+  const std::string why = persist_error_text(refused.error());
+  EXPECT_EQ(why.rfind("invalid JSON: the document would not read back: ", 0), 0u) << why;
+  EXPECT_NE(why.find("(at history, redo step 2, at step.AddFeature.feature.kind.Extrude.depth)"), std::string::npos)
+      << why;
+  EXPECT_EQ(read_all(copy), *expected);
+  for (const auto& entry : fs::directory_iterator(tmp.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
 // A document whose records lack a field or hold a value of the wrong kind is refused in the user's words:
 // which field, of which record, and what it holds instead, never the record engine's own terms.
 TEST_F(RecordRoundTrip, RefusedRecordsAreNamedInPlainWords) {

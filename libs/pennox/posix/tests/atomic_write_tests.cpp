@@ -289,6 +289,29 @@ TEST(AtomicWriteBy, AFailedOrMisbehavingWriterLeavesTheTargetAndNoTemporary) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// Pieces land in order under the given permissions; a fill that fails half way, on its own or through a
+// piece it could not write, leaves the old file and no temporary.
+TEST(AtomicWriteStreamed, PiecesReplaceTheTargetOrNothingDoes) {
+  vx::testing::TempFolder dir;
+  const std::filesystem::path target = dir.path() / "doc-1.vxtl";
+  ASSERT_TRUE(write_file_atomically_streamed(target, 0600, [](const PutPiece& put) {
+    for (std::string_view piece : {"{\n", "  \"a\": 1\n", "}\n"})
+      if (std::error_code ec = put(piece)) return ec;
+    return std::error_code{};
+  }));
+  EXPECT_EQ(vx::testing::read_all(target), "{\n  \"a\": 1\n}\n");
+  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::mask, std::filesystem::perms(0600));
+  const auto refused = write_file_atomically_streamed(target, 0600, [](const PutPiece& put) {
+    if (std::error_code ec = put("{\n")) return ec;
+    return std::make_error_code(std::errc::operation_canceled);
+  });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), std::make_error_code(std::errc::operation_canceled));
+  EXPECT_EQ(vx::testing::read_all(target), "{\n  \"a\": 1\n}\n");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 }  // namespace
 }  // namespace vx::posix
 
