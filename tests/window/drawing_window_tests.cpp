@@ -73,6 +73,30 @@ class DrawingWindowTest : public WindowTest {
     ASSERT_TRUE(call("drawing_info", Json::object()));  // waits for the projection
   }
 
+  // An L bracket, a flange 80 x 40 x 5 with a leg 5 x 40 x 40 at its left end and a hole through the
+  // flange, in English; its front view on a second sheet, selected, cut down through the hole and the
+  // section placed to its right, projected: the sheet's paper and its two views.
+  void bracket_section(std::optional<Widget>& paper, Json& views) {
+    write_language("en");
+    start();
+    ASSERT_TRUE(call("primitive",
+                     {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 5}, {"position", {0, 0, 2.5}}}));
+    ASSERT_TRUE(call("primitive",
+                     {{"shape", "box"}, {"width", 5}, {"depth", 40}, {"height", 40}, {"position", {-37.5, 0, 20}}}));
+    ASSERT_TRUE(call("primitive", {{"shape", "cylinder"}, {"radius", 4}, {"height", 30}, {"position", {0, 0, 0}},
+                                   {"operation", "cut"}}));
+    ASSERT_NO_FATAL_FAILURE(sheet_with_front_view(paper));
+    const auto [bx, by] = on_paper(*paper, 420, 297, 150, 200);
+    click(bx, by);
+    const auto [cx, cy] = on_paper(*paper, 420, 297, 300, 200);
+    ASSERT_NO_FATAL_FAILURE(
+        cut_section(on_paper(*paper, 420, 297, 150, 225), on_paper(*paper, 420, 297, 150, 175), {cx, cy}));
+    views = sheet_views(1, 2);
+    ASSERT_EQ(views.size(), 2u);
+    ASSERT_TRUE(views[1]["kind"].contains("Section")) << views[1].dump();
+    ASSERT_TRUE(call("drawing_info", Json::object()));
+  }
+
   // Whether a pixel within `reach` of (x, y) is ink (dark, or the accent of the selected view) on the
   // white paper.
   static bool ink_near(const Picture& picture, float x, float y, int reach) {
@@ -533,24 +557,9 @@ TEST_F(DrawingWindowTest, ASectionPlacedBesideItsParentStaysWhereItWasClicked) {
 // of the section as drawn moves the section as one step, logged once however many frames the drag
 // takes, and stretches no centre line.
 TEST_F(DrawingWindowTest, ADragFromASectionsMiddleMovesItAsOneLoggedStep) {
-  write_language("en");
-  start();
-  // An L bracket: a flange 80 x 40 x 5, a leg 5 x 40 x 40 at its left end, a hole through the flange.
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 5}, {"position", {0, 0, 2.5}}}));
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 5}, {"depth", 40}, {"height", 40}, {"position", {-37.5, 0, 20}}}));
-  ASSERT_TRUE(call("primitive", {{"shape", "cylinder"}, {"radius", 4}, {"height", 30}, {"position", {0, 0, 0}},
-                                 {"operation", "cut"}}));
   std::optional<Widget> paper;
-  ASSERT_NO_FATAL_FAILURE(sheet_with_front_view(paper));
-  const auto [bx, by] = on_paper(*paper, 420, 297, 150, 200);
-  click(bx, by);
-  // A vertical cut through the hole, the section placed to the right.
-  const auto [cx, cy] = on_paper(*paper, 420, 297, 300, 200);
-  ASSERT_NO_FATAL_FAILURE(cut_section(on_paper(*paper, 420, 297, 150, 225), on_paper(*paper, 420, 297, 150, 175), {cx, cy}));
-  Json views = sheet_views(1, 2);
-  ASSERT_EQ(views.size(), 2u);
-  ASSERT_TRUE(views[1]["kind"].contains("Section")) << views[1].dump();
-  ASSERT_TRUE(call("drawing_info", Json::object()));
+  Json views;
+  ASSERT_NO_FATAL_FAILURE(bracket_section(paper, views));
   const Json section_at = views[1]["at"];
   const double sx = section_at[0].get<double>(), sy = section_at[1].get<double>();
   const std::size_t steps = (*call("get_history", Json::object()))["done"].size();
@@ -594,6 +603,47 @@ TEST_F(DrawingWindowTest, ADragFromASectionsMiddleMovesItAsOneLoggedStep) {
   for (const std::string& line : log_lines()) all += "\n" + line;
   EXPECT_EQ(moves, 1u) << "one drag, one logged step" << all;
   EXPECT_EQ(stretches, 0u);
+  EXPECT_EQ(close(), 0);
+}
+
+// The bracket's section shows the flange alone, a 5 mm strip whose hole's axis runs 3 mm out of it
+// either side. A drag from inside the section's frame (2 mm round the strip) 1.5 mm under the strip, as
+// near the axis's lower end, moves the section 40 mm to the right as one step: no "Stretch center line",
+// the axis's ends kept.
+TEST_F(DrawingWindowTest, ADragFromInsideASectionsFrameNearItsAxisEndMovesTheView) {
+  std::optional<Widget> paper;
+  Json views;
+  ASSERT_NO_FATAL_FAILURE(bracket_section(paper, views));
+  const Json section_at = views[1]["at"];
+  const double sx = section_at[0].get<double>(), sy = section_at[1].get<double>();
+  const std::size_t steps = (*call("get_history", Json::object()))["done"].size();
+
+  // The strip lies level with the flange in the front view: its lower edge 20 mm under the front view's
+  // place (the model's middle height), drawn there 12 mm beside the hole.
+  const double strip = views[0]["at"][1].get<double>() - 20.0;
+  const float mm = (paper->y1 - paper->y0) / 297.0f;
+  const auto [beside, edge] = on_paper(*paper, 420, 297, sx + 12, strip);
+  bool drawn = false;
+  for (Patience waiting; waiting.more() && !drawn;) {
+    const auto shot = picture();
+    ASSERT_TRUE(shot);
+    drawn = ink_near(*shot, beside, edge, 1);
+    if (!drawn) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(drawn) << "no strip drawn at " << strip;
+  const auto [column, under] = on_paper(*paper, 420, 297, sx, strip - 1.5);
+  drag(column, under, 40.0f * mm, 0.0f);
+  wait_until([&] {
+    return sheet_views(1, 2)[1] != views[1] || (*call("get_history", Json::object()))["done"].size() > steps;
+  });
+  views = sheet_views(1, 2);
+  EXPECT_NEAR(views[1]["at"][0].get<double>(), sx + 40.0, 1.5) << views[1].dump();
+  EXPECT_NEAR(views[1]["at"][1].get<double>(), sy, 1.5) << views[1].dump();
+  EXPECT_TRUE(views[1]["axis_ends"].empty()) << "a centre line was stretched: " << views[1].dump();
+  const Json history = *call("get_history", Json::object());
+  ASSERT_EQ(history["done"].size(), steps + 1) << history.dump();
+  EXPECT_NE(history["done"].back().dump().find("Move view"), std::string::npos) << history.dump();
+  for (const std::string& line : log_lines()) EXPECT_EQ(line.find("Stretch center line"), std::string::npos) << line;
   EXPECT_EQ(close(), 0);
 }
 

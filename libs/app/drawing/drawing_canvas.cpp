@@ -1316,11 +1316,18 @@ std::array<Vec2, 4> mark_arm_ends(Vec2 c, double r, double o, const doc::Vec4& e
 std::optional<DrawingHandle> hit_handle(const AppState& app, Vec2 p) {
   const Shown s = shown(app);
   if (!s.sheet) return std::nullopt;
+  // A press inside a view's frame is a press on that view: a handle drawn beyond the frame's edge (a
+  // hole's axis running out of a thin section) is taken from outside the frame, never from within it.
+  std::optional<std::array<Vec2, 2>> frame;
+  if (const auto under = hit_view(app, p)) frame = view_frame_rect(app, *s.drawing, *s.sheet, *under);
   for (auto view = s.sheet->views.rbegin(); view != s.sheet->views.rend(); ++view) {
     auto map = view_map(app, *s.drawing, *s.sheet, view->id);
     if (!map) continue;
     const double o = 3.0 / map->scale;
-    const auto near = [&](Vec2 at) { return length(sub(view_to_sheet(*map, at), p)) <= 2.0; };
+    const auto near = [&](Vec2 at) {
+      const Vec2 q = view_to_sheet(*map, at);
+      return length(sub(q, p)) <= 2.0 && (!frame || inside(*frame, q));
+    };
     const ViewProjection* projection = view->centers ? projection_of(app, *s.sheet, *s.drawing, view->id) : nullptr;
     const auto mark_handle = [&](Vec2 c, double r, const doc::Vec4& e, DrawingHandle handle) -> std::optional<DrawingHandle> {
       const std::array<Vec2, 4> ends = mark_arm_ends(c, r, o, e);

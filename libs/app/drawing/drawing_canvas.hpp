@@ -109,7 +109,8 @@ std::optional<std::array<Vec2, 2>> center_line_between(const drawing_tool::Strai
 drawing_tool::NoteTarget pick_annotation_target(const AppState& app, Vec2 p);
 
 // The handle of a centre mark's arm or a centre line's end within 2 mm of the sheet point: views from the
-// last, marks before lines, the first in order.
+// last, marks before lines, the first in order. Inside a view's frame only the handles within that frame
+// count: the rest of the frame moves the view.
 std::optional<DrawingHandle> hit_handle(const AppState& app, Vec2 p);
 // One drag frame: the arm or end follows the sheet point, keeping 1 mm; `merge` after the first frame.
 // An automatic mark or line keeps its stretch in its view's `mark_ends` or `axis_ends`, by key.

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -68,6 +69,19 @@ doc::Feature cylinder_feature(std::string name, double radius, double height) {
   feature.id = doc::FeatureId{1};
   feature.name = std::move(name);
   feature.kind = doc::feature_kind::Primitive{cylinder};
+  return feature;
+}
+
+// Feature `id`, a box or cylinder centred at `at`, joined to the part or cut from it.
+doc::Feature primitive_feature(std::uint32_t id, doc::Primitive shape, doc::Vec3 at, doc::BooleanOp op) {
+  doc::PrimitiveFeature p;
+  p.shape = shape;
+  p.translation = at;
+  p.op = op;
+  doc::Feature feature;
+  feature.id = doc::FeatureId{id};
+  feature.name = "Primitive" + std::to_string(id);
+  feature.kind = doc::feature_kind::Primitive{p};
   return feature;
 }
 
@@ -1747,5 +1761,122 @@ TEST(DrawingProjection, AnAssemblyViewKnowsThePartOfEachLine) {
   reset_drawing_state(app);
 }
 
+
+// An L bracket, a flange 80 x 40 x 5 with a leg 40 high at its left end and a counterbored hole through the
+// flange, drawn in its standard views, with a section through the hole right of the front view and a
+// detail of the hole: every view is hit where it is drawn (its lines lie in its frame, a press at their
+// middle finds it). The section shows the flange alone, a 5 mm strip whose hole's axis runs 3 mm out of
+// it either side: a press in the section's frame just under the strip, 1.5 mm from the axis's lower
+// handle, moves the section; the handle is taken from beyond the frame.
+TEST(DrawingCanvas, AViewIsHitWhereItIsDrawnAndAPressInItsFrameMovesIt) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  namespace pr = doc::primitive;
+  using doc::BooleanOp;
+  ASSERT_TRUE(insert_feature(app, primitive_feature(1, pr::Box{80, 40, 5}, {0, 0, 2.5}, BooleanOp::Union)));
+  ASSERT_TRUE(insert_feature(app, primitive_feature(2, pr::Box{5, 40, 40}, {-37.5, 0, 20}, BooleanOp::Union)));
+  ASSERT_TRUE(insert_feature(app, primitive_feature(3, pr::Cylinder{3, 30}, {10, 0, 0}, BooleanOp::Difference)));
+  ASSERT_TRUE(insert_feature(app, primitive_feature(4, pr::Cylinder{5, 4}, {10, 0, 5}, BooleanOp::Difference)));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+  CanvasInput input;
+  ASSERT_NO_FATAL_FAILURE(show_canvas(app, input));
+  wait_for_drawing_projections(app);
+  const auto drawing = [&]() -> const doc::Drawing& { return app.document->drawings[0]; };
+  const auto sheet = [&]() -> const doc::Sheet& { return drawing().sheets[0]; };
+  const auto press = [&](Vec2 p, bool click) {
+    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, p);
+    input.primary_click = click;
+    ASSERT_TRUE(drawing_canvas_frame(app, input));
+    input.primary_click = false;
+  };
+  const std::uint32_t front = sheet().views[0].id;
+  const auto front_map = view_map(app, drawing(), sheet(), front);
+  ASSERT_TRUE(front_map);
+  // The cutting line down through the hole, the section clicked right of the front view.
+  app.drawing->tool = dt::SectionLine{front, std::nullopt};
+  press(view_to_sheet(*front_map, {10, 30}), true);
+  press(view_to_sheet(*front_map, {10, -10}), true);
+  press(add_points(front_map->at, {90, 7}), true);
+  const std::uint32_t section = sheet().views.back().id;
+  ASSERT_TRUE(std::holds_alternative<doc::view_kind::Section>(sheet().views.back().kind));
+  // The hole's detail, 8 around its top, placed right of the side view.
+  app.drawing->tool = dt::DetailCenter{front};
+  press(view_to_sheet(*front_map, {10, 5}), true);
+  press(view_to_sheet(*front_map, {18, 5}), true);
+  press(add_points(front_map->at, {250, 0}), true);
+  ASSERT_TRUE(std::holds_alternative<doc::view_kind::Detail>(sheet().views.back().kind));
+  wait_for_drawing_projections(app);
+
+  std::set<std::size_t> kinds;
+  for (const doc::DrawingView& view : sheet().views) {
+    kinds.insert(view.kind.index());
+    const auto map = view_map(app, drawing(), sheet(), view.id);
+    const auto frame = view_frame_rect(app, drawing(), sheet(), view.id);
+    const ViewProjection* projection = projection_of(app, sheet(), drawing(), view.id);
+    ASSERT_TRUE(map && frame && projection) << view.id;
+    SheetShapes lines;
+    paint_view_lines(view, *map, *projection, Ink::Ink, lines);
+    Vec2 lo{1e300, 1e300}, hi{-1e300, -1e300};
+    for (const SheetShape& item : lines.items)
+      if (const auto* line = std::get_if<shape::Line>(&item))
+        for (const Vec2& q : line->points) {
+          lo = {std::min(lo[0], q[0]), std::min(lo[1], q[1])};
+          hi = {std::max(hi[0], q[0]), std::max(hi[1], q[1])};
+        }
+    ASSERT_LE(lo[0], hi[0]) << "view " << view.id << " draws nothing";
+    EXPECT_GE(lo[0], (*frame)[0][0]) << view.id;
+    EXPECT_GE(lo[1], (*frame)[0][1]) << view.id;
+    EXPECT_LE(hi[0], (*frame)[1][0]) << view.id;
+    EXPECT_LE(hi[1], (*frame)[1][1]) << view.id;
+    EXPECT_EQ(hit_view(app, {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2}), view.id) << "where it is drawn";
+  }
+  EXPECT_EQ(kinds.size(), 4u) << "base, projected, section and detail views";
+
+  const auto map = view_map(app, drawing(), sheet(), section);
+  const ViewProjection* projection = projection_of(app, sheet(), drawing(), section);
+  ASSERT_TRUE(map && projection);
+  ASSERT_NEAR(projection->max[1] - projection->min[1], 5.0, 1e-6) << "the flange alone";
+  std::optional<auto_center::Line> axis;
+  for (const AutoCenter& centre : projection->auto_centers)
+    if (const auto* line = std::get_if<auto_center::Line>(&centre)) axis = *line;
+  ASSERT_TRUE(axis) << "the hole's axis";
+  const Vec2 under_strip = view_to_sheet(*map, {axis->from[0], projection->min[1]});
+  const Vec2 lower_handle{under_strip[0], under_strip[1] - 3.0};
+  const Vec2 in_frame{under_strip[0], under_strip[1] - 1.5};
+  EXPECT_EQ(hit_view(app, in_frame), section);
+  EXPECT_FALSE(hit_handle(app, in_frame)) << "a press inside the section's frame";
+  const auto beyond = hit_handle(app, {lower_handle[0], lower_handle[1] - 0.5});
+  ASSERT_TRUE(beyond) << "the lower handle, from under the frame";
+  EXPECT_EQ(beyond->view, section);
+  EXPECT_NEAR(beyond->position[1], lower_handle[1], 1e-6);
+
+  // A drag from inside the frame, 40 right: the section moves, as one step, and no line is stretched.
+  const Vec2 at = doc::find_view(sheet(), section)->at;
+  const std::size_t steps = app.journal->done.size();
+  const ScreenPoint from = sheet_to_screen(*app.drawing, {0, 0}, in_frame);
+  const ScreenPoint to = sheet_to_screen(*app.drawing, {0, 0}, add_points(in_frame, {40, 0}));
+  input.pointer = from;
+  input.any_button_down = true;
+  input.primary = {.started = true, .active = true, .press = from};
+  for (int i = 0; i < 10; ++i) {
+    input.primary.delta = {(to[0] - from[0]) / 10, (to[1] - from[1]) / 10};
+    ASSERT_TRUE(drawing_canvas_frame(app, input));
+    input.primary.started = false;
+  }
+  input.primary = {.stopped = true};
+  input.any_button_down = false;
+  ASSERT_TRUE(drawing_canvas_frame(app, input));
+  const doc::DrawingView& moved = *doc::find_view(sheet(), section);
+  EXPECT_NEAR(moved.at[0], at[0] + 40, 1e-3);
+  EXPECT_NEAR(moved.at[1], at[1], 1e-3);
+  EXPECT_TRUE(moved.axis_ends.empty()) << "a centre line was stretched";
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Move view");
+  reset_drawing_state(app);
+}
+
 }  // namespace
 }  // namespace vx::app
+
