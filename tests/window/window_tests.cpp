@@ -438,6 +438,47 @@ TEST_F(WindowTest, AClickOnAFileMenuItemReachesNothingUnderIt) {
   EXPECT_FALSE(row->selected);
 }
 
+// A double click on File > Export... over the tree's sketch rows: the first click opens the Export window,
+// the second lands where the menu was and reaches nothing there either. It opened the sketch under the
+// pointer, or selected its row when the Export window's first frame was slow.
+TEST_F(WindowTest, TheSecondClickOfADoubleClickOnAFileMenuItemReachesNothingUnderIt) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-20, -15],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+  // Sketches 3 to 10, whose rows fill the tree under the menu.
+  for (int i = 0; i < 8; ++i)
+    ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                       {"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 5}])")}}));
+  ASSERT_TRUE(wait_widget("tree-row", "p0/f10"));
+  click(*wait_widget("button", "file-menu"));
+  const auto item = settled_widget("menu_item", "Export...");
+  ASSERT_TRUE(item);
+  const float x = item->x0 + 40.0f;
+  float y = 0.0f;
+  std::optional<Widget> under;
+  const auto tree = widgets();
+  for (float at = item->y0 + 2.0f; at < item->y1 - 2.0f && !under; at += 2.0f)
+    for (const Widget& w : tree)
+      if (w.role == "tree-row" && w.label.starts_with("p0/f") && w.label != "p0/f2" && w.y0 <= at && at <= w.y1 &&
+          w.x0 <= x && x <= w.x1)
+        under = w, y = at;
+  ASSERT_TRUE(under) << "no sketch's row under the menu item: the case shows nothing";
+  const Json before = *call("get_ui_state", Json::object());
+  double_click(x, y);
+  ASSERT_TRUE(wait_widget("drop-down", "Format")) << "the Export window";
+  wait_frames(3);
+  const Json ui = *call("get_ui_state", Json::object());
+  EXPECT_EQ(ui["selected_feature"], before["selected_feature"]) << under->label << " was selected";
+  EXPECT_EQ(ui["mode"], before["mode"]) << under->label << " was opened";
+  const auto row = widget("tree-row", under->label);
+  ASSERT_TRUE(row);
+  EXPECT_FALSE(row->selected);
+  EXPECT_EQ(close(), 0);
+}
+
 // Tabs wider than the window: the wheel over them brings the last tab and "+" into reach.
 TEST_F(WindowTest, TabsWiderThanTheWindowScrollUnderTheWheel) {
   write_language("en");

@@ -556,7 +556,12 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
   });
   // A file command closes the drawer; language, theme, quality and projection leave it open so that their
   // effect shows.
-  if (file_command) menus.main_menu_open = false;
+  if (file_command) {
+    menus.main_menu_open = false;
+    // As after a menu's row, a second tap on the heels of this one reaches nothing where the drawer was.
+    const ImVec2 pressed = ImGui::GetIO().MouseClickedPos[0];
+    ctx.took_menu_click({pressed.x, pressed.y});
+  }
   if (menus.main_menu_open && !leave) ctx.shut_on_press_outside(area.rect);
   if (language) app::choose_language_row(app, *language);
   if (theme_row) app::choose_theme_row(app, *theme_row);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -285,8 +286,18 @@ void Context::apply_imgui_style() {
   if (previous != nullptr) ImGui::SetCurrentContext(previous);
 }
 
-void Context::take_presses_outside(Vec2 pointer) {
+void Context::took_menu_click(Vec2 at) {
+  menu_click_ = MenuClick{at, std::nullopt};
+  repaint_.request_now();
+}
+
+void Context::take_presses_outside(Vec2 pointer, Clock::time_point now) {
   pressed_outside_ = false;
+  const ImGuiIO& io = ImGui::GetIO();
+  if (menu_click_ && !menu_click_->free)
+    menu_click_->free = now;
+  else if (menu_click_ && now - *menu_click_->free > std::chrono::duration<float>(io.MouseDoubleClickTime))
+    menu_click_.reset();
   for (InputEvent& e : frame_input_.events_) {
     if (e.kind == EventKind::MouseMove) pointer = e.pos;
     if (e.kind != EventKind::MouseButton || e.key < 0 || e.key >= static_cast<int>(taking_release_.size())) continue;
@@ -295,10 +306,15 @@ void Context::take_presses_outside(Vec2 pointer) {
       e.consumed = std::exchange(taking, false);
       continue;
     }
-    taking = !shut_on_press_.empty() &&
-             std::none_of(shut_on_press_.begin(), shut_on_press_.end(), [&](const Rect& r) { return r.contains(pointer); });
+    const bool outside = !shut_on_press_.empty() && std::none_of(shut_on_press_.begin(), shut_on_press_.end(),
+                                                                 [&](const Rect& r) { return r.contains(pointer); });
+    // Only the first press after the menu's click, of its button, may be its second.
+    const bool on_heels = e.key == 0 && menu_click_ && std::hypot(pointer.x - menu_click_->at.x,
+                                                                  pointer.y - menu_click_->at.y) <= io.MouseDoubleClickMaxDist;
+    menu_click_.reset();
+    taking = outside || on_heels;
     e.consumed = taking;
-    pressed_outside_ = pressed_outside_ || taking;
+    pressed_outside_ = pressed_outside_ || outside;
   }
 }
 
@@ -323,7 +339,7 @@ void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build)
   if (!frame_input_.empty()) repaint_.after_input();
   // What is left waits for the next frame, which comes at once; so does the field that holds the keys.
   if (input_.pending() || hold) repaint_.request_now();
-  take_presses_outside({io.MousePos.x, io.MousePos.y});
+  take_presses_outside({io.MousePos.x, io.MousePos.y}, now);
   feed_imgui(io, frame_input_);
 
   const Vec2 screen = screen_size();

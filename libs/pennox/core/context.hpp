@@ -5,6 +5,7 @@
 // with no new input, and only the last pass is drawn.
 #include <array>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -142,6 +143,12 @@ class Context {
   // drawn before a menu's code would act on it first. The frame's surfaces close on `pressed_outside`.
   void shut_on_press_outside(Rect shown) { shut_on_press_.push_back(shown); }
   bool pressed_outside() const { return pressed_outside_; }
+  // A click that a menu took and shut itself on, pressed at `at`: the next press on its heels near there,
+  // the second of a double click, would land on what lay under the menu. It reaches no widget, nor does
+  // its release, within a double click's time of the first frame after the click, which comes at once:
+  // the time the click's own frame took (the window it opened drawn, its fonts baked) does not count, as
+  // the press waited in the queue meanwhile.
+  void took_menu_click(Vec2 at);
   // Called after the font atlas was rebuilt between frames (the renderer uploads it again).
   std::function<void()> on_fonts_rebuilt;
 
@@ -186,10 +193,16 @@ class Context {
   bool hold_keys_ = false;
   bool window_focused_ = true;
   FrameInput frame_input_;
-  // Take the presses outside the surfaces the last frame named.
-  void take_presses_outside(Vec2 pointer);
+  // Take the presses outside the surfaces the last frame named, and the press on the heels of a menu's
+  // click.
+  void take_presses_outside(Vec2 pointer, Clock::time_point now);
   std::vector<Rect> shut_on_press_;
   bool pressed_outside_ = false;
+  struct MenuClick {
+    Vec2 at;
+    std::optional<Clock::time_point> free;  // the first frame after it began
+  };
+  std::optional<MenuClick> menu_click_;
   std::array<bool, 5> taking_release_{};  // a press taken whose release is to be taken too, by button
   std::vector<WidgetInfo> widgets_;  // the first widget_count_ are this pass's; the rest keep their buffers
   std::size_t widget_count_ = 0;

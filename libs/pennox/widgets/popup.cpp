@@ -65,8 +65,10 @@ void show_menu(Ui& ui, pennox::Id id, MenuState& state, Vec2 at, float flip_y, f
   const int* kept = ui.ctx().memory().find<int>(pennox::hash_id<"widgets-menu-kept">(0));
   const bool keep = kept != nullptr && *kept == ui.ctx().imgui()->FrameCount - ui.ctx().pass();
   if (!keep && io.MouseReleased[0] && shown.rect.contains(mouse) &&
-      state.last.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y}))
+      state.last.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y})) {
     state.open = false;
+    ui.ctx().took_menu_click({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y});
+  }
   // Only a menu still open next frame keeps the next press from what lies outside it.
   if (state.open) ui.ctx().shut_on_press_outside(shown.rect);
 }

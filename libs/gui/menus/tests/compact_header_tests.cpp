@@ -204,6 +204,35 @@ TEST(CompactHeader, TheTabletMenuListsItsSettingsBeforeTheRecentFiles) {
   }
 }
 
+// A double tap on a file row of the tablet's drawer: the first closes the drawer and does the row's
+// command, the second lands where the drawer was and reaches nothing there, as in a menu.
+TEST(CompactHeader, TheSecondTapOfADoubleTapOnADrawersFileRowReachesNothingUnderIt) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h{{800.0f, 1400.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = with_sketch();
+  app.menus->main_menu_open = true;
+  pennox::Rect under;
+  int reached = 0;
+  const auto build = [&](Ui& root) {
+    if (root.interact(under, 11, pennox::Sense::Click).clicked) ++reached;
+    const bool open = app.menus->main_menu_open;
+    tablet_overlays(app, root.ctx());
+    // The command's window, had it one, measures itself in a pass of its own.
+    if (open && !app.menus->main_menu_open) root.ctx().request_pass();
+  };
+  h.frames(3, build);
+  const pennox::WidgetInfo* row = h.widget("menu_item", "Export...");
+  ASSERT_TRUE(row);
+  under = row->rect;
+  h.frames(2, build);
+  h.click(under.center());
+  h.click(under.center());
+  h.frames(5, build);
+  EXPECT_FALSE(app.menus->main_menu_open);
+  EXPECT_EQ(reached, 0) << "the second tap went through the drawer";
+}
+
 // The display and export popup of the touch headers names its icons by the application's names ("t-fit"),
 // which the framework's rows know only through their aliases: none may fall back to the question mark.
 TEST(CompactHeader, TheDisplayMenusIconsAllExist) {

@@ -342,6 +342,60 @@ TEST(Popup, AClickOnAMenuRowReachesNothingUnderIt) {
     }
 }
 
+// The second click of a double click on a menu row, which lands where the menu was, reaches nothing
+// either: neither when it comes quickly nor when the row's choice made a slow frame that held it in the
+// queue beyond a double click's time (File > Export over the tree selected the row under the pointer). A
+// click on the spot once that time has passed, or another one elsewhere at once, reaches what is there.
+TEST(Popup, TheSecondClickOfADoubleClickOnAMenuRowReachesNothingUnderIt) {
+  const struct {
+    std::chrono::milliseconds choice_frame;  // how long the frame of the row's choice took
+  } cases[] = {{0ms}, {900ms}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice_frame.count());
+    Kit h;
+    const Rect anchor_rect{0, 0, 60, 24}, under{0, 24, 300, 400};
+    int chosen = 0, reached = 0;
+    bool open_now = false;
+    auto build = [&](Ui& root) {
+      pennox::Response anchor = root.interact(anchor_rect, 12, pennox::Sense::Click);
+      anchor.clicked = anchor.clicked || std::exchange(open_now, false);
+      menu_below(root, anchor, 78, 200.0f, [&](Ui& m) {
+        // The row opens a window that measures itself in a pass of its own, as File > Export does.
+        if (menu_item(m, "new", "Nouveau").clicked) ++chosen, root.ctx().request_pass();
+      });
+      if (root.interact(under, 11, pennox::Sense::Click).clicked) ++reached;
+    };
+    const auto open_menu = [&] {
+      open_now = true;
+      h.frames(3, build);
+      const pennox::WidgetInfo* row = h.widget("menu_item", "Nouveau");
+      EXPECT_TRUE(row);
+      return row ? row->rect.center() : Vec2{};
+    };
+    const Vec2 at = open_menu();
+    h.click(at);
+    h.click(at);
+    h.frames(2, build);  // the first press, then its release, which chooses the row
+    h.advance(c.choice_frame);
+    h.frames(4, build);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(reached, 0) << "the double click's second click went through the menu";
+    EXPECT_EQ(h.widget("menu_item", "Nouveau"), nullptr);
+    // Later on the same spot, or at once elsewhere, a click reaches what lies there.
+    h.advance(1s);
+    h.click(at);
+    h.frames(3, build);
+    EXPECT_EQ(reached, 1);
+    h.advance(1s);
+    h.click(open_menu());
+    h.frames(2, build);
+    h.click({at.x + 40.0f, at.y + 200.0f});
+    h.frames(3, build);
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(reached, 2);
+  }
+}
+
 // A menu opened from a button at the screen's right edge or bottom stays whole on the screen.
 TEST(Popup, MenusNearTheScreensEdgesOpenInsideIt) {
   struct Case {
