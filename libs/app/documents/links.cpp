@@ -280,16 +280,8 @@ void insert_document_as_component(AppState& app, const doc::Document& source, co
     return;
   }
   doc::Document copy = *app.document;
-  const std::size_t parts_before = copy.parts.size();
+  // A part or assembly the insertion adds takes a name no other of its kind bears ("Part1 (2)").
   const doc::ComponentSource merged = doc::import_component_source(copy, source, *item, persist::path_text(path));
-  // Items are found by their names: a part the insertion adds takes a name no other part bears ("Part1
-  // (2)"); its link still names the part in its own file.
-  for (std::size_t k = parts_before; k < copy.parts.size(); ++k) {
-    std::vector<std::string> others;
-    for (std::size_t j = 0; j < copy.parts.size(); ++j)
-      if (j != k) others.push_back(copy.parts[j].name);
-    copy.parts[k].name = unique_name(others, copy.parts[k].name);
-  }
   if (const auto* a = std::get_if<doc::component_source::Assembly>(&merged);
       a && (a->value == app.active_assembly || doc::assembly_contains(copy, app.active_assembly, merged))) {
     set_status(

@@ -97,15 +97,6 @@ doc::FeatureKind import_feature_kind(const std::string& path, doc::FileFormat fo
   return doc::feature_kind::Import{doc::ImportFeature{path, format, item, {heal, tolerance}, op}};
 }
 
-std::string unique_name(std::span<const std::string> names, std::string_view wanted) {
-  auto taken = [&](std::string_view n) { return std::find(names.begin(), names.end(), n) != names.end(); };
-  if (!taken(wanted)) return std::string(wanted);
-  for (std::uint64_t n = 2;; ++n) {
-    std::string candidate = fmt::format("{} ({})", wanted, n);
-    if (!taken(candidate)) return candidate;
-  }
-}
-
 bool is_untouched_document(const doc::Document& d) {
   if (d.parts.size() != 1 || !d.parameters.empty() || !d.assemblies.empty() || !d.drawings.empty()) return false;
   return record::text_form(d.parts[0]) == record::text_form(doc::new_part(d.parts[0].name));

@@ -45,8 +45,7 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
 doc::FeatureKind import_feature_kind(const std::string& path, doc::FileFormat format, std::optional<doc::Index> item,
                                      double tolerance, bool heal, doc::BooleanOp op);
 
-// `wanted`, or "{} ({})" with the smallest number from 2 that no name takes.
-std::string unique_name(std::span<const std::string> names, std::string_view wanted);
+using doc::unique_name;
 
 // One part exactly as a new document has it, nothing else.
 bool is_untouched_document(const doc::Document& document);

@@ -61,6 +61,15 @@ Document new_document() {
 
 std::string unique_part_name(const Document& document) { return first_free_name(document.parts, "Part"); }
 
+std::string unique_name(std::span<const std::string> names, std::string_view wanted) {
+  auto taken = [&](std::string_view n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+  if (!taken(wanted)) return std::string(wanted);
+  for (std::uint64_t n = 2;; ++n) {
+    std::string candidate = fmt::format("{} ({})", wanted, n);
+    if (!taken(candidate)) return candidate;
+  }
+}
+
 std::string unique_assembly_name(const Document& document) {
   return first_free_name(document.assemblies, "Assemblage");
 }

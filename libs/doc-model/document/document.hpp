@@ -4,6 +4,7 @@
 // parts, assemblies and features.
 #include <concepts>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@ Document new_document();
 // "Part" / "Assemblage" followed by the smallest n >= 1 that no part / assembly has as its name.
 std::string unique_part_name(const Document& document);
 std::string unique_assembly_name(const Document& document);
+// `wanted`, or "{} ({})" with the smallest number from 2 that no name takes.
+std::string unique_name(std::span<const std::string> names, std::string_view wanted);
 
 // The base name of a new feature of that kind, French whatever the language.
 std::string default_feature_name(const FeatureKind& kind);

@@ -28,6 +28,24 @@ std::optional<Index> linked_item(const List& items, const std::string& name) {
   return std::nullopt;
 }
 
+// A name no other item of the list bears: links find items by their names. The link of a copy renamed
+// so still names the item in its own file.
+template <class List>
+std::string free_name(const List& items, const std::string& wanted) {
+  std::vector<std::string> names;
+  names.reserve(items.size());
+  for (const auto& item : items) names.push_back(item.name);
+  return unique_name(names, wanted);
+}
+
+// Whether an item of the list other than `self` bears the name.
+template <class List>
+bool name_taken(const List& items, const std::string& name, Index self) {
+  for (Index i = 0; i < items.size(); ++i)
+    if (i != self && items[i].name == name) return true;
+  return false;
+}
+
 // Assemblies of a linked file may nest; each level is imported once per call chain, so a damaged file
 // whose assemblies contain one another cannot make the import run forever.
 ComponentSource import_source(Document& d, const Document& l, const ComponentSource& source, const std::string& path,
@@ -42,6 +60,7 @@ ComponentSource import_source(Document& d, const Document& l, const ComponentSou
         d.parts[i] = std::move(*part);
         return component_source::Part{i};
       }
+    part->name = free_name(d.parts, part->name);
     d.parts.push_back(std::move(*part));
     return component_source::Part{d.parts.size() - 1};
   }
@@ -54,9 +73,12 @@ ComponentSource import_source(Document& d, const Document& l, const ComponentSou
   copy.link = Link{path, copy.name};
   for (Index i = 0; i < d.assemblies.size(); ++i)
     if (d.assemblies[i].link == copy.link) {
+      // As a part's copy, it keeps the name it bears here.
+      copy.name = std::move(d.assemblies[i].name);
       d.assemblies[i] = std::move(copy);
       return component_source::Assembly{i};
     }
+  copy.name = free_name(d.assemblies, copy.name);
   d.assemblies.push_back(std::move(copy));
   return component_source::Assembly{d.assemblies.size() - 1};
 }
@@ -133,6 +155,8 @@ bool refresh_linked_items(Document& document, const LinkedDocuments& linked) {
     std::vector<Index> open{*at};
     for (auto& c : copy.components) c.source = import_source(document, file->second, c.source, link->path, open);
     copy.link = Link{link->path, copy.name};
+    // The name the assembly bears here stays when the file's is another assembly's.
+    if (name_taken(document.assemblies, copy.name, i)) copy.name = document.assemblies[i].name;
     document.assemblies[i] = std::move(copy);
   }
   for (Index i = 0; i < document.parts.size(); ++i) {
@@ -144,10 +168,7 @@ bool refresh_linked_items(Document& document, const LinkedDocuments& linked) {
     if (!at) continue;
     Part updated = *standalone_part(file->second, *at, link->path);
     // The name the part bears here stays when the file's would be another part's too.
-    const bool taken = std::any_of(document.parts.begin(), document.parts.end(), [&](const Part& other) {
-      return &other != &document.parts[i] && other.name == updated.name;
-    });
-    if (taken) updated.name = document.parts[i].name;
+    if (name_taken(document.parts, updated.name, i)) updated.name = document.parts[i].name;
     document.parts[i] = std::move(updated);
   }
   return linked_items_text(document) != before;

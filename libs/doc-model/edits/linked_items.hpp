@@ -20,7 +20,8 @@ std::vector<std::string> linked_file_paths(const Document& document);
 std::optional<Part> standalone_part(const Document& document, Index part, const std::string& path);
 
 // Brings the part or assembly `source` of `linked` into `document` (replacing an earlier copy with the
-// same link) and returns where it is now. A source beyond the linked document's lists is returned
+// same link, which keeps its name here; a new copy takes a name no other item of its kind bears, "Top (2)")
+// and returns where it is now. A source beyond the linked document's lists is returned
 // unchanged and brings nothing.
 ComponentSource import_component_source(Document& document, const Document& linked, const ComponentSource& source,
                                         const std::string& path);
@@ -35,7 +36,8 @@ struct RepeatedLinkedName {
 std::optional<RepeatedLinkedName> repeated_linked_name(const Document& linked, const ComponentSource& source);
 
 // True when the document changed. A linked assembly that would bring in a repeated name
-// (repeated_linked_name) is left as it is.
+// (repeated_linked_name) is left as it is. A linked item takes its file's name unless another item of its
+// kind here bears it.
 bool refresh_linked_items(Document& document, const LinkedDocuments& linked);
 
 // What the items of `document` linked to `path` take from `source` (the file read there), as the refresh

@@ -531,6 +531,70 @@ TEST(AssemblyTools, LinkedPartsNeverShareANameWithAnother) {
   }
 }
 
+// The same for assemblies: a linked assembly, and one it holds, named as one of the document's own take a
+// free name, which an update, a save and the open that follows keep; their links still name the file's.
+TEST(AssemblyTools, LinkedAssembliesNeverShareANameWithAnother) {
+  i18n::LanguageScope english(true);
+  testing::TempFolder folder;
+  const auto path_args = [](const std::filesystem::path& path) { return R"({"path": ")" + path.string() + "\"}"; };
+  app::AppState app = tool_state();
+  ASSERT_TRUE(call(app, "set_active", R"({"assembly": "Top"})"));
+  // Its own "Holder" holds "Top", as the document's own do.
+  doc::Document source = doc::new_document();
+  source.parts[0] = plate();
+  source.parts[0].name = "Bracket";
+  doc::Assembly top, holder;
+  top.name = "Top";
+  app::add_component(top, "Bracket", doc::component_source::Part{0}, doc::Transform{});
+  holder.name = "Holder";
+  app::add_component(holder, "Top", doc::component_source::Assembly{0}, doc::Transform{});
+  source.assemblies = {top, holder};
+  const std::filesystem::path file = folder.path() / "holder.vxtl";
+  write_document(file, source);
+  const std::size_t before = app.document->assemblies.size();
+  auto linked = call(app, "insert_link", path_args(file));
+  ASSERT_TRUE(linked) << linked.error();
+  const auto expect_names = [&](const doc::Document& d, std::size_t top_components, const char* when) {
+    ASSERT_EQ(d.assemblies.size(), before + 2) << when;
+    for (const auto& [at, name, item] :
+         {std::tuple{before, "Top (2)", "Top"}, std::tuple{before + 1, "Holder (2)", "Holder"}}) {
+      EXPECT_EQ(d.assemblies[at].name, name) << when;
+      EXPECT_EQ(d.assemblies[at].link, (doc::Link{file.string(), item})) << when;
+    }
+    EXPECT_EQ(d.assemblies[0].name, "Top") << when;
+    EXPECT_EQ(d.assemblies[1].name, "Holder") << when;
+    EXPECT_EQ(d.assemblies[before].components.size(), top_components) << when;
+    ASSERT_EQ(d.assemblies[before + 1].components.size(), 1u) << when;
+    EXPECT_EQ(d.assemblies[before + 1].components[0].source,
+              (doc::ComponentSource{doc::component_source::Assembly{before}}))
+        << when;
+  };
+  expect_names(*app.document, 1, "inserted");
+  EXPECT_EQ(app.document->assemblies[0].components.back().source,
+            (doc::ComponentSource{doc::component_source::Assembly{before + 1}}));
+
+  // The file's "Top" gains a component: the update brings it in under the names borne here.
+  app::add_component(source.assemblies[0], "Bracket", doc::component_source::Part{0},
+                     doc::Transform{{0, 0, 30}, {0, 0, 0, 1}});
+  write_document(file, source);
+  ASSERT_TRUE(call(app, "update_assembly", "{}"));
+  expect_names(*app.document, 2, "updated");
+
+  const std::filesystem::path saved = folder.path() / "doc.vxtl";
+  ASSERT_TRUE(call(app, "save_document", path_args(saved)));
+  app::AppState reopened = app::init_app_state(doc::Settings{}, doc::new_document());
+  auto opened = call(reopened, "open_document", path_args(saved));
+  ASSERT_TRUE(opened) << opened.error();
+  expect_names(*reopened.document, 2, "reopened");
+  ASSERT_TRUE(call(reopened, "set_active", R"({"assembly": "Top"})"));
+  ASSERT_TRUE(call(reopened, "update_assembly", "{}"));
+  expect_names(*reopened.document, 2, "reopened and updated");
+
+  // Inserted again, the copies stand where they were, under their names.
+  ASSERT_TRUE(call(reopened, "insert_link", path_args(file)));
+  expect_names(*reopened.document, 2, "inserted again");
+}
+
 // A file whose assembly "Top" holds a linked copy of another file's "Top": links name assemblies by name,
 // so its two copies would be taken for one another, the outer one containing itself. Such an insert is
 // refused, naming the name, and goes in once one of them is renamed.
@@ -556,7 +620,9 @@ TEST(AssemblyTools, AFileWhoseItemsShareANameIsNotInserted) {
   ASSERT_TRUE(call(app, "set_active", R"({"assembly": 0})"));
   ASSERT_TRUE(call(app, "insert_link", path_args(x)));
   ASSERT_EQ(app.document->assemblies.size(), 2u);
-  EXPECT_EQ(app.document->assemblies[1].name, app.document->assemblies[0].name);
+  // The copy comes in under a free name; renamed as the other, as a file of an older version has them.
+  EXPECT_EQ(app.document->assemblies[1].name, app.document->assemblies[0].name + " (2)");
+  ASSERT_TRUE(call(app, "rename", R"({"assembly": 1, "name": ")" + app.document->assemblies[0].name + "\"}"));
   ASSERT_TRUE(call(app, "save_document", path_args(s)));
 
   doc::Document main = doc::new_document();
