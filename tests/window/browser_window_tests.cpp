@@ -350,6 +350,33 @@ TEST_F(BrowserWindowTest, F2OnThePartsRootRowRenamesThePart) {
   EXPECT_EQ(close(), 0);
 }
 
+// F2 with a feature selected renames the feature, also once a click on the part's root row has folded the
+// tree: the tree opens on the feature's row, whose field takes the name typed next. The field stayed out of
+// sight in the folded tree, and the typed digits turned the view.
+TEST_F(BrowserWindowTest, F2WithAFeatureSelectedOpensItsNameFieldInAFoldedTree) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  const auto row = feature_row();
+  ASSERT_TRUE(row);
+  click(*row);
+  ASSERT_TRUE(wait_until([&] { return !(*call("get_ui_state", Json::object()))["selected_feature"].is_null(); }));
+  const auto root = settled_widget("tree-row", "p0");
+  ASSERT_TRUE(root);
+  click(*root);
+  ASSERT_TRUE(wait_until([&] { return !widget("tree-row", row->label); })) << "the click folds the tree";
+  const Json camera = (*call("get_ui_state", Json::object()))["camera"];
+  key("F2");
+  ASSERT_TRUE(wait_keyboard("text-field", "tree-rename")) << "F2 opens the feature's name field";
+  type("Bloc2");
+  key("Return");
+  const auto feature_name = [&] { return (*call("list_features", Json::object()))["features"][0]["name"].get<std::string>(); };
+  std::string name;
+  for (Patience waiting; waiting.more() && (name = feature_name()) != "Bloc2";) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(name, "Bloc2");
+  EXPECT_EQ((*call("get_ui_state", Json::object()))["camera"], camera) << "the typed 2 is no shortcut";
+  EXPECT_EQ(close(), 0);
+}
+
 // Two bodies: a double click on the second solid's row renames it in place (one "Renommer" step), and the
 // timeline chip's menu moves the second box before the first.
 TEST_F(BrowserWindowTest, ASolidRenamedByADoubleClickAndABoxMovedEarlierFromItsChip) {

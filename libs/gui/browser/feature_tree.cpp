@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -48,6 +49,20 @@ struct TreeFrame : kit::TreeRows {
   std::vector<std::optional<features::FeatureStatus>> statuses;
   bool locked;              // an editor of its own is open: rows only answer their eyes
   std::set<std::uint32_t> drawn;  // feature rows drawn this frame: a repeated one gets its parent's id
+
+  // The feature whose rename has just started (F2 on the selection), before its field has shown.
+  std::optional<std::uint32_t> renaming() const {
+    const std::optional<app::TreeItem>& r = browser.rename;
+    if (!r || !browser.rename_focus || r->kind != app::TreeItem::Kind::Feature || r->index != index) return std::nullopt;
+    return r->id;
+  }
+  // Whether the node is drawn open: a folded one holding the feature just being renamed opens for good.
+  bool open_for(const std::string& id, bool by_default, bool holds_renamed) {
+    if (open(id, by_default)) return true;
+    if (!holds_renamed) return false;
+    actions.push_back(app::browser_action::Flip{id});
+    return true;
+  }
 };
 
 void feature_row(TreeFrame& t, int depth, std::size_t position, const std::string& parent) {
@@ -132,7 +147,9 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
     for (const doc::FeatureId f : body.features) listed.insert(f.value);
     const app::TreeItem item{app::TreeItem::Kind::Solid, 0, t.index, body.id.feature.value,
                              static_cast<std::uint32_t>(body.id.index)};
-    const bool open = t.open(id, true);
+    const std::optional<std::uint32_t> renaming = t.renaming();
+    const bool open = t.open_for(id, true, renaming && std::ranges::find(body.features, doc::FeatureId{*renaming}) !=
+                                                          body.features.end());
     if (!kit::rename_row(t.browser, item, t.ui, depth, "shapes", t.actions)) {
       const bool visible = !t.view.solids.contains({t.index, body.id});
       kit::TreeRowContent content;
@@ -174,7 +191,10 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
   for (const features::SurfaceBodyRow& surface : surfaces) {
     const std::string id = section + "/surface/" + std::to_string(surface.key_hash);
     for (const auto& source : surface.sources) listed.insert(source.second.value);
-    const bool open = t.open(id, false);
+    const std::optional<std::uint32_t> renaming = t.renaming();
+    const bool open = t.open_for(id, false, renaming && std::ranges::any_of(surface.sources, [&](const auto& source) {
+                                              return source.second.value == *renaming;
+                                            }));
     const pennox::Rect clip = t.ui.clip();
     const float y = t.ui.cursor().y;
     const app::TreeItem item{app::TreeItem::Kind::Surface, 0, t.index, surface.key_hash};
@@ -236,7 +256,10 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       if (g.member(t.part.features[i], listed)) members.push_back(i);
     if (members.empty()) continue;
     const std::string id = section + "/" + g.key;
-    const bool open = t.open(id, g.open_by_default);
+    const std::optional<std::uint32_t> renaming = t.renaming();
+    const bool open = t.open_for(id, g.open_by_default, renaming && std::ranges::any_of(members, [&](std::size_t i) {
+                                   return t.part.features[i].id.value == *renaming;
+                                 }));
     const std::string count = std::to_string(members.size());
     kit::TreeRowContent content;
     content.id = id;
@@ -268,8 +291,17 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
   const app::DocumentViewState& view = *app.tree_view;
   ui.set_spacing({ui.spacing().x, 0.0f});  // rows touch: each is its own hit area
   const std::string root = "p" + std::to_string(index);
-  const bool open = !view.flipped.contains(root);
-  const app::TreeItem root_item{app::TreeItem::Kind::Part, 0, index};
+  bool open = !view.flipped.contains(root);
+  // A folded part opens for the rename of one of its rows just started (F2 on the selection), as its nodes
+  // do below: the row's field shows and takes the name typed next instead of the view's shortcuts.
+  using Kind = app::TreeItem::Kind;
+  if (const std::optional<app::TreeItem>& r = browser.rename;
+      !open && r && browser.rename_focus && r->index == index &&
+      (r->kind == Kind::Feature || r->kind == Kind::Solid || r->kind == Kind::Surface)) {
+    open = true;
+    actions.push_back(ba::Flip{root});
+  }
+  const app::TreeItem root_item{Kind::Part, 0, index};
   if (!kit::rename_row(browser, root_item, ui, 0, "shapes", actions)) {
     kit::TreeRowContent root_row;
     root_row.id = root;

@@ -9,6 +9,7 @@
 #include "app/browser/browser_actions.hpp"
 #include "app/browser/parameter_rows.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/frame/shortcuts.hpp"
 #include "app/frame/workspace_body.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/state/form_state.hpp"
@@ -535,6 +536,33 @@ TEST(FeatureTree, EscapeCancelsTheRenameAndAClickElsewhereCommitsIt) {
   t.click(t.row("p0"));  // the root row: the field loses the keyboard
   EXPECT_EQ(t.app.document->parts[0].features[0].name, "Outline");
   EXPECT_FALSE(t.app.browser->rename.has_value());
+}
+
+// F2 on the selected feature whose row a folded node hides (the part, the solid that lists it, its group)
+// opens that node, so that the feature's name field shows; the other nodes stay as they were.
+TEST(FeatureTree, F2OnAFeatureInAFoldedNodeOpensTheNodeOnItsNameField) {
+  i18n::LanguageScope english(true);
+  const struct {
+    const char* folded;
+    std::uint32_t feature;
+  } cases[] = {{"p0", 2}, {"p0/body/2.0", 2}, {"p0/body/sketches", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folded);
+    Tree t;
+    t.click(t.row(("p0/f" + std::to_string(c.feature)).c_str()));
+    ASSERT_EQ(t.app.selected_feature, doc::FeatureId{c.feature});
+    t.click(t.h.widget("tree-chevron", c.folded));
+    ASSERT_FALSE(t.row(("p0/f" + std::to_string(c.feature)).c_str())) << "the click folds the node";
+    t.app.commands.rename = app::rename_target(t.app);  // what F2 asks for
+    t.draw();
+    ASSERT_TRUE(t.h.widget("text-field", "tree-rename")) << "the feature's name field";
+    EXPECT_EQ(t.app.browser->rename_text, t.app.document->parts[0].features[c.feature - 1].name);
+    t.draw();
+    const auto* node = t.h.widget("tree-chevron", c.folded);
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->selected) << "the node stays open";
+    EXPECT_FALSE(t.app.tree_view->flipped.contains("p0/datums/origin")) << "the origin stays closed";
+  }
 }
 
 TEST(FeatureTree, TheRootRowOffersRenameAloneAndSuppressFromAFeaturesMenuShowsItsBadge) {
