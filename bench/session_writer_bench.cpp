@@ -88,7 +88,7 @@ void BM_ParameterChangesWithRecoveryCopies(benchmark::State& state) {
       list[0].expression = std::to_string(i + 2) + " mm";
       (void)doc::edit_parameters(journal, d, doc::Scope::Global, list, false);
       (void)app::send_save(*sender, app::save_message::DocumentSnapshot{folder / "doc-1.vxtl", d,
-                                                                        doc::history_snapshot(journal, 500)});
+                                                                        doc::shared_history_snapshot(journal, 500)});
       (void)app::wait_for_pending_saves(std::chrono::minutes(5));
     }
     per_change = static_cast<double>(resident_bytes() - before) / changes / 1e6;

@@ -481,6 +481,15 @@ HistoryRefs history_refs(const doc::Journal& journal) {
   return refs;
 }
 
+HistoryRefs history_refs(const doc::SharedHistory& history) {
+  HistoryRefs refs;
+  refs.done.reserve(history.done.size());
+  for (const doc::SharedEntry& e : history.done) refs.done.push_back({&e.label, e.step.get()});
+  refs.undone.reserve(history.undone.size());
+  for (const doc::SharedEntry& e : history.undone) refs.undone.push_back({&e.label, e.step.get()});
+  return refs;
+}
+
 namespace {
 
 PersistError would_not_read_back(const i18n::TextPair& why) {

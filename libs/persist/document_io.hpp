@@ -89,6 +89,7 @@ struct HistoryRefs {
   std::vector<EntryRef> undone;
 };
 HistoryRefs history_refs(const doc::Journal& journal);
+HistoryRefs history_refs(const doc::SharedHistory& history);
 
 // Saving, in memory: the caller then hands the text to write_file_atomically under the document's path.
 // Linked parts are written as stubs holding their name and link only, in the document and the history.

@@ -114,8 +114,9 @@ void place_one(AppState& app, const AssemblyState::PendingPlacement& pending,
         move_in(whole->before->assemblies[pending.assembly]);
     }
   };
-  for (doc::Step& step : app.journal->done) in_step(step);
-  for (doc::Step& step : app.journal->undone) in_step(step);
+  // By position: each step is changed, and so becomes the journal's own where a recovery copy shares it.
+  for (std::size_t i = 0; i < app.journal->done.size(); ++i) in_step(app.journal->done[i]);
+  for (std::size_t i = 0; i < app.journal->undone.size(); ++i) in_step(app.journal->undone[i]);
 }
 
 }  // namespace

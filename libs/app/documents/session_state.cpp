@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
@@ -168,7 +170,7 @@ void write_session(AppState& app, SessionStore& store, bool force, bool clean) {
                 : std::chrono::milliseconds(250));
     } else {
       auto send_copy = [&](std::uint64_t key, std::uint64_t revision, std::uint64_t hash, doc::Document d,
-                           doc::Journal history) {
+                           doc::SharedHistory history) {
         store.recovered[key] = {revision, hash};
         ++store.sent;
         ++store.snapshots_sent;
@@ -179,17 +181,17 @@ void write_session(AppState& app, SessionStore& store, bool force, bool clean) {
         // The copy holds the open editor's work as one more step, so a restart finds it in the history.
         doc::Document copy = *app.document;
         put_back_animated_assemblies(app, copy);
-        doc::Journal history = doc::history_snapshot(*app.journal, 500);
+        doc::SharedHistory history = doc::shared_history_snapshot(*app.journal, 500);
         if (std::optional<doc::Feature> pending = pending_edit_feature(app)) {
           const doc::Feature* stored = doc::find_feature(copy.parts[active_part(app)], pending->id);
           doc::Step step = doc::step::ReplaceFeature{*pending, std::nullopt, std::nullopt, {}};
           if (stored && !(*stored == *pending) && doc::apply_step(step, copy))
-            history.done.emplace_back(doc::history_step_label(step), std::move(step));
+            history.done.push_back({doc::history_step_label(step), std::make_shared<const doc::Step>(std::move(step))});
         }
         send_copy(app.document_key, app.journal->revision, edit_hash, std::move(copy), std::move(history));
       }
       for (const auto& [key, d] : wanted_parked)
-        send_copy(key, d->journal.revision, 0, d->document, doc::history_snapshot(d->journal, 500));
+        send_copy(key, d->journal.revision, 0, d->document, doc::shared_history_snapshot(d->journal, 500));
       store.last_recovery_at = now;
       pass = true;
     }

@@ -17,11 +17,12 @@
 namespace vx::app {
 
 namespace save_message {
-// One document's autosave copy: the copies it writes, the journal already cut to what it keeps.
+// One document's autosave copy: the copies it writes, the journal already cut to what it keeps, its
+// steps shared with the document's journal rather than copied.
 struct DocumentSnapshot {
   std::filesystem::path path;
   doc::Document document;
-  doc::Journal journal;
+  doc::SharedHistory journal;
 };
 // session.json: its text, and the autosave copies it refers to (every other doc-*.vxtl beside it goes).
 struct SessionText {

@@ -1,6 +1,7 @@
 #include "doc-model/document/journal.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "doc-model/document/dependencies.hpp"
@@ -247,12 +248,50 @@ bool unsaved_since(const UndoJournal& j, std::uint64_t saved_revision) {
   return !(j.saved && j.saved->revision == saved_revision && j.saved->length == j.done.size());
 }
 
+StepList::StepList(std::initializer_list<Step> steps) {
+  for (const Step& s : steps) push_back(s);
+}
+
+void StepList::push_back(Step step) { held_.push_back(std::make_shared<Step>(std::move(step))); }
+
+bool StepList::operator==(const StepList& other) const {
+  return std::equal(held_.begin(), held_.end(), other.held_.begin(), other.held_.end(),
+                    [](const std::shared_ptr<Step>& a, const std::shared_ptr<Step>& b) { return a == b || *a == *b; });
+}
+
+Step& StepList::own(std::shared_ptr<Step>& held) {
+  // Another holder reads the step through a const pointer: the change goes to a copy of our own. Seen
+  // alone, the step was let go by the others, whose reads are then all done before ours.
+  if (held.use_count() > 1) held = std::make_shared<Step>(std::as_const(*held));
+  else std::atomic_thread_fence(std::memory_order_acquire);
+  return *held;
+}
+
+namespace {
+
+// The last `n` done steps and every redo step, each as `entry` makes it from its position.
+template <class Out, class Make>
+void take_snapshot(const UndoJournal& j, Index n, Out& out, Make entry) {
+  const Index keep = std::min(n, j.done.size());
+  out.done.reserve(keep);
+  for (Index i = j.done.size() - keep; i < j.done.size(); ++i) out.done.push_back(entry(j.done, i));
+  out.undone.reserve(j.undone.size());
+  for (Index i = 0; i < j.undone.size(); ++i) out.undone.push_back(entry(j.undone, i));
+}
+
+}  // namespace
+
 Journal history_snapshot(const UndoJournal& j, Index n) {
   Journal out;
-  const Index keep = std::min(n, j.done.size());
-  for (Index i = j.done.size() - keep; i < j.done.size(); ++i)
-    out.done.push_back({history_step_label(j.done[i]), j.done[i]});
-  for (const auto& s : j.undone) out.undone.push_back({history_step_label(s), s});
+  take_snapshot(j, n, out, [](const StepList& list, Index i) { return Entry(history_step_label(list[i]), list[i]); });
+  return out;
+}
+
+SharedHistory shared_history_snapshot(const UndoJournal& j, Index n) {
+  SharedHistory out;
+  take_snapshot(j, n, out, [](const StepList& list, Index i) {
+    return SharedEntry{history_step_label(list[i]), list.share(i)};
+  });
   return out;
 }
 

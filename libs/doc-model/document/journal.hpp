@@ -2,10 +2,16 @@
 // The undo journal of one document, the edit operations that change the document and record their
 // steps (merging repeated edits of the same thing when asked), undo, redo, rewind, and the stored form
 // of the history.
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "doc-model/document/steps.hpp"
@@ -20,9 +26,83 @@ struct SavedPosition {
   bool operator==(const SavedPosition&) const = default;
 };
 
+// A list of steps, each held through a shared pointer: a copy of the list, or a recovery copy of the
+// history on its way to the disk (share), holds the same steps rather than copies of them, and a step
+// is copied only when it is changed while another holder has it. Reading goes through const access;
+// every non-const access to a step may change it, so it first takes a copy of its own when shared.
+// Steps are shared across threads only as const; the list itself belongs to one thread.
+class StepList {
+  using Held = std::vector<std::shared_ptr<Step>>;
+
+ public:
+  using value_type = Step;
+  using size_type = std::size_t;
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Step;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Step*;
+    using reference = const Step&;
+    const_iterator() = default;
+    explicit const_iterator(Held::const_iterator at) : at_(at) {}
+    reference operator*() const { return **at_; }
+    pointer operator->() const { return at_->get(); }
+    reference operator[](difference_type n) const { return *at_[n]; }
+    const_iterator& operator++() { return ++at_, *this; }
+    const_iterator operator++(int) { return const_iterator(at_++); }
+    const_iterator& operator--() { return --at_, *this; }
+    const_iterator operator--(int) { return const_iterator(at_--); }
+    const_iterator& operator+=(difference_type n) { return at_ += n, *this; }
+    const_iterator& operator-=(difference_type n) { return at_ -= n, *this; }
+    friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+    friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+    friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.at_ - b.at_; }
+    bool operator==(const const_iterator&) const = default;
+    auto operator<=>(const const_iterator&) const = default;
+
+   private:
+    Held::const_iterator at_;
+  };
+  using iterator = const_iterator;
+
+  StepList() = default;
+  StepList(std::initializer_list<Step> steps);
+
+  size_type size() const { return held_.size(); }
+  bool empty() const { return held_.empty(); }
+  const_iterator begin() const { return const_iterator(held_.begin()); }
+  const_iterator end() const { return const_iterator(held_.end()); }
+  const Step& operator[](size_type i) const { return *held_[i]; }
+  const Step& front() const { return *held_.front(); }
+  const Step& back() const { return *held_.back(); }
+  // Access that may change the step: its own copy first, while another holder has it.
+  Step& operator[](size_type i) { return own(held_[i]); }
+  Step& front() { return own(held_.front()); }
+  Step& back() { return own(held_.back()); }
+
+  void push_back(Step step);
+  template <class... A>
+  Step& emplace_back(A&&... a) {
+    push_back(Step(std::forward<A>(a)...));
+    return *held_.back();
+  }
+  void pop_back() { held_.pop_back(); }
+  void clear() { held_.clear(); }
+  // The step, to be read by another holder (another thread) while this list goes on changing.
+  std::shared_ptr<const Step> share(size_type i) const { return held_[i]; }
+
+  bool operator==(const StepList& other) const;
+
+ private:
+  static Step& own(std::shared_ptr<Step>& held);
+  Held held_;
+};
+
 struct UndoJournal {
-  std::vector<Step> done;    // in effect, oldest first
-  std::vector<Step> undone;  // the redo list; the last is redone first
+  StepList done;    // in effect, oldest first
+  StepList undone;  // the redo list; the last is redone first
   std::uint64_t revision = 0;
   Index merge_floor = 0;  // no edit merges into a step of `done` below this position
   // Kept while the saved state can still be reached by undo and redo alone: a new step over the redo
@@ -103,6 +183,17 @@ void clear_history(UndoJournal& journal);
 
 // The last `n` done steps and every redo step, with their labels in the language of the moment.
 Journal history_snapshot(const UndoJournal& journal, Index n);
+
+// The same entries with their steps shared with the journal rather than copied (a recovery copy).
+struct SharedEntry {
+  std::string label;
+  std::shared_ptr<const Step> step;
+};
+struct SharedHistory {
+  std::vector<SharedEntry> done;
+  std::vector<SharedEntry> undone;
+};
+SharedHistory shared_history_snapshot(const UndoJournal& journal, Index n);
 std::string history_step_label(const Step& step);
 UndoJournal journal_from_history(const Journal& history);
 

@@ -246,6 +246,47 @@ TEST(History, SnapshotAndRebuild) {
   EXPECT_EQ(reopened.done, j.done);
 }
 
+// A shared snapshot holds the journal's own steps, not copies, with the labels of a stored snapshot; what
+// the journal then does to a step it shares (a merged edit, an undo that reverts it) happens to a copy of
+// its own, so the snapshot keeps the steps as they were taken, and a step no one else holds is changed
+// in place.
+TEST(History, ASharedSnapshotKeepsItsStepsWhateverTheJournalDoesNext) {
+  Document d = document_with(three_feature_part());
+  UndoJournal j;
+  const auto list = [](const char* expression) { return std::vector<Parameter>{{"a", expression, Unit::Length}}; };
+  ASSERT_TRUE(edit_parameters(j, d, Scope::Global, list("1 mm"), false));
+  ASSERT_TRUE(edit_parameters(j, d, Scope::Global, list("2 mm"), false));
+  ASSERT_TRUE(apply_and_record(j, d, step::AddFeature{std::nullopt, test::sketch_feature(10, "S10"), std::nullopt}));
+  ASSERT_TRUE(undo_history_step(j, d));
+  const SharedHistory shared = shared_history_snapshot(j, 1);
+  const Journal stored = history_snapshot(j, 1);
+  ASSERT_EQ(shared.done.size(), 1u);
+  ASSERT_EQ(shared.undone.size(), 1u);
+  EXPECT_EQ(shared.done[0].label, stored.done[0].label);
+  EXPECT_EQ(shared.undone[0].label, stored.undone[0].label);
+  EXPECT_EQ(shared.done[0].step.get(), &std::as_const(j).done[1]) << "the step is shared, not copied";
+  EXPECT_EQ(shared.undone[0].step.get(), &std::as_const(j).undone[0]);
+
+  const UndoJournal copy = j;  // a parked document's journal shares them too
+  EXPECT_EQ(&copy.done[1], &std::as_const(j).done[1]);
+  ASSERT_TRUE(edit_parameters(j, d, Scope::Global, list("3 mm"), true));  // merged into the shared step
+  EXPECT_EQ(std::get<step::SetParameters>(std::as_const(j).done[1]).after, list("3 mm"));
+  EXPECT_EQ(std::get<step::SetParameters>(*shared.done[0].step).after, list("2 mm"));
+  EXPECT_EQ(std::get<step::SetParameters>(copy.done[1]).after, list("2 mm"));
+  EXPECT_EQ(*shared.done[0].step, stored.done[0].step);
+  ASSERT_TRUE(undo_history_step(j, d));
+  EXPECT_EQ(d.parameters, list("1 mm"));
+  EXPECT_EQ(*shared.done[0].step, stored.done[0].step);
+  EXPECT_EQ(*shared.undone[0].step, stored.undone[0].step);
+
+  // Held by no one else, the step is changed where it stands.
+  UndoJournal alone;
+  ASSERT_TRUE(edit_parameters(alone, d, Scope::Global, list("4 mm"), false));
+  const Step* at = &std::as_const(alone).done[0];
+  ASSERT_TRUE(edit_parameters(alone, d, Scope::Global, list("5 mm"), true));
+  EXPECT_EQ(&std::as_const(alone).done[0], at);
+}
+
 // Undo and redo back to the saved position count as saved; whatever changes the steps up to it, or
 // drops the redo list that held it, does not come back.
 TEST(SavedPosition, UndoAndRedoComeBackToItOtherChangesLoseIt) {

@@ -34,7 +34,7 @@ Strings import_paths(const doc::Part& part) {
     if (const auto* i = std::get_if<doc::feature_kind::Import>(&f.kind)) out.push_back(i->value.path);
   return out;
 }
-Strings import_paths(const std::vector<doc::Step>& steps) {
+Strings import_paths(const doc::StepList& steps) {
   Strings out;
   for (const auto& step : steps)
     if (const auto* add = std::get_if<doc::step::AddFeature>(&step))
