@@ -110,6 +110,9 @@ class DialogWindowTest : public WindowTest {
     key_chord("Return");
   }
   void key_chord(const std::string& chord) { key(chord); }
+  void draft_after_a_plane_wait(const std::string& tab, const std::string& tool, const std::string& prompt,
+                                std::array<float, 3> top_point, std::array<float, 3> side_point,
+                                const std::string& side_name);
   // Where the model's centre shows in the part view: a front view looks at its front face there. A fit
   // (F) sets the model beside the feature's window, so the view's own centre may show nothing.
   std::array<int, 2> model_centre() {
@@ -1253,6 +1256,81 @@ TEST_F(DialogWindowTest, ADraftOpenedWhileMeasuringTakesTheFacesClicked) {
   const Json state = *call("get_ui_state", Json::object());
   EXPECT_EQ(state["measure"]["open"], false) << state.dump();
   EXPECT_TRUE(state["measure"]["items"].empty()) << state.dump();
+  EXPECT_EQ(close(), 0);
+}
+
+// A tool left waiting for a plane (`tool` on the ribbon's `tab`, its `prompt` shown), then Draft on the
+// ribbon: the plane is no longer awaited once the dialog opens, and the faces clicked go to the draft: the
+// top face at `top` its neutral plane, then the face at `side`, named `side_name`, a face to draft.
+void DialogWindowTest::draft_after_a_plane_wait(const std::string& tab, const std::string& tool,
+                                                const std::string& prompt, std::array<float, 3> top_point,
+                                                std::array<float, 3> side_point, const std::string& side_name) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
+  ASSERT_TRUE(call("close_dialog", Json::object()));
+  ASSERT_NO_FATAL_FAILURE(hide_base_planes());
+  ASSERT_TRUE(call("set_view", {{"fit", false},
+                                {"camera", {{"yaw", -60.0}, {"pitch", 30.0}, {"distance", 120.0},
+                                            {"target", Json::array({12.0, 0.0, 0.0})}}}}));
+  wait_idle();
+  const auto tab_row = settled_widget("workspace-tab", tab);
+  ASSERT_TRUE(tab_row);
+  click(*tab_row);
+  const auto waiting = ribbon_tool(tool);
+  ASSERT_TRUE(waiting);
+  click(*waiting);
+  ASSERT_TRUE(wait_widget("status", prompt));
+  const auto solid = settled_widget("workspace-tab", "Solide");
+  ASSERT_TRUE(solid);
+  click(*solid);
+  const auto draft_tool = ribbon_tool("Depouille");
+  ASSERT_TRUE(draft_tool);
+  click(*draft_tool);
+  const auto window = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto top = project_in(*view, top_point), side = project_in(*view, side_point);
+  for (const auto& at : {top, side})
+    ASSERT_FALSE(at[0] >= window->x0 - 8 && at[0] <= window->x1 + 8 && at[1] >= window->y0 - 8 &&
+                 at[1] <= window->y1 + 8)
+        << at[0] << ", " << at[1];
+  ASSERT_EQ((*call("list_features", Json::object()))["features"].size(), 2u) << "a box and the draft";
+  click(top[0], top[1]);
+  Json draft;
+  wait_until([&] {
+    const auto got = call("get_feature", {{"id", 2}});
+    draft = got ? (*got)["feature"]["kind"]["Draft"] : Json();
+    return draft.is_object() && draft["plane"].contains("Face");
+  });
+  ASSERT_TRUE(draft.is_object()) << "the draft is gone: " << call("list_features", Json::object())->dump();
+  EXPECT_EQ(draft["plane"]["Face"]["name"], "F1/top") << draft.dump();
+  click(side[0], side[1]);
+  const Json faces = wait_list(2, "Draft", "faces", 1);
+  ASSERT_EQ(faces.size(), 1u) << faces.dump();
+  EXPECT_EQ(faces[0]["name"], side_name);
+  EXPECT_TRUE((*call("get_ui_state", Json::object()))["editing"].is_null());
+}
+
+// Sketch with nothing selected waits for its plane: it took every click from the draft, which kept "Faces:
+// none" and its neutral plane to pick.
+TEST_F(DialogWindowTest, ADraftOpenedWhileSketchWaitsForItsPlaneTakesTheFacesClicked) {
+  draft_after_a_plane_wait("Solide", "Esquisse", "Esquisse : cliquez un plan ou une face plane (Echap pour annuler)",
+                           {0.0f, 0.0f, 2.5f}, {0.0f, -5.0f, 0.0f}, "F1/front");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(close(), 0);
+}
+
+// The Section tool's pick took the first click as its cut. The section keeps its plane, as Escape leaves it:
+// XZ takes the front half away, and the faces are clicked on the half left.
+TEST_F(DialogWindowTest, ADraftOpenedWhileTheSectionWaitsForItsPlaneTakesTheFacesClicked) {
+  draft_after_a_plane_wait("Inspecter", "Section",
+                           "Coupe : cliquez un plan ou une face plane, dans la vue ou l'arbre (Echap pour garder le "
+                           "plan)",
+                           {0.0f, 2.5f, 2.5f}, {10.0f, 2.5f, 0.0f}, "F1/right");
+  if (HasFatalFailure()) return;
+  const Json state = *call("get_ui_state", Json::object());
+  EXPECT_EQ(state["section"]["plane"], Json::parse(R"({"Base": "XZ"})")) << state.dump();
   EXPECT_EQ(close(), 0);
 }
 

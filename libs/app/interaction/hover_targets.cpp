@@ -15,9 +15,12 @@
 
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
+#include "app/interaction/interaction_state.hpp"
+#include "app/interaction/measure_items.hpp"
 #include "app/interaction/reference_picks.hpp"
 #include "app/interaction/screen_projector.hpp"
 #include "app/selection/selection.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
 #include "app/view/axis_hover.hpp"
@@ -154,6 +157,21 @@ HoverPermissions permissions_for(const AppState& app, const doc::Feature* dialog
 }  // namespace
 
 HoverPermissions hover_permissions(const AppState& app) { return permissions_for(app, open_feature(app)); }
+
+void yield_view_to_dialog(AppState& app) {
+  InteractionState& s = *app.interaction;
+  const std::optional<doc::FeatureId> dialog = app.dialog->feature;
+  if (dialog && app.commands.measure_mode) close_measure_tool(app);
+  if (dialog && dialog != s.dialog_seen && app.commands.plane_pick) {
+    app.commands.plane_pick = false;
+    app.commands.plane_pick_for_section = false;
+    // A Form that asked for the plane is not reopened by a later sketch.
+    app.sketch_editor->reopen_after_sketch.reset();
+    s.hover_target = std::monostate{};
+    s.hover_key.clear();
+  }
+  s.dialog_seen = dialog;
+}
 
 bool inside_quadrilateral(const std::array<ScreenPoint, 4>& corners, ScreenPoint p) {
   // A point a point or more beyond every corner on one side is outside: the edges need not be looked

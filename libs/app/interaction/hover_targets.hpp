@@ -30,6 +30,13 @@ struct HoverPermissions {
 // tool open its filter decides (vertices: neither).
 HoverPermissions hover_permissions(const AppState& app);
 
+// A feature dialog takes the view's clicks from the tools that awaited them, before each frame's click:
+// the measure tool left open shuts (opening it shuts the dialog in turn), and a plane awaited for a new
+// sketch or a section is awaited no more once a dialog opens after it (the section keeps its plane, as
+// Escape leaves it). Either would take every click from the new dialog and leave it empty without a word.
+// The section's pick asked for while the dialog is open keeps the clicks it asked for.
+void yield_view_to_dialog(AppState& app);
+
 // Whether `p` lies inside the quadrilateral of `corners` given in order around it: on the same side of
 // every edge that has length; false when every edge is degenerate.
 bool inside_quadrilateral(const std::array<ScreenPoint, 4>& corners, ScreenPoint p);

@@ -185,6 +185,8 @@ struct InteractionState {
       vertex_cache{};
   HoverTarget hover_target;
   TreeHover tree_hover;
+  // The feature dialog the view last gave its clicks to: one opened since takes them from a plane pick.
+  std::optional<doc::FeatureId> dialog_seen;
   // A click on a face adds a new point there instead of moving the edited one (the point editor's box).
   bool repeat_face_points = false;
   // What the hover was last decided for (camera, pointer, view, model, selection, roll-back, what the

@@ -5,7 +5,6 @@
 #include "app/interaction/measure_report.hpp"
 #include "app/interaction/pick_helpers.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
@@ -71,10 +70,6 @@ void close_measure_tool(AppState& app) {
   if (!app.commands.measure_mode) return;
   app.commands.measure_mode = false;
   app.interaction->reference_picks.clear();
-}
-
-void yield_measure_to_dialog(AppState& app) {
-  if (app.commands.measure_mode && app.dialog->feature) close_measure_tool(app);
 }
 
 void measure_click_pick(AppState& app, const std::vector<ModelPick>& previous_selection, const render::ScreenRect& rect,

@@ -22,10 +22,6 @@ void toggle_measure_tool(AppState& app);
 // with it, so that no vertex stays marked in the view.
 void close_measure_tool(AppState& app);
 
-// A feature dialog takes the view's clicks: the tool left open would take each one from it and leave a new
-// feature empty. An open dialog shuts the tool, as opening the tool shuts the dialog.
-void yield_measure_to_dialog(AppState& app);
-
 // A click in the part view with the tool on takes what lit under the pointer: the hover's pick, with the
 // filter's switches and reach, in place of the view's own click pick, which ignores the switches (an edge
 // a few points off would win over the lit face). `previous_selection`: the selection before the click.

@@ -14,6 +14,7 @@
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/reference_picks.hpp"
 #include "app/interaction/screen_segments.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/view/view_state.hpp"
 #include "features/evaluate.hpp"
 #include "render/projection.hpp"
@@ -64,6 +65,30 @@ TEST(HoverTargets, PermissionsFollowPlanePickDialogAndMeasureFilter) {
   app.dialog->feature = doc::FeatureId{3};
   app.commands.plane_pick = true;
   EXPECT_EQ(hover_permissions(app), (HoverPermissions{false, false}));
+}
+
+// A plane awaited (a new sketch's, a section's) gives the view's clicks to a dialog opened after it and
+// keeps them from the dialog that was open when it was asked for, until another dialog opens.
+TEST(HoverTargets, ADialogOpenedAfterAPlanePickTakesTheClicks) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = plate();
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  app.commands.plane_pick = true;
+  app.sketch_editor->reopen_after_sketch = doc::FeatureId{7};
+  yield_view_to_dialog(app);
+  EXPECT_TRUE(app.commands.plane_pick) << "no dialog: the pick waits";
+  app.dialog->feature = doc::FeatureId{2};
+  yield_view_to_dialog(app);
+  EXPECT_FALSE(app.commands.plane_pick);
+  EXPECT_FALSE(app.sketch_editor->reopen_after_sketch);
+  EXPECT_EQ(hover_permissions(app), (HoverPermissions{true, true}));
+
+  app.commands.plane_pick = app.commands.plane_pick_for_section = true;
+  yield_view_to_dialog(app);
+  EXPECT_TRUE(app.commands.plane_pick && app.commands.plane_pick_for_section) << "asked for with the dialog open";
+  app.dialog->feature = doc::FeatureId{1};
+  yield_view_to_dialog(app);
+  EXPECT_FALSE(app.commands.plane_pick || app.commands.plane_pick_for_section);
 }
 
 TEST(HoverTargets, InsideAQuadrilateral) {

@@ -12,6 +12,7 @@
 #include "app/interaction/measure_panel_state.hpp"
 #include "app/interaction/measure_report.hpp"
 #include "tessellate/display_mesh.hpp"
+#include "app/interaction/hover_targets.hpp"
 #include "app/interaction/pinned_measures.hpp"
 #include "app/interaction/point_targets.hpp"
 #include "app/start/app_start.hpp"
@@ -612,10 +613,10 @@ TEST(MeasureItems, AnOpenFeatureDialogShutsTheTool) {
   AppState app = state_of(plate());
   toggle_measure_tool(app);
   app.interaction->reference_picks = {element_ref::Point{doc::point_ref::Origin{}}};
-  yield_measure_to_dialog(app);
+  yield_view_to_dialog(app);
   EXPECT_TRUE(app.commands.measure_mode);
   app.dialog->feature = doc::FeatureId{2};
-  yield_measure_to_dialog(app);
+  yield_view_to_dialog(app);
   EXPECT_FALSE(app.commands.measure_mode);
   EXPECT_TRUE(app.interaction->reference_picks.empty());
 }

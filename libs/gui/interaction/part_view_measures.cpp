@@ -166,7 +166,7 @@ std::vector<pennox::Rect> draw_measurement_overlay(app::AppState& app, pennox::U
 }
 
 BeforeViewClick before_view_click(app::AppState& app) {
-  app::yield_measure_to_dialog(app);
+  app::yield_view_to_dialog(app);
   const app::HoverPermissions allowed = app::hover_permissions(app);
   app.viewport.pick_edges = allowed.edges;
   app.viewport.pick_faces = allowed.faces;
