@@ -97,6 +97,18 @@ class DrawingWindowTest : public WindowTest {
     ASSERT_TRUE(call("drawing_info", Json::object()));
   }
 
+  // After a drag of the bracket's section: the section stands at (x, y), its centre line unstretched, and
+  // the drag made one more step of the history, a "Move view".
+  void expect_section_moved_to(double x, double y, std::size_t steps_before) {
+    const Json views = sheet_views(1, 2);
+    EXPECT_NEAR(views[1]["at"][0].get<double>(), x, 1.5) << views[1].dump();
+    EXPECT_NEAR(views[1]["at"][1].get<double>(), y, 1.5) << views[1].dump();
+    EXPECT_TRUE(views[1]["axis_ends"].empty()) << "a centre line was stretched: " << views[1].dump();
+    const Json history = *call("get_history", Json::object());
+    ASSERT_EQ(history["done"].size(), steps_before + 1) << history.dump();
+    EXPECT_NE(history["done"].back().dump().find("Move view"), std::string::npos) << history.dump();
+  }
+
   // Whether a pixel within `reach` of (x, y) is ink (dark, or the accent of the selected view) on the
   // white paper.
   static bool ink_near(const Picture& picture, float x, float y, int reach) {
@@ -587,13 +599,7 @@ TEST_F(DrawingWindowTest, ADragFromASectionsMiddleMovesItAsOneLoggedStep) {
   const float down = (paper->y1 - paper->y0) * 40.0f / 297.0f;
   drag(mx, my, 0.0f, down);
   wait_until([&] { return sheet_views(1, 2)[1]["at"] != section_at; });
-  views = sheet_views(1, 2);
-  EXPECT_NEAR(views[1]["at"][0].get<double>(), sx, 1.5) << views[1].dump();
-  EXPECT_NEAR(views[1]["at"][1].get<double>(), sy - 40.0, 1.5) << views[1].dump();
-  EXPECT_TRUE(views[1]["axis_ends"].empty()) << "a centre line was stretched: " << views[1].dump();
-  const Json history = *call("get_history", Json::object());
-  ASSERT_EQ(history["done"].size(), steps + 1) << history.dump();
-  EXPECT_NE(history["done"].back().dump().find("Move view"), std::string::npos) << history.dump();
+  ASSERT_NO_FATAL_FAILURE(expect_section_moved_to(sx, sy - 40.0, steps));
   std::size_t moves = 0, stretches = 0;
   for (const std::string& line : log_lines()) {
     moves += line.find("History : Move view") != std::string::npos;
@@ -636,13 +642,7 @@ TEST_F(DrawingWindowTest, ADragFromInsideASectionsFrameNearItsAxisEndMovesTheVie
   wait_until([&] {
     return sheet_views(1, 2)[1] != views[1] || (*call("get_history", Json::object()))["done"].size() > steps;
   });
-  views = sheet_views(1, 2);
-  EXPECT_NEAR(views[1]["at"][0].get<double>(), sx + 40.0, 1.5) << views[1].dump();
-  EXPECT_NEAR(views[1]["at"][1].get<double>(), sy, 1.5) << views[1].dump();
-  EXPECT_TRUE(views[1]["axis_ends"].empty()) << "a centre line was stretched: " << views[1].dump();
-  const Json history = *call("get_history", Json::object());
-  ASSERT_EQ(history["done"].size(), steps + 1) << history.dump();
-  EXPECT_NE(history["done"].back().dump().find("Move view"), std::string::npos) << history.dump();
+  ASSERT_NO_FATAL_FAILURE(expect_section_moved_to(sx + 40.0, sy, steps));
   for (const std::string& line : log_lines()) EXPECT_EQ(line.find("Stretch center line"), std::string::npos) << line;
   EXPECT_EQ(close(), 0);
 }

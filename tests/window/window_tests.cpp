@@ -10,6 +10,19 @@
 namespace vx::window_tests {
 namespace {
 
+// A feature's row of the tree that a menu item, opened over the tree, covers at its left end (40 px in),
+// and the height to click it at; `skip` is a row the case must not use.
+std::optional<std::pair<Widget, float>> feature_row_under(const std::vector<Widget>& shown, const Widget& item,
+                                                          std::string_view skip = {}) {
+  const float x = item.x0 + 40.0f;
+  for (float at = item.y0 + 2.0f; at < item.y1 - 2.0f; at += 2.0f)
+    for (const Widget& w : shown)
+      if (w.role == "tree-row" && w.label.starts_with("p0/f") && w.label != skip && w.y0 <= at && at <= w.y1 &&
+          w.x0 <= x && x <= w.x1)
+        return std::pair{w, at};
+  return std::nullopt;
+}
+
 TEST_F(WindowTest, OpensWithItsChromeAndClosesWithoutAPrompt) {
   start();
   EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
@@ -418,22 +431,16 @@ TEST_F(WindowTest, AClickOnAFileMenuItemReachesNothingUnderIt) {
   click(*wait_widget("button", "file-menu"));
   const auto item = settled_widget("menu_item", "Export...");
   ASSERT_TRUE(item);
-  // The item's left end, which the menu opens over the tree, on a feature's row.
+  const auto found = feature_row_under(widgets(), *item);
+  ASSERT_TRUE(found) << "no feature's row under the menu item: the case shows nothing";
+  const auto& [under, y] = *found;
   const float x = item->x0 + 40.0f;
-  float y = 0.0f;
-  std::optional<Widget> under;
-  const auto tree = widgets();
-  for (float at = item->y0 + 2.0f; at < item->y1 - 2.0f && !under; at += 2.0f)
-    for (const Widget& w : tree)
-      if (w.role == "tree-row" && w.label.starts_with("p0/f") && w.y0 <= at && at <= w.y1 && w.x0 <= x && x <= w.x1)
-        under = w, y = at;
-  ASSERT_TRUE(under) << "no feature's row under the menu item: the case shows nothing";
   const Json before = (*call("get_ui_state", Json::object()))["selected_feature"];
   click(x, y);
   ASSERT_TRUE(wait_widget("drop-down", "Format")) << "the Export window";
   wait_frames(3);
-  EXPECT_EQ((*call("get_ui_state", Json::object()))["selected_feature"], before) << under->label << " was selected";
-  const auto row = widget("tree-row", under->label);
+  EXPECT_EQ((*call("get_ui_state", Json::object()))["selected_feature"], before) << under.label << " was selected";
+  const auto row = widget("tree-row", under.label);
   ASSERT_TRUE(row);
   EXPECT_FALSE(row->selected);
 }
@@ -456,24 +463,18 @@ TEST_F(WindowTest, TheSecondClickOfADoubleClickOnAFileMenuItemReachesNothingUnde
   click(*wait_widget("button", "file-menu"));
   const auto item = settled_widget("menu_item", "Export...");
   ASSERT_TRUE(item);
+  const auto found = feature_row_under(widgets(), *item, "p0/f2");
+  ASSERT_TRUE(found) << "no sketch's row under the menu item: the case shows nothing";
+  const auto& [under, y] = *found;
   const float x = item->x0 + 40.0f;
-  float y = 0.0f;
-  std::optional<Widget> under;
-  const auto tree = widgets();
-  for (float at = item->y0 + 2.0f; at < item->y1 - 2.0f && !under; at += 2.0f)
-    for (const Widget& w : tree)
-      if (w.role == "tree-row" && w.label.starts_with("p0/f") && w.label != "p0/f2" && w.y0 <= at && at <= w.y1 &&
-          w.x0 <= x && x <= w.x1)
-        under = w, y = at;
-  ASSERT_TRUE(under) << "no sketch's row under the menu item: the case shows nothing";
   const Json before = *call("get_ui_state", Json::object());
   double_click(x, y);
   ASSERT_TRUE(wait_widget("drop-down", "Format")) << "the Export window";
   wait_frames(3);
   const Json ui = *call("get_ui_state", Json::object());
-  EXPECT_EQ(ui["selected_feature"], before["selected_feature"]) << under->label << " was selected";
-  EXPECT_EQ(ui["mode"], before["mode"]) << under->label << " was opened";
-  const auto row = widget("tree-row", under->label);
+  EXPECT_EQ(ui["selected_feature"], before["selected_feature"]) << under.label << " was selected";
+  EXPECT_EQ(ui["mode"], before["mode"]) << under.label << " was opened";
+  const auto row = widget("tree-row", under.label);
   ASSERT_TRUE(row);
   EXPECT_FALSE(row->selected);
   EXPECT_EQ(close(), 0);
