@@ -259,6 +259,16 @@ doc::Journal journal_for_saving(const doc::UndoJournal& history, const SaveOptio
   return doc::history_snapshot(history, options.history_limit);
 }
 
+namespace {
+
+// journal_for_saving's entries, their steps shared with the journal.
+doc::SharedHistory shared_journal_for_saving(const doc::UndoJournal& history, const SaveOptions& options) {
+  if (!options.keep_history) return {};
+  return doc::shared_history_snapshot(history, options.history_limit);
+}
+
+}  // namespace
+
 std::vector<std::string> imported_file_paths(const doc::Document& document) {
   std::vector<std::string> paths;
   for (const auto& part : document.parts)
@@ -607,11 +617,9 @@ std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& c
   return saved;
 }
 
-std::expected<SavedDocument, PersistError> write_document_file(const DocumentCodec& codec,
-                                                               const doc::Document& document,
-                                                               const HistoryRefs& history, const SaveOptions& options,
-                                                               const std::optional<std::string>& thumbnail_png,
-                                                               const fs::path& path, unsigned permissions) {
+std::expected<SavedDocument, PersistError> write_document_file(
+    const DocumentCodec& codec, const doc::Document& document, const HistoryRefs& history, const SaveOptions& options,
+    const std::optional<std::string>& thumbnail_png, const fs::path& path, std::optional<unsigned> permissions) {
   std::optional<std::expected<SavedDocument, PersistError>> saved;
   auto written = write_file_atomically_streamed(path, permissions, [&](const posix::PutPiece& put) {
     EnvelopeText out(put);
@@ -624,6 +632,13 @@ std::expected<SavedDocument, PersistError> write_document_file(const DocumentCod
   if (saved && !*saved) return std::move(*saved);
   if (!written) return std::unexpected(persist_error::Io{written.error()});
   return std::move(*saved);
+}
+
+std::expected<SavedDocument, PersistError> save_document_to_file(
+    const DocumentCodec& codec, const doc::Document& document, const doc::UndoJournal& history,
+    const SaveOptions& options, const std::optional<std::string>& thumbnail_png, const fs::path& path) {
+  const doc::SharedHistory journal = shared_journal_for_saving(history, options);
+  return write_document_file(codec, document, history_refs(journal), options, thumbnail_png, path, std::nullopt);
 }
 
 std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& codec, std::string_view bytes,

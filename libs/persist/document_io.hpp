@@ -102,14 +102,19 @@ std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& c
                                                           const doc::Journal& journal, const SaveOptions& options,
                                                           const std::optional<std::string>& thumbnail_png);
 // The same text written straight into the file at `path` (by temporary file and rename, with
-// `permissions`), the history one entry at a time, so that neither its values nor the whole text are
-// ever held: the file the recovery copies are. The text is not kept (empty); on failure, a write error
-// as Io, the file keeps its previous content.
+// `permissions`, else the old file's), the history one entry at a time, so that neither its values nor
+// the whole text are ever held: the recovery copies and the document window's saves. The text is not
+// kept (empty); on failure, a write error as Io, the file keeps its previous content.
 std::expected<SavedDocument, PersistError> write_document_file(const DocumentCodec& codec,
                                                                const doc::Document& document,
                                                                const HistoryRefs& history, const SaveOptions& options,
                                                                const std::optional<std::string>& thumbnail_png,
-                                                               const std::filesystem::path& path, unsigned permissions);
+                                                               const std::filesystem::path& path,
+                                                               std::optional<unsigned> permissions);
+// Saving straight into the file at `path`: the journal a save writes, its steps shared rather than copied.
+std::expected<SavedDocument, PersistError> save_document_to_file(
+    const DocumentCodec& codec, const doc::Document& document, const doc::UndoJournal& history,
+    const SaveOptions& options, const std::optional<std::string>& thumbnail_png, const std::filesystem::path& path);
 
 // Opening: checks, migration, blobs, linked parts (read from their documents, which are found where the
 // link says or next to this document), the records, imported files (found next to the document or
@@ -137,7 +142,13 @@ std::expected<SavedDocument, PersistError> write_document(const doc::Document& d
 std::expected<SavedDocument, PersistError> write_document_file(const doc::Document& document,
                                                                const HistoryRefs& history, const SaveOptions& options,
                                                                const std::optional<std::string>& thumbnail_png,
-                                                               const std::filesystem::path& path, unsigned permissions);
+                                                               const std::filesystem::path& path,
+                                                               std::optional<unsigned> permissions);
+std::expected<SavedDocument, PersistError> save_document_to_file(const doc::Document& document,
+                                                                 const doc::UndoJournal& history,
+                                                                 const SaveOptions& options,
+                                                                 const std::optional<std::string>& thumbnail_png,
+                                                                 const std::filesystem::path& path);
 std::expected<LoadedDocument, PersistError> read_document(std::string_view bytes,
                                                           const std::optional<std::filesystem::path>& base_folder,
                                                           bool keep_history);

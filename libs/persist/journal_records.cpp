@@ -56,8 +56,16 @@ std::expected<SavedDocument, PersistError> write_document_file(const doc::Docume
                                                                const HistoryRefs& history, const SaveOptions& options,
                                                                const std::optional<std::string>& thumbnail_png,
                                                                const std::filesystem::path& path,
-                                                               unsigned permissions) {
+                                                               std::optional<unsigned> permissions) {
   return write_document_file(record_codec(), document, history, options, thumbnail_png, path, permissions);
+}
+
+std::expected<SavedDocument, PersistError> save_document_to_file(const doc::Document& document,
+                                                                 const doc::UndoJournal& history,
+                                                                 const SaveOptions& options,
+                                                                 const std::optional<std::string>& thumbnail_png,
+                                                                 const std::filesystem::path& path) {
+  return save_document_to_file(record_codec(), document, history, options, thumbnail_png, path);
 }
 
 std::expected<LoadedDocument, PersistError> read_document(std::string_view bytes,

@@ -155,10 +155,14 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
   // Save as elsewhere makes the chosen file the document's own: the server it came from is left.
   const bool own_file = app.document_path && same_document_path(*app.document_path, path);
   rename_root_after_file(app, path);
-  auto saved = persist::save_document_file(*app.document, *app.journal, persist::kInteractiveSave, preview_image(app));
-  if (!saved) return failed(app, path, persist::persist_error_text(saved.error()));
-  if (auto written = persist::write_file_atomically(saved->text, path); !written)
-    return write_failed(app, path, written.error());
+  // Straight into the file: the whole text of a long history would take several times its memory.
+  auto saved =
+      persist::save_document_to_file(*app.document, *app.journal, persist::kInteractiveSave, preview_image(app), path);
+  if (!saved) {
+    if (const auto* io = std::get_if<persist::persist_error::Io>(&saved.error()))
+      return write_failed(app, path, io->code);
+    return failed(app, path, persist::persist_error_text(saved.error()));
+  }
   app.document_path = path;
   (void)persist::remove_stale_save_temporaries(path.parent_path());
   if (!own_file) app.files->remote_origins.erase(app.document_key);

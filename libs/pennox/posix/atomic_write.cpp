@@ -191,7 +191,7 @@ std::expected<void, std::error_code> write_file_atomically(std::string_view text
 }
 
 std::expected<void, std::error_code> write_file_atomically_streamed(
-    const std::filesystem::path& target, unsigned permissions,
+    const std::filesystem::path& target, std::optional<unsigned> permissions,
     const std::function<std::error_code(const PutPiece&)>& fill) {
   return write_atomically(fill, target, std::nullopt, permissions);
 }

@@ -3,6 +3,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -33,9 +34,10 @@ using PutPiece = std::function<std::error_code(std::string_view)>;
 
 // The same with the content given piece by piece: `fill` hands each piece to the function it is given,
 // in order, and returns the first failure (of a piece's write or its own, which leaves `target` as it
-// was, as above), so that a large file is never held whole in memory.
+// was, as above), so that a large file is never held whole in memory. Without `permissions`, the new
+// file keeps the old one's, as above.
 std::expected<void, std::error_code> write_file_atomically_streamed(
-    const std::filesystem::path& target, unsigned permissions,
+    const std::filesystem::path& target, std::optional<unsigned> permissions,
     const std::function<std::error_code(const PutPiece&)>& fill);
 
 // For writers that open their file by name (the kernel's STEP and IGES writers): `write` fills a fresh,

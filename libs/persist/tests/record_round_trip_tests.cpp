@@ -248,6 +248,15 @@ TEST_F(RecordRoundTrip, TheFileWrittenStepByStepIsTheTextOfTheWholeTrees) {
   EXPECT_EQ(opened->history.done, f.history.done);
   EXPECT_EQ(opened->history.undone, f.history.undone);
 
+  // The window's save goes the same way, its history shared with the journal, and the file it replaces
+  // keeps its permissions.
+  const fs::path saved = tmp.path() / "bracket.vxtl";
+  write_all(saved, "old");
+  fs::permissions(saved, fs::perms(0640));
+  ASSERT_TRUE(save_document_to_file(f.document, f.history, kAutosave, std::nullopt, saved));
+  EXPECT_EQ(read_all(saved), *expected);
+  EXPECT_EQ(fs::status(saved).permissions() & fs::perms::mask, fs::perms(0640));
+
   // Not finite, the depth is written as null, which the reader refuses.
   doc::Journal broken = journal;
   doc::ExtrudeFeature e;
