@@ -22,7 +22,8 @@ ToolResult get_history_tool(app::AppState& app, const Json& args) {
   std::uint64_t limit = 50;
   if (const Json* v = arg_value(args, "limit"); v && record::kind_of(*v) == record::Kind::Unsigned)
     limit = v->get<std::uint64_t>();
-  doc::Journal snapshot = doc::history_snapshot(*app.journal, limit);
+  // Only the labels are read: the steps are shared, not copied.
+  const doc::SharedHistory snapshot = doc::shared_history_snapshot(*app.journal, limit);
   Json done = Json::array(), undone = Json::array();
   for (const auto& e : snapshot.done) done.push_back(e.label);
   for (auto it = snapshot.undone.rbegin(); it != snapshot.undone.rend(); ++it) undone.push_back(it->label);
