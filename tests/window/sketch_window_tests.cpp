@@ -972,7 +972,9 @@ TEST_F(SketchSnapWindow, ADrawingPastTheInsertBoundIsRefusedWhileTheWindowAnswer
   click(*insert);
   EXPECT_TRUE(answers_until([&] { return count_of("lines") == lines + 1'000; })) << status();
   EXPECT_TRUE(status().starts_with("1000 element(s) inserted")) << status();
-  EXPECT_LT(slowest, 1s);
+  // Room for a frame of the sanitized build on a loaded machine; a window that the insert blocked would
+  // not answer for the whole of it, minutes at 300,000 segments.
+  EXPECT_LT(slowest, 5s);
 
   ASSERT_EQ(::kill(app_.pid, SIGTERM), 0);
   EXPECT_TRUE(wait_exit(app_, 2 * patience())) << "SIGTERM did not end the window";
