@@ -720,6 +720,9 @@ TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogg
   const auto tool = settled_widget("ribbon-tool", "Combiner");
   ASSERT_TRUE(tool);
   click(*tool);
+  // The hint lasts three seconds: looked for at once, not after the window has settled on a slow run.
+  EXPECT_TRUE(wait_widget("status", "Combiner : cliquer les corps outils dans la vue ou l'arbre ; applique a la "
+                                    "fermeture de la fenetre"));
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
   const auto combine = [&] {
     const auto got = call("get_feature", {{"id", 3}});
@@ -731,8 +734,6 @@ TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogg
     return seen.size();
   };
   ASSERT_EQ(wait_tools(0), 0u) << "the tools are the user's to click";
-  EXPECT_TRUE(wait_widget("status", "Combiner : cliquer les corps outils dans la vue ou l'arbre ; applique a la "
-                                    "fermeture de la fenetre"));
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
   wait_idle();
