@@ -113,6 +113,10 @@ class DialogWindowTest : public WindowTest {
   void draft_after_a_plane_wait(const std::string& tab, const std::string& tool, const std::string& prompt,
                                 std::array<float, 3> top_point, std::array<float, 3> side_point,
                                 const std::string& side_name);
+  // With the Draft's window open: clicks on the points `top_point` and `side_point`, both clear of the
+  // window, make the top face the draft's neutral plane and the face named `side_name` its one face.
+  void draft_takes_plane_then_face(std::array<float, 3> top_point, std::array<float, 3> side_point,
+                                   const std::string& side_name);
   // Where the model's centre shows in the part view: a front view looks at its front face there. A fit
   // (F) sets the model beside the feature's window, so the view's own centre may show nothing.
   std::array<int, 2> model_centre() {
@@ -1232,28 +1236,7 @@ TEST_F(DialogWindowTest, ADraftOpenedWhileMeasuringTakesTheFacesClicked) {
   const auto tool = ribbon_tool("Depouille");
   ASSERT_TRUE(tool);
   click(*tool);
-  const auto window = settled_widget("window", "feature-properties");
-  ASSERT_TRUE(window);
-  const auto view = settled_widget("view", "part-view");
-  ASSERT_TRUE(view);
-  const auto top = project_in(*view, {0.0f, 0.0f, 2.5f}), front = project_in(*view, {0.0f, -5.0f, 0.0f});
-  for (const auto& at : {top, front})
-    ASSERT_FALSE(at[0] >= window->x0 - 8 && at[0] <= window->x1 + 8 && at[1] >= window->y0 - 8 &&
-                 at[1] <= window->y1 + 8)
-        << at[0] << ", " << at[1];
-  click(top[0], top[1]);
-  Json draft;
-  wait_until([&] {
-    const auto got = call("get_feature", {{"id", 2}});
-    draft = got ? (*got)["feature"]["kind"]["Draft"] : Json();
-    return draft.is_object() && draft["plane"].contains("Face");
-  });
-  ASSERT_TRUE(draft.is_object()) << "the draft is gone: " << call("list_features", Json::object())->dump();
-  EXPECT_EQ(draft["plane"]["Face"]["name"], "F1/top") << draft.dump();
-  click(front[0], front[1]);
-  const Json faces = wait_list(2, "Draft", "faces", 1);
-  ASSERT_EQ(faces.size(), 1u) << faces.dump();
-  EXPECT_EQ(faces[0]["name"], "F1/front");
+  ASSERT_NO_FATAL_FAILURE(draft_takes_plane_then_face({0.0f, 0.0f, 2.5f}, {0.0f, -5.0f, 0.0f}, "F1/front"));
   const Json state = *call("get_ui_state", Json::object());
   EXPECT_EQ(state["measure"]["open"], false) << state.dump();
   EXPECT_TRUE(state["measure"]["items"].empty()) << state.dump();
@@ -1287,6 +1270,14 @@ void DialogWindowTest::draft_after_a_plane_wait(const std::string& tab, const st
   const auto draft_tool = ribbon_tool("Depouille");
   ASSERT_TRUE(draft_tool);
   click(*draft_tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  ASSERT_EQ((*call("list_features", Json::object()))["features"].size(), 2u) << "a box and the draft";
+  ASSERT_NO_FATAL_FAILURE(draft_takes_plane_then_face(top_point, side_point, side_name));
+  EXPECT_TRUE((*call("get_ui_state", Json::object()))["editing"].is_null());
+}
+
+void DialogWindowTest::draft_takes_plane_then_face(std::array<float, 3> top_point, std::array<float, 3> side_point,
+                                                   const std::string& side_name) {
   const auto window = settled_widget("window", "feature-properties");
   ASSERT_TRUE(window);
   const auto view = settled_widget("view", "part-view");
@@ -1296,7 +1287,6 @@ void DialogWindowTest::draft_after_a_plane_wait(const std::string& tab, const st
     ASSERT_FALSE(at[0] >= window->x0 - 8 && at[0] <= window->x1 + 8 && at[1] >= window->y0 - 8 &&
                  at[1] <= window->y1 + 8)
         << at[0] << ", " << at[1];
-  ASSERT_EQ((*call("list_features", Json::object()))["features"].size(), 2u) << "a box and the draft";
   click(top[0], top[1]);
   Json draft;
   wait_until([&] {
@@ -1310,7 +1300,6 @@ void DialogWindowTest::draft_after_a_plane_wait(const std::string& tab, const st
   const Json faces = wait_list(2, "Draft", "faces", 1);
   ASSERT_EQ(faces.size(), 1u) << faces.dump();
   EXPECT_EQ(faces[0]["name"], side_name);
-  EXPECT_TRUE((*call("get_ui_state", Json::object()))["editing"].is_null());
 }
 
 // Sketch with nothing selected waits for its plane: it took every click from the draft, which kept "Faces:
