@@ -12,29 +12,12 @@
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
-#include "features/tests/fixtures.hpp"
+#include "one_part_grid.hpp"
 
 namespace {
 
 namespace app = vx::app;
 namespace doc = vx::doc;
-using namespace vx::features::testing;
-
-doc::Document instances_of_one_part(std::uint32_t count) {
-  doc::Document d = doc::new_document();
-  d.parts = {plate()};
-  doc::Assembly a;
-  a.name = "Assemblage1";
-  a.components.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i)
-    a.components.push_back(doc::Component{doc::ComponentId{i + 1}, "C" + std::to_string(i + 1),
-                                          doc::component_source::Part{0},
-                                          {{120.0 * (i % 100), 120.0 * (i / 100), 0}, {0, 0, 0, 1}},
-                                          i == 0});
-  a.next_component = count + 1;
-  d.assemblies = {std::move(a)};
-  return d;
-}
 
 std::uint64_t heap_in_use() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
@@ -45,7 +28,7 @@ void BM_InstancesOfOnePart(benchmark::State& state) {
   for (auto _ : state) {
     const std::uint64_t before = heap_in_use();
     {
-      app::AppState a = app::init_app_state(doc::Settings{}, instances_of_one_part(count));
+      app::AppState a = app::init_app_state(doc::Settings{}, vx::bench::components_of_one_part(count));
       a.edit_mode = app::EditMode::Assembly;
       app::start_assembly_jobs(a);
       app::wait_assembly_jobs(a);

@@ -12,9 +12,9 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
-#include "features/tests/fixtures.hpp"
 #include "gui/frame/frame.hpp"
 #include "no_upload.hpp"
+#include "one_part_grid.hpp"
 #include "pennox/core/texture_cache.hpp"
 #include "pennox/core/ui.hpp"
 #include "pennox/theme/theme.hpp"
@@ -22,7 +22,6 @@
 namespace {
 
 using namespace vx;
-using namespace vx::features::testing;
 
 struct StillHost : gui::WindowHost {
   void set_title(std::string_view) override {}
@@ -31,27 +30,12 @@ struct StillHost : gui::WindowHost {
   void close() override {}
 };
 
-doc::Document components_of_one_part(std::uint32_t count) {
-  doc::Document d = doc::new_document();
-  d.parts = {plate()};
-  doc::Assembly a;
-  a.name = "Assemblage1";
-  a.components.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i)
-    a.components.push_back(doc::Component{doc::ComponentId{i + 1}, "C" + std::to_string(i + 1),
-                                          doc::component_source::Part{0},
-                                          {{120.0 * (i % 100), 120.0 * (i / 100), 0}, {0, 0, 0, 1}}, i == 0});
-  a.next_component = count + 1;
-  d.assemblies = {std::move(a)};
-  return d;
-}
-
 void BM_AssemblyViewFrame(benchmark::State& state) {
   bench::NoUpload uploader;
   pennox::TextureCache cache(uploader);
   pennox::install_texture_cache(&cache);
   app::AppState app =
-      app::init_app_state(doc::Settings{}, components_of_one_part(static_cast<std::uint32_t>(state.range(0))));
+      app::init_app_state(doc::Settings{}, bench::components_of_one_part(static_cast<std::uint32_t>(state.range(0))));
   app.edit_mode = app::EditMode::Assembly;
   app.active_assembly = 0;
   app::start_assembly_jobs(app);

@@ -105,6 +105,28 @@ class AssemblyWindowTest : public AssemblyWindow, public ::testing::WithParamInt
     }
     ASSERT_TRUE(call("set_active", {{"part", 0}}));
   }
+  // With two picks made, the mate kind `kind` chosen in the picker and its check mark taken: the picker
+  // goes.
+  void choose_mate_kind(const std::string& kind) {
+    const auto shown = wait_widget("mate-kind", kind);
+    ASSERT_TRUE(shown) << "the picker shows with two picks";
+    click(*shown);
+    click(*wait_widget("button", "mate-kind-picker-confirm"));
+    wait_until([&] { return !(widget("mate-kind", kind)); });
+  }
+  // The joint tool, the view from the top, and a click on the top face of each of `names`, off its middle
+  // where the frames stand and clear of its edges.
+  void pick_tops(const Language& t, std::initializer_list<std::string> names) {
+    ASSERT_NO_FATAL_FAILURE(click_tool(t.joint_tool));
+    ASSERT_TRUE(call("set_view", {{"view", "top"}}));
+    wait_idle();
+    for (const std::string& name : names) {
+      const auto box = settled_widget("assembly-instance", name);
+      ASSERT_TRUE(box) << name;
+      click(box->x0 + 0.75f * (box->x1 - box->x0), box->y0 + 0.7f * (box->y1 - box->y0));
+      EXPECT_TRUE(wait_widget("mate-pick", "face " + name)) << name;
+    }
+  }
   // A mate row's value field clicked open and the value typed, then Return. A row that stands under the
   // operation log (the tree of three components pushes it there) is first wheeled into sight.
   void type_mate_value(const std::string& field, const std::string& value) {
@@ -318,11 +340,7 @@ TEST_P(AssemblyWindowTest, ACoincidentOfTwoFrontFacesTurnsBAboutTheVerticalOnly)
     // Mid-height and off the middle: clear of the edges and of the frame's axes.
     click(box->x0 + 0.25f * (box->x1 - box->x0), box->y0 + 0.5f * (box->y1 - box->y0));
   }
-  const auto coincident = wait_widget("mate-kind", t.coincident);
-  ASSERT_TRUE(coincident) << "the picker shows with two picks";
-  click(*coincident);
-  click(*wait_widget("button", "mate-kind-picker-confirm"));
-  wait_until([&] { return !(widget("mate-kind", t.coincident)); });
+  ASSERT_NO_FATAL_FAILURE(choose_mate_kind(t.coincident));
   ASSERT_EQ(assembly()["mates"].size(), 1u);
   const Json b = component("B:1");
   const Json& q = b["rotation"];
@@ -365,11 +383,7 @@ TEST_P(AssemblyWindowTest, ACoaxialOfTwoHolesClickedOnTheirWallsHolds) {
     EXPECT_TRUE(wait_widget("mate-pick", "face " + name)) << name << ": the hole's wall, not its construction point;" << picked();
   }
   EXPECT_TRUE(wait_widget("mate-hint", t.two_faces));
-  const auto coaxial = wait_widget("mate-kind", t.coaxial);
-  ASSERT_TRUE(coaxial) << "the picker shows with two picks";
-  click(*coaxial);
-  click(*wait_widget("button", "mate-kind-picker-confirm"));
-  wait_until([&] { return !(widget("mate-kind", t.coaxial)); });
+  ASSERT_NO_FATAL_FAILURE(choose_mate_kind(t.coaxial));
   ASSERT_EQ(assembly()["mates"].size(), 1u);
   EXPECT_TRUE(wait_widget("component-row", std::string("B:1 | ") + t.cylindrical_row)) << "B turns and slides on A's axis";
   const Json b = component("B:1");
@@ -391,21 +405,8 @@ TEST_P(AssemblyWindowTest, ADistanceBetweenCoplanarTopsStartsAtZeroAndTypedSlide
   ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b(t.new_assembly, t.insert));
   ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({70, 0, 0})}, {"absolute", true}}));
   const Json before = component("B:1");
-  ASSERT_NO_FATAL_FAILURE(click_tool(t.joint_tool));
-  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
-  wait_idle();
-  for (const std::string& name : {a_name + ":1", std::string("B:1")}) {
-    const auto box = settled_widget("assembly-instance", name);
-    ASSERT_TRUE(box) << name;
-    // Off the middle, where the frames stand, and clear of the edges.
-    click(box->x0 + 0.75f * (box->x1 - box->x0), box->y0 + 0.7f * (box->y1 - box->y0));
-    EXPECT_TRUE(wait_widget("mate-pick", "face " + name)) << name;
-  }
-  const auto distance = wait_widget("mate-kind", "Distance");
-  ASSERT_TRUE(distance) << "the picker shows with two picks";
-  click(*distance);
-  click(*wait_widget("button", "mate-kind-picker-confirm"));
-  wait_until([&] { return !(widget("mate-kind", "Distance")); });
+  ASSERT_NO_FATAL_FAILURE(pick_tops(t, {a_name + ":1", "B:1"}));
+  ASSERT_NO_FATAL_FAILURE(choose_mate_kind("Distance"));
   Json info = assembly();
   ASSERT_EQ(info["mates"].size(), 1u);
   const Json& kind = info["mates"][0]["kind"];
@@ -454,20 +455,8 @@ TEST_P(AssemblyWindowTest, ADistanceTypedBetweenTheTopsOfTwoFreePartsSlidesThemA
   ASSERT_TRUE(call("add_component", {{"part", 1}, {"position", Json::array({-70, 0, 0})}}));
   ASSERT_TRUE(wait_widget("assembly-instance", "B:2"));
   const Json b1 = component("B:1"), b2 = component("B:2");
-  ASSERT_NO_FATAL_FAILURE(click_tool(t.joint_tool));
-  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
-  wait_idle();
-  for (const std::string name : {"B:1", "B:2"}) {
-    const auto box = settled_widget("assembly-instance", name);
-    ASSERT_TRUE(box) << name;
-    click(box->x0 + 0.75f * (box->x1 - box->x0), box->y0 + 0.7f * (box->y1 - box->y0));
-    EXPECT_TRUE(wait_widget("mate-pick", "face " + name)) << name;
-  }
-  const auto distance = wait_widget("mate-kind", "Distance");
-  ASSERT_TRUE(distance) << "the picker shows with two picks";
-  click(*distance);
-  click(*wait_widget("button", "mate-kind-picker-confirm"));
-  wait_until([&] { return !(widget("mate-kind", "Distance")); });
+  ASSERT_NO_FATAL_FAILURE(pick_tops(t, {"B:1", "B:2"}));
+  ASSERT_NO_FATAL_FAILURE(choose_mate_kind("Distance"));
   const Json info = assembly();
   ASSERT_EQ(info["mates"].size(), 1u);
   const std::string field = "mate-value-" + std::to_string(info["mates"][0]["id"].get<int>());
@@ -510,11 +499,7 @@ TEST_P(AssemblyWindowTest, ACoaxialOfParallelHolesOfTwoFreePartsSlidesThemAndTur
     click(rim[0] + 6.5f, rim[1]);
     EXPECT_TRUE(wait_widget("mate-pick", "face " + name)) << name << ": the hole's wall";
   }
-  const auto coaxial = wait_widget("mate-kind", t.coaxial);
-  ASSERT_TRUE(coaxial) << "the picker shows with two picks";
-  click(*coaxial);
-  click(*wait_widget("button", "mate-kind-picker-confirm"));
-  wait_until([&] { return !(widget("mate-kind", t.coaxial)); });
+  ASSERT_NO_FATAL_FAILURE(choose_mate_kind(t.coaxial));
   ASSERT_EQ(assembly()["mates"].size(), 1u);
   const Json n1 = component("B:1"), n2 = component("B:2");
   for (const double z : {0.0, 10.0}) {

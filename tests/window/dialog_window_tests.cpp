@@ -117,6 +117,16 @@ class DialogWindowTest : public WindowTest {
   // window, make the top face the draft's neutral plane and the face named `side_name` its one face.
   void draft_takes_plane_then_face(std::array<float, 3> top_point, std::array<float, 3> side_point,
                                    const std::string& side_name);
+  // The draft, feature 2, once its neutral plane is a face (as it last stood if that never came).
+  Json draft_with_a_face_plane() {
+    Json draft;
+    wait_until([&] {
+      const auto got = call("get_feature", {{"id", 2}});
+      draft = got ? (*got)["feature"]["kind"]["Draft"] : Json();
+      return draft.is_object() && draft["plane"].contains("Face");
+    });
+    return draft;
+  }
   // Where the model's centre shows in the part view: a front view looks at its front face there. A fit
   // (F) sets the model beside the feature's window, so the view's own centre may show nothing.
   std::array<int, 2> model_centre() {
@@ -1200,12 +1210,7 @@ TEST_F(DialogWindowTest, ADraftStartedEmptyTakesItsPlaneAndFacesFromClicksInTheV
     return out;
   };
   click(top[0], top[1]);
-  Json draft;
-  wait_until([&] {
-    const auto got = call("get_feature", {{"id", 2}});
-    draft = got ? (*got)["feature"]["kind"]["Draft"] : Json();
-    return draft.is_object() && draft["plane"].contains("Face");
-  });
+  Json draft = draft_with_a_face_plane();
   ASSERT_EQ(draft["plane"]["Face"]["name"], "F1/top") << draft.dump();
   EXPECT_TRUE(draft["faces"].empty()) << draft.dump();
   click(front[0], front[1]);
@@ -1288,12 +1293,7 @@ void DialogWindowTest::draft_takes_plane_then_face(std::array<float, 3> top_poin
                  at[1] <= window->y1 + 8)
         << at[0] << ", " << at[1];
   click(top[0], top[1]);
-  Json draft;
-  wait_until([&] {
-    const auto got = call("get_feature", {{"id", 2}});
-    draft = got ? (*got)["feature"]["kind"]["Draft"] : Json();
-    return draft.is_object() && draft["plane"].contains("Face");
-  });
+  Json draft = draft_with_a_face_plane();
   ASSERT_TRUE(draft.is_object()) << "the draft is gone: " << call("list_features", Json::object())->dump();
   EXPECT_EQ(draft["plane"]["Face"]["name"], "F1/top") << draft.dump();
   click(side[0], side[1]);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pennox/core/context.hpp"
+#include "pennox/core/texture_cache.hpp"
 #include "pennox/core/touch.hpp"
 #include "pennox/core/ui.hpp"
 
@@ -58,6 +59,13 @@ class Harness {
   Context::Clock::time_point now_;
   std::vector<TouchSample> touches_;
   bool touched_ = false;
+};
+
+// Textures without a graphics card for the harness's frames, named in the order uploaded from 100 on.
+struct NumberedUploads : TextureUploader {
+  std::uintptr_t next = 100;
+  TextureResult upload(const Bitmap& b) override { return Texture{next++, b.width, b.height}; }
+  void release(const Texture&) override {}
 };
 
 }  // namespace vx::pennox

@@ -18,14 +18,8 @@ namespace {
 
 using pennox::Ui;
 
-struct Uploader : pennox::TextureUploader {
-  std::uintptr_t next = 100;
-  pennox::TextureResult upload(const pennox::Bitmap& b) override { return pennox::Texture{next++, b.width, b.height}; }
-  void release(const pennox::Texture&) override {}
-};
-
 TEST(InterfaceToggles, ThePanelsHideApartAndTheTabletHidesBoth) {
-  Uploader uploader;
+  pennox::NumberedUploads uploader;
   pennox::TextureCache cache{uploader};
   pennox::install_texture_cache(&cache);
   struct Uninstall {

@@ -18,12 +18,6 @@ namespace {
 using pennox::Rect;
 using pennox::ShapeKind;
 
-struct Uploads : pennox::TextureUploader {
-  std::uintptr_t next = 100;
-  pennox::TextureResult upload(const pennox::Bitmap& b) override { return pennox::Texture{next++, b.width, b.height}; }
-  void release(const pennox::Texture&) override {}
-};
-
 // Rows at depth 2 in a pane from x 100 to 400: x0 = 132, the icon at 168 … 182, the label at 188 and the
 // badge ending at 394.
 class TreeRowPaint : public ::testing::Test {
@@ -51,7 +45,7 @@ class TreeRowPaint : public ::testing::Test {
       if (s.text.starts_with(starting)) return s;
     return std::nullopt;
   }
-  Uploads uploads;
+  pennox::NumberedUploads uploads;
   pennox::TextureCache cache{uploads};
   pennox::Harness h;
 };

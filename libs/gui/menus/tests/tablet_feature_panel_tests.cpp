@@ -32,12 +32,6 @@ using pennox::ShapeKind;
 using pennox::Ui;
 namespace fk = doc::feature_kind;
 
-struct Uploads : pennox::TextureUploader {
-  std::uintptr_t next = 100;
-  pennox::TextureResult upload(const pennox::Bitmap& b) override { return pennox::Texture{next++, b.width, b.height}; }
-  void release(const pennox::Texture&) override {}
-};
-
 // A plate with a fillet "Conge1" (id 3) whose dialog is open in the tablet layout, 1280 × 800.
 class TabletFeaturePanel : public ::testing::Test {
  protected:
@@ -85,7 +79,7 @@ class TabletFeaturePanel : public ::testing::Test {
     ASSERT_EQ(app.journal->done.size(), 1u);
   }
 
-  Uploads uploads;
+  pennox::NumberedUploads uploads;
   pennox::TextureCache cache{uploads};
   pennox::Harness h{{1280.0f, 800.0f}};
   app::AppState app = make();

@@ -30,12 +30,6 @@ using namespace std::chrono_literals;
 using pennox::Rect;
 using pennox::ShapeKind;
 
-struct Uploads : pennox::TextureUploader {
-  std::uintptr_t next = 100;
-  pennox::TextureResult upload(const pennox::Bitmap& b) override { return pennox::Texture{next++, b.width, b.height}; }
-  void release(const pennox::Texture&) override {}
-};
-
 class TouchBar : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +61,7 @@ class TouchBar : public ::testing::Test {
         << "6 down, 10 past every side";
   }
 
-  Uploads uploads;
+  pennox::NumberedUploads uploads;
   pennox::TextureCache cache{uploads};
   pennox::Harness h{{1280.0f, 800.0f}};
   app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
