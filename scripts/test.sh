@@ -22,6 +22,13 @@ fi
 vx_configure_test "$root" "$build" "$sanitize" "$record_jobs"
 vx_ccache_env "$root"
 cmake --build "$build" --parallel "$jobs"
+# A CI build is never built again, and its disk may be shared: the tests need only the programs, so the
+# objects' gigabytes go before the fuzz build beside the tests needs the room (a CI run once stopped there
+# with "No space left on device").
+if [ "${CI:-}" = true ]; then
+  find "$build" -name '*.o' -delete
+  echo "test: $(df -Pk "$build" | awk 'NR == 2 { print int($4 / 1048576) }') GB free once the objects are gone"
+fi
 
 # intercept_tls_get_addr=0: g++ 12's runtime takes a heap block that happens to sit at one offset in a page
 # for an old glibc's thread-local header, and the leak checker's tracer then dies at exit (a failure with no
