@@ -84,16 +84,30 @@ std::string persist_error_text(const PersistError& error) {
           return fmt::format(fmt::runtime(i18n::model("acces au fichier impossible : {}", "cannot access the file: {}")),
                              what);
         } else if constexpr (std::is_same_v<E, persist_error::Json>) {
-          // The reader's words for a first half of a surrogate pair left alone speak of the escape's end.
-          constexpr std::string_view lone = "unexpected end of hex escape";
-          if (std::string_view(e.message).starts_with(lone)) {
-            std::string place(std::string_view(e.message).substr(lone.size()));
+          // The reader's words for half of a surrogate pair left alone speak of the escape's end or of a
+          // leading half where it is the trailing one.
+          const std::string_view message = e.message;
+          const bool trailing = message.starts_with("lone trailing surrogate in hex escape");
+          std::string_view lone;
+          for (const std::string_view words : {std::string_view("unexpected end of hex escape"),
+                                               std::string_view("lone leading surrogate in hex escape"),
+                                               std::string_view("lone trailing surrogate in hex escape")})
+            if (message.starts_with(words)) lone = words;
+          if (!lone.empty()) {
+            std::string place(message.substr(lone.size()));
             // " at line 1 column 9", in French " a la ligne 1, colonne 9".
             if (!i18n::model_english() && place.starts_with(" at line ")) {
               const std::size_t column = place.find(" column ");
               if (column != std::string::npos)
                 place = " a la ligne " + place.substr(9, column - 9) + ", colonne " + place.substr(column + 8);
             }
+            if (trailing)
+              return fmt::format(
+                  fmt::runtime(i18n::model("JSON invalide : demi-code de substitution isole, \\uDC00 a \\uDFFF sans sa "
+                                           "premiere moitie \\uD800 a \\uDBFF{}",
+                                           "invalid JSON: lone surrogate, \\uDC00 to \\uDFFF without its first half "
+                                           "\\uD800 to \\uDBFF{}")),
+                  place);
             return fmt::format(
                 fmt::runtime(i18n::model("JSON invalide : demi-code de substitution isole, \\uD800 a \\uDBFF sans sa "
                                          "seconde moitie \\uDC00 a \\uDFFF{}",

@@ -51,6 +51,7 @@ std::string parse_error_text(std::string_view message) {
       {"invalid escape", "echappement invalide"},
       {"invalid unicode code point", "point de code Unicode invalide"},
       {"lone leading surrogate in hex escape", "demi-code de substitution isole"},
+      {"lone trailing surrogate in hex escape", "demi-code de substitution isole"},
       {"unexpected end of hex escape", "echappement hexadecimal incomplet"},
   };
   const std::size_t at = message.rfind(" at line ");
@@ -336,7 +337,7 @@ bool Scanner::parse_string(std::string& out, std::string& err) {
         char32_t u;
         if (!hex4(u)) return false;
         if (u >= 0xDC00 && u <= 0xDFFF) {
-          err = error("lone leading surrogate in hex escape");
+          err = error("lone trailing surrogate in hex escape");
           return false;
         }
         if (u >= 0xD800 && u <= 0xDBFF) {

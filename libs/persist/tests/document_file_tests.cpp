@@ -148,6 +148,14 @@ TEST(PersistErrors, TextsInBothLanguages) {
        "JSON invalide : demi-code de substitution isole, \\uD800 a \\uDBFF sans sa seconde moitie \\uDC00 a \\uDFFF "
        "a la ligne 1, colonne 9",
        "invalid JSON: lone surrogate, \\uD800 to \\uDBFF without its second half \\uDC00 to \\uDFFF at line 1 column 9"},
+      {persist_error::Json{"lone leading surrogate in hex escape at line 1 column 15"},
+       "JSON invalide : demi-code de substitution isole, \\uD800 a \\uDBFF sans sa seconde moitie \\uDC00 a \\uDFFF "
+       "a la ligne 1, colonne 15",
+       "invalid JSON: lone surrogate, \\uD800 to \\uDBFF without its second half \\uDC00 to \\uDFFF at line 1 column 15"},
+      {persist_error::Json{"lone trailing surrogate in hex escape at line 2 column 7"},
+       "JSON invalide : demi-code de substitution isole, \\uDC00 a \\uDFFF sans sa premiere moitie \\uD800 a \\uDBFF "
+       "a la ligne 2, colonne 7",
+       "invalid JSON: lone surrogate, \\uDC00 to \\uDFFF without its first half \\uD800 to \\uDBFF at line 2 column 7"},
       {NotDocument{}, "ce fichier n'est pas un document Vextrel", "this file is not a Vextrel document"},
       {TooNew{4, 3}, "document au format 4, plus recent que celui de ce logiciel (3)",
        "document format 4 is newer than the one supported by this software (3)"},

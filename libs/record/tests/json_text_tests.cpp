@@ -86,7 +86,9 @@ TEST(Parser, ErrorTextsAndPositions) {
            {"-x", "invalid number at line 1 column 2"},
            {"1.x", "invalid number at line 1 column 3"},
            {"1e400", "number out of range at line 1 column 5"},
-           {"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 7"},
+           {"\"\\udc00\"", "lone trailing surrogate in hex escape at line 1 column 7"},
+           {"\"\\ud800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
+           {"\"\\ud800x\"", "unexpected end of hex escape at line 1 column 8"},
            {"[\n  1,\n  x]", "expected value at line 3 column 3"},
        })
     EXPECT_EQ(parse_error(c.text), c.error) << c.text;
