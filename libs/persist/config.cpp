@@ -99,6 +99,18 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::optional<char32_t> first_control_character(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return c;
+    // U+0080..U+009F are C2 80..C2 9F.
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) < 0xA0)
+      return static_cast<unsigned char>(text[i + 1]);
+  }
+  return std::nullopt;
+}
+
 std::string utf8_text(std::string_view bytes) { return lossy_utf8(bytes); }
 
 std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/catalog.hpp"
+#include "persist/config.hpp"
 #include "record/printer.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -313,17 +314,6 @@ std::optional<std::string> out_of_range_error(std::string_view tool, const Json&
 
 namespace {
 
-// A C0 or C1 control character, or DEL, as UTF-8: the first byte of the offending character, else none.
-bool has_control_character(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) return true;
-    // U+0080..U+009F are C2 80..C2 9F.
-    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return true;
-  }
-  return false;
-}
-
 // A Unicode non-character (U+FDD0..U+FDEF, or the last two code points of a plane, U+FFFE and U+FFFF
 // among them): XML has no form for U+FFFE and U+FFFF, and none of them is meant for interchange.
 bool has_non_character(std::string_view text) {
@@ -348,7 +338,7 @@ std::optional<std::string> control_character_error(const Json& args) {
     const auto it = args.find(key);
     if (it == args.end() || !it->is_string()) continue;
     const std::string& text = it->get_ref<const std::string&>();
-    if (has_control_character(text))
+    if (persist::first_control_character(text))
       return std::string(key) + std::string(i18n::ui(" : caractere de controle non admis dans un nom, ",
                                                      ": control character not allowed in a name, ")) +
              compact(*it);

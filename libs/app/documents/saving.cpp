@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/assembly_scene/scene_update.hpp"
@@ -37,6 +40,28 @@ bool failed(AppState& app, const std::filesystem::path& path, const std::string&
   app.files->after_save.reset();
   set_status_owned(app.status, fmt::format("{} : {}", path_to_text(path), error), StatusKind::Critical);
   return false;
+}
+
+// A NUL is left to the write's own refusal of it.
+std::optional<char32_t> first_control_character_but_nul(std::string text) {
+  std::erase(text, '\0');
+  return persist::first_control_character(text);
+}
+
+// The path with "?" for each control character, which the message names by its code.
+std::string printable_path_text(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      out += '?';
+      ++i;
+    } else {
+      out += c < 0x20 || c == 0x7F ? '?' : text[i];
+    }
+  }
+  return out;
 }
 
 // The write error names the path itself.
@@ -119,13 +144,19 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
                      StatusKind::Critical);
     return false;
   }
-  if (const std::string text = persist::path_text(chosen);
-      std::any_of(text.begin(), text.end(), [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x20; })) {
+  // The character named by its code, and the path written without it: a line break would cut the message.
+  if (const std::string text = persist::path_text(chosen); const auto control = first_control_character_but_nul(text)) {
     app.files->after_save.reset();
-    set_status_owned(app.status,
-                     fmt::format("{} : {}", path_to_text(chosen),
-                                 i18n::ui("caractere de controle (saut de ligne) dans le chemin",
-                                          "a control character (line break) in the path")),
+    const bool line_break = *control == U'\n' || *control == U'\r' || *control == 0x85;
+    const std::string code = fmt::format("U+{:04X}", static_cast<std::uint32_t>(*control));
+    const std::string what =
+        line_break ? fmt::format(fmt::runtime(i18n::ui("caractere de controle ({}, saut de ligne) dans le chemin",
+                                                       "a control character ({}, a line break) in the path")),
+                                 code)
+                   : fmt::format(fmt::runtime(i18n::ui("caractere de controle ({}) dans le chemin",
+                                                       "a control character ({}) in the path")),
+                                 code);
+    set_status_owned(app.status, fmt::format("{} : {}", printable_path_text(path_to_text(chosen)), what),
                      StatusKind::Critical);
     return false;
   }

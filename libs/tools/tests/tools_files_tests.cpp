@@ -221,8 +221,27 @@ TEST(ToolFiles, BlankNamesAndEmptyPathsAreRefusedAsSuch) {
   fs::create_directory(folder.path() / "sub");
   for (const fs::path& path : {folder.path() / ".", folder.path() / "..", folder.path() / "sub" / ".."})
     EXPECT_EQ(error_of(app, "save_document", path_args(path)), path.string() + " : no file name, it is a folder");
-  EXPECT_EQ(error_of(app, "save_document", path_args(folder.path() / "a\nb")),
-            "a\nb : a control character (line break) in the path");
+  // Every control character, C0, DEL or C1, is named by its code, the path shown without it.
+  const struct {
+    std::string name, said;
+  } controls[] = {
+      {"a\nb", "a?b : a control character (U+000A, a line break) in the path"},
+      {"a\rb", "a?b : a control character (U+000D, a line break) in the path"},
+      {"a\tb", "a?b : a control character (U+0009) in the path"},
+      {"x\x1b[31m", "x?[31m : a control character (U+001B) in the path"},
+      {"a\x7f", "a? : a control character (U+007F) in the path"},
+      {"a\u0085b", "a?b : a control character (U+0085, a line break) in the path"},
+      {"a\u009b", "a? : a control character (U+009B) in the path"},
+  };
+  for (const auto& c : controls)
+    EXPECT_EQ(error_of(app, "save_document", path_args(folder.path() / c.name)), c.said) << c.said;
+  {
+    i18n::LanguageScope french(false);
+    EXPECT_EQ(error_of(app, "save_document", path_args(folder.path() / "a\tb")),
+              "a?b : caractere de controle (U+0009) dans le chemin");
+    EXPECT_EQ(error_of(app, "save_document", path_args(folder.path() / "a\nb")),
+              "a?b : caractere de controle (U+000A, saut de ligne) dans le chemin");
+  }
   fs::remove(folder.path() / "sub");
   EXPECT_TRUE(fs::is_empty(folder.path()));
   for (const char* tool : {"import_document", "import_file"})
