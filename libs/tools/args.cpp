@@ -174,6 +174,12 @@ std::string missing_argument_error(std::string_view name) {
   return labelled("argument manquant", "missing argument", name);
 }
 
+std::optional<std::string> blank_name_error(std::string_view name) {
+  if (!std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
+    return std::nullopt;
+  return std::string(i18n::ui("name : un nom ne peut pas etre vide", "name: a name cannot be empty"));
+}
+
 const Json* arg_value(const Json& args, std::string_view key) {
   if (!args.is_object()) return nullptr;
   auto it = args.find(key);

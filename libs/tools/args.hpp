@@ -35,6 +35,10 @@ std::string compact(const Json& v);
 // "argument manquant : <name>" / "missing argument : <name>".
 std::string missing_argument_error(std::string_view name);
 
+// "name : un nom ne peut pas etre vide" / "name: a name cannot be empty" when `name` is empty or blank: an
+// item of no name could not be told from another nor found by a link.
+std::optional<std::string> blank_name_error(std::string_view name);
+
 // The member, or nothing when it is absent, null, or `args` is not an object.
 const Json* arg_value(const Json& args, std::string_view key);
 std::optional<std::string> arg_str(const Json& args, std::string_view key);

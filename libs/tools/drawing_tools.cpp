@@ -162,6 +162,8 @@ ToolResult get_drawing_tool(app::AppState& app, const Json& args) {
 }
 
 ToolResult new_drawing_tool(app::AppState& app, const Json& args) {
+  if (auto name = arg_str(args, "name"))
+    if (auto blank = blank_name_error(*name)) return Fail(std::move(*blank));
   if (const Json* part = arg_value(args, "part")) {
     auto index = select_part_index(app.document->parts, *part);
     if (!index) return Fail("piece introuvable : " + compact(*part));

@@ -240,8 +240,7 @@ ToolResult import_file_tool(app::AppState& app, const Json& args) {
 ToolResult rename_tool(app::AppState& app, const Json& args) {
   auto name = arg_str(args, "name");
   if (!name) return Fail(missing_argument_error("name"));
-  if (std::all_of(name->begin(), name->end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
-    return Fail(std::string(i18n::ui("name : un nom ne peut pas etre vide", "name: a name cannot be empty")));
+  if (auto blank = blank_name_error(*name)) return Fail(std::move(*blank));
   leave_open_edit(app);
   const std::string label = std::string(i18n::ui("Renommer", "Rename")) + " " + *name;
   if (const Json* feature = arg_value(args, "feature")) {

@@ -35,8 +35,7 @@ ToolResult create_part_tool(app::AppState& app, const Json& args) {
   leave_open_edit(app);
   doc::Document copy = *app.document;
   std::string name = arg_str(args, "name").value_or(doc::unique_part_name(copy));
-  if (std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
-    return Fail(std::string(i18n::ui("name : un nom ne peut pas etre vide", "name: a name cannot be empty")));
+  if (auto blank = blank_name_error(name)) return Fail(std::move(*blank));
   for (const auto& p : copy.parts)
     if (p.name == name)
       return Fail(std::string(i18n::ui("une piece porte deja ce nom : ", "a part already has this name: ")) + name);
@@ -61,6 +60,7 @@ ToolResult new_assembly_tool(app::AppState& app, const Json& args) {
   doc::Assembly assembly;
   // Two assemblies may bear one name: only the default name is chosen free.
   assembly.name = arg_str(args, "name").value_or(doc::unique_assembly_name(copy));
+  if (auto blank = blank_name_error(assembly.name)) return Fail(std::move(*blank));
   assembly.next_component = 1;
   assembly.next_mate = 1;
   app::add_part_component(assembly, copy.parts[copy.active].name, copy.active, {{0, 0, 0}, {0, 0, 0, 1}});

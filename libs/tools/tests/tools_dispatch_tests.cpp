@@ -169,6 +169,8 @@ TEST(ToolDispatch, ArgumentsOfAnotherKindAreRefused) {
       {"rename", R"({"feature": 1, "name": "  "})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
       {"rename", R"({"drawing": 0, "name": ""})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
       {"create_part", R"({"name": ""})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
+      {"new_assembly", R"({"name": ""})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
+      {"new_drawing", R"({"name": "  "})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
       {"rename", R"({"part": 0, "name": "\uFFFE"})", "name : non-caractere Unicode non admis dans un nom, \"\uFFFE\"",
        "name: Unicode non-character not allowed in a name, \"\uFFFE\""},
       {"create_part", R"({"name": "\uFDD0"})", "name : non-caractere Unicode non admis dans un nom, \"\uFDD0\"",
