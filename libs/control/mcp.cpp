@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <span>
+#include <string>
 
 #include "control/catalog.hpp"
 #include "control/mcp_resources.hpp"
@@ -75,13 +77,24 @@ Json take_arguments(Json& params) {
   return Json::object();
 }
 
+// The key of a running call: an integral number is one id however it is written (5, 5.0, 5e0, as it is
+// one to a client that reads numbers), so that a second call or a cancellation under it finds the first.
+std::string running_call_key(const Json& id) {
+  if (id.is_number_float()) {
+    const double v = id.get<double>();
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9e18)
+      return std::to_string(static_cast<std::int64_t>(v));
+  }
+  return wire_json(id);
+}
+
 // While it lives, the call `id` of the caller's client runs, found by a cancellation of that id: its
 // cancel flag is the caller's `cancel`. Nothing when the transport keeps no table of running calls.
 class InFlightCall {
  public:
   InFlightCall(ToolCaller& caller, const Json& id) : caller_(caller) {
     if (!caller.in_flight) return;
-    key_ = wire_json(id);
+    key_ = running_call_key(id);
     flag_ = caller.in_flight->start(caller.client, key_);
     refused_ = !flag_;
     caller.cancel = flag_;
@@ -129,7 +142,7 @@ void cancel_request(const Json& message, ToolCaller& caller) {
   const Json* params = member(message, "params");
   const Json* id = params ? member(*params, "requestId") : nullptr;
   if (!id || !(id->is_string() || id->is_number())) return;
-  (void)caller.in_flight->cancel(caller.client, wire_json(*id));
+  (void)caller.in_flight->cancel(caller.client, running_call_key(*id));
 }
 
 void append_wire_string(std::string& out, std::string_view text) {

@@ -399,6 +399,7 @@ TEST(McpTools, ACancellationReachesTheRunningCallOfItsId) {
   } cases[] = {
       {cancel(R"({"requestId":5,"reason":"user"})"), true, false},
       {cancel(R"({"requestId":5})"), false, true},  // ended before it looked
+      {cancel(R"({"requestId":5.0})"), true, false},  // the same integral id
       {cancel(R"({"requestId":"5"})"), true, true},
       {cancel(R"({"requestId":6})"), true, true},
       {cancel(R"({"requestId":true})"), true, true},
@@ -437,36 +438,48 @@ TEST(McpTools, ACancellationReachesTheRunningCallOfItsId) {
 }
 
 // A second call under the id of one still running for the same client is refused: a cancellation of
-// that id could not tell them apart. Another client, or the same id once the first ended, is served.
+// that id could not tell them apart. An integral number is one id however it is written. Another client,
+// another id, or the same id once the first ended, is served.
 TEST(McpTools, ASecondCallUnderARunningIdIsRefused) {
   struct Caller final : ToolCaller {
-    std::string inner_client;
+    std::string inner_client, inner_id;
     std::vector<std::string> inner;
     ToolResult call(std::string_view, Json) override {
       if (inner_client.empty()) return Json::object();
       Caller other;
       other.in_flight = in_flight;
       other.client = inner_client;
-      for (const Json& r : mcp_handle_line(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"ping"}})",
-                                           other, true))
+      for (const Json& r : mcp_handle_line(
+               R"({"jsonrpc":"2.0","id":)" + inner_id + R"(,"method":"tools/call","params":{"name":"ping"}})", other,
+               true))
         inner.push_back(record::to_compact(r));
       return Json::object();
     }
   };
   const std::string call = R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"ping"}})";
+  const struct {
+    const char* client;
+    const char* id;
+    bool refused;
+  } cases[] = {
+      {"s1", "5", true},   {"s1", "5.0", true},  {"s1", "5e0", true}, {"s1", "0.5e1", true},
+      {"s2", "5", false},  {"s1", "\"5\"", false}, {"s1", "6", false}, {"s1", "5.5", false},
+  };
   CallsInFlight table;
-  for (const std::string_view inner_client : {"s1", "s2"}) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.client) + " " + c.id);
     Caller caller;
     caller.in_flight = &table;
     caller.client = "s1";
-    caller.inner_client = std::string(inner_client);
+    caller.inner_client = c.client;
+    caller.inner_id = c.id;
     ASSERT_EQ(answers(call, caller).size(), 1u);
     ASSERT_EQ(caller.inner.size(), 1u);
-    if (inner_client == "s1")
-      EXPECT_EQ(caller.inner[0],
-                R"({"error":{"code":-32600,"message":"une requete de meme id est deja en cours"},"id":5,"jsonrpc":"2.0"})");
+    if (c.refused)
+      EXPECT_EQ(caller.inner[0], R"({"error":{"code":-32600,"message":"une requete de meme id est deja en cours"},"id":)" +
+                                     record::to_compact(parsed(c.id)) + R"(,"jsonrpc":"2.0"})");
     else
-      EXPECT_NE(caller.inner[0].find(R"("result")"), std::string::npos) << caller.inner[0];
+      EXPECT_EQ(caller.inner[0].find(R"("message":"une requete de meme id)"), std::string::npos) << caller.inner[0];
   }
   Caller again;
   again.in_flight = &table;
