@@ -185,6 +185,44 @@ TEST_F(DialogWindowTest, TheExportWindowsButtonStandsStillWhereItFirstShows) {
   EXPECT_EQ(close(), 0);
 }
 
+// The Export window's part row names the part on the key's line, against the window's right edge: a short
+// name whole, a long one ending with "…" short of "Part", where it ran over the key and out of the window.
+TEST_F(DialogWindowTest, TheExportWindowsPartNameStandsBesideItsKeyInsideTheWindow) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("close_dialog", Json::object()));
+  const std::string long_name =
+      "left_hand_motor_mounting_bracket_with_counterbored_holes_and_a_long_flange_revision_C_checked";
+  for (const std::string& name : {std::string("plate"), long_name}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(call("rename", {{"part", 0}, {"name", name}}));
+    click(*wait_widget("button", "file-menu"));
+    click(*wait_widget("menu_item", "Export..."));
+    ASSERT_TRUE(settled_widget("drop-down", "Format")) << "the Export window";
+    const auto format = settled_widget("drop-down", "Format");
+    const auto key = widget("property-key", "Part");
+    const auto shut = widget("dialog_close", "x");
+    ASSERT_TRUE(format && key && shut);
+    std::optional<Widget> value;
+    for (const Widget& w : widgets())
+      if (w.role == "property-value" && w.y0 < key->y1 && w.y1 > key->y0) value = w;
+    ASSERT_TRUE(value) << "no value on the key's line";
+    if (name == long_name) {
+      EXPECT_TRUE(value->label.ends_with("…")) << value->label;
+      EXPECT_TRUE(value->label.starts_with("left_hand_motor")) << value->label;
+    } else {
+      EXPECT_EQ(value->label, name);
+    }
+    EXPECT_GE(value->x0, key->x1 + 4.0f) << "clear of the key";
+    EXPECT_GE(key->x0, format->x0 - 1.0f) << "the key inside the window";
+    EXPECT_LE(value->x1, shut->x1 + 1.0f) << "inside the window's right edge";
+    click(*shut);
+    ASSERT_TRUE(wait_widget_gone("drop-down", "Format"));
+  }
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   start();
   ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},

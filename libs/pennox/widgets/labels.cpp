@@ -1,10 +1,13 @@
 #include "pennox/widgets/labels.hpp"
 
+#include <algorithm>
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include "pennox/core/context.hpp"
 #include "pennox/theme/fonts.hpp"
+#include "pennox/widgets/draw.hpp"
 
 namespace vx::widgets {
 namespace {
@@ -93,9 +96,13 @@ void property_row(Ui& ui, std::string_view key, std::string_view value) {
     property_row(row, key, value);
     return;
   }
-  ui.label(key, ui.style().font("Body"), pal().text_secondary());
+  register_widget(ui, "property-key", key, ui.label(key, ui.style().font("Body"), pal().text_secondary()));
   Ui right = ui.child(ui.available_rect(), pennox::Layout::rtl());
-  right.label(value, font(ui, theme::PROPORTIONAL, 12.0f), pal().text());
+  // A value wider than the room beside its key (a long part name) ends with "…" short of the key, where it
+  // ran over the key and out of the window's left edge.
+  const pennox::FontId value_font = font(ui, theme::PROPORTIONAL, 12.0f);
+  const std::string shown = fitted_text(ui, value_font, value, std::max(0.0f, right.available_size().x - 8.0f));
+  register_widget(ui, "property-value", shown, right.label(shown, value_font, pal().text()));
   ui.take(right);
 }
 

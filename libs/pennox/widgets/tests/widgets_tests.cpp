@@ -730,6 +730,33 @@ TEST(Labels, APropertyRowInAColumnKeepsItsValueOnTheKeysLine) {
   EXPECT_LE(after, 30.0f) << "the row's height, not the column's";
 }
 
+// A value wider than the room beside its key ends with "…" short of the key, still against the right edge;
+// one that fits stays whole.
+TEST(Labels, APropertyRowsLongValueEndsShortOfItsKey) {
+  struct Case {
+    std::string_view value;
+    bool cut;
+  };
+  for (const Case& c : {Case{"bracket", false},
+                        Case{"left_hand_motor_mounting_bracket_with_counterbored_holes_and_a_long_flange", true}}) {
+    SCOPED_TRACE(c.value);
+    Kit h;
+    h.frame([&](Ui& root) {
+      Ui panel = root.child({0, 0, 200, 400}, pennox::Layout::column());
+      property_row(panel, "Part", c.value);
+    });
+    const auto texts = h.shapes(ShapeKind::Text);
+    const auto key = std::ranges::find(texts, std::string("Part"), &pennox::Shape::text);
+    ASSERT_NE(key, texts.end());
+    const auto value = std::ranges::find_if(texts, [&](const pennox::Shape& s) { return s.text != "Part"; });
+    ASSERT_NE(value, texts.end());
+    EXPECT_EQ(value->text.ends_with("…"), c.cut) << value->text;
+    EXPECT_TRUE(std::string_view(value->text).starts_with(c.value.substr(0, 4))) << value->text;
+    EXPECT_GE(value->rect.x0, key->rect.x1 + 8.0f) << "clear of the key";
+    EXPECT_NEAR(value->rect.x1, 200.0f, 1.0f) << "against the right edge";
+  }
+}
+
 TEST(Labels, FittedTextEndsWithAnEllipsisCutAtACharacterBoundary) {
   Kit h;
   h.frame([&](Ui& ui) {
