@@ -238,6 +238,9 @@ std::string iges_fault_reason(const IgesFault& fault) {
            pick({" apres la section ", " after section "}) + std::string(1, fault.after) +
            pick({" (ordre attendu S, G, D, P, T)", " (order expected S, G, D, P, T)"});
   if (fault.kind == Kind::Empty) return pick({"le fichier est vide", "the file is empty"});
+  if (fault.kind == Kind::NoEntity)
+    return pick({"le fichier ne contient aucune entite (sa section de repertoire D n'a aucun enregistrement)",
+                 "the file holds no entity (its directory section D has no record)"});
   if (fault.kind == Kind::Columns) {
     const std::string line = std::to_string(fault.line);
     if (fault.value != 80)
@@ -269,6 +272,7 @@ std::string iges_fault_reason(const IgesFault& fault) {
       return entity + pick({" a ", " has "}) + std::to_string(fault.value) + pick({" parametre(s), ", " parameter(s), "}) +
              std::to_string(fault.limit) + pick({" attendus", " expected"});
     case Kind::Empty:
+    case Kind::NoEntity:
     case Kind::SectionOrder:
     case Kind::Sequence:
     case Kind::HollerithOverrun:

@@ -1075,6 +1075,7 @@ void scan_iges(int fd, ModelFileScan& scan) {
   std::size_t section_at = 0;
   char last_section = 0;
   std::uint64_t section_records[5] = {};
+  bool foreign_lines = false;  // lines that are no record, which the kernel's failure names
   const auto overrun = [&](const IgesFields& fields) {
     scan.iges_fault = IgesFault{IgesFault::Kind::HollerithOverrun, fields.string_line(), {}, 0, 0,
                                 static_cast<std::int64_t>(fields.string_length()), 0};
@@ -1085,7 +1086,10 @@ void scan_iges(int fd, ModelFileScan& scan) {
     std::size_t letter = 72;
     if (record.size() < 73 || kSections.find(record[72]) == std::string_view::npos) {
       letter = iges_moved_section_letter(record, kSections);
-      if (letter == std::string_view::npos) return true;
+      if (letter == std::string_view::npos) {
+        foreign_lines = true;
+        return true;
+      }
     }
     const char section = record[letter];
     // Blanks after column 80 are a record the kernel passes over.
@@ -1217,6 +1221,11 @@ void scan_iges(int fd, ModelFileScan& scan) {
   if (parameters.in_string()) return (void)overrun(parameters);
   if (!global.finish()) return refused();
   if (!parameters.finish()) return refused();
+  // The kernel's transfer of no entity fails as one of entities it cannot convert.
+  if (directory_records == 0 && !foreign_lines && section_records[0] + section_records[1] > 0) {
+    scan.iges_fault = IgesFault{IgesFault::Kind::NoEntity, 0, {}, 0, 0, 0, 0};
+    return;
+  }
   params.finish();
   iges_check_references(nodes, scan);
   if (scan.iges_loop || scan.iges_too_deep || scan.iges_too_many || scan.iges_fault) return;

@@ -115,6 +115,7 @@ struct IgesEntity {
 struct IgesFault {
   enum class Kind : std::uint8_t {
     Empty,
+    NoEntity,  // start or global records, and no directory entry
     SectionOrder,
     Sequence,
     HollerithOverrun,

@@ -860,6 +860,7 @@ TEST(ModelFileGuard, IgesRecordsThatLoseOrInventDataAreRefused) {
     std::string why;
   } files[] = {
       {"", "the file is empty"},
+      {iges_file_of({}), "the file holds no entity (its directory section D has no record)"},
       // The string's 99 characters run past the end of the entity's parameters.
       {iges_file_of({{110, 0, 0, "110,99Habc;"}}), "line 5: the Hollerith string of 99 characters runs past its field"},
       {iges_file_of({{110, 0, 0, "110,99Habc;"}, {110, 0, 0, line_110}}),
