@@ -7,6 +7,7 @@
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/documents/saving.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/render/render_collect.hpp"
@@ -166,6 +167,23 @@ bool reads_no_rebuild(ToolName name) {
   }
 }
 
+// The tools that write a file under the `path` they are given; save_document checks its own, as the
+// window's Save as does.
+bool writes_file_at_path(ToolName name) {
+  using T = ToolName;
+  switch (name) {
+    case T::Export:
+    case T::Screenshot:
+    case T::ExportPartsCsv:
+    case T::RenderImage:
+    case T::ExportDrawing:
+    case T::ExportCadScript:
+    case T::SimulationReport:
+    case T::SimulationExportVtu: return true;
+    default: return false;
+  }
+}
+
 // The checks every call passes before its handler runs: the tool's name and the arguments object it
 // runs with (the call's own, not a copy), or the refusal.
 struct AdmittedCall {
@@ -183,6 +201,9 @@ std::expected<AdmittedCall, std::string> admit_call(app::AppState& app, std::str
   if (auto unknown = unknown_argument_error(tool, **checked)) return std::unexpected(std::move(*unknown));
   if (auto range = out_of_range_error(tool, **checked)) return std::unexpected(std::move(*range));
   if (auto control = control_character_error(**checked)) return std::unexpected(std::move(*control));
+  if (writes_file_at_path(*name))
+    if (const auto path = arg_str(**checked, "path"))
+      if (auto control = app::path_control_character_error(*path)) return std::unexpected(std::move(*control));
   // Animated assembly placements were never recorded: a tool reads or changes the document without them.
   if (*name != ToolName::GetUiState && *name != ToolName::Screenshot) app::end_assembly_animations(app);
   return AdmittedCall{*name, *checked};

@@ -42,12 +42,6 @@ bool failed(AppState& app, const std::filesystem::path& path, const std::string&
   return false;
 }
 
-// A NUL is left to the write's own refusal of it.
-std::optional<char32_t> first_control_character_but_nul(std::string text) {
-  std::erase(text, '\0');
-  return persist::first_control_character(text);
-}
-
 // The path with "?" for each control character, which the message names by its code.
 std::string printable_path_text(std::string_view text) {
   std::string out;
@@ -106,6 +100,24 @@ std::optional<std::string> preview_image(AppState& app) {
 
 }  // namespace
 
+std::optional<std::string> path_control_character_error(const std::filesystem::path& path) {
+  std::string text = persist::path_text(path);
+  std::erase(text, '\0');
+  const auto control = persist::first_control_character(text);
+  if (!control) return std::nullopt;
+  // Named by its code, the path written without it: a line break would cut the message.
+  const bool line_break = *control == U'\n' || *control == U'\r' || *control == 0x85;
+  const std::string code = fmt::format("U+{:04X}", static_cast<std::uint32_t>(*control));
+  const std::string what =
+      line_break ? fmt::format(fmt::runtime(i18n::ui("caractere de controle ({}, saut de ligne) dans le chemin",
+                                                     "a control character ({}, a line break) in the path")),
+                               code)
+                 : fmt::format(fmt::runtime(i18n::ui("caractere de controle ({}) dans le chemin",
+                                                     "a control character ({}) in the path")),
+                               code);
+  return fmt::format("{} : {}", printable_path_text(path_to_text(path)), what);
+}
+
 bool save_document(AppState& app) {
   if (app.document_path) return save_document_to(app, *app.document_path);
   save_document_as(app);
@@ -144,20 +156,9 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
                      StatusKind::Critical);
     return false;
   }
-  // The character named by its code, and the path written without it: a line break would cut the message.
-  if (const std::string text = persist::path_text(chosen); const auto control = first_control_character_but_nul(text)) {
+  if (auto control = path_control_character_error(chosen)) {
     app.files->after_save.reset();
-    const bool line_break = *control == U'\n' || *control == U'\r' || *control == 0x85;
-    const std::string code = fmt::format("U+{:04X}", static_cast<std::uint32_t>(*control));
-    const std::string what =
-        line_break ? fmt::format(fmt::runtime(i18n::ui("caractere de controle ({}, saut de ligne) dans le chemin",
-                                                       "a control character ({}, a line break) in the path")),
-                                 code)
-                   : fmt::format(fmt::runtime(i18n::ui("caractere de controle ({}) dans le chemin",
-                                                       "a control character ({}) in the path")),
-                                 code);
-    set_status_owned(app.status, fmt::format("{} : {}", printable_path_text(path_to_text(chosen)), what),
-                     StatusKind::Critical);
+    set_status_owned(app.status, std::move(*control), StatusKind::Critical);
     return false;
   }
   // A name of blanks or of the extension alone would save as "   .vxtl" or ".vxtl.vxtl".

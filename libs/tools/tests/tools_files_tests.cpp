@@ -242,6 +242,12 @@ TEST(ToolFiles, BlankNamesAndEmptyPathsAreRefusedAsSuch) {
     EXPECT_EQ(error_of(app, "save_document", path_args(folder.path() / "a\nb")),
               "a?b : caractere de controle (U+000A, saut de ligne) dans le chemin");
   }
+  // The tools writing a file under the path they are given refuse it as the save does, writing nothing.
+  for (const char* tool : {"screenshot", "render_image", "export", "export_drawing", "export_parts_csv",
+                           "export_cad_script", "simulation_report", "simulation_export_vtu"})
+    EXPECT_EQ(error_of(app, tool, path_args(folder.path() / "a\nb.x")),
+              "a?b.x : a control character (U+000A, a line break) in the path")
+        << tool;
   fs::remove(folder.path() / "sub");
   EXPECT_TRUE(fs::is_empty(folder.path()));
   for (const char* tool : {"import_document", "import_file"})
