@@ -470,6 +470,9 @@ std::string stl_refusal_reason(const exchange::StlRefusal& refusal) {
     case Kind::TextCutShort: return line + pick({" : le texte s'arrete avant \"endsolid\"", ": the text ends before \"endsolid\""});
     case Kind::NoArea: return pick({"aucune facette n'a d'aire (toutes degenerees)", "no facet has an area (all degenerate)"});
     case Kind::NoFacet: return pick({"le fichier annonce 0 facette", "the file announces 0 facets"});
+    case Kind::TooManyFaces:
+      return std::to_string(refusal.faces) + pick({" faces planes, plus que la limite de ", " flat faces, more than the limit of "}) +
+             std::to_string(exchange::kStlFaceLimit);
   }
   return {};
 }

@@ -488,6 +488,13 @@ model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance,
   } catch (...) {
     return result;
   }
+  std::uint64_t planned_faces = 0;
+  for (const MeshPlan& plan : plans) planned_faces += plan.faces.size();
+  if (planned_faces > kStlFaceLimit) {
+    refusal.kind = StlRefusal::Kind::TooManyFaces;
+    refusal.faces = planned_faces;
+    return result;
+  }
   std::vector<TopoDS_Vertex> vertices;
   std::vector<TopoDS_Edge> edges;
   std::vector<TopoDS_Shape> bodies;

@@ -16,6 +16,12 @@ namespace vx::kernel::exchange {
 // from one (at 8e6) to corners a micron apart.
 inline constexpr double kStlCoordinateLimit = 1e6;
 
+// The most faces a read may make (facets of one plane joined count as one). Each face costs the kernel
+// and the part's naming some ten kilobytes and a rebuild cannot be stopped inside one feature: 100,000
+// took 13 s and 1.7 GB in the window, 10^6 went past 13 GB. The facets are planned first, so a file
+// past the bound is refused before the kernel builds anything.
+inline constexpr std::uint64_t kStlFaceLimit = 100'000;
+
 // The shape read, with `ok` true; a null shape with `ok` false for an unreadable file or an empty
 // mesh. A text file's every `solid ... endsolid` block is read and joined on its own, each closed piece
 // a solid of its own; a block cut short or holding other than whole three-corner facets makes the file
@@ -35,11 +41,13 @@ struct StlRefusal {
     TextCutShort,       // the text ends before its "endsolid"
     NoArea,             // every facet is degenerate (two corners equal or in a line)
     NoFacet,            // a binary file announcing no facet
+    TooManyFaces,       // `faces`: more than kStlFaceLimit
   };
   Kind kind = Kind::None;
   std::uint64_t facet = 0;
   std::uint64_t line = 0;
   double value = 0.0;
+  std::uint64_t faces = 0;
 };
 
 // What a read made, for the work to be seen bounded by the facets: the facets kept (repeated and

@@ -158,6 +158,9 @@ TEST(ReadStl, RefusalsNameTheFacetOrLineAndWhy) {
        "no facet has an area (all degenerate)"},
       {"", "the file is empty"},
       {"solid t\nendsolid t\n", "19 bytes, shorter than a binary STL header (84 bytes)"},
+      // Nearly every facet of this sphere is a face of its own: 160 faces more than the bound.
+      {vx::testing::binary_stl_of(vx::testing::sphere_facets(320, 158, 10.0)),
+       "100160 flat faces, more than the limit of 100000"},
   };
   for (const auto& c : cases) {
     const std::string path = dir.file("bad.stl");

@@ -266,6 +266,42 @@ TEST(StlSolid, TheFacetsOfOnePlaneMakeOneFaceAndTheWorkFollowsTheFaces) {
   }
 }
 
+// The bound is on the faces the facets make, not on the facets: a sheet of twice as many facets as the
+// bound is one face and reads; a sphere nearly every facet of which is a face of its own, just past the
+// bound, is refused with its count before the kernel builds a face of it.
+TEST(StlSolid, MoreFacesThanTheBoundAreRefusedBeforeAnyIsBuilt) {
+  testing::ScratchDir dir;
+  const struct {
+    const char* what;
+    std::vector<vx::testing::StlTriangle> facets;
+    std::uint64_t refused_faces;  // 0: read
+  } cases[] = {
+      {"a sheet of 204,800 facets", vx::testing::coplanar_sheet(320, 320), 0},
+      {"a sphere of 100,480 facets", vx::testing::sphere_facets(320, 158, 10.0), 100'160},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file("many.stl");
+    testing::write_text(path, vx::testing::binary_stl_of(c.facets));
+    bool ok = false;
+    StlFileLayout layout;
+    StlRefusal refusal;
+    StlReadWork work;
+    const model::Shape shape = read_stl_solid(path, 1e-6, ok, layout, nullptr, nullptr, &refusal, &work);
+    EXPECT_EQ(work.facets, c.facets.size()) << c.what;
+    if (c.refused_faces == 0) {
+      EXPECT_TRUE(ok) << c.what;
+      EXPECT_EQ(refusal.kind, StlRefusal::Kind::None) << c.what;
+      EXPECT_EQ(work.faces, 1u) << c.what;
+      continue;
+    }
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_FALSE(shape) << c.what;
+    EXPECT_EQ(refusal.kind, StlRefusal::Kind::TooManyFaces) << c.what;
+    EXPECT_EQ(refusal.faces, c.refused_faces) << c.what;
+    EXPECT_EQ(work.faces, 0u) << c.what;
+  }
+}
+
 // Corners a little apart (within the tolerance) are one corner: a cube whose every facet was written
 // with its corners moved by a fraction of the tolerance still closes into a six-face solid.
 TEST(StlSolid, CornersWithinTheToleranceAreOne) {
