@@ -47,6 +47,12 @@ std::string found_words(std::string_view v, const Words& w) {
   return std::string(v);
 }
 
+// "a list of 3 values", "a list of 1 value".
+std::string list_of(std::string_view count, const Words& w) {
+  return w.pick("une liste de ", "a list of ") + std::string(count) +
+         (count == "1" ? w.pick(" valeur", " value") : w.pick(" valeurs", " values"));
+}
+
 // What the engine expected: "usize", "a sequence", "struct PrimitiveFeature", "a tuple of size 3".
 std::string expected_words(std::string_view v, const Words& w) {
   if (v == "usize" || v == "u8" || v == "u16" || v == "u32" || v == "u64")
@@ -64,11 +70,13 @@ std::string expected_words(std::string_view v, const Words& w) {
   if (v == "unit") return w.pick("un nom seul", "a bare name");
   if (v == "variant identifier") return w.pick("un nom de genre", "the name of a kind");
   for (std::string_view head : {"a tuple of size ", "an array of length "})
-    if (v.starts_with(head) && digits(v.substr(head.size())))
-      return w.pick("une liste de ", "a list of ") + std::string(v.substr(head.size())) + w.pick(" valeurs", " values");
+    if (v.starts_with(head) && digits(v.substr(head.size()))) return list_of(v.substr(head.size()), w);
   if (const std::size_t space = v.find(' '); space != std::string_view::npos && digits(v.substr(0, space)) &&
                                              v.substr(space) == " elements in sequence")
-    return w.pick("une liste de ", "a list of ") + std::string(v.substr(0, space)) + w.pick(" valeurs", " values");
+    return list_of(v.substr(0, space), w);
+  // A list too long for the record written as one.
+  if (v == "fewer elements in array") return w.pick("une liste plus courte", "a shorter list");
+  if (v == "any valid JSON value") return w.pick("une valeur JSON", "a JSON value");
   return std::string(v);
 }
 
@@ -95,10 +103,16 @@ std::string what_words(std::string_view m, const Words& w) {
   if (m.starts_with("invalid length ")) {
     const std::string_view rest = m.substr(15);
     const std::size_t split = rest.find(", expected ");
-    if (split != std::string_view::npos && digits(rest.substr(0, split)))
-      return instead_of(w.pick("une liste de ", "a list of ") + std::string(rest.substr(0, split)) +
-                            w.pick(" valeurs", " values"),
-                        expected_words(rest.substr(split + 11), w), w);
+    if (split != std::string_view::npos && digits(rest.substr(0, split))) {
+      // A record written as a list of its fields: "struct Parameter with 3 elements".
+      const std::string_view expected = rest.substr(split + 11);
+      const std::size_t with = expected.find(" with ");
+      if (expected.starts_with("struct ") && with != std::string_view::npos) {
+        const std::string_view count = expected.substr(with + 6, expected.find(' ', with + 6) - (with + 6));
+        if (digits(count)) return instead_of(list_of(rest.substr(0, split), w), list_of(count, w), w);
+      }
+      return instead_of(list_of(rest.substr(0, split), w), expected_words(expected, w), w);
+    }
   }
   if (m.starts_with("data did not match any variant of untagged enum "))
     return w.pick("valeur d'aucune des formes admises", "a value of none of the forms accepted");

@@ -312,6 +312,23 @@ TEST_F(RecordRoundTrip, RefusedRecordsAreNamedInPlainWords) {
        "document incoherent : le texte \"x\" au lieu d'un entier positif ou nul (dans la piece 1, en next_id)"},
       {"{}", "inconsistent document: missing field: parts (in the document)",
        "document incoherent : champ manquant : parts (dans le document)"},
+      // Lists of the wrong length, and records written as the list of their fields.
+      {with_feature(R"({"Primitive": {"shape": {"Box": {"width": 1, "depth": 1, "height": 1}}, "translation": [0, 0, 0, 0]}})"),
+       "inconsistent document: a list of 4 values where a shorter list is expected (in part 1, feature 1, at "
+       "kind.Primitive.translation)",
+       "document incoherent : une liste de 4 valeurs au lieu d'une liste plus courte (dans la piece 1, la fonction 1, en "
+       "kind.Primitive.translation)"},
+      {with_feature(R"({"Primitive": {"shape": {"Box": {"width": 1, "depth": 1, "height": 1}}, "translation": [0]}})"),
+       "inconsistent document: a list of 1 value where a list of 3 values is expected (in part 1, feature 1, at "
+       "kind.Primitive.translation)",
+       "document incoherent : une liste de 1 valeur au lieu d'une liste de 3 valeurs (dans la piece 1, la fonction 1, en "
+       "kind.Primitive.translation)"},
+      {R"({"parts": [{"name": "P", "features": [], "next_id": 1}], "parameters": [["d"]]})",
+       "inconsistent document: a list of 1 value where a list of 3 values is expected (in parameter 1)",
+       "document incoherent : une liste de 1 valeur au lieu d'une liste de 3 valeurs (dans le parametre 1)"},
+      {R"({"parts": [{"name": "P", "features": [], "next_id": 1}], "parameters": [["d", "1", "Length", 1]]})",
+       "inconsistent document: a list of 4 values where a shorter list is expected (in parameter 1)",
+       "document incoherent : une liste de 4 valeurs au lieu d'une liste plus courte (dans le parametre 1)"},
   };
   for (const auto& c : cases) {
     for (const bool english : {true, false}) {
