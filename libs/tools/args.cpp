@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "pennox/i18n/text.hpp"
+#include "persist/record_words.hpp"
 #include "record/printer.hpp"
 #include "record/record.hpp"
 #include "tessellate/display_mesh.hpp"
@@ -172,6 +173,11 @@ std::string compact(const Json& v) { return record::to_compact(v); }
 
 std::string missing_argument_error(std::string_view name) {
   return labelled("argument manquant", "missing argument", name);
+}
+
+std::string refused_record_error(std::string_view argument, const record::Error& error) {
+  const std::string words(persist::record_error_words(error.message, error.path).ui());
+  return argument.empty() ? words : std::string(argument) + " : " + words;
 }
 
 std::optional<std::string> blank_name_error(std::string_view name) {

@@ -15,6 +15,7 @@
 
 #include "doc-model/records/feature_records_options.hpp"
 #include "doc-model/records/reference_records.hpp"
+#include "record/error.hpp"
 #include "record/json.hpp"
 #include "sketch/records/sketch_records.hpp"
 
@@ -34,6 +35,12 @@ std::string compact(const Json& v);
 
 // "argument manquant : <name>" / "missing argument : <name>".
 std::string missing_argument_error(std::string_view name);
+
+// A value the record reader refused, in the user's words and the session's language, after the argument
+// it came in: "feature : champ manquant : depth (en Primitive.shape.Box)" / "feature : missing field: depth
+// (at Primitive.shape.Box)", never the reader's own terms ("expected f64", "struct PrimitiveFeature"). No
+// argument: the words alone.
+std::string refused_record_error(std::string_view argument, const record::Error& error);
 
 // "name : un nom ne peut pas etre vide" / "name: a name cannot be empty" when `name` is empty or blank: an
 // item of no name could not be told from another nor found by a link.

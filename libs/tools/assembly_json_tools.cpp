@@ -28,7 +28,7 @@ ToolResult update_assembly_json_tool(app::AppState& app, const Json& args) {
                               merge_json_patch(merged, *changes);
                               // Stored as read: ids and references are not checked against each other.
                               auto read = doc::assembly_from_value(std::move(merged));
-                              if (!read) return std::unexpected("changes : " + record::error_text(read.error()));
+                              if (!read) return std::unexpected(refused_record_error("changes", read.error()));
                               copy = std::move(*read);
                               // The counters pass every id the merge brought, so what is added next is new.
                               copy.next_component = app::fresh_component_id(copy);

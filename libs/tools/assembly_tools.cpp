@@ -84,7 +84,7 @@ Read<doc::MateRef> mate_ref_from_arg(app::AppState& app, const Json& value) {
   if (!value.is_object() || value.empty()) return Fail(missing_argument_error("component"));
   if (value.contains("path") || value.contains("element")) {
     auto data = record::from_value<doc::MateRefData>(value);
-    if (!data) return Fail(record::error_text(data.error()));
+    if (!data) return Fail(refused_record_error("", data.error()));
     if (!data->element && !data->face)
       return Fail(std::string(i18n::ui("element de contrainte manquant", "missing mate element")));
     auto ref = doc::mate_ref_from_data(std::move(*data));

@@ -211,7 +211,7 @@ ToolResult update_drawing_tool(app::AppState& app, const Json& args) {
   Json merged = doc::drawing_to_value_app(app.document->drawings[*index]);
   merge_json_patch(merged, *changes);
   auto read = doc::drawing_from_value(std::move(merged));
-  if (!read) return Fail("changes : " + record::error_text(read.error()));
+  if (!read) return Fail(refused_record_error("changes", read.error()));
   if (auto stored = commit(app, std::move(*read), pair_text("Modifier la mise en plan", "Edit the drawing"), false);
       !stored)
     return Fail(stored.error());
@@ -338,7 +338,7 @@ ToolResult add_drawing_view_tool(app::AppState& app, const Json& args) {
     if (!parent) return Fail(missing("parent", " (vue de reference)"));
     if (!line) return Fail(missing("line", " ([[x, y], [x, y]] dans la vue parente)"));
     auto points = record::from_value<std::array<doc::Vec2, 2>>(*line);
-    if (!points) return Fail("line : " + record::error_text(points.error()));
+    if (!points) return Fail(refused_record_error("line", points.error()));
     view_kind = doc::view_kind::Section{parent->id, *points, look, doc::next_view_letter(sheet)};
     default_at = {parent->at[0] + 0.3 * W, parent->at[1]};
     default_scale = parent->scale;
@@ -542,7 +542,7 @@ ToolResult add_drawing_annotation_tool(app::AppState& app, const Json& args) {
   if (!value) return Fail(missing_argument_error("annotation"));
   if (!value->is_string() && !value->is_object()) return Fail("annotation : string or map expected");
   auto kind = doc::annotation_kind_from_value(*value);
-  if (!kind) return Fail("annotation : " + record::error_text(kind.error()));
+  if (!kind) return Fail(refused_record_error("annotation", kind.error()));
   const std::uint32_t view = view_id_arg(args, "view").value_or(0);
   auto copy = copy_shown(app);
   if (!copy) return Fail(copy.error());

@@ -74,7 +74,7 @@ ToolResult add_feature_tool(app::AppState& app, const Json& args) {
   const Json* feature = arg_value(args, "feature");
   if (!feature) return Fail(missing_argument_error("feature"));
   auto kind = doc::feature_kind_from_value_app(*feature);
-  if (!kind) return Fail("feature : " + kind.error().message);
+  if (!kind) return Fail(refused_record_error("feature", kind.error()));
   auto id = add_new_feature(app, std::move(*kind), arg_str(args, "name"), std::nullopt);
   if (!id) return Fail(id.error());
   return change_report(app, *id);
@@ -91,7 +91,7 @@ ToolResult update_feature_tool(app::AppState& app, const Json& args) {
   Json merged = doc::feature_to_value_app(*f);
   merge_json_patch(merged, *changes);
   auto updated = doc::feature_from_value(std::move(merged));
-  if (!updated) return Fail("changes : " + updated.error().message);
+  if (!updated) return Fail(refused_record_error("changes", updated.error()));
   updated->id = *id;
   if (auto ok = doc::edit_feature(*app.journal, *app.document, *updated, false); !ok)
     return Fail(doc::feature_order_error_text(ok.error()));

@@ -108,7 +108,7 @@ ToolResult replace_part_tool(app::AppState& app, const Json& args) {
   const Json* value = arg_value(args, "part");
   if (!value) return Fail(missing_argument_error("part"));
   auto part = doc::part_from_value(*value);
-  if (!part) return Fail("part : " + part.error().message);
+  if (!part) return Fail(refused_record_error("part", part.error()));
   std::string label = arg_str(args, "label").value_or(std::string(i18n::ui("Remplacer la piece", "Replace the part")));
   leave_open_edit(app);
   app.selected_feature.reset();

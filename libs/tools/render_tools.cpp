@@ -24,7 +24,7 @@ ToolResult update_render_tool(app::AppState& app, const Json& args) {
   if (const Json* changes = arg_value(args, "changes")) {
     merge_json_patch(settings, *changes);
     auto read = doc::render_settings_from_value(settings);
-    if (!read) return Fail("changes : " + record::error_text(read.error()));
+    if (!read) return Fail(refused_record_error("changes", read.error()));
     doc::edit_render_settings(*app.journal, *app.document, *read, i18n::ui("Scene de rendu", "Render scene"));
   }
   return doc::render_settings_to_value_app(app.document->render);
@@ -52,7 +52,7 @@ ToolResult set_appearance_tool(app::AppState& app, const Json& args) {
       appearance = std::move(*found);
     } else if (value->is_object()) {
       auto read = doc::appearance_from_value(*value);
-      if (!read) return Fail("appearance : " + record::error_text(read.error()));
+      if (!read) return Fail(refused_record_error("appearance", read.error()));
       appearance = std::move(*read);
     } else {
       return Fail(

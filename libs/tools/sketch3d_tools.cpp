@@ -123,7 +123,7 @@ ToolResult constrain3d_tool(app::AppState& app, const Json& args) {
   const Json* value = arg_value(args, "constraint");
   if (!value) return Fail(missing_argument_error("constraint"));
   auto constraint = doc::constraint3d_from_value_app(*value);
-  if (!constraint) return Fail("constraint : " + record::error_text(constraint.error()));
+  if (!constraint) return Fail(refused_record_error("constraint", constraint.error()));
   const bool driven = arg_bool(args, "driven").value_or(false);
   loaded->sketch.relations.push_back(doc::Relation3d{std::move(*constraint), driven, {}});
   const std::size_t index = loaded->sketch.relations.size() - 1;
