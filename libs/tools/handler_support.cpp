@@ -81,6 +81,8 @@ Json feature_status_report(app::AppState& app, std::optional<doc::FeatureId> id)
 
 Read<doc::FeatureId> add_new_feature(app::AppState& app, doc::FeatureKind kind, std::optional<std::string> name,
                                      std::optional<doc::BodyId> body) {
+  if (name)
+    if (auto blank = blank_name_error(*name)) return std::unexpected(std::move(*blank));
   leave_open_edit(app);
   doc::Part& part = active_part_of(app);
   std::string unique = doc::unique_feature_name(part, doc::default_feature_name(kind));

@@ -85,6 +85,8 @@ ToolResult update_feature_tool(app::AppState& app, const Json& args) {
   if (!id) return Fail(id.error());
   const Json* changes = arg_value(args, "changes");
   if (!changes) return Fail(missing_argument_error("changes"));
+  if (const Json* name = arg_value(*changes, "name"); name && name->is_string())
+    if (auto blank = blank_name_error(name->get_ref<const std::string&>())) return Fail(std::move(*blank));
   leave_open_edit(app);
   const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
   if (!f) return Fail(feature_not_found(*id));
