@@ -164,7 +164,7 @@ std::string step_syntax_reason(const StepSyntaxFault& fault) {
       return at + pick({"ce n'est pas un fichier STEP (en-tete ISO-10303-21 attendu)",
                         "not a STEP file (ISO-10303-21 header expected)"});
     case Kind::BadName:
-      return at + pick({"nom d'instance mal forme, #suivi de chiffres attendu", "malformed instance name, # and digits expected"}) +
+      return at + pick({"nom d'instance mal forme, # suivi de chiffres attendu", "malformed instance name, # and digits expected"}) +
              quoted;
     case Kind::NameOutOfRange:
       return at + pick({"numero d'instance hors limites (1 a 2147483647)", "instance number out of range (1 to 2147483647)"}) +

@@ -574,6 +574,11 @@ TEST(ModelFileGuard, StepSyntaxAndStructureFaultsAreRefusedWithTheirLine) {
   std::string why;
   EXPECT_FALSE(import_model(path, false, false, 1e-6, go_on, &why));
   EXPECT_EQ(why, "ligne 23 : #16 fait reference a #99999, qui n'est pas defini");
+  text = box;
+  text.replace(text.find("#16="), 4, "#-5=");
+  testing_::write_text(path, text);
+  EXPECT_FALSE(import_model(path, false, false, 1e-6, go_on, &why));
+  EXPECT_EQ(why, "ligne 23 : nom d'instance mal forme, # suivi de chiffres attendu (#-5)");
 }
 
 // Mapped items whose representations hold mapped items again, nested level after level or doubling at
