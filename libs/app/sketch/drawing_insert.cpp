@@ -62,12 +62,27 @@ void begin_drawing_import(SketchEditor& e, std::string file_name, io::DrawingImp
 void insert_drawing_import(SketchEditor& e) {
   if (!e.drawing_import) return;
   if (auto refused = drawing_too_large(e.drawing_import->drawing)) return set_editor_status(e, *refused, StatusKind::Critical);
-  if (const DrawingImportView& view = drawing_import_view(*e.drawing_import); view.points > max_inserted_points) {
+  const DrawingImportView& view = drawing_import_view(*e.drawing_import);
+  if (view.points > max_inserted_points) {
     const auto text = i18n::ui("dessin trop grand pour une insertion : {} courbes, jusqu'a {} points (au plus {})",
                                "drawing too large for one insert: {} curves, up to {} points (at most {})");
     set_editor_status(e, fmt::format(fmt::runtime(text), view.curves, view.points, max_inserted_points),
                       StatusKind::Critical);
     return;
+  }
+  // The bound the read checked at the file's unit holds at the unit and scale chosen since: a drawing of
+  // a metre read in metres and scaled by 10,000 would reach ten kilometres.
+  if (view.curves > 0) {
+    double far = view.bounds ? 0.0 : INFINITY;
+    if (view.bounds)
+      for (const double v : *view.bounds) far = std::max(far, std::abs(v));
+    if (!(far <= io::max_drawing_coordinate_mm)) {
+      const auto text =
+          i18n::ui("dessin au-dela de la limite du modele a cette unite et cette echelle : {:g} mm (+/-{:g} mm)",
+                   "drawing beyond the model's bound at this unit and scale: {:g} mm (+/-{:g} mm)");
+      set_editor_status(e, fmt::format(fmt::runtime(text), far, io::max_drawing_coordinate_mm), StatusKind::Critical);
+      return;
+    }
   }
   const std::shared_ptr<PendingDrawingImport> pending = std::move(e.drawing_import);
   e.drawing_import.reset();

@@ -224,6 +224,29 @@ TEST(SketchDrawingInsert, AnInsertPastItsBoundIsRefusedWithTheCount) {
                                                  max_inserted_curves + 1, max_inserted_curves));
   many.curves.pop_back();
   EXPECT_FALSE(drawing_too_large(many));
+
+  // The model's bound, which the read checked at the file's unit, holds at the unit and scale chosen since.
+  io::DrawingImport far;
+  far.curves.emplace_back(0, pc::Line{{0, 0}, {2000, 0}});
+  begin_drawing_import(e, "far.dxf", std::move(far));
+  e.drawing_import->unit_factor = 1000.0;  // metres
+  const sketch::Sketch held = e.sketch;
+  insert_drawing_import(e);
+  EXPECT_EQ(e.status_text, "drawing beyond the model's bound at this unit and scale: 2e+06 mm (+/-1e+06 mm)");
+  EXPECT_EQ(e.status_kind, StatusKind::Critical);
+  ASSERT_TRUE(e.drawing_import);
+  EXPECT_EQ(e.sketch, held);
+  {
+    i18n::LanguageScope french(false);
+    e.drawing_import->scale = 1e4;
+    insert_drawing_import(e);
+    EXPECT_EQ(e.status_text,
+              "dessin au-dela de la limite du modele a cette unite et cette echelle : 2e+10 mm (+/-1e+06 mm)");
+  }
+  e.drawing_import->scale = 0.5;
+  insert_drawing_import(e);
+  EXPECT_FALSE(e.drawing_import);
+  EXPECT_EQ(e.sketch.lines.size(), held.lines.size() + 1);
 }
 
 TEST(SketchDrawingInsert, UnitNames) {
