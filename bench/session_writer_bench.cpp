@@ -20,6 +20,7 @@
 #include "app/session/session_writer.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "persist/document_io.hpp"
 
 namespace {
 
@@ -104,5 +105,46 @@ void BM_ParameterChangesWithRecoveryCopies(benchmark::State& state) {
   fs::remove_all(folder, ec);
 }
 BENCHMARK(BM_ParameterChangesWithRecoveryCopies)->Arg(40)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same document saved after that many changes, its whole history in the file, then opened as the
+// window opens a recovery copy or a .vxtl: the resident peak of the open above what was there before
+// (`open_peak_mb`), beside the file's size (`file_mb`). Reading the file's tree while a copy of it
+// stood beside it peaked at about seven times the file.
+void BM_OpenDocumentWithLongHistory(benchmark::State& state) {
+  const int changes = static_cast<int>(state.range(0));
+  const fs::path folder = fs::temp_directory_path() / ("vx-open-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path path = folder / "long-history.vxtl";
+  {
+    doc::Document d = doc::new_document();
+    doc::UndoJournal journal;
+    d.parameters = large_list();
+    for (int i = 0; i < changes; ++i) {
+      std::vector<doc::Parameter> list = d.parameters;
+      list[0].expression = std::to_string(i + 2) + " mm";
+      (void)doc::edit_parameters(journal, d, doc::Scope::Global, list, false);
+    }
+    if (!vx::persist::save_document_to_file(d, journal, vx::persist::kInteractiveSave, std::nullopt, path)) {
+      state.SkipWithError("the document was not saved");
+      return;
+    }
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = resident_bytes();
+    reset_resident_peak();
+    auto loaded = vx::persist::read_document_file(path);
+    if (!loaded || loaded->history.done.size() != static_cast<std::size_t>(changes)) {
+      state.SkipWithError("the document did not open with its history");
+      break;
+    }
+    peak = static_cast<double>(resident_peak_bytes() - before) / 1e6;
+  }
+  state.counters["open_peak_mb"] = peak;
+  state.counters["file_mb"] = static_cast<double>(fs::file_size(path)) / 1e6;
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+BENCHMARK(BM_OpenDocumentWithLongHistory)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/edits/linked_items.hpp"
 #include "doc-model/edits/model_helpers.hpp"
+#include "pennox/posix/heap.hpp"
 #include "pennox/posix/write_target.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
@@ -641,6 +642,9 @@ std::expected<SavedDocument, PersistError> save_document_to_file(
   return write_document_file(codec, document, history_refs(journal), options, thumbnail_png, path, std::nullopt);
 }
 
+// From this size of a document text on, the heap its tree took is given back to the system once read.
+constexpr std::size_t kLargeDocumentRead = 8u << 20;
+
 std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& codec, std::string_view bytes,
                                                           const std::optional<fs::path>& base_folder,
                                                           bool keep_history) {
@@ -654,16 +658,30 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
   LinkCache cache;
   resolve_linked_parts(codec, prepared->value, base_folder, cache, out.warnings);
 
-  auto env = read_envelope(codec, prepared->value, prepared->blobs);
+  // The tree goes into the read whole, never copied: a long history of whole lists made it gigabytes,
+  // and its copy as many again. The rarer second reads make theirs again from the bytes, their links
+  // then found in the cache, their warnings said already.
+  const auto history = prepared->value.is_object() ? prepared->value.find("history") : prepared->value.end();
+  const bool history_to_drop = history != prepared->value.end() && *history != empty_journal_value();
+  bool history_dropped = false;
+  const auto value_again = [&]() -> std::expected<Json, PersistError> {
+    auto again = prepare_envelope(bytes, keep_history);
+    if (!again) return std::unexpected(std::move(again.error()));
+    std::vector<std::string> said_already;
+    resolve_linked_parts(codec, again->value, base_folder, cache, said_already);
+    if (history_dropped) drop_history(again->value);
+    return std::move(again->value);
+  };
+  auto env = read_envelope(codec, std::move(prepared->value), prepared->blobs);
   if (!env) {
     // An unreadable undo step costs the history, never the model: open without it, with the history
     // check's warning.
-    Json without = prepared->value;
-    drop_history(without);
-    if (without == prepared->value) return std::unexpected(std::move(env.error()));
-    env = read_envelope(codec, without, prepared->blobs);
+    if (!history_to_drop) return std::unexpected(std::move(env.error()));
+    history_dropped = true;
+    auto without = value_again();
+    if (!without) return std::unexpected(std::move(without.error()));
+    env = read_envelope(codec, std::move(*without), prepared->blobs);
     if (!env) return std::unexpected(std::move(env.error()));
-    prepared->value = std::move(without);
     out.warnings.push_back(history_inconsistent_text());
   }
   check_linked_assemblies(env->document, base_folder, cache, out.warnings);
@@ -675,8 +693,10 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
   auto replacements = resolve_imported_paths(imported_file_paths(env->document), env->files, base_folder, out.warnings);
   if (!replacements.empty()) {
     // Read again from the value, so that the document and the history both use the new paths.
-    replace_paths(prepared->value, replacements);
-    env = read_envelope(codec, std::move(prepared->value), prepared->blobs);
+    auto again = value_again();
+    if (!again) return std::unexpected(std::move(again.error()));
+    replace_paths(*again, replacements);
+    env = read_envelope(codec, std::move(*again), prepared->blobs);
     if (!env) return std::unexpected(std::move(env.error()));
   }
   if (auto v = validate_document(env->document, out.warnings); !v) return std::unexpected(std::move(v.error()));
@@ -687,6 +707,9 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
   };
   out.history = check_history(env->document, std::move(env->history), out.warnings, as_value);
   out.document = std::move(env->document);
+  // The file's tree, in small pieces several times the file's size, is freed by now, but the heap keeps
+  // it from the system unless it is given back: after a large file, gigabytes.
+  if (bytes.size() >= kLargeDocumentRead) posix::return_freed_heap();
   return out;
 }
 

@@ -137,6 +137,65 @@ TEST_F(SaveOpen, ImportedFilesAreRestoredAndTheHistoryFollows) {
             (tmp.path() / "docs" / "bracket.step").string());
 }
 
+// The reads after the first, for a history that does not read or for imported files found elsewhere,
+// start again from the file's text: the linked part is brought in again without its warnings said
+// twice, the new path reaches the document and the history, and a history dropped stays dropped.
+TEST_F(SaveOpen, SecondReadsBringTheLinksInAgainAndKeepWhatTheFirstDecided) {
+  i18n::LanguageScope en(true);
+  doc::Document gear_doc = doc::new_document();
+  gear_doc.parts[0].name = "Gear";
+  gear_doc.parts[0].features = {feature(1, "Teeth")};
+  fs::path gear_file = put("lib/gear.vxtl", save(gear_doc, {}));
+  fs::path model = put("models/bracket.step", "ISO-10303-21;");
+
+  doc::Document d = doc::new_document();
+  doc::UndoJournal h;
+  edit(d, h, feature(1, "Import", import_of(model.string())));
+  doc::Part linked;
+  linked.name = "Gear";
+  linked.link = doc::Link{gear_file.string(), "Gear"};
+  d.parts.push_back(linked);
+  const std::string text = save(d, h, SaveOptions{.embed_imports = false});
+  // Found next to the opened document instead of where it was imported from.
+  fs::path beside = put("docs/bracket.step", "beside");
+  fs::remove(model);
+  std::string broken = text;
+  const auto step = broken.find("\"AddFeature\"");
+  ASSERT_NE(step, std::string::npos);
+  broken.replace(step, 12, "\"Unheard\"");
+
+  const struct {
+    const char* what;
+    std::string text;
+    Strings warnings;
+    std::size_t done;
+  } cases[] = {
+      {"the whole file", text, {"bracket.step: file found next to the document (" + beside.string() + ")"}, 1},
+      {"a step that does not read",
+       broken,
+       {"undo history inconsistent with the document: ignored",
+        "bracket.step: file found next to the document (" + beside.string() + ")"},
+       0},
+  };
+  for (const auto& c : cases) {
+    auto opened = read_document(codec, c.text, beside.parent_path(), true);
+    ASSERT_TRUE(opened) << c.what << ": " << persist_error_text(opened.error());
+    EXPECT_EQ(opened->warnings, c.warnings) << c.what;
+    EXPECT_EQ(std::get<doc::feature_kind::Import>(opened->document.parts[0].features[0].kind).value.path,
+              beside.string())
+        << c.what;
+    ASSERT_EQ(opened->document.parts.size(), 2u) << c.what;
+    EXPECT_EQ(opened->document.parts[1].features, gear_doc.parts[0].features) << c.what;
+    ASSERT_EQ(opened->history.done.size(), c.done) << c.what;
+    if (c.done) {
+      EXPECT_EQ(std::get<doc::feature_kind::Import>(std::get<doc::step::AddFeature>(opened->history.done[0]).feature.kind)
+                    .value.path,
+                beside.string())
+          << c.what;
+    }
+  }
+}
+
 TEST_F(SaveOpen, LinkedPartsAreStubsInTheFileAndTheirDocumentsContentWhenOpened) {
   i18n::LanguageScope en(true);
   doc::Document gear_doc = doc::new_document();
