@@ -1286,6 +1286,25 @@ TEST_F(DialogWindowTest, ADraftOpenedWhileMeasuringTakesTheFacesClicked) {
   EXPECT_EQ(close(), 0);
 }
 
+// A draft's face clicked just under its top edge, where the edge lit and took the click, so that the face
+// never reached the draft's list: the dialog lights faces only, and the face beside the edge is taken.
+TEST_F(DialogWindowTest, ADraftTakesAFaceClickedBesideItsEdge) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
+  ASSERT_TRUE(call("close_dialog", Json::object()));
+  ASSERT_NO_FATAL_FAILURE(hide_base_planes());
+  ASSERT_TRUE(call("set_view", {{"fit", false},
+                                {"camera", {{"yaw", -60.0}, {"pitch", 30.0}, {"distance", 120.0},
+                                            {"target", Json::array({12.0, 0.0, 0.0})}}}}));
+  wait_idle();
+  const auto tool = ribbon_tool("Depouille");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  // 0.3 mm under the front face's top edge: a pixel or two on the screen.
+  ASSERT_NO_FATAL_FAILURE(draft_takes_plane_then_face({0.0f, 0.0f, 2.5f}, {0.0f, -5.0f, 2.2f}, "F1/front"));
+  EXPECT_EQ(close(), 0);
+}
+
 // A tool left waiting for a plane (`tool` on the ribbon's `tab`, its `prompt` shown), then Draft on the
 // ribbon: the plane is no longer awaited once the dialog opens, and the faces clicked go to the draft: the
 // top face at `top` its neutral plane, then the face at `side`, named `side_name`, a face to draft.

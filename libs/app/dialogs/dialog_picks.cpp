@@ -43,6 +43,11 @@ bool set_limit(std::optional<doc::PlaneRef>& limit, const doc::PlaneRef& target)
 
 bool feature_dialog_active(const AppState& app) { return feature_dialog_active(app, feature_of(app, app.dialog->feature)); }
 
+bool draft_dialog_open(const AppState& app) {
+  const doc::Feature* f = feature_of(app, app.dialog->feature);
+  return f && std::holds_alternative<fk::Draft>(f->kind) && feature_dialog_active(app, f);
+}
+
 bool feature_dialog_active(const AppState& app, const doc::Feature* f) {
   if (!f) return false;
   const bool selected = app.selected_feature == f->id;

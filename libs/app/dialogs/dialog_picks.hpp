@@ -11,6 +11,9 @@ bool feature_dialog_active(const AppState& app);
 // The same for the open dialog's feature as found in the active part (nullptr: none), for a caller that
 // found it already.
 bool feature_dialog_active(const AppState& app, const doc::Feature* dialog_feature);
+// True while the open dialog is a draft's, which takes a plane and faces only: no edge, vertex or sketch
+// reference.
+bool draft_dialog_open(const AppState& app);
 
 // The limit of an extrusion, or the start or end limit of a pipe (as `commands.pipe_limit_pick` says),
 // becomes "up to" the target. True when handled, also when the limit was that target already (then

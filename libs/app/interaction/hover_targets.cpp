@@ -145,8 +145,10 @@ double length_at_origin(const render::OrbitCamera& camera, float view_height, do
 HoverPermissions permissions_for(const AppState& app, const doc::Feature* dialog) {
   if (app.commands.plane_pick) return {false, false};
   if (point_on_plane_placement(app, dialog)) return {false, false};
-  // A hole is placed on faces and vertices: a lit edge would take a click meant for the face beside it.
-  if (point_on_face_dialog(dialog) || (dialog && std::holds_alternative<doc::feature_kind::Hole>(dialog->kind)))
+  // A hole is placed on faces and vertices, a draft is made of a plane and faces: a lit edge would take a
+  // click meant for the face beside it.
+  if (point_on_face_dialog(dialog) || (dialog && (std::holds_alternative<doc::feature_kind::Hole>(dialog->kind) ||
+                                                  std::holds_alternative<doc::feature_kind::Draft>(dialog->kind))))
     return {false, true};
   if (!app.commands.measure_mode) return {true, true};
   const unsigned m = static_cast<unsigned>(app.commands.measure_pick);

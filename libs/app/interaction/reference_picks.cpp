@@ -255,6 +255,8 @@ std::optional<ElementRef> reference_under_pointer(const AppState& app, const Scr
   // narrow face would take the click from the face the Face filter lights.
   const MeasureFilter filter = app.commands.measure_mode ? app.commands.measure_pick : MeasureFilter::All;
   if (filter != MeasureFilter::All && filter != MeasureFilter::Vertex) return std::nullopt;
+  // An edge beside a draft's face took the click and gave the draft nothing, its face list left empty.
+  if (draft_dialog_open(app)) return std::nullopt;
   const float s = touch_scale(app);
   const std::vector<ScreenCandidate> candidates = reference_candidates(app, view, true);
   if (auto point = nearest_candidate(candidates, true, pointer, kReferencePointReach * s)) return point;

@@ -38,6 +38,8 @@ TEST(HoverTargets, PermissionsFollowPlanePickDialogAndMeasureFilter) {
                                              doc::feature_kind::Construction{doc::construction::FacePoint{}}, std::nullopt});
   d.parts[0].features.push_back(
       doc::Feature{doc::FeatureId{4}, "Hole1", false, doc::feature_kind::Hole{doc::HoleFeature{}}, std::nullopt});
+  d.parts[0].features.push_back(
+      doc::Feature{doc::FeatureId{5}, "Draft1", false, doc::feature_kind::Draft{doc::DraftFeature{}}, std::nullopt});
   AppState app = init_app_state(doc::Settings{}, std::move(d));
   EXPECT_EQ(hover_permissions(app), (HoverPermissions{true, true}));
 
@@ -60,6 +62,9 @@ TEST(HoverTargets, PermissionsFollowPlanePickDialogAndMeasureFilter) {
   EXPECT_EQ(hover_permissions(app), (HoverPermissions{true, true}));
   // A hole is placed on faces: no edge lights to take a click beside it.
   app.dialog->feature = doc::FeatureId{4};
+  EXPECT_EQ(hover_permissions(app), (HoverPermissions{false, true}));
+  // Nor for a draft, made of a plane and faces.
+  app.dialog->feature = doc::FeatureId{5};
   EXPECT_EQ(hover_permissions(app), (HoverPermissions{false, true}));
   // A plane awaited hovers nothing, before anything else.
   app.dialog->feature = doc::FeatureId{3};

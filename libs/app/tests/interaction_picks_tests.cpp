@@ -4,10 +4,12 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <string_view>
 
 #include "app/edit/rebuild_requests.hpp"
 #include "app/interaction/hover_targets.hpp"
 #include "app/interaction/reference_picks.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/start/app_start.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -88,6 +90,27 @@ TEST(ReferencePicks, TheMeasureFilterSaysWhichReferencesAClickMayTake) {
   p.app.commands.measure_pick = MeasureFilter::Face;
   const ScreenPoint corner = p.at(40, 30, 10);
   EXPECT_TRUE(reference_under_pointer(p.app, kRect, {corner[0] + 2.0f, corner[1] + 2.0f}));
+}
+
+// A vertex beside the pointer is a reference a fillet's dialog may take; a draft's takes a plane and faces
+// only, so the click goes to the face under the pointer.
+TEST(ReferencePicks, AnOpenDraftTakesNoReferenceAFilletDoes) {
+  struct Case {
+    std::string_view name;
+    doc::FeatureKind kind;
+    bool references;
+  };
+  const Case cases[] = {{"fillet", doc::feature_kind::Fillet{doc::FinishFeature{}}, true},
+                        {"draft", doc::feature_kind::Draft{doc::DraftFeature{}}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plate p;
+    p.app.document->parts[0].features.push_back(
+        doc::Feature{doc::FeatureId{3}, std::string(c.name), false, doc::FeatureKind(c.kind), std::nullopt});
+    p.app.dialog->feature = p.app.selected_feature = doc::FeatureId{3};
+    const ScreenPoint corner = p.at(40, 30, 10);
+    EXPECT_EQ(reference_under_pointer(p.app, kRect, {corner[0] + 2.0f, corner[1] + 2.0f}).has_value(), c.references);
+  }
 }
 
 TEST(ReferencePicks, ClicksToggleOrReplace) {

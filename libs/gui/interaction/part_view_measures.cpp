@@ -6,9 +6,11 @@
 #include <array>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/browser/browser_action.hpp"
 #include "app/commands/section_command.hpp"
+#include "app/dialogs/dialog_picks.hpp"
 #include "app/interaction/face_points.hpp"
 #include "app/interaction/hover_targets.hpp"
 #include "app/interaction/point_snap.hpp"
@@ -78,6 +80,20 @@ namespace {
 
 render::Point3f float3(const app::CirclePoint& p) {
   return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+}
+
+// The view's click takes an edge within reach whatever lights; a draft lights faces only, so an edge the
+// click picked becomes the face under the pointer, the one that lit.
+void face_for_clicked_edge(app::AppState& app, const std::vector<tessellate::ModelPick>& before) {
+  auto& picks = app.viewport.selection.picks;
+  const auto edge = std::ranges::find_if(picks, [&](const tessellate::ModelPick& p) {
+    return p.kind == tessellate::kEdgePick && std::ranges::find(before, p) == before.end();
+  });
+  if (edge == picks.end()) return;
+  const render::MeshHit& hit = app.viewport.last_click_hit;
+  const tessellate::ModelPick face = render::face_pick(hit.face);
+  if (hit.found && std::ranges::find(picks, face) == picks.end()) *edge = face;
+  else picks.erase(edge);
 }
 
 }  // namespace
@@ -200,6 +216,7 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const bool origin_axes = app.browser->origin_axes;
   if (clicked && !awaiting_plane && pointer_known) {
     const app::ScreenPoint at{io.MousePos.x, io.MousePos.y};
+    if (app::draft_dialog_open(app)) face_for_clicked_edge(app, before.selection);
     // A click meant for the colour window selects nothing, the measure's pick neither.
     if (!app.browser->coloring)
       app::measure_click_pick(app, before.selection, screen, at, io.KeyShift || io.KeyCtrl || app::touch_multi_select());
