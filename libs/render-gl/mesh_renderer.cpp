@@ -71,6 +71,8 @@ struct GpuMeshChunk {
 struct GpuInstanceChunk {
   GLuint vao = 0, buffer = 0;
   std::uint32_t count = 0;
+  // The box of its segments' ends, so that a run off the view is not drawn.
+  std::array<float, 3> lo{}, hi{};
 };
 
 void release(std::vector<GpuMeshChunk>& chunks) {
@@ -90,14 +92,23 @@ void release(std::vector<GpuInstanceChunk>& chunks) {
   chunks.clear();
 }
 
+// The most segments in one run: a run off the view is left out whole, so that the lines drawn follow
+// what is on screen (an assembly's edges are its components' in turn, each run a neighbourhood).
+constexpr std::size_t kInstanceRun = 8192;
+
 // Runs of at most `most` instances, one buffer and vertex array each.
 template <class T>
 std::vector<GpuInstanceChunk> upload_instances(const std::vector<T>& items, std::size_t most, bool silhouette) {
   std::vector<GpuInstanceChunk> out;
-  most = std::max<std::size_t>(most, 1);
+  most = std::clamp<std::size_t>(most, 1, kInstanceRun);
   for (std::size_t start = 0; start < items.size(); start += most) {
     const std::size_t n = std::min(most, items.size() - start);
     GpuInstanceChunk c;
+    c.lo = {INFINITY, INFINITY, INFINITY};
+    c.hi = {-INFINITY, -INFINITY, -INFINITY};
+    for (std::size_t i = start; i < start + n; ++i)
+      for (const std::array<float, 3>& p : {items[i].a, items[i].b})
+        for (int k = 0; k < 3; ++k) c.lo[k] = std::min(c.lo[k], p[k]), c.hi[k] = std::max(c.hi[k], p[k]);
     glGenVertexArrays(1, &c.vao);
     glBindVertexArray(c.vao);
     c.buffer = make_buffer(GL_ARRAY_BUFFER, items.data() + start, n * sizeof(T));
@@ -115,6 +126,31 @@ std::vector<GpuInstanceChunk> upload_instances(const std::vector<T>& items, std:
   glBindVertexArray(0);
   return out;
 }
+
+}  // namespace
+
+bool instance_run_off_view(const std::array<float, 3>& lo, const std::array<float, 3>& hi,
+                           const render::Matrix4f& m) {
+  if (!(lo[0] <= hi[0])) return true;  // no segment
+  // Clip coordinates of the box's corners; the box is off the view when all of them lie beyond one side
+  // of the view's volume, its sides widened by a tenth for the lines' width in pixels.
+  constexpr float widen = 1.1f;
+  std::array<int, 6> beyond{};
+  for (int corner = 0; corner < 8; ++corner) {
+    const float x = (corner & 1) ? hi[0] : lo[0], y = (corner & 2) ? hi[1] : lo[1], z = (corner & 4) ? hi[2] : lo[2];
+    std::array<float, 4> c{};
+    for (std::size_t row = 0; row < 4; ++row) c[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];
+    beyond[0] += c[0] < -widen * c[3];
+    beyond[1] += c[0] > widen * c[3];
+    beyond[2] += c[1] < -widen * c[3];
+    beyond[3] += c[1] > widen * c[3];
+    beyond[4] += c[2] < -c[3];
+    beyond[5] += c[2] > c[3];
+  }
+  return std::ranges::any_of(beyond, [](int n) { return n == 8; });
+}
+
+namespace {
 
 std::uint64_t edge_hash(const render::Rgba& c) {
   const std::uint64_t r = std::bit_cast<std::uint32_t>(c[0]), g = std::bit_cast<std::uint32_t>(c[1]),
@@ -234,11 +270,13 @@ struct MeshRenderer::Impl {
       }
   }
 
-  void draw_instances(GLuint program_id, const std::vector<GpuInstanceChunk>& chunks) const {
+  void draw_instances(GLuint program_id, const std::vector<GpuInstanceChunk>& chunks, const render::Matrix4f& view_proj) {
     glUseProgram(program_id);
     for (const auto& c : chunks) {
+      if (instance_run_off_view(c.lo, c.hi, view_proj)) continue;
       glBindVertexArray(c.vao);
       glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(c.count));
+      ++stats.instance_chunks_drawn;
     }
   }
 };
@@ -371,6 +409,7 @@ void MeshRenderer::set_realistic_series(bool series, bool restart) {
 
 void MeshRenderer::paint(const render::ViewportDrawData& d, const ScreenInfo& screen) {
   Impl& r = *impl_;
+  r.stats.instance_chunks_drawn = 0;
   const auto px = pixel_rect(d.viewport_rect, screen);
   if (!px) return;
   glViewport(px->x, px->y, px->w, px->h);
@@ -425,9 +464,9 @@ void MeshRenderer::paint(const render::ViewportDrawData& d, const ScreenInfo& sc
 
     lines_state();
     if (mode == DisplayMode::ShadedEdges || mode == DisplayMode::Wireframe || mode == DisplayMode::HiddenLine)
-      r.draw_instances(r.thick, r.edge_chunks);
+      r.draw_instances(r.thick, r.edge_chunks, d.view_proj);
     if (mode == DisplayMode::ShadedEdges || mode == DisplayMode::HiddenLine)
-      r.draw_instances(r.silhouette, r.silhouette_chunks);
+      r.draw_instances(r.silhouette, r.silhouette_chunks, d.view_proj);
   }
   glBindVertexArray(0);
   glUseProgram(0);

@@ -9,7 +9,9 @@
 #include "gl_fixture.hpp"
 #include "render-gl/capture.hpp"
 #include "render-gl/headless.hpp"
+#include "render-gl/mesh_buffers.hpp"
 #include "render-gl/mesh_renderer.hpp"
+#include "render/camera_ops.hpp"
 #include "render-gl/window_views.hpp"
 #include "render/draw_data.hpp"
 #include "render/picking.hpp"
@@ -130,6 +132,70 @@ TEST(RendererGl, EdgesShowInTheirModesAndTheBackEdgeOnlyInWireframe) {
   s.capture();
   EXPECT_EQ(s.renderer->stats().mesh_uploads, uploads);
   EXPECT_GE(s.renderer->stats().edge_uploads, 2u);
+}
+
+// A run of segments is left out when its box lies wholly beyond one side of the view, never when any
+// of it may show: in front, straddling a side, around the eye, or just past a side by less than a line.
+TEST(RendererGl, ARunOfSegmentsIsOffTheViewOnlyWhenWhollyBeyondOneSide) {
+  render::OrbitCamera camera;
+  camera.target = {0, 0, 0};
+  camera.distance = 10.0f;
+  camera.yaw = 0.0f;
+  camera.pitch = 0.0f;
+  const render::Matrix4f m = render::projection_matrix(camera, 4.0f / 3.0f);
+  const auto projected = [&](F3 p) { return render::project_point(camera, {0, 0, 400, 300}, p); };
+  // The view's right side at the target's depth, found along the camera's right.
+  F3 right{1, 0, 0};
+  if (std::abs(projected({1, 0, 0})[0] - 200) < std::abs(projected({0, 1, 0})[0] - 200)) right = {0, 1, 0};
+  const float s = projected(right)[0] > 200 ? 1.0f : -1.0f;
+  float edge = 0.0f;
+  while (projected({s * right[0] * edge, s * right[1] * edge, 0})[0] < 400 && edge < 1e4f) edge += 0.01f;
+  const auto along = [&](float t) { return F3{s * right[0] * t, s * right[1] * t, s * right[2] * t}; };
+  const auto box = [](F3 a, F3 b) {
+    return std::pair{F3{std::min(a[0], b[0]), std::min(a[1], b[1]), std::min(a[2], b[2])},
+                     F3{std::max(a[0], b[0]), std::max(a[1], b[1]), std::max(a[2], b[2])}};
+  };
+  const F3 eye = render::camera_eye(camera);
+  const struct {
+    const char* what;
+    std::pair<F3, F3> bounds;
+    bool off;
+  } cases[] = {
+      {"about the target", box({-1, -1, -1}, {1, 1, 1}), false},
+      {"across the right side", box(along(0.5f * edge), along(2.0f * edge)), false},
+      {"just past the right side", box(along(1.02f * edge), along(1.05f * edge)), false},
+      {"far past the right side", box(along(3.0f * edge), along(4.0f * edge)), true},
+      {"around the eye", box({eye[0] - 1, eye[1] - 1, eye[2] - 1}, {eye[0] + 1, eye[1] + 1, eye[2] + 1}), false},
+      // The target at the origin: the eye's own direction leads away behind it.
+      {"behind the eye", box({4 * eye[0], 4 * eye[1], 4 * eye[2]}, {5 * eye[0], 5 * eye[1], 5 * eye[2]}), true},
+      {"no segment", {F3{INFINITY, INFINITY, INFINITY}, F3{-INFINITY, -INFINITY, -INFINITY}}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(instance_run_off_view(c.bounds.first, c.bounds.second, m), c.off) << c.what;
+}
+
+// The edges go to the card in runs, and a run off the view is not drawn: two cubes 100 apart, a run
+// each; with both in view both are drawn, with the camera on one only its run, whose edges still show.
+TEST(RendererGl, ARunOfEdgesOffTheViewIsNotDrawn) {
+  VX_REQUIRE_GL(ctx);
+  tessellate::DisplayMesh far = test::unit_cube();
+  for (auto& p : far.positions) p[0] += 100.0f;
+  Scene s(tessellate::merge_display_mesh(test::unit_cube(), far));
+  auto made = MeshRenderer::create(false, 24 * sizeof(ThickSegment));
+  ASSERT_TRUE(made) << made.error();
+  s.renderer = std::move(*made);
+  s.view.display_mode = render::DisplayMode::Wireframe;
+  s.capture();
+  EXPECT_EQ(s.renderer->stats().edge_chunks, 2u);
+  EXPECT_EQ(s.renderer->stats().instance_chunks_drawn, 2u);
+
+  s.view.camera.target = {0.5f, 0.5f, 0.5f};
+  s.view.camera.distance = 4.0f;
+  const auto edge = s.data().edge_color;
+  const auto img = s.capture();
+  EXPECT_EQ(s.renderer->stats().instance_chunks_drawn, 1u);
+  expect_near(at(img, s.pixel_of({0.5f, 0, 1})), {int(std::lround(edge[0] * 255)), int(std::lround(edge[1] * 255)),
+                                                  int(std::lround(edge[2] * 255))},
+              2, "the near cube's front edge");
 }
 
 TEST(RendererGl, ASphereHasSilhouettesInEdgesAndHiddenLinesOnly) {
