@@ -229,6 +229,32 @@ std::string step_check_reason(std::string_view path, const exchange::VextrelXdeR
   return out;
 }
 
+// How a STEP file's sections fall short, when the kernel failed on it.
+std::string step_outline_reason(const StepOutline& outline) {
+  using Fault = StepOutline::Fault;
+  const std::string last = std::to_string(outline.last_line);
+  switch (outline.fault) {
+    case Fault::NoHeader:
+      return pick({"aucune section HEADER (le fichier se termine ligne ", "no HEADER section (the file ends on line "}) +
+             last + ")";
+    case Fault::Unclosed:
+      return pick({"la section ", "the "}) + outline.section + pick({" ouverte ligne ", " section opened on line "}) +
+             std::to_string(outline.opened) +
+             pick({" n'est pas fermee : ENDSEC; manque, le fichier se termine ligne ",
+                   " is not closed: ENDSEC; is missing, the file ends on line "}) +
+             last;
+    case Fault::NoData:
+      return pick({"aucune section DATA (le fichier se termine ligne ", "no DATA section (the file ends on line "}) +
+             last + ")";
+    case Fault::NoEnd:
+      return pick({"le fichier se termine ligne ", "the file ends on line "}) + last +
+             pick({" sans END-ISO-10303-21;", " without END-ISO-10303-21;"});
+    case Fault::NoInstance: return pick({"la section DATA ne contient aucune entite", "the DATA section holds no entity"});
+    case Fault::None: break;
+  }
+  return {};
+}
+
 // What is wrong with an IGES file's records or one of its entities, where.
 std::string iges_fault_reason(const IgesFault& fault) {
   using Kind = IgesFault::Kind;
@@ -357,8 +383,8 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
                                                         const kernel::bridge::StagedProgressFn& progress,
                                                         std::string* why) {
   if (why) why->clear();
-  if (const ModelFileScan scan = scan_model_file(path, iges ? ModelFileKind::Iges : ModelFileKind::Step);
-      !scan.acceptable()) {
+  const ModelFileScan scan = scan_model_file(path, iges ? ModelFileKind::Iges : ModelFileKind::Step);
+  if (!scan.acceptable()) {
     if (why) *why = scan.readable ? model_refusal_reason(scan) : unreadable_reason(path);
     if (why && scan.string_span)
       *why += pick({" (apres une chaine ouverte ligne ", " (after a string opened on line "}) +
@@ -384,6 +410,13 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
       *why = pick({"entite #", "entity #"}) + std::to_string(shared->solid) +
              pick({" : la coque #", ": shell #"}) + std::to_string(shared->shell) +
              pick({" borne deja le solide #", " already bounds solid #"}) + std::to_string(shared->first_solid);
+      return std::unexpected(BindingError::StepReadFailed);
+    }
+    // A file cut short or without a section, which the kernel names by a line past its end; a fault it
+    // finds on an entity is named first.
+    if (const auto& fault = reader.read()->step_check_fault();
+        !iges && scan.step_outline.fault != StepOutline::Fault::None && (!fault || fault->instance <= 0)) {
+      if (why) *why = step_outline_reason(scan.step_outline);
       return std::unexpected(BindingError::StepReadFailed);
     }
     if (const auto& fault = reader.read()->step_check_fault(); fault) {

@@ -458,6 +458,10 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
   std::uint64_t word_line = 0;
   char word_last = 0;
   bool any_word = false;
+  // The sections met: HEADER and DATA, the one open and where, END-ISO-10303-21 after them.
+  bool header_seen = false, data_seen = false, end_seen = false;
+  std::string open_section;
+  std::uint64_t section_line = 0, last_word_line = 0;
   // What must come next after a keyword (its parameters, or at the outer level the ';' ending a section
   // keyword) or an instance's name (its '='); the kernel's parser otherwise joins the word to what follows.
   enum class Expect : std::uint8_t { Nothing, Parameters, ParametersOrEnd, Equals };
@@ -494,6 +498,7 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
   const auto judge_word = [&]() -> bool {
     const bool first = !any_word;
     any_word = true;
+    last_word_line = word_line;
     if (first && !iequal(word, "ISO-10303-21")) {
       refuse(Syntax::NotStep, word_line, word);
       return false;
@@ -529,6 +534,17 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
     } else if (std::isalpha(static_cast<unsigned char>(head))) {
       expect = depth == 0 ? Expect::ParametersOrEnd : Expect::Parameters;
       expected_after = NonFiniteNumber{word_line, word};
+      if (depth == 0) {
+        if (iequal(word, "HEADER") || iequal(word, "DATA")) {
+          (iequal(word, "HEADER") ? header_seen : data_seen) = true;
+          open_section = iequal(word, "HEADER") ? "HEADER" : "DATA";
+          section_line = word_line;
+        } else if (iequal(word, "ENDSEC")) {
+          open_section.clear();
+        } else if (iequal(word, "END-ISO-10303-21")) {
+          end_seen = true;
+        }
+      }
     } else if (depth == 0) {
       refuse(Syntax::StrayWord, word_line, word);
       return false;
@@ -716,6 +732,14 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
   if (!word.empty() && !judge_word()) return;
   if (!any_word) return refuse(Syntax::NotStep, 0, "");
   references.check(scan);
+  using Fault = StepOutline::Fault;
+  StepOutline& outline = scan.step_outline;
+  outline.last_line = last_word_line;
+  if (!header_seen) outline.fault = Fault::NoHeader;
+  else if (!open_section.empty()) outline.fault = Fault::Unclosed, outline.section = open_section, outline.opened = section_line;
+  else if (!data_seen) outline.fault = Fault::NoData;
+  else if (!end_seen) outline.fault = Fault::NoEnd;
+  else if (instance == 0) outline.fault = Fault::NoInstance;
 }
 
 void scan_step(int fd, ModelFileScan& scan) {

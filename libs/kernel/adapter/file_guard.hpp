@@ -80,6 +80,23 @@ struct StepSyntaxFault {
   std::uint64_t other = 0;
 };
 
+// How a STEP file's sections stand at its end, as the scan met their keywords: what names a file cut
+// short or without a section when the kernel fails on it with a line past the end.
+struct StepOutline {
+  enum class Fault : std::uint8_t {
+    None,
+    NoHeader,    // no HEADER section
+    Unclosed,    // a section (`section`, opened on `opened`) without its ENDSEC
+    NoData,      // no DATA section
+    NoEnd,       // no END-ISO-10303-21 after the sections
+    NoInstance,  // a DATA section that names no instance
+  };
+  Fault fault = Fault::None;
+  std::string section;         // Unclosed: HEADER or DATA
+  std::uint64_t opened = 0;    // Unclosed: the line of its keyword
+  std::uint64_t last_line = 0; // the line of the file's last word
+};
+
 // A STEP instance whose mapped items (MAPPED_ITEM -> REPRESENTATION_MAP -> a representation whose
 // items hold further mapped items) nest deeper than kStepMappingLimit levels or unfold into more than
 // kStepOccurrenceLimit occurrences: the kernel's transfer makes a copy of every one, 50,000 nested
@@ -164,6 +181,8 @@ struct ModelFileScan {
   // STEP, beside a refusal: the last string before it that ran over several lines (the line it opens
   // and the one it closes on), which a quote left out makes of the text after it.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> string_span;
+  // STEP: its sections at the end of a file the scan accepted, for the kernel's failure to be told by.
+  StepOutline step_outline;
   // IGES: the first entity on a loop of references, the first whose references nest deeper than
   // kIgesNestingLimit, the first whose instances unfold into more than kIgesOccurrenceLimit occurrences.
   std::optional<IgesEntity> iges_loop;

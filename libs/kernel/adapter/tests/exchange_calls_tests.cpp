@@ -551,6 +551,16 @@ TEST(ModelFileGuard, StepSyntaxAndStructureFaultsAreRefusedWithTheirLine) {
       {"ISO-10303-21;\nDATA;\n#1=A('x);\n#2=B(2.);\n#3=C('y',1.);\nENDSEC;\n",
        "line 5: unexpected text here (y) (after a string opened on line 3 and closed on line 5: is a quote missing?)"},
       {"ISO-10303-21;\nDATA;\n/* #1=A();\nENDSEC;\n", "line 3: a comment opened here is never closed"},
+      // A file cut short or without a section, which the kernel's parser names by a line past its end.
+      {"ISO-10303-21;\n", "no HEADER section (the file ends on line 1)"},
+      {"ISO-10303-21;\nHEADER;\nFILE_NAME('x');\n",
+       "the HEADER section opened on line 2 is not closed: ENDSEC; is missing, the file ends on line 3"},
+      {"ISO-10303-21;\nHEADER;\nENDSEC;\nEND-ISO-10303-21;\n", "no DATA section (the file ends on line 4)"},
+      {"ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=CARTESIAN_POINT('',(0.,0.,0.));\n",
+       "the DATA section opened on line 4 is not closed: ENDSEC; is missing, the file ends on line 5"},
+      {"ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=CARTESIAN_POINT('',(0.,0.,0.));\nENDSEC;\n",
+       "the file ends on line 6 without END-ISO-10303-21;"},
+      {"ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n", "the DATA section holds no entity"},
       // The kernel's scanner fails on a few megabytes with its internal text.
       {"ISO-10303-21;\nDATA;\n#1=A('" + std::string(kStepLongestString + 1, 'x') + "');\nENDSEC;\n",
        "line 3: a string of more than 1048576 characters"},
@@ -579,6 +589,9 @@ TEST(ModelFileGuard, StepSyntaxAndStructureFaultsAreRefusedWithTheirLine) {
   testing_::write_text(path, text);
   EXPECT_FALSE(import_model(path, false, false, 1e-6, go_on, &why));
   EXPECT_EQ(why, "ligne 23 : nom d'instance mal forme, # suivi de chiffres attendu (#-5)");
+  testing_::write_text(path, "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=CARTESIAN_POINT('',(0.,0.,0.));\n");
+  EXPECT_FALSE(import_model(path, false, false, 1e-6, go_on, &why));
+  EXPECT_EQ(why, "la section DATA ouverte ligne 4 n'est pas fermee : ENDSEC; manque, le fichier se termine ligne 5");
 }
 
 // Mapped items whose representations hold mapped items again, nested level after level or doubling at
