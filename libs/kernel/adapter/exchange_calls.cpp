@@ -386,10 +386,13 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
   const ModelFileScan scan = scan_model_file(path, iges ? ModelFileKind::Iges : ModelFileKind::Step);
   if (!scan.acceptable()) {
     if (why) *why = scan.readable ? model_refusal_reason(scan) : unreadable_reason(path);
+    // A quote left out makes the string run on to the next one and the text after it misread, often far
+    // below: the string's opening line leads, the fault seen after it follows.
     if (why && scan.string_span)
-      *why += pick({" (apres une chaine ouverte ligne ", " (after a string opened on line "}) +
-              std::to_string(scan.string_span->first) + pick({" et fermee ligne ", " and closed on line "}) +
-              std::to_string(scan.string_span->second) + pick({" : une apostrophe manque-t-elle ?)", ": is a quote missing?)"});
+      *why = pick({"ligne ", "line "}) + std::to_string(scan.string_span->first) +
+             pick({" : une chaine ouverte ici n'est fermee que ligne ", ": a string opened here is closed only on line "}) +
+             std::to_string(scan.string_span->second) +
+             pick({" (une apostrophe manque-t-elle ?), puis ", " (is a quote missing?), and then "}) + *why;
     return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
   }
   if (!iges)

@@ -549,7 +549,8 @@ TEST(ModelFileGuard, StepSyntaxAndStructureFaultsAreRefusedWithTheirLine) {
       {"ISO-10303-21;\nDATA;\n#1=A('x);\nENDSEC;\n", "line 3: a string opened here is never closed"},
       // A quote left out: the string runs on to the next one, and what follows it is misread there.
       {"ISO-10303-21;\nDATA;\n#1=A('x);\n#2=B(2.);\n#3=C('y',1.);\nENDSEC;\n",
-       "line 5: unexpected text here (y) (after a string opened on line 3 and closed on line 5: is a quote missing?)"},
+       "line 3: a string opened here is closed only on line 5 (is a quote missing?), and then line 5: unexpected text "
+       "here (y)"},
       {"ISO-10303-21;\nDATA;\n/* #1=A();\nENDSEC;\n", "line 3: a comment opened here is never closed"},
       // A file cut short or without a section, which the kernel's parser names by a line past its end.
       {"ISO-10303-21;\n", "no HEADER section (the file ends on line 1)"},
