@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/browser/command_active.hpp"
 #include "app/browser/row_menus.hpp"
@@ -308,9 +310,19 @@ void tool_card(Ui& row, const app::ToolEntry& e, std::pair<pennox::Id, pennox::I
   (void)kit::paint_icon(row, {tile.center().x - 14.0f, cy - 14.0f, tile.center().x + 14.0f, cy + 14.0f}, e.icon,
                         e.overlay.value_or(std::string_view{}), g, p.accent());
   const float name_h = row.text_size(fonts.first, e.name).y;
-  paint_text(row, {card.x0 + 72.0f, cy - name_h * 0.5f - 7.0f}, e.name, fonts.first, g);
-  if (!e.description.empty())
-    paint_text(row, {card.x0 + 72.0f, cy + name_h * 0.5f - 4.0f}, e.description, fonts.second, p.text_muted());
+  // The texts keep to their column, short of the star: the hint wraps there and takes the lines the card
+  // has under the name; what still does not fit ends with "…", as the tiles' captions do, where it ran
+  // past the card.
+  const float room = std::max(0.0f, card.x1 - (card.x0 + 72.0f) - 32.0f);
+  paint_text(row, {card.x0 + 72.0f, cy - name_h * 0.5f - 7.0f}, widgets::fitted_text(row, fonts.first, e.name, room),
+             fonts.first, g);
+  if (!e.description.empty()) {
+    const float top = cy + name_h * 0.5f - 4.0f, line = row.text_size(fonts.second, "Ag").y;
+    const auto most = static_cast<std::size_t>(std::max(1.0f, std::floor((card.y1 - 2.0f - top) / line)));
+    const std::vector<std::string> lines = widgets::wrap_lines(row, fonts.second, e.description, room, most);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      paint_text(row, {card.x0 + 72.0f, top + static_cast<float>(k) * line}, lines[k], fonts.second, p.text_muted());
+  }
   (void)kit::paint_icon(row, {star.x - 9.0f, star.y - 9.0f, star.x + 9.0f, star.y + 9.0f}, "star", {},
                         pinned ? p.accent() : p.text_muted(), p.accent());
   widgets::register_widget(row, "tool-card", e.id, r, pinned);

@@ -145,6 +145,18 @@ std::vector<std::string> wrap_lines(const Ui& ui, pennox::FontId font, std::stri
   return lines;
 }
 
+std::vector<std::string> wrap_lines(const Ui& ui, pennox::FontId font, std::string_view text, float width,
+                                    std::size_t most) {
+  std::vector<std::string> lines = wrap_lines(ui, font, text, width);
+  if (lines.size() <= most) return lines;
+  if (most == 0) return {};
+  std::string rest = lines[most - 1];
+  for (std::size_t k = most; k < lines.size(); ++k) rest += " " + lines[k];
+  lines.resize(most);
+  lines.back() = fitted_text(ui, font, rest, width);
+  return lines;
+}
+
 Response wrapped_label(Ui& ui, std::string_view text, Color color) {
   return wrapped_label(ui, text, color, ui.style().font("Body"));
 }

@@ -28,6 +28,10 @@ Response wrapped_label(Ui& ui, std::string_view text, Color color);
 Response wrapped_label(Ui& ui, std::string_view text, Color color, pennox::FontId font);
 // The lines `wrapped_label` would draw for that width.
 std::vector<std::string> wrap_lines(const Ui& ui, pennox::FontId font, std::string_view text, float width);
+// The same kept to `most` lines: when text is left over, the last kept line goes on with it and is cut
+// by `fitted_text`, so that it ends with "…" within the width.
+std::vector<std::string> wrap_lines(const Ui& ui, pennox::FontId font, std::string_view text, float width,
+                                    std::size_t most);
 // The text whole when it fits `width`, else cut at a character boundary with "…" after it so that both fit
 // ("…" alone when nothing else does): the one way chrome labels too long for their box end.
 std::string fitted_text(const Ui& ui, pennox::FontId font, std::string_view text, float width);

@@ -807,6 +807,42 @@ TEST(Labels, WrappedLinesBreakAtSpacesAndCutAWordWiderThanTheWidth) {
   });
 }
 
+// Kept to a number of lines, a text with more left over ends its last line with "…" within the width; one
+// that takes no more lines than that is wrapped as before.
+TEST(Labels, WrappedLinesKeptToAFewEndTheLastWithAnEllipsis) {
+  Kit h;
+  h.frame([&](Ui& ui) {
+    const pennox::FontId font = theme::font(ui.ctx(), theme::PROPORTIONAL, 11.0f);
+    const std::string text = "Extrude a closed profile of the sketch into a solid, adding or cutting material";
+    const float width = ui.text_size(font, "Extrude a closed profile").x + 1.0f;
+    const std::vector<std::string> free = wrap_lines(ui, font, text, width);
+    ASSERT_GE(free.size(), 3u);
+    struct Case {
+      std::size_t most;
+      bool cut;
+    };
+    for (const Case c : {Case{1, true}, Case{2, true}, Case{free.size(), false}, Case{free.size() + 3, false}}) {
+      SCOPED_TRACE(c.most);
+      const std::vector<std::string> lines = wrap_lines(ui, font, text, width, c.most);
+      ASSERT_EQ(lines.size(), std::min(c.most, free.size()));
+      for (std::size_t k = 0; k + 1 < lines.size(); ++k) EXPECT_EQ(lines[k], free[k]);
+      EXPECT_EQ(lines.back().ends_with("…"), c.cut) << lines.back();
+      EXPECT_LE(ui.text_size(font, lines.back()).x, width) << lines.back();
+      if (c.cut) {
+        // The last line is the text from where it starts, as far as the width lets it.
+        const std::string kept = lines.back().substr(0, lines.back().size() - std::string_view("…").size());
+        std::string rest = free[c.most - 1];
+        for (std::size_t k = c.most; k < free.size(); ++k) rest += " " + free[k];
+        EXPECT_FALSE(kept.empty());
+        EXPECT_TRUE(rest.starts_with(kept)) << lines.back();
+        EXPECT_GT(ui.text_size(font, rest.substr(0, kept.size() + 1) + "…").x, width) << "cut no earlier than it must";
+      }
+    }
+    EXPECT_TRUE(wrap_lines(ui, font, text, width, 0).empty());
+    EXPECT_EQ(wrap_lines(ui, font, "Extrude", width, 1), std::vector<std::string>{"Extrude"});
+  });
+}
+
 TEST(Status, TheMessageGoesAtThreeSecondsWithARepaintAskedForThen) {
   Kit h;
   std::optional<StatusMessage> holder = StatusMessage{"Enregistré", StatusKind::Critical, h.now()};
