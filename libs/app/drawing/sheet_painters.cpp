@@ -14,7 +14,6 @@
 #include "doc-model/edits/drawing_frames.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "io/drawing_view/view_helpers.hpp"
-#include "io/plot/pdf_writer.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/circle_samples.hpp"
@@ -261,26 +260,6 @@ void rect(SheetShapes& out, Vec2 a, Vec2 b, Stroke stroke, Ink ink = Ink::Ink) {
 
 std::string dash_if_empty(const std::string& text) { return text.empty() ? std::string("-") : text; }
 
-}  // namespace
-
-double sheet_text_width(std::string_view text, double height) {
-  return std::max(sketch::text_line_width(text, height), io::helvetica_text_width(text) * height / 0.7);
-}
-
-std::string fit_cell_text(std::string_view text, double height, double room) {
-  if (sheet_text_width(text, height) <= room) return std::string(text);
-  // Cut at a character's first byte, never inside one.
-  for (std::size_t n = text.size(); n > 0;) {
-    --n;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    std::string cut = std::string(text.substr(0, n)) + "\u2026";
-    if (sheet_text_width(cut, height) <= room) return cut;
-  }
-  return "\u2026";
-}
-
-namespace {
-
 void paint_title_block(const AppState& app, const PaintTarget& target, SheetShapes& out, double W) {
   const double X0 = W - 190;
   rect(out, {X0, 10}, {X0 + 180, 64}, Stroke::Heavy);
@@ -319,40 +298,35 @@ void paint_title_block(const AppState& app, const PaintTarget& target, SheetShap
   struct Cell {
     int row;
     double x;
-    double width;
     std::string_view label;
     std::string value;
     bool title;
   };
   const Cell cells[] = {
-      {5, X0, 100, "Designation", designation, false},
-      {5, X0 + 100, 80, i18n::ui("Reference", "Part number"), reference, false},
-      {4, X0, 100, i18n::ui("Fournisseur", "Supplier"), supplier, false},
-      {4, X0 + 100, 80, i18n::ui("Ref. fournisseur", "Supplier part number"), supplier_ref, false},
-      {3, X0, 60, i18n::ui("Societe", "Company"), sheet.title.company, false},
-      {2, X0, 60, i18n::ui("Auteur", "Author"), sheet.title.author, false},
-      {1, X0, 60, "Date", sheet.title.date, false},
-      {0, X0, 60, "Revision", sheet.title.revision, false},
-      {2, X0 + 60, 80, i18n::ui("Titre", "Title"), sheet.title.title, true},
-      {1, X0 + 60, 80, i18n::ui("Matiere", "Material"), material, false},
-      {0, X0 + 60, 80, i18n::ui("Masse", "Mass"), mass, false},
-      {3, X0 + 140, 40, i18n::ui("Echelle", "Scale"), scale, false},
-      {2, X0 + 140, 40, i18n::ui("Format", "Size"), formats[static_cast<std::size_t>(sheet.format) % 5], false},
-      {1, X0 + 140, 40, i18n::ui("Feuille", "Sheet"), position, false},
-      {0, X0 + 140, 40, i18n::ui("Numero", "Number"), sheet.title.number, false},
+      {5, X0, "Designation", designation, false},
+      {5, X0 + 100, i18n::ui("Reference", "Part number"), reference, false},
+      {4, X0, i18n::ui("Fournisseur", "Supplier"), supplier, false},
+      {4, X0 + 100, i18n::ui("Ref. fournisseur", "Supplier part number"), supplier_ref, false},
+      {3, X0, i18n::ui("Societe", "Company"), sheet.title.company, false},
+      {2, X0, i18n::ui("Auteur", "Author"), sheet.title.author, false},
+      {1, X0, "Date", sheet.title.date, false},
+      {0, X0, "Revision", sheet.title.revision, false},
+      {2, X0 + 60, i18n::ui("Titre", "Title"), sheet.title.title, true},
+      {1, X0 + 60, i18n::ui("Matiere", "Material"), material, false},
+      {0, X0 + 60, i18n::ui("Masse", "Mass"), mass, false},
+      {3, X0 + 140, i18n::ui("Echelle", "Scale"), scale, false},
+      {2, X0 + 140, i18n::ui("Format", "Size"), formats[static_cast<std::size_t>(sheet.format) % 5], false},
+      {1, X0 + 140, i18n::ui("Feuille", "Sheet"), position, false},
+      {0, X0 + 140, i18n::ui("Numero", "Number"), sheet.title.number, false},
   };
   for (const Cell& cell : cells) {
     const double k = cell.title ? 2 : 1;
     // The label's top edge sits 1 mm under the cell's top: its baseline is one label height lower.
-    // Both texts end 1.5 mm short of the cell's right line: a long title would run over its neighbours
-    // and off the sheet.
-    const double right = cell.x + cell.width - 1.5;
-    out.text(fit_cell_text(cell.label, 1.8, right - (cell.x + 1.5)), {cell.x + 1.5, 10 + 9 * (cell.row + k) - 1 - 1.8},
-             1.8, TextAnchor::Left, Ink::Label);
+    out.text(std::string(cell.label), {cell.x + 1.5, 10 + 9 * (cell.row + k) - 1 - 1.8}, 1.8, TextAnchor::Left,
+             Ink::Label);
     const double h = cell.title ? 5.0 : 2.5;
     const double f = cell.title ? 0.85 : 0.4;
-    out.text(fit_cell_text(cell.value, h, right - (cell.x + 3)), {cell.x + 3, 10 + 9 * (cell.row + f) - h / 2}, h,
-             TextAnchor::Left, Ink::Ink);
+    out.text(cell.value, {cell.x + 3, 10 + 9 * (cell.row + f) - h / 2}, h, TextAnchor::Left, Ink::Ink);
     // The sheet fitted to a common window is at about 1.4 pixels a millimetre, where the 1.8 mm labels fall
     // under the canvas's 4-pixel font: they keep that font down to the zoom where a cell is still 9 pixels
     // high, so that the block shows what the export writes.

@@ -7,7 +7,6 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,13 +78,6 @@ void paint_view_lines(const doc::DrawingView& view, const ViewMap& map, const Vi
                       SheetShapes& out);
 // The colour a view is painted in: the accent when selected, the hover colour when hovered (neither plain).
 Ink view_ink(const AppState& app, const PaintTarget& target, std::uint32_t view);
-
-// The width a text of cap height `height` (millimetres) takes on the sheet: the wider of the sheet font
-// the window draws it in and the Helvetica of the exported files.
-double sheet_text_width(std::string_view text, double height);
-// A title block cell's text as it is painted in `room` millimetres: whole while it fits, else cut between
-// characters and ended with "…" inside the room, its height kept; the window and the export both paint it.
-std::string fit_cell_text(std::string_view text, double height, double room);
 
 void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& out);
 void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShapes& out);

@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <fstream>
 #include <sstream>
@@ -28,7 +26,6 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "io/drawing_view/view_helpers.hpp"
-#include "io/plot/pdf_writer.hpp"
 #include "kernel/adapter/adapter_sections.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/shade_image.hpp"
@@ -616,101 +613,6 @@ TEST(DrawingPainters, ArrowheadsAreThreeMillimetresAndFivePixelsAtLeast) {
   ASSERT_EQ(polygon.points.size(), 3u);
   EXPECT_NEAR(polygon.points[1].x, 97, 1e-9);
   EXPECT_NEAR(polygon.points[1].y - polygon.points[2].y, 2.1, 1e-9);
-}
-
-// A title block's texts keep their size while they fit their cell and are otherwise cut with "…" short of
-// its right line, in both languages and alike on screen and in the PDF: an 80-character title ran over the
-// scale and size cells and off the sheet.
-TEST(DrawingPainters, TitleBlockTextsStayInsideTheirCells) {
-  const std::string long_title =
-      "Support de palier a semelle pour arbre de transmission, acier inoxydable 316L v2";
-  ASSERT_EQ(long_title.size(), 80u);
-  const double X0 = 420 - 190;  // A3 landscape
-  // A cell's right line from its left edge and row.
-  const auto right_of = [&](double x, double y) {
-    const bool top_rows = y >= 46;
-    if (x < X0 + 60 - 1e-9) return top_rows ? X0 + 100 : X0 + 60;
-    if (x < X0 + 100 - 1e-9) return top_rows ? X0 + 100 : X0 + 140;
-    if (x < X0 + 140 - 1e-9) return top_rows ? X0 + 180 : X0 + 140;
-    return X0 + 180;
-  };
-  struct Case {
-    bool english;
-    std::string title;
-    const char* title_label;
-    bool cut;
-  };
-  for (const Case& c : {Case{false, "Palier", "Titre", false}, Case{true, "Bearing", "Title", false},
-                        Case{false, long_title, "Titre", true}, Case{true, long_title, "Title", true}}) {
-    SCOPED_TRACE(c.title + (c.english ? " (English)" : " (French)"));
-    i18n::LanguageScope language(c.english);
-    AppState app = init_app_state(doc::Settings{}, doc::new_document());
-    new_drawing(app);
-    doc::Drawing copy = app.document->drawings[0];
-    copy.sheets[0].title.title = c.title;
-    copy.sheets[0].title.company = c.cut ? long_title : "ACME";
-    copy.sheets[0].title.number = c.cut ? long_title : "42";
-    ASSERT_TRUE(commit_drawing_change(app, copy, "title", false));
-    const doc::Drawing& drawing = app.document->drawings[0];
-    SheetShapes shapes;
-    paint_sheet(app, PaintTarget{&drawing, &drawing.sheets[0], 0, true}, shapes);
-
-    std::optional<shape::Text> title, label;
-    std::size_t cut = 0;
-    for (const SheetShape& item : shapes.items) {
-      const auto* t = std::get_if<shape::Text>(&item);
-      if (!t || t->at[0] < X0 || t->at[1] > 64) continue;
-      const double right = right_of(t->at[0], t->at[1]);
-      EXPECT_LE(t->at[0] + sheet_text_width(t->text, t->height), right - 1.5 + 1e-9) << t->text;
-      if (t->text.ends_with("\u2026")) ++cut;
-      if (t->text == c.title_label) label = *t;
-      if (t->height == 5.0) title = *t;
-    }
-    ASSERT_TRUE(label) << "the title cell's label";
-    ASSERT_TRUE(title);
-    EXPECT_EQ(cut, c.cut ? 3u : 0u) << "the title, the company and the number";
-    if (!c.cut) {
-      EXPECT_EQ(title->text, c.title);
-    } else {
-      ASSERT_TRUE(title->text.ends_with("\u2026")) << title->text;
-      const std::string kept = title->text.substr(0, title->text.size() - std::string_view("\u2026").size());
-      EXPECT_TRUE(c.title.starts_with(kept)) << title->text;
-      // Cut no earlier than it must: one more character would not fit.
-      const std::string longer = c.title.substr(0, kept.size() + 1) + "\u2026";
-      EXPECT_GT(title->at[0] + sheet_text_width(longer, 5.0), X0 + 140 - 1.5);
-    }
-
-    // The PDF holds the same words, none of the title's past the title cell's right line.
-    testing::TempFolder folder;
-    const auto file = folder.path() / "sheet.pdf", text = folder.path() / "sheet.html";
-    std::ofstream(file, std::ios::binary) << io::write_pdf({plot_shapes(shapes, 420, 297)});
-    ASSERT_EQ(std::system(("pdftotext -bbox '" + file.string() + "' '" + text.string() + "'").c_str()), 0);
-    std::ifstream read(text);
-    const std::string bbox((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
-    const std::string first_word = c.title.substr(0, c.title.find(' '));
-    std::size_t title_words = 0;
-    bool ellipsis = false;
-    for (std::size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
-      const auto number = [&](const char* key) {
-        const std::size_t from = bbox.find(key, at) + std::string_view(key).size();
-        return std::stod(bbox.substr(from, bbox.find('"', from) - from));
-      };
-      const double mm = 25.4 / 72;
-      const double x0 = number("xMin=\"") * mm, x1 = number("xMax=\"") * mm;
-      const double y = 297 - (number("yMin=\"") + number("yMax=\"")) / 2 * mm;
-      if (x0 < X0 + 60 || x0 > X0 + 140 || y < 28 || y > 46) continue;  // the title cell
-      const std::size_t open = bbox.find('>', at) + 1;
-      const std::string word = bbox.substr(open, bbox.find("</word>", open) - open);
-      if (word == c.title_label) continue;
-      if (title_words++ == 0) {
-        EXPECT_EQ(word, first_word);
-      }
-      if (word.ends_with("\u2026")) ellipsis = true;
-      EXPECT_LE(x1, X0 + 140 + 1e-6) << word;
-    }
-    EXPECT_GE(title_words, 1u);
-    EXPECT_EQ(ellipsis, c.cut);
-  }
 }
 
 // A thread's hidden lines are drawn as hidden edges are (light, secondary colour, the hidden dashes) and
