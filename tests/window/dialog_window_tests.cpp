@@ -110,6 +110,19 @@ class DialogWindowTest : public WindowTest {
     key_chord("Return");
   }
   void key_chord(const std::string& chord) { key(chord); }
+  // The 20 × 10 × 5 box the draft tests work on, the base planes hidden.
+  void draft_box() {
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
+    ASSERT_TRUE(call("close_dialog", Json::object()));
+    ASSERT_NO_FATAL_FAILURE(hide_base_planes());
+  }
+  // The camera the draft tests click in: the box's top, front and right side all in sight.
+  void view_draft_box() {
+    ASSERT_TRUE(call("set_view", {{"fit", false},
+                                  {"camera", {{"yaw", -60.0}, {"pitch", 30.0}, {"distance", 120.0},
+                                              {"target", Json::array({12.0, 0.0, 0.0})}}}}));
+    wait_idle();
+  }
   void draft_after_a_plane_wait(const std::string& tab, const std::string& tool, const std::string& prompt,
                                 std::array<float, 3> top_point, std::array<float, 3> side_point,
                                 const std::string& side_name);
@@ -1227,10 +1240,7 @@ TEST_F(DialogWindowTest, ADraftStartedEmptyTakesItsPlaneAndFacesFromClicksInTheV
   start();
   std::optional<Widget> view;
   ASSERT_NO_FATAL_FAILURE(front_box_and_tool(20, 10, 5, "Depouille", view));
-  ASSERT_TRUE(call("set_view", {{"fit", false},
-                                {"camera", {{"yaw", -60.0}, {"pitch", 30.0}, {"distance", 120.0},
-                                            {"target", Json::array({12.0, 0.0, 0.0})}}}}));
-  wait_idle();
+  ASSERT_NO_FATAL_FAILURE(view_draft_box());
   view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
   const auto window = settled_widget("window", "feature-properties");
@@ -1265,17 +1275,12 @@ TEST_F(DialogWindowTest, ADraftStartedEmptyTakesItsPlaneAndFacesFromClicksInTheV
 // took them and left the new draft empty to be taken out.
 TEST_F(DialogWindowTest, ADraftOpenedWhileMeasuringTakesTheFacesClicked) {
   start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
-  ASSERT_TRUE(call("close_dialog", Json::object()));
-  ASSERT_NO_FATAL_FAILURE(hide_base_planes());
+  ASSERT_NO_FATAL_FAILURE(draft_box());
   const auto measure = ribbon_tool("Mesurer");
   ASSERT_TRUE(measure);
   click(*measure);
   ASSERT_TRUE(wait_widget("measure-item", "a choisir"));
-  ASSERT_TRUE(call("set_view", {{"fit", false},
-                                {"camera", {{"yaw", -60.0}, {"pitch", 30.0}, {"distance", 120.0},
-                                            {"target", Json::array({12.0, 0.0, 0.0})}}}}));
-  wait_idle();
+  ASSERT_NO_FATAL_FAILURE(view_draft_box());
   const auto tool = ribbon_tool("Depouille");
   ASSERT_TRUE(tool);
   click(*tool);
@@ -1290,13 +1295,8 @@ TEST_F(DialogWindowTest, ADraftOpenedWhileMeasuringTakesTheFacesClicked) {
 // never reached the draft's list: the dialog lights faces only, and the face beside the edge is taken.
 TEST_F(DialogWindowTest, ADraftTakesAFaceClickedBesideItsEdge) {
   start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
-  ASSERT_TRUE(call("close_dialog", Json::object()));
-  ASSERT_NO_FATAL_FAILURE(hide_base_planes());
-  ASSERT_TRUE(call("set_view", {{"fit", false},
-                                {"camera", {{"yaw", -60.0}, {"pitch", 30.0}, {"distance", 120.0},
-                                            {"target", Json::array({12.0, 0.0, 0.0})}}}}));
-  wait_idle();
+  ASSERT_NO_FATAL_FAILURE(draft_box());
+  ASSERT_NO_FATAL_FAILURE(view_draft_box());
   const auto tool = ribbon_tool("Depouille");
   ASSERT_TRUE(tool);
   click(*tool);
@@ -1312,13 +1312,8 @@ void DialogWindowTest::draft_after_a_plane_wait(const std::string& tab, const st
                                                 const std::string& prompt, std::array<float, 3> top_point,
                                                 std::array<float, 3> side_point, const std::string& side_name) {
   start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
-  ASSERT_TRUE(call("close_dialog", Json::object()));
-  ASSERT_NO_FATAL_FAILURE(hide_base_planes());
-  ASSERT_TRUE(call("set_view", {{"fit", false},
-                                {"camera", {{"yaw", -60.0}, {"pitch", 30.0}, {"distance", 120.0},
-                                            {"target", Json::array({12.0, 0.0, 0.0})}}}}));
-  wait_idle();
+  ASSERT_NO_FATAL_FAILURE(draft_box());
+  ASSERT_NO_FATAL_FAILURE(view_draft_box());
   const auto tab_row = settled_widget("workspace-tab", tab);
   ASSERT_TRUE(tab_row);
   click(*tab_row);
