@@ -99,16 +99,40 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// The bytes of the control character starting at `i` (C0 and DEL one, C1 two), 0 when none starts there.
+std::size_t control_character_bytes(std::string_view text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x20 || c == 0x7F) return 1;
+  // U+0080..U+009F are C2 80..C2 9F.
+  if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+      static_cast<unsigned char>(text[i + 1]) < 0xA0)
+    return 2;
+  return 0;
+}
+
+}  // namespace
+
 std::optional<char32_t> first_control_character(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) return c;
-    // U+0080..U+009F are C2 80..C2 9F.
-    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-        static_cast<unsigned char>(text[i + 1]) < 0xA0)
-      return static_cast<unsigned char>(text[i + 1]);
-  }
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (const std::size_t n = control_character_bytes(text, i))
+      return static_cast<unsigned char>(text[i + n - 1]);
   return std::nullopt;
+}
+
+std::string control_characters_replaced(std::string_view text, char with) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (const std::size_t n = control_character_bytes(text, i)) {
+      out += with;
+      i += n - 1;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 std::string utf8_text(std::string_view bytes) { return lossy_utf8(bytes); }

@@ -17,6 +17,8 @@ bool is_valid_utf8(std::string_view text);
 // The first C0 or C1 control character or DEL of UTF-8 text, as its code point; none when it holds none.
 // Such a character in a name or a path would become part of a file name, a drawing or a script.
 std::optional<char32_t> first_control_character(std::string_view text);
+// The text with `with` in place of each of those characters, for a message that shows it on one line.
+std::string control_characters_replaced(std::string_view text, char with);
 
 // Bytes as UTF-8 text: every sequence that is not valid UTF-8 becomes U+FFFD.
 std::string utf8_text(std::string_view bytes);

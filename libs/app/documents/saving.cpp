@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "app/assembly_scene/scene_update.hpp"
@@ -40,22 +39,6 @@ bool failed(AppState& app, const std::filesystem::path& path, const std::string&
   app.files->after_save.reset();
   set_status_owned(app.status, fmt::format("{} : {}", path_to_text(path), error), StatusKind::Critical);
   return false;
-}
-
-// The path with "?" for each control character, which the message names by its code.
-std::string printable_path_text(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-        static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-      out += '?';
-      ++i;
-    } else {
-      out += c < 0x20 || c == 0x7F ? '?' : text[i];
-    }
-  }
-  return out;
 }
 
 // The write error names the path itself.
@@ -115,7 +98,7 @@ std::optional<std::string> path_control_character_error(const std::filesystem::p
                  : fmt::format(fmt::runtime(i18n::ui("caractere de controle ({}) dans le chemin",
                                                      "a control character ({}) in the path")),
                                code);
-  return fmt::format("{} : {}", printable_path_text(path_to_text(path)), what);
+  return fmt::format("{} : {}", persist::control_characters_replaced(path_to_text(path), '?'), what);
 }
 
 bool save_document(AppState& app) {
