@@ -190,6 +190,14 @@ std::string step_syntax_reason(const StepSyntaxFault& fault) {
     case Kind::Undefined:
       return at + fault.text + pick({" fait reference a #", " refers to #"}) + std::to_string(fault.other) +
              pick({", qui n'est pas defini", ", which is not defined"});
+    case Kind::ControlCharacter:
+      return at + pick({"caractere de controle ", "control character "}) + fault.text +
+             pick({" dans le texte du fichier", " in the file's text"});
+    case Kind::SecondParameters:
+      return at + fault.text + pick({" a une seconde liste de parametres", " has a second list of parameters"});
+    case Kind::SecondData:
+      return at + pick({"seconde section DATA (la premiere ouverte ligne ", "a second DATA section (the first opened on line "}) +
+             std::to_string(fault.other) + ")";
     case Kind::Duplicate:
       return at + fault.text + pick({" est defini une seconde fois (d'abord ligne ", " is defined a second time (first on line "}) +
              std::to_string(fault.other) + ")";
@@ -279,6 +287,23 @@ std::string iges_fault_reason(const IgesFault& fault) {
   if (fault.kind == Kind::HollerithOverrun)
     return at + pick({"la chaine Hollerith de ", "the Hollerith string of "}) + std::to_string(fault.value) +
            pick({" caracteres deborde de son champ", " characters runs past its field"});
+  if (fault.kind == Kind::NegativeType)
+    return at + pick({"type d'entite ", "entity type "}) + std::to_string(fault.value) +
+           pick({" : un type d'entite IGES n'est jamais negatif", ": an IGES entity type is never negative"});
+  if (fault.kind == Kind::BackPointer)
+    return at + pick({"l'enregistrement de parametres designe l'entree de repertoire ",
+                      "the parameter record points back to directory entry "}) +
+           std::to_string(fault.value) + pick({", le repertoire le donne a l'entree ", ", the directory gives it to entry "}) +
+           std::to_string(fault.limit);
+  if (fault.kind == Kind::SwallowedTerminator)
+    return at + pick({"la chaine Hollerith de ", "the Hollerith string of "}) + std::to_string(fault.value) +
+           pick({" caracteres englobe le ';' qui termine les parametres de l'entite ",
+                 " characters takes in the ';' that ends the parameters of entity "}) +
+           std::to_string(fault.limit);
+  if (fault.kind == Kind::TerminateCount)
+    return at + pick({"l'enregistrement de fin compte ", "the terminate record counts "}) + std::to_string(fault.value) +
+           pick({" enregistrements de la section ", " records of section "}) + std::string(1, fault.section) +
+           pick({", le fichier en a ", ", the file has "}) + std::to_string(fault.limit);
   if (fault.kind == Kind::Sequence)
     return at + pick({"numero de sequence ", "sequence number "}) +
            (fault.value < 0 ? pick({"illisible", "unreadable"}) : std::to_string(fault.value)) +
@@ -302,7 +327,11 @@ std::string iges_fault_reason(const IgesFault& fault) {
     case Kind::SectionOrder:
     case Kind::Sequence:
     case Kind::HollerithOverrun:
-    case Kind::Columns: break;
+    case Kind::Columns:
+    case Kind::NegativeType:
+    case Kind::BackPointer:
+    case Kind::SwallowedTerminator:
+    case Kind::TerminateCount: break;
   }
   return {};
 }

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -287,7 +288,10 @@ class StepReferences {
   }
   // The keyword of the open instance's entity.
   void keyword(std::string_view word) {
-    if (open_) kinds_.back() = mapping_kind(word);
+    if (!open_) return;
+    kinds_.back() = mapping_kind(word);
+    // A refusal names the entity as written (a SHAPE_DEFINITION_REPRESENTATION is no REPRESENTATION).
+    if (kinds_.back() != MappingKind::None) mapping_keywords_.emplace_back(kinds_.size() - 1, word);
   }
   void refer(std::uint64_t number) {
     if (open_ && number <= kLargestFollowedNumber) references_.push_back(static_cast<std::uint32_t>(number));
@@ -308,6 +312,7 @@ class StepReferences {
     std::vector<std::uint32_t> node_numbers;
     std::vector<std::uint64_t> node_lines;
     std::vector<MappingKind> node_kinds;
+    std::vector<std::size_t> node_first;  // the node's first instance
     // The second definition met in the file's order, and the line of the first.
     std::optional<std::pair<std::size_t, std::uint64_t>> duplicate;
     for (const std::size_t k : by_number) {
@@ -315,6 +320,7 @@ class StepReferences {
         node_numbers.push_back(numbers_[k]);
         node_lines.push_back(lines_[k]);
         node_kinds.push_back(kinds_[k]);
+        node_first.push_back(k);
       } else if (!duplicate || lines_[k] < lines_[duplicate->first]) {
         duplicate = std::pair{k, node_lines.back()};
       }
@@ -368,10 +374,14 @@ class StepReferences {
     const auto fault = exchange::iges_reference_fault(mapping);
     if (!fault || fault->kind == exchange::IgesReferenceFault::Kind::Loop) return;
     const std::size_t v = mapped_nodes[fault->entity];
+    std::string keyword(mapping_keyword(node_kinds[v]));
+    const auto written = std::lower_bound(mapping_keywords_.begin(), mapping_keywords_.end(), node_first[v],
+                                          [](const auto& entry, std::size_t k) { return entry.first < k; });
+    if (written != mapping_keywords_.end() && written->first == node_first[v]) keyword = written->second;
     scan.mapping = StepMappingFault{fault->kind == exchange::IgesReferenceFault::Kind::TooDeep
                                         ? StepMappingFault::Kind::TooDeep
                                         : StepMappingFault::Kind::TooMany,
-                                    node_lines[v], node_numbers[v], std::string(mapping_keyword(node_kinds[v]))};
+                                    node_lines[v], node_numbers[v], std::move(keyword)};
   }
 
  private:
@@ -413,6 +423,7 @@ class StepReferences {
   std::vector<std::uint32_t> numbers_;
   std::vector<std::uint64_t> lines_;
   std::vector<MappingKind> kinds_;
+  std::vector<std::pair<std::size_t, std::string>> mapping_keywords_;  // by instance, in order
   std::vector<std::size_t> first_reference_;
   std::vector<std::uint32_t> references_;
   bool open_ = false;
@@ -460,6 +471,10 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
   bool any_word = false;
   // The sections met: HEADER and DATA, the one open and where, END-ISO-10303-21 after them.
   bool header_seen = false, data_seen = false, end_seen = false;
+  std::uint64_t data_line = 0;
+  // An entity's parameters closed at the outer level: only the ';' ending the instance may follow
+  // (a second list of parameters the kernel's parser fails on a line later, in its own words).
+  bool parameters_closed = false;
   std::string open_section;
   std::uint64_t section_line = 0, last_word_line = 0;
   // What must come next after a keyword (its parameters, or at the outer level the ';' ending a section
@@ -535,6 +550,12 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
       expect = depth == 0 ? Expect::ParametersOrEnd : Expect::Parameters;
       expected_after = NonFiniteNumber{word_line, word};
       if (depth == 0) {
+        if (iequal(word, "DATA") && data_seen) {
+          // The kernel's parser reads one DATA section and fails a line past the second one's keyword.
+          refuse(Syntax::SecondData, word_line, word, data_line);
+          return false;
+        }
+        if (iequal(word, "DATA")) data_line = word_line;
         if (iequal(word, "HEADER") || iequal(word, "DATA")) {
           (iequal(word, "HEADER") ? header_seen : data_seen) = true;
           open_section = iequal(word, "HEADER") ? "HEADER" : "DATA";
@@ -573,6 +594,15 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
         if (prev == '*' && c == '/') in_comment = false, prev = 0;
         else prev = c;
         continue;
+      }
+      // A control character where the file's text stands (a NUL byte anywhere, the others outside
+      // strings): the kernel's scanner passes over it or ends the text there, reading another model.
+      if (const auto u = static_cast<unsigned char>(c);
+          u == 0 || (!in_string && !in_binary && (u < 0x20 || u == 0x7F) && c != '\t' && c != '\r' && c != '\n'))
+      {
+        char code[8];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u));
+        return refuse(Syntax::ControlCharacter, line, code);
       }
       if (in_string || in_binary) {
         // A doubled quote stays inside the string: it closes here and opens again at once.
@@ -648,6 +678,10 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
         word.clear();
         word_long = false;
       }
+      if (parameters_closed && !blank && !comment_mark) {
+        parameters_closed = false;
+        if (c == '(') return refuse(Syntax::SecondParameters, line, "#" + std::to_string(instance));
+      }
       if (!blank && !comment_mark) {
         if (!any_word) {
           refuse(Syntax::NotStep, line, std::string(1, c));
@@ -693,7 +727,7 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
         if (!open.empty()) open.back().any = true;
         open.push_back(list);
       } else if (c == ')') {
-        if (depth > 0) --depth;
+        if (depth > 0 && --depth == 0) parameters_closed = true;
         if (!open.empty()) {
           const Open list = open.back();
           open.pop_back();
@@ -769,13 +803,20 @@ class IgesFields {
 
   // The global section names its own delimiters in its first two fields ("1H," and "1H;" by default).
   void set_delimiters(char field, char record) { field_ = field, record_ = record; }
+  // Whether the entity's parameters since `begin_entity` ended with the record delimiter, and whether a
+  // Hollerith string took one in (a count too long by the rest of its record).
+  void begin_entity() { ended_ = swallowed_ = false; }
+  bool ended() const { return ended_; }
+  bool swallowed() const { return swallowed_; }
 
  private:
   bool feed_char(char c, std::uint64_t line) {
     if (skip_ > 0) {
       --skip_;
+      if (c == record_) swallowed_ = true;
       return true;
     }
+    if (c == record_) ended_ = true;
     if (c == field_ || c == record_) {
       count_.clear();
       counting_ = true;
@@ -824,6 +865,7 @@ class IgesFields {
   std::uint64_t skip_ = 0;
   std::uint64_t string_line_ = 0, string_length_ = 0;
   char field_ = ',', record_ = ';';
+  bool ended_ = false, swallowed_ = false;
 };
 
 // The delimiters the global section's first two fields name, "1H," and "1H;" by default.
@@ -848,6 +890,7 @@ struct IgesNode {
   std::uint32_t form = 0;
   std::uint64_t line = 0;
   std::int32_t transform = 0;       // the directory entry's transformation matrix
+  std::int64_t first_parameter = 0, parameter_records = 0;  // its parameter records, by sequence number
   std::vector<std::int32_t> params;  // after the entity type, followed and counted types only
   bool counted = false;              // its parameters were read to the end of its record
 };
@@ -1100,6 +1143,17 @@ void scan_iges(int fd, ModelFileScan& scan) {
   char last_section = 0;
   std::uint64_t section_records[5] = {};
   bool foreign_lines = false;  // lines that are no record, which the kernel's failure names
+  // The parameter records of the directory's entities, by their first sequence number.
+  struct ParameterRun {
+    std::int64_t first = 0, count = 0, entity = 0;
+  };
+  std::vector<ParameterRun> owners;
+  bool owners_known = false;
+  const auto swallowed = [&](const IgesFields& fields) {
+    scan.iges_fault = IgesFault{IgesFault::Kind::SwallowedTerminator, fields.string_line(), {}, 0, 0,
+                                static_cast<std::int64_t>(fields.string_length()), params_of};
+    return false;
+  };
   const auto overrun = [&](const IgesFields& fields) {
     scan.iges_fault = IgesFault{IgesFault::Kind::HollerithOverrun, fields.string_line(), {}, 0, 0,
                                 static_cast<std::int64_t>(fields.string_length()), 0};
@@ -1162,7 +1216,15 @@ void scan_iges(int fd, ModelFileScan& scan) {
         node.type = static_cast<std::uint32_t>(std::clamp<std::int64_t>(iges_de_field(record, 0), 0, 1'000'000));
         node.line = line;
         node.transform = static_cast<std::int32_t>(std::clamp<std::int64_t>(iges_de_field(record, 6), 0, INT32_MAX));
+        node.first_parameter = iges_de_field(record, 1);
       };
+      // The kernel takes a negative type as an entity of no kind and leaves it out without a word.
+      if (directory_records % 2 == 0) {
+        if (const std::int64_t type = iges_de_field(record, 0); type < 0) {
+          scan.iges_fault = IgesFault{IgesFault::Kind::NegativeType, line, {}, 0, 0, type, 0};
+          return false;
+        }
+      }
       const auto form = [&] {
         return static_cast<std::uint32_t>(std::clamp<std::int64_t>(iges_de_field(record, 4), 0, 1'000'000));
       };
@@ -1181,6 +1243,7 @@ void scan_iges(int fd, ModelFileScan& scan) {
         first_record(nodes.emplace_back());
       } else if (!nodes.empty()) {
         nodes.back().form = form();
+        nodes.back().parameter_records = iges_de_field(record, 3);
       }
       return true;
     }
@@ -1192,10 +1255,31 @@ void scan_iges(int fd, ModelFileScan& scan) {
       }
       // Columns 66 to 72 point back to the entity the record belongs to.
       const std::int64_t owner = iges_de_field(std::string_view(record).substr(64, 8), 0);
+      // Its own sequence number, which the directory gives to one entity: a back pointer naming another
+      // makes the kernel read one entity's parameters as another's (and lose one of them).
+      if (!owners_known) {
+        owners_known = true;
+        for (std::size_t k = 0; k < nodes.size(); ++k)
+          if (nodes[k].first_parameter > 0 && nodes[k].parameter_records > 0)
+            owners.push_back({nodes[k].first_parameter, nodes[k].parameter_records, 2 * static_cast<std::int64_t>(k) + 1});
+        std::ranges::sort(owners, {}, &ParameterRun::first);
+      }
+      {
+        const std::int64_t sequence = static_cast<std::int64_t>(section_records[3]);
+        auto run = std::ranges::upper_bound(owners, sequence, {}, &ParameterRun::first);
+        const bool names_an_entry = owner > 0 && owner % 2 == 1 && static_cast<std::uint64_t>(owner - 1) / 2 < nodes.size();
+        if (names_an_entry && run != owners.begin() && sequence < std::prev(run)->first + std::prev(run)->count &&
+            std::prev(run)->entity != owner) {
+          scan.iges_fault = IgesFault{IgesFault::Kind::BackPointer, line, {}, 0, 0, owner, std::prev(run)->entity};
+          return false;
+        }
+      }
       if (owner != params_of) {
         // A Hollerith string runs on into the next entity's parameters, which the kernel then reads
         // as text.
         if (params_of != 0 && parameters.in_string()) return overrun(parameters);
+        if (params_of != 0 && !parameters.ended() && parameters.swallowed()) return swallowed(parameters);
+        parameters.begin_entity();
         params.finish();
         params_of = owner;
         if (owner > 0 && owner % 2 == 1 && static_cast<std::uint64_t>(owner - 1) / 2 < nodes.size()) {
@@ -1209,6 +1293,21 @@ void scan_iges(int fd, ModelFileScan& scan) {
       }
       params.feed(std::string_view(record).substr(0, 64));
       return parameters.feed(std::string_view(record).substr(0, 64), line);
+    }
+    if (section == 'T') {
+      // The counts of the sections' records, which the kernel reads its sections by.
+      for (std::size_t k = 0; k < 4; ++k) {
+        std::string field = record.substr(k * 8, 8);
+        field.resize(8, ' ');
+        if (field[0] != kSections[k]) continue;
+        field[0] = ' ';
+        const std::int64_t counted = iges_de_field(field, 0);
+        if (counted != static_cast<std::int64_t>(section_records[k])) {
+          scan.iges_fault = IgesFault{IgesFault::Kind::TerminateCount, line, {}, kSections[k], 0, counted,
+                                      static_cast<std::int64_t>(section_records[k])};
+          return false;
+        }
+      }
     }
     return true;
   };
@@ -1243,6 +1342,7 @@ void scan_iges(int fd, ModelFileScan& scan) {
   }
   if (global.in_string()) return (void)overrun(global);
   if (parameters.in_string()) return (void)overrun(parameters);
+  if (params_of != 0 && !parameters.ended() && parameters.swallowed()) return (void)swallowed(parameters);
   if (!global.finish()) return refused();
   if (!parameters.finish()) return refused();
   // The kernel's transfer of no entity fails as one of entities it cannot convert.

@@ -73,6 +73,9 @@ struct StepSyntaxFault {
     UnclosedComment,     // the same for a comment
     Undefined,           // a reference to an instance the file does not define (`other`)
     Duplicate,           // an instance defined a second time (`other`: the line of the first)
+    ControlCharacter,    // a NUL byte, or another control character outside strings (`text`: U+00XX)
+    SecondParameters,    // a second list of parameters after an instance's own (`text`: the instance)
+    SecondData,          // a second DATA section (`other`: the line of the first)
   };
   Kind kind = Kind::NotStep;
   std::uint64_t line = 0;  // counted from 1
@@ -139,7 +142,11 @@ struct IgesFault {
     Dangling,
     CountBeyond,
     TooFewParameters,
-    Columns
+    Columns,
+    NegativeType,         // a directory entry's entity type below 0 (`value`)
+    BackPointer,          // a parameter record pointing back to entry `value`, the directory giving it to `limit`
+    SwallowedTerminator,  // a Hollerith string of `value` characters taking in entity `limit`'s ';'
+    TerminateCount        // the terminate record counts `value` records of `section`, the file has `limit`
   };
   Kind kind = Kind::SectionOrder;
   std::uint64_t line = 0;  // counted from 1: the record, or the entity's directory entry

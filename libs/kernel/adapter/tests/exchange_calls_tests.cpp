@@ -528,6 +528,12 @@ TEST(ModelFileGuard, StepSyntaxAndStructureFaultsAreRefusedWithTheirLine) {
       {"#16=VERTEX_POINT('',#15);", "#16=VERTEX_POINT('',#15;", "line 23: ';' before the parentheses opened on line 23 are closed"},
       {"DATA;", "DATA;\nxyz", "line 8: unexpected text here (xyz)"},
       {"ISO-10303-21;", "ISO-10303-2;", "line 1: not a STEP file (ISO-10303-21 header expected)"},
+      // A NUL byte the kernel's scanner passes over, and another control character.
+      {"#15=CARTESIAN_POINT('',(0.,", std::string("#15=CARTESIAN_POINT('',(0.,") + '\0' + " ",
+       "line 22: control character U+0000 in the file's text"},
+      {"#15=CARTESIAN_POINT('',(0.,", "#15=CARTESIAN_POINT('',(0.\x01,", "line 22: control character U+0001 in the file's text"},
+      {"#16=VERTEX_POINT('',#15);", "#16=VERTEX_POINT('',#15)('',#15);", "line 23: #16 has a second list of parameters"},
+      {"#16=VERTEX_POINT('',#15);", "#16=VERTEX_POINT('',#15) ('',#15);", "line 23: #16 has a second list of parameters"},
   };
   for (const auto& c : cases) {
     std::string text = box;
@@ -562,6 +568,12 @@ TEST(ModelFileGuard, StepSyntaxAndStructureFaultsAreRefusedWithTheirLine) {
       {"ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=CARTESIAN_POINT('',(0.,0.,0.));\nENDSEC;\n",
        "the file ends on line 6 without END-ISO-10303-21;"},
       {"ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n", "the DATA section holds no entity"},
+      {"ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=CARTESIAN_POINT('',(0.,0.,0.));\nENDSEC;\nDATA;\n"
+       "#2=CARTESIAN_POINT('',(1.,0.,0.));\nENDSEC;\nEND-ISO-10303-21;\n",
+       "line 7: a second DATA section (the first opened on line 4)"},
+      // A NUL inside a string too.
+      {std::string("ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=CARTESIAN_POINT('a") + '\0' + "b',(0.,0.,0.));\nENDSEC;\nEND-ISO-10303-21;\n",
+       "line 5: control character U+0000 in the file's text"},
       // The kernel's scanner fails on a few megabytes with its internal text.
       {"ISO-10303-21;\nDATA;\n#1=A('" + std::string(kStepLongestString + 1, 'x') + "');\nENDSEC;\n",
        "line 3: a string of more than 1048576 characters"},
@@ -648,6 +660,20 @@ TEST(ModelFileGuard, NestedStepMappedItemsAreBounded) {
   testing_::write_text(path, nested(25, 2));
   EXPECT_EQ(import_model(path, false, false, 1e-6, {}, &why).error(), BindingError::StepReadFailed);
   EXPECT_EQ(why.substr(why.find(')')), ") unfolds into more than 1000000 occurrences through its mapped items (MAPPED_ITEM)");
+  // The instance named is named by its own entity, which is not always a representation's: a shape's
+  // definition above the top representation is named as written.
+  for (const char* above : {"SHAPE_DEFINITION_REPRESENTATION", "shape_representation_relationship"}) {
+    std::string text = nested(25, 2);
+    const std::size_t last = text.rfind("\n#", text.find("ENDSEC;\nEND-ISO")) + 1;
+    const std::string top = text.substr(last, text.find('=', last) - last);
+    text.insert(text.find("ENDSEC;\nEND-ISO"), "#99999=" + std::string(above) + "(#5," + top + ");\n");
+    testing_::write_text(path, text);
+    EXPECT_FALSE(import_model(path, false, false, 1e-6, {}, &why)) << above;
+    const std::size_t hash = why.find('#'), open = why.find(" (", hash), close = why.find(')', open);
+    ASSERT_NE(close, std::string::npos) << why;
+    const std::string named = why.substr(hash, open - hash), keyword = why.substr(open + 2, close - open - 2);
+    EXPECT_NE(text.find("\n" + named + "=" + keyword + "("), std::string::npos) << why;
+  }
 }
 
 // Subfigures that instance each other, or nest thousands deep, or unfold into millions of copies kept
@@ -915,6 +941,63 @@ TEST(ModelFileGuard, IgesRecordsThatLoseOrInventDataAreRefused) {
   testing_::write_text(path, text);
   EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why));
   EXPECT_EQ(why, "line 6: a record of section D after section P (order expected S, G, D, P, T)");
+  // A parameter record pointing back to another entity than the one the directory gives it to: the
+  // kernel read one part of two.
+  text = iges_file_of({{110, 0, 0, line_110}, {110, 0, 0, "110,0.,0.,0.,0.,1.,0.;"}});
+  text.replace(text.find("      3P      2"), 15, "      1P      2");
+  testing_::write_text(path, text);
+  EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why));
+  EXPECT_EQ(why, "line 8: the parameter record points back to directory entry 1, the directory gives it to entry 3");
+  // A negative entity type, which the kernel left out without a word.
+  text = iges_file_of({{110, 0, 0, line_110}, {-110, 0, 0, "110,0.,0.,0.,0.,1.,0.;"}});
+  testing_::write_text(path, text);
+  EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why));
+  EXPECT_EQ(why, "line 5: entity type -110: an IGES entity type is never negative");
+  // A Hollerith string whose count takes in the record's ';' with the blanks after it, alone or
+  // before another entity.
+  for (const bool last : {true, false}) {
+    text = last ? iges_file_of({{110, 0, 0, line_110}, {110, 0, 0, "110,0.,0.,0.,0.,1.,9Hab;"}})
+                : iges_file_of({{110, 0, 0, "110,0.,0.,0.,0.,1.,9Hab;"}, {110, 0, 0, line_110}});
+    testing_::write_text(path, text);
+    EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why)) << last;
+    EXPECT_EQ(why, last ? "line 8: the Hollerith string of 9 characters takes in the ';' that ends the parameters of entity 3"
+                        : "line 7: the Hollerith string of 9 characters takes in the ';' that ends the parameters of entity 1");
+  }
+  // A string that holds a ';' and is followed by the record's own reads.
+  testing_::write_text(path, iges_file_of({{110, 0, 0, line_110}, {406, 15, 0, "406,1,3Ha;b;"}}));
+  EXPECT_TRUE(scan_model_file(path, ModelFileKind::Iges).acceptable());
+  {
+    const i18n::LanguageScope french(false);
+    testing_::write_text(path, iges_file_of({{110, 0, 0, line_110}, {-110, 0, 0, "110,0.,0.,0.,0.,1.,0.;"}}));
+    EXPECT_FALSE(import_model(path, true, false, 1e-6, go_on, &why));
+    EXPECT_EQ(why, "ligne 5 : type d'entite -110 : un type d'entite IGES n'est jamais negatif");
+  }
+}
+
+// The terminate record counts each section's records, by which the kernel reads them: a count unlike the
+// file's is refused with the record's line.
+TEST(ModelFileGuard, IgesTerminateCountsAreTheFilesOwn) {
+  const i18n::LanguageScope english(true);
+  testing_::ScratchDir dir;
+  const std::string sound = dir.file("pair.igs");
+  ASSERT_TRUE(testing_::kernel_write_iges(testing_::brick_pair_document(), sound));
+  std::string text;
+  {
+    std::ifstream in(sound);
+    for (std::string l; std::getline(in, l);) text += l + "\n";
+  }
+  EXPECT_TRUE(scan_model_file(sound, ModelFileKind::Iges).acceptable());
+  const std::size_t t = text.rfind('\n', text.size() - 2) + 1;
+  ASSERT_EQ(text[t + 72], 'T');
+  const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  const std::string d_count = text.substr(t + 17, 7);
+  text.replace(t + 17, 7, "      9");
+  const std::string path = dir.file("counted.igs");
+  testing_::write_text(path, text);
+  std::string why;
+  EXPECT_FALSE(import_model(path, true, false, 1e-6, {}, &why));
+  EXPECT_EQ(why, "line " + std::to_string(lines) + ": the terminate record counts 9 records of section D, the file has " +
+                     std::to_string(std::stoll(d_count)));
 }
 
 // Records of 79 or 81 columns, or with their section letter beside column 73, as a file cut or edited by
