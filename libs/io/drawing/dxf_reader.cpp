@@ -139,22 +139,42 @@ std::vector<Point2> ellipse_arc_points(Point2 c, Point2 m, double q, double t0, 
   return out;
 }
 
+// The curve entities passed over for their values: the first with its line and why, and their count,
+// which a drawing left without a curve names.
+struct PassedOver {
+  std::string first;
+  std::size_t count = 0;
+  void note(std::string_view type, std::size_t line, std::string why) {
+    if (count++ > 0) return;
+    first = fmt::format(fmt::runtime(i18n::model("{} ligne {} : {}", "{} at line {}: {}")),
+                        detail::utf8_prefix(type, 40), line, why);
+  }
+};
+
+std::string missing_value() { return std::string(i18n::model("une valeur manque", "a value is missing")); }
+std::string radius_not_positive(double r) {
+  return fmt::format(fmt::runtime(i18n::model("rayon {:g}, qui n'est pas positif", "radius {:g}, which is not positive")), r);
+}
+
 // The curves of one entity of a kind that makes them directly (every kind but the old-style polyline).
 void entity_curves(const EntityView& e, std::vector<ProfileCurve>& out, std::optional<std::string>& error,
-                   std::size_t line) {
+                   std::size_t line, PassedOver& passed) {
   const std::string_view type = e.e.type;
+  const auto pass = [&](std::string why) { passed.note(type, line, std::move(why)); };
   if (type == "LINE") {
     const auto x1 = e.value(10), y1 = e.value(20), x2 = e.value(11), y2 = e.value(21);
-    if (!x1 || !y1 || !x2 || !y2) return;
-    if (*x1 == *x2 && *y1 == *y2) return;
+    if (!x1 || !y1 || !x2 || !y2) return pass(missing_value());
+    if (*x1 == *x2 && *y1 == *y2) return pass(std::string(i18n::model("ses deux bouts sont confondus", "its two ends are one point")));
     out.push_back(pc::Line{{*x1, *y1}, {*x2, *y2}});
   } else if (type == "CIRCLE") {
     const auto x = e.value(10), y = e.value(20), r = e.value(40);
-    if (!x || !y || !r || !(*r > 0)) return;
+    if (!x || !y || !r) return pass(missing_value());
+    if (!(*r > 0)) return pass(radius_not_positive(*r));
     out.push_back(pc::Circle{{*x, *y}, *r, false});
   } else if (type == "ARC") {
     const auto x = e.value(10), y = e.value(20), r = e.value(40), a0 = e.value(50), a1 = e.value(51);
-    if (!x || !y || !r || !a0 || !a1 || !(*r > 0)) return;
+    if (!x || !y || !r || !a0 || !a1) return pass(missing_value());
+    if (!(*r > 0)) return pass(radius_not_positive(*r));
     const double a = *a0 * 0.017453292519943295, b = *a1 * 0.017453292519943295;
     double s = std::fmod(b - a, two_pi);
     if (s < 0) s += two_pi;
@@ -163,9 +183,9 @@ void entity_curves(const EntityView& e, std::vector<ProfileCurve>& out, std::opt
     out.push_back(pc::Arc{at(a), at(a + s / 2), at(a + s)});
   } else if (type == "ELLIPSE") {
     const auto x = e.value(10), y = e.value(20), mx = e.value(11), my = e.value(21), q = e.value(40);
-    if (!x || !y || !mx || !my || !q) return;
+    if (!x || !y || !mx || !my || !q) return pass(missing_value());
     const double length = std::hypot(*mx, *my);
-    if (!(length > 0)) return;
+    if (!(length > 0)) return pass(std::string(i18n::model("son grand axe est nul", "its major axis has no length")));
     const double t0 = e.value(41).value_or(0.0), t1 = e.value(42).value_or(two_pi);
     if (std::abs(t1 - t0 - two_pi) < 1e-6) {
       out.push_back(pc::Ellipse{{*x, *y}, {*mx, *my}, length * *q, false});
@@ -312,6 +332,7 @@ std::expected<DrawingImport, std::string> read_dxf_drawing(std::string_view text
   std::vector<ProfileCurve> made;
   std::optional<std::string> error;
   std::size_t inserts = 0;
+  PassedOver passed;
   for (std::size_t k = 0; k < entities.size(); ++k) {
     const EntityView e{flat, entities[k]};
     const std::uint32_t layer = layer_index(result.layers, e.layer());
@@ -348,7 +369,7 @@ std::expected<DrawingImport, std::string> read_dxf_drawing(std::string_view text
         open.reset();
       }
     } else {
-      entity_curves(e, made, error, entity_lines[k]);
+      entity_curves(e, made, error, entity_lines[k], passed);
       if (error) return std::unexpected(*error);
     }
     if (result.curves.size() + made.size() > max_drawing_curves) {
@@ -360,6 +381,12 @@ std::expected<DrawingImport, std::string> read_dxf_drawing(std::string_view text
 
   if (inserts > 0)
     result.unread += fmt::format(fmt::runtime(i18n::model(", {} en tout)", ", {} in all)")), inserts);
+  if (passed.count > 0) {
+    if (!result.unread.empty()) result.unread += "; ";
+    result.unread += fmt::format(fmt::runtime(i18n::model("des entites sans courbe sont passees ({}, {} en tout)",
+                                                          "entities that make no curve are passed over ({}, {} in all)")),
+                                 passed.first, passed.count);
+  }
 
   // Only the layers that hold a curve stay, in the order they first appeared.
   std::vector<std::uint32_t> renumber(result.layers.size(), 0);

@@ -214,6 +214,9 @@ TEST(DrawingImport, ReferencesAndNumbersNotFiniteAreNamed) {
     std::string text;
     std::string why;
   } cases[] = {
+      {"radius.dxf", "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n-5\n0\nLINE\n10\n1\n20\n1\n0\nENDSEC\n0\nEOF\n",
+       "no curve in the drawing: entities that make no curve are passed over (CIRCLE at line 5: radius -5, which is "
+       "not positive, 2 in all)"},
       {"blocks.dxf", looping_blocks,
        "no curve in the drawing: block references are not read (INSERT of block \"A\" at line 21, 2 in all)"},
       {"loop.svg", svg_head + "<defs><g id=\"a\"><use href=\"#a\"/></g></defs>\n<use id=\"u\" href=\"#a\"/>\n</svg>",
