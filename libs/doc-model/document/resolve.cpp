@@ -68,6 +68,11 @@ std::expected<ResolvedPart, FeatureOrderError> resolve_part(const Document& docu
     std::expected<double, expr::ExprError> value;
     if (auto tree = expr::parse_expression(b.expression)) value = expr::eval_expression(*tree, out.values.values);
     else value = std::unexpected(tree.error());
+    // A parameter that failed is missing from the values: its own error (a cycle, a division by zero) is
+    // the reason, not that it is unknown.
+    if (!value && value.error().kind == expr::ExprErrorKind::UnknownParameter)
+      if (const auto failed = out.values.errors.find(value.error().text); failed != out.values.errors.end())
+        value = std::unexpected(failed->second);
     if (!value) {
       out.messages.push_back(fmt::format(fmt::runtime(model("{}.{} = {} : {}", "{}.{} = {}: {}")), label, b.field,
                                          b.expression, expr::expression_error_text(value.error())));

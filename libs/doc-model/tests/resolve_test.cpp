@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "doc-model/tests/doc_fixtures.hpp"
+#include "expr/error.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::doc {
@@ -61,6 +62,28 @@ TEST(ResolvePart, FailedBindingsBecomeMessagesAndKeepTheStoredValue) {
   ASSERT_EQ(r->messages.size(), 4u);
   EXPECT_EQ(r->messages[3], "Study.mesh.whatever: unknown field");  // sorts after Extrusion1
   EXPECT_EQ(r->messages[2], "Extrusion1.nope: unknown field");
+}
+
+// A binding to a parameter that failed gives that parameter's own reason, wherever the parameter stands.
+TEST(ResolvePart, ABindingToAFailedParameterGivesItsReason) {
+  i18n::LanguageScope en(true);
+  Document d = document_with(three_feature_part());
+  d.parameters = {{"a", "b + 1", Unit::Length}, {"b", "a * 2", Unit::Length}};
+  d.parts[0].parameters = {{"z", "1 / 0", Unit::Length}};
+  d.parts[0].bindings = {{feature_id(2), "depth", "a"}, {feature_id(2), "depth", "z + 1"}, {feature_id(2), "depth", "q"}};
+  const auto r = resolve_part(d, 0);
+  ASSERT_TRUE(r);
+  const auto message = [&](std::string_view head) {
+    for (const std::string& m : r->messages)
+      if (m.starts_with(head)) return m;
+    return std::string();
+  };
+  EXPECT_EQ(message("Extrusion1.depth = a: "), "Extrusion1.depth = a: " + expr::expression_error_text(r->values.errors.at("a")));
+  EXPECT_NE(message("Extrusion1.depth = a: ").find("circular dependency"), std::string::npos) << message("Extrusion1.depth = a");
+  EXPECT_EQ(message("Extrusion1.depth = z + 1: "), "Extrusion1.depth = z + 1: non-finite result");
+  // A name no table holds is still unknown.
+  EXPECT_EQ(message("Extrusion1.depth = q: "), "Extrusion1.depth = q: unknown parameter \"q\"");
+  EXPECT_EQ(depth_of(r->part), 10);
 }
 
 TEST(ResolvePart, GlobalErrorsStayReported) {
