@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "expr/chars.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/record_words.hpp"
 #include "record/printer.hpp"
@@ -181,8 +182,10 @@ std::string refused_record_error(std::string_view argument, const record::Error&
 }
 
 std::optional<std::string> blank_name_error(std::string_view name) {
-  if (!std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
-    return std::nullopt;
+  // Blank by Unicode's White_Space, as names are read elsewhere: an ideographic space (U+3000) or a
+  // no-break space names nothing more than "   " does.
+  for (std::size_t i = 0; i < name.size();)
+    if (!expr::detail::is_white_space(expr::detail::next_char(name, i))) return std::nullopt;
   return std::string(i18n::ui("name : un nom ne peut pas etre vide", "name: a name cannot be empty"));
 }
 

@@ -1,4 +1,8 @@
 // export and save_document.
+#include <filesystem>
+
+#include <fmt/format.h>
+
 #include "app/documents/document_job.hpp"
 #include "app/documents/model_export.hpp"
 #include "app/documents/saving.hpp"
@@ -43,6 +47,16 @@ app::ExportFormat app_format(ExportFormat format) {
 ToolResult export_tool(app::AppState& app, const Json& args) {
   auto path = arg_str(args, "path");
   if (!path) return Fail(missing_argument_error("path"));
+  // A path ending in a separator, "." or "..", or a folder that exists is no file to write, whatever its
+  // name ends with: said before the format, which such a name would seem to lack.
+  {
+    const std::filesystem::path given(*path);
+    const std::string name = given.has_filename() ? given.filename().string() : std::string();
+    std::error_code ec;
+    if (!path->empty() && (name.empty() || name == "." || name == ".." || std::filesystem::is_directory(given, ec)))
+      return Fail(fmt::format("{}{}{}", *path, i18n::ui(" : ", ": "),
+                              i18n::ui("aucun nom de fichier, c'est un dossier", "no file name, it is a folder")));
+  }
   auto format = export_format(args, *path);
   if (!format) return Fail(format.error());
   app::ExportOptions options;

@@ -148,6 +148,15 @@ Read<CadScriptArgs> read_cad_script_args(const Json& args) {
   // A SolidWorks macro is one .swb file, a Fusion 360 script a folder: the name chooses when no target
   // does, and a target that the name contradicts is refused.
   const bool macro_name = extension_of(*path) == ".swb";
+  // A .swp name is SolidWorks' binary macro project, which this export does not write: neither a Fusion
+  // folder named otherwise nor a text macro under that name is what was asked for.
+  if (extension_of(*path) == ".swp")
+    return Fail(fmt::format(
+        fmt::runtime(i18n::ui("path : {} est le nom d'un projet de macro SolidWorks (.swp), que cet export n'ecrit pas : "
+                              "la macro SolidWorks s'ecrit en .swb",
+                              "path: {} names a SolidWorks macro project (.swp), which this export does not write: the "
+                              "SolidWorks macro is written as .swb")),
+        *path));
   if (!target && macro_name) return CadScriptArgs{*path, CadScriptTarget::SolidWorks};
   auto solidworks = io::cad_script_target(target ? &*target : nullptr);
   if (!solidworks) return Fail(solidworks.error());

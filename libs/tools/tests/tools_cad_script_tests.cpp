@@ -59,6 +59,17 @@ TEST(CadScriptTool, WritesTheChosenScriptAndSaysWhere) {
             "error: path : " + (dir.path() / "q3.SWB").string() +
                 " est le nom d'une macro SolidWorks, la cible fusion ecrit un dossier de script");
   EXPECT_FALSE(fs::exists(dir.path() / "q3"));
+  // SolidWorks' binary macro project is no name this export writes, whatever the target.
+  for (const Json& target : {Json(), Json("fusion"), Json("solidworks")}) {
+    Json args = Json::object({{"path", (dir.path() / "q4.swp").string()}});
+    if (!target.is_null()) args["target"] = target;
+    EXPECT_EQ(call(app, "export_cad_script", args),
+              "error: path : " + (dir.path() / "q4.swp").string() +
+                  " est le nom d'un projet de macro SolidWorks (.swp), que cet export n'ecrit pas : la macro SolidWorks "
+                  "s'ecrit en .swb");
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "q4"));
+  EXPECT_FALSE(fs::exists(dir.path() / "q4.swp"));
 
   const std::string nowhere = (dir.path() / "missing" / "deeper" / "x.swb").string();
   std::string failed = call(app, "export_cad_script", Json::object({{"path", nowhere}, {"target", "solidworks"}}));

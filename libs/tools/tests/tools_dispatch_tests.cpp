@@ -167,6 +167,8 @@ TEST(ToolDispatch, ArgumentsOfAnotherKindAreRefused) {
       // An empty name names nothing: no part, drawing or feature bears one.
       {"rename", R"({"part": 0, "name": ""})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
       {"rename", R"({"feature": 1, "name": "  "})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
+      {"rename", R"({"feature": 1, "name": "\u3000\u3000"})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
+      {"create_part", R"({"name": "\u00a0 \u2003"})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
       {"rename", R"({"drawing": 0, "name": ""})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
       {"create_part", R"({"name": ""})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},
       {"new_assembly", R"({"name": ""})", "name : un nom ne peut pas etre vide", "name: a name cannot be empty"},

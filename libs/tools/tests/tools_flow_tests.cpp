@@ -71,6 +71,23 @@ TEST(ToolFlow, SketchExtrudeFilletDriveExportAndSave) {
               "unit: glTF is always in metres, with no choice of unit");
   }
   EXPECT_FALSE(std::filesystem::exists(metres));
+  // A folder is no file to export to, whatever its name ends with.
+  const std::string folder_path = (folder.path() / "e2.stl").string() + "/";
+  const struct {
+    std::string path;
+    bool english;
+    std::string why;
+  } folders[] = {
+      {folder_path, true, folder_path + ": no file name, it is a folder"},
+      {folder_path, false, folder_path + " : aucun nom de fichier, c'est un dossier"},
+      {(folder.path() / "..").string(), true, (folder.path() / "..").string() + ": no file name, it is a folder"},
+      {folder.path().string(), true, folder.path().string() + ": no file name, it is a folder"},
+  };
+  for (const auto& f : folders) {
+    i18n::LanguageScope language(f.english);
+    EXPECT_EQ(control_dispatch(app, "export", Json::object({{"path", f.path}})).error(), f.why);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_path));
 }
 
 TEST(ToolFlow, UndoAsksForMoreStepsThanThereAre) {
