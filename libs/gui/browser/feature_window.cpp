@@ -350,12 +350,6 @@ void extrude_section(Section& s, doc::ExtrudeFeature& x) {
     app::choose_extrude_limit(x, limit);
     s.f.outcome = RowOutcome::Edited;
   }
-  // The distances under their limit: the value most often changed stays in sight in a short view.
-  if (std::holds_alternative<el::Distance>(x.limit)) {
-    const bool two = x.extent == doc::Extent::TwoSides;
-    s.number(two ? tr("Cote 1", "Side 1") : tr("Profondeur", "Depth"), "depth", x.depth, two ? 0.0 : 0.001);
-    if (two) s.number(tr("Cote 2", "Side 2"), "depth2", x.depth2, 0.0);
-  }
   if (std::holds_alternative<el::Next>(x.limit))
     s.hint(tr("S'arrete a la premiere face du corps rencontree dans le sens choisi (normal ou inverse).",
               "Stops at the first body face met in the chosen direction (normal or reversed)."));
@@ -375,13 +369,19 @@ void extrude_section(Section& s, doc::ExtrudeFeature& x) {
     s.hint(tr("Positif : l'extrusion depasse la cible ; negatif : elle s'arrete avant.",
               "Positive: the extrusion goes past the target; negative: it stops short."));
   }
+  const bool distance = std::holds_alternative<el::Distance>(x.limit);
+  const bool two = x.extent == doc::Extent::TwoSides;
+  if (distance)
+    s.number(two ? tr("Cote 1", "Side 1") : tr("Profondeur", "Depth"), "depth", x.depth, two ? 0.0 : 0.001);
   s.number(tr("Depouille (deg)", "Taper (deg)"), "taper", x.taper, -89.0, 0.5);
+  if (distance && two) s.number(tr("Cote 2", "Side 2"), "depth2", x.depth2, 0.0);
   s.space(4.0f);
   doc::Extent extent = x.extent;
   if (dlg::extrude_side_choice(s.ui, extent)) {
     app::choose_extrude_side(x, extent);
     s.f.outcome = RowOutcome::Edited;
   }
+  s.space(4.0f);
   s.edited(dlg::operation_choice(s.ui, x.op));
 }
 
@@ -534,8 +534,8 @@ FeatureAction feature_action_bar(Ui& ui, bool suppressed) {
   };
   button("feature-suppress", "eye-off", suppressed ? tr("Reactiver", "Resume") : tr("Suspendre", "Suppress"),
          FeatureAction::Suppress);
-  button("feature-up", "chevron-left", tr("Monter", "Up"), FeatureAction::Up);
-  button("feature-down", "chevron-right", tr("Descendre", "Down"), FeatureAction::Down);
+  button("feature-up", "chevron-left", tr("Monter", "Move up"), FeatureAction::Up);
+  button("feature-down", "chevron-right", tr("Descendre", "Move down"), FeatureAction::Down);
   button("feature-delete", "trash-2", tr("Supprimer", "Delete"), FeatureAction::Delete);
   ui.take(row);
   return action;

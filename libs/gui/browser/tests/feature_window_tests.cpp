@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "app/browser/browser_action.hpp"
 #include "app/commands/creation.hpp"
@@ -180,6 +181,15 @@ TEST(FeatureWindow, ABoxsSizesAndTheActionBar) {
   EXPECT_EQ(std::get<doc::primitive::Box>(std::get<fk::Primitive>(w.feature(3).kind).value.shape).width, 25);
   EXPECT_EQ(w.steps(), 1u);
 
+  // The move buttons say what they do.
+  for (const auto& [id, text] : {std::pair{"feature-up", "Move up"}, std::pair{"feature-down", "Move down"}}) {
+    const pennox::WidgetInfo* button = w.h.widget("button", id);
+    ASSERT_TRUE(button) << id;
+    w.h.move(button->rect.center());
+    w.frames(3);
+    EXPECT_TRUE(w.h.widget("tooltip", text)) << id;
+  }
+
   // Down on the last feature does nothing; Up moves it before the extrusion as one step.
   w.click("button", "feature-down");
   EXPECT_EQ(w.steps(), 1u);
@@ -262,6 +272,16 @@ TEST(FeatureWindow, AnExtrusionsLimitSidesAndTaper) {
   EXPECT_EQ(extrude().depth2, 10.0) << "the second side starts at the first";
   w.frames(2);
   EXPECT_TRUE(w.h.widget("number-field", "depth2"));
+  // Top to bottom: start offset, Side 1, taper, Side 2.
+  const auto top = [&](const char* role, std::string_view id) {
+    const pennox::WidgetInfo* info = w.h.widget(role, id);
+    EXPECT_TRUE(info) << id;
+    return info ? info->rect.y0 : 0.0f;
+  };
+  EXPECT_LT(top("number-field", "start"), top("number-field", "depth"));
+  EXPECT_LT(top("number-field", "depth"), top("number-field", "taper"));
+  EXPECT_LT(top("number-field", "taper"), top("number-field", "depth2"));
+  EXPECT_LT(top("number-field", "depth2"), top("segment", "2 sides"));
 
   // Up to: XY until another target is picked, with the end offset and its hint.
   w.click("segment", "To");
@@ -271,6 +291,9 @@ TEST(FeatureWindow, AnExtrusionsLimitSidesAndTaper) {
   EXPECT_TRUE(w.h.widget("drop-down", "extrude-to2"));
   EXPECT_TRUE(w.h.widget("number-field", "end_offset"));
   EXPECT_FALSE(w.h.widget("number-field", "depth"));
+  EXPECT_LT(top("number-field", "start"), top("drop-down", "extrude-to2"));
+  EXPECT_LT(top("drop-down", "extrude-to2"), top("number-field", "end_offset"));
+  EXPECT_LT(top("number-field", "end_offset"), top("number-field", "taper"));
   const auto shows = [&](std::string_view start) {
     for (const pennox::Shape& t : w.h.shapes(pennox::ShapeKind::Text))
       if (t.text.starts_with(start)) return true;
