@@ -245,11 +245,10 @@ RibbonGroup construct_group(const PartRibbonInput& in) {
                               construction_menu({CT::CylinderAxis, CT::PerpendicularAtPoint, CT::TwoPlanesAxis,
                                                  CT::TwoPointsAxis, CT::EdgeAxis, CT::PerpendicularToFace},
                                                 "minus")));
-  // The points placed freely come first.
   g.tools.push_back(menu_tool("crosshair", "Point", "Point",
-                              construction_menu({CT::CoordinatesPoint, CT::PlanePoint, CT::FacePoint, CT::VertexPoint,
-                                                 CT::TwoEdgesPoint, CT::ThreePlanesPoint, CT::CenterPoint,
-                                                 CT::EdgePlanePoint, CT::PathPoint},
+                              construction_menu({CT::VertexPoint, CT::TwoEdgesPoint, CT::ThreePlanesPoint,
+                                                 CT::CenterPoint, CT::EdgePlanePoint, CT::PathPoint,
+                                                 CT::CoordinatesPoint, CT::PlanePoint, CT::FacePoint},
                                                 "crosshair")));
   // A single method: the click builds it, no menu of one row in between.
   g.tools.push_back(tool("axis-3d", "Repere", "Frame", ac::Construct{CT::CoordinateSystem}));
@@ -267,8 +266,8 @@ RibbonGroup inspect_group(const PartRibbonInput& in) {
   return g;
 }
 
-RibbonGroup insert_group() {
-  RibbonGroup g{.title = std::string(i18n::ui("Inserer", "Insert"))};
+RibbonGroup insert_group(const PartRibbonInput& in) {
+  RibbonGroup g{.title = std::string(i18n::ui("Inserer", "Insert")), .menu = insert_menu(in.insertable)};
   g.tools.push_back(tool("download", "Importer", "Import", ac::ImportDocument{}));
   g.tools.push_back(tool("file-down", "Exporter", "Export", ac::Export{}));
   return g;
@@ -386,6 +385,30 @@ std::string_view ribbon_key(const AppState& app) {
   return app.part_workspace_tab == PartWorkspaceTab::Surface ? "Surface" : "Solid";
 }
 
+namespace {
+
+InsertChoices insert_choices(const AppState& app) {
+  const doc::Document& document = *app.document;
+  InsertChoices choices;
+  for (std::size_t i = 0; i < document.parts.size(); ++i)
+    choices.parts.push_back({.name = document.parts[i].name, .index = i, .linked = document.parts[i].link.has_value()});
+  for (std::size_t i = 0; i < document.assemblies.size(); ++i)
+    choices.assemblies.push_back(
+        {.name = document.assemblies[i].name, .index = i, .linked = document.assemblies[i].link.has_value()});
+  // A link names a file: a document never saved has none to follow yet.
+  for (std::size_t i = 0; i < app.background_documents->size(); ++i) {
+    const OpenDocument& open = (*app.background_documents)[i];
+    const auto root = document_root_item(open.document);
+    choices.documents.push_back({.name = open_document_title(open),
+                                 .index = i,
+                                 .assembly = root && std::holds_alternative<doc::document_item::Assembly>(*root),
+                                 .enabled = open.path.has_value()});
+  }
+  return choices;
+}
+
+}  // namespace
+
 RibbonInputs ribbon_inputs(const AppState& app) {
   RibbonInputs in{.key = ribbon_key(app), .english = i18n::ui_english()};
   const std::string_view key = in.key;
@@ -404,6 +427,7 @@ RibbonInputs ribbon_inputs(const AppState& app) {
     part.parameters_shown = app.commands.parameters_open && app.commands.parameters_requested;
     part.section = is_command_active(app, ac::Section{});
     if (app.surface_analysis) part.analysis = app.surface_analysis->kind;
+    if (key == "Solid") part.insertable = insert_choices(app);
     in.of = part;
   } else if (key == "Sketch") {
     in.of = sketch_ribbon_input(*app.sketch_editor);
@@ -462,20 +486,7 @@ RibbonInputs ribbon_inputs(const AppState& app) {
       a.linked_part_selected = selected_component_path(app, selected).has_value();
       a.embedded_part_selected = selected_component_part(app, selected).first;
     }
-    for (std::size_t i = 0; i < document.parts.size(); ++i)
-      a.parts.push_back({.name = document.parts[i].name, .index = i, .linked = document.parts[i].link.has_value()});
-    for (std::size_t i = 0; i < document.assemblies.size(); ++i)
-      a.assemblies.push_back(
-          {.name = document.assemblies[i].name, .index = i, .linked = document.assemblies[i].link.has_value()});
-    // A link names a file: a document never saved has none to follow yet.
-    for (std::size_t i = 0; i < app.background_documents->size(); ++i) {
-      const OpenDocument& open = (*app.background_documents)[i];
-      const auto root = document_root_item(open.document);
-      a.documents.push_back({.name = open_document_title(open),
-                             .index = i,
-                             .assembly = root && std::holds_alternative<doc::document_item::Assembly>(*root),
-                             .enabled = open.path.has_value()});
-    }
+    a.choices = insert_choices(app);
     in.of = std::move(a);
   }
   return in;
@@ -487,7 +498,7 @@ RibbonContent ribbon_content(const RibbonInputs& in) {
   if (const auto* part = std::get_if<PartRibbonInput>(&in.of)) {
     if (key == "Solid") {
       ribbon.groups = {create_group(*part),  modify_group(*part), construct_group(*part),
-                       inspect_group(*part), insert_group(),      parameters_group(*part)};
+                       inspect_group(*part), insert_group(*part), parameters_group(*part)};
     } else if (key == "Surface") {
       ribbon.groups = {surface_create_group(*part), surface_modify_group(), construct_group(*part)};
     } else if (key == "Inspect") {

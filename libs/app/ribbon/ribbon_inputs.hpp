@@ -22,6 +22,7 @@ struct PartRibbonInput {
   bool parameters_shown = false;
   bool section = false;
   std::optional<AnalysisKind> analysis{};
+  InsertChoices insertable{};  // the Solid ribbon's Insert menu
   bool operator==(const PartRibbonInput&) const = default;
 };
 

@@ -142,6 +142,30 @@ constexpr std::initializer_list<DT> kDimensions{DT::Length, DT::Distance, DT::Po
 
 }  // namespace
 
+void insertable_rows(RibbonMenu& menu, const InsertChoices& choices) {
+  menu.rows.push_back(heading(text("Ce document", "This document")));
+  for (const InsertChoice& p : choices.parts)
+    menu.rows.push_back(item(p.name, p.linked ? "link" : "shapes", ac::Insert{doc::component_source::Part{static_cast<doc::Index>(p.index)}}));
+  for (const InsertChoice& a : choices.assemblies)
+    menu.rows.push_back(
+        item(a.name, a.linked ? "link" : "group", ac::Insert{doc::component_source::Assembly{static_cast<doc::Index>(a.index)}}));
+  if (!choices.documents.empty()) {
+    menu.rows.push_back(Row{.kind = Row::Kind::Separator});
+    menu.rows.push_back(heading(text("Documents ouverts (lien)", "Open documents (link)")));
+    for (const InsertChoice& d : choices.documents)
+      menu.rows.push_back(item(d.name, d.assembly ? "group" : "shapes", ac::InsertDocument{d.index}, d.enabled));
+  }
+}
+
+RibbonMenu insert_menu(const InsertChoices& choices) {
+  RibbonMenu menu{.min_width = 220.0f};
+  menu.rows.push_back(item(text("Importer un document...", "Import a document..."), "download", ac::ImportDocument{}));
+  menu.rows.push_back(item(text("Exporter...", "Export..."), "file-down", ac::Export{}));
+  menu.rows.push_back(Row{.kind = Row::Kind::Separator});
+  insertable_rows(menu, choices);
+  return menu;
+}
+
 RibbonMenu new_sketch_menu() {
   RibbonMenu menu;
   using BP = doc::BasePlane;
@@ -651,18 +675,7 @@ std::vector<RibbonGroup> assembly_ribbon(const AssemblyRibbonInput& in) {
   std::vector<RibbonGroup> out;
 
   RibbonMenu insert{.min_width = 220.0f};
-  insert.rows.push_back(heading(text("Ce document", "This document")));
-  for (const InsertChoice& p : in.parts)
-    insert.rows.push_back(item(p.name, p.linked ? "link" : "shapes", ac::Insert{doc::component_source::Part{static_cast<doc::Index>(p.index)}}));
-  for (const InsertChoice& a : in.assemblies)
-    insert.rows.push_back(
-        item(a.name, a.linked ? "link" : "group", ac::Insert{doc::component_source::Assembly{static_cast<doc::Index>(a.index)}}));
-  if (!in.documents.empty()) {
-    insert.rows.push_back(Row{.kind = Row::Kind::Separator});
-    insert.rows.push_back(heading(text("Documents ouverts (lien)", "Open documents (link)")));
-    for (const InsertChoice& d : in.documents)
-      insert.rows.push_back(item(d.name, d.assembly ? "group" : "shapes", ac::InsertDocument{d.index}, d.enabled));
-  }
+  insertable_rows(insert, in.choices);
   insert.rows.push_back(Row{.kind = Row::Kind::Separator});
   insert.rows.push_back(item(text("Nouvelle piece dans l'assemblage", "New part in the assembly"), "file-plus",
                              ac::InsertNewPart{}));

@@ -88,6 +88,12 @@ struct InsertChoice {
   bool operator==(const InsertChoice&) const = default;
 };
 
+// What can be inserted: this document's parts and assemblies, and the other open documents.
+struct InsertChoices {
+  std::vector<InsertChoice> parts{}, assemblies{}, documents{};
+  bool operator==(const InsertChoices&) const = default;
+};
+
 struct AssemblyRibbonInput {
   bool assembly_exists = false;
   bool component_selected = false;
@@ -101,7 +107,7 @@ struct AssemblyRibbonInput {
   bool links_shown = false;
   bool probe_on = false;
   bool interference_shown = false;
-  std::vector<InsertChoice> parts{}, assemblies{}, documents{};
+  InsertChoices choices{};
   bool operator==(const AssemblyRibbonInput&) const = default;
 };
 
@@ -118,5 +124,9 @@ RibbonMenu new_sketch_menu();
 RibbonMenu sketch_tools_menu(Sketch2dTool current);
 RibbonMenu form_tools_menu(std::span<const doc::FormTool> tools);
 RibbonMenu surface_create_menu();
+// The insertable items under their headings, each row inserting its item.
+void insertable_rows(RibbonMenu& menu, const InsertChoices& choices);
+// The title menu of the modelling ribbon's Insert group: import, export, then the insertable items.
+RibbonMenu insert_menu(const InsertChoices& choices);
 
 }  // namespace vx::app

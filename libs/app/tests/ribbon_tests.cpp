@@ -163,9 +163,9 @@ TEST(RibbonSolid, MenusAndHints) {
     for (CT k : kinds) out.push_back(ac::Construct{k});
     return out;
   };
-  EXPECT_EQ(commands("Point"), constructs({CT::CoordinatesPoint, CT::PlanePoint, CT::FacePoint, CT::VertexPoint,
-                                           CT::TwoEdgesPoint, CT::ThreePlanesPoint, CT::CenterPoint,
-                                           CT::EdgePlanePoint, CT::PathPoint}));
+  EXPECT_EQ(commands("Point"), constructs({CT::VertexPoint, CT::TwoEdgesPoint, CT::ThreePlanesPoint, CT::CenterPoint,
+                                           CT::EdgePlanePoint, CT::PathPoint, CT::CoordinatesPoint, CT::PlanePoint,
+                                           CT::FacePoint}));
   // Frame has one method: its click pushes it, with no menu in between.
   const RibbonTool& frame = find_tool(ribbon, "Frame");
   ASSERT_TRUE(std::holds_alternative<AppCommand>(frame.action));
@@ -491,6 +491,41 @@ TEST(RibbonAssembly, TheInsertMenuOffersTheOpenDocumentsAndMarksTheLinkedItems) 
                                             "group Frame", "-", "# Open documents (link)", "group gear -> 0",
                                             "shapes Untitled (off) -> 1", "-", "file-plus New part in the assembly",
                                             "folder-open From a file (link)..."}));
+}
+
+// The modelling ribbon's Insert title menu: import and export, then the same insertable items, each
+// row appending its own command.
+TEST(RibbonSolid, TheInsertTitleMenuImportsExportsAndInsertsTheItems) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  app.document->assemblies.push_back(doc::Assembly{});
+  app.document->assemblies.back().name = "Frame";
+  OpenDocument gear;
+  gear.document = doc::new_document();
+  gear.path = std::filesystem::path("/tmp/vx-ribbon/gear.vxtl");
+  app.background_documents->push_back(std::move(gear));
+
+  const RibbonContent ribbon = ribbon_content(app);
+  const auto group = std::ranges::find_if(ribbon.groups, [](const RibbonGroup& g) { return g.title == "Insert"; });
+  ASSERT_NE(group, ribbon.groups.end());
+  ASSERT_TRUE(group->menu);
+  std::vector<std::string> rows;
+  std::vector<AppCommand> commands;
+  for (const RibbonMenuRow& row : group->menu->rows) {
+    if (row.kind == RibbonMenuRow::Kind::Separator) rows.push_back("-");
+    else if (row.kind == RibbonMenuRow::Kind::Heading) rows.push_back("# " + row.label);
+    else rows.push_back(row.label);
+    if (row.command) commands.push_back(*row.command);
+  }
+  const std::string part = app.document->parts[0].name;
+  EXPECT_EQ(rows, (std::vector<std::string>{"Import a document...", "Export...", "-", "# This document", part, "Frame",
+                                            "-", "# Open documents (link)", "gear"}));
+  EXPECT_EQ(commands, (std::vector<AppCommand>{ac::ImportDocument{}, ac::Export{},
+                                               ac::Insert{doc::component_source::Part{0}},
+                                               ac::Insert{doc::component_source::Assembly{0}}, ac::InsertDocument{0}}));
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(ribbon_content(app).groups[4].menu->rows[0].label, "Importer un document...");
+  EXPECT_EQ(ribbon_content(app).groups[4].menu->rows[1].label, "Exporter...");
 }
 
 }  // namespace
