@@ -19,6 +19,8 @@
 #include "features/bodies.hpp"
 #include "features/topology.hpp"
 #include "jobs/catalogue.hpp"
+#include "kernel/adapter/messages.hpp"
+#include "kernel/traits/build_error.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
@@ -465,7 +467,8 @@ void start_meshing(AppState& app) {
     const kernel::bridge::ShapeHandle* solid = study_body_solid(app, body);
     if (!solid) {
       state.action_after_meshing.reset();
-      set_status_owned(app.status, body.name + " : " + pair_text("solide introuvable", "solid not found"), StatusKind::Critical);
+      set_status_owned(app.status, kernel::traits::build_error_text(kernel::adapter::failed(kernel::adapter::msg::solid_not_found)),
+                       StatusKind::Critical);
       return;
     }
     BodyMeshSettings settings = body_mesh_settings(app, checked_study(app), *scope, m);

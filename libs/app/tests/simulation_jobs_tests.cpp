@@ -315,6 +315,24 @@ TEST(SimulationJobs, SnapshotRefusalsComeInOrderWithTheirKinds) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
+// A scope body whose solid is gone (its evaluated record dropped) stops the meshing with the build's words.
+TEST(SimulationJobs, AScopeBodyWithoutItsSolidSaysTheBuildFailed) {
+  AppState app = box_state();
+  for (bool en : {false, true}) {
+    i18n::LanguageScope language(en);
+    std::vector<ScopeBody> bodies = *current_study_scope(app);
+    ASSERT_EQ(bodies.size(), 1u);
+    bodies[0].shared = nullptr;
+    app.simulation->scope_cache.scope = std::make_shared<const std::vector<ScopeBody>>(std::move(bodies));
+    start_simulation_action(app, SimAction::Mesh);
+    EXPECT_EQ(status(app), en ? "the build failed: solid not found" : "la construction a echoue : solide introuvable");
+    ASSERT_TRUE(app.status.current);
+    EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
+    EXPECT_FALSE(app.simulation->meshing_job);
+  }
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
 TEST(SimulationJobs, EachBodyTakesItsOwnMaterialElseTheStudysByPathAndBodyId) {
   const doc::SimMaterial fallback{"Acier", 210000, 0.3, 7.85e-9, 250};
   const doc::SimMaterial alu{"Aluminium", 70000, 0.33, 2.7e-9, 95};
