@@ -167,7 +167,7 @@ void create_construction(AppState& app, ConstructionKind kind) {
   app.viewport.selection.picks.clear();
   if (kind == K::PlanePoint) app.commands.point_placement = *id;
   if (kind == K::PlanePoint || kind == K::FacePoint)
-    set_status(app.status, construction_hint(kind), StatusKind::Neutral);
+    set_status(app.status, construction_hint(kind), StatusKind::Info);
 }
 
 }  // namespace vx::app

@@ -10,6 +10,7 @@
 #include "app/commands/app_command.hpp"
 #include "app/commands/construction.hpp"
 #include "app/commands/creation.hpp"
+#include "app/commands/creation_names.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
@@ -139,6 +140,9 @@ TEST(CreateConstruction, CentresAndPlacementMode) {
   EXPECT_EQ(on_face.face, ball);
   EXPECT_NEAR(std::hypot(on_face.at[0] - 30.0, on_face.at[1], on_face.at[2]), 3.0, 1e-6);
   EXPECT_NEAR(on_face.anchor[0], 30.0, 1e-6);
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->text, app::construction_hint(CK::FacePoint));
+  EXPECT_EQ(app.status.current->kind, app::StatusKind::Info);
 
   English en(true);
   app.selected_feature.reset();
@@ -147,7 +151,7 @@ TEST(CreateConstruction, CentresAndPlacementMode) {
   EXPECT_EQ(app.commands.point_placement, placed.id);
   EXPECT_EQ(status_text(app),
             "Choose a plane (planar face, construction or base plane), then click in the view to place the point.");
-  EXPECT_EQ(app.status.current->kind, app::StatusKind::Neutral);
+  EXPECT_EQ(app.status.current->kind, app::StatusKind::Info);
   settle(app);
 }
 
