@@ -10,6 +10,7 @@
 #include "app/dialogs/loft_picking.hpp"
 #include "app/dialogs/profile_choice.hpp"
 #include "app/edit/edits.hpp"
+#include "app/interaction/dialog_helpers.hpp"
 #include "app/selection/selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "app/selection/surface_from_selection.hpp"
@@ -522,9 +523,13 @@ void toggle_edge(std::vector<doc::EdgeRef>& list, const PickedEdge& edge) {
 // Solid faces first, then surface faces, as the feature finds them: the first that is not its own.
 std::optional<doc::FaceRef> first_foreign_face(const AppState& app, doc::FeatureId feature, std::string_view own) {
   PickedFaces picked = faces_at_feature(app, true, feature);
-  for (auto* list : {&picked.solid, &picked.sheet})
-    for (doc::FaceRef& f : *list)
-      if (!starts_with(f.name, own)) return std::move(f);
+  EntryLists<doc::FaceRef> lists;
+  for (auto [from, to] : {std::pair{&picked.solid, &lists.first}, std::pair{&picked.sheet, &lists.second}})
+    for (doc::FaceRef& f : *from) {
+      std::string label = f.name;
+      to->push_back({std::move(label), std::move(f)});
+    }
+  if (auto entry = next_unprefixed_entry(lists, own)) return std::move(entry->value);
   return std::nullopt;
 }
 
