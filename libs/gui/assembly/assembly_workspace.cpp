@@ -231,11 +231,12 @@ void draw_overlays(app::AppState& app, const Painter& painter) {
         painter.polyline(pts, c, w, false);
       } else {
         painter.line(pts[0], pts[1], c, w);
-        const float dx = pts[1].x - pts[0].x, dy = pts[1].y - pts[0].y, len = std::max(std::hypot(dx, dy), 1e-6f);
-        const Vec2 u{dx / len, dy / len}, n{-u.y, u.x};
-        const Vec2 tip{pts[1].x + 10 * u.x, pts[1].y + 10 * u.y};
-        painter.line({pts[1].x + 5 * n.x, pts[1].y + 5 * n.y}, tip, c, w);
-        painter.line({pts[1].x - 5 * n.x, pts[1].y - 5 * n.y}, tip, c, w);
+        const float dx = pts[1].x - pts[0].x, dy = pts[1].y - pts[0].y, len = std::hypot(dx, dy);
+        const Vec2 u = len > 0.0f ? Vec2{dx / len, dy / len} : Vec2{dx, dy}, n{-u.y, u.x};
+        const ImVec2 head[3] = {{pts[1].x + 10 * u.x, pts[1].y + 10 * u.y},
+                                {pts[1].x + 5 * n.x, pts[1].y + 5 * n.y},
+                                {pts[1].x - 5 * n.x, pts[1].y - 5 * n.y}};
+        painter.ui.draw_list().AddConvexPolyFilled(head, 3, c.to_imgui());
       }
       pennox::Response r;
       r.rect = {pts.front().x, pts.front().y, pts.back().x, pts.back().y};
