@@ -608,6 +608,8 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
         // A doubled quote stays inside the string: it closes here and opens again at once.
         if ((in_string && c == '\'') || (in_binary && c == '"')) {
           in_string = in_binary = false;
+          // Counted in case a second quote follows, which makes both part of the string.
+          ++string_length;
           if (line > string_line) span = std::pair{string_line, line};
         } else if (++string_length > kStepLongestString) {
           return refuse(Syntax::LongString, string_line, "");
@@ -698,8 +700,9 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
         }
       }
       if (c == '\'' || c == '"') {
-        // A doubled quote continues the string it closed.
+        // A doubled quote continues the string it closed, and is as long as it is written.
         if (!(c == '\'' && prev == '\'')) string_line = line, string_length = 0;
+        else if (++string_length > kStepLongestString) return refuse(Syntax::LongString, string_line, "");
         (c == '\'' ? in_string : in_binary) = true;
       } else if (prev == '/' && c == '*') {
         in_comment = true;

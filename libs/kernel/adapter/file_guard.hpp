@@ -23,9 +23,10 @@ void set_model_file_size_limit(std::uint64_t bytes);
 
 // The deepest parenthesis nesting a STEP file may have outside its strings and comments.
 inline constexpr std::size_t kStepNestingLimit = 1000;
-// The longest string of a STEP file: the kernel's scanner fails on a few megabytes with its own
-// internal text; names and descriptions of real files hold a few hundred characters.
-inline constexpr std::uint64_t kStepLongestString = std::uint64_t{1} << 20;
+// The longest string of a STEP file, as written between its quotes (a doubled quote counts two): the
+// kernel's scanner fails on a longer one with its own internal text ("input buffer overflow"); names and
+// descriptions of real files hold a few hundred characters.
+inline constexpr std::uint64_t kStepLongestString = 16380;
 // The longest word of a STEP file other than a number: no keyword is anywhere near as long.
 inline constexpr std::size_t kStepLongestWord = 4096;
 

@@ -576,10 +576,10 @@ TEST(ModelFileGuard, StepSyntaxAndStructureFaultsAreRefusedWithTheirLine) {
        "line 5: control character U+0000 in the file's text"},
       // The kernel's scanner fails on a few megabytes with its internal text.
       {"ISO-10303-21;\nDATA;\n#1=A('" + std::string(kStepLongestString + 1, 'x') + "');\nENDSEC;\n",
-       "line 3: a string of more than 1048576 characters"},
+       "line 3: a string of more than 16380 characters"},
       {"ISO-10303-21;\nDATA;\n#1=A('" + std::string(kStepLongestString / 2, 'x') + "''" +
            std::string(kStepLongestString / 2 + 1, 'x') + "');\nENDSEC;\n",
-       "line 3: a string of more than 1048576 characters"},
+       "line 3: a string of more than 16380 characters"},
   };
   for (const auto& f : files) {
     const std::string path = dir.file("text.step");
@@ -605,6 +605,46 @@ TEST(ModelFileGuard, StepSyntaxAndStructureFaultsAreRefusedWithTheirLine) {
   testing_::write_text(path, "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=CARTESIAN_POINT('',(0.,0.,0.));\n");
   EXPECT_FALSE(import_model(path, false, false, 1e-6, go_on, &why));
   EXPECT_EQ(why, "la section DATA ouverte ligne 4 n'est pas fermee : ENDSEC; manque, le fichier se termine ligne 5");
+}
+
+// The kernel's scanner takes a string of 16,380 characters and fails on a longer one with its own words
+// ("input buffer overflow, can't enlarge buffer because scanner uses REJECT"): the scan reads up to
+// there, counting a doubled quote as the two characters it is written with, and refuses past it.
+TEST(ModelFileGuard, StepStringsAreReadUpToWhatTheKernelsScannerTakes) {
+  const i18n::LanguageScope english(true);
+  testing_::ScratchDir dir;
+  const std::string box = vx::testing::crafted_step_box();
+  const std::string head = "#15=CARTESIAN_POINT('";
+  const struct {
+    std::string name;
+    bool read;
+  } cases[] = {
+      {std::string(kStepLongestString, 'x'), true},
+      {std::string(kStepLongestString + 1, 'x'), false},
+      {std::string(kStepLongestString / 2 - 1, 'x') + "''" + std::string(kStepLongestString / 2 - 1, 'x'), true},
+      {std::string(kStepLongestString / 2, 'x') + "''" + std::string(kStepLongestString / 2 - 1, 'x'), false},
+      {std::string(kStepLongestString - 100, 'x') + "\n" + std::string(99, 'y'), true},
+      {std::string(kStepLongestString - 100, 'x') + "\n" + std::string(100, 'y'), false},
+  };
+  const std::string path = dir.file("named.step");
+  for (const auto& c : cases) {
+    std::string text = box;
+    text.replace(text.find(head), head.size(), head + c.name);
+    testing_::write_text(path, text);
+    std::string why;
+    const auto model = import_model(path, false, false, 1e-6, {}, &why);
+    EXPECT_EQ(model.has_value(), c.read) << c.name.size() << ": " << why;
+    if (!c.read) {
+      EXPECT_EQ(why, "line 22: a string of more than 16380 characters") << c.name.size();
+    }
+  }
+  const i18n::LanguageScope french(false);
+  std::string text = box;
+  text.replace(text.find(head), head.size(), head + std::string(20'000, 'x'));
+  testing_::write_text(path, text);
+  std::string why;
+  EXPECT_FALSE(import_model(path, false, false, 1e-6, {}, &why));
+  EXPECT_EQ(why, "ligne 22 : chaine de plus de 16380 caracteres");
 }
 
 // Mapped items whose representations hold mapped items again, nested level after level or doubling at
