@@ -88,7 +88,7 @@ void parameters_panel(app::AppState& app, Ui& ui, doc::Scope scope) {
     if (out.changed) change = stronger(change, app::ChangeResult::MergeStep);
     if (!out.candidates.empty()) candidates = out.candidates;
     std::size_t unit = static_cast<std::size_t>(parameter.unit);
-    if (widgets::drop_down(row, "unit/" + row_key, unit, units, 54.0f)) {
+    if (widgets::drop_down(row, "unit/" + row_key, unit, units, 40.0f)) {
       parameter.unit = static_cast<doc::Unit>(unit);
       change = app::ChangeResult::NewStep;
     }

@@ -654,6 +654,22 @@ TEST(ParametersTab, AddTypeAndChooseAUnitAsTheirOwnStepsAndTheScopesKeepApart) {
   EXPECT_EQ(t.app.journal->done.size(), 5u);
 }
 
+// The row's fields keep their widths: name 74, expression 78, unit 40.
+TEST(ParametersTab, ARowsFieldsHaveTheirWidths) {
+  i18n::LanguageScope english(true);
+  Pane t;
+  t.shows(2);
+  t.press(t.h.widget("segment", "Parameters"));
+  t.press(t.h.widget("button", "add/global"));
+  for (const auto& [role, label, width] : {std::tuple{"text-field", "parameter-name/global/0", 74.0f},
+                                           std::tuple{"text-field", "parameter/global/0", 78.0f},
+                                           std::tuple{"drop-down", "unit/global/0", 40.0f}}) {
+    const pennox::WidgetInfo* w = t.h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    EXPECT_FLOAT_EQ(w->rect.width(), width) << label;
+  }
+}
+
 // The pane drawn in a scrolled area, as the window does: the help text and the error callouts wrap at the
 // pane's right edge, so no glyph of them runs past it (the toolkit's wrap position is the area's own).
 TEST(ParametersTab, ItsTextsWrapInsideAScrolledPane) {
