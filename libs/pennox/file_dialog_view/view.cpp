@@ -1779,7 +1779,7 @@ void remote_form_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOpti
       const RemoteProtocol before = f.protocol;
       const std::vector<std::pair<RemoteProtocol, std::string>> protocols = {
           {RemoteProtocol::Ftp, "FTP"}, {RemoteProtocol::Sftp, "SFTP"}, {RemoteProtocol::WebDav, "WebDAV"}};
-      if (widgets::segmented_choice(row, f.protocol, std::span<const std::pair<RemoteProtocol, std::string>>(protocols)))
+      if (widgets::choice_row(row, f.protocol, std::span<const std::pair<RemoteProtocol, std::string>>(protocols)))
         remote_protocol_changed(form, before);
     });
     form_row(b, ui("Nom (facultatif)", "Name (optional)"), [&](Ui& row) {

@@ -8,7 +8,8 @@
 namespace vx::widgets {
 
 bool segmented_options(Ui& ui, std::size_t count, pennox::FunctionRef<std::string_view(std::size_t)> label,
-                       pennox::FunctionRef<bool(std::size_t)> selected, pennox::FunctionRef<bool(std::size_t)> choose) {
+                       pennox::FunctionRef<bool(std::size_t)> selected, pennox::FunctionRef<bool(std::size_t)> choose,
+                       Color unselected) {
   const theme::Palette& p = theme::active_palette();
   Frame box;
   box.stroke_width = 1.0f;
@@ -37,7 +38,7 @@ bool segmented_options(Ui& ui, std::size_t count, pennox::FunctionRef<std::strin
       const bool on = selected(i);
       ButtonOptions s;
       s.text = label(i);
-      s.text_color = on ? p.text() : p.text_secondary();
+      s.text_color = on ? p.text() : unselected;
       s.font = option_font;
       s.padding_x = padding;
       s.fill = on ? p.accent_soft() : pennox::kTransparent;

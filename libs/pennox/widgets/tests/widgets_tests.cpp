@@ -878,7 +878,7 @@ TEST(Choice, AClickSelectsAnotherOptionOnce) {
     return std::ranges::any_of(h.shapes(ShapeKind::Text, c), [&](const pennox::Shape& t) { return t.text == label; });
   };
   EXPECT_TRUE(written_in("Un côté", h.p().text())) << "the current choice";
-  EXPECT_TRUE(written_in("Deux côtés", h.p().text_secondary())) << "a choice not current";
+  EXPECT_TRUE(written_in("Deux côtés", h.p().text_muted())) << "a choice not current";
   h.click(h.widget("segment", "Deux côtés")->rect.center());
   h.frames(3, build);
   EXPECT_EQ(side, Side::Two);
@@ -888,6 +888,33 @@ TEST(Choice, AClickSelectsAnotherOptionOnce) {
   EXPECT_FALSE(h.widget("segment", "Un côté")->selected);
   h.click(h.widget("segment", "Deux côtés")->rect.center());
   h.frames(3, build);
+  EXPECT_EQ(changes, 1);
+}
+
+// A form's row of choices writes the ones not current in secondary text, and chooses as the box does.
+TEST(Choice, AFormsChoiceRowWritesTheOthersInSecondaryText) {
+  Kit h;
+  std::uint8_t protocol = 1;
+  const std::vector<std::pair<std::uint8_t, std::string>> protocols{{0, "FTP"}, {1, "SFTP"}, {2, "WebDAV"}};
+  int changes = 0;
+  auto build = [&](Ui& root) {
+    Ui row = root.child({0, 0, 600, 40}, pennox::Layout::column());
+    changes += choice_row(row, protocol, std::span(protocols));
+  };
+  h.frame(build);
+  const auto written_in = [&](std::string_view label, Color c) {
+    return std::ranges::any_of(h.shapes(ShapeKind::Text, c), [&](const pennox::Shape& t) { return t.text == label; });
+  };
+  EXPECT_TRUE(has_fill(h, h.widget("segment", "SFTP")->rect, h.p().accent_soft()));
+  EXPECT_TRUE(written_in("SFTP", h.p().text()));
+  EXPECT_TRUE(written_in("FTP", h.p().text_secondary()));
+  EXPECT_FALSE(written_in("FTP", h.p().text_muted()));
+  h.click(h.widget("segment", "SFTP")->rect.center());
+  h.frames(3, build);
+  EXPECT_EQ(changes, 0) << "the current choice changes nothing";
+  h.click(h.widget("segment", "FTP")->rect.center());
+  h.frames(3, build);
+  EXPECT_EQ(protocol, 0);
   EXPECT_EQ(changes, 1);
 }
 
