@@ -35,7 +35,7 @@ constexpr std::array<doc::ObjectKind, 8> kShownKinds{
 void display_menu(app::AppState& app, pennox::Ui& ui) {
   using M = render::DisplayMode;
   render::Viewport& view = app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport : app.viewport;
-  widgets::menu_caption(ui, i18n::ui("AFFICHAGE", "DISPLAY"));
+  widgets::section_heading(ui, i18n::ui("AFFICHAGE", "DISPLAY"));
   for (const M mode : {M::Shaded, M::ShadedEdges, M::Wireframe, M::HiddenLine, M::Realistic}) {
     const std::string_view text = render::display_mode_label(mode);
     const pennox::Response r = widgets::menu_check(ui, "eye", text, view.display_mode == mode);
@@ -48,7 +48,7 @@ void display_menu(app::AppState& app, pennox::Ui& ui) {
   if (fit.clicked && &view == &app.viewport) (void)app::fit_part_view(app);
   else if (fit.clicked) (void)app::apply_assembly_view_command(app, app::view_command::Fit{});
   if (app.edit_mode == app::EditMode::Part && !app.render_workspace && !app.simulation_workspace) {
-    widgets::menu_caption(ui, i18n::ui("AFFICHER DANS LA VUE", "SHOW IN THE VIEW"));
+    widgets::section_heading(ui, i18n::ui("AFFICHER DANS LA VUE", "SHOW IN THE VIEW"));
     std::vector<std::pair<doc::ObjectKind, bool>> kinds;
     for (const doc::ObjectKind kind : kShownKinds) kinds.emplace_back(kind, app::object_kind_visible(*app.tree_view, kind));
     for (const app::VisibilityRow& row : app::visibility_menu(kinds)) {

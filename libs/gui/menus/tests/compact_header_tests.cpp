@@ -2,6 +2,7 @@
 // workspace over the document or the edited feature over its editor, and what the workspace holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/icons/icon_set.hpp"
+#include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
 #include "render/viewport.hpp"
@@ -261,6 +263,23 @@ TEST(CompactHeader, TheDisplayMenuShowsTheVisibilityKinds) {
   h.click(h.widget("shown-kind", "Base planes (XY, XZ, YZ)")->rect.center());
   draw();
   EXPECT_NE(app::object_kind_visible(*app.tree_view, doc::ObjectKind::BasePlanes), shown);
+}
+
+// Its two section titles are headings of the panels, not menu captions: Geist SemiBold at 10.
+TEST(CompactHeader, TheDisplayMenusSectionTitlesAreHeadings) {
+  pennox::Harness h;
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    h.frames(2, [&](Ui& root) { display_menu(app, root); });
+    const auto texts = h.shapes(pennox::ShapeKind::Text);
+    for (const char* title : {english ? "DISPLAY" : "AFFICHAGE", english ? "SHOW IN THE VIEW" : "AFFICHER DANS LA VUE"}) {
+      const auto shape = std::ranges::find_if(texts, [&](const pennox::Shape& s) { return s.text == title; });
+      ASSERT_NE(shape, texts.end()) << title;
+      EXPECT_EQ(shape->font, theme::font(h.ctx(), theme::GEIST_SEMIBOLD, 10.0f)) << title;
+    }
+  }
 }
 
 // The display modes, named as everywhere else in the interface language; a tap shows the model in one.
