@@ -145,6 +145,8 @@ std::optional<float> ribbon_scale(pennox::Context& ctx) {
 
 void publish_ribbon_scale(pennox::Context& ctx, pennox::Id id, float scale) { ctx.memory().get<float>(id) = scale; }
 
+void withdraw_ribbon_scale(pennox::Context& ctx) { ctx.memory().remove<float>(ribbon_scale_id()); }
+
 namespace {
 
 // The layouts of every group for one pass input: the same from frame to frame while nothing changes,

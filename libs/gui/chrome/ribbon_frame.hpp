@@ -100,6 +100,8 @@ RibbonFrame* active_ribbon_frame(pennox::Context& ctx);
 std::optional<float> ribbon_scale(pennox::Context& ctx);
 pennox::Id ribbon_scale_id();
 void publish_ribbon_scale(pennox::Context& ctx, pennox::Id id, float scale);
+// Takes the published scale back once the ribbon is built: a reader outside it finds none.
+void withdraw_ribbon_scale(pennox::Context& ctx);
 
 // False outside a ribbon pass (and nothing changes then).
 bool begin_ribbon_group(pennox::Context& ctx);

@@ -556,6 +556,7 @@ void ribbon(app::AppState& app, Ui& root) {
   if (order != app.ribbon_order.end()) settings.order = order->second;
   chrome::RibbonBarAnswer bar;
   pennox::show_panel(root, setup, [&](Ui& panel) { bar = chrome::ribbon_bar(panel, content, settings); });
+  chrome::withdraw_ribbon_scale(ctx);
   app::RibbonAnswers answers{.scale = bar.scale, .order = std::move(bar.order), .reset = bar.reset_order};
   app::apply_ribbon_answers(app, content.key, answers);
   for (const app::AppCommand& command : bar.commands) (void)app::run_app_command(app, command);

@@ -623,6 +623,7 @@ void workspace_ribbon_strip(app::AppState& app, Ui& row, bool labelled) {
   const auto order = app.ribbon_order.find(std::string(ribbon.key));
   if (order != app.ribbon_order.end()) settings.order = order->second;
   chrome::RibbonBarAnswer bar = chrome::ribbon_strip(row, ribbon, settings);
+  chrome::withdraw_ribbon_scale(row.ctx());
   app::apply_ribbon_answers(app, ribbon.key, {.scale = bar.scale, .order = std::move(bar.order), .reset = bar.reset_order});
   for (const app::AppCommand& c : bar.commands) (void)app::run_app_command(app, c);
 }

@@ -11,6 +11,7 @@
 #include "app/edit/open_edit.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/frame/window_rules.hpp"
+#include "app/settings/settings.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/interface_state.hpp"
 #include "app/view/view_commands.hpp"
@@ -25,6 +26,8 @@
 #include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "features/tests/fixtures.hpp"
+#include "gui/chrome/ribbon_bar.hpp"
+#include "gui/chrome/ribbon_frame.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/icons/icon_set.hpp"
@@ -100,6 +103,23 @@ TEST(Frame, ChromeStacksInItsOrderWithItsSizes) {
   EXPECT_TRUE(solid->selected);
   EXPECT_TRUE(w.widget("label", "mm · Z haut"));
   ASSERT_FALSE(w.shapes(pennox::ShapeKind::Fill, theme::palette(0).accent()).empty());
+}
+
+// The ribbon's scale is the ribbon's alone: published while it is built, the desktop's and the tablet's,
+// and gone after it, so that nothing drawn later reads a scale left over.
+TEST(Frame, TheRibbonScaleLastsOnlyWhileTheRibbonIsBuilt) {
+  for (const bool touch : {false, true}) {
+    SCOPED_TRACE(touch);
+    Window w;
+    w.app.ribbon_scale = 1.25f;
+    if (touch) app::set_tablet_mode(w.app, true);
+    w.draw();
+    w.draw();
+    if (!touch) {
+      EXPECT_EQ(w.panel("vextrel_ribbon").height(), chrome::ribbon_height(1.25f, w.app.ribbon_labels) + 6.0f);
+    }
+    EXPECT_FALSE(chrome::ribbon_scale(w.ctx()).has_value());
+  }
 }
 
 // A small window narrows the side panes so that the view keeps half its width: at 760 points the pane
