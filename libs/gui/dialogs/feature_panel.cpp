@@ -224,14 +224,17 @@ bool reference_chip(Ui& ui, std::string_view label) {
 
 namespace {
 
-// One chip per picked reference, "{word} {place}", wrapped to the panel's width; the place of the one
-// tapped, if any.
+// One chip per picked reference, "{word} {place}", wrapped to the panel's width, 4 under what comes
+// before and 6 apart either way; the place of the one tapped, if any.
 std::optional<std::size_t> reference_chips(Ui& ui, const app::ReferenceList& list) {
   std::optional<std::size_t> tapped;
+  if (list.count == 0) return tapped;
   const pennox::FontId font = widgets::font(ui, theme::GEIST_MEDIUM, 13.0f);
-  const float gap = 8.0f;
+  const float gap = 6.0f;
+  ui.add_space(4.0f);
   std::size_t i = 0;
   while (i < list.count) {
+    if (i > 0) ui.add_space(gap);
     const pennox::Rect a = ui.available_rect();
     Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 34.0f)}, pennox::Layout::row());
     row.set_spacing({gap, 0.0f});
@@ -245,7 +248,6 @@ std::optional<std::size_t> reference_chips(Ui& ui, const app::ReferenceList& lis
       ++i;
     } while (i < list.count);
     ui.take(row);
-    ui.add_space(6.0f);
   }
   return tapped;
 }

@@ -135,6 +135,23 @@ TEST_F(TabletFeaturePanel, TheTitleRowHoldsTheIconTheNameAndTheTwoLargeButtonsAt
   EXPECT_EQ(oks, 1);
 }
 
+// The picked references' chips come 4 under the input chips' row and stand 6 apart.
+TEST_F(TabletFeaturePanel, TheReferenceChipsComeFourUnderTheInputsAndSixApart) {
+  i18n::LanguageScope english(true);
+  edit();
+  frames(2);
+  const pennox::WidgetInfo* first = h.widget("chip", "Edge 1");
+  const pennox::WidgetInfo* second = h.widget("chip", "Edge 2");
+  ASSERT_TRUE(first && second);
+  float inputs = 0.0f;
+  for (const pennox::WidgetInfo& w : h.ctx().widgets())
+    if (w.role == "chip" && !w.label.starts_with("Edge ")) inputs = std::max(inputs, w.rect.y1);
+  ASSERT_GT(inputs, 0.0f);
+  EXPECT_FLOAT_EQ(first->rect.y0, inputs + 8.0f + 4.0f) << "the input row's 8, then 4";
+  EXPECT_FLOAT_EQ(second->rect.x0, first->rect.x1 + 6.0f);
+  EXPECT_FLOAT_EQ(second->rect.y0, first->rect.y0);
+}
+
 TEST_F(TabletFeaturePanel, TheNameIsTheFeaturesInEitherLanguageAt16) {
   for (const bool english : {false, true}) {
     SCOPED_TRACE(english);
