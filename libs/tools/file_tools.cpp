@@ -205,11 +205,12 @@ ToolResult import_document_tool(app::AppState& app, const Json& args) {
   app::start_import_job(app, std::filesystem::path(*path));
   if (!wait_for_document_job(app, kImportWait)) return Fail(std::string(i18n::ui("tache trop longue", "task too long")));
   app::wait_for_rebuild(app);
-  if (auto message = std::exchange(app.status.report, std::nullopt);
-      message && message->kind == app::StatusKind::Critical)
-    return Fail(message->text);
+  const auto message = std::exchange(app.status.report, std::nullopt);
+  if (message && message->kind == app::StatusKind::Critical) return Fail(message->text);
   const std::size_t parts = app.document->parts.size(), assemblies = app.document->assemblies.size();
   Json r = Json::object();
+  // What the read left out (entities of a kind it does not know) is said beside what it made.
+  if (message && message->kind == app::StatusKind::Warn) r["warning"] = message->text;
   r["parts"] = count(parts);
   r["new_parts"] = count(parts > base_parts ? parts - base_parts : 0);
   r["assemblies"] = count(assemblies);

@@ -59,7 +59,8 @@ std::size_t features_in_error(const AppState& app) {
 void apply_finish(AppState& app, const JobFinish& finish) {
   if (const auto* s = std::get_if<job_finish::ShowStatus>(&finish)) {
     if (!s->assembly) app.edit_mode = EditMode::Part;
-    show(app, s->text, StatusKind::Ok);
+    if (s->warning.empty()) show(app, s->text, StatusKind::Ok);
+    else show(app, fmt::format("{} - {}", s->text, s->warning), StatusKind::Warn);
   } else if (const auto* l = std::get_if<job_finish::LinksBroken>(&finish)) {
     show(app,
          l->count == 1 ? std::string(i18n::ui("Lien coupe : le solide est stocke dans le document",
@@ -116,7 +117,8 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
       sync_item_tabs(app);
       start_assembly_jobs(app);
     }
-    return finish_job_message(app, job_finish::ShowStatus{label, imported->assembly.has_value()}, progress);
+    return finish_job_message(
+        app, job_finish::ShowStatus{label, imported->assembly.has_value(), std::move(imported->warning)}, progress);
   }
   if (auto* read = std::get_if<document_job::FileRead>(&message)) {
     doc::Feature feature;
@@ -272,7 +274,8 @@ void start_import_job(AppState& app, const std::filesystem::path& path) {
           (void)link.sender.send(document_job::Failed{outcome.error()});
           return;
         }
-        (void)link.sender.send(document_job::Imported{path, std::move(outcome->document), outcome->assembly});
+        (void)link.sender.send(document_job::Imported{path, std::move(outcome->document), outcome->assembly,
+                                                      std::move(outcome->warning)});
       });
 }
 

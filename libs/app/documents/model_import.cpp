@@ -266,6 +266,7 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
   }
   document.active = *first_part;
   outcome.document = std::move(document);
+  outcome.warning = kernel::adapter::unconverted_warning(file.unconverted);
   return outcome;
 }
 

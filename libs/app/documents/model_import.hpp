@@ -21,6 +21,7 @@ namespace vx::app {
 struct ImportOutcome {
   std::optional<doc::Index> assembly;  // the assembly to show; none: the part of the first body
   doc::Document document;
+  std::string warning;  // the entities the read left out, in the model language; empty for none
 };
 
 // "format non reconnu (STEP, IGES ou STL)" for another extension, the reader's text for an unreadable

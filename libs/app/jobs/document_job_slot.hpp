@@ -21,6 +21,7 @@ namespace job_finish {
 struct ShowStatus {
   std::string text;
   bool assembly = false;  // false: back to the part workspace
+  std::string warning;    // what the work left out, shown after the text as a warning; empty for none
 };
 struct LinksBroken {
   std::size_t count = 0;

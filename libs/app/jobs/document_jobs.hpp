@@ -81,6 +81,7 @@ struct Imported {
   std::filesystem::path path;
   doc::Document document;
   std::optional<doc::Index> assembly;  // the assembly to show; none: a part
+  std::string warning;                 // what the read left out
 };
 struct FileRead {
   std::string path;

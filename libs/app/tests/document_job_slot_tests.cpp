@@ -215,7 +215,7 @@ TEST(DocumentJobSlot, AnImportedAssemblyShowsAtOnceWithNothingOfTheOldOneSelecte
   imported.assemblies[0].name = "Robot";
   add_part_component(imported.assemblies[0], "Plate", 0, doc::Transform{{}, {0, 0, 0, 1}});
   ASSERT_TRUE(start_document_job(app, "Importing robot.step", [imported](DocumentJobLink link) {
-    link.sender.send(document_job::Imported{"/d/robot.step", imported, doc::Index{0}});
+    link.sender.send(document_job::Imported{"/d/robot.step", imported, doc::Index{0}, {}});
   }));
   while (app.file_task->has_value() && app.edit_mode != EditMode::Assembly) {
     poll_document_job(app);

@@ -510,7 +510,19 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
     model.instances.push_back(std::move(instance));
   }
   if (kernel::model::Shape whole = r.model_shape()) model.shape = ShapeHandle(std::move(whole));
+  for (const auto& u : r.iges_unconverted()) model.unconverted.push_back({u.type, u.count});
   return model;
+}
+
+std::string unconverted_warning(const std::vector<UnconvertedEntities>& unconverted) {
+  std::string out;
+  for (const UnconvertedEntities& u : unconverted) {
+    out += out.empty() ? "IGES" + pick({" : ", ": "}) : "; ";
+    out += std::to_string(u.count) + pick({" entite(s) de type ", " entity(ies) of type "}) + std::to_string(u.type) +
+           pick({", d'un genre que le lecteur ne connait pas, laissee(s) de cote",
+                 ", of a kind the reader does not know, left out"});
+  }
+  return out;
 }
 
 namespace {

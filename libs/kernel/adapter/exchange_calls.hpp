@@ -54,11 +54,23 @@ struct ImportedInstance {
   bool operator==(const ImportedInstance&) const = default;
 };
 
+// Entities of one type that the read left out, the kernel's reader knowing no such kind.
+struct UnconvertedEntities {
+  std::uint32_t type = 0;
+  std::uint64_t count = 0;
+  bool operator==(const UnconvertedEntities&) const = default;
+};
+
 struct ImportedModel {
   std::optional<ShapeHandle> shape;  // the whole model
   std::vector<ImportedBody> bodies;
   std::vector<ImportedInstance> instances;
+  std::vector<UnconvertedEntities> unconverted;  // IGES
 };
+
+// "IGES : 2 entite(s) de type 9999, d'un genre que le lecteur ne connait pas, laissee(s) de cote" in the
+// model language, the types joined with "; "; empty for none.
+std::string unconverted_warning(const std::vector<UnconvertedEntities>& unconverted);
 
 // StepReadFailed or IgesReadFailed when the file cannot be read, gives no body, or the callback stops.
 // `why`, when given, then receives what the kernel's reader reported ("Line 7: Incorrect syntax: ...")

@@ -196,6 +196,7 @@ std::expected<ImportSummary, BuildError> import_bodies(std::string_view path, Im
     summary.bodies.push_back(std::move(out));
   }
   summary.instances = (*model)->instances;
+  summary.unconverted = (*model)->unconverted;
   return summary;
 }
 

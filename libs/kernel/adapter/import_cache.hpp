@@ -59,6 +59,7 @@ struct SummaryBody {
 struct ImportSummary {
   std::vector<SummaryBody> bodies;
   std::vector<ImportedInstance> instances;
+  std::vector<UnconvertedEntities> unconverted;
   bool operator==(const ImportSummary&) const = default;
 };
 

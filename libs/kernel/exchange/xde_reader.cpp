@@ -9,6 +9,7 @@
 #include <IGESData_IGESEntity.hxx>
 #include <IGESData_IGESModel.hxx>
 #include <IGESData_TransfEntity.hxx>
+#include <IGESData_UndefinedEntity.hxx>
 #include <Interface_Check.hxx>
 #include <Interface_EntityIterator.hxx>
 #include <Interface_GTool.hxx>
@@ -31,6 +32,7 @@
 #include <XSControl_WorkSession.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -293,6 +295,22 @@ std::optional<VextrelXdeReader::IgesTransferFault> iges_transfer_failure(IGESCAF
 
 // Only kernel work: what it reads through (the file for STEP, the shape processing switch, the map of
 // shells) is the caller's, made outside the guard.
+// The entities of kinds the kernel's IGES reader does not know, which its transfer leaves out without a
+// word: their types and how many of each, in the order the types first come.
+std::vector<VextrelXdeReader::IgesUnconverted> iges_unknown_kinds(const Handle(IGESData_IGESModel)& model) {
+  std::vector<VextrelXdeReader::IgesUnconverted> out;
+  if (model.IsNull()) return out;
+  for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
+    const Handle(IGESData_IGESEntity) entity = model->Entity(i);
+    if (entity.IsNull() || !entity->IsKind(STANDARD_TYPE(IGESData_UndefinedEntity))) continue;
+    const auto type = static_cast<std::uint32_t>(entity->TypeNumber());
+    auto at = std::find_if(out.begin(), out.end(), [&](const auto& u) { return u.type == type; });
+    if (at == out.end()) out.push_back({type, 1});
+    else ++at->count;
+  }
+  return out;
+}
+
 bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair, std::optional<CountedFile>& step_file,
                    ProgressState& state, const Handle(Indicator)& indicator, Handle(TDocStd_Document)& document,
                    std::unordered_map<const Standard_Transient*, std::int32_t>& shells,
@@ -300,6 +318,7 @@ bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair,
                    std::optional<VextrelXdeReader::StepCheckFault>& step_check,
                    IgesReferences& iges_references, std::optional<VextrelXdeReader::IgesRefusal>& iges_refusal,
                    std::optional<VextrelXdeReader::IgesTransferFault>& iges_transfer,
+                   std::vector<VextrelXdeReader::IgesUnconverted>& iges_unconverted,
                    VextrelXdeReader::Stop& stop) {
   using Stop = VextrelXdeReader::Stop;
   if (iges) {
@@ -313,6 +332,7 @@ bool transfer_file(const std::string& path, bool iges, NoRepairGuard& no_repair,
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || state.is_cancelled()) return false;
     iges_refusal = iges_reference_refusal(reader.IGESModel(), iges_references);
     if (iges_refusal) return false;
+    iges_unconverted = iges_unknown_kinds(reader.IGESModel());
     stop = Stop::Transfer;
     if (!reader.Transfer(document, indicator->Start())) {
       if (!state.is_cancelled()) iges_transfer = iges_transfer_failure(reader);
@@ -364,6 +384,7 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
     step_check_.reset();
     iges_refusal_.reset();
     iges_transfer_.reset();
+    iges_unconverted_.clear();
     const std::lock_guard lock(exchange_lock());
     ProgressState state(progress, context);
     // The kernel's own account of a failed read (the line and what it expected), which it would
@@ -388,7 +409,7 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
       const bool unfaulted = model::kernel_guard([&] {
         Handle(TDocStd_Document) document = new_xde_document();
         if (!transfer_file(path, iges, no_repair, step_file, state, indicator, document, shells, shared_shell_,
-                           step_check_, iges_references, iges_refusal_, iges_transfer_, stop_))
+                           step_check_, iges_references, iges_refusal_, iges_transfer_, iges_unconverted_, stop_))
           return;
         read.document = document;
         read.shape_tool = XCAFDoc_DocumentTool::ShapeTool(document->Main());

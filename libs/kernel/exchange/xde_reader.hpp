@@ -80,6 +80,15 @@ class VextrelXdeReader {
   };
   const std::optional<IgesTransferFault>& iges_transfer_fault() const noexcept { return iges_transfer_; }
 
+  // After an IGES read: the entity types the kernel's reader does not know, which the transfer leaves
+  // out without a word, and how many entities of each the file holds.
+  struct IgesUnconverted {
+    std::uint32_t type = 0;
+    std::uint64_t count = 0;
+    bool operator==(const IgesUnconverted&) const = default;
+  };
+  const std::vector<IgesUnconverted>& iges_unconverted() const noexcept { return iges_unconverted_; }
+
   model::Shape model_shape() const noexcept;
   std::int32_t body_count() const noexcept;
   model::Shape body_shape(std::int32_t index) const noexcept;
@@ -110,6 +119,7 @@ class VextrelXdeReader {
   std::optional<StepCheckFault> step_check_;
   std::optional<IgesRefusal> iges_refusal_;
   std::optional<IgesTransferFault> iges_transfer_;
+  std::vector<IgesUnconverted> iges_unconverted_;
 };
 
 std::unique_ptr<VextrelXdeReader> new_xde_reader();

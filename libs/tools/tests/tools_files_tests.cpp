@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <thread>
@@ -149,6 +150,46 @@ TEST(ToolFiles, ImportDocumentAddsThePartsOfTheFileAsOneStep) {
 
   std::ofstream(folder.path() / "junk.step") << "junk";
   EXPECT_NE(error_of(app, "import_document", path_args(folder.path() / "junk.step")).rfind("ok:", 0), 0u);
+}
+
+// Entities of a kind the kernel's reader does not know are left out of the import, which says how many
+// of which type, beside the parts it made.
+TEST(ToolFiles, ImportDocumentNamesTheEntitiesOfUnknownKindsItLeftOut) {
+  TempFolder folder;
+  auto app = fresh_state();
+  using vx::testing::iges_record;
+  std::string text = iges_record("", 'S', 1) + iges_record("1H,,1H;;", 'G', 1);
+  const std::pair<int, std::string> entities[] = {
+      {110, "110,0.,0.,0.,10.,0.,0.;"}, {9999, "9999,1;"}, {9999, "9999,2;"}, {110, "110,0.,0.,0.,0.,10.,0.;"}};
+  std::string directory, parameters;
+  for (std::size_t k = 0; k < std::size(entities); ++k) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%8d%8zu%8d%8d%8d%8d%8d%8d%s", entities[k].first, k + 1, 0, 0, 0, 0, 0, 0,
+                  "00000000");
+    directory += iges_record(line, 'D', 2 * k + 1);
+    std::snprintf(line, sizeof line, "%8d%8d%8d%8d%8d", entities[k].first, 0, 0, 1, 0);
+    directory += iges_record(line, 'D', 2 * k + 2);
+    std::string data = entities[k].second;
+    data.resize(64, ' ');
+    std::snprintf(line, sizeof line, " %7zu", 2 * k + 1);
+    parameters += iges_record(data + line, 'P', k + 1);
+  }
+  text += directory + parameters + iges_record("S      1G      1D      8P      4", 'T', 1);
+  const fs::path path = folder.path() / "lines.igs";
+  std::ofstream(path) << text;
+  for (const bool english : {true, false}) {
+    i18n::LanguageScope language(english);
+    Json imported = ok(app, "import_document", path_args(path));
+    EXPECT_EQ(imported["warning"],
+              english ? "Import lines.igs - IGES: 2 entity(ies) of type 9999, of a kind the reader does not know, left out"
+                      : "Importer lines.igs - IGES : 2 entite(s) de type 9999, d'un genre que le lecteur ne connait pas, "
+                        "laissee(s) de cote")
+        << imported;
+  }
+  // A file of known kinds only says nothing more.
+  const fs::path tetra = folder.path() / "tetra.stl";
+  write_tetrahedron(tetra);
+  EXPECT_FALSE(ok(app, "import_document", path_args(tetra)).contains("warning"));
 }
 
 // A path that names no file to write or read is refused as such, before anything is written or read:
