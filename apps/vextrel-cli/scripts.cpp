@@ -129,18 +129,15 @@ int run_script_command(ToolExecutor& executor, ResultOutput& out, std::span<cons
   if (open_first && !open_first()) return 1;
   control::ScriptVariables variables;
   bool failed = false;
-  bool saved = false;  // a document written by save_document needs no reminder
   for (const auto& statement : *statements) {
     auto error = run_statement(executor, out, statement, variables, options.pretty, options.quiet);
-    if (!error) {
-      saved = saved || statement.words.front() == "save_document";
-      continue;
-    }
+    if (!error) continue;
     write_error(fmt::format("{}:{} : {}\n", source, statement.line, *error));
     failed = true;
     if (!options.keep_going) return 1;
   }
-  if (executor.headless() && !options.quiet && !saved)
+  // Given even after a save_document: a later statement may have changed the document again.
+  if (executor.headless() && !options.quiet)
     write_error(std::string(i18n::ui("(sans fenetre : enregistrer avec save_document pour garder le resultat)\n",
                                      "(no window: save with save_document to keep the result)\n")));
   return failed ? 1 : 0;

@@ -36,8 +36,8 @@ TEST(CliHeadless, ScriptBuildsSavesAndExports) {
   testing::write_all(home.work() / "part.txt", kBracketScript);
   CliRun run = home.run({"--headless", "run", "part.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
-  // The script saved its document: no reminder to save.
-  EXPECT_EQ(run.err.find(kSavedHint), std::string::npos) << run.err;
+  // The reminder stands even though the script saved: what it did after the save is not kept.
+  EXPECT_TRUE(run.err.ends_with(kSavedHint)) << run.err;
   // One compact result a statement, on the original standard output.
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
   for (std::size_t at = 0, nl; (nl = run.out.find('\n', at)) != std::string::npos; at = nl + 1)
