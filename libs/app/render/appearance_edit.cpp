@@ -141,7 +141,7 @@ std::string library_description(const AppState& app, std::size_t part,
                                 const std::vector<doc::AppearanceTarget>& targets) {
   if (targets.empty()) {
     const doc::Part* p = part_at(app, part);
-    return fmt::format("{}{}{}", i18n::ui("Piece", "Part"), i18n::ui(" : ", ": "), p ? p->name : std::string());
+    return fmt::format("{}{}{}", i18n::ui("Piece", "Part"), " : ", p ? p->name : std::string());
   }
   if (targets.size() == 1) return target_text(app, targets.front());
   if (std::holds_alternative<doc::appearance_target::Face>(targets.front()))

@@ -147,7 +147,7 @@ TEST(AppearanceTargets, DescriptionsCountTheTargets) {
     EXPECT_EQ(targets_description(app, targets), english ? "2 items" : "2 elements");
     EXPECT_EQ(library_description(app, 0, targets), "2 faces");
     EXPECT_EQ(library_description(app, 0, bodies), english ? "3 bodies" : "3 corps");
-    EXPECT_EQ(library_description(app, 0, {}), (english ? "Part: " : "Piece : ") + part0(app).name);
+    EXPECT_EQ(library_description(app, 0, {}), (english ? "Part : " : "Piece : ") + part0(app).name);
   }
   EXPECT_EQ(targets_description(app, {targets[0]}), "Face " + std::get<at::Face>(targets[0]).value.name);
 }
