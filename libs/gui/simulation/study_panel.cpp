@@ -27,6 +27,7 @@
 #include "gui/dialogs/bound_value_row.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/simulation/topology_history_chart.hpp"
+#include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/widgets/scroll.hpp"
 #include "pennox/theme/palette.hpp"
@@ -171,13 +172,14 @@ struct Fields {
     const doc::Part* part = app::active_part_record(*context.app);
     return !context.plain_numbers_only && part && app::find_binding(*part, doc::FeatureId{}, key);
   }
-  // A bound number of the section: its key is the study's binding key.
+  // A bound number of the section: its key is the study's binding key; dragging its label moves it by
+  // `speed` a point.
   void number(Ui& pane, app::PanelSection& s, std::string_view label, std::string_view key, double& value,
-              double minimum) {
+              double speed, double minimum) {
     const bool was_bound = bound(key);
     const double before = value;
     const std::size_t first = context.changes.size();
-    (void)dialogs::bound_value_row(context, pane, label, key, value, 0.0, minimum);
+    (void)dialogs::bound_value_row(context, pane, label, key, value, speed, minimum);
     // A binding switched on changes no number: the bindings' own step alone.
     SectionChange change = value != before ? SectionChange::Mergeable : SectionChange::Unchanged;
     for (std::size_t i = first; i < context.changes.size(); ++i) {
@@ -232,7 +234,7 @@ void support_editor(Ui& pane, app::PanelSection& s, Fields& fields, doc::SimSupp
       if (d->value[axis]) {
         double v = *d->value[axis];
         fields.number(pane, s, fmt::format("U{} (mm)", kAxes[axis]), fmt::format("{}.{}", support.name, kAxes[axis]), v,
-                      -1e6);
+                      0.01, -1e6);
         d->value[axis] = v;
       }
     }
@@ -245,13 +247,13 @@ void load_editor(Ui& pane, app::PanelSection& s, Fields& fields, doc::SimLoad& l
   const auto vector_fields = [&](doc::Vec3& v, std::string_view prefix, std::string_view unit) {
     for (std::size_t axis = 0; axis < 3; ++axis)
       fields.number(pane, s, fmt::format("{}{} ({})", prefix, kAxes[axis], unit),
-                    fmt::format("{}.{}", load.name, kAxes[axis]), v[axis], -1e6);
+                    fmt::format("{}.{}", load.name, kAxes[axis]), v[axis], 10.0, -1e6);
   };
   if (auto* f = std::get_if<doc::load_type::Force>(&load.kind)) vector_fields(f->value, "F", "N");
   if (auto* g = std::get_if<doc::load_type::Gravity>(&load.kind)) vector_fields(g->value, "g", "mm/s\u00b2");
   if (auto* p = std::get_if<doc::load_type::Pressure>(&load.kind))
     fields.number(pane, s, fmt::format("{} (MPa)", ui("Pression", "Pressure")), fmt::format("{}.p", load.name), p->value,
-                  -1e4);
+                  0.01, -1e4);
   if (!std::holds_alternative<doc::load_type::Gravity>(load.kind))
     hint(pane, ui("Cliquez des faces dans la vue pour les ajouter ou les retirer.",
                   "Click faces in the view to add or remove them."));
@@ -282,9 +284,9 @@ void material_section(app::AppState& app, Ui& pane, const std::vector<doc::SimMa
   row(pane, [&](Ui& line) { chosen = widgets::drop_down(line, "simulation-material", index, names, 220.0f); });
   if (const std::optional<std::string> note = app::study_material_note(app)) hint(pane, *note);
   if (material) {
-    value_row(pane, ui("Module d'Young", "Young's modulus"), fmt::format("{:.0f} MPa", material->e));
-    value_row(pane, ui("Coefficient de Poisson", "Poisson's ratio"), fmt::format("{:.3f}", material->nu));
-    value_row(pane, ui("Limite d'elasticite", "Yield strength"), fmt::format("{:.0f} MPa", material->fy));
+    value_row(pane, ui("Module d'Young", "Young's modulus"), i18n::format_number(material->e, 0) + " MPa");
+    value_row(pane, ui("Coefficient de Poisson", "Poisson's ratio"), i18n::format_number(material->nu, 3));
+    value_row(pane, ui("Limite d'elasticite", "Yield strength"), i18n::format_number(material->fy, 0) + " MPa");
   }
   if (chosen && index < builtin.size()) {
     doc::Simulation study = app::active_study(app);
@@ -388,7 +390,7 @@ void contacts_section(app::AppState& app, Ui& pane, std::span<const std::string>
       (void)widgets::segmented_choice(line, side_b, std::span<const std::pair<bool, std::string>>(sides));
     });
     app.simulation->contact_side_b = side_b;
-    fields.number(pane, s, "Tolerance (mm)", fmt::format("{}.tolerance", c.name), c.tolerance, 0.0);
+    fields.number(pane, s, "Tolerance (mm)", fmt::format("{}.tolerance", c.name), c.tolerance, 0.01, 0.0);
     hint(pane, ui("Cliquez des faces dans la vue : elles vont au cote choisi.",
                   "Click faces in the view: they go to the chosen side."));
     reveal_selected(app, pane, top);
@@ -434,9 +436,9 @@ void optimisation_section(app::AppState& app, Ui& pane, const std::vector<app::S
   Fields fields(app, s, names);
   doc::Topology& t = s.study.topology;
   fields.number(pane, s, ui("Volume garde (0 a 1)", "Kept volume (0 to 1)"), "topology.volume_fraction",
-                t.volume_fraction, 0.01);
+                t.volume_fraction, 0.01, 0.01);
   fields.number(pane, s, fmt::format("{} (mm, 0 = auto)", ui("Epaisseur minimale", "Minimum thickness")),
-                "topology.filter_radius", t.filter_radius, 0.0);
+                "topology.filter_radius", t.filter_radius, 0.05, 0.0);
   double iterations = static_cast<double>(t.max_iterations);
   if (number_row(pane, ui("Iterations max.", "Max. iterations"), "topology.max_iterations", iterations, 1, 1000, 1, 0) !=
       SectionChange::Unchanged) {
@@ -532,7 +534,7 @@ void mesh_section(app::AppState& app, Ui& pane, std::span<const std::string> nam
     }
     s.change = app::combine(s.change, SectionChange::Changed);
   }
-  if (!automatic) fields.number(pane, s, fmt::format("{} (mm)", ui("Taille", "Size")), "mesh.size", m.size, 0.01);
+  if (!automatic) fields.number(pane, s, fmt::format("{} (mm)", ui("Taille", "Size")), "mesh.size", m.size, 0.1, 0.01);
   s.change =
       app::combine(s.change, number_row(pane, ui("Progression", "Growth"), "mesh.grading", m.grading, 0.05, 1.0, 0.01));
   s.change = app::combine(s.change, number_row(pane, ui("Elements par rayon", "Elements per radius"), "mesh.curvature",
@@ -551,7 +553,7 @@ void mesh_section(app::AppState& app, Ui& pane, std::span<const std::string> nam
     condition_row(pane, s, {ConditionKind::LocalSize, i}, app::local_size_row_text(m.local[i], shown), selected);
     if (!selected) continue;
     fields.number(pane, s, fmt::format("{} (mm)", ui("Taille", "Size")), fmt::format("{}.size", m.local[i].name),
-                  m.local[i].size, 0.001);
+                  m.local[i].size, 0.05, 0.001);
     hint(pane, ui("Cliquez des faces dans la vue pour les ajouter ou les retirer.",
                   "Click faces in the view to add or remove them."));
     reveal_selected(app, pane, top);

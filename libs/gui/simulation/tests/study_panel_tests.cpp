@@ -22,6 +22,7 @@
 #include "jobs/channel.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/core/harness.hpp"
+#include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
@@ -363,6 +364,72 @@ TEST(StudyPanel, ABoundLocalSizeRowShowsTheValueOfItsBinding) {
   p.frames(2);
   EXPECT_TRUE(p.shows("Local1 \u00B7 1 face(s) \u00B7 1.50 mm"));
   EXPECT_FALSE(p.shows("Local1 \u00B7 1 face(s) \u00B7 5.00 mm"));
+}
+
+}  // namespace
+}  // namespace vx::gui::simulation
+
+namespace vx::gui::simulation {
+namespace {
+
+// Each expression field drags by its own speed: 20 points sideways move a force by 200 N, the mesh size
+// by 2 mm, the kept volume by 0.2, the minimum thickness by 1 mm and a support's imposed U by 0.2 mm.
+TEST(StudyPanel, ExpressionFieldsDragByTheirSpeeds) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  doc::Simulation study = app::active_study(p.app);
+  study.mesh.size = 5.0;
+  study.topology.volume_fraction = 0.3;
+  study.loads = {{"Force1", {*app::sim_face_at(p.app, 1)}, doc::load_type::Force{{0.0, 0.0, -100.0}}}};
+  study.supports = {{"Moved1", {*app::sim_face_at(p.app, 0)}, doc::support_type::Displacement{{1.0, std::nullopt, std::nullopt}}}};
+  app::commit_study_change(p.app, std::move(study), "setup", false);
+  const struct {
+    const char* key;
+    app::ConditionKind condition;
+    double moved;
+    double (*value)(const doc::Simulation&);
+  } fields[] = {
+      {"Force1.x", app::ConditionKind::Load, 200.0,
+       [](const doc::Simulation& s) { return std::get<doc::load_type::Force>(s.loads[0].kind).value[0]; }},
+      {"Moved1.x", app::ConditionKind::Support, 0.2,
+       [](const doc::Simulation& s) { return *std::get<doc::support_type::Displacement>(s.supports[0].kind).value[0]; }},
+      {"mesh.size", app::ConditionKind::Load, 2.0, [](const doc::Simulation& s) { return s.mesh.size; }},
+      {"topology.volume_fraction", app::ConditionKind::Load, 0.2,
+       [](const doc::Simulation& s) { return s.topology.volume_fraction; }},
+      {"topology.filter_radius", app::ConditionKind::Load, 1.0,
+       [](const doc::Simulation& s) { return s.topology.filter_radius; }},
+  };
+  for (const auto& f : fields) {
+    p.app.simulation->selected_condition = app::SelectedCondition{f.condition, 0};
+    p.frames(2);
+    const pennox::WidgetInfo* w = p.h.widget("number-field", f.key);
+    ASSERT_TRUE(w) << f.key;
+    const pennox::Rect field = w->rect;
+    const double before = f.value(app::active_study(p.app));
+    p.h.move(field.center());
+    p.frames(1);
+    p.h.press();
+    for (int i = 1; i <= 10; ++i) {
+      p.h.move({field.center().x + 2.0f * static_cast<float>(i), field.center().y});
+      p.frames(1);
+    }
+    p.h.release();
+    p.frames(3);
+    EXPECT_NEAR(f.value(app::active_study(p.app)) - before, f.moved, 0.15 * f.moved) << f.key;
+  }
+}
+
+// The material's numbers are written in the panel's language: Poisson's ratio with a decimal comma in
+// French.
+TEST(StudyPanel, MaterialNumbersFollowTheLanguage) {
+  i18n::LanguageScope french(false);
+  Panel p;
+  p.frames(2);
+  const std::optional<doc::SimMaterial> material = app::study_material(p.app);
+  ASSERT_TRUE(material);
+  const std::string nu = i18n::format_number_in(material->nu, 3, false);
+  ASSERT_NE(nu.find(','), std::string::npos);
+  EXPECT_TRUE(p.shows(nu)) << nu;
 }
 
 }  // namespace
