@@ -1,8 +1,10 @@
 #include "app/drawing/drawing_canvas.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 #include "app/base/status.hpp"
@@ -478,10 +480,18 @@ void update_drag(AppState& app, const Shown& s, ScreenPoint delta) {
   (void)commit_drawing_change(app, std::move(copy), std::move(step), merge);
 }
 
+// A box 40 × 28 pixels round `at`, its corners rounded by 2 pixels (each a quarter circle of 4 steps).
 void view_box(SheetShapes& out, Vec2 at, float zoom) {
-  const double w = 20.0 / zoom, h = 14.0 / zoom;
-  out.line({{at[0] - w, at[1] - h}, {at[0] + w, at[1] - h}, {at[0] + w, at[1] + h}, {at[0] - w, at[1] + h}},
-           Stroke::Hair, Ink::Accent, false, true);
+  const double w = 20.0 / zoom, h = 14.0 / zoom, r = 2.0 / zoom;
+  const std::array<Vec2, 4> centres{Vec2{at[0] + w - r, at[1] - h + r}, Vec2{at[0] + w - r, at[1] + h - r},
+                                    Vec2{at[0] - w + r, at[1] + h - r}, Vec2{at[0] - w + r, at[1] - h + r}};
+  std::vector<Vec2> points;
+  for (std::size_t corner = 0; corner < 4; ++corner)
+    for (int step = 0; step <= 4; ++step) {
+      const double a = (static_cast<double>(corner) - 1.0 + step / 4.0) * std::numbers::pi / 2.0;
+      points.push_back({centres[corner][0] + r * std::cos(a), centres[corner][1] + r * std::sin(a)});
+    }
+  out.line(std::move(points), Stroke::Hair, Ink::Accent, false, true);
 }
 
 // The dimension a placing click at sheet point q would make from the picks, in the accent.

@@ -37,10 +37,12 @@ double width_mm(Stroke stroke) {
 
 io::Point2 pt(Vec2 p) { return {p[0], p[1]}; }
 
-// Dashes of 3 mm with gaps of 1.5 mm along the polyline.
-std::vector<std::vector<io::Point2>> dashes(const std::vector<Vec2>& points) {
+// The dashes the window paints at the export's zoom along the polyline, the pattern running on across
+// its corners.
+std::vector<std::vector<io::Point2>> dashes(const std::vector<Vec2>& points, Dash pattern) {
   std::vector<std::vector<io::Point2>> out;
-  constexpr double dash = 3.0, gap = 1.5;
+  const auto px = dash_pattern_px(pattern, kExportZoom);
+  const double dash = px[0] / kExportZoom, gap = px[1] / kExportZoom;
   double phase = 0.0;  // position within the dash-gap period
   std::vector<io::Point2> current;
   for (std::size_t i = 1; i < points.size(); ++i) {
@@ -121,7 +123,7 @@ io::PlotPage plot_shapes(const SheetShapes& shapes, double width, double height)
         continue;
       }
       if (line->dashed) {
-        for (auto& dash : dashes(points)) page.items.emplace_back(io::plot::Polyline{std::move(dash), width_mm(line->stroke)});
+        for (auto& dash : dashes(points, line->dash)) page.items.emplace_back(io::plot::Polyline{std::move(dash), width_mm(line->stroke)});
         continue;
       }
       std::vector<io::Point2> out;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <functional>
+#include <limits>
+#include <set>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -279,7 +281,7 @@ std::optional<CuttingPlane> kept_side(const ViewRequest& request) {
 
 // The view's lines, section outlines and bounds, or the text of the error the view shows.
 std::expected<SharedProjection, std::string> project_one(const kernel::adapter::ShapeHandle& model, std::size_t faces,
-                                                         const ViewRequest& request) {
+                                                         double deflection, const ViewRequest& request) {
   auto view = std::make_shared<ViewProjection>();
   const kernel::adapter::ShapeHandle* body = &model;
   std::optional<kernel::adapter::ShapeHandle> kept;
@@ -308,6 +310,7 @@ std::expected<SharedProjection, std::string> project_one(const kernel::adapter::
   kernel::adapter::ViewRequest kernel_request;
   kernel_request.direction = {f.n[0], f.n[1], f.n[2]};
   kernel_request.x_direction = {f.x[0], f.x[1], f.x[2]};
+  kernel_request.deflection = deflection;
   kernel_request.hidden_lines = 1;
   // The exact removal is too slow past a few thousand faces; the mesh-based one takes over.
   kernel_request.exact = faces <= 3000 ? 1 : 0;
@@ -342,17 +345,26 @@ std::optional<RefGeometry> resolve_ref(const features::BodyTopology& topology, c
     const auto index = features::find_edge(topology, edge->edge);
     if (!index) return std::nullopt;
     const auto& record = topology.edges[*index];
-    if (record.circle && edge->point == doc::DimPoint::Center)
-      return ref_geometry::Point{in_view(f, record.circle->centre)};
     if (record.points.empty()) return std::nullopt;
     const Vec2 a = in_view(f, record.points.front()), b = in_view(f, record.points.back());
-    if (edge->point == doc::DimPoint::Start) return ref_geometry::Point{a};
-    if (edge->point == doc::DimPoint::End) return ref_geometry::Point{b};
-    if (record.circle) {
-      const auto& c = record.circle->axis;
-      if (std::abs(dot(f.n, c)) > 0.999) return face_on_circle(f, record.circle->centre, record.circle->radius);
+    switch (edge->point) {
+      case doc::DimPoint::Start: return ref_geometry::Point{a};
+      case doc::DimPoint::End: return ref_geometry::Point{b};
+      case doc::DimPoint::Center:
+        if (!record.circle) return std::nullopt;
+        return ref_geometry::Point{in_view(f, record.circle->centre)};
+      case doc::DimPoint::Whole: break;
     }
-    return ref_geometry::Segment{a, b};
+    // Only a straight edge is measured along its ends: the chord of an arc or of a circle seen at a
+    // slant measures nothing of it.
+    if (record.points.size() == 2) return ref_geometry::Segment{a, b};
+    if (record.circle) {
+      const Point3& k = record.circle->axis;
+      const double k_len = std::max(std::sqrt(k.x * k.x + k.y * k.y + k.z * k.z), 1e-300);
+      if (std::abs(dot(f.n, k)) / k_len > 0.9999)
+        return face_on_circle(f, record.circle->centre, record.circle->radius);
+    }
+    return std::nullopt;
   }
   const doc::FaceRef* face = nullptr;
   std::int8_t side = 0;
@@ -379,19 +391,21 @@ std::optional<RefGeometry> resolve_ref(const features::BodyTopology& topology, c
     }
   }
   if (!(lo < hi)) return std::nullopt;
-  const Vec2 c = in_view(f, axis.point);
-  if (std::abs(dot(f.n, axis.direction)) > 0.999) return face_on_circle(f, axis.point, axis.radius);
-  // The axis seen side-on: the line along it, or one of the two outline lines beside it, over the face.
-  Vec2 d = {dot(f.x, axis.direction), dot(f.y, axis.direction)};
-  const double len = std::hypot(d[0], d[1]);
-  if (len < 1e-12) return ref_geometry::Point{c};
-  d = {d[0] / len, d[1] / len};
-  const Vec2 normal{-d[1], d[0]};
-  const Vec2 o{c[0] + normal[0] * axis.radius * side, c[1] + normal[1] * axis.radius * side};
+  const double across = std::abs(dot(f.n, u));
+  // The axis seen end-on is its point; seen at a slant, neither it nor the outline is a line to measure.
+  if (side == 0 && across > 0.9999) return ref_geometry::Point{in_view(f, axis.point)};
+  if (side == 0 ? across >= 0.001 : across > 0.001) return std::nullopt;
+  // The axis line, or one of the two outline lines beside it (off the axis along d × a), over the face.
+  Point3 n{0, 0, 0};
+  if (side != 0) {
+    const Point3 d{f.n[0], f.n[1], f.n[2]};
+    const Point3 w{d.y * u.z - d.z * u.y, d.z * u.x - d.x * u.z, d.x * u.y - d.y * u.x};
+    const double w_len = std::max(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), 1e-300);
+    const double off = side * axis.radius / w_len;
+    n = {w.x * off, w.y * off, w.z * off};
+  }
   const auto along = [&](double t) {
-    const Point3 p{axis.point.x + u.x * t, axis.point.y + u.y * t, axis.point.z + u.z * t};
-    const Vec2 q = in_view(f, p);
-    return Vec2{q[0] - c[0] + o[0], q[1] - c[1] + o[1]};
+    return in_view(f, {axis.point.x + u.x * t + n.x, axis.point.y + u.y * t + n.y, axis.point.z + u.z * t + n.z});
   };
   return ref_geometry::Segment{along(lo), along(hi)};
 }
@@ -542,10 +556,11 @@ void match_line_parts(ViewProjection& view, const std::vector<PlacedPart>& parts
 // part each line belongs to; or the text of the error the view shows. Reads the model only, so that
 // several views run it at once.
 std::expected<SharedProjection, std::string> project_drawing_view(const kernel::adapter::ShapeHandle& model,
-                                                                  std::size_t faces, const ViewRequest& request,
+                                                                  std::size_t faces, double deflection,
+                                                                  const ViewRequest& request,
                                                                   const MarkSources& marks,
                                                                   const std::vector<PlacedPart>& placed) {
-  auto made = project_one(model, faces, request);
+  auto made = project_one(model, faces, deflection, request);
   if (!made) return made;
   auto view = std::make_shared<ViewProjection>(**made);
   const auto plane = kept_side(request);
@@ -575,7 +590,7 @@ bool simplify_part_threads(doc::Part& part) {
   return changed;
 }
 
-std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, features::EvaluationCache& cache,
+std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, PartEvaluationCaches& caches,
                                                    const std::function<bool()>& superseded, ViewCache* views,
                                                    bool simplify_threads) {
   ProjectionResult result;
@@ -588,6 +603,9 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     result.error = model_not_found_text();
     return result;
   }
+  // One cache a part: a cache holds one history, so two parts sharing one would evaluate each other
+  // away at every job.
+  if (caches.size() < job.document->parts.size()) caches.resize(job.document->parts.size());
   // The drawn shape: the part's body, or the assembly's parts placed in one compound.
   const kernel::adapter::ShapeHandle* shape = nullptr;
   std::optional<kernel::adapter::ShapeHandle> compound;
@@ -609,7 +627,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
       return result;
     }
     if (simplify_threads) (void)simplify_part_threads(resolved->part);
-    evaluation = features::evaluate_part(cache, resolved->part, {});
+    evaluation = features::evaluate_part(caches[part_source->value], resolved->part, {});
     if (superseded()) return std::nullopt;
     const features::SharedBody& model = evaluation.model ? evaluation.model : evaluation.snapshot.body();
     if (!model || kernel::adapter::is_empty_shape(model->shape)) {
@@ -641,7 +659,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
         auto resolved = doc::resolve_part(*job.document, part);
         if (!resolved) continue;
         if (simplify_threads) (void)simplify_part_threads(resolved->part);
-        const features::PartEvaluation made = features::evaluate_part(cache, resolved->part, {});
+        const features::PartEvaluation made = features::evaluate_part(caches[part], resolved->part, {});
         if (superseded()) return std::nullopt;
         bodies[part] = made.model ? made.model : made.snapshot.body();
         threads[part] = features::cosmetic_threads(resolved->part, made);
@@ -653,7 +671,11 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) matrix[static_cast<std::size_t>(4 * r + c)] = placement[r][c];
       auto moved = kernel::adapter::place_nonempty_shape(body->shape, matrix);
-      if (!moved) continue;
+      if (!moved) {
+        // Drawn without it, the assembly would look whole: the drawing says why it cannot be drawn.
+        result.error = features::build_error_to_text(moved.error());
+        return result;
+      }
       shapes.push_back(std::move(*moved));
       faces += body->topology.faces.size();
       occurrence.body = body;
@@ -706,13 +728,20 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
       if (auto known = views->views.find(slot); known != views->views.end()) found[i] = known->second;
     if (!found[i]) pending.push_back(i);
   }
+  // The curves are sampled, and a large model meshed, to its size: 1/2000 of its box's diagonal.
+  double deflection = 0.001;
+  if (!pending.empty()) {
+    const auto box = kernel::adapter::bounding_box(*shape);
+    const double diagonal = std::hypot(box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z);
+    if (std::isfinite(diagonal)) deflection = std::max(diagonal / 2000.0, 0.001);
+  }
   const auto project = [&](std::size_t i) {
     const ViewRequest& request = job.views[i].second;
     // A cut view cuts a copy: the kernel's booleans may widen their operands' tolerances in place, and
     // the other workers read the model meanwhile.
     std::optional<kernel::adapter::ShapeHandle> own;
     if (request.frame.state == doc::FrameState::Cut) own.emplace(kernel::bridge::copy_shape(*shape));
-    auto made = project_drawing_view(own ? *own : *shape, faces, request, marks, placed);
+    auto made = project_drawing_view(own ? *own : *shape, faces, deflection, request, marks, placed);
     if (made)
       found[i] = std::move(*made);
     else
@@ -812,8 +841,8 @@ bool job_models_a_thread(const ProjectionJob& job) {
 
 // The job's orthographic views from the model with its threads drawn, and, when a thread is modelled, its
 // pictorial ones from the model as built, on a thread of their own at the same time.
-std::optional<ProjectionResult> project_both_ways(const ProjectionJob& job, features::EvaluationCache& cache,
-                                                  ViewCache& views, features::EvaluationCache& full_cache,
+std::optional<ProjectionResult> project_both_ways(const ProjectionJob& job, PartEvaluationCaches& cache,
+                                                  ViewCache& views, PartEvaluationCaches& full_cache,
                                                   ViewCache& full_views, const std::function<bool()>& superseded) {
   const bool pictorial = std::ranges::any_of(job.views, [](const auto& v) { return v.first.pictorial; });
   if (!pictorial || !job.document || !job_models_a_thread(job))
@@ -853,7 +882,7 @@ void start_worker(DrawingUiState& state) {
     kernel::bridge::init_kernel_thread();
     // The orthographic views draw threads by their symbols; the pictorial ones show a modelled thread's
     // helix, from a model of their own, so the two never invalidate each other's views.
-    features::EvaluationCache cache, full_cache;
+    PartEvaluationCaches cache, full_cache;
     ViewCache views, full_views;
     while (true) {
       auto job = receiver.recv();
@@ -878,13 +907,16 @@ void start_worker(DrawingUiState& state) {
 void apply_result(AppState& app, ProjectionResult result) {
   DrawingUiState& state = *app.drawing;
   if (result.generation != state.sent_generation) return;
+  // Replaced whole: a view the result could not project (the body gone, a failed cut) shows no lines
+  // from an earlier model under its error.
+  state.projections.clear();
   for (auto& [key, view] : result.views)
     if (view) state.projections[projection_slot(key)] = std::move(view);
   state.resolved = std::move(result.refs);
   state.placed_parts = std::move(result.placed);
   state.shaded_images.clear();
   for (auto& [key, image] : result.images) state.shaded_images[projection_slot(key)] = std::move(image);
-  if (result.model_centre) state.model_centre = result.model_centre;
+  state.model_centre = result.model_centre;
   state.part_masses = std::move(result.part_masses);
   state.projection_error = std::move(result.error);
   state.projection_pending = false;
@@ -946,12 +978,16 @@ std::optional<ProjectionJob> shown_sheet_job(const AppState& app) {
       job.views.emplace_back(key, *request);
     if (view.shaded && std::find(job.shaded.begin(), job.shaded.end(), key) == job.shaded.end()) job.shaded.push_back(key);
   }
+  std::ranges::sort(job.shaded, {}, [](const ViewKey& k) { return projection_slot(k); });
+  std::set<std::string> seen;
   for (const auto& dimension : sheet->dimensions) {
     auto request = io::view_projection_setup(*sheet, dimension.view, third_angle(*drawing));
     if (!request) continue;
     for (const auto& ref : dimension.refs) {
       if (std::holds_alternative<doc::dim_target::Annotation>(ref.target)) continue;
-      job.refs.push_back({dimension_ref_key(dimension.view, ref), request->frame.frame, ref});
+      std::string key = dimension_ref_key(dimension.view, ref);
+      if (!seen.insert(key).second) continue;  // measured by another dimension already
+      job.refs.push_back({std::move(key), request->frame.frame, ref});
     }
   }
   return job;
@@ -968,10 +1004,19 @@ std::uint64_t projection_fingerprint(const ProjectionJob& job) {
     for (const auto& p : job.document->parts) text += record::text_form(p);
   }
   if (job.document) text += record::text_form(job.document->parameters);
-  for (const auto& [key, request] : job.views) text += record::text_form(key.numbers) + (key.pictorial ? "p" : "o");
-  for (const auto& ref : job.refs) text += ref.key;
+  // The views and references as sets: the sheet's order of its views, or a reference measured twice,
+  // changes no projection.
+  std::set<std::array<std::int64_t, 11>> views;
+  for (const auto& [key, request] : job.views) views.insert(projection_slot(key));
+  for (const auto& slot : views) text += record::text_form(slot);
+  std::set<std::string> refs;
+  for (const auto& ref : job.refs) refs.insert(ref.key);
+  text += "|refs" + std::to_string(refs.size());
+  for (const auto& key : refs) text += key + '\xff';
   text += "|shaded";
-  for (const auto& key : job.shaded) text += record::text_form(key.numbers) + (key.pictorial ? "p" : "o");
+  std::set<std::array<std::int64_t, 11>> shaded;
+  for (const auto& key : job.shaded) shaded.insert(projection_slot(key));
+  for (const auto& slot : shaded) text += record::text_form(slot);
   // SipHash-1-3 under zero keys, as every fingerprint of the document's texts.
   record::Sip13 hash;
   hash.write(text);

@@ -82,12 +82,15 @@ struct ViewCache {
   std::vector<render::ShadeBody> meshes;  // one per body, placed and coloured
 };
 
+// What evaluate_part keeps between jobs, one cache per part index of the document.
+using PartEvaluationCaches = std::vector<features::EvaluationCache>;
+
 // Evaluates the drawn part, projects the job's views and draws its shaded ones (those of `views` reused
 // when the model is the same); none when `superseded` answers true between two views. The kernel's per-thread state must be
 // set up by the caller's thread.
 // With `simplify_threads` every thread of the parts is drawn, not modelled: the orthographic views
 // show a thread by its symbols, never by its helix.
-std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, features::EvaluationCache& cache,
+std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, PartEvaluationCaches& caches,
                                                    const std::function<bool()>& superseded, ViewCache* views = nullptr,
                                                    bool simplify_threads = false);
 

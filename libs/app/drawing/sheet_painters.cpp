@@ -33,6 +33,7 @@ double stroke_width_px(Stroke stroke, double zoom) {
     case Stroke::Hair: return 1.0;
     case Stroke::Bold: return 2.0;
     case Stroke::Hatch: return 0.8 * light_width_px(zoom);
+    case Stroke::Marked: return std::max(light_width_px(zoom), 1.5);
   }
   return 1.0;
 }
@@ -339,8 +340,8 @@ void paint_title_block(const AppState& app, const PaintTarget& target, SheetShap
 }
 
 // A centre line in view coordinates, cut by the breaks like the view's own lines.
-void centre_line(SheetShapes& out, const ViewMap& map, Vec2 from, Vec2 to, Ink ink) {
-  for (auto& piece : map_view_polyline(map, {from, to})) out.chain_line(std::move(piece), Stroke::Light, ink);
+void centre_line(SheetShapes& out, const ViewMap& map, Vec2 from, Vec2 to, Ink ink, Stroke stroke = Stroke::Light) {
+  for (auto& piece : map_view_polyline(map, {from, to})) out.chain_line(std::move(piece), stroke, ink);
 }
 
 // The view's automatic centre marks and axis lines, stretched by the view's own adjustments, then its
@@ -391,6 +392,32 @@ void paint_view_marks(const doc::DrawingView& view, const ViewMap& map, const Vi
     } else {
       const auto& end = std::get<thread_mark::EndLine>(mark);
       segment(end.a, end.b, end.hidden, Stroke::Heavy);
+    }
+  }
+}
+
+// The centre marks and centre lines placed on the view, drawn as its automatic ones are; a selected or
+// hovered one a little wider than the light stroke, so that it shows.
+void paint_placed_centres(const AppState& app, const PaintTarget& target, const doc::DrawingView& view,
+                          const ViewMap& map, SheetShapes& out) {
+  const double o = 3.0 / std::max(map.scale, 1e-12);
+  for (const doc::Annotation& annotation : target.sheet->annotations) {
+    if (annotation.view != view.id) continue;
+    const auto* mark = std::get_if<doc::annotation_kind::CenterMark>(&annotation.kind);
+    const auto* line = std::get_if<doc::annotation_kind::CenterLine>(&annotation.kind);
+    if (!mark && !line) continue;
+    const Ink ink = element_ink(app, target, SheetElementKind::Annotation, annotation.id,
+                                app.drawing->selection.annotation == annotation.id);
+    const Stroke stroke = ink == Ink::Ink ? Stroke::Light : Stroke::Marked;
+    if (mark) {
+      const double a = mark->radius + o;
+      const Vec2 c = mark->center;
+      const doc::Vec4& e = mark->extra;
+      centre_line(out, map, {c[0] - (e[0] + a), c[1]}, {c[0] + (e[1] + a), c[1]}, ink, stroke);
+      centre_line(out, map, {c[0], c[1] - (e[2] + a)}, {c[0], c[1] + (e[3] + a)}, ink, stroke);
+    } else if (line->from != line->to) {
+      const Vec2 d = unit(sub(line->to, line->from));
+      centre_line(out, map, sub(line->from, mul(d, o)), add(line->to, mul(d, o)), ink, stroke);
     }
   }
 }
@@ -476,6 +503,7 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
       }
     }
   }
+  paint_placed_centres(app, target, view, *map, out);
   // The view's name under it: its own label, "A-A" for a section, "B (2:1)" for a detail.
   std::string name = view.label;
   if (const auto* section = std::get_if<doc::view_kind::Section>(&view.kind); section && name.empty())
@@ -536,8 +564,9 @@ std::optional<std::vector<RefGeometry>> dimension_geometry(const AppState& app, 
         orphan = true;
         continue;
       }
+      // A centre mark stands for its centre: no radius or diameter is measured on it.
       if (const auto* mark = std::get_if<doc::annotation_kind::CenterMark>(&found->kind))
-        out.push_back(ref_geometry::Circle{mark->center, mark->radius});
+        out.push_back(ref_geometry::Point{mark->center});
       else if (const auto* line = std::get_if<doc::annotation_kind::CenterLine>(&found->kind))
         out.push_back(ref_geometry::Segment{line->from, line->to});
       else
@@ -972,6 +1001,8 @@ void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShape
       // An orphan stays where it was, in red, so that it can still be chosen, moved or deleted.
       out.text(std::string(i18n::ui("? cote orpheline", "? orphan dimension")), view_to_sheet(*map, dimension.at),
                3.5, TextAnchor::Centre, selected ? Ink::Accent : Ink::Danger);
+      // Still readable, and so still found, when the sheet is zoomed out.
+      std::get<shape::Text>(out.items.back()).min_px = 9.0;
       continue;
     }
     const Ink ink = element_ink(app, target, SheetElementKind::Dimension, dimension.id, selected);
@@ -1109,18 +1140,9 @@ void annotation_strokes(const doc::Annotation& annotation, const ViewMap& map, c
   std::visit(
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, doc::annotation_kind::CenterMark>) {
-          const Vec2 c = S(a.center);
-          const double r = a.radius * map.scale;
-          const double arm = r + 3.0;
-          out.chain_line({{c[0] - arm - a.extra[0] * map.scale, c[1]}, {c[0] + arm + a.extra[1] * map.scale, c[1]}},
-                         Stroke::Light, ink);
-          out.chain_line({{c[0], c[1] - arm - a.extra[2] * map.scale}, {c[0], c[1] + arm + a.extra[3] * map.scale}},
-                         Stroke::Light, ink);
-        } else if constexpr (std::is_same_v<A, doc::annotation_kind::CenterLine>) {
-          const Vec2 from = S(a.from), to = S(a.to);
-          const Vec2 d = unit(sub(to, from));
-          if (from != to) out.chain_line({sub(from, mul(d, 3.0)), add(to, mul(d, 3.0))}, Stroke::Light, ink);
+        if constexpr (std::is_same_v<A, doc::annotation_kind::CenterMark> ||
+                      std::is_same_v<A, doc::annotation_kind::CenterLine>) {
+          // Painted with their view (paint_placed_centres), and hit by their own rule.
         } else if constexpr (std::is_same_v<A, doc::annotation_kind::Text>) {
           const Vec2 p = S(a.at);
           put_text(out, a.text, p, HAlign::Left, VAlign::Top, a.height, ink);

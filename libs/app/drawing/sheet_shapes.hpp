@@ -26,8 +26,9 @@ enum class Ink : std::uint8_t { Ink, Label, Accent, Hover, Danger, Paper, Shadow
 inline constexpr std::size_t kInkCount = 8;
 // `Heavy` and `Light` follow the zoom; `Hatch` is 0.8 of the light width. `Frame` (1.5 pixels: a
 // selected or hovered view's frame), `Hair` (1 pixel: the outline of a view not projected yet) and `Bold`
-// (2 pixels) keep their width whatever the zoom, as the tools' previews do.
-enum class Stroke : std::uint8_t { Heavy, Light, Frame, Hair, Bold, Hatch };
+// (2 pixels) keep their width whatever the zoom, as the tools' previews do. `Marked` is a selected or
+// hovered centre mark's: the light width, 1.5 pixels at least.
+enum class Stroke : std::uint8_t { Heavy, Light, Frame, Hair, Bold, Hatch, Marked };
 // The pattern of a dashed line in screen pixels: `Short` 6 on, 4 off; `Long` 8 on, 3 off; `Hidden` a hidden
 // edge's max(3z, 3) on and a third of it off; `Cutting` a section's cutting line, max(8z, 6) on and
 // max(2z, 2) off; z the zoom in pixels per millimetre.

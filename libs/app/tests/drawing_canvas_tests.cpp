@@ -34,6 +34,7 @@
 #include "app/tests/two_box_assembly.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/document/resolve.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "features/evaluate.hpp"
@@ -324,6 +325,30 @@ TEST(DrawingCanvas, TheCuttingLinePreviewSnapsAsTheClickDoes) {
     EXPECT_EQ(cut->stroke, Stroke::Frame);
     EXPECT_EQ(cut->dash, Dash::Long);
   }
+}
+
+// The base view's preview is a box 40 × 28 pixels round the pointer, one pixel wide, its corners rounded
+// by 2 pixels: no point of it lies nearer a corner of the box than the rounding leaves.
+TEST(DrawingCanvas, TheViewBoxPreviewHasRoundedCorners) {
+  Canvas c;
+  c.app.drawing->tool = dt::Base{};
+  c.input.pointer = c.screen({150, 120});
+  std::optional<shape::Line> box;
+  for (const SheetShape& item : drawing_tool_preview(c.app, c.input).items)
+    if (const auto* line = std::get_if<shape::Line>(&item); line && line->closed) box = *line;
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->stroke, Stroke::Hair);
+  const double z = c.app.drawing->zoom;
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+  for (const Vec2& p : box->points)
+    x0 = std::min(x0, p[0]), x1 = std::max(x1, p[0]), y0 = std::min(y0, p[1]), y1 = std::max(y1, p[1]);
+  EXPECT_NEAR((x1 - x0) * z, 40.0, 1e-6);
+  EXPECT_NEAR((y1 - y0) * z, 28.0, 1e-6);
+  double nearest = 1e9;
+  for (const Vec2& p : box->points)
+    for (const Vec2& corner : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}})
+      nearest = std::min(nearest, std::hypot(p[0] - corner[0], p[1] - corner[1]) * z);
+  EXPECT_NEAR(nearest, 2.0 * (std::numbers::sqrt2 - 1.0), 1e-6) << "a corner of radius 2 pixels";
 }
 
 TEST(DrawingCanvas, ADragIsOneStepAndClicksSelect) {
@@ -1246,6 +1271,64 @@ TEST(DrawingDimensions, ThePreviewIsTheDimensionAClickWouldPlace) {
   reset_drawing_state(app);
 }
 
+// A rod's references resolved in each view by what they are: its end circle measures as a circle seen
+// face-on and as nothing seen side-on (not as its chord); its axis is a point end-on, a line across the
+// line of sight and nothing at a slant, as its outline is.
+TEST(DrawingDimensions, ReferencesResolveByHowTheViewSeesThem) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_NO_FATAL_FAILURE(draw_part(app, cylinder_feature("Rod", 10, 30)));
+  const doc::Sheet& sheet = app.document->drawings[0].sheets[0];
+  std::optional<doc::Frame> front, top, iso;
+  std::optional<doc::DimRef> circle, outline;
+  for (const doc::DrawingView& view : sheet.views) {
+    const auto setup = io::view_projection_setup(sheet, view.id, false);
+    ASSERT_TRUE(setup);
+    const doc::Frame& f = setup->frame.frame;
+    const auto found = app.drawing->projections.find(projection_slot(io::projection_setup_key(*setup)));
+    ASSERT_NE(found, app.drawing->projections.end());
+    if (std::abs(f.n[2]) > 0.999) {
+      top = f;
+      for (const LineReference& r : found->second->line_references)
+        if (!circle && std::holds_alternative<doc::dim_target::Edge>(r.reference.target)) circle = r.reference;
+    } else if (std::abs(f.n[2]) < 1e-9 && !front) {
+      front = f;
+      for (const LineReference& r : found->second->line_references)
+        if (std::holds_alternative<doc::dim_target::Outline>(r.reference.target)) outline = r.reference;
+    } else if (std::abs(f.n[0]) > 0.1 && std::abs(f.n[1]) > 0.1 && std::abs(f.n[2]) > 0.1) {
+      iso = f;
+    }
+  }
+  ASSERT_TRUE(front && top && iso && circle && outline);
+  const doc::DimRef axis{{}, doc::dim_target::Axis{std::get<doc::dim_target::Outline>(outline->target).face}};
+  enum class Seen { None, Point, Segment, Circle };
+  const struct {
+    const char* what;
+    doc::Frame frame;
+    doc::DimRef ref;
+    Seen seen;
+  } cases[] = {{"circle from the top", *top, *circle, Seen::Circle},  {"circle from the front", *front, *circle, Seen::None},
+               {"axis from the top", *top, axis, Seen::Point},        {"axis from the front", *front, axis, Seen::Segment},
+               {"axis at a slant", *iso, axis, Seen::None},           {"outline from the front", *front, *outline, Seen::Segment},
+               {"outline from the top", *top, *outline, Seen::None},  {"outline at a slant", *iso, *outline, Seen::None}};
+  auto job = shown_sheet_job(app);
+  ASSERT_TRUE(job);
+  job->refs.clear();
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    job->refs.push_back({std::to_string(i), cases[i].frame, cases[i].ref});
+  PartEvaluationCaches caches;
+  const auto result = run_projection_job(*job, caches, [] { return false; }, nullptr);
+  ASSERT_TRUE(result && !result->error);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& g = result->refs.at(std::to_string(i));
+    const Seen seen = !g                                               ? Seen::None
+                      : std::holds_alternative<ref_geometry::Point>(*g)   ? Seen::Point
+                      : std::holds_alternative<ref_geometry::Segment>(*g) ? Seen::Segment
+                                                                          : Seen::Circle;
+    EXPECT_EQ(seen, cases[i].seen) << cases[i].what;
+  }
+  reset_drawing_state(app);
+}
+
 // A cylinder seen from the side has no model edge along its outline: a click on the outline picks that side
 // of the face, and the two sides make a dimension of its diameter, which follows the radius.
 TEST(DrawingDimensions, ACylindersOutlineIsPickedBySide) {
@@ -1443,7 +1526,7 @@ TEST(DrawingProjection, ASupersededJobKeepsItsFinishedViews) {
   ASSERT_TRUE(job);
   ASSERT_EQ(job->views.size(), 4u);
 
-  features::EvaluationCache evaluations;
+  PartEvaluationCaches evaluations;
   ViewCache views;
   int asked = 0;
   // Asked after the evaluation, before the views and once they are done: the four views, projected
@@ -1517,7 +1600,7 @@ TEST(DrawingProjection, SectionPlanesMissingTheModelAndModelsThatCannotBeProject
   app.drawing->arrangement_pending = false;
   auto job = shown_sheet_job(app);
   ASSERT_TRUE(job && !job->views.empty());
-  features::EvaluationCache evaluations;
+  PartEvaluationCaches evaluations;
   const auto whole = run_projection_job(*job, evaluations, [] { return false; }, nullptr);
   ASSERT_TRUE(whole && !whole->error && whole->views[0].second && whole->model_centre);
   const ViewProjection& uncut = *whole->views[0].second;
@@ -1565,6 +1648,61 @@ TEST(DrawingProjection, SectionPlanesMissingTheModelAndModelsThatCannotBeProject
   const auto nothing = run_projection_job(no_solid, evaluations, [] { return false; }, nullptr);
   ASSERT_TRUE(nothing);
   EXPECT_EQ(nothing->error, "no solid to project");
+  reset_drawing_state(app);
+}
+
+// A result replaces the views whole: once the part's body is gone, the error stands alone, with no
+// lines left from the plate under it.
+TEST(DrawingProjection, AResultWithAnErrorLeavesNoEarlierViews) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_NO_FATAL_FAILURE(draw_part(app, plate_feature(80)));
+  ASSERT_FALSE(app.drawing->projections.empty());
+  ASSERT_FALSE(app.drawing->projection_error);
+  ASSERT_TRUE(remove_feature_by_id(app, doc::FeatureId{1}));
+  wait_for_rebuild(app);
+  wait_for_drawing_projections(app);
+  EXPECT_EQ(app.drawing->projection_error, "no solid to project");
+  EXPECT_TRUE(app.drawing->projections.empty()) << "the plate's views stayed";
+  EXPECT_FALSE(app.drawing->model_centre);
+  reset_drawing_state(app);
+}
+
+// The fingerprint takes the sheet's views and measured references as sets: a second dimension on the
+// same edge, or the views listed in another order, sends no job; another edge does.
+TEST(DrawingProjection, TheFingerprintIgnoresRepeatedReferencesAndTheViewsOrder) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_TRUE(insert_feature(app, plate_feature(80)));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  doc::Drawing copy = app.document->drawings[0];
+  doc::Sheet& sheet = copy.sheets[0];
+  ASSERT_GE(sheet.views.size(), 2u);
+  const auto edge_ref = [](std::string face) {
+    return doc::DimRef{{}, doc::dim_target::Edge{doc::EdgeRef{{std::move(face), "Box1.Top"}, {}}, doc::DimPoint::Whole}};
+  };
+  const auto dimension = [&](std::uint32_t id, doc::DimRef ref) {
+    doc::Dimension d;
+    d.id = id;
+    d.view = sheet.views[0].id;
+    d.refs = {std::move(ref)};
+    return d;
+  };
+  sheet.dimensions = {dimension(1, edge_ref("Box1.Front"))};
+  ASSERT_TRUE(commit_drawing_change(app, copy, "one", false));
+  const std::uint64_t once = projection_fingerprint(*shown_sheet_job(app));
+  sheet.dimensions.push_back(dimension(2, edge_ref("Box1.Front")));
+  ASSERT_TRUE(commit_drawing_change(app, copy, "twice", false));
+  const auto twice = shown_sheet_job(app);
+  EXPECT_EQ(twice->refs.size(), 1u) << "the same reference is resolved once";
+  EXPECT_EQ(projection_fingerprint(*twice), once);
+  std::swap(sheet.views[0], sheet.views[1]);
+  ASSERT_TRUE(commit_drawing_change(app, copy, "swapped", false));
+  EXPECT_EQ(projection_fingerprint(*shown_sheet_job(app)), once);
+  sheet.dimensions.push_back(dimension(3, edge_ref("Box1.Back")));
+  ASSERT_TRUE(commit_drawing_change(app, copy, "another", false));
+  EXPECT_NE(projection_fingerprint(*shown_sheet_job(app)), once);
   reset_drawing_state(app);
 }
 
@@ -1619,13 +1757,13 @@ TEST(DrawingProjection, ViewsProjectedSideBySideMatchThoseProjectedAlone) {
     for (auto& result : together)
       threads.emplace_back([&job, &result] {
         kernel::bridge::init_kernel_thread();
-        features::EvaluationCache evaluations;
+        PartEvaluationCaches evaluations;
         result = run_projection_job(*job, evaluations, [] { return false; }, nullptr);
       });
   }
   wait_for_rebuild(app);
 
-  features::EvaluationCache evaluations;
+  PartEvaluationCaches evaluations;
   for (std::size_t v = 0; v < job->views.size(); ++v) {
     ProjectionJob one = *job;
     one.views = {job->views[v]};
@@ -1658,7 +1796,7 @@ TEST(DrawingProjection, AShadedViewIsPicturedOnceAndPaintedOverItsView) {
   ASSERT_EQ(job->shaded.size(), 1u);
   EXPECT_NE(projection_fingerprint(*job), projection_fingerprint(*plain)) << "shading a view projects again";
 
-  features::EvaluationCache evaluations;
+  PartEvaluationCaches evaluations;
   ViewCache views;
   auto result = run_projection_job(*job, evaluations, [] { return false; }, &views);
   ASSERT_TRUE(result);
@@ -1695,6 +1833,60 @@ TEST(DrawingProjection, AShadedViewIsPicturedOnceAndPaintedOverItsView) {
   reset_drawing_state(app);
 }
 
+
+// Each part of an assembly keeps its own evaluation between jobs: after one job, neither needs a feature
+// evaluated again. A component whose placement the kernel refuses (a rotation of length 0) makes the
+// drawing say so, not show the assembly without it.
+TEST(DrawingProjection, AssemblyPartsKeepTheirEvaluationsAndAFailedPlacementIsAnError) {
+  i18n::LanguageScope english(true);
+  AppState app = test::two_box_assembly({"cube", "plate"});
+  new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  auto job = shown_sheet_job(app);
+  ASSERT_TRUE(job);
+  PartEvaluationCaches caches;
+  const auto first = run_projection_job(*job, caches, [] { return false; }, nullptr);
+  ASSERT_TRUE(first && !first->error);
+  ASSERT_EQ(caches.size(), 2u);
+  for (std::uint64_t part = 0; part < 2; ++part) {
+    auto resolved = doc::resolve_part(*job->document, part);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(features::evaluate_part(caches[part], resolved->part, {}).recomputed, 0u) << part;
+  }
+
+  auto broken = std::make_shared<doc::Document>(*job->document);
+  broken->assemblies[0].components[1].transform.rotation = {0, 0, 0, 0};
+  ProjectionJob refused = *job;
+  refused.document = broken;
+  const auto failed = run_projection_job(refused, caches, [] { return false; }, nullptr);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->error, "the build failed: transform failed");
+  EXPECT_TRUE(std::ranges::none_of(failed->views, [](const auto& v) { return v.second != nullptr; }));
+  reset_drawing_state(app);
+}
+
+// The projection samples curves to the model's size: a cylinder 1000 mm across is drawn with its
+// circle in steps of the kernel's angle, not in chords 0.01 mm off the arc (some 500 points a half).
+TEST(DrawingProjection, CurvesAreSampledToTheModelsSize) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_TRUE(insert_feature(app, cylinder_feature("Cylinder1", 500, 10)));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  auto job = shown_sheet_job(app);
+  ASSERT_TRUE(job);
+  PartEvaluationCaches caches;
+  const auto result = run_projection_job(*job, caches, [] { return false; }, nullptr);
+  ASSERT_TRUE(result && !result->error);
+  std::size_t most = 0;
+  for (const auto& [key, view] : result->views) {
+    ASSERT_TRUE(view);
+    for (const ProjectedLine& line : view->lines) most = std::max(most, line.points.size());
+  }
+  EXPECT_GT(most, 20u) << "a circle is drawn";
+  EXPECT_LT(most, 200u);
+  reset_drawing_state(app);
+}
 
 // An assembly of a 20 mm cube and an 80 × 40 × 10 plate 100 mm beside it: its front view is projected
 // from both placed parts, each line knows its part, the balloon tool's pick names the part clicked, and a

@@ -595,6 +595,39 @@ TEST(DrawingPainters, StrokeWidthsAndDashPatterns) {
   for (const auto& d : dashes) EXPECT_EQ(dash_pattern_px(d.dash, d.zoom), d.pattern) << int(d.dash) << " " << d.zoom;
 }
 
+// A dashed line reaches the file cut as the window paints it at 4 pixels a millimetre: a 20 mm hidden
+// edge in dashes of 3 mm with gaps of 1, short dashes 1.5 and 1, long 2 and 0.75, a cutting line 8 and 2.
+TEST(DrawingExport, DashedLinesAreCutAsTheSheetPaintsThem) {
+  const struct {
+    Dash dash;
+    double on, off;
+  } cases[] = {{Dash::Hidden, 3, 1}, {Dash::Short, 1.5, 1}, {Dash::Long, 2, 0.75}, {Dash::Cutting, 8, 2}};
+  for (const auto& c : cases) {
+    SheetShapes shapes;
+    shapes.dashed_line({{100, 50}, {110, 50}, {110, 60}}, Stroke::Light, Ink::Ink, c.dash);
+    const io::PlotPage page = plot_shapes(shapes, 420, 297);
+    ASSERT_GE(page.items.size(), 2u) << int(c.dash);
+    double along = 0.0;  // where the next dash should start, along the line
+    std::size_t whole = 0;
+    for (const io::PlotItem& item : page.items) {
+      const auto& dash = std::get<io::plot::Polyline>(item);
+      double length = 0.0;
+      for (std::size_t i = 1; i < dash.points.size(); ++i)
+        length += std::hypot(dash.points[i].x - dash.points[i - 1].x, dash.points[i].y - dash.points[i - 1].y);
+      const io::Point2 start = dash.points.front();
+      const double at = start.y == 50 ? start.x - 100 : 10 + (start.y - 50);
+      EXPECT_NEAR(at, along, 1e-9) << int(c.dash);
+      if (along + c.on <= 20 - 1e-9) {
+        EXPECT_NEAR(length, c.on, 1e-9) << int(c.dash);
+        ++whole;
+      }
+      along += c.on + c.off;
+    }
+    EXPECT_EQ(page.items.size(), static_cast<std::size_t>(std::ceil(20 / (c.on + c.off) - 1e-9))) << int(c.dash);
+    EXPECT_GE(whole, 1u);
+  }
+}
+
 // Arrowheads are sized on the screen: 3 mm of the paper, 5 pixels at least, their base 0.35 of their
 // length to either side of the shaft.
 TEST(DrawingPainters, ArrowheadsAreThreeMillimetresAndFivePixelsAtLeast) {
@@ -613,6 +646,47 @@ TEST(DrawingPainters, ArrowheadsAreThreeMillimetresAndFivePixelsAtLeast) {
   ASSERT_EQ(polygon.points.size(), 3u);
   EXPECT_NEAR(polygon.points[1].x, 97, 1e-9);
   EXPECT_NEAR(polygon.points[1].y - polygon.points[2].y, 2.1, 1e-9);
+}
+
+// A centre line placed on a view is painted with the view, cut at its break band as the view's lines
+// are, 3 mm past its ends; the selected one in the accent and at least 1.5 pixels wide, a centre mark
+// beside it in the light stroke. The annotation painter leaves both to the view.
+TEST(DrawingPainters, PlacedCentreLinesAreCutByTheViewsBreaks) {
+  ViewProjection projection;
+  projection.lines = {{{{-20, -5}, {20, -5}, {20, 5}, {-20, 5}, {-20, -5}}, true, 0, {}}};
+  projection.min = {-20, -5};
+  projection.max = {20, 5};
+  OneView one(1.0, {doc::ViewBreak{false, -5, 5}}, projection);
+  doc::Drawing copy = one.app.document->drawings[0];
+  copy.sheets[0].annotations = {{1, one.id, doc::annotation_kind::CenterLine{{-15, 0}, {15, 0}}},
+                                {2, one.id, doc::annotation_kind::CenterMark{{12, 2}, 1.0, {}}}};
+  ASSERT_TRUE(commit_drawing_change(one.app, copy, "marks", false));
+  one.app.drawing->selection.annotation = 1;
+  const doc::Drawing& drawing = one.app.document->drawings[0];
+  const PaintTarget target{&drawing, &drawing.sheets[0], 0, false};
+  SheetShapes shapes;
+  paint_sheet(one.app, target, shapes);
+  const ViewMap map = one.map();
+  std::vector<shape::Line> across, mark;
+  for (const SheetShape& item : shapes.items)
+    if (const auto* line = std::get_if<shape::Line>(&item); line && line->chain)
+      (line->ink == Ink::Accent ? across : mark).push_back(*line);
+  ASSERT_EQ(across.size(), 2u) << "one piece either side of the band";
+  expect_near(across[0].points.front(), view_to_sheet(map, {-18, 0}), "3 mm before its start");
+  expect_near(across[0].points.back(), view_to_sheet(map, {-5, 0}), "up to the band");
+  expect_near(across[1].points.front(), view_to_sheet(map, {5, 0}), "from the band");
+  expect_near(across[1].points.back(), view_to_sheet(map, {18, 0}), "3 mm past its end");
+  for (const shape::Line& line : across) EXPECT_EQ(line.stroke, Stroke::Marked);
+  EXPECT_DOUBLE_EQ(stroke_width_px(Stroke::Marked, 1), 1.5);
+  EXPECT_DOUBLE_EQ(stroke_width_px(Stroke::Marked, 20), 2.0);
+  ASSERT_EQ(mark.size(), 2u) << "the mark's two arms";
+  for (const shape::Line& line : mark) {
+    EXPECT_EQ(line.stroke, Stroke::Light);
+    EXPECT_EQ(line.ink, Ink::Ink);
+  }
+  SheetShapes annotations;
+  paint_annotations(one.app, target, annotations);
+  EXPECT_TRUE(annotations.items.empty());
 }
 
 // A thread's hidden lines are drawn as hidden edges are (light, secondary colour, the hidden dashes) and
@@ -874,6 +948,31 @@ TEST(DrawingPainters, AnOrphanDimensionSaysSoInBothLanguages) {
   EXPECT_EQ(orphan_text()->ink, Ink::Accent);
   i18n::LanguageScope french(false);
   EXPECT_EQ(orphan_text()->text, "? cote orpheline");
+}
+
+// A centre mark stands for a point: a radius put on it measures nothing and is an orphan, whose text
+// keeps 9 pixels however far the sheet is zoomed out (3.5 mm at the zoom otherwise).
+TEST(DrawingPainters, ARadiusOnACentreMarkIsAnOrphanThatStaysReadable) {
+  i18n::LanguageScope english(true);
+  AppState app = marked_sheet_state();
+  doc::Drawing copy = *shown_drawing(app);
+  doc::Dimension radius;
+  radius.id = 3;
+  radius.view = copy.sheets[0].views[0].id;
+  radius.kind = doc::DimKind::Radius;
+  radius.refs = {doc::DimRef{{}, doc::dim_target::Annotation{3}}};
+  radius.at = {40, 10};
+  copy.sheets[0].dimensions.push_back(radius);
+  ASSERT_TRUE(commit_drawing_change(app, std::move(copy), "radius", false));
+  SheetShapes shapes;
+  paint_dimensions(app, PaintTarget{shown_drawing(app), shown_sheet(app), 0, false}, shapes);
+  std::vector<shape::Text> orphans;
+  for (const SheetShape& item : shapes.items)
+    if (const auto* t = std::get_if<shape::Text>(&item); t && t->text.starts_with("?")) orphans.push_back(*t);
+  ASSERT_EQ(orphans.size(), 1u) << "the radius, not a value of 2";
+  EXPECT_EQ(orphans[0].text, "? orphan dimension");
+  EXPECT_DOUBLE_EQ(orphans[0].height, 3.5);
+  EXPECT_DOUBLE_EQ(orphans[0].min_px, 9.0);
 }
 
 TEST(DrawingBrowser, ViewNamesInBothLanguages) {

@@ -603,13 +603,13 @@ void drawing_sheets_pane(app::AppState& app, Ui& ui) {
   if (state.active_sheet != 0) {
     column.add_space(6.0f);
     Ui buttons = panel_row(column);
-    if (widgets::icon_text_button(buttons, "trash-2", i18n::ui("Supprimer cette feuille", "Delete this sheet")).clicked)
+    if (widgets::icon_text_button_alt(buttons, "trash-2", i18n::ui("Supprimer cette feuille", "Delete this sheet")).clicked)
       requests.delete_active_sheet = true;
     column.take(buttons);
   }
   column.add_space(14.0f);
   Ui buttons = panel_row(column);
-  if (widgets::icon_text_button(buttons, "trash-2", i18n::ui("Supprimer la mise en plan", "Delete drawing")).clicked)
+  if (widgets::icon_text_button_alt(buttons, "trash-2", i18n::ui("Supprimer la mise en plan", "Delete drawing")).clicked)
     requests.delete_drawing = true;
   column.take(buttons);
   ui.take(column);

@@ -600,3 +600,36 @@ TEST(DrawingPanel, EachFieldTypedIntoIsAStepOfItsOwn) {
 
 }  // namespace
 }  // namespace vx::gui::drawing
+
+namespace vx::gui::drawing {
+namespace {
+
+// The browser's two delete buttons are the quiet kind: their texts at 13 points in the secondary text
+// colour, as the rows above them, not framed buttons in the primary text.
+TEST(DrawingBrowserPane, TheDeleteButtonsAreQuiet) {
+  i18n::LanguageScope english(true);
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  pennox::Harness h{{1000.0f, 900.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  app::add_sheet(app);
+  ASSERT_EQ(app.drawing->active_sheet, 1u);
+  h.frames(2, [&](pennox::Ui& root) {
+    pennox::Ui pane = root.child(pennox::Rect{0, 0, 300, 880}, pennox::Layout::column());
+    drawing_sheets_pane(app, pane);
+  });
+  for (const char* label : {"Delete this sheet", "Delete drawing"}) {
+    int found = 0;
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text)) {
+      if (s.text != label) continue;
+      ++found;
+      EXPECT_EQ(s.color, theme::active_palette().text_secondary()) << label;
+      EXPECT_FLOAT_EQ(s.font.size, 13.0f) << label;
+    }
+    EXPECT_EQ(found, 1) << label;
+  }
+}
+
+}  // namespace
+}  // namespace vx::gui::drawing
