@@ -171,6 +171,10 @@ RenderOutcome run_final_render(RenderJobInput input, ProgressSink& progress, con
   return make_render_shot(input.output_path, std::move(info), image->pixels, w, h);
 }
 
+bool canvas_image_due(std::uint32_t passes, std::uint32_t pass_limit, double since_last, double last_cost) {
+  return passes <= 2 || passes == pass_limit || since_last >= std::max(3 * last_cost, 0.25);
+}
+
 void run_canvas_render(TraceSceneCache& cache, const CollectedScene& scene, const TraceSettings& settings,
                        const RenderCamera& camera, std::uint64_t width, std::uint64_t height, ComputeDevice device,
                        const std::atomic<bool>& cancel, const std::function<bool(CanvasImage)>& publish,
@@ -213,8 +217,7 @@ void run_canvas_render(TraceSceneCache& cache, const CollectedScene& scene, cons
       return;
     }
     done = band ? band->passes() : acc->passes;
-    const bool due = done <= 3 || done == pass_limit || seconds_since(last_publish) >= std::max(3 * last_cost, 0.25);
-    if (!due) continue;
+    if (!canvas_image_due(done, pass_limit, seconds_since(last_publish), last_cost)) continue;
     const Clock::time_point t = Clock::now();
     std::vector<std::uint8_t> pixels;
     if (band) {

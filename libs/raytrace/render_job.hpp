@@ -112,9 +112,13 @@ struct CanvasImage {
   std::string device;
 };
 
-// The in-canvas render on the calling thread: passes until 2000 or `cancel`, publishing after each of
-// the first 3 passes, at the last one and then spaced by at least max(3 x the last publication's
-// time, 0.25 s). `publish` answers false when nobody listens any more, which ends the loop.
+// Whether the in-canvas render turns its accumulation into an image after pass `passes`: the first
+// two at once, the last one, and otherwise once `since_last` seconds reach max(3 x `last_cost`, 0.25),
+// so that producing images stays a small share of the time.
+bool canvas_image_due(std::uint32_t passes, std::uint32_t pass_limit, double since_last, double last_cost);
+
+// The in-canvas render on the calling thread: passes until 2000 or `cancel`, publishing when
+// `canvas_image_due` says so. `publish` answers false when nobody listens any more, which ends the loop.
 void run_canvas_render(TraceSceneCache& cache, const CollectedScene& scene, const TraceSettings& settings,
                        const RenderCamera& camera, std::uint64_t width, std::uint64_t height, ComputeDevice device,
                        const std::atomic<bool>& cancel, const std::function<bool(CanvasImage)>& publish,

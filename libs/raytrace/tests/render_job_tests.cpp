@@ -205,6 +205,22 @@ TEST(FinalRender, WritesThePngAndMakesAGalleryEntry) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(CanvasRender, ImagesAreDueForTheFirstTwoPassesTheLastAndThenSpacedOut) {
+  struct Case {
+    std::uint32_t passes;
+    double since, cost;
+    bool due;
+  };
+  const Case cases[] = {
+      {1, 0.0, 0.0, true},      {2, 0.0, 0.0, true},     {3, 0.0, 0.0, false},     // the third waits
+      {3, 0.25, 0.0, true},     {4, 0.24, 0.01, false},  {4, 0.3, 0.2, false},     // 3 x 0.2 = 0.6 s
+      {4, 0.61, 0.2, true},     {2000, 0.0, 5.0, true},  {1999, 0.1, 5.0, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(canvas_image_due(c.passes, 2000, c.since, c.cost), c.due)
+        << c.passes << " passes, " << c.since << " s since, " << c.cost << " s cost";
+}
+
 TEST(CanvasRender, PublishesTheFirstPassesAndTheLast) {
   TraceSceneCache cache;
   std::atomic<bool> cancel{false};
@@ -215,8 +231,8 @@ TEST(CanvasRender, PublishesTheFirstPassesAndTheLast) {
                       published.push_back(img.passes);
                       return true;
                     }, shared_gpu_context, 6);
-  ASSERT_GE(published.size(), 4u);
-  EXPECT_EQ((std::vector<std::uint32_t>(published.begin(), published.begin() + 3)), (std::vector<std::uint32_t>{1, 2, 3}));
+  ASSERT_GE(published.size(), 3u);
+  EXPECT_EQ((std::vector<std::uint32_t>(published.begin(), published.begin() + 2)), (std::vector<std::uint32_t>{1, 2}));
   EXPECT_EQ(published.back(), 6u);
   // A listener that goes away ends the loop.
   int calls = 0;
