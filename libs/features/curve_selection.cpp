@@ -6,16 +6,6 @@
 #include "kernel/bridge/fatal.hpp"
 
 namespace vx::features {
-namespace {
-
-std::vector<Point2> plane_xy(const PlacedCurve& curve) {
-  std::vector<Point2> out;
-  out.reserve(curve.points.size());
-  for (const Point3& p : curve.points) out.push_back({p.x, p.y});
-  return out;
-}
-
-}  // namespace
 
 std::vector<std::vector<Point2>> rib_open_polylines(std::span<const PlacedCurve> curves,
                                                     std::span<const std::string> chosen, const PlaneAxes& plane) {
@@ -45,31 +35,6 @@ void rib_return_side(std::span<const Point2> p, std::span<const Point2> r, doubl
     const Point2 u = len > 0 && std::isfinite(len) ? t * (1.0 / len) : Point2{0, 0};
     outline.push_back(p[i] + Point2{-u.y, u.x} * d);
   }
-}
-
-std::vector<std::vector<Point2>> sketch_curve_polylines(std::span<const PlacedCurve> curves, bool include_construction) {
-  std::vector<std::vector<Point2>> out;
-  for (const PlacedCurve& curve : curves) {
-    if (curve.construction && !include_construction) continue;
-    out.push_back(plane_xy(curve));
-  }
-  return out;
-}
-
-std::vector<std::vector<Point2>> named_curve_polyline(std::span<const PlacedCurve> curves, std::string_view name) {
-  std::vector<std::vector<Point2>> out;
-  for (const PlacedCurve& curve : curves) {
-    if (curve.name == name) out.push_back(plane_xy(curve));
-  }
-  return out;
-}
-
-std::vector<std::string> solid_curve_names(std::span<const PlacedCurve> curves) {
-  std::vector<std::string> out;
-  for (const PlacedCurve& curve : curves) {
-    if (!curve.construction) out.push_back(curve.name);
-  }
-  return out;
 }
 
 std::optional<std::pair<const PlacedCurve*, std::size_t>> find_named_curve(std::span<const PlacedCurve> curves,

@@ -1,7 +1,7 @@
 #pragma once
-// Choosing sketch curves placed on their plane for feature construction and the sketch tools: the
-// open polylines of a rib and the way back of its outline, the polylines a tool works on, the solid
-// curves' names, a projection link's source curve and the names of a grid loft's sections.
+// Choosing sketch curves placed on their plane for feature construction: the open polylines of a rib
+// and the way back of its outline, a projection link's source curve and the names of a grid loft's
+// sections. (A split by sketch curves takes every curve of the sketch, construction ones too.)
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -31,14 +31,6 @@ std::vector<std::vector<Point2>> rib_open_polylines(std::span<const PlacedCurve>
 // (from R[i − 1] to R[i + 1], clamped to R's ends; no direction where that has no length).
 void rib_return_side(std::span<const Point2> p, std::span<const Point2> r, double d, std::size_t a, std::size_t b,
                      std::vector<Point2>& outline);
-
-// The (x, y) polyline of every curve, construction curves only when asked.
-std::vector<std::vector<Point2>> sketch_curve_polylines(std::span<const PlacedCurve> curves, bool include_construction);
-
-// The (x, y) polylines of the curves named exactly `name`.
-std::vector<std::vector<Point2>> named_curve_polyline(std::span<const PlacedCurve> curves, std::string_view name);
-
-std::vector<std::string> solid_curve_names(std::span<const PlacedCurve> curves);
 
 // The first curve named exactly `name` at or after `start`, with the position after it.
 std::optional<std::pair<const PlacedCurve*, std::size_t>> find_named_curve(std::span<const PlacedCurve> curves,

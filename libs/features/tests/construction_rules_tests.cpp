@@ -29,10 +29,6 @@ TEST(CurveSelection, RibPolylinesKeepOnlyOpenChosenCurves) {
   const std::vector<std::string> only_line{"L0"};
   EXPECT_TRUE(rib_open_polylines(curves, only_line, plane).empty());
 
-  EXPECT_EQ(solid_curve_names(curves), (std::vector<std::string>{"L0", "A0", "L1", "L3"}));
-  EXPECT_EQ(sketch_curve_polylines(curves, false).size(), 4u);
-  EXPECT_EQ(sketch_curve_polylines(curves, true).size(), 5u);
-  EXPECT_EQ(named_curve_polyline(curves, "A0"), (std::vector<std::vector<Point2>>{{{1, 0}, {2, 1}, {3, 0}}}));
 }
 
 TEST(CurveSelection, ReturnSideProjectionLinksAndSectionNames) {
