@@ -89,17 +89,6 @@ std::vector<EvenSample> sample_evenly(std::span<const Point3> points, std::span<
   return out;
 }
 
-std::array<std::array<float, 4>, 8> box_corners_transformed(Point3 min, Point3 max, const Matrix4& c) {
-  std::array<std::array<float, 4>, 8> out{};
-  for (std::size_t i = 0; i < 8; ++i) {
-    const float x = static_cast<float>(i & 1 ? max.x : min.x);
-    const float y = static_cast<float>(i & 2 ? max.y : min.y);
-    const float z = static_cast<float>(i & 4 ? max.z : min.z);
-    for (std::size_t r = 0; r < 4; ++r) out[i][r] = x * c[0][r] + y * c[1][r] + z * c[2][r] + c[3][r];
-  }
-  return out;
-}
-
 std::vector<Point3> loft_section_directions(std::span<const Point3> points, std::span<const std::size_t> candidates,
                                             std::span<const Point3> outline, bool closed,
                                             const FaceDirection& face_direction) {

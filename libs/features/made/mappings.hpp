@@ -48,10 +48,6 @@ struct EvenSample {
 std::vector<EvenSample> sample_evenly(std::span<const Point3> points, std::span<const double> values, std::size_t m,
                                       double scale);
 
-// The eight corners of the box (bit 0 max x, bit 1 max y, bit 2 max z) through the column-major matrix.
-using Matrix4 = std::array<std::array<float, 4>, 4>;  // four columns
-std::array<std::array<float, 4>, 8> box_corners_transformed(Point3 min, Point3 max, const Matrix4& matrix);
-
 // Whether an entry of the given unit axis points away from q on an axis other than its own.
 bool axis_flag(Point3 axis, Point3 q);
 

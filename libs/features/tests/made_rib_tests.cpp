@@ -210,12 +210,6 @@ TEST(Mappings, EvenSamplesBoxCornersAndLegend) {
   ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[1].point, (Point3{2, 0, 0}));
   EXPECT_EQ(s[2].value, 4.0);
-  Matrix4 identity{};
-  for (std::size_t i = 0; i < 4; ++i) identity[i][i] = 1;
-  const auto corners = box_corners_transformed({0, 0, 0}, {1, 2, 3}, identity);
-  EXPECT_EQ(corners[0], (std::array<float, 4>{0, 0, 0, 1}));
-  EXPECT_EQ(corners[1], (std::array<float, 4>{1, 0, 0, 1}));
-  EXPECT_EQ(corners[6], (std::array<float, 4>{0, 2, 3, 1}));
   const auto bands = result_colour_bands(false);
   EXPECT_EQ(bands[0], (std::array<std::uint8_t, 3>{23, 83, 219}));   // about (0.09, 0.33, 0.86)
   EXPECT_EQ(bands[11], (std::array<std::uint8_t, 3>{221, 66, 26}));  // about (0.87, 0.26, 0.10)

@@ -43,15 +43,23 @@ std::optional<double> box_tolerance(const ViewFrustum& view, const BoxF& box) {
 
 }  // namespace
 
-bool box_outside_view(const std::array<std::array<float, 4>, 4>& m, const std::array<float, 3>& min,
-                      const std::array<float, 3>& max) {
-  bool left = true, right = true, below = true, above = true, behind = true, beyond = true;
-  for (int corner = 0; corner < 8; ++corner) {
+std::array<std::array<float, 4>, 8> box_corners_transformed(const std::array<float, 3>& min,
+                                                            const std::array<float, 3>& max,
+                                                            const std::array<std::array<float, 4>, 4>& m) {
+  std::array<std::array<float, 4>, 8> out{};
+  for (std::size_t corner = 0; corner < 8; ++corner) {
     const float x = (corner & 1) != 0 ? max[0] : min[0];
     const float y = (corner & 2) != 0 ? max[1] : min[1];
     const float z = (corner & 4) != 0 ? max[2] : min[2];
-    std::array<float, 4> c{};
-    for (int r = 0; r < 4; ++r) c[r] = ((x * m[0][r] + y * m[1][r]) + z * m[2][r]) + m[3][r];
+    for (std::size_t r = 0; r < 4; ++r) out[corner][r] = ((x * m[0][r] + y * m[1][r]) + z * m[2][r]) + m[3][r];
+  }
+  return out;
+}
+
+bool box_outside_view(const std::array<std::array<float, 4>, 4>& m, const std::array<float, 3>& min,
+                      const std::array<float, 3>& max) {
+  bool left = true, right = true, below = true, above = true, behind = true, beyond = true;
+  for (const std::array<float, 4>& c : box_corners_transformed(min, max, m)) {
     left = left && c[0] < -c[3];
     right = right && c[0] > c[3];
     below = below && c[1] < -c[3];

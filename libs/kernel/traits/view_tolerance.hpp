@@ -28,6 +28,12 @@ struct SketchPlaneView {
   Point3 y_axis{0, 1, 0};
 };
 
+// The eight corners of the box (bit 0 of the index max x, bit 1 max y, bit 2 max z, else the minimum)
+// through the matrix (four columns), each x c0 + y c1 + z c2 + c3 in single precision.
+std::array<std::array<float, 4>, 8> box_corners_transformed(const std::array<float, 3>& min,
+                                                            const std::array<float, 3>& max,
+                                                            const std::array<std::array<float, 4>, 4>& matrix);
+
 // Whether the view cannot see the box: all eight corners beyond one plane of the clip volume of
 // `view_projection` (four columns, as ViewFrustum holds it).
 bool box_outside_view(const std::array<std::array<float, 4>, 4>& view_projection, const std::array<float, 3>& min,

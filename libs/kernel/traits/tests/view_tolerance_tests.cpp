@@ -90,6 +90,21 @@ TEST(ViewTolerance, OnlyBoxesWhollyBeyondOnePlaneAreOffScreen) {
   EXPECT_TRUE(at({-100, 0, -100}, {-5, -1}, {5, 1}));   // across the left edge
 }
 
+TEST(ViewTolerance, BoxCornersInBitOrderThroughTheMatrix) {
+  std::array<std::array<float, 4>, 4> identity{};
+  for (std::size_t i = 0; i < 4; ++i) identity[i][i] = 1;
+  const auto corners = box_corners_transformed({0, 0, 0}, {1, 2, 3}, identity);
+  EXPECT_EQ(corners[0], (std::array<float, 4>{0, 0, 0, 1}));
+  EXPECT_EQ(corners[1], (std::array<float, 4>{1, 0, 0, 1}));
+  EXPECT_EQ(corners[3], (std::array<float, 4>{1, 2, 0, 1}));
+  EXPECT_EQ(corners[6], (std::array<float, 4>{0, 2, 3, 1}));
+  // A shift in the last column and a scale in the first.
+  std::array<std::array<float, 4>, 4> m = identity;
+  m[0][0] = 2;
+  m[3] = {10, 20, 30, 1};
+  EXPECT_EQ(box_corners_transformed({0, 0, 0}, {1, 2, 3}, m)[7], (std::array<float, 4>{12, 22, 33, 1}));
+}
+
 TEST(ViewTolerance, PoliciesAndMappedPoints) {
   const ViewTolerance policy = view_tolerance({frustum(true), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
   EXPECT_NEAR(*policy.span_tolerance({0, 0}, {1, 1}), 50.0 / 4000.0, 1e-9);
