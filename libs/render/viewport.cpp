@@ -35,10 +35,8 @@ namespace {
 
 using Box = std::pair<std::array<float, 3>, std::array<float, 3>>;
 
-// Positions handed to one task of the box and one block of the face areas.
+// Positions handed to one task of the box.
 constexpr std::size_t kBoxGrain = 16384;
-constexpr std::size_t kAreaBlock = 4096;
-constexpr std::size_t kSerialAreaBlocks = 8;
 
 // The box of the positions: a NaN never widens it, and a tie keeps the earlier value, so that the
 // halves joined left to right give what one pass in order gives.
@@ -67,12 +65,6 @@ Box position_box(std::span<const std::array<float, 3>> positions) {
       });
 }
 
-// One block's share of the face areas: the sum of each run of triangles of one face, in order.
-struct AreaRun {
-  std::uint32_t face;
-  float area;
-};
-
 }  // namespace
 
 bool fit_camera(OrbitCamera& c, std::span<const std::array<float, 3>> positions) {
@@ -92,61 +84,13 @@ bool fit_camera(OrbitCamera& c, std::span<const std::array<float, 3>> positions)
   return true;
 }
 
-std::vector<float> scene_face_areas(const tessellate::DisplayMesh& mesh) {
-  const std::vector<std::uint32_t>& faces = mesh.triangle_faces;
-  if (faces.empty()) return {};
-  const std::size_t count = mesh.positions.size();
-  const std::size_t triangles = std::min(mesh.triangles.size() / 3, faces.size());
-  // Fixed blocks summed apart and joined in order: the same sums on any number of threads.
-  const std::size_t blocks = (faces.size() + kAreaBlock - 1) / kAreaBlock;
-  std::vector<std::vector<AreaRun>> runs(blocks);
-  std::vector<std::uint32_t> largest(blocks, 0);
-  auto sum_blocks = [&](const tbb::blocked_range<std::size_t>& r) {
-    for (std::size_t b = r.begin(); b != r.end(); ++b) {
-      std::vector<AreaRun>& out = runs[b];
-      const std::size_t end = std::min(faces.size(), (b + 1) * kAreaBlock);
-      for (std::size_t t = b * kAreaBlock; t < end; ++t) {
-        const std::uint32_t face = faces[t];
-        largest[b] = std::max(largest[b], face);
-        if (t >= triangles) continue;
-        const std::uint32_t i0 = mesh.triangles[3 * t], i1 = mesh.triangles[3 * t + 1], i2 = mesh.triangles[3 * t + 2];
-        if (i0 >= count || i1 >= count || i2 >= count) continue;
-        const auto& p0 = mesh.positions[i0];
-        const auto& p1 = mesh.positions[i1];
-        const auto& p2 = mesh.positions[i2];
-        const float u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-        const float w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-        const float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        const float area = 0.5f * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (!out.empty() && out.back().face == face) {
-          out.back().area += area;
-        } else {
-          out.push_back({face, area});
-        }
-      }
-    }
-  };
-  // A few blocks are summed on the calling thread: waking the pool (and waiting for its busy threads on a
-  // loaded machine) costs more than they take. The blocks are the same either way.
-  const tbb::blocked_range<std::size_t> all(0, blocks, 1);
-  if (blocks <= kSerialAreaBlocks) {
-    sum_blocks(all);
-  } else {
-    tbb::parallel_for(all, sum_blocks);
-  }
-  std::vector<float> areas(std::size_t{*std::max_element(largest.begin(), largest.end())} + 1, 0.0f);
-  for (const std::vector<AreaRun>& block : runs)
-    for (const AreaRun& run : block) areas[run.face] += run.area;
-  return areas;
-}
-
 void set_scene_mesh(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh) {
   set_scene_mesh(viewport, std::move(mesh), FaceAreas::Summed);
 }
 
 void set_scene_mesh(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh, FaceAreas areas) {
   if (mesh && areas == FaceAreas::Summed) {
-    viewport.face_areas = scene_face_areas(*mesh);
+    viewport.face_areas = tessellate::face_areas(*mesh);
   } else {
     viewport.face_areas.clear();
   }

@@ -163,10 +163,6 @@ std::uint64_t next_generation();
 // false.
 bool fit_camera(OrbitCamera& camera, std::span<const std::array<float, 3>> positions);
 
-// The area of each face, by face number, triangles naming vertices that do not exist skipped; summed in
-// fixed blocks, so that the figures do not depend on the number of threads.
-std::vector<float> scene_face_areas(const tessellate::DisplayMesh& mesh);
-
 // Installs the mesh under a fresh generation with its face areas; camera and selection stay.
 void set_scene_mesh(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh);
 // Installs the shown mesh again with other colours (the same positions and triangles) under a fresh

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "kernel/bridge/shape.hpp"
 
 namespace vx::tessellate {
@@ -14,6 +17,16 @@ Vec3f sub(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[
 Vec3f cross(const Vec3f& a, const Vec3f& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
+
+// Triangles in one block of the face areas, and the number of blocks summed without the pool.
+constexpr std::size_t kAreaBlock = 4096;
+constexpr std::size_t kSerialAreaBlocks = 8;
+
+// One block's share of the face areas: the sum of each run of triangles of one face, in order.
+struct AreaRun {
+  std::uint32_t face;
+  float area;
+};
 
 }  // namespace
 
@@ -109,17 +122,45 @@ DisplayMesh merge_display_mesh(const DisplayMesh& base, const DisplayMesh& overl
 }
 
 std::vector<float> face_areas(const DisplayMesh& mesh) {
-  if (mesh.triangle_faces.empty()) return {};
-  const std::uint32_t last = *std::max_element(mesh.triangle_faces.begin(), mesh.triangle_faces.end());
-  std::vector<float> areas(std::size_t{last} + 1, 0.0f);
+  const std::vector<std::uint32_t>& faces = mesh.triangle_faces;
+  if (faces.empty()) return {};
   const std::size_t count = mesh.positions.size();
-  const std::size_t triangles = std::min(mesh.triangles.size() / 3, mesh.triangle_faces.size());
-  for (std::size_t t = 0; t < triangles; ++t) {
-    const std::uint32_t i0 = mesh.triangles[3 * t], i1 = mesh.triangles[3 * t + 1], i2 = mesh.triangles[3 * t + 2];
-    if (i0 >= count || i1 >= count || i2 >= count) continue;
-    const Vec3f n = cross(sub(mesh.positions[i1], mesh.positions[i0]), sub(mesh.positions[i2], mesh.positions[i0]));
-    areas[mesh.triangle_faces[t]] += 0.5f * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  const std::size_t triangles = std::min(mesh.triangles.size() / 3, faces.size());
+  // Fixed blocks summed apart and joined in order: the same sums on any number of threads.
+  const std::size_t blocks = (faces.size() + kAreaBlock - 1) / kAreaBlock;
+  std::vector<std::vector<AreaRun>> runs(blocks);
+  std::vector<std::uint32_t> largest(blocks, 0);
+  auto sum_blocks = [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t b = r.begin(); b != r.end(); ++b) {
+      std::vector<AreaRun>& out = runs[b];
+      const std::size_t end = std::min(faces.size(), (b + 1) * kAreaBlock);
+      for (std::size_t t = b * kAreaBlock; t < end; ++t) {
+        const std::uint32_t face = faces[t];
+        largest[b] = std::max(largest[b], face);
+        if (t >= triangles) continue;
+        const std::uint32_t i0 = mesh.triangles[3 * t], i1 = mesh.triangles[3 * t + 1], i2 = mesh.triangles[3 * t + 2];
+        if (i0 >= count || i1 >= count || i2 >= count) continue;
+        const Vec3f n = cross(sub(mesh.positions[i1], mesh.positions[i0]), sub(mesh.positions[i2], mesh.positions[i0]));
+        const float area = 0.5f * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!out.empty() && out.back().face == face) {
+          out.back().area += area;
+        } else {
+          out.push_back({face, area});
+        }
+      }
+    }
+  };
+  // A few blocks are summed on the calling thread: waking the pool (and waiting for its busy threads on a
+  // loaded machine) costs more than they take. The blocks are the same either way.
+  const tbb::blocked_range<std::size_t> all(0, blocks, 1);
+  if (blocks <= kSerialAreaBlocks) {
+    sum_blocks(all);
+  } else {
+    tbb::parallel_for(all, sum_blocks);
   }
+  std::vector<float> areas(std::size_t{*std::max_element(largest.begin(), largest.end())} + 1, 0.0f);
+  for (const std::vector<AreaRun>& block : runs)
+    for (const AreaRun& run : block) areas[run.face] += run.area;
   return areas;
 }
 

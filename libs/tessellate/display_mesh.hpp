@@ -62,6 +62,7 @@ void append_display_mesh(DisplayMesh& target, const DisplayMesh& other, std::uin
 DisplayMesh merge_display_mesh(const DisplayMesh& base, const DisplayMesh& overlay);
 
 // The area of each face, by face number; triangles naming vertices that do not exist are skipped.
+// Summed in fixed blocks, so that the figures do not depend on the number of threads.
 std::vector<float> face_areas(const DisplayMesh& mesh);
 
 // Area-weighted normals of the complete triangles, (0, 0, 1) where none is found.

@@ -149,16 +149,30 @@ TEST(Viewport, TheFitAndTheFaceAreasDoNotDependOnTheThreads) {
   std::vector<float> alone;
   OrbitCamera fitted_alone;
   tbb::task_arena(1).execute([&] {
-    alone = scene_face_areas(mesh);
+    alone = tessellate::face_areas(mesh);
     fit_camera(fitted_alone, mesh.positions);
   });
-  EXPECT_EQ(scene_face_areas(mesh), alone);
+  EXPECT_EQ(tessellate::face_areas(mesh), alone);
   OrbitCamera fitted;
   ASSERT_TRUE(fit_camera(fitted, mesh.positions));
   EXPECT_EQ(fitted, fitted_alone);
   EXPECT_EQ(fitted.target[0], (-20.0f + (299 * 0.37f - 20.0f)) / 2.0f);
+  Viewport v = new_viewport();
+  set_scene_mesh(v, std::make_shared<const tessellate::DisplayMesh>(mesh));
+  EXPECT_EQ(v.face_areas, alone);
 
-  const std::vector<float> reference = tessellate::face_areas(mesh);
+  // Against one sum in triangle order.
+  std::vector<float> reference(42, 0.0f);
+  for (std::size_t t = 0; t < mesh.triangle_faces.size() && 3 * t + 2 < mesh.triangles.size(); ++t) {
+    const std::uint32_t* i = &mesh.triangles[3 * t];
+    if (i[0] >= mesh.positions.size() || i[1] >= mesh.positions.size() || i[2] >= mesh.positions.size()) continue;
+    const auto& a = mesh.positions[i[0]];
+    const auto& b = mesh.positions[i[1]];
+    const auto& c = mesh.positions[i[2]];
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    reference[mesh.triangle_faces[t]] += static_cast<float>(0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]));
+  }
   ASSERT_EQ(alone.size(), 42u);
   ASSERT_EQ(reference.size(), alone.size());
   for (std::size_t f = 0; f < alone.size(); ++f) EXPECT_NEAR(alone[f], reference[f], 1e-5f * reference[f]) << f;
