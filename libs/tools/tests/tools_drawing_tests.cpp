@@ -205,8 +205,8 @@ TEST(DrawingTools, CentreMarksAxisLinesAndThreadSymbolsReachTheDxf) {
   ASSERT_GT(tapped_radius, 2.0);
   ASSERT_LT(tapped_radius, 3.0);
 
-  // The first hole seen face-on in the front view: its rim (an edge) and its bore (a face's axis) are
-  // circles there, each dimensioned by its diameter.
+  // The first hole seen face-on in the front view: its rim (an edge) is a circle there, dimensioned by its
+  // diameter; its bore's axis, seen end-on, is the hole's centre point, which no diameter measures.
   const auto& topology = app.evaluation->model->topology;
   std::optional<std::size_t> rim, bore;
   for (std::size_t i = 0; i < topology.edges.size(); ++i)
@@ -220,7 +220,8 @@ TEST(DrawingTools, CentreMarksAxisLinesAndThreadSymbolsReachTheDxf) {
     EXPECT_EQ(answer["refs"], json(R"(["ok"])")) << ref;
     const auto value = app::dimension_value(app, app.document->drawings[0].sheets[0].dimensions.back());
     ASSERT_TRUE(value) << ref;
-    EXPECT_NEAR(value->value, 8.0, 1e-6) << ref;
+    if (ref.contains("edge")) EXPECT_NEAR(value->value, 8.0, 1e-6) << ref;
+    else EXPECT_TRUE(value->orphan) << ref;
   }
 
   testing::TempFolder dir;
