@@ -64,31 +64,12 @@ std::optional<std::pair<std::string_view, std::string_view>> edge_names(const Bo
 }  // namespace
 
 std::optional<std::size_t> find_edge(const BodyTopology& topology, const doc::EdgeRef& ref) {
-  const auto key = edge_key(ref.faces[0], ref.faces[1]);
-  const Point3 hint{ref.hint[0], ref.hint[1], ref.hint[2]};
-  const auto nearest = [&](auto matches) {
-    std::optional<std::size_t> best;
-    double best_distance = 0.0;
-    for (std::size_t i = 0; i < topology.edges.size(); ++i) {
-      const auto names = edge_names(topology, topology.edges[i]);
-      if (!names || !matches(*names)) continue;
-      const double d = distance(topology.edges[i].mid_point, hint);
-      if (!best || std::strong_order(d, best_distance) == std::strong_ordering::less) {
-        best = i;
-        best_distance = d;
-      }
-    }
-    return best;
-  };
-  if (auto exact = nearest([&](const auto& names) { return names.first == key.first && names.second == key.second; }))
-    return exact;
-  const auto side = [](const std::string& stored, std::string_view face) {
-    return stored == face || doc::stands_for_primitive_face(stored, face);
-  };
-  return nearest([&](const auto& names) {
-    return (side(key.first, names.first) && side(key.second, names.second)) ||
-           (side(key.first, names.second) && side(key.second, names.first));
-  });
+  return doc::find_named_edge(
+      topology.edges.size(), ref, [&](std::size_t i) { return edge_names(topology, topology.edges[i]); },
+      [&](std::size_t i) {
+        const Point3 m = topology.edges[i].mid_point;
+        return doc::Vec3{m.x, m.y, m.z};
+      });
 }
 
 std::optional<doc::FaceRef> face_ref_of(const BodyTopology& topology, std::size_t face) {

@@ -3,6 +3,7 @@
 // symmetry's vertex order, the loft dialog's chain size, and the thicken evaluation's edge lookup and face
 // distance.
 #include <array>
+#include <cmath>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,43 @@ std::optional<std::size_t> find_named_face(std::span<const std::string> names, c
   for (std::size_t i = 0; i < names.size(); ++i)
     if (stands_for_primitive_face(ref.name, names[i]) && (!best || farther(*best, i))) best = i;
   return best;
+}
+
+// The edge a stored reference names among `count` edges, `faces(i)` giving edge i's two face names in
+// either order (none for an edge that takes part in no reference) and `mid(i)` its middle: the edge
+// between the two named faces nearest the hint, else the nearest one between faces that an old
+// primitive's names stand for; the first of equally near ones; none when no edge answers. Every edge
+// lookup by reference follows these rules, whatever holds the edges.
+template <class Faces, class Mid>
+std::optional<std::size_t> find_named_edge(std::size_t count, const EdgeRef& ref, Faces faces, Mid mid) {
+  const auto sorted = [](std::string_view a, std::string_view b) {
+    return b < a ? std::pair{b, a} : std::pair{a, b};
+  };
+  const auto key = sorted(ref.faces[0], ref.faces[1]);
+  const auto nearest = [&](auto matches) {
+    std::optional<std::size_t> best;
+    double best_distance = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::optional<std::pair<std::string_view, std::string_view>> named = faces(i);
+      if (!named || !matches(sorted(named->first, named->second))) continue;
+      const Vec3 m = mid(i);
+      const double dx = m[0] - ref.hint[0], dy = m[1] - ref.hint[1], dz = m[2] - ref.hint[2];
+      const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+      if (!best || std::strong_order(d, best_distance) == std::strong_ordering::less) {
+        best = i;
+        best_distance = d;
+      }
+    }
+    return best;
+  };
+  if (auto exact = nearest([&](const auto& names) { return names == key; })) return exact;
+  const auto side = [](std::string_view stored, std::string_view face) {
+    return stored == face || stands_for_primitive_face(stored, face);
+  };
+  return nearest([&](const auto& names) {
+    return (side(key.first, names.first) && side(key.second, names.second)) ||
+           (side(key.first, names.second) && side(key.second, names.first));
+  });
 }
 
 }  // namespace vx::doc

@@ -584,19 +584,16 @@ std::optional<std::size_t> find_snapshot_face(const BodySnapshot& s, const doc::
 }
 
 std::optional<std::size_t> find_snapshot_edge(const BodySnapshot& s, const doc::EdgeRef& ref) {
-  std::optional<std::size_t> best;
-  double best_d = 0;
-  for (std::size_t i = 0; i < s.edges.size(); ++i) {
-    const auto& f = s.edges[i].faces;
-    const bool match = (f[0] == ref.faces[0] && f[1] == ref.faces[1]) || (f[0] == ref.faces[1] && f[1] == ref.faces[0]);
-    if (!match) continue;
-    const double d = dist3(s.edges[i].mid, v3(ref.hint));
-    if (!best || d < best_d) {
-      best = i;
-      best_d = d;
-    }
-  }
-  return best;
+  return doc::find_named_edge(
+      s.edges.size(), ref,
+      [&](std::size_t i) {
+        const auto& f = s.edges[i].faces;
+        return std::optional<std::pair<std::string_view, std::string_view>>{std::pair{f[0], f[1]}};
+      },
+      [&](std::size_t i) {
+        const Vec3d& m = s.edges[i].mid;
+        return doc::Vec3{m[0], m[1], m[2]};
+      });
 }
 
 std::string expression_with_unit(std::string_view expression, std::string_view unit) {

@@ -342,6 +342,23 @@ TEST(CadExportPrepare, AnOldPrimitiveFaceNameStandsForItsSideFace) {
   EXPECT_EQ(shells[0]->faces, (std::vector<Vec3d>{{2, 2, 10}, {7, 7, 7}}));
 }
 
+// An edge kept between "F1/new" faces goes out as the primitive's edge nearest its hint, found by the
+// model's own rules, not as the hint itself; an edge of another feature nearer the hint is not taken.
+TEST(CadExportPrepare, AnEdgeBetweenOldPrimitiveFacesIsFoundAsTheModelFindsIt) {
+  doc::PrimitiveFeature box{doc::primitive::Box{10, 10, 10}, {0, 0, 5}, doc::BooleanOp::Union};
+  doc::FinishFeature round;
+  round.edges = {doc::EdgeRef{{"F1/new", "F1/new"}, {1, 1, 9}}};
+  round.value = 1;
+  doc::Document d = document_with({feature(1, "Boite1", fk::Primitive{box}), feature(2, "Conge1", fk::Fillet{round})});
+  TestEvaluation ev;
+  BodySnapshot& snap = ev.snapshots[1];
+  snap.edges = {{{"F1/side", "F1/top"}, {5, 0, 10}}, {{"F1/bottom", "F1/side"}, {5, 0, 0}}, {{"F2/side", "F2/top"}, {1, 1, 9}}};
+  const CadExport x = prepare_cad_export(d, 0, ev);
+  const auto finishes = ops_of<export_op::FilletOrChamfer>(x);
+  ASSERT_EQ(finishes.size(), 1u);
+  EXPECT_EQ(*finishes[0]->edges, (std::vector<Vec3d>{{5, 0, 10}}));
+}
+
 TEST(CadExportPrepare, PipesAndCoils) {
   sketch::Sketch path = sketch::empty_sketch();
   sketch::add_line(path, sketch::add_point(path, 0, 0), sketch::add_point(path, 0, 50));
