@@ -27,13 +27,16 @@ ModelPoint point_of(const features::Point3& p) { return {p.x, p.y, p.z}; }
 
 void sketch_references(const doc::Feature& f, const sketch::Sketch& s, const features::SketchFrame& frame,
                        SketchReferences& out) {
-  for (const features::PlacedCurve& c : features::placed_sketch_curves(s, frame)) {
+  const std::vector<features::PlacedCurve> curves = features::placed_sketch_curves(s, frame);
+  for (const features::PlacedCurve& c : curves) {
     if (c.points.size() < 2) continue;
     ReferenceCurve r;
     r.id = f.id.value;
     r.dashed = c.construction;
     for (const features::Point3& p : c.points) r.points.push_back(point_of(p));
-    r.source = doc::link_source::Curve{f.id, c.name};
+    // A name several curves share (a text's outlines) links to none of them: the copy stays unlinked.
+    const auto named = std::ranges::count_if(curves, [&](const features::PlacedCurve& o) { return o.name == c.name; });
+    if (named == 1) r.source = doc::link_source::Curve{f.id, c.name};
     r.name = f.name + " " + c.name;
     if (c.centre) {
       r.centre = point_of(*c.centre);
@@ -55,10 +58,17 @@ void sketch3d_references(const doc::Feature& f, const features::SolvedSketch3d& 
     ReferenceCurve r;
     r.id = f.id.value;
     r.dashed = c.construction;
-    for (const features::Point3& p : features::sample_curve3d(c.geometry)) r.points.push_back(point_of(p));
+    const features::CurveMeasure measure = features::curve3d_length(c.geometry);
+    for (const features::Point3& p : measure.polyline) r.points.push_back(point_of(p));
     if (r.points.size() < 2) continue;
     r.source = doc::link_source::Curve{f.id, c.name};
     r.name = f.name + " " + c.name;
+    // A circle or an arc is offered as one, so that Project brings it in whole, as the rebuild does.
+    if (measure.circle) {
+      r.centre = point_of(measure.circle->centre);
+      r.normal = point_of(measure.circle->axis);
+      r.radius = measure.circle->radius;
+    }
     out.curves.push_back(std::move(r));
   }
   for (std::size_t k = 0; k < solved.points.size(); ++k)

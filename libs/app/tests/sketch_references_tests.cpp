@@ -20,6 +20,7 @@
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/edits/sketch3d_edit.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
@@ -155,6 +156,63 @@ TEST(SketchReferences, ConstructionCurvesAreOfferedDashed) {
   }
   EXPECT_EQ(dashed, 1u);
   EXPECT_EQ(solid, 1u);
+}
+
+// A 3D sketch's circle is offered as a circle (centre, normal, radius), so that Project brings it in as
+// one circle linked to it, as the rebuild resolves it; an elliptical arc, drawn in pieces that share its
+// name, is offered without a link, which the rebuild could not resolve to one of them.
+TEST(SketchReferences, ThreeDCirclesAreCirclesAndSharedNamesAreNotLinks) {
+  i18n::LanguageScope english(true);
+  doc::Sketch3dFeature loop;
+  doc::add_point3d(loop, {65, 15, 0});
+  doc::add_point3d(loop, {60, 20, 0});
+  doc::add_point3d(loop, {55, 15, 0});
+  doc::add_curve3d(loop, doc::Curve3dKind::Circle, {0, 1, 2});
+  sketch::Sketch arc = sketch::empty_sketch();
+  const sketch::PointId centre = sketch::add_point(arc, 20, 50);
+  const sketch::PointId major = sketch::add_point(arc, 30, 50);
+  const sketch::PointId end = sketch::add_point(arc, 10, 50);
+  arc.ellipses.push_back(sketch::Ellipse{centre, major, 4.0, false, std::pair{major, end}});
+  doc::Part part = features::testing::plate();
+  part.features.push_back(doc::Feature{doc::FeatureId{3}, "Sketch3D3", false, doc::feature_kind::Sketch3d{loop}, std::nullopt});
+  part.features.push_back(features::testing::sketch_feature(4, std::move(arc)));
+  part.features.push_back(features::testing::sketch_feature(5, sketch::empty_sketch()));
+  part.next_id = 6;
+  doc::Document d = doc::new_document();
+  d.parts[0] = std::move(part);
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  wait_for_rebuild(app);
+  app.editing_feature = doc::FeatureId{5};
+  SketchEditor e;
+  load_sketch(e, sketch::empty_sketch());
+  ASSERT_TRUE(prepare_sketch_view(e, xy_plane_frame, kRect));
+  e.model = app.evaluation ? app.evaluation->model : nullptr;
+  refresh_sketch_references(app, e);
+  ASSERT_TRUE(e.references);
+  std::size_t circles = 0, pieces = 0;
+  for (const ReferenceCurve& c : e.references->curves) {
+    if (c.id == 3) {
+      ++circles;
+      ASSERT_TRUE(c.centre);
+      EXPECT_NEAR((*c.centre)[0], 60, 1e-9);
+      EXPECT_NEAR(c.radius, 5, 1e-9);
+      EXPECT_NEAR(std::abs(c.normal[2]), 1, 1e-9);
+    } else if (c.id == 4) {
+      ++pieces;
+      EXPECT_FALSE(c.source) << "E0 names both pieces";
+    }
+  }
+  EXPECT_EQ(circles, 1u);
+  EXPECT_EQ(pieces, 2u);
+
+  set_sketch_tool(e, SketchTool::Project);
+  const ScreenPoint at = sketch_to_screen(e, 55, 15, kRect);
+  project_click(e, kRect, at[0], at[1]);
+  ASSERT_EQ(e.sketch.circles.size(), 1u) << "one circle, not a polyline";
+  EXPECT_NEAR(e.sketch.circles[0].radius, 5, 1e-6);
+  ASSERT_FALSE(e.links.empty());
+  EXPECT_EQ(e.links.back().shape, doc::LinkShape::Circle);
+  EXPECT_EQ(std::get<ls::Curve>(e.links.back().source).sketch, doc::FeatureId{3});
 }
 
 TEST(SketchReferences, PointsSnapToThemAndKeepIt) {
