@@ -10,7 +10,7 @@
 #include "app/dialogs/loft_picking.hpp"
 #include "app/dialogs/profile_choice.hpp"
 #include "app/edit/edits.hpp"
-#include "app/interaction/dialog_helpers.hpp"
+#include "app/dialogs/dialog_helpers.hpp"
 #include "app/selection/selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "app/selection/surface_from_selection.hpp"

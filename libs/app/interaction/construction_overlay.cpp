@@ -4,7 +4,7 @@
 #include <cmath>
 #include <variant>
 
-#include "app/interaction/dialog_helpers.hpp"
+#include "app/dialogs/dialog_helpers.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"

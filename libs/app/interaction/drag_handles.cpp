@@ -8,7 +8,7 @@
 
 #include "app/dialogs/dialog_geometry.hpp"
 #include "app/edit/edits.hpp"
-#include "app/interaction/dialog_helpers.hpp"
+#include "app/dialogs/dialog_helpers.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/pick_helpers.hpp"
 #include "app/interaction/reference_picks.hpp"

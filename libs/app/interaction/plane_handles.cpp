@@ -9,7 +9,7 @@
 #include "app/edit/undo_steps.hpp"
 #include "app/base/status.hpp"
 #include "doc-model/document/edit_error.hpp"
-#include "app/interaction/dialog_helpers.hpp"
+#include "app/dialogs/dialog_helpers.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"

@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "app/dialogs/reference_labels.hpp"
-#include "app/interaction/dialog_helpers.hpp"
+#include "app/dialogs/dialog_helpers.hpp"
 #include "doc-model/records/part_records.hpp"
 #include "features/construction_geometry.hpp"
 
