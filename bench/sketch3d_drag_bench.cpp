@@ -31,9 +31,9 @@ struct Dragging {
     state.tool = app::Tool3::Select;
     app::solve_and_report(state);
     const auto& p = state.sketch.points[kHeld].position;
-    view.camera.target = {float(p[0]), float(p[1]), float(p[2])};
-    view.camera.distance = 400.0f;
-    at = app::sketch3d_screen_point(view.camera, kView, p);
+    state.camera.target = {float(p[0]), float(p[1]), float(p[2])};
+    state.camera.distance = 400.0f;
+    at = app::sketch3d_screen_point(state.camera, kView, p);
     app::Sketch3dInput press;
     press.rect = kView;
     press.pointer = press.press = at;
@@ -59,7 +59,7 @@ void BM_Sketch3d_DragFrame(benchmark::State& state) {
     frame.pointer_over = frame.primary_dragging = true;
     frame.motion = {dx, 0.0f};
     (void)app::sketch3d_view_step(d.state, d.view, frame);
-    benchmark::DoNotOptimize(vx::gui::sketch3d::sketch3d_overlay(d.state, d.view.camera, kView, {}));
+    benchmark::DoNotOptimize(vx::gui::sketch3d::sketch3d_overlay(d.state, d.state.camera, kView, {}));
     dx = -dx;
   };
   const auto plain = [&] {

@@ -11,6 +11,7 @@
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/form_state.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
 #include "doc-model/records/record_entries.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/topology.hpp"
@@ -156,8 +157,10 @@ ToolResult get_ui_state_tool(app::AppState& app) {
   r["selection"] = selection_json(app);
   const auto& component = app.assembly->selected_component;
   r["component"] = component ? Json(record::num_u(component->value)) : Json();
-  Json camera = camera_json(viewport.camera);
-  camera["orthographic"] = viewport.camera.orthographic;
+  // The camera of the view on show: a 3D sketch edit turns its own.
+  const render::OrbitCamera& shown = app.edit_mode == app::EditMode::Sketch3d ? app.sketch3d->camera : viewport.camera;
+  Json camera = camera_json(shown);
+  camera["orthographic"] = shown.orthographic;
   r["camera"] = std::move(camera);
   r["display"] = std::string(display_text(viewport.display_mode));
   r["can_undo"] = !app.journal->done.empty();

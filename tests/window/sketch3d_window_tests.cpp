@@ -48,7 +48,7 @@ class Sketch3dWindowTest : public WindowTest, public ::testing::WithParamInterfa
 
   void type(const std::string& words) { ASSERT_TRUE(xdotool(server_->display, {"type", words})); }
 
-  // The screen point of a model point in the view, from its rectangle and the part view's camera.
+  // The screen point of a model point in the view, from its rectangle and the camera of the view on show.
   std::array<float, 2> project(const Widget& view, std::array<float, 3> p) {
     return project_in(view, p);
   }
@@ -114,6 +114,53 @@ TEST_P(Sketch3dWindowTest, DrawALineByClicksAndFinish) {
   for (std::size_t i = 0; i < 2; ++i)
     for (std::size_t k = 0; k < 3; ++k)
       EXPECT_NEAR((*info)["points"][i]["at"][k].get<double>(), expected[i][k], 0.3) << info->dump();
+}
+
+// The edit turns a view of its own: it opens where the part view stood, a drag across the sketch orbits
+// it (the origin's end of a line drawn there moves on screen), and once the sketch is finished the part
+// view stands as it did before the edit.
+TEST_P(Sketch3dWindowTest, OrbitingTheSketchLeavesThePartView) {
+  if (english()) write_language("en");
+  start();
+  const auto open = settled_widget("ribbon-tool", text("Esquisse 3D", "3D sketch"));
+  ASSERT_TRUE(open);
+  wait_idle();
+  const Json part = ui_state()["camera"];
+  click(*open);
+  ASSERT_EQ(wait_mode("sketch3d"), "sketch3d");
+  EXPECT_EQ(ui_state()["camera"], part) << "the sketch opens at the part view's camera";
+  const auto view = settled_widget("view", "sketch3d-view");
+  ASSERT_TRUE(view);
+  const auto a = project(*view, {0, 0, 0}), b = project(*view, {30, 0, 0});
+  click(a[0], a[1]);
+  click(b[0], b[1]);
+  ASSERT_EQ(wait_curves(1), 1u) << sketch3d().dump();
+  key("Return");
+  wait_until([&] { return sketch3d()["chain"].empty(); });
+  const auto end = wait_widget("sketch3d-point", "P2");
+  ASSERT_TRUE(end);
+
+  // A drag from a spot away from the line and the view's bars: the Line tool orbits the sketch's view.
+  const float x = view->x0 + 0.3f * (view->x1 - view->x0), y = view->y0 + 0.3f * (view->y1 - view->y0);
+  drag(x, y, 160.0f, 60.0f);
+  Json turned;
+  wait_until([&] { return (turned = ui_state()["camera"])["yaw"] != part["yaw"]; });
+  ASSERT_NE(turned["yaw"], part["yaw"]) << "the drag turns the sketch's view";
+  std::optional<Widget> moved;
+  wait_until([&] {
+    moved = widget("sketch3d-point", "P2");
+    return moved && std::hypot(moved->cx() - end->cx(), moved->cy() - end->cy()) > 10.0f;
+  });
+  ASSERT_TRUE(moved);
+  EXPECT_GT(std::hypot(moved->cx() - end->cx(), moved->cy() - end->cy()), 10.0f) << "the line turns with the view";
+
+  const auto finish = wait_widget("button", "sketch-finish");
+  ASSERT_TRUE(finish);
+  click(*finish);
+  ASSERT_EQ(wait_mode("part"), "part");
+  wait_idle();
+  const Json after = ui_state()["camera"];
+  for (const char* k : {"yaw", "pitch", "roll"}) EXPECT_EQ(after[k], part[k]) << k << ": the part view did not turn";
 }
 
 // Project: the window opens over the view, a click on bare space makes the work plane the target, a

@@ -2,6 +2,7 @@
 
 #include "app/settings/settings.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
 #include "app/spacemouse/hid_backend.hpp"
 #include "app/spacemouse/space_mouse_camera.hpp"
 #include "app/spacemouse/space_mouse_reader.hpp"
@@ -16,8 +17,8 @@ namespace vx::app {
 
 render::Camera* space_mouse_camera(AppState& app) {
   switch (app.edit_mode) {
-    case EditMode::Part:
-    case EditMode::Sketch3d: return &app.viewport.camera;
+    case EditMode::Part: return &app.viewport.camera;
+    case EditMode::Sketch3d: return &app.sketch3d->camera;
     case EditMode::Assembly: return &app.assembly_viewport.camera;
     case EditMode::Sketch: return &app.sketch_editor->camera;
     case EditMode::Form: return &app.form->viewport.camera;

@@ -646,14 +646,16 @@ std::pair<std::string_view, std::string_view> sketch3d_tool_hint(doc::Sketch3dTo
 }
 
 Sketch3dEditState init_sketch3d_edit_state(const Sketch3dEditState& previous, doc::Sketch3dFeature sketch,
-                                           std::vector<PlaneChoice> planes, std::vector<PointTarget3d> targets,
-                                           std::vector<CurveElement> curves, double model_size) {
+                                           const render::OrbitCamera& camera, std::vector<PlaneChoice> planes,
+                                           std::vector<PointTarget3d> targets, std::vector<CurveElement> curves,
+                                           double model_size) {
   Sketch3dEditState s;
   s.sketch = std::move(sketch);
   s.planes = std::move(planes);
   s.point_targets = std::move(targets);
   s.curve_elements = std::move(curves);
   s.model_size = model_size;
+  s.camera = camera;
   s.snap = previous.snap;
   s.corner_size = previous.corner_size;
   s.helix_defaults = previous.helix_defaults;

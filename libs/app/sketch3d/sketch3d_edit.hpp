@@ -11,11 +11,12 @@
 
 namespace vx::app {
 
-// A fresh record for `sketch`, keeping the snapping, the corner size, the helix defaults and, when it
-// is still offered, the work plane with its offset of `previous`.
+// A fresh record for `sketch` whose view starts at `camera`, keeping the snapping, the corner size, the
+// helix defaults and, when it is still offered, the work plane with its offset of `previous`.
 Sketch3dEditState init_sketch3d_edit_state(const Sketch3dEditState& previous, doc::Sketch3dFeature sketch,
-                                           std::vector<PlaneChoice> planes, std::vector<PointTarget3d> targets,
-                                           std::vector<CurveElement> curves, double model_size);
+                                           const render::OrbitCamera& camera, std::vector<PlaneChoice> planes,
+                                           std::vector<PointTarget3d> targets, std::vector<CurveElement> curves,
+                                           double model_size);
 
 void set_sketch_status(Sketch3dEditState& s, std::string_view text, StatusKind kind);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The record of an open 3D sketch edit: the working sketch with its in-edit undo and redo, the model
-// references gathered when it opened, the tool and its unfinished inputs, the selection, the work plane
-// and the status line. Nothing in it is saved; the document sees the sketch only when the edit closes.
+// references gathered when it opened, the tool and its unfinished inputs, the selection, the work plane,
+// the view's own camera and the status line. Nothing in it is saved; the document sees the sketch only
+// when the edit closes.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "doc-model/edits/workspace_tools.hpp"
 #include "doc-model/records/sketch3d_records.hpp"
 #include "features/sketch3d/solve3d.hpp"
+#include "render/viewport.hpp"
 
 namespace vx::app {
 
@@ -241,6 +243,11 @@ struct Sketch3dEditState {
   std::string status;
   StatusKind status_kind = StatusKind::Neutral;
   CloseRequest close_request = CloseRequest::None;
+
+  // ---- the view
+  // The edit's own camera, taken from the part view when the edit opens: turning the sketch leaves the
+  // part view as it was. Its projection follows the application's each frame.
+  render::OrbitCamera camera;
   bool snap = true;
 
   // Which opening of an editor this record was set up for (the application's count of openings).

@@ -228,9 +228,10 @@ void update_model_hit(Sketch3dEditState& s, const render::Viewport& view, const 
     s.model_hit_key.clear();
     return;
   }
+  const render::OrbitCamera& camera = s.camera;
   const render::Matrix4f vp = [&] {
-    const render::Matrix4f proj = render::projection_matrix(view.camera, (rect[2] - rect[0]) / std::max(rect[3] - rect[1], 1.0f));
-    const render::Matrix4f look = render::view_matrix(view.camera);
+    const render::Matrix4f proj = render::projection_matrix(camera, (rect[2] - rect[0]) / std::max(rect[3] - rect[1], 1.0f));
+    const render::Matrix4f look = render::view_matrix(camera);
     render::Matrix4f out{};
     for (int c = 0; c < 4; ++c)
       for (int r = 0; r < 4; ++r)
@@ -242,7 +243,7 @@ void update_model_hit(Sketch3dEditState& s, const render::Viewport& view, const 
   if (key == s.model_hit_key) return;
   s.model_hit_key = std::move(key);
   s.model_hit.reset();
-  const render::MeshHit hit = render::pick_at(view, view.camera, screen_rect(rect), pointer);
+  const render::MeshHit hit = render::pick_at(view, camera, screen_rect(rect), pointer);
   if (hit.found) s.model_hit = ModelHit3d{pointer, hit.face, widened(hit.point)};
 }
 
@@ -664,11 +665,11 @@ std::optional<std::size_t> plane_square_candidate(const Sketch3dEditState& s, co
   return pick_plane_square(s, camera, rect, pointer);
 }
 
-Sketch3dStepAnswer sketch3d_view_step(Sketch3dEditState& s, render::Viewport& view, const Sketch3dInput& in) {
+Sketch3dStepAnswer sketch3d_view_step(Sketch3dEditState& s, const render::Viewport& view, const Sketch3dInput& in) {
   Sketch3dStepAnswer answer;
   const float width = in.rect[2] - in.rect[0], height = in.rect[3] - in.rect[1];
   if (width < 8.0f || height < 8.0f) return answer;
-  render::OrbitCamera& camera = view.camera;
+  render::OrbitCamera& camera = s.camera;
   s.view_rect = in.rect;
   s.touch = s.touch || in.touch_seen;
 

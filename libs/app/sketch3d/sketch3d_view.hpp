@@ -1,8 +1,8 @@
 #pragma once
 // The 3D sketch view without a window: the pointer ray against the work plane and against a segment,
 // the screen projection, the curves' polylines, the axis guides, the pick under the pointer, and one
-// frame of the view (keys, drags, rubber band, tracking, clicks) run on the edit's record and the part
-// view's camera. The window feeds the frame's input and paints what the record then holds; the tests
+// frame of the view (keys, drags, rubber band, tracking, clicks) run on the edit's record and its own
+// camera. The window feeds the frame's input and paints what the record then holds; the tests
 // drive the same step.
 #include <array>
 #include <optional>
@@ -126,8 +126,8 @@ struct Sketch3dStepAnswer {
   bool show_tool_hint = false;       // the current tool's hint as the status
 };
 
-// Runs one frame on the edit and the part view (its camera turns, pans and zooms; its mesh gives the
-// model hit). Nothing is read from a view below 8 points a side.
-Sketch3dStepAnswer sketch3d_view_step(Sketch3dEditState& s, render::Viewport& view, const Sketch3dInput& input);
+// Runs one frame on the edit: its own camera turns, pans and zooms, the part view's mesh gives the model
+// hit. Nothing is read from a view below 8 points a side.
+Sketch3dStepAnswer sketch3d_view_step(Sketch3dEditState& s, const render::Viewport& view, const Sketch3dInput& input);
 
 }  // namespace vx::app

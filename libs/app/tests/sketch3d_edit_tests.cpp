@@ -396,7 +396,7 @@ TEST(Sketch3dEdit, DeleteAndWorkPlanes) {
   s.snap = false;
   s.corner_size = 3.5;
   s.plane_offset = 1.5;
-  const Sketch3dEditState next = init_sketch3d_edit_state(s, {}, {}, {}, {}, 80.0);
+  const Sketch3dEditState next = init_sketch3d_edit_state(s, {}, {}, {}, {}, {}, 80.0);
   EXPECT_FALSE(next.snap);
   EXPECT_EQ(next.corner_size, 3.5);
   EXPECT_EQ(next.work_plane, xz);
@@ -406,18 +406,18 @@ TEST(Sketch3dEdit, DeleteAndWorkPlanes) {
   EXPECT_EQ(next.tool, Tool3::Line);
   {
     i18n::LanguageScope english(true);
-    EXPECT_EQ(init_sketch3d_edit_state(s, {}, {}, {}, {}, 80.0).status,
+    EXPECT_EQ(init_sketch3d_edit_state(s, {}, {}, {}, {}, {}, 80.0).status,
               "Click successive points; Esc or double-click to finish.");
   }
   {
     i18n::LanguageScope french(false);
-    const Sketch3dEditState opened = init_sketch3d_edit_state(s, {}, {}, {}, {}, 80.0);
+    const Sketch3dEditState opened = init_sketch3d_edit_state(s, {}, {}, {}, {}, {}, 80.0);
     EXPECT_EQ(opened.status, "Cliquez les points successifs ; Echap ou double-clic pour finir.");
     EXPECT_EQ(opened.status_kind, StatusKind::Neutral);
   }
   // A construction plane that the part no longer offers is not kept.
   s.work_plane = {WorkPlane3d::Kind::Construction, doc::BasePlane::XY, "Plan1", doc::FeatureId{9}, {}, {1, 0, 0}, {0, 1, 0}};
-  EXPECT_EQ(init_sketch3d_edit_state(s, {}, {}, {}, {}, 80.0).work_plane, WorkPlane3d{});
+  EXPECT_EQ(init_sketch3d_edit_state(s, {}, {}, {}, {}, {}, 80.0).work_plane, WorkPlane3d{});
 }
 
 TEST(Sketch3dEdit, RunCommandRowsAndFinish) {

@@ -307,8 +307,8 @@ Sketch3dInput clicked(ScreenPoint p, bool twice = false) {
 struct ViewFixture {
   Sketch3dEditState s;
   render::Viewport view = render::new_viewport();
-  ViewFixture() { view.camera = top_camera(); }
-  ScreenPoint at(Vec3 p) const { return sketch3d_screen_point(view.camera, kRect, p); }
+  ViewFixture() { s.camera = top_camera(); }
+  ScreenPoint at(Vec3 p) const { return sketch3d_screen_point(s.camera, kRect, p); }
   Sketch3dStepAnswer step(const Sketch3dInput& in) { return sketch3d_view_step(s, view, in); }
 };
 
@@ -332,7 +332,7 @@ TEST(Sketch3dViewStep, ClicksDrawALineOnTheWorkPlaneAndTrackTheCursor) {
   WorkPlane3d xz;
   xz.base = doc::BasePlane::XZ;
   set_work_plane(s, xz);
-  (void)sketch3d_view_step(s, view, clicked(sketch3d_screen_point(view.camera, kRect, {10, 0, 25})));
+  (void)sketch3d_view_step(s, view, clicked(sketch3d_screen_point(s.camera, kRect, {10, 0, 25})));
   ASSERT_EQ(s.sketch.points.size(), 1u);
   EXPECT_LT(gap(s.sketch.points[0].position, {10, 0, 25}), 0.02);
 
@@ -396,10 +396,10 @@ TEST(Sketch3dViewStep, CameraWheelAndTinyViews) {
   Sketch3dInput wheel = over({100, 100});
   wheel.wheel = 1e6f;
   f.step(wheel);
-  EXPECT_EQ(f.view.camera.distance, 0.05f);
+  EXPECT_EQ(f.s.camera.distance, 0.05f);
   wheel.wheel = -1e9f;
   for (int i = 0; i < 3; ++i) f.step(wheel);
-  EXPECT_EQ(f.view.camera.distance, 1e6f);
+  EXPECT_EQ(f.s.camera.distance, 1e6f);
 
   ViewFixture g;
   Sketch3dInput tiny = clicked({2, 2});
@@ -455,14 +455,14 @@ TEST(Sketch3dViewStep, ALabelDragIsOneUndoStep) {
   const auto label = [&] { return f.at(relation_glyph(f.s, 0)->label); };
   const ScreenPoint start = label();
   const ScreenPoint grab = moved(start, 0, -10);  // the label is drawn 10 above its anchor
-  const render::OrbitCamera camera = f.view.camera;
+  const render::OrbitCamera camera = f.s.camera;
 
   f.step(drag_frame(grab, grab, true, true));
   ASSERT_TRUE(f.s.label_drag);
   for (int frame = 1; frame <= 30; ++frame) f.step(drag_frame(grab, moved(grab, float(frame), 0), false, true));
   f.step(drag_frame(grab, moved(grab, 30, 0), false, false));
   EXPECT_FALSE(f.s.label_drag);
-  EXPECT_EQ(f.view.camera, camera);
+  EXPECT_EQ(f.s.camera, camera);
   EXPECT_NEAR(label()[0], start[0] + 30.0f, 0.05f);
   EXPECT_NEAR(label()[1], start[1], 0.05f);
   EXPECT_EQ(f.s.undo.size(), 1u);
@@ -733,10 +733,10 @@ TEST(Sketch3dReferences, APlanarFaceBecomesTheWorkPlane) {
   ASSERT_EQ(s.face_planes.size(), 6u);
   EXPECT_TRUE(std::all_of(s.face_planes.begin(), s.face_planes.end(), [](const auto& p) { return p.has_value(); }));
   render::Viewport& view = app.viewport;
-  view.camera = top_camera();
+  s.camera = top_camera();
   // The plate's top (z = 10) lies above Plane1's square (z = 5): the face is nearer and wins.
   s.picking_plane = true;
-  const ScreenPoint top = sketch3d_screen_point(view.camera, kRect, {8, 8, 10});
+  const ScreenPoint top = sketch3d_screen_point(s.camera, kRect, {8, 8, 10});
   (void)sketch3d_view_step(s, view, over(top));
   (void)sketch3d_view_step(s, view, clicked(top));
   EXPECT_FALSE(s.picking_plane);
@@ -775,9 +775,9 @@ TEST(Sketch3dReferences, ABasePlaneSquareBecomesTheWorkPlane) {
     s.work_plane = work_plane_of(s.planes[c.from]);
     s.status.clear();
     render::Viewport& view = app.viewport;
-    view.camera = c.camera;
+    s.camera = c.camera;
     s.picking_plane = true;
-    const ScreenPoint at = sketch3d_screen_point(view.camera, kRect, c.at);
+    const ScreenPoint at = sketch3d_screen_point(s.camera, kRect, c.at);
     (void)sketch3d_view_step(s, view, over(at));
     const Sketch3dStepAnswer answer = sketch3d_view_step(s, view, clicked(at));
     EXPECT_FALSE(s.picking_plane) << c.what;
@@ -797,7 +797,7 @@ TEST(Sketch3dReferences, ClicksSnapToTheModel) {
   Sketch3dEditState& s = *open_sketch3d_state(app);
   s.tool = Tool3::Point;
   render::Viewport view = render::new_viewport();
-  view.camera = top_camera();
+  s.camera = top_camera();
   // A quarter along the plate's front top edge: a point held on the edge; on a corner: the vertex.
   std::size_t front = s.curve_elements.size();
   for (std::size_t e = 0; e < s.curve_elements.size(); ++e) {
@@ -805,7 +805,7 @@ TEST(Sketch3dReferences, ClicksSnapToTheModel) {
     if (line.front()[1] == 0 && line.back()[1] == 0 && line.front()[2] == 10 && line.back()[2] == 10) front = e;
   }
   ASSERT_LT(front, s.curve_elements.size());
-  const ScreenPoint quarter = sketch3d_screen_point(view.camera, kRect, {10, 0, 10});
+  const ScreenPoint quarter = sketch3d_screen_point(s.camera, kRect, {10, 0, 10});
   (void)sketch3d_view_step(s, view, clicked({quarter[0], quarter[1] + 2}));
   ASSERT_EQ(s.sketch.points.size(), 1u);
   const auto* on = s.sketch.points[0].anchor ? std::get_if<doc::point_ref::OnEdge>(&*s.sketch.points[0].anchor) : nullptr;
@@ -815,7 +815,7 @@ TEST(Sketch3dReferences, ClicksSnapToTheModel) {
   EXPECT_NEAR(on->ratio, s.curve_elements[front].polyline.front()[0] == 0 ? along / 40.0 : 1.0 - along / 40.0, 1e-6);
   EXPECT_NEAR(s.sketch.points[0].position[2], 10.0, 1e-6);
 
-  const ScreenPoint corner = sketch3d_screen_point(view.camera, kRect, {40, 30, 10});
+  const ScreenPoint corner = sketch3d_screen_point(s.camera, kRect, {40, 30, 10});
   (void)sketch3d_view_step(s, view, clicked({corner[0] + 2, corner[1]}));
   ASSERT_EQ(s.sketch.points.size(), 2u);
   EXPECT_EQ(s.sketch.points[1].position, (Vec3{40, 30, 10}));
@@ -855,8 +855,8 @@ TEST(Sketch3dViewStep, AHiddenModelIsNotPickedAndAGesturePansAndZooms) {
   s.tool = Tool3::Point;
   render::Viewport view = app.viewport;
   ASSERT_TRUE(view.mesh);
-  view.camera = top_camera();
-  const ScreenPoint top = sketch3d_screen_point(view.camera, kRect, {22, 13, 10});
+  s.camera = top_camera();
+  const ScreenPoint top = sketch3d_screen_point(s.camera, kRect, {22, 13, 10});
   (void)sketch3d_view_step(s, view, over(top));
   ASSERT_TRUE(s.model_hit) << "the plate's top face";
   view.show_model = false;
@@ -866,18 +866,18 @@ TEST(Sketch3dViewStep, AHiddenModelIsNotPickedAndAGesturePansAndZooms) {
   close_sketch3d_edit(app, false);
 
   ViewFixture f;
-  const render::OrbitCamera before = f.view.camera;
+  const render::OrbitCamera before = f.s.camera;
   Sketch3dInput in = drag_frame({300, 300}, {340, 300}, true, true);
   in.motion = {40, 0};
   in.gesture = Sketch3dInput::TouchGesture{{20, 0}, 2.0f};
   f.step(in);
-  EXPECT_FLOAT_EQ(f.view.camera.distance, before.distance / 2.0f);
-  EXPECT_EQ(f.view.camera.yaw, before.yaw) << "no orbit during the gesture";
-  EXPECT_NE(f.view.camera.target, before.target) << "panned";
+  EXPECT_FLOAT_EQ(f.s.camera.distance, before.distance / 2.0f);
+  EXPECT_EQ(f.s.camera.yaw, before.yaw) << "no orbit during the gesture";
+  EXPECT_NE(f.s.camera.target, before.target) << "panned";
   in.primary_drag_started = false;
   in.gesture = Sketch3dInput::TouchGesture{{0, 0}, 1e-9f};
   f.step(in);
-  EXPECT_EQ(f.view.camera.distance, 1e6f);
+  EXPECT_EQ(f.s.camera.distance, 1e6f);
 }
 
 }  // namespace
@@ -987,12 +987,12 @@ TEST(Sketch3dReferences, IncludeAModelEdgeByAClick) {
   Sketch3dEditState& s = *open_sketch3d_state(app);
   s.tool = Tool3::Include;
   render::Viewport view = render::new_viewport();
-  view.camera = top_camera();
+  s.camera = top_camera();
   // Nothing near: the tool's hint as a warning, nothing added.
   (void)sketch3d_view_step(s, view, clicked({5, 5}));
   EXPECT_EQ(s.status_kind, StatusKind::Warn);
   EXPECT_TRUE(s.sketch.curves.empty());
-  const ScreenPoint quarter = sketch3d_screen_point(view.camera, kRect, {10, 0, 10});
+  const ScreenPoint quarter = sketch3d_screen_point(s.camera, kRect, {10, 0, 10});
   (void)sketch3d_view_step(s, view, clicked({quarter[0], quarter[1] + 2}));
   ASSERT_EQ(s.sketch.curves.size(), 1u);
   EXPECT_EQ(s.sketch.curves[0].kind, doc::Curve3dKind::Line);
@@ -1004,6 +1004,28 @@ TEST(Sketch3dReferences, IncludeAModelEdgeByAClick) {
     EXPECT_NEAR(p.position[2], 10.0, 1e-9);
   }
   close_sketch3d_edit(app, false);
+}
+
+// The edit opens at the part view's camera and turns its own: an orbit and a zoom in the sketch leave the
+// part view as it was, during the edit and after it.
+TEST(Sketch3dViewStep, TheSketchTurnsItsOwnCamera) {
+  AppState app = plate_with_sketch();
+  ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{4}, true));
+  Sketch3dEditState& s = *open_sketch3d_state(app);
+  const render::OrbitCamera part = app.viewport.camera;
+  EXPECT_EQ(s.camera, part) << "opened where the part view stood";
+  Sketch3dInput in = drag_frame({300, 300}, {340, 320}, true, true);
+  in.motion = {40, 20};
+  (void)sketch3d_view_step(s, app.viewport, in);
+  in = over({340, 320});
+  in.wheel = 100.0f;
+  (void)sketch3d_view_step(s, app.viewport, in);
+  EXPECT_NE(s.camera.yaw, part.yaw);
+  EXPECT_NE(s.camera.pitch, part.pitch);
+  EXPECT_LT(s.camera.distance, part.distance);
+  EXPECT_EQ(app.viewport.camera, part);
+  close_sketch3d_edit(app, true);
+  EXPECT_EQ(app.viewport.camera, part);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/frame/space_mouse_step.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
 #include "app/spacemouse/space_mouse_preview.hpp"
 #include "app/spacemouse/space_mouse_reader.hpp"
 #include "app/start/app_start.hpp"
@@ -77,6 +78,8 @@ TEST(SpaceMouseStep, TheMotionMovesTheCameraOfTheModeAndThePreviewWhileItsWindow
   EXPECT_EQ(d.app.viewport.camera, still);
   d.app.edit_mode = EditMode::Sketch;
   EXPECT_EQ(space_mouse_camera(d.app), &d.app.sketch_editor->camera);
+  d.app.edit_mode = EditMode::Sketch3d;
+  EXPECT_EQ(space_mouse_camera(d.app), &d.app.sketch3d->camera) << "a 3D sketch turns its own view, not the part's";
 }
 
 TEST(SpaceMouseStep, ButtonOneTurnsThePartViewIsometricButtonsDoNothingElsewhere) {

@@ -22,10 +22,6 @@ constexpr float kIsoPitch = 0.615f;
 // Radians of turn per point of pointer motion.
 constexpr float kOrbitRate = 0.008f;
 
-void fit_to_model(render::Viewport& viewport) {
-  if (viewport.mesh) render::fit_camera(viewport.camera, viewport.mesh->positions);
-}
-
 }  // namespace
 
 StandardViewAngles standard_view_angles(StandardView view) {
@@ -70,7 +66,13 @@ std::string_view standard_view_label(StandardView view) {
 }
 
 std::optional<std::string_view> apply_view_command(render::Viewport& viewport, const ViewCommand& command) {
-  render::Camera& c = viewport.camera;
+  std::span<const std::array<float, 3>> model;
+  if (viewport.mesh) model = viewport.mesh->positions;
+  return apply_view_command(viewport.camera, model, command);
+}
+
+std::optional<std::string_view> apply_view_command(render::Camera& c, std::span<const std::array<float, 3>> fit_to,
+                                                   const ViewCommand& command) {
   if (const auto* set = std::get_if<view_command::SetView>(&command)) {
     const StandardViewAngles a = standard_view_angles(set->view);
     c.yaw = a.yaw;
@@ -86,11 +88,11 @@ std::optional<std::string_view> apply_view_command(render::Viewport& viewport, c
     c.roll = 0.0f;
     c.yaw = -kQuarterPi;
     c.pitch = kIsoPitch;
-    fit_to_model(viewport);
+    (void)render::fit_camera(c, fit_to);
     return i18n::ui("Isometrique", "Isometric");
   }
   if (std::holds_alternative<view_command::Fit>(command)) {
-    fit_to_model(viewport);
+    (void)render::fit_camera(c, fit_to);
     return std::nullopt;
   }
   if (const auto* ortho = std::get_if<view_command::SetOrthographic>(&command)) c.orthographic = ortho->orthographic;

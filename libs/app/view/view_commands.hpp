@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -64,5 +65,8 @@ using ViewCommand = std::variant<view_command::SetView, view_command::Orbit, vie
 // Moves the camera; the label of the new view when the command names one. The measure, section and
 // visibility commands are the view owner's to handle and change nothing here.
 std::optional<std::string_view> apply_view_command(render::Viewport& viewport, const ViewCommand& command);
+// The same on a camera of its own, Home and Fit framing `fit_to` (nothing when it is empty).
+std::optional<std::string_view> apply_view_command(render::Camera& camera, std::span<const std::array<float, 3>> fit_to,
+                                                   const ViewCommand& command);
 
 }  // namespace vx::app

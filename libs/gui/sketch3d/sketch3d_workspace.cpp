@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -27,6 +28,7 @@
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/scroll.hpp"
 #include "render/widget_input.hpp"
+#include "tessellate/display_mesh.hpp"
 
 namespace vx::gui::sketch3d {
 namespace {
@@ -160,7 +162,9 @@ void sketch3d_workspace(app::AppState& app, Ui& view) {
   const Rect room = view.available_rect();
   if (room.width() < render::kMinViewSize || room.height() < render::kMinViewSize) return;
   view.allocate_rect(room);
-  render::OrbitCamera& camera = app.viewport.camera;
+  // The edit turns its own camera; the projection stays the application's choice.
+  render::OrbitCamera& camera = s.camera;
+  camera.orthographic = app.orthographic;
 
   // The cube and the finish bar take the pointer over them before the view does.
   const chrome::CubeInput cube = chrome::view_cube_input(view, room, camera, "sketch3d");
@@ -190,7 +194,11 @@ void sketch3d_workspace(app::AppState& app, Ui& view) {
     show_hint(s);
   }
   chrome::view_cube_paint(view, room, camera, cube.hover);
-  if (cube.command) (void)app::apply_view_command(app.viewport, *cube.command);
+  if (cube.command) {
+    std::span<const std::array<float, 3>> model;
+    if (app.viewport.mesh) model = app.viewport.mesh->positions;
+    (void)app::apply_view_command(camera, model, *cube.command);
+  }
   if (const std::optional<bool> choice = kit::sketch_finish_bar(view, room, bar))
     s.close_request = *choice ? app::CloseRequest::Keep : app::CloseRequest::Discard;
   // A gesture keeps frames coming so the sketch follows the pointer.
