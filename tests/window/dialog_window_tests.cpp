@@ -558,6 +558,43 @@ TEST_F(DialogWindowTest, AClickInsideAProfileExtrudesItAloneAndAgainTheWholeSket
   EXPECT_EQ(close(), 0);
 }
 
+// The extrusion's depth arrow stands over the large profile: a click on it is the arrow's, so the
+// profile under it stays unchosen, and a click inside the small profile then chooses that one alone.
+TEST_F(DialogWindowTest, AClickOnTheDepthArrowChoosesNoProfileUnderIt) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-60, -40],
+                                                                   "width": 120, "height": 80},
+                                                                  {"type": "rectangle", "corner": [70, -5],
+                                                                   "width": 10, "height": 10}])")}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  const auto sketch_row = settled_widget("tree-row", "p0/f1");
+  ASSERT_TRUE(sketch_row);
+  click(*sketch_row);
+  const auto tool = settled_widget("ribbon-tool", "Extrusion");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const double depth = extrusion()["depth"].get<double>();
+  const auto arrow = settled_widget("drag-handle", "depth");
+  const auto tip = settled_widget("drag-handle-tip", "depth");
+  ASSERT_TRUE(arrow && tip);
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  // Near the shaft's foot, over the large rectangle's inside.
+  const float bx = 2 * arrow->cx() - tip->cx(), by = 2 * arrow->cy() - tip->cy();
+  click(bx + 0.3f * (tip->cx() - bx), by + 0.3f * (tip->cy() - by));
+  wait_idle();
+  const auto small = project_in(*view, {75, 0, 0});
+  click(small[0], small[1]);
+  const Json chosen = wait_list(2, "Extrude", "profiles", 1);
+  EXPECT_EQ(chosen.size(), 1u) << extrusion().dump();
+  double seen = -1.0;
+  wait_until([&] { return std::abs((seen = volume()) - 10 * 10 * depth) <= 1e-6; });
+  EXPECT_NEAR(seen, 10 * 10 * depth, 1e-6) << extrusion().dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // A loft started on the circle sketch just made holds it alone and asks for a second profile; a click
 // inside the rectangle below and beside it gives it the second section and the warning goes; the list's
 // cross takes the chosen row, the circle, off, and a click inside the circle brings it back.

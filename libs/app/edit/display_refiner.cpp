@@ -109,20 +109,24 @@ void display_refiner_view(DisplayRefiner& refiner, const render::Viewport& viewp
   if (!same) send_view(refiner);
 }
 
-bool refine_view_tick(DisplayRefiner& refiner, const render::Viewport& viewport,
-                      std::chrono::steady_clock::time_point now) {
-  if (!refiner.current || viewport.rect.height < 1.0f) return false;
+std::optional<std::chrono::milliseconds> refine_view_tick(DisplayRefiner& refiner, const render::Viewport& viewport,
+                                                          std::chrono::steady_clock::time_point now) {
+  if (!refiner.current || viewport.rect.height < 1.0f) return std::nullopt;
+  const auto refined_due = [&]() -> std::optional<std::chrono::milliseconds> {
+    if (refiner.client.refining()) return kRefinedPoll;
+    return std::nullopt;
+  };
   const tessellate::RefineView view = refine_view(viewport);
   if (!refiner.seen || *refiner.seen != view) {
     refiner.seen = view;
     refiner.seen_at = now;
-    return true;
+    return kSettleRepaint;
   }
   if (refiner.view && *refiner.view == view && refiner.view_generation == refiner.client.generation())
-    return refiner.client.refining();
-  if (now - refiner.seen_at < kRefineStill) return true;
+    return refined_due();
+  if (now - refiner.seen_at < kRefineStill) return kSettleRepaint;
   display_refiner_view(refiner, viewport);
-  return refiner.client.refining();
+  return refined_due();
 }
 
 std::vector<tessellate::SharedDisplayMesh> display_refiner_drain(DisplayRefiner& refiner,

@@ -87,16 +87,17 @@ TEST(DisplayRefinement, AViewIsSentOnceItHasStoodStillFor150Ms) {
   // The view moves frame after frame, then stands still: 100 ms sends nothing, 150 ms sends it once.
   for (int i = 0; i < 3; ++i) {
     app.viewport.camera.yaw += 0.1f;
-    EXPECT_TRUE(refine_view_tick(refiner, app.viewport, t0 + std::chrono::milliseconds(16 * i)));
+    // One frame asked for, late enough to find the view standing still.
+    EXPECT_EQ(refine_view_tick(refiner, app.viewport, t0 + std::chrono::milliseconds(16 * i)), kSettleRepaint);
   }
   const auto still = t0 + std::chrono::milliseconds(32);
-  EXPECT_TRUE(refine_view_tick(refiner, app.viewport, still + std::chrono::milliseconds(100)));
+  EXPECT_EQ(refine_view_tick(refiner, app.viewport, still + std::chrono::milliseconds(100)), kSettleRepaint);
   EXPECT_FALSE(refiner.client.running());
   // Sent once; frames keep coming while its refined scenes are due, so that they are shown.
-  EXPECT_TRUE(refine_view_tick(refiner, app.viewport, still + kRefineStill));
+  EXPECT_EQ(refine_view_tick(refiner, app.viewport, still + kRefineStill), kRefinedPoll);
   EXPECT_TRUE(refiner.client.running());
   EXPECT_EQ(refiner.client.unanswered_views(), 1u);
-  EXPECT_TRUE(refine_view_tick(refiner, app.viewport, still + std::chrono::seconds(1)));
+  EXPECT_EQ(refine_view_tick(refiner, app.viewport, still + std::chrono::seconds(1)), kRefinedPoll);
   EXPECT_EQ(refiner.client.unanswered_views(), 1u);
   wait_for_rebuild(app);
   EXPECT_GT(triangles(app), refiner.current->triangles.size() / 3);

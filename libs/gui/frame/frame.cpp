@@ -640,12 +640,11 @@ void show_part_view(app::AppState& app, Ui& view) {
   }
   const bool view_click = shown && shown->response.clicked && !shown->dragged;
   if (shown) widgets::register_widget(view, "view", "part-view", shown->response);
-  // A click that places a point or changes the open dialog's profile choice picks nothing else.
-  const bool dialog_click = view_click && dialogs::dialog_view_click(app, shown->rect);
-  if (dialog_click) app.viewport.selection = picked_before;
   // Under the handles and the measures: the planes, axes and points of the part.
   if (shown) dialogs::paint_construction_overlay(app, view, shown->rect);
-  if (shown) interaction::after_part_view(app, view, before, shown->rect, view_click && !dialog_click);
+  if (shown)
+    interaction::after_part_view(app, view, before, shown->rect, view_click,
+                                 [&] { return dialogs::dialog_view_click(app, shown->rect); });
   app::in_place_pick(app, picked_before);
   if (shown) dialogs::paint_profile_choice_overlay(app, view, shown->rect);
   if (shown) dialogs::paint_face_tints(app, view, shown->rect);
@@ -661,9 +660,10 @@ void show_part_view(app::AppState& app, Ui& view) {
   // The view's picks reach the open dialog before it draws them.
   app::feed_selection_changes(app);
   if (!app.touch_layouts) browser::feature_window(app, view.ctx(), room);
-  // While the view moves, frames keep coming so that it is refined once it stands still.
-  if (app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
-    view.ctx().repaint().request_after(std::chrono::milliseconds(16));
+  // A view that moved is refined once it stands still: one frame after it has, then frames while the
+  // refined scenes are due.
+  if (const auto next = app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
+    view.ctx().repaint().request_after(*next);
 }
 
 // The history bar under the workspace, a bottom panel of its own declared before the workspace body so

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -195,7 +196,7 @@ BeforeViewClick before_view_click(app::AppState& app) {
 }
 
 void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick& before, pennox::Rect rect,
-                     bool clicked) {
+                     bool clicked, const std::function<bool()>& dialog_click) {
   // Touch input, once seen, widens every pick of the view for the rest of the run.
   if (pennox::touch_seen()) app.interaction->touch_seen = true;
   const render::ScreenRect screen{rect.x0, rect.y0, rect.width(), rect.height()};
@@ -207,6 +208,13 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   handled = show_plane_handles(app, view, rect, clicked && !handled) || handled;
   if (handled) app.viewport.selection.picks = before.selection;
   clicked = clicked && !handled;
+  // The measure tool sees every click the arrows left, after the pickers below have had theirs.
+  const bool measured = clicked;
+  // A click that places a point or changes the open dialog's profile choice picks nothing else.
+  if (clicked && dialog_click && dialog_click()) {
+    app.viewport.selection.picks = before.selection;
+    clicked = false;
+  }
   const ImGuiIO& io = ImGui::GetIO();
   const bool pointer_known = ImGui::IsMousePosValid(&io.MousePos);
   const bool plane_chosen = clicked && (pointer_known ? app::plane_pick_click(app, screen, {io.MousePos.x, io.MousePos.y})
@@ -239,7 +247,7 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
     const bool over = pointer_known && rect.contains({io.MousePos.x, io.MousePos.y});
     app::update_hover(app, screen, over ? std::optional<app::ScreenPoint>{{io.MousePos.x, io.MousePos.y}} : std::nullopt);
   }
-  if (clicked && !plane_chosen && app.commands.measure_mode) app::measure_after_pick(app, before.selection, before.references);
+  if (measured && !plane_chosen && app.commands.measure_mode) app::measure_after_pick(app, before.selection, before.references);
   const OverlayFonts fonts{widgets::font(view, theme::GEIST_MONO_MEDIUM, 12.0f),
                            widgets::font(view, theme::PROPORTIONAL, 11.0f)};
   const MeasureText measure = [&](pennox::FontId f, std::string_view t) { return view.text_size(f, t); };

@@ -3,6 +3,7 @@
 // the view handled the pointer, the click handed to the measure tool, the dimension and pinned measures
 // drawn over the view. The tool's window is the frame's to open, over the View band.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,9 +57,11 @@ std::vector<pennox::Rect> draw_measurement_overlay(app::AppState& app, pennox::U
                                                    const render::ScreenRect& screen, const OverlayFonts& fonts,
                                                    const MeasureText& measure);
 
-// After the view's widget: `clicked` is a click (not a drag) in it this frame. The hover follows the
-// pointer while no button is held; the hovered item is lit over the view.
+// After the view's widget: `clicked` is a click (not a drag) in it this frame. The drag arrows and the
+// plane's grips take it first, then `dialog_click` (the open dialog's own pickers, true when one took
+// it), then the view's pickers. The hover follows the pointer while no button is held; the hovered item
+// is lit over the view.
 void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick& before, pennox::Rect rect,
-                     bool clicked);
+                     bool clicked, const std::function<bool()>& dialog_click = {});
 
 }  // namespace vx::gui::interaction
