@@ -651,6 +651,27 @@ TEST_F(WindowTest, TheFileDialogOpensSavesPinsAndDeletes) {
   EXPECT_EQ(close(), 0);
 }
 
+// A folder gone while its listing shows: F5 shows why it cannot be opened and "Try again" in place of
+// the entries it held, not those entries as if they were still there.
+TEST_F(WindowTest, TheFileDialogsRefreshOfAFolderGoneShowsItsErrorInsteadOfItsOldEntries) {
+  const fs::path gone = home_.path() / "Documents" / "gone";
+  fs::create_directories(gone);
+  testing::write_all(gone / "inside.vxtl", "{}");
+  start();
+  key("ctrl+o");
+  const auto folder = settled_widget("row", "gone");
+  ASSERT_TRUE(folder);
+  double_click_until(*folder, [&] { return widget("row", "inside.vxtl").has_value(); });
+  ASSERT_TRUE(settled_widget("row", "inside.vxtl"));
+  fs::remove_all(gone);
+  key("F5");
+  EXPECT_TRUE(wait_widget("label", "Ce dossier est inaccessible"));
+  EXPECT_TRUE(wait_widget("button", "Réessayer"));
+  EXPECT_FALSE(widget("row", "inside.vxtl"));
+  key("Escape");
+  EXPECT_EQ(close(), 0);
+}
+
 // The pictures these tests write are pure red; scaled and filtered they stay near it.
 bool reddish(Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }
 

@@ -510,6 +510,7 @@ void command_bar(FileDialog& d, Ui& body, float width) {
   // A bounded row: a row centres across, and the rest of the body would put the buttons mid-dialog.
   Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.cursor().x + width, body.cursor().y + 28.0f},
                       Layout::row());
+  row.set_spacing({2.0f, row.spacing().y});
   const bool at_computer = is_computer(d.place);
   {
     // The one command named in full: it is what a save into a new place starts with.
@@ -538,7 +539,8 @@ void command_bar(FileDialog& d, Ui& body, float width) {
                               {ViewMode::LargeIcons, "grid-2x2", ui("Grandes icônes", "Large icons")}};
   for (const auto& v : views) {
     const Response r = switch_button(row, v.icon, v.label, d.store.view == v.mode);
-    if (r.clicked && d.store.view != v.mode) {
+    // The mode already chosen is saved again too: the click is the user's word that this is the view.
+    if (r.clicked) {
       d.store.view = v.mode;
       save_dialog_store(d);
     }
@@ -571,7 +573,15 @@ void command_bar(FileDialog& d, Ui& body, float width) {
   if (d.custom_filter) {
     const Response chip = widgets::status_chip(right, widgets::StatusKind::Info, "filter", d.custom_filter->name);
     widgets::register_widget(right, "chip", "pennox_file_dialog_filter_chip", chip);
-    if (tool_button(right, "x", ui("Retirer ce filtre", "Clear this filter")).clicked) d.custom_filter.reset();
+    const std::string_view clear = ui("Retirer ce filtre", "Clear this filter");
+    const Response x = widgets::small_icon_button(right, "x", pal().text_muted());
+    widgets::register_widget(right, "button", clear, x);
+    if (x.hovered) {
+      ImGui::BeginTooltip();
+      ImGui::TextUnformatted(clear.data(), clear.data() + clear.size());
+      ImGui::EndTooltip();
+    }
+    if (x.clicked) d.custom_filter.reset();
   }
   row.take(right);
   body.take(row);
@@ -1037,10 +1047,11 @@ void empty_listing(FileDialog& d, Ui& area, Rect list) {
   }
 }
 
-// Opens the listing's scrolled child window over `list`, true then. An empty listing is drawn without it,
-// which would take the pointer from the retry button: its clicks and menus handled, false.
+// Opens the listing's scrolled child window over `list`, true then. A failed listing (the entries it had
+// before are kept but not shown) or an empty one is drawn without it, which would take the pointer from the
+// retry button: its clicks and menus handled, false.
 bool open_listing(FileDialog& d, Ui& area, Rect list, const char* name) {
-  if (visible_entries(d).empty()) {
+  if (d.listing_error || visible_entries(d).empty()) {
     empty_listing(d, area, list);
     background_clicks(d, ImGui::IsMouseHoveringRect({list.x0, list.y0}, {list.x1, list.y1}) && !any_popup_open(),
                       pennox::long_pressed(list));

@@ -91,7 +91,7 @@ void mono_cell(Ui& ui, std::string_view text, bool emphasised) {
 void slim_progress_bar(Ui& ui, float fraction, float width, float height, Color colour) {
   const Rect r = ui.allocate({width, height});
   const float radius = std::clamp(std::ceil(height * 0.5f), 0.0f, 255.0f);
-  ui.paint(pennox::Shape::filled(r, pal().slot(15), radius));
+  ui.paint(pennox::Shape::filled(r, pal().separator(), radius));
   const float f = std::isnan(fraction) ? 0.0f : std::clamp(fraction, 0.0f, 1.0f);
   if (f > 0.0f) ui.paint(pennox::Shape::filled({r.x0, r.y0, r.x0 + f * r.width(), r.y1}, colour, radius));
 }

@@ -335,10 +335,37 @@ TEST_F(ViewTest, AnEmptyFolderSaysSoAndATypedWildcardShowsItsChip) {
   ASSERT_TRUE(h_.widget("button", "Unpin from Quick access"));
   EXPECT_TRUE(h_.widget("button", "Unpin from Quick access")->selected);
   EXPECT_EQ(d_.store.pinned.size(), 1u);
-  click(h_.widget("button", "Clear this filter"));
+  // The clear button is the small frameless "x" in the muted text colour, not a full tool button.
+  const auto* clear = h_.widget("button", "Clear this filter");
+  ASSERT_TRUE(clear);
+  bool muted_x = false;
+  for (const auto& s : h_.ctx().shapes())
+    if (s.kind == pennox::ShapeKind::Image && s.rect.x0 >= clear->rect.x0 && s.rect.x1 <= clear->rect.x1 &&
+        s.color == theme::active_palette().text_muted())
+      muted_x = true;
+  EXPECT_TRUE(muted_x);
+  click(clear);
   EXPECT_FALSE(d_.custom_filter);
   EXPECT_FALSE(h_.widget("chip", "pennox_file_dialog_filter_chip"));
   EXPECT_TRUE(row("plate.vxtl"));
+}
+
+TEST_F(ViewTest, TheCommandBarStandsItsControls2ApartAndSavesTheChosenModeAgain) {
+  settle();
+  const auto* rename = h_.widget("button", "Rename (F2)");
+  const auto* remove = h_.widget("button", "Delete (Del)");
+  const auto* details = h_.widget("button", "Details");
+  const auto* icons = h_.widget("button", "Icons");
+  ASSERT_TRUE(rename && remove && details && icons);
+  EXPECT_FLOAT_EQ(remove->rect.x0 - rename->rect.x1, 2.0f);
+  EXPECT_FLOAT_EQ(icons->rect.x0 - details->rect.x1, 2.0f);
+  // A click on the mode already shown writes the settings again and changes nothing else.
+  ASSERT_EQ(d_.store.view, ViewMode::Details);
+  const fs::path store = home_.path() / ".config" / "Pennox" / "file-dialog.json";
+  fs::remove(store);
+  click(details);
+  EXPECT_EQ(d_.store.view, ViewMode::Details);
+  EXPECT_TRUE(fs::exists(store));
 }
 
 TEST_F(ViewTest, EmptyStatesSayWhyAndAFailedFolderIsTriedAgain) {
@@ -368,6 +395,20 @@ TEST_F(ViewTest, EmptyStatesSayWhyAndAFailedFolderIsTriedAgain) {
   settle();
   EXPECT_FALSE(d_.listing_error);
   EXPECT_TRUE(row("found.txt"));
+
+  // The same folder gone and refreshed with F5: its error and "Try again" take the view, in either view
+  // mode, and the entries it held before are not shown as if they were still there.
+  fs::remove_all(locked / "missing");
+  key(GLFW_KEY_F5);
+  settle();
+  ASSERT_TRUE(d_.listing_error);
+  for (const ViewMode mode : {ViewMode::Details, ViewMode::Icons}) {
+    d_.store.view = mode;
+    frames(3);
+    EXPECT_TRUE(h_.widget("label", "This folder cannot be opened"));
+    EXPECT_TRUE(h_.widget("button", "Try again"));
+    EXPECT_FALSE(row("found.txt"));
+  }
 }
 
 TEST_F(ViewTest, ThisPcShowsEachVolumesSpaceAndHiddenEntriesAreMuted) {
@@ -394,7 +435,7 @@ TEST_F(ViewTest, ThisPcShowsEachVolumesSpaceAndHiddenEntriesAreMuted) {
   if (!first.drive->total || *first.drive->total == 0) GTEST_SKIP() << "the first volume tells no size";
   EXPECT_TRUE(h_.widget("usage-bar", first.name) || h_.widget("usage-bar-full", first.name));
   // The framework's slim bar: its track in the palette's track fill, rounded by half its height (the
-  // Night palette, whose track fill and separator differ).
+  // Night palette, whose track fill differs from the lighter slot before it).
   theme::PALETTE_INDEX = 1;
   frames(2);
   const auto* usage = h_.widget("usage-bar", first.name) ? h_.widget("usage-bar", first.name)
@@ -403,7 +444,7 @@ TEST_F(ViewTest, ThisPcShowsEachVolumesSpaceAndHiddenEntriesAreMuted) {
   bool track = false;
   for (const auto& shape : h_.ctx().shapes())
     if (shape.kind == pennox::ShapeKind::Fill && shape.rect == usage->rect &&
-        shape.color == theme::active_palette().slot(15) && shape.radius == 2.0f)
+        shape.color == theme::active_palette().separator() && shape.radius == 2.0f)
       track = true;
   theme::PALETTE_INDEX = 0;
   EXPECT_TRUE(track);
