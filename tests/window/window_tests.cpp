@@ -672,6 +672,32 @@ TEST_F(WindowTest, TheFileDialogsRefreshOfAFolderGoneShowsItsErrorInsteadOfItsOl
   EXPECT_EQ(close(), 0);
 }
 
+// The open dialog last finished in a folder opens there again, though the document shown has since been
+// saved in another: the document's folder serves only a dialog that remembers none.
+TEST_F(WindowTest, TheFileDialogOpensWhereItWasLastFinishedBeforeTheDocumentsFolder) {
+  const fs::path parts = home_.path() / "Documents" / "parts";
+  const fs::path other = home_.path() / "Documents" / "other";
+  fs::create_directories(parts);
+  fs::create_directories(other);
+  start();
+  ASSERT_TRUE(call("save_document", {{"path", (parts / "bracket.vxtl").string()}}));
+  // Save as: the dialog opens in the document's folder, which it remembers once finished there.
+  key("ctrl+shift+s");
+  ASSERT_TRUE(settled_widget("row", "bracket.vxtl"));
+  ASSERT_TRUE(answer_file_dialog("copy"));
+  EXPECT_EQ(wait_title("copy - Vextrel"), "copy - Vextrel");
+  ASSERT_TRUE(fs::exists(parts / "copy.vxtl"));
+  // Saved elsewhere without the dialog: the document now lives in `other`.
+  ASSERT_TRUE(call("save_document", {{"path", (other / "moved.vxtl").string()}}));
+  EXPECT_EQ(wait_title("moved - Vextrel"), "moved - Vextrel");
+  key("ctrl+o");
+  ASSERT_TRUE(wait_until([&] { return widget("row", "copy.vxtl") || widget("row", "moved.vxtl"); }));
+  EXPECT_TRUE(settled_widget("row", "copy.vxtl")) << "the folder the dialog was last finished in";
+  EXPECT_FALSE(widget("row", "moved.vxtl"));
+  key("Escape");
+  EXPECT_EQ(close(), 0);
+}
+
 // The pictures these tests write are pure red; scaled and filtered they stay near it.
 bool reddish(Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }
 

@@ -240,9 +240,9 @@ void script_export_dialog(AppState& app, std::uint8_t kind) {
                     kind});
 }
 
-std::optional<std::string> dialog_start_folder(const AppState& app, const FileDialog& dialog) {
+std::optional<std::string> dialog_start_folder(const AppState& app, const FileDialog& dialog, bool remembered) {
   if (dialog.start_folder) return dialog.start_folder;
-  if (!app.document_path) return std::nullopt;
+  if (remembered || !app.document_path) return std::nullopt;
   const std::filesystem::path folder = app.document_path->parent_path();
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return std::nullopt;

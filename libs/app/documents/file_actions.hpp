@@ -149,9 +149,10 @@ void import_file_dialog(AppState& app, ImportPurpose purpose);
 void insert_drawing_dialog(AppState& app);
 // kind 0: a Fusion 360 script, 1: a SolidWorks macro.
 void script_export_dialog(AppState& app, std::uint8_t kind);
-// Where the dialog opens: its own start folder, else the folder of the document shown when it has been
-// saved and that folder is still there; none leaves the choice to the dialog (its last folder, or home).
-std::optional<std::string> dialog_start_folder(const AppState& app, const FileDialog& dialog);
+// Where the dialog opens: its own start folder; else, when the dialog's id remembers no folder it was
+// last finished in (`remembered`), the folder of the document shown when it has been saved and that
+// folder is still there; none leaves the choice to the dialog (its last folder, or home).
+std::optional<std::string> dialog_start_folder(const AppState& app, const FileDialog& dialog, bool remembered);
 // The frame's answer to a confirmed dialog: the action of its purpose with the chosen path.
 void confirm_file_dialog(AppState& app, const std::filesystem::path& path);
 

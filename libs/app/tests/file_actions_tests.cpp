@@ -72,25 +72,27 @@ TEST(FileActions, OnlyActionsThatWouldLoseWorkWaitForThePrompt) {
 
 // Quitting skips the prompt only once the session writer has the current copy of every modified
 // document on disk; a write that failed keeps the prompt for the rest of the session.
-// The open and export dialogs start in the folder of the document shown once it has one, not in the home folder.
+// The open and export dialogs start in the folder of the document shown once it has one, not in the home
+// folder, unless the dialog's id remembers the folder it was last finished in.
 TEST(FileActions, DialogsStartInTheFolderOfTheSavedDocument) {
   TempFolder folder;
   AppState app = fresh();
   open_document_dialog(app);
   ASSERT_TRUE(app.files->dialog);
-  EXPECT_FALSE(dialog_start_folder(app, *app.files->dialog)) << "an untitled document leaves it to the dialog";
+  EXPECT_FALSE(dialog_start_folder(app, *app.files->dialog, false)) << "an untitled document leaves it to the dialog";
   app.document_path = folder.path() / "plate.vxtl";
-  EXPECT_EQ(dialog_start_folder(app, *app.files->dialog), persist::path_text(folder.path()));
+  EXPECT_EQ(dialog_start_folder(app, *app.files->dialog, false), persist::path_text(folder.path()));
+  EXPECT_FALSE(dialog_start_folder(app, *app.files->dialog, true)) << "the remembered folder comes first";
   script_export_dialog(app, 0);
   ASSERT_TRUE(app.files->dialog);
   EXPECT_TRUE(app.files->dialog->save);
-  EXPECT_EQ(dialog_start_folder(app, *app.files->dialog), persist::path_text(folder.path()));
+  EXPECT_EQ(dialog_start_folder(app, *app.files->dialog, false), persist::path_text(folder.path()));
   // A folder choice keeps its own start; a document whose folder is gone leaves it to the dialog.
   FileDialog chooser = *app.files->dialog;
   chooser.start_folder = "/somewhere/else";
-  EXPECT_EQ(dialog_start_folder(app, chooser), "/somewhere/else");
+  EXPECT_EQ(dialog_start_folder(app, chooser, true), "/somewhere/else");
   app.document_path = folder.path() / "gone" / "plate.vxtl";
-  EXPECT_FALSE(dialog_start_folder(app, *app.files->dialog));
+  EXPECT_FALSE(dialog_start_folder(app, *app.files->dialog, false));
 }
 
 TEST(FileActions, QuitTrustsOnlyRecoveryCopiesTheWriterConfirmed) {
@@ -569,8 +571,13 @@ TEST(Saving, AFailedSaveChangesNothingAndDropsTheWaitingAction) {
   EXPECT_FALSE(app.files->after_save);
   EXPECT_TRUE(document_modified(app));
   EXPECT_EQ(status_kind(app), StatusKind::Critical);
-  EXPECT_EQ(status_text(app), "ecriture de " + (folder.path() / "missing" / "a.vxtl").string() +
-                                  " impossible : dossier introuvable");
+  // The file's name and the failure, in the interface's language.
+  EXPECT_EQ(status_text(app), "a.vxtl : dossier introuvable");
+  {
+    i18n::LanguageScope english(true);
+    EXPECT_FALSE(save_document_to(app, folder.path() / "missing" / "a.vxtl"));
+    EXPECT_EQ(status_text(app), "a.vxtl : folder not found");
+  }
   EXPECT_EQ(app.document->parts[0].name, "a");  // named before the write, as one undo step
   EXPECT_EQ(app.journal->revision, revision + 1);
   EXPECT_TRUE(fs::is_empty(folder.path()));
@@ -581,7 +588,7 @@ TEST(Saving, AFailedSaveChangesNothingAndDropsTheWaitingAction) {
   app.files->after_save = file_action::Close{};
   EXPECT_FALSE(save_document_to(app, fifo));
   EXPECT_FALSE(app.files->after_save);
-  EXPECT_EQ(status_text(app), fifo.string() + " n'est pas un fichier ordinaire");
+  EXPECT_EQ(status_text(app), "pipe.vxtl : ce n'est pas un fichier ordinaire");
   EXPECT_EQ(app.document->parts[0].name, "a");
   EXPECT_EQ(app.journal->revision, revision + 1);
   EXPECT_TRUE(fs::is_fifo(fifo));

@@ -380,9 +380,11 @@ void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
     d.title = pending->title;
     for (const app::FileFilter& f : pending->filters) d.filters.push_back({f.name, f.patterns});
     d.default_name = pending->proposed_name;
-    d.initial_folder = app::dialog_start_folder(app, *pending);
     d.id = pending->id;
     d.allow_remote = false;
+    // The folder this dialog was last finished in comes before the shown document's folder.
+    const bool remembered = file_dialog::remembered_place(file_dialog::load_store(), d.id, d.allow_remote).has_value();
+    d.initial_folder = app::dialog_start_folder(app, *pending, remembered);
     // The study exports leave the places pane's Network section out.
     d.remote_enabled = pending->purpose != app::DialogPurpose::StudyExport;
     frame.file_dialog = std::move(open);

@@ -119,6 +119,14 @@ Place folder_target(const FileDialog& d, const ListEntry& e) {
 
 }  // namespace
 
+std::optional<Place> remembered_place(const Store& store, const std::string& id, bool allow_remote) {
+  const auto it = store.last_dirs.find(id);
+  if (it == store.last_dirs.end()) return std::nullopt;
+  if (const auto* l = as_local(it->second); l && is_folder(l->value)) return it->second;
+  if (as_remote(it->second) && allow_remote) return it->second;
+  return std::nullopt;
+}
+
 void first_show(FileDialog& d) {
   d.initialised = true;
   if (d.filters.empty() && d.mode != FileDialogMode::ChooseFolder) d.filters.push_back(default_file_filter());
@@ -130,14 +138,10 @@ void first_show(FileDialog& d) {
   d.focus_name_text = d.mode == FileDialogMode::SaveAs;
   if (!d.default_name.empty()) d.pending_select = pending::Select{d.default_name};
   std::optional<Place> start;
-  if (d.initial_folder) {
+  if (d.initial_folder)
     start = local_place(*d.initial_folder);
-  } else if (auto it = d.store.last_dirs.find(d.id); it != d.store.last_dirs.end()) {
-    if (const auto* l = as_local(it->second); l && is_folder(l->value))
-      start = it->second;
-    else if (as_remote(it->second) && d.allow_remote)
-      start = it->second;
-  }
+  else
+    start = remembered_place(d.store, d.id, d.allow_remote);
   if (!start) start = local_place(default_start_folder(d.sources));
   navigate(d, *start, false);
 }

@@ -242,6 +242,9 @@ std::string_view dialog_icon(FileDialogMode mode);
 std::optional<FileDialogResponse> begin_frame(FileDialog& d);
 // After drawing: the response set during this frame, else Pending.
 FileDialogResponse end_frame(FileDialog& d);
+// The folder a dialog of this id was last finished in, when it can be reopened: a local folder that still
+// exists, or a remote place where remote places are allowed.
+std::optional<Place> remembered_place(const Store& store, const std::string& id, bool allow_remote);
 void first_show(FileDialog& d);
 void apply_messages(FileDialog& d, std::vector<DialogMessage> messages);
 
