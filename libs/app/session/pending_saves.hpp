@@ -9,8 +9,8 @@ namespace vx::app {
 
 inline std::atomic<std::uint64_t> pending_saves{0};
 
-// Waits, 5 ms between looks, until pending_saves is zero; false when `deadline` passed first. Safe in a
-// signal handler (an atomic load and nanosleep).
+// Waits, 5 ms between looks, until pending_saves is zero; false once the time since the call, on the
+// monotonic clock, passed `deadline`. Safe in a signal handler (an atomic load, clock_gettime and nanosleep).
 bool wait_for_pending_saves(std::chrono::milliseconds deadline) noexcept;
 
 }  // namespace vx::app

@@ -151,7 +151,13 @@ TEST(CrashReport, PendingSavesWait) {
   pending_saves = 0;
   EXPECT_TRUE(wait_for_pending_saves(0ms));
   pending_saves = 2;
-  EXPECT_FALSE(wait_for_pending_saves(20ms));
+  // The wait ends on the time passed since the call: a deadline shorter than one 5 ms pause is still
+  // waited out, and a longer one is not cut to a whole count of pauses.
+  for (const auto deadline : {3ms, 8ms, 20ms}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(wait_for_pending_saves(deadline));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, deadline) << deadline.count() << " ms";
+  }
   std::thread writer([] {
     std::this_thread::sleep_for(20ms);
     pending_saves = 0;
