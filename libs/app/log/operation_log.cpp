@@ -151,11 +151,15 @@ std::optional<std::filesystem::path> open_operation_log(const std::filesystem::p
   write_line(fd, fmt::format("Vextrel {} - {:04}-{:02}-{:02} {} - linux x86_64", control::kVersion, opened.year,
                              opened.month, opened.day, format_log_time(opened)));
 
-  std::lock_guard lock(log.mutex);
-  for (const OperationLogEntry& entry : log.entries) write_line(fd, log_entry_line(entry));
-  if (log.file.fd >= 0) ::close(log.file.fd);
-  log.file = LogFile{fd, path};
-  log.revision.fetch_add(1, std::memory_order_release);
+  {
+    std::lock_guard lock(log.mutex);
+    for (const OperationLogEntry& entry : log.entries) write_line(fd, log_entry_line(entry));
+    if (log.file.fd >= 0) ::close(log.file.fd);
+    log.file = LogFile{fd, path};
+    log.revision.fetch_add(1, std::memory_order_release);
+  }
+  // The fatal-signal handler's copy of the path, which it names in its report.
+  refresh_prepared_operation_log_path();
   return path;
 }
 

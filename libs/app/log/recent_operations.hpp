@@ -1,6 +1,6 @@
 #pragma once
-// The operation log's last lines (last_operation_lines) kept ready for the crash report of the
-// fatal-signal handler, which may take no lock and allocate nothing.
+// The operation log's last lines (last_operation_lines) and its file's path kept ready for the crash
+// report of the fatal-signal handler, which may take no lock and allocate nothing.
 #include <string_view>
 
 namespace vx::app {
@@ -9,5 +9,10 @@ namespace vx::app {
 void refresh_prepared_operation_lines();
 // The prepared text, each line ended by "\n"; valid until two more refreshes.
 std::string_view prepared_recent_operation_lines() noexcept;
+
+// Copies the path of the operation log's file (operation_log_path) into the prepared path.
+void refresh_prepared_operation_log_path();
+// The prepared path; empty while the log writes to no file.
+std::string_view prepared_operation_log_path() noexcept;
 
 }  // namespace vx::app

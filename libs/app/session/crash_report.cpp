@@ -373,7 +373,13 @@ void on_fatal_signal(int sig, siginfo_t* info, void* context) noexcept {
   if (context) ip = static_cast<unsigned long long>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
 #endif
   r.put_hex(ip);
-  r.put("\n\nDernieres operations :\n");
+  r.put("\n");
+  if (const std::string_view log_path = prepared_operation_log_path(); !log_path.empty()) {
+    r.put("Journal : ");
+    r.put(log_path);
+    r.put("\n");
+  }
+  r.put("\nDernieres operations :\n");
   r.put(prepared_recent_operation_lines());
   r.put("\nPile d'appels :\n");
 
@@ -528,6 +534,7 @@ void install_crash_hook(const std::filesystem::path& folder, const std::optional
   void* frames[4];
   (void)::backtrace(frames, 4);
   refresh_prepared_operation_lines();
+  refresh_prepared_operation_log_path();
   state = prepared.release();  // lives as long as the process
 
   state->previous_hook = jobs::set_crash_hook(&on_fatal_error);

@@ -219,6 +219,30 @@ TEST_F(CrashDeathTest, AFaultWritesTheReportWithSignalSafeCalls) {
   EXPECT_NE(text.find("vx_app_tests"), std::string::npos) << text;  // frames of the program
 }
 
+// A fault while the operation log writes to a file names that file after the location, as a broken
+// invariant's report does; the log opened after the hook was installed.
+TEST_F(CrashDeathTest, AFaultsReportNamesTheOperationLogFile) {
+  const fs::path logs = dir.path() / "logs";
+  EXPECT_EXIT(
+      {
+        install_crash_hook(folder);
+        if (!open_operation_log(logs)) std::abort();
+        void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::munmap(page, 4096);
+        *static_cast<volatile int*>(page) = 1;
+      },
+      ::testing::ExitedWithCode(3), "Message : signal SIGSEGV");
+  const auto opened = files_in(logs);
+  ASSERT_EQ(opened.size(), 1u);
+  const std::string text = only_report(folder);
+  const std::size_t location = text.find("\nEmplacement : 0x");
+  ASSERT_NE(location, std::string::npos) << text;
+  const std::size_t line_end = text.find('\n', location + 1);
+  EXPECT_EQ(text.substr(line_end, std::string("\nJournal : ").size() + opened[0].string().size() + 2),
+            "\nJournal : " + opened[0].string() + "\n\n")
+      << text;
+}
+
 // The window sets up the kernel's signal handling after the hook; the kernel's handlers must not replace it.
 TEST_F(CrashDeathTest, TheKernelsSignalSetUpAfterTheHookKeepsTheReport) {
   EXPECT_EXIT(
