@@ -540,7 +540,6 @@ ToolResult add_drawing_annotation_tool(app::AppState& app, const Json& args) {
   if (auto selected = select_drawing_and_sheet(app, args); !selected) return Fail(selected.error());
   const Json* value = arg_value(args, "annotation");
   if (!value) return Fail(missing_argument_error("annotation"));
-  if (!value->is_string() && !value->is_object()) return Fail("annotation : string or map expected");
   auto kind = doc::annotation_kind_from_value(*value);
   if (!kind) return Fail(refused_record_error("annotation", kind.error()));
   const std::uint32_t view = view_id_arg(args, "view").value_or(0);

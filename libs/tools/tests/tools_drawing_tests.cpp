@@ -575,7 +575,9 @@ TEST(DrawingTools, Refusals) {
        "refs : 1 reference(s) pour cette cote", nullptr},
       {"add_drawing_dimension", R"({"view": 1, "refs": [{"edge": 0, "point": "Start"}]})", "point inconnu : Start",
        nullptr},
-      {"add_drawing_annotation", R"({"annotation": [1]})", "annotation : string or map expected", nullptr},
+      // The shared reader's refusal of a value that is neither a name nor an object, as add_feature's.
+      {"add_drawing_annotation", R"({"annotation": [1]})", "annotation : une liste au lieu d'un nom ou un objet",
+       "annotation : a list where a name or an object is expected"},
   };
   expect_errors(app, rows);
   // Refusals leave the drawing as it was: the creation was the only step.
