@@ -41,10 +41,14 @@ bool failed(AppState& app, const std::filesystem::path& path, const std::string&
   return false;
 }
 
-// The write error names the path itself.
+// The file's name and the failure in the interface's language, as every other refusal of a save reads; a
+// NUL or another control character in the name is shown as "?", which would cut the line.
 bool write_failed(AppState& app, const std::filesystem::path& path, std::error_code error) {
   app.files->after_save.reset();
-  set_status_owned(app.status, posix::write_error_text(path, error), StatusKind::Critical);
+  set_status_owned(app.status,
+                   fmt::format("{} : {}", persist::control_characters_replaced(path_to_text(path), '?'),
+                               posix::write_failure_words(error).ui()),
+                   StatusKind::Critical);
   return false;
 }
 

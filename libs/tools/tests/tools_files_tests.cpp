@@ -209,12 +209,12 @@ TEST(ToolFiles, SaveAndImportRefusePathsThatAreNoFile) {
     std::string fr, en;
   } rows[] = {
       {"save_document", "", "enregistrement impossible : chemin vide", "cannot save: empty path"},
-      {"save_document", "/dev/null", "/dev/null n'est pas un fichier ordinaire", "/dev/null is not a regular file"},
-      {"save_document", "/dev/zero", "/dev/zero n'est pas un fichier ordinaire", "/dev/zero is not a regular file"},
-      {"save_document", fifo.string(), fifo.string() + " n'est pas un fichier ordinaire",
-       fifo.string() + " is not a regular file"},
-      {"save_document", nul, shown + " : chemin refuse, il contient un octet nul",
-       shown + ": path refused, it holds a NUL byte"},
+      {"save_document", "/dev/null", "null : ce n'est pas un fichier ordinaire", "null : not a regular file"},
+      {"save_document", "/dev/zero", "zero : ce n'est pas un fichier ordinaire", "zero : not a regular file"},
+      {"save_document", fifo.string(), fifo.filename().string() + " : ce n'est pas un fichier ordinaire",
+       fifo.filename().string() + " : not a regular file"},
+      {"save_document", nul, "a?b.stl : chemin refuse, il contient un octet nul",
+       "a?b.stl : path refused, it holds a NUL byte"},
       {"import_document", fifo.string(), fifo.string() + " : chemin refuse, c'est un tube nomme",
        fifo.string() + " : path refused, it is a named pipe"},
       {"import_document", dir.string(), dir.string() + " : chemin refuse, c'est un dossier",
