@@ -47,6 +47,12 @@ void muted(Ui& row, std::string_view text) {
   row.add_space(6);
 }
 
+// A value row's label: secondary, a step above the muted captions of the choices.
+void value_label(Ui& row, std::string_view text) {
+  (void)row.label(text, widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text_secondary());
+  row.add_space(6);
+}
+
 // The view shades the analysis in linear light and shows it sRGB-encoded: the swatch is encoded the same
 // way, so that it reads as the colour on the model.
 std::uint8_t srgb_byte(float linear) {
@@ -112,7 +118,8 @@ void section_block(app::AppState& app, Ui& ui) {
     row.add_space(6);
     (void)row.label(pick_on ? i18n::ui("Cliquez un plan ou une face plane", "Click a plane or a planar face")
                             : i18n::ui("Choisir dans la vue", "Pick in the view"),
-                    widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
+                    widgets::font(row, theme::PROPORTIONAL, 12.0f),
+                    pick_on ? theme::active_palette().accent() : theme::active_palette().text_muted());
     ui.take(row);
   }
 
@@ -120,7 +127,7 @@ void section_block(app::AppState& app, Ui& ui) {
   const auto [lo, hi] = app::section_offset_range(app);
   {
     Ui row = row_of(ui);
-    muted(row, i18n::ui("Decalage", "Offset"));
+    value_label(row, i18n::ui("Decalage", "Offset"));
     row.add_space(6);
     // The model's depth along the normal in 400 points.
     (void)kit::section_offset_field(row, offset, hi - lo > 1 ? hi - lo : 1.0);
@@ -167,7 +174,7 @@ void surface_block(app::AppState& app, Ui& ui) {
     double angle = analysis.min_angle;
     {
       Ui row = row_of(ui);
-      muted(row, i18n::ui("Angle mini (deg)", "Min angle (deg)"));
+      value_label(row, i18n::ui("Angle mini (deg)", "Min angle (deg)"));
       (void)widgets::drag_field(row, "draft-min-angle", angle, 70.0f, {.speed = 0.1, .min = 0, .max = 89, .decimals = 3});
       ui.take(row);
     }

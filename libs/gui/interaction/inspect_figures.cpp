@@ -11,6 +11,7 @@
 
 #include "app/browser/browser_action.hpp"
 #include "app/browser/browser_actions.hpp"
+#include "app/browser/row_menus.hpp"
 #include "app/interaction/body_summary.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/measure_report.hpp"
@@ -31,6 +32,7 @@
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/colour_button.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -69,24 +71,15 @@ ColorChange body_color_row(pennox::Ui& ui, bool& enabled, doc::Color& color) {
   ColorChange change = ColorChange::None;
   if (widgets::check_box(ui, "part-color", i18n::ui("Couleur", "Color"), enabled)) change = ColorChange::NewStep;
   if (!enabled) return change;
-  const theme::Palette& p = theme::active_palette();
-  const pennox::Rect a = ui.available_rect();
-  pennox::Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 26.0f)}, pennox::Layout::row());
-  const auto byte = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
-  const pennox::Rect swatch = row.allocate({44.0f, 18.0f});
-  row.paint(pennox::Shape::filled(swatch, pennox::Color{byte(color[0]), byte(color[1]), byte(color[2]), 255}, 3.0f));
-  row.paint(pennox::Shape::stroked(swatch, p.border(), 1.0f, 3.0f));
-  row.add_space(8.0f);
-  static constexpr std::string_view kFields[] = {"part-color-r", "part-color-g", "part-color-b"};
-  for (std::size_t c = 0; c < 3; ++c) {
-    double value = byte(color[c]);
-    if (widgets::number_field(row, kFields[c], value, 52.0f, {.min = 0, .max = 255, .decimals = 0})
-            .changed) {
-      color[c] = static_cast<float>(std::clamp(value, 0.0, 255.0) / 255.0);
-      if (change == ColorChange::None) change = ColorChange::Merge;
-    }
+  const std::array<std::uint8_t, 3> before{app::color_byte(color[0]), app::color_byte(color[1]),
+                                           app::color_byte(color[2])};
+  std::array<std::uint8_t, 3> bytes = before;
+  if (widgets::colour_button(ui, "part-color-value", bytes).changed) {
+    // Only the channels moved take their byte: the others keep their value, finer than a byte.
+    for (std::size_t c = 0; c < 3; ++c)
+      if (bytes[c] != before[c]) color[c] = static_cast<float>(bytes[c]) / 255.0f;
+    if (change == ColorChange::None) change = ColorChange::Merge;
   }
-  ui.take(row);
   return change;
 }
 

@@ -20,8 +20,9 @@ void body_header_row(pennox::Ui& ui, std::string_view part_name, std::string_vie
 
 // What a colour row did this frame.
 enum class ColorChange : std::uint8_t { None, NewStep, Merge };
-// "Couleur" / "Color", ticked while `enabled`; then the swatch and the red, green and blue fields (0 to
-// 255, "part-color-r", ...). Ticking or unticking asks a new step, a field a merged one.
+// "Couleur" / "Color", ticked while `enabled`; then the toolkit's colour button ("part-color-value", its
+// editor's fields "part-color-value-r", ...). Ticking or unticking asks a new step, a colour change a
+// merged one.
 ColorChange body_color_row(pennox::Ui& ui, bool& enabled, doc::Color& color);
 
 // While a body is the selection and the model is built: "Corps" / "Body", the title, the bodies' sizes

@@ -33,6 +33,11 @@ struct Panel {
       analysis_panel(app, column);
     });
   }
+  // Whether a text of that content was painted in that colour in the last frame.
+  bool painted(std::string_view text, pennox::Color colour) {
+    return std::ranges::any_of(h.shapes(pennox::ShapeKind::Text),
+                               [&](const pennox::Shape& s) { return s.text == text && s.color == colour; });
+  }
   void click(std::string_view role, std::string_view label) {
     draw();
     const auto* w = h.widget(role, label);
@@ -44,6 +49,8 @@ struct Panel {
 
 TEST(AnalysisPanel, TheSectionBlockPicksInTheViewAndCloses) {
   Panel t;
+  t.h.ctx().set_record_shapes(true);
+  const theme::Palette& pal = theme::active_palette();
   t.draw();
   EXPECT_FALSE(t.h.widget("button", "section-close"));  // no section, no block
   t.app.section.plane = doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}};
@@ -51,10 +58,15 @@ TEST(AnalysisPanel, TheSectionBlockPicksInTheViewAndCloses) {
   t.draw();
   EXPECT_TRUE(t.h.widget("drop-down", "section-plane"));
   EXPECT_TRUE(t.h.widget("section-pick", "off"));
+  // The line under the toggle: muted while nothing is picked, the accent while picking; the offset's
+  // label in the secondary text colour.
+  EXPECT_TRUE(t.painted("Pick in the view", pal.text_muted()));
+  EXPECT_TRUE(t.painted("Offset", pal.text_secondary()));
   // Without a model the plane resolves all the same: no callout.
   t.click("section-pick", "off");
   EXPECT_TRUE(t.app.commands.plane_pick && t.app.commands.plane_pick_for_section);
   EXPECT_TRUE(t.h.widget("section-pick", "on"));
+  EXPECT_TRUE(t.painted("Click a plane or a planar face", pal.accent()));
   EXPECT_EQ(t.app.section.offset, 3);
   // Closing while the pick is on ends the pick too.
   t.click("button", "section-close");
@@ -94,6 +106,9 @@ TEST(AnalysisPanel, CurvatureLegendAndTheDraftsAngleAndDirection) {
   t.app.surface_analysis->kind = app::AnalysisKind::Draft;
   t.draw();
   EXPECT_TRUE(t.h.widget("drop-down", "draft-pull"));
+  t.h.ctx().set_record_shapes(true);
+  t.draw();
+  EXPECT_TRUE(t.painted("Min angle (deg)", theme::active_palette().text_secondary()));
   EXPECT_TRUE(t.h.widget("legend", "Draft \u2265 1.0\u00B0"));
   EXPECT_TRUE(t.h.widget("legend", "Undercut"));
   EXPECT_TRUE(app::analysis_direction_found(t.app));

@@ -184,21 +184,27 @@ TEST(InspectFigures, TheBodyGroupNamesSizesAndDeletesTheSelectedBody) {
   EXPECT_FALSE(p.app.selected_body);
 }
 
-TEST(InspectFigures, ThePartColourIsTickedOnAndEditedByItsFields) {
+TEST(InspectFigures, ThePartColourIsTickedOnAndEditedByTheColourButton) {
   Blocks p;
   (void)p.draw();
-  EXPECT_FALSE(p.h.widget("number-field", "part-color-r"));
+  EXPECT_FALSE(p.h.widget("colour-button", "part-color-value"));
   const std::size_t steps = p.app.journal->done.size();
   p.click("check-box", "part-color");
   EXPECT_EQ(p.app.document->parts[0].color, app::kDefaultPartColor);
   EXPECT_EQ(p.app.journal->done.size(), steps + 1);
   (void)p.draw();
-  ASSERT_TRUE(p.h.widget("number-field", "part-color-r"));
-  p.click("number-field", "part-color-r");
+  // The toolkit's colour button: its swatch first, the editor's fields once it is clicked.
+  ASSERT_TRUE(p.h.widget("colour-button", "part-color-value"));
+  EXPECT_FALSE(p.h.widget("drag-field", "part-color-value-r"));
+  p.click("colour-button", "part-color-value");
+  (void)p.draw();
+  ASSERT_TRUE(p.h.widget("drag-field", "part-color-value-r"));
+  p.click("drag-field", "part-color-value-r");
+  for (int i = 0; i < 2; ++i) (void)p.draw();
   p.h.type("255");
   (void)p.draw();
   p.h.key(GLFW_KEY_ENTER);
-  (void)p.draw();
+  for (int i = 0; i < 3; ++i) (void)p.draw();
   ASSERT_TRUE(p.app.document->parts[0].color);
   EXPECT_EQ((*p.app.document->parts[0].color)[0], 1.0f);
   EXPECT_EQ((*p.app.document->parts[0].color)[1], app::kDefaultPartColor[1]);
