@@ -272,6 +272,8 @@ void touch_feature_panel(app::AppState& app, Ui& ui, app::DialogAnswer answer) {
   std::optional<std::size_t> removed;
   if (const auto list = app::feature_reference_list(stored->kind); list && list->count > 0)
     removed = reference_chips(ui, *list);
+  // What the feature takes comes first, then its notes, then its rows.
+  feature_note_callouts(app, ui, *stored);
   {
     PanelFrame f{*stored, binding_context(app, stored->id)};
     f.answer = answer;

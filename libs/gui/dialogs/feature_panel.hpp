@@ -37,8 +37,8 @@ void paint_cut_preview(const app::AppState& app, pennox::Ui& ui, const pennox::R
 // callout registered "feature-note".
 void feature_note_callouts(app::AppState& app, pennox::Ui& ui, const doc::Feature& feature);
 
-// The body of the touch layout's side panel of the open dialog: the input chips, the rows and the error,
-// then the help line, drawn into the caller's scroll area. The panel's own title row gave `answer`
+// The body of the touch layout's side panel of the open dialog: the input chips, the feature's notes
+// (feature_note_callouts), the rows and the error, then the help line, drawn into the caller's scroll area. The panel's own title row gave `answer`
 // (discard, confirm or none), applied once the rows are drawn; the rows' edit is kept only without one.
 void touch_feature_panel(app::AppState& app, pennox::Ui& ui, app::DialogAnswer answer);
 

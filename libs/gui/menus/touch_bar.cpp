@@ -207,7 +207,6 @@ bool tablet_feature_panel(app::AppState& app, Ui& root) {
     widgets::scroll_area(panel, "tablet-feature-scroll", panel.available_size().y, [&](Ui& body) {
       const Rect b = body.available_rect();
       Ui inner = body.child(Rect{b.x0 + 14.0f, b.y0 + 14.0f, b.x1 - 14.0f, b.y1}, pennox::Layout::column());
-      dialogs::feature_note_callouts(app, inner, *feature);
       // The answer is applied after the rows: they may replace the feature, which is not read after them.
       dialogs::touch_feature_panel(app, inner, answer);
       inner.add_space(14.0f);

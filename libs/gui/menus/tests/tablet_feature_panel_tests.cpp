@@ -165,8 +165,8 @@ TEST_F(TabletFeaturePanel, TheNameIsTheFeaturesInEitherLanguageAt16) {
   }
 }
 
-// The state notes come under the title row, above the rows, as in the desktop's window.
-TEST_F(TabletFeaturePanel, AFeaturePastTheTimelineMarkerIsNotedAboveTheRows) {
+// The state notes come under the title row and the input chips, above the rows.
+TEST_F(TabletFeaturePanel, AFeaturePastTheTimelineMarkerIsNotedUnderTheChipsAboveTheRows) {
   i18n::LanguageScope english(true);
   const char* after_marker = "Feature after the timeline marker: not evaluated.";
   frames(2);
@@ -181,6 +181,10 @@ TEST_F(TabletFeaturePanel, AFeaturePastTheTimelineMarkerIsNotedAboveTheRows) {
   EXPECT_TRUE(h.widget("callout", "feature-note"));
   EXPECT_GT(note->rect.y0, ok->rect.y1);
   EXPECT_LT(note->rect.y1, edges->rect.y0);
+  // The fillet's trailing chip ("0 Edges", "Tap in the view") stands above the note.
+  const pennox::WidgetInfo* chip = h.widget("chip", "trailing");
+  ASSERT_TRUE(chip);
+  EXPECT_LT(chip->rect.y1, note->rect.y0);
 }
 
 TEST_F(TabletFeaturePanel, OkKeepsTheEditDiscardTakesItBackAndNoTapLeavesItOpen) {
