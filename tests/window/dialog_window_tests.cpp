@@ -489,6 +489,35 @@ TEST_F(DialogWindowTest, AFilletTakesTwoEdgesOfABoxOneNearItsCornerAndLetsOneGo)
   EXPECT_EQ(close(), 0);
 }
 
+// A click in the middle of the box's front face, in a fillet's dialog, rounds none of the face's edges: an
+// edge clicked after it is the one edge listed, and the face clicked again leaves it alone.
+TEST_F(DialogWindowTest, AFilletTakesNoEdgeFromAPlainFaceClickedInTheView) {
+  start();
+  std::optional<Widget> view;
+  ASSERT_NO_FATAL_FAILURE(front_box_and_tool(20, 20, 30, "Conge", view));
+  const auto wait_edges = [&](std::size_t n) { return wait_list(2, "Fillet", "edges", n); };
+  wait_idle();
+  const auto shot = picture();
+  ASSERT_TRUE(shot);
+  const auto [cx, cy] = model_centre();
+  ASSERT_GT(cx, 0);
+  const Rgb face = shot->at(cx, cy);
+  int left = cx;
+  while (left - 1 > static_cast<int>(view->x0) && colour_gap(shot->at(left - 1, cy), face) < 40) --left;
+  ASSERT_LT(left, cx - 20);
+
+  click(float(cx), float(cy));  // the face: nothing to round
+  wait_idle();
+  click(float(left), float(cy));  // the left edge: one edge, not the face's four with this one taken back
+  const Json one = wait_edges(1);
+  ASSERT_EQ(one.size(), 1u) << one.dump();
+  wait_idle();
+  click(float(cx) + 3.0f, float(cy) + 3.0f);
+  wait_idle();
+  EXPECT_EQ(wait_edges(1), one) << "the face again changed nothing";
+  EXPECT_EQ(close(), 0);
+}
+
 // A shell started with nothing selected: the face clicked in the view opens, listed in its row; a click
 // through the opening on the inner back wall leaves the list as it is; the row's cross gives the face back.
 TEST_F(DialogWindowTest, AShellOpensTheFaceClickedInTheViewAndItsRowGivesItBack) {

@@ -422,29 +422,15 @@ void remove_blended(doc::FinishFeature& f, std::pair<std::string, std::string> f
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// The picked edges, then the edges around each picked face; a face of this feature's own blends stands for
-// the edge it replaced alone, not for the blends it touches.
-std::vector<doc::EdgeRef> finish_edge_refs(const AppState& app, std::string_view prefix) {
+// The picked edges alone: a plain face picked beside them brings none of its edges, since a click on a
+// face would otherwise round (or, clicked again, take back) every edge around it.
+std::vector<doc::EdgeRef> finish_edge_refs(const AppState& app) {
   std::vector<doc::EdgeRef> refs;
   const features::BodyTopology* t = current_topology(app);
   if (!t) return refs;
-  std::vector<std::size_t> indices;
-  const auto& picks = app.viewport.selection.picks;
-  for (const tessellate::ModelPick& pick : picks)
-    if (pick.kind == tessellate::kEdgePick && pick.index < t->edges.size()) indices.push_back(pick.index);
-  for (const tessellate::ModelPick& pick : picks) {
-    if (pick.kind != tessellate::kFacePick || pick.index >= t->faces.size() ||
-        starts_with(t->names[pick.index], prefix))
-      continue;
-    for (std::size_t e = 0; e < t->edges.size(); ++e) {
-      const features::TopologyEdge& edge = t->edges[e];
-      if ((edge.face_a == pick.index || edge.face_b == pick.index) && std::ranges::find(indices, e) == indices.end())
-        indices.push_back(e);
-    }
-  }
-  for (const std::size_t i : indices)
-    if (!t->edges[i].degenerate)
-      if (auto ref = features::edge_ref_of(*t, i)) refs.push_back(std::move(*ref));
+  for (const tessellate::ModelPick& pick : app.viewport.selection.picks)
+    if (pick.kind == tessellate::kEdgePick && pick.index < t->edges.size() && !t->edges[pick.index].degenerate)
+      if (auto ref = features::edge_ref_of(*t, pick.index)) refs.push_back(std::move(*ref));
   return refs;
 }
 
@@ -454,7 +440,7 @@ void apply_edges_to_finish(const AppState& app, doc::FinishFeature& f, doc::Feat
   const std::string prefix = "F" + std::to_string(id.value) + "/";
   const std::size_t set = std::min(app.dialog->edge_set, f.sets.size());
   const features::BodyTopology* t = current_topology(app);
-  for (doc::EdgeRef& ref : finish_edge_refs(app, prefix)) {
+  for (doc::EdgeRef& ref : finish_edge_refs(app)) {
     std::vector<doc::EdgeRef>& target = set == 0 ? f.edges : f.sets[set - 1].edges;
     if (starts_with(ref.faces[0], prefix) || starts_with(ref.faces[1], prefix)) {
       for (const std::string& name : ref.faces)

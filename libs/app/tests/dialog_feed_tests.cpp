@@ -233,6 +233,32 @@ TEST(DialogPicks, FilletEdgesToggleOncePerClickAndABlendFaceTakesItsEdgeOff) {
   wait_for_rebuild(app);
 }
 
+// A plain face of the model is no edge: clicked in a fillet's or a chamfer's dialog it adds none of the
+// edges around it, before or after an edge of its own was picked.
+TEST(DialogPicks, APlainFaceClickedInAFilletOrChamferDialogTakesNoEdge) {
+  Finish finish;
+  for (const bool chamfer : {false, true}) {
+    SCOPED_TRACE(chamfer ? "chamfer" : "fillet");
+    AppState app = state_of(plate());
+    ASSERT_TRUE(chamfer ? run_app_command(app, app_command::Chamfer{}) : run_app_command(app, app_command::Fillet{}));
+    const doc::FeatureId id = *dialog_feature(app);
+    wait_for_rebuild(app);
+    const auto listed = [&] {
+      return chamfer ? record_of<fk::Chamfer>(app, id).edges : record_of<fk::Fillet>(app, id).edges;
+    };
+    const std::uint32_t top = first_face(app, features::SurfaceKind::Plane);
+    click(app, {render::face_pick(top)});
+    EXPECT_TRUE(listed().empty());
+    const std::vector<std::uint32_t> edges = straight_edges(app);
+    ASSERT_GE(edges.size(), 1u);
+    click(app, {render::edge_pick(edges[0])});
+    ASSERT_EQ(listed().size(), 1u);
+    click(app, {render::face_pick(top)});
+    EXPECT_EQ(listed(), (std::vector{*features::edge_ref_of(topology(app), edges[0])})) << "the face changed nothing";
+    wait_for_rebuild(app);
+  }
+}
+
 // A box kept as a stored solid: every face of it bears the one name F1/new, as a body read from a file does.
 doc::Part stored_box_part() {
   auto shape = kernel::adapter::make_primitive(kernel::adapter::primitive::Box{20, 20, 30}, {0, 0, 0});
