@@ -80,12 +80,13 @@ void mark_changed_bodies(const BodyList& before, BodyList& after, doc::FeatureId
 }
 
 void inherit_body_features(BodyList& bodies, std::size_t k, std::span<const doc::BodyId> ids) {
-  std::vector<doc::FeatureId> inherited = bodies[k].features;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    if (std::find(ids.begin(), ids.end(), bodies[i].id) == ids.end()) continue;
-    for (const doc::FeatureId f : bodies[i].features) add_once(inherited, f);
-  }
-  bodies[k].features = std::move(inherited);
+  std::vector<doc::FeatureId> inherited;
+  for (const EvaluatedBody& body : bodies)
+    if (std::find(ids.begin(), ids.end(), body.id) != ids.end())
+      inherited.insert(inherited.end(), body.features.begin(), body.features.end());
+  std::ranges::sort(inherited);
+  inherited.erase(std::unique(inherited.begin(), inherited.end()), inherited.end());
+  bodies[k].features.insert(bodies[k].features.end(), inherited.begin(), inherited.end());
 }
 
 std::vector<doc::BodyId> body_ids_at(const BodyList& bodies, std::span<const std::size_t> positions) {

@@ -44,8 +44,8 @@ BodyList copy_body_list(const BodyList& bodies);
 // Adds the feature to every body of `after` that is new or whose face names or areas changed.
 void mark_changed_bodies(const BodyList& before, BodyList& after, doc::FeatureId feature);
 
-// Appends to body k's history the ids in the histories of the bodies with the given ids, in list order,
-// leaving out every id body k holds already.
+// Appends to body k's history the ids in the histories of the bodies with the given ids, ascending and
+// each once, whether or not body k holds them already.
 void inherit_body_features(BodyList& bodies, std::size_t k, std::span<const doc::BodyId> ids);
 
 // The positions' ids, in the order given.

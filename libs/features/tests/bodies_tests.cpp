@@ -102,14 +102,17 @@ TEST(MarkChangedBodies, NewOrChangedFacesOnly) {
   EXPECT_EQ(fresh[0].features, (std::vector<doc::FeatureId>{doc::FeatureId{3}}));
 }
 
-TEST(InheritBodyFeatures, ListOrderWithoutRepeats) {
+TEST(InheritBodyFeatures, ToolIdsAppendedAscendingAndOnce) {
   const SharedBody a = body_of({}, {});
-  BodyList bodies = {entry(a, 1, 0, {1, 3}), entry(a, 2, 0, {3, 5}), entry(a, 4, 0, {5, 2})};
+  BodyList bodies = {entry(a, 1, 0, {1, 3}), entry(a, 2, 0, {3, 5}), entry(a, 4, 0, {5, 2}),
+                     entry(a, 7, 0, {7})};
   const doc::BodyId tools[] = {{doc::FeatureId{2}, 0}, {doc::FeatureId{4}, 0}};
   inherit_body_features(bodies, 0, tools);
   std::vector<std::uint32_t> ids;
   for (const auto f : bodies[0].features) ids.push_back(f.value);
-  EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 3, 5, 2}));
+  // The tools' 3, 5, 5, 2 sorted and once each; body 0's own 3 is not looked at.
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 3, 2, 3, 5}));
+  EXPECT_EQ(bodies[3].features, (std::vector<doc::FeatureId>{doc::FeatureId{7}}));
 }
 
 TEST(MergeBodies, NoneOneAndSeveral) {
