@@ -119,9 +119,21 @@ bool feature_has_effect(const PartEvaluation& e, const doc::Part& part, doc::Fea
   if (a == b) return false;
   if (!a) return true;
   const BodyTopology &ta = a->topology, &tb = b->topology;
-  // The whole records: a surface whose normals turned (a reversed or stitched sheet) or whose edges were
-  // split or joined is a change though its names, areas and centres stay.
-  return ta.names != tb.names || ta.faces != tb.faces || ta.edges != tb.edges;
+  if (ta.names != tb.names) return true;
+  if (ta.faces.size() != tb.faces.size() || ta.edges.size() != tb.edges.size()) return true;
+  // Within the kernel's noise: a rebuild that moves nothing may still shift a centre by a last bit. The
+  // normals are compared too, since a reversed sheet keeps its names, areas and centres.
+  const auto near = [](double x, double y) {
+    return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
+  };
+  const auto near3 = [&](const Point3& p, const Point3& q) { return near(p.x, q.x) && near(p.y, q.y) && near(p.z, q.z); };
+  for (std::size_t i = 0; i < ta.faces.size(); ++i) {
+    const TopologyFace &fa = ta.faces[i], &fb = tb.faces[i];
+    if (fa.solid != fb.solid || !near(fa.area, fb.area) || !near3(fa.centroid, fb.centroid) ||
+        !near3(fa.normal, fb.normal))
+      return true;
+  }
+  return false;
 }
 
 Outcome<PlaneFrame> plane_at_end(const PartEvaluation& e, const doc::PlaneRef& ref) {

@@ -1,6 +1,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <tuple>
+#include <vector>
+
 #include "features/modify/queries.hpp"
 #include "features/modify/shell.hpp"
 #include "features/modify/split_sketch.hpp"
@@ -360,6 +365,35 @@ TEST(SplitBySketch, ClosedRectangleWinsOverAnOpenLine) {
   ASSERT_TRUE(ends);
   EXPECT_EQ(ends->first.outward, (Point2{-1, 0}));
   EXPECT_EQ(ends->second.outward, (Point2{1, 0}));
+}
+
+// The faces before and after are compared within 1e-9 relative: a last-bit shift is no effect, a real
+// change of a face, its count or the edge count is one; a reversed sheet (its normals turned) is one too.
+TEST(Queries, EffectsAreJudgedWithinTheKernelsNoise) {
+  doc::Part part = plate();
+  part.features.push_back(sketch_feature(3, circle(20, 15, 5), doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+  const PartEvaluation e = evaluate_any(part);
+  const BodyTopology& before = e.snapshots.at(doc::FeatureId{2})->topology;
+  ASSERT_FALSE(before.faces.empty());
+  ASSERT_FALSE(before.edges.empty());
+  using Change = std::function<void(BodyTopology&)>;
+  const std::vector<std::tuple<const char*, Change, bool>> cases = {
+      {"centre by a last bit", [](BodyTopology& t) { t.faces[0].centroid.x *= 1 + 1e-12; }, false},
+      {"area by a last bit", [](BodyTopology& t) { t.faces[1].area *= 1 + 1e-12; }, false},
+      {"an edge's middle", [](BodyTopology& t) { t.edges[0].mid_point.z += 1e-3; }, false},
+      {"area", [](BodyTopology& t) { t.faces[1].area *= 1 + 1e-7; }, true},
+      {"centre", [](BodyTopology& t) { t.faces[2].centroid.y += 1e-6; }, true},
+      {"normal turned", [](BodyTopology& t) { t.faces[0].normal = t.faces[0].normal * -1.0; }, true},
+      {"solid", [](BodyTopology& t) { t.faces[0].solid = t.faces[0].solid ? std::nullopt : std::optional<std::uint64_t>(0); }, true},
+      {"an edge more", [](BodyTopology& t) { t.edges.push_back(t.edges[0]); }, true},
+  };
+  for (const auto& [what, change, effect] : cases) {
+    PartEvaluation changed = e;
+    BodyTopology after = before;
+    change(after);
+    changed.snapshots[doc::FeatureId{3}] = share(BodyData{std::move(after), {}});
+    EXPECT_EQ(feature_has_effect(changed, part, doc::FeatureId{3}), effect) << what;
+  }
 }
 
 TEST(Queries, SnapshotsAndEffects) {
