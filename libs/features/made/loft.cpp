@@ -318,6 +318,13 @@ bool is_sketch_feature(const doc::Part& part, doc::FeatureId id) {
 Outcome<SharedBody> evaluate_loft(const FeatureContext& c, doc::FeatureId id, const doc::LoftFeature& r,
                                   const SharedBody& target) {
   if (r.sections.size() < 2) return target;
+  // A section of model edges keeps to the section rules: edges that resolve, at least one, in one plane,
+  // chained. (A surface's extended edges, lofted the same way, need no plane.)
+  if (c.snapshot)
+    for (const doc::LoftSection& s : r.sections)
+      if (std::holds_alternative<doc::loft_section::Edges>(s))
+        if (auto checked = section_profile(c.references(), &c.snapshot->topology, s); !checked)
+          return std::unexpected(std::move(checked.error()));
   const bool direct = !r.centerline && r.rails.empty() && !r.start.tangent && !r.end.tangent &&
                       std::all_of(r.sections.begin(), r.sections.end(), [&](const doc::LoftSection& s) {
                         const auto* sketch = std::get_if<doc::loft_section::Sketch>(&s);

@@ -232,6 +232,48 @@ doc::Part two_circles(doc::LoftFeature loft) {
                   loft_feature(5, loft)});
 }
 
+// A section of model edges is checked as the section rules say before it is lofted: at least one edge,
+// all of them in one plane.
+TEST(Loft, AnEdgeSectionNeedsEdgesInOnePlane) {
+  doc::Part part = part_of({doc::Feature{doc::FeatureId{1}, "Box1", false,
+                                         doc::feature_kind::Primitive{doc::PrimitiveFeature{doc::primitive::Box{10, 10, 10}, {}, {}}},
+                                         {}}});
+  const PartEvaluation e = run(part);
+  ASSERT_TRUE(e.snapshot);
+  const BodyTopology& t = e.snapshot->topology;
+  double high = -1e300, low = 1e300;
+  for (const TopologyEdge& edge : t.edges) {
+    high = std::max(high, edge.mid_point.z);
+    low = std::min(low, edge.mid_point.z);
+  }
+  // A top edge and the upright edge farthest from it: no plane holds both.
+  std::optional<std::size_t> top, upright;
+  for (std::size_t i = 0; i < t.edges.size() && !top; ++i)
+    if (std::abs(t.edges[i].mid_point.z - high) < 1e-6) top = i;
+  ASSERT_TRUE(top);
+  for (std::size_t i = 0; i < t.edges.size(); ++i) {
+    const Point3 m = t.edges[i].mid_point;
+    if (std::abs(m.z - (high + low) / 2) < 1e-6 &&
+        (!upright || distance(m, t.edges[*top].mid_point) > distance(t.edges[*upright].mid_point, t.edges[*top].mid_point)))
+      upright = i;
+  }
+  ASSERT_TRUE(top && upright);
+  part.features.push_back(sketch_feature(2, circle(5, 5, 3), doc::sketch_plane::Base{doc::BasePlane::XY, 30}));
+  const auto failed_with = [&](std::vector<doc::EdgeRef> edges) {
+    doc::Part lofted = part;
+    doc::LoftFeature r;
+    r.sections = {doc::loft_section::Edges{std::move(edges)}, doc::loft_section::Sketch{doc::FeatureId{2}}};
+    lofted.features.push_back(loft_feature(3, std::move(r)));
+    const PartEvaluation evaluated = run(lofted);
+    const feature_status::Failed* failed = failure_of(evaluated, 3);
+    return failed ? failed->text : std::string("built");
+  };
+  i18n::LanguageScope english(true);
+  EXPECT_EQ(failed_with({*edge_ref_of(t, *top), *edge_ref_of(t, *upright)}),
+            "the edges of a section must lie in one plane");
+  EXPECT_EQ(failed_with({}), "section without edges");
+}
+
 TEST(Loft, ACenterlineAndARailGiveTheCylinder) {
   doc::LoftFeature with_centerline;
   with_centerline.centerline = doc::path_ref::Sketch{doc::FeatureId{3}, {}};
