@@ -1,10 +1,12 @@
 #include "tessellate/sketch_fine.hpp"
 
 #include <algorithm>
+#include <numbers>
 
 #include "sketch/geometry/ellipse.hpp"
 #include "sketch/geometry/spline_math.hpp"
 #include "sketch/model/splines.hpp"
+#include "sketch/polylines/sketch_outline.hpp"
 
 namespace vx::tessellate {
 namespace {
@@ -119,6 +121,50 @@ std::vector<Point2> sample_ellipse_arc_fine(const sketch::Sketch& s, sketch::Ell
 std::vector<Point2> sample_ellipse_arc_fine(const sketch::Sketch& s, sketch::EllipseId id, double start, double end,
                                             std::uint64_t n, const ViewTolerance& p) {
   return ellipse_arc_fine(s, id, start, end, n, p);
+}
+
+std::vector<std::vector<Point2>> sketch_outline_polylines(const sketch::Sketch& s, const ViewTolerance& policy) {
+  const std::size_t n = s.points.size();
+  auto ok = [&](sketch::PointId p) { return p.index < n; };
+  std::vector<std::vector<Point2>> out;
+  auto push = [&](std::vector<Point2> p) {
+    if (!p.empty()) out.push_back(std::move(p));
+  };
+  for (std::size_t i = 0; i < s.lines.size(); ++i) {
+    const sketch::Line& l = s.lines[i];
+    if (l.construction || i == s.axes.first.index || i == s.axes.second.index || !ok(l.a) || !ok(l.b)) continue;
+    out.push_back({point_of(s, l.a), point_of(s, l.b)});
+  }
+  for (const sketch::Circle& c : s.circles)
+    if (!c.construction && ok(c.center))
+      push(kt::sample_arc_fine(point_of(s, c.center), c.radius, 0.0, 2 * std::numbers::pi, policy));
+  for (const sketch::Arc& a : s.arcs)
+    if (!a.construction && ok(a.center)) push(kt::sample_arc_fine(point_of(s, a.center), a.radius, a.start, a.end, policy));
+  // The curved entities as the sketch workspace samples them, at the view's tolerance.
+  for (std::size_t i = 0; i < s.splines.size(); ++i) {
+    const sketch::Spline& spline = s.splines[i];
+    if (spline.construction || !std::all_of(spline.points.begin(), spline.points.end(), ok)) continue;
+    if ((spline.handles.first && !ok(*spline.handles.first)) || (spline.handles.second && !ok(*spline.handles.second)))
+      continue;
+    if (!std::all_of(spline.inner.begin(), spline.inner.end(), [&](const auto& h) { return ok(h.first) && ok(h.second); }))
+      continue;
+    push(spline_polyline(s, sketch::SplineId{i}, policy));
+  }
+  for (std::size_t i = 0; i < s.ellipses.size(); ++i) {
+    const sketch::Ellipse& e = s.ellipses[i];
+    if (e.construction || !ok(e.center) || !ok(e.major) || (e.ends && (!ok(e.ends->first) || !ok(e.ends->second))))
+      continue;
+    push(ellipse_polyline(s, sketch::EllipseId{i}, policy));
+  }
+  for (std::size_t i = 0; i < s.conics.size(); ++i) {
+    const sketch::Conic& k = s.conics[i];
+    if (!k.construction && ok(k.start) && ok(k.end) && ok(k.apex)) push(conic_polyline(s, sketch::ConicId{i}, policy));
+  }
+  for (std::size_t i = 0; i < s.texts.size(); ++i) {
+    if (!ok(s.texts[i].anchor)) continue;
+    for (std::vector<Point2>& line : sketch::text_outline_polylines(s, i, policy)) out.push_back(std::move(line));
+  }
+  return out;
 }
 
 }  // namespace vx::tessellate

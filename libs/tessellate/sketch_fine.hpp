@@ -24,6 +24,11 @@ std::vector<Point2> spline_polyline(const sketch::Sketch& s, sketch::SplineId sp
 std::vector<Point2> ellipse_polyline(const sketch::Sketch& s, sketch::EllipseId ellipse, const FixedTolerance& policy);
 std::vector<Point2> ellipse_polyline(const sketch::Sketch& s, sketch::EllipseId ellipse, const ViewTolerance& policy);
 
+// The outline of a sketch in the 3D view, in sketch-plane millimetres: lines, circles, arcs, splines,
+// ellipses, conics, then the contours of each text, each group in index order; construction geometry,
+// the axes and entities naming ids out of range are left out.
+std::vector<std::vector<Point2>> sketch_outline_polylines(const sketch::Sketch& s, const ViewTolerance& policy);
+
 // A spline from its points: control points of a B-spline of the (clamped) degree when `control` is
 // set, otherwise the points a cubic passes through, honouring `handles` (one optional point per point,
 // or none) when open. A closed spline of two points is sampled open.

@@ -21,7 +21,7 @@
 #include "features/sketch3d/screen_polylines.hpp"
 #include "render/projection.hpp"
 #include "sketch/model/splines.hpp"
-#include "sketch/polylines/sketch_outline.hpp"
+#include "tessellate/sketch_fine.hpp"
 
 namespace vx::app {
 namespace {
@@ -356,7 +356,7 @@ std::vector<std::vector<features::Point3>> sketch_view_polylines(const sketch::S
   const kernel::traits::ViewTolerance tolerance =
       kernel::traits::view_tolerance({view.frustum(), frame.origin, frame.x_axis, frame.y_axis});
   std::vector<std::vector<features::Point3>> out;
-  for (const sketch::Polyline2& outline : sketch::sketch_outline_polylines(sketch, tolerance)) {
+  for (const std::vector<kernel::traits::Point2>& outline : tessellate::sketch_outline_polylines(sketch, tolerance)) {
     std::vector<features::Point3> placed;
     placed.reserve(outline.size());
     for (const kernel::traits::Point2& p : outline) placed.push_back(features::place_on_frame(frame, p));

@@ -41,74 +41,13 @@ std::vector<Polyline2> text_contours(const Sketch& s, std::size_t text, const Po
   return out;
 }
 
-template <class Policy>
-std::vector<Polyline2> outline_of(const Sketch& s, const Policy& policy) {
-  const std::size_t n = s.points.size();
-  auto ok = [&](PointId p) { return p.index < n; };
-  auto at = [&](PointId p) { return to_point(s.points[p.index].pos); };
-  std::vector<Polyline2> out;
-  auto push = [&](Polyline2 p) {
-    if (!p.empty()) out.push_back(std::move(p));
-  };
-  for (std::size_t i = 0; i < s.lines.size(); ++i) {
-    const Line& l = s.lines[i];
-    if (l.construction || i == s.axes.first.index || i == s.axes.second.index || !ok(l.a) || !ok(l.b)) continue;
-    out.push_back({at(l.a), at(l.b)});
-  }
-  for (const Circle& c : s.circles)
-    if (!c.construction && ok(c.center))
-      push(kt::sample_arc_fine(at(c.center), c.radius, 0.0, 2 * std::numbers::pi, policy));
-  for (const Arc& a : s.arcs)
-    if (!a.construction && ok(a.center)) push(kt::sample_arc_fine(at(a.center), a.radius, a.start, a.end, policy));
-  for (std::size_t i = 0; i < s.splines.size(); ++i) {
-    const Spline& spline = s.splines[i];
-    if (spline.construction || !std::all_of(spline.points.begin(), spline.points.end(), ok)) continue;
-    if ((spline.handles.first && !ok(*spline.handles.first)) || (spline.handles.second && !ok(*spline.handles.second)))
-      continue;
-    if (!std::all_of(spline.inner.begin(), spline.inner.end(), [&](const auto& h) { return ok(h.first) && ok(h.second); }))
-      continue;
-    const auto g = curve_geometry(s, path_curve::Spline{SplineId{i}});
-    if (!g) continue;
-    const auto& sp = std::get<SplineCurve>(*g);
-    Polyline2 control;
-    for (DVec2 p : sp.control_points) control.push_back(to_point(p));
-    const DVec2 end = curve_point(*g, curve_param_range(*g).second);
-    push(kt::sample_bspline_fine(control, sp.knots, sp.degree, to_point(end), policy));
-  }
-  for (std::size_t i = 0; i < s.ellipses.size(); ++i) {
-    const Ellipse& e = s.ellipses[i];
-    if (e.construction || !ok(e.center) || !ok(e.major) || (e.ends && (!ok(e.ends->first) || !ok(e.ends->second))))
-      continue;
-    const EllipseId id{i};
-    if (const auto range = ellipse_arc_range(s, id)) {
-      const EllipseFrame f = ellipse_frame(s, id);
-      push(kt::sample_fine([&f](double t) { return to_point(ellipse_point(f, t)); }, range->first, range->second,
-                           kt::arc_segment_count(range->first, range->second), policy));
-    } else {
-      push(kt::sample_ellipse_fine(at(e.center), at(e.major), e.minor, policy));
-    }
-  }
-  for (const Conic& k : s.conics)
-    if (!k.construction && ok(k.start) && ok(k.end) && ok(k.apex))
-      push(kt::sample_conic_fine(at(k.start), at(k.apex), at(k.end), k.rho, policy));
-  for (std::size_t i = 0; i < s.texts.size(); ++i) {
-    if (!ok(s.texts[i].anchor)) continue;
-    for (Polyline2& line : text_contours(s, i, policy)) out.push_back(std::move(line));
-  }
-  return out;
-}
-
 }  // namespace
 
-std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel::traits::FixedTolerance& policy) {
-  return outline_of(s, policy);
-}
-
-std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel::traits::ViewTolerance& policy) {
-  return outline_of(s, policy);
-}
-
 std::vector<Polyline2> text_outline_polylines(const Sketch& s, std::size_t text, const kernel::traits::FixedTolerance& policy) {
+  return text_contours(s, text, policy);
+}
+
+std::vector<Polyline2> text_outline_polylines(const Sketch& s, std::size_t text, const kernel::traits::ViewTolerance& policy) {
   return text_contours(s, text, policy);
 }
 

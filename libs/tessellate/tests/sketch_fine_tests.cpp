@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "sketch/model/model.hpp"
 #include "tessellate/sketch_fine.hpp"
 
 namespace vx::tessellate {
@@ -106,6 +107,83 @@ TEST(SketchPolylines, ViewPolicyIsTheSameSampler) {
   EXPECT_EQ(conic_polyline(s, sketch::ConicId{0}, view), conic_polyline(s, sketch::ConicId{0}, kFine));
   const ViewTolerance hidden{[](Point2, Point2) { return std::optional<double>(); }};
   EXPECT_EQ(conic_polyline(s, sketch::ConicId{0}, hidden).size(), 9u);
+}
+
+const ViewTolerance kViewFine{[](Point2, Point2) { return std::optional<double>(0.01); }};
+using Outline = std::vector<Point2>;
+
+TEST(SketchOutline, LinesInOrderWithoutConstructionOrAxes) {
+  sketch::Sketch s = sketch::empty_sketch();
+  EXPECT_TRUE(sketch_outline_polylines(s, kViewFine).empty());
+  const sketch::Rectangle r = sketch::add_rectangle(s, 0, 0, 4, 2);
+  auto lines = sketch_outline_polylines(s, kViewFine);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], (Outline{{0, 0}, {4, 0}}));
+  EXPECT_EQ(lines[3], (Outline{{0, 2}, {0, 0}}));
+  s.lines[r.l1.index].construction = true;
+  lines = sketch_outline_polylines(s, kViewFine);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], (Outline{{4, 2}, {0, 2}}));
+}
+
+TEST(SketchOutline, CurvesByKindAndClosedCircles) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const PointId c = sketch::add_point(s, 1, 1);
+  sketch::add_circle(s, c, 2);
+  sketch::add_arc(s, c, 3, 0, std::numbers::pi / 2);
+  sketch::add_spline(s, {sketch::add_point(s, 0, 0), sketch::add_point(s, 5, 3), sketch::add_point(s, 10, 0)});
+  s.ellipses.push_back(sketch::Ellipse{c, sketch::add_point(s, 5, 1), 1, false, std::nullopt});
+  s.conics.push_back(sketch::Conic{sketch::add_point(s, 0, 0), sketch::add_point(s, 4, 0), sketch::add_point(s, 2, 2), 0.5, false});
+  s.circles.push_back(sketch::Circle{c, 9, true});  // construction: left out
+  const auto out = sketch_outline_polylines(s, kViewFine);
+  ASSERT_EQ(out.size(), 5u);
+  const auto& circle = out[0];
+  EXPECT_NEAR(circle.front().x, 3, 1e-12);
+  EXPECT_NEAR(circle.back().x, circle.front().x, 1e-9);
+  EXPECT_NEAR(circle.back().y, circle.front().y, 1e-9);
+  for (const auto& p : circle) EXPECT_NEAR(std::hypot(p.x - 1, p.y - 1), 2, 0.011);
+  EXPECT_NEAR(out[1].back().y, 4, 1e-9);         // the arc ends at its end angle
+  EXPECT_EQ(out[2].front(), (Point2{0, 0}));     // the spline from its first point
+  EXPECT_NEAR(out[2].back().x, 10, 1e-9);
+  EXPECT_NEAR(out[4].back().x, 4, 1e-9);         // the conic to its end
+}
+
+// The 3D view draws a sketch's curved entities with the very polylines the sketch workspace samples,
+// at the view's tolerance: a closed spline through its points, one shaped by a handle, an elliptic arc.
+TEST(SketchOutline, CurvesAreSampledAsTheSketchWorkspaceSamplesThem) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const sketch::SplineId closed = sketch::add_spline(
+      s, {sketch::add_point(s, 0, 0), sketch::add_point(s, 6, 4), sketch::add_point(s, 12, 0), sketch::add_point(s, 6, -5)});
+  s.splines[closed.index].closed = true;
+  const sketch::SplineId handled =
+      sketch::add_spline(s, {sketch::add_point(s, 20, 0), sketch::add_point(s, 25, 3), sketch::add_point(s, 30, 0)});
+  s.splines[handled.index].handles.first = sketch::add_point(s, 20, 6);
+  const PointId centre = sketch::add_point(s, 0, 30);
+  s.ellipses.push_back(sketch::Ellipse{centre, sketch::add_point(s, 8, 30), 3, false,
+                                       std::pair{sketch::add_point(s, 8, 30), sketch::add_point(s, 0, 33)}});
+  const auto out = sketch_outline_polylines(s, kViewFine);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], spline_polyline(s, closed, kViewFine));
+  EXPECT_EQ(out[1], spline_polyline(s, handled, kViewFine));
+  EXPECT_EQ(out[2], ellipse_polyline(s, sketch::EllipseId{0}, kViewFine));
+}
+
+TEST(SketchOutline, TextContoursBecomeOnePolylineEach) {
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::Text t;
+  t.anchor = sketch::add_point(s, 0, 0);
+  t.height = 10;
+  t.content = "o";
+  s.texts.push_back(t);
+  const auto out = sketch_outline_polylines(s, kViewFine);
+  ASSERT_EQ(out.size(), 2u);  // the outer and the inner ring of the letter
+  for (const Outline& ring : out) {
+    ASSERT_GT(ring.size(), 8u);
+    EXPECT_NEAR(ring.front().x, ring.back().x, 1e-9);
+    EXPECT_NEAR(ring.front().y, ring.back().y, 1e-9);
+  }
+  s.texts[0].content = " ";
+  EXPECT_TRUE(sketch_outline_polylines(s, kViewFine).empty());
 }
 
 }  // namespace
