@@ -98,14 +98,20 @@ class Worker {
       table_.insert_or_assign(source.key, std::move(entry));
     }
     old.clear();
-    cancel_job();
+    // The meshes first: the client shows them before it hears that its view is over.
     if (!immediate.empty()) (void)replies_.send(RefineReply{std::move(immediate), r.generation, false});
+    cancel_job();
     generation_ = r.generation;
   }
 
+  // The same faces on a new base mesh (new colours): the refined faces are shown on it at once, since
+  // the client dropped the refined mesh of the old one and the view may not move again.
   void on(refine_request::ReplaceMesh r) {
     auto found = table_.find(r.key);
-    if (found != table_.end() && found->second.state) found->second.state->mesh = std::move(r.mesh);
+    if (found != table_.end() && found->second.state) {
+      if (auto mesh = tessellate::set_refine_mesh(*found->second.state, std::move(r.mesh)))
+        (void)replies_.send(RefineReply{{{r.key, std::move(*mesh)}}, r.generation, false});
+    }
     cancel_job();
     generation_ = r.generation;
   }

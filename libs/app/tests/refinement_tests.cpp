@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -21,6 +22,7 @@ using tessellate::SharedDisplayMesh;
 struct Counts {
   std::atomic<int> alive{0};
   std::atomic<int> mesh_calls{0};
+  std::atomic<bool> hold{false};  // meshing waits while set, so that requests queue behind a step
 };
 
 // A kernel refiner that counts its live instances and its meshing calls.
@@ -36,6 +38,7 @@ class CountingRefiner final : public FaceRefiner {
                                                                                  double deflection,
                                                                                  double angle) override {
     ++counts_->mesh_calls;
+    while (counts_->hold.load()) std::this_thread::yield();
     return inner_->mesh_faces(faces, deflection, angle);
   }
   std::expected<RefinerPtr, tessellate::BindingError> combine(std::uint64_t kept,
@@ -206,28 +209,65 @@ TEST(RefineWorker, SourcesKeepOrDropStatesByBodyAndSeed) {
   h.stop();
 }
 
+// A view that is still waiting for its answer when new sources come: their immediate mesh goes out
+// first, then the view's empty answer.
 TEST(RefineWorker, SourcesWhileAViewIsPendingSendTheirMeshesFirst) {
   CylinderSource src;
   auto body = std::make_shared<int>(1);
   Harness h;
-  h.budgets.step_triangles = 200;
-  h.budgets.chunk = 1;
   h.send(refine_request::Sources{1, list(RefineSource{src.fresh(), body, src.mesh, 0})});
   h.send(view_of(1));
+  src.counts->hold = true;
   h.start();
-  RefineReply first = h.next();  // the first step; more steps are pending
-  EXPECT_TRUE(first.answers_view);
+  // While the first view's step meshes, a second view and the new sources queue up: the worker takes
+  // them as one batch, the second view pending and not answered when the sources arrive.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (src.counts->mesh_calls.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_GT(src.counts->mesh_calls.load(), 0);
+  h.send(view_of(1));
   h.send(refine_request::Sources{2, list(RefineSource{std::nullopt, body, src.mesh, 0})});
-  // Whatever steps ran before the new sources arrived, the new generation's immediate mesh is next
-  // to arrive after them, and nothing answers the view again.
-  RefineReply reply = h.next();
-  while (reply.generation == 1u) {
-    EXPECT_FALSE(reply.answers_view);
-    reply = h.next();
-  }
-  EXPECT_EQ(reply.generation, 2u);
-  EXPECT_FALSE(reply.answers_view);
-  EXPECT_EQ(reply.meshes.size(), 1u);
+  src.counts->hold = false;
+  RefineReply first = h.next();
+  EXPECT_TRUE(first.answers_view);
+  EXPECT_EQ(first.generation, 1u);
+  ASSERT_EQ(first.meshes.size(), 1u);
+  ASSERT_FALSE(first.more);
+  RefineReply immediate = h.next();
+  EXPECT_EQ(immediate.generation, 2u);
+  EXPECT_FALSE(immediate.answers_view);
+  EXPECT_EQ(immediate.meshes.size(), 1u);
+  RefineReply cancelled = h.next();
+  EXPECT_EQ(cancelled.generation, 1u);
+  EXPECT_TRUE(cancelled.answers_view);
+  EXPECT_TRUE(cancelled.meshes.empty());
+  EXPECT_TRUE(h.quiet());
+  h.stop();
+}
+
+// New colours on the same faces: the refined faces come back at once on the new base mesh, without a
+// view request.
+TEST(RefineWorker, AReplacedMeshIsAnsweredRefinedAtOnce) {
+  CylinderSource src;
+  Harness h;
+  h.send(refine_request::Sources{1, list(RefineSource{src.fresh(), std::make_shared<int>(0), src.mesh, 0})});
+  h.send(view_of(1));
+  h.start();
+  RefineReply refined = h.next();
+  ASSERT_EQ(refined.meshes.size(), 1u);
+  ASSERT_FALSE(refined.more);
+  tessellate::DisplayMesh recoloured = *src.mesh;
+  recoloured.colors.assign(recoloured.positions.size(), {0.25f, 0.5f, 0.75f, 1.0f});
+  h.send(refine_request::ReplaceMesh{2, 0, std::make_shared<const tessellate::DisplayMesh>(std::move(recoloured))});
+  RefineReply answer = h.next();
+  EXPECT_EQ(answer.generation, 2u);
+  EXPECT_FALSE(answer.answers_view);
+  ASSERT_EQ(answer.meshes.size(), 1u);
+  const tessellate::DisplayMesh& mesh = *answer.meshes[0].second;
+  EXPECT_EQ(mesh.triangles.size(), refined.meshes[0].second->triangles.size());
+  ASSERT_EQ(mesh.colors.size(), mesh.positions.size());
+  EXPECT_EQ(mesh.colors.front(), (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1.0f}));
+  // A key without a state answers nothing.
+  h.send(refine_request::ReplaceMesh{3, 9, src.mesh});
   EXPECT_TRUE(h.quiet());
   h.stop();
 }
@@ -247,14 +287,23 @@ TEST(RefinementClient, StartsOnFirstSourcesAndKeepsOnlyCurrentMeshes) {
   client.poll();
   ASSERT_NE(client.refined_mesh(0), nullptr);
 
-  // A replaced mesh makes every reply for the old generation stale.
+  // A replaced mesh makes every reply for the old generation stale; the refinement comes back on the
+  // new mesh under the new generation.
+  const SharedDisplayMesh before = client.refined_mesh(0);
   client.update_view({ViewEntry{0, {close_view()}}});
   client.replace_mesh(0, src.mesh);
   EXPECT_EQ(client.generation(), 2u);
   EXPECT_EQ(client.refined_mesh(0), nullptr);
   ASSERT_TRUE(client.wait_for_views(30s));
-  EXPECT_EQ(client.refined_mesh(0), nullptr);
   EXPECT_EQ(client.unanswered_views(), 0u);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!client.refined_mesh(0) && std::chrono::steady_clock::now() < deadline) {
+    client.poll();
+    std::this_thread::yield();
+  }
+  ASSERT_NE(client.refined_mesh(0), nullptr);
+  EXPECT_NE(client.refined_mesh(0), before);
+  EXPECT_GT(client.refined_mesh(0)->triangles.size(), src.mesh->triangles.size());
 }
 
 TEST(RefinementClient, AWorkerThatCannotStartLeavesTheCoarseMeshes) {
