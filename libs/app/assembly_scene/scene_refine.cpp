@@ -113,4 +113,10 @@ bool poll_assembly_refinement(AppState& app) {
   return true;
 }
 
+void wait_assembly_refinement(AppState& app, std::chrono::milliseconds limit) {
+  if (!app.assembly->refinement.running()) return;
+  app.assembly->refinement.wait_until_idle(limit);
+  (void)poll_assembly_refinement(app);
+}
+
 }  // namespace vx::app

@@ -3,6 +3,7 @@
 // display meshes, to a refinement worker; each view sends where the camera looks from, moved into each
 // instance's part coordinates; refined meshes stand in for the display ones while the part's naming
 // data stays the same.
+#include <chrono>
 #include <cstddef>
 
 #include "app/assembly_scene/scene.hpp"
@@ -31,5 +32,9 @@ KeyedMesh refined_part_mesh(const AssemblyState& state, std::size_t part);
 // Takes the refined meshes that arrived; with any, the scene is rebuilt from the cached meshes. True
 // when it was.
 bool poll_assembly_refinement(AppState& app);
+
+// Blocks while the scene's refinement answers its views and works on (at most `limit`), then takes what
+// it sent, so that a capture shows the refined scene.
+void wait_assembly_refinement(AppState& app, std::chrono::milliseconds limit = std::chrono::minutes(2));
 
 }  // namespace vx::app

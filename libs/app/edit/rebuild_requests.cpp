@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/scene_refine.hpp"
 #include "app/edit/display_refiner.hpp"
 #include "app/edit/rebuild_outcome.hpp"
 #include "app/jobs/document_job_slot.hpp"
@@ -240,6 +241,8 @@ void wait_for_rebuild(AppState& app) {
   std::vector<tessellate::SharedDisplayMesh> refined = display_refiner_drain(*app.display_refiner);
   if (!refined.empty()) render::set_scene_mesh(app.viewport, std::move(refined.back()));
   wait_assembly_jobs(app);
+  // After the jobs, whose scene may have handed the refinement new sources.
+  wait_assembly_refinement(app);
 }
 
 }  // namespace vx::app

@@ -327,6 +327,34 @@ TEST(AssemblyRefinement, RefinedMeshesStandInForTheDisplayMeshesOfTheSamePart) {
   EXPECT_TRUE(jobs::wait_for_threads(std::chrono::minutes(2)));
 }
 
+// The wait that control tools make before they look (a screenshot) covers the assembly scene's
+// refinement too: once it returns, the scene draws the refined meshes.
+TEST(AssemblyRefinement, TheRebuildWaitTakesTheRefinedScene) {
+  {
+    doc::Document d = doc::new_document();
+    d.parts = {shaft()};
+    doc::Assembly a;
+    a.components = {component(1, doc::component_source::Part{0}, {}, true)};
+    d.assemblies = {a};
+    AppState app = assembly_state(d);
+    AssemblyState& s = *app.assembly;
+    ASSERT_TRUE(s.part_meshes[0]);
+    const std::size_t coarse = s.part_meshes[0]->second->triangles.size();
+    app.assembly_viewport.rect = {0, 0, 1000, 1000};
+    app.assembly_viewport.camera.target = {0, 0, 25};
+    app.assembly_viewport.camera.distance = 30;
+    assembly_refiner_view(s, refine_view(app.assembly_viewport));
+    ASSERT_EQ(s.refinement.unanswered_views(), 1u);
+    wait_for_rebuild(app);
+    EXPECT_EQ(s.refinement.unanswered_views(), 0u);
+    const KeyedMesh refined = refined_part_mesh(s, 0);
+    ASSERT_TRUE(refined);
+    EXPECT_GT(refined->second->triangles.size(), coarse);
+    EXPECT_EQ(s.scene.mesh->triangles.size(), refined->second->triangles.size());
+  }
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::minutes(2)));
+}
+
 TEST(AssemblyJob, APartRebuildInTheAssemblyWorkspaceEvaluatesItsPartsAgain) {
   i18n::LanguageScope english(true);
   doc::Document d = doc::new_document();
