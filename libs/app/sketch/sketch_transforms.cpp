@@ -17,6 +17,7 @@
 #include "pennox/i18n/text.hpp"
 #include "sketch/edit/corner.hpp"
 #include "sketch/edit/curve_fillet.hpp"
+#include "sketch/edit/trim_queries.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/tools/chamfer.hpp"
@@ -52,12 +53,6 @@ void mirror_about(SketchEditor& e, std::uint64_t line) {
   }
   (void)sketch::mirror_items(e.sketch, items, sketch::LineId{line});
   finish_tool_step(e);
-}
-
-std::size_t lines_ending_at(const sketch::Sketch& s, sketch::PointId p) {
-  std::size_t n = 0;
-  for (const sketch::Line& l : s.lines) n += (l.a == p) + (l.b == p);
-  return n;
 }
 
 // The corner of the first two selected lines, or of a lone selected point, where exactly two lines end.
@@ -358,7 +353,8 @@ void fillet_selected_corner(SketchEditor& e) {
 void apply_chamfer(SketchEditor& e) {
   const std::optional<sketch::PointId> corner = selected_corner(e);
   if (!corner) return;
-  const std::size_t n = lines_ending_at(e.sketch, *corner);
+  // The axes start at the origin, which lines drawn from it reuse: they are no side of a corner.
+  const std::size_t n = sketch::lines_touching_point(e.sketch, *corner).size();
   const SketchToolOptions& o = e.options;
   const std::string_view failed =
       i18n::ui("Chanfrein impossible : valeurs trop grandes ou coin invalide", "Chamfer impossible: values too large or invalid corner");

@@ -2,6 +2,7 @@
 // selection: mirror, circular pattern, scale, move, offset, fillet and chamfer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -332,6 +333,33 @@ TEST(SketchOperations, ChoosingFilletOrChamferTreatsTheSelectedCorner) {
     set_sketch_tool(b.e, SketchTool::Fillet);
     EXPECT_EQ(b.e.sketch, before);
     EXPECT_TRUE(b.e.status_text.starts_with("Fillet : "));
+  }
+}
+
+// A rectangle drawn from the sketch origin reuses the origin point, where the two axes start too: the
+// corner there is still one of two lines, in every mode.
+TEST(SketchOperations, ChamferAtTheOriginLeavesTheAxesOut) {
+  i18n::LanguageScope english(true);
+  for (const ChamferMode mode : {ChamferMode::Equal, ChamferMode::TwoDistances, ChamferMode::DistanceAngle}) {
+    sketch::Sketch s = sketch::empty_sketch();
+    sketch::add_line(s, s.origin, sketch::add_point(s, 30, 0));
+    sketch::add_line(s, s.origin, sketch::add_point(s, 0, 20));
+    Board b(std::move(s));
+    b.e.options.chamfer_mode = mode;
+    b.e.options.corner_size = 4;
+    b.e.options.chamfer_distance2 = 6;
+    b.e.options.chamfer_angle = 45;
+    select_add(b.e.selection, {SketchItemKind::Point, b.e.sketch.origin.index});
+    apply_chamfer(b.e);
+    EXPECT_NE(b.e.status_text, "Distance and angle: only between two lines") << static_cast<int>(mode);
+    ASSERT_EQ(b.e.sketch.lines.size(), 5u) << static_cast<int>(mode);
+    const sketch::Line& cut = b.e.sketch.lines[4];
+    const sketch::DVec2 p = b.e.sketch.points[cut.a.index].pos, q = b.e.sketch.points[cut.b.index].pos;
+    // 45 degrees at a right corner cuts both legs at the same distance.
+    const double near = std::min(std::hypot(p.x, p.y), std::hypot(q.x, q.y));
+    const double far = std::max(std::hypot(p.x, p.y), std::hypot(q.x, q.y));
+    EXPECT_NEAR(near, 4, 1e-6) << static_cast<int>(mode);
+    EXPECT_NEAR(far, mode == ChamferMode::TwoDistances ? 6 : 4, 1e-6) << static_cast<int>(mode);
   }
 }
 
