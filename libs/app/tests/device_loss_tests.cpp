@@ -41,7 +41,7 @@ TEST(DeviceLossDeathTest, AnUnknownLossAndAnErrorAreLoggedThenEndTheProgram) {
         jobs::set_crash_hook(&write_log_and_message);
         report_gpu_error("GL_INVALID_ENUM in glEnable(0xffff)");
       },
-      "log \\[Carte graphique \\| erreur : GL_INVALID_ENUM in glEnable\\(0xffff\\)\\] "
+      "log \\[Carte graphique \\| \terreur : GL_INVALID_ENUM in glEnable\\(0xffff\\)\\] "
       "fatal \\[erreur de la carte graphique : GL_INVALID_ENUM in glEnable\\(0xffff\\)\\]");
 }
 

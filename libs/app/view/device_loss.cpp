@@ -19,7 +19,7 @@ void on_device_lost(DeviceLossReason reason, std::string message) {
 }
 
 void report_gpu_error(std::string_view text) {
-  log_operation("Carte graphique", fmt::format("erreur : {}", text));
+  log_operation("Carte graphique", fmt::format("\terreur : {}", text));
   jobs::fatal_error(fmt::format("erreur de la carte graphique : {}", text));
 }
 
