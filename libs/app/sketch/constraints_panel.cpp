@@ -169,8 +169,8 @@ bool constraint_row_drawn(float top, float view_top, float view_bottom) {
   return top <= view_bottom + kConstraintRowHeight && top + kConstraintRowHeight >= view_top - kConstraintRowHeight;
 }
 
-std::string residual_text(double r) {
-  std::string text = fmt::format("{:.1e}", r);
+std::string residual_text(double r, int decimals) {
+  std::string text = fmt::format("{:.{}e}", r, decimals);
   // fmt pads the exponent to two digits ("e-09"); the panel reads better without.
   const std::size_t e = text.find('e');
   if (e == std::string::npos) return text;
@@ -196,7 +196,7 @@ std::vector<std::pair<std::string, std::string>> diagnostics_rows(const SketchEd
   const sketch::SolveReport& r = *e.report;
   return {{std::string(i18n::ui("Entites", "Entities")), entity_counts_text(e.sketch)},
           {std::string(i18n::ui("Degres de liberte", "Degrees of freedom")), std::to_string(r.dof)},
-          {std::string(i18n::ui("Residu max", "Max residual")), residual_text(r.max_residual)},
+          {std::string(i18n::ui("Residu max", "Max residual")), residual_text(r.max_residual, 1)},
           {"Iterations", std::to_string(r.iterations)},
           {std::string(i18n::ui("Sous-systemes", "Sub-systems")), std::to_string(r.groups.size())},
           {std::string(i18n::ui("Redondantes", "Redundant")), std::to_string(r.redundant.size())},

@@ -58,8 +58,9 @@ bool constraint_row_drawn(float top, float view_top, float view_bottom);
 
 // The rows under the diagnostics callout (label, value), counts and residual; empty before a solve.
 std::vector<std::pair<std::string, std::string>> diagnostics_rows(const SketchEditor& editor);
-// "1.2e-9": one decimal, the exponent without padding.
-std::string residual_text(double residual);
+// A residual in exponent form with `decimals` decimals and the exponent without padding: "1.2e-9" at
+// one, as the sketch panel writes it, "1.50e-9" at two, as the assembly inspector does.
+std::string residual_text(double residual, int decimals);
 // The titles of the listed constraints, joined by ", ".
 std::string constraint_titles(const SketchEditor& editor, const std::vector<std::size_t>& indices);
 

@@ -212,9 +212,10 @@ TEST(SketchConstraintsPanel, CullingBounds) {
 
 TEST(SketchConstraintsPanel, DiagnosticsRowsNameTheFaults) {
   i18n::LanguageScope english(true);
-  EXPECT_EQ(residual_text(1.2e-9), "1.2e-9");
-  EXPECT_EQ(residual_text(0.0), "0.0e0");
-  EXPECT_EQ(residual_text(3.25e12), "3.2e12");
+  EXPECT_EQ(residual_text(1.2e-9, 1), "1.2e-9");
+  EXPECT_EQ(residual_text(0.0, 1), "0.0e0");
+  EXPECT_EQ(residual_text(3.25e12, 1), "3.2e12");
+  EXPECT_EQ(residual_text(1.5e-9, 2), "1.50e-9");
   Panel p;
   p.e.report.reset();
   EXPECT_TRUE(diagnostics_rows(p.e).empty());

@@ -18,6 +18,7 @@
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/base/status.hpp"
 #include "app/settings/settings.hpp"
+#include "app/sketch/constraints_panel.hpp"
 #include "app/browser/browser_actions.hpp"
 #include "app/state/app_state.hpp"
 #include "app/touch/touch_bar.hpp"
@@ -1040,7 +1041,7 @@ void assembly_inspector(app::AppState& app, Ui& pane) {
     const pennox::Response r = widgets::show_callout(pane, static_cast<widgets::StatusKind>(kind), text);
     widgets::register_widget(pane, "inspector-row", text, r);
     row_text(i18n::ui("DDL", "DOF"), fmt::format("{}", s.last_solve->dof));
-    row_text(i18n::ui("Residu max", "Max residual"), fmt::format("{:.2e}", s.last_solve->max_residual));
+    row_text(i18n::ui("Residu max", "Max residual"), app::residual_text(s.last_solve->max_residual, 2));
     row_text("Iterations", fmt::format("{}", s.last_solve->iterations));
   }
   pane.add_space(14.0f);

@@ -626,5 +626,16 @@ TEST(AssemblyPaneHarness, TheInPlaceBarNamesTheAssembly) {
   }
 }
 
+// The solve rows write the largest residual in exponent form with two decimals and an exponent without
+// padding, as the sketch panel writes its own.
+TEST(AssemblyPaneHarness, TheSolveRowsWriteTheResidualInExponentForm) {
+  i18n::LanguageScope english(true);
+  Pane pane(two_copies(plate(), {60, 0, 0}));
+  if (!pane.app.assembly->last_solve) pane.app.assembly->last_solve.emplace();
+  pane.app.assembly->last_solve->max_residual = 1.5e-9;
+  pane.h.frames(2, [&](Ui& root) { pane.inspect(root); });
+  EXPECT_TRUE(pane.h.widget("inspector-value", "Max residual 1.50e-9"));
+}
+
 }  // namespace
 }  // namespace vx::gui::assembly
