@@ -49,8 +49,8 @@ ToolResult surface_analysis_tool(app::AppState& app, const Json& args) {
     app.surface_analysis.reset();
   } else if (kind == "curvature" || kind == "draft") {
     const auto wanted = kind == "curvature" ? app::AnalysisKind::Curvature : app::AnalysisKind::Draft;
-    if (app.surface_analysis && app.surface_analysis->kind != wanted) app.surface_analysis.reset();
-    if (!app.surface_analysis) app::toggle_surface_analysis(app, wanted);
+    // The same kind stays as it is; another takes the draft's pull plane over, as the window's switch does.
+    if (!app.surface_analysis || app.surface_analysis->kind != wanted) app::toggle_surface_analysis(app, wanted);
   } else {
     return Fail(std::string(i18n::ui("analyse inconnue : ", "unknown analysis : ")) + kind);
   }

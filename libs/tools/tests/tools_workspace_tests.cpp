@@ -240,14 +240,21 @@ TEST(WorkspaceTools, SurfaceAnalysisSwitchesWithoutToggling) {
   auto app = fresh_state();
   EXPECT_EQ(ok(app, "surface_analysis", R"({"kind": "draft"})"), json(R"({"analysis": "draft"})"));
   app.surface_analysis->min_angle = 3.0;
+  const doc::PlaneRef pull = doc::plane_ref::Base{doc::BasePlane::YZ};
+  app.surface_analysis->reference = pull;
   ok(app, "surface_analysis", R"({"kind": "draft"})");
   ASSERT_TRUE(app.surface_analysis);
   EXPECT_EQ(app.surface_analysis->kind, app::AnalysisKind::Draft);
   EXPECT_EQ(app.surface_analysis->min_angle, 3.0);
-  // Another kind starts afresh, from the default reference and least angle.
-  ok(app, "surface_analysis", R"({"kind": "curvature"})");
-  EXPECT_EQ(app.surface_analysis->kind, app::AnalysisKind::Curvature);
-  EXPECT_EQ(app.surface_analysis->min_angle, 1.0);
+  // Another kind keeps the draft's pull plane and starts from the least angle; so does the way back.
+  for (const char* kind : {"curvature", "draft"}) {
+    ok(app, "surface_analysis", Json::object({{"kind", kind}}));
+    ASSERT_TRUE(app.surface_analysis) << kind;
+    EXPECT_EQ(app.surface_analysis->kind, std::string_view(kind) == "draft" ? app::AnalysisKind::Draft
+                                                                              : app::AnalysisKind::Curvature);
+    EXPECT_EQ(app.surface_analysis->reference, pull) << kind;
+    EXPECT_EQ(app.surface_analysis->min_angle, 1.0) << kind;
+  }
   EXPECT_EQ(call(app, "surface_analysis", R"({"kind": "Curvature"})"), "error: analyse inconnue : Curvature");
   EXPECT_TRUE(app.surface_analysis);
   EXPECT_EQ(call(app, "surface_analysis", R"({"kind": 4})"), "error: kind : texte attendu, 4");
