@@ -160,7 +160,7 @@ void form_tool_parameters(app::FormEditState& state, Ui& ui, app::FormTool tool)
       }
       case FormRowKind::Options: form_options_panel(state, ui); break;
       case FormRowKind::Separator: widgets::separator_line(ui); break;
-      case FormRowKind::Note: text(ui, row.label(), palette.text_secondary()); break;
+      case FormRowKind::Note: text(ui, row.label(), palette.text_muted()); break;
     }
   }
 }

@@ -98,6 +98,21 @@ TEST(FormToolWindow, FloatsAtTheViewsTopRightAndAcceptsOnlyAChange) {
   EXPECT_EQ(e.state.cage, before);
 }
 
+// The symmetrize tool's note stands in the muted text colour, under which come its plane and buttons.
+TEST(FormToolWindow, TheMirrorNoteIsMuted) {
+  i18n::LanguageScope english(true);
+  Editor e;
+  app::choose_form_tool(e.state, app::FormTool::MirrorInternal);
+  e.window_frames(3);
+  int notes = 0;
+  for (const pennox::Shape& shape : e.h.shapes(pennox::ShapeKind::Text))
+    if (shape.text.starts_with("A selected edge (or loop) gives the plane")) {
+      ++notes;
+      EXPECT_EQ(shape.color, theme::active_palette().text_muted());
+    }
+  EXPECT_EQ(notes, 1);
+}
+
 TEST(FormToolWindow, TheRowsScrollInAViewTooShortForThem) {
   i18n::LanguageScope french(false);
   Editor e;
