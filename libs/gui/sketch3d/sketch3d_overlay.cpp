@@ -107,7 +107,7 @@ bool hovered(const app::Sketch3dEditState& s, SketchHitKind kind, std::size_t i)
 }
 
 void grid(Painter& g) {
-  if (!app::sketch3d_creation_tool(g.s.tool)) return;
+  if (app::sketch3d_selection_tool(g.s.tool)) return;
   const double size = std::max(g.s.model_size, 10.0), step = grid_step(g.s.model_size);
   const int n = static_cast<int>(std::ceil(size / step));
   const app::WorkPlaneFrame f = app::work_plane_frame(g.s.work_plane, g.s.plane_offset);
@@ -254,7 +254,7 @@ std::vector<ShownSquare> shown_squares(const app::Sketch3dEditState& s, const re
   for (std::size_t i = 0; i < s.planes.size(); ++i) {
     const app::PlaneChoice& plane = s.planes[i];
     const bool highlighted = lit == i;
-    const Color colour = highlighted ? kHighlight : p.text_muted();
+    const Color colour = highlighted ? kHighlight : p.text_secondary();
     add_square(plane.origin, plane.x_axis, plane.y_axis, app::work_plane_name(app::work_plane_of(plane)), colour,
                highlighted ? 1.5f : 1.0f, colour.scaled(highlighted ? 0.2f : 0.06f));
   }
@@ -402,8 +402,8 @@ void targets(Painter& g) {
     const float r = hot ? 5.0f : 3.0f;
     const Color c = hot ? kHighlight : g.p.warning();
     const ScreenPoint corners[4] = {{at[0], at[1] - r}, {at[0] + r, at[1]}, {at[0], at[1] + r}, {at[0] - r, at[1]}};
+    g.fill_convex({corners[0], corners[1], corners[2], corners[3]}, c);
     for (int k = 0; k < 4; ++k) g.line(corners[k], corners[(k + 1) % 4], c, 1.2f);
-    g.dot(at, r * 0.6f, c);
     if (hot) g.label({at[0] + 8 + r, at[1]}, g.s.point_targets[i].label, kHighlight);
   }
 }
@@ -501,6 +501,7 @@ void snap_feedback(Painter& g) {
   const ScreenPoint at = g.at(h.position);
   if (h.kind == SketchHitKind::LineMidpoint) {
     const ScreenPoint apex{at[0], at[1] - 5}, left{at[0] - 4.5f, at[1] + 3.5f}, right{at[0] + 4.5f, at[1] + 3.5f};
+    g.fill_convex({apex, left, right}, kHighlight);
     g.line(apex, left, kHighlight, 1.6f);
     g.line(left, right, kHighlight, 1.6f);
     g.line(right, apex, kHighlight, 1.6f);

@@ -330,8 +330,53 @@ TEST(Sketch3dOverlay, GridStepsAndPointStates) {
   EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [](const pennox::Shape& shape) {
     return shape.kind == pennox::ShapeKind::Stroke && shape.color == kHighlight;
   }));
-  s.tool = app::Tool3::Line;
-  EXPECT_GT(sketch3d_overlay(s, camera, {0, 0, 800, 600}, {}).size(), shapes.size() + 10) << "the grid";
+  // The grid with every tool but the selection ones, the link tools too.
+  for (const app::Tool3 tool : {app::Tool3::Line, app::Tool3::Intersect, app::Tool3::Project}) {
+    s.tool = tool;
+    EXPECT_GT(sketch3d_overlay(s, camera, {0, 0, 800, 600}, {}).size(), shapes.size() + 10) << "the grid";
+  }
+}
+
+// A midpoint snap's triangle and a model point's diamond are filled shapes, their rows drawn across
+// them, with their outline; the diamond has no dot inside.
+TEST(Sketch3dOverlay, TheMidpointTriangleAndTheTargetDiamondsAreFilled) {
+  const render::OrbitCamera camera;
+  const app::ViewRect rect{0, 0, 800, 600};
+  app::Sketch3dEditState s;
+  s.tool = app::Tool3::Point;
+  s.point_targets.push_back({"Origin", doc::point_ref::Origin{}, {0, 0, 0}});
+  const app::ScreenPoint at = app::sketch3d_screen_point(camera, rect, {0, 0, 0});
+  s.last_pointer = app::ScreenPoint{at[0] + 30.0f, at[1]};
+  // The widest row of `colour` through a point's height, and the outline's sides at `width`.
+  const auto shape_of = [&](pennox::Color colour, float y, float width) {
+    float widest = 0.0f;
+    int sides = 0;
+    for (const pennox::Shape& shape : sketch3d_overlay(s, camera, rect, {})) {
+      if (shape.kind != pennox::ShapeKind::Line || shape.color != colour) continue;
+      if (shape.width == width) ++sides;
+      if (shape.rect.y0 == shape.rect.y1 && std::abs(shape.rect.y0 - y) < 1.0f)
+        widest = std::max(widest, std::abs(shape.rect.x1 - shape.rect.x0));
+    }
+    return std::pair{widest, sides};
+  };
+  const pennox::Color target = theme::active_palette().warning();
+  const auto [diamond, diamond_sides] = shape_of(target, at[1], 1.2f);
+  EXPECT_NEAR(diamond, 5.0f, 1.0f) << "filled across its middle";
+  EXPECT_EQ(diamond_sides, 4);
+  const auto shapes = sketch3d_overlay(s, camera, rect, {});
+  EXPECT_FALSE(std::any_of(shapes.begin(), shapes.end(), [&](const pennox::Shape& shape) {
+    return shape.kind == pennox::ShapeKind::Fill && shape.color == target;
+  })) << "no dot inside";
+
+  s.point_targets.clear();
+  doc::add_point3d(s.sketch, {-10, 0, 0});
+  doc::add_point3d(s.sketch, {10, 0, 0});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {0, 1});
+  s.hover = app::SketchHit{app::SketchHitKind::LineMidpoint, 0, {0, 0, 0}};
+  // The apex 5 above the point, the base 9 wide 3.5 below: the row 2.5 below is 9 × 7.5 / 8.5 across.
+  const auto [triangle, triangle_sides] = shape_of(kHighlight, at[1] + 2.0f, 1.6f);
+  EXPECT_NEAR(triangle, 7.9f, 0.5f);
+  EXPECT_EQ(triangle_sides, 3);
 }
 
 TEST(Sketch3dOverlay, OtherSketchesPointsOnlyWhereNothingElseShowsThem) {
@@ -466,7 +511,7 @@ TEST(Sketch3dOverlay, TheWorkPlanePickNamesTheFaceItWouldTake) {
   EXPECT_FALSE(named());
 }
 
-// The construction planes' squares: filled at 0.06 of the muted text, outlined 1.0 wide and named; in the
+// The construction planes' squares: filled at 0.06 of the secondary text, outlined 1.0 wide and named; in the
 // work-plane pick the one under the pointer turns orange, filled at 0.2 and 1.5 wide. A square that
 // reaches behind the eye is left out in perspective, not in the orthographic view.
 TEST(Sketch3dOverlay, PlaneSquaresAreFilledAndTheOneThePickWouldTakeIsLit) {
@@ -474,7 +519,8 @@ TEST(Sketch3dOverlay, PlaneSquaresAreFilledAndTheOneThePickWouldTakeIsLit) {
   s.planes.push_back({"Plane1", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{4}, std::nullopt});
   render::OrbitCamera camera;
   const app::ViewRect rect{0, 0, 800, 600};
-  const pennox::Color muted = theme::active_palette().text_muted();
+  const pennox::Color secondary = theme::active_palette().text_secondary();
+  ASSERT_NE(secondary, theme::active_palette().text_muted());
   const auto fills = [&] {
     std::vector<std::uint32_t> colours;
     for (const auto& v : sketch3d_plane_fills(s, camera, rect).vertices)
@@ -491,15 +537,15 @@ TEST(Sketch3dOverlay, PlaneSquaresAreFilledAndTheOneThePickWouldTakeIsLit) {
     });
     return named ? sides : -1;
   };
-  EXPECT_EQ(fills(), (std::vector<std::uint32_t>{muted.scaled(0.06f).to_imgui()}));
-  EXPECT_EQ(outline(muted, 1.0f), 4);
+  EXPECT_EQ(fills(), (std::vector<std::uint32_t>{secondary.scaled(0.06f).to_imgui()}));
+  EXPECT_EQ(outline(secondary, 1.0f), 4);
 
   s.picking_plane = true;
   s.last_pointer = app::sketch3d_screen_point(camera, rect, {1, 1, 0});
   EXPECT_EQ(fills(), (std::vector<std::uint32_t>{kHighlight.scaled(0.2f).to_imgui()}));
   EXPECT_EQ(outline(kHighlight, 1.5f), 4);
   s.last_pointer = app::ScreenPoint{1.0f, 1.0f};  // beside the square
-  EXPECT_EQ(outline(muted, 1.0f), 4);
+  EXPECT_EQ(outline(secondary, 1.0f), 4);
 
   // Through the eye, along the line of sight: half of it lies behind.
   const render::Point3f eye = render::camera_eye(camera), toward = render::camera_direction(camera),
@@ -508,9 +554,9 @@ TEST(Sketch3dOverlay, PlaneSquaresAreFilledAndTheOneThePickWouldTakeIsLit) {
   s.planes[0].x_axis = {-toward[0], -toward[1], -toward[2]};
   s.planes[0].y_axis = {up[0], up[1], up[2]};
   EXPECT_TRUE(sketch3d_plane_fills(s, camera, rect).vertices.empty());
-  EXPECT_EQ(outline(muted, 1.0f), -1);
+  EXPECT_EQ(outline(secondary, 1.0f), -1);
   camera.orthographic = true;
-  EXPECT_EQ(outline(muted, 1.0f), 4);
+  EXPECT_EQ(outline(secondary, 1.0f), 4);
 }
 
 // The base planes' squares are named as the work-plane list names them, in the language of the moment.
