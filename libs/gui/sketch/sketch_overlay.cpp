@@ -68,6 +68,19 @@ const sk::Sketch& shown_sketch(const features::PartEvaluation& e, const doc::Fea
   return stored.sketch;
 }
 
+// Where a point's dot goes: inside the view and, in perspective, ahead of the eye (behind it a point
+// projects to a mirrored spot in front).
+std::optional<Vec2> dot_place(const render::OrbitCamera& camera, pennox::Rect rect, features::Point3 p) {
+  const render::Point3f eye = render::camera_eye(camera), q = float3(p);
+  const render::Point3f& target = camera.target;
+  const float ahead = (q[0] - eye[0]) * (target[0] - eye[0]) + (q[1] - eye[1]) * (target[1] - eye[1]) +
+                      (q[2] - eye[2]) * (target[2] - eye[2]);
+  if (!camera.orthographic && !(ahead > 0.0f)) return std::nullopt;
+  const render::Point2f at = render::project_point(camera, {rect.x0, rect.y0, rect.width(), rect.height()}, q);
+  if (at[0] < rect.x0 || at[0] > rect.x1 || at[1] < rect.y0 || at[1] > rect.y1) return std::nullopt;
+  return Vec2{at[0], at[1]};
+}
+
 Shapes sketch_shapes(const sk::Sketch& s, const features::SketchFrame& frame, const render::OrbitCamera& camera,
                      pennox::Rect rect, float pixels_per_point, const OverlayStyle& style) {
   const render::ScreenRect screen{rect.x0, rect.y0, rect.width(), rect.height()};
@@ -84,24 +97,16 @@ Shapes sketch_shapes(const sk::Sketch& s, const features::SketchFrame& frame, co
     for (const features::Point3& p : curve) points.push_back(project(p));
     paint_sketch_path(out, rect, points, style.colour, style.width);
   }
-  const render::Point3f eye = render::camera_eye(camera);
-  const render::Point3f& target = camera.target;
-  for (const sk::DVec2 m : sketch_marker_points(s)) {
-    const features::Point3 p = features::place_on_frame(frame, {m.x, m.y});
-    const render::Point3f q = float3(p);
-    const float ahead = (q[0] - eye[0]) * (target[0] - eye[0]) + (q[1] - eye[1]) * (target[1] - eye[1]) +
-                        (q[2] - eye[2]) * (target[2] - eye[2]);
-    if (!camera.orthographic && !(ahead > 0.0f)) continue;
-    const Vec2 at = project(p);
-    if (at.x < rect.x0 || at.x > rect.x1 || at.y < rect.y0 || at.y > rect.y1) continue;
-    out.disc(at, 2.5f, style.colour);
-  }
+  for (const sk::DVec2 m : sketch_marker_points(s))
+    if (const auto at = dot_place(camera, rect, features::place_on_frame(frame, {m.x, m.y})))
+      out.disc(*at, 2.5f, style.colour);
   return out;
 }
 
-// A 3D sketch without a painter of its own: its curves in the overlay's style.
-void plain_sketch3d(pennox::Ui& view, pennox::Rect rect, const render::OrbitCamera& camera,
-                    const features::SolvedSketch3d& sketch, bool highlighted) {
+}  // namespace
+
+Shapes plain_sketch3d_shapes(const doc::Sketch3dFeature& stored, const features::SolvedSketch3d& sketch,
+                             const render::OrbitCamera& camera, pennox::Rect rect, bool highlighted) {
   const OverlayStyle style = overlay_style(highlighted, false);
   const render::ScreenRect screen{rect.x0, rect.y0, rect.width(), rect.height()};
   Shapes out;
@@ -112,7 +117,24 @@ void plain_sketch3d(pennox::Ui& view, pennox::Rect rect, const render::OrbitCame
       if (auto q = render::visible_point(camera, screen, float3(p))) points.push_back({(*q)[0], (*q)[1]});
     paint_sketch_path(out, rect, points, style.colour, style.width);
   }
-  paint_shapes(view, out);
+  // The solved points stand in the stored order; the stored curves tell which ones they use.
+  const std::size_t n = sketch.points.size();
+  std::vector<char> used(n, 0), drawn(n, 0);
+  for (const doc::Curve3d& c : stored.curves)
+    for (const doc::Index p : c.points)
+      if (p < n) used[p] = 1, drawn[p] = drawn[p] || !c.construction;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!used[i] || drawn[i])
+      if (const auto at = dot_place(camera, rect, sketch.points[i])) out.disc(*at, 2.5f, style.colour);
+  return out;
+}
+
+namespace {
+
+// A 3D sketch without a painter of its own, in the overlay's style.
+void plain_sketch3d(pennox::Ui& view, pennox::Rect rect, const render::OrbitCamera& camera,
+                    const doc::Sketch3dFeature& stored, const features::SolvedSketch3d& sketch, bool highlighted) {
+  paint_shapes(view, plain_sketch3d_shapes(stored, sketch, camera, rect, highlighted));
 }
 
 }  // namespace
@@ -224,7 +246,8 @@ void draw_sketch_overlays(app::AppState& app, pennox::Ui& view, pennox::Rect rec
       if (found == evaluation.sketches3d.end() || !found->second) continue;
       const bool highlighted = selected || (shown && hovered == f.id);
       if (paint3d) paint3d(view, rect, camera, *found->second, highlighted);
-      else plain_sketch3d(view, rect, camera, *found->second, highlighted);
+      else plain_sketch3d(view, rect, camera, std::get<doc::feature_kind::Sketch3d>(f.kind).value, *found->second,
+                          highlighted);
       continue;
     }
     const auto* sketch = std::get_if<doc::feature_kind::Sketch>(&f.kind);

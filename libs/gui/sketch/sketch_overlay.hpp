@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/state/app_state.hpp"
+#include "doc-model/records/sketch3d_records.hpp"
+#include "gui/sketch/sketch_shapes.hpp"
 #include "pennox/core/ui.hpp"
 #include "sketch/records/sketch_records.hpp"
 
@@ -26,6 +28,12 @@ struct OverlayStyle {
 };
 // Selected: orange 2.4 points; hovered: the same at 70 %; otherwise the palette's bright accent at 1.4.
 OverlayStyle overlay_style(bool selected, bool hovered);
+
+// A 3D sketch as the part view draws it without a painter of its own: its curves that are not
+// construction and a dot at every point such a curve uses or no curve does, inside the view and, in
+// perspective, ahead of the eye; orange when highlighted.
+Shapes plain_sketch3d_shapes(const doc::Sketch3dFeature& stored, const features::SolvedSketch3d& sketch,
+                             const render::OrbitCamera& camera, pennox::Rect rect, bool highlighted);
 
 // Paints one evaluated 3D sketch in the view rectangle; highlighted when selected or hovered.
 using Sketch3dPainter = std::function<void(pennox::Ui& view, pennox::Rect rect, const render::OrbitCamera& camera,

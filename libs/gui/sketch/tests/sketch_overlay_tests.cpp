@@ -9,6 +9,10 @@
 #include "app/interaction/interaction_state.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/edits/sketch3d_edit.hpp"
+#include "features/evaluate.hpp"
+#include "features/space_curves.hpp"
+#include "render/projection.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/theme/theme.hpp"
@@ -65,6 +69,45 @@ TEST(SketchMarkers, Looks) {
   EXPECT_NEAR(hovered.colour.a, 179, 1);
   EXPECT_EQ(hovered.width, 2.4f);
   EXPECT_EQ(overlay_style(false, false), (OverlayStyle{pennox::Color::hex(0x3B62C4FF), 1.4f}));
+}
+
+// A 3D sketch in the part view: a dot at each point that a drawn curve uses or no curve does, none at the
+// points of a construction curve alone; orange when highlighted.
+TEST(SketchMarkers, A3dSketchsPointsGetDots) {
+  doc::Sketch3dFeature stored;
+  doc::add_point3d(stored, {0, 0, 0});
+  doc::add_point3d(stored, {30, 0, 0});
+  doc::add_curve3d(stored, doc::Curve3dKind::Line, {0, 1});
+  doc::add_point3d(stored, {0, 20, 0});  // used by nothing
+  doc::add_point3d(stored, {10, 10, 0});
+  doc::add_point3d(stored, {20, 10, 0});
+  stored.curves[doc::add_curve3d(stored, doc::Curve3dKind::Line, {3, 4})].construction = true;
+  doc::Document d = doc::new_document();
+  d.parts[0].features = {doc::Feature{doc::FeatureId{1}, "Sketch3D1", false, doc::feature_kind::Sketch3d{stored}, std::nullopt}};
+  d.parts[0].next_id = 2;
+  const app::AppState app = app::init_app_state(doc::Settings{}, std::move(d));
+  ASSERT_TRUE(app.evaluation);
+  const auto solved = app.evaluation->sketches3d.find(doc::FeatureId{1});
+  ASSERT_TRUE(solved != app.evaluation->sketches3d.end() && solved->second);
+  render::OrbitCamera camera;
+  camera.target = {10, 10, 0};
+  camera.distance = 120.0f;
+  const pennox::Rect rect{0, 0, 800, 600};
+  for (const bool highlighted : {false, true}) {
+    std::vector<std::array<float, 2>> dots;
+    for (const SketchShape& shape : plain_sketch3d_shapes(stored, *solved->second, camera, rect, highlighted).list)
+      if (shape.kind == ShapeKind::Disc && shape.radius == 2.5f) {
+        dots.push_back({shape.points[0].x, shape.points[0].y});
+        EXPECT_EQ(shape.color, overlay_style(highlighted, false).colour);
+      }
+    ASSERT_EQ(dots.size(), 3u) << highlighted;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto& q = stored.points[i].position;
+      const render::Point2f at = render::project_point(camera, {0, 0, 800, 600}, {float(q[0]), float(q[1]), float(q[2])});
+      EXPECT_NEAR(dots[i][0], at[0], 1e-3) << i;
+      EXPECT_NEAR(dots[i][1], at[1], 1e-3) << i;
+    }
+  }
 }
 
 // A plate (its sketch used by the extrusion, hidden) and a free circle sketch on its top.
