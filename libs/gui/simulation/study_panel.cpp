@@ -279,9 +279,10 @@ void material_section(app::AppState& app, Ui& pane, const std::vector<doc::SimMa
     names.push_back(builtin[i].name);
     if (material && builtin[i].name == material->name) index = i;
   }
-  if (!material) names.push_back("-"), index = names.size() - 1;
+  // The study's own name shown closed, also for a material from a file or a tool that no entry names.
+  const std::string closed = material ? material->name : "-";
   bool chosen = false;
-  row(pane, [&](Ui& line) { chosen = widgets::drop_down(line, "simulation-material", index, names, 220.0f); });
+  row(pane, [&](Ui& line) { chosen = widgets::drop_down(line, "simulation-material", index, names, 220.0f, closed); });
   if (const std::optional<std::string> note = app::study_material_note(app)) hint(pane, *note);
   if (material) {
     value_row(pane, ui("Module d'Young", "Young's modulus"), i18n::format_number(material->e, 0) + " MPa");

@@ -26,6 +26,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
+#include "quorlax/core/study.hpp"
 #include "tessellate/model_pick.hpp"
 
 namespace vx::gui::simulation {
@@ -82,6 +83,34 @@ TEST(StudyPanel, AnEmptyStudyShowsItsStatusAndHintsAndOneBodyHidesTheBodySection
   EXPECT_FALSE(p.shows("Optimized bodies"));
   EXPECT_FALSE(p.h.widget("button", "simulation-detect-contacts")) << "one body and no contact";
   EXPECT_TRUE(p.shows("not meshed"));
+}
+
+// The material list: closed, it names the study's material, also one that no built-in entry names (from
+// a file or a tool); open, it offers the built-in materials only, none of them chosen for it.
+TEST(StudyPanel, TheMaterialListNamesTheStudysOwnMaterial) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  doc::Simulation study = app::active_study(p.app);
+  study.material = doc::SimMaterial{"Alloy X", 70000.0, 0.33, 2700.0, 250.0};
+  app::commit_study_change(p.app, std::move(study), "setup", false);
+  p.frames(2);
+  const pennox::WidgetInfo* list = p.h.widget("drop-down", "simulation-material");
+  ASSERT_TRUE(list);
+  const pennox::Rect closed = list->rect;
+  bool named = false;
+  for (const pennox::Shape& shape : p.h.shapes(pennox::ShapeKind::Text))
+    named = named || (shape.text == "Alloy X" && closed.contains(shape.rect.center()));
+  EXPECT_TRUE(named) << "the closed list names the study's material";
+  p.click("drop-down", "simulation-material");
+  const std::vector<doc::SimMaterial> builtin = quorlax::builtin_sim_materials();
+  ASSERT_FALSE(builtin.empty());
+  for (const doc::SimMaterial& m : builtin) {
+    const pennox::WidgetInfo* entry = p.h.widget("menu_check", m.name);
+    ASSERT_TRUE(entry) << m.name;
+    EXPECT_FALSE(entry->selected) << m.name;
+  }
+  EXPECT_FALSE(p.h.widget("menu_check", "Alloy X"));
+  EXPECT_FALSE(p.h.widget("menu_check", "-"));
 }
 
 TEST(StudyPanel, ARowSelectsEditsItsConditionAndTheViewLightsItsFaces) {
