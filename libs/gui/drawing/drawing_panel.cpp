@@ -139,9 +139,10 @@ constexpr std::array<double, 13> kScales{20, 10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0
 bool scale_field(Ui& cell, const std::string& id, double& scale) {
   std::vector<std::string> items;
   for (double f : kScales) items.push_back(doc::format_scale(f));
+  // Another scale than the thirteen is shown closed only: no entry stands for it.
   std::size_t index = static_cast<std::size_t>(std::ranges::find(kScales, scale) - kScales.begin());
-  if (index == kScales.size()) items.push_back(doc::format_scale(scale));
-  if (!widgets::drop_down(cell, id, index, items, 130.0f) || index >= kScales.size()) return false;
+  if (!widgets::drop_down(cell, id, index, items, 130.0f, doc::format_scale(scale)) || index >= kScales.size())
+    return false;
   scale = kScales[index];
   return true;
 }
@@ -435,7 +436,7 @@ void view_section(app::AppState& app, Ui& column, const doc::Sheet& sheet, const
   }
   control_row(column, i18n::ui("Etiquette", "Label"), [&](Ui& cell) {
     const std::string field = fmt::format("view-label-{}", view.id);
-    if (widgets::text_field(cell, field, edited.label, 130.0f).changed) typed = field;
+    if (widgets::text_field(cell, field, edited.label, 60.0f).changed) typed = field;
   });
   if (!(edited == view))
     commit_typed(app, column, &doc::Sheet::views, edited, typed, text("Etiquette de vue", "View label"),

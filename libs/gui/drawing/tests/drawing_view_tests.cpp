@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <optional>
@@ -596,6 +597,58 @@ TEST(DrawingPanel, EachFieldTypedIntoIsAStepOfItsOwn) {
   EXPECT_EQ(note(1), "");
   ASSERT_TRUE(doc::undo_history_step(*app.journal, *app.document));
   EXPECT_EQ(note(0), "");
+}
+
+// A base view's scale box: closed, the view's scale as it is written, also one that is none of the
+// thirteen factors; open, the thirteen only, drawn checked only where the factor equals the scale exactly.
+// The label field beside it is 60 wide.
+TEST(DrawingPanel, TheScaleListHoldsTheThirteenFactors) {
+  i18n::LanguageScope english(true);
+  const char* factors[] = {"20:1", "10:1", "5:1", "2:1", "1:1", "1:2", "1:5", "1:10", "1:20", "1:50", "1:100", "1:200", "1:500"};
+  struct Case {
+    double scale;
+    const char* closed;
+    const char* checked;  // none: no entry checked
+  };
+  for (const Case& c : {Case{0.5, "1:2", "1:2"}, Case{0.3, "1:3.3333333333333335", nullptr}, Case{2.0000000001, "2:1", nullptr}}) {
+    SCOPED_TRACE(c.scale);
+    app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+    pennox::Harness h{{1000.0f, 900.0f}};
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    app::new_drawing(app);
+    app.drawing->arrangement_pending = false;
+    doc::Drawing copy = app.document->drawings[0];
+    copy.sheets[0].views.clear();
+    const std::uint32_t id = doc::add_sheet_view(copy.sheets[0], doc::view_kind::Base{doc::ViewOrientation::Front}, {80, 80}, c.scale);
+    ASSERT_TRUE(app::commit_drawing_change(app, std::move(copy), "set-up", false));
+    app.drawing->selection.view = id;
+    const auto frames = [&](int n) {
+      h.frames(n, [&](pennox::Ui& root) {
+        pennox::Ui pane = root.child(pennox::Rect{600, 20, 900, 880}, pennox::Layout::column());
+        drawing_side_panel(app, pane);
+      });
+    };
+    frames(2);
+    const pennox::WidgetInfo* label = h.widget("text-field", fmt::format("view-label-{}", id));
+    ASSERT_TRUE(label);
+    EXPECT_NEAR(label->rect.width(), 60.0f, 0.5f);
+    const pennox::WidgetInfo* box = h.widget("drop-down", fmt::format("view-scale-{}", id));
+    ASSERT_TRUE(box);
+    const pennox::Rect closed = box->rect;
+    bool shown = false;
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text))
+      shown = shown || (s.text == c.closed && closed.contains(s.rect.center()));
+    EXPECT_TRUE(shown) << c.closed;
+    h.click(closed.center());
+    frames(2);
+    for (const char* factor : factors) {
+      const pennox::WidgetInfo* entry = h.widget("menu_check", factor);
+      ASSERT_TRUE(entry) << factor;
+      EXPECT_EQ(entry->selected, c.checked && std::string_view(c.checked) == factor) << factor;
+    }
+    EXPECT_FALSE(h.widget("menu_check", "1:3.3333333333333335")) << "no entry of its own";
+    EXPECT_EQ(app.document->drawings[0].sheets[0].views[0].scale, c.scale) << "opening the list changes nothing";
+  }
 }
 
 }  // namespace
