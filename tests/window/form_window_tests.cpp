@@ -210,9 +210,10 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   wait_until([&] { return !(((v1 = volume()) <= v0 * 1.0001)); });
   EXPECT_GT(v1, v0);
 
-  // The finished Form stays selected: the Form tab right after reopens it (not a new empty Form), and
+  // The finished Form is no longer selected; selected again in the tree, the Form tab reopens it, and
   // finishing it unchanged writes no step.
-  EXPECT_EQ(ui_state()["selected_feature"], selected);
+  EXPECT_TRUE(ui_state()["selected_feature"].is_null()) << ui_state()["selected_feature"].dump();
+  ASSERT_EQ(select_form_row(), selected);
   click(*settled_widget("workspace-tab", form_tab));
   ASSERT_EQ(wait_mode("form"), "form");
   EXPECT_EQ(form()["cage"]["face_count"], 27);

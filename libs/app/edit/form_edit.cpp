@@ -171,7 +171,7 @@ void close_form_edit(AppState& app, bool keep) {
         commit_feature_edit(app, updated, false);
       }
     }
-    // The finished Form stays selected, so that the Form tab reopens it rather than adding a new one.
+    if (app.selected_feature == id) app.selected_feature.reset();
   }
   app.editing_feature.reset();
   app.edit_copy->reset();

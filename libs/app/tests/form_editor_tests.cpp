@@ -108,7 +108,7 @@ TEST(FormEntry, LeavingWritesOneStepOnlyForAChangedCageKept) {
     const Cage edited = app.form->cage;
     close_form_edit(app, c.keep);
     EXPECT_EQ(app.edit_mode, EditMode::Part);
-    EXPECT_EQ(app.selected_feature, doc::FeatureId{1});
+    EXPECT_FALSE(app.selected_feature);
     ASSERT_EQ(app.journal->done.size(), c.steps);
     if (c.steps) {
       EXPECT_EQ(stored_form(app, 1).smoothness, app.form->smoothness);
@@ -119,18 +119,25 @@ TEST(FormEntry, LeavingWritesOneStepOnlyForAChangedCageKept) {
   }
 }
 
-TEST(FormEntry, TheFormTabAfterFinishReopensTheFinishedForm) {
+// Leaving clears the selection of the Form left, finished or discarded: the Form tab right after adds a
+// new empty Form, and the Form selected again reopens with its cage.
+TEST(FormEntry, TheFormLeftIsNoLongerSelected) {
   for (const bool keep : {true, false}) {
     SCOPED_TRACE(keep ? "finished" : "discarded");
     AppState app = form_app();
     edit_form_feature(app, doc::FeatureId{2});
     app.form->cage.vertices[0][2] += 1.0;
     close_form_edit(app, keep);
+    EXPECT_FALSE(app.selected_feature);
     const std::size_t count = app.document->parts[0].features.size();
     switch_workspace(app, WorkspaceTab::Form);
     EXPECT_EQ(app.edit_mode, EditMode::Form);
+    EXPECT_NE(app.editing_feature, doc::FeatureId{2});
+    EXPECT_EQ(app.document->parts[0].features.size(), count + 1) << "a new empty Form";
+    close_form_edit(app, false);
+    app.selected_feature = doc::FeatureId{2};
+    switch_workspace(app, WorkspaceTab::Form);
     EXPECT_EQ(app.editing_feature, doc::FeatureId{2});
-    EXPECT_EQ(app.document->parts[0].features.size(), count) << "no new empty Form";
     EXPECT_EQ(app.form->cage.vertices[0][2], grid(2, 1).vertices[0][2] + (keep ? 1.0 : 0.0));
   }
 }
