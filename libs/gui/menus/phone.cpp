@@ -440,6 +440,9 @@ bool search_page(app::AppState& app, Ui& ui) {
   widgets::TextFieldOptions options;
   options.hint = i18n::ui("Commande ou fonction", "Command or feature");
   options.focus_request = &menus.focus_tool_search;
+  // Sized for a finger.
+  options.font_size = 16.0f;
+  options.min_height = 40.0f;
   const widgets::FieldResponse field =
       widgets::text_field(ui, "phone-search", menus.tool_search, ui.available_size().x, options);
   ui.add_space(6.0f);

@@ -71,8 +71,26 @@ const std::string& label_of(std::string_view id, std::string_view suffix = {}) {
 
 FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float width, const TextFieldOptions& options) {
   const int rows = std::max(1, options.rows);
-  const float height = rows == 1 ? kFieldHeight : rows * ImGui::GetTextLineHeight() + 8.0f;
+  const float height =
+      rows == 1 ? std::max(kFieldHeight, options.min_height) : rows * ImGui::GetTextLineHeight() + 8.0f;
   const Rect r = ui.allocate({width, height});
+  // A text of its own size: the font's scale is the frame's to restore (the nearest baked size may be
+  // the one the body text draws with).
+  ImFont* own_font = nullptr;
+  float own_scale = 1.0f;
+  if (rows == 1 && options.font_size > 0.0f) {
+    pennox::FontId font = ui.style().font("Body");
+    font.size = options.font_size;
+    if ((own_font = ui.ctx().fonts().lookup(font)) != nullptr) {
+      own_scale = own_font->Scale;
+      own_font->Scale = options.font_size / own_font->FontSize;
+      ImGui::PushFont(own_font);
+    }
+  }
+  const bool own_box = rows == 1 && (own_font != nullptr || height > kFieldHeight);
+  if (own_box)
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                        {ImGui::GetStyle().FramePadding.x, std::max(0.0f, 0.5f * (height - ImGui::GetFontSize()))});
   ImGui::SetCursorScreenPos({r.x0, r.y0});
   ImGui::SetNextItemWidth(r.width());
   // Kept in the id memory: the focus may reach the field a frame after it is asked for.
@@ -106,6 +124,11 @@ FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float w
                                     edit_callback, &edit);
   }
   if (disabled) ImGui::EndDisabled();
+  if (own_box) ImGui::PopStyleVar();
+  if (own_font != nullptr) {
+    own_font->Scale = own_scale;
+    ImGui::PopFont();
+  }
   FieldResponse out;
   out.id = ImGui::GetItemID();
   out.rect = r;

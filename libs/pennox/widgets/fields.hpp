@@ -30,6 +30,10 @@ struct TextFieldOptions {
   // the whole text when it has no "." past its first character.
   bool select_stem = false;
   int rows = 1;                   // above 1: a box of that many lines, where Enter starts a new line
+  // One line only: above 0, the text at this size of the Body family; the field at least `min_height`
+  // high (24 otherwise), its text centred in it.
+  float font_size = 0.0f;
+  float min_height = 0.0f;
   bool read_only = false;
   bool password = false;  // shown masked
   // Asked on Tab (without Ctrl) with the text; an answer that is not empty replaces it, the cursor at its end.

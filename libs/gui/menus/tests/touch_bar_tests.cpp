@@ -12,6 +12,8 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/interface_state.hpp"
+#include "app/touch/phone.hpp"
 #include "doc-model/document/document.hpp"
 #include "gui/menus/phone.hpp"
 #include "gui/menus/touch_bar.hpp"
@@ -143,6 +145,19 @@ TEST_F(TouchBar, ThePillAndTheBarAreCardsRounderAtTheTop) {
       EXPECT_FLOAT_EQ(b.front().rect.y0, shown->rect.y0 + 6.0f);
     }
   }
+}
+
+// The phone's search sheet: its field as wide as the page and high enough for a finger.
+TEST_F(TouchBar, ThePhoneSearchFieldIsAFingerHigh) {
+  i18n::LanguageScope english(true);
+  app.menus->phone_sheet = app::kSearchSheet;
+  h.frames(3, [&](pennox::Ui& root) { phone_overlays(app, root.ctx(), false); });
+  const pennox::WidgetInfo* field = h.widget("text-field", "phone-search");
+  ASSERT_TRUE(field);
+  EXPECT_GE(field->rect.height(), 40.0f);
+  const pennox::WidgetInfo* sheet = h.widget("sheet", "phone-sheet");
+  ASSERT_TRUE(sheet);
+  EXPECT_NEAR(field->rect.width(), sheet->rect.width() - 24.0f, 1.0f) << "inset 12 on both sides";
 }
 
 }  // namespace
